@@ -112,12 +112,16 @@ class OdGiVertexData
 public:
   const OdGeVector3d* normals() const { return m_normals; }
   const OdCmEntityColor* trueColors() const { return m_trueColors; }
+  // Texture coordinates of a material, one per vertex (u, v and w).
+  const OdGePoint3d* mappingCoords() const { return m_mappingCoords; }
   void setNormals(const OdGeVector3d* normals) { m_normals = normals; }
   void setTrueColors(const OdCmEntityColor* colors) { m_trueColors = colors; }
+  void setMappingCoords(const OdGePoint3d* coords) { m_mappingCoords = coords; }
 
 private:
   const OdGeVector3d* m_normals = nullptr;
   const OdCmEntityColor* m_trueColors = nullptr;
+  const OdGePoint3d* m_mappingCoords = nullptr;
 };
 
 // A lightweight polyline as a drawable hands it over: vertices with bulges

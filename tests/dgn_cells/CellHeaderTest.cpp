@@ -1,6 +1,8 @@
 // The cell header's own operations on cells made here: placement and
 // transformation, members, conversion between 2D and 3D, extents, explode
 // and the values cells keep in linkages and X-attributes.
+#include "elements/DgGiContextForDgDatabase.h"
+#include "OdRxObjectImpl.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -650,7 +652,17 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
   cell->add(square(0, 0, 10).get());
   cell->add(square(2, 2, 2).get());
   ASSERT_TRUE(cell->isGroupedHole());
-  dgntest::RecordingDraw plain;
+  // Through a DGN drawing that shows fills, a cell with neither fill colour
+  // nor linkage leaves its members to draw themselves.
+  struct Screen : OdGiContextForDgDatabase
+  {
+  };
+  struct DgnDraw : dgntest::RecordingDraw
+  {
+    OdGiContext* context() const override { return ctx.get(); }
+    OdSmartPtr<Screen> ctx{new OdRxObjectImpl<Screen>(), kOdRxAttach};
+  };
+  DgnDraw plain;
   EXPECT_TRUE(cell->worldDraw(&plain));
   const std::size_t membersDrawn = plain.drawn().size();
   EXPECT_GE(membersDrawn, 2u);

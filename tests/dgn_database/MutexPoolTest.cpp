@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,12 @@ TEST(DgnMutexPool, ModeTwoHasExactly97BucketsAndKeysLeaveWithTheirLastUser)
   db->setMultithreadingMode(2);
   EXPECT_EQ(pool.numBuckets(), 97u);
   EXPECT_EQ(OdDgMutexPool::bucketOf(reinterpret_cast<const void*>(16 * 97 + 32), 97), 2u);
+  // Only the low 32 bits of an address choose its bucket.
+  if (sizeof(void*) == 8)
+  {
+    const std::uint64_t high = (std::uint64_t(1) << 32) + 32;
+    EXPECT_EQ(OdDgMutexPool::bucketOf(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(high)), 97), 2u);
+  }
 
   int key = 0;
   pool.lock(&key);

@@ -1,6 +1,8 @@
 // Multilines: their fields read and write back as stored, edits in place
 // keep the rest, and drawing gives each profile line, break, cap and joint
 // where the geometry puts it.
+#include "elements/DgGiContextForDgDatabase.h"
+#include "OdRxObjectImpl.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -331,16 +333,27 @@ TEST_F(DgMultiline, TheFillBoundaryIsTheBandBetweenTheOutermostLines)
 
 TEST_F(DgMultiline, AFilledMultilineDrawsItsBandBeforeItsLinesAndCapsAfter)
 {
+  struct Screen : OdGiContextForDgDatabase
+  {
+  };
+  // A drawing through a DGN context (which shows fills) or of another kind.
   class FilledDraw : public dgntest::RecordingDraw
   {
   public:
-    FilledDraw() { m_traits.setDrawFlags(0x8000); }
+    explicit FilledDraw(bool dgn)
+    {
+      m_traits.setDrawFlags(0x8000);
+      if (dgn)
+        m_ctx = OdSmartPtr<Screen>(new OdRxObjectImpl<Screen>(), kOdRxAttach);
+    }
     OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+    OdGiContext* context() const override { return m_ctx.get(); }
     mutable OdGiDummySubEntityTraits m_traits;
+    OdSmartPtr<Screen> m_ctx;
   };
   OdDgMultilineData d = straight(10);
   d.originCap.flags = d.endCap.flags = 1u << 21;
-  FilledDraw draw;
+  FilledDraw draw(true);
   element(d)->worldDraw(&draw);
   ASSERT_EQ(draw.drawn().size(), 7u);
   EXPECT_EQ(draw.drawn()[0].kind, "polygon");
@@ -349,6 +362,13 @@ TEST_F(DgMultiline, AFilledMultilineDrawsItsBandBeforeItsLinesAndCapsAfter)
   EXPECT_TRUE(draw.drawn()[1].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
   EXPECT_TRUE(draw.drawn()[3].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
   EXPECT_EQ(draw.m_traits.fillType(), kOdGiFillNever);
+  // Where the drawing shows no fills the band is left out; lines and caps
+  // keep their order.
+  FilledDraw unfilled(false);
+  element(d)->worldDraw(&unfilled);
+  ASSERT_EQ(unfilled.drawn().size(), 6u);
+  EXPECT_EQ(unfilled.drawn()[0].kind, "polyline");
+  EXPECT_TRUE(unfilled.drawn()[0].points[0].isEqualTo(OdGePoint3d(0, -1, 0)));
 }
 
 namespace

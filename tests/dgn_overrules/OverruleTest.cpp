@@ -34,7 +34,7 @@ protected:
     point.transformBy(xform);
     return eOk;
   }
-  void explodeGeometry(OdDgObjectArray& pieces) const override
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override
   {
     pieces.insert(pieces.end(), explodeInto.begin(), explodeInto.end());
   }

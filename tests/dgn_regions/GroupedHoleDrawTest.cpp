@@ -10,6 +10,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgGiContextForDgDatabase.h"
 
 using namespace regions;
 
@@ -23,15 +24,26 @@ public:
   OdCmEntityColor secondary;
 };
 
+class Screen : public OdGiContextForDgDatabase
+{
+};
+
+// A drawing through a DGN context that shows fills unless told otherwise
+// (`withContext` false: a drawing of another kind, which shows none).
 class Draw : public dgntest::RecordingDraw
 {
 public:
-  explicit Draw(OdGiRegenType regen = kOdGiStandardDisplay, OdUInt32 flags = 0x8000) : RecordingDraw(regen)
+  explicit Draw(OdGiRegenType regen = kOdGiStandardDisplay, OdUInt32 flags = 0x8000, bool withContext = true)
+    : RecordingDraw(regen)
   {
     traits.setDrawFlags(flags);
     setDeviation(0.01);
+    if (withContext)
+      screen = OdSmartPtr<Screen>(new OdRxObjectImpl<Screen>(), kOdRxAttach);
   }
   OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  OdGiContext* context() const override { return screen.get(); }
+  OdSmartPtr<Screen> screen;
   const dgntest::DrawnPrimitive* shell() const
   {
     for (const dgntest::DrawnPrimitive& p : drawn())
@@ -124,6 +136,18 @@ TEST_F(DgGroupedHoleDraw, TheModeDecidesBetweenShellOutlinesAndTheCallersDrawing
     ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
     EXPECT_EQ(draw.count("shell"), 1u);
     EXPECT_EQ(draw.count("polyline"), 0u);
+    EXPECT_EQ(draw.traits.fillType(), kOdGiFillNever);
+  }
+  // Where fills do not show, a database cell still shows its area as a
+  // shell, in the fill type the traits had, and no outlines without the
+  // fill colour.
+  for (const OdUInt32 flags : {0u, 0x8000u})
+  {
+    Draw draw(kOdGiStandardDisplay, flags, false);
+    draw.traits.setFillType(kOdGiFillNever);
+    ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw)) << flags;
+    EXPECT_EQ(draw.count("shell"), 1u) << flags;
+    EXPECT_EQ(draw.count("polyline"), flags ? 3u : 0u) << flags;
     EXPECT_EQ(draw.traits.fillType(), kOdGiFillNever);
   }
   // An empty cell draws nothing and is done.

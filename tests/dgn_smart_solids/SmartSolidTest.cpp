@@ -676,3 +676,50 @@ TEST_F(DgSmartSolid, ACopiedDefinitionTakesTheLineStyleScalesOfItsNewUnits)
   odDgAdaptSharedCellDefinition(loose.get(), target.get(), cell.get());
   EXPECT_EQ(loose->getLineStyleScale(), 3.0);
 }
+
+// A cell holding a body explodes into copies of its members; only its
+// geometry explode goes through the body's collector.
+TEST_F(DgSmartSolid, ABRepCellsExplodeCopiesItsMembersAndItsGeometryExplodeDrawsTheBody)
+{
+  addBRepLinkage(*cell);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(1, 2, 3));
+  cell->add(line.get());
+  OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
+  cell->add(inner.get());
+  OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+  arc->setPrimaryAxis(1.0);
+  arc->setSecondaryAxis(1.0);
+  arc->setSweepAngle(1.0);
+  inner->add(arc.get());
+  odDgWriteDgnStoreChunks(cell.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+  ASSERT_EQ(children(*cell).size(), 3u);
+
+  // The members themselves: the line and the nested cell, kept whole.
+  OdDgObjectArray members;
+  members.push_back(OdRxObjectPtr(OdDgLine3d::createObject().get()));
+  ASSERT_EQ(cell->explode(members), eOk);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_TRUE(members[1]->isKindOf(OdDgLine3d::desc()));
+  EXPECT_TRUE(members[2]->isKindOf(OdDgCellHeader3d::desc()));
+
+  // The geometry: what the body's collector draws, the arc out of the
+  // nested cell and no cell.
+  OdDgObjectArray geometry;
+  ASSERT_EQ(cell->explodeGeometry(geometry), eOk);
+  ASSERT_EQ(geometry.size(), 2u);
+  EXPECT_TRUE(geometry[0]->isKindOf(OdDgLine3d::desc()));
+  EXPECT_TRUE(geometry[1]->isKindOf(OdDgArc3d::desc()));
+
+  // A cell without a body explodes its geometry by drawing.
+  OdSmartPtr<OdDgCellHeader3d> plain = addToModel<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgLine3d> other = OdDgLine3d::createObject();
+  other->setEndPoint(OdGePoint3d(4, 0, 0));
+  plain->add(other.get());
+  OdDgObjectArray drawn;
+  ASSERT_EQ(plain->explodeGeometry(drawn), eOk);
+  ASSERT_FALSE(drawn.empty());
+  for (const OdRxObjectPtr& made : drawn)
+    EXPECT_TRUE(OdDgElement::cast(made.get())->elementId().isNull());
+}

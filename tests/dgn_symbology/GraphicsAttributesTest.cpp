@@ -259,7 +259,10 @@ TEST_F(DgGraphicsAttributes, APrintStyleCountsOnlyWhileAPlotIsGeneratedWithOne)
     if (c.printed)
     {
       EXPECT_EQ(t.trueColor(), OdCmEntityColor(0xFF, 0, 0));
-      EXPECT_EQ(t.lineWeight(), 9);
+      // The print style's weight number, in the print context's own
+      // weights (hundredths of a millimetre).
+      EXPECT_EQ(t.lineWeight(), odDgLineWeightFromWeight(9));
+      EXPECT_EQ(t.lineWeight(), 140);
       EXPECT_EQ(t.fillType(), kOdGiFillAlways);
       // Equal print styles share the database's one id for them.
       OdSmartPtr<OdDgInternalPlotStyle> equal =

@@ -8,6 +8,7 @@
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextElements.h"
 #include "elements/DgTextRecord.h"
 #include "rsc/RscFont.h"
 #include "extensions/DgXAttributesTextStyle.h"
@@ -118,7 +119,14 @@ TEST_F(DgTextElementDraw, ANodeDrawsEachOfItsTextsOnce)
       return;
     dgntest::RecordingDraw viaNode;
     EXPECT_TRUE(node.worldDraw(&viaNode));
-    std::size_t expected = 0;
+    // A drawing that says nothing of node marks shows the node's mark.
+    dgntest::RecordingDraw mark;
+    const OdDgTextNodeElement* asNode = dynamic_cast<const OdDgTextNodeElement*>(&node);
+    ASSERT_NE(asNode, nullptr);
+    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database());
+    ASSERT_TRUE(tables);
+    odDgDrawTextNodeMark(*asNode, tables->environment(nullptr), mark.geometry());
+    std::size_t expected = mark.drawn().size();
     for (const OdDgElementId& id : node.childIds())
     {
       OdDgElementPtr child = id.openObject();

@@ -15,6 +15,7 @@
 #include "text/DgTextStyleTable.h"
 #include "text/DgTextFonts.h"
 #include "text/DgTextDraw.h"
+#include "text/DgTextLayout.h"
 #include "OdGiGeometry.h"
 #include "rsc/RscFont.h"
 #include <cmath>
@@ -310,8 +311,13 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
         return;
       // The built-in font stands in for fonts this run does not have, so
       // the strokes may reach a little past the stored box: one character
-      // cell of slack, and the stored range's own rounding.
-      const double slack = 1.5 * std::max(H, std::fabs(text.getTextWidth())) + 2.0;
+      // cell of slack, and the stored range's own rounding. A stand-in
+      // that measures the string wider than the width the file stored
+      // draws it that much wider (its characters keep the text's width
+      // factor), and no more.
+      const double stand = std::fabs(text.getThirdSizeValue());
+      const double overrun = stand > 1e-10 ? std::max(0.0, odDgMeasureText(text, env).boxWidth - stand) : 0.0;
+      const double slack = 1.5 * std::max(H, std::fabs(text.getTextWidth())) + 2.0 + overrun;
       const OdGePoint3d lo = stored.minPoint(), hi = stored.maxPoint();
       const OdGePoint3d dlo = box.ext.minPoint(), dhi = box.ext.maxPoint();
       EXPECT_GE(dlo.x, lo.x - slack);

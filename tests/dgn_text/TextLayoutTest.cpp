@@ -513,7 +513,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_EQ(fields.lines.size(), safe.lines.size());
 }
 
-TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
+TEST_F(TextLayout, TheStoredWidthNeverNarrowsTheCharacters)
 {
   OdDgTextRecord t;
   t.setFontEntryId(127);
@@ -522,16 +522,20 @@ TEST_F(TextLayout, AWiderFontIsNarrowedToTheStoredWidth)
   ASSERT_EQ(eOk, t.setText(L"WWWW"));
   t.setThirdSizeValue(0.0);
   const double measured = odDgMeasureText(t, env).boxWidth;
-  t.setThirdSizeValue(measured / 2);
-  Recorder r;
-  ASSERT_TRUE(odDgDrawText(t, env, r));
-  EXPECT_LE(r.ext.maxPoint().x, measured / 2 + 1e-9);
-  EXPECT_GT(r.ext.maxPoint().x, measured / 4);
-  // A stored width larger than the measured one changes nothing.
-  t.setThirdSizeValue(measured * 2);
-  Recorder wide;
-  ASSERT_TRUE(odDgDrawText(t, env, wide));
-  EXPECT_GT(wide.ext.maxPoint().x, measured / 2 + 1e-3);
+  ASSERT_GT(measured, 1.0);
+  Recorder own;
+  ASSERT_TRUE(odDgDrawText(t, env, own));
+  // The characters take the width factor of the text (W / H) alone,
+  // whatever width the file stored for the whole string.
+  for (const double stored : {measured / 2, measured * 2})
+  {
+    t.setThirdSizeValue(stored);
+    Recorder r;
+    ASSERT_TRUE(odDgDrawText(t, env, r));
+    EXPECT_NEAR(r.ext.maxPoint().x, own.ext.maxPoint().x, 1e-9) << stored;
+    EXPECT_NEAR(r.ext.minPoint().x, own.ext.minPoint().x, 1e-9) << stored;
+  }
+  EXPECT_GT(own.ext.maxPoint().x, measured / 2 + 1e-3);
 }
 
 // A space the font lacks advances by the character before it in the same

@@ -107,12 +107,16 @@ TEST_F(TextNodeMark, HiddenByTheDrawFlagAndMissingWithoutADatabase)
   EXPECT_TRUE(none.drawn().empty());
 }
 
-TEST_F(TextNodeMark, DrawingWithoutAViewShowingNodesDrawsNoMark)
+// A drawing that carries neither drawing data nor a DGN view shows the
+// mark, as a view that says nothing does.
+TEST_F(TextNodeMark, DrawingWithNeitherDataNorAViewDrawsTheMark)
 {
   OdSmartPtr<OdDgTextNode2d> n = node(3);
   dgntest::RecordingDraw draw;
   EXPECT_TRUE(n->worldDraw(&draw));
-  EXPECT_TRUE(draw.drawn().empty());
+  ASSERT_GE(draw.drawn().size(), 3u);
+  expectSegment(draw.drawn()[0], OdGePoint3d(-0.5, 2, 0), OdGePoint3d(2.5, 2, 0));
+  EXPECT_EQ("polyline", draw.drawn()[1].kind);
 }
 
 namespace
@@ -150,7 +154,7 @@ TEST_F(TextNodeMark, TheDrawingsDisplaySwitchDecidesTheMark)
   t->setOpenMode(kDgForWrite);
   ASSERT_EQ(eOk, t->setText(L"T"));
   dgntest::RecordingDraw childOnly;
-  ASSERT_TRUE(n->worldDraw(&childOnly));
+  ASSERT_TRUE(t->worldDraw(&childOnly));
   const std::size_t child = childOnly.drawn().size();
 
   const struct

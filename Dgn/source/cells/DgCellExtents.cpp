@@ -104,13 +104,6 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
   // OLE data cannot be taken apart into members.
   if (hasLinkage(0xB01E))
     return eCannotExplodeEntity;
-  // A body explodes into the geometry it is drawn with.
-  if (dynamic_cast<const OdDgCellHeader3d*>(this))
-  {
-    const OdResult brep = odDgExplodeBRepCell(this, pieces);
-    if (brep != eNotApplicable)
-      return brep;
-  }
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return eCannotExplodeEntity;
@@ -164,4 +157,10 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
   }
   pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
+}
+
+void OdDgCellHeader3d::subExplodeGeometry(OdDgObjectArray& pieces) const
+{
+  if (odDgExplodeBRepCell(this, pieces) == eNotApplicable)
+    OdDgCellHeaderElement::subExplodeGeometry(pieces);
 }

@@ -330,6 +330,11 @@ public:
   // the mapping does not name, or models of equal units.
   void translateReferences(const OdDgIdMapping& mapping);
 
+protected:
+  // A cell holding a body explodes into the faces the body draws; any
+  // other into what it draws.
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
+
 private:
   std::vector<FaceMaterial> m_faceMaterials;
 };

@@ -17,6 +17,10 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgElementDrawSymbology.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
+#include <algorithm>
 
 namespace
 {
@@ -191,17 +195,24 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
   const bool resident = !cellId.isNull() && cellId.getHandle() != 0 && cellId.database();
   const bool cOrD = drawOption || resident;
 
-  // Fills always show here: the drawing context has no switch for them.
   bool shellWanted = false;
+  bool setFill = cOrD;
   if (regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand)
     shellWanted = cOrD;
+  else if (!odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen))
+  {
+    // Where the drawing hides fills the area still shows as a shell, in
+    // whatever fill the traits had.
+    shellWanted = cOrD;
+    setFill = false;
+  }
   else
   {
     if (!fillColour && !hasLinkage)
       return false;
     shellWanted = fillColour && cOrD;
   }
-  FillTypeScope fillScope(traits, cOrD);
+  FillTypeScope fillScope(traits, setFill);
   if (fillColour)
     traits.setTrueColor(traits.secondaryTrueColor());
 
@@ -286,8 +297,34 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
         cache.faces = faces;
       }
     }
+    // A material that asks for a mapper textures the area instead of the
+    // fill colour: its mapper is laid from the first loop's first point
+    // along the world axes.
+    OdDgMapperScope mapperScope(traits);
+    std::vector<OdGePoint3d> coords;
+    OdDgElementPtr materialHeld;
+    if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+    {
+      OdDgElementId modelId = cell.getRootModelId();
+      if (!resident && cell.database())
+        modelId = cell.database()->getActiveModelId();
+      OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+      traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
+      OdGiMapper mapper;
+      const OdGePoint3d origin = loops.front().empty() ? OdGePoint3d() : loops.front().front();
+      if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), origin, origin, OdGeVector3d::kXAxis,
+                                  OdGeVector3d::kYAxis, OdGeVector3d::kZAxis))
+      {
+        mapperScope.set(mapper);
+        if (loops.front().size() > 2)
+          odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())),
+                                    points.data(), points.size(), regen, traits, coords);
+      }
+    }
     if (!points.empty())
     {
+      OdGiVertexData vertexData;
+      vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
       std::vector<OdUInt8> invisible;
       OdGiEdgeData edges;
       if (traits.drawFlags() & kFillColourFlag)
@@ -304,7 +341,8 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
         edges.setVisibility(invisible.data());
       }
       wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
-                           faces.data(), invisible.empty() ? nullptr : &edges);
+                           faces.data(), invisible.empty() ? nullptr : &edges, nullptr,
+                           coords.empty() ? nullptr : &vertexData);
     }
   }
 

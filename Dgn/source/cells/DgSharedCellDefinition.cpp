@@ -368,7 +368,7 @@ OdResult OdDgSharedCellDefinition::subTransformBy(const OdGeMatrix3d& xform)
   return result;
 }
 
-void OdDgSharedCellDefinition::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgSharedCellDefinition::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   for (const OdDgElementId& id : childIds())
   {

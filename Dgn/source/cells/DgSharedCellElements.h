@@ -169,7 +169,7 @@ public:
 
 protected:
   // Copies of the graphic children.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   OdResult changeDefinition(const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change);
@@ -353,7 +353,7 @@ public:
 protected:
   // One ordinary cell holding transformed copies of the definition's
   // children (see DgSharedCellExplode.cpp).
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:

@@ -112,7 +112,7 @@ OdDgElementPtr chainCopy(const OdDgElement& source)
 }
 } // namespace
 
-void OdDgSharedCellReference::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgSharedCellReference::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   OdDgSharedCellDefinitionPtr def = findDefinition();
   if (def.isNull())

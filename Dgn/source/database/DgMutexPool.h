@@ -25,7 +25,9 @@ public:
   std::size_t keysInBucketOf(const void* key) const;
   static std::size_t bucketOf(const void* key, std::size_t buckets)
   {
-    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(key) / 16 % buckets);
+    // The low 32 bits of the address: keys 16 bytes apart land in
+    // neighbouring buckets on every platform alike.
+    return static_cast<std::size_t>(static_cast<OdUInt32>(reinterpret_cast<std::uintptr_t>(key)) / 16 % buckets);
   }
 
   // Locks the key's mutex (recursive); nothing without buckets or key.

@@ -32,7 +32,7 @@ void OdGiDrawDimensionDgnElementForExplode::addGeometryElement(OdDgElementPtr& e
   node->add(element.get());
 }
 
-void OdDgDimension::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgDimension::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
   // The drawing finds the collector through the record while it draws;

@@ -222,7 +222,7 @@ protected:
   // terminators become simple elements, its texts text elements (gathered
   // into text nodes where the drawing opens one). The record says it is
   // being exploded only for the time of the drawing.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   // The template word as the record holds it, where it reaches it.
   void loadTemplateWord();
   // Where a field `at` bytes into the fixed part lies in the record.

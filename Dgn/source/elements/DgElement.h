@@ -494,6 +494,9 @@ public:
   // Appends simpler elements to `pieces`; eCannotExplodeEntity when the
   // element produces none.
   OdResult explode(OdDgObjectArray& pieces) const;
+  // Appends the simple elements the element draws as (its geometry, not
+  // its components): eCannotExplodeEntity when it draws none.
+  OdResult explodeGeometry(OdDgObjectArray& pieces) const;
   OdResult erase(bool erasing = true, OdDgUndoRecorder* undo = nullptr);
   // Ends write access: an element open for write is then open for read.
   // A changed database-resident element first tells who watches it.
@@ -996,7 +999,7 @@ protected:
   // and the element is marked modified.
   void ownFieldsRebuilt();
   // The simpler elements the element draws as; none in the base.
-  virtual void explodeGeometry(OdDgObjectArray& pieces) const;
+  virtual void subExplodeGeometry(OdDgObjectArray& pieces) const;
   // Re-reads the linkage store from the record's attribute area; the store
   // stays empty when the header's offsets do not describe one.
   void readLinkages();
@@ -1806,9 +1809,14 @@ public:
   virtual bool getUseJoinStyle() const { return m_data.hasJoinStyleOverride(); }
   virtual void setUseJoinStyle(bool on) { m_data.setHasJoinStyleOverride(on); }
   virtual bool isInternalPlotStyle() const { return true; }
+  // How the printed colour is to be taken: 0 as it is, 2 in grey (the
+  // print-style context's colour mode 2 asks it of element colours).
+  OdInt16 getColorPolicy() const { return m_colorPolicy; }
+  void setColorPolicy(OdInt16 policy) { m_colorPolicy = policy; }
 
 private:
   OdDgPlotStyleData m_data;
   OdDgPsWeightWidth m_lineWidth;
   bool m_useLineWidth = false;
+  OdInt16 m_colorPolicy = 0;
 };

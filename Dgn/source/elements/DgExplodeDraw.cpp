@@ -21,7 +21,7 @@ void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& x
 // draw; other elements (models, tables, settings) have nothing to explode.
 // Drawing an element into simple elements makes elements of the simple
 // kinds, so the kinds do it.
-void OdDgElement::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgElement::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   if (dynamic_cast<const OdDgGraphicsElement*>(this))
     if (auto explode = odDgElementHooks().explodeThroughDrawing)

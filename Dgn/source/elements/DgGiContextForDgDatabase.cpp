@@ -207,3 +207,8 @@ OdInt32 odDgWeightFromLineWeight(OdUInt32 lineWeight)
     return 0;
   return static_cast<OdInt32>(std::floor(static_cast<double>(lineWeight) / 14.1 + 0.5)) - 1;
 }
+
+OdInt32 OdGiContextForDgDatabase::weightTableLineWeight(OdInt32 weight) const
+{
+  return keepsDrawingLineWeights() ? odDgLineWeightFromWeight(weight) : weight;
+}

@@ -70,6 +70,10 @@ public:
   // hundredths of a millimetre, not DGN weight numbers.
   virtual bool supportsPlotStyles() const { return false; }
   bool keepsDrawingLineWeights() const { return supportsPlotStyles(); }
+  // The weight table: a DGN weight number as this context's weights (the
+  // number itself, or the drawing line weight of a context that keeps
+  // those). What a print style gives as a number passes through it.
+  OdInt32 weightTableLineWeight(OdInt32 weight) const;
 
   // The colour behind the drawing (red, green and blue, 8 bits each):
   // what a drawing of another kind drawn inside a DGN view chooses its
@@ -544,7 +548,46 @@ protected:
                                 const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay, bool levelSymbology,
                                 bool withDisplayStyle) const;
 
+public:
+  // How printed colours come out: 2 prints them in grey (an element
+  // coloured by its own colour then takes colour policy 2), any other
+  // value as they are. 0 by default.
+  OdUInt8 getColorMode() const { return m_colorMode; }
+  void setColorMode(OdUInt8 mode) { m_colorMode = mode; }
+  // The values a print style's screening (pair 0) and fill style (pair 1)
+  // take when the element's print-style overrides leave them: used while
+  // the pair's switch is 1. Another pair number reads switch 0 and sets
+  // nothing.
+  OdUInt8 getExtraDefaultSwitch(int pair) const { return pair == 0 || pair == 1 ? m_extraSwitch[pair] : 0; }
+  OdInt32 getExtraDefaultValue(int pair) const { return pair == 0 || pair == 1 ? m_extraValue[pair] : 0; }
+  void setExtraDefault(int pair, OdUInt8 on, OdInt32 value)
+  {
+    if (pair != 0 && pair != 1)
+      return;
+    m_extraSwitch[pair] = on;
+    m_extraValue[pair] = value;
+  }
+  // The line-type scale a line style given by a print style is drawn
+  // with; none (false) until one is set.
+  bool getLineTypeScale(double& scale) const
+  {
+    if (m_lineTypeScaleSet)
+      scale = m_lineTypeScale;
+    return m_lineTypeScaleSet;
+  }
+  void setLineTypeScale(double scale)
+  {
+    m_lineTypeScale = scale;
+    m_lineTypeScaleSet = true;
+  }
+  void clearLineTypeScale() { m_lineTypeScaleSet = false; }
+
 private:
+  OdUInt8 m_colorMode = 0;
+  OdUInt8 m_extraSwitch[2] = {};
+  OdInt32 m_extraValue[2] = {};
+  double m_lineTypeScale = 1.0;
+  bool m_lineTypeScaleSet = false;
   // The last records handed out, by plot style id and by pen number.
   mutable OdPsPlotStyleData m_namedStyle;
   mutable OdPsPlotStyleData m_penStyle;

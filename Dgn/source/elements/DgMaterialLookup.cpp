@@ -1,8 +1,13 @@
 #include "elements/DgMaterialLookup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
 
 namespace
 {
@@ -71,4 +76,82 @@ bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSource
   }
   material = byIndex ? sources.assignedByIndex(levelId, index) : sources.assignedByTrueColor(levelId, rgb);
   return true;
+}
+
+bool odDgComputeMaterialMapper(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
+                               int regenType, const OdGiSubEntityTraits& traits, std::vector<OdGePoint3d>& coords)
+{
+  coords.clear();
+  if (!points || count == 0 || regenType == kOdGiForExtents || regenType == kOdGiForExplode)
+    return false;
+  if (material.isNull() || material.isErased())
+    return false;
+  OdDgElementPtr e = material.openObject();
+  const OdDgMaterialTableRecord* record = dynamic_cast<const OdDgMaterialTableRecord*>(e.get());
+  if (!record || !record->hasEnabledMap())
+    return false;
+  OdGiMapper own;
+  const OdGiMapper* mapper = traits.mapper();
+  if (!mapper)
+  {
+    // The points' own plane: the first point, the first segment of some
+    // length as u, the normal of the outline as w.
+    const OdGePoint3d& origin = points[0];
+    OdGeVector3d u, normal;
+    for (std::size_t i = 1; i < count && u.length() <= 1e-10; ++i)
+      u = points[i] - origin;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+      const OdGePoint3d& p = points[i];
+      const OdGePoint3d& q = points[(i + 1) % count];
+      normal.x += (p.y - q.y) * (p.z + q.z);
+      normal.y += (p.z - q.z) * (p.x + q.x);
+      normal.z += (p.x - q.x) * (p.y + q.y);
+    }
+    if (u.length() <= 1e-10 || normal.length() <= 1e-10)
+      return false;
+    const OdGeVector3d w = normal.normal();
+    u = (u - w * u.dotProduct(w));
+    if (u.length() <= 1e-10)
+      return false;
+    const OdGeVector3d v = w.crossProduct(u.normal());
+    if (!record->computeMapper(nullptr, own, 1.0, origin, origin, u.normal(), v, w))
+      return false;
+    mapper = &own;
+  }
+  coords.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    coords.push_back(mapper->transform() * points[i]);
+  return true;
+}
+
+const OdDgMaterialTableRecord* odDgMappedMaterial(const OdGiSubEntityTraits& traits, int regenType,
+                                                  OdDgElementPtr& held)
+{
+  if (!traits.material() || regenType == kOdGiStandardDisplay || regenType == kOdGiForExplode ||
+      regenType == kOdGiForExtents)
+    return nullptr;
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits.material()));
+  held = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+  const OdDgMaterialTableRecord* m = dynamic_cast<const OdDgMaterialTableRecord*>(held.get());
+  return m && m->hasEnabledMap() ? m : nullptr;
+}
+
+double odDgModelToWorldScale(const OdGiGeometry& geometry, bool worldToModel)
+{
+  const OdGeMatrix3d m = worldToModel ? geometry.getWorldToModelTransform() : geometry.getModelToWorldTransform();
+  double s = 0.0;
+  for (unsigned c = 0; c < 3; ++c)
+    s = std::max(s, std::sqrt(m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c)));
+  return s > 0.0 ? s : 1.0;
+}
+
+OdDgMapperScope::OdDgMapperScope(OdGiSubEntityTraits& traits) : m_traits(traits), m_old(traits.mapper()) {}
+
+OdDgMapperScope::~OdDgMapperScope() { m_traits.setMapper(m_old); }
+
+void OdDgMapperScope::set(const OdGiMapper& mapper)
+{
+  m_mapper = mapper;
+  m_traits.setMapper(&m_mapper);
 }

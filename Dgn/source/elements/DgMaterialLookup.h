@@ -4,7 +4,12 @@
 // and colour.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "database/DgElementId.h"
+#include "OdGePoint3d.h"
+#include "OdGiDrawable.h"
 
 class OdDgElement;
 
@@ -44,3 +49,46 @@ public:
 bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSources& sources,
                             const OdDgElementId& levelId, OdUInt32 levelColor, OdUInt32 color,
                             OdDgElementId& material);
+
+class OdGiSubEntityTraits;
+class OdGiGeometry;
+class OdDgMaterialTableRecord;
+typedef OdSmartPtr<OdDgElement> OdDgElementPtr;
+
+// Texture coordinates for `count` points drawn with the material
+// `material` (an OdDgMaterialTableRecord whose map is on): through the
+// traits' mapper when they carry one, else through a mapper of the points'
+// own plane (the first point as origin, the first segment as u). One
+// coordinate per point into `coords`. False, `coords` emptied, for a
+// drawing for extents or for explode (regeneration types 7 and 5), for a
+// material that is none or has no map on, or for points that span no
+// plane.
+bool odDgComputeMaterialMapper(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
+                               int regenType, const OdGiSubEntityTraits& traits, std::vector<OdGePoint3d>& coords);
+
+// The material the traits name when it asks for a mapper (its map is on)
+// and the drawing shows textures: not the wireframe display (2), explode
+// (5) or extents (7). `held` keeps the record open. Null otherwise.
+const OdDgMaterialTableRecord* odDgMappedMaterial(const OdGiSubEntityTraits& traits, int regenType,
+                                                  OdDgElementPtr& held);
+
+// The largest axis scale of the geometry's model-to-world transform, or
+// with `worldToModel` of its world-to-model transform (1 when it has none).
+double odDgModelToWorldScale(const OdGiGeometry& geometry, bool worldToModel = false);
+
+// A mapper handed to the traits for the length of one drawing and taken
+// back afterwards (the traits keep only a pointer to it).
+class OdDgMapperScope
+{
+public:
+  explicit OdDgMapperScope(OdGiSubEntityTraits& traits);
+  ~OdDgMapperScope();
+  OdDgMapperScope(const OdDgMapperScope&) = delete;
+  OdDgMapperScope& operator=(const OdDgMapperScope&) = delete;
+  void set(const OdGiMapper& mapper);
+
+private:
+  OdGiSubEntityTraits& m_traits;
+  const OdGiMapper* m_old;
+  OdGiMapper m_mapper;
+};

@@ -630,10 +630,15 @@ OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgEleme
 
 OdResult OdDgElement::subExplode(OdDgObjectArray& pieces) const
 {
+  return explodeGeometry(pieces);
+}
+
+OdResult OdDgElement::explodeGeometry(OdDgObjectArray& pieces) const
+{
   // The pieces are checked before any joins the caller's set, so a bad
   // piece leaves the set as it was.
   OdDgObjectArray made;
-  explodeGeometry(made);
+  subExplodeGeometry(made);
   if (made.empty())
     return eCannotExplodeEntity;
   for (const OdRxObjectPtr& piece : made)

@@ -261,6 +261,36 @@ private:
 // them: the material's name, and whether the table has elements refer to
 // materials by name (true) or by handle (false). Their record fields are
 // the material records' own to read; these are the values kept for them.
+// How a material's texture map lies on what is drawn: whether the
+// material has the map and has it switched on, the way the texture is
+// projected (kParametric ... kCylindrical), its size in master units along
+// u and v, its offset (in texture repeats) and its turn about the normal.
+struct OdDgMaterialMap
+{
+  enum Mode : OdInt32
+  {
+    kParametric = 0,
+    kElevationDrape = 1,
+    kCubic = 2,
+    kPlanar = 3,
+    kDirectionalDrape = 4,
+    kSpherical = 5,
+    kCylindrical = 6
+  };
+  bool exists = false;
+  bool enabled = false;
+  OdInt32 mode = kParametric;
+  double scaleU = 1.0, scaleV = 1.0;
+  double offsetU = 0.0, offsetV = 0.0;
+  double angle = 0.0;
+
+  bool isActive() const { return exists && enabled; }
+};
+
+// The projection a material mapper names: this base plus the map's mode
+// (50 parametric, 53 planar and so on).
+constexpr OdInt32 kOdDgMapperProjectionBase = 50;
+
 class OdDgMaterialTableRecord : public OdDgTableRecord
 {
   RX_DECLARE_MEMBERS(OdDgMaterialTableRecord);
@@ -270,8 +300,30 @@ public:
   OdString getName() const { return m_name; }
   void setName(const OdString& name) { m_name = name; }
 
+  // The pattern (texture) map and the bump map.
+  const OdDgMaterialMap& getPatternMap() const { return m_pattern; }
+  void setPatternMap(const OdDgMaterialMap& map) { m_pattern = map; }
+  const OdDgMaterialMap& getBumpMap() const { return m_bump; }
+  void setBumpMap(const OdDgMaterialMap& map) { m_bump = map; }
+  // Whether drawing with the material needs a mapper: the pattern map
+  // exists and is on, or else the bump map does.
+  bool hasEnabledMap() const { return m_pattern.isActive() || m_bump.isActive(); }
+  // The mapper an element drawn with the material takes, for an element
+  // whose frame is `origin` and the axes `x`, `y`, `z` at `scale` (the
+  // drawing's model-to-world scale; `model` may be null): the projection
+  // of the map in use (the pattern map, else the bump map) and the
+  // transform from world points to texture coordinates, tiled both ways.
+  // False, the mapper untouched, when neither map is on or the frame is
+  // degenerate. `centre` is where the element's box lies; planar
+  // projections do not need it.
+  bool computeMapper(const OdDgElement* model, OdGiMapper& mapper, double scale, const OdGePoint3d& origin,
+                     const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y,
+                     const OdGeVector3d& z) const;
+
 private:
   OdString m_name;
+  OdDgMaterialMap m_pattern;
+  OdDgMaterialMap m_bump;
 };
 
 class OdDgMaterialTable : public OdDgTable

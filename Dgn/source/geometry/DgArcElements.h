@@ -319,5 +319,5 @@ public:
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   // The two end circles as 3D arcs, then four rule lines.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 };

@@ -10,6 +10,11 @@
 #include "OdGePlane.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "geometry/DgClosedGradient.h"
+#include "levels/DgElementDrawSymbology.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 
 namespace
 {
@@ -94,8 +99,15 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   OdGiGeometry& geom = wd->rawGeometry();
   const OdGiRegenType regen = wd->regenType();
   const bool closed = impl.isClosed();
+  // A gradient that fills the curve stands for the curve.
+  bool gradientOutline = false;
+  if (closed && odDgDrawClosedGradient(e, wd, gradientOutline))
+    return e.OdDgElement::subWorldDraw(wd);
+  // The fill colour shows where the drawing shows fills; shaded and
+  // rendered views fill closed curves always.
   const bool filled =
-      closed && (((traits.drawFlags() & kFillFlag) != 0) || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand);
+      closed && ((odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen) && (traits.drawFlags() & kFillFlag) != 0) ||
+                 regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand);
   const OdGiFillType savedFill = traits.fillType();
   if (filled)
     traits.setFillType(kOdGiFillAlways);
@@ -140,15 +152,29 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
         for (unsigned i = 0; i < pts.size(); ++i)
           faces.push_back(OdInt32(i));
         if (!e.is3d())
-        {
           addDrawFlags(traits, kExtrudeFlag);
-          if (pts.size() >= 2)
-            geom.polygon(OdInt32(pts.size()), pts.getPtr());
-          pts.clear();
-        }
       }
-      if (!pts.isEmpty())
-        geom.shell(OdInt32(pts.size()), pts.getPtr(), OdInt32(faces.size()), faces.data(), nullptr, nullptr, nullptr);
+      // A material that asks for a mapper textures the area: the shell
+      // carries its coordinates.
+      std::vector<OdGePoint3d> coords;
+      if (!pts.isEmpty() && traits.material() && regen != kOdGiStandardDisplay)
+      {
+        OdDgElementPtr held;
+        if (odDgMappedMaterial(traits, regen, held))
+          odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())),
+                                    pts.getPtr(), pts.size(), regen, traits, coords);
+      }
+      OdGiVertexData vertexData;
+      vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
+      if (!haveShell && !e.is3d() && coords.empty())
+      {
+        // A 2D curve without texture is a plain area.
+        if (pts.size() >= 2)
+          geom.polygon(OdInt32(pts.size()), pts.getPtr());
+      }
+      else if (!pts.isEmpty())
+        geom.shell(OdInt32(pts.size()), pts.getPtr(), OdInt32(faces.size()), faces.data(), nullptr, nullptr,
+                   coords.empty() ? nullptr : &vertexData);
     }
   }
   catch (const OdError&)
@@ -162,8 +188,14 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   {
     const OdGePoint3dArray poles = impl.getPoles();
     const int savedWeight = traits.lineWeight();
-    if (wd->context())
-      traits.setLineWeight(50);
+    // The poles show as big dots: weight 50 where weights are drawing line
+    // weights (print contexts and other drawings), DGN weight 5 in a DGN
+    // screen context.
+    if (OdGiContext* context = wd->context())
+    {
+      const OdGiContextForDgDatabase* dg = OdGiContextForDgDatabase::fromContext(context);
+      traits.setLineWeight(dg && !dg->isKindOf(OdGiContextForDgDatabaseToPlotStyleSupport::desc()) ? 5 : 50);
+    }
     for (const OdGePoint3d& p : poles)
       geom.polyline(1, &p, nullptr, nullptr, -1);
     traits.setLineWeight(savedWeight);

@@ -1857,7 +1857,7 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
   }
 }
 
-void OdDgBSplineSurface::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgBSplineSurface::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   std::vector<OdGeNurbCurve3d> rules;
   std::vector<std::vector<OdGePoint3d>> outlines;

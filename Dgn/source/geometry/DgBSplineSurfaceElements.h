@@ -276,7 +276,7 @@ protected:
   // rule-line piece a 3D B-spline curve (u lines first), each boundary
   // outline a 3D line string of at most the vertices one takes. Nothing
   // for a surface that cannot be built; the surface stays as it was.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   friend struct OdDgSurfaceAccess;

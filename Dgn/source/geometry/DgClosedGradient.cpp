@@ -10,6 +10,8 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgComplexElements.h"
 
 namespace
 {
@@ -24,6 +26,12 @@ bool outlineOf(const OdDgElement& e, double tolerance, std::vector<OdGePoint3d>&
     out = s->getVertices3d();
   else if (const OdDgShape3d* s3 = dynamic_cast<const OdDgShape3d*>(&e))
     out = s3->getVertices3d();
+  else if (e.isKindOf(OdDgBSplineCurve2d::desc()) || e.isKindOf(OdDgBSplineCurve3d::desc()))
+  {
+    // A closed curve's outline is the curve stroked at the tolerance.
+    if (!odDgStrokeCurveElement(&e, tolerance, out))
+      return false;
+  }
   else
   {
     OdGePoint3dArray pts;
@@ -33,7 +41,7 @@ bool outlineOf(const OdDgElement& e, double tolerance, std::vector<OdGePoint3d>&
       return false;
     out.assign(pts.begin(), pts.end());
   }
-  if (e.isKindOf(OdDgShape2d::desc()) || e.isKindOf(OdDgEllipse2d::desc()))
+  if (e.isKindOf(OdDgShape2d::desc()) || e.isKindOf(OdDgEllipse2d::desc()) || e.isKindOf(OdDgBSplineCurve2d::desc()))
     for (OdGePoint3d& p : out)
       p.z = 0.0;
   if (out.size() > 1 && out.front().isEqualTo(out.back()))
@@ -66,6 +74,8 @@ bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool&
     probe = s2->getVertices3d();
   if (!probe.empty())
     at = probe.front();
+  else
+    odDgGetElementStartPoint(&element, at);
   // The cache is the element's drawing state, not its data: drawing a
   // const element may fill it.
   return odDgDrawFillGradient(const_cast<OdDgElement&>(element), true, wd->geometry(), wd->subEntityTraits(),

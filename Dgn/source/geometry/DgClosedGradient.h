@@ -1,5 +1,5 @@
-// The gradient fill of a closed element whose outline is one loop (shapes
-// and ellipses): the outline cut into triangles whose corners carry the
+// The gradient fill of a closed element whose outline is one loop (shapes,
+// ellipses and closed B-spline curves): the outline cut into triangles whose corners carry the
 // gradient's colours, drawn through the element core's cached gradient
 // mesh.
 #pragma once
@@ -10,7 +10,7 @@ class OdGiWorldDraw;
 struct OdDgGradientMeshCache;
 
 // The coloured mesh of the element's gradient at the tolerance; false for
-// an element that is no shape or ellipse, has no gradient, or whose
+// an element that is no shape, ellipse or B-spline curve, has no gradient, or whose
 // outline gives no planar area (too few points, more than the cap, an
 // outline that crosses itself).
 bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);

@@ -631,7 +631,7 @@ OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
   return eOk;
 }
 
-void OdDgComplexCurve::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgComplexCurve::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   for (const OdDgElementPtr& m : getMembers(true))
     if (dynamic_cast<const OdDgGraphicsElement*>(m.get()))

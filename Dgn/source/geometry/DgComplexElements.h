@@ -126,7 +126,7 @@ protected:
   OdDgComplexCurve() = default;
   void initChainRecord(int type);
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   bool drawChain(OdGiWorldDraw* wd, bool close) const;
 
 private:

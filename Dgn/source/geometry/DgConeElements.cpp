@@ -18,6 +18,8 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgArcGeometry;
 
@@ -53,15 +55,16 @@ void circlePoints(const OdGePoint3d& c, double r, const OdGeVector3d& b, const O
   }
 }
 
+
 // A cone whose end circles coincide: a disc (or its outline).
-void drawDisc(const ECone& f, OdGiWorldDraw& wd)
+void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
 {
   OdGeVector3d a, b, c;
   f.drawFrame(a, b, c);
   const OdGeVector3d n = b.crossProduct(c).normal();
   const double r = std::fabs(f.radius1);
   const OdGiRegenType regen = wd.regenType();
-  if (!f.isSolid() || regen == kOdGiForExtents || regen == kOdGiForExplode)
+  if (!f.isSolid() || regen == kOdGiForExtents)
   {
     wd.geometry().circle(f.center1, r, n);
     return;
@@ -70,12 +73,58 @@ void drawDisc(const ECone& f, OdGiWorldDraw& wd)
       odDgConeSegments(r, scaledDeviation(wd, kOdGiMaxDevForCircle, f.center1, wd.geometry()), regen, false);
   std::vector<OdGePoint3d> pts;
   circlePoints(f.center1, r, b, c, count, pts);
+
+  // A material that asks for a mapper lays its texture in the cone's own
+  // frame; planar and parametric projections map the disc's points.
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
+  OdDgMapperScope mapperScope(traits);
+  OdDgElementPtr materialHeld;
+  bool mapped = false;
+  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+  {
+    OdDgElementId modelId = cone.getRootModelId();
+    if (modelId.isNull() && cone.database())
+      modelId = cone.database()->getActiveModelId();
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    OdGeVector3d x, y, z;
+    f.axes(x, y, z);
+    OdGiMapper mapper;
+    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd.geometry()), f.center1, f.center1, x, y, z))
+    {
+      mapperScope.set(mapper);
+      mapped = mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kParametric ||
+               mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kPlanar;
+    }
+  }
+  if (regen == kOdGiForExplode)
+  {
+    wd.geometry().circle(f.center1, r, n);
+    return;
+  }
   const OdGiFillType saved = traits.fillType();
   const bool shaded = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
   if (shaded)
     traits.setFillType(kOdGiFillAlways);
-  wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  std::vector<OdGePoint3d> coords;
+  if (count > 2 && mapped &&
+      odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
+                                pts.size(), regen, traits, coords))
+  {
+    std::vector<OdInt32> faces{static_cast<OdInt32>(pts.size())};
+    for (std::size_t i = 0; i < pts.size(); ++i)
+      faces.push_back(static_cast<OdInt32>(i));
+    const std::vector<OdGeVector3d> normals(shaded ? pts.size() : 0, n);
+    OdGiVertexData vertexData;
+    vertexData.setMappingCoords(coords.data());
+    if (shaded)
+      vertexData.setNormals(normals.data());
+    wd.geometry().shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()),
+                        faces.data(), nullptr, nullptr, &vertexData);
+  }
+  else
+    wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  // The fill the traits had comes back: what this cone set must not reach
+  // the next drawable.
   if (shaded)
     traits.setFillType(saved);
 }
@@ -191,7 +240,7 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (c1.isEqualTo(c2) && std::fabs(r1 - r2) <= kZero)
   {
-    drawDisc(f, *wd);
+    drawDisc(*this, f, *wd);
     return true;
   }
   const unsigned n = odDgConeSegments(rmax, scaledDeviation(*wd, kOdGiMaxDevForCircle, c1, geom), regen, true);
@@ -201,10 +250,81 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   circlePoints(c2, r2, b, c, n, pts);
   const OdInt32 columns = static_cast<OdInt32>(n + 1);
 
+  // A material that asks for a mapper: a parametric or draped texture
+  // wraps the side (own texture), a parametric or planar one lies on the
+  // caps.
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  OdDgMapperScope mapperScope(traits);
+  OdDgElementPtr materialHeld;
+  bool ownTexture = false, capMapping = false;
+  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+  {
+    OdDgElementId modelId = getRootModelId();
+    if (modelId.isNull() && database())
+      modelId = database()->getActiveModelId();
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    OdGeVector3d x, y, z;
+    f.axes(x, y, z);
+    OdGiMapper mapper;
+    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(geom, true), c1, c1, x, y, z))
+    {
+      mapperScope.set(mapper);
+      const OdInt32 projection = mapper.projection() - kOdDgMapperProjectionBase;
+      ownTexture = projection == OdDgMaterialMap::kParametric || projection == OdDgMaterialMap::kElevationDrape;
+      capMapping = projection == OdDgMaterialMap::kParametric || projection == OdDgMaterialMap::kPlanar;
+    }
+  }
+  // The side as a shell whose texture wraps once around: u along the
+  // circumference, v down the height.
+  auto drawTexturedSide = [&](const std::vector<OdGeVector3d>* normals) {
+    const double height = (c2 - c1).length();
+    const OdGiMapper* m = traits.mapper();
+    double us = 1.0, vs = 1.0;
+    if (m && m->autoTransform() == 2)
+    {
+      us = Od2PI * rmax;
+      vs = height;
+    }
+    else if (m)
+    {
+      const OdGeMatrix3d& t = m->transform();
+      double s = 0.0;
+      for (unsigned col = 0; col < 3; ++col)
+        s = std::max(s, std::sqrt(t(0, col) * t(0, col) + t(1, col) * t(1, col) + t(2, col) * t(2, col)));
+      us = vs = s;
+    }
+    if (std::fabs(us) <= 1e-10)
+      us = 1.0;
+    if (std::fabs(vs) <= 1e-10)
+      vs = 1.0;
+    std::vector<OdGePoint3d> coords(pts.size());
+    for (unsigned i = 0; i <= n; ++i)
+    {
+      const double u = i * (Od2PI / n) * rmax / us;
+      coords[i].set(u, 0.0, 0.0);
+      coords[n + 1 + i].set(u, -height / vs, 0.0);
+    }
+    std::vector<OdInt32> faces;
+    for (unsigned i = 0; i < n; ++i)
+      faces.insert(faces.end(), {4, OdInt32(i), OdInt32(i + 1), OdInt32(n + 2 + i), OdInt32(n + 1 + i)});
+    OdGiVertexData vertexData;
+    vertexData.setMappingCoords(coords.data());
+    if (normals)
+      vertexData.setNormals(normals->data());
+    geom.shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()), faces.data(), nullptr,
+               nullptr, &vertexData);
+  };
+
   OdGeVector3d d = c2 - c1;
   const bool plainSide = !shaded || d.isZeroLength() || d.normal().isPerpendicularTo(a);
+  bool sideNormals = false;
   if (plainSide)
-    geom.mesh(2, columns, pts.data());
+  {
+    if (ownTexture)
+      drawTexturedSide(nullptr);
+    else
+      geom.mesh(2, columns, pts.data());
+  }
   else
   {
     const OdGeVector3d dn = d.normal();
@@ -224,23 +344,64 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
         t.normalize();
       normals[i] = normals[n + 1 + i] = e.crossProduct(t);
     }
-    OdGiVertexData vertexData;
-    vertexData.setNormals(normals.data());
-    geom.mesh(2, columns, pts.data(), nullptr, nullptr, &vertexData);
+    sideNormals = true;
+    if (ownTexture)
+      drawTexturedSide(&normals);
+    else
+    {
+      OdGiVertexData vertexData;
+      vertexData.setNormals(normals.data());
+      geom.mesh(2, columns, pts.data(), nullptr, nullptr, &vertexData);
+    }
   }
 
   if (coneFields(*this).isSolid())
   {
-    OdGiSubEntityTraits& traits = wd->subEntityTraits();
     const OdGiFillType saved = traits.fillType();
     if (shaded)
       traits.setFillType(kOdGiFillAlways);
-    // Circle 2 in its order, circle 1 the other way round: both caps face
-    // out of the cone.
-    geom.polygon(columns, pts.data() + n + 1);
-    std::vector<OdGePoint3d> back(pts.begin(), pts.begin() + columns);
-    std::reverse(back.begin(), back.end());
-    geom.polygon(columns, back.data());
+    if (capMapping && n > 2)
+    {
+      // Each cap a textured shell where the material gives coordinates;
+      // circle 1 faces along the axis into the cone, circle 2 against it.
+      const OdGeVector3d n1 = a.angleTo(d) > OdHalfPI ? -a : a;
+      const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+      for (int cap = 0; cap < 2; ++cap)
+      {
+        const OdGePoint3d* capPoints = pts.data() + (cap == 0 ? 0 : n + 1);
+        std::vector<OdGePoint3d> coords;
+        if (odDgComputeMaterialMapper(materialId, capPoints, n + 1, regen, traits, coords))
+        {
+          std::vector<OdInt32> faces{columns};
+          for (OdInt32 i = 0; i < columns; ++i)
+            faces.push_back(i);
+          const std::vector<OdGeVector3d> capNormals(sideNormals ? n + 1 : 0, cap == 0 ? n1 : -n1);
+          OdGiVertexData vertexData;
+          vertexData.setMappingCoords(coords.data());
+          if (sideNormals)
+            vertexData.setNormals(capNormals.data());
+          geom.shell(columns, capPoints, static_cast<OdInt32>(faces.size()), faces.data(), nullptr, nullptr,
+                     &vertexData);
+        }
+        else if (cap == 0)
+          geom.polygon(columns, capPoints);
+        else
+        {
+          std::vector<OdGePoint3d> back(capPoints, capPoints + columns);
+          std::reverse(back.begin(), back.end());
+          geom.polygon(columns, back.data());
+        }
+      }
+    }
+    else
+    {
+      // Circle 2 in its order, circle 1 the other way round: both caps
+      // face out of the cone.
+      geom.polygon(columns, pts.data() + n + 1);
+      std::vector<OdGePoint3d> back(pts.begin(), pts.begin() + columns);
+      std::reverse(back.begin(), back.end());
+      geom.polygon(columns, back.data());
+    }
     if (shaded)
       traits.setFillType(saved);
   }
@@ -319,7 +480,7 @@ void OdDgCone::subViewportDraw(OdGiViewportDraw* vd) const
 }
 
 
-void OdDgCone::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgCone::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   bool read = false;
   const ECone f = coneFields(*this, &read);

@@ -285,7 +285,7 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
 protected:
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 };
 
 class OdDgLineString3d : public OdDgMultiVertex3d
@@ -297,7 +297,7 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
 protected:
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 };
 
 // Shapes (type 6): closed outlines, drawn as outlines or filled areas.
@@ -348,7 +348,7 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
 protected:
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   void verticesChanged() override { m_crossingKnown = false; }
   // An invertible transform carries a made fill shell along.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -384,7 +384,7 @@ public:
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
 
 protected:
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:

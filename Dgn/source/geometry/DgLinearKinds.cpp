@@ -499,7 +499,7 @@ bool OdDgLineString2d::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
-void OdDgLineString2d::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgLineString2d::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   explodeLines<OdDgLine2d>(*this, getVertices3d(), false, false, pieces);
 }
@@ -518,7 +518,7 @@ bool OdDgLineString3d::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
-void OdDgLineString3d::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgLineString3d::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   explodeLines<OdDgLine3d>(*this, getVertices3d(), true, false, pieces);
 }
@@ -715,11 +715,11 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
   return gradient ? baseResult : OdDgMultiVertex3d::subWorldDraw(wd);
 }
 
-void OdDgShape2d::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgShape2d::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   explodeLines<OdDgLine2d>(*this, getVertices3d(), false, true, pieces);
 }
-void OdDgShape3d::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgShape3d::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   explodeLines<OdDgLine3d>(*this, getVertices3d(), true, true, pieces);
 }

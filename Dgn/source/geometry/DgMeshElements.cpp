@@ -1,3 +1,5 @@
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 #include <cstring>
 #include <limits>
 
@@ -525,6 +527,26 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   OdGiVertexData vertexData;
   if (!normals.empty())
     vertexData.setNormals(normals.data());
+  // A material that asks for a mapper lays its texture over the mesh's
+  // box along the world axes.
+  OdGiSubEntityTraits& meshTraits = wd->subEntityTraits();
+  OdDgMapperScope mapperScope(meshTraits);
+  OdDgElementPtr materialHeld;
+  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(meshTraits, wd->regenType(), materialHeld))
+  {
+    OdDgElementId modelId = getRootModelId();
+    if (modelId.isNull() && database())
+      modelId = database()->getActiveModelId();
+    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    OdGeExtents3d box;
+    OdGePoint3d centre;
+    if (getGeomExtents(box) == eOk && box.isValidExtents())
+      centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+    OdGiMapper mapper;
+    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry(), true), centre, centre,
+                                OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis))
+      mapperScope.set(mapper);
+  }
   wd->subEntityTraits().setLineType(nullptr);
   wd->geometry().shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()),
                        faces.data(), visibility.empty() ? nullptr : &edges, colors.empty() ? nullptr : &faceData,

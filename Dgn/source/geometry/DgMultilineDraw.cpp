@@ -4,6 +4,7 @@
 // Pieces of a line, cap or joint that has its own colour or weight take
 // it; the element's traits come back afterwards.
 #include <algorithm>
+#include "levels/DgElementDrawSymbology.h"
 #include <cmath>
 
 #include "geometry/DgArcGeometry.h"
@@ -320,17 +321,21 @@ public:
       smin = std::min(smin, s[k]);
       emax = std::max(emax, e[k]);
     }
-    if (m_fill)
+    if (m_fill && odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(m_wd), m_wd->regenType()))
     {
-      // The band between the outermost lines, in the fill colour.
+      // The band between the outermost lines, in the fill colour unless
+      // the traits keep their colour.
       const OdGePoint3d band[5] = {prev[m_f.sorted.front()], prev[m_f.sorted.back()], cur[m_f.sorted.back()],
                                    cur[m_f.sorted.front()], prev[m_f.sorted.front()]};
       const OdGiFillType fillType = m_traits->fillType();
+      const bool colorLocked = (m_traits->lockFlags() & 1u) != 0;
       m_traits->setFillType(kOdGiFillAlways);
-      m_traits->setTrueColor(m_traits->secondaryTrueColor());
+      if (!colorLocked)
+        m_traits->setTrueColor(m_traits->secondaryTrueColor());
       m_wd->geometry().polygon(5, band);
       m_traits->setFillType(fillType);
-      m_traits->setTrueColor(m_color);
+      if (!colorLocked)
+        m_traits->setTrueColor(m_color);
     }
     for (std::size_t k = 0; k < n; ++k)
     {
@@ -577,7 +582,7 @@ bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
   return OdDgElement::subWorldDraw(wd);
 }
 
-void OdDgMultiline::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgMultiline::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   Collector collect(*this, pieces);
   drawMultiline(*this, data(), nullptr, &collect);

@@ -232,7 +232,7 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   // What drawing gives, as line, line string and arc elements in the
   // symbology of their line, cap or joint; the element stays as it was.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
   OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);

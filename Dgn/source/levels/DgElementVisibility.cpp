@@ -150,6 +150,7 @@ OdDgDisplaySwitches OdDgDisplaySwitches::fromDrawing(const OdGiAuxDataForDgDatab
   s.constructionShown = Data::getDisplayFlag12(auxData, view);
   s.fillShown = Data::getDisplayFlag16(auxData, view);
   s.lineWeightsShown = Data::getDisplayFlag3(auxData, view);
+  s.byCellResolution = Data::getDisplayFlag10(auxData, view);
   s.tagsShown = Data::getDisplayFlagB12Clear(auxData, view);
   s.transparencyShown = Data::getDisplayFlagB6(auxData, view);
   s.primaryAreaFilter = Data::getDisplayFlagC0(auxData, view);

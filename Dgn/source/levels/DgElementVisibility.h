@@ -31,7 +31,8 @@ struct OdDgDisplaySwitches
   // The switches as the drawing reads them, each by the one rule: the
   // drawing data's bit when there is data, else the view's, else the
   // default. Dimensions are switch 13, text hidden 1, pattern components 4,
-  // construction 12, fill 16 and line weights 3 of the first flag word;
+  // construction 12, fill 16, line weights 3 and by-cell resolution 10 of
+  // the first flag word;
   // tags shown B12Clear and transparency shown B6 of the second word; the
   // primary area filter the view's separate switch (C0).
   static OdDgDisplaySwitches fromDrawing(const OdGiAuxDataForDgDatabase* auxData, const OdDgView* view);

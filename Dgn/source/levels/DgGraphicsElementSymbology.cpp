@@ -11,6 +11,10 @@
 #include "levels/DgElementVisibility.h"
 #include "elements/DgElementHooks.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgCmColor.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -76,11 +80,6 @@ OdUInt32 materialColorOf(const OdCmEntityColor& c)
   }
 }
 
-const OdDgPlotStyleData* entryData(const OdDgSymbologyCacheEntry* override, bool useOverride)
-{
-  return useOverride && override ? &override->plotStyle : nullptr;
-}
-
 // The line type of an entry id: the table's record of that number, or
 // with `displayed` the record drawn for it.
 OdDgElementId lineTypeOf(OdDgDatabase* database, OdInt32 style, bool displayed)
@@ -98,29 +97,124 @@ bool isCurve(const OdDgElement& element)
 }
 } // namespace
 
-bool isElementVisibleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                             const OdDgElement& element)
+bool odDgDrawingSwitches(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                         OdDgDisplaySwitches& switches)
 {
+  return viewSwitches(context, auxData, switches);
+}
+
+bool odDgIsElementDisplayed(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                            const OdDgElement& element)
+{
+  if (!context)
+    return false;
   OdDgDisplaySwitches switches;
   const bool hasView = viewSwitches(context, auxData, switches);
   return odDgIsElementDisplayed(element, hasView ? &switches : nullptr);
 }
 
-bool isElementVisibleForDrawWithOverrides(const OdGiContextForDgDatabase* context,
-                                          const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
-                                          const OdDgSymbologyCacheEntry* override)
+bool odDgIsElementDisplayedUnlessSkipped(const OdGiContextForDgDatabase* context,
+                                         const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                         const OdDgPlotStyleData* plotStyle)
 {
-  if (override && override->overrideFlags[0] != 0)
+  if (plotStyle && plotStyle->isNoPlot())
     return false;
-  return isElementVisibleForDraw(context, auxData, element);
+  return odDgIsElementDisplayed(context, auxData, element);
 }
 
-bool resolveColorForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                         const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color)
+namespace
+{
+bool fillVisible(OdGiContextForDgDatabase* context, const OdGiSubEntityTraits* traits, int mode)
+{
+  if (!context || !traits)
+    return false;
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits);
+  OdDgDisplaySwitches switches;
+  viewSwitches(context, aux.get(), switches);
+  bool plotStyleFill = false;
+  if (mode == 2 && context->supportsPlotStyles() && context->isPlotGeneration())
+  {
+    const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits->plotStyleName()));
+    OdDgElementPtr e = id.openObject();
+    if (!e.isNull())
+    {
+      const OdDgInternalPlotStyle* style = dynamic_cast<const OdDgInternalPlotStyle*>(e.get());
+      if (!style)
+        throw OdError(eNotThatKindOfClass);
+      plotStyleFill = style->getFillFlag();
+    }
+  }
+  return odDgIsFillVisible(&switches, mode, plotStyleFill);
+}
+} // namespace
+
+bool odDgIsFillVisible(const OdGiSubEntityTraits* traits, int mode)
+{
+  return fillVisible(OdGiContextForDgDatabase::fromDrawContext(traits), traits, mode);
+}
+
+bool odDgIsFillVisible(const OdGiCommonDraw* draw, int mode)
+{
+  return draw ? fillVisible(OdGiContextForDgDatabase::fromContext(draw->context()), &draw->subEntityTraits(), mode)
+              : false;
+}
+
+namespace
+{
+constexpr OdUInt32 kColorByCellValue = 0xFFFFFFFEu;
+constexpr OdInt32 kWeightByCell = -2;
+
+// With by-cell resolution on, what is by cell comes from the nearest
+// enclosing cell that has a value of its own; null when no cell does (a
+// component of a shared cell definition: the placing reference decides).
+OdDgElementPtr byCellSource(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                            const OdDgElement& element, bool (*isByCell)(const OdDgElement&))
+{
+  OdDgDisplaySwitches switches;
+  if (!viewSwitches(context, auxData, switches) || !switches.byCellResolution)
+    return OdDgElementPtr();
+  OdDgElementId ownerId = element.ownerId();
+  // Owners form a tree; the bound only guards against a damaged one.
+  for (int depth = 0; depth < 256 && !ownerId.isNull(); ++depth)
+  {
+    OdDgElementPtr owner = ownerId.openObject();
+    if (owner.isNull() || !owner->isKindOf(OdDgCellHeaderElement::desc()))
+      return OdDgElementPtr();
+    if (!isByCell(*owner))
+      return owner;
+    ownerId = owner->ownerId();
+  }
+  return OdDgElementPtr();
+}
+
+bool colorIsByCell(const OdDgElement& e) { return e.getColorIndex() == kColorByCellValue; }
+bool weightIsByCell(const OdDgElement& e) { return e.getLineWeight() == kWeightByCell; }
+bool styleIsByCell(const OdDgElement& e) { return e.getLineStyleEntryId() == kStyleByCell; }
+
+// The level a cell that lends its symbology draws with.
+OdDgElementPtr drawLevelOf(const OdDgElement& element, const OdGiAuxDataForDgDatabase* auxData)
+{
+  const OdDgElementId id = translateIdForDrawing(element.getLevelId(), auxData);
+  OdDgElementPtr level = id.isNull() ? OdDgElementPtr() : id.openObject();
+  return level.isNull() || asLevel(level.get()) ? level : OdDgElementPtr();
+}
+} // namespace
+
+bool odDgResolveDrawColor(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                          const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color)
 {
   if (!context)
     return false;
   OdCmEntityColor c = color;
+  if (colorIsByCell(element))
+    if (OdDgElementPtr cell = byCellSource(context, auxData, element, &colorIsByCell))
+    {
+      OdDgElementPtr cellLevel = drawLevelOf(*cell, auxData);
+      if (!context->resolveColor(cell->getColorIndex(), c, cellLevel.get(), auxData, true, cell->database()))
+        return false;
+      color = c;
+      return true;
+    }
   if (!context->resolveColor(element.getColorIndex(), c, level, auxData, true, element.database()))
     return false;
   odDgReplaceByCellColor(element, c);
@@ -128,24 +222,35 @@ bool resolveColorForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxD
   return true;
 }
 
-bool resolveColorForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                          const OdDgElement& element, const OdDgElement* level,
-                          const OdDgSymbologyCacheEntry* override, bool useOverride, const OdDgInternalPlotStyle*,
-                          OdCmEntityColor& color)
+bool odDgResolveDrawColorWithPlotStyle(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                                       const OdDgElement& element, const OdDgElement* level,
+                                       const OdDgPlotStyleData* plotStyle, bool apply, OdDgInternalPlotStyle* traits,
+                                       OdCmEntityColor& color)
 {
-  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  if (!context)
+    return false;
   OdCmEntityColor c;
-  if (data && data->hasColorOverride() && data->resolveColor(element.database(), c))
+  if (apply && plotStyle && plotStyle->hasColorOverride() && plotStyle->resolveColor(element.database(), c))
   {
+    // The print style's own colour comes out as it is: the overrides
+    // carry no colour policy of their own.
+    odDgReplaceByCellColor(element, c);
     color = c;
+    if (traits)
+      traits->setColorPolicy(0);
     return true;
   }
-  return resolveColorForDraw(context, auxData, element, level, color);
+  if (!odDgResolveDrawColor(context, auxData, element, level, color))
+    return false;
+  const auto* print = dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
+  if (traits && print && print->getColorMode() == 2)
+    traits->setColorPolicy(2);
+  return true;
 }
 
-bool resolveFillColorForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                             const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color,
-                             bool& colorIsZero)
+bool odDgResolveDrawFillColor(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                              const OdDgElement& element, const OdDgElement* level, OdCmEntityColor& color,
+                              bool& colorIsZero)
 {
   if (!context || element.getFillType() != 1)
     return false;
@@ -158,38 +263,49 @@ bool resolveFillColorForDraw(const OdGiContextForDgDatabase* context, const OdGi
   return true;
 }
 
-bool resolveFillColorForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                              const OdDgElement& element, const OdDgElement* level,
-                              const OdDgSymbologyCacheEntry* override, OdCmEntityColor& color, bool& colorIsZero)
+bool odDgResolveDrawFillColorWithPlotStyle(const OdGiContextForDgDatabase* context,
+                                           const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                           const OdDgElement* level, const OdDgPlotStyleData* plotStyle, bool apply,
+                                           OdDgInternalPlotStyle*, OdCmEntityColor& color, bool& colorIsZero)
 {
-  if (!resolveFillColorForDraw(context, auxData, element, level, color, colorIsZero))
+  if (!odDgResolveDrawFillColor(context, auxData, element, level, color, colorIsZero))
     return false;
-  // A print style colour prints the fill in that colour too.
-  const OdDgPlotStyleData* data = entryData(override, true);
-  OdCmEntityColor c;
-  if (data && data->hasColorOverride() && data->resolveColor(element.database(), c))
+  const OdDgPlotStyleData* data = apply ? plotStyle : nullptr;
+  if (!data)
+    return true;
+  OdCmEntityColor c = color;
+  // The fill's own override first (its colour, or the grey of the fill);
+  // else a print style colour prints the fill in that colour too.
+  if ((data->hasFillColorOverride() && data->resolveFillColor(c, element.database())) ||
+      (data->hasColorOverride() && data->resolveColor(element.database(), c)))
   {
+    odDgReplaceByCellColor(element, c);
     color = c;
     colorIsZero = isColorZero(c);
   }
   return true;
 }
 
-OdUInt32 resolveTransparencyForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                                    const OdDgElement& element)
+OdUInt32 odDgResolveDrawTransparency(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                                     const OdDgElement& element)
 {
+  constexpr OdUInt32 kOpaque = 0x020000FF;
+  if (!context)
+    return kOpaque;
   OdDgDisplaySwitches switches;
   const bool hasView = viewSwitches(context, auxData, switches);
+  if (auxData)
+    return odDgResolveDrawTransparency(element, &switches, auxData->getTransparency());
   return odDgResolveDrawTransparency(element, hasView ? &switches : nullptr);
 }
 
-OdUInt32 resolveTransparencyForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                                     const OdDgElement& element, const OdDgSymbologyCacheEntry* override)
+OdUInt32 odDgResolveDrawTransparencyWithPlotStyle(const OdGiContextForDgDatabase* context,
+                                                  const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                                  const OdDgPlotStyleData* plotStyle)
 {
-  const OdDgPlotStyleData* data = entryData(override, true);
-  if (data && data->hasTransparencyOverride())
-    return odDgPlotStyleTransparency(data->getTransparencyOverride());
-  return resolveTransparencyForDraw(context, auxData, element);
+  if (context && plotStyle && plotStyle->hasTransparencyOverride())
+    return odDgPlotStyleTransparency(plotStyle->getTransparencyOverride());
+  return odDgResolveDrawTransparency(context, auxData, element);
 }
 
 bool resolveMaterialForDraw(const OdGiContextForDgDatabase*, const OdGiAuxDataForDgDatabase*,
@@ -218,72 +334,114 @@ bool resolveMaterialForDraw(const OdGiContextForDgDatabase*, const OdGiAuxDataFo
   return true;
 }
 
-bool resolveLineWeightForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                              const OdDgElement& element, const OdDgElement* level, OdInt32& weight)
+bool odDgResolveDrawLineWeight(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                               const OdDgElement& element, const OdDgElement* level, OdInt32& weight)
 {
   if (!context)
     return false;
-  // The view's weight switch and the level's override weight decide; by
-  // level and by cell pass as they are.
+  OdDgDisplaySwitches switches;
+  if (viewSwitches(context, auxData, switches) && !switches.lineWeightsShown)
+  {
+    weight = 0;
+    return true;
+  }
+  if (weightIsByCell(element))
+    if (OdDgElementPtr cell = byCellSource(context, auxData, element, &weightIsByCell))
+    {
+      OdDgElementPtr cellLevel = drawLevelOf(*cell, auxData);
+      return context->resolveLineWeight(cell->getLineWeight(), weight, cellLevel.get(), auxData, true, true);
+    }
+  // The level's override weight decides; by level and by cell pass as
+  // they are.
   return context->resolveLineWeight(element.getLineWeight(), weight, level, auxData, true, true);
 }
 
-bool resolveLineWeightForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                               const OdDgElement& element, const OdDgElement* level,
-                               const OdDgSymbologyCacheEntry* override, bool useOverride,
-                               const OdDgInternalPlotStyle*, OdInt32& weight)
-{
-  const OdDgPlotStyleData* data = entryData(override, useOverride);
-  if (data && data->hasOverride8())
-  {
-    OdUInt32 kind = 0;
-    OdInt32 w = 0;
-    data->getOverride8Value(kind, w);
-    // A kind other than 0 leaves the weight to the drawing.
-    if (kind == 0 && w >= 0 && w <= 31)
-    {
-      weight = w;
-      return true;
-    }
-  }
-  return resolveLineWeightForDraw(context, auxData, element, level, weight);
-}
-
-bool resolveLineStyleForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                             const OdDgElement& element, const OdDgElement* level, OdInt32& style)
+bool odDgResolveDrawLineWeightWithPlotStyle(const OdGiContextForDgDatabase* context,
+                                            const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                            const OdDgElement* level, const OdDgPlotStyleData* plotStyle, bool apply,
+                                            OdDgInternalPlotStyle*, OdInt32& weight)
 {
   if (!context)
     return false;
+  if (apply && plotStyle && plotStyle->hasOverride8())
+  {
+    OdUInt32 kind = 0;
+    OdInt32 w = 0;
+    plotStyle->getOverride8Value(kind, w);
+    // A kind other than 0 is a printed width, left to the print style;
+    // a number reaches the traits in the context's own weights.
+    if (kind == 0 && w >= 0 && w <= 31)
+    {
+      weight = context->weightTableLineWeight(w);
+      return true;
+    }
+  }
+  return odDgResolveDrawLineWeight(context, auxData, element, level, weight);
+}
+
+bool odDgResolveDrawLineStyle(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                              const OdDgElement& element, const OdDgElement* level, OdInt32& style, double&,
+                              bool& fromPlotStyle)
+{
+  fromPlotStyle = false;
+  if (!context)
+    return false;
+  if (styleIsByCell(element))
+    if (OdDgElementPtr cell = byCellSource(context, auxData, element, &styleIsByCell))
+    {
+      OdDgElementPtr cellLevel = drawLevelOf(*cell, auxData);
+      return context->resolveLineStyle(cell->getLineStyleEntryId(), style, cellLevel.get(), auxData, true);
+    }
   // The level's override style and the view's custom-style switch decide;
   // by level and by cell pass as they are.
   return context->resolveLineStyle(element.getLineStyleEntryId(), style, level, auxData, true);
 }
 
-bool resolveLineStyleForPrint(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
-                              const OdDgElement& element, const OdDgElement* level,
-                              const OdDgSymbologyCacheEntry* override, bool useOverride,
-                              const OdDgInternalPlotStyle*, OdInt32& style, double& scale, bool& scaleFromStyle)
+bool odDgResolveDrawLineStyleWithPlotStyle(const OdGiContextForDgDatabase* context,
+                                           const OdGiAuxDataForDgDatabase* auxData, const OdDgElement& element,
+                                           const OdDgElement* level, const OdDgPlotStyleData* plotStyle, bool apply,
+                                           OdDgInternalPlotStyle*, OdInt32& style, double& scale,
+                                           bool& fromPlotStyle)
 {
-  scaleFromStyle = false;
-  const OdDgPlotStyleData* data = entryData(override, useOverride);
+  fromPlotStyle = false;
+  if (!context)
+    return false;
   OdInt32 entry = 0;
-  if (data && data->hasOverride9() && data->resolveLineStyle(element.database(), entry))
+  double styleScale = 1.0;
+  if (apply && plotStyle && plotStyle->hasOverride9() &&
+      plotStyle->resolveLineStyle(entry, styleScale, element.database()))
   {
     style = entry;
-    scale = 1.0;
+    scale = styleScale;
+    const auto* print = dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
+    double contextScale = 1.0;
+    if (print && print->getLineTypeScale(contextScale))
+      scale = contextScale;
+    fromPlotStyle = true;
     return true;
   }
-  return resolveLineStyleForDraw(context, auxData, element, level, style);
+  return odDgResolveDrawLineStyle(context, auxData, element, level, style, scale, fromPlotStyle);
 }
 
-bool resolveLineStyleModifiersForDraw(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase*,
-                                      const OdDgElement& element, double& scale, bool useGivenScale,
-                                      OdGiDgLinetypeModifiers& modifiers)
+double odDgReferenceScaleProduct(const OdGiAuxDataForDgDatabase* auxData, const OdGiContextForDgDatabase* context)
+{
+  if (!context)
+    return 0.0;
+  std::vector<OdDgElementId> parents;
+  if (auxData)
+    for (std::size_t i = 0; i < auxData->getReferenceCount(); ++i)
+      parents.push_back(auxData->getReferenceEntry(i).id);
+  return odDgReferenceScaleProduct(parents, context->getScaleFactor());
+}
+
+bool odDgResolveLineStyleScale(const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
+                               const OdDgElement& element, double& scale, bool useGivenScale,
+                               OdGiDgLinetypeModifiers& modifiers)
 {
   OdDgLineStyleModifierValues values;
-  // Styles that scale with their reference are divided by the context's
-  // scale; without a context nothing divides.
-  const double product = context ? odDgReferenceScaleProduct({}, context->getScaleFactor()) : 0.0;
+  // Styles that scale with their reference are divided by the scales of
+  // the references drawn through; without a context nothing divides.
+  const double product = odDgReferenceScaleProduct(auxData, context);
   if (!odDgResolveLineStyleScale(element, product, scale, useGivenScale, values))
     return false;
   modifiers = odDgLinetypeModifiersOf(values);
@@ -307,19 +465,67 @@ bool printedWidthOf(const OdDgPlotStyleData* data, OdDgPsWeightWidth& width)
 }
 } // namespace
 
-void applyPrintStyleOverrides(const OdGiContextForDgDatabase*, const OdDgSymbologyCacheEntry* override,
-                              bool useOverride, OdDgInternalPlotStyle* plotStyle)
+void odDgApplyPlotStyleExtras(const OdGiContextForDgDatabase* context, const OdDgPlotStyleData* plotStyle, bool apply,
+                              OdDgInternalPlotStyle* traits)
 {
-  const OdDgPlotStyleData* data = entryData(override, useOverride);
-  if (!data || !plotStyle)
+  if (!apply || !traits)
     return;
-  OdDgPlotStyleData& target = plotStyle->plotStyleData();
-  if (data->hasTransparencyOverride())
-    target.setTransparencyOverride(data->getTransparencyOverride());
-  if (data->getFillFlag())
+  OdDgPlotStyleData& target = traits->plotStyleData();
+  const auto* print = dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
+  const OdDgPlotStyleData empty;
+  const OdDgPlotStyleData& data = plotStyle ? *plotStyle : empty;
+  if (data.hasScreeningOverride())
+    target.setScreening(data.getScreening());
+  else if (print && print->getExtraDefaultSwitch(0) == 1)
+    target.setScreening(static_cast<OdUInt8>(print->getExtraDefaultValue(0)));
+  if (data.hasFillStyleOverride())
+    target.setFillStyle(data.getFillStyle());
+  else if (print && print->getExtraDefaultSwitch(1) == 1)
+    target.setFillStyle(print->getExtraDefaultValue(1));
+  if (data.hasEndStyleOverride())
+    target.setEndStyle(data.getEndStyle());
+  if (data.hasJoinStyleOverride())
+    target.setJoinStyle(data.getJoinStyle());
+  if (data.hasNamePairOverride())
+  {
+    OdString first, second;
+    data.getNamePair(first, second);
+    target.setNamePair(first, second);
+  }
+  if (data.hasTransparencyOverride())
+    target.setTransparencyOverride(data.getTransparencyOverride());
+  if (data.getFillFlag())
     target.setFillFlag(true);
-  if (data->hasTextOverride())
-    target.setTextOverride(data->getTextOverride());
+  if (data.hasTextOverride())
+    target.setTextOverride(data.getTextOverride());
+}
+
+OdUInt32 odDgFirstComponentColorIndex(const OdDgElement& element, OdUInt32 fallback,
+                                      const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData)
+{
+  if (!context || (!element.isKindOf(OdDgSolid::desc()) && !element.isKindOf(OdDgSurface::desc())))
+    return fallback;
+  for (const OdDgElementId& id : element.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr levelHeld = drawLevelOf(*child, auxData);
+    const OdDgLevelTableRecord* level = asLevel(levelHeld.get());
+    OdCmEntityColor c(OdCmEntityColor::kByColor);
+    if (!context->resolveColor(child->getColorIndex(), c, levelHeld.get(), auxData, true, child->database()))
+      return fallback;
+    if (c.colorMethod() == OdCmEntityColor::kByDgnIndex)
+      return c.color() & 0xFFFFu;
+    const bool byLevel = c.colorMethod() == OdCmEntityColor::kByLayer ||
+                         (c.colorMethod() == OdCmEntityColor::kByACI && (c.color() & 0xFFFFu) == 256);
+    if (byLevel && level)
+      return level->getElementColorIndex();
+    return fallback;
+  }
+  return fallback;
 }
 
 bool odDgPrintStyleTextOverride(const OdGiContext* context, const OdGiSubEntityTraits& traits, OdString& text)
@@ -376,16 +582,20 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     }
   }
   const bool print = !plotStyle.isNull();
-  const OdDgSymbologyCacheEntry* override = nullptr;
+  const OdDgPlotStyleData* override = nullptr;
   bool useOverride = false;
   if (print && self.isSymbologyCacheInvalid())
   {
-    override = self.getSymbologyCache();
+    const OdDgSymbologyCacheEntry* entry = self.getSymbologyCache();
+    override = entry ? &entry->plotStyle : nullptr;
     useOverride = override != nullptr;
   }
 
-  const bool visible = useOverride ? isElementVisibleForDrawWithOverrides(context, aux.get(), self, override)
-                                   : isElementVisibleForDraw(context, aux.get(), self);
+  // Without a DGN drawing context the element shows by its own rule alone.
+  const bool visible =
+      !context ? odDgIsElementDisplayed(self, nullptr)
+      : useOverride ? odDgIsElementDisplayedUnlessSkipped(context, aux.get(), self, override)
+                    : odDgIsElementDisplayed(context, aux.get(), self);
   if (!visible)
     result = base | kIsEntity | kInvisible;
   if (!traits)
@@ -395,21 +605,34 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
 
   OdCmEntityColor color(OdCmEntityColor::kByColor);
   color.setColor(OdUInt32(OdCmEntityColor::kByColor) << 24);
-  if (print ? resolveColorForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(), color)
-            : resolveColorForDraw(context, aux.get(), self, level, color))
+  if (print ? odDgResolveDrawColorWithPlotStyle(context, aux.get(), self, level, override, useOverride,
+                                                plotStyle.get(), color)
+            : odDgResolveDrawColor(context, aux.get(), self, level, color))
+  {
+    // Solids and surfaces show the colour of their first component.
+    if (color.colorMethod() == OdCmEntityColor::kByDgnIndex &&
+        (self.isKindOf(OdDgSolid::desc()) || self.isKindOf(OdDgSurface::desc())))
+    {
+      const OdUInt32 index = color.color() & 0xFFFFu;
+      const OdUInt32 first = odDgFirstComponentColorIndex(self, index, context, aux.get());
+      if (first != index)
+        odDgEntityColorFromIndex(color, static_cast<OdInt32>(first));
+    }
     traits->setTrueColor(color);
+  }
 
   OdCmEntityColor fill = color;
   bool colorIsZero = false;
-  if (useOverride ? resolveFillColorForPrint(context, aux.get(), self, level, override, fill, colorIsZero)
-                  : resolveFillColorForDraw(context, aux.get(), self, level, fill, colorIsZero))
+  if (useOverride ? odDgResolveDrawFillColorWithPlotStyle(context, aux.get(), self, level, override, true,
+                                                          plotStyle.get(), fill, colorIsZero)
+                  : odDgResolveDrawFillColor(context, aux.get(), self, level, fill, colorIsZero))
   {
     traits->setDrawFlags(traits->drawFlags() | kContourFill);
     traits->setSecondaryTrueColor(fill);
   }
 
-  OdUInt32 transparency = useOverride ? resolveTransparencyForPrint(context, aux.get(), self, override)
-                                      : resolveTransparencyForDraw(context, aux.get(), self);
+  OdUInt32 transparency = useOverride ? odDgResolveDrawTransparencyWithPlotStyle(context, aux.get(), self, override)
+                                      : odDgResolveDrawTransparency(context, aux.get(), self);
   // A display style's transparency and material win over the element's.
   const auto* styled = dynamic_cast<const OdGiContextForDgDatabaseToDisplayStyleSupport*>(context);
   if (styled)
@@ -424,9 +647,9 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     traits->setMaterial(stubOf(material));
 
   OdInt32 weight = 0;
-  if (print ? resolveLineWeightForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(),
-                                        weight)
-            : resolveLineWeightForDraw(context, aux.get(), self, level, weight))
+  if (print ? odDgResolveDrawLineWeightWithPlotStyle(context, aux.get(), self, level, override, useOverride,
+                                                     plotStyle.get(), weight)
+            : odDgResolveDrawLineWeight(context, aux.get(), self, level, weight))
   {
     traits->setLineWeight(weight);
     // The decisions below take the level's weight; the traits keep by
@@ -439,9 +662,9 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
   double scale = 1.0;
   bool scaleFromStyle = false;
   const bool styleResolved =
-      print ? resolveLineStyleForPrint(context, aux.get(), self, level, override, useOverride, plotStyle.get(), style,
-                                       scale, scaleFromStyle)
-            : resolveLineStyleForDraw(context, aux.get(), self, level, style);
+      print ? odDgResolveDrawLineStyleWithPlotStyle(context, aux.get(), self, level, override, useOverride,
+                                                    plotStyle.get(), style, scale, scaleFromStyle)
+            : odDgResolveDrawLineStyle(context, aux.get(), self, level, style, scale, scaleFromStyle);
   OdDgDatabase* db = self.database();
   if (styleResolved && db)
   {
@@ -465,7 +688,7 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
   else
   {
     OdGiDgLinetypeModifiers modifiers;
-    if (resolveLineStyleModifiersForDraw(context, aux.get(), self, scale, print && scaleFromStyle, modifiers))
+    if (odDgResolveLineStyleScale(context, aux.get(), self, scale, print && scaleFromStyle, modifiers))
     {
       if (!traitsModifiers)
         traitsModifiers = std::make_shared<OdGiDgLinetypeModifiers>();
@@ -488,7 +711,7 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
 
   if (print)
   {
-    applyPrintStyleOverrides(context, override, useOverride, plotStyle.get());
+    odDgApplyPlotStyleExtras(context, override, useOverride, plotStyle.get());
     if (plotStyle->getFillFlag())
       traits->setFillType(kOdGiFillAlways);
     // Equal print styles share one id of the database: a copy of what the
@@ -499,12 +722,13 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
     {
       OdSmartPtr<OdDgInternalPlotStyle> held = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
       held->setPlotStyleData(plotStyle->getPlotStyleData());
+      held->setColorPolicy(plotStyle->getColorPolicy());
       // The printed width: what the context's style inherited, unless the
       // element's own weight became a width of the pen table's map.
       if (plotStyle->getUseLineWidth())
         held->setLineWidth(plotStyle->getLineWidth());
       OdDgPsWeightWidth width;
-      if (printedWidthOf(entryData(override, useOverride), width))
+      if (printedWidthOf(useOverride ? override : nullptr, width))
         held->setLineWidth(width);
       styleId = database->findPlotStyle(held.get());
     }

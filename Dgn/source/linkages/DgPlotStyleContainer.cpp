@@ -51,7 +51,8 @@ bool isEqual(const OdDgInternalPlotStyle& a, const OdDgInternalPlotStyle& b)
 {
   const OdDgPlotStyleData& x = a.getPlotStyleData();
   const OdDgPlotStyleData& y = b.getPlotStyleData();
-  return alike(x.hasColorOverride(), y.hasColorOverride(), [&] { return sameColor(x.getColor(), y.getColor()); }) &&
+  return a.getColorPolicy() == b.getColorPolicy() &&
+         alike(x.hasColorOverride(), y.hasColorOverride(), [&] { return sameColor(x.getColor(), y.getColor()); }) &&
          alike(x.hasOverride8(), y.hasOverride8(),
                [&] { return sameWeight(x.getOverride8Value(), y.getOverride8Value()); }) &&
          alike(a.getUseLineWidth(), b.getUseLineWidth(),

@@ -444,7 +444,7 @@ void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const
 // The underscores that show where enter-data fields may be typed: one
 // dash per character cell, shortened at both ends.
 void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, const OdDgTextEnvironment& env,
-                          double fit, bool trueType, PartSymbology& sym, OdGiGeometry& g)
+                          bool trueType, PartSymbology& sym, OdGiGeometry& g)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   if (b.flag4 || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
@@ -464,7 +464,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
         return 0.0;
       OdDgTextRecord probe(text);
       probe.setText(part);
-      return odDgMeasureText(probe, env).advance * fit;
+      return odDgMeasureText(probe, env).advance;
     };
     const OdString prefix = s.left(start - 1), fieldText = s.mid(start - 1, n);
     double a = 0.0, w = d.L;
@@ -510,7 +510,7 @@ const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnviro
 // size, width factor, spacing and slant, and its mirroring as the backward
 // and upside-down switches.
 OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironment& env, const OdDgTextFont& font,
-                             const Frame& f, double fit)
+                             const Frame& f)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   OdGiTextStyle style;
@@ -536,7 +536,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   }
   style.loadStyleRec(env.giContext);
   style.setTextSize(f.size);
-  style.setXScale(f.width / f.size * fit);
+  style.setXScale(f.width / f.size);
   // Spacing: a tracking factor, a fixed pitch or a gap after each
   // character, the last two in character widths.
   const bool vertical = style.isVertical();
@@ -580,17 +580,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   const Frame f = frameOf(text);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const OdString s = text.getText();
-  OdDgTextMeasure m = odDgMeasureText(text, env);
-  // The drawing stored the width its own font gave the text. A font that
-  // stands in for a missing one (ours, or the platform's for a face it
-  // lacks) may run wider: its characters are narrowed to that width.
-  double fit = 1.0;
-  const double stored = std::fabs(text.getThirdSizeValue());
-  if (m.measured && !isZero(stored) && m.boxWidth > stored * (1.0 + 1e-9))
-  {
-    fit = stored / m.boxWidth;
-    m.boxWidth = stored;
-  }
+  const OdDgTextMeasure m = odDgMeasureText(text, env);
 
   // A 3D text with a thickness keeps the traits' fill for its boxes and
   // characters, and shows no field underscores.
@@ -613,7 +603,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     const double spacing = odDgTextSpacing(text);
     for (int i = 0; i < s.getLength(); ++i)
     {
-      placer.place(f.origin + f.u * pen, sx * fit, sy);
+      placer.place(f.origin + f.u * pen, sx, sy);
       OdGePoint2d adv;
       OdShxTextParams params;
       if (font.font->drawCharacter(s.getAt(i), adv, &placer, odDgCharacterParams(params, i, s.getLength())) != OdFont::kOk)
@@ -625,12 +615,12 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
         step = spacing;
       else
         step += spacing;
-      pen += step * fit;
+      pen += step;
     }
   }
   else
   {
-    const OdGiTextStyle style = characterStyle(text, env, font, f, fit);
+    const OdGiTextStyle style = characterStyle(text, env, font, f);
     // The text's own axes, unmirrored: the switches mirror the glyphs
     // about the origin within them.
     geometry.text(f.origin, f.along.crossProduct(f.up), f.along, s.c_str(), s.getLength(), false, &style);
@@ -638,7 +628,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   sym.afterCharacters();
 
   if (!thick)
-    drawFieldUnderscores(text, d, env, fit, font.trueType, sym, geometry);
+    drawFieldUnderscores(text, d, env, font.trueType, sym, geometry);
   return true;
 }
 void odDgTextBoxPoints(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGePoint3d corners[4])

@@ -154,16 +154,13 @@ namespace
 constexpr OdUInt16 kNoteLinkageId = 0x562E;
 
 // The text-node switch of the drawing: the display flags its traits carry,
-// else the DGN view being drawn (its flag 5). A drawing that carries
-// neither shows no marks: they are an editing aid, and a file read for its
-// drawing alone should look as its views show it.
+// else the DGN view being drawn (its flag 5), else on, as for any view
+// that says nothing.
 bool nodeMarksShown(const OdGiCommonDraw& draw)
 {
   const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&draw.subEntityTraits());
   const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(draw.context());
   const OdDgViewPtr view = dg ? dg->openView() : OdDgViewPtr();
-  if (aux.isNull() && view.isNull())
-    return false;
   return OdGiAuxDataForDgDatabase::getDisplayFlag5(aux.get(), view.get());
 }
 

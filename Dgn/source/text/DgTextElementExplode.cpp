@@ -12,7 +12,7 @@
 #include "models/DgViewClasses.h"
 #include "OdRxObjectImpl.h"
 
-void OdDgTextElement::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgTextElement::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   OdStaticRxObject<OdGiDrawDgnTextForExplodeGeometry> collector;
   odDgExplodeWithCollector(collector, *this, pieces);

@@ -345,7 +345,7 @@ OdDgElementPtr copyOfChild(const OdDgElement& child)
 }
 } // namespace
 
-void OdDgTextNodeElement::explodeGeometry(OdDgObjectArray& pieces) const
+void OdDgTextNodeElement::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   for (const OdDgElementPtr& child : getChildren())
   {
@@ -360,7 +360,7 @@ OdResult OdDgTextNodeElement::subExplode(OdDgObjectArray& pieces) const
 {
   // A node is its children: it explodes into them even when that is
   // nothing, rather than into what it draws (the mark is a view aid).
-  explodeGeometry(pieces);
+  subExplodeGeometry(pieces);
   return eOk;
 }
 

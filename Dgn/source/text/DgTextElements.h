@@ -168,7 +168,7 @@ protected:
   // The text drawn as glyphs: stroked characters become lines and line
   // strings, filled ones filled shapes (a cell of them where a glyph has
   // holes), the decorations what they draw.
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   // Moves the text with its model's fonts (DgTextElementTransform.cpp);
   // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -374,7 +374,7 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
-  void explodeGeometry(OdDgObjectArray& pieces) const override;
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   // A new node (no fields in its record yet) takes the fields of a new
   // node, the record built around them; otherwise they are written in place.
   OdResult changeNode(const std::function<OdResult(OdDgTextNodeRecord&)>& change);

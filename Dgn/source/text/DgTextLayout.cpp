@@ -181,6 +181,12 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   const double sx = sy * (W / H);
   const Spacing spacing = spacingOf(text);
   OdShxTextParams params;
+  // A space a resource font lacks advances by the character before it; a
+  // drawing that ended on such a space leaves that width behind on the
+  // thread. The measure of a text is its own: it starts from none.
+  if (font.resource)
+    if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
+      rsc->setLastAdvance(0);
   double pen = 0.0, right = 0.0;
   for (int i = 0; i < c; ++i)
   {
