@@ -177,7 +177,7 @@ const Row kRows[] = {
   {0x7D28, &createImpl<OdDgPatternLinkageImpl, OdDgPatternLinkage>},
   {0x56D8, &createImpl<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>},
   {0x56DA, &createImpl<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>},
-  {0x56DE, &odDgCreateDimensionKind},
+  {0x56DE, &createDimensionLinkageFromRaw},
   {0x5801, &odDgCreateTextStyleDataKind},
   {0x562E, &odDgCreateNoteKind},
   {0x56D3, &odDgCreateBitMaskFamily},
