@@ -7,6 +7,7 @@
 
 #include "linkages/DgDependencyKinds.h"
 #include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimensionTextItem.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
@@ -372,4 +373,41 @@ TEST_F(DgLinkageKinds, NamedDimensionAccessorsServeTheirOwnBits)
     setFlag[n - 1](false);
     EXPECT_EQ(f->getFlags(), 0u);
   }
+}
+
+// Text item values 4 to 7: each setter stores its own value and sets its
+// own mask bit, and a stored item carries them back.
+TEST_F(DgLinkageKinds, TextItemValuesFourToSevenKeepTheirOwnSlots)
+{
+  typedef OdSmartPtr<OdDgDimensionTextItemLinkageImpl> Item;
+  struct Case
+  {
+    unsigned bit;
+    std::function<void(Item&, double)> set;
+    std::function<double(const Item&)> get;
+  };
+  const Case cases[] = {
+      {4, [](Item& i, double v) { i->setValue4(v); }, [](const Item& i) { return i->getValue4(); }},
+      {5, [](Item& i, double v) { i->setValue5(v); }, [](const Item& i) { return i->getValue5(); }},
+      {6, [](Item& i, double v) { i->setValue6(v); }, [](const Item& i) { return i->getValue6(); }},
+      {7, [](Item& i, double v) { i->setValue7(v); }, [](const Item& i) { return i->getValue7(); }},
+  };
+  Item item = OdDgDimensionTextItemLinkageImpl::createObject();
+  EXPECT_EQ(item->getValue4(), 0.0);
+  EXPECT_EQ(item->getValue7(), 1.0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.bit);
+    item->setItemMask(0);
+    c.set(item, 10.0 + c.bit);
+    EXPECT_EQ(item->getItemMask(), 1u << c.bit);
+    EXPECT_EQ(c.get(item), 10.0 + c.bit);
+  }
+  // Each value stayed in its slot while the others were set.
+  for (const Case& c : cases)
+    EXPECT_EQ(c.get(item), 10.0 + c.bit);
+  Item copy = OdDgDimensionTextItemLinkageImpl::createObject();
+  copy->copyFrom(item);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.get(copy), 10.0 + c.bit);
 }
