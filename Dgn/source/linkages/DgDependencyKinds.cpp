@@ -124,11 +124,11 @@ void readEntry(OdByteReader& r, OdDgDepFarElementIdV& e)
 }
 void readEntry(OdByteReader& r, OdDgAssocPointRootPtr& e)
 {
-  e = odDgReadAssociation(r);
+  e = readAssociation(r);
 }
 void readEntry(OdByteReader& r, OdDgDepAssocPointI& e)
 {
-  e.association = odDgReadAssociation(r);
+  e.association = readAssociation(r);
   e.pointIndex = r.readU32();
   e.auxValue = r.readU32();
 }
@@ -178,7 +178,7 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgAssocPointRootPtr& e)
 {
   if (e.isNull())
     throw OdError(eNullObjectPointer);
-  odDgWriteAssociation(out, *e);
+  writeAssociation(out, *e);
 }
 void writeEntry(OdDgLinkageBytes& out, const OdDgDepAssocPointI& e)
 {
