@@ -93,7 +93,7 @@ void OdDgDMRSLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   }
 }
 
-OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr createDMRSLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   return odDgReadTypedLinkage<OdDgDMRSLinkageImpl, OdDgDMRSLinkage>(bytes, size);
 }
@@ -289,7 +289,7 @@ template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementId, OdDgDepFarElem
 template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementIdV, OdDgDepFarElementIdV, 5>;
 template class OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6>;
 
-OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr odDgCreateDependencyLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 10)
     return OdDgAttributeLinkagePtr();
