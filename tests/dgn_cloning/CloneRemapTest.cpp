@@ -485,8 +485,8 @@ TEST_F(CloneRemap, DimensionLinkagesTakeTheDestinationsLineStyles)
   for (const Case& c : cases)
   {
     OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::createObject();
-    point->setValue(3, c.style);
-    point->setHasValue(3, c.present);
+    point->setValue3(c.style);
+    point->setHasValue3(c.present);
     ASSERT_EQ(odDgAppendLinkage(*line, *point), eOk);
   }
   // A text item with nothing to map keeps its values.
@@ -508,8 +508,8 @@ TEST_F(CloneRemap, DimensionLinkagesTakeTheDestinationsLineStyles)
     OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(after[i]->data(), after[i]->size());
     OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(l.get());
     ASSERT_FALSE(point.isNull());
-    EXPECT_EQ(point->getValue(3), expected[i]);
-    EXPECT_TRUE(point->hasValue(3));
+    EXPECT_EQ(point->getValue3(), expected[i]);
+    EXPECT_TRUE(point->hasValue3());
   }
   // The clone's header flags are the clone's own; the data stays.
   EXPECT_EQ(OdDgLinkageBytes(after[2]->begin() + 4, after[2]->end()), OdDgLinkageBytes(unused.begin() + 4, unused.end()))
@@ -522,5 +522,5 @@ TEST_F(CloneRemap, DimensionLinkagesTakeTheDestinationsLineStyles)
   OdDgAttributeLinkagePtr own =
       OdDgAttributeLinkage::createFromRawData(line->linkages().linkages(0x56DE)[0]->data(),
                                               line->linkages().linkages(0x56DE)[0]->size());
-  EXPECT_EQ(OdDgDimensionPointLinkageImpl::cast(own.get())->getValue(3), static_cast<OdInt32>(rail->getEntryId()));
+  EXPECT_EQ(OdDgDimensionPointLinkageImpl::cast(own.get())->getValue3(), static_cast<OdInt32>(rail->getEntryId()));
 }

@@ -74,7 +74,7 @@ protected:
   PointPtr pointWithStyle(OdInt32 style)
   {
     PointPtr p = OdDgDimensionPointLinkageImpl::createObject();
-    p->setValue(3, style);
+    p->setValue3(style);
     return p;
   }
 
@@ -116,7 +116,7 @@ TEST_F(DimensionLinkageReferences, CollectionReportsTheRecordsALinkageNames)
     {"a point whose style is absent",
      [&] {
        PointPtr p = pointWithStyle(static_cast<OdInt32>(rail->getEntryId()));
-       p->setHasValue(3, false);
+       p->setHasValue3(false);
        return OdRxObjectPtr(p.get());
      },
      [] { return Ids{}; }},
@@ -163,13 +163,13 @@ TEST_F(DimensionLinkageReferences, TranslationCarriesTheNumbersIntoTheDestinatio
 
   PointPtr point = pointWithStyle(static_cast<OdInt32>(rail->getEntryId()));
   EXPECT_TRUE(odDgTranslateDimensionLinkageIds(point.get(), *mapping));
-  EXPECT_EQ(point->getValue(3), static_cast<OdInt32>(railThere->getEntryId()));
+  EXPECT_EQ(point->getValue3(), static_cast<OdInt32>(railThere->getEntryId()));
   // Values out of the style's way stay.
   PointPtr standard = pointWithStyle(2);
-  standard->setValue(1, 77);
+  standard->setValue1(77);
   EXPECT_FALSE(odDgTranslateDimensionLinkageIds(standard.get(), *mapping));
-  EXPECT_EQ(standard->getValue(3), 2);
-  EXPECT_EQ(standard->getValue(1), 77);
+  EXPECT_EQ(standard->getValue3(), 2);
+  EXPECT_EQ(standard->getValue1(), 77);
 
   ItemPtr item = OdDgDimensionTextItemLinkageImpl::createObject();
   item->setBlockField(39, simplex->getNumber());

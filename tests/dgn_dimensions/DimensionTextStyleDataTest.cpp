@@ -348,7 +348,7 @@ TEST_F(DimensionTextStyleData, ACellSymbolsScaleGoesIntoTheOverallLinkage)
     if (!c.linkage)
       continue;
     OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = back->kindRecord().getOverallLinkage(false);
-    EXPECT_TRUE(overall->hasValue(1));
+    EXPECT_TRUE(overall->hasValue1());
     EXPECT_EQ(overall->getValue1(), c.expected);
     // The value as written says nothing else: the extension-line angle and
     // the annotation scale keep what an absent linkage means.

@@ -215,7 +215,7 @@ TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
 {
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
   EXPECT_EQ(fresh->getItemMask(), 0x3FFu);
-  EXPECT_EQ(fresh->getValue(5), 1.0);
+  EXPECT_EQ(fresh->getValue5(), 1.0);
   Bytes out;
   fresh->getData(out);
   // Head, word, mask, length word 0, value 1, two doubles, four doubles,
@@ -248,7 +248,7 @@ TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
     ASSERT_FALSE(l.isNull());
     EXPECT_EQ(l->getItemWord(), 0xABCDu);
     EXPECT_EQ(l->getValue1(), c.value1);
-    EXPECT_EQ(l->getValue(5), c.value5);
+    EXPECT_EQ(l->getValue5(), c.value5);
     EXPECT_EQ(l->getItemMask() & 0xFEu, 0xFEu);
     EXPECT_EQ(l->getText(), OdString(c.text));
     EXPECT_EQ(l->getTextCode(), c.code);

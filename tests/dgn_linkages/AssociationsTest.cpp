@@ -26,7 +26,7 @@ protected:
 OdDgAssocPointRootPtr readOne(const Bytes& record)
 {
   OdByteReader r(record.data(), record.size());
-  OdDgAssocPointRootPtr a = odDgReadAssociation(r);
+  OdDgAssocPointRootPtr a = readAssociation(r);
   EXPECT_TRUE(r.atEnd());
   return a;
 }
@@ -34,7 +34,7 @@ OdDgAssocPointRootPtr readOne(const Bytes& record)
 Bytes recordOf(const OdDgAssocPointRoot& a)
 {
   Bytes out;
-  odDgWriteAssociation(out, a);
+  writeAssociation(out, a);
   return out;
 }
 } // namespace
@@ -89,10 +89,10 @@ TEST_F(DgAssociations, EveryTypeWritesItsRecordAndReadsItBack)
   OdByteReader r(stream.data(), stream.size());
   for (const OdDgAssocPointRootPtr& a : all)
   {
-    OdDgAssocPointRootPtr back = odDgReadAssociation(r);
+    OdDgAssocPointRootPtr back = readAssociation(r);
     ASSERT_EQ(back->getType(), a->getType());
     EXPECT_EQ(recordOf(*back), recordOf(*a)) << a->getType();
-    EXPECT_EQ(recordOf(*a->cloneAssociation()), recordOf(*a));
+    EXPECT_EQ(recordOf(*a->clone()), recordOf(*a));
   }
   EXPECT_TRUE(r.atEnd());
 
@@ -149,13 +149,13 @@ TEST_F(DgAssociations, StoredRecordsFollowTheirRules)
   EXPECT_EQ(u->getElementId(), 0x0F0E0D0C0B0A0908ull);
   EXPECT_EQ(static_cast<OdDgUnknownAssociation&>(*u).getData().size(), 39u);
   EXPECT_EQ(recordOf(*u), unknown);
-  EXPECT_EQ(recordOf(*u->cloneAssociation()), unknown);
+  EXPECT_EQ(recordOf(*u->clone()), unknown);
 
   // Cut short: the end-of-data error.
   Bytes cut(30, 0);
   cut[0] = 3;
   OdByteReader r(cut.data(), cut.size());
-  EXPECT_THROW(odDgReadAssociation(r), OdError);
+  EXPECT_THROW(readAssociation(r), OdError);
 }
 
 TEST_F(DgAssociations, DependenciesNameTheReachedElements)
@@ -173,21 +173,21 @@ TEST_F(DgAssociations, DependenciesNameTheReachedElements)
 
   OdSmartPtr<OdDgLinearAssociation> lin = OdDgLinearAssociation::createObject();
   lin->setElementId(handles[0]);
-  std::vector<OdDgElementPtr> got = odDgCollectAssociatedElements(*lin, db.get());
+  std::vector<OdDgElementPtr> got = collectAssociatedElements(*lin, db.get());
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]->elementId().getHandle(), handles[0]);
   lin->setRefAttachId(handles[1]);
-  got = odDgCollectAssociatedElements(*lin, db.get());
+  got = collectAssociatedElements(*lin, db.get());
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]->elementId().getHandle(), handles[1]);
   lin->setRefAttachId(0xFFFFFFF0u);
   lin->setElementId(0xFFFFFFF1u);
-  EXPECT_TRUE(odDgCollectAssociatedElements(*lin, db.get()).empty());
+  EXPECT_TRUE(collectAssociatedElements(*lin, db.get()).empty());
 
   OdSmartPtr<OdDgIntersectAssociation> both = OdDgIntersectAssociation::createObject();
   both->setElementId(handles[0]);
   both->setSecondElementId(handles[0]);
-  EXPECT_EQ(odDgCollectAssociatedElements(*both, db.get()).size(), 1u);
+  EXPECT_EQ(collectAssociatedElements(*both, db.get()).size(), 1u);
   both->setSecondElementId(handles[1]);
-  EXPECT_EQ(odDgCollectAssociatedElements(*both, db.get()).size(), 2u);
+  EXPECT_EQ(collectAssociatedElements(*both, db.get()).size(), 2u);
 }

@@ -295,7 +295,7 @@ TEST_F(DgLinkageCorpus, ElementsCollectTheirPatternsAndThePatternsDrawBounded)
         return;
       const OdDgElementPatterns found = odDgCollectHatchPatterns(*e);
       // The level of a pattern: the element's own without components.
-      const OdDgElementId level = odDgFindFirstLevelId(*e);
+      const OdDgElementId level = findFirstLevelId(*e);
       if (e->childIds().empty())
         EXPECT_EQ(level, e->getLevelId());
       else if (!level.isNull())

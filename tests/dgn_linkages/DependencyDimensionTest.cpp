@@ -2,10 +2,12 @@
 // they write, and what malformed bytes become.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "linkages/DgDependencyKinds.h"
 #include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimensionTextItem.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
@@ -212,7 +214,7 @@ TEST_F(DgLinkageKinds, OverallDimensionValuesFollowTheirPresenceWord)
   putD(z, 0.0);
   OdSmartPtr<OdDgDimensionOverallLinkageImpl> zero = made<OdDgDimensionOverallLinkageImpl>(linkage(0x56DE, z));
   ASSERT_FALSE(zero.isNull());
-  EXPECT_FALSE(zero->hasValue(3));
+  EXPECT_FALSE(zero->hasValue3());
 
   // Merging takes only what the other holds.
   OdSmartPtr<OdDgDimensionOverallLinkageImpl> target = OdDgDimensionOverallLinkageImpl::createObject();
@@ -246,13 +248,13 @@ TEST_F(DgLinkageKinds, SegmentPointFlagsAndReferenceValues)
   EXPECT_EQ(out.size(), 12u + 8 + 4);
 
   OdSmartPtr<OdDgDimensionPointLinkageImpl> p = OdDgDimensionPointLinkageImpl::createObject();
-  p->setValue(2, -7);
+  p->setValue2(-7);
   p->setValue4(0.125);
-  p->setHasValue(3, false);
+  p->setHasValue3(false);
   p->getData(out);
   OdSmartPtr<OdDgDimensionPointLinkageImpl> back = made<OdDgDimensionPointLinkageImpl>(odDgLinkageStoredForm(*p));
   ASSERT_FALSE(back.isNull());
-  EXPECT_EQ(back->getValue(2), -7);
+  EXPECT_EQ(back->getValue2(), -7);
   EXPECT_EQ(back->getValue4(), 0.125);
   EXPECT_EQ(back->getPresenceFlags(), 0x1Eu);
 
@@ -264,8 +266,8 @@ TEST_F(DgLinkageKinds, SegmentPointFlagsAndReferenceValues)
       made<OdDgDimensionSegmentFlagsLinkageImpl>(linkage(0x56DE, flags));
   ASSERT_FALSE(f.isNull());
   EXPECT_EQ(f->getFlags(), 0x0Au);
-  EXPECT_TRUE(f->getFlag(1));
-  EXPECT_FALSE(f->getFlag(2));
+  EXPECT_TRUE(f->getFlag1());
+  EXPECT_FALSE(f->getFlag2());
 
   OdSmartPtr<OdDgDimensionRefValueLinkageImpl> r = OdDgDimensionRefValueLinkageImpl::createObject();
   r->setValue(3.5);
@@ -273,4 +275,139 @@ TEST_F(DgLinkageKinds, SegmentPointFlagsAndReferenceValues)
   ASSERT_EQ(out.size(), 20u);
   EXPECT_EQ(get32(out, 8), 1u);
   EXPECT_EQ(getD(out, 12), 3.5);
+}
+
+// Each named presence accessor serves its own bit: a value setter stores
+// the value and sets the bit, the presence setter flips the bit alone and
+// keeps the stored value for a later switch back on.
+TEST_F(DgLinkageKinds, NamedDimensionAccessorsServeTheirOwnBits)
+{
+  typedef OdSmartPtr<OdDgDimensionOverallLinkageImpl> Overall;
+  struct OverallCase
+  {
+    unsigned bit;
+    std::function<void(Overall&)> set;
+    std::function<bool(const Overall&)> has;
+    std::function<void(Overall&, bool)> setHas;
+    std::function<double(const Overall&)> get;
+    double value;
+  };
+  const OverallCase overall[] = {
+      {0, [](Overall& l) { l->setValue0(2.5); }, [](const Overall& l) { return l->hasValue0(); },
+       [](Overall& l, bool on) { l->setHasValue0(on); }, [](const Overall& l) { return l->getValue0(); }, 2.5},
+      {1, [](Overall& l) { l->setValue1(3.5); }, [](const Overall& l) { return l->hasValue1(); },
+       [](Overall& l, bool on) { l->setHasValue1(on); }, [](const Overall& l) { return l->getValue1(); }, 3.5},
+      {2, [](Overall& l) { l->setValue2(7); }, [](const Overall& l) { return l->hasValue2(); },
+       [](Overall& l, bool on) { l->setHasValue2(on); }, [](const Overall& l) { return double(l->getValue2()); }, 7},
+      {3, [](Overall& l) { l->setValue3(0.75); }, [](const Overall& l) { return l->hasValue3(); },
+       [](Overall& l, bool on) { l->setHasValue3(on); }, [](const Overall& l) { return l->getValue3(); }, 0.75},
+      {4, [](Overall& l) { l->setValue4(4.25); }, [](const Overall& l) { return l->hasValue4(); },
+       [](Overall& l, bool on) { l->setHasValue4(on); }, [](const Overall& l) { return l->getValue4(); }, 4.25},
+  };
+  for (const OverallCase& c : overall)
+  {
+    SCOPED_TRACE(c.bit);
+    Overall l = OdDgDimensionOverallLinkageImpl::createObject();
+    EXPECT_FALSE(c.has(l));
+    c.set(l);
+    EXPECT_TRUE(c.has(l));
+    EXPECT_EQ(l->getPresenceFlags(), 1u << c.bit);
+    c.setHas(l, false);
+    EXPECT_FALSE(c.has(l));
+    EXPECT_EQ(l->getPresenceFlags(), 0u);
+    EXPECT_EQ(c.get(l), c.value);
+    c.setHas(l, true);
+    EXPECT_EQ(l->getPresenceFlags(), 1u << c.bit);
+  }
+  // The smart pointer form of the merge takes what the plain form takes.
+  Overall from = OdDgDimensionOverallLinkageImpl::createObject();
+  from->setValue2(5);
+  Overall into = OdDgDimensionOverallLinkageImpl::createObject();
+  into->copyFrom(from);
+  EXPECT_EQ(into->getPresenceFlags(), 0x4u);
+  EXPECT_EQ(into->getValue2(), 5);
+
+  OdSmartPtr<OdDgDimensionSegmentLinkageImpl> s = OdDgDimensionSegmentLinkageImpl::createObject();
+  s->setHasValue0(false);
+  EXPECT_EQ(s->getPresenceFlags(), 2u);
+  EXPECT_TRUE(s->hasValue1());
+  s->setHasValue1(false);
+  EXPECT_FALSE(s->hasValue1());
+  s->setValue0(1.5);
+  EXPECT_TRUE(s->hasValue0());
+  EXPECT_EQ(s->getPresenceFlags(), 1u);
+
+  // Point values 1 to 3 each keep their own slot.
+  OdSmartPtr<OdDgDimensionPointLinkageImpl> p = OdDgDimensionPointLinkageImpl::createObject();
+  p->setHasValue1(false);
+  p->setHasValue2(false);
+  p->setHasValue3(false);
+  p->setHasValue4(false);
+  EXPECT_EQ(p->getPresenceFlags(), 0u);
+  p->setValue1(11);
+  p->setValue3(33);
+  EXPECT_EQ(p->getPresenceFlags(), 0xAu);
+  EXPECT_TRUE(p->hasValue1());
+  EXPECT_FALSE(p->hasValue2());
+  EXPECT_TRUE(p->hasValue3());
+  EXPECT_FALSE(p->hasValue4());
+  p->setValue2(22);
+  EXPECT_EQ(p->getValue1(), 11);
+  EXPECT_EQ(p->getValue2(), 22);
+  EXPECT_EQ(p->getValue3(), 33);
+
+  // Segment flags 1 to 5 are bits 1 to 5 of the word.
+  OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> f = OdDgDimensionSegmentFlagsLinkageImpl::createObject();
+  const std::function<void(bool)> setFlag[] = {[&](bool on) { f->setFlag1(on); }, [&](bool on) { f->setFlag2(on); },
+                                               [&](bool on) { f->setFlag3(on); }, [&](bool on) { f->setFlag4(on); },
+                                               [&](bool on) { f->setFlag5(on); }};
+  const std::function<bool()> getFlag[] = {[&] { return f->getFlag1(); }, [&] { return f->getFlag2(); },
+                                           [&] { return f->getFlag3(); }, [&] { return f->getFlag4(); },
+                                           [&] { return f->getFlag5(); }};
+  for (unsigned n = 1; n <= 5; ++n)
+  {
+    SCOPED_TRACE(n);
+    setFlag[n - 1](true);
+    EXPECT_TRUE(getFlag[n - 1]());
+    EXPECT_EQ(f->getFlags(), 1u << n);
+    setFlag[n - 1](false);
+    EXPECT_EQ(f->getFlags(), 0u);
+  }
+}
+
+// Text item values 4 to 7: each setter stores its own value and sets its
+// own mask bit, and a stored item carries them back.
+TEST_F(DgLinkageKinds, TextItemValuesFourToSevenKeepTheirOwnSlots)
+{
+  typedef OdSmartPtr<OdDgDimensionTextItemLinkageImpl> Item;
+  struct Case
+  {
+    unsigned bit;
+    std::function<void(Item&, double)> set;
+    std::function<double(const Item&)> get;
+  };
+  const Case cases[] = {
+      {4, [](Item& i, double v) { i->setValue4(v); }, [](const Item& i) { return i->getValue4(); }},
+      {5, [](Item& i, double v) { i->setValue5(v); }, [](const Item& i) { return i->getValue5(); }},
+      {6, [](Item& i, double v) { i->setValue6(v); }, [](const Item& i) { return i->getValue6(); }},
+      {7, [](Item& i, double v) { i->setValue7(v); }, [](const Item& i) { return i->getValue7(); }},
+  };
+  Item item = OdDgDimensionTextItemLinkageImpl::createObject();
+  EXPECT_EQ(item->getValue4(), 0.0);
+  EXPECT_EQ(item->getValue7(), 1.0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.bit);
+    item->setItemMask(0);
+    c.set(item, 10.0 + c.bit);
+    EXPECT_EQ(item->getItemMask(), 1u << c.bit);
+    EXPECT_EQ(c.get(item), 10.0 + c.bit);
+  }
+  // Each value stayed in its slot while the others were set.
+  for (const Case& c : cases)
+    EXPECT_EQ(c.get(item), 10.0 + c.bit);
+  Item copy = OdDgDimensionTextItemLinkageImpl::createObject();
+  copy->copyFrom(item);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.get(copy), 10.0 + c.bit);
 }

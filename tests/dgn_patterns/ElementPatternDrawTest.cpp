@@ -502,9 +502,9 @@ TEST_F(DgElementPatternDraw, TheLevelOfACellsPatternIsItsFirstMemberOnARealLevel
   ASSERT_EQ(first->setLevelEntryId(0), eOk);
   ASSERT_EQ(second->setLevelEntryId(64), eOk);
   ASSERT_FALSE(second->getLevelId().isNull());
-  EXPECT_EQ(odDgFindFirstLevelId(*cell), second->getLevelId());
+  EXPECT_EQ(findFirstLevelId(*cell), second->getLevelId());
   // Without components: the element's own level.
-  EXPECT_EQ(odDgFindFirstLevelId(*second), second->getLevelId());
+  EXPECT_EQ(findFirstLevelId(*second), second->getLevelId());
 }
 
 TEST_F(DgElementPatternDraw, TheContextResolvesByLevelAndByCellValues)

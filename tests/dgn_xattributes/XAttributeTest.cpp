@@ -50,10 +50,60 @@ TEST(DgXAttributeSet, EntriesByHandlerKeepTheirOrderAndGetFreshIds)
   set.add(fresh);
   EXPECT_EQ(set.entries()[3].xAttributeId, 4u);
   EXPECT_EQ(set.entries()[4].xAttributeId, 5u);
-  EXPECT_EQ(set.remove(0x56FF0000), 4u);
+  EXPECT_EQ(set.removeByHandler(0x56FF0000), 4u);
   ASSERT_EQ(set.entries().size(), 1u);
   EXPECT_EQ(set.entries()[0].handlerId, 0x57180000u);
   EXPECT_FALSE(set.has(0x56FF0000));
+}
+
+// Ids given out are remembered per handler: an entry removed on its own
+// does not hand its id to the next entry, while removing the handler
+// starts its ids again from what remains.
+TEST(DgXAttributeSet, GivenIdsAreRememberedPerHandlerUntilTheHandlerIsRemoved)
+{
+  const OdUInt32 terrain = 0x58EC012C, other = 0x57180000;
+  OdDgRawXAttributeSet set;
+  EXPECT_EQ(set.nextXAttrId(terrain), 1u);
+  OdDgXAttributeEntry fresh;
+  fresh.handlerId = terrain;
+  for (int i = 0; i < 3; ++i)
+    set.add(fresh);
+  ASSERT_EQ(set.entries().size(), 3u);
+  for (unsigned i = 0; i < 3; ++i)
+    EXPECT_EQ(set.entries()[i].xAttributeId, i + 1);
+  // The last one goes on its own: its id is not given again.
+  set.removeAt(2);
+  EXPECT_EQ(set.nextXAttrId(terrain), 4u);
+  set.add(fresh);
+  EXPECT_EQ(set.entries().back().xAttributeId, 4u);
+  // An entry that comes with its id keeps it and notes nothing.
+  OdDgXAttributeEntry placed;
+  placed.handlerId = terrain;
+  placed.xAttributeId = 9;
+  set.add(placed);
+  EXPECT_EQ(set.entries().back().xAttributeId, 9u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 5u);
+  // Recorded ids keep the highest; other handlers count on their own.
+  set.recordXAttrId(terrain, 2);
+  EXPECT_EQ(set.nextXAttrId(terrain), 5u);
+  set.recordXAttrId(terrain, 12);
+  EXPECT_EQ(set.nextXAttrId(terrain), 13u);
+  EXPECT_EQ(set.nextXAttrId(other), 1u);
+  // Forgetting the handler takes its ids from its entries (1, 2, 4, 9).
+  set.forgetHandler(terrain);
+  EXPECT_EQ(set.nextXAttrId(terrain), 10u);
+  // Removing the handler forgets it as well: a new entry starts at 1.
+  set.recordXAttrId(terrain, 20);
+  EXPECT_EQ(set.removeByHandler(terrain), 4u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 1u);
+  set.add(fresh);
+  EXPECT_EQ(set.entries().back().xAttributeId, 1u);
+  // A set read anew takes its ids from what it read.
+  OdDgRawXAttributeSet read;
+  read.recordXAttrId(terrain, 30);
+  const OdDgXAttributeBytes stored = storedSet(0x5B, {{terrain, 5, "a"}, {terrain, 7, "b"}});
+  ASSERT_TRUE(read.parse(stored.data(), stored.size()));
+  EXPECT_EQ(read.nextXAttrId(terrain), 8u);
 }
 
 TEST(DgXAttributeSet, MalformedSetsAreRefusedWhole)

@@ -64,7 +64,7 @@ void OdDgDimensionOverallLinkageImpl::setValue2(OdUInt16 v)
 void OdDgDimensionOverallLinkageImpl::setValue3(double v)
 {
   m_v3 = v;
-  setHasValue(3, std::fabs(v) > 1e-10);
+  setHasValue3(std::fabs(v) > 1e-10);
 }
 
 void OdDgDimensionOverallLinkageImpl::setValue4(double v)
@@ -77,15 +77,15 @@ void OdDgDimensionOverallLinkageImpl::copyFrom(const OdDgDimensionOverallLinkage
 {
   if (!other)
     return;
-  if (other->hasValue(3))
+  if (other->hasValue3())
     setValue3(other->m_v3);
-  if (other->hasValue(1))
+  if (other->hasValue1())
     setValue1(other->m_v1);
-  if (other->hasValue(2))
+  if (other->hasValue2())
     setValue2(other->m_v2);
-  if (other->hasValue(4))
+  if (other->hasValue4())
     setValue4(other->m_v4);
-  if (other->hasValue(0))
+  if (other->hasValue0())
     setValue0(other->m_v0);
 }
 
@@ -126,15 +126,15 @@ void OdDgDimensionOverallLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   writeHead(out);
   putU32(out, 0);
   putU32(out, m_presence);
-  if (hasValue(0))
+  if (hasValue0())
     putDouble(out, m_v0);
-  if (hasValue(1))
+  if (hasValue1())
     putDouble(out, m_v1);
-  if (hasValue(2))
+  if (hasValue2())
     putU16(out, m_v2);
-  if (hasValue(3))
+  if (hasValue3())
     putDouble(out, m_v3);
-  if (hasValue(4))
+  if (hasValue4())
     putDouble(out, m_v4);
 }
 
@@ -168,9 +168,9 @@ void OdDgDimensionSegmentLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   writeHead(out);
   putU32(out, 0);
   putU32(out, m_presence);
-  if (hasValue(0))
+  if (hasValue0())
     putDouble(out, m_v0);
-  if (hasValue(1))
+  if (hasValue1())
     putU32(out, static_cast<OdUInt32>(m_v1));
 }
 
@@ -184,21 +184,6 @@ OdSmartPtr<OdDgDimensionPointLinkageImpl> OdDgDimensionPointLinkageImpl::createO
 OdSmartPtr<OdDgDimensionPointLinkageImpl> OdDgDimensionPointLinkageImpl::cast(const OdRxObject* o)
 {
   return castImpl<OdDgDimensionPointLinkageImpl>(o);
-}
-
-OdInt32 OdDgDimensionPointLinkageImpl::getValue(int n) const
-{
-  if (n < 1 || n > 3)
-    throw OdError(eInvalidIndex);
-  return m_v[n - 1];
-}
-
-void OdDgDimensionPointLinkageImpl::setValue(int n, OdInt32 v)
-{
-  if (n < 1 || n > 3)
-    throw OdError(eInvalidIndex);
-  m_v[n - 1] = v;
-  m_presence |= 1u << n;
 }
 
 void OdDgDimensionPointLinkageImpl::readTyped(OdByteReader& r)
@@ -221,9 +206,9 @@ void OdDgDimensionPointLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   writeHead(out);
   putU32(out, m_presence);
   for (int n = 1; n <= 3; ++n)
-    if (hasValue(n))
+    if (presence(n))
       putU32(out, static_cast<OdUInt32>(m_v[n - 1]));
-  if (hasValue(4))
+  if (hasValue4())
     putDouble(out, m_v4);
 }
 
@@ -237,13 +222,6 @@ OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> OdDgDimensionSegmentFlagsLinkag
 OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> OdDgDimensionSegmentFlagsLinkageImpl::cast(const OdRxObject* o)
 {
   return castImpl<OdDgDimensionSegmentFlagsLinkageImpl>(o);
-}
-
-void OdDgDimensionSegmentFlagsLinkageImpl::setFlag(int n, bool on)
-{
-  if (n < 1 || n > 5)
-    throw OdError(eInvalidIndex);
-  m_flags = on ? (m_flags | (1u << n)) : (m_flags & ~(1u << n));
 }
 
 void OdDgDimensionSegmentFlagsLinkageImpl::readTyped(OdByteReader& r)
@@ -287,7 +265,7 @@ void OdDgDimensionRefValueLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 
 // ---------------------------------------------------------------------------
 
-OdDgAttributeLinkagePtr odDgCreateDimensionKind(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr createDimensionLinkageFromRaw(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 6)
     return OdDgAttributeLinkagePtr();

@@ -35,8 +35,16 @@ public:
   static OdSmartPtr<OdDgDimensionOverallLinkageImpl> createObject();
   static OdSmartPtr<OdDgDimensionOverallLinkageImpl> cast(const OdRxObject* o);
 
-  bool hasValue(int n) const { return (m_presence >> n) & 1u; }
-  void setHasValue(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
+  bool hasValue0() const { return presence(0); }
+  void setHasValue0(bool on) { setPresence(0, on); }
+  bool hasValue1() const { return presence(1); }
+  void setHasValue1(bool on) { setPresence(1, on); }
+  bool hasValue2() const { return presence(2); }
+  void setHasValue2(bool on) { setPresence(2, on); }
+  bool hasValue3() const { return presence(3); }
+  void setHasValue3(bool on) { setPresence(3, on); }
+  bool hasValue4() const { return presence(4); }
+  void setHasValue4(bool on) { setPresence(4, on); }
   OdUInt32 getPresenceFlags() const { return m_presence; }
   void setPresenceFlags(OdUInt32 f) { m_presence = f; }
   double getValue0() const { return m_v0; }
@@ -53,12 +61,15 @@ public:
   // Takes every value the other holds (3, 1, 2, 4, 0 in turn) through the
   // setters; values it lacks stay as they are.
   void copyFrom(const OdDgDimensionOverallLinkageImpl* other);
+  void copyFrom(const OdSmartPtr<OdDgDimensionOverallLinkageImpl>& other) { copyFrom(other.get()); }
 
 protected:
   void readTyped(OdByteReader& r) override;
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  bool presence(int n) const { return (m_presence >> n) & 1u; }
+  void setPresence(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
   OdUInt32 m_presence = 0;
   double m_v0 = 1.0, m_v1 = 1.0;
   OdUInt16 m_v2 = 0;
@@ -71,8 +82,10 @@ public:
   static OdSmartPtr<OdDgDimensionSegmentLinkageImpl> createObject();
   static OdSmartPtr<OdDgDimensionSegmentLinkageImpl> cast(const OdRxObject* o);
 
-  bool hasValue(int n) const { return (m_presence >> n) & 1u; }
-  void setHasValue(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
+  bool hasValue0() const { return presence(0); }
+  void setHasValue0(bool on) { setPresence(0, on); }
+  bool hasValue1() const { return presence(1); }
+  void setHasValue1(bool on) { setPresence(1, on); }
   OdUInt32 getPresenceFlags() const { return m_presence; }
   double getValue0() const { return m_v0; }
   void setValue0(double v)
@@ -92,6 +105,8 @@ protected:
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  bool presence(int n) const { return (m_presence >> n) & 1u; }
+  void setPresence(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
   OdUInt32 m_presence = 3;
   double m_v0 = 0.0;
   OdInt32 m_v1 = 0;
@@ -103,12 +118,21 @@ public:
   static OdSmartPtr<OdDgDimensionPointLinkageImpl> createObject();
   static OdSmartPtr<OdDgDimensionPointLinkageImpl> cast(const OdRxObject* o);
 
-  bool hasValue(int n) const { return (m_presence >> n) & 1u; }
-  void setHasValue(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
+  bool hasValue1() const { return presence(1); }
+  void setHasValue1(bool on) { setPresence(1, on); }
+  bool hasValue2() const { return presence(2); }
+  void setHasValue2(bool on) { setPresence(2, on); }
+  bool hasValue3() const { return presence(3); }
+  void setHasValue3(bool on) { setPresence(3, on); }
+  bool hasValue4() const { return presence(4); }
+  void setHasValue4(bool on) { setPresence(4, on); }
   OdUInt32 getPresenceFlags() const { return m_presence; }
-  // Values 1 to 3.
-  OdInt32 getValue(int n) const;
-  void setValue(int n, OdInt32 v);
+  OdInt32 getValue1() const { return m_v[0]; }
+  void setValue1(OdInt32 v) { storeValue(1, v); }
+  OdInt32 getValue2() const { return m_v[1]; }
+  void setValue2(OdInt32 v) { storeValue(2, v); }
+  OdInt32 getValue3() const { return m_v[2]; }
+  void setValue3(OdInt32 v) { storeValue(3, v); }
   double getValue4() const { return m_v4; }
   void setValue4(double v)
   {
@@ -121,6 +145,13 @@ protected:
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  bool presence(int n) const { return (m_presence >> n) & 1u; }
+  void setPresence(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
+  void storeValue(int n, OdInt32 v)
+  {
+    m_v[n - 1] = v;
+    m_presence |= 1u << n;
+  }
   OdUInt32 m_presence = 0x1E;
   OdInt32 m_v[3] = {};
   double m_v4 = 0.0;
@@ -132,9 +163,16 @@ public:
   static OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> createObject();
   static OdSmartPtr<OdDgDimensionSegmentFlagsLinkageImpl> cast(const OdRxObject* o);
 
-  // Flags 1 to 5.
-  bool getFlag(int n) const { return (m_flags >> n) & 1u; }
-  void setFlag(int n, bool on);
+  bool getFlag1() const { return (m_flags >> 1) & 1u; }
+  void setFlag1(bool on) { storeFlag(1, on); }
+  bool getFlag2() const { return (m_flags >> 2) & 1u; }
+  void setFlag2(bool on) { storeFlag(2, on); }
+  bool getFlag3() const { return (m_flags >> 3) & 1u; }
+  void setFlag3(bool on) { storeFlag(3, on); }
+  bool getFlag4() const { return (m_flags >> 4) & 1u; }
+  void setFlag4(bool on) { storeFlag(4, on); }
+  bool getFlag5() const { return (m_flags >> 5) & 1u; }
+  void setFlag5(bool on) { storeFlag(5, on); }
   OdUInt32 getFlags() const { return m_flags; }
 
 protected:
@@ -142,6 +180,7 @@ protected:
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  void storeFlag(int n, bool on) { m_flags = on ? (m_flags | (1u << n)) : (m_flags & ~(1u << n)); }
   OdUInt32 m_flags = 0;
 };
 
@@ -165,4 +204,4 @@ private:
 // The creator of id 0x56DE: the simple kinds here; text items and infos
 // keep the registered class's reading; null (a proxy) above sub-type 6 or
 // for malformed bytes.
-OdDgAttributeLinkagePtr odDgCreateDimensionKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createDimensionLinkageFromRaw(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

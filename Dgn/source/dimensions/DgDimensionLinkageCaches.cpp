@@ -258,7 +258,7 @@ OdDgDimensionOverallLinkageImpl& EDimension::overallForChange()
 
 double EDimension::getExtensionLineAngle() const
 {
-  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue(3))
+  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue3())
     return kHalfPi;
   return m_overallLinkage->getValue3();
 }
@@ -270,7 +270,7 @@ void EDimension::setExtensionLineAngle(double angle)
 
 double EDimension::getOverallAnnotationScale() const
 {
-  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue(4))
+  if (m_overallLinkage.isNull() || !m_overallLinkage->hasValue4())
     return 1.0;
   return m_overallLinkage->getValue4();
 }
@@ -278,21 +278,21 @@ double EDimension::getOverallAnnotationScale() const
 void EDimension::setAnnotationScaleValue(double scale)
 {
   OdDgDimensionOverallLinkageImpl& l = overallForChange();
-  const bool annotative = l.hasValue(4);
+  const bool annotative = l.hasValue4();
   l.setValue4(scale);
-  l.setHasValue(4, annotative);
+  l.setHasValue4(annotative);
 }
 
 bool EDimension::isOverallAnnotative() const
 {
-  return !m_overallLinkage.isNull() && m_overallLinkage->hasValue(4);
+  return !m_overallLinkage.isNull() && m_overallLinkage->hasValue4();
 }
 
 void EDimension::setOverallAnnotative(bool on)
 {
   if (m_overallLinkage.isNull() && !on)
     return;
-  overallForChange().setHasValue(4, on);
+  overallForChange().setHasValue4(on);
 }
 
 void EDimension::takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix)
@@ -309,12 +309,12 @@ void EDimension::takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimO
     return;
   if (std::fabs(c) <= kTolerance)
     return;
-  if (!m_overallLinkage.isNull() && m_overallLinkage->hasValue(1) &&
+  if (!m_overallLinkage.isNull() && m_overallLinkage->hasValue1() &&
       std::fabs(m_overallLinkage->getValue1() - c) <= kTolerance)
     return;
   OdDgDimensionOverallLinkageImpl& l = overallForChange();
   l.setValue1(c);
-  l.setHasValue(1, true);
+  l.setHasValue1(true);
 }
 
 // ---------------------------------------------------------------------------

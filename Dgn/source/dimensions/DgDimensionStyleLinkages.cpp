@@ -196,12 +196,12 @@ void OdDgNoteLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
     putU32(out, w);
 }
 
-OdDgAttributeLinkagePtr odDgCreateTextStyleDataKind(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr createDimensionTextStyleDataLinkageFromRaw(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   return odDgReadTypedLinkage<OdDgDimensionTextStyleDataLinkageImpl, OdDgDimensionTextStyleDataLinkage>(bytes, size);
 }
 
-OdDgAttributeLinkagePtr odDgCreateNoteKind(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr createNoteLinkageFromRaw(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   // A note of the wrong size, first word or tag is no note: the factory
   // keeps its bytes as a proxy.

@@ -83,5 +83,5 @@ private:
   OdUInt32 m_words[5] = {0, 0x0020F1A8, 0x501EDA79, 0x001EEC30, 0};
 };
 
-OdDgAttributeLinkagePtr odDgCreateTextStyleDataKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
-OdDgAttributeLinkagePtr odDgCreateNoteKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createDimensionTextStyleDataLinkageFromRaw(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createNoteLinkageFromRaw(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

@@ -30,21 +30,6 @@ OdSmartPtr<OdDgDimensionTextItemLinkageImpl> OdDgDimensionTextItemLinkageImpl::c
       dynamic_cast<OdDgDimensionTextItemLinkageImpl*>(const_cast<OdRxObject*>(o)));
 }
 
-double OdDgDimensionTextItemLinkageImpl::getValue(int n) const
-{
-  if (n < 4 || n > 7)
-    throw OdError(eInvalidIndex);
-  return m_values[n - 4];
-}
-
-void OdDgDimensionTextItemLinkageImpl::setValue(int n, double v)
-{
-  if (n < 4 || n > 7)
-    throw OdError(eInvalidIndex);
-  m_values[n - 4] = v;
-  m_mask |= 1u << n;
-}
-
 void OdDgDimensionTextItemLinkageImpl::setTextAttributes(const OdDgLinkageBytes& whole)
 {
   if (whole.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(whole.data(), whole.size()).u16At(0)) !=
@@ -522,7 +507,7 @@ void OdDgDimensionTextItemLinkageImpl::readTyped(OdByteReader& r)
   setValue1(v1);
   setValue2(v2[0], v2[1]);
   for (int i = 0; i < 4; ++i)
-    setValue(4 + i, v[i]);
+    storeValue(4 + i, v[i]);
   m_text = text;
   m_attributes.swap(attributes);
   m_blockRead = false;

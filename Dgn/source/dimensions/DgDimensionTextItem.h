@@ -38,9 +38,14 @@ public:
     m_value2[1] = b;
     m_mask |= 0xCu;
   }
-  // Values 4 to 7.
-  double getValue(int n) const;
-  void setValue(int n, double v);
+  double getValue4() const { return m_values[0]; }
+  void setValue4(double v) { storeValue(4, v); }
+  double getValue5() const { return m_values[1]; }
+  void setValue5(double v) { storeValue(5, v); }
+  double getValue6() const { return m_values[2]; }
+  void setValue6(double v) { storeValue(6, v); }
+  double getValue7() const { return m_values[3]; }
+  void setValue7(double v) { storeValue(7, v); }
   OdString getText() const { return m_text; }
   void setText(const OdString& t) { m_text = t; }
   OdUInt16 getTrailingWord() const { return m_trailingWord; }
@@ -109,12 +114,19 @@ public:
 
   // Everything but the text code, the attribute block through its fields.
   void copyFrom(const OdDgDimensionTextItemLinkageImpl* other);
+  void copyFrom(const OdSmartPtr<OdDgDimensionTextItemLinkageImpl>& other) { copyFrom(other.get()); }
 
 protected:
   void readTyped(OdByteReader& r) override;
   void writeTyped(OdDgLinkageBytes& out) const override;
 
 private:
+  // Values 4 to 7 sit in one array, each guarded by its own mask bit.
+  void storeValue(int n, double v)
+  {
+    m_values[n - 4] = v;
+    m_mask |= 1u << n;
+  }
   OdDgTextPropertyBlock& editBlock();
   void setFieldRaw(int field, OdUInt32 value);
 

@@ -781,7 +781,7 @@ std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
   OdDgRawXAttributeSet set;
   if (m_xattr.empty() || !readXAttributeSet(m_xattr, set))
     return 0;
-  const std::size_t n = set.remove(handlerId);
+  const std::size_t n = set.removeByHandler(handlerId);
   if (n)
   {
     OdDgByteArray bytes = set.toBytes();

@@ -103,7 +103,7 @@ void OdDgEnvironmentMapTableImpl::saveToXAttributes(OdDgElement& table)
     e.xAttributeId = static_cast<OdUInt32>(written.size());
     written.push_back(e);
   }
-  set.remove(OdDgEnvironmentMapTable::kEntryHandlerId);
+  set.removeByHandler(OdDgEnvironmentMapTable::kEntryHandlerId);
   for (const OdDgXAttributeEntry& e : written)
     set.append(e);
   if (!set.has(OdDgEnvironmentMapTable::kExtendedTypeHandlerId))

@@ -238,7 +238,7 @@ class OdDgDimensionLinkage : public OdDgLinkageBody
   RX_DECLARE_MEMBERS(OdDgDimensionLinkage);
 
 public:
-  enum SubType
+  enum DimensionSubType
   {
     kOverall = 0,
     kSegment = 1,

@@ -45,7 +45,7 @@ std::vector<OdUInt8> keyOf(const OdDgAssocPointRootPtr& a)
 {
   std::vector<OdUInt8> out;
   if (!a.isNull())
-    odDgWriteAssociation(out, *a);
+    writeAssociation(out, *a);
   return out;
 }
 
@@ -58,7 +58,7 @@ std::vector<OdDgElementPtr> rootsOf(const OdDgAssocPointRoot& a, OdDgDatabase* d
 {
   try
   {
-    return odDgCollectAssociatedElements(a, db);
+    return collectAssociatedElements(a, db);
   }
   catch (const OdError&)
   {

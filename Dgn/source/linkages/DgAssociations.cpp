@@ -13,15 +13,15 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgAssocPointRoot, OdRxObject)
 // a record holds, and nothing else, travels.
 #define DG_ASSOC_DEFINE(Name)                                                                                          \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgAssocPointRoot, Name)                                                               \
-  OdDgAssocPointRootPtr Name::cloneAssociation() const                                                                 \
+  OdDgAssocPointRootPtr Name::clone() const                                                                 \
   {                                                                                                                    \
     std::vector<OdUInt8> record;                                                                                       \
-    odDgWriteAssociation(record, *this);                                                                               \
+    writeAssociation(record, *this);                                                                               \
     OdByteReader r(record.data(), record.size());                                                                      \
-    return odDgReadAssociation(r);                                                                                     \
+    return readAssociation(r);                                                                                     \
   }
 RX_CONS_DEFINE_MEMBERS(OdDgUnknownAssociation, OdDgAssocPointRoot, OdDgUnknownAssociation)
-OdDgAssocPointRootPtr OdDgUnknownAssociation::cloneAssociation() const
+OdDgAssocPointRootPtr OdDgUnknownAssociation::clone() const
 {
   OdSmartPtr<OdDgUnknownAssociation> copy = OdDgUnknownAssociation::createObject();
   copy->m_bytes = m_bytes;
@@ -312,7 +312,7 @@ void OdDgBSplineSurfaceAssociation::writeFields(Bytes& out) const
 
 // ---------------------------------------------------------------------------
 
-OdDgAssocPointRootPtr odDgReadAssociation(OdByteReader& r)
+OdDgAssocPointRootPtr readAssociation(OdByteReader& r)
 {
   const OdUInt8 type = r.readU8();
   OdDgAssocPointRootPtr a;
@@ -343,7 +343,7 @@ OdDgAssocPointRootPtr odDgReadAssociation(OdByteReader& r)
   return a;
 }
 
-void odDgWriteAssociation(Bytes& out, const OdDgAssocPointRoot& a)
+void writeAssociation(Bytes& out, const OdDgAssocPointRoot& a)
 {
   // An unknown association goes back under the type it was read with.
   const OdDgUnknownAssociation* unknown = dynamic_cast<const OdDgUnknownAssociation*>(&a);
@@ -351,7 +351,7 @@ void odDgWriteAssociation(Bytes& out, const OdDgAssocPointRoot& a)
   a.writeFields(out);
 }
 
-std::vector<OdDgElementPtr> odDgCollectAssociatedElements(const OdDgAssocPointRoot& a, OdDgDatabase* db)
+std::vector<OdDgElementPtr> collectAssociatedElements(const OdDgAssocPointRoot& a, OdDgDatabase* db)
 {
   std::vector<OdDgElementPtr> out;
   if (!db)

@@ -26,7 +26,7 @@ public:
   OdUInt64 getRefAttachId() const { return m_refAttachId; }
   void setRefAttachId(OdUInt64 id) { m_refAttachId = id; }
   // A new association of the same class and fields.
-  virtual OdSmartPtr<OdDgAssocPointRoot> cloneAssociation() const = 0;
+  virtual OdSmartPtr<OdDgAssocPointRoot> clone() const = 0;
 
   // The fields after the type byte, as the record form has them.
   virtual void readFields(OdByteReader& r) = 0;
@@ -43,7 +43,7 @@ typedef OdSmartPtr<OdDgAssocPointRoot> OdDgAssocPointRootPtr;
                                                                                                                        \
 public:                                                                                                                \
   OdUInt32 getType() const override { return Type; }                                                                   \
-  OdDgAssocPointRootPtr cloneAssociation() const override;                                                             \
+  OdDgAssocPointRootPtr clone() const override;                                                             \
   void readFields(OdByteReader& r) override;                                                                           \
   void writeFields(std::vector<OdUInt8>& out) const override;
 
@@ -203,11 +203,11 @@ class OdDgBSplineSurfaceAssociation : public OdDgAssocPointRoot
 
 // The association of the next record; OdError(eEndOfFile) for a record cut
 // short, OdError(eNotInitializedYet) while the classes are not registered.
-OdDgAssocPointRootPtr odDgReadAssociation(OdByteReader& r);
-void odDgWriteAssociation(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
+OdDgAssocPointRootPtr readAssociation(OdByteReader& r);
+void writeAssociation(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
 // The elements the association depends on, opened for write: an
 // intersection's two ends (one when they are the same element), else the
 // one element; a reference attachment stands for the element it reaches.
 // OdError(eNotThatKindOfClass) for a handle of something that is no element.
-std::vector<OdSmartPtr<OdDgElement>> odDgCollectAssociatedElements(const OdDgAssocPointRoot& association,
+std::vector<OdSmartPtr<OdDgElement>> collectAssociatedElements(const OdDgAssocPointRoot& association,
                                                                    OdDgDatabase* db);

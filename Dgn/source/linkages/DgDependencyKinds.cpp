@@ -93,7 +93,7 @@ void OdDgDMRSLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   }
 }
 
-OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr createDMRSLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   return odDgReadTypedLinkage<OdDgDMRSLinkageImpl, OdDgDMRSLinkage>(bytes, size);
 }
@@ -124,11 +124,11 @@ void readEntry(OdByteReader& r, OdDgDepFarElementIdV& e)
 }
 void readEntry(OdByteReader& r, OdDgAssocPointRootPtr& e)
 {
-  e = odDgReadAssociation(r);
+  e = readAssociation(r);
 }
 void readEntry(OdByteReader& r, OdDgDepAssocPointI& e)
 {
-  e.association = odDgReadAssociation(r);
+  e.association = readAssociation(r);
   e.pointIndex = r.readU32();
   e.auxValue = r.readU32();
 }
@@ -178,7 +178,7 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgAssocPointRootPtr& e)
 {
   if (e.isNull())
     throw OdError(eNullObjectPointer);
-  odDgWriteAssociation(out, *e);
+  writeAssociation(out, *e);
 }
 void writeEntry(OdDgLinkageBytes& out, const OdDgDepAssocPointI& e)
 {
@@ -289,7 +289,7 @@ template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementId, OdDgDepFarElem
 template class OdDgDependencyKindImpl<OdDgDepLinkageFarElementIdV, OdDgDepFarElementIdV, 5>;
 template class OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6>;
 
-OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16, const OdUInt8* bytes, std::size_t size)
+OdDgAttributeLinkagePtr odDgCreateDependencyLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 10)
     return OdDgAttributeLinkagePtr();

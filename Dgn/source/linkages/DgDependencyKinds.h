@@ -140,8 +140,8 @@ typedef OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6> OdDgDepLinkag
 // or, for dependencies, a root type above 6. A dependency whose entries do
 // not read (an association record cut short) keeps the registered class's
 // reading with its bytes.
-OdDgAttributeLinkagePtr odDgCreateDMRSLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
-OdDgAttributeLinkagePtr odDgCreateDependencyKind(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createDMRSLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateDependencyLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
 
 // Gives the database (database/DgDatabaseHooks.h) the element ids that
 // dependency linkages name; called while the DGN module starts.

@@ -172,14 +172,14 @@ struct Row
 };
 
 const Row kRows[] = {
-  {0x0000, &odDgCreateDMRSLinkage},
-  {0x56D0, &odDgCreateDependencyKind},
+  {0x0000, &createDMRSLinkage},
+  {0x56D0, &odDgCreateDependencyLinkage},
   {0x7D28, &createImpl<OdDgPatternLinkageImpl, OdDgPatternLinkage>},
   {0x56D8, &createImpl<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>},
   {0x56DA, &createImpl<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>},
-  {0x56DE, &odDgCreateDimensionKind},
-  {0x5801, &odDgCreateTextStyleDataKind},
-  {0x562E, &odDgCreateNoteKind},
+  {0x56DE, &createDimensionLinkageFromRaw},
+  {0x5801, &createDimensionTextStyleDataLinkageFromRaw},
+  {0x562E, &createNoteLinkageFromRaw},
   {0x56D3, &odDgCreateBitMaskFamily},
   {0x56D4, &createImpl<OdDgThicknessLinkageImpl, OdDgThicknessLinkage>},
   {0x56E9, &createImpl<OdDgInfiniteLineLinkageImpl, OdDgInfiniteLineLinkage>},

@@ -70,6 +70,7 @@ bool odDgExtendedElementType(const OdDgXAttributeBytes& set, OdUInt32& typeId)
 bool OdDgRawXAttributeSet::parse(const OdUInt8* bytes, std::size_t size)
 {
   m_entries.clear();
+  m_givenIds.clear();
   m_handle = 0;
   if (!bytes)
     return false;
@@ -164,24 +165,41 @@ OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType)
   return entry;
 }
 
+OdUInt32 OdDgRawXAttributeSet::nextXAttrId(OdUInt32 handlerId) const
+{
+  OdUInt32 top = 0;
+  const auto given = m_givenIds.find(handlerId);
+  if (given != m_givenIds.end())
+    top = given->second;
+  else
+    for (const OdDgXAttributeEntry& o : m_entries)
+      if (o.handlerId == handlerId)
+        top = std::max(top, o.xAttributeId);
+  if (top == 0xFFFFFFFFu)
+    throw OdError(eInvalidInput);
+  return top + 1;
+}
+
+void OdDgRawXAttributeSet::recordXAttrId(OdUInt32 handlerId, OdUInt32 id)
+{
+  OdUInt32& top = m_givenIds[handlerId];
+  top = std::max(top, id);
+}
+
 void OdDgRawXAttributeSet::add(const OdDgXAttributeEntry& entry)
 {
   OdDgXAttributeEntry e = entry;
   if (e.xAttributeId == 0)
   {
-    OdUInt32 top = 0;
-    for (const OdDgXAttributeEntry& o : m_entries)
-      if (o.handlerId == e.handlerId)
-        top = std::max(top, o.xAttributeId);
-    if (top == 0xFFFFFFFFu)
-      throw OdError(eInvalidInput);
-    e.xAttributeId = top + 1;
+    e.xAttributeId = nextXAttrId(e.handlerId);
+    recordXAttrId(e.handlerId, e.xAttributeId);
   }
   m_entries.push_back(std::move(e));
 }
 
-std::size_t OdDgRawXAttributeSet::remove(OdUInt32 handlerId)
+std::size_t OdDgRawXAttributeSet::removeByHandler(OdUInt32 handlerId)
 {
+  forgetHandler(handlerId);
   const std::size_t before = m_entries.size();
   m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                  [&](const OdDgXAttributeEntry& e) { return e.handlerId == handlerId; }),

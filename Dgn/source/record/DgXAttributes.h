@@ -9,6 +9,7 @@
 // bytes hold entries, for the refinements that only ask what a set names.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "OdPlatformTypes.h"
@@ -39,8 +40,19 @@ public:
   bool has(OdUInt32 handlerId) const;
   std::vector<const OdDgXAttributeEntry*> find(OdUInt32 handlerId) const;
   // Appends a copy; an X-attribute id of 0 gets the next free id of its
-  // handler (one above the largest in use).
+  // handler and that id is recorded. Ids start at 1: an entry holding 0
+  // would read as "no id yet" when it is added to another set.
   void add(const OdDgXAttributeEntry& entry);
+  // The id the next entry of the handler gets: one above the highest id
+  // this set gave the handler; without one, one above the highest id among
+  // the handler's entries (1 when it has none). OdError(eInvalidInput)
+  // when the ids of the handler are used up.
+  OdUInt32 nextXAttrId(OdUInt32 handlerId) const;
+  // Notes an id given to the handler (the highest noted stays).
+  void recordXAttrId(OdUInt32 handlerId, OdUInt32 id);
+  // Drops what was noted for the handler; its ids are taken from its
+  // entries again.
+  void forgetHandler(OdUInt32 handlerId) { m_givenIds.erase(handlerId); }
   // Appends a copy under the id it has, 0 included: entry numbers that
   // other elements name must not move.
   void append(const OdDgXAttributeEntry& entry) { m_entries.push_back(entry); }
@@ -56,14 +68,17 @@ public:
     if (index < m_entries.size())
       m_entries[index].data = data;
   }
-  // Removes every entry of the handler, keeping the others in order; how
-  // many went.
-  std::size_t remove(OdUInt32 handlerId);
+  // Forgets the handler's given ids and removes every entry of it,
+  // keeping the others in order; how many went.
+  std::size_t removeByHandler(OdUInt32 handlerId);
 
 private:
   OdUInt32 m_head[4] = {0xA11B, 0, 0xAA, 0};
   OdUInt64 m_handle = 0;
   std::vector<OdDgXAttributeEntry> m_entries;
+  // The highest id given per handler: an entry removed on its own does not
+  // hand its id to the next one.
+  std::map<OdUInt32, OdUInt32> m_givenIds;
 };
 
 // The handler ids of a stored set, in order; the entries before the first

@@ -146,8 +146,6 @@ OdDgElementPtr recordByEntry(const OdDgElementPtr& table, OdUInt32 entryId)
 namespace
 {
 constexpr OdUInt16 kDimensionLinkage = 0x56DE;
-// The line style of a point linkage: value 3, present by its bit 3.
-constexpr int kPointLineStyle = 3;
 
 // What an entry id of a text property block names in the mapping's
 // destination, by the kind of record it names.
@@ -189,8 +187,8 @@ void odDgCollectDimensionLinkageIds(const OdRxObject* linkage, OdDgDatabase* dat
 {
   if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage))
   {
-    if (point->hasValue(kPointLineStyle))
-      OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(point->getValue(kPointLineStyle)), database,
+    if (point->hasValue3())
+      OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(point->getValue3()), database,
                                              filer);
     return;
   }
@@ -221,13 +219,13 @@ bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mappin
 {
   if (OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage))
   {
-    if (!point->hasValue(kPointLineStyle))
+    if (!point->hasValue3())
       return false;
-    const OdInt32 style = point->getValue(kPointLineStyle);
+    const OdInt32 style = point->getValue3();
     const OdInt32 mapped = odDgRemapLineStyleEntryId(mapping, style);
     if (mapped == style)
       return false;
-    point->setValue(kPointLineStyle, mapped);
+    point->setValue3(mapped);
     return true;
   }
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage);

@@ -103,7 +103,7 @@ double usableDeviation(const OdDgElement& e, double deviation)
 // The ids of the element's level and the level record to draw on.
 OdDgElementPtr patternLevel(const OdDgElement& element, const OdGiAuxDataForDgDatabase* aux)
 {
-  OdDgElementId id = element.getLevelEntryId() != 0 ? element.getLevelId() : odDgFindFirstLevelId(element);
+  OdDgElementId id = element.getLevelEntryId() != 0 ? element.getLevelId() : findFirstLevelId(element);
   id = translateIdForDrawing(id, aux);
   if (id.isNull())
     return OdDgElementPtr();

@@ -543,7 +543,7 @@ OdDgElementId firstLevelBelow(const OdDgElement& e, int depth)
 }
 } // namespace
 
-OdDgElementId odDgFindFirstLevelId(const OdDgElement& element)
+OdDgElementId findFirstLevelId(const OdDgElement& element)
 {
   if (element.childIds().empty())
     return element.getLevelId();

@@ -145,4 +145,4 @@ OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element);
 // set; for an element without components its own level. Null when none is
 // found. Component trees deeper than 64 levels (or looping back on
 // themselves) are not followed further.
-OdDgElementId odDgFindFirstLevelId(const OdDgElement& element);
+OdDgElementId findFirstLevelId(const OdDgElement& element);
