@@ -196,10 +196,18 @@ public:
   int stops = 0;
   int steps = 0;
   int limit = -1;
+  // The stub count of the metered database when the limit is set: a save
+  // adds the records it needs for the file and drops them again after.
+  const OdDgDatabase* db = nullptr;
+  long long stubsAtLimit = -1;
   void start(const OdString& text) override { starts.push_back(str(text)); }
   void stop() override { ++stops; }
   void meterProgress() override { ++steps; }
-  void setLimit(int max) override { limit = max; }
+  void setLimit(int max) override
+  {
+    limit = max;
+    stubsAtLimit = db ? static_cast<long long>(db->numStubs()) : -1;
+  }
 };
 
 class MeteredServices : public OdDgHostAppServices
@@ -208,9 +216,10 @@ public:
   NotingMeter meter;
   int handedOut = 0;
   int handedBack = 0;
-  OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase*) override
+  OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase* db) override
   {
     ++handedOut;
+    meter.db = db;
     return &meter;
   }
   void releaseProgressMeter(OdDgHostAppProgressMeter* m) override
@@ -246,7 +255,8 @@ TEST(DgHostAppServices, ReadsAndSavesAreMetered)
   db->writeFile(OdString(saved));
   ASSERT_EQ(services->meter.starts.size(), 2u);
   EXPECT_EQ(services->meter.starts[1], "Saving to " + saved + " ... ");
-  EXPECT_EQ(services->meter.limit, static_cast<int>(db->numStubs()));
+  EXPECT_EQ(services->meter.limit, services->meter.stubsAtLimit);
+  EXPECT_GE(services->meter.limit, static_cast<int>(db->numStubs()));
   EXPECT_EQ(services->meter.stops, 2);
   EXPECT_EQ(services->handedBack, services->handedOut);
   std::remove(path.c_str());

@@ -365,12 +365,20 @@ TEST(DgLoadPaths, UnloadedElementsKeepTheirXAttributesWhateverTheirHandleIsNow)
     OdDgElementStub* stub = db->getElementId(0x41).stub();
     ASSERT_NE(stub, nullptr);
     ASSERT_FALSE(OdDgElementId(stub).isLoaded());
+    // The model gets its view group now, unfitted: a save that makes one
+    // fits its views to the model, which loads the element.
+    OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+    ASSERT_FALSE(model.isNull());
+    const OdDgElementId group = db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+    db->setActiveViewGroupId(group);
     if (c.newHandle)
       stub->handle = c.newHandle;
     db->writeFile(OdString(saved));
+    EXPECT_FALSE(OdDgElementId(stub).isLoaded());
     OdDgFilePtr file = OdDgFile::open(OdString(saved), false, false, false);
     ASSERT_FALSE(file.isNull());
     OdDgXAttributeChunk* xattr = xAttributeChunkOf(file.get());
+
     ASSERT_NE(xattr, nullptr);
     const OdUInt64 now = c.newHandle ? c.newHandle : 0x41;
     const OdDgXAttributeChunk::Set* set = xattr->findSet(now);

@@ -284,7 +284,7 @@ void OdDgItemTypeCache::saveItemTypeInstances()
   OdDgRawXAttributeSet set;
   if (!m_element.m_xattr.empty() && !set.parse(m_element.m_xattr.data(), m_element.m_xattr.size()))
     throw OdError(eInvalidInput);
-  const std::size_t removed = set.remove(kHandlerId);
+  const std::size_t removed = set.removeByHandler(kHandlerId);
   if (removed == 0 && encoded.empty())
     return;
   if (m_element.m_xattr.empty())
