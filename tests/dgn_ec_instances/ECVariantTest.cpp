@@ -132,7 +132,7 @@ TEST(ECVariant, ValuesConvertToANewPropertyType)
     {"number to array", [](P& p) { p.setInt32(5); }, P::kInt32Array,
      [](const P& p) { return p.getType() == P::kInt32Array && p.getInt32Array().isEmpty(); }},
     {"same type keeps", [](P& p) { p.setString(OdString("x")); }, P::kString, [](const P& p) { return p.getString() == OdString("x"); }},
-    {"unknown type", [](P& p) { p.setInt32(5); }, static_cast<P::ValueType>(99), [](const P& p) { return p.getType() == P::kEmpty; }},
+    {"unknown type", [](P& p) { p.setInt32(5); }, static_cast<P::ValueType>(31), [](const P& p) { return p.getType() == P::kEmpty; }},
   };
   for (const Case& c : cases)
   {

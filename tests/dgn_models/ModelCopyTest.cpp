@@ -258,14 +258,15 @@ TEST_F(ModelCopy, ASolidCellTakesTheSizeRatioIntoItsBody)
     if (copy.isNull())
       copy = OdDgCellHeader3d::cast(id.openObject().get());
   ASSERT_FALSE(copy.isNull());
-  const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*copy, OdDgBrepLinkage::kPrimaryId, 0).get());
+  const OdDgAttributeLinkagePtr copied = odDgLinkageAt(*copy, OdDgBrepLinkage::kPrimaryId, 0);
+  const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(copied.get());
   ASSERT_NE(b, nullptr);
   EXPECT_NEAR(scale * ratio, b->getValue(), 1e-12);
   // It keeps the target's unit as its own from now on.
   EXPECT_NEAR(target->convertUORsToWorkingUnits(1.0), copy->getUnitsFactor(), 1e-12);
   // The source's body keeps its size.
-  const OdDgBrepLinkage* mine =
-      dynamic_cast<const OdDgBrepLinkage*>(odDgLinkageAt(*solid, OdDgBrepLinkage::kPrimaryId, 0).get());
+  const OdDgAttributeLinkagePtr kept = odDgLinkageAt(*solid, OdDgBrepLinkage::kPrimaryId, 0);
+  const OdDgBrepLinkage* mine = dynamic_cast<const OdDgBrepLinkage*>(kept.get());
   ASSERT_NE(mine, nullptr);
   EXPECT_DOUBLE_EQ(scale, mine->getValue());
 }
