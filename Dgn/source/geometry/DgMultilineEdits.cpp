@@ -24,9 +24,10 @@ constexpr OdUInt16 kLineStyleModLinkage = 0x79F9;
 constexpr double kSmall = 1e-10;
 // The linkage's part index: which cap block it speaks for; any other value
 // names profile lines through its line list.
-constexpr OdInt32 kOriginCapPart = 1;
-constexpr OdInt32 kEndCapPart = 2;
-constexpr OdInt32 kMiddlePart = 3;
+constexpr OdInt32 kOriginCapPart = kOdDgMultilineOriginCapPart;
+constexpr OdInt32 kEndCapPart = kOdDgMultilineEndCapPart;
+constexpr OdInt32 kMiddlePart = kOdDgMultilineMiddleCapPart;
+constexpr std::size_t kMaxListedLines = 32;
 constexpr std::size_t kMaxPoints = 255;
 constexpr std::size_t kMaxProfiles = 15;
 
@@ -34,21 +35,6 @@ OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkag
 {
   OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
   return OdDgLineStyleModificationLinkageImpl::cast(l.get());
-}
-
-OdDgMultilineSymbology* capBlock(OdDgMultilineData& d, OdInt32 part)
-{
-  switch (part)
-  {
-  case kOriginCapPart:
-    return &d.originCap;
-  case kEndCapPart:
-    return &d.endCap;
-  case kMiddlePart:
-    return &d.middleCap;
-  default:
-    return nullptr;
-  }
 }
 
 // A custom line style (not one of the standard codes 0-7) scales with the
@@ -81,141 +67,26 @@ bool odDgSameMultilineLineStyle(const OdDgMultilineSymbology& a, const OdDgMulti
 
 void OdDgMultiline::applyLineStyleModifications(OdDgMultilineData& d) const
 {
-  for (const OdDgLinkageBytes* raw : linkages().linkages(kLineStyleModLinkage))
-  {
-    // A linkage whose bytes do not read as a modification stays as stored
-    // and gives nothing.
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
-    if (l.isNull() || !l->getMultilineFlag())
-      continue;   // the element's own modification: the element core's
-    const bool hasScale = l->getScaleFlag();
-    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
-    if (OdDgMultilineSymbology* cap = capBlock(d, l->getMultilineTarget()))
-    {
-      if (hasScale)
-      {
-        cap->scalePresent = 1;
-        cap->lineStyleScale = l->getScale();
-      }
-      else
-        cap->lineStyleScale = 1.0;
-      if (hasWidth)
-      {
-        cap->widthPresent = 1;
-        cap->lineStyleWidth = l->getStartWidth();
-      }
-      continue;
-    }
-    std::vector<OdUInt32> lines;
-    l->getMultilineLines(lines);
-    for (OdUInt32 index : lines)
-    {
-      if (index >= d.profiles.size())
-        continue;
-      OdDgMultilineSymbology& s = d.profiles[index].symbology;
-      // A profile line's scale counts as set once a linkage names it.
-      s.lineStyleScale = hasScale ? l->getScale() : 1.0;
-      s.scalePresent = 1;
-      if (hasWidth)
-      {
-        s.widthPresent = 1;
-        s.lineStyleWidth = l->getStartWidth();
-      }
-    }
-  }
+  OdDgMultilineModifierParts<OdDgMultilineSymbology> parts;
+  parts.originCap = &d.originCap;
+  parts.endCap = &d.endCap;
+  parts.middleCap = &d.middleCap;
+  for (OdDgMultilineProfile& p : d.profiles)
+    parts.profiles.push_back(&p.symbology);
+  // A profile line's scale counts as set once a linkage names it.
+  odDgReadMultilineModifiers(*this, parts, true);
 }
 
 void OdDgMultiline::writeLineStyleLinkages(const OdDgMultilineData& d)
 {
-  // The element's own modification and whatever does not read as one stay,
-  // after the multiline's, in their order.
-  std::vector<OdDgLinkageBytes> kept;
-  bool hadOwn = false;
-  for (const OdDgLinkageBytes* raw : linkages().linkages(kLineStyleModLinkage))
-  {
-    if (!raw)
-      continue;
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
-    if (l.isNull() || !l->getMultilineFlag())
-      kept.push_back(*raw);
-    else
-      hadOwn = true;
-  }
-  bool anyNew = false;
-  for (const OdDgMultilineSymbology* s : {&d.originCap, &d.endCap, &d.middleCap})
-    anyNew = anyNew || s->scalePresent || s->widthPresent;
+  OdDgMultilineModifierParts<const OdDgMultilineSymbology> parts;
+  parts.originCap = &d.originCap;
+  parts.endCap = &d.endCap;
+  parts.middleCap = &d.middleCap;
   for (const OdDgMultilineProfile& p : d.profiles)
-    anyNew = anyNew || p.symbology.scalePresent || p.symbology.widthPresent;
-  // Nothing to say and nothing said before: the linkages stay untouched.
-  if (!hadOwn && !anyNew)
-    return;
-  removeLinkages(kLineStyleModLinkage);
-
-  const auto add = [this](OdDgLineStyleModificationLinkageImpl& l) {
-    OdDgLinkageBytes bytes;
-    l.getData(bytes);
-    addRawLinkage(kLineStyleModLinkage, bytes.data(), bytes.size());
-  };
-  const auto fill = [](OdDgLineStyleModificationLinkageImpl& l, const OdDgMultilineSymbology& s) {
-    if (s.scalePresent)
-    {
-      l.setScale(s.lineStyleScale);
-      l.setScaleFlag(true);
-    }
-    if (s.widthPresent)
-    {
-      l.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
-      l.setStartWidth(s.lineStyleWidth);
-    }
-    l.setMultilineFlag(true);
-  };
-  const OdDgMultilineSymbology* caps[3] = {&d.originCap, &d.endCap, &d.middleCap};
-  const OdInt32 parts[3] = {kOriginCapPart, kEndCapPart, kMiddlePart};
-  for (int k = 0; k < 3; ++k)
-  {
-    if (!caps[k]->scalePresent && !caps[k]->widthPresent)
-      continue;
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
-    fill(*l, *caps[k]);
-    l->setMultilineTarget(parts[k]);
-    add(*l);
-  }
-  // Profile lines that agree on their scale and width share one linkage.
-  struct Group
-  {
-    const OdDgMultilineSymbology* first;
-    std::vector<OdUInt32> lines;
-  };
-  std::vector<Group> groups;
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= kSmall; };
-  for (std::size_t i = 0; i < d.profiles.size() && i < 32; ++i)
-  {
-    const OdDgMultilineSymbology& s = d.profiles[i].symbology;
-    if (!s.scalePresent && !s.widthPresent)
-      continue;
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-      const OdDgMultilineSymbology& f = *g.first;
-      return (f.scalePresent != 0) == (s.scalePresent != 0) &&
-             (!s.scalePresent || near(f.lineStyleScale, s.lineStyleScale)) &&
-             (f.widthPresent != 0) == (s.widthPresent != 0) &&
-             (!s.widthPresent || near(f.lineStyleWidth, s.lineStyleWidth));
-    });
-    if (it == groups.end())
-      groups.push_back(Group{&s, {static_cast<OdUInt32>(i)}});
-    else
-      it->lines.push_back(static_cast<OdUInt32>(i));
-  }
-  for (const Group& g : groups)
-  {
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
-    fill(*l, *g.first);
-    l->setMultilineTarget(0);
-    l->setMultilineLines(g.lines);
-    add(*l);
-  }
-  for (const OdDgLinkageBytes& raw : kept)
-    if (raw.size() >= 4)
-      addRawLinkage(kLineStyleModLinkage, raw.data() + 4, raw.size() - 4);
+    parts.profiles.push_back(&p.symbology);
+  // A line list holds 32 lines at most.
+  odDgWriteMultilineModifiers(*this, parts, kMaxListedLines);
 }
 
 namespace

@@ -100,6 +100,9 @@ public:
   OdDgMultilineSymbology& originCap() { return m_originCap; }
   OdDgMultilineSymbology& endCap() { return m_endCap; }
   OdDgMultilineSymbology& middleCap() { return m_middleCap; }
+  const OdDgMultilineSymbology& originCap() const { return m_originCap; }
+  const OdDgMultilineSymbology& endCap() const { return m_endCap; }
+  const OdDgMultilineSymbology& middleCap() const { return m_middleCap; }
   const std::vector<OdDgMultilineProfile>& profiles() const { return m_profiles; }
   // The symbology of profile `index` (below the count) for change.
   OdDgMultilineSymbology& profileSymbology(std::size_t index) { return m_profiles[index].symbology; }

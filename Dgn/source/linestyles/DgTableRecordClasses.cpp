@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include "database/DgDatabase.h"
@@ -831,157 +832,31 @@ bool OdDgLineStyleDefTableRecord::leadsBack(std::vector<OdDgElementId>& path,
 
 namespace
 {
-constexpr OdUInt16 kLineStyleModLinkageId = 0x79F9;
-// The target a multiline modification names: one of the three caps, or
-// (any other number) profiles through its line list.
-constexpr OdInt32 kOriginCapPart = 1;
-constexpr OdInt32 kEndCapPart = 2;
-constexpr OdInt32 kMiddleCapPart = 3;
-constexpr double kModifierTolerance = 1e-10;
-
-OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkageBytes& raw)
-{
-  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
-  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
-}
-
 // The line-style scale and width of caps and profiles travel in
 // modification linkages marked for a multiline; the style's body holds
 // neither.
 void readStyleModifiers(const OdDgElement& record, CDGMultiLineStyle& style)
 {
-  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
-  {
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
-    if (l.isNull() || !l->getMultilineFlag())
-      continue;
-    std::vector<OdDgMultilineSymbology*> targets;
-    switch (l->getMultilineTarget())
-    {
-    case kOriginCapPart: targets.push_back(&style.originCap()); break;
-    case kEndCapPart: targets.push_back(&style.endCap()); break;
-    case kMiddleCapPart: targets.push_back(&style.middleCap()); break;
-    default:
-    {
-      std::vector<OdUInt32> lines;
-      l->getMultilineLines(lines);
-      for (OdUInt32 index : lines)
-        // A line the style does not have (a damaged linkage) is passed
-        // over: the rest of the style stays readable.
-        if (index < style.profiles().size())
-          targets.push_back(&style.profileSymbology(index));
-      break;
-    }
-    }
-    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
-    for (OdDgMultilineSymbology* t : targets)
-    {
-      if (l->getScaleFlag())
-      {
-        t->lineStyleScale = l->getScale();
-        t->scalePresent = 1;
-      }
-      else
-        t->lineStyleScale = 1.0;
-      if (hasWidth)
-      {
-        t->lineStyleWidth = l->getStartWidth();
-        t->widthPresent = 1;
-      }
-    }
-  }
+  OdDgMultilineModifierParts<OdDgMultilineSymbology> parts;
+  parts.originCap = &style.originCap();
+  parts.endCap = &style.endCap();
+  parts.middleCap = &style.middleCap();
+  for (std::size_t i = 0; i < style.profiles().size(); ++i)
+    parts.profiles.push_back(&style.profileSymbology(i));
+  odDgReadMultilineModifiers(record, parts, false);
 }
 
 // Writes the caps' and profiles' modifiers as multiline modification
-// linkages in place of the earlier ones; profiles that agree on their
-// marks, scale and width share one linkage. A modification of the record
-// itself (no multiline mark) and linkages that do not read as one stay.
+// linkages in place of the earlier ones; a style's line list is not cut.
 void writeStyleModifiers(OdDgElement& record, const CDGMultiLineStyle& style)
 {
-  std::vector<OdDgLinkageBytes> kept;
-  bool had = false;
-  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kLineStyleModLinkageId))
-  {
-    if (!raw)
-      continue;
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
-    if (l.isNull() || !l->getMultilineFlag())
-      kept.push_back(*raw);
-    else
-      had = true;
-  }
-  CDGMultiLineStyle s = style;
-  const OdDgMultilineSymbology* caps[3] = {&s.originCap(), &s.endCap(), &s.middleCap()};
-  bool any = false;
-  for (const OdDgMultilineSymbology* c : caps)
-    any = any || c->scalePresent || c->widthPresent;
-  for (const OdDgMultilineProfile& p : s.profiles())
-    any = any || p.symbology.scalePresent || p.symbology.widthPresent;
-  if (!had && !any)
-    return;
-  record.removeLinkages(kLineStyleModLinkageId);
-  const auto add = [&record](OdDgLineStyleModificationLinkageImpl& l) {
-    OdDgLinkageBytes bytes;
-    l.getData(bytes);
-    record.addRawLinkage(kLineStyleModLinkageId, bytes.data(), bytes.size());
-  };
-  const auto make = [](const OdDgMultilineSymbology& from) {
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
-    if (from.scalePresent)
-    {
-      l->setScale(from.lineStyleScale);
-      l->setScaleFlag(true);
-    }
-    if (from.widthPresent)
-    {
-      l->setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
-      l->setStartWidth(from.lineStyleWidth);
-    }
-    l->setMultilineFlag(true);
-    return l;
-  };
-  const OdInt32 parts[3] = {kOriginCapPart, kEndCapPart, kMiddleCapPart};
-  for (int k = 0; k < 3; ++k)
-    if (caps[k]->scalePresent || caps[k]->widthPresent)
-    {
-      OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*caps[k]);
-      l->setMultilineTarget(parts[k]);
-      add(*l);
-    }
-  struct Group
-  {
-    const OdDgMultilineSymbology* first;
-    std::vector<OdUInt32> lines;
-  };
-  std::vector<Group> groups;
-  const auto near = [](double a, double b) { return std::fabs(a - b) <= kModifierTolerance; };
-  for (std::size_t i = 0; i < s.profiles().size(); ++i)
-  {
-    const OdDgMultilineSymbology& p = s.profiles()[i].symbology;
-    if (!p.scalePresent && !p.widthPresent)
-      continue;
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-      const OdDgMultilineSymbology& f = *g.first;
-      return (f.scalePresent != 0) == (p.scalePresent != 0) &&
-             (!p.scalePresent || near(f.lineStyleScale, p.lineStyleScale)) &&
-             (f.widthPresent != 0) == (p.widthPresent != 0) &&
-             (!p.widthPresent || near(f.lineStyleWidth, p.lineStyleWidth));
-    });
-    if (it == groups.end())
-      groups.push_back(Group{&p, {static_cast<OdUInt32>(i)}});
-    else
-      it->lines.push_back(static_cast<OdUInt32>(i));
-  }
-  for (const Group& g : groups)
-  {
-    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = make(*g.first);
-    l->setMultilineTarget(0);
-    l->setMultilineLines(g.lines);
-    add(*l);
-  }
-  for (const OdDgLinkageBytes& raw : kept)
-    if (raw.size() >= 4)
-      record.addRawLinkage(kLineStyleModLinkageId, raw.data() + 4, raw.size() - 4);
+  OdDgMultilineModifierParts<const OdDgMultilineSymbology> parts;
+  parts.originCap = &style.originCap();
+  parts.endCap = &style.endCap();
+  parts.middleCap = &style.middleCap();
+  for (const OdDgMultilineProfile& p : style.profiles())
+    parts.profiles.push_back(&p.symbology);
+  odDgWriteMultilineModifiers(record, parts, std::numeric_limits<std::size_t>::max());
 }
 
 // Whether two readings of a style differ in the modifiers of a cap or a

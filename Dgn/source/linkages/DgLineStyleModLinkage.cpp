@@ -1,7 +1,11 @@
 #include "linkages/DgLineStyleModLinkage.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "elements/DgAttributeLinkage.h"
+#include "elements/DgElement.h"
+#include "linestyles/DgMultilineStyle.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -12,6 +16,13 @@ const double kTol = 1e-10;
 // Selector kinds: a bit set of profile lines, or one cap.
 const OdUInt32 kSelectLines = 1;
 const OdUInt32 kSelectCap = 2;
+const OdUInt16 kModificationId = 0x79F9;
+
+OdSmartPtr<OdDgLineStyleModificationLinkageImpl> asModification(const OdDgLinkageBytes& raw)
+{
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  return OdDgLineStyleModificationLinkageImpl::cast(l.get());
+}
 } // namespace
 
 OdSmartPtr<OdDgLineStyleModificationLinkageImpl> OdDgLineStyleModificationLinkageImpl::createObject()
@@ -288,4 +299,129 @@ void OdDgLineStyleModificationLinkageImpl::writeSelector(OdDgLinkageBytes& out, 
   }
   putU32(out, value);
   putU32(out, kind);
+}
+
+void odDgReadMultilineModifiers(const OdDgElement& record, OdDgMultilineModifierParts<OdDgMultilineSymbology>& parts,
+                                bool namedLineScaled)
+{
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kModificationId))
+  {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = raw ? asModification(*raw) : nullptr;
+    if (l.isNull() || !l->getMultilineFlag())
+      continue; // the record's own modification
+    const bool hasScale = l->getScaleFlag();
+    const bool hasWidth = l->getWidthMode() != OdGiDgLinetypeModifiers::kLsNoWidth;
+    const auto give = [&](OdDgMultilineSymbology& s, bool scaled) {
+      if (hasScale)
+        s.lineStyleScale = l->getScale();
+      else
+        s.lineStyleScale = 1.0;
+      if (hasScale || scaled)
+        s.scalePresent = 1;
+      if (hasWidth)
+      {
+        s.lineStyleWidth = l->getStartWidth();
+        s.widthPresent = 1;
+      }
+    };
+    OdDgMultilineSymbology* cap = nullptr;
+    switch (l->getMultilineTarget())
+    {
+    case kOdDgMultilineOriginCapPart: cap = parts.originCap; break;
+    case kOdDgMultilineEndCapPart: cap = parts.endCap; break;
+    case kOdDgMultilineMiddleCapPart: cap = parts.middleCap; break;
+    default:
+    {
+      std::vector<OdUInt32> lines;
+      l->getMultilineLines(lines);
+      for (OdUInt32 index : lines)
+        // A line the multiline does not have (a damaged linkage) is passed
+        // over: the rest stays readable.
+        if (index < parts.profiles.size() && parts.profiles[index])
+          give(*parts.profiles[index], namedLineScaled);
+      continue;
+    }
+    }
+    if (cap)
+      give(*cap, false);
+  }
+}
+
+void odDgWriteMultilineModifiers(OdDgElement& record, const OdDgMultilineModifierParts<const OdDgMultilineSymbology>& parts,
+                                 std::size_t lineLimit)
+{
+  std::vector<OdDgLinkageBytes> kept;
+  bool had = false;
+  for (const OdDgLinkageBytes* raw : record.linkages().linkages(kModificationId))
+  {
+    if (!raw)
+      continue;
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = asModification(*raw);
+    if (l.isNull() || !l->getMultilineFlag())
+      kept.push_back(*raw);
+    else
+      had = true;
+  }
+  const OdDgMultilineSymbology* caps[3] = {parts.originCap, parts.endCap, parts.middleCap};
+  const OdInt32 capParts[3] = {kOdDgMultilineOriginCapPart, kOdDgMultilineEndCapPart, kOdDgMultilineMiddleCapPart};
+  const auto given = [](const OdDgMultilineSymbology* s) { return s && (s->scalePresent || s->widthPresent); };
+  const std::size_t lines = std::min(parts.profiles.size(), lineLimit);
+  const bool any = std::any_of(caps, caps + 3, given) || std::any_of(parts.profiles.begin(), parts.profiles.end(), given);
+  // Nothing to say and nothing said before: the linkages stay as stored.
+  if (!had && !any)
+    return;
+  record.removeLinkages(kModificationId);
+  const auto add = [&record](const OdDgMultilineSymbology& from, OdInt32 target, const std::vector<OdUInt32>& list) {
+    OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+    if (from.scalePresent)
+    {
+      l->setScale(from.lineStyleScale);
+      l->setScaleFlag(true);
+    }
+    if (from.widthPresent)
+    {
+      l->setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+      l->setStartWidth(from.lineStyleWidth);
+    }
+    l->setMultilineFlag(true);
+    l->setMultilineTarget(target);
+    if (!list.empty())
+      l->setMultilineLines(list);
+    OdDgLinkageBytes bytes;
+    l->getData(bytes);
+    record.addRawLinkage(kModificationId, bytes.data(), bytes.size());
+  };
+  for (int k = 0; k < 3; ++k)
+    if (given(caps[k]))
+      add(*caps[k], capParts[k], {});
+  // Profile lines that agree on their scale and width share one linkage.
+  struct Group
+  {
+    const OdDgMultilineSymbology* first;
+    std::vector<OdUInt32> lines;
+  };
+  std::vector<Group> groups;
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= kTol; };
+  for (std::size_t i = 0; i < lines; ++i)
+  {
+    const OdDgMultilineSymbology* p = parts.profiles[i];
+    if (!given(p))
+      continue;
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+      const OdDgMultilineSymbology& f = *g.first;
+      return (f.scalePresent != 0) == (p->scalePresent != 0) &&
+             (!p->scalePresent || near(f.lineStyleScale, p->lineStyleScale)) &&
+             (f.widthPresent != 0) == (p->widthPresent != 0) &&
+             (!p->widthPresent || near(f.lineStyleWidth, p->lineStyleWidth));
+    });
+    if (it == groups.end())
+      groups.push_back(Group{p, {static_cast<OdUInt32>(i)}});
+    else
+      it->lines.push_back(static_cast<OdUInt32>(i));
+  }
+  for (const Group& g : groups)
+    add(*g.first, 0, g.lines);
+  for (const OdDgLinkageBytes& raw : kept)
+    if (raw.size() >= 4)
+      record.addRawLinkage(kModificationId, raw.data() + 4, raw.size() - 4);
 }

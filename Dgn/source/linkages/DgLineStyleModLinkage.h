@@ -8,6 +8,9 @@
 #include "linkages/DgLinkageKinds.h"
 #include "OdGiDgLinetypeModifiers.h"
 
+class OdDgElement;
+struct OdDgMultilineSymbology;
+
 class OdDgLineStyleModificationLinkageImpl : public OdDgTypedLinkage<OdDgLineStyleModificationLinkage>
 {
 public:
@@ -112,3 +115,39 @@ private:
   // fields.
   OdDgLinkageBytes m_tail;
 };
+
+// The parts of a multiline, an element or a style, whose line-style scale and
+// width travel in modification linkages marked for a multiline: the three caps
+// by part number, the profile lines through a linkage's line list.
+template <class Symbology>
+struct OdDgMultilineModifierParts
+{
+  Symbology* originCap = nullptr;
+  Symbology* endCap = nullptr;
+  Symbology* middleCap = nullptr;
+  std::vector<Symbology*> profiles;
+};
+
+// The part numbers a multiline's modification names; any other number names
+// profile lines through the line list.
+constexpr OdInt32 kOdDgMultilineOriginCapPart = 1;
+constexpr OdInt32 kOdDgMultilineEndCapPart = 2;
+constexpr OdInt32 kOdDgMultilineMiddleCapPart = 3;
+
+// Gives the parts the scale and width of each of `record`'s modifications
+// marked for a multiline; other modifications, linkages that do not read as
+// one and lines the parts do not have are passed over. A part a linkage names
+// without a scale has its scale reset to 1. `namedLineScaled`: a profile line
+// a linkage names counts its scale as given even without one (elements read
+// it so; styles keep the mark as the linkage has it).
+void odDgReadMultilineModifiers(const OdDgElement& record, OdDgMultilineModifierParts<OdDgMultilineSymbology>& parts,
+                                bool namedLineScaled);
+
+// Replaces `record`'s modifications marked for a multiline by one per cap
+// that has a scale or a width and one per group of profile lines that agree on
+// both (within 1e-10); the first `lineLimit` profile lines take part. The
+// record's own modification and linkages that do not read as one follow, in
+// their order. Nothing is touched when there is nothing to write and nothing
+// was written before.
+void odDgWriteMultilineModifiers(OdDgElement& record, const OdDgMultilineModifierParts<const OdDgMultilineSymbology>& parts,
+                                 std::size_t lineLimit);
