@@ -57,11 +57,14 @@ OdDbEntityPtr planarPolyline(const OdGePoint3dArray& points, const OdGePlane& pl
   OdDbPolylinePtr polyline = OdDbPolyline::createObject();
   polyline->setNormal(normal);
   polyline->setElevation(elevation);
+  OdGePoint2dArray flat;
+  flat.reserve(points.size());
   for (unsigned k = 0; k < points.size(); ++k)
   {
     const OdGePoint3d inPlane = toPlane * points[k];
-    polyline->addVertexAt(k, OdGePoint2d(inPlane.x, inPlane.y));
+    flat.append(OdGePoint2d(inPlane.x, inPlane.y));
   }
+  polyline->addVertices(flat);
   return polyline;
 }
 
@@ -100,8 +103,11 @@ void OdDgLineString2dImportPE::convertElement(OdDgElement* element, OdDbBlockTab
   }
   OdDbPolylinePtr polyline = OdDbPolyline::createObject();
   const OdUInt32 count = lineString->getVerticesCount();
+  OdGePoint2dArray points;
+  points.reserve(count);
   for (OdUInt32 j = 0; j < count; ++j)
-    polyline->addVertexAt(j, lineString->getVertexAt(j), 0.0, -1.0, -1.0);
+    points.append(lineString->getVertexAt(j));
+  polyline->addVertices(points);
   addImportedEntity(lineString, polyline, owner);
 }
 

@@ -133,17 +133,20 @@ void OdTGDrawObjectForExplode::pline(const OdGiPolyline& pl, OdUInt32 fromIndex,
     bool usable = usableVector(normal) && !normal.isZeroLength() && std::isfinite(elevation) &&
                   std::isfinite(width) && n <= unsigned(kMaxConvertedVertices);
     OdDbPolylinePtr copy = OdDbPolyline::createObject();
+    OdGePoint2dArray points;
+    OdGeDoubleArray bulges;
     for (unsigned i = 0; usable && i < n; ++i)
     {
       OdGePoint2d p;
       pl.getPointAt(i, p);
       const double bulge = pl.getBulgeAt(i);
       usable = isConvertiblePoint(OdGePoint3d(p.x, p.y, 0.0)) && std::isfinite(bulge);
-      if (usable)
-        copy->addVertexAt(i, p, bulge, -1.0, -1.0);
+      points.append(p);
+      bulges.append(bulge);
     }
     if (usable)
     {
+      copy->addVertices(points, bulges);
       copy->setNormal(normal.normal());
       copy->setElevation(elevation);
       copy->setThickness(effectiveTraits().thickness);
@@ -418,8 +421,11 @@ OdDbEntityPtr OdTGDrawObjectForExplode::makePolylineEntity(OdInt32 n, const OdGe
   OdGePoint3d first = pts[0];
   first.transformBy(w);
   poly->setElevation(first.z);
+  OdGePoint2dArray flat;
+  flat.reserve(unsigned(count));
   for (OdInt32 i = 0; i < count; ++i)
-    poly->addVertexAt(unsigned(i), inPlane(w, pts[i]), 0.0, -1.0, -1.0);
+    flat.append(inPlane(w, pts[i]));
+  poly->addVertices(flat);
   poly->setClosed(closed);
   return poly;
 }

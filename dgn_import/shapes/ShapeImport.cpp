@@ -48,12 +48,15 @@ OdDbPolylinePtr createPlanarPolyline(const OdGePoint3dArray& points, double thic
   OdGePoint3d first = points[0];
   first.transformBy(toPlane);
   polyline->setElevation(first.z);
+  OdGePoint2dArray flat;
+  flat.reserve(unsigned(n));
   for (OdInt32 i = 0; i < n; ++i)
   {
     OdGePoint3d p = points[i];
     p.transformBy(toPlane);
-    polyline->addVertexAt(unsigned(i), OdGePoint2d(p.x, p.y));
+    flat.append(OdGePoint2d(p.x, p.y));
   }
+  polyline->addVertices(flat);
   polyline->setClosed(true);
   if (std::isfinite(thickness) && thickness != 0.0)
     polyline->setThickness(thickness);

@@ -679,6 +679,23 @@ void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, dou
   setVertices(v);
 }
 
+void OdDbPolyline::addVertices(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges)
+{
+  if (points.isEmpty())
+    return;
+  std::vector<Vertex> v = vertices();
+  v.reserve(v.size() + points.size());
+  for (unsigned i = 0; i < points.size(); ++i)
+  {
+    Vertex vx;
+    vx.x = points[i].x;
+    vx.y = points[i].y;
+    vx.bulge = i < bulges.size() ? bulges[i] : 0.0;
+    v.push_back(vx);
+  }
+  setVertices(v);
+}
+
 void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
 {
   std::vector<Vertex> v = vertices();

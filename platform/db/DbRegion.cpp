@@ -262,6 +262,8 @@ struct Walker
 {
   const Records& r;
   std::size_t prefix; // fields before a record's own: attribute, and from 7.0 history and one more
+  // Set once an edge followed a curve.
+  mutable bool curved = false;
 
   explicit Walker(const Records& rec) : r(rec), prefix(rec.version >= 700 ? 3 : 1) {}
 
@@ -340,6 +342,7 @@ struct Walker
           int steps = kCurveSegments;
           if (deviation > 0 && r > deviation)
             steps = std::min(1024, std::max(8, int(std::ceil(sweep / (2 * std::acos(1 - deviation / r))))));
+          curved = true;
           for (int k = 0; k < steps; ++k)
           {
             const double t = t0 + sweep * k / steps;
@@ -756,8 +759,33 @@ OdResult OdDbRegion::createFromCurves(const OdRxObjectPtrArray& curveSegments, O
   return eOk;
 }
 
+const std::vector<OdGePoint3dArray>& OdDbRegion::plainLoops(bool* curved) const
+{
+  if (m_plainVersion != bodyVersion())
+  {
+    m_plainLoops.clear();
+    m_plainCurved = false;
+    Records r;
+    if (readData(m_groups, r))
+    {
+      Walker w(r);
+      if (!w.loops(0.0, m_plainLoops, nullptr))
+        m_plainLoops.clear();
+      m_plainCurved = w.curved;
+    }
+    m_plainVersion = bodyVersion();
+  }
+  if (curved)
+    *curved = m_plainCurved;
+  return m_plainLoops;
+}
+
 std::vector<OdGePoint3dArray> OdDbRegion::loopPoints(double deviation) const
 {
+  bool curved = false;
+  const std::vector<OdGePoint3dArray>& plain = plainLoops(&curved);
+  if (deviation == 0.0 || !curved || plain.empty())
+    return plain;
   std::vector<OdGePoint3dArray> out;
   Records r;
   if (!readData(m_groups, r))
@@ -798,11 +826,11 @@ OdResult OdDbRegion::getArea(double& area) const
   return eOk;
 }
 
-bool OdDbRegion::isNull() const { return loopPoints(0.0).empty(); }
+bool OdDbRegion::isNull() const { return plainLoops(nullptr).empty(); }
 
 OdResult OdDbRegion::getGeomExtents(OdGeExtents3d& extents) const
 {
-  const std::vector<OdGePoint3dArray> loops = loopPoints(0.0);
+  const std::vector<OdGePoint3dArray>& loops = plainLoops(nullptr);
   OdGeExtents3d e;
   for (const OdGePoint3dArray& l : loops)
     for (unsigned i = 0; i < l.length(); ++i)
@@ -844,28 +872,25 @@ namespace dbdraw
 std::vector<OdGePoint3dArray> odDbRegionDrawnLoops(const OdDbRegion& region,
                                                    const std::function<double(double size)>& deviationForSize)
 {
-  std::vector<OdGePoint3dArray> out;
-  Records r;
-  if (!readData(region.dxfGroups(), r))
-    return out;
+  bool curved = false;
+  const std::vector<OdGePoint3dArray>& plain = region.plainLoops(&curved);
+  // A region without loops draws nothing at any deviation.
+  if (plain.empty())
+    return plain;
   // The size from the loops' own points, as getGeomExtents measures it.
   double size = 0.0;
   {
-    std::vector<OdGePoint3dArray> plain;
-    Walker w(r);
-    if (w.loops(0.0, plain, nullptr))
-    {
-      OdGeExtents3d e;
-      for (const OdGePoint3dArray& l : plain)
-        for (unsigned i = 0; i < l.length(); ++i)
-          e.addPoint(l[i]);
-      if (e.isValidExtents())
-        size = (e.maxPoint() - e.minPoint()).length();
-    }
+    OdGeExtents3d e;
+    for (const OdGePoint3dArray& l : plain)
+      for (unsigned i = 0; i < l.length(); ++i)
+        e.addPoint(l[i]);
+    if (e.isValidExtents())
+      size = (e.maxPoint() - e.minPoint()).length();
   }
-  Walker w(r);
-  if (!w.loops(deviationForSize(size), out, nullptr))
-    out.clear();
-  return out;
+  const double deviation = deviationForSize(size);
+  // Straight edges give the same points at any deviation.
+  if (!curved)
+    return plain;
+  return region.loopPoints(deviation);
 }
 } // namespace dbdraw

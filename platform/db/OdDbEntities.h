@@ -7,6 +7,7 @@
 // walks these classes through their accessors.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "OdDbBlockTableRecord.h"
@@ -156,6 +157,10 @@ class OdDbPolyline : public OdDbCurve
   // Inserts before index (numVerts() appends).
   void addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = -1.0,
                    double endWidth = -1.0);
+  // Appends the points as vertices (the bulge of each from `bulges` where it
+  // has one, else none; no widths of their own) in one rewrite of the body,
+  // where adding them one by one moves the groups once for each.
+  void addVertices(const OdGePoint2dArray& points, const OdGeDoubleArray& bulges = OdGeDoubleArray());
   void setPointAt(unsigned int index, const OdGePoint2d& point);
   void setBulgeAt(unsigned int index, double bulge);
   void setWidthsAt(unsigned int index, double startWidth, double endWidth);
@@ -1043,6 +1048,13 @@ DB_DECLARE_DATA_ENTITY(OdDbBody)
 // drawing tolerance) and file them as modeller text data, which is also
 // what draws them; regions read from files keep their data as read and draw
 // what of it they can read.
+class OdDbRegion;
+namespace dbdraw
+{
+std::vector<OdGePoint3dArray> odDbRegionDrawnLoops(const OdDbRegion& region,
+                                                   const std::function<double(double size)>& deviationForSize);
+}
+
 class OdDbRegion : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbRegion)
@@ -1062,6 +1074,18 @@ class OdDbRegion : public OdDbEntity
   bool isNull() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;
+
+private:
+  friend std::vector<OdGePoint3dArray> dbdraw::odDbRegionDrawnLoops(
+      const OdDbRegion& region, const std::function<double(double size)>& deviationForSize);
+  // The loops at no deviation, walked once for each state of the body: a
+  // drawing asks a region for its extents and then for its drawn loops, and
+  // reading the modeler text is most of the work. `curved`: whether an edge
+  // follows a curve, so that another deviation gives other points.
+  const std::vector<OdGePoint3dArray>& plainLoops(bool* curved) const;
+  mutable std::vector<OdGePoint3dArray> m_plainLoops;
+  mutable bool m_plainCurved = false;
+  mutable OdUInt32 m_plainVersion = ~OdUInt32(0);
 };
 typedef OdSmartPtr<OdDbRegion> OdDbRegionPtr;
 

@@ -1053,3 +1053,84 @@ TEST(DbImportMembers, DrawnRegionLoopsFollowTheDeviationOfTheirSize)
               }).empty());
   EXPECT_EQ(calls, 0);
 }
+
+// What a region answers follows its body: loops kept from one question are
+// walked again once the region moved, and a region of straight edges draws
+// the same points whatever deviation its size asks for.
+TEST(DbImportMembers, RegionLoopsFollowTheRegionWhenItMoves)
+{
+  OdRxObjectPtrArray curves, out;
+  OdDbPolylinePtr square = OdDbPolyline::createObject();
+  OdGePoint2dArray corners;
+  corners.append(OdGePoint2d(0, 0));
+  corners.append(OdGePoint2d(4, 0));
+  corners.append(OdGePoint2d(4, 4));
+  corners.append(OdGePoint2d(0, 4));
+  square->addVertices(corners);
+  square->setClosed(true);
+  ASSERT_EQ(square->numVerts(), 4u);
+  curves.append(OdRxObjectPtr(square.get()));
+  ASSERT_EQ(OdDbRegion::createFromCurves(curves, out), eOk);
+  ASSERT_EQ(out.length(), 1u);
+  OdDbRegionPtr region = OdDbRegion::cast(out[0].get());
+  ASSERT_FALSE(region.isNull());
+
+  OdGeExtents3d before;
+  ASSERT_EQ(region->getGeomExtents(before), eOk);
+  EXPECT_TRUE(before.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(before.maxPoint().isEqualTo(OdGePoint3d(4, 4, 0)));
+  for (const double deviation : {0.0, 0.5, 1e-6})
+  {
+    const std::vector<OdGePoint3dArray> drawn = dbdraw::odDbRegionDrawnLoops(*region, [&](double) { return deviation; });
+    ASSERT_EQ(drawn.size(), 1u) << deviation;
+    EXPECT_EQ(drawn[0].length(), 4u) << deviation;
+  }
+
+  ASSERT_EQ(region->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 20, 0))), eOk);
+  OdGeExtents3d after;
+  ASSERT_EQ(region->getGeomExtents(after), eOk);
+  EXPECT_TRUE(after.minPoint().isEqualTo(OdGePoint3d(10, 20, 0)));
+  EXPECT_TRUE(after.maxPoint().isEqualTo(OdGePoint3d(14, 24, 0)));
+  const std::vector<OdGePoint3dArray> moved = dbdraw::odDbRegionDrawnLoops(*region, [](double) { return 0.1; });
+  ASSERT_EQ(moved.size(), 1u);
+  for (unsigned k = 0; k < moved[0].length(); ++k)
+    EXPECT_GE(moved[0][k].x, 10.0 - 1e-9);
+  double area = 0;
+  ASSERT_EQ(region->getArea(area), eOk);
+  EXPECT_NEAR(area, 16.0, 1e-9);
+}
+
+// Vertices added together are those added one by one, bulges included.
+TEST(DbImportMembers, PolylineVerticesAddedTogetherMatchOneByOne)
+{
+  OdGePoint2dArray points;
+  OdGeDoubleArray bulges;
+  for (int i = 0; i < 40; ++i)
+  {
+    points.append(OdGePoint2d(i * 1.5, (i % 3) * 0.25));
+    bulges.append(i % 4 == 0 ? 0.5 : 0.0);
+  }
+  OdDbPolylinePtr together = OdDbPolyline::createObject();
+  together->setElevation(2.0);
+  together->addVertices(points, bulges);
+  OdDbPolylinePtr single = OdDbPolyline::createObject();
+  single->setElevation(2.0);
+  for (unsigned i = 0; i < points.size(); ++i)
+    single->addVertexAt(i, points[i], bulges[i]);
+  ASSERT_EQ(together->numVerts(), single->numVerts());
+  for (unsigned i = 0; i < points.size(); ++i)
+  {
+    OdGePoint2d a, b;
+    together->getPointAt(i, a);
+    single->getPointAt(i, b);
+    EXPECT_TRUE(a.isEqualTo(b)) << i;
+    EXPECT_EQ(together->getBulgeAt(i), single->getBulgeAt(i)) << i;
+  }
+  // Points without a bulge of their own have none; later ones append.
+  OdGePoint2dArray more;
+  more.append(OdGePoint2d(100, 100));
+  together->addVertices(more);
+  ASSERT_EQ(together->numVerts(), 41u);
+  EXPECT_EQ(together->getBulgeAt(40), 0.0);
+  EXPECT_EQ(together->elevation(), 2.0);
+}
