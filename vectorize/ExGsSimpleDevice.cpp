@@ -68,7 +68,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pViewInfo, bo
   OdSmartPtr<ExSimpleView> view(new OdRxObjectImpl<ExSimpleView>(), kOdRxAttach);
   view->init(this, pViewInfo, enable);
   view->setDestGeometry(m_destGeometry.get());
-  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetGroupBlocks();
+  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetBlocks();
   ViewDrawState& s = state();
   s.lastViewportId = -1;
   s.viewportExtentsList.clear();

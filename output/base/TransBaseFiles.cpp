@@ -138,12 +138,12 @@ void TRANS_BASE2::SetLayersOffList(const OdString& list)
   AppendLayerNames(skipLayers, list);
 }
 
-void TRANS_BASE2::SetPartialOnList(const OdString& list)
+void TRANS_BASE2::SetPartOnList(const OdString& list)
 {
   AppendLayerNames(visibleLayers, list);
 }
 
-void TRANS_BASE2::SetPartialOffList(const OdString& list)
+void TRANS_BASE2::SetPartOffList(const OdString& list)
 {
   AppendLayerNames(hiddenLayers, list);
 }

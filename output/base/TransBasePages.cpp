@@ -96,7 +96,7 @@ void TRANS_BASE2::SetOutputHeight(std::int64_t height)
   outputSizeSet = true;
 }
 
-void TRANS_BASE2::SetHiddenText(const OdString& text)
+void TRANS_BASE2::SetBlankAttributes(const OdString& text)
 {
   hiddenText = odStringToUtf8(text);
 }

@@ -91,7 +91,7 @@ TRANS_BASE2::~TRANS_BASE2()
 {
   colorTable.clear();
   WriteUnmappedFonts();
-  CloseCsv();
+  CloseCsvFile();
   // Only files this run wrote are deleted: a writer may ask for the deletion of
   // an image it used, but an image the run did not create stays untouched.
   for (const std::string& file : temporaryFiles) {

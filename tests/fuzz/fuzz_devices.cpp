@@ -615,10 +615,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 2)
       device->SetDoTooltips();
     if (flags & 4)
-      device->SetUniqueIds();
-    device->SetPointOutput((flags >> 3) & 1);
-    device->SetGroupBlocks((flags & 0x10) != 0);
-    device->SetExportBlockAttributes((flags & 0x20) != 0);
+      device->SetPostfix();
+    device->SetPointDisplayMode((flags >> 3) & 1);
+    device->SetBlocksAsGroups((flags & 0x10) != 0);
+    device->SetAllAttributes((flags & 0x20) != 0);
     device->SetColorMode((flags >> 6) & 3);
     OdString name((scratch + "/fuzz.dwg").c_str());
     device->GetDefaultExtension(name);

@@ -100,7 +100,7 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"WALLS")));
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"doors")));
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"roof")));
-  d.SetAllHandleLayers();
+  d.SetHandleAllLayers();
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"roof")));
 
   dotLineTypes = {"DOT"};
@@ -110,7 +110,7 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   d.SetEntityArea("1A", 12.5);
   double area = 0;
   EXPECT_FALSE(d.GetEntityArea("1A", area)); // only with exportAreas
-  d.SetExportAreas(true);
+  d.SetListAreas(true);
   d.SetEntityArea("1A", 12.5);
   EXPECT_TRUE(d.GetEntityArea("1a", area));
   EXPECT_DOUBLE_EQ(12.5, area);
@@ -234,9 +234,9 @@ TEST(OutputDeviceSettings, UnitNamesKeepTheirLastAnswer)
   EXPECT_EQ("Metric", d.MeasurementName());
   d.SetMeasurement(0);
   EXPECT_EQ("English", d.MeasurementName());
-  d.SetUnitFormat(4);
+  d.SetLinearUnits(4);
   EXPECT_EQ("Architectural", d.UnitFormatName());
-  d.SetUnitFormat(0);
+  d.SetLinearUnits(0);
   EXPECT_EQ("Architectural", d.UnitFormatName());
 }
 

@@ -95,7 +95,7 @@ TEST(OutputExtents, HooksAndNames)
   EXPECT_DOUBLE_EQ(0.0, d.LineWidthFromLineweight(1, true, 30));
   EXPECT_EQ(0, d.EndOutput());
   EXPECT_DOUBLE_EQ(0.01, d.minSegment);
-  EXPECT_FALSE(d.GetGroupBlocks());
+  EXPECT_FALSE(d.GetBlocks());
   EXPECT_EQ(2500, d.GetOutputWidth());
   d.SetHyperlink(OdString(L"u"), OdString(L"n"), 1);
   d.ClearHyperlink(); // keeps the stored link

@@ -86,8 +86,8 @@ TEST(OutputFiles, NamesAndLayerLists)
   EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), d.roomLayers);
   d.SetLayersOnList(OdString(L"Only"));
   d.SetLayersOffList(OdString(L"Skip"));
-  d.SetPartialOnList(OdString(L"Shown"));
-  d.SetPartialOffList(OdString(L"Hidden"));
+  d.SetPartOnList(OdString(L"Shown"));
+  d.SetPartOffList(OdString(L"Hidden"));
   EXPECT_EQ(std::vector<std::string>{"Only"}, d.onlyLayers);
   EXPECT_EQ(std::vector<std::string>{"Skip"}, d.skipLayers);
   EXPECT_EQ(std::vector<std::string>{"Shown"}, d.visibleLayers);
@@ -133,7 +133,7 @@ TEST(OutputFiles, PaperSizes)
   double w = 0, h = 0;
   ASSERT_TRUE(d->GetPaperSize(w, h)); // higher than wide: portrait
   EXPECT_DOUBLE_EQ(210, w);
-  d->SetPaperOrientation(1);
+  d->SetOrientation(1);
   d->GetPaperSize(w, h);
   EXPECT_DOUBLE_EQ(297, w);
 }
@@ -172,8 +172,8 @@ TEST(OutputFiles, StrokeFontsAndPages)
   EXPECT_TRUE(d.HasGeoLocation());
   d.ResetViewState();
   EXPECT_FALSE(d.HasGeoLocation());
-  d.SetHiddenText(OdString(L"DRAFT"));
-  EXPECT_TRUE(d.HasHiddenText());
+  d.SetBlankAttributes(OdString(L"DRAFT"));
+  EXPECT_TRUE(d.HasBlankAttributes());
   d.SetOutputWidth(300);
   EXPECT_EQ(300, d.GetOutputWidth());
   EXPECT_TRUE(d.outputSizeSet);

@@ -243,7 +243,7 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
   ASSERT_EQ(1u, d->viewportBoxes.size());
   EXPECT_DOUBLE_EQ(10, d->viewportBoxes[0].maxX);
 
-  d->SetExportAreas(true);
+  d->SetListAreas(true);
   d->SetEntityArea("ab", 42.0);
   d->SetRecordHandle(std::string("AB"));
   d->SetRecordClassName("AcDbHatch");

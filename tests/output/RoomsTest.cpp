@@ -27,7 +27,7 @@ void Outline(TestDevice& d, double x, double y, const char* handle, double area 
 {
   d.SetCurrentLayer(OdString(L"rooms"));
   d.SetRecordHandle(std::string(handle));
-  d.SetExportAreas(true);
+  d.SetListAreas(true);
   d.SetEntityArea(handle, area);
   d.DrawPolyline(Square(x, y, 10), false, 0, Continuous(), true, 1, 0, 0);
 }
@@ -113,7 +113,7 @@ TEST(OutputRooms, LabelsGroupsAndEmptySections)
   d->SetOutputFileName(OdString(folder.Path("plan.svg").c_str()));
   d->SetRoomLayers(OdString(L"rooms"));
   d->SetTextLayers(OdString(L"RoomText;Other"));
-  d->SetLabelTag(OdString(L"ROOMNO"));
+  d->SetTagOption(OdString(L"ROOMNO"));
   Outline(*d, 0, 0, "A1");
   Outline(*d, 20, 0, "A2");
   // A room label inside the first outline: found once per text layer.

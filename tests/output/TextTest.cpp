@@ -49,7 +49,7 @@ TEST(OutputText, ReferenceLinksEmptyTextsAndLowTextsAreDropped)
   d->AddText(Text(L"see a.dwg"));
   d->AddText(Text(L"xref"));
   EXPECT_EQ(2u, TextCount(*d));
-  d->SetMinTextHeight(1.5);
+  d->SetFontSize(1.5);
   d->AddText(Text(L"low", 1.0));
   d->AddText(Text(L"exact", 1.5));
   EXPECT_EQ(3u, TextCount(*d));

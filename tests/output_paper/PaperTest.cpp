@@ -35,7 +35,7 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
     auto d = MakeDevice();
     d->SetPaperSizeCode(c.code);
     d->SetPaperMode(c.mode);
-    d->SetPaperOrientation(c.orientation);
+    d->SetOrientation(c.orientation);
     double w = c.w, h = c.h;
     d->FixPaperSize(w, h);
     EXPECT_NEAR(w, c.expectW, 1e-9);

@@ -126,12 +126,12 @@ TEST_F(PdfDeviceTest, OversizedPageIsScaledToFitNotCut)
 {
   device->SetOutputFileName(OdString(folder + "/wide.pdf"));
   ASSERT_EQ(device->BeginOutput(), 0);
-  device->SetDashScale(1.0);
+  device->SetLinetypeScale(1.0);
   ConvertView(*device, "Wide", 20000, 500, [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(400, 10), kContinuous, 1, true, 0, 50);
   });
-  EXPECT_DOUBLE_EQ(device->GetDashScale(), 1.0) << "the page's dash reduction is not kept for later pages";
+  EXPECT_DOUBLE_EQ(device->GetLinetypeScale(), 1.0) << "the page's dash reduction is not kept for later pages";
   device->EndOutput();
   std::string output;
   ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " +

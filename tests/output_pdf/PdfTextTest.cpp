@@ -119,7 +119,7 @@ TEST_F(PdfDeviceTest, FontFolderIsSearchedForTheRequestedFont)
   const std::string source = device->fontCache[0].font->GetFontFilePath();
   std::filesystem::create_directories(folder + "/Fonts");
   std::filesystem::copy_file(source, folder + "/Fonts/myplanfont.ttf");
-  device->SetFontFolder(OdString(folder + "/Fonts"));
+  device->SetFontPath(OdString(folder + "/Fonts"));
   OdString name("MyPlanFont");
   ASSERT_TRUE(device->SetPdfFont(name, false, false));
   EXPECT_EQ(device->fontCache.back().font->GetFontFilePath(), folder + "/Fonts/myplanfont.ttf");

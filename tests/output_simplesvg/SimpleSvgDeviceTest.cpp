@@ -16,8 +16,8 @@ TEST_F(SimpleSvgTest, HooksAndDefaults)
   EXPECT_EQ(1, device->EndOutput());
   EXPECT_EQ(2500, device->GetOutputWidth());
   EXPECT_EQ(2500, device->GetOutputHeight());
-  EXPECT_DOUBLE_EQ(0.3, device->GetMinLineWidth());
-  EXPECT_FALSE(device->GetGroupBlocks());
+  EXPECT_DOUBLE_EQ(0.3, device->GetMinimumLineWidth());
+  EXPECT_FALSE(device->GetBlocks());
 
   OdString name(L"out/plan.dwg");
   EXPECT_EQ(0, device->GetDefaultExtension(name));
@@ -44,7 +44,7 @@ TEST_F(SimpleSvgTest, LineWidthFromLineweightTable)
 {
   layoutScales = {0.05, 1.0};
   device->SetLineWidthScale(1.0);
-  device->SetMinLineWidth(0.3);
+  device->SetMinimumLineWidth(0.3);
   const WidthCase cases[] = {
       {true, 4.5, 0, 90.0, 5.0},   // 90 / (4 * 4.5)
       {true, 4.5, 0, 1.0, 0.3},    // below the minimum
@@ -189,7 +189,7 @@ TEST_F(SimpleSvgTest, NoOutputNameWritesNothing)
 
 TEST_F(SimpleSvgTest, LayerFilesSwitchStillWritesOneFile)
 {
-  device->SetLayerFiles(true);
+  device->SetBreakByLayer(true);
   SetOutput("layers.dwg");
   OneLineView(*this, *device, L"Model", 1);
   EXPECT_EQ(0, device->FitAndOutputDrawing(true));

@@ -153,7 +153,7 @@ TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
 TEST_F(SimpleSvgTest, HiddenTextAndTooltips)
 {
   WriteToString();
-  device->SetHiddenText(OdString(L"SECRET"));
+  device->SetBlankAttributes(OdString(L"SECRET"));
   device->SetDoTooltips();
   std::vector<DrawText> texts = {Text(L"secret"), Text(L"shown")};
   device->OutputTexts(texts, std::string(), false);

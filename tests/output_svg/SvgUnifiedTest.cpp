@@ -25,7 +25,7 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
   database->layers["x--y"] = DeviceLayerState();
   device->SetUnifiedOutput(true);
   device->AddPage(OdString("Ground--floor"), OdString("/srv/plans/ground.svg"));
-  device->SetUniqueIds();
+  device->SetPostfix();
   for (int page = 1; page <= 2; ++page)
   {
     const std::string name = page == 1 ? "ModelSpace" : "Sheet--2";

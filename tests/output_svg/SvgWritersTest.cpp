@@ -137,7 +137,7 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,0h10v-10M50,-50h10\" />\n", Text());
 
   Capture(0, -100, 100, 0);
-  device->SetAllHandleLayers();
+  device->SetHandleAllLayers();
   device->handlesOn = true;
   lines[0].handle = "A1";
   lines[0].SetClassName("AcDbLine");
@@ -149,7 +149,7 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   EXPECT_NE(std::string::npos, text.find("class=\"ZW lmjs_handles AcDbLine\" lmjs:handle='A1' d=\"M0,0h10\" />"))
     << text;
   EXPECT_NE(std::string::npos, text.find("lmjs:handle='A2' lmjs:bhandle='B7' d=\"M10,0v-10\" />")) << text;
-  device->CloseCsv();
+  device->CloseCsvFile();
   const std::string csv = ReadText(device->CsvFileName());
   EXPECT_NE(std::string::npos, csv.find("lm_2,A1,,Line,")) << csv;
   EXPECT_NE(std::string::npos, csv.find("lm_3,A2,B7,Line,")) << csv;
@@ -255,7 +255,7 @@ TEST_F(SvgWriterTest, PointsBecomeShortStrokes)
   EXPECT_EQ(252u, CountOf(text, "h0.010000"));
 
   Capture(0, 0, 100, 100);
-  device->SetPointOutput(1);
+  device->SetPointDisplayMode(1);
   device->OutputPoints(two);
   EXPECT_EQ(2u, CountOf(Text(), "<circle id=\"lm_"));
   EXPECT_NE(std::string::npos, Text().find("class=\"brwPoints\" cx=\"10.5\" cy=\"90\" />"));
@@ -266,7 +266,7 @@ TEST_F(SvgWriterTest, PointsBecomeShortStrokes)
   for (int mode : {0, 1})
   {
     Capture(0, 0, 100, 100);
-    device->SetPointOutput(mode);
+    device->SetPointDisplayMode(mode);
     device->OutputPoints(stacked);
     const std::string text = Text();
     EXPECT_EQ(3u, CountOf(text, mode ? "<circle id=\"lm_" : "h0.010000")) << mode;
@@ -312,7 +312,7 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
   EXPECT_EQ("", Text());
 
   Capture(0, 0, 100, 100);
-  device->SetHiddenText(OdString("HIDE"));
+  device->SetBlankAttributes(OdString("HIDE"));
   device->SetDoTooltips();
   DrawText tagged = MakeText("hide", 0, 0);
   tagged.tag = OdString("T");
@@ -402,7 +402,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
 
   Capture(0, 0, 100, 100);
   modelSpaceActive = true;
-  device->SetExportAreas(true);
+  device->SetListAreas(true);
   polys = {MakePoly({{0, 0}, {5, 0}, {5, 2.5}, {0, 0}}), MakePoly({{50, 50}, {60, 50}})};
   polys[0].label = "Room 1";
   polys[0].area = 12.5;

@@ -68,7 +68,7 @@ class BridgeSvgTest : public svgtest::SvgDeviceTest
 
 TEST_F(BridgeSvgTest, SceneBecomesAWellFormedFileWithHolesAndHandles)
 {
-  device->SetAllHandleLayers();
+  device->SetHandleAllLayers();
   BeginView("ModelSpace", 1);
   Frame("0");
   {

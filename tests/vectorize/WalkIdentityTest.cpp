@@ -401,7 +401,7 @@ TEST(WalkIdentity, PolylinesHandTheirAreaToTheDevice)
   for (const Case& c : cases)
   {
     Rig rig;
-    rig.out->SetExportAreas(c.areas);
+    rig.out->SetListAreas(c.areas);
     auto e = Entity(c.kind, c.kind == EntityFacts::kPolyline ? "LWPOLYLINE" : "POLYLINE",
                     [](OdGiWorldDraw* wd, const FakeEntity&) {
                       const OdGePoint3d p[5] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
