@@ -360,15 +360,15 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers, bool
   }
   else
   {
-    device->ResetViewState();
+    device->ResetView();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
     DrawScene(*device, n, trueColors, layers, freshLayerNames);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
-    if (device->FitAndOutputDrawing(true) != 0)
+    if (device->OutputFrame(true) != 0)
     {
-      std::fprintf(stderr, "%s: FitAndOutputDrawing failed\n", kind.name);
+      std::fprintf(stderr, "%s: OutputFrame failed\n", kind.name);
       status = 1;
     }
     device->ClearDrawing();

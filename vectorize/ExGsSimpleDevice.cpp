@@ -23,7 +23,7 @@ ViewDrawState& state()
 ExGsSimpleDevice::ExGsSimpleDevice()
 {
   const bool light = currentOutputDevice != nullptr && !currentOutputDevice->IsDarkBackground() &&
-                     currentOutputDevice->GetBackgroundColor() == 0;
+                     currentOutputDevice->GetBackground() == 0;
   setLogicalPalette(light ? odcmLightPalette() : odcmDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
 }

@@ -3,7 +3,7 @@
 // primitive into these plain records, grouped view -> layer -> colour (DrawPath);
 // the device's output hook writes them once the view is complete and fitted.
 // Coordinates are output units (drawing units times the device's coordinate
-// factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
+// factor until OutputFrame, canvas units after it); angles are degrees.
 
 #include <algorithm>
 #include <cstdint>

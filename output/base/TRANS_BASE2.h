@@ -84,7 +84,7 @@ public:
   virtual int GetFormatCode() const;
 
   // ---- Per-view state (TransBaseState.cpp) --------------------------------
-  void ResetViewState();
+  void ResetView();
   int SetOutputBaseName(OdString& name);
   // Position of the dot that starts the extension of the file name, or -1.
   static int ExtensionDot(const OdString& name);
@@ -196,8 +196,8 @@ public:
   bool GetListAreas() const { return exportAreas; }
   void SetFontSize(double height) { minTextHeight = height; }
   double GetFontSize() const { return minTextHeight; }
-  void SetBackgroundColor(int color) { backgroundColor = color; }
-  int GetBackgroundColor() const { return backgroundColor; }
+  void SetBackground(int color) { backgroundColor = color; }
+  int GetBackground() const { return backgroundColor; }
   void SetPaletteMode(int mode);
   // Each entry holds red, green, blue.
   void LoadPalette(const int (*rgb)[3], int count);
@@ -289,8 +289,8 @@ public:
                double rotation);
 
   // ---- Pages and page settings (TransBasePages.cpp) -----------------------
-  int AddPage(const OdString& name, const OdString& path);
-  int PageCount() const { return static_cast<int>(pages.size()); }
+  int AddOutputName(const OdString& name, const OdString& path);
+  int OutputNameCount() const { return static_cast<int>(pages.size()); }
   OdString GetPageName(int index) const;
   OdString GetPageFile(int index) const;
   int FindPageByName(const OdString& name) const;
@@ -300,14 +300,14 @@ public:
                       double latitudeScale, double minX, double minY, double minZ, double maxX, double maxY,
                       double maxZ);
   bool HasGeoLocation() const { return geoLocationSet; }
-  void WritePageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
+  void SetPageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
   void SetOutputWidth(std::int64_t width);
   void SetOutputHeight(std::int64_t height);
   std::int64_t GetOutputWidth() const { return outputWidth; }
   std::int64_t GetOutputHeight() const { return outputHeight; }
   void SetOrientation(int orientation) { paperOrientation = orientation; }
   int GetOrientation() const { return paperOrientation; }
-  void SetPaperSizeCode(int code) { paperSizeCode = code; }
+  void SetPaperSize(int code) { paperSizeCode = code; }
   int GetPaperSizeCode() const { return paperSizeCode; }
   // The size standard the sheet is named in: 0 ANSI, 1 DIN, 2 points.
   void SetPaperMode(int mode) { paperMode = mode; }
@@ -338,9 +338,9 @@ public:
   void SetViewFrame(double minX, double minY, double maxX, double maxY);
   void ClearViewFrame() { frameSet = false; }
   int SaveViewSettings(const OdString& name);
-  bool GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const;
+  bool GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const;
   int ClearDrawing();
-  int FitAndOutputDrawing(bool firstConversion);
+  int OutputFrame(bool firstConversion);
   void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);
   bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
@@ -372,7 +372,10 @@ public:
   OdString GetBlockNameOption() const { return specialBlockName; }
   void SetTagOption(const OdString& tag) { labelTag = tag; }
   OdString GetTagOption() const { return labelTag; }
-  static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
+  // The sheet of a paper size code (1 to 18); the standard is named by the
+  // code itself, so paperStandard is taken for the caller's record only.
+  static bool GetPaperSize(int code, int formatCode, int paperStandard, int orientation, double& width,
+                           double& height);
   bool GetPaperSize(double& width, double& height) const;
   bool IsRightToLeftFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }

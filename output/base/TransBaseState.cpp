@@ -162,7 +162,7 @@ int TRANS_BASE2::GetFormatCode() const
   return 0;
 }
 
-void TRANS_BASE2::ResetViewState()
+void TRANS_BASE2::ResetView()
 {
   currentViewport = 0;
   geoLocationSet = false;

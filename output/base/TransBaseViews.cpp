@@ -115,7 +115,7 @@ int TRANS_BASE2::SaveViewSettings(const OdString&)
   return 1;
 }
 
-bool TRANS_BASE2::GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const
+bool TRANS_BASE2::GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const
 {
   if (currentView == nullptr || currentView->frameSet == 0)
     return false;
@@ -196,7 +196,7 @@ void PadFlatBox(DrawBox& box, double W, double H)
 
 } // namespace
 
-int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
+int TRANS_BASE2::OutputFrame(bool firstConversion)
 {
   PlaceQueuedLines();
   const double W = static_cast<double>(outputWidth);

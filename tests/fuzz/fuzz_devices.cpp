@@ -340,7 +340,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     switch (op % 33)
     {
     case 0:
-      d.ResetViewState();
+      d.ResetView();
       break;
     case 1:
       d.DefineView(in.Name(kLayers, 1), in.Int(0, 3));
@@ -468,7 +468,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       break;
     }
     case 20:
-      d.FitAndOutputDrawing(in.Bool());
+      d.OutputFrame(in.Bool());
       break;
     case 21:
       d.ClearDrawing();
@@ -625,12 +625,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device->SetOutputFileName(name);
     if (device->BeginOutput() == 0)
     {
-      device->ResetViewState();
+      device->ResetView();
       device->DefineView(OdString("Model"), 1);
       device->SetOutputSize(1000.0, 800.0);
       RunProgram(*device, in, *database);
       device->SaveViewSettings(OdString());
-      device->FitAndOutputDrawing(false);
+      device->OutputFrame(false);
       device->ClearDrawing();
       device->EndOutput();
     }

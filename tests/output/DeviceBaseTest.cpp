@@ -59,7 +59,7 @@ TEST(OutputDeviceBase, ViewportsAndOutputSize)
   EXPECT_DOUBLE_EQ(10, hi.y);
   EXPECT_EQ(1, d.SelectViewport(3));
   EXPECT_EQ(3, d.GetCurrentViewport());
-  d.ResetViewState();
+  d.ResetView();
   EXPECT_EQ(0, d.GetCurrentViewport());
   EXPECT_TRUE(d.viewports.empty());
 
@@ -266,7 +266,7 @@ TEST(OutputDeviceSettings, PalettesAndPenWidths)
   EXPECT_EQ(2, pens.substituteColor);               // first black on white
   EXPECT_EQ(0, pens.substitutedColor);              // first white
   TestDevice dark;
-  dark.SetBackgroundColor(0);
+  dark.SetBackground(0);
   dark.LoadPackedPalette({0x0000FF, 0xFFFFFF, 0x000000});
   EXPECT_TRUE(dark.colorTable[0].Equals(255, 0, 0));
   EXPECT_EQ(1, dark.substituteColor);

@@ -640,7 +640,7 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
     {"DefineView", [](TestDevice& d) { d.DefineView(OdString(L"Layout1"), 3); }, true},
     {"CheckExistingPoints", [](TestDevice& d) { d.CheckExistingPoints(OdString(), 1, 0, true, false); }, true},
     {"CollectGarbage", [](TestDevice& d) { d.CollectGarbage(); }, true},
-    {"FitAndOutputDrawing", [](TestDevice& d) { d.FitAndOutputDrawing(true); }, true},
+    {"OutputFrame", [](TestDevice& d) { d.OutputFrame(true); }, true},
     {"ClearDrawing", [](TestDevice& d) { d.ClearDrawing(); }, false},
   };
   ModelList model;

@@ -124,7 +124,7 @@ TEST(OutputUnusableNumbers, GoodRecordsBesideBadOnesAreFittedFinitely)
   d->AddText(wide);
   d->SetViewFrame(kNaN, 0, 10, 10); // ignored: the drawn extents hold
   d->SaveViewSettings(OdString());
-  ASSERT_EQ(0, d->FitAndOutputDrawing(true));
+  ASSERT_EQ(0, d->OutputFrame(true));
   const DrawView& view = d->seen.front();
   EXPECT_TRUE(std::isfinite(view.extents.minX) && std::isfinite(view.extents.maxX));
   const DrawLineShape& line = view.layers.front().paths.front().lines.front();

@@ -19,12 +19,12 @@ void Square(DRAWPDF& d, double x0, double y0, double x1, double y1, bool filled,
 // One view as the driver converts it: reset, define, size, draw, save, fit.
 template <class Draw> void ConvertView(DRAWPDF& d, const char* name, double width, double height, Draw draw)
 {
-  d.ResetViewState();
+  d.ResetView();
   d.DefineView(OdString(name), 3);
   d.SetOutputSize(width, height);
   draw();
   d.SaveViewSettings(OdString());
-  EXPECT_EQ(d.FitAndOutputDrawing(true), 0);
+  EXPECT_EQ(d.OutputFrame(true), 0);
 }
 } // namespace
 
@@ -152,7 +152,7 @@ TEST_F(PdfDeviceTest, PageLevelCases)
   ASSERT_EQ(device->BeginOutput(), 0);
   lineTypePatterns.push_back(LineTypePattern{"DASHED", {0.5, -0.25}});
   device->SetMargin(10);
-  device->SetBackgroundColor(0); // black
+  device->SetBackground(0); // black
   auto dashedView = [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), OdString("DASHED"), 1, false, 0, 0);
@@ -377,7 +377,7 @@ TEST_F(PdfDeviceTest, PaletteShorterThanEightEntries)
   ASSERT_EQ(device->BeginOutput(), 0);
   const int rgb[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   device->LoadPalette(rgb, 3);
-  device->SetBackgroundColor(300);
+  device->SetBackground(300);
   ConvertView(*device, "Short", 500, 400, [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), kContinuous, 1, true, 0, 0);
@@ -468,11 +468,11 @@ TEST_F(PdfDeviceTest, FlatViewsGetAPage)
   ConvertView(*device, "Horizontal", 400, 200, horizontal);
   ConvertView(*device, "Vertical", 400, 200, vertical);
   // Without a page size the padded extents give the page.
-  device->ResetViewState();
+  device->ResetView();
   device->DefineView(OdString("Unsized"), 3);
   horizontal();
   device->SaveViewSettings(OdString());
-  EXPECT_EQ(device->FitAndOutputDrawing(true), 0);
+  EXPECT_EQ(device->OutputFrame(true), 0);
   EXPECT_EQ(device->EndOutput(), 0);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed.find("Empty View"), std::string::npos) << printed;

@@ -245,8 +245,8 @@ TEST_F(SimpleSvgTest, SmallDrawingDashReductionIsNotCompounded)
 TEST_F(SimpleSvgTest, PagesMetadataIsValidJsonInValidXml)
 {
   // A character beyond four hexadecimal digits goes as a surrogate pair.
-  device->AddPage(OdString(L"First \"A\" & <B> \U0001F600"), OdString(L"caf\u00e9 \"1\".dwg"));
-  device->AddPage(OdString(L"Second"), OdString(L"second.dwg"));
+  device->AddOutputName(OdString(L"First \"A\" & <B> \U0001F600"), OdString(L"caf\u00e9 \"1\".dwg"));
+  device->AddOutputName(OdString(L"Second"), OdString(L"second.dwg"));
   SetOutput("pages.dwg");
   BeginView(L"Second", 3);
   Layer("Walls", 1);

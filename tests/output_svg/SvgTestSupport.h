@@ -275,7 +275,7 @@ protected:
   // Starts a view of 100 by 100 output units whose geometry is fitted 1:1.
   void BeginView(const std::string& name, int kind, double size = 100.0)
   {
-    device->ResetViewState();
+    device->ResetView();
     device->DefineView(utf8ToOdString(name), kind);
     device->SetOutputSize(size, size);
   }
@@ -334,7 +334,7 @@ protected:
   int EndView(const std::string& name, bool first)
   {
     device->SaveViewSettings(utf8ToOdString(name));
-    const int result = device->FitAndOutputDrawing(first);
+    const int result = device->OutputFrame(first);
     device->ClearDrawing();
     return result;
   }

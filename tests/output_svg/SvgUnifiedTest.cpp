@@ -24,7 +24,7 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
 {
   database->layers["x--y"] = DeviceLayerState();
   device->SetUnifiedOutput(true);
-  device->AddPage(OdString("Ground--floor"), OdString("/srv/plans/ground.svg"));
+  device->AddOutputName(OdString("Ground--floor"), OdString("/srv/plans/ground.svg"));
   device->SetPostfix();
   for (int page = 1; page <= 2; ++page)
   {
