@@ -150,7 +150,7 @@ public:
   bool HasAllHandleLayers() const { return allHandleLayers; }
   bool IsHandleLayer(const OdString& name) const;
   bool IsDotLineType(const OdString& name) const;
-  bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
+  bool MapFont(const OdString& name, OdString& target, double& first, double& second) const;
   void SetEntityArea(const std::string& handle, double area);
   bool GetEntityArea(const std::string& handle, double& area) const;
 
@@ -274,17 +274,17 @@ public:
                   double rotation, double lineTypeScale, double lineweight);
   int DrawPolyline(const std::vector<DrawPoint>& points, bool filled, int hatchLoop, const OdString& lineType,
                    bool continuous, double lineTypeScale, double lineweight, int weighted);
-  int AddPoint(double x, double y);
+  int DrawDot(double x, double y);
   int BeginGroup(const OdString& blockName);
   int EndGroup(const OdString& blockName);
 
   // ---- Text and images (TransBaseText.cpp) --------------------------------
   DrawFont* SetFont(std::string& name, const std::string& style, double size);
-  int AddText(const TextDescription& text);
+  int DrawText(const TextRecord& text);
   int AddRoomLabel(const DrawRoomLabel& label);
   void LoadTextStyles(const DeviceDatabase& database);
-  bool LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const;
-  int AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+  bool FindTextStyleFont(const OdString& styleName, OdString& fontFile) const;
+  int DrawImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
                const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2, double y2,
                double rotation);
 
@@ -344,7 +344,7 @@ public:
   void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);
   bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
-  bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
+  bool ScaleImages(std::vector<DrawImageShape>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
   bool ScaleArcs(DrawArcList& list, double s, double ox, double oy);
@@ -459,7 +459,7 @@ public:
   DrawPolyList* currentFills = nullptr;
   std::vector<DrawEllipseShape>* currentEllipses = nullptr;
   std::list<DrawFont>* currentFonts = nullptr;
-  std::vector<DrawImage>* currentImages = nullptr;
+  std::vector<DrawImageShape>* currentImages = nullptr;
   std::list<DrawNode> nodes;
   std::vector<std::string> temporaryFiles;
   std::vector<std::string> roomLayers;

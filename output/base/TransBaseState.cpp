@@ -430,7 +430,7 @@ bool TRANS_BASE2::IsDotLineType(const OdString& name) const
   return false;
 }
 
-bool TRANS_BASE2::FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const
+bool TRANS_BASE2::MapFont(const OdString& name, OdString& target, double& first, double& second) const
 {
   auto search = [&](const OdString& wanted) {
     for (const auto& entry : fontMap) {

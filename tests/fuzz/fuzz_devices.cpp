@@ -424,7 +424,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     case 12:
     case 13:
     {
-      TextDescription t;
+      TextRecord t;
       t.position = in.Point();
       if (in.Bool())
         t.secondPoint = in.Point();
@@ -439,7 +439,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       t.italic = in.Bool();
       t.decoration = in.Byte();
       t.marker = in.Bool();
-      d.AddText(t);
+      d.DrawText(t);
       break;
     }
     case 14:
@@ -497,7 +497,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     case 26:
     {
       const double x = in.Double();
-      d.AddPoint(x, in.Double());
+      d.DrawDot(x, in.Double());
       break;
     }
     case 27:
@@ -548,7 +548,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
         p = in.Point();
       const std::uint64_t w = in.Byte(), h = in.Byte();
       const double x0 = in.Double(), y0 = in.Double(), x1 = in.Double(), y1 = in.Double();
-      d.AddImage(scratch + "/missing.png", w, h, clip, 0, x0, y0, x1, y1, in.Double());
+      d.DrawImage(scratch + "/missing.png", w, h, clip, 0, x0, y0, x1, y1, in.Double());
       break;
     }
     default:

@@ -168,12 +168,12 @@ TEST(OutputDeviceBase, LayerQueriesAndTextStylesThroughTheDatabase)
 
   d.LoadTextStyles(*drawingDatabase);
   OdString font;
-  ASSERT_TRUE(d.LookupTextStyleFont(OdString(L"NOTES"), font));
+  ASSERT_TRUE(d.FindTextStyleFont(OdString(L"NOTES"), font));
   EXPECT_TRUE(font == OdString(L"arial.ttf"));
-  ASSERT_TRUE(d.LookupTextStyleFont(OdString(L"standard"), font));
+  ASSERT_TRUE(d.FindTextStyleFont(OdString(L"standard"), font));
   EXPECT_TRUE(font == OdString(L"txt.shx")); // the first entry of a name stays
   OdString untouched(L"keep");
-  EXPECT_FALSE(d.LookupTextStyleFont(OdString(L"none"), untouched));
+  EXPECT_FALSE(d.FindTextStyleFont(OdString(L"none"), untouched));
   EXPECT_TRUE(untouched == OdString(L"keep"));
 }
 
@@ -203,18 +203,18 @@ TEST(OutputDeviceBase, FontMappingLookup)
   d.fontMap[OdString(L"Liberation Sans")] = FontMapEntry{OdString(L"DejaVu Sans"), 1.0, 1.0};
   OdString target;
   double w = 0, h = 0;
-  ASSERT_TRUE(d.FindFontMapping(OdString(L"arial"), target, w, h));
+  ASSERT_TRUE(d.MapFont(OdString(L"arial"), target, w, h));
   EXPECT_TRUE(target == OdString(L"Liberation Sans"));
   EXPECT_DOUBLE_EQ(0.9, w);
   EXPECT_DOUBLE_EQ(1.1, h);
   OdString empty;
-  EXPECT_FALSE(d.FindFontMapping(OdString(L"Courier"), empty, w, h));
+  EXPECT_FALSE(d.MapFont(OdString(L"Courier"), empty, w, h));
   // No key for the name: the incoming target is tried next.
   OdString incoming(L"liberation sans");
-  ASSERT_TRUE(d.FindFontMapping(OdString(L"Courier"), incoming, w, h));
+  ASSERT_TRUE(d.MapFont(OdString(L"Courier"), incoming, w, h));
   EXPECT_TRUE(incoming == OdString(L"DejaVu Sans"));
   OdString unknown(L"Nothing");
-  EXPECT_FALSE(d.FindFontMapping(OdString(L"Courier"), unknown, w, h));
+  EXPECT_FALSE(d.MapFont(OdString(L"Courier"), unknown, w, h));
   EXPECT_TRUE(unknown == OdString(L"Nothing"));
 }
 

@@ -14,13 +14,13 @@ const std::vector<DrawPoint> Square(double x, double y, double size)
 void MarkedText(TestDevice& d, const wchar_t* text, double x, double y, const char* layer = "RoomText")
 {
   d.SetCurrentLayer(OdString(layer));
-  TextDescription t;
+  TextRecord t;
   t.text = OdString(text);
   t.height = 1;
   t.position = DrawPoint(x, y);
   t.fontName = "Arial";
   t.marker = true;
-  d.AddText(t);
+  d.DrawText(t);
 }
 
 void Outline(TestDevice& d, double x, double y, const char* handle, double area = 0)
@@ -125,12 +125,12 @@ TEST(OutputRooms, LabelsGroupsAndEmptySections)
   d->BeginGroup(OdString(L"Tag"));
   d->SetCurrentLayer(OdString(L"0"));
   d->SetAttributeTag(OdString(L"roomno"), false);
-  TextDescription t;
+  TextRecord t;
   t.text = OdString(L"B\u00FCro 1");
   t.height = 1;
   t.position = DrawPoint(25, 5);
   t.fontName = "Arial";
-  d->AddText(t);
+  d->DrawText(t);
   d->EndGroup(OdString(L"Tag"));
   NameLayers(*d);
   d->WriteRoomLinks();

@@ -132,13 +132,13 @@ TEST(OutputViews, FittingScalesEveryKindOnceAndKeepsAnglesAndHoles)
   d->DrawArc(DrawPoint(50, 50), 10, 30, 60, Continuous(), 1, true, 0, 0);
   d->DrawCircle(false, Continuous(), true, 0, DrawPoint(50, 50), 5, 1, 0);
   d->DrawEllipse(Continuous(), true, 0, DrawPoint(50, 50), 8, 4, 0, 6.28, 0, 1, 0);
-  d->AddPoint(10, 10);
-  TextDescription t;
+  d->DrawDot(10, 10);
+  TextRecord t;
   t.text = OdString(L"A");
   t.height = 2;
   t.position = DrawPoint(20, 20);
   t.fontName = "Arial";
-  d->AddText(t);
+  d->DrawText(t);
   d->currentFonts->push_back(DrawFont{"Empty", "Empty", 7.0, false, {}});
   const std::vector<DrawPoint> outer = {DrawPoint(0, 0), DrawPoint(100, 0), DrawPoint(100, 100), DrawPoint(0, 0)};
   const std::vector<DrawPoint> hole = {DrawPoint(40, 10), DrawPoint(60, 10), DrawPoint(60, 30), DrawPoint(40, 10)};

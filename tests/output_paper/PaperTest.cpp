@@ -91,8 +91,8 @@ TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
 TEST(OutputPaper, PendingPointsAreCountedKeptOrDropped)
 {
   auto d = MakeDevice();
-  d->AddPoint(1, 2);
-  d->AddPoint(3, 4);
+  d->DrawDot(1, 2);
+  d->DrawDot(3, 4);
   EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, true, false), 2);
   EXPECT_EQ(d->CheckExistingPoints(OdString(L"No such view"), 1.0, 0.0, true, false), 0);
   testing::internal::CaptureStdout();

@@ -59,12 +59,12 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
     Square(*device, 60, 10, 90, 40, true, 0);
     device->SetCurrentLayer(OdString("Text"));
     device->SetColor(0);
-    TextDescription text;
+    TextRecord text;
     text.text = OdString(L"B\u00fcro \u03a9");
     text.position = DrawPoint(5, 48);
     text.height = 6;
     text.fontName = "DejaVu Sans";
-    device->AddText(text);
+    device->DrawText(text);
   });
   ConvertView(*device, "Layout1", 400, 300, [&] {
     device->SetViewFrame(0, 0, 40, 30);
@@ -297,8 +297,8 @@ TEST_F(PdfDeviceTest, OnlyImagesTheRunCreatedAreDeleted)
     FreeImage_Unload(bitmap);
   }
   device->MarkCreatedFile(own);
-  std::vector<DrawImage> images(3);
-  for (DrawImage& image : images)
+  std::vector<DrawImageShape> images(3);
+  for (DrawImageShape& image : images)
   {
     image.corner1 = DrawPoint(0, 0);
     image.corner2 = DrawPoint(100, 100);
@@ -417,12 +417,12 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
     device->DrawPolyline({DrawPoint(10, 10), DrawPoint(-inf, 10), DrawPoint(20, 20), DrawPoint(10, 10)}, true, 1,
                          kContinuous, true, 1, inf, 1);
     device->DrawLine(DrawPoint(10, 70), DrawPoint(90, 70), kContinuous, nan, true, 1, 1e300);
-    TextDescription text;
+    TextRecord text;
     text.text = OdString(L"Room");
     text.position = DrawPoint(5, 48);
     text.height = inf;
     text.fontName = "DejaVu Sans";
-    device->AddText(text);
+    device->DrawText(text);
   });
   EXPECT_EQ(device->EndOutput(), 0);
   const std::string pdf = folder + "/bad.pdf";

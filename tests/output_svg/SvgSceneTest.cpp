@@ -114,9 +114,9 @@ TEST_F(SvgDeviceTest, TextIsEscapedAndGroupedByFont)
   BeginView("ModelSpace", 1);
   Frame();
   Layer("Text", 1);
-  AddText("Caf\xC3\xA9 <&> \"q\" x--y", 20, 50);
+  DrawText("Caf\xC3\xA9 <&> \"q\" x--y", 20, 50);
   device->SetAttributeTag(OdString(L"A>B+C \u00E9'"), false);
-  AddText("tagged", 20, 30);
+  DrawText("tagged", 20, 30);
   device->ClearAttributeTag();
   ASSERT_EQ(0, EndView("ModelSpace", true));
 
@@ -221,7 +221,7 @@ TEST_F(SvgDeviceTest, ViewsGetFilesOfTheirOwnInsideTheOutputFolder)
     BeginView(name, kind);
     Frame();
     Layer("Text", 1);
-    AddText(marker, 20, 50);
+    DrawText(marker, 20, 50);
     return EndView(name, first);
   };
   ASSERT_EQ(0, view("ModelSpace", 1, true, "first"));
@@ -284,7 +284,7 @@ TEST_F(SvgDeviceTest, FlatDrawingsAreWrittenCentredWithoutNaN)
       Line(10, 40, 10, 80);
     }
     else
-      AddText("Room", 20, 30);
+      DrawText("Room", 20, 30);
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, EndView("ModelSpace", true));
     const std::string printed = testing::internal::GetCapturedStdout();

@@ -320,15 +320,15 @@ protected:
     Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
   }
 
-  void AddText(const std::string& utf8, double x, double y, double height = 5.0)
+  void DrawText(const std::string& utf8, double x, double y, double height = 5.0)
   {
-    TextDescription d;
+    TextRecord d;
     d.position = DrawPoint(x, y);
     d.text = utf8ToOdString(utf8);
     d.height = height;
     d.widthFactor = 0.9;
     d.fontName = "arial";
-    device->AddText(d);
+    device->DrawText(d);
   }
 
   int EndView(const std::string& name, bool first)

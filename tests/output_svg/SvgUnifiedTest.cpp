@@ -32,7 +32,7 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
     BeginView(name, page == 1 ? 1 : 3);
     Frame();
     Layer("x--y", 1);
-    AddText("a--b-", 20, 50);
+    DrawText("a--b-", 20, 50);
     lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
     ASSERT_EQ(0, EndView(name, page == 1));
   }

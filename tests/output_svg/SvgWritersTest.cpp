@@ -37,9 +37,9 @@ DrawEllipseShape MakeCircle(double x, double y, double r, double lineweight = 0.
   return circle;
 }
 
-DrawText MakeText(const std::string& utf8, double x, double y, double rotation = 0.0, double widthFactor = 0.9)
+DrawTextShape MakeText(const std::string& utf8, double x, double y, double rotation = 0.0, double widthFactor = 0.9)
 {
-  DrawText text;
+  DrawTextShape text;
   text.text = utf8ToOdString(utf8);
   text.position = DrawPoint(x, y);
   text.rotation = rotation;
@@ -278,7 +278,7 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
   device->colorText = "#FFF";
   const struct
   {
-    DrawText text;
+    DrawTextShape text;
     bool widthFactorMode;
     const char* expected;
   } cases[] = {
@@ -314,7 +314,7 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
   Capture(0, 0, 100, 100);
   device->SetBlankAttributes(OdString("HIDE"));
   device->SetDoTooltips();
-  DrawText tagged = MakeText("hide", 0, 0);
+  DrawTextShape tagged = MakeText("hide", 0, 0);
   tagged.tag = OdString("T");
   tagged.hidden = true;
   tagged.decoration = 1;
@@ -424,23 +424,23 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
   const std::string fake = Path("secret.png");
   std::ofstream(fake) << "not an image";
   svgClipPathCounter = 0;
-  DrawImage image;
+  DrawImageShape image;
   image.file = png;
   image.corner1 = DrawPoint(10, 10);
   image.corner2 = DrawPoint(60, 40);
   image.width = 4;
   image.height = 4;
   image.clip = {DrawPoint(10, 40), DrawPoint(60, 10)};
-  DrawImage twin = image;
+  DrawImageShape twin = image;
   std::string upper = png;
   upper.replace(upper.size() - 3, 3, "PNG");
   twin.file = upper;
-  DrawImage notPng = image;
+  DrawImageShape notPng = image;
   notPng.file = fake;
   notPng.flag = true;
-  DrawImage missing = image;
+  DrawImageShape missing = image;
   missing.file = Path("missing.png");
-  std::vector<DrawImage> images{image, twin, notPng, missing};
+  std::vector<DrawImageShape> images{image, twin, notPng, missing};
   testing::internal::CaptureStdout();
   device->OutputImages(images);
   testing::internal::GetCapturedStdout();
@@ -470,7 +470,7 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
 
   Capture(0, 0, 100, 100);
   image.rotation = 0.5;
-  DrawImage negative = image;
+  DrawImageShape negative = image;
   negative.rotation = -0.5;
   negative.corner1 = DrawPoint(20, 10);
   images = {image, negative};
@@ -496,7 +496,7 @@ TEST_F(SvgDeviceTest, EmbeddedImagesRender)
   BeginView("ModelSpace", 1);
   Frame();
   Layer("Walls", 1);
-  device->AddImage(png, 8, 8, {}, 0, 20, 20, 60, 60, 0.0);
+  device->DrawImage(png, 8, 8, {}, 0, 20, 20, 60, 60, 0.0);
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string file = Path("plan.svg");
   ASSERT_TRUE(WellFormed(file));

@@ -227,7 +227,7 @@ doc.saveas(path)
     fromLeader += p.handle == own ? 1 : 0;
   EXPECT_GE(fromLeader, 1u) << "the leader lines are recorded as the multileader";
   bool note = false;
-  for (const DrawText& t : Texts(*rig.out))
+  for (const DrawTextShape& t : Texts(*rig.out))
     note = note || std::wstring(t.text.c_str()).find(L"Note") != std::wstring::npos;
   EXPECT_TRUE(note) << "the contents are drawn too";
 }
