@@ -198,7 +198,7 @@ public:
   double GetFontSize() const { return minTextHeight; }
   void SetBackground(int color) { backgroundColor = color; }
   int GetBackground() const { return backgroundColor; }
-  void SetPaletteMode(int mode);
+  void SetInputFormat(int mode);
   // Each entry holds red, green, blue.
   void LoadPalette(const int (*rgb)[3], int count);
   // Red in the lowest byte, green in the next, blue in the third.

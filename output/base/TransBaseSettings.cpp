@@ -88,7 +88,7 @@ void TRANS_BASE2::SetDoTooltips()
   logMessage("TRANS_BASE2::SetDoTooltips");
 }
 
-void TRANS_BASE2::SetPaletteMode(int mode)
+void TRANS_BASE2::SetInputFormat(int mode)
 {
   paletteMode = mode;
   if (mode != 1000)

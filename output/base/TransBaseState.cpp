@@ -54,7 +54,7 @@ TRANS_BASE2::TRANS_BASE2()
   outputBaseName.empty();
   SetColor(7);
   layerName.empty();
-  SetPaletteMode(0);
+  SetInputFormat(0);
   backgroundColor = 255;
   hatchNesting = 0;
   widthFactorMode = true;

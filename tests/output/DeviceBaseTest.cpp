@@ -244,7 +244,7 @@ TEST(OutputDeviceSettings, PalettesAndPenWidths)
 {
   ResetDriverState();
   TestDevice d;
-  d.SetPaletteMode(1000);
+  d.SetInputFormat(1000);
   EXPECT_EQ(256u, d.colorTable.size());
   EXPECT_EQ(256, d.colorCount);
   EXPECT_EQ(225, d.substitutedColor);
