@@ -133,7 +133,7 @@ public:
   {
     sum += start.x + start.y + end.x + end.y + lineweight + lineType.getLength();
   }
-  void AddText(const TextDescription& d) { sum += d.position.x + d.position.y + d.height + d.text.getLength(); }
+  void DrawText(const TextRecord& d) { sum += d.position.x + d.position.y + d.height + d.text.getLength(); }
 
   double sum = 0.0;
 };
@@ -263,7 +263,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
       device.SetRecordHandleFromObject(handle++);
       if (trueColors)
         nextTrueColor();
-      TextDescription d;
+      TextRecord d;
       d.position = DrawPoint(random.Uniform(0.0, side), random.Uniform(0.0, side));
       std::snprintf(text, sizeof text, "Room %ld", t);
       d.text = OdString(text);
@@ -271,7 +271,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
       d.rotation = t % 5 == 0 ? 90.0 : 0.0;
       d.widthFactor = 1.0;
       d.fontName = "DejaVu Sans";
-      device.AddText(d);
+      device.DrawText(d);
       ++t;
     }
   }
@@ -360,15 +360,15 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers, bool
   }
   else
   {
-    device->ResetViewState();
+    device->ResetView();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
     DrawScene(*device, n, trueColors, layers, freshLayerNames);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
-    if (device->FitAndOutputDrawing(true) != 0)
+    if (device->OutputFrame(true) != 0)
     {
-      std::fprintf(stderr, "%s: FitAndOutputDrawing failed\n", kind.name);
+      std::fprintf(stderr, "%s: OutputFrame failed\n", kind.name);
       status = 1;
     }
     device->ClearDrawing();

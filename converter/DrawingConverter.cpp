@@ -95,7 +95,7 @@ CDrawingConverter::~CDrawingConverter()
   {
     if (m_device)
     {
-      m_device->CloseCsv();
+      m_device->CloseCsvFile();
       if (currentOutputDevice == m_device.get())
         currentOutputDevice = nullptr;
       m_device.reset();

@@ -416,17 +416,17 @@ int CDrawingConverter::Convert()
         lastName = base;
         first = false;
       }
-      device.AddPage(key, page == converted ? base : base + L"__" + key);
+      device.AddOutputName(key, page == converted ? base : base + L"__" + key);
     }
   }
   else if (!dwfInput && (stepModel || m_viewMode == 1))
   {
     lastName = (first || single) ? base : base + L"__ModelSpace";
     first = false;
-    device.AddPage(OdString(L"ModelSpace"), lastName);
+    device.AddOutputName(OdString(L"ModelSpace"), lastName);
   }
   else if (!dwfInput)
-    device.AddPage(OdString(L"ModelSpace"), base + L"__ModelSpace");
+    device.AddOutputName(OdString(L"ModelSpace"), base + L"__ModelSpace");
   if (!pdfInput && !(modelOnly && m_viewMode == 1))
   {
     bool firstRegistered = true;
@@ -447,7 +447,7 @@ int CDrawingConverter::Convert()
         m_layoutName = l.first;
       firstRegistered = false;
       lastName = file;
-      device.AddPage(escapedName(l.first, "\\u"), file);
+      device.AddOutputName(escapedName(l.first, "\\u"), file);
     }
   }
   if (!single)
@@ -552,8 +552,8 @@ int CDrawingConverter::Convert()
   }
   if (single)
   {
-    if (device.PageCount() == 0)
-      device.AddPage(OdString(L"Default View"), m_outputFile);
+    if (device.OutputNameCount() == 0)
+      device.AddOutputName(OdString(L"Default View"), m_outputFile);
     if (m_viewMode == 2 && IsPaperSpaceEmpty() && m_layoutName.isEmpty() && !firstLayout)
     {
       if (IsModelSpaceEmpty())
@@ -640,7 +640,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
 {
   std::cout << "ViewName: " << odStringToUtf8(name) << std::endl;
   TRANS_BASE2& device = *m_device;
-  device.ResetViewState();
+  device.ResetView();
   ViewDrawState& s = viewDrawState();
   s.resetForView();
   s.entityExtents.clear();
@@ -695,7 +695,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
       layoutScales.push_back(scale * factor);
   }
   int result = 0;
-  if (device.FitAndOutputDrawing(firstOutput) != 0)
+  if (device.OutputFrame(firstOutput) != 0)
     result = kOutputFailed;
   traceMessage("Garbage Collection");
   device.CollectGarbage();
@@ -748,13 +748,13 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   {
     dark = true;
     helperBackground = ODRGB(0, 0, 0);
-    device.SetBackgroundColor(0);
+    device.SetBackground(0);
   }
   else if (m_background == 255)
-    device.SetBackgroundColor(255);
+    device.SetBackground(255);
   else if (m_background != -1)
   {
-    device.SetBackgroundColor(m_background);
+    device.SetBackground(m_background);
     helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
   }
   else if (!(m_inputFormat == 1000 || tile))
@@ -776,7 +776,7 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   if (!(h > 0.0) || !std::isfinite(h))
     h = 2500.0;
   traceInt("SetPaperSize", m_drawingSize);
-  device.SetPaperSizeCode(m_drawingSize);
+  device.SetPaperSize(m_drawingSize);
   traceInt("SetPaperMode", m_drawingSizeMode);
   device.SetPaperMode(m_drawingSizeMode);
   traceMessage("FixPaperSize");
@@ -811,7 +811,7 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
       simple->getProjectedExtents(projected);
     }
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (device.GetCurrentViewFrame(x0, y0, x1, y1))
+    if (device.GetOutputFrame(x0, y0, x1, y1))
       RecalculateExtents(s.entityExtents[0], projected, OdGeExtents3d(OdGePoint3d(x0, y0, 0), OdGePoint3d(x1, y1, 0)));
   }
   traceMessage("Release Layout Helper");

@@ -342,11 +342,11 @@ int CDrawingConverter::ConvertToVector(int code)
   TRANS_BASE2& device = *m_device;
   OdDbDatabase* db = drawingDb.get();
   device.SetMeasurement(int(db->getMEASUREMENT()));
-  device.SetUnitFormat(db->getLUNITS());
-  device.SetUnitPrecision(db->getLUPREC());
+  device.SetLinearUnits(db->getLUNITS());
+  device.SetLinearPrecision(db->getLUPREC());
   device.SetInsertionUnits(db->getINSUNITS());
   if (!m_fontPath.isEmpty())
-    device.SetFontFolder(m_fontPath);
+    device.SetFontPath(m_fontPath);
   traceMessage("Set Output Format Pointer");
   currentOutputDevice = &device;
 
@@ -358,26 +358,26 @@ int CDrawingConverter::ConvertToVector(int code)
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
   device.SetDefaultFont(m_defaultFont);
-  device.SetItalicFont(m_defaultItalicFont);
+  device.SetDefaultItalicFont(m_defaultItalicFont);
   device.SetMargin(m_margin);
   imageBrightness = m_brightness;
   if (m_toolTips)
     device.SetDoTooltips();
-  device.SetPaperOrientation(m_orientation);
+  device.SetOrientation(m_orientation);
   if (drawingDatabase)
     device.LoadTextStyles(*drawingDatabase);
   if (m_handleLayersAll)
-    device.SetAllHandleLayers();
-  device.SetExportBlockAttributes(m_allAttributes);
+    device.SetHandleAllLayers();
+  device.SetAllAttributes(m_allAttributes);
   // The output settings the parameters carry, which the device's writers read:
   // the random id prefix, one file per layer, the text shown as empty and the
   // smallest text drawn.
   if (m_postfix)
-    device.SetUniqueIds();
-  device.SetLayerFiles(m_breakByLayer);
+    device.SetPostfix();
+  device.SetBreakByLayer(m_breakByLayer);
   if (!m_blankAttributes.isEmpty())
-    device.SetHiddenText(m_blankAttributes);
-  device.SetMinTextHeight(m_minFontSize);
+    device.SetBlankAttributes(m_blankAttributes);
+  device.SetFontSize(m_minFontSize);
 
   if ((code == 1016 || code == 1017) && m_csv)
     WriteLayerListFile(db, m_csvFileName.isEmpty() ? output : m_csvFileName);
@@ -396,7 +396,7 @@ int CDrawingConverter::ConvertToVector(int code)
         const std::string name = odStringToUtf8(layer->getName());
         if (layer->isOff())
         {
-          device.AddOffLayer(name);
+          device.AddHiddenLayer(name);
           layer->setIsOff(false);
         }
         else if (layer->isFrozen())
@@ -414,7 +414,7 @@ int CDrawingConverter::ConvertToVector(int code)
   }
 
   if (!m_blocks)
-    device.SetGroupBlocks(false);
+    device.SetBlocksAsGroups(false);
   if (m_monochrome)
     device.SetColorMode(1);
   else if (m_greyscale)
@@ -429,26 +429,26 @@ int CDrawingConverter::ConvertToVector(int code)
   if (!m_layersOnText.isEmpty())
     device.SetLayersOnList(m_layersOnText);
   if (!m_partOffText.isEmpty())
-    device.SetPartialOffList(m_partOffText);
+    device.SetPartOffList(m_partOffText);
   if (!m_partOnText.isEmpty())
-    device.SetPartialOnList(m_partOnText);
+    device.SetPartOnList(m_partOnText);
   if (!m_blockName.isEmpty())
-    device.SetSpecialBlockName(m_blockName);
+    device.SetBlockNameOption(m_blockName);
   if (!m_attributeName.isEmpty())
-    device.SetLabelTag(m_attributeName);
+    device.SetTagOption(m_attributeName);
   if (!m_tLayers.isEmpty())
     device.SetTextLayers(m_tLayers);
   if (!m_handleLayers.isEmpty())
     device.SetHandleLayers(m_handleLayers);
   device.SetLineWidthScale(m_inputFormat == 1000 ? m_lineWidthScale * 0.2 : m_lineWidthScale);
   if (m_lineTypeScale > 0.0)
-    device.SetDashScale(m_lineTypeScale);
-  device.SetMinLineWidth(m_minLineWidth);
-  device.SetExportAreas(m_listArea || !m_rLayers.isEmpty());
+    device.SetLinetypeScale(m_lineTypeScale);
+  device.SetMinimumLineWidth(m_minLineWidth);
+  device.SetListAreas(m_listArea || !m_rLayers.isEmpty());
   const int units = db->getINSUNITS();
   const char* word = units == 1 ? "in" : units == 2 ? "ft" : units == 3 ? "mi" : units == 4 ? "mm" : units == 5 ? "cm"
                    : units == 6 ? "m" : units == 10 ? "yd" : db->getMEASUREMENT() == OdDb::kMetric ? "mm" : "in";
-  device.SetUnitsText(word);
+  device.SetUnitsName(word);
 
   traceMessage("Create Context Object");
   giContext = OdGiContextForDbDatabase::createObject();

@@ -459,7 +459,7 @@ void CDrawingConverter::FitPaperView(const OdDbObjectIdArray& viewports)
       // own placement.
       const OdGeVector3d t = eyeToWorld.translation();
       const double originX = eye.minPoint().x + t.x, originY = eye.minPoint().y + t.y;
-      m_device->WritePageSize(0, 0, eyeToWorld.scale(), originX, originY, originX + width, originY + height);
+      m_device->SetPageSize(0, 0, eyeToWorld.scale(), originX, originY, originX + width, originY + height);
       m_device->SetDrawingExtents(originX, originY, eye.maxPoint().x + t.x, eye.maxPoint().y + t.y);
     }
     return;
@@ -665,7 +665,7 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   const bool headerPlan = std::isfinite(h0.x) && std::isfinite(h0.y) && std::isfinite(h1.x) && std::isfinite(h1.y) &&
                           h0.x <= h1.x && h0.y <= h1.y;
   if (m_device && view && (m_viewMode == 0 || !viewName.isEmpty()) && headerPlan)
-    m_device->WritePageSize(0, 0, view->worldToDeviceMatrix().scale(), header.minPoint().x, header.minPoint().y,
+    m_device->SetPageSize(0, 0, view->worldToDeviceMatrix().scale(), header.minPoint().x, header.minPoint().y,
                             header.maxPoint().x, header.maxPoint().y);
 }
 

@@ -23,7 +23,7 @@ ViewDrawState& state()
 ExGsSimpleDevice::ExGsSimpleDevice()
 {
   const bool light = currentOutputDevice != nullptr && !currentOutputDevice->IsDarkBackground() &&
-                     currentOutputDevice->GetBackgroundColor() == 0;
+                     currentOutputDevice->GetBackground() == 0;
   setLogicalPalette(light ? odcmLightPalette() : odcmDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
 }
@@ -68,7 +68,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pViewInfo, bo
   OdSmartPtr<ExSimpleView> view(new OdRxObjectImpl<ExSimpleView>(), kOdRxAttach);
   view->init(this, pViewInfo, enable);
   view->setDestGeometry(m_destGeometry.get());
-  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetGroupBlocks();
+  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetBlocks();
   ViewDrawState& s = state();
   s.lastViewportId = -1;
   s.viewportExtentsList.clear();

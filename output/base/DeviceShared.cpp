@@ -67,7 +67,7 @@ bool IsLayerSelected(TRANS_BASE2& device, const std::string& nameText, const OdS
 
 void UseFixedCanvas(TRANS_BASE2& device)
 {
-  device.SetGroupBlocks(false);
+  device.SetBlocksAsGroups(false);
   device.outputBaseName.empty();
   device.outputWidth = 2500;
   device.outputHeight = 2500;

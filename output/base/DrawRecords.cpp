@@ -516,7 +516,7 @@ double DrawPolyShape::DistanceToCentre(double x, double y)
   return std::hypot(x - centre.x, y - centre.y);
 }
 
-void DrawImage::SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad)
+void DrawImageShape::SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad)
 {
   corner1 = DrawPoint();
   corner2 = DrawPoint();
@@ -528,7 +528,7 @@ void DrawImage::SetFile(const std::string& name, std::uint64_t widthPx, std::uin
   rotation = rotationRad;
 }
 
-bool DrawImage::GetClipPoint(int i, DrawPoint& p) const
+bool DrawImageShape::GetClipPoint(int i, DrawPoint& p) const
 {
   if (i < 1 || i > ClipCount())
     return false;
@@ -536,7 +536,7 @@ bool DrawImage::GetClipPoint(int i, DrawPoint& p) const
   return true;
 }
 
-bool DrawImage::SetClipPoint(int i, const DrawPoint& p)
+bool DrawImageShape::SetClipPoint(int i, const DrawPoint& p)
 {
   if (i < 1 || i > ClipCount())
     return false;
@@ -544,7 +544,7 @@ bool DrawImage::SetClipPoint(int i, const DrawPoint& p)
   return true;
 }
 
-void DrawImage::SetClip(const std::vector<DrawPoint>& points)
+void DrawImageShape::SetClip(const std::vector<DrawPoint>& points)
 {
   clip = points;
 }

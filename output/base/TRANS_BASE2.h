@@ -84,7 +84,7 @@ public:
   virtual int GetFormatCode() const;
 
   // ---- Per-view state (TransBaseState.cpp) --------------------------------
-  void ResetViewState();
+  void ResetView();
   int SetOutputBaseName(OdString& name);
   // Position of the dot that starts the extension of the file name, or -1.
   static int ExtensionDot(const OdString& name);
@@ -146,11 +146,11 @@ public:
   bool IsLayerPlottable() const { return lastLayerPlottable; }
   bool IsTextLayer(const OdString& name) const;
   void SetHandleLayers(const OdString& listText);
-  void SetAllHandleLayers() { allHandleLayers = true; }
+  void SetHandleAllLayers() { allHandleLayers = true; }
   bool HasAllHandleLayers() const { return allHandleLayers; }
   bool IsHandleLayer(const OdString& name) const;
   bool IsDotLineType(const OdString& name) const;
-  bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
+  bool MapFont(const OdString& name, OdString& target, double& first, double& second) const;
   void SetEntityArea(const std::string& handle, double area);
   bool GetEntityArea(const std::string& handle, double& area) const;
 
@@ -164,50 +164,50 @@ public:
   bool IsUnifiedOutput() const { return unifiedOutput; }
   void SetMeasurement(int value) { measurement = value; }
   std::string MeasurementName() const;
-  void SetUnitFormat(int value) { unitFormat = value; }
+  void SetLinearUnits(int value) { unitFormat = value; }
   std::string UnitFormatName() const;
-  void SetUnitPrecision(int value) { unitPrecision = value; }
-  int GetUnitPrecision() const { return unitPrecision; }
+  void SetLinearPrecision(int value) { unitPrecision = value; }
+  int GetLinearPrecision() const { return unitPrecision; }
   void SetInsertionUnits(int value) { insertionUnits = value; }
   std::string InsertionUnitsName() const;
   // widths: the 16-position width table of the selected pen table.
   void LoadPenWidths(const double widths[16]);
   void SetPenTable(int number) { penTable = number; }
   int GetPenTable() const { return penTable; }
-  void SetFontFolder(const OdString& folder) { fontFolder = folder; }
-  bool GetFontFolder(OdString& folder) const;
+  void SetFontPath(const OdString& folder) { fontFolder = folder; }
+  bool GetFontPath(OdString& folder) const;
   void SetDefaultFont(const OdAnsiString& name) { defaultFont = name; }
   OdAnsiString GetDefaultFont() const { return defaultFont; }
-  void SetItalicFont(const OdAnsiString& name) { defaultItalicFont = name; }
-  OdAnsiString GetItalicFont() const { return defaultItalicFont; }
+  void SetDefaultItalicFont(const OdAnsiString& name) { defaultItalicFont = name; }
+  OdAnsiString GetDefaultItalicFont() const { return defaultItalicFont; }
   void SetMargin(int value) { margin = value; }
   void SetDoTooltips();
   bool GetDoTooltips() const { return tooltips; }
-  void SetPointOutput(int mode) { writePoints = mode; }
-  int GetPointOutput() const { return writePoints; }
-  void SetLayerFiles(bool on) { layerFiles = on; }
+  void SetPointDisplayMode(int mode) { writePoints = mode; }
+  int GetPointDisplayMode() const { return writePoints; }
+  void SetBreakByLayer(bool on) { layerFiles = on; }
   void SetConvertImages() { convertImages = true; }
   bool GetConvertImages() const { return convertImages; }
-  void SetUniqueIds() { uniqueIds = true; }
-  bool GetUniqueIds() const { return uniqueIds; }
+  void SetPostfix() { uniqueIds = true; }
+  bool GetPostfix() const { return uniqueIds; }
   void SetDetectRooms(bool on) { detectRooms = on; }
   bool GetDetectRooms() const { return detectRooms; }
-  void SetExportAreas(bool on) { exportAreas = on; }
-  bool GetExportAreas() const { return exportAreas; }
-  void SetMinTextHeight(double height) { minTextHeight = height; }
-  double GetMinTextHeight() const { return minTextHeight; }
-  void SetBackgroundColor(int color) { backgroundColor = color; }
-  int GetBackgroundColor() const { return backgroundColor; }
-  void SetPaletteMode(int mode);
+  void SetListAreas(bool on) { exportAreas = on; }
+  bool GetListAreas() const { return exportAreas; }
+  void SetFontSize(double height) { minTextHeight = height; }
+  double GetFontSize() const { return minTextHeight; }
+  void SetBackground(int color) { backgroundColor = color; }
+  int GetBackground() const { return backgroundColor; }
+  void SetInputFormat(int mode);
   // Each entry holds red, green, blue.
   void LoadPalette(const int (*rgb)[3], int count);
   // Red in the lowest byte, green in the next, blue in the third.
   void LoadPackedPalette(const std::vector<std::uint32_t>& packed);
   void SetDarkBackground(bool dark);
   bool IsDarkBackground() const { return darkBackground; }
-  void AddOffLayer(const std::string& name);
+  void AddHiddenLayer(const std::string& name);
   void AddFrozenLayer(const std::string& name);
-  void SetUnitsText(const std::string& text) { unitsText = text; }
+  void SetUnitsName(const std::string& text) { unitsText = text; }
 
   // ---- Colours and layer buckets (TransBaseColors.cpp) --------------------
   int SetColorTableEntry(int index, int red, int green, int blue);
@@ -229,8 +229,8 @@ public:
   int SetAttributes();
   int SetAttributes(int, int) { return SetAttributes(); }
   int LineWidthIndex(double width) const;
-  void SetMinLineWidth(double width) { minLineWidth = width; }
-  double GetMinLineWidth() const { return minLineWidth; }
+  void SetMinimumLineWidth(double width) { minLineWidth = width; }
+  double GetMinimumLineWidth() const { return minLineWidth; }
   void SetLineWidthScale(double scale);
   double GetLineWidthScale() const { return lineWidthScale; }
 
@@ -274,23 +274,23 @@ public:
                   double rotation, double lineTypeScale, double lineweight);
   int DrawPolyline(const std::vector<DrawPoint>& points, bool filled, int hatchLoop, const OdString& lineType,
                    bool continuous, double lineTypeScale, double lineweight, int weighted);
-  int AddPoint(double x, double y);
+  int DrawDot(double x, double y);
   int BeginGroup(const OdString& blockName);
   int EndGroup(const OdString& blockName);
 
   // ---- Text and images (TransBaseText.cpp) --------------------------------
   DrawFont* SetFont(std::string& name, const std::string& style, double size);
-  int AddText(const TextDescription& text);
+  int DrawText(const TextRecord& text);
   int AddRoomLabel(const DrawRoomLabel& label);
   void LoadTextStyles(const DeviceDatabase& database);
-  bool LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const;
-  int AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+  bool FindTextStyleFont(const OdString& styleName, OdString& fontFile) const;
+  int DrawImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
                const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2, double y2,
                double rotation);
 
   // ---- Pages and page settings (TransBasePages.cpp) -----------------------
-  int AddPage(const OdString& name, const OdString& path);
-  int PageCount() const { return static_cast<int>(pages.size()); }
+  int AddOutputName(const OdString& name, const OdString& path);
+  int OutputNameCount() const { return static_cast<int>(pages.size()); }
   OdString GetPageName(int index) const;
   OdString GetPageFile(int index) const;
   int FindPageByName(const OdString& name) const;
@@ -300,14 +300,14 @@ public:
                       double latitudeScale, double minX, double minY, double minZ, double maxX, double maxY,
                       double maxZ);
   bool HasGeoLocation() const { return geoLocationSet; }
-  void WritePageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
+  void SetPageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
   void SetOutputWidth(std::int64_t width);
   void SetOutputHeight(std::int64_t height);
   std::int64_t GetOutputWidth() const { return outputWidth; }
   std::int64_t GetOutputHeight() const { return outputHeight; }
-  void SetPaperOrientation(int orientation) { paperOrientation = orientation; }
-  int GetPaperOrientation() const { return paperOrientation; }
-  void SetPaperSizeCode(int code) { paperSizeCode = code; }
+  void SetOrientation(int orientation) { paperOrientation = orientation; }
+  int GetOrientation() const { return paperOrientation; }
+  void SetPaperSize(int code) { paperSizeCode = code; }
   int GetPaperSizeCode() const { return paperSizeCode; }
   // The size standard the sheet is named in: 0 ANSI, 1 DIN, 2 points.
   void SetPaperMode(int mode) { paperMode = mode; }
@@ -327,24 +327,24 @@ public:
   // Gives back the spare room of the records of views already fitted; what
   // is drawn stays as it is.
   void CollectGarbage();
-  void SetHiddenText(const OdString& text);
-  std::string GetHiddenText() const { return hiddenText; }
-  bool HasHiddenText() const { return !hiddenText.empty(); }
-  void SetExportBlockAttributes(bool on) { exportBlockAttributes = on; }
-  bool GetExportBlockAttributes() const { return exportBlockAttributes; }
+  void SetBlankAttributes(const OdString& text);
+  std::string GetBlankAttributes() const { return hiddenText; }
+  bool HasBlankAttributes() const { return !hiddenText.empty(); }
+  void SetAllAttributes(bool on) { exportBlockAttributes = on; }
+  bool GetAllAttributes() const { return exportBlockAttributes; }
 
   // ---- Views, fitting and coordinate text (TransBaseViews.cpp) ------------
   int DefineView(const OdString& name, int kind);
   void SetViewFrame(double minX, double minY, double maxX, double maxY);
   void ClearViewFrame() { frameSet = false; }
   int SaveViewSettings(const OdString& name);
-  bool GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const;
+  bool GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const;
   int ClearDrawing();
-  int FitAndOutputDrawing(bool firstConversion);
+  int OutputFrame(bool firstConversion);
   void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);
   bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
-  bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
+  bool ScaleImages(std::vector<DrawImageShape>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
   bool ScaleArcs(DrawArcList& list, double s, double ox, double oy);
@@ -366,20 +366,23 @@ public:
   void SetTextLayers(const OdString& list);
   void SetLayersOnList(const OdString& list);
   void SetLayersOffList(const OdString& list);
-  void SetPartialOnList(const OdString& list);
-  void SetPartialOffList(const OdString& list);
-  void SetSpecialBlockName(const OdString& name) { specialBlockName = name; }
-  OdString GetSpecialBlockName() const { return specialBlockName; }
-  void SetLabelTag(const OdString& tag) { labelTag = tag; }
-  OdString GetLabelTag() const { return labelTag; }
-  static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
+  void SetPartOnList(const OdString& list);
+  void SetPartOffList(const OdString& list);
+  void SetBlockNameOption(const OdString& name) { specialBlockName = name; }
+  OdString GetBlockNameOption() const { return specialBlockName; }
+  void SetTagOption(const OdString& tag) { labelTag = tag; }
+  OdString GetTagOption() const { return labelTag; }
+  // The sheet of a paper size code (1 to 18); the standard is named by the
+  // code itself, so paperStandard is taken for the caller's record only.
+  static bool GetPaperSize(int code, int formatCode, int paperStandard, int orientation, double& width,
+                           double& height);
   bool GetPaperSize(double& width, double& height) const;
   bool IsRightToLeftFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }
-  void SetDashScale(double scale) { dashScale = scale; }
-  double GetDashScale() const { return dashScale; }
-  void SetGroupBlocks(bool on) { groupBlocks = on; }
-  bool GetGroupBlocks() const { return groupBlocks; }
+  void SetLinetypeScale(double scale) { dashScale = scale; }
+  double GetLinetypeScale() const { return dashScale; }
+  void SetBlocksAsGroups(bool on) { groupBlocks = on; }
+  bool GetBlocks() const { return groupBlocks; }
   // The folder of the output file (with its closing separator, or empty).
   std::string OutputFolder() const;
 
@@ -394,7 +397,7 @@ public:
   // ---- Per-entity CSV (TransBaseCsv.cpp) ----------------------------------
   void WriteCsvRow(std::int64_t element, const std::string& handle, const std::string& blockHandle,
                    const std::string& className);
-  void CloseCsv();
+  void CloseCsvFile();
   std::string CsvFileName() const;
   // Block group most recently begun by the SVG writer (name and running number).
   void SetBlockGroup(const OdString& name, int number);
@@ -456,7 +459,7 @@ public:
   DrawPolyList* currentFills = nullptr;
   std::vector<DrawEllipseShape>* currentEllipses = nullptr;
   std::list<DrawFont>* currentFonts = nullptr;
-  std::vector<DrawImage>* currentImages = nullptr;
+  std::vector<DrawImageShape>* currentImages = nullptr;
   std::list<DrawNode> nodes;
   std::vector<std::string> temporaryFiles;
   std::vector<std::string> roomLayers;

@@ -49,7 +49,7 @@ void TRANS_BASE2::WriteCsvRow(std::int64_t element, const std::string& handle, c
   csvStream << "\n";
 }
 
-void TRANS_BASE2::CloseCsv()
+void TRANS_BASE2::CloseCsvFile()
 {
   if (csvStream.is_open())
     csvStream.close();

@@ -138,17 +138,17 @@ void TRANS_BASE2::SetLayersOffList(const OdString& list)
   AppendLayerNames(skipLayers, list);
 }
 
-void TRANS_BASE2::SetPartialOnList(const OdString& list)
+void TRANS_BASE2::SetPartOnList(const OdString& list)
 {
   AppendLayerNames(visibleLayers, list);
 }
 
-void TRANS_BASE2::SetPartialOffList(const OdString& list)
+void TRANS_BASE2::SetPartOffList(const OdString& list)
 {
   AppendLayerNames(hiddenLayers, list);
 }
 
-bool TRANS_BASE2::PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height)
+bool TRANS_BASE2::GetPaperSize(int code, int formatCode, int, int orientation, double& width, double& height)
 {
   struct Paper
   {
@@ -188,7 +188,7 @@ bool TRANS_BASE2::GetPaperSize(double& width, double& height) const
     const double h = std::fabs(allExtents.maxY - allExtents.minY);
     orientation = h > w ? 0 : 1;
   }
-  return PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, width, height);
+  return GetPaperSize(paperSizeCode, GetFormatCode(), paperMode, orientation, width, height);
 }
 
 bool TRANS_BASE2::IsRightToLeftFont(const OdString& fontFile) const

@@ -459,7 +459,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
   return 0;
 }
 
-int TRANS_BASE2::AddPoint(double x, double y)
+int TRANS_BASE2::DrawDot(double x, double y)
 {
   PlaceQueuedLines();
   if (!IsUsablePoint(x, y))

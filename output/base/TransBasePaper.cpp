@@ -15,7 +15,7 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) const
   // Points: the sheet itself, at 72 to the inch, is the output size.
   if (paperMode == 2)
   {
-    if (PaperSizeFromCode(paperSizeCode, 1007, orientation, sheetW, sheetH))
+    if (GetPaperSize(paperSizeCode, 1007, paperMode, orientation, sheetW, sheetH))
     {
       width = sheetW;
       height = sheetH;
@@ -25,7 +25,7 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) const
   // ANSI and DIN (the code itself names the sheet of either standard): the
   // longer requested side keeps its length, the other takes the sheet's
   // proportion, so the resolution asked for is kept.
-  if (!PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, sheetW, sheetH))
+  if (!GetPaperSize(paperSizeCode, GetFormatCode(), paperMode, orientation, sheetW, sheetH))
     return;
   const double longest = width > height ? width : height;
   if (sheetW >= sheetH)

@@ -30,7 +30,7 @@ void ForEachText(DrawLayer& layer, Visit visit)
 {
   for (DrawPath& path : layer.paths)
     for (DrawFont& font : path.fonts)
-      for (DrawText& text : font.texts)
+      for (DrawTextShape& text : font.texts)
         visit(text);
 }
 
@@ -129,7 +129,7 @@ bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& 
   for (DrawLayer& layer : currentView->layers) {
     if (found || !NameMatches(layer, textLayer))
       continue;
-    ForEachText(layer, [&](const DrawText& text) {
+    ForEachText(layer, [&](const DrawTextShape& text) {
       if (!found && text.marker && pointInPolygon(polygon, text.position.x, text.position.y)) {
         roomText = odStringToUtf8(text.text);
         found = true;
@@ -142,7 +142,7 @@ bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& 
     for (DrawLayer& layer : group.layers) {
       if (found || !(NameMatches(layer, textLayer) || NameMatches(layer, "0")))
         continue;
-      ForEachText(layer, [&](const DrawText& text) {
+      ForEachText(layer, [&](const DrawTextShape& text) {
         const bool qualifies = text.marker || (!labelTag.isEmpty() && text.tag.iCompare(labelTag) == 0);
         if (!found && qualifies && pointInPolygon(polygon, text.position.x, text.position.y)) {
           roomText = odStringToUtf8(text.text);
@@ -162,7 +162,7 @@ int TRANS_BASE2::CollectMarkedTexts(std::vector<std::string>& unlinked)
   auto collect = [&](DrawLayer& layer) {
     if (!containsIgnoreCase(textLayers, layer.nameText))
       return;
-    ForEachText(layer, [&](const DrawText& text) {
+    ForEachText(layer, [&](const DrawTextShape& text) {
       if (!text.marker)
         return;
       const std::string utf8 = odStringToUtf8(text.text);

@@ -54,7 +54,7 @@ TRANS_BASE2::TRANS_BASE2()
   outputBaseName.empty();
   SetColor(7);
   layerName.empty();
-  SetPaletteMode(0);
+  SetInputFormat(0);
   backgroundColor = 255;
   hatchNesting = 0;
   widthFactorMode = true;
@@ -91,7 +91,7 @@ TRANS_BASE2::~TRANS_BASE2()
 {
   colorTable.clear();
   WriteUnmappedFonts();
-  CloseCsv();
+  CloseCsvFile();
   // Only files this run wrote are deleted: a writer may ask for the deletion of
   // an image it used, but an image the run did not create stays untouched.
   for (const std::string& file : temporaryFiles) {
@@ -162,7 +162,7 @@ int TRANS_BASE2::GetFormatCode() const
   return 0;
 }
 
-void TRANS_BASE2::ResetViewState()
+void TRANS_BASE2::ResetView()
 {
   currentViewport = 0;
   geoLocationSet = false;
@@ -430,7 +430,7 @@ bool TRANS_BASE2::IsDotLineType(const OdString& name) const
   return false;
 }
 
-bool TRANS_BASE2::FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const
+bool TRANS_BASE2::MapFont(const OdString& name, OdString& target, double& first, double& second) const
 {
   auto search = [&](const OdString& wanted) {
     for (const auto& entry : fontMap) {

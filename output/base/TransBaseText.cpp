@@ -153,7 +153,7 @@ DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, doub
   }
 }
 
-int TRANS_BASE2::AddText(const TextDescription& d)
+int TRANS_BASE2::DrawText(const TextRecord& d)
 {
   PlaceQueuedLines();
   try {
@@ -206,9 +206,9 @@ int TRANS_BASE2::AddText(const TextDescription& d)
     if (currentFont == nullptr)
       return 0;
     // Made in its place: a record moved into the font's list costs as much again.
-    std::vector<DrawText>& texts = currentFont->texts;
+    std::vector<DrawTextShape>& texts = currentFont->texts;
     MakeRoomForOne(texts);
-    DrawText& text = texts.emplace_back();
+    DrawTextShape& text = texts.emplace_back();
     try {
       text.position = DrawPoint(x0, y0);
       text.text = rewrite ? OdString(rewrittenText) : d.text;
@@ -275,7 +275,7 @@ void TRANS_BASE2::LoadTextStyles(const DeviceDatabase& database)
   }
 }
 
-bool TRANS_BASE2::LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const
+bool TRANS_BASE2::FindTextStyleFont(const OdString& styleName, OdString& fontFile) const
 {
   const auto found = textStyleFonts.find(LowerCopy(styleName));
   if (found == textStyleFonts.end())
@@ -284,7 +284,7 @@ bool TRANS_BASE2::LookupTextStyleFont(const OdString& styleName, OdString& fontF
   return true;
 }
 
-int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+int TRANS_BASE2::DrawImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
                           const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2,
                           double y2, double rotation)
 {
@@ -316,7 +316,7 @@ int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::u
     std::swap(y1, y2);
   }
   SetPathAttributes(false);
-  DrawImage image;
+  DrawImageShape image;
   image.SetFile(imageFile, widthPx, heightPx, rotation);
   image.corner1 = DrawPoint(x1, y1);
   image.corner2 = DrawPoint(x2, y2);

@@ -253,7 +253,7 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   out << "<text id=\"lumvero_mwBuilding" << D << "\"></text>\n";
   out << "<text id=\"lumvero_mwFloor" << D << "\"></text>\n";
 
-  const int n = PageCount();
+  const int n = OutputNameCount();
   int c = 0;
   if (paletteMode == 1007) {
     c = currentPage;

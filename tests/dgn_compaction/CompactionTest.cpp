@@ -133,18 +133,18 @@ TEST_F(DgnCompaction, EmptyCellsAndTextNodesAreReportedErasedSavedAndUndone)
   const OdDgElementId node = addGraphic(7, true);
   const OdDgElementId line = addGraphic(3, false);
 
-  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveReferenceLevelTables;
+  OdUInt32 flags = kRemoveEmptyCells | kRemoveEmptyTexts | kRemoveReferenceLevelTables;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 2u);
-  EXPECT_EQ(result.getElementFlags(empty), kDgRemoveEmptyCells);
-  EXPECT_EQ(result.getElementFlags(node), kDgRemoveEmptyTexts);
+  EXPECT_EQ(result.getElementFlags(empty), kRemoveEmptyCells);
+  EXPECT_EQ(result.getElementFlags(node), kRemoveEmptyTexts);
   EXPECT_FALSE(result.hasElement(full));
   EXPECT_FALSE(result.hasElement(line));
   EXPECT_FALSE(empty.isErased());                // reporting erases nothing
 
   // The caller keeps the text node and erases the rest.
-  result.removeElementsByFlags(kDgRemoveEmptyTexts, false);
+  result.removeElementsByFlags(kRemoveEmptyTexts, false);
   const auto before = graphicRecords(db.get());
   result.eraseElements();
   EXPECT_EQ(result.numElements(), 0u);
@@ -166,7 +166,7 @@ TEST_F(DgnCompaction, EmptyCellsAndTextNodesAreReportedErasedSavedAndUndone)
   EXPECT_EQ(graphicRecords(db.get()), before);
 
   // Without a record the steps erase at once.
-  OdUInt32 cells = kDgRemoveEmptyCells;
+  OdUInt32 cells = kRemoveEmptyCells;
   db->compressDatabase(cells);
   EXPECT_TRUE(empty.isErased());
   EXPECT_FALSE(full.isErased());
@@ -184,7 +184,7 @@ TEST_F(DgnCompaction, ReferenceLevelTablesGoButTheDatabasesOwnStays)
                          owner.get(), mapping.get());
   OdDgIdPair pair(source->getLevelTable()->elementId());
   ASSERT_TRUE(mapping->lookup(pair));
-  OdUInt32 flags = kDgRemoveReferenceLevelTables;
+  OdUInt32 flags = kRemoveReferenceLevelTables;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 1u);
@@ -214,7 +214,7 @@ TEST_F(DgnCompaction, UnusedLevelsGoButTheDefaultLevelStays)
   };
   OdDgElementPtr line = graphic(3, false, 65, 0);
   model->graphicElementIds().push_back(line->elementId());
-  OdUInt32 flags = kDgRemoveUnusedLevels;
+  OdUInt32 flags = kRemoveUnusedLevels;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 2u);
@@ -279,16 +279,16 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
       OdUInt16 reasons = 0;
       ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
       EXPECT_EQ(id.database(), db.get());
-      EXPECT_NE(reasons & (kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts |
-                           kDgRemoveUnusedSharedCellDefinitions | kDgRemoveUnusedLineStyles |
-                           kDgRemoveUnusedTextStyles | kDgRemoveUnusedLevels | kDgRemoveUnusedDimensionStyles |
-                           kDgRemoveReferenceLevelTables | kDgRemoveUnusedMultilineStyles |
-                           kDgRemoveUnusedElementTemplates | kDgRemoveUnusedItemTypeLibraries |
-                           kDgRemoveUnresolvedReferences),
+      EXPECT_NE(reasons & (kRemoveEmptyCells | kRemoveEmptyTexts | kRemoveSpaceOnlyTexts |
+                           kRemoveUnusedSharedCellDefinitions | kRemoveUnusedLineStyles |
+                           kRemoveUnusedTextStyles | kRemoveUnusedLevels | kRemoveUnusedDimensionStyles |
+                           kRemoveReferenceLevelTables | kRemoveUnusedMultilineStyles |
+                           kRemoveUnusedElementTemplates | kRemoveUnusedItemTypeLibraries |
+                           kRemoveUnresolvedReferences),
                 0);
       // An attachment reported as unresolved finds no file indeed.
       OdDgElementPtr reported = id.openObject();
-      if ((reasons & kDgRemoveUnresolvedReferences) && reported->getElementType() == 100)
+      if ((reasons & kRemoveUnresolvedReferences) && reported->getElementType() == 100)
         EXPECT_TRUE(odDgReferenceGetReferencedDatabase(*reported).isNull());
     }
     // Erasing what was found and saving keeps every other record's bytes.
@@ -391,7 +391,7 @@ TEST_F(DgnCompaction, DeeplyNestedCellsAreWalkedClonedAndUndoneWithoutRecursion)
     parent->appendChildId(cell->elementId());
     parent = cell;
   }
-  OdUInt32 flags = kDgRemoveEmptyCells | kDgRemoveEmptyTexts | kDgRemoveUnusedLevels;
+  OdUInt32 flags = kRemoveEmptyCells | kRemoveEmptyTexts | kRemoveUnusedLevels;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 1u);
@@ -464,12 +464,12 @@ TEST_F(DgnCompaction, UnusedElementTemplatesGoWithTheirMembers)
   const OdDgElementId component = addGraphic(3, false, 0, cell.get());
   component.openObject()->addXAttribute(0x583B0004, 1, templateIdData(c->elementId().getHandle()));
 
-  OdUInt32 flags = kDgRemoveUnusedElementTemplates;
+  OdUInt32 flags = kRemoveUnusedElementTemplates;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   EXPECT_EQ(result.numElements(), 2u);
-  EXPECT_EQ(result.getElementFlags(b->elementId()), kDgRemoveUnusedElementTemplates);
-  EXPECT_EQ(result.getElementFlags(b1->elementId()), kDgRemoveUnusedElementTemplates);
+  EXPECT_EQ(result.getElementFlags(b->elementId()), kRemoveUnusedElementTemplates);
+  EXPECT_EQ(result.getElementFlags(b1->elementId()), kRemoveUnusedElementTemplates);
   EXPECT_FALSE(result.hasElement(a->elementId()));
   EXPECT_FALSE(result.hasElement(a2->elementId()));
   EXPECT_FALSE(result.hasElement(c->elementId()));
@@ -503,7 +503,7 @@ TEST(DgnCompactionFiles, TemplatesNamedByElementsOfAFileStay)
   // Its two templates: elements were made from the second one only.
   const std::vector<OdDgElementId> templates = db->getElementTemplateTable()->members();
   ASSERT_EQ(templates.size(), 2u);
-  OdUInt32 flags = kDgRemoveUnusedElementTemplates;
+  OdUInt32 flags = kRemoveUnusedElementTemplates;
   OdDgCompressDatabaseResult result;
   db->compressDatabase(flags, &result);
   ASSERT_EQ(result.numElements(), 1u);

@@ -3,6 +3,8 @@
 // users the steps cannot read loses nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "compaction/DgCompaction.h"
@@ -12,6 +14,12 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
+#include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimOptions.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "module/DgModule.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 
 using namespace dgtest;
 
@@ -68,43 +76,99 @@ TEST_F(DefinitionCompaction, DefinitionsNobodyCanUseAreFound)
 {
   const OdDgElementId a = addDefinition(), b = addDefinition();
   addGraphic(record(3, 0x1000, 120, 0));  // a line uses none
-  OdDgCompressDatabaseResult result = report(kDgRemoveUnusedSharedCellDefinitions);
-  EXPECT_EQ(result.getElementFlags(a), kDgRemoveUnusedSharedCellDefinitions);
-  EXPECT_EQ(result.getElementFlags(b), kDgRemoveUnusedSharedCellDefinitions);
-  OdUInt32 flags = kDgRemoveUnusedSharedCellDefinitions;
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedSharedCellDefinitions);
+  EXPECT_EQ(result.getElementFlags(a), kRemoveUnusedSharedCellDefinitions);
+  EXPECT_EQ(result.getElementFlags(b), kRemoveUnusedSharedCellDefinitions);
+  OdUInt32 flags = kRemoveUnusedSharedCellDefinitions;
   db->compressDatabase(flags);
   EXPECT_TRUE(a.isErased());
   EXPECT_TRUE(b.isErased());
 }
 
-TEST_F(DefinitionCompaction, DefinitionsStayWhileAnUnreadUserExists)
+TEST_F(DefinitionCompaction, DefinitionsStayWhenTheirInstancesNameThem)
 {
-  const OdDgElementId a = addDefinition();
-  struct Case
-  {
-    const char* what;
-    OdInt16 type;
-  } cases[] = {{"shared cell instance", 35}, {"dimension", 33}, {"multiline", 36}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.what);
-    auto bytes = record(c.type, 0x1000, 200, 0);
-    bytes[137] = 1;  // a dimension's tool: linear size
-    const OdDgElementId user = addGraphic(bytes);
-    ASSERT_FALSE(user.openObject()->isKindOf(OdDgProxyElement::desc()));
-    EXPECT_FALSE(report(kDgRemoveUnusedSharedCellDefinitions).hasElement(a));
-    db->eraseElement(user, true);
-  }
-  // With the users gone the definition is found again.
-  EXPECT_TRUE(report(kDgRemoveUnusedSharedCellDefinitions).hasElement(a));
-  // A dimension style may name it as a terminator.
-  auto dimStyle = record(95, 0, 60, 0, 5);
-  putU32(dimStyle, 36, 1);
-  OdDgElementPtr style = odDgCreateElementFromRecord(dimStyle);
+  auto named = [&](const char* name) {
+    OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+    db->addElement(def.get(), 0);
+    def->setName(OdString(name));
+    db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(def.get());
+    return def;
+  };
+  OdDgSharedCellDefinitionPtr window = named("WINDOW"), frame = named("FRAME"), door = named("DOOR");
+  OdDgSharedCellDefinitionPtr ping = named("PING"), pong = named("PONG");
+  auto instance = [&](const char* name, OdDgSharedCellDefinition* into) {
+    OdSmartPtr<OdDgSharedCellReference> ref = OdDgSharedCellReference::createObject();
+    if (into)
+    {
+      ref->setDefinitionName(OdString(name));
+      into->add(ref.get());
+    }
+    else
+    {
+      db->modelAt(0)->addElement(ref.get());
+      ref->setDefinitionName(OdString(name));
+    }
+  };
+  instance("WINDOW", nullptr);  // the model places a window
+  instance("FRAME", window.get());  // which places a frame
+  instance("PONG", ping.get());  // two that only place each other
+  instance("PING", pong.get());
+  // Dimensions and multilines that name no cell keep nothing.
+  auto dim = record(33, 0x1000, 200, 0);
+  dim[137] = 1;  // a dimension's tool: linear size
+  const OdDgElementId dimension = addGraphic(dim);
+  ASSERT_FALSE(dimension.openObject()->isKindOf(OdDgProxyElement::desc()));
+  ASSERT_FALSE(addGraphic(record(36, 0x1000, 200, 0)).openObject()->isKindOf(OdDgProxyElement::desc()));
+
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedSharedCellDefinitions);
+  EXPECT_FALSE(result.hasElement(window->elementId()));
+  EXPECT_FALSE(result.hasElement(frame->elementId()));
+  EXPECT_TRUE(result.hasElement(door->elementId()));
+  EXPECT_TRUE(result.hasElement(ping->elementId()));
+  EXPECT_TRUE(result.hasElement(pong->elementId()));
+  EXPECT_EQ(result.numElements(), 3u);
+
+  // A dimension whose first terminator is the cell DOOR keeps it; a
+  // terminator of the symbol kind names no cell, whatever its value.
+  OdDgDimOptionPtr option = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+  OdDgDimOptionTerminators* terminators = OdDgDimOptionTerminators::cast(option.get()).get();
+  ASSERT_TRUE(terminators);
+  terminators->setTerminatorStyle(0, 2);
+  terminators->setCellHandle(0, door->elementId().getHandle());
+  terminators->setTerminatorStyle(1, 1);
+  terminators->setCellHandle(1, ping->elementId().getHandle());
+  OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(dimension.openObject().get());
+  ASSERT_FALSE(d.isNull());
+  d->setOption(option.get());
+  result = report(kRemoveUnusedSharedCellDefinitions);
+  EXPECT_FALSE(result.hasElement(door->elementId()));
+  EXPECT_TRUE(result.hasElement(ping->elementId()));
+}
+
+TEST_F(DefinitionCompaction, DimensionStylesKeepTheCellsOfTheirCellSymbols)
+{
+  OdDgSharedCellDefinitionPtr arrow = OdDgSharedCellDefinition::createObject();
+  db->addElement(arrow.get(), 0);
+  arrow->setName(OdString("ARROW"));
+  db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(arrow.get());
+  const OdDgByteArray styleBytes = OdDgDimStyleTableRecord::newRecordBytes();
+  OdDgElementPtr style = odDgCreateElementFromRecord(std::vector<OdUInt8>(styleBytes.begin(), styleBytes.end()));
   OdDgElementPtr table = db->getBuiltinTable(kDgDimStyleTable, kDgOpenForWrite);
   db->addElement(style.get(), 0, table->elementId());
   odDgAppendTableRecord(table.get(), style.get());
-  EXPECT_FALSE(report(kDgRemoveUnusedSharedCellDefinitions).hasElement(a));
+  OdDgDimStyleTableRecord* styleRecord = dynamic_cast<OdDgDimStyleTableRecord*>(style.get());
+  ASSERT_TRUE(styleRecord);
+  // A character symbol names no cell, whatever its text.
+  CDGDimStyle values;
+  ASSERT_EQ(eOk, values.loadFrom(*styleRecord));
+  ASSERT_EQ(eOk, values.symbol(0).setKind(CDGDimSymbol::kCharacter));
+  values.symbol(0).setText(OdString("ARROW"));
+  ASSERT_EQ(eOk, values.storeInto(*styleRecord));
+  EXPECT_TRUE(report(kRemoveUnusedSharedCellDefinitions).hasElement(arrow->elementId()));
+  // A cell symbol does.
+  ASSERT_EQ(eOk, values.symbol(0).setKind(CDGDimSymbol::kCell));
+  ASSERT_EQ(eOk, values.storeInto(*styleRecord));
+  EXPECT_FALSE(report(kRemoveUnusedSharedCellDefinitions).hasElement(arrow->elementId()));
 }
 
 TEST_F(DefinitionCompaction, ItemTypeLibrariesInUseStay)
@@ -114,9 +178,9 @@ TEST_F(DefinitionCompaction, ItemTypeLibrariesInUseStay)
   ASSERT_TRUE(container.openObject()->isKindOf(OdDgXMLSchemaContainer::desc()));
   const OdDgElementId line = addGraphic(record(3, 0x1000, 120, 0));
   useLibrary(line, used.getHandle());
-  OdDgCompressDatabaseResult result = report(kDgRemoveUnusedItemTypeLibraries);
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedItemTypeLibraries);
   EXPECT_EQ(result.numElements(), 1u);
-  EXPECT_EQ(result.getElementFlags(unused), kDgRemoveUnusedItemTypeLibraries);
+  EXPECT_EQ(result.getElementFlags(unused), kRemoveUnusedItemTypeLibraries);
   EXPECT_FALSE(result.hasElement(used));
   EXPECT_FALSE(result.hasElement(container));  // never a candidate
 
@@ -124,11 +188,82 @@ TEST_F(DefinitionCompaction, ItemTypeLibrariesInUseStay)
   // can be told unused.
   const OdDgElementId other = addGraphic(record(3, 0x1000, 120, 0));
   useLibrary(other, 0xFFFFFF);
-  EXPECT_EQ(report(kDgRemoveUnusedItemTypeLibraries).numElements(), 0u);
+  EXPECT_EQ(report(kRemoveUnusedItemTypeLibraries).numElements(), 0u);
   db->eraseElement(other, true);
-  OdUInt32 flags = kDgRemoveUnusedItemTypeLibraries;
+  OdUInt32 flags = kRemoveUnusedItemTypeLibraries;
   db->compressDatabase(flags);
   EXPECT_TRUE(unused.isErased());
   EXPECT_FALSE(used.isErased());
   EXPECT_FALSE(container.isErased());
+}
+
+// On real drawings: a definition that an instance of a model places, at any
+// depth, is never reported, nor is a line style a model element draws with.
+TEST(DefinitionCompactionFiles, WhatTheModelsUseIsNeverReported)
+{
+  const std::vector<std::string> files = dbtest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdUInt32 flags = kRemoveUnusedSharedCellDefinitions | kRemoveUnusedLineStyles;
+    OdDgCompressDatabaseResult result;
+    db->compressDatabase(flags, &result);
+    std::set<OdUInt32> reportedStyles;
+    for (OdUInt32 i = 0; i < result.numElements(); ++i)
+    {
+      OdDgElementId id;
+      OdUInt16 reasons = 0;
+      ASSERT_TRUE(result.getElementAt(static_cast<int>(i), id, reasons));
+      OdDgElementPtr e = id.openObject();
+      if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(e.get()))
+        reportedStyles.insert(style->getEntryId());
+    }
+    for (OdUInt32 m = 0; m < db->numModels(); ++m)
+    {
+      OdDgModel* model = db->modelAt(m);
+      if (!model)
+        continue;
+      std::vector<OdDgElementId> pending = model->graphicElementIds();
+      // Definitions may place each other: each element is looked at once.
+      std::set<OdDgElementId> seen;
+      while (!pending.empty())
+      {
+        const OdDgElementId id = pending.back();
+        pending.pop_back();
+        if (id.isNull() || id.isErased() || !seen.insert(id).second)
+          continue;
+        OdDgElementPtr e = id.openObject();
+        if (e.isNull())
+          continue;
+        if (const OdDgSharedCellReference* ref = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
+        {
+          OdDgSharedCellDefinitionPtr def = ref->findDefinition();
+          if (!def.isNull())
+          {
+            EXPECT_FALSE(result.hasElement(def->elementId())) << "placed definition " << def->elementId().getHandle();
+            pending.push_back(def->elementId());
+          }
+        }
+        // Line codes (1 to 6) and the by-level and by-cell values name no style.
+        const OdUInt32 style = e->header().isGraphic() ? static_cast<OdUInt32>(e->getLineStyleEntryId()) : 0;
+        if (style > 6 && style < 0x7FFFFFFEu)
+          EXPECT_EQ(reportedStyles.count(style), 0u) << "line style " << style;
+        for (const OdDgElementId& child : e->childIds())
+          pending.push_back(child);
+      }
+    }
+  }
 }

@@ -8,6 +8,13 @@
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
+#include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTableElement.h"
+#include "text/DgTableElementGrid.h"
+#include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
 
 using namespace dgtest;
 
@@ -87,7 +94,7 @@ protected:
 
   OdDgCompressDatabaseResult report()
   {
-    OdUInt32 flags = kDgRemoveUnusedLineStyles;
+    OdUInt32 flags = kRemoveUnusedLineStyles;
     OdDgCompressDatabaseResult result;
     db->compressDatabase(flags, &result);
     return result;
@@ -122,12 +129,12 @@ TEST_F(LineStyleCompaction, StylesNamedByElementsAndLevelsStay)
   OdDgCompressDatabaseResult result = report();
   EXPECT_FALSE(result.hasElement(byLine));
   EXPECT_FALSE(result.hasElement(byOverride));
-  EXPECT_EQ(result.getElementFlags(byOffOverride), kDgRemoveUnusedLineStyles);
-  EXPECT_EQ(result.getElementFlags(unused), kDgRemoveUnusedLineStyles);
+  EXPECT_EQ(result.getElementFlags(byOffOverride), kRemoveUnusedLineStyles);
+  EXPECT_EQ(result.getElementFlags(unused), kRemoveUnusedLineStyles);
   EXPECT_FALSE(unused.isErased());                        // reporting erases nothing
 
   // Without a result record they go at once.
-  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  OdUInt32 flags = kRemoveUnusedLineStyles;
   db->compressDatabase(flags);
   EXPECT_TRUE(unused.isErased());
   EXPECT_TRUE(byOffOverride.isErased());
@@ -135,15 +142,123 @@ TEST_F(LineStyleCompaction, StylesNamedByElementsAndLevelsStay)
   EXPECT_FALSE(byOverride.isErased());
 }
 
-TEST_F(LineStyleCompaction, AnElementWithUnreadStyleFieldsKeepsEveryStyle)
+TEST_F(LineStyleCompaction, TextDecorationsKeepTheStylesTheyOwn)
+{
+  const OdDgElementId under = addStyle("Under"), over = addStyle("Over"), border = addStyle("Border");
+  const OdDgElementId styleOwned = addStyle("StyleOwned"), unused = addStyle("Unused");
+  OdDgModel* model = db->modelAt(0);
+  // An underline and a background border of the text's own.
+  OdSmartPtr<OdDgText3d> a = OdDgText3d::createObject();
+  model->addElement(a.get());
+  ASSERT_EQ(eOk, a->setText(OdString("a")));
+  ASSERT_EQ(eOk, a->setUnderlineStyle(1, entryOf(under), 0));
+  ASSERT_EQ(eOk, a->setBackground(entryOf(border), 0, 1, 2, OdGeVector2d(0.1, 0.1)));
+  // An overline whose line style the text takes from its text style.
+  OdSmartPtr<OdDgText2d> b = OdDgText2d::createObject();
+  model->addElement(b.get());
+  ASSERT_EQ(eOk, b->setText(OdString("b")));
+  ASSERT_EQ(eOk, b->setOverlineStyle(1, entryOf(styleOwned), 0));
+  b->setOverrideFlag(29, false);
+  b->setOverrideFlag(34, false);
+  // A text node's own overline.
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  model->addElement(node.get());
+  ASSERT_EQ(eOk, node->setOverlineStyle(1, entryOf(over), 0));
+
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(under));
+  EXPECT_FALSE(result.hasElement(border));
+  EXPECT_FALSE(result.hasElement(over));
+  EXPECT_TRUE(result.hasElement(styleOwned));
+  EXPECT_TRUE(result.hasElement(unused));
+}
+
+TEST_F(LineStyleCompaction, TextAndDimensionStylesKeepTheStylesTheirSwitchesShow)
+{
+  const OdDgElementId background = addStyle("Background"), switchedOff = addStyle("SwitchedOff");
+  const OdDgElementId dimLine = addStyle("DimLine"), extension = addStyle("Extension");
+  const OdDgElementId extensionOff = addStyle("ExtensionOff"), unused = addStyle("Unused");
+  // A text style whose background switch is on and whose underline switch is off.
+  CDGTextStyle style;
+  style.setEntryId(1);
+  style.setName(OdString("Deco"));
+  OdDgTextStyleData data = style.data();
+  data.backgroundLineStyle = entryOf(background);
+  data.underlineLineStyle = entryOf(switchedOff);
+  data.flags = OdDgTextStyleData::kBackground;
+  style.setData(data);
+  std::vector<OdUInt8> fields;
+  ASSERT_EQ(style.writeFields(fields, OdDgRecord::kHeaderSize), eOk);
+  std::size_t size = OdDgRecord::kHeaderSize + fields.size();
+  size += size % 2;
+  auto r = record(95, 0, static_cast<OdUInt32>(size), 0, 3);
+  std::copy(fields.begin(), fields.end(), r.begin() + OdDgRecord::kHeaderSize);
+  OdDgElementPtr textStyle = odDgCreateElementFromRecord(r);
+  OdDgElementPtr textStyles = db->getBuiltinTable(kDgTextStyleTable, kDgOpenForWrite);
+  db->addElement(textStyle.get(), 0, textStyles->elementId());
+  odDgAppendTableRecord(textStyles.get(), textStyle.get());
+  ASSERT_TRUE(textStyle->isKindOf(OdDgTextStyleTableRecord::desc()));
+
+  // Two dimension styles: their own line style, and the extension lines'
+  // when its switch is on.
+  for (bool on : {true, false})
+  {
+    const OdDgByteArray styleBytes = OdDgDimStyleTableRecord::newRecordBytes();
+    OdDgElementPtr dimStyle = odDgCreateElementFromRecord(std::vector<OdUInt8>(styleBytes.begin(), styleBytes.end()));
+    OdDgElementPtr dimStyles = db->getBuiltinTable(kDgDimStyleTable, kDgOpenForWrite);
+    db->addElement(dimStyle.get(), 0, dimStyles->elementId());
+    odDgAppendTableRecord(dimStyles.get(), dimStyle.get());
+    OdDgDimStyleTableRecord* styleRecord = dynamic_cast<OdDgDimStyleTableRecord*>(dimStyle.get());
+    ASSERT_TRUE(styleRecord);
+    CDGDimStyle values;
+    ASSERT_EQ(eOk, values.loadFrom(*styleRecord));
+    if (on)
+      ASSERT_EQ(eOk, values.getDimLineSettings().setDimLineStyleEntryId(entryOf(dimLine)));
+    ASSERT_EQ(eOk, values.getExtSettings().setUseExtensionLineStyle(on ? 1 : 0));
+    ASSERT_EQ(eOk, values.getExtSettings().setExtensionLineStyle(entryOf(on ? extension : extensionOff)));
+    ASSERT_EQ(eOk, values.storeInto(*styleRecord));
+  }
+
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(background));
+  EXPECT_TRUE(result.hasElement(switchedOff));
+  EXPECT_FALSE(result.hasElement(dimLine));
+  EXPECT_FALSE(result.hasElement(extension));
+  EXPECT_TRUE(result.hasElement(extensionOff));
+  EXPECT_TRUE(result.hasElement(unused));
+}
+
+TEST_F(LineStyleCompaction, TablesKeepTheirEdgeStyles)
+{
+  const OdDgElementId edge = addStyle("Edge"), byDefault = addStyle("ByDefault"), unused = addStyle("Unused");
+  OdDgTableElementPtr table = OdDgTableElement::createObject();
+  table->insertRow(0);
+  table->insertColumn(0);
+  OdDgTableCellElementImplPtr cell = table->getCell(0, 0);
+  ASSERT_FALSE(cell.isNull());
+  OdDgTableCellSymbology own = cell->getTopEdgeSymbology();
+  own.setLineStyleEntryId(static_cast<OdInt32>(entryOf(edge)));
+  cell->setTopEdgeSymbologyInternal(own);
+  // An edge that takes the table's default names no style of its own.
+  OdDgTableCellSymbology taken = cell->getLeftEdgeSymbology();
+  taken.setLineStyleEntryId(static_cast<OdInt32>(entryOf(byDefault)));
+  taken.setLineStyleByDefault(true);
+  cell->setLeftEdgeSymbologyInternal(taken);
+  db->modelAt(0)->addElement(table.get());
+
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(edge));
+  EXPECT_TRUE(result.hasElement(byDefault));
+  EXPECT_TRUE(result.hasElement(unused));
+}
+
+TEST_F(LineStyleCompaction, ATableWhoseBodyIsUnreadKeepsEveryStyle)
 {
   const OdDgElementId unused = addStyle("Unused");
-  // A text keeps decoration styles in fields not read here.
-  OdDgElementPtr text = odDgCreateElementFromRecord(record(17, 0x1000, 120, 0));
-  db->addElement(text.get(), 0, db->modelAt(0)->elementId());
-  db->modelAt(0)->graphicElementIds().push_back(text->elementId());
+  OdDgTableElementPtr table = OdDgTableElement::createObject();
+  db->modelAt(0)->addElement(table.get());
   EXPECT_EQ(report().numElements(), 0u);
-  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  OdUInt32 flags = kRemoveUnusedLineStyles;
   db->compressDatabase(flags);
   EXPECT_FALSE(unused.isErased());
 }
@@ -172,7 +287,7 @@ TEST_F(LineStyleCompaction, DefinitionsFollowTheStylesThatStay)
   EXPECT_TRUE(result.hasElement(styles->getAt(OdString("Removed"))));
 
   // Erasing: the removed style's definition goes with it.
-  OdUInt32 flags = kDgRemoveUnusedLineStyles;
+  OdUInt32 flags = kRemoveUnusedLineStyles;
   db->compressDatabase(flags);
   EXPECT_TRUE(ofRemovedStyle.isErased());
   EXPECT_TRUE(orphan.isErased());

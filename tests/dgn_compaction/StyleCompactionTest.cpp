@@ -110,15 +110,15 @@ TEST_F(StyleCompaction, UnusedTextStylesAreFoundAndParentsOfUsedOnesStay)
   addText(2);
   addText(4);
   addText(-1);  // no style
-  OdDgCompressDatabaseResult result = report(kDgRemoveUnusedTextStyles);
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedTextStyles);
   EXPECT_EQ(result.numElements(), 1u);
-  EXPECT_EQ(result.getElementFlags(unused), kDgRemoveUnusedTextStyles);
+  EXPECT_EQ(result.getElementFlags(unused), kRemoveUnusedTextStyles);
   for (const OdDgElementId& kept : {direct, parent, child})
     EXPECT_FALSE(result.hasElement(kept));
   // Other bits leave the styles alone.
-  EXPECT_FALSE(report(kDgRemoveUnusedLevels).hasElement(unused));
+  EXPECT_FALSE(report(kRemoveUnusedLevels).hasElement(unused));
   // Without a record the style is erased at once.
-  OdUInt32 flags = kDgRemoveUnusedTextStyles;
+  OdUInt32 flags = kRemoveUnusedTextStyles;
   db->compressDatabase(flags);
   EXPECT_TRUE(unused.isErased());
   EXPECT_FALSE(direct.isErased());
@@ -128,15 +128,15 @@ TEST_F(StyleCompaction, UnusedTextStylesAreFoundAndParentsOfUsedOnesStay)
 TEST_F(StyleCompaction, DimensionsAndMultilinesKeepOnlyTheStylesTheyName)
 {
   const OdDgElementId text = addTextStyle(1, 0);
-  EXPECT_TRUE(report(kDgRemoveUnusedTextStyles).hasElement(text));
+  EXPECT_TRUE(report(kRemoveUnusedTextStyles).hasElement(text));
   // A dimension style whose block names no text style keeps none.
   const OdDgElementId dim = addStyle(5, 7, "Dim");
-  EXPECT_TRUE(report(kDgRemoveUnusedTextStyles).hasElement(text));
+  EXPECT_TRUE(report(kRemoveUnusedTextStyles).hasElement(text));
   const OdDgElementId ml = addStyle(6, 0, "Lines");
   // Nothing names the dimension and multiline styles yet: both are found.
-  OdDgCompressDatabaseResult before = report(kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles);
-  EXPECT_EQ(before.getElementFlags(dim), kDgRemoveUnusedDimensionStyles);
-  EXPECT_EQ(before.getElementFlags(ml), kDgRemoveUnusedMultilineStyles);
+  OdDgCompressDatabaseResult before = report(kRemoveUnusedDimensionStyles | kRemoveUnusedMultilineStyles);
+  EXPECT_EQ(before.getElementFlags(dim), kRemoveUnusedDimensionStyles);
+  EXPECT_EQ(before.getElementFlags(ml), kRemoveUnusedMultilineStyles);
 
   // A dimension without its fixed fields links to no style, a multiline
   // whose style handle is 0 follows none: the styles still go.
@@ -144,16 +144,16 @@ TEST_F(StyleCompaction, DimensionsAndMultilinesKeepOnlyTheStylesTheyName)
   dimensionRecord[137] = 1;  // the tool: linear size
   const OdDgElementId dimension = addGraphic(dimensionRecord);
   ASSERT_TRUE(dimension.openObject()->isKindOf(OdDgDimension::desc()));
-  EXPECT_TRUE(report(kDgRemoveUnusedDimensionStyles).hasElement(dim));
-  EXPECT_TRUE(report(kDgRemoveUnusedMultilineStyles).hasElement(ml));
+  EXPECT_TRUE(report(kRemoveUnusedDimensionStyles).hasElement(dim));
+  EXPECT_TRUE(report(kRemoveUnusedMultilineStyles).hasElement(ml));
   const OdDgElementId multiline = addGraphic(record(36, 0x1000, 200, 0));
   ASSERT_TRUE(multiline.openObject()->isKindOf(OdDgMultiline::desc()));
-  OdUInt32 flags = kDgRemoveUnusedTextStyles | kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles;
+  OdUInt32 flags = kRemoveUnusedTextStyles | kRemoveUnusedDimensionStyles | kRemoveUnusedMultilineStyles;
   OdDgCompressDatabaseResult after;
   db->compressDatabase(flags, &after);
-  EXPECT_EQ(after.getElementFlags(text), kDgRemoveUnusedTextStyles);
-  EXPECT_EQ(after.getElementFlags(dim), kDgRemoveUnusedDimensionStyles);
-  EXPECT_EQ(after.getElementFlags(ml), kDgRemoveUnusedMultilineStyles);
+  EXPECT_EQ(after.getElementFlags(text), kRemoveUnusedTextStyles);
+  EXPECT_EQ(after.getElementFlags(dim), kRemoveUnusedDimensionStyles);
+  EXPECT_EQ(after.getElementFlags(ml), kRemoveUnusedMultilineStyles);
   db->compressDatabase(flags);
   for (const OdDgElementId& id : {text, dim, ml})
     EXPECT_TRUE(id.isErased());
@@ -164,7 +164,7 @@ TEST_F(StyleCompaction, UnnamedOrKeylessStylesAreNeverTaken)
   const OdDgElementId unnamed = addStyle(5, 3, "");
   const OdDgElementId keyless = addStyle(5, 0, "Zero");
   const OdDgElementId named = addStyle(5, 4, "Four");
-  OdDgCompressDatabaseResult result = report(kDgRemoveUnusedDimensionStyles);
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedDimensionStyles);
   EXPECT_FALSE(result.hasElement(unnamed));
   EXPECT_FALSE(result.hasElement(keyless));
   EXPECT_TRUE(result.hasElement(named));
@@ -189,7 +189,7 @@ TEST_F(StyleCompaction, RealFilesKeepEveryTextStyleTheirTextsName)
       continue;
     }
     OdDgCompressDatabaseResult result;
-    OdUInt32 flags = kDgRemoveUnusedTextStyles;
+    OdUInt32 flags = kRemoveUnusedTextStyles;
     file->compressDatabase(flags, &result);
     // Every style a text or text node names is kept.
     file->forEachStub([&](OdDgElementStub& stub) {
@@ -235,7 +235,7 @@ TEST_F(StyleCompaction, ParentsPassTheirMarkOnOnceInTableOrder)
     for (const char* k = c.order; *k; ++k)
       ids[*k] = addTextStyle(styles.at(*k).first, styles.at(*k).second);
     addText(21);
-    const OdDgCompressDatabaseResult result = report(kDgRemoveUnusedTextStyles);
+    const OdDgCompressDatabaseResult result = report(kRemoveUnusedTextStyles);
     EXPECT_FALSE(result.hasElement(ids['C']));
     EXPECT_FALSE(result.hasElement(ids['P']));
     EXPECT_EQ(result.hasElement(ids['G']), !c.grandparentStays);

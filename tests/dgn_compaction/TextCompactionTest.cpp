@@ -64,8 +64,8 @@ TEST_F(TextCompaction, EmptyAndBlankTextsAreFoundByTheirOwnBits)
     bool damaged;
     OdUInt16 reasons;
   } cases[] = {
-    {"empty", "", false, kDgRemoveEmptyTexts},
-    {"blanks", "   ", false, kDgRemoveSpaceOnlyTexts},
+    {"empty", "", false, kRemoveEmptyTexts},
+    {"blanks", "   ", false, kRemoveSpaceOnlyTexts},
     {"tab", " \t ", false, 0},
     {"words", " a ", false, 0},
     {"damaged", "", true, 0},
@@ -73,15 +73,15 @@ TEST_F(TextCompaction, EmptyAndBlankTextsAreFoundByTheirOwnBits)
   std::vector<OdDgElementId> ids;
   for (const Case& c : cases)
     ids.push_back(add(textRecord(c.text, c.damaged)));
-  OdDgCompressDatabaseResult result = report(kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts);
+  OdDgCompressDatabaseResult result = report(kRemoveEmptyTexts | kRemoveSpaceOnlyTexts);
   for (std::size_t i = 0; i < ids.size(); ++i)
     EXPECT_EQ(result.getElementFlags(ids[i]), cases[i].reasons) << cases[i].what;
   // One bit finds only its own kind.
-  EXPECT_FALSE(report(kDgRemoveEmptyTexts).hasElement(ids[1]));
-  EXPECT_FALSE(report(kDgRemoveSpaceOnlyTexts).hasElement(ids[0]));
+  EXPECT_FALSE(report(kRemoveEmptyTexts).hasElement(ids[1]));
+  EXPECT_FALSE(report(kRemoveSpaceOnlyTexts).hasElement(ids[0]));
   EXPECT_FALSE(ids[0].isErased());
 
-  OdUInt32 flags = kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts;
+  OdUInt32 flags = kRemoveEmptyTexts | kRemoveSpaceOnlyTexts;
   db->compressDatabase(flags);
   for (std::size_t i = 0; i < ids.size(); ++i)
     EXPECT_EQ(ids[i].isErased(), cases[i].reasons != 0) << cases[i].what;
@@ -97,11 +97,11 @@ TEST_F(TextCompaction, ANodeOfEmptyTextsGoesWithThemOnlyWhenErasing)
   OdDgElementPtr keptElement = kept.openObject();
   add(textRecord("x"), keptElement.get());
 
-  OdDgCompressDatabaseResult result = report(kDgRemoveEmptyTexts);
+  OdDgCompressDatabaseResult result = report(kRemoveEmptyTexts);
   EXPECT_TRUE(result.hasElement(a));
   EXPECT_TRUE(result.hasElement(b));
   EXPECT_FALSE(result.hasElement(node));                  // it still has its texts
-  OdUInt32 flags = kDgRemoveEmptyTexts;
+  OdUInt32 flags = kRemoveEmptyTexts;
   db->compressDatabase(flags);
   EXPECT_TRUE(a.isErased());
   EXPECT_TRUE(node.isErased());

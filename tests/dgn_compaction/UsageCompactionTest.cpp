@@ -253,20 +253,20 @@ TEST_F(UsageCompaction, LevelsNamedOnlyInTheFieldsOfTheirUsersStay)
   for (const Case& c : cases)
     users[c.level] = c.add(c.level);
 
-  OdDgCompressDatabaseResult all = report(kDgRemoveUnusedLevels);
+  OdDgCompressDatabaseResult all = report(kRemoveUnusedLevels);
   EXPECT_EQ(reported(all), std::set<OdDgElementId>{levels[79]});
-  EXPECT_EQ(all.getElementFlags(levels[79]), kDgRemoveUnusedLevels);
+  EXPECT_EQ(all.getElementFlags(levels[79]), kRemoveUnusedLevels);
 
   // Each level stays for its user alone: erased, the level goes too.
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     db->eraseElement(users[c.level]);
-    const std::set<OdDgElementId> now = reported(report(kDgRemoveUnusedLevels));
+    const std::set<OdDgElementId> now = reported(report(kRemoveUnusedLevels));
     EXPECT_TRUE(now.count(levels[c.level]));
   }
   // The default level stays with nobody on it; erasing takes the rest.
-  OdUInt32 flags = kDgRemoveUnusedLevels;
+  OdUInt32 flags = kRemoveUnusedLevels;
   db->compressDatabase(flags);
   for (const auto& level : levels)
     EXPECT_TRUE(level.second.isErased()) << level.first;
@@ -365,7 +365,7 @@ TEST_F(UsageCompaction, TextStylesNamedByDimensionsTagsTablesAndTerrainsStay)
   for (const Case& c : cases)
     users[c.style] = c.add(c.style);
 
-  const std::set<OdDgElementId> unused = reported(report(kDgRemoveUnusedTextStyles));
+  const std::set<OdDgElementId> unused = reported(report(kRemoveUnusedTextStyles));
   EXPECT_TRUE(unused.count(styles[19]));
   for (const Case& c : cases)
     EXPECT_FALSE(unused.count(styles[c.style])) << c.name;
@@ -374,7 +374,7 @@ TEST_F(UsageCompaction, TextStylesNamedByDimensionsTagsTablesAndTerrainsStay)
   {
     SCOPED_TRACE(c.name);
     db->eraseElement(users[c.style]);
-    EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).count(styles[c.style]));
+    EXPECT_TRUE(reported(report(kRemoveUnusedTextStyles)).count(styles[c.style]));
   }
 }
 
@@ -397,19 +397,19 @@ TEST_F(UsageCompaction, DimensionAndMultilineStylesNamedInsideCellsStay)
   ASSERT_EQ(lines->setMultilineStyleId(usedLines.getHandle()), eOk);
   ASSERT_EQ(lines->getMultilineStyleId(), usedLines.getHandle());
 
-  OdDgCompressDatabaseResult result = report(kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles);
+  OdDgCompressDatabaseResult result = report(kRemoveUnusedDimensionStyles | kRemoveUnusedMultilineStyles);
   const std::set<OdDgElementId> found = reported(result);
   EXPECT_TRUE(found.count(unusedDim));
   EXPECT_TRUE(found.count(unusedLines));
   EXPECT_FALSE(found.count(usedDim));
   EXPECT_FALSE(found.count(usedLines));
-  EXPECT_EQ(result.getElementFlags(unusedDim), kDgRemoveUnusedDimensionStyles);
-  EXPECT_EQ(result.getElementFlags(unusedLines), kDgRemoveUnusedMultilineStyles);
+  EXPECT_EQ(result.getElementFlags(unusedDim), kRemoveUnusedDimensionStyles);
+  EXPECT_EQ(result.getElementFlags(unusedLines), kRemoveUnusedMultilineStyles);
 
   // Once their users go, they go as well.
   db->eraseElement(dimension);
   db->eraseElement(lines->elementId());
-  OdUInt32 flags = kDgRemoveUnusedDimensionStyles | kDgRemoveUnusedMultilineStyles;
+  OdUInt32 flags = kRemoveUnusedDimensionStyles | kRemoveUnusedMultilineStyles;
   db->compressDatabase(flags);
   for (const OdDgElementId& id : {usedDim, unusedDim, usedLines, unusedLines})
     EXPECT_TRUE(id.isErased());
@@ -424,8 +424,8 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
     GTEST_SKIP() << "no DGN V8 test data";
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  const OdUInt32 steps = kDgRemoveUnusedLevels | kDgRemoveUnusedTextStyles | kDgRemoveUnusedDimensionStyles |
-                         kDgRemoveUnusedMultilineStyles;
+  const OdUInt32 steps = kRemoveUnusedLevels | kRemoveUnusedTextStyles | kRemoveUnusedDimensionStyles |
+                         kRemoveUnusedMultilineStyles;
   std::size_t removed = 0, withMarkedKinds = 0;
   for (const std::string& path : files)
   {
@@ -493,20 +493,20 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
       OdDgElementPtr e = id.openObject();
       const OdUInt16 reasons = result.getElementFlags(id);
       EXPECT_EQ(reasons & ~steps, 0);
-      if (reasons & kDgRemoveUnusedLevels)
+      if (reasons & kRemoveUnusedLevels)
       {
         EXPECT_FALSE(levelsNamed.count(odDgTableRecordEntryId(e.get()))) << odDgTableRecordName(e.get());
         EXPECT_NE(odDgTableRecordEntryId(e.get()), 64u);
         levelsGone.insert(odDgTableRecordEntryId(e.get()));
       }
-      if (reasons & kDgRemoveUnusedTextStyles)
+      if (reasons & kRemoveUnusedTextStyles)
       {
         EXPECT_FALSE(textStylesNamed.count(odDgTableRecordEntryId(e.get())));
         textStylesGone.insert(odDgTableRecordEntryId(e.get()));
       }
-      if (reasons & kDgRemoveUnusedMultilineStyles)
+      if (reasons & kRemoveUnusedMultilineStyles)
         EXPECT_FALSE(multilineStylesNamed.count(id.getHandle()));
-      if (reasons & kDgRemoveUnusedDimensionStyles)
+      if (reasons & kRemoveUnusedDimensionStyles)
         EXPECT_FALSE(dimStylesNamed.count(id.getHandle()));
     }
     if (result.numElements() == 0)
@@ -543,12 +543,12 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
 TEST_F(UsageCompaction, ATableWhoseBodyIsNotReadKeepsEveryTextStyle)
 {
   const OdDgElementId style = addTextStyle(31);
-  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).count(style));
+  EXPECT_TRUE(reported(report(kRemoveUnusedTextStyles)).count(style));
   // A table as a file gives it: its body kept unread, no rows known.
   OdDgTableElementPtr table = OdDgTableElement::createObject();
   const OdDgElementId id = addGraphic(table.get());
-  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).empty());
+  EXPECT_TRUE(reported(report(kRemoveUnusedTextStyles)).empty());
   // Once it is gone, the style is found again.
   db->eraseElement(id);
-  EXPECT_TRUE(reported(report(kDgRemoveUnusedTextStyles)).count(style));
+  EXPECT_TRUE(reported(report(kRemoveUnusedTextStyles)).count(style));
 }

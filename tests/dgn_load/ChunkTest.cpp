@@ -71,16 +71,16 @@ TEST(DgInflate, HighRatioAndLimits)
   std::vector<OdUInt8> zeros(1 << 20, 0);
   std::vector<OdUInt8> packed = zlibPack(zeros);
   OdDgByteArray out;
-  ASSERT_EQ(odDgInflate(packed.data(), packed.size(), out), eOk);
+  ASSERT_EQ(OdDgZipChunk::inflateData(packed.data(), packed.size(), out), eOk);
   EXPECT_EQ(out, zeros);
   // The same data against a smaller cap: stopped, nothing kept.
-  EXPECT_EQ(odDgInflate(packed.data(), packed.size(), out, 1000), eOutOfRange);
+  EXPECT_EQ(OdDgZipChunk::inflateData(packed.data(), packed.size(), out, 1000), eOutOfRange);
   EXPECT_TRUE(out.empty());
   // Truncated and garbage input are damaged data, not "out of memory".
-  EXPECT_EQ(odDgInflate(packed.data(), packed.size() / 2, out), eInvalidInput);
+  EXPECT_EQ(OdDgZipChunk::inflateData(packed.data(), packed.size() / 2, out), eInvalidInput);
   const OdUInt8 junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
-  EXPECT_EQ(odDgInflate(junk, sizeof(junk), out), eInvalidInput);
-  EXPECT_EQ(odDgInflate(nullptr, 0, out), eInvalidInput);
+  EXPECT_EQ(OdDgZipChunk::inflateData(junk, sizeof(junk), out), eInvalidInput);
+  EXPECT_EQ(OdDgZipChunk::inflateData(nullptr, 0, out), eInvalidInput);
 }
 
 TEST(DgChunk, DamagedZipChunkKeepsItsBytesAndSaysWhy)

@@ -448,19 +448,19 @@ TEST_F(ReferencedFiles, CompactionTakesOutOnlyTheAttachmentsWhoseFilesCannotBeRe
   ASSERT_FALSE(goneLevels.isNull());
   // Report mode: the unresolved one and its level table, nothing erased.
   OdDgCompressDatabaseResult result;
-  OdUInt32 flags = kDgRemoveUnresolvedReferences;
+  OdUInt32 flags = kRemoveUnresolvedReferences;
   host->compressDatabase(flags, &result);
   ASSERT_EQ(2u, result.numElements());
   OdDgElementId id, table;
   OdUInt16 reasons = 0;
   ASSERT_TRUE(result.getElementAt(0, id, reasons));
   EXPECT_EQ(a[1]->elementId(), id);
-  EXPECT_EQ(kDgRemoveUnresolvedReferences, reasons);
+  EXPECT_EQ(kRemoveUnresolvedReferences, reasons);
   ASSERT_TRUE(result.getElementAt(1, table, reasons));
   EXPECT_EQ(goneLevels->elementId(), table);
   EXPECT_FALSE(id.isErased());
   // Erase mode: it goes, the others stay.
-  OdUInt32 again = kDgRemoveUnresolvedReferences;
+  OdUInt32 again = kRemoveUnresolvedReferences;
   host->compressDatabase(again);
   EXPECT_TRUE(a[1]->elementId().isErased());
   EXPECT_TRUE(goneLevels->elementId().isErased());

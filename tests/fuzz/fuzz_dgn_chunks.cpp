@@ -55,7 +55,7 @@ void loadAround(const OdDgByteArray& chunkData, int mode, bool partial)
   const OdDgByteArray h(824, 1);
   // The header in its stored form: 20 plain bytes, the rest deflated.
   OdDgByteArray stored(h.begin(), h.begin() + 20), packed;
-  odDgDeflate(h.data() + 20, h.size() - 20, packed);
+  OdDgZipChunk::deflateData(h.data() + 20, h.size() - 20, packed);
   stored.insert(stored.end(), packed.begin(), packed.end());
   OdDgBaseChunkPtr header = OdDgBaseChunk::createFromBytes(OdString("Dgn~H"), stored, false);
   file->addChunk(header.get());

@@ -68,7 +68,7 @@ TEST(OutputColors, NamesAndHexTable)
   EXPECT_EQ("grey", d->ColorName(254, true));
   EXPECT_EQ("white", d->ColorName(255, true));
   EXPECT_EQ("black", d->ColorName(0, true));
-  d->SetBackgroundColor(0);
+  d->SetBackground(0);
   EXPECT_EQ("#FFF", d->ColorHex(255));
   EXPECT_EQ("#000", d->ColorHex(99));
   d->SetColorMode(1);

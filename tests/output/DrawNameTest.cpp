@@ -78,11 +78,11 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
   d->SetRecordHandle(std::string("30"));
   d->SetRecordParentHandle("");
   d->DrawLine(DrawPoint(0, 5), DrawPoint(10, 5), lt, 1, true, 0, 0);
-  TextDescription t;
+  TextRecord t;
   t.text = OdString(L"A");
   t.height = 2.5;
   t.fontName = "DejaVu Sans";
-  d->AddText(t);
+  d->DrawText(t);
 
   const DrawPath& path = d->views.front().layers.front().paths.front();
   ASSERT_EQ(3u, path.lines.size());
@@ -96,7 +96,7 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
   EXPECT_EQ(&path.lines[0].ClassName().str(), &path.lines[2].ClassName().str());
   ASSERT_FALSE(path.fonts.empty());
   ASSERT_FALSE(path.fonts.front().texts.empty());
-  const DrawText& text = path.fonts.front().texts.front();
+  const DrawTextShape& text = path.fonts.front().texts.front();
   EXPECT_EQ("30", text.handle);
   EXPECT_EQ(&text.className.str(), &path.lines[2].ClassName().str());
   EXPECT_TRUE(text.blockHandle.empty());

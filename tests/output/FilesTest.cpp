@@ -86,8 +86,8 @@ TEST(OutputFiles, NamesAndLayerLists)
   EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), d.roomLayers);
   d.SetLayersOnList(OdString(L"Only"));
   d.SetLayersOffList(OdString(L"Skip"));
-  d.SetPartialOnList(OdString(L"Shown"));
-  d.SetPartialOffList(OdString(L"Hidden"));
+  d.SetPartOnList(OdString(L"Shown"));
+  d.SetPartOffList(OdString(L"Hidden"));
   EXPECT_EQ(std::vector<std::string>{"Only"}, d.onlyLayers);
   EXPECT_EQ(std::vector<std::string>{"Skip"}, d.skipLayers);
   EXPECT_EQ(std::vector<std::string>{"Shown"}, d.visibleLayers);
@@ -123,17 +123,24 @@ TEST(OutputFiles, PaperSizes)
   };
   for (const Case& c : cases) {
     double w = -1, h = -1;
-    EXPECT_EQ(c.known, TRANS_BASE2::PaperSizeFromCode(c.code, c.format, c.orientation, w, h)) << c.code;
+    EXPECT_EQ(c.known, TRANS_BASE2::GetPaperSize(c.code, c.format, 0, c.orientation, w, h)) << c.code;
     EXPECT_NEAR(c.w, w, 1e-9) << c.code;
     EXPECT_NEAR(c.h, h, 1e-9) << c.code;
+    // The code alone names the sheet: the paper standard changes nothing.
+    for (int standard : {1, 2}) {
+      double sw = -1, sh = -1;
+      EXPECT_EQ(c.known, TRANS_BASE2::GetPaperSize(c.code, c.format, standard, c.orientation, sw, sh)) << c.code;
+      EXPECT_EQ(w, sw) << c.code << " standard " << standard;
+      EXPECT_EQ(h, sh) << c.code << " standard " << standard;
+    }
   }
   auto d = MakeDevice();
-  d->SetPaperSizeCode(10);
+  d->SetPaperSize(10);
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 50), Continuous(), 1, true, 0, 0);
   double w = 0, h = 0;
   ASSERT_TRUE(d->GetPaperSize(w, h)); // higher than wide: portrait
   EXPECT_DOUBLE_EQ(210, w);
-  d->SetPaperOrientation(1);
+  d->SetOrientation(1);
   d->GetPaperSize(w, h);
   EXPECT_DOUBLE_EQ(297, w);
 }
@@ -148,9 +155,9 @@ TEST(OutputFiles, StrokeFontsAndPages)
   EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"txt")));
   EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"  ")));
 
-  EXPECT_EQ(1, d.AddPage(OdString(L"Layout1"), OdString(L"out/plan_Layout1.svg")));
-  EXPECT_EQ(2, d.AddPage(OdString(L"B\u00FCro"), OdString(L"C:\\out\\a.svg")));
-  EXPECT_EQ(3, d.AddPage(OdString(L"x"), OdString(L"ab")));
+  EXPECT_EQ(1, d.AddOutputName(OdString(L"Layout1"), OdString(L"out/plan_Layout1.svg")));
+  EXPECT_EQ(2, d.AddOutputName(OdString(L"B\u00FCro"), OdString(L"C:\\out\\a.svg")));
+  EXPECT_EQ(3, d.AddOutputName(OdString(L"x"), OdString(L"ab")));
   EXPECT_TRUE(d.GetPageFile(0) == OdString(L"plan_Layout1.svg"));
   EXPECT_TRUE(d.GetPageFile(1) == OdString(L"a.svg"));
   EXPECT_TRUE(d.GetPageFile(2) == OdString(L"ab"));
@@ -159,21 +166,21 @@ TEST(OutputFiles, StrokeFontsAndPages)
   EXPECT_EQ(1, d.FindPageByName(OdString(L"b\\u00fcRO")));
   EXPECT_EQ(0, d.FindPageByName(OdString(L"LAYOUT1")));
   EXPECT_EQ(-1, d.FindPageByName(OdString(L"Layout2")));
-  d.AddPage(OdString(L"P"), OdString(L"PLAN.SVG"));
+  d.AddOutputName(OdString(L"P"), OdString(L"PLAN.SVG"));
   OdString path(L"out/plan.svg");
   EXPECT_EQ(3, d.FindPageByFile(path));
   EXPECT_TRUE(path == OdString(L"plan.svg"));
 
   EXPECT_FALSE(d.geoOriginSet);
-  d.WritePageSize(0, 0, 1, 5, 6, 7, 8);
+  d.SetPageSize(0, 0, 1, 5, 6, 7, 8);
   EXPECT_TRUE(d.geoOriginSet);
   EXPECT_DOUBLE_EQ(6, d.geoOriginY);
   d.SetGeoLocation(1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 1);
   EXPECT_TRUE(d.HasGeoLocation());
-  d.ResetViewState();
+  d.ResetView();
   EXPECT_FALSE(d.HasGeoLocation());
-  d.SetHiddenText(OdString(L"DRAFT"));
-  EXPECT_TRUE(d.HasHiddenText());
+  d.SetBlankAttributes(OdString(L"DRAFT"));
+  EXPECT_TRUE(d.HasBlankAttributes());
   d.SetOutputWidth(300);
   EXPECT_EQ(300, d.GetOutputWidth());
   EXPECT_TRUE(d.outputSizeSet);

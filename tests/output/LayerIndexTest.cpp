@@ -617,7 +617,7 @@ TEST(OutputLayerIndex, LinesQueueOnlyWhereTheQueueHelps)
 // the current bucket is the line's, as if it had been placed at once.
 TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
 {
-  TextDescription text;
+  TextRecord text;
   text.text = OdString(L"Label");
   text.height = 2.0;
   text.fontName = "DejaVu Sans";
@@ -629,8 +629,8 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
     bool keepsView; // the view and its records stay
   };
   const std::vector<Case> cases = {
-    {"AddText", [&](TestDevice& d) { d.AddText(text); }, true},
-    {"AddPoint", [](TestDevice& d) { d.AddPoint(3, 4); }, true},
+    {"DrawText", [&](TestDevice& d) { d.DrawText(text); }, true},
+    {"DrawDot", [](TestDevice& d) { d.DrawDot(3, 4); }, true},
     {"DrawArc", [](TestDevice& d) { d.DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0); }, true},
     {"DrawCircle", [](TestDevice& d) { d.DrawCircle(false, Continuous(), true, 0, DrawPoint(0, 0), 5, 1, 0); }, true},
     {"DrawPolyline", [&](TestDevice& d) { d.DrawPolyline(outline, false, 0, Continuous(), true, 1, 0, 0); }, true},
@@ -640,7 +640,7 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
     {"DefineView", [](TestDevice& d) { d.DefineView(OdString(L"Layout1"), 3); }, true},
     {"CheckExistingPoints", [](TestDevice& d) { d.CheckExistingPoints(OdString(), 1, 0, true, false); }, true},
     {"CollectGarbage", [](TestDevice& d) { d.CollectGarbage(); }, true},
-    {"FitAndOutputDrawing", [](TestDevice& d) { d.FitAndOutputDrawing(true); }, true},
+    {"OutputFrame", [](TestDevice& d) { d.OutputFrame(true); }, true},
     {"ClearDrawing", [](TestDevice& d) { d.ClearDrawing(); }, false},
   };
   ModelList model;
@@ -678,8 +678,8 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
   d = DeviceWithQueueingView(model);
   DrawAt(*d, OdString(L"Waiting"), 5, 4242.0);
   d->SetColor(5);
-  d->AddText(text);
-  d->AddPoint(1, 2);
+  d->DrawText(text);
+  d->DrawDot(1, 2);
   ASSERT_NE(nullptr, d->currentLayer);
   EXPECT_TRUE(d->currentLayer->name == OdString(L"Waiting"));
   ASSERT_NE(nullptr, d->currentPath);

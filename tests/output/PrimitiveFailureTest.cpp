@@ -116,20 +116,20 @@ TEST(OutputPrimitiveFailure, ATextThatCannotBeStoredLeavesNoPartOfItself)
   const std::string handle(40, 'E'); // too long to be kept without an allocation
   for (long n = 0; n < 12; ++n) {
     auto d = MakeDevice();
-    TextDescription t;
+    TextRecord t;
     t.position = DrawPoint(10, 10);
     t.text = OdString(L"First");
     t.height = 2.5;
     t.fontName = "Sans";
-    ASSERT_EQ(0, d->AddText(t));
+    ASSERT_EQ(0, d->DrawText(t));
     const DrawPath& path = d->views.front().layers.front().paths.front();
     ASSERT_EQ(1u, path.fonts.size());
-    const std::vector<DrawText>& texts = path.fonts.front().texts;
+    const std::vector<DrawTextShape>& texts = path.fonts.front().texts;
     ASSERT_EQ(1u, texts.size());
     d->SetRecordHandle(handle);
     t.text = OdString(L"Second");
     allocationsBeforeFailure = n;
-    d->AddText(t);
+    d->DrawText(t);
     allocationsBeforeFailure = -1;
     if (texts.size() == 1) {
       ++dropped;

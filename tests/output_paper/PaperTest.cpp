@@ -33,9 +33,9 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
   {
     SCOPED_TRACE(c.what);
     auto d = MakeDevice();
-    d->SetPaperSizeCode(c.code);
+    d->SetPaperSize(c.code);
     d->SetPaperMode(c.mode);
-    d->SetPaperOrientation(c.orientation);
+    d->SetOrientation(c.orientation);
     double w = c.w, h = c.h;
     d->FixPaperSize(w, h);
     EXPECT_NEAR(w, c.expectW, 1e-9);
@@ -43,7 +43,7 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
   }
   // Sizes that cannot be fitted are left for the caller's own checks.
   auto d = MakeDevice();
-  d->SetPaperSizeCode(10);
+  d->SetPaperSize(10);
   for (double bad : {0.0, -5.0, double(NAN), double(INFINITY)})
   {
     double w = bad, h = 100;
@@ -74,15 +74,15 @@ TEST(OutputPaper, DrawingExtentsAndPageNumberAreKept)
 TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
 {
   auto d = MakeDevice();
-  d->WritePageSize(0, 0, 1, 5, 6, 7, 8);
+  d->SetPageSize(0, 0, 1, 5, 6, 7, 8);
   d->SetGeoLocation(1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 0);
   ASSERT_TRUE(d->geoOriginSet);
   EXPECT_EQ(d->geoOriginX, 5);
   EXPECT_EQ(d->geoOriginY, 6);
-  d->ResetViewState();
+  d->ResetView();
   EXPECT_FALSE(d->geoOriginSet);
   EXPECT_FALSE(d->geoLocationSet);
-  d->WritePageSize(0, 0, 1, -3, 4, 0, 9);
+  d->SetPageSize(0, 0, 1, -3, 4, 0, 9);
   EXPECT_TRUE(d->geoOriginSet);
   EXPECT_EQ(d->geoOriginX, -3);
   EXPECT_EQ(d->geoOriginY, 4);
@@ -91,8 +91,8 @@ TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
 TEST(OutputPaper, PendingPointsAreCountedKeptOrDropped)
 {
   auto d = MakeDevice();
-  d->AddPoint(1, 2);
-  d->AddPoint(3, 4);
+  d->DrawDot(1, 2);
+  d->DrawDot(3, 4);
   EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, true, false), 2);
   EXPECT_EQ(d->CheckExistingPoints(OdString(L"No such view"), 1.0, 0.0, true, false), 0);
   testing::internal::CaptureStdout();
@@ -109,7 +109,7 @@ TEST(OutputPaper, GarbageCollectionKeepsWhatIsDrawn)
     d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 10), Continuous(), 1, true, 0, 0);
   d->DrawPolyline({DrawPoint(0, 0), DrawPoint(5, 5), DrawPoint(9, 1)}, false, 0, Continuous(), true, 1, 0, 0);
   d->CollectGarbage();   // not fitted yet: left as it grows
-  ASSERT_EQ(0, d->FitAndOutputDrawing(true));
+  ASSERT_EQ(0, d->OutputFrame(true));
   const DrawPath before = FirstPath(*d);
   d->CollectGarbage();
   const DrawPath& after = FirstPath(*d);

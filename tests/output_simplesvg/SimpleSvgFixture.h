@@ -138,13 +138,13 @@ protected:
   // Starts a view with the driver's calls; the caller draws, then EndView.
   void BeginView(const wchar_t* name, int kind)
   {
-    device->ResetViewState();
+    device->ResetView();
     device->DefineView(OdString(name), kind);
   }
   int EndView(bool first)
   {
     device->SaveViewSettings(OdString());
-    return device->FitAndOutputDrawing(first);
+    return device->OutputFrame(first);
   }
 
   void Layer(const char* name, int color)

@@ -36,9 +36,9 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
     if (*c.skip)
       device->SetLayersOffList(OdString(c.skip));
     if (*c.on)
-      device->SetPartialOnList(OdString(c.on));
+      device->SetPartOnList(OdString(c.on));
     if (*c.off)
-      device->SetPartialOffList(OdString(c.off));
+      device->SetPartOffList(OdString(c.off));
     BeginView("ModelSpace", 1);
     Frame();
     double y = 10;
@@ -63,7 +63,7 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
 
 TEST_F(SvgDeviceTest, OffAndFrozenLayersAreWrittenHidden)
 {
-  device->AddOffLayer("Walls");
+  device->AddHiddenLayer("Walls");
   device->AddFrozenLayer("Text");
   database->layers["Text"].plottable = false;
   BeginView("ModelSpace", 1);
@@ -101,7 +101,7 @@ TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)
 
 TEST_F(SvgDeviceTest, UniqueIdsCarryTheRandomPrefix)
 {
-  device->SetUniqueIds();
+  device->SetPostfix();
   BeginView("ModelSpace", 1);
   Frame();
   ASSERT_EQ(0, EndView("ModelSpace", true));
@@ -173,7 +173,7 @@ TEST_F(SvgBlockTest, TextNodesOpenNoGroupAndNodeGroupsMuteLinks)
 
 TEST_F(SvgBlockTest, SpecialBlockNameMatchesItsStandardForm)
 {
-  device->SetSpecialBlockName(OdString("ROOM-A"));
+  device->SetBlockNameOption(OdString("ROOM-A"));
   for (const char* name : {"ROOM_2D_A", "room_2d_a"})
   {
     out.str(std::string());
@@ -189,7 +189,7 @@ TEST_F(SvgBlockTest, SpecialBlockNameMatchesItsStandardForm)
 
 TEST_F(SvgBlockTest, AnInnerGroupTakesTheOuterEntryOffTheStack)
 {
-  device->SetExportBlockAttributes(true);
+  device->SetAllAttributes(true);
   blockAttributeList.Add("2F", OdString("A"), OdString("1"));
   device->BeginBlockGroup(OdString("Outer"), OdString(), OdString(), "2F");
   device->BeginBlockGroup(OdString("Inner"), OdString(), OdString(), std::string());

@@ -275,7 +275,7 @@ protected:
   // Starts a view of 100 by 100 output units whose geometry is fitted 1:1.
   void BeginView(const std::string& name, int kind, double size = 100.0)
   {
-    device->ResetViewState();
+    device->ResetView();
     device->DefineView(utf8ToOdString(name), kind);
     device->SetOutputSize(size, size);
   }
@@ -320,21 +320,21 @@ protected:
     Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
   }
 
-  void AddText(const std::string& utf8, double x, double y, double height = 5.0)
+  void DrawText(const std::string& utf8, double x, double y, double height = 5.0)
   {
-    TextDescription d;
+    TextRecord d;
     d.position = DrawPoint(x, y);
     d.text = utf8ToOdString(utf8);
     d.height = height;
     d.widthFactor = 0.9;
     d.fontName = "arial";
-    device->AddText(d);
+    device->DrawText(d);
   }
 
   int EndView(const std::string& name, bool first)
   {
     device->SaveViewSettings(utf8ToOdString(name));
-    const int result = device->FitAndOutputDrawing(first);
+    const int result = device->OutputFrame(first);
     device->ClearDrawing();
     return result;
   }

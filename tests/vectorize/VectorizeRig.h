@@ -230,9 +230,9 @@ inline std::vector<DrawPoint> Dots(const TRANS_BASE2& d)
 {
   return Collect<DrawPoint>(d, [](const DrawPath& p) -> const std::vector<DrawPoint>& { return p.points; });
 }
-inline std::vector<DrawText> Texts(const TRANS_BASE2& d)
+inline std::vector<DrawTextShape> Texts(const TRANS_BASE2& d)
 {
-  std::vector<DrawText> out;
+  std::vector<DrawTextShape> out;
   for (const DrawPath* p : Paths(d))
     for (const DrawFont& f : p->fonts)
       out.insert(out.end(), f.texts.begin(), f.texts.end());

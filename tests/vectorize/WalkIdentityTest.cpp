@@ -227,7 +227,7 @@ doc.saveas(path)
     fromLeader += p.handle == own ? 1 : 0;
   EXPECT_GE(fromLeader, 1u) << "the leader lines are recorded as the multileader";
   bool note = false;
-  for (const DrawText& t : Texts(*rig.out))
+  for (const DrawTextShape& t : Texts(*rig.out))
     note = note || std::wstring(t.text.c_str()).find(L"Note") != std::wstring::npos;
   EXPECT_TRUE(note) << "the contents are drawn too";
 }
@@ -401,7 +401,7 @@ TEST(WalkIdentity, PolylinesHandTheirAreaToTheDevice)
   for (const Case& c : cases)
   {
     Rig rig;
-    rig.out->SetExportAreas(c.areas);
+    rig.out->SetListAreas(c.areas);
     auto e = Entity(c.kind, c.kind == EntityFacts::kPolyline ? "LWPOLYLINE" : "POLYLINE",
                     [](OdGiWorldDraw* wd, const FakeEntity&) {
                       const OdGePoint3d p[5] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),

@@ -34,6 +34,9 @@
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "text/DgTableElementGrid.h"
 #include "text/DgTextExtendedProperties.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "linkages/DgDependencyKinds.h"
 
 void OdDgCompressDatabaseResult::addElement(const OdDgElementId& id, OdUInt32 reasons)
 {
@@ -149,7 +152,7 @@ struct OdDgCompactor
       if (e.isNull())
         continue;
       if (e->isComplex() && e->getElementType() == 2 && !hasLiveChild(e.get()))
-        take(id, kDgRemoveEmptyCells);
+        take(id, kRemoveEmptyCells);
       if (!e->isComplex())
         continue;
       const std::vector<OdDgElementId>& children = e->childIds();
@@ -200,10 +203,10 @@ struct OdDgCompactor
         continue;
       }
       if (e->isComplex() && e->getElementType() == 7 && !hasLiveChild(e.get()))
-        take(top.first, kDgRemoveEmptyTexts);
+        take(top.first, kRemoveEmptyTexts);
       OdString text;
       if (textOf(*e, text) && text.isEmpty())
-        take(top.first, kDgRemoveEmptyTexts);
+        take(top.first, kRemoveEmptyTexts);
     }
   }
 
@@ -225,7 +228,7 @@ struct OdDgCompactor
         for (int i = 0; i < text.getLength() && blanks; ++i)
           blanks = text.getAt(i) == L' ';
         if (blanks)
-          take(id, kDgRemoveSpaceOnlyTexts);
+          take(id, kRemoveSpaceOnlyTexts);
       }
       if (!e->isComplex())
         continue;
@@ -309,11 +312,174 @@ struct OdDgCompactor
     return true;
   }
 
-  // Shared cell definitions: elements name them in fields the element
-  // classes do not read yet (shared cell instances by name, dimension
-  // terminators and symbols, terrain markers, multiline and symbol
-  // patterns, dependency linkages). Meeting any of those makes the step
-  // give up; symbol hatch patterns name their cell by handle and mark it.
+  // The live shared cell definition of a name, or the null id.
+  OdDgElementId sharedCellByName(const OdString& name) const
+  {
+    if (name.isEmpty())
+      return OdDgElementId();
+    const OdDgElementId id = db->getSharedCellDefinitionTable()->getAt(name);
+    return id.isErased() ? OdDgElementId() : id;
+  }
+
+  void insertHandle(OdUInt64 handle, std::set<OdDgElementId>& uses) const
+  {
+    if (handle == 0)
+      return;
+    const OdDgElementId id = db->getElementId(handle);
+    if (!id.isNull())
+      uses.insert(id);
+  }
+
+  // The cells a dimension draws: its terminators (of the cell kinds), its
+  // prefix and suffix symbols and its proxy cell. Every terminator cell
+  // the option holds counts, the kinds the dimension does not use as well.
+  void dimensionCells(const OdDgDimension& dimension, std::set<OdDgElementId>& uses) const
+  {
+    OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTerminators);
+    if (!option.isNull())
+    {
+      const OdDgDimOptionTerminators* terminators = dynamic_cast<const OdDgDimOptionTerminators*>(option.get());
+      if (!terminators)
+        throw OdError(eNotThatKindOfClass);
+      for (int i = 0; i < 4; ++i)
+      {
+        const OdUInt32 style = terminators->getTerminatorStyle(i);
+        if (style == 2 || style == 3)
+          insertHandle(terminators->getCellHandle(i), uses);
+      }
+    }
+    for (int type : {OdDgDimOption::kPrefixSymbol, OdDgDimOption::kSuffixSymbol})
+    {
+      option = dimension.getOption(type);
+      if (option.isNull())
+        continue;
+      const OdDgDimOptionPrefixSuffixSymbol* symbol = dynamic_cast<const OdDgDimOptionPrefixSuffixSymbol*>(option.get());
+      if (!symbol)
+        throw OdError(eNotThatKindOfClass);
+      if (symbol->getSymbolKind() == OdDgDimOptionPrefixSuffixSymbol::kCell)
+        insertHandle(symbol->getCellHandle(), uses);
+    }
+    option = dimension.getOption(OdDgDimOption::kProxyCell);
+    if (!option.isNull())
+    {
+      const OdDgDimOptionProxyCell* proxy = dynamic_cast<const OdDgDimOptionProxyCell*>(option.get());
+      if (!proxy)
+        throw OdError(eNotThatKindOfClass);
+      if (!proxy->getProxyCellId().isNull())
+        uses.insert(proxy->getProxyCellId());
+    }
+  }
+
+  // The symbol cells of a terrain's vertex markers, by name. The marker
+  // names of every vertex option count, shown or not.
+  void terrainCells(const OdDgElement& terrain, std::set<OdDgElementId>& uses) const
+  {
+    forTerrainOptions(terrain, [&](OdUInt32, const OdDgTerrainGraphicsSettings& s) {
+      const OdDgTerrainVertexFeatureSettings* vertex = dynamic_cast<const OdDgTerrainVertexFeatureSettings*>(&s);
+      if (!vertex || vertex->getSymbolKind() != 2)
+        return;
+      for (const OdString& name : {vertex->getSymbolText(), vertex->getSecondText(), vertex->getThirdText()})
+      {
+        const OdDgElementId id = sharedCellByName(name);
+        if (!id.isNull())
+          uses.insert(id);
+      }
+    });
+  }
+
+  // The definition a dependency names by its element handle, when it is one.
+  void insertDefinition(OdUInt64 handle, std::set<OdDgElementId>& uses) const
+  {
+    if (handle == 0)
+      return;
+    const OdDgElementId id = db->getElementId(handle);
+    if (id.isNull())
+      return;
+    OdDgElementPtr target = id.openObject();
+    if (!target.isNull() && target->isKindOf(OdDgSharedCellDefinition::desc()))
+      uses.insert(id);
+  }
+
+  // The definitions an element's dependency linkages name: by element id,
+  // or by the element an association point holds. A linkage whose body did
+  // not decode may name anything: false, and nothing may be taken out on
+  // its account.
+  bool dependencyCells(const OdDgElement& e, std::set<OdDgElementId>& uses) const
+  {
+    if (!e.database() || !e.hasLinkage(0x56D0))
+      return true;
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : e.getLinkageObjects())
+    {
+      if (linkage.isNull() || linkage->getPrimaryId() != 0x56D0)
+        continue;
+      // The typed forms first: they hold their entries themselves.
+      const OdSmartPtr<OdDgDepLinkageAssocPointImpl> points = OdDgDepLinkageAssocPointImpl::cast(linkage.get());
+      if (!points.isNull())
+      {
+        for (OdUInt32 i = 0; i < points->getCount(); ++i)
+        {
+          const OdDgAssocPointRootPtr point = points->getAt(i);
+          if (!point.isNull())
+            insertDefinition(point->getElementId(), uses);
+        }
+        continue;
+      }
+      const OdSmartPtr<OdDgDepLinkageAssocPointIImpl> indexed = OdDgDepLinkageAssocPointIImpl::cast(linkage.get());
+      if (!indexed.isNull())
+      {
+        for (OdUInt32 i = 0; i < indexed->getCount(); ++i)
+        {
+          const OdDgDepAssocPointI point = indexed->getAt(i);
+          if (!point.association.isNull())
+            insertDefinition(point.association->getElementId(), uses);
+        }
+        continue;
+      }
+      const OdSmartPtr<OdDgDepLinkageElementIdImpl> ids = OdDgDepLinkageElementIdImpl::cast(linkage.get());
+      if (!ids.isNull())
+      {
+        for (OdUInt32 i = 0; i < ids->getCount(); ++i)
+          insertDefinition(ids->getAt(i), uses);
+        continue;
+      }
+      const OdSmartPtr<OdDgDepLinkageElementIdVImpl> valued = OdDgDepLinkageElementIdVImpl::cast(linkage.get());
+      if (!valued.isNull())
+      {
+        for (OdUInt32 i = 0; i < valued->getCount(); ++i)
+          insertDefinition(valued->getAt(i).elementHandle, uses);
+        continue;
+      }
+      const OdDgDependencyLinkage* dependency = dynamic_cast<const OdDgDependencyLinkage*>(linkage.get());
+      if (!dependency)
+        return false;
+      const OdUInt32 kind = dependency->getDataType();
+      if (kind == OdDgDependencyLinkage::kElementId || kind == OdDgDependencyLinkage::kElementIdV)
+      {
+        for (OdUInt32 i = 0; i < dependency->getItemCount(); ++i)
+        {
+          OdUInt64 handle = 0;
+          try
+          {
+            handle = dependency->getElementHandleAt(i);
+          }
+          catch (const OdError&)
+          {
+            return false;  // items cut short: what they name is not known
+          }
+          insertDefinition(handle, uses);
+        }
+      }
+      else if (kind == OdDgDependencyLinkage::kAssocPoint || kind == OdDgDependencyLinkage::kAssocPointI)
+        return false;  // association points kept as their bytes
+    }
+    return true;
+  }
+
+  // The shared cell definitions an element and its components use: the
+  // definition of a shared cell instance, the cells of dimensions and of
+  // terrain markers, definitions named by dependency linkages and the
+  // cells of symbol hatch patterns. False when an element names
+  // definitions in fields not read here (the step then keeps them all).
   bool markSharedCellUse(const OdDgElementId& root, std::set<OdDgElementId>& uses)
   {
     std::vector<OdDgElementId> pending(1, root);
@@ -324,17 +490,22 @@ struct OdDgCompactor
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      if (e->isKindOf(OdDgSharedCellReference::desc()) || e->isKindOf(OdDgDimension::desc()) ||
-          e->isKindOf(OdDgTerrain::desc()) || e->isKindOf(OdDgMultiline::desc()) || e->hasLinkage(0x56D0))
+      if (const OdDgSharedCellReference* reference = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
+      {
+        OdDgSharedCellDefinitionPtr definition = reference->findDefinition();
+        if (!definition.isNull() && !definition->elementId().isNull())
+          uses.insert(definition->elementId());
+      }
+      else if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(e.get()))
+        dimensionCells(*dimension, uses);
+      else if (e->isKindOf(OdDgTerrain::desc()))
+        terrainCells(*e, uses);
+      if (!dependencyCells(*e, uses))
         return false;
       for (std::size_t i = 0; i < e->getHatchPatternCount(); ++i)
         if (const OdDgHatchPatternEntry* pattern = e->getHatchPatternAt(i))
           if (pattern->type == OdDgHatchPatternEntry::kSymbol)
-          {
-            const OdDgElementId cell = db->getElementId(pattern->symbol);
-            if (!cell.isNull())
-              uses.insert(cell);
-          }
+            insertHandle(pattern->symbol, uses);
       if (e->isComplex())
         for (const OdDgElementId& c : e->childIds())
           if (!c.isErased())
@@ -366,42 +537,42 @@ struct OdDgCompactor
 void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result)
 {
   OdDgCompactor c{this, result};
-  if (flags & (kDgRemoveEmptyTexts | kDgRemoveSpaceOnlyTexts))
+  if (flags & (kRemoveEmptyTexts | kRemoveSpaceOnlyTexts))
   {
     auto visit = [&](const OdDgElementId& id) {
-      if (flags & kDgRemoveEmptyTexts)
+      if (flags & kRemoveEmptyTexts)
         c.checkEmptyText(id);
-      if (!id.isErased() && (flags & kDgRemoveSpaceOnlyTexts))
+      if (!id.isErased() && (flags & kRemoveSpaceOnlyTexts))
         c.checkSpaceOnlyText(id);
     };
     c.forModelElements(false, visit);
     c.forSharedCellDefinitions(visit);
   }
-  if (flags & kDgRemoveEmptyCells)
+  if (flags & kRemoveEmptyCells)
   {
     c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
     c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
   }
-  if (flags & kDgRemoveUnusedSharedCellDefinitions)
+  if (flags & kRemoveUnusedSharedCellDefinitions)
     removeUnusedSharedCellDefinitions(c);
-  if (flags & kDgRemoveUnusedDimensionStyles)
+  if (flags & kRemoveUnusedDimensionStyles)
     removeUnusedStyles(true, result);
-  if (flags & kDgRemoveUnusedMultilineStyles)
+  if (flags & kRemoveUnusedMultilineStyles)
     removeUnusedStyles(false, result);
-  if (flags & kDgRemoveUnusedTextStyles)
+  if (flags & kRemoveUnusedTextStyles)
     removeUnusedTextStyles(result);
-  if (flags & kDgRemoveReferenceLevelTables)
+  if (flags & kRemoveReferenceLevelTables)
     removeReferenceLevelTables(c);
-  if (flags & kDgRemoveUnusedLevels)
+  if (flags & kRemoveUnusedLevels)
     removeUnusedLevels(result);
-  if (flags & kDgRemoveUnusedLineStyles)
+  if (flags & kRemoveUnusedLineStyles)
     removeUnusedLineStyles(result);
-  if (flags & kDgRemoveUnusedElementTemplates)
+  if (flags & kRemoveUnusedElementTemplates)
     removeUnusedElementTemplates(result);
-  if (flags & kDgRemoveUnusedItemTypeLibraries)
+  if (flags & kRemoveUnusedItemTypeLibraries)
     removeUnusedItemTypeLibraries(c);
-  if (flags & kDgRemoveUnresolvedReferences)
-    odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kDgRemoveUnresolvedReferences); });
+  if (flags & kRemoveUnresolvedReferences)
+    odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kRemoveUnresolvedReferences); });
 }
 
 void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)
@@ -436,7 +607,7 @@ void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)
     return;
   for (const auto& u : used)
     if (!u.second && !u.first.isErased())
-      c.take(u.first, kDgRemoveUnusedItemTypeLibraries);
+      c.take(u.first, kRemoveUnusedItemTypeLibraries);
 }
 
 void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
@@ -448,20 +619,6 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
       used.emplace(id, false);
   if (used.empty())
     return;
-  // Dimension style terminators and line style symbols may name
-  // definitions by fields not read here.
-  if (OdDgElement* dims = m_tables[kDgDimStyleTable].get())
-    for (const OdDgElementId& id : dims->childIds())
-      if (!id.isErased())
-        return;
-  if (OdDgElement* defs = m_tables[kDgLineStyleDefTable].get())
-    for (const OdDgElementId& id : defs->childIds())
-      if (!id.isErased())
-      {
-        OdDgElementPtr e = id.openObject();
-        if (e.get() && !e->isKindOf(OdDgLineStyleDefTableRecord::desc()))
-          return;
-      }
   // What each definition's contents use, then what the models use.
   std::map<OdDgElementId, std::set<OdDgElementId>> graph;
   for (const auto& u : used)
@@ -480,6 +637,46 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
     if (sure)
       sure = c.markSharedCellUse(id, direct);
   });
+  // Dimension styles name the cells of their symbols (terminators,
+  // prefix and suffix) by name; symbols of the cell kinds count.
+  if (OdDgElement* dims = m_tables[kDgDimStyleTable].get())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(dims->childIds()))
+    {
+      if (!sure || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      const OdDgDimStyleTableRecord* style = dynamic_cast<const OdDgDimStyleTableRecord*>(e.get());
+      if (!style)
+        throw OdError(eNotThatKindOfClass);
+      CDGDimStyle values;
+      if (values.loadFrom(*style) != eOk)
+      {
+        // A body that cannot be read may name any cell.
+        sure = false;
+        continue;
+      }
+      for (int i = 0; i < 6; ++i)
+      {
+        const CDGDimSymbol& symbol = values.symbol(i);
+        if (symbol.getKind() < CDGDimSymbol::kCell)
+          continue;
+        const OdDgElementId cell = c.sharedCellByName(symbol.getText());
+        if (!cell.isNull())
+          direct.insert(cell);
+      }
+    }
+  // Symbol elements kept in the line style definition table.
+  if (OdDgElement* defs = m_tables[kDgLineStyleDefTable].get())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(defs->childIds()))
+    {
+      if (!sure || id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (e.get() && !e->isKindOf(OdDgLineStyleDefTableRecord::desc()))
+        sure = c.markSharedCellUse(id, direct);
+    }
   if (!sure)
     return;
   // Everything reachable from a used definition is used, cycles included.
@@ -497,7 +694,7 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
   }
   for (const auto& u : used)
     if (!u.second && !u.first.isErased())
-      c.take(u.first, kDgRemoveUnusedSharedCellDefinitions);
+      c.take(u.first, kRemoveUnusedSharedCellDefinitions);
 }
 
 void OdDgDatabase::removeReferenceLevelTables(OdDgCompactor& c)
@@ -512,7 +709,7 @@ void OdDgDatabase::removeReferenceLevelTables(OdDgCompactor& c)
       continue;
     OdDgElementPtr e = id.openObject();
     if (e.get() && e->isKindOf(OdDgLevelTable::desc()))
-      c.take(id, kDgRemoveReferenceLevelTables);
+      c.take(id, kRemoveReferenceLevelTables);
   }
 }
 
@@ -564,12 +761,10 @@ void walkElement(const OdDgElementId& root, Visit&& visit, const bool* stop = nu
   }
 }
 
-// The terrain display options as the element keeps them: graphics settings
-// X-attributes numbered 1 to 14 (1 triangles, 2 and 3 the minor and major
-// contours, 4 to 8 the vertex kinds, 9 to 14 the source features). Options
-// whose settings do not decode are absent.
-template <class Visit>
-void forTerrainOptions(const OdDgElement& terrain, Visit&& visit)
+} // namespace
+
+void forTerrainOptions(const OdDgElement& terrain,
+                       const std::function<void(OdUInt32, const OdDgTerrainGraphicsSettings&)>& visit)
 {
   for (const OdDgXAttributePtr& object : terrain.getXAttributeObjects(OdDgTerrainGraphicsSettingsXAttribute::kHandlerId))
   {
@@ -582,6 +777,9 @@ void forTerrainOptions(const OdDgElement& terrain, Visit&& visit)
     visit(option->getXAttrId(), *option->getSettings());
   }
 }
+
+namespace
+{
 
 // A dimension style record's level lies at byte 44 of its block; a style
 // whose level is 0 names none.
@@ -797,7 +995,7 @@ void OdDgDatabase::removeUnusedLevels(OdDgCompressDatabaseResult* result)
     const auto it = used.find(entry);
     // The default level stays, used or not.
     if (entry != 64 && it != used.end() && !it->second)
-      c.take(id, kDgRemoveUnusedLevels);
+      c.take(id, kRemoveUnusedLevels);
   });
 }
 
@@ -842,7 +1040,7 @@ void OdDgDatabase::removeUnusedTextStyles(OdDgCompressDatabaseResult* result)
   }
   for (const auto& entry : styles)
     if (!entry.first.isErased() && !used[entry.second.getEntryId()])
-      c.take(entry.first, kDgRemoveUnusedTextStyles);
+      c.take(entry.first, kRemoveUnusedTextStyles);
 }
 
 void OdDgDatabase::removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResult* result)
@@ -871,7 +1069,7 @@ void OdDgDatabase::removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResul
       return;
     const auto it = used.find(key);
     if (it != used.end() && !it->second)
-      c.take(id, dimensions ? kDgRemoveUnusedDimensionStyles : kDgRemoveUnusedMultilineStyles);
+      c.take(id, dimensions ? kRemoveUnusedDimensionStyles : kRemoveUnusedMultilineStyles);
   });
 }
 
@@ -987,5 +1185,5 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
   }
   for (const auto& u : used)
     if (!u.second && !u.first.isNull() && !u.first.isErased())
-      c.take(u.first, kDgRemoveUnusedElementTemplates);
+      c.take(u.first, kRemoveUnusedElementTemplates);
 }

@@ -3,6 +3,7 @@
 // filter it before erasing.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "database/DgElementId.h"
@@ -11,19 +12,19 @@
 // One bit per compaction step.
 enum OdDgCompressDatabaseFlags : OdUInt32
 {
-  kDgRemoveEmptyCells = 0x1,
-  kDgRemoveEmptyTexts = 0x2,
-  kDgRemoveSpaceOnlyTexts = 0x4,
-  kDgRemoveUnusedSharedCellDefinitions = 0x8,
-  kDgRemoveUnusedLineStyles = 0x10,
-  kDgRemoveUnusedTextStyles = 0x20,
-  kDgRemoveUnusedLevels = 0x40,
-  kDgRemoveUnusedDimensionStyles = 0x80,
-  kDgRemoveReferenceLevelTables = 0x100,
-  kDgRemoveUnusedMultilineStyles = 0x200,
-  kDgRemoveUnusedElementTemplates = 0x400,
-  kDgRemoveUnusedItemTypeLibraries = 0x800,
-  kDgRemoveUnresolvedReferences = 0x1000
+  kRemoveEmptyCells = 0x1,
+  kRemoveEmptyTexts = 0x2,
+  kRemoveSpaceOnlyTexts = 0x4,
+  kRemoveUnusedSharedCellDefinitions = 0x8,
+  kRemoveUnusedLineStyles = 0x10,
+  kRemoveUnusedTextStyles = 0x20,
+  kRemoveUnusedLevels = 0x40,
+  kRemoveUnusedDimensionStyles = 0x80,
+  kRemoveReferenceLevelTables = 0x100,
+  kRemoveUnusedMultilineStyles = 0x200,
+  kRemoveUnusedElementTemplates = 0x400,
+  kRemoveUnusedItemTypeLibraries = 0x800,
+  kRemoveUnresolvedReferences = 0x1000
 };
 
 class OdDgCompressDatabaseResult
@@ -54,6 +55,14 @@ private:
 };
 
 class OdDgElement;
+class OdDgTerrainGraphicsSettings;
+
+// The terrain display options as the element keeps them: graphics settings
+// X-attributes numbered 1 to 14 (1 triangles, 2 and 3 the minor and major
+// contours, 4 to 8 the vertex kinds, 9 to 14 the source features), each
+// with its number. Options whose settings do not decode are absent.
+void forTerrainOptions(const OdDgElement& terrain,
+                       const std::function<void(OdUInt32, const OdDgTerrainGraphicsSettings&)>& visit);
 
 // The usage marks the compaction steps share. An entry id marks its
 // candidate when it is one (0, 0x7FFFFFFE and 0x7FFFFFFF name none, nor do

@@ -21,6 +21,16 @@
 #include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "text/DgTextTableClasses.h"
+#include "text/DgTableElement.h"
+#include "text/DgTableElementGrid.h"
+#include "text/DgTextExtendedProperties.h"
+#include "text/DgTextStyle.h"
+#include "text/DgTextStyleOverrideFlags.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "extensions/DgXAttributesTerrainSettings.h"
 
 namespace
 {
@@ -38,22 +48,161 @@ struct LineStyleUsage
 
   void markSymbology(const OdDgMultilineSymbology& s) { mark(s.lineStyle); }
 
+  // The decorations (background border, underline, overline) of a text,
+  // a text node or a dimension's text item: a decoration that is present
+  // names its line style when `own` says the element's value is its own
+  // rather than its text style's.
+  void markDecorations(const OdDgTextPropertyBlock& block, bool ownBackground, bool ownUnderline, bool ownOverline)
+  {
+    if (block.lineStyleGroup1 && ownBackground)
+      mark(block.group1Style);
+    if (block.lineStyleGroup2 && ownUnderline)
+      mark(block.group2Style);
+    if (block.lineStyleGroup3 && ownOverline)
+      mark(block.group3Style);
+  }
+
+  void markTextElement(const OdDgElement& e)
+  {
+    const OdDgTextExtendedProperties* text = dynamic_cast<const OdDgTextExtendedProperties*>(&e);
+    const OdDgTextStyleOverrideFlags* overrides = dynamic_cast<const OdDgTextStyleOverrideFlags*>(&e);
+    if (!text || !overrides)
+      return;
+    // Two flags each may say the underline's and the overline's line style
+    // is the text's own; either keeps it.
+    markDecorations(text->getTextProperties(), overrides->getBackgroundBorderLineStyleOverrideFlag(),
+                    overrides->getUnderlineStyleOverrideFlag() || overrides->getUnderlineLineStyleOverrideFlag(),
+                    overrides->getOverlineStyleOverrideFlag() || overrides->getOverlineLineStyleOverrideFlag());
+  }
+
+  void markDimension(const OdDgDimension& dimension)
+  {
+    if (dimension.holdsFixedPart())
+    {
+      mark(dimension.getDimensionLineStyleEntryId());
+      // The witness lines' own triple.
+      mark(dimension.dimensionRecord().fixedPart().lineStyle);
+    }
+    OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTerminatorSymbology);
+    if (!option.isNull())
+    {
+      const OdDgDimOptionTerminatorSymbology* symbology =
+          dynamic_cast<const OdDgDimOptionTerminatorSymbology*>(option.get());
+      if (!symbology)
+        throw OdError(eNotThatKindOfClass);
+      if (symbology->getUseStyle())
+        mark(symbology->getStyle());
+    }
+    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : dimension.getLinkageObjects())
+    {
+      if (stop)
+        break;
+      if (linkage.isNull() || linkage->getPrimaryId() != 0x56DE)
+        continue;
+      OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage.get());
+      if (!point.isNull())
+      {
+        // The point's own symbology (colour, weight, line style, each with
+        // its presence bit); which value holds the style is not told apart
+        // here, so each present one counts.
+        if (point->hasValue1())
+          mark(static_cast<OdUInt32>(point->getValue1()));
+        if (point->hasValue2())
+          mark(static_cast<OdUInt32>(point->getValue2()));
+        if (point->hasValue3())
+          mark(static_cast<OdUInt32>(point->getValue3()));
+        continue;
+      }
+      // A text item keeps no override flags of its own: every decoration
+      // it holds counts.
+      OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage.get());
+      if (!item.isNull())
+        markDecorations(item->textProperties(), true, true, true);
+    }
+  }
+
   // Styles named by one element (not its components).
   void visit(const OdDgElement& e)
   {
-    // Dimensions, texts and text nodes (decorations), multilines, terrains
-    // and text and dimension style records name styles in fields not read
-    // here yet.
     const int type = e.getElementType();
-    if (e.isKindOf(OdDgDimension::desc()) || type == 17 || type == 7 || e.isKindOf(OdDgMultiline::desc()) ||
-        e.isKindOf(OdDgTerrain::desc()) || e.isKindOf(OdDgTextStyleTableRecord::desc()) ||
-        e.isKindOf(OdDgDimStyleTableRecord::desc()))
+    if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&e))
+      markDimension(*dimension);
+    else if (type == 17 || type == 7)
+      markTextElement(e);
+    else if (const OdDgTableElement* table = dynamic_cast<const OdDgTableElement*>(&e))
     {
-      unsure = true;
-      stop = true;
-      return;
+      // A table read from a file keeps its body unread: what its cells name
+      // is not known, and no style may be taken out.
+      if (table->getRowCount() == 0 && table->getColumnCount() == 0)
+      {
+        unsure = true;
+        stop = true;
+        return;
+      }
+      mark(static_cast<OdUInt32>(table->getDefaultEdgeLineStyle()));
+      for (OdUInt32 r = 0; r < table->getRowCount() && !stop; ++r)
+        for (OdUInt32 c = 0; c < table->getColumnCount() && !stop; ++c)
+        {
+          OdDgTableCellElementImplPtr cell = table->getCell(r, c);
+          if (cell.isNull())
+            continue;
+          for (const OdDgTableCellSymbology& edge : {cell->getTopEdgeSymbology(), cell->getBottomEdgeSymbology(),
+                                                     cell->getLeftEdgeSymbology(), cell->getRightEdgeSymbology()})
+            if (!edge.isLineStyleByDefault())
+              mark(static_cast<OdUInt32>(edge.getLineStyleEntryId()));
+          if (!cell->hasText())
+            continue;
+          OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+          if (!node.isNull())
+            markTextElement(*node);
+        }
     }
-    if (const OdDgMultilineStyleTableRecord* ml = dynamic_cast<const OdDgMultilineStyleTableRecord*>(&e))
+    else if (e.isKindOf(OdDgTerrain::desc()))
+      forTerrainOptions(e, [&](OdUInt32, const OdDgTerrainGraphicsSettings& option) {
+        if (!stop)
+          mark(static_cast<OdUInt32>(option.getLineStyleEntryId()));
+      });
+    else if (const OdDgMultiline* multiline = dynamic_cast<const OdDgMultiline*>(&e))
+    {
+      // Every cap and profile names its style, whatever its own switches say.
+      markSymbology(multiline->getOriginCapSymbology());
+      markSymbology(multiline->getMiddleCapSymbology());
+      markSymbology(multiline->getEndCapSymbology());
+      for (OdUInt32 i = 0; i < multiline->getProfilesCount() && !stop; ++i)
+      {
+        OdDgMultilineProfile p;
+        if (multiline->getProfile(i, p) == eOk)
+          markSymbology(p.symbology);
+      }
+    }
+    else if (const OdDgTextStyleTableRecord* textStyle = dynamic_cast<const OdDgTextStyleTableRecord*>(&e))
+    {
+      // The style's own switches; the values as its parents resolve them.
+      const OdUInt32 flags = textStyle->fields().data().flags;
+      if (flags & OdDgTextStyleData::kBackground)
+        mark(textStyle->getBackgroundLineStyle());
+      if (flags & OdDgTextStyleData::kUnderlineStyle)
+        mark(textStyle->getUnderlineLineStyle());
+      if (flags & OdDgTextStyleData::kOverlineStyle)
+        mark(textStyle->getOverlineLineStyle());
+    }
+    else if (const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(&e))
+    {
+      CDGDimStyle values;
+      if (values.loadFrom(*dimStyle) != eOk)
+      {
+        // A body that cannot be read may name any style.
+        unsure = true;
+        stop = true;
+        return;
+      }
+      mark(values.getDimLineSettings().getDimLineStyleEntryId());
+      if (values.getExtSettings().getUseExtensionLineStyle())
+        mark(values.getExtSettings().getExtensionLineStyle());
+      if (values.getTerminatorSettings().getUseTerminatorLineStyle())
+        mark(values.getTerminatorSettings().getTerminatorLineStyle());
+    }
+    else if (const OdDgMultilineStyleTableRecord* ml = dynamic_cast<const OdDgMultilineStyleTableRecord*>(&e))
     {
       OdDgMultilineSymbology s;
       ml->getOriginCap(s);
@@ -176,7 +325,7 @@ void OdDgDatabase::removeUnusedLineStyles(OdDgCompressDatabaseResult* result)
       if (result)
       {
         removed.insert(id);
-        result->addElement(id, kDgRemoveUnusedLineStyles);
+        result->addElement(id, kRemoveUnusedLineStyles);
       }
       else
         eraseElement(id, true);
@@ -301,7 +450,7 @@ void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId
     if (u.second || u.first.isErased())
       continue;
     if (result)
-      result->addElement(u.first, kDgRemoveUnusedLineStyles);
+      result->addElement(u.first, kRemoveUnusedLineStyles);
     else
       eraseElement(u.first, true);
   }

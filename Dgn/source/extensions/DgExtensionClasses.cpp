@@ -1003,7 +1003,7 @@ bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& out)
   units.push_back(0);
   units.push_back(0);
   OdDgByteArray packed;
-  if (odDgDeflate(units.data(), units.size(), packed) != eOk)
+  if (OdDgZipChunk::deflateData(units.data(), units.size(), packed) != eOk)
     return false;
   OdDgLinkageBytes data;
   putU32(data, 3);
@@ -1044,7 +1044,7 @@ bool readFramedPayload(const std::vector<OdUInt8>& data, OdDgByteArray& plain)
   if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
     return false;
   // One byte of room past the stated size lets the stream report its end.
-  if (odDgInflate(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
+  if (OdDgZipChunk::inflateData(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
   {
     plain.clear();
     return false;
@@ -1063,7 +1063,7 @@ bool writeFramedPayload(const OdUInt8* plain, std::size_t size, std::vector<OdUI
   if (size)
   {
     OdDgByteArray packed;
-    if (odDgDeflate(plain, size, packed) != eOk)
+    if (OdDgZipChunk::deflateData(plain, size, packed) != eOk)
       return false;
     out.insert(out.end(), packed.begin(), packed.end());
   }

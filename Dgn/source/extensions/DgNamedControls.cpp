@@ -123,7 +123,7 @@ bool odDgTagSetXmlText(const OdDgElement& set, OdString& text)
   const OdUInt32 form = head.readU32();
   head.skip(4);
   OdDgByteArray inflated;
-  if (form == 2 && odDgInflate(head.current(), head.remaining(), inflated) != eOk)
+  if (form == 2 && OdDgZipChunk::inflateData(head.current(), head.remaining(), inflated) != eOk)
     return false;
   OdByteReader body = form == 2 ? OdByteReader(inflated.data(), inflated.size()) : head;
   if (!body.canRead(8))

@@ -198,7 +198,7 @@ void OdDgRasterClipXAttribute::rewrite()
     OdUInt32 measure = 0, count = 0;
     measureRecords(records, measure, count);
     OdDgByteArray packed;
-    if (odDgDeflate(records.data(), records.size(), packed) != eOk || packed.empty() ||
+    if (OdDgZipChunk::deflateData(records.data(), records.size(), packed) != eOk || packed.empty() ||
         packed.size() > 0xFFFFFFFFu - 16)
       continue;
     putU32(out, 1);
@@ -239,7 +239,7 @@ void OdDgRasterClipXAttribute::dataChanged()
       r.skip(16);
       r.requireCount(packedSize, 1);
       OdDgByteArray records;
-      if (odDgInflate(r.current(), packedSize, records, kDgMaxInflatedChunk) != eOk)
+      if (OdDgZipChunk::inflateData(r.current(), packedSize, records, kDgMaxInflatedChunk) != eOk)
         records.clear();
       r.skip(packedSize);
 

@@ -8,7 +8,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 
-OdResult odDgInflate(const OdUInt8* source, std::size_t length, OdDgByteArray& out, std::size_t cap)
+OdResult OdDgZipChunk::inflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out, std::size_t cap)
 {
   out.clear();
   if (!source || length == 0)
@@ -64,7 +64,7 @@ OdResult odDgInflate(const OdUInt8* source, std::size_t length, OdDgByteArray& o
   return eOk;
 }
 
-OdResult odDgDeflate(const OdUInt8* source, std::size_t length, OdDgByteArray& out)
+OdResult OdDgZipChunk::deflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out)
 {
   out.clear();
   if (!source || length == 0)
@@ -174,7 +174,7 @@ OdResult OdDgZipChunk::parse()
   if (m_data.size() <= m_prefix)
     return m_parseResult = eOk;
   OdDgByteArray inflated;
-  m_parseResult = odDgInflate(m_data.data() + m_prefix, m_data.size() - m_prefix, inflated);
+  m_parseResult = inflateData(m_data.data() + m_prefix, m_data.size() - m_prefix, inflated);
   if (m_parseResult != eOk)
     return m_parseResult;
   if (inflated.size() > 0xFFFFFFFFull - m_prefix)
@@ -191,7 +191,7 @@ OdResult OdDgZipChunk::save(OdDgByteArray& streamBytes) const
   if (m_data.size() <= m_prefix)
     return eOk;
   OdDgByteArray packed;
-  OdResult res = odDgDeflate(m_data.data() + m_prefix, m_data.size() - m_prefix, packed);
+  OdResult res = deflateData(m_data.data() + m_prefix, m_data.size() - m_prefix, packed);
   if (res == eOk)
     streamBytes.insert(streamBytes.end(), packed.begin(), packed.end());
   return res;

@@ -28,14 +28,6 @@ typedef OdSmartPtr<OdDgBaseChunk> OdDgBaseChunkPtr;
 // damaged data, not a drawing.
 constexpr std::size_t kDgMaxInflatedChunk = 64u * 1024u * 1024u;
 
-// Inflates one zlib stream into `out`, streaming, stopping with an error as
-// soon as the output would pass `cap` bytes. eOk, or eInvalidInput for damaged
-// or truncated data (and an empty `out`), or eOutOfRange when the cap was hit.
-OdResult odDgInflate(const OdUInt8* source, std::size_t length, OdDgByteArray& out,
-                     std::size_t cap = kDgMaxInflatedChunk);
-// Deflates at zlib's default level. eOk or eOutOfMemory.
-OdResult odDgDeflate(const OdUInt8* source, std::size_t length, OdDgByteArray& out);
-
 // The plain chunk: the stream's bytes as they are.
 class OdDgBaseChunk : public OdRxObject
 {
@@ -92,6 +84,15 @@ class OdDgZipChunk : public OdDgBaseChunk
 {
 public:
   static OdSmartPtr<OdDgZipChunk> create(const OdString& name, OdUInt32 plainPrefix);
+
+  // Inflates one zlib stream into `out`, streaming, stopping with an error as
+  // soon as the output would pass `cap` bytes. eOk, or eInvalidInput for
+  // damaged or truncated data (and an empty `out`), or eOutOfRange when the
+  // cap was hit.
+  static OdResult inflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out,
+                              std::size_t cap = kDgMaxInflatedChunk);
+  // Deflates at zlib's default level. eOk or eOutOfMemory.
+  static OdResult deflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out);
 
   Kind kind() const override { return kZip; }
   OdUInt32 plainPrefix() const { return m_prefix; }
