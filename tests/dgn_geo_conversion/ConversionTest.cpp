@@ -361,3 +361,64 @@ TEST_F(Conversion, ADamagedRecordIsRefusedAndLeftAsItWas)
   EXPECT_EQ(after, bytes);
   EXPECT_TRUE(damaged->is3d());
 }
+
+// A converted chain stays outside any database but belongs with the
+// source's: the database of a resident chain, or the one a loose chain was
+// given.
+TEST_F(Conversion, AConvertedChainBelongsWithItsSourcesDatabase)
+{
+  struct Case
+  {
+    const char* name;
+    bool resident;
+    bool given;
+  };
+  const Case cases[] = {{"resident", true, false}, {"loose, given the database", false, true}, {"loose", false, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    line->setStartPoint(OdGePoint2d(0, 0));
+    line->setEndPoint(OdGePoint2d(4, 1));
+    chain->add(line.get());
+    if (c.resident)
+      add(chain);
+    else if (c.given)
+      chain->setDatabase(db.get());
+    OdDgElementPtr deep = chain->convertTo3d();
+    ASSERT_TRUE(deep.get());
+    ASSERT_NE(deep.get(), chain.get());
+    EXPECT_TRUE(deep->is3d());
+    EXPECT_EQ(nullptr, deep->elementId().database());
+    EXPECT_EQ(c.resident || c.given ? db.get() : nullptr, deep->database());
+  }
+}
+
+// The twin of a resident line or line string belongs with the source's
+// database without joining it; a loose source's twin belongs with none.
+TEST_F(Conversion, TwinsBelongWithTheirSourcesDatabase)
+{
+  for (bool resident : {true, false})
+  {
+    SCOPED_TRACE(resident ? "resident" : "loose");
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    line->setEndPoint(OdGePoint2d(3, 1));
+    OdSmartPtr<OdDgLineString2d> string = OdDgLineString2d::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(2, 2)})
+      ASSERT_EQ(eOk, string->addVertex(p));
+    if (resident)
+    {
+      add(line);
+      add(string);
+    }
+    for (OdDgElement* source : {static_cast<OdDgElement*>(line.get()), static_cast<OdDgElement*>(string.get())})
+    {
+      SCOPED_TRACE(nameOf(source));
+      OdDgElementPtr up = conversionOf(source)->convertTo3d(source);
+      ASSERT_TRUE(up.get());
+      EXPECT_EQ(nullptr, up->elementId().database());
+      EXPECT_EQ(resident ? db.get() : nullptr, up->database());
+    }
+  }
+}

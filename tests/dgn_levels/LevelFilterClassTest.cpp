@@ -293,3 +293,107 @@ TEST(LevelFilterFiles, StoredTextsMeetTheirMembers)
   }
   std::printf("level filter tables %d, filters %d, stored texts %d\n", tables, filters, texts);
 }
+
+namespace
+{
+// A name and group filter of the fixture's table, with levels to test.
+class NameAndGroupFilter : public LevelFilterClass
+{
+protected:
+  OdDgLevelNameAndGroupFilterPtr filter;
+  OdDgLevelTablePtr levels;
+
+  void SetUp() override
+  {
+    LevelFilterClass::SetUp();
+    filter = OdDgLevelNameAndGroupFilter::createObject();
+    filter->setName(OdString("Grouped"));
+    table->add(filter.get());
+    levels = db->getLevelTable(kDgOpenForWrite);
+    ASSERT_FALSE(levels.isNull());
+  }
+
+  OdDgLevelTableRecordPtr level(const char* name)
+  {
+    const OdDgElementId found = levels->getAt(OdString(name));
+    if (!found.isNull())
+      return OdDgLevelTableRecord::cast(found.openObject().get());
+    OdDgLevelTableRecordPtr made = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+    const OdDgElementId id = levels->add(made.get());
+    return OdDgLevelTableRecord::cast(id.openObject().get());
+  }
+};
+} // namespace
+
+// The filter is a level filter record of the table and tests levels by
+// both of its expressions.
+TEST_F(NameAndGroupFilter, LevelsPassByNameAndGroup)
+{
+  EXPECT_TRUE(filter->isKindOf(OdDgLevelFilterTableRecord::desc()));
+  EXPECT_EQ(table->getAt(OdString("Grouped")), filter->elementId());
+  struct Case
+  {
+    const char* name;
+    const char* group;
+    const char* level;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"Wall", "", "Walls", true},
+      {"Wall", "", "wall", false},
+      {"", "\"A\"|\"B\"", "B", true},
+      {"", "\"A\"|\"B\"", "AB", false},
+      {"", "A|B", "AB", true},
+      {"Wall", "\"Wall-1\"|\"Roof\"", "Wall-1", true},
+      {"Wall", "\"Wall-1\"|\"Roof\"", "Roof", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.group + " / " + c.level);
+    filter->setNameExpression(OdString(c.name));
+    ASSERT_TRUE(filter->setFilterExpression(OdString("level-group"), OdString(c.group)));
+    EXPECT_EQ(c.passes, filter->filter(level(c.level).get()));
+    // What the filter tests is what its record stores.
+    EXPECT_EQ(OdString(c.name), filter->getFilterExpression(OdString("level-name")));
+  }
+  filter->clearNameExpression();
+  filter->clearGroupExpression();
+  EXPECT_FALSE(filter->hasNameExpression());
+  EXPECT_FALSE(filter->hasGroupExpression());
+  EXPECT_TRUE(filter->filter(level("Anything").get()));
+  EXPECT_FALSE(filter->filter(nullptr));
+}
+
+// The group list is edited level by level, and only on a filter open for
+// write.
+TEST_F(NameAndGroupFilter, TheGroupListIsEditedByLevel)
+{
+  const OdDgLevelTableRecordPtr a = level("A");
+  const OdDgLevelTableRecordPtr b = level("B");
+  filter->addGroup(a.get());
+  filter->addGroup(a.get());
+  filter->addGroup(b.get());
+  EXPECT_EQ(OdString("\"A\"|\"B\""), filter->getFilterExpression(OdString("level-group")));
+  ASSERT_EQ(2u, filter->getGroupCount());
+  OdDgLevelTableRecordPtr second = filter->getGroupLevel(1);
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(b->elementId(), second->elementId());
+  EXPECT_TRUE(filter->getGroupLevel(2).isNull());
+  filter->addGroup(b.get());
+  filter->setFilterExpression(OdString("level-group"), OdString("\"A\"|\"B\"|\"B\""));
+  filter->removeGroup(b.get());
+  EXPECT_EQ(OdString("\"A\"|\"B\""), filter->getFilterExpression(OdString("level-group")));
+  filter->removeGroupAt(5);
+  EXPECT_EQ(2u, filter->getGroupCount());
+  filter->removeGroupAt(1);
+  filter->removeGroupAt(0);
+  EXPECT_FALSE(filter->hasGroupExpression());
+
+  filter->addGroup(a.get());
+  filter->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { filter->addGroup(b.get()); }));
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { filter->removeGroupAt(0); }));
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { filter->removeGroup(a.get()); }));
+  EXPECT_EQ(OdString("\"A\""), filter->getFilterExpression(OdString("level-group")));
+}
+

@@ -212,14 +212,14 @@ TEST(LevelNameAndGroupFilter, NameAndGroupCriteria)
   for (const Case& c : cases)
   {
     OdDgLevelFilterTableRecordImpl record = standardRecord();
-    OdDgLevelNameAndGroupFilter f(record);
+    OdDgLevelNameAndGroupCriteria f(record);
     f.setNameExpression(OdString(c.name));
     ASSERT_TRUE(record.setFilterExpression(OdString("level-group"), OdString(c.group)));
     EXPECT_EQ(c.passes, f.filter(OdString(c.level))) << c.name << " / " << c.group << " / " << c.level;
   }
   // Without the members there is nothing to test against.
   OdDgLevelFilterTableRecordImpl bare;
-  OdDgLevelNameAndGroupFilter none(bare);
+  OdDgLevelNameAndGroupCriteria none(bare);
   none.setNameExpression(OdString("Wall"));
   EXPECT_FALSE(none.hasNameExpression());
   EXPECT_TRUE(none.filter(OdString("Roof")));
@@ -229,7 +229,7 @@ TEST(LevelNameAndGroupFilter, NameAndGroupCriteria)
 TEST(LevelNameAndGroupFilter, EditingTheGroupList)
 {
   OdDgLevelFilterTableRecordImpl record = standardRecord();
-  OdDgLevelNameAndGroupFilter f(record);
+  OdDgLevelNameAndGroupCriteria f(record);
   EXPECT_FALSE(f.hasGroupExpression());
   f.addGroup(OdString("A"));
   f.addGroup(OdString("A"));
@@ -267,7 +267,7 @@ TEST(LevelNameAndGroupFilter, GroupLevelsAreFoundInTheDatabase)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgLevelFilterTableRecordImpl record = standardRecord();
-  OdDgLevelNameAndGroupFilter f(record);
+  OdDgLevelNameAndGroupCriteria f(record);
   f.addGroup(OdString("Default"));
   f.addGroup(OdString("Missing"));
   const OdDgElementId level = db->getLevelTable()->getAt(OdString("Default"));

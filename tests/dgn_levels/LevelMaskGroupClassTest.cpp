@@ -174,3 +174,56 @@ TEST_F(LevelMaskGroupClass, TheIteratorWalksTheGroupsMasks)
     EXPECT_EQ(c.expected, walked);
   }
 }
+
+// A clone is a second group of the same database with copies of the live
+// masks and the attachment handle, and leaves the source as it was.
+TEST_F(LevelMaskGroupClass, ACloneCopiesTheLiveMasks)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  db->addElement(group.get(), 0);
+  group->setReferenceAttachHandle(40);
+  std::vector<OdDgElementId> masks;
+  for (OdUInt64 levels : {0x71u, 0x72u, 0x73u})
+  {
+    OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+    group->add(mask.get());
+    mask->setLevelTableHandle(levels);
+    mask->setLevelIsVisible(5, levels != 0x72u);
+    masks.push_back(mask->elementId());
+  }
+  db->eraseElement(masks[2]);
+
+  OdDgElementPtr copy = group->clone();
+  OdDgReferenceAttachmentLevelMaskGroupPtr made = OdDgReferenceAttachmentLevelMaskGroup::cast(copy.get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_NE(made->elementId(), group->elementId());
+  EXPECT_EQ(made->database(), db.get());
+  EXPECT_TRUE(made->ownerId().isNull());
+  EXPECT_EQ(40u, made->getReferenceAttachHandle());
+  ASSERT_EQ(2u, made->childIds().size());
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgLevelMaskPtr source = OdDgLevelMask::cast(masks[i].openObject().get());
+    OdDgLevelMaskPtr copied = OdDgLevelMask::cast(made->childIds()[i].openObject().get());
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_NE(copied->elementId(), source->elementId());
+    EXPECT_EQ(made->elementId(), copied->ownerId());
+    EXPECT_EQ(source->getLevelTableHandle(), copied->getLevelTableHandle());
+    EXPECT_EQ(source->getLevelIsVisibleByEntryId(5), copied->getLevelIsVisibleByEntryId(5));
+  }
+  EXPECT_EQ(3u, group->childIds().size());
+  EXPECT_EQ(masks[0], group->childIds()[0]);
+
+  // Outside a database the copy stays outside.
+  OdDgReferenceAttachmentLevelMaskGroupPtr loose = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  loose->setReferenceAttachHandle(7);
+  OdDgReferenceAttachmentLevelMaskGroupPtr looseCopy = OdDgReferenceAttachmentLevelMaskGroup::cast(loose->clone().get());
+  ASSERT_FALSE(looseCopy.isNull());
+  EXPECT_EQ(nullptr, looseCopy->database());
+  EXPECT_EQ(7u, looseCopy->getReferenceAttachHandle());
+  EXPECT_TRUE(looseCopy->childIds().empty());
+}

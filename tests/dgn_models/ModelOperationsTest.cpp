@@ -2,6 +2,8 @@
 // views, what it refers to, entry ids, sheet values and drawing order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,6 +24,9 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "cells/DgAnnotationCells.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgCellRecord.h"
+#include "linkages/DgLinkageKinds.h"
 #include "geometry/DgLinearElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -531,4 +536,65 @@ TEST_F(ModelOperations, MakingAModelActiveMakesAViewGroupThatShowsItActive)
   view->setViewFlag7(true);
   db->setActiveModelId(fourth->elementId());
   EXPECT_EQ(db->getActiveViewGroupId(), first);
+}
+
+namespace
+{
+void addBRepLinkage(OdDgElement& e, double scale)
+{
+  OdDgLinkageBytes d(12, 0);
+  d[0] = 4;   // kind 4, mode 0
+  std::memcpy(d.data() + 4, &scale, 8);
+  ASSERT_EQ(e.addRawLinkage(0x522E, d.data(), d.size()), eOk);
+}
+
+double brepScale(const OdDgCellHeaderElement& cell)
+{
+  OdDgCellEmbeddedBRep b;
+  return cell.getEmbeddedBRep(b) ? b.scale : -1.0;
+}
+} // namespace
+
+// A solid that joins a model keeps its size: its body takes the ratio of
+// the unit factor it had to the one the model gives it. Plain cells carry
+// nothing, and a model working in design units changes nothing.
+TEST_F(ModelOperations, ASolidJoiningAModelKeepsItsSize)
+{
+  struct Case
+  {
+    const char* name;
+    int workingUnitKind;
+    bool solid;
+  };
+  const Case cases[] = {
+      {"solid, master units", 3, true},
+      {"solid, design units", 0, true},
+      {"plain cell, master units", 3, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A database of its own each time: a change of units rescales what the
+    // model already holds.
+    OdDgDatabasePtr own = services->createDatabase();
+    own->initialize();
+    OdDgModelPtr model = own->models().front();
+    ASSERT_EQ(eOk, model->setWorkingUnitKind(c.workingUnitKind));
+    const double uors = model->convertWorkingUnitsToUORs(1.0);
+    if (c.workingUnitKind == 3)
+      ASSERT_GT(std::fabs(uors - 1.0), 1e-6) << "the model's master units must differ from its design units";
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    OdSmartPtr<OdDgLine3d> edge = OdDgLine3d::createObject();
+    edge->setEndPoint(OdGePoint3d(1, 0, 0));
+    cell->add(edge.get());
+    if (c.solid)
+      addBRepLinkage(*cell, 2.0);
+    ASSERT_NEAR(1.0, odDgGetElementScaleFactor(cell.get()), 1e-12);
+    model->addElement(cell.get());
+    if (c.solid)
+      EXPECT_NEAR(2.0 / uors, brepScale(*cell), 1e-12);
+    else
+      EXPECT_FALSE(cell->hasLinkage(0x522E));
+    EXPECT_EQ(model->elementId(), cell->getRootModelId());
+  }
 }

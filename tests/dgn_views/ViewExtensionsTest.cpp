@@ -5,7 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#include "displaystyles/DgDisplayStyleRecord.h"
 #include "displaystyles/DgDisplayStyleTable.h"
+#include "geometry/DgColorTableElement.h"
+#include "lights/DgImageBackground.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -287,5 +290,114 @@ TEST(ViewExtensions, AViewHandsItsStyleAndBackgroundToItsViewport)
   EXPECT_EQ(0x02u, loose->setAttributes(&traits) & 0x02u);
   EXPECT_EQ(nullptr, traits.style);
   EXPECT_EQ(nullptr, traits.picture);
+}
+
+
+namespace
+{
+// A display style of the fixture's database that overrides the background
+// colour.
+OdDgDisplayStyleTableRecordPtr addBackgroundStyle(Extended& t, OdDgElementId& id)
+{
+  OdSmartPtr<OdDgDisplayStyleTable> table = t.db->getDisplayStyleTable(kDgOpenForWrite);
+  OdDgDisplayStyleTableRecordPtr style =
+      OdDgDisplayStyleTableRecord::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+  id = t.db->addElement(style.get(), 0, table->elementId());
+  table->appendChildId(id);
+  style->setBackgroundColor(3);
+  return style;
+}
+} // namespace
+
+// A style that overrides the background sets up the database's image
+// background: its environment when the style shows one, else its colour;
+// without such a style the image background is switched off.
+TEST(ViewExtensions, AStyleThatOverridesTheBackgroundSetsUpTheImageBackground)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  OdDgElementId styleId;
+  OdDgDisplayStyleTableRecordPtr style = addBackgroundStyle(t, styleId);
+  ASSERT_TRUE(style->isBackgroundColorOverridden());
+  view->setDisplayStyleId(styleId);
+  const OdDgElementId pictureId = t.db->getDefaultImageBackgroundId();
+  OdSmartPtr<OdDgImageBackground> picture = OdDgImageBackground::cast(pictureId.openObject().get());
+  ASSERT_FALSE(picture.isNull());
+  const OdUInt32 colour3 = OdDgColorTable::lookupRGB(t.db.get(), 3);
+  ASSERT_NE(colour3, OdDgColorTable::lookupRGB(t.db.get(), 4)) << "the colour must tell the index";
+
+  ViewportTraits traits;
+  view->setAttributes(&traits);
+  EXPECT_TRUE(picture->isEnabled());
+  EXPECT_EQ(colour3, picture->getBackgroundColor());
+  EXPECT_EQ(0u, picture->getGroundColor());
+  EXPECT_EQ(stubOf(pictureId), traits.picture);
+
+  // An environment shown by the style wins over its colour.
+  style->setEnvironmentTypeDisplayed(2);
+  style->setEnvironmentName(OdString("sky"));
+  style->setGroundPlaneColor(0.5, 0.25, 1.0);
+  style->setDisplayGroundPlaneFlag(true);
+  ViewportTraits withEnvironment;
+  view->setAttributes(&withEnvironment);
+  EXPECT_TRUE(picture->isEnabled());
+  EXPECT_EQ(OdString("sky"), picture->getEnvironmentName());
+  EXPECT_EQ(0xFF3F7Fu, picture->getGroundColor());
+  EXPECT_TRUE(picture->getGroundPlane());
+  EXPECT_EQ(0u, picture->getBackgroundColor()) << "switching off first forgets the colour";
+  EXPECT_EQ(stubOf(pictureId), withEnvironment.picture);
+
+  // Without a style: off, and forgotten; the picture only for a view that
+  // shows it.
+  view->setDisplayStyleId(OdDgElementId());
+  view->setViewFlag29(false);
+  ViewportTraits plain;
+  view->setAttributes(&plain);
+  EXPECT_FALSE(picture->isEnabled());
+  EXPECT_TRUE(picture->getEnvironmentName().isEmpty());
+  EXPECT_EQ(0u, picture->getGroundColor());
+  EXPECT_FALSE(picture->getGroundPlane());
+  EXPECT_EQ(nullptr, plain.picture);
+}
+
+// A named picture with its own switch on stays off for a styled view that
+// does not show pictures, and is switched on for one that does.
+TEST(ViewExtensions, ANamedPictureStaysOffForAViewThatDoesNotShowIt)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  OdDgElementId styleId;
+  addBackgroundStyle(t, styleId);
+  view->setDisplayStyleId(styleId);
+  t.db->setImageBackgroundName(OdString("sky.jpg"));
+  const OdDgElementId pictureId = t.db->getDefaultImageBackgroundId();
+  OdSmartPtr<OdDgImageBackground> picture = OdDgImageBackground::cast(pictureId.openObject().get());
+  ASSERT_EQ(OdString("sky.jpg"), picture->getImageFileName());
+
+  struct Case
+  {
+    const char* name;
+    bool secondSwitch;
+    bool showPicture;
+    bool enabled;
+  };
+  const Case cases[] = {
+    {"own switch, view without pictures", true, false, false},
+    {"own switch, view with pictures", true, true, true},
+    {"no own switch", false, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    picture->setSecondSwitch(c.secondSwitch);
+    picture->setEnabled(!c.enabled);
+    view->setViewFlag29(c.showPicture);
+    ViewportTraits traits;
+    view->setAttributes(&traits);
+    EXPECT_EQ(c.enabled, picture->isEnabled());
+    EXPECT_EQ(c.enabled ? OdDgColorTable::lookupRGB(t.db.get(), 3) : 0u, picture->getBackgroundColor());
+    EXPECT_EQ(stubOf(pictureId), traits.picture) << "a styled view always hands the image background on";
+    EXPECT_EQ(OdString("sky.jpg"), picture->getImageFileName());
+  }
 }
 

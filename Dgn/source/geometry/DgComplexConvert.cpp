@@ -175,6 +175,9 @@ OdDgElementPtr OdDgComplexCurve::convertTo(bool threeD) const
     throw OdError(eWrongObjectType);
   if (chain->elementId().database())
     throw OdError(eAlreadyInDb);
+  // The new chain belongs with the source's database without joining it,
+  // so that its levels, colours and styles are still found there.
+  chain->setDatabase(database());
   // The header as it is, with the other dimension's flag; the members come
   // from the conversion, never from this chain's list.
   OdDgRecordKey key;

@@ -292,6 +292,8 @@ OdResult OdDgCurveElement2d::takeTwinOf(const OdDgElement& source, const std::ve
   copyRecordFrom(source);
   m_id = OdDgElementId();
   m_ownerId = OdDgElementId();
+  // The twin stays outside any database but belongs with the source's.
+  setDatabase(source.database());
   m_threeD = false;
   m_disp.setPropertyBit(11, m_threeD);
   return storeOwnFields(fields);
@@ -433,6 +435,8 @@ OdResult OdDgCurveElement3d::takeTwinOf(const OdDgElement& source, const std::ve
   copyRecordFrom(source);
   m_id = OdDgElementId();
   m_ownerId = OdDgElementId();
+  // The twin stays outside any database but belongs with the source's.
+  setDatabase(source.database());
   m_threeD = true;
   m_disp.setPropertyBit(11, m_threeD);
   return storeOwnFields(fields);

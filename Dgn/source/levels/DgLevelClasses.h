@@ -426,6 +426,43 @@ private:
 };
 typedef OdSmartPtr<OdDgLevelFilterTableRecord> OdDgLevelFilterTableRecordPtr;
 
+// The level filter that evaluates its criteria: a level's name must contain
+// the "level-name" text (case-sensitive, no wildcards) and be one of the
+// quoted "level-group" names; an empty expression accepts every level. A
+// filter record of the same class and record as any other (it answers as a
+// level filter record), made by its own createObject.
+class OdDgLevelNameAndGroupFilter : public OdDgLevelFilterTableRecord
+{
+public:
+  static OdSmartPtr<OdDgLevelNameAndGroupFilter> createObject();
+
+  bool filter(const OdDgElement* level) const override;
+
+  // Like the record's own expression setters these add no write check of
+  // their own.
+  bool hasNameExpression() const;
+  void clearNameExpression();
+  OdString getNameExpression() const;
+  void setNameExpression(const OdString& expression);
+  bool hasGroupExpression() const;
+  void clearGroupExpression();
+
+  OdUInt32 getGroupCount() const;
+  // The database's live level of the index-th group name, opened in `mode`;
+  // null past the end, outside a database, without a level table or such
+  // a level. OdError(eNotThatKindOfClass) when the element under the name
+  // is no level.
+  // `mode` is kDgOpenForRead (0, the default) or kDgOpenForWrite.
+  OdSmartPtr<OdDgLevelTableRecord> getGroupLevel(OdUInt32 index, int mode = 0) const;
+  // Write check, then the group list is rewritten from the names it holds
+  // (cleared when none remain): adding a name already there, or removing
+  // one that is not, changes nothing.
+  void addGroup(const OdDgLevelTableRecord* level);
+  void removeGroupAt(OdUInt32 index);
+  void removeGroup(const OdDgLevelTableRecord* level);
+};
+typedef OdSmartPtr<OdDgLevelNameAndGroupFilter> OdDgLevelNameAndGroupFilterPtr;
+
 // The level filter table (table kind 4): the filter members a filter can
 // test, each with an id, a type, a name and a default text, stored as filter
 // member linkages of the table, and the filters themselves. Every change of

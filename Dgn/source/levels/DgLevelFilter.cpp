@@ -339,7 +339,7 @@ OdString odDgLevelGroupExpression(const std::vector<OdString>& names)
   return out;
 }
 
-bool OdDgLevelNameAndGroupFilter::filter(const OdString& levelName) const
+bool OdDgLevelNameAndGroupCriteria::filter(const OdString& levelName) const
 {
   const OdString name = getNameExpression();
   if (!name.isEmpty() && levelName.find(name.c_str()) < 0)
@@ -353,43 +353,43 @@ bool OdDgLevelNameAndGroupFilter::filter(const OdString& levelName) const
   return false;
 }
 
-bool OdDgLevelNameAndGroupFilter::filter(const OdDgElement* level) const
+bool OdDgLevelNameAndGroupCriteria::filter(const OdDgElement* level) const
 {
   return level && filter(odDgTableRecordName(level));
 }
 
-OdString OdDgLevelNameAndGroupFilter::getNameExpression() const
+OdString OdDgLevelNameAndGroupCriteria::getNameExpression() const
 {
   return m_record.getFilterExpression(kNameMember);
 }
 
-void OdDgLevelNameAndGroupFilter::setNameExpression(const OdString& expression)
+void OdDgLevelNameAndGroupCriteria::setNameExpression(const OdString& expression)
 {
   m_record.setFilterExpression(kNameMember, expression);
 }
 
-bool OdDgLevelNameAndGroupFilter::hasGroupExpression() const
+bool OdDgLevelNameAndGroupCriteria::hasGroupExpression() const
 {
   return !m_record.getFilterExpression(kGroupMember).isEmpty();
 }
 
-void OdDgLevelNameAndGroupFilter::clearGroupExpression()
+void OdDgLevelNameAndGroupCriteria::clearGroupExpression()
 {
   m_record.setFilterExpression(kGroupMember, OdString());
 }
 
-OdUInt32 OdDgLevelNameAndGroupFilter::getGroupCount() const
+OdUInt32 OdDgLevelNameAndGroupCriteria::getGroupCount() const
 {
   return static_cast<OdUInt32>(odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember)).size());
 }
 
-OdString OdDgLevelNameAndGroupFilter::getGroupName(OdUInt32 index) const
+OdString OdDgLevelNameAndGroupCriteria::getGroupName(OdUInt32 index) const
 {
   const std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
   return index < names.size() ? names[index] : OdString();
 }
 
-OdDgElementId OdDgLevelNameAndGroupFilter::getGroupLevelId(OdUInt32 index, OdDgDatabase* database) const
+OdDgElementId OdDgLevelNameAndGroupCriteria::getGroupLevelId(OdUInt32 index, OdDgDatabase* database) const
 {
   const OdString name = getGroupName(index);
   if (name.isEmpty() || !database)
@@ -398,7 +398,7 @@ OdDgElementId OdDgLevelNameAndGroupFilter::getGroupLevelId(OdUInt32 index, OdDgD
   return table.isNull() ? OdDgElementId() : table->getAt(name);
 }
 
-OdDgLevelTableRecordPtr OdDgLevelNameAndGroupFilter::getGroupLevel(OdUInt32 index, OdDgDatabase* database,
+OdDgLevelTableRecordPtr OdDgLevelNameAndGroupCriteria::getGroupLevel(OdUInt32 index, OdDgDatabase* database,
                                                                     int mode) const
 {
   const OdDgElementId id = getGroupLevelId(index, database);
@@ -412,12 +412,12 @@ OdDgLevelTableRecordPtr OdDgLevelNameAndGroupFilter::getGroupLevel(OdUInt32 inde
   return OdDgLevelTableRecordPtr(static_cast<OdDgLevelTableRecord*>(element.get()));
 }
 
-void OdDgLevelNameAndGroupFilter::setGroupNames(const std::vector<OdString>& names)
+void OdDgLevelNameAndGroupCriteria::setGroupNames(const std::vector<OdString>& names)
 {
   m_record.setFilterExpression(kGroupMember, odDgLevelGroupExpression(names));
 }
 
-void OdDgLevelNameAndGroupFilter::addGroup(const OdString& levelName)
+void OdDgLevelNameAndGroupCriteria::addGroup(const OdString& levelName)
 {
   std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
   for (const OdString& n : names)
@@ -427,7 +427,7 @@ void OdDgLevelNameAndGroupFilter::addGroup(const OdString& levelName)
   setGroupNames(names);
 }
 
-void OdDgLevelNameAndGroupFilter::removeGroupAt(OdUInt32 index)
+void OdDgLevelNameAndGroupCriteria::removeGroupAt(OdUInt32 index)
 {
   std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
   if (index >= names.size())
@@ -436,7 +436,7 @@ void OdDgLevelNameAndGroupFilter::removeGroupAt(OdUInt32 index)
   setGroupNames(names);
 }
 
-void OdDgLevelNameAndGroupFilter::removeGroup(const OdString& levelName)
+void OdDgLevelNameAndGroupCriteria::removeGroup(const OdString& levelName)
 {
   std::vector<OdString> names = odDgLevelGroupNames(m_record.getFilterExpression(kGroupMember));
   for (auto it = names.begin(); it != names.end(); ++it)

@@ -122,16 +122,16 @@ std::vector<OdString> odDgLevelGroupNames(const OdString& expression);
 // The names each in double quotes, joined by bars; empty for no names.
 OdString odDgLevelGroupExpression(const std::vector<OdString>& names);
 
-// The level filter that evaluates two of its record's expressions: the
-// "level-name" text, which a level's name must contain (case-sensitive,
+// The criteria of the name and group level filter: two of a filter
+// record's expressions, the "level-name" text, which a level's name must contain (case-sensitive,
 // no wildcards), and the "level-group" names, one of which a level's name
 // must be. An empty expression accepts every level. It works on the filter
 // record it is given and keeps nothing of its own; the expressions act on
 // the record's first member of each name, and nothing happens without one.
-class OdDgLevelNameAndGroupFilter
+class OdDgLevelNameAndGroupCriteria
 {
 public:
-  explicit OdDgLevelNameAndGroupFilter(OdDgLevelFilterTableRecordImpl& record) : m_record(record) {}
+  explicit OdDgLevelNameAndGroupCriteria(OdDgLevelFilterTableRecordImpl& record) : m_record(record) {}
 
   bool filter(const OdString& levelName) const;
   // The level's name; a null level passes nothing.

@@ -217,6 +217,99 @@ bool OdDgLevelFilterTableRecord::filter(const OdDgElement*) const
 }
 
 // ---------------------------------------------------------------------------
+// The name and group filter: its criteria act on a merged copy of its
+// fields, stored back after a change.
+
+OdSmartPtr<OdDgLevelNameAndGroupFilter> OdDgLevelNameAndGroupFilter::createObject()
+{
+  return OdRxObjectImpl<OdDgLevelNameAndGroupFilter>::createObject();
+}
+
+bool OdDgLevelNameAndGroupFilter::filter(const OdDgElement* level) const
+{
+  if (!OdDgLevelFilterTableRecord::filter(level))
+    return false;
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  return OdDgLevelNameAndGroupCriteria(impl).filter(level);
+}
+
+bool OdDgLevelNameAndGroupFilter::hasNameExpression() const
+{
+  return !getNameExpression().isEmpty();
+}
+
+void OdDgLevelNameAndGroupFilter::clearNameExpression()
+{
+  setNameExpression(OdString());
+}
+
+OdString OdDgLevelNameAndGroupFilter::getNameExpression() const
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  return OdDgLevelNameAndGroupCriteria(impl).getNameExpression();
+}
+
+void OdDgLevelNameAndGroupFilter::setNameExpression(const OdString& expression)
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  OdDgLevelNameAndGroupCriteria(impl).setNameExpression(expression);
+  storeExpressions(impl);
+}
+
+bool OdDgLevelNameAndGroupFilter::hasGroupExpression() const
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  return OdDgLevelNameAndGroupCriteria(impl).hasGroupExpression();
+}
+
+void OdDgLevelNameAndGroupFilter::clearGroupExpression()
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  OdDgLevelNameAndGroupCriteria(impl).clearGroupExpression();
+  storeExpressions(impl);
+}
+
+OdUInt32 OdDgLevelNameAndGroupFilter::getGroupCount() const
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  return OdDgLevelNameAndGroupCriteria(impl).getGroupCount();
+}
+
+OdDgLevelTableRecordPtr OdDgLevelNameAndGroupFilter::getGroupLevel(OdUInt32 index, int mode) const
+{
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  return OdDgLevelNameAndGroupCriteria(impl).getGroupLevel(index, database(), mode);
+}
+
+void OdDgLevelNameAndGroupFilter::addGroup(const OdDgLevelTableRecord* level)
+{
+  assertWriteEnabled();
+  if (!level)
+    return;
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  OdDgLevelNameAndGroupCriteria(impl).addGroup(odDgTableRecordName(level));
+  storeExpressions(impl);
+}
+
+void OdDgLevelNameAndGroupFilter::removeGroupAt(OdUInt32 index)
+{
+  assertWriteEnabled();
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  OdDgLevelNameAndGroupCriteria(impl).removeGroupAt(index);
+  storeExpressions(impl);
+}
+
+void OdDgLevelNameAndGroupFilter::removeGroup(const OdDgLevelTableRecord* level)
+{
+  assertWriteEnabled();
+  if (!level)
+    return;
+  OdDgLevelFilterTableRecordImpl impl = fields();
+  OdDgLevelNameAndGroupCriteria(impl).removeGroup(odDgTableRecordName(level));
+  storeExpressions(impl);
+}
+
+// ---------------------------------------------------------------------------
 // The table
 
 OdDgLevelFilterTable::OdDgLevelFilterTable()

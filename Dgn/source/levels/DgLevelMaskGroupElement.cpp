@@ -2,6 +2,7 @@
 #include "elements/DgElement.h"
 
 #include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "extensions/DgExtendedTypeXAttribute.h"
 #include "extensions/DgExtensionClasses.h"
 #include "levels/DgLevelMaskGroup.h"
@@ -114,6 +115,35 @@ OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentLevelMaskGroup::createIte
   // The group's children are its masks: it walks them whatever the element
   // core counts as a complex kind.
   return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
+OdDgElementPtr OdDgReferenceAttachmentLevelMaskGroup::clone() const
+{
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
+  OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
+  if (!made)
+    throw OdError(eNotThatKindOfClass);
+  while (!made->childIds().empty())
+    made->removeChildId(made->childIds().front());
+  // A handle set since the group was read is not in its record yet.
+  made->m_handle = m_handle;
+  made->m_handleSet = m_handleSet;
+  OdDgDatabase* db = database();
+  if (!db)
+    return copy;
+  db->addElement(made, 0);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (const OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+    {
+      OdDgElementPtr maskCopy = odDgCopyOfElement(*mask);
+      made->add(OdDgLevelMask::cast(maskCopy.get()).get());
+    }
+  }
+  return copy;
 }
 
 void OdDgReferenceAttachmentLevelMaskGroup::prepareForSave()

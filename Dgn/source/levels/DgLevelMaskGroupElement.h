@@ -32,6 +32,11 @@ public:
   void add(OdDgLevelMask* mask);
   // The group's masks (its children), from the first or from the last.
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // A copy of the group with copies of its live masks. Masks live only in
+  // a database, so the copy of a group in one joins that database without
+  // an owner (a view's add places it); the copy of a group outside any
+  // database, which holds no masks, stays outside too.
+  OdDgElementPtr clone() const;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Writes the attach path when the handle no longer matches it, and gives

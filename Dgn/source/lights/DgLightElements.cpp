@@ -44,3 +44,14 @@ OdDgImageBackground::OdDgImageBackground()
 }
 
 void OdDgImageBackground::setImageName(const OdString& name) { assign(*this, m_imageName, name); }
+
+void OdDgImageBackground::setEnabled(bool on)
+{
+  m_enabled = on;
+  if (on)
+    return;
+  m_environmentName.empty();
+  m_backgroundColor = 0;
+  m_groundColor = 0;
+  m_groundPlane = false;
+}

@@ -17,6 +17,7 @@
 #include "tables/DgTables.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
+#include "cells/DgCellKinds.h"
 #include "cells/DgDetailingSymbol.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -112,6 +113,9 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     for (const OdDgElementId& id : model.controlElementIds())
       if (!openAs<OdDgVariablesList>(id, false).isNull())
         return OdDgElementId();
+  // The unit factor the element had before it joins: a solid keeps its
+  // size when the model's units differ.
+  const double factorBefore = odDgGetElementScaleFactor(element);
   if (OdDgDatabase* own = element->elementId().database())
   {
     if (own != db)
@@ -137,6 +141,11 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   element->setOwnerId(self);
   if (!self.isNull())
     element->setLevelFromModel(true, true, &self);
+  if (!self.isNull() && dynamic_cast<OdDgGraphicsElement*>(element))
+  {
+    const double factorAfter = odDgGetElementScaleFactor(element);
+    odDgSetModelIdAndBRepFactor(element, self, factorAfter != 0.0 ? factorBefore / factorAfter : 1.0);
+  }
   if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element))
     variables->setUnitsInfo(model.getMasterUnit());
   // A detailing symbol that joins marked for update places its children

@@ -286,25 +286,13 @@ bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
 // attachment of `handle`.
 OdDgElementPtr addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
 {
-  OdDgElementPtr copy = odDgCopyOfElement(group);
-  OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
-  if (!made)
+  const OdDgReferenceAttachmentLevelMaskGroup* source = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&group);
+  if (!source)
     throw OdError(eNotThatKindOfClass);
-  while (!made->childIds().empty())
-    made->removeChildId(made->childIds().front());
+  OdDgElementPtr copy = source->clone();
+  OdDgReferenceAttachmentLevelMaskGroup* made = static_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
   view.add(made);
   made->setReferenceAttachHandle(handle);
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(group.childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
-    {
-      OdDgElementPtr maskCopy = odDgCopyOfElement(*mask);
-      made->add(OdDgLevelMask::cast(maskCopy.get()).get());
-    }
-  }
   return copy;
 }
 } // namespace

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "geometry/DgColorTableElement.h"
+#include "lights/DgImageBackground.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "models/DgGiExtCalcSkipInvisible.h"
 #include "models/DgViewRecord.h"
@@ -236,6 +239,19 @@ void OdDgDisplayStyleViewPE::setDisplayStyle(OdDgView* view, const OdDgElementId
   view->setDisplayStyleId(style);
 }
 
+namespace
+{
+// Red, green and blue parts in [0, 1] as the bytes of a 24-bit colour, red
+// lowest.
+OdUInt32 odDgColorBytes(const double rgb[3])
+{
+  OdUInt32 value = 0;
+  for (int i = 0; i < 3; ++i)
+    value |= (OdUInt32(rgb[i] * 255.0) & 0xFFu) << (8 * i);
+  return value;
+}
+} // namespace
+
 OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   const OdUInt32 flags = OdDgElement::subSetAttributes(traits) | 0x02;
@@ -247,11 +263,52 @@ OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
   OdDgDatabase* db = database();
   if (!db)
     return flags;
-  // No display style here replaces the background (its record keeps no
-  // background of its own yet): the picture behind the view is the
-  // database's image background, when the view shows it.
+  OdRxObjectPtr x = OdDgView::desc() ? OdDgView::desc()->getX(OdDgDisplayStyleViewPE::desc()) : OdRxObjectPtr();
+  const OdDgDisplayStyleViewPE* pe = dynamic_cast<const OdDgDisplayStyleViewPE*>(x.get());
+  if (!pe)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementId styleId = pe->getDisplayStyleId(this);
+  OdDgDisplayStyleTableRecordPtr style;
+  if (!styleId.isNull())
+  {
+    OdDgElementPtr element = styleId.openObject();
+    style = OdDgDisplayStyleTableRecord::cast(element.get());
+    if (!element.isNull() && style.isNull())
+      throw OdError(eNotThatKindOfClass);
+  }
+  // The database keeps one image background for all its views; each view
+  // sets it up for itself as it is drawn, so the views of one database are
+  // set up one after the other.
+  const OdDgElementId pictureId = db->getDefaultImageBackgroundId();
+  OdDgElementPtr pictureElement = pictureId.isNull() ? OdDgElementPtr() : pictureId.openObject();
+  OdDgImageBackground* picture = dynamic_cast<OdDgImageBackground*>(pictureElement.get());
+  if (!style.isNull() && style->isBackgroundColorOverridden())
+  {
+    if (picture)
+    {
+      picture->setEnabled(false);
+      if (style->getEnvironmentTypeDisplayed() != 0)
+      {
+        picture->setEnabled(true);
+        picture->setEnvironmentName(style->getEnvironmentName());
+        picture->setGroundPlane(style->getDisplayGroundPlaneFlag());
+        double ground[3];
+        style->getGroundPlaneColor(ground[0], ground[1], ground[2]);
+        picture->setGroundColor(odDgColorBytes(ground));
+      }
+      else if (!(!picture->getImageFileName().isEmpty() && picture->getSecondSwitch() && !getViewFlag29()))
+      {
+        picture->setEnabled(true);
+        picture->setBackgroundColor(OdDgColorTable::lookupRGB(db, OdUInt32(style->getBackgroundColor())));
+      }
+    }
+    viewport->setBackground(stubOf(pictureId));
+    return flags;
+  }
+  if (picture)
+    picture->setEnabled(false);
   if (getViewFlag29())
-    viewport->setBackground(stubOf(db->getDefaultImageBackgroundId()));
+    viewport->setBackground(stubOf(pictureId));
   return flags;
 }
 
