@@ -614,7 +614,7 @@ void OdDgDatabase::stampStoredHandle(OdDgElement& element)
 {
   // The stored record names its element by handle: a new element, or one
   // whose handle was taken, must say the handle it now has.
-  // Linkages changed since the record was read are part of it.
+  // Linkages changed since the record was read go with it.
   const OdUInt64 handle = element.elementId().getHandle();
   OdDgByteArray bytes;
   if (!element.recordBytes().empty())
