@@ -535,3 +535,28 @@ TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)
   EXPECT_NE(OdDgSharedCellDefinitionTable::desc(), nullptr);
   EXPECT_NE(OdDgCollectionElement::desc(), nullptr);
 }
+
+TEST_F(DgnDatabase, HeaderDefaultsTakeTheFirstLiveLevelOrNone)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr levels = db->getLevelTable(kDgOpenForWrite);
+  const OdDgElementId defaultLevel = odDgTableGetAtEntryId(levels.get(), 64);
+  ASSERT_FALSE(defaultLevel.isNull());
+  OdDgElementPtr second = odDgCreateLevelRecord(OdString("Second"), 70);
+  db->addElement(second.get(), 0, levels->elementId());
+  odDgAppendTableRecord(levels.get(), second.get());
+  db->setActiveLevelEntryId(70);
+  db->headerSettings().setActiveModelEntryId(5);
+  db->initHeaderDefaults();
+  EXPECT_EQ(db->getActiveLevelEntryId(), 64u);
+  EXPECT_EQ(db->getActiveModelId(), db->modelAt(0)->elementId());
+  // The erased first level is passed over; with no live level none is active.
+  db->eraseElement(defaultLevel);
+  db->initHeaderDefaults();
+  EXPECT_EQ(db->getActiveLevelEntryId(), 70u);
+  db->eraseElement(second->elementId());
+  db->initHeaderDefaults();
+  EXPECT_EQ(static_cast<OdInt32>(db->getActiveLevelEntryId()), -1);
+  EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
+}

@@ -235,3 +235,43 @@ TEST_F(DgnLocksAndCells, AnAttachedRecoveryExtensionRunsAfterCompleteReads)
   EXPECT_EQ(recovery->databases.size(), 2u);
   std::remove(path.c_str());
 }
+
+TEST_F(DgnLocksAndCells, TheLockFlagsAreAnExtensionOfTheDatabaseClass)
+{
+  ASSERT_NE(OdDgDatabase::desc(), nullptr);
+  ASSERT_NE(OdDgDatabaseLockFlagsPE::desc(), nullptr);
+  ASSERT_NE(OdDgDatabaseRecoveryPE::desc(), nullptr);
+  EXPECT_EQ(db->isA(), OdDgDatabase::desc());
+  ASSERT_NE(OdDgTransactionReactor::desc(), nullptr);
+  for (const OdRxClass* cls :
+       {OdDgDatabaseLockFlagsPE::desc(), OdDgDatabaseRecoveryPE::desc(), OdDgTransactionReactor::desc()})
+  {
+    EXPECT_EQ(cls->myParent(), OdRxObject::desc());
+    EXPECT_THROW(cls->create(), OdError);              // no pseudo-constructor
+  }
+  // The database answers the query with the one object of the process.
+  OdSmartPtr<OdDgDatabaseLockFlagsPE> pe = OdDgDatabaseLockFlagsPE::cast(db.get());
+  ASSERT_FALSE(pe.isNull());
+  EXPECT_EQ(pe.get(), OdDgDatabaseLockFlagsPE::instance());
+  pe->setLockFlag1(db.get(), true);
+  EXPECT_TRUE(OdDgDatabaseLockFlagsPE::instance()->getLockFlag1(db.get()));
+  // No recovery extension is attached to the class.
+  EXPECT_TRUE(OdDgDatabaseRecoveryPE::cast(db.get()).isNull());
+  // A second registration is refused.
+  EXPECT_THROW(OdDgDatabaseLockFlagsPE::rxInit(), OdError);
+}
+
+TEST_F(DgnLocksAndCells, ARecoveryExtensionOfTheDatabaseClassRunsAfterAReadAsWell)
+{
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  OdSmartPtr<CountingRecovery> recovery(new OdRxObjectImpl<CountingRecovery>(), kOdRxAttach);
+  OdDgDatabase::desc()->addX(OdDgDatabaseRecoveryPE::desc(), recovery.get());
+  EXPECT_EQ(OdDgDatabaseRecoveryPE::of(db.get()).get(), recovery.get());
+  OdDgDatabasePtr streamed = services->createDatabase();
+  streamed->readFile(stream.get());
+  OdDgDatabase::desc()->delX(OdDgDatabaseRecoveryPE::desc());
+  ASSERT_EQ(recovery->databases.size(), 1u);
+  EXPECT_EQ(recovery->databases[0], streamed.get());
+  EXPECT_TRUE(OdDgDatabaseRecoveryPE::of(db.get()).isNull());
+}

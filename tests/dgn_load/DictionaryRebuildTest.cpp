@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 
@@ -11,6 +12,7 @@
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "extensions/DgNamedControls.h"
 
 using namespace dgtest;
 
@@ -133,10 +135,16 @@ TEST_F(DictionaryRebuild, StoredTablesBecomeATreeOfDictionaries)
   const OdDgDatabase::DictionaryInfo* a = db->getDictionaryInfo(db->getElementId(0x22));
   EXPECT_EQ(a->tableSettings[0], 3u);
   EXPECT_EQ(a->tableSettings[1], 4u);
-  // The tables a record names stay tables with their entries.
+  // The tables a record names stay tables, but their entries are the
+  // dictionaries' now, and the link to the table is gone from the record.
   OdDgElementPtr child = db->getElementId(0x24).openObject();
   EXPECT_TRUE(child->isKindOf(OdDgDictionaryTable::desc()));
-  EXPECT_EQ(child->childIds().size(), 1u);
+  EXPECT_TRUE(child->childIds().empty());
+  OdDgElementPtr dictA = db->getElementId(0x22).openObject();
+  EXPECT_EQ(dictA->childIds(), std::vector<OdDgElementId>{db->getElementId(0x25)});
+  EXPECT_FALSE(dictA->hasLinkage(0x56D0));
+  EXPECT_EQ(odDgDictionaryGetAt(*dictA, OdString("C")), db->getElementId(0x25));
+  EXPECT_EQ(rootDict->childIds(), (std::vector<OdDgElementId>{db->getElementId(0x22), db->getElementId(0x23)}));
 
   // The table outside the tree is a general non-model element now.
   const auto& dictionaries = db->collection(kDgDictionaries);
@@ -161,8 +169,112 @@ TEST_F(DictionaryRebuild, StoredTablesBecomeATreeOfDictionaries)
     EXPECT_EQ(before->isA(), after->isA());
   }
   EXPECT_EQ(nameOf(*back, back->getElementId(0x25)), "C");
+  EXPECT_EQ(back->getElementId(0x25).openObject()->ownerId(), back->getElementId(0x22));
+  EXPECT_EQ(back->getDictionaryInfo(back->getElementId(0x22))->childTable.getHandle(), 0x24u);
+  // The save left the tree in memory as it was.
+  EXPECT_EQ(db->getElementId(0x22).openObject().get(), dictA.get());
+  EXPECT_TRUE(dictA->isKindOf(OdDgDictionary::desc()));
+  EXPECT_EQ(dictA->ownerId(), root);
+  EXPECT_EQ(dictA->childIds(), std::vector<OdDgElementId>{db->getElementId(0x25)});
+  EXPECT_FALSE(dictA->hasLinkage(0x56D0));
+  EXPECT_TRUE(child->childIds().empty());
+  EXPECT_EQ(db->getRootDictionary().get(), rootDict.get());
   std::remove(path.c_str());
   std::remove(out.c_str());
+}
+
+TEST_F(DictionaryRebuild, DictionariesMadeInMemoryAreSavedAsTableRecords)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr root = db->getRootDictionary(kDgOpenForWrite);
+  ASSERT_TRUE(root.get());
+  auto make = [&](OdDgElement& parent, const char* name) {
+    OdDgElementPtr d = OdDgElement::cast(OdDgDictionary::desc()->create().get());
+    db->addElement(d.get(), 0);
+    d->setStringLinkageText(1, OdString(name));
+    odDgDictionaryAdd(parent, *d);
+    return d;
+  };
+  OdDgElementPtr outer = make(*root, "Outer");
+  OdDgElementPtr inner = make(*outer, "Inner");
+  OdDgElementPtr leaf = make(*root, "Leaf");
+  const std::size_t dictionaryTables = db->collection(kDgDictionaries).size();
+  const OdUInt64 seed = db->getHandleSeed();
+
+  const std::string out = tempPath("dict_made_tree.dgn");
+  db->writeFile(OdString(out));
+  // In memory nothing changed.
+  for (const OdDgElementPtr& d : {root, outer, inner, leaf})
+  {
+    EXPECT_EQ(d->elementId().openObject().get(), d.get());
+    EXPECT_TRUE(d->isKindOf(OdDgDictionary::desc()));
+  }
+  EXPECT_EQ(inner->ownerId(), outer->elementId());
+  EXPECT_EQ(outer->ownerId(), root->elementId());
+  EXPECT_FALSE(outer->hasLinkage(0x56D0));
+  EXPECT_EQ(db->collection(kDgDictionaries).size(), dictionaryTables);
+  EXPECT_EQ(db->getHandleSeed(), seed);
+
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  OdDgElementPtr backRoot = back->getRootDictionary();
+  ASSERT_TRUE(backRoot.get());
+  EXPECT_EQ(backRoot->elementId().getHandle(), root->elementId().getHandle());
+  ASSERT_EQ(backRoot->childIds().size(), 2u);
+  struct Case
+  {
+    const OdDgElementPtr* made;
+    const char* name;
+    const OdDgElementPtr* parent;
+  } cases[] = {{&outer, "Outer", &root}, {&inner, "Inner", &outer}, {&leaf, "Leaf", &root}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const OdDgElementId id = back->getElementId((*c.made)->elementId().getHandle());
+    OdDgElementPtr e = id.openObject();
+    ASSERT_TRUE(e.get());
+    EXPECT_TRUE(e->isKindOf(OdDgDictionary::desc()));
+    EXPECT_EQ(nameOf(*back, id), c.name);
+    EXPECT_EQ(e->ownerId().getHandle(), (*c.parent)->elementId().getHandle());
+    OdDgElementPtr parent = e->ownerId().openObject();
+    ASSERT_TRUE(parent.get());
+    EXPECT_EQ(odDgDictionaryGetAt(*parent, OdString(c.name)), id);
+  }
+  // The entries of Outer came through a table of their own.
+  const OdDgDatabase::DictionaryInfo* info = back->getDictionaryInfo(back->getElementId(outer->elementId().getHandle()));
+  ASSERT_NE(info, nullptr);
+  EXPECT_FALSE(info->childTable.isNull());
+  std::remove(out.c_str());
+}
+
+TEST_F(DictionaryRebuild, SavingTwiceWritesTheSameTree)
+{
+  const std::string path = writeTree("dict_twice.dgn", 0x21);
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  const std::string first = tempPath("dict_twice_1.dgn");
+  const std::string second = tempPath("dict_twice_2.dgn");
+  db->writeFile(OdString(first));
+  db->writeFile(OdString(second));
+  for (const std::string& out : {first, second})
+  {
+    SCOPED_TRACE(out);
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    EXPECT_EQ(back->collection(kDgDictionaries).size(), db->collection(kDgDictionaries).size());
+    for (OdUInt64 h : {0x21, 0x22, 0x23, 0x24, 0x25, 0x26})
+    {
+      SCOPED_TRACE(h);
+      OdDgElementPtr before = db->getElementId(h).openObject();
+      OdDgElementPtr after = back->getElementId(h).openObject();
+      ASSERT_TRUE(after.get());
+      EXPECT_EQ(before->recordBytes(), after->recordBytes());
+      EXPECT_EQ(before->childIds().size(), after->childIds().size());
+    }
+    std::remove(out.c_str());
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(DictionaryRebuild, NoRootOrAWrongRootConvertsNothing)
@@ -272,4 +384,107 @@ TEST_F(DictionaryRebuild, RealFilesGetTheirRootDictionary)
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data";
   EXPECT_GE(withDictionaries, 7);
+}
+
+TEST_F(DictionaryRebuild, RealFilesKeepTheirDictionaryTreeThroughASave)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data";
+  // Every dictionary by handle: its name, its owner's handle, its entries.
+  struct Node
+  {
+    std::string name;
+    OdUInt64 owner = 0;
+    std::vector<OdUInt64> entries;
+    bool operator==(const Node& o) const { return name == o.name && owner == o.owner && entries == o.entries; }
+  };
+  auto treeOf = [](OdDgDatabase& db) {
+    std::map<OdUInt64, Node> nodes;
+    std::vector<OdDgElementId> pending{db.getRootDictionaryId()};
+    while (!pending.empty())
+    {
+      const OdDgElementId id = pending.back();
+      pending.pop_back();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->isKindOf(OdDgDictionary::desc()) || nodes.count(id.getHandle()))
+        continue;
+      Node& n = nodes[id.getHandle()];
+      n.name = str(odDgDictionaryName(*e));
+      n.owner = e->ownerId().getHandle();
+      for (const OdDgElementId& child : e->childIds())
+      {
+        if (child.isErased())
+          continue;
+        n.entries.push_back(child.getHandle());
+        pending.push_back(child);
+      }
+    }
+    return nodes;
+  };
+  int compared = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    std::ifstream probe(path);
+    if (!probe)
+      continue;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;                                           // protected files
+    }
+    if (db->getRootDictionaryId().isNull())
+      continue;
+    const auto before = treeOf(*db);
+    const std::string out = tempPath("dict_real_back.dgn");
+    db->writeFile(OdString(out));
+    EXPECT_TRUE(treeOf(*db) == before);
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out));
+    std::remove(out.c_str());
+    const auto after = treeOf(*back);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& entry : before)
+    {
+      SCOPED_TRACE(entry.first);
+      auto it = after.find(entry.first);
+      ASSERT_NE(it, after.end());
+      EXPECT_EQ(it->second.name, entry.second.name);
+      EXPECT_EQ(it->second.owner, entry.second.owner);
+      EXPECT_EQ(it->second.entries, entry.second.entries);
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 7);
+}
+
+TEST_F(DictionaryRebuild, ADictionaryWithAnEmptyEntryTableKeepsItsLinkWhenSaved)
+{
+  auto header = record(9, 0, 10348, 0x10);
+  putU64(header, kDictionaryHandleAt, 0x21);
+  std::vector<std::vector<OdUInt8>> recs = {header, table(0x21, 1), entry(0x22, "Empty", 5, 0x24), table(0x24, 0, 1, 2)};
+  const std::string path = tempPath("dict_empty_table.dgn");
+  writeV8(path, {}, nullptr, nullptr, {{"$1", stream(chunkData(recs, static_cast<OdUInt32>(recs.size())), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path));
+  const OdDgDatabase::DictionaryInfo* info = db->getDictionaryInfo(db->getElementId(0x22));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->childTable.getHandle(), 0x24u);
+  EXPECT_TRUE(db->getElementId(0x22).openObject()->childIds().empty());
+  const std::string out = tempPath("dict_empty_table_back.dgn");
+  db->writeFile(OdString(out));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out));
+  const OdDgDatabase::DictionaryInfo* backInfo = back->getDictionaryInfo(back->getElementId(0x22));
+  ASSERT_NE(backInfo, nullptr);
+  EXPECT_EQ(backInfo->childTable.getHandle(), 0x24u);
+  EXPECT_EQ(backInfo->tableSettings[0], 1u);
+  EXPECT_EQ(backInfo->tableSettings[1], 2u);
+  EXPECT_EQ(backInfo->value, 5u);
+  std::remove(path.c_str());
+  std::remove(out.c_str());
 }

@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "database/DgRxEvent.h"
+#include "registry/DgRegistryClasses.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -261,4 +262,39 @@ TEST(DgHostAppServices, ReadsAndSavesAreMetered)
   EXPECT_EQ(services->handedBack, services->handedOut);
   std::remove(path.c_str());
   std::remove(saved.c_str());
+}
+
+namespace
+{
+struct EditorLog : public OdDgEditorReactor
+{
+  std::vector<std::string> seen;
+  void fileRead(OdDgDatabase*, const OdString&) override { seen.push_back("fileRead"); }
+  void loadCompleted(OdDgDatabase*) override { seen.push_back("loadCompleted"); }
+};
+} // namespace
+
+TEST(DgEvents, TheEditorServiceIsTheEventService)
+{
+  EXPECT_TRUE(odDgEditor().isNull());
+  {
+    OdDgModuleScope module;
+    OdDgEditorPtr editor = odDgEditor();
+    ASSERT_FALSE(editor.isNull());
+    ASSERT_FALSE(odDgRxEvent().isNull());
+    EXPECT_EQ(static_cast<OdRxObject*>(editor.get()), static_cast<OdRxObject*>(odDgRxEvent().get()));
+    // A reactor added through the editor hears what the event service fires.
+    OdSmartPtr<EditorLog> r(new OdRxObjectImpl<EditorLog>(), kOdRxAttach);
+    editor->addReactor(r.get());
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->createDatabase();
+    const std::string path = tempPath("editor_events.dgn");
+    writeV8(path, {});
+    db->readFile(OdString(path));
+    EXPECT_EQ(r->seen, (std::vector<std::string>{"fileRead", "loadCompleted"}));
+    editor->removeReactor(r.get());
+    EXPECT_FALSE(odDgRxEvent()->hasReactor(r.get()));
+    std::remove(path.c_str());
+  }
+  EXPECT_TRUE(odDgEditor().isNull());
 }

@@ -6,7 +6,7 @@
 
 TEST(DgPrintAreaSettings, DefaultsAndLists)
 {
-  OdDgPrintStyleAreaSettings s;
+  OdDgPrintAreaSettings s;
   EXPECT_EQ(0, s.getMode());
   EXPECT_TRUE(s.getSearchMasterModel());
   EXPECT_TRUE(s.getSearchReferences());
@@ -46,7 +46,7 @@ TEST(DgPrintAreaSettings, FitModesFollowTheSwitches)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mode);
-    OdDgPrintStyleAreaSettings s;
+    OdDgPrintAreaSettings s;
     s.setMode(c.mode);
     s.setSearchMasterModel(c.master);
     s.setSearchReferences(c.references);
@@ -55,7 +55,7 @@ TEST(DgPrintAreaSettings, FitModesFollowTheSwitches)
     EXPECT_EQ(c.references, s.getSearchReferences());
   }
   // Master model off alone keeps a fit with references.
-  OdDgPrintStyleAreaSettings s;
+  OdDgPrintAreaSettings s;
   s.setMode(6);
   s.setSearchMasterModel(false);
   EXPECT_EQ(6, s.getMode());
@@ -71,7 +71,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
                {5, L"Fit"}, {6, L"Fit"}, {7, L"Fit"}, {8, L""}, {42, L""}};
   for (const auto& t : texts)
   {
-    OdDgPrintStyleAreaSettings s;
+    OdDgPrintAreaSettings s;
     s.setMode(t.mode);
     EXPECT_EQ(OdString(t.text), s.modeText()) << t.mode;
   }
@@ -90,7 +90,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
   };
   for (const auto& f : fits)
   {
-    OdDgPrintStyleAreaSettings s;
+    OdDgPrintAreaSettings s;
     if (f.withTypes)
       s.setTypes(types);
     s.setSearchMasterModel(f.master);
@@ -98,7 +98,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
     ASSERT_TRUE(s.setModeFromText(L"Fit"));
     EXPECT_EQ(f.expected, s.getMode()) << f.withTypes << f.master << f.references;
   }
-  OdDgPrintStyleAreaSettings s;
+  OdDgPrintAreaSettings s;
   ASSERT_TRUE(s.setModeFromText(L"AllCells"));
   EXPECT_EQ(4, s.getMode());
   EXPECT_FALSE(s.setModeFromText(L"Everything"));
@@ -115,7 +115,7 @@ TEST(DgPrintAreaSettings, ModeTextsOfTheDocument)
                {6, false, false, false}, {7, true, true, true}, {8, true, true, false}};
   for (const auto& l : lists)
   {
-    OdDgPrintStyleAreaSettings p;
+    OdDgPrintAreaSettings p;
     p.setMode(l.mode);
     EXPECT_EQ(l.lists, p.writesLists()) << l.mode;
     EXPECT_EQ(l.cellNames, p.writesCellNames()) << l.mode;

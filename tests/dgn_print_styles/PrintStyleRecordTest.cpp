@@ -131,7 +131,7 @@ TEST_F(PrintStyleRecord, SignatureCannotBeSetAndSettersCheckWriteAccess)
     [&] { r->setName(OdString(L"x")); }, [&] { r->setDefaultStyle(true); }, [&] { r->setViewNumber(3); },
     [&] { r->setCadSizeX(5); }, [&] { r->setRescale(1, 2); }, [&] { r->setRescaleXY(OdGePoint2d(1, 1)); },
     [&] { r->setCadRotation(4); }, [&] { r->setCadOrigin(OdGePoint2d(1, 2)); },
-    [&] { r->setModelNames(OdArray<OdString>()); }, [&] { r->setAreaSettings(OdDgPrintStyleAreaSettings()); },
+    [&] { r->setModelNames(OdArray<OdString>()); }, [&] { r->setAreaSettings(OdDgPrintAreaSettings()); },
     [&] { r->setLevelOverrides(OdArray<OdDgPrintStyleLevelOverride>()); },
     [&] { r->setReferenceOverrides(OdArray<OdDgPrintStyleReferenceOverride>()); },
     [&] { r->setRasterSizeMode(R::kScale); }, [&] { r->setRasterOrigin(OdGePoint2d(3, 3)); },
@@ -323,7 +323,7 @@ TEST_F(PrintStyleRecord, WholeValueSettersSetTheFlagOnEveryCall)
   ASSERT_EQ(2u, r->getLevelOverrides().size());
   EXPECT_TRUE(r->getLevelOverrides()[0].isOn);
 
-  OdDgPrintStyleAreaSettings area;
+  OdDgPrintAreaSettings area;
   area.setMode(6);
   area.setSearchReferences(false);
   area.setSearchMasterModel(false);

@@ -33,6 +33,10 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabase, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgTransactionReactor, OdRxObject)
 
 namespace
 {
@@ -606,6 +610,30 @@ void OdDgDatabase::assignPendingHandles()
   m_pending.clear();
 }
 
+void OdDgDatabase::stampStoredHandle(OdDgElement& element)
+{
+  // The stored record names its element by handle: a new element, or one
+  // whose handle was taken, must say the handle it now has.
+  // Linkages changed since the record was read go with it.
+  const OdUInt64 handle = element.elementId().getHandle();
+  OdDgByteArray bytes;
+  if (!element.recordBytes().empty())
+    element.writeRecord(bytes);
+  if (bytes.size() < OdDgRecord::kHeaderSize ||
+      (element.header().elementId == handle && OdDgRecordView(bytes).elementId() == handle))
+    return;
+  OdDgRecordEditor(bytes).setElementId(handle);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), element.getElementSubType());
+  const OdDgByteArray xattr = element.xAttributeSet();
+  const std::vector<OdDgElementId> children = element.childIds();
+  element.rereadOwnRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  element.setXAttributeSet(xattr);
+  if (element.childIds().empty())
+    for (const OdDgElementId& child : children)
+      element.appendChildId(child);
+}
+
 OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId)
 {
   if (!element)
@@ -631,26 +659,7 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
     recordAdded(stub);
     if (stub->handle > getHandleSeed())
       setHandleSeed(stub->handle);
-    // The stored record names its element by handle: a new element, or one
-    // whose handle was taken, must say the handle it now has.
-    // Linkages changed since the record was read are part of it.
-    OdDgByteArray bytes;
-    if (!element->recordBytes().empty())
-      element->writeRecord(bytes);
-    if (bytes.size() >= OdDgRecord::kHeaderSize && element->header().elementId != stub->handle)
-    {
-      OdDgByteArray record = bytes;
-      OdDgRecordEditor(record).setElementId(stub->handle);
-      OdDgRecordKey key;
-      key.read(record.data(), record.size(), element->getElementSubType());
-      const OdDgByteArray xattr = element->xAttributeSet();
-      const std::vector<OdDgElementId> children = element->childIds();
-      element->rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
-      element->setXAttributeSet(xattr);
-      if (element->childIds().empty())
-        for (const OdDgElementId& child : children)
-          element->appendChildId(child);
-    }
+    stampStoredHandle(*element);
     numberTextNode(element);
     // Followers hear of the element once it is fully in place; elements a
     // load adds were there all along.
@@ -1166,7 +1175,7 @@ void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
       events->fire([&](OdDgRxEventReactor* r) { r->fileRead(this, fileName); });
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
   }
-  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::of(this))
     recovery->afterRead(this);
 }
 
@@ -1213,7 +1222,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
   }
   if (!partial)
-    if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+    if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::of(this))
       recovery->afterRead(this);
 }
 
@@ -1264,7 +1273,7 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
   scope.done = true;
   if (OdDgRxEventPtr events = odDgRxEvent())
     events->fire([&](OdDgRxEventReactor* r) { r->loadCompleted(this); });
-  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::attached())
+  if (OdSmartPtr<OdDgDatabaseRecoveryPE> recovery = OdDgDatabaseRecoveryPE::of(this))
     recovery->afterRead(this);
 }
 
@@ -1284,7 +1293,9 @@ void OdDgDatabase::savePrepared(Save&& save)
   // the header for the file, the header keeps what it held.
   OdDgElementPtr header = getDesignFileHeaderId().openObject();
   const OdDgByteArray keptHeaderXAttributes = header.isNull() ? OdDgByteArray() : header->xAttributeSet();
+  DictionarySaveForm dictionaries;
   auto restore = [&] {
+    restoreDictionariesAfterSave(dictionaries);
     if (styles.get())
     {
       if (auto stored = odDgDatabaseHooks().displayStyleRecordsStored)
@@ -1301,6 +1312,7 @@ void OdDgDatabase::savePrepared(Save&& save)
     ensureActiveModel();
     ensureActiveViewGroup();
     prepareForSave();
+    convertDictionariesForSave(dictionaries);
     if (styles.get())
       if (auto store = odDgDatabaseHooks().storeDisplayStyleRecords)
         store(*styles);
@@ -1583,6 +1595,24 @@ OdDgModelTablePtr OdDgDatabase::getModelTable(int)
 
 void OdDgDatabase::addDefaultElements()
 {
+  // The tables a file may lack but every database keeps resident: a read
+  // gives them ids as initialize does. Empty, they are not saved.
+  for (OdDgBuiltinTable which : {kDgLevelTable, kDgLevelFilterTable, kDgFontTable, kDgTextStyleTable, kDgDimStyleTable,
+                                 kDgMaterialTable, kDgMultilineStyleTable, kDgLineStyleTable, kDgLineStyleDefTable,
+                                 kDgRegAppTable})
+  {
+    OdDgElementPtr table = builtinTable(which);
+    if (!table->elementId().isNull())
+      continue;
+    addElement(table.get(), 0);
+    // A read gives no record its handle; a table filled later is saved
+    // (through its getter, it is no element of the file's list) under the
+    // one it has.
+    stampStoredHandle(*table);
+    // Nothing of it comes from the file (see noteOwnStubs).
+    if (m_loading && table->elementId().stub())
+      m_ownStubs.insert(table->elementId().stub());
+  }
   const OdRxClass* defaults[] = {odDgDatabaseKindClass(kDgSunLightClass), odDgDatabaseKindClass(kDgImageBackgroundClass),
                                  OdDgWhiteMaterial::desc()};
   for (int i = 0; i < 3; ++i)
@@ -1983,9 +2013,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
 
   // What is active: the default level and model; no view group yet.
   OdDgHeaderSettings settings(dfh.get());
-  settings.setActiveLevelEntryId(static_cast<OdInt32>(OdDgTableRecords::kDefaultLevelEntryId));
-  settings.setActiveModelEntryId(0);
-  settings.setActiveViewGroupHandle(0);
+  initHeaderDefaults();
   settings.setLineStyleScale(1.0);
   putU32(m_header, kDefaultModelAt, 0);
   // The text settings and the default text style of a new drawing.
@@ -2001,6 +2029,30 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   }
   fileNonModelElements();
   m_initialized = true;
+}
+
+void OdDgDatabase::initHeaderDefaults()
+{
+  OdDgElementPtr header = ensureDesignFileHeader();
+  if (header.isNull())
+    return;
+  OdDgHeaderSettings settings(header.get());
+  OdInt32 level = -1;
+  if (OdDgElementPtr levels = m_tables[kDgLevelTable])
+    for (const OdDgElementId& id : levels->childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      if (OdDgElementPtr record = id.openObject())
+      {
+        level = static_cast<OdInt32>(odDgTableRecordEntryId(record.get()));
+        break;
+      }
+    }
+  settings.setActiveLevelEntryId(level);
+  settings.setActiveModelEntryId(0);
+  const OdDgElementId group = viewGroupForModel(getActiveModelId());
+  settings.setActiveViewGroupHandle(group.isNull() ? 0 : group.getHandle());
 }
 
 OdDgElementPtr OdDgDatabase::ensureDesignFileHeader()

@@ -111,6 +111,8 @@ constexpr int kDgOpenForWrite = 1;
 // notification is empty by default.
 class OdDgTransactionReactor : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgTransactionReactor);
+
 public:
   virtual void beforeTransactionStart(OdDgDatabase*) {}
   virtual void afterTransactionStart(OdDgDatabase*) {}
@@ -119,6 +121,9 @@ public:
   virtual void beforeTransactionAbort(OdDgDatabase*) {}
   virtual void afterTransactionAbort(OdDgDatabase*) {}
   virtual void beforeOutermostTransactionEnd(OdDgDatabase*) {}
+  // A slot kept for reactors written for the full interface; the database
+  // never sends it.
+  virtual void reservedNotification(OdDgDatabase*) {}
 };
 
 // The state of an element before a change: what undo and abort put back.
@@ -152,6 +157,11 @@ private:
 
 class OdDgDatabase : public OdRxObject, public OdDgLoadSink
 {
+  // A run-time class without a pseudo-constructor (databases come from the
+  // host services), registered by the DGN module: protocol extensions of
+  // the database (the lock flags) hang on it.
+  RX_DECLARE_MEMBERS(OdDgDatabase);
+
 public:
   explicit OdDgDatabase(OdDgHostAppServices* services);
   ~OdDgDatabase() override;
@@ -429,6 +439,11 @@ public:
   void loadHeaderColorsAndMaterials();
   // The header's material table data (a header is made when none is filed).
   void loadMaterialTableData();
+  // What a new database starts with as active (initialize runs it last):
+  // the entry id of the first live level of the level table (-1 without
+  // one), model entry 0 and the first view group that shows that model
+  // (none: handle 0). A header is made when none is filed.
+  void initHeaderDefaults();
 
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
@@ -1316,6 +1331,30 @@ private:
   std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
   void convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
                                 std::set<OdDgElementId>& visited);
+  // For the file alone, the tree takes the form files keep: the root
+  // dictionary hands its identity to a dictionary table, every dictionary
+  // to a dictionary table record of its parent's table, and a dictionary
+  // with entries links (dependency linkage, application 9994) the table
+  // that holds them: the one it was read with, else a new one. Nothing is
+  // recorded for undo; the restore hands every identity back and drops
+  // the new tables, so that a save leaves the tree as it was.
+  // Makes the element's stored record name the handle its id has.
+  void stampStoredHandle(OdDgElement& element);
+  struct DictionarySaveForm
+  {
+    struct Handed
+    {
+      OdDgElementPtr dictionary, stored;
+      OdDgElementId owner;
+      bool modified = false;
+    };
+    std::vector<Handed> handed;
+    // Tables that took entries, with the entry lists they had before.
+    std::vector<std::pair<OdDgElementPtr, std::vector<OdDgElementId>>> filled;
+    std::vector<OdDgElementId> made;
+  };
+  void convertDictionariesForSave(DictionarySaveForm& form);
+  void restoreDictionariesAfterSave(DictionarySaveForm& form);
   bool m_initialized = false;
   OdString m_storedText;
   OdInt32 m_fileKind = 2;

@@ -94,6 +94,12 @@ struct OdDgDatabaseHooks
   // ---- linkages
   // The handles the element's dependency linkages name, in their order.
   void (*dependencyHandles)(const OdDgElement& element, std::vector<OdUInt64>& handles) = nullptr;
+  // Drops the first element-id dependency linkage that names `handle`
+  // (the whole linkage); false when none does.
+  bool (*dropDependencyOn)(OdDgElement& element, OdUInt64 handle) = nullptr;
+  // Adds an element-id dependency linkage of that application and value
+  // naming `handle`.
+  void (*addDependencyOn)(OdDgElement& element, OdUInt16 appId, OdUInt16 appValue, OdUInt64 handle) = nullptr;
 
   // ---- display styles
   // After a read the display style table's styles become records of their

@@ -9,6 +9,9 @@
 #include "elements/DgElementUndo.h"
 #include "tables/DgTableRecord.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
+#include "record/DgElementRecord.h"
+#include "record/DgRecordView.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "tables/DgTables.h"
@@ -51,6 +54,12 @@ OdDgElementPtr handOverToDictionary(OdDgElement& element)
   // Converting what was read is no change of the drawing.
   dictionary->setModified(modified);
   return dictionary;
+}
+
+bool listed(const OdDgElement& element, const OdDgElementId& id)
+{
+  const std::vector<OdDgElementId>& children = element.childIds();
+  return std::find(children.begin(), children.end(), id) != children.end();
 }
 
 OdUInt64 leadingValue(const OdDgByteArray& data)
@@ -117,13 +126,35 @@ void OdDgDatabase::rebuildDictionaries()
     m_dictionaries[rootId] = DictionaryInfo();
     convertDictionaryEntries(rootId, entries, visited);
   }
+  // Tables an earlier rebuild met stay with the tree: a save fills them
+  // with their dictionary's entries again.
+  std::set<OdDgElementId> known;
+  if (!m_rootDictionaryId.isNull())
+    known.insert(m_rootDictionaryId);
+  for (const auto& entry : m_dictionaries)
+    if (!entry.second.childTable.isNull())
+      known.insert(entry.second.childTable);
   // Every dictionary table the tree did not reach is filed as a general
-  // non-model element.
+  // non-model element; those it reached keep no entries, which are their
+  // dictionaries' now.
   std::vector<OdDgElementId>& dictionaries = m_collections[kDgDictionaries];
   std::vector<OdDgElementId> kept, moved;
   for (const OdDgElementId& id : dictionaries)
   {
-    if (id.isErased() || visited.count(id))
+    if (visited.count(id) && !id.isErased())
+    {
+      kept.push_back(id);
+      OdDgElementPtr table = openIncludingErased(id);
+      if (table.get() && table->isKindOf(OdDgDictionaryTable::desc()))
+      {
+        const bool modified = table->isModified();
+        const std::vector<OdDgElementId> entries = table->childIds();
+        for (const OdDgElementId& entry : entries)
+          table->removeChildId(entry);
+        table->setModified(modified);
+      }
+    }
+    else if (id.isErased() || visited.count(id) || known.count(id))
       kept.push_back(id);
     else
       moved.push_back(id);
@@ -178,12 +209,27 @@ void OdDgDatabase::convertDictionaryEntries(const OdDgElementId& parent, const s
     const OdDgElementId table = childTableOf(*record, *this);
     OdDgElementPtr dictionary = handOverToDictionary(*record);
     dictionary->setOwnerId(owner);
+    // The root took its entries with the table's identity; deeper
+    // dictionaries list the entries their tables held.
+    if (OdDgElementPtr parentDictionary = openIncludingErased(owner))
+      if (!listed(*parentDictionary, id))
+        parentDictionary->appendChildId(id);
+    if (OdDgElementStub* stub = id.stub())
+      stub->owner = owner.stub();
     if (table.isNull() || visited.count(table))
     {
       m_dictionaries[id] = info;
       continue;
     }
     visited.insert(table);
+    // The link to the table is how files keep the tree; the dictionary
+    // holds its entries itself, and a save links a table again.
+    if (auto drop = odDgDatabaseHooks().dropDependencyOn)
+    {
+      const bool modified = dictionary->isModified();
+      drop(*dictionary, table.getHandle());
+      dictionary->setModified(modified);
+    }
     OdDgElementPtr tableElement = openIncludingErased(table);
     const OdDgByteArray own = odDgElementOwnData(*tableElement);
     info.childTable = table;
@@ -218,4 +264,243 @@ const OdDgDatabase::DictionaryInfo* OdDgDatabase::getDictionaryInfo(const OdDgEl
 {
   auto it = m_dictionaries.find(id);
   return it == m_dictionaries.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------
+// The stored form for a save
+
+namespace
+{
+// Dependency linkages of dictionary records that name their entry tables.
+constexpr OdUInt16 kDictionaryLinkApp = 9994;
+constexpr OdUInt32 kDictionaryKind = 9;
+constexpr OdUInt16 kNameLinkage = 0x56D2;
+
+// The element's record as it stands, when it is a record of `type` and the
+// dictionary kind; empty otherwise.
+OdDgByteArray storedDictionaryRecord(const OdDgElement& element, OdInt16 type)
+{
+  OdDgByteArray bytes;
+  element.writeRecord(bytes);
+  if (bytes.size() < OdDgRecord::kHeaderSize)
+    return OdDgByteArray();
+  OdDgElementHeader header;
+  OdByteReader reader(bytes.data(), bytes.size());
+  header.read(reader);
+  if (header.type != type || header.levelOrSubtype != kDictionaryKind)
+    return OdDgByteArray();
+  return bytes;
+}
+
+void putU16(OdDgByteArray& r, std::size_t at, OdUInt16 v) { OdByteWriter(r.data(), r.size()).u16At(at, v); }
+void putU32(OdDgByteArray& r, std::size_t at, OdUInt32 v) { OdByteWriter(r.data(), r.size()).u32At(at, v); }
+void putU64(OdDgByteArray& r, std::size_t at, OdUInt64 v) { OdByteWriter(r.data(), r.size()).u64At(at, v); }
+
+// A new element of the class the record names, stamped with `handle`.
+OdDgElementPtr elementOfRecord(OdDgByteArray bytes, OdUInt64 handle, const OdRxClass* expected)
+{
+  OdDgRecordEditor(bytes).setElementId(handle);
+  OdDgElementPtr e = odDgCreateElementFromRecord(bytes);
+  if (e.isNull() || !expected || !e->isKindOf(expected))
+    throw OdError(eNotThatKindOfClass);
+  return e;
+}
+
+// The table record a dictionary is stored as: the record it was read from
+// where it keeps one, else a new one with its value, linkages and name.
+OdDgElementPtr recordForDictionary(const OdDgElement& dictionary, const OdDgDatabase::DictionaryInfo* info)
+{
+  const OdUInt64 handle = dictionary.elementId().getHandle();
+  OdDgByteArray bytes = storedDictionaryRecord(dictionary, 95);
+  const bool stored = !bytes.empty();
+  if (!stored)
+  {
+    bytes.assign(OdDgRecord::kHeaderSize + 8, 0);
+    putU16(bytes, 4, 95);
+    putU32(bytes, 8, static_cast<OdUInt32>((bytes.size() - 4) / 2));
+    putU32(bytes, 12, static_cast<OdUInt32>((bytes.size() - 4) / 2));
+    putU32(bytes, 16, kDictionaryKind);
+    putU64(bytes, OdDgRecord::kHeaderSize, info ? info->value : 0);
+  }
+  OdDgElementPtr record = elementOfRecord(bytes, handle, OdDgDictionaryTableRecord::desc());
+  if (!stored)
+  {
+    for (const auto& entry : dictionary.linkages().store())
+      if (entry.second.size() > 4)
+        record->addRawLinkage(entry.first, entry.second.data() + 4, entry.second.size() - 4);
+    if (info && !info->name.isEmpty() && !record->hasLinkage(kNameLinkage))
+      odDgSetTableRecordName(record.get(), info->name);
+  }
+  record->setXAttributeSet(dictionary.xAttributeSet());
+  return record;
+}
+
+// A new dictionary table with the two settings the dictionary learnt from
+// the table it was read with.
+OdDgElementPtr newDictionaryTable(const OdDgDatabase::DictionaryInfo* info)
+{
+  OdDgByteArray bytes = odDgNewTableRecordBytes(kDictionaryKind, 0);
+  if (info && bytes.size() >= OdDgRecord::kHeaderSize + 8)
+  {
+    putU16(bytes, OdDgRecord::kHeaderSize + 4, info->tableSettings[0]);
+    putU16(bytes, OdDgRecord::kHeaderSize + 6, info->tableSettings[1]);
+  }
+  return elementOfRecord(bytes, 0, OdDgDictionaryTable::desc());
+}
+
+void setOwner(OdDgElement& element, const OdDgElementId& owner)
+{
+  element.setOwnerId(owner);
+  if (OdDgElementStub* stub = element.elementId().stub())
+    stub->owner = owner.stub();
+}
+} // namespace
+
+void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
+{
+  OdDgElementPtr root = openIncludingErased(m_rootDictionaryId);
+  if (root.isNull() || !root->isKindOf(OdDgDictionary::desc()))
+    return;
+  UndoSuspension suspended(*this);
+  auto handOver = [&](OdDgElement& dictionary, OdDgElement& stored) {
+    DictionarySaveForm::Handed handed;
+    handed.dictionary = &dictionary;
+    handed.stored = &stored;
+    handed.owner = dictionary.ownerId();
+    handed.modified = dictionary.isModified();
+    odDgHandOver(dictionary, stored, nullptr);
+    form.handed.push_back(handed);
+  };
+  // The root keeps the record of the table it was made from.
+  OdDgByteArray rootRecord = storedDictionaryRecord(*root, 96);
+  OdDgElementPtr rootTable = rootRecord.empty()
+                                 ? newDictionaryTable(nullptr)
+                                 : elementOfRecord(rootRecord, m_rootDictionaryId.getHandle(), OdDgDictionaryTable::desc());
+  rootTable->setXAttributeSet(root->xAttributeSet());
+  const std::vector<OdDgElementId> rootEntries = root->childIds();
+  handOver(*root, *rootTable);
+  if (std::find(m_collections[kDgDictionaries].begin(), m_collections[kDgDictionaries].end(), m_rootDictionaryId) ==
+      m_collections[kDgDictionaries].end())
+    m_collections[kDgDictionaries].push_back(m_rootDictionaryId);
+
+  // The table that takes a dictionary's entries: the one it was read
+  // with, which kept its handle and settings, else a new one.
+  std::set<OdDgElementId> used;
+  auto tableFor = [&](const OdDgElementId& dictionary, bool makeNew) -> OdDgElementPtr {
+    const DictionaryInfo* info = getDictionaryInfo(dictionary);
+    const OdDgElementId shell = info ? info->childTable : OdDgElementId();
+    if (!shell.isNull() && shell.database() == this && !shell.isErased() && !used.count(shell))
+    {
+      OdDgElementPtr table = openIncludingErased(shell);
+      if (table.get() && table->isKindOf(OdDgDictionaryTable::desc()))
+      {
+        used.insert(shell);
+        form.filled.emplace_back(table, table->childIds());
+        std::vector<OdDgElementId>& general = m_collections[kDgOtherNonModelElements];
+        general.erase(std::remove(general.begin(), general.end(), shell), general.end());
+        std::vector<OdDgElementId>& dictionaries = m_collections[kDgDictionaries];
+        if (std::find(dictionaries.begin(), dictionaries.end(), shell) == dictionaries.end())
+          dictionaries.push_back(shell);
+        return table;
+      }
+    }
+    if (!makeNew)
+      return OdDgElementPtr();
+    OdDgElementPtr table = newDictionaryTable(info);
+    addElement(table.get(), 0);
+    used.insert(table->elementId());
+    m_nonModel.push_back(table->elementId());
+    m_collections[kDgDictionaries].push_back(table->elementId());
+    form.made.push_back(table->elementId());
+    return table;
+  };
+
+  // Depth first in entry order, on a stack of our own.
+  struct Level
+  {
+    OdDgElementPtr table;
+    std::vector<OdDgElementId> entries;
+    std::size_t next = 0;
+  };
+  std::vector<Level> stack;
+  stack.push_back(Level{rootTable, rootEntries, 0});
+  auto addDependency = odDgDatabaseHooks().addDependencyOn;
+  while (!stack.empty())
+  {
+    if (stack.back().next >= stack.back().entries.size())
+    {
+      stack.pop_back();
+      continue;
+    }
+    const OdDgElementId id = stack.back().entries[stack.back().next++];
+    const OdDgElementPtr table = stack.back().table;
+    // A dictionary met once is a record from then on: a child list that
+    // names it twice does not loop.
+    // An erased dictionary is not written, nor anything under it.
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr dictionary = openIncludingErased(id);
+    if (dictionary.isNull() || !dictionary->isKindOf(OdDgDictionary::desc()))
+      continue;
+    const std::vector<OdDgElementId> entries = dictionary->childIds();
+    OdDgElementPtr record = recordForDictionary(*dictionary, getDictionaryInfo(id));
+    handOver(*dictionary, *record);
+    // The entries belong to the table the record links.
+    for (const OdDgElementId& entry : entries)
+      record->removeChildId(entry);
+    setOwner(*record, table->elementId());
+    if (!listed(*table, id))
+      table->appendChildId(id);
+    // A dictionary read with an entry table keeps it even when empty; one
+    // without gets a table only for live entries.
+    const bool live =
+      std::any_of(entries.begin(), entries.end(), [](const OdDgElementId& e) { return !e.isNull() && !e.isErased(); });
+    OdDgElementPtr entryTable = tableFor(id, live);
+    if (entryTable.isNull())
+      continue;
+    if (addDependency)
+      addDependency(*record, kDictionaryLinkApp, 0, entryTable->elementId().getHandle());
+    setOwner(*entryTable, OdDgElementId());
+    stack.push_back(Level{entryTable, entries, 0});
+  }
+}
+
+void OdDgDatabase::restoreDictionariesAfterSave(DictionarySaveForm& form)
+{
+  UndoSuspension suspended(*this);
+  // Each dictionary takes its identity back, newest first.
+  for (auto it = form.handed.rbegin(); it != form.handed.rend(); ++it)
+  {
+    if (it->stored->elementId().isNull() || !it->dictionary->elementId().isNull())
+      continue;
+    odDgHandOver(*it->stored, *it->dictionary, nullptr);
+    setOwner(*it->dictionary, it->owner);
+    it->dictionary->setModified(it->modified);
+  }
+  for (auto& filled : form.filled)
+  {
+    const std::vector<OdDgElementId> now = filled.first->childIds();
+    for (const OdDgElementId& id : now)
+      if (std::find(filled.second.begin(), filled.second.end(), id) == filled.second.end())
+        filled.first->removeChildId(id);
+  }
+  // Tables made for the file alone go again.
+  for (const OdDgElementId& id : form.made)
+  {
+    // Its entries are the dictionaries' again: erasing the table must not
+    // take them along.
+    if (OdDgElementPtr table = openIncludingErased(id))
+    {
+      const std::vector<OdDgElementId> entries = table->childIds();
+      for (const OdDgElementId& entry : entries)
+        table->removeChildId(entry);
+    }
+    eraseElement(id, true);
+    auto drop = [&id](std::vector<OdDgElementId>& ids) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); };
+    drop(m_nonModel);
+    drop(m_collections[kDgDictionaries]);
+    if (OdDgCollectionElement* c = m_collectionObjects[kDgDictionaries].get())
+      c->removeElementId(id);
+  }
+  form = DictionarySaveForm();
 }

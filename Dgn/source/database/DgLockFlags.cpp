@@ -4,6 +4,12 @@
 
 #include <mutex>
 
+#include "OdError.h"
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseLockFlagsPE, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseRecoveryPE, OdRxObject)
+
 namespace
 {
 struct FlagBit
@@ -118,4 +124,27 @@ OdSmartPtr<OdDgDatabaseRecoveryPE> OdDgDatabaseRecoveryPE::attached()
 {
   std::lock_guard<std::mutex> lock(g_recoveryMutex);
   return recoveryExtension();
+}
+
+void odDgRegisterDatabaseExtensions(std::vector<std::function<void()>>& undo)
+{
+  OdDgDatabaseLockFlagsPE::rxInit();
+  undo.push_back([] { OdDgDatabaseLockFlagsPE::rxUninit(); });
+  OdDgDatabaseRecoveryPE::rxInit();
+  undo.push_back([] { OdDgDatabaseRecoveryPE::rxUninit(); });
+  if (!OdDgDatabase::desc())
+    return;
+  OdDgDatabase::desc()->addX(OdDgDatabaseLockFlagsPE::desc(), OdDgDatabaseLockFlagsPE::instance());
+  undo.push_back([] {
+    if (OdDgDatabase::desc() && OdDgDatabaseLockFlagsPE::desc())
+      OdDgDatabase::desc()->delX(OdDgDatabaseLockFlagsPE::desc());
+  });
+}
+
+OdSmartPtr<OdDgDatabaseRecoveryPE> OdDgDatabaseRecoveryPE::of(const OdDgDatabase* db)
+{
+  if (db && desc())
+    if (OdSmartPtr<OdDgDatabaseRecoveryPE> own = cast(db))
+      return own;
+  return attached();
 }

@@ -3,6 +3,9 @@
 // into the header: no undo, no modified mark, no notification.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "OdPlatformTypes.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -11,6 +14,8 @@ class OdDgDatabase;
 
 class OdDgDatabaseLockFlagsPE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgDatabaseLockFlagsPE);
+
 public:
   // The one instance of the process; never deleted.
   static OdDgDatabaseLockFlagsPE* instance();
@@ -45,9 +50,18 @@ public:
 // file that was not partial, and after every read from a stream.
 class OdDgDatabaseRecoveryPE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgDatabaseRecoveryPE);
+
 public:
   virtual void afterRead(OdDgDatabase* db) = 0;
 
   static void attach(OdDgDatabaseRecoveryPE* extension);
   static OdSmartPtr<OdDgDatabaseRecoveryPE> attached();
+  // The extension a read runs: the one the database class carries as its
+  // protocol extension, else the attached one; null when neither exists.
+  static OdSmartPtr<OdDgDatabaseRecoveryPE> of(const OdDgDatabase* db);
 };
+
+// Registers both classes and attaches the one lock flags object to the
+// database class; `undo` takes both back when the module stops.
+void odDgRegisterDatabaseExtensions(std::vector<std::function<void()>>& undo);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "database/DgLockFlags.h"
 #include "elements/DgAttributeLinkage.h"
 #include "geometry/DgBrepBuilderData.h"
 #include "cells/DgCellBoundaryClip.h"
@@ -190,6 +191,9 @@ void odDgInitialize()
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();
+    registerClass<OdDgDatabase>();
+    registerClass<OdDgTransactionReactor>();
+    odDgRegisterDatabaseExtensions(g_undo);
     odDgRegisterEditorClasses(g_undo);
     // The compound-file objects; a host that registered them itself keeps
     // its registration.

@@ -4,25 +4,25 @@ namespace
 {
 bool isFitBySwitches(OdInt32 mode)
 {
-  return mode == OdDgPrintStyleAreaSettings::kFitMaster || mode == OdDgPrintStyleAreaSettings::kFitWithReferences;
+  return mode == OdDgPrintAreaSettings::kFitMaster || mode == OdDgPrintAreaSettings::kFitWithReferences;
 }
 } // namespace
 
-void OdDgPrintStyleAreaSettings::setSearchMasterModel(bool on)
+void OdDgPrintAreaSettings::setSearchMasterModel(bool on)
 {
   m_searchMasterModel = on;
   if (isFitBySwitches(m_mode) && !m_searchMasterModel && !m_searchReferences)
     m_mode = kNone;
 }
 
-void OdDgPrintStyleAreaSettings::setSearchReferences(bool on)
+void OdDgPrintAreaSettings::setSearchReferences(bool on)
 {
   m_searchReferences = on;
   if (isFitBySwitches(m_mode))
     m_mode = m_searchReferences ? kFitWithReferences : m_searchMasterModel ? kFitMaster : kNone;
 }
 
-OdString OdDgPrintStyleAreaSettings::modeText() const
+OdString OdDgPrintAreaSettings::modeText() const
 {
   switch (m_mode)
   {
@@ -43,7 +43,7 @@ OdString OdDgPrintStyleAreaSettings::modeText() const
   }
 }
 
-bool OdDgPrintStyleAreaSettings::setModeFromText(const OdString& text)
+bool OdDgPrintAreaSettings::setModeFromText(const OdString& text)
 {
   static const struct
   {

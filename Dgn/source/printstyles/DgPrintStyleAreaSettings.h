@@ -23,7 +23,7 @@ struct OdDgPrintStyleFencePoint
   OdDgPrintStyleFenceCoordinate x, y, z;
 };
 
-class OdDgPrintStyleAreaSettings
+class OdDgPrintAreaSettings
 {
 public:
   enum Mode

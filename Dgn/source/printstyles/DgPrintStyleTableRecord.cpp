@@ -220,7 +220,7 @@ void OdDgPrintStyleTableRecord::setModelNames(const OdArray<OdString>& value)
   impl().setModelNames(value);
 }
 
-void OdDgPrintStyleTableRecord::setAreaSettings(const OdDgPrintStyleAreaSettings& value)
+void OdDgPrintStyleTableRecord::setAreaSettings(const OdDgPrintAreaSettings& value)
 {
   assertWriteEnabled(true, true);
   impl().setAreaSettings(value);

@@ -98,8 +98,8 @@ public:
   };
   enum RasterRotation : OdInt32 { kRotationNotSet = 0, kRot0 = 1, kRot90 = 2, kRot180 = 3, kRot270 = 4 };
   enum PaperSizeMode : OdInt32 { kPaperSizeNotSet = 0, kAutoPaperSize = 1, kPrinterForm = 2 };
-  // The area modes are those of OdDgPrintStyleAreaSettings::Mode.
-  typedef OdDgPrintStyleAreaSettings::Mode AreaMode;
+  // The area modes are those of OdDgPrintAreaSettings::Mode.
+  typedef OdDgPrintAreaSettings::Mode AreaMode;
 
   OdDgPrintStyleTableRecord();
   ~OdDgPrintStyleTableRecord() override;

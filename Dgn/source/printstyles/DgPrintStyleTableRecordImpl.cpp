@@ -300,7 +300,7 @@ void OdDgPrintStyleTableRecordImpl::setModelNames(const OdArray<OdString>& names
   modified = true;
 }
 
-void OdDgPrintStyleTableRecordImpl::setAreaSettings(const OdDgPrintStyleAreaSettings& settings)
+void OdDgPrintStyleTableRecordImpl::setAreaSettings(const OdDgPrintAreaSettings& settings)
 {
   areaSettings = settings;
   modified = true;
@@ -764,7 +764,7 @@ void OdDgPrintStyleTableRecordImpl::readAreaSettings(OdDgProcessedXmlItemList& l
   OdDgProcessedXmlItem autoArea, fence;
   const bool hasAutoArea = list.setValueByName(text(L"AutoArea"), autoArea, true);
   const bool hasFence = list.setValueByName(text(L"FencePoints"), fence, true);
-  OdDgPrintStyleAreaSettings& a = areaSettings;
+  OdDgPrintAreaSettings& a = areaSettings;
   if (hasAutoArea)
   {
     OdDgProcessedXmlItemList children = autoArea.getChildren();
@@ -790,7 +790,7 @@ void OdDgPrintStyleTableRecordImpl::readAreaSettings(OdDgProcessedXmlItemList& l
   }
   if (hasFence)
   {
-    a.setMode(OdDgPrintStyleAreaSettings::kFence);
+    a.setMode(OdDgPrintAreaSettings::kFence);
     OdArray<OdDgPrintStyleFencePoint> points;
     OdDgProcessedXmlItemList children = fence.getChildren();
     OdDgProcessedXmlItem item;
@@ -806,16 +806,16 @@ void OdDgPrintStyleTableRecordImpl::readAreaSettings(OdDgProcessedXmlItemList& l
     a.setFencePoints(points);
     return;
   }
-  a.setMode(OdDgPrintStyleAreaSettings::kNone);
+  a.setMode(OdDgPrintAreaSettings::kNone);
 }
 
 OdDgProcessedXmlItemList OdDgPrintStyleTableRecordImpl::writeAreaSettings() const
 {
-  const OdDgPrintStyleAreaSettings& a = areaSettings;
+  const OdDgPrintAreaSettings& a = areaSettings;
   OdDgProcessedXmlItemList out;
-  if (a.getMode() == OdDgPrintStyleAreaSettings::kNone)
+  if (a.getMode() == OdDgPrintAreaSettings::kNone)
     return out;
-  if (a.getMode() == OdDgPrintStyleAreaSettings::kFence)
+  if (a.getMode() == OdDgPrintAreaSettings::kFence)
   {
     out.setName(text(L"FencePoints"));
     const OdArray<OdDgPrintStyleFencePoint> points = a.getFencePoints();

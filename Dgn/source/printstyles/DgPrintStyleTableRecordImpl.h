@@ -74,7 +74,7 @@ public:
   bool updateFromSource = false;
   R::PrintDefsCreationFromModelMode printDefsCreationFromModelMode = R::kModelModeNotSet;
   OdArray<OdString> modelNames;           // written only for "ListedModels"
-  OdDgPrintStyleAreaSettings areaSettings;
+  OdDgPrintAreaSettings areaSettings;
   OdInt32 printClipFront = 2;
   OdInt32 printClipBack = 2;
   OdInt32 printClipVolume = 2;
@@ -156,7 +156,7 @@ public:
   void setRasterOrigin(const OdGePoint2d& point);
   // Also selects "ListedModels", on every call.
   void setModelNames(const OdArray<OdString>& names);
-  void setAreaSettings(const OdDgPrintStyleAreaSettings& settings);
+  void setAreaSettings(const OdDgPrintAreaSettings& settings);
   void setLevelOverrides(const OdArray<OdDgPrintStyleLevelOverride>& overrides);
   void setReferenceOverrides(const OdArray<OdDgPrintStyleReferenceOverride>& overrides);
 

@@ -76,6 +76,15 @@ OdDgNamedClass* odDgFindNamedClass(const OdString& name)
   return nullptr;
 }
 
+OdDgEditorPtr odDgEditor()
+{
+  OdRxDictionaryPtr registry = odrxSysRegistry();
+  if (registry.isNull() || !OdDgEditor::desc())
+    return OdDgEditorPtr();
+  OdRxObjectPtr service = registry->getAt(OdString("OdDgEditor"));
+  return service.isNull() ? OdDgEditorPtr() : OdDgEditor::cast(service.get());
+}
+
 void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo)
 {
   registerOne<OdDgEditor>(undo);

@@ -41,6 +41,18 @@ class OdDgEditor : public OdDgRxEvent
 {
   RX_DECLARE_MEMBERS(OdDgEditor);
 };
+typedef OdSmartPtr<OdDgEditor> OdDgEditorPtr;
+// The service under "OdDgEditor" in the system registry, or null (before
+// the DGN module starts, after it stops, or when the name holds no editor).
+OdDgEditorPtr odDgEditor();
+// Reactors written for the editor: the event reactor's notifications, which
+// an editor reactor hears through the same service.
+class OdDgEditorReactor : public OdDgRxEventReactor
+{
+public:
+  void fileRead(OdDgDatabase*, const OdString&) override {}
+};
+typedef OdSmartPtr<OdDgEditorReactor> OdDgEditorReactorPtr;
 class OdDgDatabase;
 class OdDgIdMapping;
 class OdDgRxEventImpl : public OdDgEditor
