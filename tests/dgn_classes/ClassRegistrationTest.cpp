@@ -30,17 +30,19 @@ struct Row
   OdRxClass* (*desc)();
   bool creatable;
   bool element;
+  void (*init)();
 };
 
 // Both tables the module expands, as rows to loop over.
 const Row kRows[] = {
-#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, #Parent, &Name::desc, false, true},
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, #Parent, &Name::desc, true, true},
+#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, #Parent, &Name::desc, false, true, static_cast<void (*)()>(&Name::rxInit)},
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                                                    \
+  {#Name, #Parent, &Name::desc, true, true, static_cast<void (*)()>(&Name::rxInit)},
 #include "registry/DgElementClasses.def"
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
-#define DG_EXT_ABSTRACT(Name, Parent) {#Name, #Parent, &Name::desc, false, false},
-#define DG_EXT_CLASS(Name, Parent, Value) {#Name, #Parent, &Name::desc, true, false},
+#define DG_EXT_ABSTRACT(Name, Parent) {#Name, #Parent, &Name::desc, false, false, static_cast<void (*)()>(&Name::rxInit)},
+#define DG_EXT_CLASS(Name, Parent, Value) {#Name, #Parent, &Name::desc, true, false, static_cast<void (*)()>(&Name::rxInit)},
 #include "extensions/DgExtensionClasses.def"
 #undef DG_EXT_ABSTRACT
 #undef DG_EXT_CLASS
@@ -256,5 +258,85 @@ TEST(DgClassRegistration, AStartThatFailsTakesBackEverythingItRegistered)
     OdDgModuleScope module;
     EXPECT_NE(OdDgTerrainOptionsFlowArrows::desc(), nullptr);
     EXPECT_NE(OdDgLinkageCreatorRegistry::getInstance(), nullptr);
+  }
+}
+
+namespace
+{
+void appNameChanged(const OdRxClass*, OdString&, int) {}
+} // namespace
+
+TEST(DgClassRegistration, TheSecondRegistrationFormHandsItsCallbackOverAndAllElseAsTheFirst)
+{
+  OdDgModuleScope module;
+  OdRxClass* first = OdDgThicknessLinkage::desc();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->appNameCallbackPtr(), nullptr);
+  OdDgThicknessLinkage::rxUninit();
+  OdDgThicknessLinkage::rxInit(&appNameChanged);
+  OdRxClass* second = OdDgThicknessLinkage::desc();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->appNameCallbackPtr(), &appNameChanged);
+  EXPECT_EQ(lookup("OdDgThicknessLinkage"), second);
+  EXPECT_EQ(second->myParent(), OdDgAttributeLinkage::desc());
+  EXPECT_NE(second->constructor(), nullptr);
+  EXPECT_EQ(second->dwgVersion(), 0);
+  EXPECT_EQ(second->maintenanceVersion(), 0);
+  EXPECT_EQ(second->proxyFlags(), 0u);
+  EXPECT_EQ(second->customFlags(), 0u);
+  EXPECT_TRUE(second->dxfName().isEmpty());
+  EXPECT_TRUE(second->appName().isEmpty());
+  EXPECT_EQ(second->memberConstructor(), nullptr);
+  // Refused like the first form while registered.
+  EXPECT_EQ(codeOf([] { OdDgThicknessLinkage::rxInit(&appNameChanged); }), eExtendedError);
+  EXPECT_EQ(OdDgThicknessLinkage::desc(), second);
+}
+
+TEST(DgClassRegistration, EveryExtensionObjectAnswersForItsAncestorsOnlyAndEveryClassRefusesASecondStart)
+{
+  OdDgModuleScope module;
+  std::vector<const Row*> extensions;
+  for (const Row& row : kRows)
+    if (!row.element)
+      extensions.push_back(&row);
+  for (std::size_t i = 0; i < extensions.size(); ++i)
+  {
+    const Row& row = *extensions[i];
+    SCOPED_TRACE(row.name);
+    OdRxClass* cls = row.desc();
+    ASSERT_NE(cls, nullptr);
+    if (!row.creatable)
+      continue;
+    OdRxObjectPtr made = cls->create();
+    ASSERT_FALSE(made.isNull());
+    // Every ancestor up to the root answers with the object itself, one
+    // reference more.
+    for (OdRxClass* up = cls; up; up = up->myParent())
+    {
+      OdRxObject* self = made->queryX(up);
+      EXPECT_EQ(self, made.get()) << OdAnsiString(up->name()).c_str();
+      EXPECT_EQ(made->numRefs(), self ? 2 : 1);
+      if (self)
+        self->release();
+    }
+    // A class off its chain (the next one of the table that is none of
+    // its ancestors) answers nothing.
+    for (std::size_t j = 1; j < extensions.size(); ++j)
+    {
+      OdRxClass* other = extensions[(i + j) % extensions.size()]->desc();
+      if (cls->isDerivedFrom(other))
+        continue;
+      EXPECT_EQ(made->queryX(other), nullptr) << OdAnsiString(other->name()).c_str();
+      break;
+    }
+    EXPECT_EQ(made->numRefs(), 1);
+  }
+  // A second registration of any row is refused and changes nothing.
+  for (const Row& row : kRows)
+  {
+    OdRxClass* before = row.desc();
+    EXPECT_EQ(codeOf(row.init), eExtendedError) << row.name;
+    EXPECT_EQ(row.desc(), before) << row.name;
+    EXPECT_EQ(lookup(row.name), before) << row.name;
   }
 }

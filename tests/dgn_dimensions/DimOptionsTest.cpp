@@ -172,6 +172,51 @@ TEST_F(DgDimOptions, AlternateFormatFlagsAndAccuracyShareOneWord)
   EXPECT_THROW(alt->setFlag(15, true), OdError);
 }
 
+TEST_F(DgDimOptions, EachNamedAlternateFormatFlagIsItsOwnBitOfTheWrittenWord)
+{
+  typedef bool (OdDgDimOptionAltFormat::*Getter)() const;
+  typedef void (OdDgDimOptionAltFormat::*Setter)(bool);
+  const struct
+  {
+    int bit;
+    Getter get;
+    Setter set;
+  } flags[] = {
+    {8, &OdDgDimOptionAltFormat::getFlag8, &OdDgDimOptionAltFormat::setFlag8},
+    {9, &OdDgDimOptionAltFormat::getFlag9, &OdDgDimOptionAltFormat::setFlag9},
+    {10, &OdDgDimOptionAltFormat::getFlag10, &OdDgDimOptionAltFormat::setFlag10},
+    {11, &OdDgDimOptionAltFormat::getFlag11, &OdDgDimOptionAltFormat::setFlag11},
+    {12, &OdDgDimOptionAltFormat::getFlag12, &OdDgDimOptionAltFormat::setFlag12},
+    {13, &OdDgDimOptionAltFormat::getFlag13, &OdDgDimOptionAltFormat::setFlag13},
+    {14, &OdDgDimOptionAltFormat::getFlag14, &OdDgDimOptionAltFormat::setFlag14},
+  };
+  for (const auto& f : flags)
+  {
+    SCOPED_TRACE(f.bit);
+    OdSmartPtr<OdDgDimOptionAltFormat> alt = OdDgDimOption::createObject(OdDgDimOption::kPrimaryAltFormat);
+    CountingOwner owner;
+    alt->setOwner(&owner);
+    alt->setAccuracy(3);
+    EXPECT_FALSE((alt.get()->*f.get)());
+    (alt.get()->*f.set)(true);
+    EXPECT_TRUE((alt.get()->*f.get)());
+    EXPECT_EQ(owner.marked, 2);
+    const Bytes b = written(*alt);
+    ASSERT_EQ(b.size(), 16u);
+    const unsigned word = b[2] | (b[3] << 8);
+    EXPECT_EQ(word, 3u | (1u << f.bit));
+    // Read back, only that flag is set.
+    OdSmartPtr<OdDgDimOptionAltFormat> back = readBlock(b);
+    ASSERT_FALSE(back.isNull());
+    for (const auto& other : flags)
+      EXPECT_EQ((back.get()->*other.get)(), other.bit == f.bit) << other.bit;
+    EXPECT_TRUE(back->getNotFlag15());
+    (alt.get()->*f.set)(false);
+    EXPECT_EQ(alt->getFlag(f.bit), false);
+    EXPECT_EQ(alt->getAccuracy(), 3);
+  }
+}
+
 TEST_F(DgDimOptions, SymbolFontsAreSignedAndPrefixSymbolsTrackTheirKind)
 {
   Bytes block = {4, 7, 0xFF, 0xFF, 0x41, 0, 0, 0};

@@ -296,3 +296,112 @@ TEST_F(ElementOrigin, OutlineIsTheFirstClosedLoop)
   OdDgElementPtr data(OdDgApplicationData::desc()->create().get());
   EXPECT_FALSE(getElementOutline(data, out, 0.0));
 }
+
+namespace
+{
+bool invisible(const OdDgElementPtr& e)
+{
+  return static_cast<OdDgGraphicsElement*>(e.get())->getInvisibleFlag();
+}
+} // namespace
+
+TEST_F(ElementOrigin, TheInvisibleBitsOfACellTreeAreSavedInMemberOrderClearedAndPutBack)
+{
+  // cell: line (invisible), chain [line (invisible), line], line
+  OdSmartPtr<OdDgCellHeader3d> cell = make<OdDgCellHeader3d>();
+  add(cell.get());
+  OdSmartPtr<OdDgLine3d> first = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  cell->add(first.get());
+  OdSmartPtr<OdDgComplexShape> chain = make<OdDgComplexShape>();
+  cell->add(chain.get());
+  OdSmartPtr<OdDgLine3d> inner1 = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0));
+  OdSmartPtr<OdDgLine3d> inner2 = line3(OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0));
+  chain->add(inner1.get());
+  chain->add(inner2.get());
+  OdSmartPtr<OdDgLine3d> last = line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0));
+  cell->add(last.get());
+  ASSERT_EQ(cell->childIds().size(), 3u);
+  ASSERT_EQ(chain->childIds().size(), 2u);
+  ASSERT_EQ(first->setInvisibleFlag(true, false), eOk);
+  ASSERT_EQ(inner1->setInvisibleFlag(true, false), eOk);
+  const std::vector<OdDgElementPtr> tree = {OdDgElementPtr(cell.get()),   OdDgElementPtr(first.get()),
+                                            OdDgElementPtr(chain.get()),  OdDgElementPtr(inner1.get()),
+                                            OdDgElementPtr(inner2.get()), OdDgElementPtr(last.get())};
+  const std::vector<bool> before = {false, true, false, true, false, false};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+  {
+    ASSERT_EQ(invisible(tree[i]), before[i]) << i;
+    tree[i]->setModified(false);
+  }
+
+  std::vector<OdDgElementId> ids;
+  std::vector<OdUInt8> flags;
+  clearTreePropertyBit7(*cell, ids, flags);
+  ASSERT_EQ(ids.size(), tree.size());
+  ASSERT_EQ(flags.size(), tree.size());
+  for (std::size_t i = 0; i < tree.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ids[i], tree[i]->elementId());
+    EXPECT_EQ(flags[i], before[i] ? 0x80 : 0);
+    EXPECT_FALSE(invisible(tree[i]));
+  }
+
+  restoreTreePropertyBit7(*cell, ids, flags);
+  for (std::size_t i = 0; i < tree.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(invisible(tree[i]), before[i]);
+    // Neither step is an edit of the tree.
+    EXPECT_FALSE(tree[i]->isModified());
+  }
+}
+
+TEST_F(ElementOrigin, RestoringTakesTheFirstListedBitAndLeavesUnlistedElementsAlone)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = make<OdDgCellHeader3d>();
+  add(cell.get());
+  OdSmartPtr<OdDgLine3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  OdSmartPtr<OdDgLine3d> b = line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0));
+  cell->add(a.get());
+  cell->add(b.get());
+  ASSERT_EQ(b->setInvisibleFlag(true, false), eOk);
+
+  // `a` is listed twice (the first entry counts), `b` and the cell not at all.
+  const std::vector<OdDgElementId> ids = {a->elementId(), a->elementId()};
+  restoreTreePropertyBit7(*cell, ids, {0x80, 0});
+  EXPECT_TRUE(a->getInvisibleFlag());
+  EXPECT_TRUE(b->getInvisibleFlag());
+  EXPECT_FALSE(cell->getInvisibleFlag());
+
+  // A listed id without its flag is refused.
+  const std::vector<OdDgElementId> longer = {cell->elementId(), b->elementId()};
+  try
+  {
+    restoreTreePropertyBit7(*cell, longer, {0});
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidIndex);
+  }
+  // An empty list changes nothing.
+  restoreTreePropertyBit7(*cell, {}, {});
+  EXPECT_TRUE(a->getInvisibleFlag());
+  EXPECT_TRUE(b->getInvisibleFlag());
+}
+
+TEST_F(ElementOrigin, OnlyCellsAndComplexShapesAreEnteredForTheInvisibleBits)
+{
+  OdSmartPtr<OdDgComplexString> chain = make<OdDgComplexString>();
+  add(chain.get());
+  OdSmartPtr<OdDgLine3d> member = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  chain->add(member.get());
+  ASSERT_EQ(member->setInvisibleFlag(true, false), eOk);
+  std::vector<OdDgElementId> ids;
+  std::vector<OdUInt8> flags;
+  clearTreePropertyBit7(*chain, ids, flags);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0], chain->elementId());
+  EXPECT_TRUE(member->getInvisibleFlag());
+}

@@ -766,6 +766,50 @@ TEST_F(GeometryCacheMeshSurface, ListEditsOfVertexAndHatchActions)
   EXPECT_EQ(hatch->getNestedActionCount(), 0u);
 }
 
+TEST_F(GeometryCacheMeshSurface, EveryHatchLineReadStartsAsANewLine)
+{
+  // A dashed line with a base and a step, then a solid line of the origin:
+  // read back, the second keeps nothing of the first.
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> hatch =
+    OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
+  OdDgDwgHatchLine dashed, solid;
+  dashed.angle = 0.75;
+  dashed.base.set(1.0, 2.0);
+  dashed.offset.set(0.5, 3.0);
+  dashed.dashes = {1.0, -0.5, 0.25};
+  solid.angle = 0.0;
+  hatch->addHatchLine(dashed);
+  hatch->addHatchLine(solid);
+  hatch->setBit14(true);
+  OdSmartPtr<OdDgHatchPatternGeometryCacheAction> back =
+    read<OdDgHatchPatternGeometryCacheAction>(49, hatch->getData());
+  ASSERT_FALSE(back->isRawData());
+  ASSERT_EQ(back->getHatchLineCount(), 2u);
+  EXPECT_EQ(back->getHatchLine(0).dashes, dashed.dashes);
+  EXPECT_EQ(back->getHatchLine(0).base, dashed.base);
+  const OdDgDwgHatchLine second = back->getHatchLine(1);
+  EXPECT_TRUE(second.dashes.empty());
+  EXPECT_EQ(second.angle, 0.0);
+  EXPECT_EQ(second.base, OdGePoint2d());
+  EXPECT_EQ(second.offset, OdGeVector2d());
+}
+
+TEST(DgDwgHatchLine, InitMakesAnyLineANewOne)
+{
+  OdDgDwgHatchLine line;
+  line.angle = 1.25;
+  line.base.set(3.0, -4.0);
+  line.offset.set(0.0, 2.5);
+  line.dashes = {0.5, -0.25};
+  initDWGHatchLine(line);
+  const OdDgDwgHatchLine fresh;
+  EXPECT_EQ(line.angle, fresh.angle);
+  EXPECT_EQ(line.angle, 0.0);
+  EXPECT_EQ(line.base, OdGePoint2d(0.0, 0.0));
+  EXPECT_EQ(line.offset, OdGeVector2d(0.0, 0.0));
+  EXPECT_TRUE(line.dashes.empty());
+}
+
 TEST_F(GeometryCacheMeshSurface, TraitsLineStyleModifiersInTheKitsForm)
 {
   OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> t =

@@ -259,6 +259,77 @@ TEST_F(DgRegistries, MalformedLinkagesBecomeProxiesThatKeepTheirBytes)
   EXPECT_TRUE(odDgCreateLinkage(nullptr, 8).isNull());
 }
 
+TEST_F(DgRegistries, TheStringBrepAndArrayLinkagesAreMadeByTheirOwnCreators)
+{
+  Bytes brep;
+  put16(brep, 4);
+  put16(brep, 2);
+  put32(brep, 0);
+  put32(brep, 0x3FF00000); // 1.0
+  Bytes doubles;
+  put32(doubles, 12);
+  put32(doubles, 1);
+  put32(doubles, 0);
+  put32(doubles, 0x3FF80000); // 1.5
+  put32(doubles, 0);          // the fill of a stored linkage
+  Bytes filter;
+  put32(filter, 7);
+  put32(filter, 0);
+  put32(filter, 1);
+  put32(filter, 1);
+  put32(filter, 2);
+  filter.insert(filter.end(), {'a', 'b', 0, 0, 0, 0, 0, 0});
+  Bytes bytes;
+  put16(bytes, 1);
+  put16(bytes, 2);
+  put32(bytes, 2);
+  bytes.insert(bytes.end(), {5, 6, 0, 0});
+  const struct
+  {
+    const char* label;
+    OdUInt16 id;
+    OdDgLinkageCreatorFn creator;
+    Bytes data;
+    const char* cls;
+  } cases[] = {
+    {"string", 0x56D2, &odDgCreateStringLinkage, stringData(1, "Default", 8), "OdDgStringLinkage"},
+    {"brep", 0x522E, &odDgCreateBrepLinkage, brep, "OdDgBrepLinkage"},
+    {"double array", 0x56D5, &odDgCreateDoubleArrayLinkage, doubles, "OdDgDoubleArrayLinkage"},
+    {"filter member", 0x56DD, &odDgCreateFilterMemberLinkage, filter, "OdDgFilterMemberLinkage"},
+    {"byte array", 0x5751, &odDgCreateByteArrayLinkage, bytes, "OdDgByteArrayLinkage"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->lookup(c.id), c.creator);
+    const Bytes whole = linkage(c.id, c.data);
+    OdDgAttributeLinkagePtr made = c.creator(c.id, whole.data(), whole.size());
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(nameOf(made.get()), c.cls);
+    EXPECT_EQ(made->getPrimaryId(), c.id);
+    EXPECT_EQ(roundTrip(made), whole);
+    // Cut short to the header and two bytes, nothing of the class can be
+    // read: the factory keeps such bytes as a proxy.
+    EXPECT_TRUE(c.creator(c.id, whole.data(), 6).isNull());
+  }
+  const Bytes whole = linkage(0x5751, bytes);
+  odDgUninitialize();
+  for (OdDgLinkageCreatorFn creator :
+       {&odDgCreateDoubleArrayLinkage, &odDgCreateFilterMemberLinkage, &odDgCreateByteArrayLinkage})
+  {
+    try
+    {
+      creator(0x5751, whole.data(), whole.size());
+      ADD_FAILURE() << "made a linkage of an unregistered class";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+  }
+  odDgInitialize();
+}
+
 TEST_F(DgRegistries, AfterTheStopBothRegistriesAreGoneAndAStartFillsThemAgain)
 {
   odDgUninitialize();

@@ -98,8 +98,8 @@ OdSmartPtr<OdDgDepLinkageAssocPointIImpl> indexed(const Bytes& raw)
 Bytes indexedLinkage(const std::vector<std::pair<OdUInt32, OdUInt64>>& items)
 {
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = OdDgDepLinkageAssocPointIImpl::createObject();
-  l->setAppId(10000);
-  l->setAppValue(1);
+  l->setApplicationId(10000);
+  l->setApplicationValue(1);
   for (const auto& it : items)
   {
     OdDgDepAssocPointI item;
@@ -208,8 +208,8 @@ TEST_F(DgMultilineAssociations, AssociatedVerticesWriteOneLinkageInVertexOrder)
   ASSERT_EQ(stored.size(), 1u);
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = indexed(stored[0]);
   ASSERT_FALSE(l.isNull());
-  EXPECT_EQ(l->getAppId(), 10000);
-  EXPECT_EQ(l->getAppValue(), 1);
+  EXPECT_EQ(l->getApplicationId(), 10000);
+  EXPECT_EQ(l->getApplicationValue(), 1);
   ASSERT_EQ(l->getCount(), 2u);
   EXPECT_EQ(l->getAt(0).pointIndex, 0u);
   EXPECT_EQ(l->getAt(0).association->getElementId(), 0x200u);

@@ -132,7 +132,7 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   ASSERT_FALSE(p.isNull());
   EXPECT_EQ(p->getAt(0).idPath, (std::vector<OdUInt64>{11, 12}));
   EXPECT_EQ(p->getAt(0).value, 1.25);
-  EXPECT_EQ(p->getAppId(), 10003);
+  EXPECT_EQ(p->getApplicationId(), 10003);
   // An edit writes the reserved word as 0.
   OdDgDepPath e = p->getAt(0);
   e.idPath.push_back(13);
@@ -152,8 +152,8 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   fresh->removeAt(0);
   EXPECT_EQ(fresh->getCount(), 0u);
   EXPECT_THROW(fresh->removeAt(0), OdError);
-  fresh->setBits8To9(6);
-  EXPECT_EQ(fresh->getBits8To9(), 2u);
+  fresh->setCloneMode(6);
+  EXPECT_EQ(fresh->getCloneMode(), 2u);
   EXPECT_EQ(fresh->getRootType(), 6u);
   EXPECT_EQ(fresh->getDataType(), 6u);
 }

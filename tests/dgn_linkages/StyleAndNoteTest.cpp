@@ -91,3 +91,29 @@ TEST_F(DgStyleAndNote, NotesAreExactlyTheirMarker)
     EXPECT_EQ(l->toRawData(), raw);
   }
 }
+
+TEST_F(DgStyleAndNote, ANoteTakesWholeNoteBytesAndRefusesOthersUnchanged)
+{
+  OdSmartPtr<OdDgNoteLinkageImpl> source = OdDgNoteLinkageImpl::createObject();
+  source->setWord(2, 0x01020304);
+  Bytes data;
+  source->getData(data);
+  const Bytes raw = linkage(0x562E, data);
+
+  OdSmartPtr<OdDgNoteLinkageImpl> note = OdDgNoteLinkageImpl::createObject();
+  ASSERT_TRUE(note->setData(raw));
+  EXPECT_EQ(note->getWord(2), 0x01020304u);
+  EXPECT_EQ(note->toRawData(), raw);
+
+  Bytes otherTag = raw;
+  otherTag[8] = 'n';
+  Bytes shorter = raw;
+  shorter.resize(raw.size() - 4);
+  for (const Bytes& bad : {otherTag, shorter, Bytes()})
+  {
+    note->setWord(2, 7);
+    EXPECT_FALSE(note->setData(bad));
+    EXPECT_EQ(note->getWord(2), 7u);
+    EXPECT_EQ(note->getFirstWord(), 4);
+  }
+}

@@ -4,6 +4,8 @@
 // closed B-spline curves).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
@@ -334,5 +336,74 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
       EXPECT_EQ(side.faces[0], 4);
     }
     EXPECT_EQ(draw.traits.mapper(), nullptr);
+  }
+}
+
+namespace
+{
+template <class Shape, class Point> OdSmartPtr<Shape> squareShape(OdDgDatabase* db, const Point (&corners)[5])
+{
+  OdSmartPtr<Shape> s = Shape::createObject();
+  for (const Point& p : corners)
+    s->addVertex(p);
+  db->addElement(s.get(), 0);
+  return s;
+}
+} // namespace
+
+TEST_F(MaterialMapping, AShapesFillCarriesTheTextureOfAMappedMaterial)
+{
+  const OdGePoint3d corners3[5] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
+                                   OdGePoint3d(0, 4, 0), OdGePoint3d(0, 0, 0)};
+  const OdGePoint2d corners2[5] = {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4),
+                                   OdGePoint2d(0, 0)};
+  OdSmartPtr<OdDgShape3d> flat3 = squareShape<OdDgShape3d>(db.get(), corners3);
+  OdSmartPtr<OdDgShape3d> thick3 = squareShape<OdDgShape3d>(db.get(), corners3);
+  thick3->setThickness(5.0, false);
+  OdSmartPtr<OdDgShape2d> flat2 = squareShape<OdDgShape2d>(db.get(), corners2);
+  struct Case
+  {
+    const char* what;
+    OdDgElement* shape;
+    OdDgElementId material;
+    OdGiRegenType regen;
+    const char* kind;
+    bool textured;
+  };
+  const Case cases[] = {
+      {"3D rendered, mapped", flat3.get(), materialId, kOdGiRenderCommand, "shell", true},
+      {"3D shaded, mapped", flat3.get(), materialId, kOdGiHideOrShadeCommand, "shell", true},
+      {"3D rendered, no map", flat3.get(), plainId, kOdGiRenderCommand, "shell", false},
+      {"3D wireframe, mapped", flat3.get(), materialId, kOdGiStandardDisplay, "polyline", false},
+      {"3D with thickness, mapped: an area", thick3.get(), materialId, kOdGiRenderCommand, "shell", true},
+      {"3D with thickness, no map: an outline", thick3.get(), plainId, kOdGiRenderCommand, "polyline", false},
+      {"2D rendered, mapped", flat2.get(), materialId, kOdGiRenderCommand, "shell", true},
+      {"2D rendered, no map", flat2.get(), plainId, kOdGiRenderCommand, "polygon", false},
+      {"2D wireframe, mapped", flat2.get(), materialId, kOdGiStandardDisplay, "polygon", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Draw draw(c.regen);
+    draw.traits.setDrawFlags(0x8000);
+    draw.traits.setMaterial(stubOf(c.material));
+    c.shape->worldDraw(&draw);
+    ASSERT_GE(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& first = draw.drawn()[0];
+    EXPECT_EQ(first.kind, c.kind);
+    if (first.kind == "shell")
+    {
+      ASSERT_EQ(first.faces.size(), first.points.size() + 1);
+      EXPECT_EQ(first.faces[0], OdInt32(first.points.size()));
+      EXPECT_EQ(first.mapping.size(), c.textured ? first.points.size() : 0u);
+      // Corners 4 apart in a map of size 2 lie two tiles apart.
+      if (c.textured)
+        EXPECT_NEAR(first.mapping[0].distanceTo(first.mapping[2]), std::sqrt(8.0), 1e-9);
+    }
+    // The mapper is lent for the shape's own fill and taken back; the
+    // texture takes the place of the fill colour.
+    EXPECT_EQ(draw.traits.lent, c.textured ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
+    EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !c.textured);
   }
 }

@@ -20,6 +20,7 @@ struct DrawnPrimitive
   OdGeEllipArc3d ellipse;          // "ellipArc"
   OdGeNurbCurve3d nurbs;           // "nurbs"
   std::vector<OdInt32> faces;      // "shell": the face list; "mesh": rows, columns
+  std::vector<OdGePoint3d> mapping; // "shell": the texture coordinates, one per point, when given
   OdGeVector3d normal;             // of polylines and circles when given
   OdInt32 transforms = 0;          // model transforms pushed when it was drawn
   OdGiSelectionMarker marker = -1;
@@ -81,12 +82,14 @@ public:
   }
   void nurbs(const OdGeNurbCurve3d& curve) override { add("nurbs").nurbs = curve; }
   void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faceList, const OdGiEdgeData*,
-             const OdGiFaceData*, const OdGiVertexData*) override
+             const OdGiFaceData*, const OdGiVertexData* vertexData) override
   {
     DrawnPrimitive& p = add("shell");
     for (OdInt32 i = 0; i < n; ++i)
       p.points.push_back(toWorld(v[i]));
     p.faces.assign(faceList, faceList + faceListSize);
+    if (vertexData && vertexData->mappingCoords())
+      p.mapping.assign(vertexData->mappingCoords(), vertexData->mappingCoords() + n);
   }
   void mesh(OdInt32 rows, OdInt32 columns, const OdGePoint3d* v, const OdGiEdgeData*, const OdGiFaceData*,
             const OdGiVertexData*) override

@@ -401,8 +401,23 @@ public:
   bool getFlag(int bit) const;
   // Bits 8-14; OdError(eInvalidIndex) for another bit.
   void setFlag(int bit, bool on);
+  // The seven flags one by one; the pair for bit 15 stands before bit 14's.
+  bool getFlag8() const { return getFlag(8); }
+  void setFlag8(bool on) { setFlag(8, on); }
+  bool getFlag9() const { return getFlag(9); }
+  void setFlag9(bool on) { setFlag(9, on); }
+  bool getFlag10() const { return getFlag(10); }
+  void setFlag10(bool on) { setFlag(10, on); }
+  bool getFlag11() const { return getFlag(11); }
+  void setFlag11(bool on) { setFlag(11, on); }
+  bool getFlag12() const { return getFlag(12); }
+  void setFlag12(bool on) { setFlag(12, on); }
+  bool getFlag13() const { return getFlag(13); }
+  void setFlag13(bool on) { setFlag(13, on); }
   bool getNotFlag15() const { return (m_flags & 0x8000u) == 0; }
   void setNotFlag15(bool on);
+  bool getFlag14() const { return getFlag(14); }
+  void setFlag14(bool on) { setFlag(14, on); }
   double getThreshold() const { return m_threshold; }
   void setThreshold(double value);
 

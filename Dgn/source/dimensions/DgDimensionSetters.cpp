@@ -208,8 +208,8 @@ void OdDgDimension::writePointAssociations(const std::map<OdUInt32, OdDgAssocPoi
   if (!associations.empty())
   {
     AssocPointIPtr l = OdDgDepLinkageAssocPointIImpl::createObject();
-    l->setAppId(kDimensionAppId);
-    l->setAppValue(kDimensionAppValue);
+    l->setApplicationId(kDimensionAppId);
+    l->setApplicationValue(kDimensionAppValue);
     for (const auto& entry : associations)
     {
       OdDgDepAssocPointI item;

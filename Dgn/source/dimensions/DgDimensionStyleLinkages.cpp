@@ -206,7 +206,7 @@ OdDgAttributeLinkagePtr createNoteLinkageFromRaw(OdUInt16, const OdUInt8* bytes,
   // A note of the wrong size, first word or tag is no note: the factory
   // keeps its bytes as a proxy.
   OdSmartPtr<OdDgNoteLinkageImpl> l = OdDgNoteLinkageImpl::createObject();
-  if (!l->readRawData(bytes, size))
+  if (!l->setFromRawData(bytes, size))
     return OdDgAttributeLinkagePtr();
   return OdDgAttributeLinkagePtr(l.get());
 }

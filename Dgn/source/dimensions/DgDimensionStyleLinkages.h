@@ -68,6 +68,10 @@ public:
   static OdSmartPtr<OdDgNoteLinkageImpl> createObject();
   static OdSmartPtr<OdDgNoteLinkageImpl> cast(const OdRxObject* o);
 
+  // The whole linkage (header included) as raw bytes: false, with the
+  // note unchanged, for bytes that are no note.
+  bool setData(const OdDgLinkageBytes& raw) { return setFromRawData(raw.data(), raw.size()); }
+
   OdInt32 getFirstWord() const { return m_first; }
   OdUInt32 getWord(int i) const;
   void setWord(int i, OdUInt32 v);

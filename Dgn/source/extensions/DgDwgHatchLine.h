@@ -15,3 +15,14 @@ struct OdDgDwgHatchLine
   OdGeVector2d offset;
   std::vector<double> dashes;
 };
+
+// Back to the line a new one is: no angle, through the origin, no step and
+// no dashes. Readers reuse one line (and its dash storage) for every line of
+// an array and start each from here.
+inline void initDWGHatchLine(OdDgDwgHatchLine& line)
+{
+  line.angle = 0.0;
+  line.base.set(0.0, 0.0);
+  line.offset.set(0.0, 0.0);
+  line.dashes.clear();
+}

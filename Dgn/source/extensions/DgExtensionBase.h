@@ -38,7 +38,7 @@ public:
 
   // Reads one whole linkage (4-byte header included). False, with the
   // object unchanged, when the bytes do not hold what the class expects.
-  bool readRawData(const OdUInt8* bytes, std::size_t size);
+  bool setFromRawData(const OdUInt8* bytes, std::size_t size);
 
   void setClassValue(OdUInt32 primaryId);
 

@@ -111,7 +111,7 @@ void OdDgLinkageBody::copyHeaderFlags(const OdDgAttributeLinkageHeader& header)
   m_header.setFlag13(header.getFlag13());
 }
 
-bool OdDgLinkageBody::readRawData(const OdUInt8* bytes, std::size_t size)
+bool OdDgLinkageBody::setFromRawData(const OdUInt8* bytes, std::size_t size)
 {
   if (!bytes || size < 4)
     return false;
@@ -341,7 +341,7 @@ void OdDgDependencyLinkage::setClassValue(OdUInt32 rootType)
   m_flags = static_cast<OdUInt16>((m_flags & ~0x3C00u) | ((rootType & 0xFu) << 10));
 }
 
-void OdDgDependencyLinkage::setBits8To9(OdUInt32 value)
+void OdDgDependencyLinkage::setCloneMode(OdUInt32 value)
 {
   m_flags = static_cast<OdUInt16>((m_flags & ~0x0300u) | ((value & 3u) << 8));
 }

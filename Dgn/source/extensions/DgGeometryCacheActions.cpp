@@ -909,9 +909,10 @@ void OdDgHatchPatternGeometryCacheAction::readPayload(OdByteReader& r)
   {
     const OdUInt16 count = r.readU16();
     r.requireCount(count, 42);
+    OdDgDwgHatchLine line;
     for (OdUInt16 i = 0; i < count; ++i)
     {
-      OdDgDwgHatchLine line;
+      initDWGHatchLine(line);
       line.angle = readCacheDouble(r);
       const double bx = readCacheDouble(r), by = readCacheDouble(r);
       const double ox = readCacheDouble(r), oy = readCacheDouble(r);

@@ -11,10 +11,14 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "database/DgDatabase.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 #include "linkages/DgGeometryUtils.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "elements/DgPoolLock.h"
 #include "OdError.h"
+#include "OdGeExtents3d.h"
 #include "OdGeKnotVector.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
@@ -275,6 +279,74 @@ bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
 {
   const OdGiRegenType regen = wd->regenType();
   return e.hasFill() || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
+}
+
+constexpr OdUInt32 kFillColourFlag = 0x8000;
+
+// The texture of a shape's fill: in a hide or render drawing whose traits
+// name a material with a map on, the material's mapper for the frame the
+// normal gives (placed at the centre of the shape's box) is lent to the
+// traits through `scope`, and `coords` gets one texture coordinate per
+// point. False, with nothing lent, otherwise; the fill is drawn either way.
+bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vector<OdGePoint3d>& points,
+                              const OdGeVector3d& normal, OdGiWorldDraw* wd, OdDgMapperScope& scope,
+                              std::vector<OdGePoint3d>& coords)
+{
+  coords.clear();
+  const OdGiRegenType regen = wd->regenType();
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  if ((regen != kOdGiHideOrShadeCommand && regen != kOdGiRenderCommand) || !traits.material() || points.empty())
+    return false;
+  OdDgElementPtr held;
+  const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, held);
+  if (!material)
+    return false;
+  OdDgElementId modelId = shape.getRootModelId();
+  if (modelId.isNull() && shape.database())
+    modelId = shape.database()->getActiveModelId();
+  OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+
+  const OdGeVector3d n = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+  if (x.isParallelTo(n))
+  {
+    x = y.crossProduct(n).normal();
+    y = n.crossProduct(x).normal();
+  }
+  else
+  {
+    y = n.crossProduct(x).normal();
+    x = y.crossProduct(n).normal();
+  }
+
+  OdGeExtents3d box;
+  if (shape.elementId().isNull() || shape.getGeomExtents(box) != eOk || !box.isValidExtents())
+  {
+    box = OdGeExtents3d();
+    for (const OdGePoint3d& p : points)
+      box.addPoint(p);
+  }
+  const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+
+  OdGiMapper mapper;
+  if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, n))
+    return false;
+  scope.set(mapper);
+  if (!odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), points.data(),
+                                 points.size(), regen, traits, coords))
+    return false;
+  // The texture takes the place of the fill colour.
+  traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
+  return true;
+}
+
+void drawShell(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faces,
+               const std::vector<OdGePoint3d>& coords)
+{
+  OdGiVertexData vertexData;
+  vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
+  wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
+                       faces.data(), nullptr, nullptr, coords.empty() ? nullptr : &vertexData);
 }
 
 // --- Curves ----------------------------------------------------------------
@@ -656,13 +728,22 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
   const std::vector<OdGePoint3d> pts = flat(getVertices3d());
   std::vector<OdGePoint3d> shellPoints;
   std::vector<OdInt32> faces;
-  // A filled outline that crosses itself draws the area it covers as a
-  // shell; an outline that cannot give one draws as a polygon.
-  if (filled && getFillContours(shellPoints, faces))
-    wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
-                         static_cast<OdInt32>(faces.size()), faces.data(), nullptr, nullptr, nullptr);
-  else
-    wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  std::vector<OdGePoint3d> coords;
+  {
+    OdDgMapperScope mapperScope(traits);
+    // A filled outline that crosses itself draws the area it covers as a
+    // shell; an outline that cannot give one draws as a polygon, or as a
+    // shell when a texture lies on it.
+    if (filled && getFillContours(shellPoints, faces))
+    {
+      applyFillMaterialMapping(*this, shellPoints, OdGeVector3d::kZAxis, wd, mapperScope, coords);
+      drawShell(wd, shellPoints, faces, coords);
+    }
+    else if (applyFillMaterialMapping(*this, pts, OdGeVector3d::kZAxis, wd, mapperScope, coords))
+      drawShell(wd, pts, singleFace(pts.size()), coords);
+    else
+      wd->geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  }
   if (filled)
     traits.setFillType(was);
   return gradient ? baseResult : OdDgMultiVertex2d::subWorldDraw(wd);
@@ -687,26 +768,34 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
     traits.setFillType(kOdGiFillAlways);
   const std::vector<OdGePoint3d> pts = getVertices3d();
   const double t = getThickness();
+  // A texture makes a shape with thickness an area too, laid in the plane
+  // of its vertices.
+  OdDgElementPtr materialHeld;
+  const bool textured = odDgMappedMaterial(traits, wd->regenType(), materialHeld) != nullptr;
   OdGeVector3d normal = OdGeVector3d::kZAxis;
-  if (!isZero(t) && !pts.empty())
+  if ((!isZero(t) || textured) && !pts.empty())
     normal = computePointListNormal(pts, false, 1e-5, 0.01);
-  const bool area = isZero(t) && (wd->regenType() != kOdGiStandardDisplay || filled);
+  const bool area = (isZero(t) || textured) && (wd->regenType() != kOdGiStandardDisplay || filled);
   if (area)
   {
     std::vector<OdGePoint3d> shellPoints;
-    std::vector<OdInt32> crossing;
-    if (getFillContours(shellPoints, crossing))
-      // The regions a crossing outline covers an odd number of times.
-      wd->geometry().shell(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(),
-                           static_cast<OdInt32>(crossing.size()), crossing.data(), nullptr, nullptr, nullptr);
-    else if (pointsSpanArea(pts, 1e-5, 0.01))
+    std::vector<OdInt32> faces;
+    // The regions a crossing outline covers an odd number of times; else
+    // the outline's single face.
+    if (!getFillContours(shellPoints, faces) || faces.empty())
     {
-      const std::vector<OdInt32> faces = singleFace(pts.size());
-      wd->geometry().shell(static_cast<OdInt32>(pts.size()), pts.data(), static_cast<OdInt32>(faces.size()),
-                           faces.data(), nullptr, nullptr, nullptr);
+      shellPoints = pts;
+      faces = singleFace(pts.size());
+    }
+    if (pointsSpanArea(shellPoints, 1e-5, 0.01))
+    {
+      OdDgMapperScope mapperScope(traits);
+      std::vector<OdGePoint3d> coords;
+      applyFillMaterialMapping(*this, shellPoints, normal, wd, mapperScope, coords);
+      drawShell(wd, shellPoints, faces, coords);
     }
     else
-      wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.data(), nullptr, nullptr, -1);
+      wd->geometry().polyline(static_cast<OdInt32>(shellPoints.size()), shellPoints.data(), nullptr, nullptr, -1);
   }
   else
     wd->geometry().polyline(static_cast<OdInt32>(pts.size()), pts.data(), &normal, nullptr, -1);

@@ -137,8 +137,8 @@ void OdDgMultiline::writeAssociationLinkages(const OdDgMultilineData& d, bool an
   if (!associated.empty())
   {
     AssocPointIPtr l = OdDgDepLinkageAssocPointIImpl::createObject();
-    l->setAppId(kAssociationAppId);
-    l->setAppValue(kAssociationAppValue);
+    l->setApplicationId(kAssociationAppId);
+    l->setApplicationValue(kAssociationAppValue);
     for (const auto& entry : associated)
     {
       OdDgDepAssocPointI item;

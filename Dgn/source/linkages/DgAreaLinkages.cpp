@@ -71,9 +71,12 @@ void OdDgPatternLinkageImpl::readTyped(OdByteReader& r)
     // Every line takes at least its five doubles and its dash count: a
     // count the bytes cannot hold is refused before anything is allocated.
     r.requireCount(n, 42);
-    std::vector<OdDgDwgHatchLine> lines(n);
-    for (OdDgDwgHatchLine& l : lines)
+    std::vector<OdDgDwgHatchLine> lines;
+    lines.reserve(n);
+    OdDgDwgHatchLine l;
+    for (OdUInt16 i = 0; i < n; ++i)
     {
+      initDWGHatchLine(l);
       l.angle = readSaneDouble(r);
       l.base.x = readSaneDouble(r);
       l.base.y = readSaneDouble(r);
@@ -84,6 +87,7 @@ void OdDgPatternLinkageImpl::readTyped(OdByteReader& r)
       l.dashes.resize(m);
       for (double& d : l.dashes)
         d = readSaneDouble(r);
+      lines.push_back(l);
     }
     p.setHatchLines(lines);
   }

@@ -37,7 +37,7 @@ public:
   // The whole header word goes over.
   void setHeader(const OdDgAttributeLinkageHeader& header) override;
   // Reads the raw form (header included); false when it is too short.
-  bool setData(const OdUInt8* bytes, std::size_t size) { return readRawData(bytes, size); }
+  bool setData(const OdUInt8* bytes, std::size_t size) { return setFromRawData(bytes, size); }
 
   // 0 to 4; stored unchecked.
   OdUInt32 getRegionType() const { return m_type; }
@@ -71,7 +71,7 @@ public:
   // missing ones read as (0, 0, 0). A larger count is malformed.
   static constexpr std::size_t kMissingPointsAllowed = 64;
 
-  bool setData(const OdUInt8* bytes, std::size_t size) { return readRawData(bytes, size); }
+  bool setData(const OdUInt8* bytes, std::size_t size) { return setFromRawData(bytes, size); }
   OdUInt32 getPointCount() const { return static_cast<OdUInt32>(m_points.size()); }
   // (0, 0, 0) for an index out of range.
   OdGePoint3d getPoint(OdUInt32 index) const;

@@ -111,7 +111,7 @@ OdDgAttributeLinkagePtr odDgCreateBitMaskFamily(OdUInt16, const OdUInt8* bytes, 
   if (bytes && size >= 5 && bytes[4] == kWhiteSpaceMask)
   {
     OdSmartPtr<OdDgTextWhiteSpaceLinkageImpl> w = OdDgTextWhiteSpaceLinkageImpl::createObject();
-    if (w->readRawData(bytes, size))
+    if (w->setFromRawData(bytes, size))
       return OdDgAttributeLinkagePtr(w.get());
   }
   return odDgReadTypedLinkage<OdDgBitMaskLinkageImpl, OdDgBitMaskLinkage>(bytes, size);

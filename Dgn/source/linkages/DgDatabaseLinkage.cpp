@@ -61,12 +61,12 @@ OdDgAttributeLinkagePtr odDgCreateDatabaseLinkage(OdUInt16 id, const OdUInt8* by
   // the id the linkage was filed under does.
   const int type = OdDgDBLinkage::kindOfId(id);
   OdSmartPtr<OdDgDBLinkageImpl> typed = OdDgDBLinkageImpl::createObject(type < 0 ? 0 : type);
-  if (typed->readRawData(bytes, size))
+  if (typed->setFromRawData(bytes, size))
     return OdDgAttributeLinkagePtr(typed.get());
   // Too short or malformed: a plain database linkage that keeps its bytes
   // (its class is abstract, so the factory's generic reading cannot make
   // one).
   OdSmartPtr<OdDgDBLinkage> plain = OdRxObjectImpl<OdDgDBLinkage>::createObject();
   plain->setClassValue(id);
-  return plain->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(plain.get()) : OdDgAttributeLinkagePtr();
+  return plain->setFromRawData(bytes, size) ? OdDgAttributeLinkagePtr(plain.get()) : OdDgAttributeLinkagePtr();
 }

@@ -30,7 +30,7 @@ OdSmartPtr<Impl> odDgFindDependencyByAppId(const OdDgLinkageMultimap& store, OdU
   const OdDgLinkageBytes& raw = *store.linkages(0x56D0)[static_cast<std::size_t>(n)];
   OdSmartPtr<Impl> made = Impl::createObject();
   if (odDgPeekDependencyRootType(raw.data(), raw.size()) != static_cast<int>(made->getRootType()) ||
-      !made->readRawData(raw.data(), raw.size()))
+      !made->setFromRawData(raw.data(), raw.size()))
     return OdSmartPtr<Impl>();
   return made;
 }

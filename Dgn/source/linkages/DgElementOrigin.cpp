@@ -285,7 +285,110 @@ bool getElementOutline(const OdDgElementPtr& element, std::vector<OdGePoint3d>& 
   return true;
 }
 
+namespace
+{
+constexpr OdUInt32 kTypeCellHeader = 2;
+constexpr OdUInt32 kTypeComplexShape = 14;
+
+// The members a measurement enters: those of cell headers and complex
+// shapes only.
+void forEachPatternMember(OdDgElement& element, int depth, const std::function<void(OdDgElement&, int)>& visit)
+{
+  const OdUInt32 type = element.getElementType();
+  if (type != kTypeCellHeader && type != kTypeComplexShape)
+    return;
+  OdDgElementIteratorPtr it = element.newChildIterator();
+  if (it.isNull())
+    return;
+  for (; !it->done(); it->step())
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (!child.isNull())
+      visit(*child, depth + 1);
+  }
+}
+
+void clearBit7(OdDgElement& element, int depth, std::vector<OdDgElementId>& ids, std::vector<OdUInt8>& flags)
+{
+  if (depth > kMaxDepth)
+    return;
+  OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(&element);
+  if (!g)
+    throw OdError(eNotThatKindOfClass);
+  // The flag goes first: when memory runs out between the two, no id is
+  // left without its flag for the restore.
+  flags.push_back(g->getInvisibleFlag() ? 0x80 : 0);
+  ids.push_back(element.elementId());
+  setRecordInvisible(*g, false);
+  forEachPatternMember(element, depth,
+                       [&](OdDgElement& child, int d) { clearBit7(child, d, ids, flags); });
+}
+
+void restoreBit7(OdDgElement& element, int depth, const std::vector<OdDgElementId>& ids,
+                 const std::vector<OdUInt8>& flags)
+{
+  if (depth > kMaxDepth)
+    return;
+  if (!ids.empty())
+  {
+    const OdDgElementId id = element.elementId();
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+      if (ids[i] != id)
+        continue;
+      if (i >= flags.size())
+        throw OdError(eInvalidIndex);
+      if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(&element))
+        setRecordInvisible(*g, flags[i] != 0);
+      break;
+    }
+  }
+  forEachPatternMember(element, depth, [&](OdDgElement& child, int d) { restoreBit7(child, d, ids, flags); });
+}
+} // namespace
+
+void clearTreePropertyBit7(OdDgElement& element, std::vector<OdDgElementId>& ids, std::vector<OdUInt8>& flags)
+{
+  try
+  {
+    clearBit7(element, 0, ids, flags);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
+void restoreTreePropertyBit7(OdDgElement& element, const std::vector<OdDgElementId>& ids,
+                             const std::vector<OdUInt8>& flags)
+{
+  restoreBit7(element, 0, ids, flags);
+}
+
 OdGePoint3d odDgExtentsOriginMeasuredVisible(OdDgElement& element, const OdGePoint3d& defaultPoint)
 {
-  return extentsOrigin(element, defaultPoint);
+  OdGeExtents3d ext;
+  if (element.getGeomExtents(ext) == eOk && ext.isValidExtents())
+    return ext.minPoint();
+  if (!element.isKindOf(OdDgGraphicsElement::desc()))
+    throw OdError(eNotThatKindOfClass);
+  std::vector<OdDgElementId> ids;
+  std::vector<OdUInt8> flags;
+  OdGeExtents3d again;
+  OdResult r = eOk;
+  try
+  {
+    clearTreePropertyBit7(element, ids, flags);
+    r = element.getGeomExtents(again);
+  }
+  catch (...)
+  {
+    // What was cleared before the failure is put back.
+    restoreTreePropertyBit7(element, ids, flags);
+    throw;
+  }
+  restoreTreePropertyBit7(element, ids, flags);
+  if (r == eOk && again.isValidExtents())
+    return again.minPoint();
+  return defaultPoint;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "database/DgElementId.h"
 #include "elements/DgElement.h"
 #include "OdGePoint3d.h"
 
@@ -20,12 +21,32 @@
 OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& defaultPoint);
 
 // The low corner of the element's extents; when they are not valid at once
-// (an invisible tree has none), the invisible flags of the element and all
-// its members are cleared for a second measurement and put back, without
-// an undo record or a modification mark. `defaultPoint` when neither
+// (an invisible tree has none), the invisible flags of the element and, for
+// a cell or complex shape, of its members are cleared for a second
+// measurement and put back (clearTreePropertyBit7 and
+// restoreTreePropertyBit7 below), without an undo record or a modification
+// mark. `defaultPoint` when neither
 // measurement is valid; OdError(eNotThatKindOfClass) for an element that
 // is no graphic element and has no valid extents.
 OdGePoint3d odDgExtentsOriginMeasuredVisible(OdDgElement& element, const OdGePoint3d& defaultPoint);
+
+// Properties bit 7 (the invisible bit) of an element tree, saved and cleared
+// for a measurement, then put back. The tree is the element and, for a cell
+// header (type 2) or a complex shape (type 14), its members, recursively,
+// depth first in member order; other kinds are not entered. The bits are
+// changed in the records only: no write check, no undo record and no
+// modification mark, so the tree must not be drawn or read by another thread
+// meanwhile.
+//
+// Appends each element's id to `ids` and its bit (0x80 or 0) to `flags`,
+// then clears the bit.
+void clearTreePropertyBit7(OdDgElement& element, std::vector<OdDgElementId>& ids, std::vector<OdUInt8>& flags);
+// Gives each element of the tree the bit saved at the first position of
+// `ids` that holds its id (a non-zero flag sets it); an element whose id is
+// not listed keeps its bit. OdError(eInvalidIndex) when that position is
+// beyond `flags`.
+void restoreTreePropertyBit7(OdDgElement& element, const std::vector<OdDgElementId>& ids,
+                             const std::vector<OdUInt8>& flags);
 
 // Collects the closed outlines an element bounds: closed curves, shapes and
 // chains give one each; cells, text nodes and other complex elements are

@@ -16,7 +16,7 @@ constexpr std::size_t kFixedLinkage = 16;
 template <class Impl> OdDgAttributeLinkagePtr readKind(const OdUInt8* bytes, std::size_t size)
 {
   OdSmartPtr<Impl> l = Impl::createObject();
-  return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+  return l->setFromRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
 }
 } // namespace
 

@@ -154,7 +154,7 @@ OdDgAttributeLinkagePtr odDgReadGenericLinkage(OdRxClass* cls, const OdUInt8* by
   OdDgLinkageBody* body = dynamic_cast<OdDgLinkageBody*>(made.get());
   if (!body)
     throw OdError(eNotThatKindOfClass);
-  return body->readRawData(bytes, size) ? made : OdDgAttributeLinkagePtr();
+  return body->setFromRawData(bytes, size) ? made : OdDgAttributeLinkagePtr();
 }
 
 namespace

@@ -138,7 +138,7 @@ template <class Impl, class Public>
 OdDgAttributeLinkagePtr odDgReadTypedLinkage(const OdUInt8* bytes, std::size_t size)
 {
   OdSmartPtr<Impl> l = Impl::createObject();
-  if (l->readRawData(bytes, size))
+  if (l->setFromRawData(bytes, size))
     return OdDgAttributeLinkagePtr(l.get());
   return odDgReadGenericLinkage(Public::desc(), bytes, size);
 }

@@ -11,7 +11,7 @@ bool OdDgPatternKindsCodec::read(const OdUInt8* linkage, std::size_t size, OdDgH
   try
   {
     OdSmartPtr<OdDgPatternLinkageImpl> l = OdDgPatternLinkageImpl::createObject();
-    if (!l->readRawData(linkage, size) || l->getHatchPattern().isNull())
+    if (!l->setFromRawData(linkage, size) || l->getHatchPattern().isNull())
       return false;
     OdSmartPtr<OdDgHatchPattern> p = l->getHatchPattern();
     out.type = static_cast<OdDgHatchPatternEntry::Type>(p->getType());

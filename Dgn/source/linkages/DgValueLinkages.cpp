@@ -97,7 +97,7 @@ void OdDgReferenceAttachPathLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 OdDgAttributeLinkagePtr odDgCreateReferenceAttachPath(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
-  return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+  return l->setFromRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
 }
 
 OdSmartPtr<OdDgTextAnnotationLinkageImpl> OdDgTextAnnotationLinkageImpl::createObject()
@@ -131,7 +131,7 @@ void OdDgTextAnnotationLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 OdDgAttributeLinkagePtr odDgCreateTextAnnotation(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
   OdSmartPtr<OdDgTextAnnotationLinkageImpl> l = OdDgTextAnnotationLinkageImpl::createObject();
-  return l->readRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+  return l->setFromRawData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
 }
 
 OdSmartPtr<OdDgSharedCellFlagsLinkageImpl> OdDgSharedCellFlagsLinkageImpl::createObject()
@@ -152,7 +152,7 @@ void OdDgSharedCellFlagsLinkageImpl::setData(const OdUInt8* bytes, std::size_t c
   // Read before anything else changes, so that a short linkage leaves the
   // flag word as it was.
   r.readU32();
-  if (!readRawData(bytes, count))
+  if (!setFromRawData(bytes, count))
     throw OdError(eEndOfFile);
 }
 

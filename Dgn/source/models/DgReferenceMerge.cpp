@@ -384,7 +384,7 @@ bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rota
   for (const OdDgLinkageBytes* bytes : attachment.linkages().linkages(0x56D5))
   {
     OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
-    if (!l->readRawData(bytes->data(), bytes->size()) || l->getArrayKind() != 4 || l->getCount() != 9)
+    if (!l->setFromRawData(bytes->data(), bytes->size()) || l->getArrayKind() != 4 || l->getCount() != 9)
       continue;
     OdGeMatrix3d m;
     for (OdUInt32 i = 0; i < 9; ++i)

@@ -356,7 +356,7 @@ OdDgElementId OdDgView::dependentElement(int which) const
       break;
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
         OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
-    if (dep.isNull() || dep->getAppValue() != kDependentValue[which])
+    if (dep.isNull() || dep->getApplicationValue() != kDependentValue[which])
       continue;
     for (OdUInt32 i = 0; i < dep->getCount() && found.isNull(); ++i)
     {
@@ -380,7 +380,7 @@ void OdDgView::setDependentElement(int which, const OdDgElementId& id)
       continue;
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
         OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
-    if (!dep.isNull() && dep->getAppValue() == kDependentValue[which])
+    if (!dep.isNull() && dep->getApplicationValue() == kDependentValue[which])
       continue;
     kept.push_back(*whole);
   }
@@ -391,9 +391,9 @@ void OdDgView::setDependentElement(int which, const OdDgElementId& id)
   if (!id.isNull())
   {
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::createObject();
-    dep->setAppId(kDependentAppId);
-    dep->setAppValue(kDependentValue[which]);
-    dep->setBits8To9(1);
+    dep->setApplicationId(kDependentAppId);
+    dep->setApplicationValue(kDependentValue[which]);
+    dep->setCloneMode(1);
     dep->append(static_cast<OdUInt64>(id.getHandle()));
     odDgAppendLinkage(*this, *dep);
   }

@@ -11,7 +11,7 @@ namespace
 // is missing or the bytes do not suit it.
 OdDgAttributeLinkagePtr readInto(OdDgLinkageBody* body, const OdUInt8* bytes, std::size_t size)
 {
-  if (!body || !body->readRawData(bytes, size))
+  if (!body || !body->setFromRawData(bytes, size))
     return OdDgAttributeLinkagePtr();
   return OdDgAttributeLinkagePtr(body);
 }
@@ -38,6 +38,16 @@ OdDgAttributeLinkagePtr createDirect(OdUInt16 id, const OdUInt8* bytes, std::siz
   OdSmartPtr<T> p = OdRxObjectImpl<T>::createObject();
   p->OdDgLinkageBody::setClassValue(id);
   return readInto(p.get(), bytes, size);
+}
+
+// A class of the running module; its creators are entered only then.
+template <class T>
+OdRxClass* registeredClass()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  return cls;
 }
 
 OdDgAttributeLinkagePtr createDependency(OdUInt16, const OdUInt8* bytes, std::size_t size)
@@ -103,6 +113,37 @@ OdRxClass* xAttributeBase()
   return OdDgXAttribute::desc();
 }
 
+} // namespace
+
+// Linkages whose bytes do not suit their class answer null, so that the
+// factory keeps them, unchanged, as proxies.
+OdDgAttributeLinkagePtr odDgCreateStringLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
+{
+  return createDirect<OdDgStringLinkage>(id, bytes, size);
+}
+
+OdDgAttributeLinkagePtr odDgCreateBrepLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
+{
+  return createDirect<OdDgBrepLinkage>(id, bytes, size);
+}
+
+OdDgAttributeLinkagePtr odDgCreateDoubleArrayLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return createOf(registeredClass<OdDgDoubleArrayLinkage>(), bytes, size);
+}
+
+OdDgAttributeLinkagePtr odDgCreateFilterMemberLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return createOf(registeredClass<OdDgFilterMemberLinkage>(), bytes, size);
+}
+
+OdDgAttributeLinkagePtr odDgCreateByteArrayLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return createOf(registeredClass<OdDgByteArrayLinkage>(), bytes, size);
+}
+
+namespace
+{
 struct CreatorRow
 {
   OdUInt16 id;
@@ -111,11 +152,11 @@ struct CreatorRow
 
 // In the order the module enters them.
 const CreatorRow kCreators[] = {
-  {0x56D2, &createDirect<OdDgStringLinkage>},
+  {0x56D2, &odDgCreateStringLinkage},
   {0x56D0, &createDependency},
-  {0x522E, &createDirect<OdDgBrepLinkage>},
-  {0x5751, &createClass<OdDgByteArrayLinkage>},
-  {0x56DD, &createClass<OdDgFilterMemberLinkage>},
+  {0x522E, &odDgCreateBrepLinkage},
+  {0x5751, &odDgCreateByteArrayLinkage},
+  {0x56DD, &odDgCreateFilterMemberLinkage},
   {0x79F9, &createClass<OdDgLineStyleModificationLinkage>},
   {0x7D28, &createClass<OdDgPatternLinkage>},
   {0x56DA, &createClass<OdDgSeedPointsLinkage>},
@@ -143,7 +184,7 @@ const CreatorRow kCreators[] = {
   {0x4F5A, &createClass<OdDgMaterialLinkage>},
   {0x56F1, &createClass<OdDgReferenceAttachPathLinkage>},
   {0xB01E, &createClass<OdDgOleLinkage>},
-  {0x56D5, &createClass<OdDgDoubleArrayLinkage>},
+  {0x56D5, &odDgCreateDoubleArrayLinkage},
   // Bit masks and white space share the id; nothing here tells them apart
   // yet, so the bytes stay a bit mask linkage's, unchanged.
   {0x56D3, &createClass<OdDgBitMaskLinkage>},

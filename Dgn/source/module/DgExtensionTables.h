@@ -10,6 +10,17 @@
 
 OdDgExtensionMakers odDgExtensionMakers();
 
+// Creators of the string (0x56D2), B-rep (0x522E), double array (0x56D5),
+// filter member (0x56DD) and byte array (0x5751) linkages from a linkage's
+// raw bytes (header included): null when the bytes do not suit the class.
+// The last three throw OdError(eNotInitializedYet) while their class is not
+// registered.
+OdDgAttributeLinkagePtr odDgCreateStringLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateBrepLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateDoubleArrayLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateFilterMemberLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr odDgCreateByteArrayLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+
 // Fill the registries of the running module from the tables.
 void odDgFillLinkageCreators();
 void odDgFillXAttributeHandlers();

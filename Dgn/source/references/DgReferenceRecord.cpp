@@ -57,7 +57,7 @@ std::vector<OdSmartPtr<OdDgDoubleArrayLinkage>> doubleArrays(const OdDgElement& 
   for (const OdDgLinkageBytes* bytes : e.linkages().linkages(kDoubleArrayLinkage))
   {
     OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
-    if (l->readRawData(bytes->data(), bytes->size()))
+    if (l->setFromRawData(bytes->data(), bytes->size()))
       out.push_back(l);
     else
       out.push_back(OdSmartPtr<OdDgDoubleArrayLinkage>());
@@ -299,7 +299,7 @@ void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenc
   for (const OdDgLinkageBytes* bytes : attachment.linkages().linkages(kDoubleArrayLinkage))
   {
     OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
-    const bool ours = l->readRawData(bytes->data(), bytes->size()) &&
+    const bool ours = l->setFromRawData(bytes->data(), bytes->size()) &&
                       (l->getArrayKind() == kTransparencyArray || l->getArrayKind() == kAdjustArray ||
                        l->getArrayKind() == kAdjustWithHueArray);
     if (!ours)
