@@ -361,3 +361,96 @@ TEST_F(DgRegistries, SettingAHandlerClassAnswersTheClassItReplaces)
   EXPECT_EQ(reg->lookup(0x57170001), OdDgAcsXAttribute::desc());
   EXPECT_EQ(reg->size(), 52u);
 }
+
+namespace
+{
+OdDgAttributeLinkagePtr makeNothing(OdUInt16, const OdUInt8*, std::size_t)
+{
+  return OdDgAttributeLinkagePtr();
+}
+OdUInt16 g_askedFor = 0;
+OdDgAttributeLinkagePtr noteAndRefuse(OdUInt16 id, const OdUInt8*, std::size_t)
+{
+  g_askedFor = id;
+  return OdDgAttributeLinkagePtr();
+}
+} // namespace
+
+TEST_F(DgRegistries, SettingACreatorAnswersTheCreatorItReplaces)
+{
+  OdDgLinkageCreatorRegistry& reg = OdDgLinkageCreatorRegistry::instance();
+  EXPECT_EQ(&reg, OdDgLinkageCreatorRegistry::getInstance());
+  // An absent id with null: nothing answered, nothing changed.
+  EXPECT_EQ(reg.setCreator(0x1234, nullptr), nullptr);
+  EXPECT_EQ(reg.size(), 39u);
+  EXPECT_TRUE(reg.find(0x1234) == reg.end());
+  const OdDgLinkageCreatorFn thickness = reg.lookup(0x56D4);
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_EQ(OdDgLinkageCreatorRegistry::registerCreator(0x56D4, &makeNothing), thickness);
+  EXPECT_EQ(reg.find(0x56D4)->second, &makeNothing);
+  EXPECT_EQ(reg.setCreator(0x56D4, nullptr), &makeNothing);
+  EXPECT_TRUE(reg.find(0x56D4) == reg.end());
+  EXPECT_EQ(reg.setCreator(0x56D4, thickness), nullptr);
+  EXPECT_EQ(reg.size(), 39u);
+}
+
+TEST_F(DgRegistries, WithoutAModuleTheRegistryIsRefused)
+{
+  odDgUninitialize();
+  EXPECT_THROW(OdDgLinkageCreatorRegistry::instance(), OdError);
+  EXPECT_THROW(OdDgLinkageCreatorRegistry::registerCreator(0x1234, &noteAndRefuse), OdError);
+  odDgInitialize();
+  EXPECT_NO_THROW(OdDgLinkageCreatorRegistry::instance());
+}
+
+TEST_F(DgRegistries, TheStoreKeyPicksTheClassAndShortLinkagesBecomeEmptyProxies)
+{
+  // Twelve bytes of an id without a creator: a proxy of that id holding
+  // bytes 4-11, whose header is the first 4 bytes.
+  const Bytes twelve = linkage(0x1234, {1, 2, 3, 4, 5, 6, 7, 8});
+  OdDgAttributeLinkagePtr p = OdDgAttributeLinkage::createFromRawData(0x1234, twelve.data(), twelve.size());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(nameOf(p.get()), "OdDgProxyLinkage");
+  EXPECT_EQ(p->getPrimaryId(), 0x1234);
+  OdDgLinkageBytes data;
+  p->getData(data);
+  EXPECT_EQ(data, Bytes(twelve.begin() + 4, twelve.end()));
+  EXPECT_EQ(p->getHeader(false).getHeaderWord(), 0x12341005u);
+
+  // Just a header: no data, and the header kept, so that written again it
+  // still says its own 4 bytes.
+  const Bytes four = {0x01, 0x10, 0x34, 0x12};
+  OdDgAttributeLinkagePtr h = OdDgAttributeLinkage::createFromRawData(0x1234, four.data(), four.size());
+  ASSERT_FALSE(h.isNull());
+  EXPECT_EQ(h->getPrimaryId(), 0x1234);
+  h->getData(data);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(h->toRawData(), four);
+  // Less than a header, or none: no data under the default header.
+  for (std::size_t n : {std::size_t(0), std::size_t(3)})
+  {
+    OdDgAttributeLinkagePtr s = OdDgAttributeLinkage::createFromRawData(0x1234, n ? four.data() : nullptr, n);
+    ASSERT_FALSE(s.isNull());
+    EXPECT_EQ(s->getPrimaryId(), 0x1234);
+    s->getData(data);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(s->getHeader(false).getHeaderWord() & 0xFFFF, 0x1000u);
+  }
+
+  // A creator is chosen by the key passed in, not by the bytes' own id.
+  // A creator that refuses leaves a proxy named by that key too.
+  g_askedFor = 0;
+  OdDgLinkageCreatorRegistry::registerCreator(0x4321, &noteAndRefuse);
+  OdDgAttributeLinkagePtr byKey = OdDgAttributeLinkage::createFromRawData(0x4321, twelve.data(), twelve.size());
+  EXPECT_EQ(g_askedFor, 0x4321);
+  ASSERT_FALSE(byKey.isNull());
+  EXPECT_EQ(byKey->getPrimaryId(), 0x4321);
+  OdDgLinkageCreatorRegistry::registerCreator(0x4321, nullptr);
+  // Under id 0 the creator of id 0 reads the bytes whatever their second
+  // word holds.
+  Bytes dmrs(8, 0);
+  dmrs[2] = 0xD4;
+  dmrs[3] = 0x56;
+  OdDgAttributeLinkagePtr zero = OdDgAttributeLinkage::createFromRawData(0, dmrs.data(), dmrs.size());
+  EXPECT_EQ(nameOf(zero.get()), "OdDgDMRSLinkage");
+}

@@ -862,3 +862,127 @@ TEST_F(DgMultiline, TheElementsOwnLineStyleScaleAndModifiersLiveBesideTheMultili
   EXPECT_TRUE(linkages[0]->getMultilineFlag());
   EXPECT_EQ(ml->getLineStyleScale(), 1.0);
 }
+
+TEST_F(DgMultiline, ValueTypesAnswerWhatTheirSettersStored)
+{
+  OdDgMultilineSymbology s;
+  EXPECT_EQ(s.getLineWeight(), 1u);
+  EXPECT_EQ(s.getLevelEntryId(), 0xFFFFFFFFu);
+  EXPECT_EQ(s.getLineStyleScale(), 1.0);
+  EXPECT_FALSE(s.getUseWidthFlag());
+  // Each flag accessor owns its one bit.
+  const struct
+  {
+    void (OdDgMultilineSymbology::*set)(bool);
+    bool (OdDgMultilineSymbology::*get)() const;
+    int bit;
+  } flags[] = {
+      {&OdDgMultilineSymbology::setUseStyleFlag, &OdDgMultilineSymbology::getUseStyleFlag, 16},
+      {&OdDgMultilineSymbology::setUseWeightFlag, &OdDgMultilineSymbology::getUseWeightFlag, 17},
+      {&OdDgMultilineSymbology::setUseColorFlag, &OdDgMultilineSymbology::getUseColorFlag, 18},
+      {&OdDgMultilineSymbology::setFlagBit19, &OdDgMultilineSymbology::getFlagBit19, 19},
+      {&OdDgMultilineSymbology::setFlagBit20, &OdDgMultilineSymbology::getFlagBit20, 20},
+      {&OdDgMultilineSymbology::setFlagBit21, &OdDgMultilineSymbology::getFlagBit21, 21},
+      {&OdDgMultilineSymbology::setFlagBit22, &OdDgMultilineSymbology::getFlagBit22, 22},
+      {&OdDgMultilineSymbology::setFlagBit23, &OdDgMultilineSymbology::getFlagBit23, 23},
+      {&OdDgMultilineSymbology::setFlagBit24, &OdDgMultilineSymbology::getFlagBit24, 24},
+      {&OdDgMultilineSymbology::setFlagBit31, &OdDgMultilineSymbology::getFlagBit31, 31},
+  };
+  for (const auto& f : flags)
+  {
+    SCOPED_TRACE(f.bit);
+    OdDgMultilineSymbology t;
+    t.flags = 0x5;
+    (t.*f.set)(true);
+    EXPECT_EQ(t.flags, 0x5u | (1u << f.bit));
+    EXPECT_TRUE((t.*f.get)());
+    (t.*f.set)(false);
+    EXPECT_EQ(t.flags, 0x5u);
+    EXPECT_FALSE((t.*f.get)());
+  }
+  s.setWidth(0.25);
+  s.setUseWidthFlag(true);
+  s.setUseLineStyleScaleFlag(true);
+  s.setLineStyleEntryId(7);
+  s.setColorIndex(3);
+  EXPECT_EQ(s.lineStyleWidth, 0.25);
+  EXPECT_EQ(s.widthPresent, 1);
+  EXPECT_EQ(s.scalePresent, 1);
+  EXPECT_EQ(s.getLineStyleEntryId(), 7u);
+  EXPECT_EQ(s.getColorIndex(), 3u);
+
+  OdDgMultilineProfile profile;
+  profile.setDistance(-2.5);
+  profile.setSymbology(s);
+  EXPECT_EQ(profile.getDistance(), -2.5);
+  EXPECT_EQ(profile.getSymbology().getColorIndex(), 3u);
+  profile.symbologyRef().setColorIndex(9);
+  EXPECT_EQ(profile.symbologyConst().getColorIndex(), 9u);
+
+  OdDgMultilinePoint p;
+  OdDgMultilineBreak b;
+  b.setLinesMask(6);
+  b.setFlags(0x4000);
+  b.setOffset(1.5);
+  b.setLength(2.0);
+  p.addBreak(b);
+  ASSERT_EQ(p.getBreaksCount(), 1u);
+  OdDgMultilineBreak out;
+  p.getBreak(0, out);
+  EXPECT_EQ(out.getLinesMask(), 6u);
+  EXPECT_EQ(out.getFlags(), 0x4000u);
+  EXPECT_EQ(out.getOffset(), 1.5);
+  EXPECT_EQ(out.getLength(), 2.0);
+  out.setLength(9.0);
+  EXPECT_THROW(p.getBreak(1, out), OdError);
+  EXPECT_EQ(out.getLength(), 9.0);
+  EXPECT_TRUE(p.getAssociation().isNull());
+}
+
+TEST_F(DgMultiline, LinkagesAreReachedByTheirPlaceInTheStore)
+{
+  OdDgElementPtr e = element(straight(10));
+  OdDgMultiline* ml = writable(e);
+  const OdUInt8 a[6] = {1, 2, 3, 4, 5, 6}, b[6] = {7, 8, 9, 10, 11, 12};
+  ASSERT_EQ(e->addRawLinkage(0x5000, a, sizeof a), eOk);
+  ASSERT_EQ(e->addRawLinkage(0x1234, b, sizeof b), eOk);
+  ASSERT_EQ(ml->getLinkagesCount(), 2u);
+  // Store order: ascending id.
+  EXPECT_EQ(ml->getLinkage(0)->getPrimaryId(), 0x1234);
+  EXPECT_EQ(ml->getLinkage(1)->getPrimaryId(), 0x5000);
+  EXPECT_TRUE(ml->getLinkage(2).isNull());
+
+  // A replacement of the same id keeps its place and brings its data.
+  OdDgAttributeLinkagePtr edited = ml->getLinkage(1);
+  OdDgLinkageBytes data;
+  ml->getLinkage(0)->getData(data);
+  EXPECT_EQ(data[0], 7);
+  EXPECT_TRUE(ml->setLinkage(0, ml->getLinkage(0).get()));
+  EXPECT_FALSE(ml->setLinkage(2, edited.get()));
+  EXPECT_FALSE(ml->setLinkage(0, nullptr));
+  EXPECT_EQ(ml->getLinkagesCount(), 2u);
+
+  // One of another id replaces the first: it is filed under its own id.
+  EXPECT_TRUE(ml->setLinkage(0, edited.get()));
+  ASSERT_EQ(ml->getLinkagesCount(), 2u);
+  EXPECT_EQ(e->linkages().count(0x5000), 2u);
+  EXPECT_FALSE(e->hasLinkage(0x1234));
+
+  EXPECT_TRUE(ml->addLinkage(edited.get()));
+  EXPECT_FALSE(ml->addLinkage(nullptr));
+  EXPECT_EQ(ml->getLinkagesCount(), 3u);
+  ml->removeLinkage(7);
+  EXPECT_EQ(ml->getLinkagesCount(), 3u);
+  ml->removeLinkage(0);
+  ml->removeLinkage(0);
+  EXPECT_EQ(ml->getLinkagesCount(), 1u);
+  // What is left survives the record's writing.
+  OdDgByteArray written;
+  e->writeRecord(written);
+  OdDgRecordKey key;
+  key.read(written.data(), written.size(), 0);
+  OdDgElementPtr back = OdDgElement::cast(OdDgMultiline::desc()->create().get());
+  back->readRecord(key, written.data(), static_cast<OdUInt32>(written.size()));
+  EXPECT_EQ(OdDgMultiline::cast(back.get())->getLinkagesCount(), 1u);
+  EXPECT_TRUE(back->hasLinkage(0x5000));
+}

@@ -167,3 +167,43 @@ TEST(DgLinkageStore, SerialisingThroughTheFileClearsChangedFlags)
   m.toRawArea(again, false);
   EXPECT_EQ(again, cleared);           // the store lost the flag too
 }
+
+TEST(DgLinkageStore, RawNodesTakeTheHeadersIdAndCheckTheirLength)
+{
+  OdDgLinkageMultimap m;
+  m.init();
+  // A header that decodes to 16 bytes over 8 bytes is refused, as is none.
+  std::vector<OdUInt8> claims16 = linkage(0x56D4, 8);
+  putU16(claims16, 0, 0x1007);
+  EXPECT_THROW(m.insertRaw(claims16.data(), claims16.size()), OdError);
+  EXPECT_THROW(m.insertRaw(nullptr, 8), OdError);
+  EXPECT_TRUE(m.empty());
+
+  const auto first = linkage(0x56D4, 8, 1), second = linkage(0x56D4, 8, 2), fill = linkage(0x0041, 16, 3);
+  std::vector<OdUInt8> noUserData(8, 5);
+  putU16(noUserData, 0, 0x0000);
+  putU16(noUserData, 2, 0x56D4);             // data, not an id
+  const OdDgLinkageMultimap::Node a = m.insertRaw(first.data(), first.size());
+  m.insertRaw(fill.data(), fill.size());
+  m.insertRaw(second.data(), second.size());
+  m.insertRaw(noUserData.data(), noUserData.size());
+  EXPECT_EQ(a->first, 0x56D4);
+  EXPECT_EQ(m.count(0x56D4), 2u);
+  EXPECT_EQ(m.count(0x0041), 1u);
+  EXPECT_EQ(m.count(0), 1u);
+
+  // Replacing keeps the node's key and place; a wrong length changes nothing.
+  const auto replacement = linkage(0x56D4, 8, 9);
+  EXPECT_THROW(m.replaceRaw(a, claims16.data(), claims16.size()), OdError);
+  EXPECT_EQ(a->second, first);
+  m.replaceRaw(a, replacement.data(), replacement.size());
+  std::vector<OdUInt8> out;
+  m.toRawArea(out, false);
+  EXPECT_EQ(out, concat({noUserData, fill, replacement, second}));
+
+  m.eraseNode(m.nodeAt(0x56D4, 0));
+  EXPECT_EQ(*m.linkages(0x56D4).front(), second);
+  EXPECT_TRUE(m.nodeAt(0x56D4, 1) == m.end());
+  m.destroy();
+  EXPECT_TRUE(m.empty());
+}

@@ -47,6 +47,22 @@ OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(const OdUInt8* b
   return OdDgAttributeLinkagePtr(proxy.get());
 }
 
+OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(OdUInt16 primaryId, const OdUInt8* bytes,
+                                                                std::size_t size)
+{
+  if (OdDgLinkageCreatorRegistry::getInstance())
+    return odDgCreateLinkage(primaryId, bytes, size);
+  OdDgProxyLinkageImplPtr proxy = OdDgProxyLinkageImpl::createObject(primaryId);
+  // No whole header: no data, and the default header.
+  if (bytes && size >= 4)
+  {
+    const OdByteReader r(bytes, size);
+    proxy->setKeptHeader(OdDgAttributeLinkageHeader(r.u16At(0), r.u16At(2)));
+    proxy->setData(OdDgLinkageBytes(bytes + 4, bytes + size));
+  }
+  return OdDgAttributeLinkagePtr(proxy.get());
+}
+
 OdDgLinkageBytes OdDgAttributeLinkage::toRawData() const
 {
   const OdDgAttributeLinkageHeader header = getHeader(false);
@@ -103,7 +119,8 @@ std::vector<OdDgAttributeLinkagePtr> OdDgElement::getLinkageObjects() const
 {
   std::vector<OdDgAttributeLinkagePtr> out;
   for (const auto& entry : m_linkages.store())
-    if (OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(entry.second.data(), entry.second.size()))
+    if (OdDgAttributeLinkagePtr l =
+            OdDgAttributeLinkage::createFromRawData(entry.first, entry.second.data(), entry.second.size()))
       out.push_back(l);
   return out;
 }

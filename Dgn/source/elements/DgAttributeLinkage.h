@@ -94,6 +94,12 @@ public:
   // module runs, the class its id's creator makes, else (and for a creator
   // that refuses the bytes) a proxy. Null for fewer than the 4 header bytes.
   static OdSmartPtr<OdDgAttributeLinkage> createFromRawData(const OdUInt8* bytes, std::size_t size);
+  // The object for the linkage a store keeps under `primaryId`: that id,
+  // not the one the bytes repeat, picks the class. Never null while the
+  // module runs: fewer than the 4 header bytes give a proxy of the id
+  // without data.
+  static OdSmartPtr<OdDgAttributeLinkage> createFromRawData(OdUInt16 primaryId, const OdUInt8* bytes,
+                                                            std::size_t size);
   // The whole linkage again: header word, primary id, data.
   OdDgLinkageBytes toRawData() const;
 };

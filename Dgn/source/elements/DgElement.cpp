@@ -561,7 +561,7 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
     w.u16At(2, static_cast<OdUInt16>(id));
     std::copy(data, data + size, bytes.begin() + 4);
   }
-  m_linkages.insert(id, bytes);
+  m_linkages.insertRaw(bytes.data(), bytes.size());
   m_linkagesChanged = true;
   m_recordFlags |= OdDgRecordFlags::kLinkagesAdded;
   forgetLinkageCaches(id);

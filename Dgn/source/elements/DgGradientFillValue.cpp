@@ -125,6 +125,34 @@ using OdDgRecordFields::putU32;
 using OdDgRecordFields::putDouble;
 } // namespace
 
+namespace
+{
+// Writers may leave out the ends of the gradient: the first key's colour
+// runs back to 0 and the last one's on to 1 (a lone key runs to the grey of
+// the white intensity). Positions are neither sorted nor clamped here; the
+// gradient's setKeys refuses a list it cannot take.
+void completeKeys(std::vector<OdDgGradientKey>& keys, double whiteIntensity)
+{
+  if (keys.empty())
+  {
+    keys = {{0.0, 0x000000}, {1.0, 0xFFFFFF}};
+    return;
+  }
+  if (std::fabs(keys.front().position) > 1e-10)
+    keys.insert(keys.begin(), OdDgGradientKey{0.0, keys.front().color});
+  if (std::fabs(keys.back().position - 1.0) > 1e-10)
+  {
+    OdUInt32 c = keys.back().color;
+    if (keys.size() == 1)
+    {
+      const OdUInt32 grey = static_cast<OdUInt32>(static_cast<int>(whiteIntensity * 255.0)) & 0xFF;
+      c = grey | grey << 8 | grey << 16;
+    }
+    keys.push_back(OdDgGradientKey{1.0, c});
+  }
+}
+} // namespace
+
 bool odDgReadGradientLinkage(const OdUInt8* linkage, std::size_t size, OdDgGradientFill& out)
 {
   if (!linkage)
@@ -157,26 +185,7 @@ bool odDgReadGradientLinkage(const OdUInt8* linkage, std::size_t size, OdDgGradi
       in.skip(4);
       keys.push_back(k);
     }
-    // Writers may leave out the ends of the gradient: the first key's
-    // colour runs back to 0 and the last one's on to 1 (a lone key runs to
-    // the grey of the white intensity).
-    if (keys.empty())
-      keys = {{0.0, 0x000000}, {1.0, 0xFFFFFF}};
-    else
-    {
-      if (std::fabs(keys.front().position) > 1e-10)
-        keys.insert(keys.begin(), OdDgGradientKey{0.0, keys.front().color});
-      if (std::fabs(keys.back().position - 1.0) > 1e-10)
-      {
-        OdUInt32 c = keys.back().color;
-        if (keys.size() == 1)
-        {
-          const OdUInt32 grey = static_cast<OdUInt32>(static_cast<int>(g.getWhiteIntensity() * 255.0)) & 0xFF;
-          c = grey | grey << 8 | grey << 16;
-        }
-        keys.push_back(OdDgGradientKey{1.0, c});
-      }
-    }
+    completeKeys(keys, g.getWhiteIntensity());
     g.setKeys(keys);
     out = g;
     return true;

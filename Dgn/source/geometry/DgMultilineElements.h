@@ -32,9 +32,13 @@ public:
   double length = 0.0;
   double thirdValue = 0.0;
   bool isLineBroken(OdUInt32 line) const { return line < 32 && ((linesMask >> line) & 1u) != 0; }
+  OdUInt32 getLinesMask() const { return linesMask; }
   void setLinesMask(OdUInt32 mask) { linesMask = mask; }
+  OdUInt32 getFlags() const { return flags; }
   void setFlags(OdUInt32 f) { flags = f; }
+  double getOffset() const { return offset; }
   void setOffset(double v) { offset = v; }
+  double getLength() const { return length; }
   void setLength(double v) { length = v; }
 };
 
@@ -53,9 +57,15 @@ public:
   // lives in the element's dependency linkages, not in the vertex record.
   OdDgAssocPointRootPtr association;
 
+  OdGePoint3d getPoint() const { return point; }
   void setPoint(const OdGePoint3d& p) { point = p; }
+  OdUInt32 getBreaksCount() const { return static_cast<OdUInt32>(breaks.size()); }
+  // OdError(eInvalidInput) at or past the count; `out` stays as it was.
+  void getBreak(OdUInt32 index, OdDgMultilineBreak& out) const;
   void removeAllBreaks() { breaks.clear(); }
   void addBreak(const OdDgMultilineBreak& b) { breaks.push_back(b); }
+  OdDgAssocPointRootPtr getAssociation() const { return association; }
+  void setAssociation(const OdDgAssocPointRootPtr& a) { association = a; }
 };
 
 // The multiline's own fields as stored after the display block.
@@ -192,6 +202,19 @@ public:
   void setLineStyleScale(double scale);
   OdGiDgLinetypeModifiers getLineStyleModifiers() const;
   void setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers);
+
+  // The element's attribute linkages by place in the store (ascending id,
+  // stored order within one id). getLinkage answers null past the count;
+  // setLinkage and removeLinkage (write check) do nothing there, setLinkage
+  // then answering false; a replacement of the same id keeps its place.
+  OdUInt32 getLinkagesCount() const;
+  OdSmartPtr<OdDgAttributeLinkage> getLinkage(OdUInt32 index) const;
+  bool setLinkage(OdUInt32 index, const OdDgAttributeLinkage* linkage);
+  using OdDgGraphicsElement::addLinkage;
+  // Write check; behind the others of its id; false for no linkage or one
+  // no header can describe.
+  bool addLinkage(const OdDgAttributeLinkage* linkage);
+  void removeLinkage(OdUInt32 index);
 
   // Vertex associations. They are kept in one dependency linkage (id
   // 0x56D0, application id 10000, value 1) whose items name the vertex;

@@ -25,25 +25,48 @@ struct OdDgMultilineSymbology
   OdUInt8 scalePresent = 0;
   OdUInt8 widthPresent = 0;
 
+  OdUInt32 getLineStyleEntryId() const { return lineStyle; }
   void setLineStyleEntryId(OdUInt32 style) { lineStyle = style; }
+  OdUInt32 getLineWeight() const { return weight; }
   void setLineWeight(OdUInt32 w) { weight = w; }
+  OdUInt32 getColorIndex() const { return colorIndex; }
   void setColorIndex(OdUInt32 color) { colorIndex = color; }
+  OdUInt32 getLevelEntryId() const { return levelEntryId; }
   void setLevelEntryId(OdUInt32 level) { levelEntryId = level; }
+  bool getUseStyleFlag() const { return getFlagBit(16); }
   void setUseStyleFlag(bool on) { setFlagBit(16, on); }
+  bool getUseWeightFlag() const { return getFlagBit(17); }
   void setUseWeightFlag(bool on) { setFlagBit(17, on); }
+  bool getUseColorFlag() const { return getFlagBit(18); }
   void setUseColorFlag(bool on) { setFlagBit(18, on); }
+  bool getFlagBit19() const { return getFlagBit(19); }
   void setFlagBit19(bool on) { setFlagBit(19, on); }
+  bool getFlagBit20() const { return getFlagBit(20); }
   void setFlagBit20(bool on) { setFlagBit(20, on); }
+  bool getFlagBit21() const { return getFlagBit(21); }
   void setFlagBit21(bool on) { setFlagBit(21, on); }
+  bool getFlagBit22() const { return getFlagBit(22); }
   void setFlagBit22(bool on) { setFlagBit(22, on); }
+  bool getFlagBit23() const { return getFlagBit(23); }
   void setFlagBit23(bool on) { setFlagBit(23, on); }
+  bool getFlagBit24() const { return getFlagBit(24); }
+  void setFlagBit24(bool on) { setFlagBit(24, on); }
+  bool getFlagBit31() const { return getFlagBit(31); }
   void setFlagBit31(bool on) { setFlagBit(31, on); }
   // The line style's scale and its second modifier (the width), each with
   // the switch that says it applies.
+  double getLineStyleScale() const { return lineStyleScale; }
   void setLineStyleScale(double scale) { lineStyleScale = scale; }
-  void setUseLineStyleScale(bool on) { scalePresent = on ? 1 : 0; }
-  void setLineStyleModifier2(double width) { lineStyleWidth = width; }
-  void setUseLineStyleModifier2(bool on) { widthPresent = on ? 1 : 0; }
+  bool getUseLineStyleScaleFlag() const { return scalePresent != 0; }
+  void setUseLineStyleScaleFlag(bool on) { scalePresent = on ? 1 : 0; }
+  void setUseLineStyleScale(bool on) { setUseLineStyleScaleFlag(on); }
+  double getWidth() const { return lineStyleWidth; }
+  void setWidth(double width) { lineStyleWidth = width; }
+  void setLineStyleModifier2(double width) { setWidth(width); }
+  bool getUseWidthFlag() const { return widthPresent != 0; }
+  void setUseWidthFlag(bool on) { widthPresent = on ? 1 : 0; }
+  void setUseLineStyleModifier2(bool on) { setUseWidthFlag(on); }
+  bool getFlagBit(int bit) const { return ((flags >> bit) & 1u) != 0; }
   void setFlagBit(int bit, bool on) { flags = on ? (flags | (1u << bit)) : (flags & ~(1u << bit)); }
 };
 
@@ -58,7 +81,12 @@ struct OdDgMultilineProfile
   double distance = 0.0;
   OdDgMultilineSymbology symbology;
 
+  OdDgMultilineSymbology getSymbology() const { return symbology; }
   void setSymbology(const OdDgMultilineSymbology& s) { symbology = s; }
+  // The embedded symbology itself, for change in place.
+  OdDgMultilineSymbology& symbologyRef() { return symbology; }
+  const OdDgMultilineSymbology& symbologyConst() const { return symbology; }
+  double getDistance() const { return distance; }
   void setDistance(double d) { distance = d; }
 };
 

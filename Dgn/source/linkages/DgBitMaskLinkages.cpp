@@ -1,5 +1,6 @@
 #include "linkages/DgBitMaskLinkages.h"
 
+#include "linkages/DgConversions.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -91,17 +92,7 @@ void OdDgTextWhiteSpaceLinkageImpl::addCode(OdUInt32 code)
 
 OdString OdDgTextWhiteSpaceLinkageImpl::toString() const
 {
-  OdString s;
-  for (OdUInt32 code : getCodes())
-  {
-    if (code == 0)
-      s += L"\\t";
-    else if (code == 1)
-      s += L"\\p";
-    else if (code == 2)
-      s += L"\\n";
-  }
-  return s;
+  return whiteSpaceCodesToEscapes(getCodes());
 }
 
 // ---------------------------------------------------------------------------

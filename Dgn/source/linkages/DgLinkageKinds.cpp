@@ -143,7 +143,7 @@ OdDgAttributeLinkagePtr odDgLinkageAt(const OdDgElement& element, OdUInt16 id, s
   const std::vector<const OdDgLinkageBytes*> all = element.linkages().linkages(id);
   if (n >= all.size())
     return OdDgAttributeLinkagePtr();
-  return odDgCreateLinkage(all[n]->data(), all[n]->size());
+  return odDgCreateLinkage(id, all[n]->data(), all[n]->size());
 }
 
 OdDgAttributeLinkagePtr odDgReadGenericLinkage(OdRxClass* cls, const OdUInt8* bytes, std::size_t size)

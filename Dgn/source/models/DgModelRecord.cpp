@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "linkages/DgMeasureUnit.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -164,9 +165,9 @@ OdString odDgStringLinkageText(const OdDgLinkageBytes& b)
 CDGModel::CDGModel()
 {
   // Standard units: metres as master and storage unit, millimetres as sub.
-  m_master = OdDgUnitDefinition{1, 2, 1.0, 1.0, OdString("m")};
-  m_sub = OdDgUnitDefinition{1, 2, 1000.0, 1.0, OdString("mm")};
-  m_storage = OdDgUnitDefinition{1, 2, 1.0, 1.0, OdString("m")};
+  initStandardUnitDefinition(m_master, 20);
+  initStandardUnitDefinition(m_sub, 40);
+  initStandardUnitDefinition(m_storage, 20);
 }
 
 OdString CDGModel::stringLinkage(OdUInt32 key) const

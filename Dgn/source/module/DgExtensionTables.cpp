@@ -105,7 +105,14 @@ OdDgAttributeLinkagePtr createProxy(OdUInt16 id, const OdUInt8* bytes, std::size
 {
   OdSmartPtr<OdDgProxyLinkage> p = OdRxObjectImpl<OdDgProxyLinkage>::createObject();
   p->setClassValue(id);
-  return readInto(p.get(), bytes, size);
+  // No whole header: the proxy keeps its id and no data.
+  if (!bytes || size < 4)
+    return OdDgAttributeLinkagePtr(p.get());
+  OdDgAttributeLinkagePtr read = readInto(p.get(), bytes, size);
+  // The id it was asked for names the proxy, whatever the bytes repeat.
+  if (!read.isNull() && p->getPrimaryId() != id)
+    p->setClassValue(id);
+  return read;
 }
 
 OdRxClass* xAttributeBase()
@@ -268,9 +275,8 @@ OdDgExtensionMakers odDgExtensionMakers()
 
 void odDgFillLinkageCreators()
 {
-  OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance();
   for (const CreatorRow& row : kCreators)
-    reg->add(row.id, row.creator);
+    OdDgLinkageCreatorRegistry::registerCreator(row.id, row.creator);
 }
 
 void odDgFillXAttributeHandlers()

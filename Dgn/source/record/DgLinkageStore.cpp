@@ -82,37 +82,62 @@ void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
   }
 }
 
+namespace
+{
+// A whole linkage says its own length: the check of insertRaw and replaceRaw.
+void checkWhole(const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes || size < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(bytes, 2).readU16()) != size)
+    throw OdError(eInvalidInput);
+}
+} // namespace
+
+OdDgLinkageMultimap::Node OdDgLinkageMultimap::insertRaw(const OdUInt8* bytes, std::size_t size)
+{
+  checkWhole(bytes, size);
+  const OdByteReader r(bytes, size);
+  const OdUInt16 key = (r.u16At(0) & OdDgLinkageHeader::kUserData) ? r.u16At(2) : 0;
+  return m_store.emplace(key, OdDgLinkageBytes(bytes, bytes + size));
+}
+
+void OdDgLinkageMultimap::replaceRaw(Node node, const OdUInt8* bytes, std::size_t size)
+{
+  checkWhole(bytes, size);
+  node->second.assign(bytes, bytes + size);
+}
+
+OdDgLinkageMultimap::Node OdDgLinkageMultimap::nodeAt(OdUInt16 key, std::size_t n)
+{
+  auto range = m_store.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it, --n)
+    if (n == 0)
+      return it;
+  return m_store.end();
+}
+
 void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
 {
-  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(bytes.data(), 2).readU16()) != bytes.size())
-    throw OdError(eInvalidInput);
+  checkWhole(bytes.data(), bytes.size());
   m_store.emplace(key, bytes);
 }
 
 bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes)
 {
-  if (bytes.size() < 4 || OdDgLinkageHeader::encodedSize(OdByteReader(bytes.data(), 2).readU16()) != bytes.size())
-    throw OdError(eInvalidInput);
-  auto range = m_store.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it, --n)
-    if (n == 0)
-    {
-      it->second = bytes;
-      return true;
-    }
-  return false;
+  checkWhole(bytes.data(), bytes.size());
+  const Node node = nodeAt(key, n);
+  if (node == m_store.end())
+    return false;
+  replaceRaw(node, bytes.data(), bytes.size());
+  return true;
 }
 
 bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 {
-  auto range = m_store.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it, --n)
-    if (n == 0)
-    {
-      m_store.erase(it);
-      return true;
-    }
-  return false;
+  const Node node = nodeAt(key, n);
+  if (node == m_store.end())
+    return false;
+  eraseNode(node);
+  return true;
 }
 
 std::size_t OdDgLinkageMultimap::remove(OdUInt16 key)

@@ -55,6 +55,25 @@ public:
   // each header is cleared in the store as well as in the output.
   void toRawArea(OdDgLinkageBytes& out, bool clearChanged);
 
+  typedef Store::iterator Node;
+
+  // An empty store; destroy drops every linkage (the owner's end).
+  void init() { m_store.clear(); }
+  void destroy() { m_store.clear(); }
+  // Stores a copy of one whole linkage (header included) under the id its
+  // header names (0 without the user-data flag), behind the others of that
+  // id, and answers its node. OdError(eInvalidInput) for null bytes or a
+  // length other than the size the header encodes; the store is unchanged.
+  Node insertRaw(const OdUInt8* bytes, std::size_t size);
+  // Replaces the node's bytes by a copy of these, with the same check; the
+  // node keeps its key and its place.
+  void replaceRaw(Node node, const OdUInt8* bytes, std::size_t size);
+  // Unlinks the node and drops its bytes.
+  void eraseNode(Node node) { m_store.erase(node); }
+  // The n-th node under `key`, or end.
+  Node nodeAt(OdUInt16 key, std::size_t n);
+  Node end() { return m_store.end(); }
+
   // Stores one whole linkage (header included) under `key`. Throws
   // OdError(eInvalidInput) when its length differs from the size its header
   // encodes (or when it is shorter than a header); the store is unchanged.

@@ -44,12 +44,32 @@ OdDgLinkageCreatorRegistry* OdDgLinkageCreatorRegistry::getInstance()
   return g_creators.get();
 }
 
-void OdDgLinkageCreatorRegistry::add(OdUInt16 primaryId, OdDgLinkageCreatorFn creator)
+OdDgLinkageCreatorRegistry& OdDgLinkageCreatorRegistry::instance()
 {
+  if (!g_creators)
+    throw OdError(eNotInitializedYet);
+  return *g_creators;
+}
+
+OdDgLinkageCreatorFn OdDgLinkageCreatorRegistry::registerCreator(OdUInt16 primaryId, OdDgLinkageCreatorFn creator)
+{
+  return instance().setCreator(primaryId, creator);
+}
+
+OdDgLinkageCreatorFn OdDgLinkageCreatorRegistry::setCreator(OdUInt16 primaryId, OdDgLinkageCreatorFn creator)
+{
+  auto it = m_creators.find(primaryId);
+  const OdDgLinkageCreatorFn previous = it == m_creators.end() ? nullptr : it->second;
   if (!creator)
-    m_creators.erase(primaryId);
+  {
+    if (it != m_creators.end())
+      m_creators.erase(it);
+  }
+  else if (it != m_creators.end())
+    it->second = creator;
   else
-    m_creators[primaryId] = creator;
+    m_creators.emplace(primaryId, creator);
+  return previous;
 }
 
 OdDgLinkageCreatorFn OdDgLinkageCreatorRegistry::lookup(OdUInt16 primaryId) const
@@ -66,15 +86,24 @@ OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size
   const OdUInt16 word = r.u16At(0);
   // Without user data the second word is data, not an id.
   const OdUInt16 id = (word & OdDgLinkageHeader::kUserData) ? r.u16At(2) : 0;
-  if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
-    if (OdDgLinkageCreatorFn creator = reg->lookup(id))
-      if (OdDgAttributeLinkagePtr made = creator(id, bytes, size))
-        return made;
-  // A proxy reads no fields, so it takes any linkage of 4 bytes or more;
-  // before any module start there is no maker of one.
+  return odDgCreateLinkage(id, bytes, size);
+}
+
+OdDgAttributeLinkagePtr odDgCreateLinkage(OdUInt16 primaryId, const OdUInt8* bytes, std::size_t size)
+{
+  if (!bytes)
+    size = 0;
+  // A creator reads any whole header; what it refuses becomes a proxy.
+  if (size >= 4)
+    if (OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance())
+      if (OdDgLinkageCreatorFn creator = reg->lookup(primaryId))
+        if (OdDgAttributeLinkagePtr made = creator(primaryId, bytes, size))
+          return made;
+  // A proxy reads no fields, so it takes any linkage; before any module
+  // start there is no maker of one.
   if (!g_makers.proxyLinkage)
     return OdDgAttributeLinkagePtr();
-  return g_makers.proxyLinkage(id, bytes, size);
+  return g_makers.proxyLinkage(primaryId, size >= 4 ? bytes : nullptr, size >= 4 ? size : 0);
 }
 
 void odDgStartExtensionRegistries(const OdDgExtensionMakers& makers)

@@ -44,21 +44,42 @@ typedef OdDgAttributeLinkagePtr (*OdDgLinkageCreatorFn)(OdUInt16 primaryId, cons
 class OdDgLinkageCreatorRegistry
 {
 public:
-  static OdDgLinkageCreatorRegistry* getInstance();
+  typedef std::map<OdUInt16, OdDgLinkageCreatorFn> Map;
 
-  // A null creator removes the entry.
-  void add(OdUInt16 primaryId, OdDgLinkageCreatorFn creator);
+  // Null while no module runs.
+  static OdDgLinkageCreatorRegistry* getInstance();
+  // The registry of the running module; OdError(eNotInitializedYet) when
+  // no module runs.
+  static OdDgLinkageCreatorRegistry& instance();
+  // setCreator on the running module's registry (the same refusal).
+  static OdDgLinkageCreatorFn registerCreator(OdUInt16 primaryId, OdDgLinkageCreatorFn creator);
+
+  // Installs the creator of the id (a null creator removes the entry) and
+  // answers the one it had before, null for none.
+  OdDgLinkageCreatorFn setCreator(OdUInt16 primaryId, OdDgLinkageCreatorFn creator);
+  void add(OdUInt16 primaryId, OdDgLinkageCreatorFn creator) { setCreator(primaryId, creator); }
   void remove(OdUInt16 primaryId) { m_creators.erase(primaryId); }
+  // The id's entry, or end().
+  Map::const_iterator find(OdUInt16 primaryId) const { return m_creators.find(primaryId); }
+  Map::const_iterator end() const { return m_creators.end(); }
   OdDgLinkageCreatorFn lookup(OdUInt16 primaryId) const;
   std::size_t size() const { return m_creators.size(); }
 
 private:
-  std::map<OdUInt16, OdDgLinkageCreatorFn> m_creators;
+  Map m_creators;
 };
 
 // The object for one whole raw linkage: the registered creator's, else a
 // proxy keeping the bytes. Null for fewer than the 4 header bytes.
 OdDgAttributeLinkagePtr odDgCreateLinkage(const OdUInt8* bytes, std::size_t size);
+// The same for the linkage a store keeps under `primaryId`: that id picks
+// the creator and names the proxy, whatever the bytes' own header says.
+// Where no creator takes it, a proxy of that id keeps the bytes; a linkage
+// of just its header keeps that header (so that it still says its own
+// length when written again), and one shorter than a header (or none) gives
+// a proxy without data under the default header. Null only before any
+// module start.
+OdDgAttributeLinkagePtr odDgCreateLinkage(OdUInt16 primaryId, const OdUInt8* bytes, std::size_t size);
 
 // What the extension kinds make where the registries hold no entry; the
 // registries name no kind. The module gives them when it starts; they stay
