@@ -220,7 +220,7 @@ TEST_F(DgClassGlue, NewElementsCarryTheirDimension)
   EXPECT_TRUE(s3->displayHeader().getPropertyBit(11));
   EXPECT_EQ(s3->getElementClass(), 0u);
   EXPECT_EQ(s3->getLevelEntryId(), 64u);
-  EXPECT_TRUE(s3->isNewObject());
+  EXPECT_TRUE(s3->isNewElement());
   EXPECT_EQ(s3->openMode(), kDgForWrite);
   // A new element's range is not set yet: no extents from a kind that
   // answers with its stored range.

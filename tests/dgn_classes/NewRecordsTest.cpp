@@ -83,7 +83,7 @@ TEST_F(DgNewRecords, ATableMadeByItsClassHoldsWhatTheDatabaseGivesItsNewTables)
     EXPECT_EQ(made->getElementSubType(), subtype);
     EXPECT_TRUE(made->isComplex());
     // Still a new record, not one read from a file.
-    EXPECT_TRUE(made->isNewObject());
+    EXPECT_TRUE(made->isNewElement());
     // The component count, then the table's own bytes.
     ASSERT_GE(expected.size(), kHeader + 8);
     EXPECT_EQ(u32At(expected, kHeader), 0u);
@@ -137,7 +137,7 @@ TEST_F(DgNewRecords, ANewDimensionStyleHoldsTheDefaultBlockAndNoLinkages)
   ASSERT_FALSE(viaCtor.isNull());
   EXPECT_EQ(viaClass->getStyleData(), viaCtor->getStyleData());
   EXPECT_EQ(written(*viaClass), written(*viaCtor));
-  EXPECT_TRUE(viaClass->isNewObject());
+  EXPECT_TRUE(viaClass->isNewElement());
   EXPECT_EQ(viaClass->getElementType(), 95);
   EXPECT_EQ(viaClass->getElementSubType(), 5u);
 

@@ -103,7 +103,7 @@ TEST_F(ElementNotification, AddingAnnouncesTheElementOnceAndItsFirstCloseReports
   OdDgElementPtr line = newLine();
   db->addElement(line.get(), 0, db->getDefaultModelId());
   EXPECT_EQ(take(), (Events{"el opened", "db opened", "db appended"}));
-  EXPECT_FALSE(line->isNewObject());
+  EXPECT_FALSE(line->isNewElement());
   EXPECT_TRUE(line->isModified());
 
   line->downgradeOpen();

@@ -134,3 +134,53 @@ TEST_F(DgApplicationData, ApplicationDataOfTheTestFiles)
   }
   EXPECT_GT(seen, 0);
 }
+
+// The path of an id path element lives in the first entry of its path
+// dependency linkage: appending makes the linkage, edits keep one linkage,
+// and the ids survive a write and a read.
+TEST_F(DgApplicationData, IdPathsKeepTheirIdsInTheirPathLinkage)
+{
+  OdSmartPtr<OdDgElementIdPath> p(OdDgElementIdPath::desc()->create().get());
+  EXPECT_EQ(p->getCount(), 0u);
+  EXPECT_EQ(p->getAt(0), 0u);
+  // Nothing to replace or remove in an empty path.
+  p->setAt(9, 0);
+  p->removeAt(0);
+  EXPECT_FALSE(p->hasLinkage(0x56D0));
+
+  p->append(0x21);
+  EXPECT_EQ(p->getCount(), 1u);
+  EXPECT_EQ(p->getAt(0), 0x21u);
+  ASSERT_EQ(p->linkages().count(0x56D0), 1u);
+  p->append(0x22);
+  p->append(0x100000005ull);
+  EXPECT_EQ(p->linkages().count(0x56D0), 1u);
+  ASSERT_EQ(p->getCount(), 3u);
+  // Values are handed out by their low 32 bits; past the end reads 0.
+  EXPECT_EQ(p->getAt(2), 5u);
+  EXPECT_EQ(p->getAt(5), 0u);
+
+  OdDgByteArray bytes;
+  p->writeRecord(bytes);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  OdSmartPtr<OdDgElementIdPath> back(OdDgElementIdPath::desc()->create().get());
+  back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  ASSERT_EQ(back->getCount(), 3u);
+  EXPECT_EQ(back->getAt(0), 0x21u);
+  EXPECT_EQ(back->getAt(1), 0x22u);
+  EXPECT_EQ(back->getAt(2), 5u);
+
+  back->removeAt(0);
+  ASSERT_EQ(back->getCount(), 2u);
+  EXPECT_EQ(back->getAt(0), 0x22u);
+  back->setAt(0x40, 1);
+  EXPECT_EQ(back->getAt(1), 0x40u);
+  // An index outside the list changes nothing.
+  back->setAt(0x41, 2);
+  back->removeAt(7);
+  ASSERT_EQ(back->getCount(), 2u);
+  EXPECT_EQ(back->getAt(0), 0x22u);
+  EXPECT_EQ(back->getAt(1), 0x40u);
+  EXPECT_EQ(back->linkages().count(0x56D0), 1u);
+}

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "elements/DgElementCopy.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
@@ -292,4 +293,70 @@ TEST_F(DgCopy, CopiesAndClonesCarryLiveDataWrittenBackFirst)
   EXPECT_EQ(clone->getXAttributes(OdDgColorBook::kEntriesHandlerId).size(), 1u);
   ASSERT_EQ(clone->getEntryCount(), 1u);
   EXPECT_EQ(clone->getEntry(0), green);
+}
+
+// The object copy of every element copies its stored content: through the
+// kit's object interface it is the element's copy, with its refusals, and
+// an element outside any database takes the source's database.
+TEST_F(DgCopy, TheObjectCopyOfAnElementCopiesItsContent)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgModel> model = db->getDefaultModelId().openObject();
+  ASSERT_TRUE(model.get());
+
+  OdSmartPtr<OdDgLine3d> source = OdDgLine3d::createObject();
+  source->setStartPoint(OdGePoint3d(1, 2, 3));
+  source->setEndPoint(OdGePoint3d(4, 5, 6));
+  source->setColorIndex(5, false);
+  model->addElement(source.get());
+
+  OdSmartPtr<OdDgLine3d> loose = OdDgLine3d::createObject();
+  OdRxObject* asObject = loose.get();
+  asObject->copyFrom(source.get());
+  EXPECT_TRUE(loose->getStartPoint().isEqualTo(OdGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(loose->getEndPoint().isEqualTo(OdGePoint3d(4, 5, 6)));
+  EXPECT_EQ(loose->getColorIndex(), 5u);
+  EXPECT_TRUE(loose->elementId().isNull());
+  EXPECT_EQ(loose->database(), db.get());
+
+  // A resident target keeps its id and owner.
+  OdSmartPtr<OdDgLine3d> resident = OdDgLine3d::createObject();
+  model->addElement(resident.get());
+  const OdDgElementId id = resident->elementId();
+  const OdDgElementId owner = resident->ownerId();
+  OdSmartPtr<OdDgLine3d> other = OdDgLine3d::createObject();
+  other->setEndPoint(OdGePoint3d(7, 0, 0));
+  resident->copyFrom(other.get());
+  EXPECT_TRUE(resident->getEndPoint().isEqualTo(OdGePoint3d(7, 0, 0)));
+  EXPECT_EQ(resident->elementId(), id);
+  EXPECT_EQ(resident->ownerId(), owner);
+  EXPECT_EQ(resident->getRootModelId(), model->elementId());
+
+  OdDgDatabasePtr second = services->createDatabase();
+  second->initialize();
+  OdSmartPtr<OdDgModel> secondModel = second->getDefaultModelId().openObject();
+  ASSERT_TRUE(secondModel.get());
+  OdSmartPtr<OdDgLine3d> foreign = OdDgLine3d::createObject();
+  secondModel->addElement(foreign.get());
+  OdSmartPtr<OdDgLine2d> flat = OdDgLine2d::createObject();
+  const OdGePoint3d end = resident->getEndPoint();
+  struct Case
+  {
+    const char* name;
+    const OdRxObject* source;
+    OdResult code;
+  } cases[] = {
+      {"no source", nullptr, eNullObjectPointer},
+      {"not an element", OdDgLine3d::desc(), eNotThatKindOfClass},
+      {"another class", flat.get(), eWrongObjectType},
+      {"another database", foreign.get(), eWrongDatabase},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codeOf([&] { resident->copyFrom(c.source); }), c.code);
+    EXPECT_TRUE(resident->getEndPoint().isEqualTo(end));
+  }
 }

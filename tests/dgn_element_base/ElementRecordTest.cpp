@@ -32,7 +32,7 @@ TEST_F(DgElementRecord, OpenModesAndClose)
   OdDgElementPtr e = OdDgElement::cast(OdDgProxyElement::desc()->create().get());
   EXPECT_EQ(e->recordFlags(), 0x021C);
   EXPECT_EQ(e->openMode(), kDgForWrite);
-  EXPECT_TRUE(e->isNewObject());
+  EXPECT_TRUE(e->isNewElement());
   EXPECT_TRUE(e->isModified());
   struct Case
   {
@@ -54,7 +54,7 @@ TEST_F(DgElementRecord, LoadedRecordIsClosedAndUnchanged)
 {
   OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
   EXPECT_FALSE(e->isModified());
-  EXPECT_FALSE(e->isNewObject());
+  EXPECT_FALSE(e->isNewElement());
   EXPECT_EQ(e->openMode(), kDgNotOpen);
 }
 

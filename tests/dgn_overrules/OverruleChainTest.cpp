@@ -34,7 +34,7 @@ public:
     calls.push_back("move grips " + std::to_string(indices.size()));
     return eInvalidIndex;
   }
-  void subGripStatus(OdUInt32 status) override { calls.push_back("grip status " + std::to_string(status)); }
+  void subGripStatusChanged(OdUInt32 status) override { calls.push_back("grip status " + std::to_string(status)); }
   OdResult subSetPropertyBit7(bool on, bool children) override
   {
     calls.push_back("set bit 7");
@@ -126,7 +126,7 @@ TEST_F(DgOverruleChain, AGripOverruleAloneReachesTheElementWithItsAnswer)
   EXPECT_EQ(log, std::vector<std::string>{"grip"});
   EXPECT_EQ(line->calls, std::vector<std::string>{"move grips 2"});
   // The notification reaches the element through the default too.
-  line->gripStatus(7);
+  line->gripStatusChanged(7);
   EXPECT_EQ(line->calls.back(), "grip status 7");
 }
 
@@ -184,8 +184,8 @@ TEST_F(DgOverruleChain, DefaultsReachTheElementsOwnAnswers)
   for (OdRxOverrule* o : {static_cast<OdRxOverrule*>(transform.get()), static_cast<OdRxOverrule*>(geometry.get()),
                           static_cast<OdRxOverrule*>(snap.get()), static_cast<OdRxOverrule*>(properties.get())})
     scope.add(o);
-  EXPECT_TRUE(line->copiesWhenDragged());
-  EXPECT_FALSE(line->hidesWhenDragged());
+  EXPECT_TRUE(line->transformTestA());
+  EXPECT_FALSE(line->transformTestB());
   EXPECT_TRUE(line->isSnappable());
   OdGeExtents3d a, b;
   EXPECT_EQ(line->getGeomExtentsForView(OdDgElementId(), a), line->subGetGeomExtents(b));
@@ -194,8 +194,8 @@ TEST_F(DgOverruleChain, DefaultsReachTheElementsOwnAnswers)
   EXPECT_EQ(line->intersectWith(line.get(), 0, points), eNotImplementedYet);
   EXPECT_EQ(line->intersectWith(line.get(), 0, OdGeMatrix3d(), points), eNotImplementedYet);
   OdDgGripDataArray grips;
-  EXPECT_EQ(line->getGripPointsData(grips, 1.0, 3, OdGeVector3d(0, 0, 1), 0), eNotImplementedYet);
-  EXPECT_EQ(line->moveGripPointsDataAt(grips, OdGeVector3d(), 0), eNotImplementedYet);
+  EXPECT_EQ(line->getGripData(grips, 1.0, 3, OdGeVector3d(0, 0, 1), 0), eNotImplementedYet);
+  EXPECT_EQ(line->moveGripDataAt(grips, OdGeVector3d(), 0), eNotImplementedYet);
   line->propertiesHook();
   EXPECT_EQ(line->calls, std::vector<std::string>{"properties"});
 }
@@ -245,8 +245,8 @@ TEST_F(DgOverruleChain, TheGripPointsExtensionBaseImplementsNothing)
   EXPECT_EQ(pe->getGripPoints(line.get(), points), eNotImplementedYet);
   EXPECT_TRUE(points.empty());
   EXPECT_EQ(pe->moveGripPointsAt(line.get(), OdDgIndexArray{0}, OdGeVector3d()), eNotImplementedYet);
-  EXPECT_EQ(pe->getGripPointsData(line.get(), grips, 0.0, 0, OdGeVector3d(), 0), eNotImplementedYet);
-  EXPECT_EQ(pe->moveGripPointsDataAt(line.get(), grips, OdGeVector3d(), 0), eNotImplementedYet);
+  EXPECT_EQ(pe->getGripData(line.get(), grips, 0.0, 0, OdGeVector3d(), 0), eNotImplementedYet);
+  EXPECT_EQ(pe->moveGripDataAt(line.get(), grips, OdGeVector3d(), 0), eNotImplementedYet);
   EXPECT_EQ(pe->getStretchPoints(line.get(), points), eNotImplementedYet);
   EXPECT_EQ(pe->moveStretchPointsAt(line.get(), OdDgIndexArray{0}, OdGeVector3d()), eNotImplementedYet);
   EXPECT_EQ(pe->getOsnapPoints(line.get(), query, points), eNotImplementedYet);

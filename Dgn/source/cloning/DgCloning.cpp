@@ -1163,7 +1163,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     OdDgElementPtr clone = openForWrite(pair.value);
     if (clone.isNull())
       continue;
-    clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+    clone->markAsClone();
     translate(*clone, pair.key);
   }
   // Unplaced clones go after their own references were translated.
@@ -1250,7 +1250,7 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
       if (clone.isNull())
         continue;
       attachCloneToOwner(clone.get(), owner.get(), mapping, pair, nullptr);
-      clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+      clone->markAsClone();
       pair.ownerTranslated = true;
       mapping->assign(pair);
     }

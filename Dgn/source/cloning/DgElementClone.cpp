@@ -50,7 +50,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   odDgRehomeRecord(bytes, xattr, id.getHandle());
   clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
   clone->setXAttributeSet(xattr);
-  clone->setRecordFlags(OdDgRecordFlags::kCloneMark, true);
+  clone->markAsClone();
   // The frame's attachment lives beside its record, not in its bytes.
   if (const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&source))
     if (OdDgRasterFrame* cloneFrame = dynamic_cast<OdDgRasterFrame*>(clone.get()))
@@ -62,9 +62,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
         attachment = map.lookup(attachment);
       cloneFrame->setRasterReferenceId(attachment);
     }
-  if (clone->recordFlags() & OdDgRecordFlags::kOpenForWrite)
-    clone->setRecordFlags(OdDgRecordFlags::kGraphicsChanged,
-                          (source.recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0);
+  clone->copyGraphicsChangedFlag(source);
   map.assign(source.elementId(), id);
   return clone;
 }

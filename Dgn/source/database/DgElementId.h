@@ -48,8 +48,12 @@ public:
   explicit OdDgElementId(OdDgElementStub* stub) : m_stub(stub) {}
 
   bool isNull() const { return m_stub == nullptr; }
+  bool isValid() const { return m_stub != nullptr; }
   OdUInt64 getHandle() const { return m_stub ? m_stub->handle : 0; }
   OdDgDatabase* database() const { return m_stub ? m_stub->database : nullptr; }
+  // The database that made the stub. No stub here stands for another
+  // database's, so it is the id's database.
+  OdDgDatabase* originalDatabase() const { return m_stub ? m_stub->database : nullptr; }
   bool isErased() const { return m_stub && m_stub->hasFlag(OdDgStubFlags::kErased); }
   // Whether the element is in memory (not behind a resolver).
   bool isLoaded() const { return m_stub && !m_stub->hasFlag(OdDgStubFlags::kRestorePending); }
@@ -61,6 +65,10 @@ public:
   // As openObject, but with `openErased` an erased element opens too (the
   // notices its reactors hear go to erased listeners as well).
   OdDgElementPtr openObject(bool openErased) const;
+  // As openObject, but never null: OdError(eNullObjectId) for the null id;
+  // when nothing opens, OdError(ePermanentlyErased) if erased elements were
+  // asked for too, else OdError(eWasErased).
+  OdDgElementPtr safeOpenObject(bool openErased = false) const;
 
   bool operator==(const OdDgElementId& o) const { return m_stub == o.m_stub; }
   bool operator!=(const OdDgElementId& o) const { return m_stub != o.m_stub; }

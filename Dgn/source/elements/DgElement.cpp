@@ -970,6 +970,16 @@ OdDgElementPtr OdDgElementId::openObject(bool openErased) const
   return OdDgElementPtr(dynamic_cast<OdDgElement*>(m_stub->object.get()));
 }
 
+OdDgElementPtr OdDgElementId::safeOpenObject(bool openErased) const
+{
+  if (!m_stub)
+    throw OdError(eNullObjectId);
+  OdDgElementPtr element = openObject(openErased);
+  if (element.isNull())
+    throw OdError(openErased ? ePermanentlyErased : eWasErased);
+  return element;
+}
+
 // ---------------------------------------------------------------------------
 
 OdDgApplicationData::OdDgApplicationData()
@@ -1056,6 +1066,61 @@ OdDgElementIdPath::OdDgElementIdPath()
   initNewRecord(66, 237, false);
   rebuild(kSignature, OdDgByteArray());
   m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+bool OdDgElementIdPath::pathValues(std::vector<OdUInt64>& ids) const
+{
+  const auto values = odDgElementHooks().idPathValues;
+  return values && values(*this, ids);
+}
+
+void OdDgElementIdPath::storePath(const std::vector<OdUInt64>& ids)
+{
+  const auto store = odDgElementHooks().setIdPathValues;
+  if (!store)
+    throw OdError(eNotInitializedYet);
+  assertWriteEnabled();
+  store(*this, ids);
+}
+
+OdUInt32 OdDgElementIdPath::getCount() const
+{
+  std::vector<OdUInt64> ids;
+  return pathValues(ids) ? static_cast<OdUInt32>(ids.size()) : 0;
+}
+
+OdUInt32 OdDgElementIdPath::getAt(OdUInt32 index) const
+{
+  std::vector<OdUInt64> ids;
+  if (!pathValues(ids) || index >= ids.size())
+    return 0;
+  return static_cast<OdUInt32>(ids[index] & 0xFFFFFFFFu);
+}
+
+void OdDgElementIdPath::setAt(OdUInt64 value, OdUInt32 index)
+{
+  std::vector<OdUInt64> ids;
+  if (!pathValues(ids) || index >= ids.size())
+    return;
+  ids[index] = value;
+  storePath(ids);
+}
+
+void OdDgElementIdPath::removeAt(OdUInt32 index)
+{
+  std::vector<OdUInt64> ids;
+  if (!pathValues(ids) || index >= ids.size())
+    return;
+  ids.erase(ids.begin() + index);
+  storePath(ids);
+}
+
+void OdDgElementIdPath::append(OdUInt64 value)
+{
+  std::vector<OdUInt64> ids;
+  pathValues(ids);
+  ids.push_back(value);
+  storePath(ids);
 }
 
 void OdDgElement::forgetLinkageCaches(OdUInt16 id)

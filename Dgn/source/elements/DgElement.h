@@ -178,6 +178,9 @@ public:
   const OdDgElementHeader& header() const { return m_header; }
   // The element header and display block as read (and as changed since).
   const CDGDispHeader& displayHeader() const { return m_disp; }
+  // When the element was last changed, in milliseconds since 1970-01-01,
+  // as its header keeps it.
+  double getLastModifiedTime() const { return m_disp.lastModified; }
 
   // Record state. A new element is new, modified and open for write.
   OdUInt16 recordFlags() const { return m_recordFlags; }
@@ -192,7 +195,19 @@ public:
   // Keeps the clone mark and the high flags; the element is then closed.
   void closeRecord();
   bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
-  bool isNewObject() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
+  bool isNewElement() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
+  bool isReadEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForRead) != 0; }
+  bool isWriteEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForWrite) != 0; }
+  bool isNotifyEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForNotify) != 0; }
+  bool isGraphicsChanged() const { return (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0; }
+  // Cloning marks what it made, and a clone open for write takes over
+  // whether its source's graphics changed.
+  void markAsClone() { setRecordFlags(OdDgRecordFlags::kCloneMark, true); }
+  void copyGraphicsChangedFlag(const OdDgElement& source)
+  {
+    if (isWriteEnabled())
+      setRecordFlags(OdDgRecordFlags::kGraphicsChanged, source.isGraphicsChanged());
+  }
   // Sets or clears "modified"; on an element with a display block also
   // "graphics changed".
   void setModified(bool modified);
@@ -497,6 +512,14 @@ public:
   // Appends the simple elements the element draws as (its geometry, not
   // its components): eCannotExplodeEntity when it draws none.
   OdResult explodeGeometry(OdDgObjectArray& pieces) const;
+  // Explodes the element into `owner` (a model, a cell header or a shared
+  // cell definition): each piece joins it in order and its id is appended
+  // to `ids` when given. eInvalidInput for no owner and eWrongObjectType
+  // for an owner of another kind, both before anything is exploded; a
+  // failed explosion adds nothing and is the answer.
+  OdResult explodeToOwner(OdDgElement* owner, std::vector<OdDgElementId>* ids = nullptr) const;
+  // As explodeToOwner, with the pieces of explodeGeometry.
+  OdResult explodeGeometryToOwner(OdDgElement* owner, std::vector<OdDgElementId>* ids = nullptr) const;
   OdResult erase(bool erasing = true, OdDgUndoRecorder* undo = nullptr);
   // Ends write access: an element open for write is then open for read.
   // A changed database-resident element first tells who watches it.
@@ -540,12 +563,12 @@ public:
   // Grip data, their moves and the grip notification, the two drag
   // answers, the extents in a view and the intersections: only overrules
   // and extensions answer them in this library (DgOverrules.h).
-  OdResult getGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
-                             const OdGeVector3d& viewDirection, OdUInt32 flags) const;
-  OdResult moveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset, OdUInt32 flags);
-  void gripStatus(OdUInt32 status);
-  bool copiesWhenDragged() const;
-  bool hidesWhenDragged() const;
+  OdResult getGripData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                       const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  OdResult moveGripDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset, OdUInt32 flags);
+  void gripStatusChanged(OdUInt32 status);
+  bool transformTestA() const;
+  bool transformTestB() const;
   OdResult getGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;
   OdResult intersectWith(const OdDgElement* other, OdUInt32 kind, OdGePoint3dArray& points) const;
   OdResult intersectWith(const OdDgElement* other, OdUInt32 kind, const OdGeMatrix3d& projection,
@@ -574,13 +597,13 @@ public:
                                                   OdGePoint3dArray& points) const;
   virtual bool subIsSnappable() const { return true; }
   // The class's OdDgGripPointsPE, else eNotImplementedYet.
-  virtual OdResult subGetGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
-                                        const OdGeVector3d& viewDirection, OdUInt32 flags) const;
-  virtual OdResult subMoveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
-                                           OdUInt32 flags);
-  virtual void subGripStatus(OdUInt32 status) { (void)status; }
-  virtual bool subCopiesWhenDragged() const { return true; }
-  virtual bool subHidesWhenDragged() const { return false; }
+  virtual OdResult subGetGripData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                  const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  virtual OdResult subMoveGripDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                     OdUInt32 flags);
+  virtual void subGripStatusChanged(OdUInt32 status) { (void)status; }
+  virtual bool subTransformTestA() const { return true; }
+  virtual bool subTransformTestB() const { return false; }
   // The stored range whatever the view.
   virtual OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;
   // The class's OdDgElementIntersectionPE, else eNotImplementedYet.
@@ -756,6 +779,13 @@ public:
   // owner (the move into a more specific class). Classes that keep values
   // read from the record beside it take those over too.
   virtual void copyRecordFrom(const OdDgElement& other);
+  // Copies the stored content of an element of the same class into this
+  // one (open for write), which keeps its own id and owner. OdError:
+  // eNullObjectPointer for no source, eNotThatKindOfClass for one that is
+  // no element, eWrongObjectType for another class, eWrongDatabase for an
+  // element of another database, all before anything changes. An element
+  // outside any database takes the source's database.
+  void copyFrom(const OdRxObject* source) override;
   // The record as it is to be stored.
   virtual void writeRecord(OdDgByteArray& record) const;
   // The record as it goes into a file: one made in memory, never read from
@@ -859,6 +889,10 @@ public:
   // with the DGN module: OdError(eNotInitializedYet) while it is not
   // running.
   std::vector<OdSmartPtr<OdDgXAttribute>> getXAttributeObjects(OdUInt32 handlerId = 0) const;
+  // Write check; every X-attribute of the handler goes, then each object
+  // of `list` (null entries skipped) is added under the handler with its
+  // own X-attribute id (0: the next free one) and data.
+  void setXAttributes(OdUInt32 handlerId, const std::vector<OdSmartPtr<OdDgXAttribute>>& list);
 
   // The element's item-type instances (DgItemTypes.h), built from its
   // X-attributes on first use.
@@ -1729,6 +1763,20 @@ public:
   OdDgElementIdPath();
   OdUInt16 getSignature() const override { return kSignature; }
   void setSignature(OdUInt16) override {}
+
+  // The path is the id list of the first entry of the element's first path
+  // dependency linkage (0x56D0). Indexes outside the list read 0 and
+  // change nothing; values are handed out by their low 32 bits.
+  OdUInt32 getCount() const;
+  OdUInt32 getAt(OdUInt32 index) const;
+  void setAt(OdUInt64 value, OdUInt32 index);
+  void removeAt(OdUInt32 index);
+  // Appends to the path; an element without a path linkage gets one.
+  void append(OdUInt64 value);
+
+private:
+  bool pathValues(std::vector<OdUInt64>& ids) const;
+  void storePath(const std::vector<OdUInt64>& ids);
 };
 
 // The print style a plot is generated with: the values a print style puts

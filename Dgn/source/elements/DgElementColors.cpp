@@ -41,15 +41,13 @@ OdUInt32 OdDgGraphicsElement::getColor() const
     const OdDgElementId levelId = getLevelId();
     if (!levelId.isNull())
     {
-      OdDgElementPtr level = levelId.openObject();
-      if (!level.isNull())
-      {
-        const auto levelValues = odDgElementHooks().levelValues;
-        OdDgLevelValues values;
-        if (!levelValues || !levelValues(*level, values))
-          throw OdError(eNotThatKindOfClass);
-        index = values.elementColorIndex;
-      }
+      // An erased level is an error, not a colour.
+      OdDgElementPtr level = levelId.safeOpenObject();
+      const auto levelValues = odDgElementHooks().levelValues;
+      OdDgLevelValues values;
+      if (!levelValues || !levelValues(*level, values))
+        throw OdError(eNotThatKindOfClass);
+      index = values.elementColorIndex;
     }
   }
   const OdDgElementHooks& tables = odDgElementHooks();

@@ -101,6 +101,29 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
   target.setModified(true);
 }
 
+void OdDgElement::copyFrom(const OdRxObject* source)
+{
+  if (!source)
+    throw OdError(eNullObjectPointer);
+  const OdDgElement* from = dynamic_cast<const OdDgElement*>(source);
+  if (!from)
+    throw OdError(eNotThatKindOfClass);
+  if (from->isA() != isA())
+    throw OdError(eWrongObjectType);
+  OdDgDatabase* db = from->database();
+  if (db && database() && database() != db)
+    throw OdError(eWrongDatabase);
+  if (from == this)
+    return;
+  assertWriteEnabled();
+  if (db && !database())
+    setDatabase(db);
+  // Like its id and owner, the model the element lies in stays its own.
+  const OdDgElementId model = m_modelId;
+  odDgCopyElement(*this, source);
+  m_modelId = model;
+}
+
 OdDgElementId OdDgCloneIdMap::lookup(const OdDgElementId& key) const
 {
   auto it = m_pairs.find(key.stub());

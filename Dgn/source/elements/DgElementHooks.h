@@ -51,6 +51,17 @@ struct OdDgElementHooks
   // Marks what `owner` (no model) keeps of its members' extents as stale
   // after a member changed (cells/DgCellElementHooks.h). Empty: nothing.
   void (*invalidateOwnerExtents)(OdDgElement& owner) = nullptr;
+  // Whether `owner` takes exploded pieces (models, cell headers and shared
+  // cell definitions), and with a `piece` the piece joins it
+  // (cells/DgCellElementHooks.h). Empty: no element takes them.
+  bool (*addExplodedPiece)(OdDgElement& owner, OdDgElement* piece) = nullptr;
+  // Entry 0 of the element's first path dependency linkage (0x56D0):
+  // false without such a linkage or without entries; and storing that
+  // entry back in its place, the linkage (and the entry) made when missing
+  // (linkages/DgLinkageElementHooks.h). Empty: no element has a path, and
+  // none can be stored.
+  bool (*idPathValues)(const OdDgElement& element, std::vector<OdUInt64>& ids) = nullptr;
+  void (*setIdPathValues)(OdDgElement& element, const std::vector<OdUInt64>& ids) = nullptr;
   // What a transform does to the line-style modification linkage: its
   // widths times `widthFactor`, and with `withElement` the line-style scale
   // (`lineStyleScale`, kept in the linkage) times `styleFactor`;

@@ -212,11 +212,11 @@ OdResult OdDgGraphicsElement::setLineStyleId(const OdDgElementId& id, bool child
 {
   if (id.isNull())
     return setLineStyleEntryId(0, children);
-  OdDgElementPtr e = id.openObject();
+  OdDgElementPtr e = id.safeOpenObject();
   const auto recordValues = odDgElementHooks().lineStyleRecordValues;
   OdUInt32 entryId = 0;
   OdUInt32 unitsType = 0;
-  if (e.isNull() || !recordValues || !recordValues(*e, entryId, unitsType))
+  if (!recordValues || !recordValues(*e, entryId, unitsType))
     throw OdError(eNotThatKindOfClass);
   return setLineStyleEntryId(static_cast<OdInt32>(entryId), children);
 }

@@ -3,6 +3,7 @@
 #include "elements/DgExplodeDraw.h"
 
 #include "database/DgDatabase.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgElementUndo.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "OdDoubleToInt.h"
@@ -124,28 +125,28 @@ OdResult OdDgGripOverrule::getGripPoints(const OdDgElement* element, OdGePoint3d
   return element->subGetGripPoints(points);
 }
 
-OdResult OdDgGripOverrule::getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips,
-                                             double viewUnitSize, int gripSize, const OdGeVector3d& viewDirection,
-                                             OdUInt32 flags)
+OdResult OdDgGripOverrule::getGripData(const OdDgElement* element, OdDgGripDataArray& grips,
+                                       double viewUnitSize, int gripSize, const OdGeVector3d& viewDirection,
+                                       OdUInt32 flags)
 {
   if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
-    return next->getGripPointsData(element, grips, viewUnitSize, gripSize, viewDirection, flags);
-  return element->subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
+    return next->getGripData(element, grips, viewUnitSize, gripSize, viewDirection, flags);
+  return element->subGetGripData(grips, viewUnitSize, gripSize, viewDirection, flags);
 }
 
-OdResult OdDgGripOverrule::moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
-                                                const OdGeVector3d& offset, OdUInt32 flags)
+OdResult OdDgGripOverrule::moveGripDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                          const OdGeVector3d& offset, OdUInt32 flags)
 {
   if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
-    return next->moveGripPointsDataAt(element, grips, offset, flags);
-  return element->subMoveGripPointsDataAt(grips, offset, flags);
+    return next->moveGripDataAt(element, grips, offset, flags);
+  return element->subMoveGripDataAt(grips, offset, flags);
 }
 
-void OdDgGripOverrule::gripStatus(OdDgElement* element, OdUInt32 status)
+void OdDgGripOverrule::gripStatusChanged(OdDgElement* element, OdUInt32 status)
 {
   if (OdDgGripOverrule* next = odDgOverruleAfter(this, element))
-    return next->gripStatus(element, status);
-  element->subGripStatus(status);
+    return next->gripStatusChanged(element, status);
+  element->subGripStatusChanged(status);
 }
 
 OdResult OdDgGripOverrule::moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
@@ -209,18 +210,18 @@ OdResult OdDgOsnapOverrule::getOsnapPointsWithTransform(const OdDgElement* eleme
   return element->subGetOsnapPointsWithTransform(query, insertion, points);
 }
 
-bool OdDgTransformOverrule::copiesWhenDragged(const OdDgElement* element)
+bool OdDgTransformOverrule::transformTestA(const OdDgElement* element)
 {
   if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
-    return next->copiesWhenDragged(element);
-  return element->subCopiesWhenDragged();
+    return next->transformTestA(element);
+  return element->subTransformTestA();
 }
 
-bool OdDgTransformOverrule::hidesWhenDragged(const OdDgElement* element)
+bool OdDgTransformOverrule::transformTestB(const OdDgElement* element)
 {
   if (OdDgTransformOverrule* next = odDgOverruleAfter(this, element))
-    return next->hidesWhenDragged(element);
-  return element->subHidesWhenDragged();
+    return next->transformTestB(element);
+  return element->subTransformTestB();
 }
 
 bool OdDgOsnapOverrule::isSnappable(const OdDgElement* element)
@@ -240,13 +241,13 @@ OdResult OdDgGripPointsPE::moveGripPointsAt(OdDgElement*, const OdDgIndexArray&,
 {
   return eNotImplementedYet;
 }
-OdResult OdDgGripPointsPE::getGripPointsData(const OdDgElement*, OdDgGripDataArray&, double, int,
-                                             const OdGeVector3d&, OdUInt32) const
+OdResult OdDgGripPointsPE::getGripData(const OdDgElement*, OdDgGripDataArray&, double, int,
+                                       const OdGeVector3d&, OdUInt32) const
 {
   return eNotImplementedYet;
 }
-OdResult OdDgGripPointsPE::moveGripPointsDataAt(OdDgElement*, const OdDgGripDataArray&, const OdGeVector3d&,
-                                                OdUInt32)
+OdResult OdDgGripPointsPE::moveGripDataAt(OdDgElement*, const OdDgGripDataArray&, const OdGeVector3d&,
+                                          OdUInt32)
 {
   return eNotImplementedYet;
 }
@@ -308,13 +309,18 @@ OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
     r = o->explode(this, pieces);
   else
     r = subExplode(pieces);
-  // Whichever class or overrule made them, new pieces that know no
-  // database take this element's.
-  if (r == eOk && database())
+  // Whichever class or overrule made them, the pieces are new elements:
+  // one that a database holds already is a fault of its maker. Pieces
+  // that know no database take this element's.
+  if (r == eOk)
     for (std::size_t i = before; i < pieces.size(); ++i)
       if (OdDgElement* e = dynamic_cast<OdDgElement*>(pieces[i].get()))
-        if (!e->database())
+      {
+        if (e->elementId().database() && e->elementId().getHandle() != 0)
+          throw OdError(eAlreadyInDb);
+        if (database() && !e->database())
           e->setDatabase(database());
+      }
   return r;
 }
 
@@ -387,41 +393,41 @@ OdResult OdDgElement::intersectWith(const OdDgElement* other, OdUInt32 kind, con
   return subIntersectWith(other, kind, projection, points);
 }
 
-OdResult OdDgElement::getGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
-                                        const OdGeVector3d& viewDirection, OdUInt32 flags) const
+OdResult OdDgElement::getGripData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                  const OdGeVector3d& viewDirection, OdUInt32 flags) const
 {
   if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
-    return o->getGripPointsData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
-  return subGetGripPointsData(grips, viewUnitSize, gripSize, viewDirection, flags);
+    return o->getGripData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
+  return subGetGripData(grips, viewUnitSize, gripSize, viewDirection, flags);
 }
 
-OdResult OdDgElement::moveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
-                                           OdUInt32 flags)
+OdResult OdDgElement::moveGripDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                     OdUInt32 flags)
 {
   if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
-    return o->moveGripPointsDataAt(this, grips, offset, flags);
-  return subMoveGripPointsDataAt(grips, offset, flags);
+    return o->moveGripDataAt(this, grips, offset, flags);
+  return subMoveGripDataAt(grips, offset, flags);
 }
 
-void OdDgElement::gripStatus(OdUInt32 status)
+void OdDgElement::gripStatusChanged(OdUInt32 status)
 {
   if (OdDgGripOverrule* o = odDgOverruleFor<OdDgGripOverrule>(this))
-    return o->gripStatus(this, status);
-  subGripStatus(status);
+    return o->gripStatusChanged(this, status);
+  subGripStatusChanged(status);
 }
 
-bool OdDgElement::copiesWhenDragged() const
+bool OdDgElement::transformTestA() const
 {
   if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
-    return o->copiesWhenDragged(this);
-  return subCopiesWhenDragged();
+    return o->transformTestA(this);
+  return subTransformTestA();
 }
 
-bool OdDgElement::hidesWhenDragged() const
+bool OdDgElement::transformTestB() const
 {
   if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
-    return o->hidesWhenDragged(this);
-  return subHidesWhenDragged();
+    return o->transformTestB(this);
+  return subTransformTestB();
 }
 
 void OdDgElement::highlight(bool on, bool all) const
@@ -513,19 +519,19 @@ OdResult OdDgElement::subIntersectWith(const OdDgElement*, OdUInt32, const OdGeM
   return eNotImplementedYet;
 }
 
-OdResult OdDgElement::subGetGripPointsData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
-                                           const OdGeVector3d& viewDirection, OdUInt32 flags) const
+OdResult OdDgElement::subGetGripData(OdDgGripDataArray& grips, double viewUnitSize, int gripSize,
+                                     const OdGeVector3d& viewDirection, OdUInt32 flags) const
 {
   if (OdDgGripPointsPEPtr pe = gripExtension(this))
-    return pe->getGripPointsData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
+    return pe->getGripData(this, grips, viewUnitSize, gripSize, viewDirection, flags);
   return eNotImplementedYet;
 }
 
-OdResult OdDgElement::subMoveGripPointsDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
-                                              OdUInt32 flags)
+OdResult OdDgElement::subMoveGripDataAt(const OdDgGripDataArray& grips, const OdGeVector3d& offset,
+                                        OdUInt32 flags)
 {
   if (OdDgGripPointsPEPtr pe = gripExtension(this))
-    return pe->moveGripPointsDataAt(this, grips, offset, flags);
+    return pe->moveGripDataAt(this, grips, offset, flags);
   return eNotImplementedYet;
 }
 
@@ -655,6 +661,44 @@ OdResult OdDgElement::explodeGeometry(OdDgObjectArray& pieces) const
     static_cast<OdDgElement*>(piece.get())->setDatabase(database());
   pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
+}
+
+namespace
+{
+OdResult explodeIntoOwner(const OdDgElement& self, OdDgElement* owner, std::vector<OdDgElementId>* ids,
+                          OdResult (OdDgElement::*explodeBy)(OdDgObjectArray&) const)
+{
+  if (!owner)
+    return eInvalidInput;
+  const auto addPiece = odDgElementHooks().addExplodedPiece;
+  if (!addPiece || !addPiece(*owner, nullptr))
+    return eWrongObjectType;
+  OdDgObjectArray pieces;
+  const OdResult r = (self.*explodeBy)(pieces);
+  if (r != eOk)
+    return r;
+  for (OdRxObjectPtr& piece : pieces)
+  {
+    OdDgElement* element = dynamic_cast<OdDgElement*>(piece.get());
+    if (!element)
+      throw OdError(eNotThatKindOfClass);
+    addPiece(*owner, element);
+    if (ids)
+      ids->push_back(element->elementId());
+    piece.release();
+  }
+  return eOk;
+}
+} // namespace
+
+OdResult OdDgElement::explodeToOwner(OdDgElement* owner, std::vector<OdDgElementId>* ids) const
+{
+  return explodeIntoOwner(*this, owner, ids, &OdDgElement::explode);
+}
+
+OdResult OdDgElement::explodeGeometryToOwner(OdDgElement* owner, std::vector<OdDgElementId>* ids) const
+{
+  return explodeIntoOwner(*this, owner, ids, &OdDgElement::explodeGeometry);
 }
 
 OdResult OdDgElement::subOpen(OdDgOpenMode mode)

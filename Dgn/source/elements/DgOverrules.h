@@ -77,16 +77,16 @@ class OdDgGripOverrule : public OdRxOverrule
 
 public:
   virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points);
-  virtual OdResult getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
-                                     int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags);
+  virtual OdResult getGripData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
+                               int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags);
   virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                     const OdGeVector3d& offset);
-  virtual OdResult moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
-                                        const OdGeVector3d& offset, OdUInt32 flags);
+  virtual OdResult moveGripDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                  const OdGeVector3d& offset, OdUInt32 flags);
   virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points);
   virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                        const OdGeVector3d& offset);
-  virtual void gripStatus(OdDgElement* element, OdUInt32 status);
+  virtual void gripStatusChanged(OdDgElement* element, OdUInt32 status);
 };
 
 // Transformation, transformed copies and explosion.
@@ -101,8 +101,8 @@ public:
   virtual OdResult explode(const OdDgElement* element, OdDgObjectArray& pieces);
   // Whether a drag shows a transformed copy (the element's answer: yes)
   // and whether it hides the element meanwhile (the element's answer: no).
-  virtual bool copiesWhenDragged(const OdDgElement* element);
-  virtual bool hidesWhenDragged(const OdDgElement* element);
+  virtual bool transformTestA(const OdDgElement* element);
+  virtual bool transformTestB(const OdDgElement* element);
 };
 
 // Object snap.
@@ -128,10 +128,10 @@ public:
   virtual OdResult getGripPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
   virtual OdResult moveGripPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                     const OdGeVector3d& offset);
-  virtual OdResult getGripPointsData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
-                                     int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags) const;
-  virtual OdResult moveGripPointsDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
-                                        const OdGeVector3d& offset, OdUInt32 flags);
+  virtual OdResult getGripData(const OdDgElement* element, OdDgGripDataArray& grips, double viewUnitSize,
+                               int gripSize, const OdGeVector3d& viewDirection, OdUInt32 flags) const;
+  virtual OdResult moveGripDataAt(OdDgElement* element, const OdDgGripDataArray& grips,
+                                  const OdGeVector3d& offset, OdUInt32 flags);
   virtual OdResult getStretchPoints(const OdDgElement* element, OdGePoint3dArray& points) const;
   virtual OdResult moveStretchPointsAt(OdDgElement* element, const OdDgIndexArray& indices,
                                        const OdGeVector3d& offset);

@@ -36,3 +36,12 @@ std::vector<OdDgXAttributePtr> OdDgElement::getXAttributeObjects(OdUInt32 handle
     out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size()));
   return out;
 }
+
+void OdDgElement::setXAttributes(OdUInt32 handlerId, const std::vector<OdDgXAttributePtr>& list)
+{
+  assertWriteEnabled();
+  removeXAttributes(handlerId);
+  for (const OdDgXAttributePtr& x : list)
+    if (!x.isNull())
+      addXAttribute(handlerId, x->getXAttrId(), x->getData());
+}

@@ -10,6 +10,7 @@
 #include "geometry/DgArcGeometry.h"
 #include "elements/DgNewObject.h"
 #include "elements/DgElement.h"
+#include "elements/DgMatrixDoubleData.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
@@ -37,31 +38,11 @@ struct Frame
 std::vector<OdGePoint3d> jointPoints(const Frame& f, const OdGePoint3d& p0, const OdGePoint3d& p1,
                                      const OdGePoint3d& p2)
 {
-  OdGeVector3d a = p1 - p0, b = p2 - p1;
-  if (a.length() > kSmall && b.length() <= kSmall)
-    b = a;
-  if (a.length() <= kSmall)
-    a = b;
-  if (a.length() > 0)
-    a.normalize();
-  if (b.length() > 0)
-    b.normalize();
-  OdGeVector3d h = (a + b) * 0.5;
-  if (h.length() < 0.001)
-    h = a.crossProduct(f.z);
-  if (h.length() > 0)
-    h.normalize();
-  OdGeVector3d j = f.z.crossProduct(h);
-  if (j.length() > 0)
-    j.normalize();
-  double s = f.z.crossProduct(a).dotProduct(j);
-  if (s < 0.01)
-    s = 0.01;
-  const OdGeVector3d m = j / s;
+  OdGeVector3d direction;
+  double factor = 1.0, inverse = 1.0;
+  computeMlineJointDirection(p0, p1, p2, f.z, direction, factor, inverse);
   std::vector<OdGePoint3d> out;
-  out.reserve(f.offsets.size());
-  for (double d : f.offsets)
-    out.push_back(p1 + m * d);
+  computeMlineOffsetPoints(f.offsets, out, p1, direction, p1.z);
   return out;
 }
 

@@ -1163,7 +1163,7 @@ OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hid
     if (hideUncoveredLevels && level->hasTimeStamp())
     {
       const OdInt64 levelSeconds = odDgReadLevel(*level).getRawTimeStamp();
-      const double maskSeconds = displayHeader().lastModified / 1000.0;
+      const double maskSeconds = getLastModifiedTime() / 1000.0;
       if (static_cast<double>(levelSeconds) > maskSeconds)
         return kHidden;
     }

@@ -7,14 +7,18 @@
 
 #include "elements/DgAttributeLinkage.h"
 #include "elements/DgElementHooks.h"
+#include "linkages/DgDependencyKinds.h"
 #include "linkages/DgLineStyleModLinkage.h"
+#include "linkages/DgLinkageKinds.h"
 #include "linkages/DgTextLinkageValuesRead.h"
 #include "linkages/DgValueLinkages.h"
+#include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 
 namespace
 {
 const OdUInt16 kLineStyleModLinkage = 0x79F9;
+const OdUInt16 kDependencyLinkage = 0x56D0;
 const double kUnitTol = 1e-10;
 
 bool differsFromOne(double v) { return std::fabs(v - 1.0) > kUnitTol; }
@@ -113,6 +117,55 @@ bool scaleThicknessLinkage(const OdDgLinkageBytes& raw, double factor, OdDgLinka
   t->getData(scaled);
   return true;
 }
+
+// The first path dependency among the element's dependency linkages, and
+// its place among them; null when there is none.
+OdSmartPtr<OdDgDepLinkagePathImpl> firstIdPath(const OdDgElement& element, std::size_t& n)
+{
+  const std::vector<const OdDgLinkageBytes*> raw = element.linkages().linkages(kDependencyLinkage);
+  for (std::size_t i = 0; i < raw.size(); ++i)
+  {
+    OdDgAttributeLinkagePtr obj = OdDgAttributeLinkage::createFromRawData(raw[i]->data(), raw[i]->size());
+    OdSmartPtr<OdDgDepLinkagePathImpl> path = OdDgDepLinkagePathImpl::cast(obj.get());
+    if (!path.isNull())
+    {
+      n = i;
+      return path;
+    }
+  }
+  return OdSmartPtr<OdDgDepLinkagePathImpl>();
+}
+
+bool idPathValues(const OdDgElement& element, std::vector<OdUInt64>& ids)
+{
+  std::size_t n = 0;
+  OdSmartPtr<OdDgDepLinkagePathImpl> path = firstIdPath(element, n);
+  if (path.isNull() || path->getCount() == 0)
+    return false;
+  ids = path->getAt(0).idPath;
+  return true;
+}
+
+void setIdPathValues(OdDgElement& element, const std::vector<OdUInt64>& ids)
+{
+  std::size_t n = 0;
+  OdSmartPtr<OdDgDepLinkagePathImpl> path = firstIdPath(element, n);
+  const bool found = !path.isNull();
+  if (!found)
+    path = OdDgDepLinkagePathImpl::createObject();
+  // Only the first entry is the element's path; the others stay as read.
+  OdDgDepPath entry;
+  if (path->getCount() > 0)
+    entry = path->getAt(0);
+  entry.idPath = ids;
+  if (path->getCount() > 0)
+    path->setAt(0, entry);
+  else
+    path->append(entry);
+  const OdResult r = found ? odDgStoreLinkage(element, n, *path) : odDgAppendLinkage(element, *path);
+  if (r != eOk)
+    throw OdError(r);
+}
 } // namespace
 
 void odDgRegisterLinkageElementHooks()
@@ -121,4 +174,6 @@ void odDgRegisterLinkageElementHooks()
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.scaleLineStyleModification = &scaleLineStyleModification;
   hooks.scaleThicknessLinkage = &scaleThicknessLinkage;
+  hooks.idPathValues = &idPathValues;
+  hooks.setIdPathValues = &setIdPathValues;
 }
