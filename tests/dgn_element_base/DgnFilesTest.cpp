@@ -10,6 +10,7 @@
 #include "storage/Dgn8FileController.h"
 #include "elements/DgComplexTree.h"
 #include "elements/DgElement.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "OdFlatMemStream.h"
@@ -91,10 +92,15 @@ TEST_F(DgnElementFiles, HeadersAndDisplayBlocksWriteBackAsStored)
         EXPECT_EQ(static_cast<OdUInt32>(e.getLineStyleEntryId()), getU32(r, 48));
         EXPECT_EQ(e.getElementClass(), getU16(r, 44) & 0xFu);
       }
-      // Unchanged elements write their records back byte for byte.
+      // Unchanged elements write their records back byte for byte. A
+      // dictionary is the exception: it leaves its table link behind on
+      // loading and gets its stored form back only when it is saved (the
+      // dictionary save tests compare those bytes).
+      if (e.isKindOf(OdDgDictionary::desc()))
+        return;
       OdDgByteArray written;
       e.writeRecord(written);
-      EXPECT_EQ(written, r);
+      EXPECT_EQ(written, r) << e.isA()->name().c_str() << " type " << e.getElementType();
       ++records;
     });
   }

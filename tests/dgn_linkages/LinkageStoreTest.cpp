@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 #include "record/DgLinkageStore.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
@@ -206,4 +209,55 @@ TEST(DgLinkageStore, RawNodesTakeTheHeadersIdAndCheckTheirLength)
   EXPECT_TRUE(m.nodeAt(0x56D4, 1) == m.end());
   m.destroy();
   EXPECT_TRUE(m.empty());
+}
+
+// A stamp names one state of the linkages: every change gives a new one, a
+// copy carries its source's, and stores changed on other threads never
+// meet a stamp another store had.
+TEST(DgLinkageStore, EveryChangeGivesANewStampAndCopiesCarryTheirs)
+{
+  OdDgLinkageMultimap a;
+  EXPECT_EQ(a.stamp(), 0u);
+  std::set<OdUInt64> seen;
+  const auto changed = [&](const char* what) {
+    EXPECT_NE(a.stamp(), 0u) << what;
+    EXPECT_TRUE(seen.insert(a.stamp()).second) << what;
+  };
+  a.insert(0x10, linkage(0x10, 8));
+  changed("insert");
+  EXPECT_TRUE(a.replace(0x10, 0, linkage(0x10, 8, 0x11)));
+  changed("replace");
+  a.insert(0x20, linkage(0x20, 12));
+  changed("second insert");
+  OdDgLinkageMultimap copy = a;
+  EXPECT_EQ(copy.stamp(), a.stamp());
+  EXPECT_TRUE(a.removeAt(0x20, 0));
+  changed("removeAt");
+  EXPECT_NE(copy.stamp(), a.stamp());
+  EXPECT_EQ(a.remove(0x10), 1u);
+  changed("remove");
+  const std::vector<OdUInt8> area = concat({linkage(0x30, 8), linkage(0x31, 8)});
+  a.fromRawArea(area.data(), area.size());
+  changed("fromRawArea");
+  OdDgLinkageBytes out;
+  const OdUInt64 before = a.stamp();
+  a.toRawArea(out, false);
+  EXPECT_EQ(a.stamp(), before) << "writing without clearing changes nothing";
+  a.toRawArea(out, true);
+  changed("toRawArea clearing");
+  a.clear();
+  changed("clear");
+
+  std::vector<OdUInt64> others(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < others.size(); ++t)
+    threads.emplace_back([&others, t] {
+      OdDgLinkageMultimap m;
+      m.insert(0x40, linkage(0x40, 8));
+      others[t] = m.stamp();
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (OdUInt64 s : others)
+    EXPECT_TRUE(seen.insert(s).second) << s;
 }

@@ -12,6 +12,7 @@
 #include "module/DgModule.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
+#include "elements/DgTextPropertyAttributes.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
@@ -162,4 +163,39 @@ TEST_F(NewText, ANewTextIsSavedAndReadBack)
     EXPECT_EQ(127u, r->getFontEntryId());
   }
   EXPECT_EQ(1, found);
+}
+
+// A text keeps the fields it read only while its record and linkages stay
+// as they were: bytes or linkages taken over from another text, or changed
+// through the element's own linkage operations, are read again.
+TEST_F(NewText, FieldsReadOnceFollowEveryChangeOfTheRecordAndItsLinkages)
+{
+  OdSmartPtr<OdDgText2d> a = OdDgText2d::createObject();
+  OdSmartPtr<OdDgText2d> b = OdDgText2d::createObject();
+  a->setOpenMode(kDgForWrite);
+  b->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, a->setText(L"first text"));
+  ASSERT_EQ(eOk, a->setJustification(7));
+  ASSERT_EQ(eOk, b->setText(L"second"));
+  ASSERT_EQ(eOk, b->setJustification(2));
+  // Read, so that both hold their fields.
+  EXPECT_EQ(OdString(L"first text"), a->getText());
+  EXPECT_EQ(OdString(L"second"), b->getText());
+  EXPECT_EQ(2u, b->getJustification());
+
+  b->copyRecordFrom(*a);
+  EXPECT_EQ(OdString(L"first text"), b->getText());
+  EXPECT_EQ(7u, b->getJustification());
+
+  // The text attribute linkage carries the underline: removing it through
+  // the element's linkage operations takes the underline away.
+  ASSERT_EQ(eOk, a->setUnderlineFlag(true));
+  EXPECT_TRUE(a->getUnderlineFlag());
+  ASSERT_TRUE(a->hasLinkage(CDGAttribText::kPrimaryId));
+  ASSERT_GT(a->removeLinkages(CDGAttribText::kPrimaryId), 0u);
+  EXPECT_FALSE(a->getUnderlineFlag());
+  // The bytes it answers from are those it now holds.
+  OdSmartPtr<OdDgText2d> back = reread(*a);
+  EXPECT_EQ(back->getUnderlineFlag(), a->getUnderlineFlag());
+  EXPECT_EQ(back->getText(), a->getText());
 }

@@ -1,5 +1,7 @@
 #include "record/DgLinkageStore.h"
 
+#include <atomic>
+
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -50,8 +52,26 @@ std::size_t OdDgLinkageHeader::lengthAt(const OdUInt8* data, std::size_t left)
   return length < 4 || length > left ? 0 : length;
 }
 
+void OdDgLinkageMultimap::touch()
+{
+  // Stamps are unique over every store, so that a stamp names one state of
+  // the linkages wherever it was copied to. Each thread takes them from a
+  // run of its own: one shared counter for every change made the loading
+  // threads wait on each other. Stamp 0 stays the empty store's.
+  constexpr OdUInt64 kRun = OdUInt64(1) << 16;
+  static std::atomic<OdUInt64> runs{0};
+  thread_local OdUInt64 next = 0, end = 0;
+  if (next == end)
+  {
+    next = (runs.fetch_add(1, std::memory_order_relaxed) + 1) * kRun;
+    end = next + kRun;
+  }
+  m_stamp = next++;
+}
+
 void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
 {
+  touch();
   m_store.clear();
   if (!data)
     return;
@@ -73,6 +93,8 @@ void OdDgLinkageMultimap::fromRawArea(const OdUInt8* data, std::size_t size)
 
 void OdDgLinkageMultimap::toRawArea(OdDgLinkageBytes& out, bool clearChanged)
 {
+  if (clearChanged)
+    touch();
   out.clear();
   for (auto& kv : m_store)
   {
@@ -94,6 +116,7 @@ void checkWhole(const OdUInt8* bytes, std::size_t size)
 
 OdDgLinkageMultimap::Node OdDgLinkageMultimap::insertRaw(const OdUInt8* bytes, std::size_t size)
 {
+  touch();
   checkWhole(bytes, size);
   const OdByteReader r(bytes, size);
   const OdUInt16 key = (r.u16At(0) & OdDgLinkageHeader::kUserData) ? r.u16At(2) : 0;
@@ -102,12 +125,15 @@ OdDgLinkageMultimap::Node OdDgLinkageMultimap::insertRaw(const OdUInt8* bytes, s
 
 void OdDgLinkageMultimap::replaceRaw(Node node, const OdUInt8* bytes, std::size_t size)
 {
+  touch();
   checkWhole(bytes, size);
   node->second.assign(bytes, bytes + size);
 }
 
 OdDgLinkageMultimap::Node OdDgLinkageMultimap::nodeAt(OdUInt16 key, std::size_t n)
 {
+  // The caller may write through the node it gets.
+  touch();
   auto range = m_store.equal_range(key);
   for (auto it = range.first; it != range.second; ++it, --n)
     if (n == 0)
@@ -117,12 +143,14 @@ OdDgLinkageMultimap::Node OdDgLinkageMultimap::nodeAt(OdUInt16 key, std::size_t 
 
 void OdDgLinkageMultimap::insert(OdUInt16 key, const OdDgLinkageBytes& bytes)
 {
+  touch();
   checkWhole(bytes.data(), bytes.size());
   m_store.emplace(key, bytes);
 }
 
 bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkageBytes& bytes)
 {
+  touch();
   checkWhole(bytes.data(), bytes.size());
   const Node node = nodeAt(key, n);
   if (node == m_store.end())
@@ -133,6 +161,7 @@ bool OdDgLinkageMultimap::replace(OdUInt16 key, std::size_t n, const OdDgLinkage
 
 bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 {
+  touch();
   const Node node = nodeAt(key, n);
   if (node == m_store.end())
     return false;
@@ -142,6 +171,7 @@ bool OdDgLinkageMultimap::removeAt(OdUInt16 key, std::size_t n)
 
 std::size_t OdDgLinkageMultimap::remove(OdUInt16 key)
 {
+  touch();
   return m_store.erase(key);
 }
 

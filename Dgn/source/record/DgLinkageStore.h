@@ -58,8 +58,8 @@ public:
   typedef Store::iterator Node;
 
   // An empty store; destroy drops every linkage (the owner's end).
-  void init() { m_store.clear(); }
-  void destroy() { m_store.clear(); }
+  void init() { touch(); m_store.clear(); }
+  void destroy() { touch(); m_store.clear(); }
   // Stores a copy of one whole linkage (header included) under the id its
   // header names (0 without the user-data flag), behind the others of that
   // id, and answers its node. OdError(eInvalidInput) for null bytes or a
@@ -69,7 +69,7 @@ public:
   // node keeps its key and its place.
   void replaceRaw(Node node, const OdUInt8* bytes, std::size_t size);
   // Unlinks the node and drops its bytes.
-  void eraseNode(Node node) { m_store.erase(node); }
+  void eraseNode(Node node) { touch(); m_store.erase(node); }
   // The n-th node under `key`, or end.
   Node nodeAt(OdUInt16 key, std::size_t n);
   Node end() { return m_store.end(); }
@@ -89,11 +89,18 @@ public:
   std::size_t count(OdUInt16 key) const { return m_store.count(key); }
   std::size_t size() const { return m_store.size(); }
   bool empty() const { return m_store.empty(); }
-  void clear() { m_store.clear(); }
+  void clear() { touch(); m_store.clear(); }
+  // Changes with every change of the linkages and travels with copies:
+  // two stores of one stamp hold the same linkages, so a reader may keep
+  // what it read from them until the stamp moves.
+  OdUInt64 stamp() const { return m_stamp; }
   // The linkages under `key`, in store order.
   std::vector<const OdDgLinkageBytes*> linkages(OdUInt16 key) const;
   const Store& store() const { return m_store; }
 
 private:
+  void touch();
+
   Store m_store;
+  OdUInt64 m_stamp = 0;
 };

@@ -37,8 +37,27 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
 {
   // Until its record holds fields, a text answers those of a new text.
   if (!m_text)
+  {
     m_text = std::make_shared<OdDgTextRecord>(OdDgTextRecord::newRecord(is3d()));
-  return freshFields(*this, m_text, m_textRead);
+    m_textReadKept = false;
+  }
+  // The fields are a function of the record's bytes and its linkages. Held
+  // fields shared with another element may be read by that one from its
+  // own bytes: those are read every time and not kept afterwards.
+  if (m_text.use_count() != 1)
+  {
+    m_textReadKept = false;
+    return freshFields(*this, m_text, m_textRead);
+  }
+  if (m_textReadKept && m_textReadStamp == linkages().stamp() && m_textReadThreeD == is3d() &&
+      m_textReadFrom == recordBytes())
+    return *m_text;
+  freshFields(*this, m_text, m_textRead);
+  m_textReadFrom = recordBytes();
+  m_textReadStamp = linkages().stamp();
+  m_textReadThreeD = is3d();
+  m_textReadKept = true;
+  return *m_text;
 }
 
 bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
@@ -76,6 +95,7 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   // Read back, so that the held fields are those stored (the text's byte
   // count and form) with what lives beside the record.
   *m_text = trial;
+  m_textReadKept = false;
   textRecord();
   return eOk;
 }
@@ -107,6 +127,7 @@ OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
   // What the fields hold only in memory until the text is stored (its
   // annotation scale) goes along.
   text->m_text = std::make_shared<OdDgTextRecord>(fields);
+  text->m_textReadKept = false;
   text->textRecord();
   return made;
 }

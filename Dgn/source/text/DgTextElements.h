@@ -196,6 +196,13 @@ protected:
 private:
   mutable std::shared_ptr<OdDgTextRecord> m_text;
   mutable bool m_textRead = false;
+  // What the held fields were last read from (the record's bytes and the
+  // stamp of its linkages): a reader asking for one field after another
+  // gets them without the record being read again each time.
+  mutable OdDgByteArray m_textReadFrom;
+  mutable OdUInt64 m_textReadStamp = 0;
+  mutable bool m_textReadThreeD = false;
+  mutable bool m_textReadKept = false;
   OdUInt8 m_propertyByte = 0;
 };
 
