@@ -86,3 +86,43 @@ TEST_F(DgXmlLinkage, StoredLinkagesReadTheirTextsWhateverTheirLengthWords)
   EXPECT_TRUE(OdDgXmlLinkageImpl::cast(l.get()).isNull());
   EXPECT_EQ(l->toRawData(), bad);
 }
+
+// The kind's creator is the one the linkage factory runs for its id: the
+// same linkage from the creator and from the factory, and a malformed one
+// kept with its bytes by both.
+TEST_F(DgXmlLinkage, TheNamedCreatorReadsWhatTheFactoryReads)
+{
+  OdDgLinkageCreatorRegistry* reg = OdDgLinkageCreatorRegistry::getInstance();
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->lookup(0x56E3), &createXmlLinkage);
+
+  Bytes cut = xmlData({1, 0, 20, 1, 20, 12}, {}, {});
+  cut[24] = 0x40;
+  const Bytes cases[] = {linkage(0x56E3, xmlData({1, 0, 24, 1, 24, 16}, {'a', 0, 'b', 0}, {})),
+                         linkage(0x56E3, xmlData({9, 9, 9, 9, 9, 9}, {'p', 0}, {'q', 0, 'r', 0})),
+                         linkage(0x56E3, cut)};
+  for (const Bytes& raw : cases)
+  {
+    OdDgAttributeLinkagePtr made = createXmlLinkage(0x56E3, raw.data(), raw.size());
+    OdDgAttributeLinkagePtr viaFactory = odDgCreateLinkage(raw.data(), raw.size());
+    ASSERT_FALSE(made.isNull());
+    ASSERT_FALSE(viaFactory.isNull());
+    EXPECT_EQ(made->toRawData(), raw);
+    OdSmartPtr<OdDgXmlLinkageImpl> a = OdDgXmlLinkageImpl::cast(made.get());
+    OdSmartPtr<OdDgXmlLinkageImpl> b = OdDgXmlLinkageImpl::cast(viaFactory.get());
+    ASSERT_EQ(a.isNull(), b.isNull());
+    if (a.isNull())
+      continue;
+    EXPECT_EQ(a->getFirstText(), b->getFirstText());
+    EXPECT_EQ(a->getSecondText(), b->getSecondText());
+  }
+  OdSmartPtr<OdDgXmlLinkageImpl> first = OdDgXmlLinkageImpl::cast(
+      createXmlLinkage(0x56E3, cases[0].data(), cases[0].size()).get());
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first->getFirstText(), OdString("ab"));
+  OdSmartPtr<OdDgXmlLinkageImpl> second = OdDgXmlLinkageImpl::cast(
+      createXmlLinkage(0x56E3, cases[1].data(), cases[1].size()).get());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(second->getSecondText(), OdString("qr"));
+  EXPECT_TRUE(OdDgXmlLinkageImpl::cast(createXmlLinkage(0x56E3, cases[2].data(), cases[2].size()).get()).isNull());
+}

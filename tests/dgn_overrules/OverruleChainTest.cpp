@@ -250,7 +250,7 @@ TEST_F(DgOverruleChain, TheGripPointsExtensionBaseImplementsNothing)
   EXPECT_EQ(pe->getStretchPoints(line.get(), points), eNotImplementedYet);
   EXPECT_EQ(pe->moveStretchPointsAt(line.get(), OdDgIndexArray{0}, OdGeVector3d()), eNotImplementedYet);
   EXPECT_EQ(pe->getOsnapPoints(line.get(), query, points), eNotImplementedYet);
-  EXPECT_EQ(pe->getOsnapPointsWithTransform(line.get(), query, OdGeMatrix3d(), points), eNotImplementedYet);
+  EXPECT_EQ(pe->getOsnapPointsWithInsertion(line.get(), query, OdGeMatrix3d(), points), eNotImplementedYet);
   EXPECT_TRUE(points.empty());
 }
 

@@ -76,6 +76,13 @@ public:
     points.append(OdGePoint3d(7, 8, 9));
     return eOk;
   }
+  // The snap point of the origin, carried by the insertion transform.
+  OdResult getOsnapPointsWithInsertion(const OdDgElement*, const OdDgSnapQuery&, const OdGeMatrix3d& insertion,
+                                       OdGePoint3dArray& points) const override
+  {
+    points.append(OdGePoint3d(0, 0, 0).transformBy(insertion));
+    return eOk;
+  }
 };
 
 class Overrules : public ::testing::Test
@@ -191,6 +198,13 @@ TEST_F(Overrules, GripAndSnapWithoutExtensionAndWithOne)
   EXPECT_EQ(e->getGripPoints(points), eOk);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0], OdGePoint3d(7, 8, 9));
+  // The element's snap with an insertion transform reaches the extension's
+  // insertion variant with that transform.
+  OdGePoint3dArray snapped;
+  const OdGeMatrix3d insertion = OdGeMatrix3d::translation(OdGeVector3d(4, 5, 6));
+  EXPECT_EQ(e->getOsnapPointsWithTransform(query, insertion, snapped), eOk);
+  ASSERT_EQ(snapped.size(), 1u);
+  EXPECT_EQ(snapped[0], OdGePoint3d(4, 5, 6));
   // Operations the extension leaves to its base answer eNotImplementedYet,
   // the moves included: the extension, not the element, answers.
   EXPECT_EQ(e->moveGripPointsAt({0}, OdGeVector3d(1, 1, 1)), eNotImplementedYet);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xml/DgProcessedXml.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 
 namespace
@@ -148,6 +149,25 @@ TEST(DgProcessedXml, EscapedCharactersDecode)
   EXPECT_EQ(Item::constructText(L"s", L"plain").getDecodedText(), OdString(L"plain"));
   // A cut-short escape stays as it is.
   EXPECT_EQ(Item::constructText(L"s", L"x\\U+0E").getDecodedText(), OdString(L"x\\U+0E"));
+}
+
+// The double-byte form names its code page by one digit; it is decoded
+// along with \U+ escapes, and text without any \U+ stays as it is.
+TEST(DgProcessedXml, MultibyteEscapesDecodeInTheirCodePage)
+{
+  struct Case
+  {
+    const wchar_t* text;
+    const wchar_t* decoded;
+  } cases[] = {
+      {L"\\U+0041\\M+18140x", L"A\u3000x"},      // Japanese ideographic space
+      {L"\\M+182A0\\U+0042", L"\u3042B"},        // Japanese hiragana a
+      {L"\\U+0041\\M+98140", L"A\\M+98140"},    // no such code page
+      {L"\\U+0041\\M+181", L"A\\M+181"},        // cut short
+      {L"\\M+18140", L"\\M+18140"},              // no \U+: unchanged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Item::constructText(L"s", c.text).getDecodedText(), OdString(c.decoded)) << OdAnsiString(OdString(c.text), CP_UTF_8).c_str();
 }
 
 TEST(DgProcessedXml, ListEditingByIndexAndName)

@@ -980,20 +980,20 @@ bool OdDgDetailingSymbolImpl::storeToXAttributes()
     {
       cell.removeXAttributes(kSettingsHandler);
       for (const OdDgXAttributePtr& x : taken)
-        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+        cell.addXAttribute(*x);
       if (!haveSettings)
       {
         OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
         x->setDetailingKind(2);
         fillSettings(*x, true);
-        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+        cell.addXAttribute(*x);
       }
       if (!haveSize)
       {
         OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
         x->setDetailingKind(1);
         fillSettings(*x, false);
-        cell.addXAttribute(kSettingsHandler, x->getXAttrId(), x->getData());
+        cell.addXAttribute(*x);
       }
     }
     catch (const OdError&)

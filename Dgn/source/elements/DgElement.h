@@ -877,6 +877,9 @@ public:
   // answers the id it got. A damaged stored set is not overwritten:
   // OdError(eInvalidInput).
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
+  // The same for an X-attribute object: its handler id, its X-attribute id
+  // and the bytes its writeData gives.
+  OdUInt32 addXAttribute(const OdDgXAttribute& xAttribute);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
   // Replaces the data of the first X-attribute of the handler and id in

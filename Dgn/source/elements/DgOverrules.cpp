@@ -271,7 +271,7 @@ OdResult OdDgGripPointsPE::getOsnapPoints(const OdDgElement*, const OdDgSnapQuer
 {
   return eNotImplementedYet;
 }
-OdResult OdDgGripPointsPE::getOsnapPointsWithTransform(const OdDgElement*, const OdDgSnapQuery&,
+OdResult OdDgGripPointsPE::getOsnapPointsWithInsertion(const OdDgElement*, const OdDgSnapQuery&,
                                                        const OdGeMatrix3d&, OdGePoint3dArray&) const
 {
   return eNotImplementedYet;
@@ -788,7 +788,7 @@ OdResult OdDgElement::subGetOsnapPointsWithTransform(const OdDgSnapQuery& query,
                                                      OdGePoint3dArray& points) const
 {
   if (OdDgGripPointsPEPtr pe = gripExtension(this))
-    return pe->getOsnapPointsWithTransform(this, query, insertion, points);
+    return pe->getOsnapPointsWithInsertion(this, query, insertion, points);
   return eNotImplementedYet;
 }
 

@@ -137,7 +137,7 @@ public:
                                        const OdGeVector3d& offset);
   virtual OdResult getOsnapPoints(const OdDgElement* element, const OdDgSnapQuery& query,
                                   OdGePoint3dArray& points) const;
-  virtual OdResult getOsnapPointsWithTransform(const OdDgElement* element, const OdDgSnapQuery& query,
+  virtual OdResult getOsnapPointsWithInsertion(const OdDgElement* element, const OdDgSnapQuery& query,
                                                const OdGeMatrix3d& insertion, OdGePoint3dArray& points) const;
 };
 typedef OdSmartPtr<OdDgGripPointsPE> OdDgGripPointsPEPtr;

@@ -1024,7 +1024,8 @@ bool OdDgXmlXAttribute::setXmlString(const OdString& xml)
 namespace
 {
 // Reads the compressed-or-plain frame of the zipped kind into `plain`.
-// Format 2 with a byte count equal to what follows is plain; format 3 is a
+// Format 2 with a byte count equal to what follows is plain; anything else
+// (format 3 as written, and a format 2 whose count does not match) is a
 // zlib stream that must inflate to no more than its stated count, itself
 // bounded by the payload cap, so a small record cannot claim unbounded
 // memory. False, with `plain` empty, otherwise.
@@ -1041,7 +1042,7 @@ bool readFramedPayload(const std::vector<OdUInt8>& data, OdDgByteArray& plain)
     plain.assign(r.current(), r.current() + r.remaining());
     return true;
   }
-  if (format != 3 || size > kMaxXmlPayload || r.remaining() == 0)
+  if (size > kMaxXmlPayload || r.remaining() == 0)
     return false;
   // One byte of room past the stated size lets the stream report its end.
   if (OdDgZipChunk::inflateData(r.current(), r.remaining(), plain, static_cast<std::size_t>(size) + 1) != eOk)
@@ -1078,14 +1079,16 @@ OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data)
 {
   if (data.size() < 8)
     return OdString();
+  OdDgByteArray plain;
+  if (readFramedPayload(data, plain))
+    return unitsToString(OdByteReader(plain.data(), plain.size()));
+  // A plain payload whose count is off is still the text: a format 2 that
+  // does not inflate is taken as its units rather than dropped.
   OdByteReader r(data.data(), data.size());
   const OdUInt32 format = r.readU32();
   const OdUInt32 size = r.readU32();
   if (format == 2)
     return unitsToString(r.subReader(std::min<std::size_t>(size, r.remaining())));
-  OdDgByteArray plain;
-  if (readFramedPayload(data, plain))
-    return unitsToString(OdByteReader(plain.data(), plain.size()));
   return OdString();
 }
 

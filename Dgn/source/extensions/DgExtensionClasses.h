@@ -26,6 +26,7 @@
 #include "OdGeQuaternion.h"
 #include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
+#include "OdBinaryData.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "OdString.h"
@@ -33,6 +34,8 @@
 #include "extensions/DgDwgHatchLine.h"
 #include "extensions/DgExtensionBase.h"
 #include "xml/DgProcessedXml.h"
+
+class OdDgDatabase;
 
 // ---------------------------------------------------------------------------
 // Linkages with members of their own.
@@ -399,9 +402,22 @@ class OdDgXAttribute : public OdDgExtensionObject
   RX_DECLARE_MEMBERS(OdDgXAttribute);
 
 public:
+  // The object of the class registered for `handlerId` (a proxy keeping the
+  // handler id when none is), given its X-attribute id and then its raw
+  // bytes through readData. OdError(eNotInitializedYet) while the DGN
+  // module is not started; errors of readData reach the caller.
+  static OdSmartPtr<OdDgXAttribute> createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId,
+                                                      const OdBinaryData& data, OdDgDatabase* db = nullptr);
+
   virtual OdUInt32 getHandlerId() const { return m_classValue; }
   OdUInt32 getXAttrId() const { return m_xAttrId; }
   void setXAttrId(OdUInt32 id) { m_xAttrId = id; }
+  // Loads the object from its raw bytes. `db` is the database of the
+  // element the bytes come from; only kinds that make database objects of
+  // their data use it.
+  virtual void readData(const OdBinaryData& data, OdDgDatabase* db);
+  // The raw bytes of the object as an element stores them.
+  virtual void writeData(OdBinaryData& data) const;
   const std::vector<OdUInt8>& getData() const { return m_data; }
   void setData(const std::vector<OdUInt8>& data)
   {

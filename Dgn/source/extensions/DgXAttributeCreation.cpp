@@ -1,11 +1,25 @@
 #include "extensions/DgXAttributeCreation.h"
 
+#include <algorithm>
+
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
 #include "OdError.h"
 
-OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
-                                       std::size_t size)
+void OdDgXAttribute::readData(const OdBinaryData& data, OdDgDatabase* /*db*/)
+{
+  setData(std::vector<OdUInt8>(data.begin(), data.end()));
+}
+
+void OdDgXAttribute::writeData(OdBinaryData& data) const
+{
+  data.resize(static_cast<unsigned>(m_data.size()));
+  if (!m_data.empty())
+    std::copy(m_data.begin(), m_data.end(), data.asArrayPtr());
+}
+
+OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId, const OdBinaryData& data,
+                                                    OdDgDatabase* db)
 {
   OdDgXAttributePtr x;
   if (OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance())
@@ -22,18 +36,40 @@ OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId
     proxy->setHandlerId(handlerId);
     x = proxy.get();
   }
-  x->setXAttrId(xAttributeId);
-  x->setData(std::vector<OdUInt8>(data, data + (data ? size : 0)));
+  x->setXAttrId(xAttrId);
+  x->readData(data, db);
   return x;
 }
 
+namespace
+{
+OdBinaryData binaryData(const OdUInt8* data, std::size_t size)
+{
+  OdBinaryData bytes;
+  if (data && size)
+  {
+    bytes.resize(static_cast<unsigned>(size));
+    std::copy(data, data + size, bytes.asArrayPtr());
+  }
+  return bytes;
+}
+} // namespace
+
+OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
+                                       std::size_t size, OdDgDatabase* db)
+{
+  return OdDgXAttribute::createFromRawData(handlerId, xAttributeId, binaryData(data, size), db);
+}
+
 // The element base declares it; its objects are of this kind's classes, and
-// only the kinds and what stands on them ask for them.
+// only the kinds and what stands on them ask for them. The objects are read
+// for the element's database, which kinds that make database objects of
+// their data take.
 std::vector<OdDgXAttributePtr> OdDgElement::getXAttributeObjects(OdUInt32 handlerId) const
 {
   std::vector<OdDgXAttributePtr> out;
   for (const OdDgXAttributeEntry& e : handlerId ? getXAttributes(handlerId) : getAllXAttributes())
-    out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size()));
+    out.push_back(odDgCreateXAttribute(e.handlerId, e.xAttributeId, e.data.data(), e.data.size(), database()));
   return out;
 }
 
@@ -44,4 +80,11 @@ void OdDgElement::setXAttributes(OdUInt32 handlerId, const std::vector<OdDgXAttr
   for (const OdDgXAttributePtr& x : list)
     if (!x.isNull())
       addXAttribute(handlerId, x->getXAttrId(), x->getData());
+}
+
+OdUInt32 OdDgElement::addXAttribute(const OdDgXAttribute& xAttribute)
+{
+  OdBinaryData bytes;
+  xAttribute.writeData(bytes);
+  return addXAttribute(xAttribute.getHandlerId(), xAttribute.getXAttrId(), OdDgByteArray(bytes.begin(), bytes.end()));
 }

@@ -7,7 +7,8 @@
 #include "extensions/DgExtensionClasses.h"
 
 // An object of the registered class with the X-attribute id and data, else
-// a proxy keeping all three. OdError(eNotInitializedYet) while the proxy
-// class is not registered.
+// a proxy keeping all three (OdDgXAttribute::createFromRawData over plain
+// bytes). OdError(eNotInitializedYet) while the proxy class is not
+// registered.
 OdDgXAttributePtr odDgCreateXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdUInt8* data,
-                                       std::size_t size);
+                                       std::size_t size, OdDgDatabase* db = nullptr);

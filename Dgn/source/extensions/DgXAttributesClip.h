@@ -139,6 +139,8 @@ public:
   OdUInt16 getSymbolWord(bool secondForm) const { return secondForm ? m_word2 : m_word1; }
   // Writes the layout of the X-attribute id into the stored bytes.
   void writeData() { rewrite(); }
+  // The stored bytes, as every X-attribute hands them out.
+  using OdDgXAttribute::writeData;
 
   // First layout.
   bool getSymbolFlag2() const { return bit16(m_word1, 2); }

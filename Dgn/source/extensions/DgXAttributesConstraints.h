@@ -322,6 +322,8 @@ public:
   // Writes the held item's form again, after it was changed in place;
   // nothing without an item.
   void writeData();
+  // The stored bytes, as every X-attribute hands them out.
+  using OdDgXAttribute::writeData;
   // Whether the stored data were read whole.
   bool isReadable() const { return m_readable; }
 

@@ -143,12 +143,17 @@ OdDgMaterialTableExtXAttribute::OdDgMaterialTableExtXAttribute()
 {
   setClassValue(kHandlerId);
   itemList().setName(OdString("MaterialTable"));
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::dataChanged()
 {
   OdDgProcessedXmlXAttribute::dataChanged();
+  readMaterialTableItems();
+}
+
+void OdDgMaterialTableExtXAttribute::readMaterialTableItems()
+{
   m_name.empty();
   m_description.empty();
   m_palettes.clear();
@@ -191,7 +196,7 @@ void OdDgMaterialTableExtXAttribute::dataChanged()
   itemList() = list;
 }
 
-void OdDgMaterialTableExtXAttribute::rewrite()
+void OdDgMaterialTableExtXAttribute::writeMaterialTableItems()
 {
   const List others = itemList();
   List doc = List::constructNamed(OdString("MaterialTable"));
@@ -229,13 +234,13 @@ void OdDgMaterialTableExtXAttribute::rewrite()
 void OdDgMaterialTableExtXAttribute::setName(const OdString& name)
 {
   m_name = name;
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::setDescription(const OdString& text)
 {
   m_description = text;
-  rewrite();
+  writeMaterialTableItems();
 }
 
 OdString OdDgMaterialTableExtXAttribute::getPalette(OdUInt32 index) const
@@ -251,7 +256,7 @@ void OdDgMaterialTableExtXAttribute::setPalette(OdUInt32 index, const OdString& 
     if (i != index && m_palettes[i] == name)
       return;
   m_palettes[index] = name;
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::addPalette(const OdString& name)
@@ -260,7 +265,7 @@ void OdDgMaterialTableExtXAttribute::addPalette(const OdString& name)
     if (p == name)
       return;
   m_palettes.push_back(name);
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::deletePalette(OdUInt32 index)
@@ -268,7 +273,7 @@ void OdDgMaterialTableExtXAttribute::deletePalette(OdUInt32 index)
   if (index >= m_palettes.size())
     return;
   m_palettes.erase(m_palettes.begin() + index);
-  rewrite();
+  writeMaterialTableItems();
 }
 
 OdString OdDgMaterialTableExtXAttribute::getRenderingParameter(OdUInt32 index) const
@@ -281,13 +286,13 @@ void OdDgMaterialTableExtXAttribute::setRenderingParameter(OdUInt32 index, const
   if (index >= m_parameters.size())
     return;
   m_parameters[index] = value;
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::addRenderingParameter(const OdString& value)
 {
   m_parameters.push_back(value);
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::deleteRenderingParameter(OdUInt32 index)
@@ -295,7 +300,7 @@ void OdDgMaterialTableExtXAttribute::deleteRenderingParameter(OdUInt32 index)
   if (index >= m_parameters.size())
     return;
   m_parameters.erase(m_parameters.begin() + index);
-  rewrite();
+  writeMaterialTableItems();
 }
 
 OdDgMaterialAssignment OdDgMaterialTableExtXAttribute::getMaterialAssignment(OdUInt32 index) const
@@ -308,13 +313,13 @@ void OdDgMaterialTableExtXAttribute::setMaterialAssignment(OdUInt32 index, const
   if (index >= m_assignments.size())
     return;
   m_assignments[index] = a;
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::addMaterialAssignment(const OdDgMaterialAssignment& a)
 {
   m_assignments.push_back(a);
-  rewrite();
+  writeMaterialTableItems();
 }
 
 void OdDgMaterialTableExtXAttribute::deleteMaterialAssignment(OdUInt32 index)
@@ -322,5 +327,5 @@ void OdDgMaterialTableExtXAttribute::deleteMaterialAssignment(OdUInt32 index)
   if (index >= m_assignments.size())
     return;
   m_assignments.erase(m_assignments.begin() + index);
-  rewrite();
+  writeMaterialTableItems();
 }

@@ -103,10 +103,13 @@ protected:
   void dataChanged() override;
 
 private:
+  // Takes the fields out of the parsed document; what is left are the
+  // other items, kept in the list so that they are written back.
+  void readMaterialTableItems();
   // Composes the document from the fields and the other items, writes it
   // and keeps only the other items in the list again, so every write
   // composes the same document.
-  void rewrite();
+  void writeMaterialTableItems();
   OdString m_name;
   OdString m_description;
   std::vector<OdString> m_palettes;

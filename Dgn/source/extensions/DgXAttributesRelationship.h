@@ -218,6 +218,8 @@ public:
   void deleteNode(OdUInt32 index);
   // Writes the stored form again, after nodes were changed through getNode.
   void writeData();
+  // The stored bytes, as every X-attribute hands them out.
+  using OdDgXAttribute::writeData;
 
   // Whether the stored data were read whole (a new object counts as read).
   bool isReadable() const { return m_readable; }

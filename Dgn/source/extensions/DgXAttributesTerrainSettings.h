@@ -110,6 +110,8 @@ public:
   OdDgTerrainGraphicsSettingsPtr getSettings() const { return m_settings; }
   // Writes the settings into the stored bytes (none without settings).
   void writeData();
+  // The stored bytes, as every X-attribute hands them out.
+  using OdDgXAttribute::writeData;
 
 protected:
   // A record that ends early or has an unknown code leaves no settings.

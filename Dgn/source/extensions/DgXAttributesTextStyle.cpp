@@ -343,6 +343,16 @@ void OdDgDefaultTextStyleXAttribute::setDefaultTextStyle(const OdSmartPtr<OdDgEl
   m_data.assign(record.begin() + 4, record.end());
 }
 
+void OdDgDefaultTextStyleXAttribute::readData(const OdBinaryData& data, OdDgDatabase* db)
+{
+  const OdSmartPtr<OdDgElement> before = m_style;
+  OdDgXAttribute::readData(data, db);
+  if (m_style.get() == before.get() || !db)
+    return;
+  if (OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(m_style.get()).get())
+    style->setRecordDatabase(db);
+}
+
 void OdDgDefaultTextStyleXAttribute::dataChanged()
 {
   // The record's leading value is not stored: it is 0.

@@ -165,6 +165,9 @@ public:
   // OdError(eNotThatKindOfClass), with no style kept, when that is no text
   // style record; OdError(eNullObjectPointer) for null.
   void setDefaultTextStyle(const OdSmartPtr<OdDgElement>& style);
+  // The style read from the bytes is made for `db`: it resolves its
+  // parents and fonts in that drawing though it is in none of its tables.
+  void readData(const OdBinaryData& data, OdDgDatabase* db) override;
 
 protected:
   // Data that make no text style record leave the style as it was.

@@ -143,5 +143,5 @@ void OdDgColorBook::prepareForSave()
   removeXAttributes(kEntriesHandlerId);
   // Also a book without entries keeps one (empty) X-attribute: it says the
   // entries were written.
-  addXAttribute(kEntriesHandlerId, 0, x->getData());
+  addXAttribute(*x);
 }

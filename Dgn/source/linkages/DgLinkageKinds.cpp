@@ -193,7 +193,7 @@ const Row kRows[] = {
   {0x56ED, &createImpl<OdDgSheetModelLinkageImpl, OdDgSheetModelLinkage>},
   {0x56EE, &createImpl<OdDgSheetAnnotationScaleLinkageImpl, OdDgSheetAnnotationScaleLinkage>},
   {0x5701, &createImpl<OdDgSheetModelExtensionLinkageImpl, OdDgSheetModelExtensionLinkage>},
-  {0x56E3, &createImpl<OdDgXmlLinkageImpl, OdDgXmlLinkage>},
+  {0x56E3, &createXmlLinkage},
   {0x4F5A, &createImpl<OdDgMaterialLinkageImpl, OdDgMaterialLinkage>},
   {0x0041, &odDgCreateFillFamilyLinkage},
   {0x0F81, &odDgCreateDatabaseLinkage},

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "OdError.h"
+
 using namespace OdDgLinkageIo;
 
 OdSmartPtr<OdDgXmlLinkageImpl> OdDgXmlLinkageImpl::createObject()
@@ -57,4 +59,11 @@ void OdDgXmlLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
   writeText(out, m_second);
   while (out.size() % 8)
     out.push_back(0);
+}
+
+OdDgAttributeLinkagePtr createXmlLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  if (!OdDgXmlLinkage::desc())
+    throw OdError(eNotInitializedYet);
+  return odDgReadTypedLinkage<OdDgXmlLinkageImpl, OdDgXmlLinkage>(bytes, size);
 }

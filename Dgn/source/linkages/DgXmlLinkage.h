@@ -26,3 +26,8 @@ private:
   OdString m_first;
   OdString m_second;
 };
+
+// The creator of the XML linkage kind: the linkage read from the whole raw
+// linkage (header included); a malformed one is kept by the generic reading.
+// OdError(eNotInitializedYet) while the kind's class is not registered.
+OdDgAttributeLinkagePtr createXmlLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

@@ -604,7 +604,7 @@ void OdDgTextStyleTable::storeDefaultStyle(const OdDgTextStyleTableRecord* style
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
   x->setDefaultTextStyle(OdSmartPtr<OdDgElement>(const_cast<OdDgTextStyleTableRecord*>(style)));
   removeXAttributes(OdDgDefaultTextStyleXAttribute::kHandlerId);
-  addXAttribute(OdDgDefaultTextStyleXAttribute::kHandlerId, 0, x->getData());
+  addXAttribute(*x);
 }
 
 // ---------------------------------------------------------------------------

@@ -435,6 +435,43 @@ int hexValue(OdChar c)
     return c - L'A' + 10;
   return -1;
 }
+
+// The code pages a \M+n escape names: 1 Japanese, 2 Traditional Chinese,
+// 3 Korean (Wansung), 4 Korean (Johab), 5 Simplified Chinese.
+OdCodePageId multibytePage(OdChar n)
+{
+  switch (n)
+  {
+  case L'1':
+    return CP_ANSI_932;
+  case L'2':
+    return CP_ANSI_950;
+  case L'3':
+    return CP_ANSI_949;
+  case L'4':
+    return CP_ANSI_1361;
+  case L'5':
+    return CP_ANSI_936;
+  default:
+    return CP_UNDEFINED;
+  }
+}
+
+// The value of the `count` hex digits at `at`; false unless all are there.
+bool readHexDigits(const std::wstring& in, std::size_t at, std::size_t count, int& value)
+{
+  if (at + count > in.size())
+    return false;
+  value = 0;
+  for (std::size_t k = 0; k < count; ++k)
+  {
+    const int h = hexValue(in[at + k]);
+    if (h < 0)
+      return false;
+    value = value * 16 + h;
+  }
+  return true;
+}
 } // namespace
 
 OdString OdDgProcessedXmlItem::getDecodedText() const
@@ -442,12 +479,23 @@ OdString OdDgProcessedXmlItem::getDecodedText() const
   const OdString text = getText();
   if (text.find(L"\\U+") < 0)
     return text;
-  // \U+hhhh (four hex digits) is one character; a sequence that is not
-  // complete stays as it stands.
+  // \U+hhhh (four hex digits) is one character, and so is \M+nhhhh: the
+  // double-byte character hhhh of the code page n names. A sequence that is
+  // not complete, or names no code page, stays as it stands.
   const std::wstring in = text.toStdWString();
   std::wstring out;
   for (std::size_t i = 0; i < in.size();)
   {
+    int code = 0;
+    if (in.compare(i, 3, L"\\M+") == 0 && i + 3 < in.size() && multibytePage(in[i + 3]) != CP_UNDEFINED &&
+        readHexDigits(in, i + 4, 4, code))
+    {
+      const char bytes[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
+      const OdString decoded(bytes, 2, multibytePage(in[i + 3]));
+      out.append(decoded.c_str(), static_cast<std::size_t>(decoded.getLength()));
+      i += 8;
+      continue;
+    }
     if (in.compare(i, 3, L"\\U+") == 0 && i + 7 <= in.size())
     {
       int value = 0;
