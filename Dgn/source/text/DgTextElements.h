@@ -314,11 +314,15 @@ public:
   // listed, erased, without their transient reactors. A node outside a
   // database holds the copies until it joins one.
   void copyFrom(const OdRxObject* source) override;
-  // The record of another element; from a node outside a database also
-  // copies of the children it holds (erased ones left out), each with the
-  // item reactor, in place of those this node held: a plain copy of such
-  // a node must not come without its texts, nor share them.
+  // The record of another element, from a node with the indentation,
+  // white-space and annotation values it holds; from a node outside a
+  // database also copies of the children it holds (erased ones left out),
+  // each with the item reactor, in place of those this node held: a plain
+  // copy of such a node must not come without its texts, nor share them.
   void copyRecordFrom(const OdDgElement& other) override;
+  // A record read again (an undo, a renumbering) gives the node the values
+  // of those of its linkages that changed, as a load gives them.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);
