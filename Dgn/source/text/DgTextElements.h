@@ -63,6 +63,14 @@ public:
   OdUInt32 getEnterDataFieldCount() const;
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // The field at the index; three zero bytes for an index at or past the
+  // count.
+  OdDgTextEditField getEnterDataField(OdUInt32 index) const;
+  // Write check; eInvalidInput, nothing changed, for an index at or past
+  // the count. Removing moves the later fields down.
+  OdResult setEnterDataField(OdUInt32 index, const OdDgTextEditField& field);
+  OdResult removeEnterDataField(OdUInt32 index);
+  OdResult addEnterDataField(const OdDgTextEditField& field);
   // Appends a field: its first character, its length (the stored 16-bit
   // value, first character low) and its justification. eInvalidInput when
   // the 16-bit count is full.
