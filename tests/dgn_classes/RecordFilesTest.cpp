@@ -337,23 +337,34 @@ TEST_F(DgRecordFiles, TextChangesGoInPlaceAndMalformedCountsAreRefused)
   EXPECT_TRUE(blank.getAnnotationFlag());
   EXPECT_DOUBLE_EQ(blank.getTextHeight(), 2.0);
 
-  // Lengths and counts the record cannot hold.
+  // A text length the record cannot hold is refused; a field count it
+  // cannot hold drops the fields and keeps the text.
   const std::size_t countAt = OdDgTextRecord::kFieldsAt + 64;
   struct Case
   {
     const char* label;
     std::size_t at;
     OdUInt16 value;
-  } cases[] = {{"text length", OdDgTextRecord::kFieldsAt + 6, 0xFFFF}, {"field count", countAt, 0xFFFF},
-               {"field count just past", countAt, 200}};
+    bool reads;
+  } cases[] = {{"text length", OdDgTextRecord::kFieldsAt + 6, 0xFFFF, false},
+               {"field count", countAt, 0xFFFF, true},
+               {"field count just past", countAt, 200, true}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.label);
     OdDgElementPtr fresh = firstOfType(services.get(), 17, false, db);
+    OdDgTextRecord before;
+    ASSERT_TRUE(before.read(*fresh));
     const OdUInt8 b[2] = {static_cast<OdUInt8>(c.value), static_cast<OdUInt8>(c.value >> 8)};
     ASSERT_TRUE(fresh->patchRecord(c.at, b, 2));
     OdDgTextRecord bad;
-    EXPECT_FALSE(bad.read(*fresh));
-    EXPECT_TRUE(bad.getText().isEmpty());
+    EXPECT_EQ(c.reads, bad.read(*fresh));
+    if (c.reads)
+    {
+      EXPECT_EQ(0u, bad.getEnterDataFieldCount());
+      EXPECT_EQ(before.getText(), bad.getText());
+    }
+    else
+      EXPECT_TRUE(bad.getText().isEmpty());
   }
 }

@@ -3,6 +3,8 @@
 // and read back from what was written.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "../dgn_testkit/LinkageBytes.h"
 #include "module/DgModule.h"
 #include "TextElementFixtures.h"
@@ -152,4 +154,222 @@ TEST_F(TextLinkageSave, WhiteSpaceRefillsTheFirstWhiteSpaceLinkageAndKeepsABitMa
     EXPECT_TRUE(maskKept);
     EXPECT_EQ(reread(*t)->textRecord().getWhiteSpaceCodes(), c.codes);
   }
+}
+
+namespace
+{
+OdDgElementPtr newNode(bool threeD)
+{
+  return threeD ? OdDgElementPtr(dgtext::elementOf<OdDgTextNode3d>(7, dgtext::nodeFields(1, true)).get())
+                : OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1)).get());
+}
+OdDgTextNodeElement& asNode(const OdDgElementPtr& e) { return dynamic_cast<OdDgTextNodeElement&>(*e.get()); }
+OdDgElementPtr rereadNode(const OdDgElementPtr& e)
+{
+  if (e->is3d())
+    return OdDgElementPtr(reread(static_cast<OdDgTextNode3d&>(*e.get())).get());
+  return OdDgElementPtr(reread(static_cast<OdDgTextNode2d&>(*e.get())).get());
+}
+std::vector<OdUInt32> storedCodes(const OdDgElement& e)
+{
+  for (std::size_t i = 0; i < count(e, 0x56D3); ++i)
+  {
+    // Held while it is looked at.
+    const OdDgAttributeLinkagePtr l = odDgLinkageAt(e, 0x56D3, i);
+    if (const OdDgTextWhiteSpaceLinkage* w = dynamic_cast<const OdDgTextWhiteSpaceLinkage*>(l.get()))
+      return w->getCodes();
+  }
+  return {};
+}
+} // namespace
+
+TEST_F(TextLinkageSave, TextNodesSaveTheirAnnotationScaleIndentationAndWhiteSpaceInBothForms)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr e = newNode(threeD);
+    OdDgTextNodeElement& n = asNode(e);
+    EXPECT_FALSE(n.getAnnotationFlag());
+    EXPECT_EQ(count(*e, 0x56F3), 0u);
+    ASSERT_EQ(eOk, n.setAnnotationScale(2.0));
+    ASSERT_EQ(eOk, n.setFirstIndent(0.5));
+    ASSERT_EQ(eOk, n.setSecondIndent(-0.25));
+    ASSERT_EQ(eOk, n.setTabStops({5.0, 1.0, 3.0}));
+    ASSERT_EQ(eOk, n.setWhiteSpaceCodes({0, 1, 2}));
+    EXPECT_EQ(count(*e, 0x56F3), 1u);
+    EXPECT_EQ(count(*e, 0x5810), 1u);
+    EXPECT_EQ(count(*e, 0x56D3), 1u);
+
+    OdDgElementPtr back = rereadNode(e);
+    OdDgTextNodeElement& b = asNode(back);
+    EXPECT_TRUE(b.getAnnotationFlag());
+    EXPECT_EQ(b.getAnnotationScale(), 2.0);
+    EXPECT_EQ(b.getFirstIndent(), 0.5);
+    EXPECT_EQ(b.getSecondIndent(), -0.25);
+    // Stored order, unsorted.
+    EXPECT_EQ(b.getTabStops(), (std::vector<double>{5.0, 1.0, 3.0}));
+    EXPECT_EQ(b.getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2}));
+    // Written again unchanged, the linkages stay the same bytes.
+    ASSERT_EQ(eOk, b.setTextNodeNumber(b.getTextNodeNumber()));
+    for (OdUInt16 id : {OdUInt16(0x56F3), OdUInt16(0x5810), OdUInt16(0x56D3)})
+    {
+      ASSERT_EQ(count(*back, id), 1u);
+      EXPECT_EQ(*back->linkages().linkages(id)[0], *e->linkages().linkages(id)[0]);
+    }
+
+    // No indent and no tab stop: the indentation linkage goes; no codes:
+    // the white-space linkage goes; the annotation stays.
+    ASSERT_EQ(eOk, b.setFirstIndent(0.0));
+    ASSERT_EQ(eOk, b.setSecondIndent(0.0));
+    ASSERT_EQ(eOk, b.setTabStops({}));
+    ASSERT_EQ(eOk, b.setWhiteSpaceCodes({}));
+    EXPECT_EQ(count(*back, 0x5810), 0u);
+    EXPECT_EQ(count(*back, 0x56D3), 0u);
+    EXPECT_EQ(count(*back, 0x56F3), 1u);
+    ASSERT_EQ(eOk, b.setAnnotationFlag(false));
+    EXPECT_EQ(count(*back, 0x56F3), 0u);
+    OdDgElementPtr again = rereadNode(back);
+    EXPECT_FALSE(asNode(again).getAnnotationFlag());
+    EXPECT_TRUE(asNode(again).getTabStops().empty());
+    EXPECT_TRUE(asNode(again).getWhiteSpaceCodes().empty());
+  }
+}
+
+TEST_F(TextLinkageSave, ANodeIndentedOnlyByItsFirstIndentKeepsItsLinkage)
+{
+  const struct
+  {
+    double first, second;
+    std::vector<double> tabs;
+    bool kept;
+  } cases[] = {{5.0, 0.0, {}, true}, {0.0, 0.0, {}, false}, {1e-11, -1e-11, {}, false}, {0.0, 0.0, {2.0}, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.first);
+    OdDgElementPtr e = newNode(false);
+    OdDgTextNodeElement& n = asNode(e);
+    ASSERT_EQ(eOk, n.setSecondIndent(3.0));   // a linkage to begin with
+    ASSERT_EQ(count(*e, 0x5810), 1u);
+    ASSERT_EQ(eOk, n.setSecondIndent(c.second));
+    ASSERT_EQ(eOk, n.setFirstIndent(c.first));
+    ASSERT_EQ(eOk, n.setTabStops(c.tabs));
+    ASSERT_EQ(count(*e, 0x5810), c.kept ? 1u : 0u);
+    if (c.kept)
+    {
+      OdSmartPtr<OdDgTextIndentationLinkageImpl> ind =
+          OdDgTextIndentationLinkageImpl::cast(odDgLinkageAt(*e, 0x5810, 0).get());
+      ASSERT_FALSE(ind.isNull());
+      EXPECT_EQ(ind->getFirstIndent(), c.first);
+      EXPECT_EQ(ind->getTabCount(), c.tabs.size());
+    }
+  }
+}
+
+// A white-space code beyond 2 is stored as a tab and a tab stop that is no
+// finite number reads back as 0; the node answers what it was given until
+// it is read again from what was stored.
+TEST_F(TextLinkageSave, ANodeAnswersItsOwnCodesAndTabStopsUntilReadFromTheStoredForm)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  OdDgElementPtr e = newNode(true);
+  OdDgTextNodeElement& n = asNode(e);
+  ASSERT_EQ(eOk, n.setWhiteSpaceCodes({0, 1, 2, 7}));
+  ASSERT_EQ(eOk, n.setTabStops({0.0, inf, 3.0}));
+  EXPECT_EQ(n.getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2, 7}));
+  EXPECT_EQ(n.getTabStops(), (std::vector<double>{0.0, inf, 3.0}));
+  // Another change of the node leaves them be.
+  ASSERT_EQ(eOk, n.setLineSpacing(0.5));
+  EXPECT_EQ(n.getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2, 7}));
+  EXPECT_EQ(n.getTabStops(), (std::vector<double>{0.0, inf, 3.0}));
+  EXPECT_EQ(storedCodes(*e), (std::vector<OdUInt32>{0, 1, 2, 0}));
+
+  // A plain copy takes them along.
+  OdSmartPtr<OdDgTextNode3d> copy = OdDgTextNode3d::createObject();
+  copy->copyRecordFrom(*e);
+  EXPECT_EQ(copy->getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2, 7}));
+  EXPECT_EQ(copy->getTabStops(), (std::vector<double>{0.0, inf, 3.0}));
+
+  OdDgElementPtr back = rereadNode(e);
+  EXPECT_EQ(asNode(back).getWhiteSpaceCodes(), (std::vector<OdUInt32>{0, 1, 2, 0}));
+  EXPECT_EQ(asNode(back).getTabStops(), (std::vector<double>{0.0, 0.0, 3.0}));
+}
+
+TEST_F(TextLinkageSave, ANodeRefillsItsFirstWhiteSpaceLinkageAndKeepsABitMaskBeforeIt)
+{
+  OdDgElementPtr e = newNode(false);
+  OdDgTextNodeElement& n = asNode(e);
+  lk::Bytes mask;
+  lk::put16(mask, 2);   // mask type
+  lk::put16(mask, 16);  // bit count
+  lk::put16(mask, 1);   // words
+  lk::put16(mask, 0xA5A5);
+  ASSERT_EQ(eOk, e->addRawLinkage(0x56D3, mask.data(), mask.size()));
+  const lk::Bytes maskWhole = *e->linkages().linkages(0x56D3)[0];
+  OdSmartPtr<OdDgTextWhiteSpaceLinkageImpl> w = OdDgTextWhiteSpaceLinkageImpl::createObject();
+  w->setCodes({2, 2, 1, 0, 0, 1});
+  ASSERT_EQ(eOk, odDgAppendLinkage(*e, *w));
+  // Read from the linkages put there.
+  EXPECT_EQ(n.getWhiteSpaceCodes(), (std::vector<OdUInt32>{2, 2, 1, 0, 0, 1}));
+
+  const struct
+  {
+    std::vector<OdUInt32> codes;
+    std::size_t linkages;
+  } cases[] = {{{0, 1}, 2u}, {{}, 1u}, {{2}, 2u}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.codes.size());
+    ASSERT_EQ(eOk, n.setWhiteSpaceCodes(c.codes));
+    ASSERT_EQ(count(*e, 0x56D3), c.linkages);
+    bool maskKept = false;
+    for (const OdDgLinkageBytes* raw : e->linkages().linkages(0x56D3))
+      maskKept = maskKept || *raw == maskWhole;
+    EXPECT_TRUE(maskKept);
+    EXPECT_EQ(storedCodes(*e), c.codes);
+    EXPECT_EQ(asNode(rereadNode(e)).getWhiteSpaceCodes(), c.codes);
+  }
+}
+
+// Linkages changed by another route than the node's own setters: an
+// indentation comes in the units of the element's scale, and none left
+// clears the indents and tab stops.
+TEST_F(TextLinkageSave, ANodeTakesIndentationChangedByAnotherRouteAtItsScale)
+{
+  OdDgElementPtr e = newNode(false);
+  OdDgTextNodeElement& n = asNode(e);
+  ASSERT_EQ(eOk, n.setFirstIndent(9.0));
+  ASSERT_EQ(eOk, n.setTabStops({9.0}));
+  odDgSetElementScaleFactor(e.get(), 2.0);
+  ASSERT_EQ(e->removeLinkages(0x5810), 1u);
+  OdSmartPtr<OdDgTextIndentationLinkageImpl> ind = OdDgTextIndentationLinkageImpl::createObject();
+  ind->setFirstIndent(1.5);
+  ind->setSecondIndent(0.25);
+  ind->addTab(3.0);
+  ind->addTab(1.0);
+  ASSERT_EQ(eOk, odDgAppendLinkage(*e, *ind));
+  EXPECT_EQ(n.getFirstIndent(), 3.0);
+  EXPECT_EQ(n.getSecondIndent(), 0.5);
+  EXPECT_EQ(n.getTabStops(), (std::vector<double>{6.0, 2.0}));
+
+  ASSERT_EQ(e->removeLinkages(0x5810), 1u);
+  EXPECT_EQ(n.getFirstIndent(), 0.0);
+  EXPECT_EQ(n.getSecondIndent(), 0.0);
+  EXPECT_TRUE(n.getTabStops().empty());
+
+  // A node read from a file takes the stored values as they are, and so
+  // does a node whose own record is read again (as an undo does).
+  ASSERT_EQ(eOk, odDgAppendLinkage(*e, *ind));
+  OdDgElementPtr back = rereadNode(e);
+  EXPECT_EQ(asNode(back).getFirstIndent(), 1.5);
+  EXPECT_EQ(asNode(back).getTabStops(), (std::vector<double>{3.0, 1.0}));
+  OdDgByteArray bytes;
+  e->writeRecord(bytes);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  e->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  e->setOpenMode(kDgForWrite);
+  EXPECT_EQ(n.getFirstIndent(), 1.5);
+  EXPECT_EQ(n.getSecondIndent(), 0.25);
+  EXPECT_EQ(n.getTabStops(), (std::vector<double>{3.0, 1.0}));
 }

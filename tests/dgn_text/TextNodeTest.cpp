@@ -149,6 +149,48 @@ TEST_F(TextNode, LinesBreakByWidthAndByCount)
   EXPECT_NEAR(100.0, b->getOrigin().x, 1e-9);
 }
 
+TEST_F(TextNode, IndentsComeFromTheNodeElseFromItsFirstIndentedText)
+{
+  OdDgTextNodeLayoutResult r;
+  // Without a paragraph break every line starts at the first indent.
+  OdDgTextNodeRecord n = node();
+  n.setFirstIndent(2.0);
+  n.setSecondIndent(5.0);
+  auto a = text(L"AB", {2}), b = text(L"CD");
+  ASSERT_EQ(eOk, odDgLayoutTextNode(n, {a.get(), b.get()}, 0, 0.0, env, r));
+  ASSERT_EQ(2u, r.lines);
+  EXPECT_NEAR(102.0, a->getOrigin().x, 1e-9);
+  EXPECT_NEAR(102.0, b->getOrigin().x, 1e-9);
+
+  // With one the lines start at the smaller indent: the first line and a
+  // line after the break take no more, a wrapped line the hanging rest.
+  OdDgTextNodeRecord p = node();
+  p.setFirstIndent(1.0);
+  p.setSecondIndent(3.0);
+  auto c = text(L"AB", {1}), d = text(L"CD"), e = text(L"EF");
+  const double wrap = 1.0 + advance(*d) + advance(*e) * 0.5;
+  ASSERT_EQ(eOk, odDgLayoutTextNode(p, {c.get(), d.get(), e.get()}, 0, wrap, env, r));
+  ASSERT_EQ(3u, r.lines);
+  EXPECT_NEAR(101.0, c->getOrigin().x, 1e-9);
+  EXPECT_NEAR(101.0, d->getOrigin().x, 1e-9);
+  EXPECT_NEAR(103.0, e->getOrigin().x, 1e-9);
+
+  // A node without indentation of its own takes that of its first text
+  // that has some, for the texts before it as well: the node's own tab
+  // goes to that text's stop, not to the default interval (4).
+  OdDgTextNodeRecord plain = node();
+  plain.setWhiteSpaceCodes({0});
+  auto f = text(L"AB"), g = text(L"CD");
+  g->setTabStops({7.0});
+  ASSERT_EQ(eOk, odDgLayoutTextNode(plain, {f.get(), g.get()}, 0, 0.0, env, r));
+  ASSERT_EQ(1u, r.lines);
+  EXPECT_NEAR(107.0, f->getOrigin().x, 1e-9);
+  // With its own tab stop the node keeps it.
+  plain.setTabStops({5.0});
+  ASSERT_EQ(eOk, odDgLayoutTextNode(plain, {f.get(), g.get()}, 0, 0.0, env, r));
+  EXPECT_NEAR(105.0, f->getOrigin().x, 1e-9);
+}
+
 TEST_F(TextNode, SpacingAndJustificationPlaceTheBlock)
 {
   OdDgTextNodeRecord n = node();

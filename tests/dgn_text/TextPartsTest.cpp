@@ -788,3 +788,84 @@ TEST_F(TextParts, APrintStylesFillColourFillsTheTextsPartsWhilePrinting)
     EXPECT_EQ(palette(4), box.color);
   }
 }
+
+// A record that announces more enter-data fields than its bytes after the
+// text hold keeps its text and drops the fields; a write keeps its length.
+TEST(TextRecordRead, EnterDataFieldsTheRecordCannotHoldAreDropped)
+{
+  OdDgModuleScope module;
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgTextRecord fields = dgtext::textFields(L"ABCD", threeD);
+    OdDgTextEditField field;
+    field.value = static_cast<OdUInt16>(1 | (2 << 8));
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(eOk, fields.addEnterDataField(field));
+    OdDgElementPtr e = threeD ? OdDgElementPtr(dgtext::elementOf<OdDgText3d>(17, fields).get())
+                              : OdDgElementPtr(dgtext::elementOf<OdDgText2d>(17, fields).get());
+    OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(*e.get());
+    ASSERT_EQ(4u, t.getEnterDataFieldCount());
+    const std::size_t size = e->recordBytes().size();
+    // The count follows the fixed fields: 64 bytes in 2D, 96 in 3D.
+    const std::size_t countAt = OdDgTextRecord::kFieldsAt + (threeD ? 96 : 64);
+    for (OdUInt16 announced : {OdUInt16(5), OdUInt16(0xFFFF)})
+    {
+      const OdUInt8 b[2] = {static_cast<OdUInt8>(announced), static_cast<OdUInt8>(announced >> 8)};
+      ASSERT_TRUE(e->patchRecord(countAt, b, 2));
+      OdDgTextRecord r;
+      ASSERT_TRUE(r.read(*e)) << announced;
+      EXPECT_EQ(0u, r.getEnterDataFieldCount());
+      EXPECT_EQ(0u, t.getEnterDataFieldCount());
+      EXPECT_EQ(OdString(L"ABCD"), t.getText());
+    }
+    ASSERT_EQ(eOk, t.setJustification(2));
+    EXPECT_EQ(size, e->recordBytes().size());
+    EXPECT_EQ(2, t.getJustification());
+    EXPECT_EQ(OdString(L"ABCD"), t.getText());
+  }
+}
+
+TEST(TextRecordRead, EnterDataFieldsAreSetRemovedAndAnsweredByIndex)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"ABCDEF");
+  OdDgTextEditField a, b, c;
+  a.value = static_cast<OdUInt16>(1 | (2 << 8));
+  b.value = static_cast<OdUInt16>(3 | (2 << 8));
+  b.thirdByte = 4;
+  c.value = static_cast<OdUInt16>(5 | (1 << 8));
+  ASSERT_EQ(eOk, t->addEnterDataField(a));
+  ASSERT_EQ(eOk, t->addEnterDataField(b));
+  ASSERT_EQ(2u, t->getEnterDataFieldCount());
+  // Past the count: three zero bytes, and nothing set or removed.
+  for (OdUInt32 index : {2u, 5u})
+  {
+    const OdDgTextEditField none = t->getEnterDataField(index);
+    EXPECT_EQ(0, none.value);
+    EXPECT_EQ(0, none.thirdByte);
+    EXPECT_EQ(eInvalidInput, t->setEnterDataField(index, c));
+    EXPECT_EQ(eInvalidInput, t->removeEnterDataField(index));
+  }
+  ASSERT_EQ(2u, t->getEnterDataFieldCount());
+  ASSERT_EQ(eOk, t->setEnterDataField(1, c));
+  EXPECT_EQ(c.value, t->getEnterDataField(1).value);
+  ASSERT_EQ(eOk, t->removeEnterDataField(0));
+  ASSERT_EQ(1u, t->getEnterDataFieldCount());
+  EXPECT_EQ(c.value, t->getEnterDataField(0).value);
+  EXPECT_EQ(OdString(L"ABCDEF"), t->getText());
+  // Every change keeps the record on whole words and the fields readable.
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(0u, t->recordBytes().size() % 2);
+    ASSERT_EQ(eOk, t->addEnterDataField(b));
+  }
+  EXPECT_EQ(0u, t->recordBytes().size() % 2);
+  ASSERT_EQ(4u, t->getEnterDataFieldCount());
+  EXPECT_EQ(b.thirdByte, t->getEnterDataField(3).thirdByte);
+  const std::size_t withFour = t->recordBytes().size();
+  ASSERT_EQ(eOk, t->removeEnterDataField(3));
+  ASSERT_EQ(eOk, t->addEnterDataField(b));
+  // Taking a field out and putting it back gives the record its length.
+  EXPECT_EQ(withFour, t->recordBytes().size());
+}

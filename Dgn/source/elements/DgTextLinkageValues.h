@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OdPlatformTypes.h"
+#include "record/DgLinkageStore.h"
 
 class OdDgElement;
 
@@ -32,3 +33,22 @@ OdDgTextLinkageValues odDgReadTextLinkageValues(const OdDgElement& element);
 // these values; an element whose linkages already say so is not changed.
 // `hasWhiteSpace` is not asked.
 void odDgWriteTextLinkageValues(OdDgElement& element, const OdDgTextLinkageValues& values);
+
+// The stored bytes of those linkages as a record last took them from the
+// element or wrote them there. While the element holds exactly these bytes
+// the record's own values stand: they may say more than the stored form
+// keeps (a white-space code beyond 2 is stored as a tab, a tab stop that is
+// no finite number reads back as 0). Bytes that differ were changed by
+// another route, and the record takes the values from them.
+struct OdDgTextLinkageStamp
+{
+  bool taken = false;
+  // The element's record was read again since (an undo, a renumbering):
+  // changed linkages are taken as a load takes them.
+  bool reread = false;
+  std::vector<OdDgLinkageBytes> annotation;
+  std::vector<OdDgLinkageBytes> indentation;
+  std::vector<OdDgLinkageBytes> whiteSpace;
+};
+// The element's linkages under 0x56F3, 0x5810 and 0x56D3, `taken` set.
+OdDgTextLinkageStamp odDgTextLinkageStamp(const OdDgElement& element);

@@ -35,6 +35,7 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
   f.m_secondFlag = m_secondFlag;
+  f.m_stamp = m_stamp;
   // The text attribute part lives in the linkages, not beside the record.
   // The transient flags live in memory only; unpacking fills the rest.
   f.m_block = m_block;
@@ -57,7 +58,7 @@ std::vector<OdUInt8> OdDgTextNodeRecord::toBytes() const
   return out;
 }
 
-OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
+OdResult OdDgTextNodeRecord::write(OdDgElement& element)
 {
   if (element.getElementType() != 7 || element.is3d() != m_threeD)
     return eInvalidInput;
@@ -69,7 +70,26 @@ OdResult OdDgTextNodeRecord::write(OdDgElement& element) const
   if (!element.patchRecord(kFieldsAt, bytes.data(), bytes.size()))
     return eInvalidInput;
   element.setModified(true);
-  return odDgStoreTextProperties(element, m_attributes, m_block);
+  odDgWriteTextLinkageValues(element, linkageValues());
+  const OdResult res = odDgStoreTextProperties(element, m_attributes, m_block);
+  m_stamp = odDgTextLinkageStamp(element);
+  return res;
+}
+
+OdDgTextLinkageValues OdDgTextNodeRecord::linkageValues() const
+{
+  OdDgTextLinkageValues v;
+  v.hasAnnotationScale = m_annotation;
+  v.annotationScale = m_annotationScale;
+  // The writer keeps the indentation linkage exactly while an indent or a
+  // tab stop is there.
+  v.hasIndentation = true;
+  v.firstIndent = m_firstIndent;
+  v.secondIndent = m_secondIndent;
+  v.tabStops = m_tabs;
+  v.hasWhiteSpace = !m_whiteSpace.empty();
+  v.whiteSpace = m_whiteSpace;
+  return v;
 }
 
 OdResult OdDgTextNodeRecord::setNodeNumber(OdUInt32 number)
@@ -133,28 +153,60 @@ void OdDgTextNodeRecord::setAnnotationScale(double scale)
 void OdDgTextNodeRecord::readLinkages(const OdDgElement& element)
 {
   odDgLoadTextProperties(element, m_attributes, m_block);
-  // The values of their own linkages; what a linkage does not give stays
-  // as the record holds it.
+  const OdDgTextLinkageStamp now = odDgTextLinkageStamp(element);
+  // Linkages changed by another route than a record read (the element's
+  // linkage operations) come in the units of the element's scale.
+  const bool byRoute = m_stamp.taken && !m_stamp.reread;
+  const bool annotationChanged = !m_stamp.taken || now.annotation != m_stamp.annotation;
+  const bool indentationChanged = !m_stamp.taken || now.indentation != m_stamp.indentation;
+  const bool whiteSpaceChanged = !m_stamp.taken || now.whiteSpace != m_stamp.whiteSpace;
+  m_stamp = now;
+  if (!annotationChanged && !indentationChanged && !whiteSpaceChanged)
+    return;
   const OdDgTextLinkageValues values = odDgReadTextLinkageValues(element);
-  if (values.hasAnnotationScale)
+  if (annotationChanged)
   {
-    m_annotationScale = values.annotationScale;
-    m_annotation = true;
+    if (values.hasAnnotationScale)
+    {
+      m_annotationScale = values.annotationScale;
+      m_annotation = true;
+    }
+    else if (!byRoute)
+    {
+      m_annotationScale = 1.0;
+      m_annotation = false;
+    }
   }
-  if (values.hasIndentation)
+  if (indentationChanged)
   {
-    m_firstIndent = values.firstIndent;
-    m_secondIndent = values.secondIndent;
-    m_tabs = values.tabStops;
+    const double s = byRoute ? element.getScaleFactor() : 1.0;
+    m_tabs.clear();
+    if (values.hasIndentation)
+    {
+      m_firstIndent = values.firstIndent * s;
+      m_secondIndent = values.secondIndent * s;
+      for (double t : values.tabStops)
+        m_tabs.push_back(t * s);
+    }
+    else if (now.indentation.empty())
+    {
+      m_firstIndent = 0.0;
+      m_secondIndent = 0.0;
+    }
   }
-  if (values.hasWhiteSpace)
-    m_whiteSpace = values.whiteSpace;
+  if (whiteSpaceChanged)
+    m_whiteSpace = values.hasWhiteSpace ? values.whiteSpace : std::vector<OdUInt32>();
 }
+
+void OdDgTextNodeRecord::takeLinkagesAsRead() { m_stamp.reread = true; }
 
 OdResult OdDgTextNodeRecord::writeLinkages(OdDgElement& element)
 {
+  odDgWriteTextLinkageValues(element, linkageValues());
   odDgPackTextProperties(m_block, m_attributes);
-  return odDgStoreTextProperties(element, m_attributes, m_block);
+  const OdResult res = odDgStoreTextProperties(element, m_attributes, m_block);
+  m_stamp = odDgTextLinkageStamp(element);
+  return res;
 }
 
 void OdDgTextNodeRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const

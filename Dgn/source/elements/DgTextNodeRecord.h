@@ -7,14 +7,15 @@
 // the origin. The 2D part is 60 bytes long, the 3D part 92.
 //
 // The indentation, tab stops, white-space codes and annotation values live
-// beside the record: they are the in-memory form of linkages and are not
-// written here.
+// beside the record: they are the in-memory form of the linkages 0x5810,
+// 0x56D3 and 0x56F3, written into those whenever the record is written.
 #pragma once
 
 #include <vector>
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordFields.h"
+#include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -38,9 +39,10 @@ public:
   // Writes the fields into the element's record, which must be open for
   // write (OdError(eNotOpenForWrite) otherwise). eInvalidInput, and the
   // record unchanged, when the element is no text node of the same
-  // dimension or its record has no room for the fields. The text property
-  // block then goes back into the element's text attribute linkage.
-  OdResult write(OdDgElement& element) const;
+  // dimension or its record has no room for the fields. The annotation
+  // scale, indentation and white-space codes then go into their linkages
+  // and the text property block into the text attribute linkage.
+  OdResult write(OdDgElement& element);
 
   bool is3d() const { return m_threeD; }
   // A copy of every field in the other dimension's form (a 2D copy drops
@@ -124,8 +126,25 @@ public:
   // The linkage hooks: load and unpack after reading, pack and store into
   // the element (open for write) before writing. Storing changes the
   // element only when the stored linkage differs.
+  //
+  // Reading takes the annotation scale, indentation and white-space codes
+  // from the linkages the first time, and again for an id whose linkages
+  // changed since the record last took or wrote them; otherwise its own
+  // values stand. An indentation put there by the element's linkage
+  // operations is taken times the element's scale factor, and none left
+  // clears indents and tab stops; a changed white-space linkage gives the
+  // codes afresh. Without an annotation linkage a load answers no
+  // annotation; a removal by another route leaves the node's own.
   void readLinkages(const OdDgElement& element);
+  // The element's record was read again from bytes: linkages that changed
+  // are taken as a load takes them, without the scale factor.
+  void takeLinkagesAsRead();
+  // The annotation linkage while the flag is set, the indentation linkage
+  // while an indent beyond 1e-10 or a tab stop is there, the white-space
+  // linkage while there are codes (bit masks under its id stay).
   OdResult writeLinkages(OdDgElement& element);
+  // What the node keeps in those linkages of its own.
+  OdDgTextLinkageValues linkageValues() const;
   // The font and what the block names (alternate font, line styles, text
   // style), for cloning; and their mapping to the clone's entries.
   void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
@@ -173,4 +192,5 @@ private:
   OdGeQuaternion m_conversionRotation;
   CDGAttribText m_attributes;
   OdDgTextPropertyBlock m_block;
+  OdDgTextLinkageStamp m_stamp;
 };

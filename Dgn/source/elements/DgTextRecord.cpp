@@ -31,14 +31,18 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_third = r.readDouble();
   f.m_fourth = r.readDouble();
   f.m_placement.read(r, threeD);
-  const OdUInt16 fieldCount = r.readU16();
+  const OdUInt16 announced = r.readU16();
   // The text, then its enter-data fields: both checked against what
-  // remains before anything is read.
-  if (f.m_storedLength > r.remaining() || fieldCount > (r.remaining() - f.m_storedLength) / 3)
+  // remains before anything is read. Fields the record has no room for are
+  // dropped and the text stays readable; what follows the text is then
+  // kept as it was.
+  if (f.m_storedLength > r.remaining())
     return false;
   f.m_textBytes.assign(r.current(), r.current() + f.m_storedLength);
   r.skip(f.m_storedLength);
+  const std::size_t fieldCount = announced <= r.remaining() / 3 ? announced : 0;
   f.m_fields.resize(fieldCount);
+  f.m_storedFieldCount = fieldCount;
   for (OdDgTextEditField& field : f.m_fields)
   {
     field.value = r.readU16();
@@ -85,9 +89,10 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
     putU16(out, field.value);
     out.push_back(field.thirdByte);
   }
-  // A text of the stored length keeps what followed it as it was; another
-  // length ends on a word with one zero byte where needed.
-  if (m_textSet && text.size() != m_textBytes.size())
+  // A text of the stored length and fields keeps what followed them as it
+  // was; another length or another number of fields ends on a word with
+  // one zero byte where needed.
+  if ((m_textSet && text.size() != m_textBytes.size()) || m_fields.size() != m_storedFieldCount)
   {
     if (out.size() % 2)
       out.push_back(0);

@@ -49,8 +49,9 @@ public:
     return r;
   }
 
-  // False (and nothing changed) for another element type or a record whose
-  // counts and lengths its bytes cannot hold.
+  // False (and nothing changed) for another element type or a record too
+  // short for its fixed fields or its text. Enter-data fields the bytes
+  // after the text cannot hold are dropped (none kept).
   bool read(const OdDgElement& element);
   // Writes the fields into the record of an element open for write. The
   // record is rewritten in place: fields of another length (a text of
@@ -190,6 +191,7 @@ private:
   std::vector<OdUInt8> m_textBytes;
   bool m_textSet = false;
   std::vector<OdUInt8> m_pad;
+  std::size_t m_storedFieldCount = 0;
   double m_annotationScale = 1.0;
   bool m_annotation = false;
   double m_firstIndent = 0.0;

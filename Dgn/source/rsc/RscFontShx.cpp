@@ -45,7 +45,7 @@ public:
   explicit ShapeWriter(double k) : m_k(k) {}
   std::string bytes;
 
-  void move(double tx, double ty, bool verticalOnly)
+  void encodeShxMove(double tx, double ty, bool verticalOnly)
   {
     const double px = roundAway(tx * m_k), py = roundAway(ty * m_k);
     double dx = px - m_x, dy = py - m_y;
@@ -186,16 +186,16 @@ OdBinaryData OdRscFont::composeShx() const
         const OdInt16* xy = &g.words[pos + 2];
         shape.code(1);
         shape.code(2);
-        shape.move(xy[0] * r, xy[1] * r, false);
+        shape.encodeShxMove(xy[0] * r, xy[1] * r, false);
         shape.code(1);
         for (std::size_t p = 1; p < m; ++p)
-          shape.move(xy[2 * p] * r, xy[2 * p + 1] * r, false);
+          shape.encodeShxMove(xy[2 * p] * r, xy[2 * p + 1] * r, false);
         shape.code(2);
       }
       pos += 2 + 2 * m;
     }
-    shape.move(d.chars[i].advance * r, 0.0, false);
-    shape.move(0.0, -H, true);
+    shape.encodeShxMove(d.chars[i].advance * r, 0.0, false);
+    shape.encodeShxMove(0.0, -H, true);
     shape.code(0);
     putShape(out, number, shape.bytes);
   }
@@ -206,8 +206,8 @@ OdBinaryData OdRscFont::composeShx() const
     shape.code(0);
     shape.code(1);
     shape.code(2);
-    shape.move(w * r, 0.0, false);
-    shape.move(0.0, -H, true);
+    shape.encodeShxMove(w * r, 0.0, false);
+    shape.encodeShxMove(0.0, -H, true);
     shape.code(0);
     putShape(out, 32, shape.bytes);
   }
@@ -217,7 +217,7 @@ OdBinaryData OdRscFont::composeShx() const
     shape.code(0);
     shape.code(1);
     shape.code(2);
-    shape.move(0.0, -H, false);
+    shape.encodeShxMove(0.0, -H, false);
     shape.code(0);
     putShape(out, 10, shape.bytes);
   }

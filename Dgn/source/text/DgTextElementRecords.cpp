@@ -406,6 +406,12 @@ void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
   OdDgGraphicsElement::copyRecordFrom(other);
   if (!from)
     return;
+  // The values the source holds beside its linkages go along: its linkages
+  // may keep less of them (a white-space code beyond 2, a tab stop that is
+  // no finite number).
+  from->textNodeRecord();
+  m_node = std::make_shared<OdDgTextNodeRecord>(*from->m_node);
+  textNodeRecord();
   // The children held before go, without the reactor that tied them here.
   for (const OdDgElementPtr& e : m_pending)
     if (!e.isNull())
@@ -418,6 +424,13 @@ void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
     OdDgTextNodeItemReactor::getOrAttach(copy.get());
     m_pending.push_back(copy);
   }
+}
+
+void OdDgTextNodeElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  if (m_node)
+    m_node->takeLinkagesAsRead();
+  OdDgGraphicsElement::readRecord(key, record, size);
 }
 
 void OdDgTextNodeElement::copyFrom(const OdRxObject* source)

@@ -63,6 +63,14 @@ public:
   OdUInt32 getEnterDataFieldCount() const;
   // eInvalidInput for an index at or past the count or without `out`.
   OdResult getEnterDataField(OdUInt32 index, OdDgTextEditField* out) const;
+  // The field at the index; three zero bytes for an index at or past the
+  // count.
+  OdDgTextEditField getEnterDataField(OdUInt32 index) const;
+  // Write check; eInvalidInput, nothing changed, for an index at or past
+  // the count. Removing moves the later fields down.
+  OdResult setEnterDataField(OdUInt32 index, const OdDgTextEditField& field);
+  OdResult removeEnterDataField(OdUInt32 index);
+  OdResult addEnterDataField(const OdDgTextEditField& field);
   // Appends a field: its first character, its length (the stored 16-bit
   // value, first character low) and its justification. eInvalidInput when
   // the 16-bit count is full.
@@ -321,11 +329,15 @@ public:
   // listed, erased, without their transient reactors. A node outside a
   // database holds the copies until it joins one.
   void copyFrom(const OdRxObject* source) override;
-  // The record of another element; from a node outside a database also
-  // copies of the children it holds (erased ones left out), each with the
-  // item reactor, in place of those this node held: a plain copy of such
-  // a node must not come without its texts, nor share them.
+  // The record of another element, from a node with the indentation,
+  // white-space and annotation values it holds; from a node outside a
+  // database also copies of the children it holds (erased ones left out),
+  // each with the item reactor, in place of those this node held: a plain
+  // copy of such a node must not come without its texts, nor share them.
   void copyRecordFrom(const OdDgElement& other) override;
+  // A record read again (an undo, a renumbering) gives the node the values
+  // of those of its linkages that changed, as a load gives them.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // As for texts, with the node's line spacing and line length as well.
   OdResult applyTextStyle(const class CDGTextStyle& style, const std::function<const CDGTextStyle*(OdUInt32)>& lookup,
                           double unitFactor = 1.0);

@@ -318,7 +318,21 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
   for (const OdDgTextRecord* c : children)
     for (OdUInt32 code : c->getWhiteSpaceCodes())
       b.paragraph = b.paragraph || code == 1;
-  b.indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
+  // The node's own indentation when it has an indent or a tab stop, else
+  // that of its first child text with indentation data: the texts before
+  // that child are indented as it is.
+  const OdDgTextRecord* indentedBy = nullptr;
+  if (isZero(node.getFirstIndent()) && isZero(node.getSecondIndent()) && node.getTabStops().empty())
+    for (const OdDgTextRecord* c : children)
+      if (hasIndentation(*c))
+      {
+        indentedBy = c;
+        break;
+      }
+  if (indentedBy)
+    b.indentation(indentedBy->getFirstIndent(), indentedBy->getSecondIndent(), indentedBy->getTabStops());
+  else
+    b.indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
   b.position = b.base;
   const Item none;
   if (!node.getWhiteSpaceCodes().empty())
