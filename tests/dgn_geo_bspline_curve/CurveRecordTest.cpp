@@ -607,3 +607,26 @@ TEST(DgBSplineCurveNew, ACurveOutsideADatabaseKeepsItsGeometryWhenItMovesToAMode
   EXPECT_DOUBLE_EQ(plain->getLineStyleScale(), 1.0);
   EXPECT_DOUBLE_EQ(plain->getThickness(), 0.0);
 }
+
+TEST_F(CurveInDatabase, ConvertingA2dCurveGivesA3dPolesComponentOnThePlane)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  ASSERT_TRUE(dynamic_cast<OdDgBSplinePoles2d*>(child(*curve2d, 21).get()));
+  OdDgElementPtr made = curve2d->convertTo3d();
+  ASSERT_FALSE(made.isNull());
+  // The copy writes its components once it is in a database and saves.
+  db->addElement(made.get(), 0x5300);
+  static_cast<OdDgBSplineCurve3d&>(*made).prepareForSave();
+  OdDgElementPtr poles = child(*made, 21);
+  OdDgBSplinePoles3d* three = dynamic_cast<OdDgBSplinePoles3d*>(poles.get());
+  ASSERT_TRUE(three);
+  const double expected[][2] = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+  ASSERT_EQ(three->getNumPoints(), 4u);
+  for (OdUInt32 i = 0; i < 4; ++i)
+    EXPECT_EQ(three->getPointAt(i), OdGePoint3d(expected[i][0], expected[i][1], 0.0)) << i;
+  // The knots go across with the poles; the source keeps its 2D poles.
+  EXPECT_EQ(valuesOf(*made, 26), valuesOf(*curve2d, 26));
+  EXPECT_TRUE(dynamic_cast<OdDgBSplinePoles2d*>(child(*curve2d, 21).get()));
+}

@@ -253,3 +253,36 @@ TEST_F(Records, BRepStreamFillsOneExtendedComponent)
   EXPECT_EQ(odDgAssembleDgnStoreStream({c.get()}, back), eOk);
   EXPECT_EQ(back, std::vector<OdUInt8>(bytes, bytes + 7));
 }
+
+TEST_F(Records, StoreComponentDataChangeInPlace)
+{
+  OdSmartPtr<OdDgDgnStoreComponent> c = OdDgDgnStoreComponent::createObject();
+  EXPECT_EQ(c->getDataForWrite(), nullptr);
+
+  // Both forms: the bytes handed out are the data of the record, whatever
+  // the header words before them.
+  for (OdUInt32 form : {0u, 3u})
+  {
+    SCOPED_TRACE(form);
+    ASSERT_EQ(c->setFormWord(form), eOk);
+    const OdUInt8 five[] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(c->setData(five, 5), eOk);
+    const std::vector<OdUInt8> trailing = c->fields().trailing;
+    OdUInt8* bytes = c->getDataForWrite();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<OdUInt8>(bytes, bytes + 5), std::vector<OdUInt8>(five, five + 5));
+    bytes[0] = 0x70;
+    bytes[4] = 0x75;
+    EXPECT_EQ(c->getData(), (std::vector<OdUInt8>{0x70, 2, 3, 4, 0x75}));
+    EXPECT_EQ(c->getDataSize(), 5u);
+    EXPECT_EQ(c->fields().trailing, trailing);
+    std::vector<OdUInt8> f = ownFields(*c);
+    const std::size_t at = form == 0 ? 28 : 8;
+    ASSERT_GE(f.size(), at + 5);
+    EXPECT_EQ(f[at], 0x70);
+    EXPECT_EQ(f[at + 4], 0x75);
+  }
+
+  c->setOpenMode(kDgForRead);
+  EXPECT_THROW(c->getDataForWrite(), OdError);
+}

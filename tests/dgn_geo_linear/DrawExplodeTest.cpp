@@ -549,3 +549,31 @@ TEST_F(DgLinearDrawing, SimpleOutlinesAreTheirOwnEvenOddFill)
   zig[1001].x = 1003.5;
   EXPECT_FALSE(odDgOutlineIsSimple(zig));
 }
+
+// The crossing test of a 3D outline is skipped for long outlines: past 500
+// distinct vertices a shape counts as not crossing itself, however it runs.
+TEST_F(DgLinearDrawing, LongThreeDimensionalOutlinesCountAsNotCrossing)
+{
+  struct Case
+  {
+    int steps; // points along the bow tie's first edge
+    bool crossing;
+  } cases[] = {{1, true}, {100, true}, {497, true}, {498, false}, {700, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.steps);
+    // A bow tie whose first edge is cut into `steps` pieces: steps + 3
+    // distinct vertices and the closing one.
+    std::vector<OdGePoint3d> v;
+    for (int k = 0; k < c.steps; ++k)
+      v.emplace_back(double(k) / c.steps, double(k) / c.steps, 0.0);
+    for (const OdGePoint3d& p : {OdGePoint3d(1, 1, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0)})
+      v.push_back(p);
+    ASSERT_EQ(v.size(), std::size_t(c.steps) + 4);
+    auto s = withVertices<OdDgShape3d>(v);
+    EXPECT_EQ(s->isSelfIntersecting(), c.crossing);
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> faces;
+    EXPECT_EQ(s->getFillContours(points, faces), c.crossing);
+  }
+}

@@ -263,3 +263,33 @@ TEST_F(DgLines, ConversionKeepsSymbologyAndLinkages)
   ASSERT_FALSE(viaPe.isNull());
   EXPECT_EQ(viaPe->isA(), OdDgLine3d::desc());
 }
+
+TEST_F(DgLines, VerticesByIndexAreTheTwoPointsAndOtherIndicesAreRefused)
+{
+  OdSmartPtr<OdDgLine2d> l2 = line2(OdGePoint2d(1, 2), OdGePoint2d(3, 4));
+  EXPECT_EQ(l2->getVerticesCount(), 2u);
+  EXPECT_EQ(l2->getVertexAt(0), OdGePoint2d(1, 2));
+  EXPECT_EQ(l2->getVertexAt(1), OdGePoint2d(3, 4));
+  l2->setVertexAt(1, OdGePoint2d(7, 8));
+  EXPECT_EQ(l2->getEndPoint(), OdGePoint2d(7, 8));
+  l2->setVertexAt(0, OdGePoint2d(-1, -2));
+  EXPECT_EQ(l2->getStartPoint(), OdGePoint2d(-1, -2));
+  EXPECT_EQ(errorOf([&] { l2->getVertexAt(2); }), eInvalidInput);
+  EXPECT_EQ(errorOf([&] { l2->setVertexAt(2, OdGePoint2d(9, 9)); }), eInvalidInput);
+  EXPECT_EQ(l2->getStartPoint(), OdGePoint2d(-1, -2));
+  EXPECT_EQ(l2->getEndPoint(), OdGePoint2d(7, 8));
+
+  OdSmartPtr<OdDgLine3d> l3 = line3(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(l3->getVerticesCount(), 2u);
+  EXPECT_EQ(l3->getVertexAt(1), OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(l3->setVertexAt(0, OdGePoint3d(0, 0, 9)), eOk);
+  EXPECT_EQ(l3->getStartPoint(), OdGePoint3d(0, 0, 9));
+  EXPECT_EQ(errorOf([&] { l3->getVertexAt(2); }), eInvalidIndex);
+  const OdDgByteArray before = bytesOf(*l3);
+  EXPECT_EQ(l3->setVertexAt(2, OdGePoint3d(7, 7, 7)), eNotImplementedYet);
+  EXPECT_EQ(bytesOf(*l3), before);
+  // Read only: the setters refuse like the point setters.
+  l3->setOpenMode(kDgForRead);
+  EXPECT_EQ(errorOf([&] { l3->setVertexAt(1, OdGePoint3d()); }), eNotOpenForWrite);
+  EXPECT_EQ(l3->getEndPoint(), OdGePoint3d(4, 5, 6));
+}

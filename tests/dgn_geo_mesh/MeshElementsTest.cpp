@@ -10,6 +10,7 @@
 #include "MeshTestSupport.h"
 #include "OdMutex.h"
 
+#include <functional>
 #include <thread>
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
@@ -648,4 +649,52 @@ TEST_F(DgMeshElements, APrintStyleColourLeavesTheFacesUncoloured)
     if (c.pushEntry)
       m->popSymbologyCache();
   }
+}
+
+TEST_F(DgMeshElements, OnlyGeometryChangesMarkGraphicsOutsideADatabase)
+{
+  // Outside a database the write gate marks nothing, so the flag seen here
+  // is the operation's own mark.
+  typedef std::function<void(OdDgElement&)> Op;
+  struct Case
+  {
+    const char* name;
+    OdDgElementPtr mesh;
+    Op op;
+    bool marks;
+  };
+  auto L = [](OdDgElement& e) -> OdDgMeshFaceLoops& { return static_cast<OdDgMeshFaceLoops&>(e); };
+  auto T = [](OdDgElement& e) -> OdDgMeshTriangleGrid& { return static_cast<OdDgMeshTriangleGrid&>(e); };
+  auto Q = [](OdDgElement& e) -> OdDgMeshQuadGrid& { return static_cast<OdDgMeshQuadGrid&>(e); };
+  auto P = [](OdDgElement& e) -> OdDgMeshPointCloud& { return static_cast<OdDgMeshPointCloud&>(e); };
+  auto S = [](OdDgElement& e) -> OdDgMeshQuadList& { return static_cast<OdDgMeshQuadList&>(e); };
+  const Case cases[] = {
+      {"loops addPoint", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).addPoint(OdGePoint3d(1, 2, 3)); }, true},
+      {"loops setUseColorIndices", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).setUseColorIndices(true); }, false},
+      {"loops setUseDoubleColors", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).setUseDoubleColors(true); }, false},
+      {"loops setUseNormals", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).setUseNormals(true); }, false},
+      {"loops setUseParameters", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).setUseParameters(true); }, false},
+      {"loops setFacesCount", OdDgMeshFaceLoops::createObject(), [&](OdDgElement& e) { L(e).setFacesCount(2); }, true},
+      {"cloud setPointsCount", OdDgMeshPointCloud::createObject(), [&](OdDgElement& e) { P(e).setPointsCount(3); }, true},
+      {"quads clearQuads", OdDgMeshQuadList::createObject(), [&](OdDgElement& e) { S(e).clearQuads(); }, true},
+      {"triangle grid setGridSize", OdDgMeshTriangleGrid::createObject(), [&](OdDgElement& e) { T(e).setGridSize(2, 3); }, true},
+      {"quad grid setGridSize", OdDgMeshQuadGrid::createObject(), [&](OdDgElement& e) { Q(e).setGridSize(2, 3); }, false},
+      {"quad grid addRow", OdDgMeshQuadGrid::createObject(), [&](OdDgElement& e) { Q(e).addRow(); }, true},
+      {"quad grid clear", OdDgMeshQuadGrid::createObject(), [&](OdDgElement& e) { Q(e).clear(); }, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    c.mesh->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+    c.op(*c.mesh);
+    EXPECT_EQ((c.mesh->recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0, c.marks);
+  }
+  // Reads leave the mark alone.
+  OdSmartPtr<OdDgMeshQuadGrid> grid = OdDgMeshQuadGrid::createObject();
+  grid->setGridSize(2, 2);
+  grid->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d());
+  EXPECT_EQ(grid->getColumnsCount(), 2u);
+  EXPECT_EQ(grid->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0u);
+  EXPECT_EQ(static_cast<OdDgMesh*>(grid.get())->getMeshStyle(), 6);
 }

@@ -245,6 +245,14 @@ bool OdDgElement::patchRecord(std::size_t offset, const OdUInt8* bytes, std::siz
   return true;
 }
 
+OdUInt8* OdDgElement::recordFieldsForWrite(std::size_t offset, std::size_t size)
+{
+  const std::size_t fieldsEnd = static_cast<std::size_t>(std::min<OdUInt64>(m_record.size(), m_header.attributeStart()));
+  if (offset < OdDgRecord::kHeaderSize || offset > fieldsEnd || size > fieldsEnd - offset)
+    return nullptr;
+  return m_record.data() + offset;
+}
+
 void OdDgElement::syncHeaderBytes()
 {
   OdMemoryStreamPtr stream = OdMemoryStream::create(256);

@@ -800,6 +800,10 @@ public:
   // Overwrites `size` bytes of the record at `offset`; false (and nothing
   // changed) when they do not lie inside the record's own fields.
   bool patchRecord(std::size_t offset, const OdUInt8* bytes, std::size_t size);
+  // The `size` bytes of the record at `offset` for changing in place; null
+  // when they do not lie inside the record's own fields. Valid until the
+  // record is next replaced or resized.
+  OdUInt8* recordFieldsForWrite(std::size_t offset, std::size_t size);
 
   // The element's X-attribute set in its stored form, empty when it has none.
   const OdDgByteArray& xAttributeSet() const { return m_xattr; }

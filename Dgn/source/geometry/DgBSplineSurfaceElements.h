@@ -81,6 +81,10 @@ public:
 
   OdUInt32 getDataSize() const;
   std::vector<OdUInt8> getData() const;
+  // The data bytes inside the record, for changing in place (the element
+  // counts as modified); null without data or when the fields do not read.
+  // Valid until the next change of the component's fields.
+  OdUInt8* getDataForWrite();
   // Replaces the data; odd lengths get exactly one zero byte of padding
   // behind them. eInvalidInput (nothing changed) beyond what a record holds.
   OdResult setData(const OdUInt8* bytes, OdUInt32 length);

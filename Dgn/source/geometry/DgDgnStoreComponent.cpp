@@ -158,6 +158,21 @@ OdResult OdDgDgnStoreComponent::change(const std::function<void(Fields&)>& edit)
 OdUInt32 OdDgDgnStoreComponent::getDataSize() const { return static_cast<OdUInt32>(fields().data.size()); }
 std::vector<OdUInt8> OdDgDgnStoreComponent::getData() const { return fields().data; }
 
+OdUInt8* OdDgDgnStoreComponent::getDataForWrite()
+{
+  assertWriteEnabled();
+  const Fields f = fields();
+  if (f.data.empty() || !hasValidFields())
+    return nullptr;
+  // The data follow the size and form words, and in the extended form the
+  // four extended words and the extended data size.
+  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(*this) + (f.formWord == 0 ? 28 : 8);
+  OdUInt8* bytes = recordFieldsForWrite(at, f.data.size());
+  if (bytes)
+    setModified(true);
+  return bytes;
+}
+
 OdResult OdDgDgnStoreComponent::setData(const OdUInt8* bytes, OdUInt32 length)
 {
   if (length && !bytes)

@@ -168,6 +168,21 @@ void OdDgLine2d::setEndPoint(const OdGePoint2d& p)
 {
   changeLine([&](OdDgLineRecord& r) { r.end.set(p.x, p.y, 0.0); });
 }
+OdGePoint2d OdDgLine2d::getVertexAt(OdUInt32 index) const
+{
+  if (index > 1)
+    throw OdError(eInvalidInput);
+  return index == 0 ? getStartPoint() : getEndPoint();
+}
+void OdDgLine2d::setVertexAt(OdUInt32 index, const OdGePoint2d& point)
+{
+  if (index > 1)
+    throw OdError(eInvalidInput);
+  if (index == 0)
+    setStartPoint(point);
+  else
+    setEndPoint(point);
+}
 OdUInt32 OdDgLine2d::getInfiniteLineType() const { return infiniteKind(*this); }
 void OdDgLine2d::setInfiniteLineType(const OdUInt32& kind)
 {
@@ -342,6 +357,22 @@ void OdDgLine3d::setStartPoint(const OdGePoint3d& p)
 void OdDgLine3d::setEndPoint(const OdGePoint3d& p)
 {
   changeLine([&](OdDgLineRecord& r) { r.end = p; });
+}
+OdGePoint3d OdDgLine3d::getVertexAt(OdUInt32 index) const
+{
+  if (index > 1)
+    throw OdError(eInvalidIndex);
+  return index == 0 ? getStartPoint() : getEndPoint();
+}
+OdResult OdDgLine3d::setVertexAt(OdUInt32 index, const OdGePoint3d& point)
+{
+  if (index > 1)
+    return eNotImplementedYet;
+  if (index == 0)
+    setStartPoint(point);
+  else
+    setEndPoint(point);
+  return eOk;
 }
 OdUInt32 OdDgLine3d::getInfiniteLineType() const { return infiniteKind(*this); }
 void OdDgLine3d::setInfiniteLineType(const OdUInt32& kind)

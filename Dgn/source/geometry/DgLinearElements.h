@@ -44,6 +44,12 @@ public:
   // 0 removes the linkage.
   void setInfiniteLineType(const OdUInt32& kind);
 
+  // The two points by index, as multi-vertex elements give theirs: 0 the
+  // start, 1 the end; OdError(eInvalidInput) for any other index.
+  OdUInt32 getVerticesCount() const { return 2; }
+  OdGePoint2d getVertexAt(OdUInt32 index) const;
+  void setVertexAt(OdUInt32 index, const OdGePoint2d& point);
+
   using OdDgCurveElement2d::getEndPoint;
   using OdDgCurveElement2d::getStartPoint;
   bool isClosed() const override { return false; }
@@ -93,6 +99,13 @@ public:
   void setEndPoint(const OdGePoint3d& point);
   OdUInt32 getInfiniteLineType() const;
   void setInfiniteLineType(const OdUInt32& kind);
+
+  // 0 the start, 1 the end. The getter throws OdError(eInvalidIndex) for
+  // another index; the setter answers eNotImplementedYet and changes
+  // nothing.
+  OdUInt32 getVerticesCount() const { return 2; }
+  OdGePoint3d getVertexAt(OdUInt32 index) const;
+  OdResult setVertexAt(OdUInt32 index, const OdGePoint3d& point);
 
   using OdDgCurveElement3d::getEndPoint;
   using OdDgCurveElement3d::getStartPoint;
