@@ -129,6 +129,31 @@ void fields(const OdDgElement& e, std::size_t at)
     std::abort();
 }
 
+// A text whose record announces more enter-data fields than it has room
+// for reads without them: its count word is written as 0, and every other
+// byte comes back as stored.
+template <>
+void fields<OdDgTextRecord>(const OdDgElement& e, std::size_t at)
+{
+  OdDgTextRecord r;
+  if (!r.read(e))
+    return;
+  const std::vector<OdUInt8> back = r.toBytes();
+  OdDgByteArray stored = e.recordBytes();
+  const std::size_t countAt = at + (e.is3d() ? 96 : 64);
+  if (countAt + 2 > stored.size() || back.size() < countAt + 2 - at)
+    std::abort();
+  const OdUInt16 announced = static_cast<OdUInt16>(stored[countAt] | (stored[countAt + 1] << 8));
+  if (announced != r.getEnterDataFieldCount())
+  {
+    if (r.getEnterDataFieldCount() != 0)
+      std::abort();
+    stored[countAt] = stored[countAt + 1] = 0;
+  }
+  if (at + back.size() > stored.size() || !std::equal(back.begin(), back.end(), stored.begin() + at))
+    std::abort();
+}
+
 // Poles come back as stored, except coordinates that are no numbers or lie
 // beyond 1e100: those are read as 0 (no drawing could use them), so there
 // the bytes written back hold 0 where the record held the odd value.
