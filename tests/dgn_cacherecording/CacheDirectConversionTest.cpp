@@ -375,7 +375,8 @@ TEST_F(CacheDirectConversion, TwoDimensionalKindsCarryTheirPriorityAndComeBackFl
   EXPECT_DOUBLE_EQ(a.getSecondaryRadius(), 2.0);
   EXPECT_DOUBLE_EQ(a.getStartAngle(), 0.1);
   EXPECT_DOUBLE_EQ(a.getSweepAngle(), 2.0);
-  EXPECT_DOUBLE_EQ(a.getDepth(), static_cast<double>(arc->displayHeader().getPriority()));
+  // A new element has no display priority.
+  EXPECT_DOUBLE_EQ(a.getDepth(), 0.0);
   const std::vector<OdDgElementPtr> back = backToElements(OdDgElementPtr(arc.get()), r.recordedActions());
   ASSERT_EQ(back.size(), 1u);
   const OdDgArc3d* arcBack = dynamic_cast<const OdDgArc3d*>(back[0].get());
@@ -390,6 +391,7 @@ TEST_F(CacheDirectConversion, TwoDimensionalLinesAndEllipsesKeepTheirPlanarForm)
   OdSmartPtr<OdDgLine2d> l = make<OdDgLine2d>();
   l->setStartPoint(OdGePoint2d(1, 1));
   l->setEndPoint(OdGePoint2d(4, 5));
+  ASSERT_EQ(l->setDisplayHeaderValue(7), eOk);
   add(l);
   OdSmartPtr<OdDgEllipse2d> el = make<OdDgEllipse2d>();
   el->setOrigin(OdGePoint2d(3, 4));
@@ -405,7 +407,7 @@ TEST_F(CacheDirectConversion, TwoDimensionalLinesAndEllipsesKeepTheirPlanarForm)
   const auto& line2d = as<OdDgPolyline2dGeometryCacheAction>(actions[0]);
   ASSERT_EQ(line2d.getVertexCount(), 2u);
   EXPECT_EQ(line2d.getVertexAt(1), OdGePoint2d(4, 5));
-  EXPECT_DOUBLE_EQ(line2d.getDepth(), static_cast<double>(l->displayHeader().getPriority()));
+  EXPECT_DOUBLE_EQ(line2d.getDepth(), 7.0);
   const auto& ellipse2d = as<OdDgEllipse2dGeometryCacheAction>(actions[1]);
   EXPECT_EQ(ellipse2d.getCenter(), OdGePoint2d(3, 4));
   EXPECT_DOUBLE_EQ(ellipse2d.getPrimaryRadius(), 6.0);
@@ -1472,4 +1474,27 @@ TEST_F(CacheDirectConversion, TheTableCacheConvertsAndIsRecordedAgainFromItsCell
     }
   });
   EXPECT_GT(caches, 0);
+}
+
+TEST_F(CacheDirectConversion, DepthIsTheDisplayPriorityOrNoneOutsideItsSpan)
+{
+  const struct
+  {
+    OdInt32 stored;
+    double depth;
+  } cases[] = {{0, 0.0}, {-3, -3.0}, {10000000, 10000000.0}, {10000001, 0.0}, {-10000001, 0.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    OdSmartPtr<OdDgLine2d> l = make<OdDgLine2d>();
+    l->setStartPoint(OdGePoint2d(0, 0));
+    l->setEndPoint(OdGePoint2d(1, 1));
+    ASSERT_EQ(l->setDisplayHeaderValue(c.stored), eOk);
+    add(l);
+    Recorder r;
+    ASSERT_TRUE(r.convertElement(OdDgElementPtr(l.get())));
+    const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
+    ASSERT_EQ(typesOf(actions), std::vector<OdUInt32>{2});
+    EXPECT_DOUBLE_EQ(as<OdDgPolyline2dGeometryCacheAction>(actions[0]).getDepth(), c.depth);
+  }
 }

@@ -60,7 +60,8 @@ std::vector<double> knotsOf(const OdGeKnotVector& knots)
 
 double priorityOf(const OdDgGraphicsElement& element)
 {
-  return static_cast<double>(element.displayHeader().getPriority());
+  // Stored values outside the priority span mean none.
+  return static_cast<double>(element.getDisplayHeaderValue());
 }
 
 // Conversions under way on this thread, composites counting once per
