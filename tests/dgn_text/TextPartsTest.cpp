@@ -869,3 +869,45 @@ TEST(TextRecordRead, EnterDataFieldsAreSetRemovedAndAnsweredByIndex)
   // Taking a field out and putting it back gives the record its length.
   EXPECT_EQ(withFour, t->recordBytes().size());
 }
+
+// Changes gathered between beginFieldChanges and endFieldChanges give the
+// record the same bytes as the same setters one by one; each setter still
+// answers for itself, and readers meanwhile see the gathered fields.
+TEST(TextRecordRead, GatheredChangesWriteWhatTheSettersWriteOneByOne)
+{
+  OdDgModuleScope module;
+  auto fill = [](OdDgText2d& t) {
+    OdDgTextEditField field;
+    field.value = static_cast<OdUInt16>(1 | (2 << 8));
+    EXPECT_EQ(eOk, t.addEnterDataField(field));
+    EXPECT_EQ(eOk, t.setText(OdString(L"LONGER TEXT")));
+    EXPECT_EQ(eOk, t.setHeightMultiplier(12.5));
+    EXPECT_EQ(eOk, t.setLengthMultiplier(7.25));
+    EXPECT_EQ(eOk, t.setJustification(5));
+    EXPECT_EQ(eOk, t.setHeight(0.075));
+    EXPECT_EQ(eOk, t.setItalicsFlag(true));
+    // A refused value stays refused and leaves the rest.
+    EXPECT_EQ(eInvalidInput, t.setEnterDataField(9, field));
+  };
+  OdSmartPtr<OdDgText2d> single = dgtext::text2d(L"AB");
+  fill(*single);
+  OdSmartPtr<OdDgText2d> gathered = dgtext::text2d(L"AB");
+  const OdDgByteArray before = gathered->recordBytes();
+  gathered->beginFieldChanges();
+  fill(*gathered);
+  EXPECT_EQ(before, gathered->recordBytes()) << "nothing is written before the end";
+  EXPECT_EQ(OdString(L"LONGER TEXT"), gathered->getText());
+  EXPECT_EQ(5, gathered->getJustification());
+  EXPECT_EQ(eOk, gathered->endFieldChanges());
+  EXPECT_EQ(single->recordBytes(), gathered->recordBytes());
+  EXPECT_EQ(OdString(L"LONGER TEXT"), gathered->getText());
+  EXPECT_DOUBLE_EQ(12.5, gathered->getHeightMultiplier());
+  EXPECT_EQ(1u, gathered->getEnterDataFieldCount());
+  // After the end, setters write at once again.
+  ASSERT_EQ(eOk, gathered->setJustification(2));
+  OdDgTextRecord stored;
+  ASSERT_TRUE(stored.read(*gathered));
+  EXPECT_EQ(2, stored.getJustification());
+  EXPECT_NE(single->recordBytes(), gathered->recordBytes());
+  EXPECT_EQ(eOk, gathered->endFieldChanges());
+}

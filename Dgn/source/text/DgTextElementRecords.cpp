@@ -35,6 +35,8 @@ OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
 
 const OdDgTextRecord& OdDgTextElement::textRecord() const
 {
+  if (m_gathered)
+    return *m_gathered;
   // Until its record holds fields, a text answers those of a new text.
   if (!m_text)
   {
@@ -62,9 +64,44 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
 
 bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
 
+void OdDgTextElement::beginFieldChanges()
+{
+  assertWriteEnabled();
+  if (m_gathered)
+    return;
+  textRecord();
+  if (!m_textRead && !holdsNoOwnFields())
+    return;
+  m_gathered = std::make_shared<OdDgTextRecord>(*m_text);
+}
+
+OdResult OdDgTextElement::endFieldChanges()
+{
+  if (!m_gathered)
+    return eOk;
+  OdDgTextRecord gathered = std::move(*m_gathered);
+  m_gathered.reset();
+  return changeText([&gathered](OdDgTextRecord& r) {
+    r = std::move(gathered);
+    return eOk;
+  });
+}
+
 OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
 {
   assertWriteEnabled();
+  if (m_gathered)
+  {
+    // The checks of a write, without the write.
+    OdDgTextRecord trial = *m_gathered;
+    const OdResult res = change(trial);
+    if (res != eOk)
+      return res;
+    if (getElementType() != 17 || is3d() != trial.is3d() || trial.toBytes().empty())
+      return eInvalidInput;
+    *m_gathered = std::move(trial);
+    return eOk;
+  }
   textRecord();
   // A record whose fields cannot be read stays refused; a new text starts
   // from the fields of a new text.

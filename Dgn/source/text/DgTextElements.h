@@ -144,6 +144,14 @@ public:
   OdUInt32 getColorIndex() const;
   using OdDgGraphicsElement::setColorIndex;
   OdResult setColorIndex(OdUInt32 color);
+  // Changes made from here to `endFieldChanges` are gathered and written
+  // to the record once, at the end: a reader filling a new text setter by
+  // setter writes it one time instead of once a setter. Each setter still
+  // answers as it would alone, and readers meanwhile see the gathered
+  // fields; `endFieldChanges` answers the write. A record whose fields do
+  // not read gathers nothing: its setters keep refusing one by one.
+  void beginFieldChanges();
+  OdResult endFieldChanges();
   // A change of the own fields, written back when the record takes it.
   OdResult changeTextRecord(const std::function<OdResult(OdDgTextRecord&)>& change) { return changeText(change); }
   // Maps the font and what the property block names (alternate font, line
@@ -211,6 +219,8 @@ private:
   mutable OdUInt64 m_textReadStamp = 0;
   mutable bool m_textReadThreeD = false;
   mutable bool m_textReadKept = false;
+  // Set while changes are gathered (only ever inside one call).
+  std::shared_ptr<OdDgTextRecord> m_gathered;
   OdUInt8 m_propertyByte = 0;
 };
 

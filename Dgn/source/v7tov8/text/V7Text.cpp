@@ -59,6 +59,14 @@ void odDgV7CopyTextProperties(const I_dgText* record, OdDgTextElement* text)
 {
   if (!record || !text)
     throw OdError(eInvalidInput);
+  // The record is written once, after the last property; also when a
+  // setter throws.
+  struct Gathered
+  {
+    OdDgTextElement* text;
+    ~Gathered() { text->endFieldChanges(); }
+  } gathered{text};
+  text->beginFieldChanges();
   // The three bytes of a V7 field are its first character, its length and
   // its justification, as a V8 field keeps them.
   for (int i = 0; i < record->getNumEnterDataFields(); ++i)
