@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "OdBinaryData.h"
@@ -21,7 +22,10 @@ class OdByteReader
 {
 public:
   OdByteReader() = default;                        // an empty span
-  OdByteReader(const void* data, std::size_t size);
+  OdByteReader(const void* data, std::size_t size)
+    : m_data(static_cast<const OdUInt8*>(data)), m_size(data ? size : 0)
+  {
+  }
   explicit OdByteReader(const OdBinaryData& bytes);
 
   // The span and the cursor.
@@ -88,9 +92,109 @@ public:
   std::string readFixedString(std::size_t n);
 
 private:
-  void need(std::size_t n) const;                  // throws eEndOfFile when n > remaining
+  // Out of line: the reads below stay small enough to be inlined, and
+  // they are the inner loop of every record reader.
+  [[noreturn]] static void endOfFile();
+  void need(std::size_t n) const                   // throws eEndOfFile when n > remaining
+  {
+    if (n > m_size - m_pos)
+      endOfFile();
+  }
+  // The value of `n` bytes at `position`, little-endian; checked.
+  OdUInt64 valueAt(std::size_t position, std::size_t n) const
+  {
+    if (position > m_size || n > m_size - position)
+      endOfFile();
+    OdUInt64 v = 0;
+    for (std::size_t i = n; i-- > 0;)
+      v = (v << 8) | m_data[position + i];
+    return v;
+  }
 
   const OdUInt8* m_data = nullptr;
   std::size_t m_size = 0;
   std::size_t m_pos = 0;
 };
+
+inline void OdByteReader::seek(std::size_t position)
+{
+  if (position > m_size)
+    endOfFile();
+  m_pos = position;
+}
+
+inline void OdByteReader::skip(std::size_t n)
+{
+  need(n);
+  m_pos += n;
+}
+
+inline OdUInt8 OdByteReader::readU8()
+{
+  need(1);
+  return m_data[m_pos++];
+}
+
+inline OdInt8 OdByteReader::readI8() { return OdInt8(readU8()); }
+
+inline OdUInt16 OdByteReader::readU16()
+{
+  need(2);
+  const OdUInt8* p = m_data + m_pos;
+  m_pos += 2;
+  return OdUInt16(p[0] | (p[1] << 8));
+}
+
+inline OdInt16 OdByteReader::readI16() { return OdInt16(readU16()); }
+
+inline OdUInt32 OdByteReader::readU32()
+{
+  need(4);
+  const OdUInt8* p = m_data + m_pos;
+  m_pos += 4;
+  return OdUInt32(p[0]) | (OdUInt32(p[1]) << 8) | (OdUInt32(p[2]) << 16) | (OdUInt32(p[3]) << 24);
+}
+
+inline OdInt32 OdByteReader::readI32() { return OdInt32(readU32()); }
+
+inline OdUInt64 OdByteReader::readU64()
+{
+  need(8);
+  const OdUInt64 lo = readU32();
+  const OdUInt64 hi = readU32();
+  return lo | (hi << 32);
+}
+
+inline OdInt64 OdByteReader::readI64() { return OdInt64(readU64()); }
+
+inline float OdByteReader::readFloat()
+{
+  const OdUInt32 bits = readU32();
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+inline double OdByteReader::readDouble()
+{
+  const OdUInt64 bits = readU64();
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+inline OdUInt8 OdByteReader::peekU8() const { return OdUInt8(valueAt(m_pos, 1)); }
+inline OdUInt16 OdByteReader::peekU16() const { return OdUInt16(valueAt(m_pos, 2)); }
+inline OdUInt32 OdByteReader::peekU32() const { return OdUInt32(valueAt(m_pos, 4)); }
+inline OdUInt8 OdByteReader::u8At(std::size_t position) const { return OdUInt8(valueAt(position, 1)); }
+inline OdUInt16 OdByteReader::u16At(std::size_t position) const { return OdUInt16(valueAt(position, 2)); }
+inline OdUInt32 OdByteReader::u32At(std::size_t position) const { return OdUInt32(valueAt(position, 4)); }
+inline OdUInt64 OdByteReader::u64At(std::size_t position) const { return valueAt(position, 8); }
+
+inline double OdByteReader::doubleAt(std::size_t position) const
+{
+  const OdUInt64 bits = valueAt(position, 8);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}

@@ -25,7 +25,14 @@ public:
   void doubleAt(std::size_t position, double value);
 
 private:
-  void put(std::size_t position, OdUInt64 value, std::size_t n);
+  [[noreturn]] static void endOfFile();
+  void put(std::size_t position, OdUInt64 value, std::size_t n)
+  {
+    if (!fits(position, n))
+      endOfFile();
+    for (std::size_t i = 0; i < n; ++i)
+      m_data[position + i] = static_cast<OdUInt8>(value >> (8 * i));
+  }
 
   OdUInt8* m_data;
   std::size_t m_size;

@@ -6,31 +6,6 @@
 
 namespace OdDgRecordFields
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 value)
-{
-  out.push_back(static_cast<OdUInt8>(value));
-  out.push_back(static_cast<OdUInt8>(value >> 8));
-}
-
-void putU32(std::vector<OdUInt8>& out, OdUInt32 value)
-{
-  putU16(out, static_cast<OdUInt16>(value));
-  putU16(out, static_cast<OdUInt16>(value >> 16));
-}
-
-void putU64(std::vector<OdUInt8>& out, OdUInt64 value)
-{
-  putU32(out, static_cast<OdUInt32>(value));
-  putU32(out, static_cast<OdUInt32>(value >> 32));
-}
-
-void putDouble(std::vector<OdUInt8>& out, double value)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &value, sizeof(bits));
-  putU64(out, bits);
-}
-
 void putWord(std::vector<OdUInt8>& out, OdUInt64 value, int bytes)
 {
   if (bytes == 2)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "OdByteReader.h"
@@ -14,10 +15,23 @@
 
 namespace OdDgRecordFields
 {
-void putU16(std::vector<OdUInt8>& out, OdUInt16 value);
-void putU32(std::vector<OdUInt8>& out, OdUInt32 value);
-void putU64(std::vector<OdUInt8>& out, OdUInt64 value);
-void putDouble(std::vector<OdUInt8>& out, double value);
+// Inline: records are written field by field, and these are the fields.
+inline void putLittleEndian(std::vector<OdUInt8>& out, OdUInt64 value, std::size_t n)
+{
+  OdUInt8 bytes[8];
+  for (std::size_t i = 0; i < n; ++i)
+    bytes[i] = static_cast<OdUInt8>(value >> (8 * i));
+  out.insert(out.end(), bytes, bytes + n);
+}
+inline void putU16(std::vector<OdUInt8>& out, OdUInt16 value) { putLittleEndian(out, value, 2); }
+inline void putU32(std::vector<OdUInt8>& out, OdUInt32 value) { putLittleEndian(out, value, 4); }
+inline void putU64(std::vector<OdUInt8>& out, OdUInt64 value) { putLittleEndian(out, value, 8); }
+inline void putDouble(std::vector<OdUInt8>& out, double value)
+{
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  putU64(out, bits);
+}
 // A word of 2, 4 or 8 bytes chosen at run time, for records whose layout
 // tables give each field its width; any other width is refused.
 void putWord(std::vector<OdUInt8>& out, OdUInt64 value, int bytes);
