@@ -255,3 +255,56 @@ TEST_F(DgCellLeafSymbology, APrintStyleColourReplacesTheLeafsColourAndItsMateria
       cell->popSymbologyCache();
   }
 }
+
+// A cell drawn as one area with holes takes its outer member's symbology,
+// but a material of the header's own stays; only the white material, which
+// stands for none, gives way to the member's.
+TEST_F(DgCellLeafSymbology, AGroupedHoleKeepsTheHeadersMaterialUnlessItIsTheWhiteOne)
+{
+  const OdDgElementId brick = addMaterial("Brick");
+  const OdDgElementId tile = addMaterial("Tile");
+  const OdDgElementId white = db->getDefaultWhiteMaterialId();
+  ASSERT_FALSE(white.isNull());
+
+  auto square = [](double x0, double size) {
+    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(x0, x0, 0), OdGePoint3d(x0 + size, x0, 0),
+                                 OdGePoint3d(x0 + size, x0 + size, 0), OdGePoint3d(x0, x0 + size, 0),
+                                 OdGePoint3d(x0, x0, 0)})
+      s->addVertex(p);
+    return s;
+  };
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgShape3d> outer = square(0, 10);
+  ASSERT_TRUE(outer->setMaterial(tile));
+  cell->add(outer.get());
+  cell->add(square(2, 2).get());
+  ASSERT_EQ(cell->setPropertyBit15(true), eOk);
+  ASSERT_TRUE(cell->isGroupedHole());
+
+  struct Case
+  {
+    const char* what;
+    OdDgElementId header;
+    OdDgElementId expected;
+  };
+  const Case cases[] = {
+      {"the header's own material", brick, brick},
+      {"the white material yields to the member's", white, tile},
+      {"no material of the header's", OdDgElementId(), tile},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    // The white material is no material table record: the header names
+    // it by handle.
+    if (c.header == white)
+      ASSERT_EQ(cell->setInternalMaterial(2, white.getHandle()), eOk);
+    else
+      ASSERT_TRUE(cell->setMaterial(c.header));
+    OdGiDummySubEntityTraits traits;
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.material(), stubOf(c.expected));
+  }
+}

@@ -11,6 +11,7 @@
 #include "OdGiGeometry.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 
 // DgCellDrawGradient.cpp
 bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
@@ -47,6 +48,14 @@ private:
   OdGiWorldDraw* m_wd;
   bool m_pushed = false;
 };
+bool isWhiteMaterial(OdDbStub* material)
+{
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(material));
+  if (id.isNull() || id.isErased())
+    return false;
+  OdDgElementPtr e = id.openObject();
+  return !e.isNull() && e->isKindOf(OdDgWhiteMaterial::desc());
+}
 } // namespace
 
 OdDgGroupedHoleCellDrawFn odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer)
@@ -163,7 +172,10 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   OdUInt32 result = leaf->setAttributes(traits);
   if (traits)
   {
-    if (savedMaterial && !traits->material())
+    // The header's material wins over the leaf's; only the database's
+    // white material, a stand-in for no material of its own, yields to one
+    // the leaf set.
+    if (savedMaterial && !(traits->material() && isWhiteMaterial(savedMaterial)))
       traits->setMaterial(savedMaterial);
     if (savedFlags & 0x8000)
     {
