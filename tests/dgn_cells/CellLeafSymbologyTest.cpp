@@ -23,6 +23,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 
 namespace
 {
@@ -306,5 +307,61 @@ TEST_F(DgCellLeafSymbology, AGroupedHoleKeepsTheHeadersMaterialUnlessItIsTheWhit
     OdGiDummySubEntityTraits traits;
     cell->setAttributes(&traits);
     EXPECT_EQ(traits.material(), stubOf(c.expected));
+  }
+}
+
+namespace
+{
+// A drawing through a context whose traits name a print style; each member
+// handed to the geometry notes whether a print style is in force then.
+class PrintingDraw : public OdGiWorldDraw
+{
+public:
+  class Geometry : public dgntest::RecordingGeometry
+  {
+  public:
+    void draw(const OdGiDrawable*) override { inForce.push_back(ctx->activePlotStyleData() != nullptr); }
+    OdGiContextForDgDatabaseToPlotStyleSupport* ctx = nullptr;
+    std::vector<bool> inForce;
+  };
+  OdGiWorldGeometry& geometry() const override { return m_geometry; }
+  OdGiGeometry& rawGeometry() const override { return m_geometry; }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  OdGiContext* context() const override { return m_geometry.ctx; }
+  mutable Geometry m_geometry;
+  mutable OdGiDummySubEntityTraits m_traits;
+};
+} // namespace
+
+TEST_F(DgCellLeafSymbology, APrintStyleOfTheHeaderPrintsItsMembers)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  for (double x : {1.0, 2.0})
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(x, 0, 0));
+    cell->add(line.get());
+  }
+
+  for (bool plotting : {true, false})
+  {
+    SCOPED_TRACE(plotting ? "plotting" : "on screen");
+    print->setPlotGeneration(plotting);
+    PrintingDraw draw;
+    draw.m_geometry.ctx = print.get();
+    draw.m_traits.setPlotStyleName(stubOf(styleId));
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    EXPECT_EQ(draw.m_geometry.inForce, std::vector<bool>(2, plotting));
+    // The context is as it was once the cell is drawn.
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
   }
 }

@@ -12,6 +12,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "levels/DgElementDrawSymbology.h"
 
 // DgCellDrawGradient.cpp
 bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
@@ -77,6 +78,9 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
   if (!nesting.ok())
     return true;
   const bool threeD = isKindOf(OdDgCellHeader3d::desc());
+  // A print style the header's traits name prints the whole cell, its
+  // members included.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
   ClipScope clip(*this, wd);
   // Drawn for extents, a cell measures its members as they are.
   if (wd->regenType() != kOdGiForExtents)
