@@ -280,7 +280,9 @@ TEST_F(DgCellLeafSymbology, AGroupedHoleKeepsTheHeadersMaterialUnlessItIsTheWhit
   OdSmartPtr<OdDgShape3d> outer = square(0, 10);
   ASSERT_TRUE(outer->setMaterial(tile));
   cell->add(outer.get());
-  cell->add(square(2, 2).get());
+  OdSmartPtr<OdDgShape3d> inner = square(2, 2);
+  inner->setHoleFlag(true);
+  cell->add(inner.get());
   ASSERT_EQ(cell->setPropertyBit15(true), eOk);
   ASSERT_TRUE(cell->isGroupedHole());
 
