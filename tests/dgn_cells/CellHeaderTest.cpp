@@ -63,6 +63,13 @@ protected:
     l->setEndPoint(b);
     return l;
   }
+  // A member that is a hole of its grouped-hole cell (its own bit 15).
+  template <class T>
+  static OdSmartPtr<T> hole(OdSmartPtr<T> e)
+  {
+    EXPECT_EQ(e->setPropertyBit15(true), eOk);
+    return e;
+  }
   static OdSmartPtr<OdDgShape2d> square(double x, double y, double size)
   {
     OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
@@ -619,9 +626,21 @@ TEST_F(DgCellHeader, RegionsAreToldByTheirLinkagesOrTheExactUpperCaseName)
 
 TEST_F(DgCellHeader, GroupedHolesNeedTheHoleBitAndClosedMembers)
 {
+  // Closed members that are no holes make no grouped hole, nor does a
+  // solid without a hole.
+  OdSmartPtr<OdDgCellHeader2d> shapes = newCell<OdDgCellHeader2d>();
+  shapes->add(square(0, 0, 10).get());
+  EXPECT_FALSE(shapes->isGroupedHole());
+  shapes->add(square(2, 2, 2).get());
+  EXPECT_FALSE(shapes->isGroupedHole());
+  OdSmartPtr<OdDgCellHeader2d> holeFirst = newCell<OdDgCellHeader2d>();
+  holeFirst->add(hole(square(0, 0, 10)).get());
+  holeFirst->add(hole(square(2, 2, 2)).get());
+  EXPECT_FALSE(holeFirst->isGroupedHole());
+
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   cell->add(square(0, 0, 10).get());
-  cell->add(square(2, 2, 2).get());
+  cell->add(hole(square(2, 2, 2)).get());
   EXPECT_TRUE(cell->isGroupedHole());
   ASSERT_EQ(cell->setPropertyBit15(false), eOk);
   // Clearing the bit is answered at once, not after the next added member.
@@ -637,11 +656,16 @@ TEST_F(DgCellHeader, GroupedHolesNeedTheHoleBitAndClosedMembers)
 
   OdSmartPtr<OdDgAssocRegion2d> region = newCell<OdDgAssocRegion2d>();
   region->add(square(0, 0, 1).get());
+  region->add(hole(square(0.25, 0.25, 0.5)).get());
   ASSERT_EQ(region->setPropertyBit15(true), eOk);
   EXPECT_FALSE(region->isGroupedHole());
   OdSmartPtr<OdDgAssocRegion3d> region3d = newCell<OdDgAssocRegion3d>();
   OdSmartPtr<OdDgEllipse3d> disc = OdDgEllipse3d::createObject();
+  disc->setPrimaryAxis(2.0);
+  disc->setSecondaryAxis(2.0);
   region3d->add(disc.get());
+  OdSmartPtr<OdDgEllipse3d> gap = OdDgEllipse3d::createObject();
+  region3d->add(hole(gap).get());
   ASSERT_EQ(region3d->setPropertyBit15(true), eOk);
   EXPECT_TRUE(region3d->isGroupedHole());
 }
@@ -650,7 +674,7 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   cell->add(square(0, 0, 10).get());
-  cell->add(square(2, 2, 2).get());
+  cell->add(hole(square(2, 2, 2)).get());
   ASSERT_TRUE(cell->isGroupedHole());
   // Through a DGN drawing that shows fills, a cell with neither fill colour
   // nor linkage leaves its members to draw themselves.
@@ -861,6 +885,9 @@ TEST_F(DgCellHeader, AreaCellsTakeTheirFirstLeafsSymbologyAndOther3dCellsMarkThe
                                     : OdDgElementPtr(square(0, 0, 4).get());
     ASSERT_EQ(outer->setColorIndex(3), eOk);
     cell.add(outer.get());
+    OdDgElementPtr inner = c.threeD ? OdDgElementPtr(hole(OdDgEllipse3d::createObject()).get())
+                                    : OdDgElementPtr(hole(square(1, 1, 1)).get());
+    cell.add(inner.get());
     ASSERT_EQ(cell.isGroupedHole(), c.hole);
     OdGiDummySubEntityTraits traits;
     const OdUInt32 flags = cell.setAttributes(static_cast<OdGiSubEntityTraits*>(&traits));
@@ -883,7 +910,7 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
     OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
     cell->add(square(0, 0, 10).get());
     if (c.hole)
-      cell->add(square(4, 4, 2).get());
+      cell->add(hole(square(4, 4, 2)).get());
     OdDgGradientFill g;
     g.setAngle(0.0);
     g.setKeys({{0.0, 0x0000FF}, {1.0, 0xFF0000}});

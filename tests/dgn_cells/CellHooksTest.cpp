@@ -56,6 +56,12 @@ protected:
       s->addVertex(p);
     return s;
   }
+  // A member that is a hole of its grouped-hole cell (its own bit 15).
+  static OdSmartPtr<OdDgShape2d> hole(OdSmartPtr<OdDgShape2d> s)
+  {
+    s->setHoleFlag(true);
+    return s;
+  }
   static OdSmartPtr<OdDgLine2d> line(double x)
   {
     OdSmartPtr<OdDgLine2d> l = OdDgLine2d::createObject();
@@ -85,7 +91,7 @@ TEST_F(DgCellHooks, MembersOfAResidentGroupedHoleCellCarryItsReactorOnce)
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   ASSERT_TRUE(cell->getPropertyBit15());        // a new cell has the hole bit
   cell->add(square(0, 0, 10).get());
-  cell->add(square(2, 2, 2).get());
+  cell->add(hole(square(2, 2, 2)).get());
   ASSERT_TRUE(cell->isGroupedHole());
   const std::vector<OdDgElementId> kids = cell->childIds();
   ASSERT_EQ(kids.size(), 2u);
@@ -93,14 +99,17 @@ TEST_F(DgCellHooks, MembersOfAResidentGroupedHoleCellCarryItsReactorOnce)
     EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
 
   // Setting the bit again attaches nothing twice; clearing it ends the
-  // grouped hole and takes the reactors away; setting it brings them back.
+  // grouped hole but never takes a reactor away; setting it again adds
+  // none twice.
   ASSERT_EQ(cell->setPropertyBit15(true), eOk);
   for (const OdDgElementId& k : kids)
     EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
   ASSERT_EQ(cell->setPropertyBit15(false), eOk);
+  EXPECT_FALSE(cell->isGroupedHole());
   for (const OdDgElementId& k : kids)
-    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 0);
+    EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
   ASSERT_EQ(cell->setPropertyBit15(true), eOk);
+  EXPECT_TRUE(cell->isGroupedHole());
   for (const OdDgElementId& k : kids)
     EXPECT_EQ(holeReactorsOf(k, cell->elementId()), 1);
 
@@ -121,6 +130,8 @@ TEST_F(DgCellHooks, MembersOfAResidentGroupedHoleCellCarryItsReactorOnce)
   OdSmartPtr<OdDgCellHeader2d> loose = newCell<OdDgCellHeader2d>(false);
   OdSmartPtr<OdDgShape2d> s = square(0, 0, 1);
   loose->add(s.get());
+  loose->add(hole(square(0.25, 0.25, 0.5)).get());
+  EXPECT_TRUE(loose->isGroupedHole());
   EXPECT_EQ(loose->setPropertyBit15(true), eOk);
   EXPECT_TRUE(s->getReactors().empty());
   cell->setOpenMode(kDgForRead);
@@ -131,7 +142,7 @@ TEST_F(DgCellHooks, ReachedThroughTheGraphicElementTheHoleBitStillBooksReactors)
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   cell->add(square(0, 0, 10).get());
-  cell->add(square(1, 1, 1).get());
+  cell->add(hole(square(1, 1, 1)).get());
   for (const OdDgElementId& k : cell->childIds())
     ASSERT_EQ(holeReactorsOf(k, cell->elementId()), 1);
   // An open member: the cell is no grouped hole any more, and the bit set
@@ -306,7 +317,7 @@ TEST_F(DgCellHooks, LoadingAndANewModelGiveTheMembersOfAGroupedHoleTheirReactorB
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   cell->add(square(0, 0, 10).get());
-  cell->add(square(2, 2, 2).get());
+  cell->add(hole(square(2, 2, 2)).get());
   ASSERT_TRUE(cell->isGroupedHole());
   // As a loaded cell's members stand: without reactors.
   auto strip = [&] {

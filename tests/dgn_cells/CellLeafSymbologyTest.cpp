@@ -23,6 +23,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "../dgn_testkit/DgRecordingDraw.h"
 
 namespace
 {
@@ -253,5 +254,116 @@ TEST_F(DgCellLeafSymbology, APrintStyleColourReplacesTheLeafsColourAndItsMateria
     }
     if (c.entry)
       cell->popSymbologyCache();
+  }
+}
+
+// A cell drawn as one area with holes takes its outer member's symbology,
+// but a material of the header's own stays; only the white material, which
+// stands for none, gives way to the member's.
+TEST_F(DgCellLeafSymbology, AGroupedHoleKeepsTheHeadersMaterialUnlessItIsTheWhiteOne)
+{
+  const OdDgElementId brick = addMaterial("Brick");
+  const OdDgElementId tile = addMaterial("Tile");
+  const OdDgElementId white = db->getDefaultWhiteMaterialId();
+  ASSERT_FALSE(white.isNull());
+
+  auto square = [](double x0, double size) {
+    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(x0, x0, 0), OdGePoint3d(x0 + size, x0, 0),
+                                 OdGePoint3d(x0 + size, x0 + size, 0), OdGePoint3d(x0, x0 + size, 0),
+                                 OdGePoint3d(x0, x0, 0)})
+      s->addVertex(p);
+    return s;
+  };
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgShape3d> outer = square(0, 10);
+  ASSERT_TRUE(outer->setMaterial(tile));
+  cell->add(outer.get());
+  OdSmartPtr<OdDgShape3d> inner = square(2, 2);
+  inner->setHoleFlag(true);
+  cell->add(inner.get());
+  ASSERT_EQ(cell->setPropertyBit15(true), eOk);
+  ASSERT_TRUE(cell->isGroupedHole());
+
+  struct Case
+  {
+    const char* what;
+    OdDgElementId header;
+    OdDgElementId expected;
+  };
+  const Case cases[] = {
+      {"the header's own material", brick, brick},
+      {"the white material yields to the member's", white, tile},
+      {"no material of the header's", OdDgElementId(), tile},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    // The white material is no material table record: the header names
+    // it by handle.
+    if (c.header == white)
+      ASSERT_EQ(cell->setInternalMaterial(2, white.getHandle()), eOk);
+    else
+      ASSERT_TRUE(cell->setMaterial(c.header));
+    OdGiDummySubEntityTraits traits;
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.material(), stubOf(c.expected));
+  }
+}
+
+namespace
+{
+// A drawing through a context whose traits name a print style; each member
+// handed to the geometry notes whether a print style is in force then.
+class PrintingDraw : public OdGiWorldDraw
+{
+public:
+  class Geometry : public dgntest::RecordingGeometry
+  {
+  public:
+    void draw(const OdGiDrawable*) override { inForce.push_back(ctx->activePlotStyleData() != nullptr); }
+    OdGiContextForDgDatabaseToPlotStyleSupport* ctx = nullptr;
+    std::vector<bool> inForce;
+  };
+  OdGiWorldGeometry& geometry() const override { return m_geometry; }
+  OdGiGeometry& rawGeometry() const override { return m_geometry; }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return m_traits; }
+  OdGiContext* context() const override { return m_geometry.ctx; }
+  mutable Geometry m_geometry;
+  mutable OdGiDummySubEntityTraits m_traits;
+};
+} // namespace
+
+TEST_F(DgCellLeafSymbology, APrintStyleOfTheHeaderPrintsItsMembers)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  for (double x : {1.0, 2.0})
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(x, 0, 0));
+    cell->add(line.get());
+  }
+
+  for (bool plotting : {true, false})
+  {
+    SCOPED_TRACE(plotting ? "plotting" : "on screen");
+    print->setPlotGeneration(plotting);
+    PrintingDraw draw;
+    draw.m_geometry.ctx = print.get();
+    draw.m_traits.setPlotStyleName(stubOf(styleId));
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    EXPECT_EQ(draw.m_geometry.inForce, std::vector<bool>(2, plotting));
+    // The context is as it was once the cell is drawn.
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
   }
 }

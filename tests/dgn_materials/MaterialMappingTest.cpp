@@ -213,6 +213,8 @@ TEST_F(MaterialMapping, AGroupedHoleCellWithAMappedMaterialDropsItsFillColour)
     const double xs[5] = {0, 1, 1, 0, 0}, ys[5] = {0, 0, 1, 1, 0};
     for (int i = 0; i < 5; ++i)
       s->addVertex(OdGePoint3d(sq[0] + xs[i] * sq[2], sq[1] + ys[i] * sq[2], 0));
+    // The second square is the hole.
+    s->setHoleFlag(&sq != &sizes[0]);
     cell->add(s.get());
   }
   cell->setPropertyBit15(true);

@@ -84,8 +84,12 @@ protected:
   {
     OdSmartPtr<OdDgCellHeader3d> cell = add(make<OdDgCellHeader3d>());
     cell->add(square(0, 0, 10).get());
-    cell->add(square(1, 1, 2).get());
-    cell->add(square(5, 5, 2, tilt).get());
+    // The holes carry their own hole bit.
+    for (OdSmartPtr<OdDgShape3d> h : {square(1, 1, 2), square(5, 5, 2, tilt)})
+    {
+      h->setHoleFlag(true);
+      cell->add(h.get());
+    }
     cell->setPropertyBit15(true);
     return cell;
   }
@@ -281,8 +285,11 @@ TEST_F(DgGroupedHoleDraw, EveryMemberOfAGroupedHoleCellGetsOneReactorForIt)
 
   // Without the hole bit, or outside a database, nothing is attached.
   OdSmartPtr<OdDgCellHeader3d> plain = add(make<OdDgCellHeader3d>());
-  plain->add(square(0, 0, 10).get());
   ASSERT_EQ(plain->setPropertyBit15(false), eOk);
+  plain->add(square(0, 0, 10).get());
+  OdSmartPtr<OdDgShape3d> gap = square(1, 1, 2);
+  gap->setHoleFlag(true);
+  plain->add(gap.get());
   ASSERT_FALSE(plain->isGroupedHole());
   odDgAttachGroupedHoleReactors(*plain);
   EXPECT_EQ(reactorsFor(plain->childIds()[0], plain->elementId()), 0u);

@@ -167,11 +167,15 @@ TEST_F(PolygonLoops, ACellKeepsOneAnswerPerOptionSetUntilAMemberIsAdded)
   ASSERT_TRUE(c->closedAreaAnswer(0, answer));
   EXPECT_TRUE(answer);
   EXPECT_FALSE(c->closedAreaAnswer(4, answer));
-  // A hole makes it a group; the kept answers go with the new member.
+  // A hole makes it a group; the kept answers go with the new member (the
+  // strict one is asked again at once: the cell decides whether it is now
+  // a grouped hole).
   OdSmartPtr<OdDgShape2d> h = square(2, 4, 4, true);
   c->add(h.get());
-  EXPECT_FALSE(c->closedAreaAnswer(1, answer));
+  EXPECT_FALSE(c->closedAreaAnswer(0, answer));
   EXPECT_TRUE(closed(c, true, false, false));
+  ASSERT_TRUE(c->closedAreaAnswer(1, answer));
+  EXPECT_TRUE(answer);
 }
 
 TEST_F(PolygonLoops, AddElementCollectsCellMembersAndDropsWhatBoundsNothing)

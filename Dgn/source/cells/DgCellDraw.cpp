@@ -11,6 +11,8 @@
 #include "OdGiGeometry.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "levels/DgElementDrawSymbology.h"
 
 // DgCellDrawGradient.cpp
 bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
@@ -47,6 +49,14 @@ private:
   OdGiWorldDraw* m_wd;
   bool m_pushed = false;
 };
+bool isWhiteMaterial(OdDbStub* material)
+{
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(material));
+  if (id.isNull() || id.isErased())
+    return false;
+  OdDgElementPtr e = id.openObject();
+  return !e.isNull() && e->isKindOf(OdDgWhiteMaterial::desc());
+}
 } // namespace
 
 OdDgGroupedHoleCellDrawFn odDgSetGroupedHoleCellDrawer(OdDgGroupedHoleCellDrawFn drawer)
@@ -68,6 +78,9 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
   if (!nesting.ok())
     return true;
   const bool threeD = isKindOf(OdDgCellHeader3d::desc());
+  // A print style the header's traits name prints the whole cell, its
+  // members included.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
   ClipScope clip(*this, wd);
   // Drawn for extents, a cell measures its members as they are.
   if (wd->regenType() != kOdGiForExtents)
@@ -163,7 +176,10 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   OdUInt32 result = leaf->setAttributes(traits);
   if (traits)
   {
-    if (savedMaterial && !traits->material())
+    // The header's material wins over the leaf's; only the database's
+    // white material, a stand-in for no material of its own, yields to one
+    // the leaf set.
+    if (savedMaterial && !(traits->material() && isWhiteMaterial(savedMaterial)))
       traits->setMaterial(savedMaterial);
     if (savedFlags & 0x8000)
     {

@@ -21,6 +21,7 @@
 #include "lights/DgLightElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgCellKinds.h"
+#include "cells/DgPolygonLoops.h"
 #include "storage/DgIdMapping.h"
 
 using odDgOwnFields::changeFields;
@@ -504,9 +505,11 @@ void OdDgCellHeaderElement::add(OdDgElement* element)
   m_closedAreaKnown = 0;
   setModified(true);
   // A member of a grouped-hole cell tells the cell when it changes, so
-  // that the cell's cached area goes.
+  // that the cell's cached area goes. The member that makes the cell a
+  // grouped hole (its first hole) also makes the members before it count:
+  // every member gets the reactor it lacks, the solid one included.
   if (db && !elementId().isNull() && isGroupedHole())
-    odDgAttachGroupedHoleItemReactor(element->elementId(), elementId());
+    bookGroupedHoleReactors(true);
 }
 
 void OdDgCellHeaderElement::setGraphicsChangedFlag(bool changed)
@@ -532,7 +535,8 @@ OdResult OdDgCellHeaderElement::setPropertyBit15(bool on)
   // cell that is no longer a grouped hole drawing as one.
   if (was != on)
     m_groupedHoleKnown = false;
-  if (elementId().isNull() || !elementId().database())
+  // Clearing the bit leaves the members' reactors as they are.
+  if (!on || elementId().isNull() || !elementId().database())
     return r;
   bookGroupedHoleReactors(isGroupedHole());
   return r;
@@ -886,7 +890,9 @@ bool OdDgCellHeaderElement::isGroupedHole() const
     return false;
   if (m_groupedHoleKnown)
     return m_groupedHole;
-  m_groupedHole = getPropertyBit15() && boundsArea();
+  // A solid member followed by at least one hole member, as the strict
+  // closed-area test sees it: closed members alone make no grouped hole.
+  m_groupedHole = getPropertyBit15() && OdDgElementHelpers::isClosedAreaElement(*this, true, false, false);
   m_groupedHoleKnown = true;
   return m_groupedHole;
 }

@@ -117,9 +117,12 @@ public:
   // the live members.
   OdDgElementPtr clone() const;
 
-  // A cell whose hole bit (bit 15 of the properties) is set and all of
-  // whose members bound areas: the first member is the outer boundary,
-  // the others holes. The answer is kept until a member is added.
+  // A cell whose hole bit (bit 15 of the properties) is set and whose
+  // members are a solid area followed by at least one hole (the strict
+  // closed-area test, OdDgElementHelpers): the first member is the outer
+  // boundary, the others carry their own hole bit (unless the cell's
+  // pattern makes any area a hole). The answer is kept until a member is
+  // added.
   bool isGroupedHole() const;
   // Forgets the grouped-hole answer (and the closed-area answers that go
   // with it): the next request decides again, as after a member is added.

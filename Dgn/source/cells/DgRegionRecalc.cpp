@@ -111,7 +111,7 @@ OdDgElementPtr copyOf(const OdDgElement& e)
 
 bool fullSweep(double s) { return std::fabs(s - kTwoPi) <= kSweepTol; }
 
-void reverse(OdDgElement* e)
+void odDgReverseBoundaryCurve(OdDgElement* e)
 {
   if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(e))
     c3->reverseCurve();
@@ -119,7 +119,7 @@ void reverse(OdDgElement* e)
     c2->reverseCurve();
 }
 
-bool buildLoops(std::vector<OdDgElementPtr>& elements, std::vector<std::vector<OdDgElementPtr>>& loops,
+bool odDgBuildBoundaryLoops(std::vector<OdDgElementPtr>& elements, std::vector<std::vector<OdDgElementPtr>>& loops,
                 const std::vector<OdGePoint3d>& starts, const std::vector<OdGePoint3d>& ends)
 {
   const std::size_t n = elements.size();
@@ -151,7 +151,7 @@ bool buildLoops(std::vector<OdDgElementPtr>& elements, std::vector<std::vector<O
           }
           else if (same(ends[j], chainEnd))
           {
-            reverse(elements[j].get());
+            odDgReverseBoundaryCurve(elements[j].get());
             chain.push_back(elements[j]);
             chainEnd = starts[j];
           }
@@ -186,7 +186,7 @@ bool isLinear(const OdDgElement& e)
          e.isKindOf(OdDgLineString3d::desc());
 }
 
-bool isLinearLoop(const std::vector<OdDgElementPtr>& loop)
+bool odDgIsLinearLoop(const std::vector<OdDgElementPtr>& loop)
 {
   for (const OdDgElementPtr& e : loop)
     if (!isLinear(*e))
@@ -194,7 +194,7 @@ bool isLinearLoop(const std::vector<OdDgElementPtr>& loop)
   return true;
 }
 
-std::vector<OdGePoint3d> linearLoopPoints(const std::vector<OdDgElementPtr>& loop)
+std::vector<OdGePoint3d> odDgLinearLoopToPoints(const std::vector<OdDgElementPtr>& loop)
 {
   std::vector<OdGePoint3d> out;
   bool first = true;
@@ -394,7 +394,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
     converted.push_back(odDgMakeClosedBoundaryElement(b.get()));
 
   std::vector<std::vector<OdDgElementPtr>> loops;
-  if (!buildLoops(converted, loops, elementStarts, elementEnds))
+  if (!odDgBuildBoundaryLoops(converted, loops, elementStarts, elementEnds))
     return false;
 
   std::vector<OdSmartPtr<OdDgGraphicsElement>> results;
@@ -405,9 +405,9 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       results.push_back(OdSmartPtr<OdDgGraphicsElement>(dynamic_cast<OdDgGraphicsElement*>(loop.front().get())));
       continue;
     }
-    if (isLinearLoop(loop))
+    if (odDgIsLinearLoop(loop))
     {
-      const std::vector<OdGePoint3d> points = linearLoopPoints(loop);
+      const std::vector<OdGePoint3d> points = odDgLinearLoopToPoints(loop);
       if (threeD)
       {
         OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
