@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
@@ -796,4 +797,45 @@ TEST_F(Chain, FilledClosedChainsDrawTheAreaTheirOutlineCoversEvenOdd)
   open.setDeviation(0.01);
   s->worldDraw(&open);
   EXPECT_EQ(open.count("shell"), 0u);
+}
+
+TEST_F(Chain, AMemberChangeTellsTheCellHoldingTheChain)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgComplexString> c = string3();
+  cell->add(c.get());
+  ASSERT_EQ(c->ownerId(), cell->elementId());
+  addTwoLines(c);
+  ASSERT_EQ(c->getMembers().size(), 2u);
+  OdDgElementPtr m = c->childIds()[0].openObject();
+  ASSERT_FALSE(m.isNull());
+  const auto tell = [&] {
+    for (const OdDgElementReactorPtr& r : m->getReactors())
+      r->modified(m.get());
+  };
+  const auto cellMarked = [&] { return (cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0; };
+  // A change that left the member's graphics as they were says nothing to
+  // the cell.
+  cell->setGraphicsChangedFlag(false);
+  m->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  tell();
+  EXPECT_FALSE(cellMarked());
+  m->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  const OdDgOpenMode mode = cell->openMode();
+  tell();
+  EXPECT_TRUE(cellMarked());
+  // The cell is opened for the mark and left in its mode.
+  EXPECT_EQ(cell->openMode(), mode);
+
+  // A chain straight in the model has nothing above it to tell.
+  OdSmartPtr<OdDgComplexString> loose = string3();
+  db->addElement(loose.get(), 0);
+  addTwoLines(loose);
+  OdDgElementPtr lm = loose->childIds()[0].openObject();
+  lm->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  for (const OdDgElementReactorPtr& r : lm->getReactors())
+    EXPECT_NO_THROW(r->modified(lm.get()));
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
@@ -212,6 +214,19 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
     return;
   OpenForWrite open(c);
   c->invalidateCaches();
+  // A cell holding the chain hears only of changes to the chain itself, not
+  // to its members: it is told that its graphics changed, and the shell a
+  // grouped-hole cell keeps of its members is dropped.
+  const OdDgElementId cellId = c->ownerId();
+  if (cellId.isNull() || !member->isGraphicsChanged())
+    return;
+  OdDgElementPtr above = cellId.openObject();
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(above.get());
+  if (!cell)
+    return;
+  OpenForWrite openCell(cell);
+  cell->setGraphicsChangedFlag(true);
+  odDgDropGroupedHoleShell(*cell);
 }
 
 OdDgElementReactorPtr OdDgComplexCurveItemReactor::getOrAttach(OdDgElement* member)
