@@ -182,6 +182,9 @@ public:
   // Trim inside: the boundaries bound what remains (else they cut holes).
   bool getTrimInsideFlag() const { return getPropertyBit15(); }
   void setTrimInsideFlag(bool on);
+  // The same bit reached by the record's own name for it.
+  bool getTrimInsideBit() const { return getTrimInsideFlag(); }
+  void setTrimInsideBit(bool on) { setTrimInsideFlag(on); }
   // The nine words as stored: U word, U poles, U knots, U rule lines, V word,
   // V poles, V knots, V rule lines, boundary count.
   void getHeaderWords(OdUInt32 words[9]) const;
