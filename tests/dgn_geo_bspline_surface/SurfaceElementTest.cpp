@@ -1118,3 +1118,26 @@ TEST_F(Surface, TheHostChoosesWireframeInStandardDisplayAndTheGridDensity)
   EXPECT_EQ(shellVertices(*s), ten);
   EXPECT_EQ(recordOf(*s), before);
 }
+
+TEST_F(Surface, TrimInsideIsBit15OfThePropertiesWordByEitherName)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+  s->setOpenMode(kDgForWrite);
+  const auto stored = [&] {
+    const std::vector<OdUInt8> r = recordOf(*s);
+    return (r[45] & 0x80u) != 0;  // high byte of the properties word at 44
+  };
+  EXPECT_FALSE(s->getTrimInsideBit());
+  s->setTrimInsideBit(true);
+  EXPECT_TRUE(s->getTrimInsideFlag());
+  EXPECT_TRUE(s->getPropertyBit15());
+  EXPECT_TRUE(stored());
+  s->setTrimInsideFlag(false);
+  EXPECT_FALSE(s->getTrimInsideBit());
+  EXPECT_FALSE(stored());
+  // The 3D bit beside it stays.
+  EXPECT_TRUE(s->is3d());
+  s->setOpenMode(kDgForRead);
+  EXPECT_THROW(s->setTrimInsideBit(true), OdError);
+  EXPECT_FALSE(s->getTrimInsideBit());
+}

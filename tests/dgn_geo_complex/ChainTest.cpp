@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
@@ -12,6 +13,7 @@
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
+#include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "TestCurves.h"
 #include "geometry/DgComplexElements.h"
@@ -796,4 +798,103 @@ TEST_F(Chain, FilledClosedChainsDrawTheAreaTheirOutlineCoversEvenOdd)
   open.setDeviation(0.01);
   s->worldDraw(&open);
   EXPECT_EQ(open.count("shell"), 0u);
+}
+
+namespace
+{
+class NoteModel : public OdGsModel
+{
+public:
+  std::vector<std::pair<const OdGiDrawable*, const OdGiDrawable*>> modified;
+  void onModified(OdGiDrawable* d, OdGiDrawable* p) override { modified.emplace_back(d, p); }
+};
+class ModelNode : public OdGsCache
+{
+public:
+  OdGsModel* gsModel = nullptr;
+  OdGsModel* model() const override { return gsModel; }
+};
+} // namespace
+
+TEST_F(Chain, AMemberChangeMakesTheChainsGraphicsModelDrawItAgain)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgComplexString> c = string3();
+  cell->add(c.get());
+  addTwoLines(c);
+  OdDgElementPtr m = c->childIds()[1].openObject();
+  ASSERT_FALSE(m.isNull());
+  const auto tell = [&] {
+    for (const OdDgElementReactorPtr& r : m->getReactors())
+      r->modified(m.get());
+  };
+  OdSmartPtr<NoteModel> gsModel(new OdRxObjectImpl<NoteModel>(), kOdRxAttach);
+  OdSmartPtr<ModelNode> cache(new OdRxObjectImpl<ModelNode>(), kOdRxAttach);
+  // No cached graphics of the chain, or a node without a model: nobody to
+  // tell.
+  tell();
+  c->setGsNode(cache.get());
+  tell();
+  EXPECT_TRUE(gsModel->modified.empty());
+  // With a model the chain is drawn again; the node stays. Its parent is
+  // the nearest owner with graphics of its own: none while the cell has
+  // none, then the cell.
+  cache->gsModel = gsModel.get();
+  tell();
+  ASSERT_EQ(gsModel->modified.size(), 1u);
+  EXPECT_EQ(gsModel->modified[0].first, c.get());
+  EXPECT_EQ(gsModel->modified[0].second, nullptr);
+  EXPECT_EQ(c->gsNode(), cache.get());
+  OdSmartPtr<ModelNode> cellCache(new OdRxObjectImpl<ModelNode>(), kOdRxAttach);
+  cell->setGsNode(cellCache.get());
+  tell();
+  ASSERT_EQ(gsModel->modified.size(), 2u);
+  EXPECT_EQ(gsModel->modified[1].first, c.get());
+  EXPECT_EQ(gsModel->modified[1].second, cell.get());
+  cell->setGsNode(nullptr);
+  c->setGsNode(nullptr);
+}
+
+TEST_F(Chain, AMemberChangeTellsTheCellHoldingTheChain)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgComplexString> c = string3();
+  cell->add(c.get());
+  ASSERT_EQ(c->ownerId(), cell->elementId());
+  addTwoLines(c);
+  ASSERT_EQ(c->getMembers().size(), 2u);
+  OdDgElementPtr m = c->childIds()[0].openObject();
+  ASSERT_FALSE(m.isNull());
+  const auto tell = [&] {
+    for (const OdDgElementReactorPtr& r : m->getReactors())
+      r->modified(m.get());
+  };
+  const auto cellMarked = [&] { return (cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0; };
+  // A change that left the member's graphics as they were says nothing to
+  // the cell.
+  cell->setGraphicsChangedFlag(false);
+  m->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  tell();
+  EXPECT_FALSE(cellMarked());
+  m->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  const OdDgOpenMode mode = cell->openMode();
+  tell();
+  EXPECT_TRUE(cellMarked());
+  // The cell is opened for the mark and left in its mode.
+  EXPECT_EQ(cell->openMode(), mode);
+
+  // A chain straight in the model has nothing above it to tell.
+  OdSmartPtr<OdDgComplexString> loose = string3();
+  db->addElement(loose.get(), 0);
+  addTwoLines(loose);
+  OdDgElementPtr lm = loose->childIds()[0].openObject();
+  lm->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  for (const OdDgElementReactorPtr& r : lm->getReactors())
+    EXPECT_NO_THROW(r->modified(lm.get()));
 }

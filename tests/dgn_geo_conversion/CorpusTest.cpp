@@ -32,8 +32,8 @@ int rawType(const OdDgByteArray& r) { return r.size() >= 6 ? (r[4] | (r[5] << 8)
 bool raw3d(const OdDgByteArray& r) { return r.size() >= 46 && ((r[44] | (r[45] << 8)) & 0x0800); }
 
 // Lines, line strings, shapes, curves, complex strings, conics, complex
-// shapes, ellipses, arcs, point strings, B-spline curves.
-const std::set<int> kConvertibleTypes{3, 4, 6, 11, 12, 13, 14, 15, 16, 22, 27};
+// shapes, ellipses, arcs, point strings, B-spline curves, multilines.
+const std::set<int> kConvertibleTypes{3, 4, 6, 11, 12, 13, 14, 15, 16, 22, 27, 36};
 
 using convtest::Geometry;
 using convtest::geometryOf;

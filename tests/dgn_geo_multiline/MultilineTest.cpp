@@ -13,6 +13,7 @@
 #include "record/DgElementRecord.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgAttributeLinkage.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "linkages/DgLineStyleModLinkage.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
@@ -937,6 +938,29 @@ TEST_F(DgMultiline, ValueTypesAnswerWhatTheirSettersStored)
   EXPECT_THROW(p.getBreak(1, out), OdError);
   EXPECT_EQ(out.getLength(), 9.0);
   EXPECT_TRUE(p.getAssociation().isNull());
+
+  // Line n is bit n of the mask; lines past 31 change nothing.
+  OdDgMultilineBreak lines;
+  lines.setLineBroken(5, true);
+  EXPECT_TRUE(lines.isLineBroken(5));
+  EXPECT_EQ(lines.getLinesMask(), 32u);
+  lines.setLineBroken(32, true);
+  lines.setLineBroken(40, true);
+  EXPECT_EQ(lines.getLinesMask(), 32u);
+  EXPECT_FALSE(lines.isLineBroken(40));
+  lines.setLineBroken(0, true);
+  lines.setLineBroken(5, false);
+  EXPECT_EQ(lines.getLinesMask(), 1u);
+  // The third value travels through the record unread.
+  lines.setThirdValue(0.75);
+  OdDgMultilineData d = straight(4);
+  d.points[0].breaks = {lines};
+  const std::vector<OdUInt8> bytes = d.toBytes();
+  OdDgMultilineData back;
+  ASSERT_TRUE(back.read(bytes.data(), bytes.size(), true));
+  ASSERT_EQ(back.points[0].breaks.size(), 1u);
+  EXPECT_EQ(back.points[0].breaks[0].getThirdValue(), 0.75);
+  EXPECT_EQ(back.points[0].breaks[0].getLinesMask(), 1u);
 }
 
 TEST_F(DgMultiline, LinkagesAreReachedByTheirPlaceInTheStore)
@@ -985,4 +1009,74 @@ TEST_F(DgMultiline, LinkagesAreReachedByTheirPlaceInTheStore)
   back->readRecord(key, written.data(), static_cast<OdUInt32>(written.size()));
   EXPECT_EQ(OdDgMultiline::cast(back.get())->getLinkagesCount(), 1u);
   EXPECT_TRUE(back->hasLinkage(0x5000));
+}
+
+TEST_F(DgMultiline, ConversionBetweenDimensionsCopiesTheFieldsAndFlattensOnlyTowards2d)
+{
+  OdDgMultilineData d = straight(10);
+  d.points[0].point.z = 4.0;
+  d.points[1].point.z = -2.0;
+  OdDgMultilineBreak br;
+  br.setLinesMask(2);
+  br.setOffset(1.0);
+  br.setLength(3.0);
+  d.points[0].breaks = {br};
+  d.profiles[1].symbology.setColorIndex(5);
+  OdDgElementPtr source = element(d);
+  OdDgByteArray tag(3);
+  tag[0] = 1, tag[1] = 2, tag[2] = 3;
+  source->addXAttribute(0x12340000, 7, tag);
+  const std::vector<OdUInt8> sourceBytes = source->recordBytes();
+  const OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(source.get());
+  ASSERT_FALSE(pe.isNull());
+
+  OdDgElementPtr flat = pe->convertTo2d(source.get());
+  ASSERT_TRUE(flat.get());
+  ASSERT_NE(flat.get(), source.get());
+  const OdDgMultiline* two = OdDgMultiline::cast(flat.get()).get();
+  ASSERT_TRUE(two);
+  EXPECT_FALSE(two->is3d());
+  EXPECT_FALSE(two->getPropertyBit11());
+  EXPECT_FALSE(pe->is3d(two));
+  EXPECT_TRUE(two->elementId().isNull());
+  const OdDgMultilineData d2 = two->data();
+  ASSERT_EQ(d2.points.size(), 2u);
+  EXPECT_EQ(d2.points[0].point, OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(d2.points[1].point, OdGePoint3d(10, 0, 0));
+  ASSERT_EQ(d2.points[0].breaks.size(), 1u);
+  EXPECT_EQ(d2.points[0].breaks[0].getLinesMask(), 2u);
+  EXPECT_EQ(d2.points[0].breaks[0].getLength(), 3.0);
+  ASSERT_EQ(d2.profiles.size(), 2u);
+  EXPECT_EQ(d2.profiles[1].distance, 1.0);
+  EXPECT_EQ(d2.profiles[1].symbology.getColorIndex(), 5u);
+  EXPECT_EQ(d2.originCapAngle, d.originCapAngle);
+  // The record itself holds z = 0, not only its reading.
+  OdDgMultilineData stored;
+  const std::size_t at = two->displayHeader().size();
+  ASSERT_TRUE(stored.read(two->recordBytes().data() + at, two->recordBytes().size() - at, true));
+  EXPECT_EQ(stored.points[0].point.z, 0.0);
+  EXPECT_EQ(stored.points[1].point.z, 0.0);
+  const std::vector<OdDgXAttributeEntry> tags = two->getXAttributes(0x12340000);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0].data, tag);
+  // The source is left as it was.
+  EXPECT_EQ(source->recordBytes(), sourceBytes);
+  EXPECT_TRUE(source->is3d());
+
+  OdDgElementPtr back = pe->convertTo3d(flat.get());
+  ASSERT_TRUE(back.get());
+  ASSERT_NE(back.get(), flat.get());
+  const OdDgMultiline* three = OdDgMultiline::cast(back.get()).get();
+  ASSERT_TRUE(three);
+  EXPECT_TRUE(three->is3d());
+  EXPECT_TRUE(three->getPropertyBit11());
+  const OdDgMultilineData d3 = three->data();
+  EXPECT_EQ(d3.points[0].point, OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(d3.points[0].breaks.size(), 1u);
+  EXPECT_EQ(d3.profiles[1].symbology.getColorIndex(), 5u);
+  EXPECT_EQ(three->getXAttributes(0x12340000).size(), 1u);
+  // Already in the asked dimension: the kind gives itself back.
+  const OdDgMultiline* src = OdDgMultiline::cast(source.get()).get();
+  EXPECT_EQ(src->convertTo3d().get(), source.get());
+  EXPECT_EQ(two->convertTo2d().get(), flat.get());
 }

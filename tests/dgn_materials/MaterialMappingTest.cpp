@@ -16,6 +16,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "module/DgModule.h"
@@ -407,5 +408,89 @@ TEST_F(MaterialMapping, AShapesFillCarriesTheTextureOfAMappedMaterial)
     EXPECT_EQ(draw.traits.lent, c.textured ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
     EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !c.textured);
+  }
+}
+
+TEST_F(MaterialMapping, ASurfaceTexturesItsShellByItsParameters)
+{
+  // A flat 4 x 4 square whose parameters run from 0 to 1 along x and y:
+  // the isoline v = 0 is 4 long, so a vertex at (x, y) has the parameters
+  // (x / 4, y / 4) and, scaled by that length, the texture coordinate
+  // (x, -y).
+  OdDgModelPtr model = OdDgModel::createObject();
+  db->addElement(model.get(), 0);
+  OdGePoint3dArray poles;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(0, 4, 0), OdGePoint3d(4, 4, 0)})
+    poles.append(p);
+  const auto square = [&](const OdDgElementId& owner) {
+    OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::createObject();
+    db->addElement(s.get(), 0, owner);
+    EXPECT_EQ(s->setBSplineSurfaceData(2, 2, false, false, false, 2, 2, poles, OdGeDoubleArray(), OdGeKnotVector(),
+                                       OdGeKnotVector()),
+              eOk);
+    return s;
+  };
+  OdSmartPtr<OdDgBSplineSurface> surface = square(model->elementId());
+  ASSERT_EQ(surface->getRootModelId(), model->elementId());
+  // Without a model to lay it in (none active either) a surface takes no
+  // texture.
+  OdSmartPtr<OdDgBSplineSurface> loose = square(OdDgElementId());
+  ASSERT_TRUE(loose->getRootModelId().isNull());
+  ASSERT_TRUE(db->getActiveModelId().isNull());
+  OdSmartPtr<OdDgMaterialTableRecord> parametric =
+      OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
+  const OdDgElementId parametricId = db->addElement(parametric.get(), 0);
+  OdDgMaterialMap map = planarMap(0.25);
+  map.mode = OdDgMaterialMap::kParametric;
+  parametric->setPatternMap(map);
+  struct Case
+  {
+    const char* what;
+    OdDgElementId material;
+    OdGiRegenType regen;
+    // Texture coordinate per unit of world x and -y; 0: none given.
+    double perUnit;
+    OdInt32 projection;
+    OdDgBSplineSurface* drawn;
+  };
+  // A parametric mapper's coordinates are over the scale of its transform
+  // (a map of size 0.25 makes its largest axis 4 long), a planar one's are
+  // not.
+  const Case cases[] = {
+      {"planar map, rendered", materialId, kOdGiRenderCommand, 1.0, 53, surface.get()},
+      {"planar map, shaded", materialId, kOdGiHideOrShadeCommand, 1.0, 53, surface.get()},
+      {"parametric map, rendered", parametricId, kOdGiRenderCommand, 0.25, 50, surface.get()},
+      {"wireframe display", materialId, kOdGiStandardDisplay, 0.0, 0, surface.get()},
+      {"material without a map", plainId, kOdGiRenderCommand, 0.0, 0, surface.get()},
+      {"no material", OdDgElementId(), kOdGiRenderCommand, 0.0, 0, surface.get()},
+      {"outside any model", materialId, kOdGiRenderCommand, 0.0, 0, loose.get()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Draw draw(c.regen);
+    draw.traits.setMaterial(stubOf(c.material));
+    ASSERT_TRUE(c.drawn->worldDraw(&draw));
+    ASSERT_EQ(draw.count("shell"), 1u);
+    const dgntest::DrawnPrimitive* shell = nullptr;
+    for (const dgntest::DrawnPrimitive& d : draw.drawn())
+      if (d.kind == "shell")
+        shell = &d;
+    ASSERT_TRUE(shell);
+    ASSERT_GE(shell->points.size(), 4u);
+    if (c.perUnit == 0.0)
+    {
+      EXPECT_TRUE(shell->mapping.empty());
+      EXPECT_TRUE(draw.traits.lent.empty());
+      continue;
+    }
+    ASSERT_EQ(shell->mapping.size(), shell->points.size());
+    for (std::size_t i = 0; i < shell->points.size(); ++i)
+    {
+      EXPECT_NEAR(shell->mapping[i].x, c.perUnit * shell->points[i].x, 1e-9) << i;
+      EXPECT_NEAR(shell->mapping[i].y, -c.perUnit * shell->points[i].y, 1e-9) << i;
+    }
+    EXPECT_EQ(draw.traits.lent, std::vector<OdInt32>{c.projection});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }

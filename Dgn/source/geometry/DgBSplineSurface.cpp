@@ -10,6 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgFlatCell.h"
 #include "geometry/DgMultiVertexRecord.h"
+#include "elements/DgMaterialLookup.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
 #include "geometry/DgSurfaceTess.h"
@@ -1446,6 +1447,67 @@ OdUInt32 OdDgBSplineSurface::subSetAttributes(OdGiSubEntityTraits* traits) const
   return OdDgGraphicsElement::subSetAttributes(traits) | 0x40;
 }
 
+void OdDgBSplineSurface::surfaceTextureCoordinates(const OdGeNurbSurface& surface, OdGiWorldDraw* wd,
+                                                   const std::vector<OdGePoint3d>& params,
+                                                   OdDgMapperScope& mapperScope,
+                                                   std::vector<OdGePoint3d>& coords) const
+{
+  coords.clear();
+  OdDgElementPtr materialHeld;
+  const OdDgMaterialTableRecord* material =
+      odDgMappedMaterial(wd->subEntityTraits(), wd->regenType(), materialHeld);
+  if (!material)
+    return;
+  OdDgElementId modelId = getRootModelId();
+  if (modelId.isNull() && database())
+    modelId = database()->getActiveModelId();
+  if (modelId.isNull())
+    return;
+  OdDgElementPtr model = modelId.openObject();
+  if (model.isNull())
+    return;
+  OdGeExtents3d box;
+  OdGePoint3d centre;
+  if (getGeomExtents(box) == eOk && box.isValidExtents())
+    centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+  // The axis along U at the surface's start: from the first control point
+  // of row 0 to the first one of that row that lies apart from it.
+  OdGeVector3d x = OdGeVector3d::kXAxis;
+  OdInt32 numU = 0, numV = 0;
+  OdGePoint3dArray poles;
+  if (getControlPoints(numU, numV, poles) == eOk && numU > 0 && poles.size() >= static_cast<unsigned>(numU))
+    for (OdInt32 i = 1; i < numU; ++i)
+      if (!poles[i].isEqualTo(poles[0]))
+      {
+        x = (poles[i] - poles[0]).normal();
+        break;
+      }
+  const OdGeVector3d y = x.perpVector().normal();
+  const OdGeVector3d z = x.crossProduct(y).normal();
+  OdGiMapper mapper;
+  if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, z))
+    return;
+  mapperScope.set(mapper);
+  double lengthU = 0.0;
+  try
+  {
+    OdGeNurbCurve3d iso;
+    surface.computeVIsoLine(0.0, iso);
+    lengthU = iso.length();
+  }
+  catch (const OdError&)
+  {
+    lengthU = 0.0;
+  }
+  const bool parametric = mapper.projection() == 50 || mapper.projection() == 51;
+  const bool asParameters = parametric && mapper.autoTransform() == 2;
+  const double matrixScale = parametric ? mapper.transform().scale() : 1.0;
+  const double f = std::fabs(matrixScale) > 1e-300 && std::isfinite(lengthU) ? lengthU / matrixScale : 0.0;
+  coords.reserve(params.size());
+  for (const OdGePoint3d& p : params)
+    coords.push_back(asParameters ? OdGePoint3d(p.x, -p.y, 0.0) : OdGePoint3d(p.x * f, -p.y * f, 0.0));
+}
+
 bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
 {
   const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
@@ -1500,8 +1562,16 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
   {
     return true;
   }
+  // A material that asks for a mapper lays its texture by the surface's
+  // own parameters.
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  OdDgMapperScope mapperScope(traits);
+  std::vector<OdGePoint3d> coords;
+  surfaceTextureCoordinates(*c, wd, mesh.vertices, mapperScope, coords);
   OdGiVertexData vertexData;
   vertexData.setNormals(normals.data());
+  if (coords.size() == points.size())
+    vertexData.setMappingCoords(coords.data());
   wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(mesh.faceList.size()),
                        mesh.faceList.data(), nullptr, nullptr, &vertexData);
   return true;

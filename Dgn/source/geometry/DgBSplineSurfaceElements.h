@@ -146,6 +146,8 @@ OdResult odDgAssembleDgnStoreFields(const std::vector<OdDgDgnStoreComponent::Fie
                                     OdUInt32* kind2 = nullptr);
 
 struct OdDgBSplineSurfaceState;
+class OdDgMapperScope;
+class OdGeNurbSurface;
 class OdGiWorldDraw;
 
 // The B-spline surface: nine 32-bit words of its own (orders and flags, pole
@@ -182,6 +184,9 @@ public:
   // Trim inside: the boundaries bound what remains (else they cut holes).
   bool getTrimInsideFlag() const { return getPropertyBit15(); }
   void setTrimInsideFlag(bool on);
+  // The same bit reached by the record's own name for it.
+  bool getTrimInsideBit() const { return getTrimInsideFlag(); }
+  void setTrimInsideBit(bool on) { setTrimInsideFlag(on); }
   // The nine words as stored: U word, U poles, U knots, U rule lines, V word,
   // V poles, V knots, V rule lines, boundary count.
   void getHeaderWords(OdUInt32 words[9]) const;
@@ -261,7 +266,11 @@ public:
   void drawWireframe(OdGiWorldDraw* wd) const;
 
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
-  // Draws the trimmed surface as one shell with vertex normals.
+  // Draws the trimmed surface as one shell with vertex normals and, for a
+  // material that asks for a mapper, texture coordinates from the (u, v) of
+  // each vertex: as they are for a parametric mapper whose automatic
+  // transform is 2, else scaled by the length of the isoline v = 0 (over
+  // the mapper's scale for parametric mappers), v negated in both.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
@@ -284,6 +293,13 @@ protected:
 
 private:
   friend struct OdDgSurfaceAccess;
+  // Lends the material's mapper to the drawing through `mapperScope` and
+  // fills one coordinate per parameter point; nothing (coords empty)
+  // without a mapped material, outside a model or when the material gives
+  // no mapper.
+  void surfaceTextureCoordinates(const OdGeNurbSurface& surface, OdGiWorldDraw* wd,
+                                 const std::vector<OdGePoint3d>& params, OdDgMapperScope& mapperScope,
+                                 std::vector<OdGePoint3d>& coords) const;
   OdResult replaceFields(const std::vector<OdUInt8>& fields);
   // Writes the nine words into the record's own fields.
   OdResult storeWords(const OdUInt32 words[9]);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "OdError.h"
@@ -14,12 +16,14 @@
 #include "OdGeLineSeg3d.h"
 #include "OdGePolyline2d.h"
 #include "OdGePolyline3d.h"
+#include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
+#include "symbology/DgDrawUtilities.h"
 
 using namespace OdDgChainSupport;
 
@@ -212,6 +216,29 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
     return;
   OpenForWrite open(c);
   c->invalidateCaches();
+  // A cell holding the chain hears only of changes to the chain itself, not
+  // to its members: it is told that its graphics changed, and the shell a
+  // grouped-hole cell keeps of its members is dropped.
+  const OdDgElementId cellId = c->ownerId();
+  if (!cellId.isNull() && member->isGraphicsChanged())
+  {
+    OdDgElementPtr above = cellId.openObject();
+    if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(above.get()))
+    {
+      OpenForWrite openCell(cell);
+      cell->setGraphicsChangedFlag(true);
+      odDgDropGroupedHoleShell(*cell);
+    }
+  }
+  // Graphics kept for the chain are out of date: its model draws it again
+  // (the node itself stays).
+  OdGsCache* node = c->gsNode();
+  OdGsModel* model = node ? node->model() : nullptr;
+  if (!model)
+    return;
+  const OdDgElementId parentId = getTopOwnerId(c);
+  const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
+  model->onModified(c, parent.get());
 }
 
 OdDgElementReactorPtr OdDgComplexCurveItemReactor::getOrAttach(OdDgElement* member)

@@ -347,3 +347,37 @@ OdResult OdDgMultiline::setProfileDistance(OdUInt32 index, double distance)
     return true;
   });
 }
+
+OdDgElementPtr OdDgMultiline::convertTo(bool threeD) const
+{
+  if (getPropertyBit11() == threeD && is3d() == threeD)
+    return OdDgElementPtr(const_cast<OdDgMultiline*>(this));
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDgMultiline* ml = dynamic_cast<OdDgMultiline*>(made.get());
+  if (!ml)
+    throw OdError(eWrongObjectType);
+  ml->copyRecordFrom(*this);
+  ml->setElementId(OdDgElementId());
+  ml->setOwnerId(OdDgElementId());
+  // The copy stays outside any database but belongs with the source's, so
+  // that its levels, colours and styles can still be looked up.
+  ml->setDatabase(database());
+  ml->setOpenMode(kDgForWrite);
+  ml->m_threeD = threeD;
+  ml->m_disp.setPropertyBit(11, threeD);
+  ml->syncHeaderBytes();
+  // A 2D multiline reads its vertices flattened; writing them back puts
+  // z = 0 into the record as well. Going to 3D keeps the vertices.
+  if (!threeD)
+  {
+    const OdResult r = ml->change([](OdDgMultilineData& d) {
+      for (OdDgMultilinePoint& p : d.points)
+        p.point.z = 0.0;
+      return true;
+    });
+    if (r != eOk)
+      throw OdError(r);
+  }
+  ml->setModified(true);
+  return made;
+}

@@ -32,6 +32,12 @@ public:
   double length = 0.0;
   double thirdValue = 0.0;
   bool isLineBroken(OdUInt32 line) const { return line < 32 && ((linesMask >> line) & 1u) != 0; }
+  // Lines past the 32 the mask holds cannot be broken: nothing changes.
+  void setLineBroken(OdUInt32 line, bool broken)
+  {
+    if (line < 32)
+      linesMask = broken ? (linesMask | (1u << line)) : (linesMask & ~(1u << line));
+  }
   OdUInt32 getLinesMask() const { return linesMask; }
   void setLinesMask(OdUInt32 mask) { linesMask = mask; }
   OdUInt32 getFlags() const { return flags; }
@@ -40,6 +46,9 @@ public:
   void setOffset(double v) { offset = v; }
   double getLength() const { return length; }
   void setLength(double v) { length = v; }
+  // Stored after the length and written back as read; nothing here uses it.
+  double getThirdValue() const { return thirdValue; }
+  void setThirdValue(double v) { thirdValue = v; }
 };
 
 class OdDgMultilinePoint
@@ -180,6 +189,15 @@ public:
   // Offsets, vertices and breaks scale; caps, angles and the normal stay.
   OdResult scaleBy(double factor);
 
+  // The element in the other dimension: a new multiline outside any
+  // database (but belonging with this one's) holding the same fields,
+  // linkages and X-attributes, its vertices flattened when it becomes 2D.
+  // An element that has the asked dimension already is given back itself.
+  // Both forms store the same layout, so only the 3D bit and the z values
+  // change.
+  OdDgElementPtr convertTo2d() const { return convertTo(false); }
+  OdDgElementPtr convertTo3d() const { return convertTo(true); }
+
   // Profile lines, joints and caps as two-point lines and three-point
   // arcs; nothing for a zero normal, a set draw-suppression word, fewer
   // than two distinct vertices or no profile line.
@@ -258,6 +276,7 @@ protected:
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
 
 private:
+  OdDgElementPtr convertTo(bool threeD) const;
   OdResult change(const std::function<bool(OdDgMultilineData&)>& edit);
   OdResult replaceFields(const std::vector<OdUInt8>& fields);
   void writeLineStyleLinkages(const OdDgMultilineData& d);
