@@ -927,6 +927,49 @@ TEST_F(Surface, ExplodeGivesCurveAndLineStringElementsInTheSurfaceSymbology)
   }
 }
 
+TEST_F(Surface, WireframeStretchesTooShortAlongTheirLineDrawAsTheSurfacePoint)
+{
+  // One line of constant u through a region that ends just past the double
+  // knot at v = 0.5: the stretch below the knot is a curve, the one above it
+  // (5e-7 long) the surface point where it starts.
+  SurfaceFixture cubic;
+  cubic.orderU = 2;
+  cubic.orderV = 4;
+  cubic.numU = 2;
+  cubic.numV = 6;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 2; ++i)
+      cubic.poles.emplace_back(i, j, j % 2);
+  cubic.vKnots = {0.5, 0.5};
+  cubic.rules[0] = 2;
+  cubic.rules[1] = 3;
+  const double top = 0.5 + 5e-7;
+  cubic.trimInside = true;
+  cubic.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.9, .1), OdGePoint2d(.9, top), OdGePoint2d(.1, top)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, cubic);
+  OdGeNurbSurface surface;
+  s->getNurbSurface(surface);
+  dgntest::RecordingDraw draw;
+  s->drawWireframe(&draw);
+  ASSERT_EQ(draw.count("nurbs"), 1u);
+  std::vector<const dgntest::DrawnPrimitive*> dots;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "polyline" && p.points.size() == 2)
+      dots.push_back(&p);
+  ASSERT_EQ(dots.size(), 1u);
+  const OdGePoint3d at = surface.evalPoint(OdGePoint2d(0.5, 0.5));
+  EXPECT_LT(dots[0]->points[0].distanceTo(at), 1e-9);
+  EXPECT_EQ(dots[0]->points[0], dots[0]->points[1]);
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "nurbs")
+    {
+      OdGeInterval iv;
+      p.nurbs.getInterval(iv);
+      EXPECT_LT(p.nurbs.evalPoint(iv.lowerBound()).distanceTo(surface.evalPoint(OdGePoint2d(0.5, 0.1))), 1e-9);
+      EXPECT_LT(p.nurbs.evalPoint(iv.upperBound()).distanceTo(at), 1e-9);
+    }
+}
+
 TEST_F(Surface, IsoSegmentsDrawTheirPieceOfTheIsolineOrAPoint)
 {
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());

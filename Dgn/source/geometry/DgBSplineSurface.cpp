@@ -1821,13 +1821,13 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
             if (t > a && t < b)
               cuts.push_back(t);
           cuts.push_back(b);
+          // A stretch the domain leaves nothing of is not drawn; every other
+          // one is, a very short one as the surface point it stands for.
           for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
-            if (cuts[q + 1] - cuts[q] > 1e-10)
-            {
-              OdGeNurbCurve3d part = iso;
-              part.hardTrimByParams(cuts[q], cuts[q + 1]);
-              wd->geometry().nurbs(part);
-            }
+            if (cuts[q + 1] > cuts[q])
+              drawSurfaceIsoSegment(byU ? OdGePoint2d(value, cuts[q]) : OdGePoint2d(cuts[q], value),
+                                    byU ? OdGePoint2d(value, cuts[q + 1]) : OdGePoint2d(cuts[q + 1], value), *c,
+                                    byU, wd);
         }
       }
     }
