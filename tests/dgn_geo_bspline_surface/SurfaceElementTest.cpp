@@ -605,6 +605,75 @@ TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
   EXPECT_EQ(data.edges.size(), 3u);
 }
 
+TEST_F(Surface, AClosedDirectionIsBuiltClampedAndMeetsItself)
+{
+  // A quadratic ring closed in U (six poles around, stored once) on two
+  // rows: built with clamped knots, its seam at the two ends of the domain
+  // is one line and the ring stays within the poles' circle.
+  SurfaceFixture fixture;
+  fixture.orderU = 3;
+  fixture.orderV = 2;
+  fixture.numU = 6;
+  fixture.numV = 2;
+  fixture.closedU = true;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 6; ++i)
+      fixture.poles.emplace_back(2 * std::cos(i * M_PI / 3), 2 * std::sin(i * M_PI / 3), j);
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  OdGeNurbSurface built;
+  s->getNurbSurface(built);
+  const OdGeKnotVector& ku = built.uKnots();
+  ASSERT_EQ(ku.length(), built.numControlPointsInU() + 3);
+  const double lo = ku[0], hi = ku[ku.length() - 1];
+  ASSERT_LT(lo, hi);
+  for (int i = 1; i < 3; ++i)
+  {
+    EXPECT_EQ(ku[i], lo);
+    EXPECT_EQ(ku[ku.length() - 1 - i], hi);
+  }
+  for (double v : {0.0, 0.4, 1.0})
+  {
+    EXPECT_LT(built.evalPoint(OdGePoint2d(lo, v)).distanceTo(built.evalPoint(OdGePoint2d(hi, v))), 1e-9);
+    for (double t : {0.1, 0.37, 0.8})
+    {
+      const OdGePoint3d p = built.evalPoint(OdGePoint2d(lo + t * (hi - lo), v));
+      EXPECT_NEAR(p.z, v, 1e-9);
+      EXPECT_LE(std::hypot(p.x, p.y), 2.0 + 1e-9);
+      EXPECT_GE(std::hypot(p.x, p.y), 2.0 * std::cos(M_PI / 6) - 1e-9);
+    }
+  }
+}
+
+TEST_F(Surface, AKnotStepBackBeyondRoundingGivesNoSurface)
+{
+  // Stored interior knots of an open cubic direction: a step back of 1e-8
+  // is rounding and is evened out, one of 1e-6 is refused.
+  for (double back : {1e-8, 1e-6})
+  {
+    SCOPED_TRACE(back);
+    SurfaceFixture fixture;
+    fixture.orderU = 4;
+    fixture.numU = 6;
+    fixture.numV = 2;
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 6; ++i)
+        fixture.poles.emplace_back(i, j, i % 2);
+    fixture.uKnots = {0.5, 0.5 - back};
+    OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+    OdGePoint3d p;
+    const OdResult r = s->evaluatePoint(0.3, 0.5, p);
+    if (back < 1e-7)
+    {
+      ASSERT_EQ(r, eOk);
+      OdGeNurbSurface built;
+      s->getNurbSurface(built);
+      EXPECT_EQ(built.uKnots()[5], built.uKnots()[4]);
+    }
+    else
+      EXPECT_NE(r, eOk);
+  }
+}
+
 TEST_F(Surface, SurfacesAnswerTheBrepExtensionOfTheModule)
 {
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
@@ -925,6 +994,49 @@ TEST_F(Surface, ExplodeGivesCurveAndLineStringElementsInTheSurfaceSymbology)
     ASSERT_EQ(only.size(), 1u) << rules;
     EXPECT_FALSE(OdDgLineString3d::cast(only[0].get()).isNull());
   }
+}
+
+TEST_F(Surface, WireframeStretchesTooShortAlongTheirLineDrawAsTheSurfacePoint)
+{
+  // One line of constant u through a region that ends just past the double
+  // knot at v = 0.5: the stretch below the knot is a curve, the one above it
+  // (5e-7 long) the surface point where it starts.
+  SurfaceFixture cubic;
+  cubic.orderU = 2;
+  cubic.orderV = 4;
+  cubic.numU = 2;
+  cubic.numV = 6;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 2; ++i)
+      cubic.poles.emplace_back(i, j, j % 2);
+  cubic.vKnots = {0.5, 0.5};
+  cubic.rules[0] = 2;
+  cubic.rules[1] = 3;
+  const double top = 0.5 + 5e-7;
+  cubic.trimInside = true;
+  cubic.boundaries = {{1, {OdGePoint2d(.1, .1), OdGePoint2d(.9, .1), OdGePoint2d(.9, top), OdGePoint2d(.1, top)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, cubic);
+  OdGeNurbSurface surface;
+  s->getNurbSurface(surface);
+  dgntest::RecordingDraw draw;
+  s->drawWireframe(&draw);
+  ASSERT_EQ(draw.count("nurbs"), 1u);
+  std::vector<const dgntest::DrawnPrimitive*> dots;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "polyline" && p.points.size() == 2)
+      dots.push_back(&p);
+  ASSERT_EQ(dots.size(), 1u);
+  const OdGePoint3d at = surface.evalPoint(OdGePoint2d(0.5, 0.5));
+  EXPECT_LT(dots[0]->points[0].distanceTo(at), 1e-9);
+  EXPECT_EQ(dots[0]->points[0], dots[0]->points[1]);
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "nurbs")
+    {
+      OdGeInterval iv;
+      p.nurbs.getInterval(iv);
+      EXPECT_LT(p.nurbs.evalPoint(iv.lowerBound()).distanceTo(surface.evalPoint(OdGePoint2d(0.5, 0.1))), 1e-9);
+      EXPECT_LT(p.nurbs.evalPoint(iv.upperBound()).distanceTo(at), 1e-9);
+    }
 }
 
 TEST_F(Surface, IsoSegmentsDrawTheirPieceOfTheIsolineOrAPoint)

@@ -577,3 +577,42 @@ TEST_F(DgLinearDrawing, LongThreeDimensionalOutlinesCountAsNotCrossing)
     EXPECT_EQ(s->getFillContours(points, faces), c.crossing);
   }
 }
+
+TEST_F(DgLinearDrawing, AThreeDimensionalCrossingAnswerFollowsItsVerticesAndTolerance)
+{
+  auto tie = withVertices<OdDgShape3d>(std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 1), OdGePoint3d(2, 2, 1), OdGePoint3d(2, 0, 1),
+                                        OdGePoint3d(0, 2, 1), OdGePoint3d(0, 0, 1)});
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  EXPECT_TRUE(tie->isSelfIntersecting());
+  // A tolerance below 1e-12 decides nothing; the automatic one still
+  // finds the crossing afterwards.
+  EXPECT_FALSE(tie->isSelfIntersecting(-1.0));
+  EXPECT_TRUE(tie->isSelfIntersecting());
+  EXPECT_TRUE(tie->isSelfIntersecting(0.01));
+  // Untangled: a square.
+  tie->setVertexAt(1, OdGePoint3d(2, 0, 1));
+  tie->setVertexAt(2, OdGePoint3d(2, 2, 1));
+  EXPECT_FALSE(tie->isSelfIntersecting());
+  EXPECT_FALSE(tie->isSelfIntersecting(0.01));
+  EXPECT_FALSE(tie->getFillContours(points, faces));
+  // Tangled again, and asked afresh after being told to forget.
+  tie->setVertexAt(1, OdGePoint3d(2, 2, 1));
+  tie->setVertexAt(2, OdGePoint3d(2, 0, 1));
+  tie->invalidateSelfIntersection();
+  tie->invalidateContours();
+  EXPECT_TRUE(tie->isSelfIntersecting());
+  ASSERT_TRUE(tie->getFillContours(points, faces));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 2.0, 1e-9);
+  // A move keeps the answer.
+  tie->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0)));
+  EXPECT_TRUE(tie->isSelfIntersecting());
+
+  auto tie2 = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  EXPECT_TRUE(tie2->isSelfIntersecting());
+  tie2->invalidateSelfIntersection();
+  tie2->invalidateContours();
+  EXPECT_TRUE(tie2->isSelfIntersecting());
+  ASSERT_TRUE(tie2->getFillContours(points, faces));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 2.0, 1e-9);
+}

@@ -38,10 +38,14 @@ public:
   void setMapper(const OdGiMapper* mapper) override
   {
     if (mapper)
+    {
       lent.push_back(mapper->projection());
+      transforms.push_back(mapper->transform());
+    }
     OdGiDummySubEntityTraits::setMapper(mapper);
   }
   std::vector<OdInt32> lent;
+  std::vector<OdGeMatrix3d> transforms;
 };
 
 class Draw : public dgntest::RecordingDraw
@@ -492,5 +496,52 @@ TEST_F(MaterialMapping, ASurfaceTexturesItsShellByItsParameters)
     }
     EXPECT_EQ(draw.traits.lent, std::vector<OdInt32>{c.projection});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
+  }
+}
+
+TEST_F(MaterialMapping, AThreeDimensionalEllipseLendsTheMapperOfItsOwnFrameFacingUp)
+{
+  // Axes along +X and -Y, normal -Z: the texture frame turns the normal up,
+  // so its second axis runs along +Y.
+  OdGeMatrix3d rows;
+  const OdGeVector3d axes[3] = {OdGeVector3d::kXAxis, -OdGeVector3d::kYAxis, -OdGeVector3d::kZAxis};
+  for (unsigned r = 0; r < 3; ++r)
+    for (unsigned c = 0; c < 3; ++c)
+      rows[r][c] = axes[r][c];
+  OdSmartPtr<OdDgEllipse3d> e = OdDgEllipse3d::createObject();
+  e->setOpenMode(kDgForWrite);
+  e->setPrimaryAxis(3.0);
+  e->setSecondaryAxis(1.0);
+  e->setRotation(OdGeQuaternion(rows));
+  e->setOrigin(OdGePoint3d(5, 5, 2));
+  db->addElement(e.get(), 0);
+  struct Case
+  {
+    OdDgElementId material;
+    OdGiRegenType regen;
+    bool lends;
+  } cases[] = {{materialId, kOdGiRenderCommand, true},
+               {materialId, kOdGiHideOrShadeCommand, true},
+               {materialId, kOdGiStandardDisplay, false},
+               {materialId, kOdGiForExtents, false},
+               {plainId, kOdGiRenderCommand, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.regen);
+    Draw draw(c.regen);
+    draw.traits.setMaterial(stubOf(c.material));
+    e->worldDraw(&draw);
+    EXPECT_FALSE(draw.drawn().empty());
+    // Lent for the drawing and taken back.
+    EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
+    if (!c.lends)
+      continue;
+    ASSERT_EQ(draw.traits.transforms.size(), 1u);
+    const OdGeMatrix3d& m = draw.traits.transforms[0];
+    // One tile per map size (2) from the ellipse's origin.
+    EXPECT_TRUE((m * OdGePoint3d(5, 5, 2)).isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE((m * OdGePoint3d(7, 5, 2)).isEqualTo(OdGePoint3d(1, 0, 0)));
+    EXPECT_TRUE((m * OdGePoint3d(5, 7, 2)).isEqualTo(OdGePoint3d(0, 1, 0)));
   }
 }

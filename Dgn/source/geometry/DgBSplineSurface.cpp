@@ -11,6 +11,7 @@
 #include "geometry/DgFlatCell.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "elements/DgMaterialLookup.h"
+#include "geometry/DgNurbsData.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
 #include "geometry/DgSurfaceTess.h"
@@ -112,103 +113,6 @@ template <class F> bool writeChild(const OdDgElementPtr& child, F write)
   }
   child->setOpenMode(old);
   return ok;
-}
-
-// Full knot vector of one direction from the stored knots (interior knots,
-// or a full vector), or OdError(eInvalidInput) when they fit no rule.
-std::vector<double> completeKnots(const std::vector<double>& stored, int c, int k, bool closed)
-{
-  std::vector<double> K = stored;
-  const int L = int(K.size());
-  auto uniform = [&](int n, bool isClosed) {
-    std::vector<double> u;
-    if (isClosed)
-      for (int i = 0; i <= n; ++i)
-        u.push_back(double(i) / n);
-    else
-    {
-      u.assign(k, 0.0);
-      for (int j = 1; j <= n - k; ++j)
-        u.push_back(double(j) / (n - k + 1));
-      u.insert(u.end(), k, 1.0);
-    }
-    return u;
-  };
-  if (closed)
-  {
-    if (c == L + 1)
-    {
-      K.insert(K.begin(), 0.0);
-      K.push_back(1.0);
-    }
-    else if (c <= 3)
-    {
-      if (L)
-        throw OdError(eInvalidInput);
-      K = uniform(c, true);
-    }
-    else if (c == L + 3)
-    {
-      if (!(K.back() < 1.0))
-        throw OdError(eInvalidInput);
-      K.insert(K.begin(), 2, 0.0);
-      K.insert(K.end(), 2, 1.0);
-    }
-    else
-    {
-      if (L)
-        throw OdError(eInvalidInput);
-      K = uniform(c, true);
-    }
-    // Unwrapped: one knot before, the period repeated after.
-    const int n = int(K.size());
-    std::vector<double> w;
-    w.reserve(n + 2 * k);
-    w.push_back(K[n - 2] - K[n - 1]);
-    w.insert(w.end(), K.begin(), K.end());
-    for (int j = 0; int(w.size()) < n + 2 * k - 2; ++j)
-      w.push_back(w.back() + w[j + 2] - w[j + 1]);
-    return w;
-  }
-  if (L == c - k)
-  {
-    K.insert(K.begin(), k, 0.0);
-    K.insert(K.end(), k, 1.0);
-  }
-  else if (L)
-  {
-    int i = 0;
-    while (i < L && std::fabs(K[i]) <= 1e-10)
-      ++i;
-    int t1 = 0, t0 = 0;
-    for (int j = L - 1; j >= i; --j)
-    {
-      if (std::fabs(K[j] - 1.0) <= 1e-10 && t0 == 0)
-        ++t1;
-      else if (std::fabs(K[j]) <= 1e-10 && t1 == 0)
-        ++t0;
-      else
-        break;
-    }
-    const int g = t1 ? t1 : t0;
-    if (c - k != L - i - g)
-      throw OdError(eInvalidInput);
-    if (i < k)
-      K.insert(K.begin(), k - i, 0.0);
-    if (t1 == 0 && t0 < k)
-    {
-      for (int j = 0; j < t0; ++j)
-        K[K.size() - 1 - j] = 1.0;
-      K.insert(K.end(), k - t0, 1.0);
-    }
-    else if (t1 < k)
-      K.insert(K.end(), k - t1, 1.0);
-  }
-  else
-    K = uniform(c, false);
-  if (int(K.size()) != c + k)
-    throw OdError(eInvalidInput);
-  return K;
 }
 
 // The open definition the surface is built from (V index fastest).
@@ -542,19 +446,31 @@ struct OdDgSurfaceAccess
       const int nU = st.numU, nV = st.numV;
       if (int(st.poles.size()) != nU * nV || nU < d.kU || nV < d.kV)
         throw OdError(eInvalidInput);
-      d.KU = completeKnots(st.uKnots, nU, d.kU, closedU);
-      d.KV = completeKnots(st.vKnots, nV, d.kV, closedV);
-      d.nU = nU + (closedU ? d.kU - 1 : 0);
-      d.nV = nV + (closedV ? d.kV - 1 : 0);
-      d.poles.reserve(std::size_t(d.nU) * d.nV);
-      for (int i = 0; i < d.nU; ++i)
-        for (int j = 0; j < d.nV; ++j)
+      // The stored grid runs U fastest; the toolkit takes it V fastest.
+      OdGePoint3dArray grid;
+      OdGeDoubleArray gridWeights;
+      grid.reserve(st.poles.size());
+      for (int i = 0; i < nU; ++i)
+        for (int j = 0; j < nV; ++j)
         {
-          const int at = (i % nU) + (j % nV) * nU;
-          d.poles.push_back(st.poles[at]);
-          if (rational)
-            d.weights.push_back(at < int(st.weights.size()) ? st.weights[at] : 1.0);
+          const unsigned at = unsigned(i + j * nU);
+          grid.append(st.poles[at]);
+          gridWeights.append(rational && at < st.weights.size() ? st.weights[at] : 1.0);
         }
+      OdGeDoubleArray uStored, vStored;
+      for (double u : st.uKnots)
+        uStored.append(u);
+      for (double v : st.vKnots)
+        vStored.append(v);
+      NURBSTools2::SurfaceData prepared;
+      prepared.fromPoles(grid, gridWeights, nU, nV, uStored, vStored, d.kU, d.kV, closedU, closedV);
+      d.nU = prepared.nU;
+      d.nV = prepared.nV;
+      d.KU.assign(prepared.uKnots.begin(), prepared.uKnots.end());
+      d.KV.assign(prepared.vKnots.begin(), prepared.vKnots.end());
+      d.poles.assign(prepared.poles.begin(), prepared.poles.end());
+      if (rational)
+        d.weights.assign(prepared.weights.begin(), prepared.weights.end());
       d.reduceKnotMultiplicity();
       OdGePoint3dArray points;
       points.reserve(static_cast<unsigned>(d.poles.size()));
@@ -1891,13 +1807,13 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
             if (t > a && t < b)
               cuts.push_back(t);
           cuts.push_back(b);
+          // A stretch the domain leaves nothing of is not drawn; every other
+          // one is, a very short one as the surface point it stands for.
           for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
-            if (cuts[q + 1] - cuts[q] > 1e-10)
-            {
-              OdGeNurbCurve3d part = iso;
-              part.hardTrimByParams(cuts[q], cuts[q + 1]);
-              wd->geometry().nurbs(part);
-            }
+            if (cuts[q + 1] > cuts[q])
+              drawSurfaceIsoSegment(byU ? OdGePoint2d(value, cuts[q]) : OdGePoint2d(cuts[q], value),
+                                    byU ? OdGePoint2d(value, cuts[q + 1]) : OdGePoint2d(cuts[q + 1], value), *c,
+                                    byU, wd);
         }
       }
     }

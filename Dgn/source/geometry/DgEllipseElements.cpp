@@ -16,6 +16,9 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgCurveElement.h"
+#include "database/DgDatabase.h"
+#include "elements/DgMaterialLookup.h"
+#include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgArcGeometry;
 
@@ -625,6 +628,26 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const EEllipse f = ellipseFields(*this);
   const OdGeEllipArc3d c = getEllipArc();
+  // A material that asks for a mapper lays its texture in the ellipse's
+  // own frame, facing up, from the corner of its axes' box.
+  OdDgMapperScope mapperScope(traits);
+  OdDgElementPtr materialHeld;
+  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, wd->regenType(), materialHeld))
+  {
+    OdDgElementId modelId = getRootModelId();
+    if (modelId.isNull() && database())
+      modelId = database()->getActiveModelId();
+    const OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+    OdGeVector3d x, y, z;
+    f.frame(x, y, z);
+    if (z.z < -kZero)
+      z = -z;
+    y = z.crossProduct(x);
+    const OdGePoint3d corner = f.origin - x * f.primary - y * f.secondary;
+    OdGiMapper mapper;
+    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), f.origin, corner, x, y, z))
+      mapperScope.set(mapper);
+  }
   if (std::fabs(getThickness()) > kZero)
   {
     OdGeVector3d x, y, z;

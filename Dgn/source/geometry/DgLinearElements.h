@@ -350,6 +350,10 @@ public:
   std::vector<OdGePoint3d> getClosedVertices() const;
   // Whether the outline crosses itself (more than 3 stored vertices).
   bool isSelfIntersecting() const;
+  // The next question asks afresh: whether the outline crosses itself,
+  // and the fill shell made from it.
+  void invalidateSelfIntersection() const;
+  void invalidateContours() const;
   // The fill shell of a crossing outline (made once per vertex list);
   // false, and nothing given, when the outline does not cross itself.
   bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
@@ -362,7 +366,7 @@ public:
 
 protected:
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
-  void verticesChanged() override { m_crossingKnown = false; }
+  void verticesChanged() override { invalidateSelfIntersection(); }
   // An invertible transform carries a made fill shell along.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
@@ -388,7 +392,10 @@ public:
   // `tol` 0: a thousandth of the vertices' box diagonal. Outlines of fewer
   // than 4 or more than 500 distinct vertices, or not planar, count as not
   // crossing.
+  // The answer is kept for the vertex list and tolerance it was given for.
   bool isSelfIntersecting(double tol = 0.0) const;
+  void invalidateSelfIntersection() const;
+  void invalidateContours() const;
   bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
@@ -398,9 +405,14 @@ public:
 
 protected:
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
+  void verticesChanged() override { invalidateSelfIntersection(); }
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
+  mutable bool m_crossingKnown = false;
+  mutable bool m_crossing = false;
+  mutable double m_crossingTol = 0.0;
+  mutable std::shared_ptr<const OdDgMultiVertexRecord> m_crossingFor;
   mutable OdDgShapeFillCache m_fill;
 };
 

@@ -648,10 +648,12 @@ bool OdDgShape2d::isSelfIntersecting() const
   return crossing;
 }
 
-bool OdDgShape3d::isSelfIntersecting(double tol) const
+namespace
+{
+bool outline3dSelfIntersects(const std::vector<OdGePoint3d>& vertices, double tol)
 {
   std::vector<OdGePoint3d> v;
-  for (const OdGePoint3d& p : getVertices3d())
+  for (const OdGePoint3d& p : vertices)
     if (!odDgIsDisconnect(p, true))
       v.push_back(p);
   if (v.empty())
@@ -684,6 +686,46 @@ bool OdDgShape3d::isSelfIntersecting(double tol) const
     }
   }
   return polylineSelfIntersects(flatPts);
+}
+} // namespace
+
+bool OdDgShape3d::isSelfIntersecting(double tol) const
+{
+  const std::shared_ptr<const OdDgMultiVertexRecord> held = vertexRecordPtr();
+  // Drawing asks once per drawing; the normal and the crossing test run
+  // once per vertex list and tolerance.
+  OdDgElementPoolLock lock(elementId(), database());
+  if (m_crossingKnown && m_crossingFor == held && m_crossingTol == tol)
+    return m_crossing;
+  m_crossing = outline3dSelfIntersects(held->vertices, tol);
+  m_crossingFor = held;
+  m_crossingTol = tol;
+  m_crossingKnown = true;
+  return m_crossing;
+}
+
+void OdDgShape2d::invalidateSelfIntersection() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  m_crossingKnown = false;
+}
+
+void OdDgShape3d::invalidateSelfIntersection() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  m_crossingKnown = false;
+}
+
+void OdDgShape2d::invalidateContours() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  m_fill = OdDgShapeFillCache();
+}
+
+void OdDgShape3d::invalidateContours() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  m_fill = OdDgShapeFillCache();
 }
 
 bool OdDgShape2d::getHoleFlag() const { return displayHeader().hasDisplayBlock() && getPropertyBit15(); }
