@@ -540,3 +540,30 @@ TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoin
   EXPECT_TRUE(odDgGetJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
   EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(origin.x - 4.0, origin.y - 1.5, 0.0), OdGeTol(1e-9)));
 }
+
+// A node element scaled by a matrix keeps the grown wrap width in its
+// stored attribute linkage: read again from the element, it wraps at the
+// new width.
+TEST(TextElementConversion, AScaledNodeStoresItsGrownWrapWidth)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  CDGAttribText part;
+  part.setExtFlag19(1);
+  part.setDouble5(6.0);
+  OdDgTextPropertyBlock block;
+  odDgUnpackTextProperties(part, block);
+  ASSERT_EQ(eOk, odDgStoreTextProperties(*n, part, block));
+  OdDgTextNodeRecord before(false);
+  ASSERT_TRUE(before.read(*n));
+  before.readLinkages(*n);
+  ASSERT_EQ(6.0, odDgTextNodeWrapWidth(before));
+  OdGeMatrix3d twice;
+  twice.setToScaling(2.0);
+  ASSERT_EQ(eOk, n->transformBy(twice));
+  OdDgTextNodeRecord after(false);
+  ASSERT_TRUE(after.read(*n));
+  after.readLinkages(*n);
+  EXPECT_NEAR(12.0, odDgTextNodeWrapWidth(after), 1e-12);
+  EXPECT_NEAR(12.0, odDgTextNodeWrapWidth(n->textNodeRecord()), 1e-12);
+}
