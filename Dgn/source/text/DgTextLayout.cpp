@@ -266,14 +266,16 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
     height = std::fabs(H);
     return;
   }
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
   if (vertical)
   {
-    // Characters stack down the column one cell height apart.
-    width = std::fabs(text.getTextWidth());
-    height = std::fabs(H) * text.getText().getLength();
+    // The column as it is laid out: its widest character across, its
+    // characters with their spacing along it.
+    const OdDgTextColumnMeasure column = odDgMeasureVerticalText(text, env);
+    width = column.width;
+    height = column.length;
     return;
   }
+  const OdDgTextMeasure m = odDgMeasureText(text, env);
   width = m.boxWidth;
   height = std::fabs(H);
 }
