@@ -560,6 +560,30 @@ TEST_F(TextParts, ATextsColourIsTheOneItsAttributesKeep)
 namespace
 {
 // A text in the default model of a fresh drawing.
+// A tracking factor is measured as the platform draws a face's glyphs:
+// kept between 0.75 and 4. A resource font's strokes are placed with the
+// factor as stored, and measured so.
+TEST_F(TextParts, ATrackingFactorIsMeasuredAsTheGlyphsAreDrawn)
+{
+  auto advanceAt = [&](OdUInt32 font, double factor, const OdDgTextEnvironment& e) {
+    OdDgTextRecord t = fastText();
+    t.setFontEntryId(font);
+    OdDgTextPropertyBlock b = t.textPropertyBlock();
+    b.extFlag22 = 1;
+    b.double1 = factor;
+    t.setTextPropertyBlock(b);
+    const OdDgTextMeasure m = odDgMeasureText(t, e);
+    EXPECT_TRUE(m.measured);
+    return m.advance;
+  };
+  const OdUInt32 face = addFace();
+  EXPECT_NEAR(advanceAt(face, 0.75, withFace), advanceAt(face, 0.1, withFace), 1e-12);
+  EXPECT_NEAR(advanceAt(face, 4.0, withFace), advanceAt(face, 10.0, withFace), 1e-12);
+  EXPECT_LT(advanceAt(face, 2.0, withFace), advanceAt(face, 4.0, withFace));
+  EXPECT_NEAR(advanceAt(face, 1.0, withFace), advanceAt(face, 0.0, withFace), 1e-12);
+  EXPECT_LT(advanceAt(127, 0.1, env), advanceAt(127, 0.75, env));
+}
+
 class AnnotativeText : public ::testing::Test
 {
 protected:

@@ -179,7 +179,12 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   // Font units to drawing units, across and along the baseline.
   const double sy = size / above;
   const double sx = sy * (W / H);
-  const Spacing spacing = spacingOf(text);
+  Spacing spacing = spacingOf(text);
+  // The platform draws the other fonts' glyphs with a tracking it keeps
+  // between 0.75 and 4; a resource font's strokes are placed with the
+  // factor as stored.
+  if (spacing.kind == Spacing::kFactor && !font.resource)
+    spacing.value = std::min(4.0, std::max(0.75, spacing.value));
   OdShxTextParams params;
   // A space a resource font lacks advances by the character before it; a
   // drawing that ended on such a space leaves that width behind on the
