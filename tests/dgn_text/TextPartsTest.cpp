@@ -584,6 +584,29 @@ TEST_F(TextParts, ATrackingFactorIsMeasuredAsTheGlyphsAreDrawn)
   EXPECT_LT(advanceAt(127, 0.1, env), advanceAt(127, 0.75, env));
 }
 
+// A bold TrueType text is measured in the bold face it is drawn with.
+TEST_F(TextParts, ABoldFaceIsMeasuredInItsBoldGlyphs)
+{
+  OdGiTextStyle regularFace, boldFace;
+  regularFace.setFont(L"DejaVu Sans", false, false);
+  boldFace.setFont(L"DejaVu Sans", true, false);
+  regularFace.loadStyleRec(nullptr);
+  boldFace.loadStyleRec(nullptr);
+  if (boldFace.getFont().isNull() || boldFace.getFont().get() == regularFace.getFont().get())
+    GTEST_SKIP() << "no bold face of DejaVu Sans on this machine";
+  OdDgTextRecord t = fastText(L"WWWW");
+  t.setFontEntryId(addFace());
+  const OdDgTextMeasure regular = odDgMeasureText(t, withFace);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.extFlag15 = 1;
+  t.setTextPropertyBlock(b);
+  const OdDgTextMeasure bold = odDgMeasureText(t, withFace);
+  ASSERT_TRUE(regular.measured);
+  ASSERT_TRUE(bold.measured);
+  EXPECT_GT(bold.advance, regular.advance * 1.01);
+  EXPECT_GT(bold.boxWidth, regular.boxWidth * 1.01);
+}
+
 class AnnotativeText : public ::testing::Test
 {
 protected:

@@ -61,6 +61,27 @@ Spacing spacingOf(const OdDgTextRecord& text)
     s.kind = Spacing::kGap;
   return s;
 }
+// A TrueType face is drawn bold when the text is bold and italic when it
+// slants without an angle of its own: it is measured in that face too.
+void takeDrawnFace(OdDgTextFont& font, const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  if (!font.trueType || font.entry.isNull())
+    return;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const bool bold = b.extFlag15 != 0;
+  const bool italic = b.flag3 && isZero(b.double2);
+  if (!bold && !italic)
+    return;
+  OdGiTextStyle style;
+  style.setFont(font.entry->getName(), bold, italic);
+  style.loadStyleRec(env.giContext);
+  const OdFontPtr face = style.getFont();
+  if (!face.isNull())
+  {
+    font.font = face;
+    font.style = style;
+  }
+}
 } // namespace
 
 double OdDgTextFont::above() const
@@ -173,6 +194,7 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   OdDgTextFont font;
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull() || isZero(H))
     return m;
+  takeDrawnFace(font, text, env);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double above = font.above();
   const double size = (b.flag12 || b.flag13) ? 0.3 * H : H;
@@ -231,6 +253,8 @@ OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const 
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   OdDgTextFont font;
   const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
+  if (haveFont)
+    takeDrawnFace(font, text, env);
   const bool small = b.flag12 || b.flag13;
   const double size = small ? 0.3 * H : H;
   if (haveFont)
