@@ -587,3 +587,28 @@ TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
   ASSERT_EQ(eOk, inside2.setText(L"I A"));
   EXPECT_NEAR(odDgMeasureText(inside, env).advance - odDgMeasureText(inside2, env).advance, 2 * (w - i), 1e-9);
 }
+
+// A vertical text is justified by its measured column: three characters
+// 2 high at a fixed pitch of 2.5 stand 7 long, whatever the stored width;
+// across, the column is as wide as its widest character.
+TEST_F(TextLayout, AVerticalTextIsJustifiedByItsMeasuredColumn)
+{
+  OdDgTextRecord t = placed(2);
+  ASSERT_EQ(eOk, t.setText(L"abc"));
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.flag4 = 1;
+  b.flag1 = 1;
+  b.double1 = 2.5;
+  t.setTextPropertyBlock(b);
+  const OdDgTextColumnMeasure column = odDgMeasureVerticalText(t, env);
+  ASSERT_NEAR(7.0, column.length, 1e-12);
+  EXPECT_NEAR(10 - 7.0, odDgGetJustificationPoint(t, env).y, 1e-9);
+  ASSERT_EQ(eOk, t.setJustification(12)); // right end, top
+  const OdGePoint3d right = odDgGetJustificationPoint(t, env);
+  EXPECT_NEAR(10 + column.width, right.x, 1e-9);
+  EXPECT_NEAR(10, right.y, 1e-9);
+  double w = 0.0, h = 0.0;
+  odDgTextBox(t, env, w, h);
+  EXPECT_EQ(column.width, w);
+  EXPECT_EQ(column.length, h);
+}

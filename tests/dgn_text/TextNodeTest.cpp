@@ -398,3 +398,44 @@ TEST_F(TextNode, VerticalTextStandsInColumns)
   EXPECT_NEAR(r.height / 2, a->getOrigin().y, 1e-9);
   EXPECT_LT(a->getOrigin().x, 0.0);
 }
+
+// Columns take white space, tabs and indents as lines do, along the
+// column: a tab goes on to the next stop down the column, and a column
+// that a character count starts takes the hanging indent of a node with
+// paragraphs.
+TEST_F(TextNode, VerticalColumnsTakeTabsAndIndents)
+{
+  OdDgTextNodeRecord n = node();
+  n.setOrigin(OdGePoint3d(0, 0, 0));
+  n.setTabStops({5.0});
+  auto a = text(L"AB", {0}), c = text(L"CD");
+  OdDgTextNodeLayoutResult r;
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(n, {a.get(), c.get()}, 0, 0.0, env, r));
+  EXPECT_EQ(1u, r.lines);
+  EXPECT_NEAR(0.0, a->getOrigin().y, 1e-9);
+  EXPECT_NEAR(-5.0, c->getOrigin().y, 1e-9); // at the stop, not after "AB"
+  EXPECT_NEAR(a->getOrigin().x, c->getOrigin().x, 1e-9);
+  EXPECT_NEAR(7.0, r.height, 1e-9);
+  // Past the last stop the tab goes on by the interval (4 heights).
+  auto e = text(L"ABCDEF", {0});
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(n, {e.get(), c.get()}, 0, 0.0, env, r));
+  EXPECT_NEAR(-8.0, c->getOrigin().y, 1e-9);
+
+  OdDgTextNodeRecord hanging = node();
+  hanging.setOrigin(OdGePoint3d(0, 0, 0));
+  ASSERT_EQ(eOk, hanging.setMaxLength(3));
+  hanging.setFirstIndent(0.0);
+  hanging.setSecondIndent(2.0);
+  auto p = text(L"AB"), q = text(L"CD"), s = text(L"E", {1});
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(hanging, {p.get(), q.get(), s.get()}, 0, 0.0, env, r));
+  EXPECT_EQ(2u, r.lines);
+  EXPECT_NEAR(0.0, p->getOrigin().y, 1e-9);
+  EXPECT_NEAR(-2.0, q->getOrigin().y, 1e-9); // the hanging indent
+  EXPECT_GT(q->getOrigin().x, p->getOrigin().x);
+  EXPECT_NEAR(-4.0, s->getOrigin().y, 1e-9);
+  EXPECT_NEAR(5.0, r.height, 1e-9);
+  // Without a paragraph anywhere the hanging indent is no extra.
+  s->setWhiteSpaceCodes({});
+  ASSERT_EQ(eOk, odDgLayoutTextNodeVertical(hanging, {p.get(), q.get(), s.get()}, 0, 0.0, env, r));
+  EXPECT_NEAR(0.0, q->getOrigin().y, 1e-9);
+}

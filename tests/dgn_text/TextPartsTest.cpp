@@ -560,6 +560,53 @@ TEST_F(TextParts, ATextsColourIsTheOneItsAttributesKeep)
 namespace
 {
 // A text in the default model of a fresh drawing.
+// A tracking factor is measured as the platform draws a face's glyphs:
+// kept between 0.75 and 4. A resource font's strokes are placed with the
+// factor as stored, and measured so.
+TEST_F(TextParts, ATrackingFactorIsMeasuredAsTheGlyphsAreDrawn)
+{
+  auto advanceAt = [&](OdUInt32 font, double factor, const OdDgTextEnvironment& e) {
+    OdDgTextRecord t = fastText();
+    t.setFontEntryId(font);
+    OdDgTextPropertyBlock b = t.textPropertyBlock();
+    b.extFlag22 = 1;
+    b.double1 = factor;
+    t.setTextPropertyBlock(b);
+    const OdDgTextMeasure m = odDgMeasureText(t, e);
+    EXPECT_TRUE(m.measured);
+    return m.advance;
+  };
+  const OdUInt32 face = addFace();
+  EXPECT_NEAR(advanceAt(face, 0.75, withFace), advanceAt(face, 0.1, withFace), 1e-12);
+  EXPECT_NEAR(advanceAt(face, 4.0, withFace), advanceAt(face, 10.0, withFace), 1e-12);
+  EXPECT_LT(advanceAt(face, 2.0, withFace), advanceAt(face, 4.0, withFace));
+  EXPECT_NEAR(advanceAt(face, 1.0, withFace), advanceAt(face, 0.0, withFace), 1e-12);
+  EXPECT_LT(advanceAt(127, 0.1, env), advanceAt(127, 0.75, env));
+}
+
+// A bold TrueType text is measured in the bold face it is drawn with.
+TEST_F(TextParts, ABoldFaceIsMeasuredInItsBoldGlyphs)
+{
+  OdGiTextStyle regularFace, boldFace;
+  regularFace.setFont(L"DejaVu Sans", false, false);
+  boldFace.setFont(L"DejaVu Sans", true, false);
+  regularFace.loadStyleRec(nullptr);
+  boldFace.loadStyleRec(nullptr);
+  if (boldFace.getFont().isNull() || boldFace.getFont().get() == regularFace.getFont().get())
+    GTEST_SKIP() << "no bold face of DejaVu Sans on this machine";
+  OdDgTextRecord t = fastText(L"WWWW");
+  t.setFontEntryId(addFace());
+  const OdDgTextMeasure regular = odDgMeasureText(t, withFace);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.extFlag15 = 1;
+  t.setTextPropertyBlock(b);
+  const OdDgTextMeasure bold = odDgMeasureText(t, withFace);
+  ASSERT_TRUE(regular.measured);
+  ASSERT_TRUE(bold.measured);
+  EXPECT_GT(bold.advance, regular.advance * 1.01);
+  EXPECT_GT(bold.boxWidth, regular.boxWidth * 1.01);
+}
+
 class AnnotativeText : public ::testing::Test
 {
 protected:

@@ -310,3 +310,260 @@ TEST(TextElementConversion, ATextConvertsIntoTheOtherDimensionAndBack)
     EXPECT_EQ(OdString(L"Turned"), stored.getText());
   }
 }
+
+#include "record/DgLinkageStore.h"
+#include "text/DgTextNodeLayout.h"
+#include "text/DgTextStyleTable.h"
+
+namespace
+{
+// A shear of 0.5 along X: the Y axis leans by atan(0.5).
+OdGeMatrix3d shearAlongX()
+{
+  OdGeMatrix3d shear;
+  shear(0, 1) = 0.5;
+  return shear;
+}
+
+// A text that carries style overrides, leaning with `style` unless it
+// overrode `ownBits` of its override word.
+OdDgTextRecord styledText(bool threeD, OdUInt32 ownBits)
+{
+  OdDgTextRecord t = sample(threeD);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.extFlag18 = 1;
+  b.flagsWord = ownBits;
+  t.setTextPropertyBlock(b);
+  return t;
+}
+
+// The text's attribute part with an auxiliary length (a node's wrap width).
+template <class Record> void giveAuxiliaryLength(Record& r, double length)
+{
+  CDGAttribText part;
+  part.setExtFlag19(1);
+  part.setDouble5(length);
+  OdDgLinkageMultimap store;
+  part.saveToLinkages(store);
+  ASSERT_EQ(eOk, r.loadTextAttributes(store));
+  r.unpackTextProperties();
+}
+} // namespace
+
+// A shearing matrix leans a text from the slant its style gives it (the
+// style's y axis leans first), unless the text overrode the style's italic
+// and slant or carries no overrides at all.
+TEST_F(TextTransform, AShearLeansFromTheStylesSlant)
+{
+  CDGTextStyleTable styles;
+  CDGTextStyle italic;
+  italic.setName(L"italic");
+  ASSERT_EQ(eOk, italic.setSlant(0.3));
+  italic.setFlags(OdDgTextStyleData::kItalics);
+  styles.setDefaultStyle(italic);
+  CDGTextStyle uprightLean;
+  uprightLean.setName(L"upright");
+  ASSERT_EQ(eOk, uprightLean.setSlant(0.3));
+  const OdUInt32 uprightId = styles.add(uprightLean);
+  const OdDgTextEnvironment withStyles{nullptr, &styles, &host, nullptr};
+
+  const double fromStyle = std::atan(std::tan(0.3) + 0.5);
+  const double plain = std::atan(0.5);
+  const struct
+  {
+    const char* what;
+    OdUInt32 ownBits;
+    bool overrides;
+    OdInt32 styleId;
+    double lean;
+  } cases[] = {
+      {"italic default style", 0u, true, -1, fromStyle},
+      {"own italic and slant", 0x8000u | 0x10u, true, -1, plain},
+      {"no overrides", 0u, false, -1, plain},
+      // Its own italic switch keeps the style's slant from leaning the text.
+      {"own italic switch", 0x8000u, true, -1, plain},
+      // A style that is not italic leans nothing.
+      {"upright style", 0u, true, static_cast<OdInt32>(uprightId), plain},
+  };
+  for (bool threeD : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(threeD);
+      OdDgTextRecord t = styledText(threeD, c.ownBits);
+      OdDgTextPropertyBlock b = t.textPropertyBlock();
+      b.extFlag18 = c.overrides ? 1 : 0;
+      if (c.styleId > 0)
+      {
+        b.textStyle = 1;
+        b.textStyleId = c.styleId;
+      }
+      t.setTextPropertyBlock(b);
+      odDgTransformText(t, shearAlongX(), false, withStyles);
+      const OdDgTextPropertyBlock& out = t.textPropertyBlock();
+      EXPECT_NEAR(c.lean, out.double2, 1e-9);
+      EXPECT_EQ(1, out.flag3);
+      EXPECT_EQ(0x8000u | 0x10u, out.flagsWord & (0x8000u | 0x10u));
+      EXPECT_EQ(1, out.extFlag18);
+    }
+
+  // Outside a drawing no style is asked.
+  OdDgTextRecord loose = styledText(false, 0u);
+  odDgTransformText(loose, shearAlongX(), false, env);
+  EXPECT_NEAR(plain, loose.textPropertyBlock().double2, 1e-9);
+}
+
+// A 3D text leans as a 2D one does; its frame stays a rotation.
+TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
+{
+  OdDgTextRecord t = sample(true);
+  odDgTransformText(t, shearAlongX(), false, env);
+  const OdDgTextPropertyBlock& b = t.textPropertyBlock();
+  EXPECT_NEAR(std::atan(0.5), b.double2, 1e-9);
+  EXPECT_EQ(1, b.flag3);
+  EXPECT_TRUE(b.flagsWord & 0x8000u);
+  EXPECT_TRUE(b.flagsWord & 0x10u);
+  EXPECT_EQ(1, b.extFlag18);
+  const OdGeQuaternion q = t.getRotation();
+  EXPECT_NEAR(1.0, q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1e-9);
+  // The height follows the length the y axis has after the shear.
+  EXPECT_NEAR(2.5 * std::sqrt(1.25), t.getTextHeight(), 1e-9);
+  EXPECT_NEAR(t.getTextWidth(), sample(true).getTextWidth(), 1e-12);
+
+  // A plain turn leans nothing.
+  OdDgTextRecord turnedText = sample(true);
+  OdGeMatrix3d turn;
+  turn.setToRotation(0.7, OdGeVector3d::kZAxis);
+  odDgTransformText(turnedText, turn, false, env);
+  EXPECT_EQ(0, turnedText.textPropertyBlock().flag3);
+  EXPECT_EQ(0.0, turnedText.textPropertyBlock().double2);
+}
+
+// The auxiliary length of the attribute part (a node's wrap width) grows
+// with the text across its baseline, as the other lengths do; a factor not
+// above 0 leaves it.
+TEST_F(TextTransform, TheAuxiliaryLengthScalesWithTheText)
+{
+  OdGeMatrix3d twice;
+  twice(0, 0) = twice(1, 1) = twice(2, 2) = 2;
+  OdGeMatrix3d tall; // 3 across the baseline, 1 along it
+  tall(1, 1) = 3;
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgTextRecord t = sample(threeD);
+    ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(t, 7.0));
+    OdDgTextRecord big = t;
+    odDgTransformText(big, twice, false, env);
+    EXPECT_NEAR(14.0, big.textAttributes().getDouble5(), 1e-12);
+    OdDgTextRecord scaled = t;
+    odDgScaleText(scaled, 3.0);
+    EXPECT_NEAR(21.0, scaled.textAttributes().getDouble5(), 1e-12);
+    OdDgTextRecord negative = t;
+    odDgScaleText(negative, -1.0);
+    EXPECT_EQ(7.0, negative.textAttributes().getDouble5());
+
+    OdDgTextNodeRecord n(threeD);
+    ASSERT_EQ(eOk, n.setTextHeight(1.0));
+    ASSERT_EQ(eOk, n.setTextWidth(1.0));
+    ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(n, 7.0));
+    ASSERT_EQ(7.0, odDgTextNodeWrapWidth(n));
+    OdDgTextNodeRecord bigNode = n;
+    odDgTransformTextNode(bigNode, {}, twice, env);
+    EXPECT_NEAR(14.0, odDgTextNodeWrapWidth(bigNode), 1e-12);
+    if (threeD)
+    {
+      // 3D: across the baseline by the Y axis's scale.
+      OdDgTextNodeRecord tallNode = n;
+      odDgTransformTextNode(tallNode, {}, tall, env);
+      EXPECT_NEAR(21.0, odDgTextNodeWrapWidth(tallNode), 1e-12);
+    }
+  }
+}
+
+// Scaled about its justification point, a text in a drawing keeps that
+// point; one justified at its origin's corner keeps its origin, one
+// outside a drawing keeps its origin too. Indentation stays.
+TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
+{
+  for (OdUInt16 code : {OdUInt16(7), OdUInt16(14), OdUInt16(0), OdUInt16(2)})
+  {
+    SCOPED_TRACE(code);
+    OdDgTextRecord t = sample();
+    ASSERT_EQ(eOk, t.setJustification(code));
+    const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+    OdDgTextRecord scaled = t;
+    odDgScaleTextAboutJustificationPoint(scaled, 2.0, env, true);
+    EXPECT_TRUE(odDgGetJustificationPoint(scaled, env).isEqualTo(j, OdGeTol(1e-9)));
+    if (code == 2)
+      EXPECT_TRUE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
+    else
+      EXPECT_FALSE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-6)));
+    EXPECT_NEAR(2 * t.getTextHeight(), scaled.getTextHeight(), 1e-9);
+    EXPECT_NEAR(2 * t.getThirdSizeValue(), scaled.getThirdSizeValue(), 1e-9);
+    EXPECT_NEAR(2 * t.textPropertyBlock().double6, scaled.textPropertyBlock().double6, 1e-12);
+    EXPECT_EQ(t.getTabStops(), scaled.getTabStops());
+
+    OdDgTextRecord loose = t;
+    odDgScaleTextAboutJustificationPoint(loose, 2.0, env, false);
+    EXPECT_TRUE(loose.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
+    EXPECT_NEAR(2 * t.getTextHeight(), loose.getTextHeight(), 1e-9);
+  }
+}
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "text/DgTextEnvironmentCache.h"
+
+// A text in a drawing given an annotation scale grows about its
+// justification point.
+TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoint)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTextRecord fields = dgtext::textFields(L"Centred");
+  fields.setThirdSizeValue(8.0);
+  ASSERT_EQ(eOk, fields.setJustification(7));
+  OdSmartPtr<OdDgText2d> t = dgtext::elementOf<OdDgText2d>(17, fields);
+  db->addElement(t.get(), 0, db->getDefaultModelId());
+  t->setOpenMode(kDgForWrite);
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(t->database());
+  ASSERT_TRUE(tables != nullptr);
+  const OdDgTextEnvironment env = tables->environment(nullptr);
+  const OdGePoint3d j = odDgGetJustificationPoint(t->textRecord(), env);
+  const OdGePoint3d origin = t->getOrigin();
+  ASSERT_EQ(eOk, t->setAnnotationScale(2.0));
+  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-12);
+  EXPECT_NEAR(16.0, t->textRecord().getThirdSizeValue(), 1e-12);
+  EXPECT_TRUE(odDgGetJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(origin.x - 4.0, origin.y - 1.5, 0.0), OdGeTol(1e-9)));
+}
+
+// A node element scaled by a matrix keeps the grown wrap width in its
+// stored attribute linkage: read again from the element, it wraps at the
+// new width.
+TEST(TextElementConversion, AScaledNodeStoresItsGrownWrapWidth)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  CDGAttribText part;
+  part.setExtFlag19(1);
+  part.setDouble5(6.0);
+  OdDgTextPropertyBlock block;
+  odDgUnpackTextProperties(part, block);
+  ASSERT_EQ(eOk, odDgStoreTextProperties(*n, part, block));
+  OdDgTextNodeRecord before(false);
+  ASSERT_TRUE(before.read(*n));
+  before.readLinkages(*n);
+  ASSERT_EQ(6.0, odDgTextNodeWrapWidth(before));
+  OdGeMatrix3d twice;
+  twice.setToScaling(2.0);
+  ASSERT_EQ(eOk, n->transformBy(twice));
+  OdDgTextNodeRecord after(false);
+  ASSERT_TRUE(after.read(*n));
+  after.readLinkages(*n);
+  EXPECT_NEAR(12.0, odDgTextNodeWrapWidth(after), 1e-12);
+  EXPECT_NEAR(12.0, odDgTextNodeWrapWidth(n->textNodeRecord()), 1e-12);
+}

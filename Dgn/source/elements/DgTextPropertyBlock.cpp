@@ -157,6 +157,18 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
     p.setDoublePair(0.0, 0.0);
 }
 
+void odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, double across)
+{
+  if (!k.extFlag22)
+    k.double1 *= along;
+  k.double3 *= along;
+  k.pairX *= along;
+  k.double6 *= across;
+  k.double7 *= across;
+  k.double4 *= across;
+  k.pairY *= across;
+}
+
 void odDgCollectTextPropertyReferences(const OdDgTextPropertyBlock& k,
                                        const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report)
 {

@@ -227,8 +227,18 @@ void OdDgTextRecord::setAnnotationScale(double scale)
   const double ratio = m_annotationScale != 0.0 ? scale / m_annotationScale : 1.0;
   m_annotationScale = scale;
   m_annotation = true;
-  m_lengthMult *= ratio;
-  m_heightMult *= ratio;
+  scaleSizes(ratio);
+}
+
+void OdDgTextRecord::scaleSizes(double f)
+{
+  m_third *= f;
+  m_fourth *= f;
+  m_lengthMult *= f;
+  m_heightMult *= f;
+  scaleTextAttributes(f, f);
+  if (f > 0.0)
+    odDgScaleTextParameterLengths(m_block, f, f);
 }
 
 void OdDgTextRecord::setFirstIndent(double value)

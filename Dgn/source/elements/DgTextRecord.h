@@ -123,8 +123,13 @@ public:
 
   double getAnnotationScale() const { return m_annotationScale; }
   // A scale that differs by more than 1e-10 is taken and makes the text
-  // an annotation; the multipliers follow the ratio of the scales.
+  // an annotation; its sizes follow the ratio of the scales (scaleSizes).
+  // The origin stays: the element moves it about its justification point.
   void setAnnotationScale(double scale);
+  // Both stored extents, both multipliers and the attribute lengths by a
+  // factor (the attribute lengths only for a factor above 0); origin,
+  // indentation and tab stops stay.
+  void scaleSizes(double factor);
   bool getAnnotationFlag() const { return m_annotation; }
   void setAnnotationFlag(bool on) { m_annotation = on; }
   double getFirstIndent() const { return m_firstIndent; }
@@ -153,6 +158,13 @@ public:
     m_block = block;
     return eOk;
   }
+  // The attribute part's lengths by `along` and `across` the baseline
+  // (the auxiliary length, a node's wrap width, across); a factor not
+  // above 0 leaves them. The block
+  // is scaled on its own (odDgScaleTextParameterLengths): packing it writes
+  // its values over the part's, and the part keeps what the block has no
+  // member for.
+  void scaleTextAttributes(double along, double across) { m_attributes.scaleByXY(along, across); }
   void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
   void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
   // The linkage hooks: load and unpack after reading, pack and store into

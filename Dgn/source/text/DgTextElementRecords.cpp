@@ -9,6 +9,7 @@
 #include "text/DgTextNodeLayout.h"
 #include "text/DgTextStyleApply.h"
 #include "elements/DgTextRecord.h"
+#include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextTransform.h"
 #include "elements/DgElementCopy.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -20,6 +21,7 @@ using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 // A new text or node carries the header and display block of its kind;
@@ -299,7 +301,22 @@ bool OdDgTextElement::hasVisibleText() const { return textRecord().hasVisibleTex
 double OdDgTextElement::getAnnotationScale() const { return textRecord().getAnnotationScale(); }
 OdResult OdDgTextElement::setAnnotationScale(double scale)
 {
-  return changeText([scale](OdDgTextRecord& r) { r.setAnnotationScale(scale); return eOk; });
+  // The text grows about its justification point, which is measured with
+  // the fonts of its drawing; outside one the origin stays.
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  return changeText([&](OdDgTextRecord& r) {
+    const double old = r.getAnnotationScale();
+    if (std::fabs(scale - old) <= 1e-10)
+      return eOk;
+    // A held scale of 0 gives no ratio: the text stays as it is.
+    const double ratio = old != 0.0 ? scale / old : 1.0;
+    OdDgTextRecord moved = r;
+    odDgScaleTextAboutJustificationPoint(moved, ratio, env, database() != nullptr);
+    r.setAnnotationScale(scale);
+    r.setOrigin(moved.getOrigin());
+    return eOk;
+  });
 }
 bool OdDgTextElement::getAnnotationFlag() const { return textRecord().getAnnotationFlag(); }
 OdResult OdDgTextElement::setAnnotationFlag(bool on)

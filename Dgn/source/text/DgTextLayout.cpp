@@ -61,6 +61,27 @@ Spacing spacingOf(const OdDgTextRecord& text)
     s.kind = Spacing::kGap;
   return s;
 }
+// A TrueType face is drawn bold when the text is bold and italic when it
+// slants without an angle of its own: it is measured in that face too.
+void takeDrawnFace(OdDgTextFont& font, const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  if (!font.trueType || font.entry.isNull())
+    return;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const bool bold = b.extFlag15 != 0;
+  const bool italic = b.flag3 && isZero(b.double2);
+  if (!bold && !italic)
+    return;
+  OdGiTextStyle style;
+  style.setFont(font.entry->getName(), bold, italic);
+  style.loadStyleRec(env.giContext);
+  const OdFontPtr face = style.getFont();
+  if (!face.isNull())
+  {
+    font.font = face;
+    font.style = style;
+  }
+}
 } // namespace
 
 double OdDgTextFont::above() const
@@ -173,13 +194,19 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   OdDgTextFont font;
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull() || isZero(H))
     return m;
+  takeDrawnFace(font, text, env);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double above = font.above();
   const double size = (b.flag12 || b.flag13) ? 0.3 * H : H;
   // Font units to drawing units, across and along the baseline.
   const double sy = size / above;
   const double sx = sy * (W / H);
-  const Spacing spacing = spacingOf(text);
+  Spacing spacing = spacingOf(text);
+  // The platform draws the other fonts' glyphs with a tracking it keeps
+  // between 0.75 and 4; a resource font's strokes are placed with the
+  // factor as stored.
+  if (spacing.kind == Spacing::kFactor && !font.resource)
+    spacing.value = std::min(4.0, std::max(0.75, spacing.value));
   OdShxTextParams params;
   // A space a resource font lacks advances by the character before it; a
   // drawing that ended on such a space leaves that width behind on the
@@ -226,6 +253,8 @@ OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const 
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   OdDgTextFont font;
   const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
+  if (haveFont)
+    takeDrawnFace(font, text, env);
   const bool small = b.flag12 || b.flag13;
   const double size = small ? 0.3 * H : H;
   if (haveFont)
@@ -266,14 +295,16 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
     height = std::fabs(H);
     return;
   }
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
   if (vertical)
   {
-    // Characters stack down the column one cell height apart.
-    width = std::fabs(text.getTextWidth());
-    height = std::fabs(H) * text.getText().getLength();
+    // The column as it is laid out: its widest character across, its
+    // characters with their spacing along it.
+    const OdDgTextColumnMeasure column = odDgMeasureVerticalText(text, env);
+    width = column.width;
+    height = column.length;
     return;
   }
+  const OdDgTextMeasure m = odDgMeasureText(text, env);
   width = m.boxWidth;
   height = std::fabs(H);
 }

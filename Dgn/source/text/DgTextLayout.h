@@ -106,7 +106,9 @@ OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const 
 
 // The text box the justification codes refer to: the stored width when
 // the text keeps one (and is not vertical), else the measured one; the
-// height is |character height| (the column length for vertical text).
+// height is |character height|. A vertical text's box is its measured
+// column (odDgMeasureVerticalText): its widest character across, its
+// length with the character spacing along.
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height);
 
 // The descender depth per character height: |below / above| of a TrueType

@@ -85,11 +85,14 @@ struct Builder
   double base = 0.0, firstExtra = 0.0, hangingExtra = 0.0, interval = 0.0;
   std::vector<double> stops;
   bool paragraph = false;
+  // Columns instead of lines: lengths run along an item's height, and the
+  // last sizes an empty column takes are widths.
+  bool vertical = false;
 
-  Builder(const OdDgTextNodeRecord& n, double wrapWidth)
-    : node(n), wrap(wrapWidth), maxChars(n.getMaxLength() ? n.getMaxLength() : 65535u)
+  Builder(const OdDgTextNodeRecord& n, double wrapWidth, bool columns = false)
+    : node(n), wrap(wrapWidth), maxChars(n.getMaxLength() ? n.getMaxLength() : 65535u), vertical(columns)
   {
-    lastHeight = lastHeightWithDescent = std::fabs(n.getTextHeight());
+    lastHeight = lastHeightWithDescent = std::fabs(columns ? n.getTextWidth() : n.getTextHeight());
   }
 
   void indentation(double first, double hanging, const std::vector<double>& tabStops)
@@ -125,11 +128,141 @@ struct Builder
   void filler(double length, const Item& like)
   {
     Item f;
-    f.m.width = f.m.advance = length;
-    f.m.height = like.m.height;
-    f.m.heightWithDescent = like.m.heightWithDescent;
+    if (vertical)
+    {
+      f.m.height = f.m.heightWithDescent = length;
+      f.m.width = like.m.width;
+      f.m.advance = like.m.advance;
+    }
+    else
+    {
+      f.m.width = f.m.advance = length;
+      f.m.height = like.m.height;
+      f.m.heightWithDescent = like.m.heightWithDescent;
+    }
     f.scale = like.scale;
     line.push_back(f);
+  }
+
+  // An empty line (column) as high (wide) as the last text.
+  void emptyLine()
+  {
+    Item empty;
+    if (vertical)
+    {
+      empty.m.width = lastHeight;
+      empty.m.advance = lastHeightWithDescent;
+    }
+    else
+    {
+      empty.m.height = lastHeight;
+      empty.m.heightWithDescent = lastHeightWithDescent;
+    }
+    line.push_back(empty);
+    endLine();
+  }
+
+  // The indentation a layout starts from and the white space before the
+  // first child: the node's own indentation when it has an indent or a tab
+  // stop, else that of its first child text with indentation data (the
+  // texts before that child are indented as it is).
+  void start(const std::vector<OdDgTextRecord*>& children)
+  {
+    interval = 4.0 * std::fabs(node.getTextHeight());
+    const std::vector<OdUInt32>& own = node.getWhiteSpaceCodes();
+    paragraph = std::find(own.begin(), own.end(), 1u) != own.end();
+    for (const OdDgTextRecord* c : children)
+      for (OdUInt32 code : c->getWhiteSpaceCodes())
+        paragraph = paragraph || code == 1;
+    const OdDgTextRecord* indentedBy = nullptr;
+    if (isZero(node.getFirstIndent()) && isZero(node.getSecondIndent()) && node.getTabStops().empty())
+      for (const OdDgTextRecord* c : children)
+        if (hasIndentation(*c))
+        {
+          indentedBy = c;
+          break;
+        }
+    if (indentedBy)
+      indentation(indentedBy->getFirstIndent(), indentedBy->getSecondIndent(), indentedBy->getTabStops());
+    else
+      indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
+    position = base;
+    const Item none;
+    if (!own.empty())
+      parse(tokens(own), false, none);
+  }
+
+  // The steps of one child item after it was measured: indentation from the
+  // child, pending breaks, wrapping by `extent` or the character count, the
+  // indent of a new line and pending tabs; then the item goes on the line.
+  void place(Item& item, const OdDgTextRecord& child, double extent, OdUInt32 itemChars)
+  {
+    if (hasIndentation(child))
+      indentation(child.getFirstIndent(), child.getSecondIndent(), child.getTabStops());
+    if (pendingBreaks > 0)
+    {
+      for (int i = 0; i < pendingBreaks; ++i)
+        emptyLine();
+      newLineState();
+      pendingBreaks = 0;
+    }
+    if (!line.empty() && ((!isZero(wrap) && position + extent > wrap) || chars + itemChars > maxChars))
+    {
+      endLine();
+      newLineState();
+      kind = 2;
+    }
+    if (kind == 1 && !isZero(firstExtra))
+    {
+      filler(firstExtra, item);
+      position += firstExtra;
+    }
+    else if (kind == 2 && !isZero(hangingExtra))
+    {
+      filler(hangingExtra, item);
+      position += hangingExtra;
+    }
+    for (int i = 0; i < pendingTabs; ++i)
+      tab(item, false);
+    pendingTabs = 0;
+    if (vertical)
+    {
+      lastHeight = item.m.width;
+      lastHeightWithDescent = item.m.advance;
+    }
+    else
+    {
+      lastHeight = item.m.height;
+      lastHeightWithDescent = item.m.heightWithDescent;
+    }
+    line.push_back(item);
+  }
+
+  // After the item of `tail` (the last child it stands for): its line
+  // feeds end the line, its white space is parsed.
+  void after(const OdDgTextRecord& tail, double step, const Item& item)
+  {
+    const OdUInt8 feeds = tail.textPropertyBlock().extByte7;
+    if (feeds)
+    {
+      endLine();
+      newLineState();
+      kind = 1;
+    }
+    else
+    {
+      position += step;
+      kind = 0;
+    }
+    if (tail.getWhiteSpaceCodes().empty())
+    {
+      pendingBreaks = feeds >= 2 ? feeds : 0;
+      pendingTabs = 0;
+    }
+    else
+      parse(tokens(tail.getWhiteSpaceCodes()), true, item);
+    if (pendingBreaks && feeds)
+      --pendingBreaks;
   }
 
   void tab(const Item& current, bool leading)
@@ -312,31 +445,7 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
       return eInvalidInput;
 
   Builder b(node, wrapWidth);
-  b.interval = 4.0 * std::fabs(node.getTextHeight());
-  b.paragraph = std::find(node.getWhiteSpaceCodes().begin(), node.getWhiteSpaceCodes().end(), 1u) !=
-                node.getWhiteSpaceCodes().end();
-  for (const OdDgTextRecord* c : children)
-    for (OdUInt32 code : c->getWhiteSpaceCodes())
-      b.paragraph = b.paragraph || code == 1;
-  // The node's own indentation when it has an indent or a tab stop, else
-  // that of its first child text with indentation data: the texts before
-  // that child are indented as it is.
-  const OdDgTextRecord* indentedBy = nullptr;
-  if (isZero(node.getFirstIndent()) && isZero(node.getSecondIndent()) && node.getTabStops().empty())
-    for (const OdDgTextRecord* c : children)
-      if (hasIndentation(*c))
-      {
-        indentedBy = c;
-        break;
-      }
-  if (indentedBy)
-    b.indentation(indentedBy->getFirstIndent(), indentedBy->getSecondIndent(), indentedBy->getTabStops());
-  else
-    b.indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
-  b.position = b.base;
-  const Item none;
-  if (!node.getWhiteSpaceCodes().empty())
-    b.parse(tokens(node.getWhiteSpaceCodes()), false, none);
+  b.start(children);
 
   // Phase 1: the items of every line. `owner[i]` is the item index each
   // child went to (line, item), for phase 3.
@@ -396,44 +505,7 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
       item.m = measure(child, env, &item.scale);
     item.isText = true;
     result.maxTextHeight = std::max(result.maxTextHeight, item.m.height);
-    if (hasIndentation(child))
-      b.indentation(child.getFirstIndent(), child.getSecondIndent(), child.getTabStops());
-    if (b.pendingBreaks > 0)
-    {
-      for (int i = 0; i < b.pendingBreaks; ++i)
-      {
-        Item empty;
-        empty.m.height = b.lastHeight;
-        empty.m.heightWithDescent = b.lastHeightWithDescent;
-        b.line.push_back(empty);
-        b.endLine();
-      }
-      b.newLineState();
-      b.pendingBreaks = 0;
-    }
-    if (!b.line.empty() &&
-        ((!isZero(wrapWidth) && b.position + item.m.advance > wrapWidth) || b.chars + itemChars > b.maxChars))
-    {
-      b.endLine();
-      b.newLineState();
-      b.kind = 2;
-    }
-    if (b.kind == 1 && !isZero(b.firstExtra))
-    {
-      b.filler(b.firstExtra, item);
-      b.position += b.firstExtra;
-    }
-    else if (b.kind == 2 && !isZero(b.hangingExtra))
-    {
-      b.filler(b.hangingExtra, item);
-      b.position += b.hangingExtra;
-    }
-    for (int i = 0; i < b.pendingTabs; ++i)
-      b.tab(item, false);
-    b.pendingTabs = 0;
-    b.lastHeight = item.m.height;
-    b.lastHeightWithDescent = item.m.heightWithDescent;
-    b.line.push_back(item);
+    b.place(item, child, item.m.advance, itemChars);
     for (std::size_t k = ci; k <= last; ++k)
     {
       places[k].line = b.lines.size();
@@ -441,28 +513,7 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
       places[k].placed = true;
     }
     b.chars += itemChars;
-    const OdDgTextRecord& tail = *children[last];
-    const OdUInt8 feeds = tail.textPropertyBlock().extByte7;
-    if (feeds)
-    {
-      b.endLine();
-      b.newLineState();
-      b.kind = 1;
-    }
-    else
-    {
-      b.position += item.m.advance;
-      b.kind = 0;
-    }
-    if (tail.getWhiteSpaceCodes().empty())
-    {
-      b.pendingBreaks = feeds >= 2 ? feeds : 0;
-      b.pendingTabs = 0;
-    }
-    else
-      b.parse(tokens(tail.getWhiteSpaceCodes()), true, item);
-    if (b.pendingBreaks && feeds)
-      --b.pendingBreaks;
+    b.after(*children[last], item.m.advance, item);
     ci = last;
   }
   if (!b.line.empty())
@@ -823,68 +874,41 @@ OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::v
   for (const OdDgTextRecord* c : children)
     if (!c || c->is3d() != node.is3d())
       return eInvalidInput;
-  struct Run
+  // Phase 1: the items of every column; each child is a plain run.
+  Builder b(node, wrapWidth, true);
+  b.start(children);
+  struct Place
   {
-    double width = 0.0, length = 0.0;
-    int child = -1; // -1: an empty column's filler
+    std::size_t column = 0, item = 0;
+    bool placed = false;
   };
-  std::vector<std::vector<Run>> columns;
-  std::vector<Run> column;
-  const OdUInt32 maxChars = node.getMaxLength() ? node.getMaxLength() : 65535u;
-  const double base = node.getFirstIndent();
-  double position = base, lastWidth = std::fabs(node.getTextWidth());
-  OdUInt32 chars = 0;
-  int pendingBreaks = 0;
-  auto breaksOf = [](const std::vector<OdUInt32>& codes) {
-    int n = 0;
-    for (OdUInt32 c : codes)
-      n += (c == 1 || c == 2) ? 1 : 0;
-    return n;
-  };
-  auto endColumn = [&]() {
-    columns.push_back(column);
-    column.clear();
-    position = base;
-    chars = 0;
-  };
-  pendingBreaks = breaksOf(node.getWhiteSpaceCodes());
+  std::vector<Place> places(children.size());
   for (std::size_t ci = 0; ci < children.size(); ++ci)
   {
     const OdDgTextRecord& child = *children[ci];
     const OdDgTextColumnMeasure m = odDgMeasureVerticalText(child, env);
-    Run run;
-    run.width = m.width;
-    run.length = m.length;
-    run.child = int(ci);
+    Item item;
+    item.alignment = b.fractionAlignment;
+    item.m.width = item.m.advance = m.width;
+    item.m.height = item.m.heightWithDescent = m.length;
+    item.scale = m.descent;
+    item.isText = true;
     result.maxTextHeight = std::max(result.maxTextHeight, m.width);
-    for (int i = 0; i < pendingBreaks; ++i)
-    {
-      Run empty;
-      empty.width = lastWidth;
-      column.push_back(empty);
-      endColumn();
-    }
-    pendingBreaks = 0;
-    const OdUInt32 n = static_cast<OdUInt16>(child.getText().getLength());
-    if (!column.empty() && ((!isZero(wrapWidth) && position + run.length > wrapWidth) || chars + n > maxChars))
-      endColumn();
-    column.push_back(run);
-    lastWidth = run.width;
-    chars += n;
-    const OdUInt8 feeds = child.textPropertyBlock().extByte7;
-    if (feeds)
-      endColumn();
-    else
-      position += run.length;
-    pendingBreaks = child.getWhiteSpaceCodes().empty() ? (feeds >= 2 ? feeds : 0) : breaksOf(child.getWhiteSpaceCodes());
-    if (pendingBreaks && feeds)
-      --pendingBreaks;
+    const OdUInt32 itemChars = static_cast<OdUInt16>(child.getText().getLength());
+    b.place(item, child, item.m.height, itemChars);
+    places[ci].column = b.lines.size();
+    places[ci].item = b.line.size() - 1;
+    places[ci].placed = true;
+    b.chars += itemChars;
+    b.after(child, item.m.heightWithDescent, item);
   }
-  if (!column.empty())
-    columns.push_back(column);
+  if (!b.line.empty())
+    b.endLine();
+  const std::vector<Line>& columns = b.lines;
   result.lines = columns.size();
   if (columns.empty())
     return eOk;
+  const double base = b.base;
 
   const double s = node.getLineSpacing();
   const bool type2 = node.textPropertyBlock().extField23 == 2;
@@ -892,10 +916,10 @@ OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::v
   for (std::size_t c = 0; c < columns.size(); ++c)
   {
     double l = base, w = 0.0;
-    for (const Run& r : columns[c])
+    for (const Item& r : columns[c])
     {
-      l += r.length;
-      w = std::max(w, r.width);
+      l += r.m.height;
+      w = std::max(w, r.m.width);
     }
     lengths[c] = l;
     widths[c] = w;
@@ -928,6 +952,8 @@ OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::v
   default: break;
   }
   const OdGeVector3d shift = x * sx + y * sy;
+  // Where each item of each column starts along it.
+  std::vector<std::vector<double>> offsets(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c)
   {
     double offset = 0.0;
@@ -938,19 +964,28 @@ OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::v
     default: break;
     }
     double along = base + offset;
-    for (const Run& r : columns[c])
+    std::vector<double> at(columns[c].size());
+    for (std::size_t i = 0; i < columns[c].size(); ++i)
     {
-      if (r.child >= 0)
-      {
-        OdDgTextRecord& out = *children[std::size_t(r.child)];
-        out.setOrigin(node.getOrigin() + x * (across[c] + (widths[c] - r.width) * 0.5) + y * along + shift);
-        if (node.is3d())
-          out.setRotation(node.getRotation());
-        else
-          out.setRotationAngle(node.getRotationAngle());
-      }
-      along += r.length;
+      at[i] = along;
+      along += columns[c][i].m.heightWithDescent;
     }
+    offsets[c] = at;
+  }
+  // Phase 3: every run centred across its column.
+  for (std::size_t ci = 0; ci < children.size(); ++ci)
+  {
+    if (!places[ci].placed)
+      continue;
+    const std::size_t c = places[ci].column;
+    const Item& r = columns[c][places[ci].item];
+    OdDgTextRecord& out = *children[ci];
+    out.setOrigin(node.getOrigin() + x * (across[c] + (widths[c] - r.m.width) * 0.5) +
+                  y * offsets[c][places[ci].item] + shift);
+    if (node.is3d())
+      out.setRotation(node.getRotation());
+    else
+      out.setRotationAngle(node.getRotationAngle());
   }
   return eOk;
 }

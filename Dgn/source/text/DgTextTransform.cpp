@@ -5,6 +5,7 @@
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
 #include "linkages/DgIntRange.h"
+#include "text/DgTextStyle.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"
 
@@ -82,18 +83,68 @@ void normalizeUnlessZero(OdGeVector3d& v)
     v.normalize();
 }
 
-// The lengths of the attribute block that scale with the text, along and
-// across the baseline.
-void scaleBlockLengths(OdDgTextPropertyBlock& b, double sx, double sy)
+// The slant and italic switch the text's style gives a text the transform
+// leans, for a text in a drawing that carries style overrides and has not
+// overridden both (bit 0x8000: italic, 0x10: slant angle). The style is the
+// one the text names, else the drawing's default style. False, slant 0,
+// when nothing is looked up.
+bool styleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& slant)
 {
-  if (!b.extFlag22)
-    b.double1 *= sx;
-  b.double3 *= sx;
-  b.pairX *= sx;
-  b.double6 *= sy;
-  b.double7 *= sy;
-  b.double4 *= sy;
-  b.pairY *= sy;
+  slant = 0.0;
+  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  if (!env.styles || !b.extFlag18)
+    return false;
+  if ((b.flagsWord & 0x8000u) && (b.flagsWord & 0x10u))
+    return false;
+  const CDGTextStyle* style = nullptr;
+  if (b.textStyle && b.textStyleId > 0)
+    style = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleId));
+  if (!style)
+    style = env.styles->getDefaultStyle();
+  if (!style)
+    return false;
+  OdDgTextStyleData d;
+  if (style->getResolvedData(env.styles->lookup(), d) != eOk)
+    d = style->data();
+  bool italic = false;
+  if (!(b.flagsWord & 0x8000u))
+    italic = d.hasFlag(OdDgTextStyleData::kItalics);
+  if (!(b.flagsWord & 0x10u))
+    slant = d.slant;
+  return italic;
+}
+
+// v turned by `angle` about the unit axis n.
+OdGeVector3d turned(const OdGeVector3d& v, const OdGeVector3d& n, double angle)
+{
+  const double c = std::cos(angle), s = std::sin(angle);
+  return v * c + n.crossProduct(v) * s + n * (n.dotProduct(v) * (1.0 - c));
+}
+
+// A new lean from the text's axes, stored when it differs from the one the
+// text was leaning by: the angle, the slant switch (for a lean other than
+// 0) and the overrides that keep both from the style.
+void storeSlant(OdDgTextPropertyBlock& b, const OdGeVector3d& across, const OdGeVector3d& along, double before)
+{
+  const double slant = kPi / 2 - angleBetween(across, along);
+  if (std::fabs(slant - before) <= 1e-10)
+    return;
+  b.double2 = slant;
+  if (!isZero(slant))
+  {
+    b.flag3 = 1;
+    b.flagsWord |= 0x8000u;
+  }
+  b.flagsWord |= 0x10u;
+  b.extFlag18 = 1;
+}
+
+// Whether the matrix leans what it maps: the images of the X and Y axes,
+// not both zero, stand at other than a right angle.
+bool shears(const OdGeMatrix3d& m)
+{
+  const OdGeVector3d mx(m(0, 0), m(1, 0), m(2, 0)), my(m(0, 1), m(1, 1), m(2, 1));
+  return !(mx.length() <= 1e-10 && my.length() <= 1e-10) && std::fabs(angleBetween(mx, my) - kPi / 2) > 1e-10;
 }
 
 template <class Record>
@@ -185,10 +236,7 @@ void odDgScaleText(OdDgTextRecord& text, double f)
 {
   const OdGePoint3d o = text.getOrigin();
   text.setOrigin(OdGePoint3d(o.x * f, o.y * f, o.z * f));
-  text.setThirdSizeValue(text.getThirdSizeValue() * f);
-  text.setFourthSizeValue(text.getFourthSizeValue() * f);
-  text.setLengthMultiplier(text.getLengthMultiplier() * f);
-  text.setHeightMultiplier(text.getHeightMultiplier() * f);
+  text.scaleSizes(f);
   // Indentation is only kept as changed when it was there.
   const bool indented = text.getIndentationChanged();
   text.setFirstIndent(text.getFirstIndent() * f);
@@ -198,20 +246,26 @@ void odDgScaleText(OdDgTextRecord& text, double f)
     t *= f;
   text.setTabStops(tabs);
   text.setIndentationChanged(indented);
-  if (f > 0.0)
+}
+
+void odDgScaleTextAboutJustificationPoint(OdDgTextRecord& text, double f, const OdDgTextEnvironment& env,
+                                          bool inDatabase)
+{
+  if (inDatabase)
   {
-    OdDgTextPropertyBlock b = text.textPropertyBlock();
-    scaleBlockLengths(b, f, f);
-    text.setTextPropertyBlock(b);
+    const OdGePoint3d o = text.getOrigin();
+    const OdGePoint3d centre = text.getJustification() == 2 ? o : odDgGetJustificationPoint(text, env);
+    text.setOrigin(centre + (o - centre) * f);
   }
+  text.scaleSizes(f);
 }
 
 void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText, const OdDgTextEnvironment& env)
 {
   OdDgTextPropertyBlock b = text.textPropertyBlock();
-  const OdGeVector3d mx(m(0, 0), m(1, 0), m(2, 0)), my(m(0, 1), m(1, 1), m(2, 1));
-  const bool shears = !(mx.length() <= 1e-300 && my.length() <= 1e-300) &&
-                      std::fabs(angleBetween(mx, my) - kPi / 2) > 1e-10;
+  const bool slanted = shears(m);
+  double styleLean = 0.0;
+  const bool styleLeans = slanted && styleSlant(text, env, styleLean);
   if (!text.is3d())
   {
     const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
@@ -219,6 +273,10 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     bool flipY = b.extFlag26 || text.getHeightMultiplier() < 0.0;
     const double r = text.getRotationAngle();
     OdGeVector3d u(std::cos(r), std::sin(r), 0.0), v(-std::sin(r), std::cos(r), 0.0);
+    // A text leaning by its style's slant leans its y axis before the
+    // matrix takes it.
+    if (styleLeans)
+      v = turned(v, OdGeVector3d::kZAxis, -styleLean);
     if (flipX)
       u = -u;
     if (flipY)
@@ -229,7 +287,8 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     plane(2, 2) = 1.0;
     u = apply(plane, u);
     v = apply(plane, v);
-    if (u.length() <= 1e-10 && v.length() <= 1e-10)
+    const bool collapsed = u.length() <= 1e-10 && v.length() <= 1e-10;
+    if (collapsed)
     {
       // Both axes collapse: the old axes stay.
       u = uPrev;
@@ -280,27 +339,15 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     text.setFourthSizeValue(text.getFourthSizeValue() * s);
     text.setLengthMultiplier(text.getLengthMultiplier() * s);
     text.setHeightMultiplier(text.getHeightMultiplier() * s);
+    text.scaleTextAttributes(s, s);
     if (s > 0.0)
-      scaleBlockLengths(b, s, s);
+      odDgScaleTextParameterLengths(b, s, s);
     if (flipX)
       u = -u;
     if (flipY)
       v = -v;
-    if (shears)
-    {
-      const double slant = kPi / 2 - angleBetween(v, u);
-      if (std::fabs(slant - b.double2) > 1e-10)
-      {
-        b.double2 = slant;
-        if (!isZero(slant))
-        {
-          b.flag3 = 1;
-          b.flagsWord |= 0x8000u;
-        }
-        b.flagsWord |= 0x10u;
-        b.extFlag18 = 1;
-      }
-    }
+    if (slanted && !collapsed)
+      storeSlant(b, v, u, styleLean);
     double rotation = std::atan2(u.y, u.x);
     if (rotation < 0)
       rotation += 2 * kPi;
@@ -312,11 +359,16 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
 
   OdGeVector3d u, v, w;
   rows(text.getRotation(), u, v, w);
+  if (styleLeans)
+    v = turned(v, w, -styleLean);
   const OdGeVector3d uPrev = u, vPrev = v;
   OdGePoint3d origin = apply(m, text.getOrigin());
   u = apply(m, u);
   v = apply(m, v);
   w = apply(m, w);
+  const bool collapsed = u.length() <= 1e-10 && v.length() <= 1e-10;
+  if (collapsed)
+    rows(text.getRotation(), u, v, w);
   const double sx = uPrev.length() > 1e-10 ? u.length() / uPrev.length() : 1.0;
   const double sy = vPrev.length() > 1e-10 ? v.length() / vPrev.length() : 1.0;
   normalizeUnlessZero(u);
@@ -348,18 +400,30 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
       }
     }
   }
+  // The lean is read off the transformed axes, each turned as its
+  // multiplier's sign turns the glyphs.
+  OdGeVector3d across = v, along = u;
   // Keep the axes a right-handed frame: the text's y follows from its
   // normal and x.
   v = w.crossProduct(u);
   normalizeUnlessZero(v);
+  if (slanted && !collapsed)
+  {
+    if (text.getHeightMultiplier() < 0.0)
+      across = -across;
+    if (text.getLengthMultiplier() < 0.0)
+      along = -along;
+    storeSlant(b, across, along, styleLean);
+  }
   text.setRotation(quaternionOfRows(u, v, w));
   text.setOrigin(origin);
   text.setThirdSizeValue(text.getThirdSizeValue() * sx);
   text.setLengthMultiplier(text.getLengthMultiplier() * sx);
   text.setFourthSizeValue(text.getFourthSizeValue() * sy);
   text.setHeightMultiplier(text.getHeightMultiplier() * sy);
+  text.scaleTextAttributes(sx, sy);
   if (sx > 0.0 || sy > 0.0)
-    scaleBlockLengths(b, sx, sy);
+    odDgScaleTextParameterLengths(b, sx, sy);
   text.setTextPropertyBlock(b);
 }
 
@@ -405,8 +469,9 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
   for (double& t : tabs)
     t *= sx;
   node.setTabStops(tabs);
+  node.scaleTextAttributes(sx, sy);
   if (sx > 0.0 || sy > 0.0)
-    scaleBlockLengths(b, sx, sy);
+    odDgScaleTextParameterLengths(b, sx, sy);
   node.setTextPropertyBlock(b);
   for (OdDgTextRecord* child : children)
   {

@@ -34,11 +34,18 @@ OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node);
 // of the attribute block by a factor about the coordinate origin.
 void odDgScaleText(OdDgTextRecord& text, double factor);
 
+// Sizes by a factor about the text's justification point: the origin
+// moves only for a text in a drawing (`inDatabase`; a text justified at
+// its origin's corner, code 2, keeps it); indentation and tab stops stay.
+void odDgScaleTextAboutJustificationPoint(OdDgTextRecord& text, double factor, const OdDgTextEnvironment& env,
+                                          bool inDatabase);
+
 // A full transform: origin, axes, sizes (by the matrix's scale) and the
 // slant a shearing matrix gives. A mirroring matrix either mirrors the
 // glyphs (`mirrorText`: the backwards or upside-down flag and the sign of a
 // multiplier) or keeps them readable, moving the origin by the text's
-// measured width or height.
+// measured width or height. A shearing matrix leans the text from the
+// slant its style gives (when the text takes it from the style).
 void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& matrix, bool mirrorText,
                        const OdDgTextEnvironment& env);
 
