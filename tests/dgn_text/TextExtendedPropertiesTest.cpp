@@ -22,6 +22,9 @@
 #include "text/DgTextProperties.h"
 #include "text/DgTextStyleOverrideFlags.h"
 #include "text/DgTextTableClasses.h"
+#include "text/DgTextNodeLayout.h"
+#include "text/DgTextTransform.h"
+#include "OdGeMatrix3d.h"
 
 namespace
 {
@@ -463,4 +466,60 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
   resident->setOpenMode(kDgForWrite);
   resident->setDatabaseDefaults(db.get(), true);
   EXPECT_NEAR(2.0, resident->getTextHeight(), 1e-9);
+}
+
+// The auxiliary length is a stored value with its own flag and no
+// override; it scales with the element across its baseline, and a node
+// wraps its lines at it as soon as it is set.
+TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  Props& p = *t;
+  EXPECT_FALSE(p.getAuxiliaryLengthFlag());
+  EXPECT_EQ(0.0, p.getAuxiliaryLength());
+  ASSERT_EQ(eOk, p.setAuxiliaryLength(2.5));
+  EXPECT_TRUE(p.getAuxiliaryLengthFlag());
+  EXPECT_EQ(2.5, p.getAuxiliaryLength());
+  EXPECT_FALSE(t->getOverridesFlag());
+  for (unsigned k = 0; k < OdDgTextStyleOverrideFlags::kFlagCount; ++k)
+    EXPECT_FALSE(t->getOverrideFlag(k)) << "flag " << k;
+  OdSmartPtr<OdDgText2d> back = reread(*t);
+  EXPECT_TRUE(back->getAuxiliaryLengthFlag());
+  EXPECT_EQ(2.5, back->getAuxiliaryLength());
+  t->setOpenMode(kDgForRead);
+  EXPECT_THROW(p.setAuxiliaryLength(1.0), OdError);
+  EXPECT_EQ(2.5, p.getAuxiliaryLength());
+
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  EXPECT_EQ(0.0, odDgTextNodeWrapWidth(node->textNodeRecord()));
+  ASSERT_EQ(eOk, static_cast<Props&>(*node).setAuxiliaryLength(7.0));
+  EXPECT_EQ(7.0, odDgTextNodeWrapWidth(node->textNodeRecord()));
+
+  // It scales across the baseline: with a node's uniform scale, and on a
+  // 3D text only along its y axis.
+  {
+    OdDgTextNodeRecord r = node->textNodeRecord();
+    OdGeMatrix3d twice;
+    twice(0, 0) = twice(1, 1) = twice(2, 2) = 2.0;
+    const OdDgTextEnvironment env{};
+    odDgTransformTextNode(r, {}, twice, env);
+    EXPECT_NEAR(14.0, r.textPropertyBlock().double5, 1e-12);
+  }
+  struct ScaleCase
+  {
+    double sx, sy, expected;
+  };
+  const ScaleCase scales[] = {{1.0, 2.0, 5.0}, {3.0, 1.0, 2.5}};
+  OdSmartPtr<OdDgText3d> t3 = dgtext::text3d(L"AB");
+  ASSERT_EQ(eOk, static_cast<Props&>(*t3).setAuxiliaryLength(2.5));
+  for (const ScaleCase& c : scales)
+  {
+    OdDgTextRecord r = t3->textRecord();
+    OdGeMatrix3d m;
+    m(0, 0) = c.sx;
+    m(1, 1) = c.sy;
+    const OdDgTextEnvironment env{};
+    odDgTransformText(r, m, false, env);
+    EXPECT_NEAR(c.expected, r.textPropertyBlock().double5, 1e-12) << c.sx << " " << c.sy;
+  }
 }

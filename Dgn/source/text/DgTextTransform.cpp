@@ -92,6 +92,7 @@ void scaleBlockLengths(OdDgTextPropertyBlock& b, double sx, double sy)
   b.pairX *= sx;
   b.double6 *= sy;
   b.double7 *= sy;
+  b.double5 *= sy;
   b.double4 *= sy;
   b.pairY *= sy;
 }
