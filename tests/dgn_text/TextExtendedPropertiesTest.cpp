@@ -523,3 +523,68 @@ TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
     EXPECT_NEAR(c.expected, r.textPropertyBlock().double5, 1e-12) << c.sx << " " << c.sy;
   }
 }
+
+// Applying a style goes through the element's own setters: a font, big
+// font or text style the database does not know stays as the element had
+// it, while the rest is still copied; the text offset is marked present
+// whatever the style's offset.
+TEST_F(TextExtendedProperties, ApplyingAStyleIgnoresNumbersTheDatabaseLacks)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Unknown fonts");
+  style->setFontEntryId(300);
+  style->setBigFontEntryId(700);
+  style->setHeight(5.0);
+  style->setWidth(4.0);
+  // Kept although its fonts are not in the drawing (as a file may hold it).
+  styles->add(style.get(), false);
+  const OdDgElementId styleId = style->elementId();
+  ASSERT_FALSE(styleId.isNull());
+
+  struct Case
+  {
+    const char* name;
+    std::function<OdDgElementPtr()> make;
+  };
+  const Case cases[] = {
+      {"text", [] { return OdDgElementPtr(dgtext::text2d(L"AB").get()); }},
+      {"node", [] { return OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1)).get()); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = c.make();
+    db->addElement(e.get(), 0);
+    e->setOpenMode(kDgForWrite);
+    Props& p = dynamic_cast<Props&>(*e);
+    OdDgTextStyleOverrideFlags& flags = dynamic_cast<OdDgTextStyleOverrideFlags&>(*e);
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(e.get());
+    OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(e.get());
+    auto font = [&] { return text ? text->getFontEntryId() : node->getFontEntryId(); };
+    auto height = [&] { return text ? text->getTextHeight() : node->getTextHeight(); };
+    ASSERT_EQ(eOk, text ? text->setFontEntryId(200) : node->setFontEntryId(200));
+    ASSERT_EQ(200u, font());
+    EXPECT_TRUE(text ? text->applyTextStyle(styleId) : node->applyTextStyle(styleId));
+    EXPECT_EQ(200u, font());
+    EXPECT_FALSE(p.getBigFontFlag());
+    EXPECT_EQ(0u, p.getBigFontEntryId());
+    EXPECT_FALSE(flags.getFontOverrideFlag());
+    EXPECT_FALSE(flags.getBigFontOverrideFlag());
+    EXPECT_NEAR(5.0, height(), 1e-9);
+    EXPECT_EQ(static_cast<OdInt32>(style->getEntryId()), p.getTextStyleEntryId());
+    EXPECT_TRUE(p.getTextOffsetFlag());
+    EXPECT_EQ(OdGeVector2d(0, 0), p.getTextOffset());
+    EXPECT_FALSE(flags.getTextOffsetOverrideFlag());
+
+    // A style the table does not hold: its values come, its entry id not.
+    CDGTextStyle loose;
+    loose.setEntryId(style->getEntryId() + 40);
+    ASSERT_EQ(eOk, loose.setHeight(7.0));
+    const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+    ASSERT_EQ(eOk, text ? text->applyTextStyle(loose, none) : node->applyTextStyle(loose, none));
+    EXPECT_NEAR(7.0, height(), 1e-9);
+    EXPECT_EQ(static_cast<OdInt32>(style->getEntryId()), p.getTextStyleEntryId());
+  }
+}

@@ -56,7 +56,7 @@ void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
   b.double6 = d.underlineOffset;
   b.pairX = d.textOffsetX;
   b.pairY = d.textOffsetY;
-  b.flag8 = (d.textOffsetX != 0.0 || d.textOffsetY != 0.0);
+  b.flag8 = 1; // as the offset setter does, whatever the offset
   b.extFlag25 = (d.textDirection & D::kBackwards) != 0;
   b.extFlag26 = (d.textDirection & D::kUpsideDown) != 0;
   b.flag4 = (d.textDirection & D::kVertical) != 0;
