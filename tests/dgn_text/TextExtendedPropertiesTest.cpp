@@ -588,3 +588,56 @@ TEST_F(TextExtendedProperties, ApplyingAStyleIgnoresNumbersTheDatabaseLacks)
     EXPECT_EQ(static_cast<OdInt32>(style->getEntryId()), p.getTextStyleEntryId());
   }
 }
+
+// A node takes the style's line spacing, its type and the line length,
+// clearing their overrides; it takes the slant angle but not the italics,
+// and its italics override stays as it was.
+TEST_F(TextExtendedProperties, ANodeTakesItsOwnStylePropertiesAndNotTheItalics)
+{
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  CDGTextStyle italic;
+  italic.setFlags(OdDgTextStyleData::kItalics | (1u << 14));
+  ASSERT_EQ(eOk, italic.setLineSpacing(1.5));
+  ASSERT_EQ(eOk, italic.setShortValue3(40));
+  ASSERT_EQ(eOk, italic.setHeight(2.0));
+  ASSERT_EQ(eOk, italic.setWidth(2.0));
+
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  ASSERT_EQ(eOk, node->setLineSpacing(0.25));
+  ASSERT_EQ(eOk, node->setMaxLength(7));
+  ASSERT_EQ(eOk, node->setLineSpacingType(2));
+  ASSERT_EQ(eOk, node->setColorIndex(5, false));
+  node->setLineLengthOverrideFlag(true);
+  ASSERT_TRUE(node->getLineSpacingOverrideFlag() && node->getLineSpacingTypeOverrideFlag());
+  ASSERT_EQ(eOk, node->applyTextStyle(italic, none));
+  EXPECT_EQ(1.5, node->getLineSpacing());
+  EXPECT_EQ(40u, node->getMaxLength());
+  EXPECT_EQ(1, node->getLineSpacingType());
+  EXPECT_FALSE(node->getLineSpacingOverrideFlag());
+  EXPECT_FALSE(node->getLineLengthOverrideFlag());
+  EXPECT_FALSE(node->getLineSpacingTypeOverrideFlag());
+  EXPECT_FALSE(node->getSlantFlag());
+  EXPECT_FALSE(node->getItalicsOverrideFlag());
+  // A style without a colour clears the node's own: it answers the
+  // element colour again.
+  EXPECT_FALSE(node->getColorFlag());
+  ASSERT_EQ(eOk, node->OdDgElement::setColorIndex(OdUInt32(9)));
+  EXPECT_EQ(9u, node->getColorIndex());
+
+  // A text of the same style is italic.
+  OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"AB");
+  ASSERT_EQ(eOk, text->applyTextStyle(italic, none));
+  EXPECT_TRUE(text->getSlantFlag());
+  EXPECT_TRUE(text->getItalicsOverrideFlag());
+
+  // A slant angle turns the node's slant on; a node whose italics were its
+  // own keeps them its own.
+  CDGTextStyle slanted;
+  ASSERT_EQ(eOk, slanted.setSlant(0.3));
+  ASSERT_EQ(eOk, node->setItalicsFlag(false));
+  ASSERT_EQ(eOk, node->applyTextStyle(slanted, none));
+  EXPECT_TRUE(node->getSlantFlag());
+  EXPECT_NEAR(0.3, node->getSlantAngle(), 1e-12);
+  EXPECT_TRUE(node->getItalicsOverrideFlag());
+  EXPECT_TRUE(node->getItalicsFlag());
+}

@@ -132,7 +132,12 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
     return res;
   OdDgTextPropertyBlock b = node.textPropertyBlock();
   const OdUInt64 italicsBefore = OdUInt64((b.flagsWord >> 15) & 1u) << 15;
+  const OdUInt8 slantBefore = b.flag3;
   copyIntoBlock(d, style.getEntryId(), b);
+  // A node takes the style's slant angle but not its italics: its slant
+  // setter turns the slant on for an angle off zero and leaves it as it
+  // was otherwise.
+  b.flag3 = std::fabs(d.slant) > 1e-10 ? 1 : slantBefore;
   b.extField23 = static_cast<OdUInt8>(d.lineSpacingType());
   // Text nodes also give up their line spacing, line length and spacing
   // type; their slant operations leave the italics flag as it was.
