@@ -302,3 +302,30 @@ TEST_F(RscFontMapTest, RegistryKeepsTheFirstNameOfEachByte)
   EXPECT_EQ(OdString(), odDgGetRegisteredFontName(44));
 }
 } // namespace
+
+#include "module/DgModule.h"
+#include "text/DgTextFonts.h"
+
+namespace
+{
+// A V7 text's font number names its font through the registry first, then
+// the resource fonts; the library's stop empties the registry.
+TEST_F(RscFontMapTest, V7FontNamesTakeTheRegistryFirstAndAStopEmptiesIt)
+{
+  TempFile file("rsc_map_v7.rsc", buildFontFile({font(3, "THREE"), font(44, "FORTY_FOUR", 1)}));
+  TestHost host;
+  host.setResourceFileName(L"v7.rsc");
+  host.files[L"v7.rsc"] = file.od();
+  OdDgRscFontMap::loadResourceFonts(&host);
+  ASSERT_EQ(OdString(L"FORTY_FOUR"), odDgGetV7FontName(44));
+  {
+    OdDgModuleScope module;
+    EXPECT_EQ(0, odDgRegisterFontName(300, L"registered"));
+    EXPECT_EQ(OdString(L"registered"), odDgGetV7FontName(44));
+    EXPECT_EQ(OdString(L"THREE"), odDgGetV7FontName(3));
+  }
+  if (odDgIsInitialized())
+    GTEST_SKIP() << "the library is held started elsewhere in this process";
+  EXPECT_EQ(OdString(), odDgGetRegisteredFontName(44));
+}
+} // namespace

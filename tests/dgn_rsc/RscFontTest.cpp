@@ -425,6 +425,65 @@ TEST_F(RscFontTest, FilledGlyphsDrawTheirLoopsWithTheSameOffsetFromTheCache)
   EXPECT_DOUBLE_EQ(-100.0, advance.y);
 }
 
+// A sink that fills: closed glyphs of a filled font arrive as one shell
+// with their holes, glyphs with an open run as their polylines.
+struct ShellRecorder : Recorder
+{
+  struct Shell
+  {
+    std::vector<OdGePoint3d> vertices;
+    std::vector<OdInt32> faces;
+  };
+  std::vector<Shell> shells;
+  void shell(OdInt32 nv, const OdGePoint3d* v, OdInt32 fls, const OdInt32* f, const OdGiEdgeData*,
+             const OdGiFaceData*, const OdGiVertexData*) override
+  {
+    shells.push_back(Shell{std::vector<OdGePoint3d>(v, v + nv), std::vector<OdInt32>(f, f + fls)});
+  }
+};
+
+TEST_F(RscFontTest, FilledGlyphsGoOutAsOneShellUnlessARunIsOpen)
+{
+  const OdRscFontPtr font = fontOf(filledFont(0x4000));
+  OdShxTextParams params;
+  OdGePoint2d advance;
+  struct Case
+  {
+    OdUInt32 code;
+    std::size_t shells, polylines;
+  };
+  const Case cases[] = {{'O', 1, 0}, {'3', 1, 0}, {'U', 0, 2}, {'E', 1, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(static_cast<char>(c.code));
+    ShellRecorder sink;
+    font->drawGlyphToGeometry(c.code, advance, &sink, params);
+    EXPECT_EQ(c.shells, sink.shells.size());
+    EXPECT_EQ(c.polylines, sink.polylines.size());
+    OdRscGlyphShell cached;
+    ASSERT_TRUE(font->glyphShell(c.code, cached));
+    if (!sink.shells.empty())
+    {
+      EXPECT_EQ(cached.faces, sink.shells[0].faces);
+      EXPECT_EQ(cached.vertices.size(), sink.shells[0].vertices.size());
+    }
+  }
+  // The counter of the O is the hole of its outline, and the shell drawn
+  // in vertical text sits one cell lower, from the cache as when built.
+  params.flags = OdShxTextParams::kVertical;
+  ShellRecorder first, second;
+  font->drawGlyphToGeometry('O', advance, &first, params);
+  font->drawGlyphToGeometry('O', advance, &second, params);
+  ASSERT_EQ(1u, first.shells.size());
+  ASSERT_EQ(1u, second.shells.size());
+  EXPECT_EQ(5, first.shells[0].faces[0]);
+  EXPECT_EQ(-5, first.shells[0].faces[6]);
+  ASSERT_EQ(first.shells[0].vertices.size(), second.shells[0].vertices.size());
+  for (std::size_t k = 0; k < first.shells[0].vertices.size(); ++k)
+    EXPECT_DOUBLE_EQ(first.shells[0].vertices[k].y, second.shells[0].vertices[k].y);
+  EXPECT_DOUBLE_EQ(-100.0, first.shells[0].vertices[0].y);
+}
+
 TEST_F(RscFontTest, MarkHoleLoopsRefusesBrokenFaceLists)
 {
   std::vector<OdGePoint3d> v(3);

@@ -22,6 +22,9 @@
 #include "text/DgTextProperties.h"
 #include "text/DgTextStyleOverrideFlags.h"
 #include "text/DgTextTableClasses.h"
+#include "text/DgTextNodeLayout.h"
+#include "text/DgTextTransform.h"
+#include "OdGeMatrix3d.h"
 
 namespace
 {
@@ -463,4 +466,178 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
   resident->setOpenMode(kDgForWrite);
   resident->setDatabaseDefaults(db.get(), true);
   EXPECT_NEAR(2.0, resident->getTextHeight(), 1e-9);
+}
+
+// The auxiliary length is a stored value with its own flag and no
+// override; it scales with the element across its baseline, and a node
+// wraps its lines at it as soon as it is set.
+TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  Props& p = *t;
+  EXPECT_FALSE(p.getAuxiliaryLengthFlag());
+  EXPECT_EQ(0.0, p.getAuxiliaryLength());
+  ASSERT_EQ(eOk, p.setAuxiliaryLength(2.5));
+  EXPECT_TRUE(p.getAuxiliaryLengthFlag());
+  EXPECT_EQ(2.5, p.getAuxiliaryLength());
+  EXPECT_FALSE(t->getOverridesFlag());
+  for (unsigned k = 0; k < OdDgTextStyleOverrideFlags::kFlagCount; ++k)
+    EXPECT_FALSE(t->getOverrideFlag(k)) << "flag " << k;
+  OdSmartPtr<OdDgText2d> back = reread(*t);
+  EXPECT_TRUE(back->getAuxiliaryLengthFlag());
+  EXPECT_EQ(2.5, back->getAuxiliaryLength());
+  t->setOpenMode(kDgForRead);
+  EXPECT_THROW(p.setAuxiliaryLength(1.0), OdError);
+  EXPECT_EQ(2.5, p.getAuxiliaryLength());
+
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  EXPECT_EQ(0.0, odDgTextNodeWrapWidth(node->textNodeRecord()));
+  ASSERT_EQ(eOk, static_cast<Props&>(*node).setAuxiliaryLength(7.0));
+  EXPECT_EQ(7.0, odDgTextNodeWrapWidth(node->textNodeRecord()));
+
+  // It scales across the baseline: with a node's uniform scale, and on a
+  // 3D text only along its y axis.
+  {
+    OdDgTextNodeRecord r = node->textNodeRecord();
+    OdGeMatrix3d twice;
+    twice(0, 0) = twice(1, 1) = twice(2, 2) = 2.0;
+    const OdDgTextEnvironment env{};
+    odDgTransformTextNode(r, {}, twice, env);
+    EXPECT_NEAR(14.0, r.textPropertyBlock().double5, 1e-12);
+  }
+  struct ScaleCase
+  {
+    double sx, sy, expected;
+  };
+  const ScaleCase scales[] = {{1.0, 2.0, 5.0}, {3.0, 1.0, 2.5}};
+  OdSmartPtr<OdDgText3d> t3 = dgtext::text3d(L"AB");
+  ASSERT_EQ(eOk, static_cast<Props&>(*t3).setAuxiliaryLength(2.5));
+  for (const ScaleCase& c : scales)
+  {
+    OdDgTextRecord r = t3->textRecord();
+    OdGeMatrix3d m;
+    m(0, 0) = c.sx;
+    m(1, 1) = c.sy;
+    const OdDgTextEnvironment env{};
+    odDgTransformText(r, m, false, env);
+    EXPECT_NEAR(c.expected, r.textPropertyBlock().double5, 1e-12) << c.sx << " " << c.sy;
+  }
+}
+
+// Applying a style goes through the element's own setters: a font, big
+// font or text style the database does not know stays as the element had
+// it, while the rest is still copied; the text offset is marked present
+// whatever the style's offset.
+TEST_F(TextExtendedProperties, ApplyingAStyleIgnoresNumbersTheDatabaseLacks)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Unknown fonts");
+  style->setFontEntryId(300);
+  style->setBigFontEntryId(700);
+  style->setHeight(5.0);
+  style->setWidth(4.0);
+  // Kept although its fonts are not in the drawing (as a file may hold it).
+  styles->add(style.get(), false);
+  const OdDgElementId styleId = style->elementId();
+  ASSERT_FALSE(styleId.isNull());
+
+  struct Case
+  {
+    const char* name;
+    std::function<OdDgElementPtr()> make;
+  };
+  const Case cases[] = {
+      {"text", [] { return OdDgElementPtr(dgtext::text2d(L"AB").get()); }},
+      {"node", [] { return OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1)).get()); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = c.make();
+    db->addElement(e.get(), 0);
+    e->setOpenMode(kDgForWrite);
+    Props& p = dynamic_cast<Props&>(*e);
+    OdDgTextStyleOverrideFlags& flags = dynamic_cast<OdDgTextStyleOverrideFlags&>(*e);
+    OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(e.get());
+    OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(e.get());
+    auto font = [&] { return text ? text->getFontEntryId() : node->getFontEntryId(); };
+    auto height = [&] { return text ? text->getTextHeight() : node->getTextHeight(); };
+    ASSERT_EQ(eOk, text ? text->setFontEntryId(200) : node->setFontEntryId(200));
+    ASSERT_EQ(200u, font());
+    EXPECT_TRUE(text ? text->applyTextStyle(styleId) : node->applyTextStyle(styleId));
+    EXPECT_EQ(200u, font());
+    EXPECT_FALSE(p.getBigFontFlag());
+    EXPECT_EQ(0u, p.getBigFontEntryId());
+    EXPECT_FALSE(flags.getFontOverrideFlag());
+    EXPECT_FALSE(flags.getBigFontOverrideFlag());
+    EXPECT_NEAR(5.0, height(), 1e-9);
+    EXPECT_EQ(static_cast<OdInt32>(style->getEntryId()), p.getTextStyleEntryId());
+    EXPECT_TRUE(p.getTextOffsetFlag());
+    EXPECT_EQ(OdGeVector2d(0, 0), p.getTextOffset());
+    EXPECT_FALSE(flags.getTextOffsetOverrideFlag());
+
+    // A style the table does not hold: its values come, its entry id not.
+    CDGTextStyle loose;
+    loose.setEntryId(style->getEntryId() + 40);
+    ASSERT_EQ(eOk, loose.setHeight(7.0));
+    const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+    ASSERT_EQ(eOk, text ? text->applyTextStyle(loose, none) : node->applyTextStyle(loose, none));
+    EXPECT_NEAR(7.0, height(), 1e-9);
+    EXPECT_EQ(static_cast<OdInt32>(style->getEntryId()), p.getTextStyleEntryId());
+  }
+}
+
+// A node takes the style's line spacing, its type and the line length,
+// clearing their overrides; it takes the slant angle but not the italics,
+// and its italics override stays as it was.
+TEST_F(TextExtendedProperties, ANodeTakesItsOwnStylePropertiesAndNotTheItalics)
+{
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  CDGTextStyle italic;
+  italic.setFlags(OdDgTextStyleData::kItalics | (1u << 14));
+  ASSERT_EQ(eOk, italic.setLineSpacing(1.5));
+  ASSERT_EQ(eOk, italic.setShortValue3(40));
+  ASSERT_EQ(eOk, italic.setHeight(2.0));
+  ASSERT_EQ(eOk, italic.setWidth(2.0));
+
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  ASSERT_EQ(eOk, node->setLineSpacing(0.25));
+  ASSERT_EQ(eOk, node->setMaxLength(7));
+  ASSERT_EQ(eOk, node->setLineSpacingType(2));
+  ASSERT_EQ(eOk, node->setColorIndex(5, false));
+  node->setLineLengthOverrideFlag(true);
+  ASSERT_TRUE(node->getLineSpacingOverrideFlag() && node->getLineSpacingTypeOverrideFlag());
+  ASSERT_EQ(eOk, node->applyTextStyle(italic, none));
+  EXPECT_EQ(1.5, node->getLineSpacing());
+  EXPECT_EQ(40u, node->getMaxLength());
+  EXPECT_EQ(1, node->getLineSpacingType());
+  EXPECT_FALSE(node->getLineSpacingOverrideFlag());
+  EXPECT_FALSE(node->getLineLengthOverrideFlag());
+  EXPECT_FALSE(node->getLineSpacingTypeOverrideFlag());
+  EXPECT_FALSE(node->getSlantFlag());
+  EXPECT_FALSE(node->getItalicsOverrideFlag());
+  // A style without a colour clears the node's own: it answers the
+  // element colour again.
+  EXPECT_FALSE(node->getColorFlag());
+  ASSERT_EQ(eOk, node->OdDgElement::setColorIndex(OdUInt32(9)));
+  EXPECT_EQ(9u, node->getColorIndex());
+
+  // A text of the same style is italic.
+  OdSmartPtr<OdDgText2d> text = dgtext::text2d(L"AB");
+  ASSERT_EQ(eOk, text->applyTextStyle(italic, none));
+  EXPECT_TRUE(text->getSlantFlag());
+  EXPECT_TRUE(text->getItalicsOverrideFlag());
+
+  // A slant angle turns the node's slant on; a node whose italics were its
+  // own keeps them its own.
+  CDGTextStyle slanted;
+  ASSERT_EQ(eOk, slanted.setSlant(0.3));
+  ASSERT_EQ(eOk, node->setItalicsFlag(false));
+  ASSERT_EQ(eOk, node->applyTextStyle(slanted, none));
+  EXPECT_TRUE(node->getSlantFlag());
+  EXPECT_NEAR(0.3, node->getSlantAngle(), 1e-12);
+  EXPECT_TRUE(node->getItalicsOverrideFlag());
+  EXPECT_TRUE(node->getItalicsFlag());
 }

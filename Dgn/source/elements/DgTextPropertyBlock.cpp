@@ -38,7 +38,7 @@ bool OdDgTextPropertyBlock::operator==(const OdDgTextPropertyBlock& o) const
          textStyleId == o.textStyleId && group2Color == o.group2Color && group2Style == o.group2Style &&
          group2Third == o.group2Third && group3Color == o.group3Color && group3Style == o.group3Style &&
          group3Third == o.group3Third && unused54 == o.unused54 && flagsWord == o.flagsWord && int13 == o.int13 &&
-         extraColor == o.extraColor && extByte7 == o.extByte7;
+         extraColor == o.extraColor && extByte7 == o.extByte7 && double5 == o.double5;
 }
 
 void odDgUnpackTextProperties(const CDGAttribText& p, OdDgTextPropertyBlock& k)
@@ -95,6 +95,7 @@ void odDgUnpackTextProperties(const CDGAttribText& p, OdDgTextPropertyBlock& k)
   k.int13 = p.getInt13();
   k.extraColor = p.getInt12();
   k.extByte7 = p.getExtByte7();
+  k.double5 = p.getDouble5();
 }
 
 void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
@@ -133,6 +134,7 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
   p.setExtFlag26(k.extFlag26);
   p.setFlag4(k.flag4);
   p.setExtFlag19(k.extFlag19);
+  p.setDouble5(k.double5);
   p.setExtByte7(k.extByte7);
   p.setInt9(k.group3Color);
   p.setDouble7(k.double7);
@@ -165,6 +167,7 @@ void odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, doubl
   k.pairX *= along;
   k.double6 *= across;
   k.double7 *= across;
+  k.double5 *= across;
   k.double4 *= across;
   k.pairY *= across;
 }

@@ -77,6 +77,7 @@ struct OdDgTextPropertyBlock
   OdUInt32 int13 = 0;           // 56
   OdUInt32 extraColor = 0;      // 57 (int 12)
   OdUInt8 extByte7 = 0;         // 58: bits 7-14 of the second flag word
+  double double5 = 0.0;         // 59: the auxiliary length, stored with extended flag 19
 
   bool operator==(const OdDgTextPropertyBlock& other) const;
   bool operator!=(const OdDgTextPropertyBlock& other) const { return !(*this == other); }

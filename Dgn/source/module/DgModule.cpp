@@ -52,6 +52,7 @@
 #include "rsc/RscFont.h"
 #include "registry/DgRegistryClasses.h"
 #include "module/DgDatabaseSideClasses.h"
+#include "rsc/DgFontTable.h"
 #include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
 #include "hosting/DgHostAccessPE.h"
@@ -135,6 +136,7 @@ void undoAll()
 void releaseResourceMaps()
 {
   odDgClearRscFonts();
+  odDgClearRegisteredFontNames();
   OdDgRscFontMap::releaseInstance();
   odDgReleaseRscLineStyleMap();
 }

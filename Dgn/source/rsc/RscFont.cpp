@@ -313,8 +313,15 @@ int OdRscFont::drawGlyphToGeometry(OdUInt32 code, OdGePoint2d& advance, OdGiGeom
     v.x += p.offset.x;
     v.y += p.offset.y;
   }
-  // Every loop goes out as a closed polyline; a sink with a shell primitive
-  // should take the shell whole (holes are the negated counts).
+  // A glyph of closed outlines is filled: one shell, its holes the loops
+  // with negated counts. A glyph with an open run cannot be filled, so its
+  // loops are drawn as they are.
+  if (!shell.open)
+  {
+    pGeometry->shell(OdInt32(shell.vertices.size()), shell.vertices.data(), OdInt32(shell.faces.size()),
+                     shell.faces.data(), nullptr, nullptr, nullptr);
+    return 0;
+  }
   std::vector<OdGePoint3d> points;
   for (std::size_t f = 0; f < shell.faces.size();)
   {

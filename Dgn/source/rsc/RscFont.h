@@ -3,10 +3,9 @@
 // object per font name serves the whole process (getRscFont).
 //
 // Strokes are drawn as polylines. Filled fonts (closed outlines) become one
-// shell per character whose hole loops carry negated counts; the drawing
-// interface here has no shell primitive yet, so each loop of a shell is also
-// handed on as a closed polyline (drawGlyphToGeometry), and glyphShell gives
-// the shell itself to a sink that can fill it.
+// shell per character whose hole loops carry negated counts, drawn as that
+// shell (drawGlyphToGeometry); a glyph with an open run goes out as its
+// polylines. glyphShell gives the cached shell itself.
 #pragma once
 
 #include <map>

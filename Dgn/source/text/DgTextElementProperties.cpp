@@ -20,12 +20,7 @@
 
 using OdDgTextProperties::markOverride;
 
-namespace
-{
-// A font of the element's database by number (outside a database every
-// number is taken). Resource numbers below 256 pass when `resourcesPass`:
-// the font table supplies them from the resource fonts when drawn.
-bool knowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass)
+bool odDgElementKnowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass)
 {
   OdDgDatabase* db = e.database();
   if (!db)
@@ -36,7 +31,7 @@ bool knowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass)
   return resourcesPass && odDgIsRscFontNumber(number);
 }
 
-bool knowsTextStyle(const OdDgElement& e, OdUInt32 entryId)
+bool odDgElementKnowsTextStyle(const OdDgElement& e, OdUInt32 entryId)
 {
   OdDgDatabase* db = e.database();
   if (!db)
@@ -44,6 +39,15 @@ bool knowsTextStyle(const OdDgElement& e, OdUInt32 entryId)
   const OdDgTextStyleTablePtr table = db->getTextStyleTable();
   return !table.isNull() && !table->getAtEntryId(entryId).isNull();
 }
+
+namespace
+{
+bool knowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass)
+{
+  return odDgElementKnowsFont(e, number, resourcesPass);
+}
+
+bool knowsTextStyle(const OdDgElement& e, OdUInt32 entryId) { return odDgElementKnowsTextStyle(e, entryId); }
 
 // A record setter, then override flag `flag` in the same change.
 template <class Record, class Set> OdResult setMarked(Record& r, int flag, Set set)

@@ -187,7 +187,7 @@ namespace
 // setters, which keep the justification point (and mirror a node's texts):
 // the copy itself leaves the mirroring as the element had it, and answers
 // the direction the style asks for.
-template <class Record> OdResult applyKeepingMirroring(Record& r, const CDGTextStyle& style,
+template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Record& r, const CDGTextStyle& style,
                                                        const OdDgTextStyleLookup& lookup, double unitFactor,
                                                        bool& backwards, bool& upsideDown)
 {
@@ -196,6 +196,22 @@ template <class Record> OdResult applyKeepingMirroring(Record& r, const CDGTextS
   if (res != eOk)
     return res;
   OdDgTextPropertyBlock b = r.textPropertyBlock();
+  // The element's setters ignore a font, big font or text style its
+  // database does not know; the copy does the same and keeps what the
+  // element had.
+  const OdDgTextPropertyBlock& was = before.textPropertyBlock();
+  if (r.getFontEntryId() != before.getFontEntryId() && !odDgElementKnowsFont(e, r.getFontEntryId(), true))
+    r.setFontEntryId(before.getFontEntryId());
+  if (b.alternateFont && !odDgElementKnowsFont(e, b.alternateFontId, false))
+  {
+    b.alternateFont = was.alternateFont;
+    b.alternateFontId = was.alternateFontId;
+  }
+  if (!odDgElementKnowsTextStyle(e, style.getEntryId()))
+  {
+    b.textStyle = was.textStyle;
+    b.textStyleId = was.textStyleId;
+  }
   backwards = b.extFlag25 != 0;
   upsideDown = b.extFlag26 != 0;
   b.extFlag25 = before.textPropertyBlock().extFlag25;
@@ -213,7 +229,7 @@ OdResult applyStyle(Element& e, Change change, const CDGTextStyle& style, const 
 {
   bool backwards = false, upsideDown = false;
   OdResult res = change([&](auto& r) {
-    return applyKeepingMirroring(r, style, lookup, unitFactor, backwards, upsideDown);
+    return applyKeepingMirroring(e, r, style, lookup, unitFactor, backwards, upsideDown);
   });
   if (res == eOk)
     res = e.setBackwardsFlag(backwards);

@@ -250,6 +250,13 @@ public:
   void getTextBoxPoints(OdGePoint3dArray& points) const;
 };
 
+// Whether the element's database has a font of that number (resource
+// numbers below 256 count when `resourcesPass`) or a text style of that
+// entry id; outside a database every number is taken. The setters of
+// texts and nodes ignore a number their database does not know.
+bool odDgElementKnowsFont(const OdDgElement& e, OdUInt32 number, bool resourcesPass);
+bool odDgElementKnowsTextStyle(const OdDgElement& e, OdUInt32 entryId);
+
 // The members shared by 2D and 3D text nodes (element type 7).
 class OdDgTextNodeElement : public OdDgGraphicsElement,
                             public OdDgTextStyleOverrideFlags,

@@ -62,6 +62,14 @@ OdResult OdDgTextExtendedProperties::setCodePage(OdUInt32 codePage)
   });
 }
 
+OdResult OdDgTextExtendedProperties::setAuxiliaryLength(double length)
+{
+  return changeTextProperties([length](OdDgTextPropertyBlock& b) {
+    b.double5 = length;
+    b.extFlag19 = 1;
+  });
+}
+
 OdResult OdDgTextExtendedProperties::setLineSpacingType(OdUInt8 type)
 {
   return changeTextProperties([type](OdDgTextPropertyBlock& b) { OdDgTextProperties::setLineSpacingType(b, type); });

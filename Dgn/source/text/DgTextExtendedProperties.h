@@ -60,7 +60,8 @@
   X(BigFontEntryId, alternateFontId, OdUInt32)                                                   \
   X(TextStyleEntryId, textStyleId, OdInt32)                                                      \
   X(LineSpacingType, extField23, OdUInt8)                                                        \
-  X(AttributeExtByte7, extByte7, OdUInt8)
+  X(AttributeExtByte7, extByte7, OdUInt8)                                                        \
+  X(AuxiliaryLength, double5, double)
 
 class OdDgTextExtendedProperties
 {
@@ -127,6 +128,9 @@ public:
   OdResult setUnderlineOffset(double offset);
   OdResult setOverlineOffset(double offset);
   OdResult setTextOffset(const OdGeVector2d& offset);
+  // Sets the auxiliary length flag; no override. A node wraps its lines
+  // at this length.
+  OdResult setAuxiliaryLength(double length);
   // Sets the code page flag; no override.
   OdResult setCodePage(OdUInt32 codePage);
   // Keeps the low two bits; override flag 40.

@@ -5,6 +5,7 @@
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "text/DgTextTableClasses.h"
+#include "rsc/DgFontTable.h"
 #include "rsc/DgRscFontMap.h"
 
 #include <mutex>
@@ -56,5 +57,10 @@ OdString odDgGetV7FontName(OdUInt8 number)
 {
   static std::mutex lookup;
   std::lock_guard<std::mutex> hold(lookup);
+  // A name registered for the number speaks for it before the resource
+  // fonts do.
+  const OdString registered = odDgGetRegisteredFontName(number);
+  if (!registered.isEmpty())
+    return registered;
   return OdDgRscFontMap::getFontName(number);
 }

@@ -17,8 +17,8 @@ CDGFontTable odDgLoadFontTable(OdDgDatabase* db);
 // record or its fields are cut short.
 bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out);
 
-// The name the resource font map records for a V7 font number (0 to 255),
-// empty for a number without one. V7 texts name their fonts by these
+// The name registered for a V7 font number (0 to 255), else the one the
+// resource font map records for it; empty for a number without one. V7 texts name their fonts by these
 // numbers only; the look-up is serialised, as readers on several threads
 // may ask while a host loads its resource fonts.
 OdString odDgGetV7FontName(OdUInt8 number);

@@ -856,7 +856,7 @@ double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node)
 {
   if (!node.textPropertyBlock().extFlag19)
     return 0.0;
-  const double wrap = node.textAttributes().getDouble5();
+  const double wrap = node.textPropertyBlock().double5;
   return std::isfinite(wrap) && wrap > 0.0 ? wrap : 0.0;
 }
 

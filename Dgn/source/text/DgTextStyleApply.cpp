@@ -56,7 +56,7 @@ void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
   b.double6 = d.underlineOffset;
   b.pairX = d.textOffsetX;
   b.pairY = d.textOffsetY;
-  b.flag8 = (d.textOffsetX != 0.0 || d.textOffsetY != 0.0);
+  b.flag8 = 1; // as the offset setter does, whatever the offset
   b.extFlag25 = (d.textDirection & D::kBackwards) != 0;
   b.extFlag26 = (d.textDirection & D::kUpsideDown) != 0;
   b.flag4 = (d.textDirection & D::kVertical) != 0;
@@ -132,7 +132,12 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
     return res;
   OdDgTextPropertyBlock b = node.textPropertyBlock();
   const OdUInt64 italicsBefore = OdUInt64((b.flagsWord >> 15) & 1u) << 15;
+  const OdUInt8 slantBefore = b.flag3;
   copyIntoBlock(d, style.getEntryId(), b);
+  // A node takes the style's slant angle but not its italics: its slant
+  // setter turns the slant on for an angle off zero and leaves it as it
+  // was otherwise.
+  b.flag3 = std::fabs(d.slant) > 1e-10 ? 1 : slantBefore;
   b.extField23 = static_cast<OdUInt8>(d.lineSpacingType());
   // Text nodes also give up their line spacing, line length and spacing
   // type; their slant operations leave the italics flag as it was.

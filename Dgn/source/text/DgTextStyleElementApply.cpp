@@ -25,7 +25,9 @@ namespace
 {
 constexpr double kZero = 1e-10;
 
-OdDgModelPtr modelOf(const OdDgElementId& id)
+// The model of the id; an id of something else is refused when `required`
+// and answers no model otherwise.
+OdDgModelPtr modelOf(const OdDgElementId& id, bool required = true)
 {
   if (id.isNull())
     return OdDgModelPtr();
@@ -33,7 +35,11 @@ OdDgModelPtr modelOf(const OdDgElementId& id)
   if (e.isNull())
     return OdDgModelPtr();
   if (!e->isKindOf(OdDgModel::desc()))
-    throw OdError(eNotThatKindOfClass);
+  {
+    if (required)
+      throw OdError(eNotThatKindOfClass);
+    return OdDgModelPtr();
+  }
   return OdDgModel::cast(e.get());
 }
 
@@ -42,7 +48,8 @@ OdDgModelPtr modelOf(const OdDgElementId& id)
 double unitFactor(const OdDgElement& element, bool useActiveModel, double scale)
 {
   OdDgDatabase* db = element.database();
-  OdDgModelPtr model = element.elementId().isNull() ? OdDgModelPtr() : modelOf(element.getRootModelId());
+  // The model that finally owns the element, when that is a model.
+  OdDgModelPtr model = element.elementId().isNull() ? OdDgModelPtr() : modelOf(element.getRootModelId(), false);
   if (model.isNull() && useActiveModel && db)
     model = modelOf(db->getActiveModelId());
   OdDgModelPtr reference;
