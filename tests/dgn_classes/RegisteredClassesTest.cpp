@@ -27,9 +27,9 @@ struct Registered
   // Where this library registers the class under another parent: a kit
   // base the platform does not register gives OdRxObject; the collections
   // share OdDgCollectionElement and the solid builders their own base;
-  // the proxies of graphic records stay plain elements, so that nothing
-  // takes them for drawn elements with a display block; the database is
-  // no drawable here.
+  // the proxies of graphic records are declared with the element base,
+  // beside the other proxies, and derive from it directly; the database
+  // is no drawable here.
   const char* heldUnder;
 };
 
