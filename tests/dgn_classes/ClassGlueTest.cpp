@@ -19,6 +19,8 @@
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 #include "module/DgElementKinds.h"
+#include "OdError.h"
+#include "OdRxDictionary.h"
 
 namespace
 {
@@ -228,3 +230,87 @@ TEST_F(DgClassGlue, NewElementsCarryTheirDimension)
   OdGeExtents3d ext;
   EXPECT_EQ(solid->getGeomExtents(ext), eInvalidExtents);
 }
+
+namespace
+{
+OdResult codeOf(void (*f)())
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace
+
+// The entry of the type table comes and goes with the class's own
+// registration, so a class registered again is found under its new
+// descriptor, not the deleted one.
+TEST_F(DgClassGlue, AnElementClassRegisteredAgainIsEnteredAgainUnderItsPair)
+{
+  struct Case
+  {
+    const char* name;
+    OdRxClass* (*desc)();
+    void (*init)();
+    void (*uninit)();
+    int type;
+    OdUInt32 column;
+  };
+  const Case cases[] = {
+    {"OdDgLine2d", &OdDgLine2d::desc, static_cast<void (*)()>(&OdDgLine2d::rxInit), &OdDgLine2d::rxUninit, 3, 0},
+    {"OdDgElementTemplate", &OdDgElementTemplate::desc, static_cast<void (*)()>(&OdDgElementTemplate::rxInit),
+     &OdDgElementTemplate::rxUninit, 66, 239},
+  };
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  ASSERT_NE(table, nullptr);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdRxClass* first = c.desc();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(table->lookup(c.type, c.column), first);
+    // A second registration is refused and keeps the first descriptor and
+    // its entry.
+    EXPECT_EQ(codeOf(c.init), eExtendedError);
+    EXPECT_EQ(c.desc(), first);
+    EXPECT_EQ(table->lookup(c.type, c.column), first);
+
+    c.uninit();
+    EXPECT_EQ(c.desc(), nullptr);
+    EXPECT_EQ(table->lookup(c.type, c.column), nullptr);
+    EXPECT_TRUE(odrxClassDictionary()->getAt(OdString(c.name)).isNull());
+    EXPECT_EQ(codeOf(c.uninit), eNotInitializedYet);
+
+    c.init();
+    OdRxClass* again = c.desc();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(table->lookup(c.type, c.column), again);
+    OdRxObjectPtr made = again->create();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->isA(), again);
+  }
+}
+
+// Leaving takes out only an entry that still names the leaving class.
+TEST_F(DgClassGlue, LeavingKeepsAPairAnotherClassHasTaken)
+{
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  ASSERT_NE(table, nullptr);
+  OdRxClass* line = OdDgLine2d::desc();
+  odDgEnterElementClass(3, 0, OdDgLine3d::desc());
+  odDgLeaveElementClass(3, 0, line);
+  EXPECT_EQ(table->lookup(3, 0), OdDgLine3d::desc());
+  odDgLeaveElementClass(3, 0, OdDgLine3d::desc());
+  EXPECT_EQ(table->lookup(3, 0), nullptr);
+  odDgEnterElementClass(3, 0, line);
+  EXPECT_EQ(table->lookup(3, 0), line);
+  // Type 0xFFFF is no pair of the table.
+  odDgEnterElementClass(0xFFFF, 0xFF, line);
+  EXPECT_EQ(table->lookup(0xFFFF, 0xFF), nullptr);
+}
+

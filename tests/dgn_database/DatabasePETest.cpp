@@ -75,6 +75,26 @@ TEST_F(DgnDatabasePE, ForwardsTheDatabaseAndRefusesOtherObjects)
   EXPECT_EQ(db->getMultithreadingMode(), 0);
 }
 
+// The host is given the header's units code only up to 20; a larger one
+// (a newer code it cannot know) reads as no units.
+TEST_F(DgnDatabasePE, DrawingUnitsAreTheHeadersCodeUpTo20)
+{
+  struct Case
+  {
+    OdInt16 stored;
+    OdInt32 answered;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {8, 8}, {20, 20}, {21, 0}, {300, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    db->setUnitsCode(c.stored);
+    EXPECT_EQ(pe->getDrawingUnits(db.get()), c.answered);
+  }
+  Stranger stranger;
+  EXPECT_EQ(codeOf([&] { pe->getDrawingUnits(&stranger); }), eNotThatKindOfClass);
+}
+
 TEST_F(DgnDatabasePE, AttachmentsAnswerTheModelThatOwnsThem)
 {
   const OdDgElementId model = db->modelAt(0)->elementId();

@@ -59,6 +59,45 @@ TEST(ViewClass, ANewViewTakesItsFieldsIntoItsRecord)
   EXPECT_FALSE(view->isCameraOn());
 }
 
+// Code that only knows how a view looks reaches the view through the
+// interface of that way of looking: the changes land in the view's record,
+// and the interface of the other way refuses.
+TEST(ViewClass, TheCameraAndOrthographyInterfacesReachTheViewItself)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  ASSERT_FALSE(view.isNull());
+  OdDgViewAsPerspectiveCamera& camera = *view;
+  OdDgViewAsOrthography& orthography = *view;
+
+  const std::array<double, 3> eye{{4, 5, 6}};
+  orthography.setOrthographyPosition(eye);
+  EXPECT_EQ(view->getOrthographyPosition(), eye);
+  orthography.setOrthographyFrontClippingDistance(2.5);
+  EXPECT_DOUBLE_EQ(view->getOrthographyFrontClippingDistance(), 2.5);
+  EXPECT_EQ(codeOf([&] { camera.getCameraPosition(); }), eNotApplicable);
+  // The stored lens angle answers either way.
+  camera.setCameraLensAngle(0.7);
+  EXPECT_DOUBLE_EQ(view->getCameraLensAngle(), 0.7);
+
+  view->setCameraOn(true);
+  camera.setCameraFocalLength(12.0);
+  EXPECT_DOUBLE_EQ(view->getCameraFocalLength(), 12.0);
+  const std::array<double, 4> window{{-2, -1, 2, 1}};
+  camera.setCameraVisibleRectangle(window);
+  EXPECT_EQ(view->getCameraVisibleRectangle(), window);
+  EXPECT_EQ(codeOf([&] { camera.setCameraVisibleRectangle({{2, -1, -2, 1}}); }), eInvalidInput);
+  EXPECT_EQ(view->getCameraVisibleRectangle(), window);
+  EXPECT_EQ(codeOf([&] { orthography.getOrthographyRotation(); }), eNotApplicable);
+
+  // The record answers through the same interfaces.
+  CDGView record;
+  OdDgViewAsOrthography& recordView = record;
+  recordView.setOrthographyBackClippingDistance(9.0);
+  EXPECT_DOUBLE_EQ(record.getOrthographyBackClippingDistance(), 9.0);
+  EXPECT_EQ(codeOf([&] { static_cast<OdDgViewAsPerspectiveCamera&>(record).getCameraRotation(); }), eNotApplicable);
+}
+
 TEST(ViewClass, FittingChangesTheVolumeOnlyForAnUsableBox)
 {
   OdDgModuleScope module;

@@ -100,16 +100,6 @@ void registerClass()
   g_undo.push_back([] { T::rxUninit(); });
 }
 
-template <class T>
-void registerElementClass(int type, int column)
-{
-  registerClass<T>();
-  g_table->registerClass(static_cast<OdUInt16>(type), static_cast<OdUInt8>(column), T::desc());
-  g_undo.push_back([type, column] {
-    g_table->unregisterClass(static_cast<OdUInt16>(type), static_cast<OdUInt8>(column));
-  });
-}
-
 void undoAll()
 {
   while (!g_undo.empty())
@@ -235,7 +225,8 @@ void odDgInitialize()
     registerClass<OdDgImportLineStylePE>();
     registerClass<OdDgModelSheetPE>();
 #define DG_ABSTRACT_CLASS(Name, Parent) registerClass<Name>();
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerElementClass<Name>(Type, Column);
+// An element class enters the type table as it registers.
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) registerClass<Name>();
 #define DG_UNTYPED_CLASS(Name, Parent) registerClass<Name>();
 #include "registry/DgElementClasses.def"
 #undef DG_UNTYPED_CLASS

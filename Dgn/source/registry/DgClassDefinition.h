@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "registry/DgClassRowSelect.h"
+#include "registry/DgElementTypeTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -24,7 +25,11 @@
 #define DG_CLASS_CUSTOM_FLAGS(Name) 3
 #endif
 
-#define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName)                                            \
+// An element class enters its descriptor in the running module's element
+// type table as it registers and takes the entry out as it leaves, so the
+// entry always names the class's current descriptor; the bases and the
+// classes without a type pass 0xFFFF, which the table ignores.
+#define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName, Type, Column)                              \
   OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
   OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
   void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                        \
@@ -37,11 +42,13 @@
     g_pDesc = ::odrxCreateClass(className, pParentClass, &ClassName::pseudoConstructor, 0, 0, 0, OdString(), \
                                 OdString(), pAppNameChangeCallback, DG_CLASS_CUSTOM_FLAGS(ClassName), nullptr, \
                                 nullptr);                                                         \
+    odDgEnterElementClass(Type, Column, g_pDesc);                                                 \
   }                                                                                               \
   void ClassName::rxUninit()                                                                      \
   {                                                                                               \
     if (!g_pDesc)                                                                                 \
       throw OdError(eNotInitializedYet);                                                          \
+    odDgLeaveElementClass(Type, Column, g_pDesc);                                                 \
     ::odrxDeleteClass(g_pDesc);                                                                   \
     g_pDesc = nullptr;                                                                            \
   }                                                                                               \
@@ -51,16 +58,16 @@
 // caller creating by descriptor can fall back without a catch. The bases
 // declared by hand are defined the same way.
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
-  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent, 0xFFFF, 0xFF)                                             \
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
   OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 // Own classes are defined like the others; their constructors are in their
 // family's sources.
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
-  DG_DEFINE_CLASS_MEMBERS(Name, Parent)                                                           \
+  DG_DEFINE_CLASS_MEMBERS(Name, Parent, Type, Column)                                             \
   RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
-#define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0, 0)
+#define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0xFFFF, 0xFF)
 #define DG_FAMILY(Family, ...) DG_ROW_WHEN(DG_CLASS_FAMILY_, Family)(__VA_ARGS__)
 #include "registry/DgElementClasses.def"
 #undef DG_FAMILY

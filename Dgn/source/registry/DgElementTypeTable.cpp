@@ -108,3 +108,17 @@ const OdDgKindHooks* OdDgElementTypeTable::kindHooks(OdInt32 type) const
   auto it = m_hooks.find(type);
   return it == m_hooks.end() ? nullptr : &it->second;
 }
+
+void odDgEnterElementClass(OdUInt16 type, OdUInt8 subtype, OdRxClass* cls)
+{
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  if (table && cls && type != 0xFFFF)
+    table->registerClass(type, subtype, cls);
+}
+
+void odDgLeaveElementClass(OdUInt16 type, OdUInt8 subtype, const OdRxClass* cls)
+{
+  OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+  if (table && type != 0xFFFF && table->lookup(type, subtype) == cls)
+    table->unregisterClass(type, subtype);
+}

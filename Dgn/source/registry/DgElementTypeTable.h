@@ -67,3 +67,10 @@ private:
   std::map<OdInt32, OdRxClassPtr> m_overflow;
   std::map<OdInt32, OdDgKindHooks> m_hooks;
 };
+
+// What an element class's registration does to the running module's table
+// (nothing while no module runs, nor for type 0xFFFF): enter the class's
+// descriptor, or take out the entry when it still names that descriptor
+// (another class may have taken the pair meanwhile).
+void odDgEnterElementClass(OdUInt16 type, OdUInt8 subtype, OdRxClass* cls);
+void odDgLeaveElementClass(OdUInt16 type, OdUInt8 subtype, const OdRxClass* cls);
