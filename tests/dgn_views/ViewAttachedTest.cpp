@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
@@ -359,6 +362,35 @@ TEST(ViewGroupOps, TheViewOrderLinkageListsTheViewsThatAreOnNow)
   ASSERT_GE(l[0]->size(), 20u);
   EXPECT_EQ(std::vector<OdUInt8>(l[0]->begin() + 12, l[0]->begin() + 20), (std::vector<OdUInt8>{4, 3, 2, 1, 0, 0, 0, 0}));
   EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
+}
+
+// A save lists in a group's view-order linkage the views that are on then:
+// a new group gets the linkage, and a view switched on after the order was
+// set is listed in the file.
+TEST(ViewGroupOps, ASaveListsTheViewsThatAreOnThen)
+{
+  ViewDb t;
+  const OdDgElementId id = t.db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(t.model.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  ASSERT_EQ(group->setViewOrder({7, 6, 5, 4, 3, 2, 1, 0}), eOk);
+  const std::vector<OdDgElementId> views = group->getViewIds();
+  ASSERT_EQ(views.size(), 8u);
+  // Views 0 and 5 on, switched after the order was set.
+  for (std::size_t i = 0; i < views.size(); ++i)
+    OdDgView::cast(views[i].openObject().get())->setViewOn(i == 0 || i == 5);
+  const std::string out = "/tmp/vt_dgn_vieworder_" + std::to_string(::getpid()) + ".dgn";
+  t.db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = t.services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  OdDgViewGroupPtr again = OdDgViewGroup::cast(back->getViewGroupTable()->getAt(group->getName()).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  const std::vector<const OdDgLinkageBytes*> l = again->linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
+  ASSERT_EQ(l.size(), 1u);
+  ASSERT_GE(l[0]->size(), 20u);
+  EXPECT_EQ(std::vector<OdUInt8>(l[0]->begin() + 12, l[0]->begin() + 20), (std::vector<OdUInt8>{6, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(again->getViewOrder(), (std::vector<OdUInt8>{1, 2, 3, 4, 6, 7, 5, 0}));
 }
 
 TEST(ViewGroupOps, FittingAllViewsFitsEachToItsModel)

@@ -963,14 +963,40 @@ void OdDgViewGroup::fitAllViews()
 void OdDgViewGroup::rebuildViewOrderLinkage()
 {
   assertWriteEnabled();
+  writeViewOrderLinkage();
+}
+
+void OdDgViewGroup::prepareForSave()
+{
+  // Only a group that is new or whose views changed: the drawing programs
+  // list views in the linkages of the files they write whose on switch is
+  // clear, so an unchanged group keeps the list it was read with.
+  bool changed = isNewElement() || isModified();
+  for (const OdDgElementId& id : childIds())
+  {
+    if (changed)
+      break;
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    changed = view.get() && (view->isNewElement() || view->isModified());
+  }
+  if (changed)
+    writeViewOrderLinkage();
+}
+
+void OdDgViewGroup::writeViewOrderLinkage()
+{
   const CDGViewGroup g = fields();
   std::vector<std::pair<OdUInt16, bool>> views;
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || id.isErased())
       continue;
-    OdDgElementPtr e = id.openObject();
     // A view not loaded yet: the stored linkage stays as it is.
+    if (!id.isLoaded())
+      return;
+    OdDgElementPtr e = id.openObject();
     if (e.isNull())
       return;
     OdDgViewPtr view = OdDgView::cast(e.get());
@@ -985,6 +1011,9 @@ void OdDgViewGroup::rebuildViewOrderLinkage()
     }
   }
   const OdDgLinkageBytes linkage = g.makeViewOrderLinkage(views);
+  const std::vector<const OdDgLinkageBytes*> stored = linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
+  if (stored.size() == 1 && stored.front() && *stored.front() == linkage)
+    return;
   removeLinkages(CDGViewGroup::kViewOrderLinkageId);
   if (linkage.size() > 4)
     addRawLinkage(CDGViewGroup::kViewOrderLinkageId, linkage.data() + 4, linkage.size() - 4);
