@@ -1372,6 +1372,43 @@ void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
   store(mask);
 }
 
+void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
+{
+  std::vector<std::pair<OdString, bool>> shown;
+  if (OdDgElementPtr from = source.levelTable())
+    for (const OdDgElementId& id : from->childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+      if (!level.isNull())
+        shown.emplace_back(level->getName(), source.getLevelIsVisible(id, false) != kHidden);
+    }
+  OdDgElementPtr to = levelTable();
+  if (to.isNull())
+    return;
+  for (const OdDgElementId& id : to->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+    if (level.isNull())
+      continue;
+    const OdString name = level->getName();
+    bool visible = true;
+    for (const auto& s : shown)
+      if (s.first == name)
+      {
+        visible = s.second;
+        break;
+      }
+    // A level the copy already answers right is left alone: the record
+    // stays as copied where nothing needs to change.
+    if ((getLevelIsVisible(id, false) != kHidden) != visible)
+      setLevelIsVisible(level->getEntryId(), visible);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Level-mask index table
 

@@ -286,6 +286,11 @@ public:
   // name states and the index table knows its name, and always its
   // entry-id bit.
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
+  // After the mask was copied from `source` into another database: entry
+  // ids do not carry over, names do. Each level of the mask's table here
+  // takes the visibility `source` gives the first level of the same name
+  // (case-sensitive) in its own table; a level without a namesake shows.
+  void takeVisibilityByName(const OdDgLevelMask& source);
   // The stored fields and name states as the record reader holds them.
   OdDgLevelMaskImpl fields() const;
   // The k-th entry the mask decides: with name states and k below their
