@@ -512,6 +512,42 @@ TEST_F(Cloning, ACopiedLevelMaskShowsLevelsByTheirNames)
   }
 }
 
+// A mask's attachment handle names the copy of its element where that was
+// copied in the same operation; a handle of an element left behind stays.
+TEST_F(Cloning, ACopiedLevelMaskNamesTheCopyOfItsAttachment)
+{
+  OdDgElementPtr attached = lineIn(source.get());
+  OdDgElementPtr left = lineIn(source.get());
+  // The destination hands out other handles than the source did.
+  for (int i = 0; i < 3; ++i)
+    lineIn(target.get());
+  struct Case
+  {
+    OdDgElement* named;
+    bool copied;
+  };
+  for (const Case& c : {Case{attached.get(), true}, Case{left.get(), false}})
+  {
+    SCOPED_TRACE(c.copied);
+    OdDgViewPtr view = OdDgView::createObject();
+    source->addElement(view.get(), 0);
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    view->add(mask.get());
+    mask->setLevelTableHandle(c.named->elementId().getHandle());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    target->wblockCloneObjects(source.get(), {attached->elementId(), view->elementId()},
+                               target->getNonModelElementCollection().get(), mapping.get());
+    OdDgIdPair maskPair(mask->elementId()), linePair(attached->elementId());
+    ASSERT_TRUE(mapping->lookup(maskPair));
+    ASSERT_TRUE(mapping->lookup(linePair));
+    OdSmartPtr<OdDgLevelMask> there = OdDgLevelMask::cast(maskPair.value.openObject().get());
+    ASSERT_FALSE(there.isNull());
+    ASSERT_NE(linePair.value.getHandle(), attached->elementId().getHandle());
+    EXPECT_EQ(there->getLevelTableHandle(),
+              c.copied ? linePair.value.getHandle() : c.named->elementId().getHandle());
+  }
+}
+
 TEST_F(Cloning, ARasterAttachmentNeverSurvivesAWblockClone)
 {
   OdDgModel* model = source->modelAt(0);

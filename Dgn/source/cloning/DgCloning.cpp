@@ -1144,6 +1144,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     // definitions take the line style scales of the units they land in.
     if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
       cell->translateReferences(*mapping);
+    if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
+      mask->translateReferences(*mapping);
     if (!sourceId.isNull() && sourceId.database() != this)
       if (OdDgElementPtr source = sourceId.openObject())
       {

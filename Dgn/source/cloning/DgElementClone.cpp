@@ -201,6 +201,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     clone->translateDependencyReferences(*mapping);
     clone->translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(*clone, *mapping);
+    if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clone.get()))
+      mask->translateReferences(*mapping);
   }
   // Level masks name levels by entry id, which another database gives to
   // other levels: a copied mask shows the levels of the names it showed.

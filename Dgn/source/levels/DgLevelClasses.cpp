@@ -1372,6 +1372,17 @@ void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
   store(mask);
 }
 
+void OdDgLevelMask::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  const OdUInt64 handle = getLevelTableHandle();
+  if (!origin || handle == 0)
+    return;
+  const OdUInt64 mapped = origin->remapElementHandle(handle, &mapping, false);
+  if (mapped != handle)
+    setLevelTableHandle(mapped);
+}
+
 void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
 {
   std::vector<std::pair<OdString, bool>> shown;
