@@ -444,6 +444,50 @@ TEST(ViewGroupOps, CloneReferencesLeaveOutTheBuiltInStyles)
   }
 }
 
+// The public view and its record are both reached through the camera and
+// the orthography interfaces; what is set there is what the view holds,
+// and each interface refuses the other camera state.
+TEST(ViewInterfaces, APublicViewAndItsRecordAnswerBothInterfaces)
+{
+  ViewDb t;
+  OdDgViewPtr view = t.newView();
+  CDGView record;
+  struct Holder
+  {
+    const char* name;
+    OdDgViewAsPerspectiveCamera* camera;
+    OdDgViewAsOrthography* ortho;
+    std::function<void(bool)> cameraOn;
+  };
+  const std::vector<Holder> holders = {
+    {"public view", view.get(), view.get(), [&](bool on) { view->setCameraOn(on); }},
+    {"record", &record, &record, [&](bool on) { record.setCameraOn(on); }},
+  };
+  for (const Holder& h : holders)
+  {
+    SCOPED_TRACE(h.name);
+    h.ortho->setOrthographyVisibleBox({{0, 0, -5}}, {{40, 30, 5}});
+    std::array<double, 3> lo{}, hi{};
+    h.ortho->getOrthographyVisibleBox(lo, hi);
+    EXPECT_NEAR(hi[0] - lo[0], 40.0, 1e-9);
+    EXPECT_NEAR(hi[1] - lo[1], 30.0, 1e-9);
+    EXPECT_EQ(codeOf([&] { h.camera->getCameraPosition(); }), eNotApplicable);
+    h.cameraOn(true);
+    EXPECT_EQ(codeOf([&] { h.ortho->getOrthographyPosition(); }), eNotApplicable);
+    h.camera->setCameraPosition({{1, 2, 100}});
+    h.camera->setCameraFocalLength(60.0);
+    h.camera->setCameraVisibleRectangle({{-20, -15, 20, 15}});
+    EXPECT_EQ(h.camera->getCameraPosition(), (std::array<double, 3>{{1, 2, 100}}));
+    EXPECT_EQ(h.camera->getCameraFocalLength(), 60.0);
+    EXPECT_EQ(h.camera->getCameraVisibleRectangle(), (std::array<double, 4>{{-20, -15, 20, 15}}));
+    EXPECT_EQ(codeOf([&] { h.camera->setCameraLensAngle(0.0); }), eInvalidInput);
+  }
+  // Through the interface the public view's record changed, as its own
+  // getters and a fresh read of its fields tell.
+  EXPECT_EQ(view->getCameraPosition(), (std::array<double, 3>{{1, 2, 100}}));
+  EXPECT_EQ(view->fields().getCameraFocalLength(), 60.0);
+}
+
 TEST(ViewScale, AUnitScaleMovesTheViewsOwnAcsButNotTheLensAngle)
 {
   ViewDb t;

@@ -9,6 +9,7 @@
 #include "OdGePoint3d.h"
 #include "database/DgRecordHooks.h"
 #include "elements/DgElement.h"
+#include "models/DgViewInterfaces.h"
 
 class CDGView;
 class CDGViewGroup;
@@ -22,7 +23,7 @@ struct OdDgViewParameters;
 // its index in the group and the model it shows. The fields are read afresh
 // from the record by every getter; a setter changes a copy and stores it
 // back only when the change was taken.
-class OdDgView : public OdDgElement
+class OdDgView : public OdDgElement, public OdDgViewAsPerspectiveCamera, public OdDgViewAsOrthography
 {
   RX_DECLARE_MEMBERS(OdDgView);
 
@@ -102,12 +103,12 @@ public:
   // Adds an element (a level mask) as a component of the view.
   void add(OdDgElement* element);
   // Orthography (camera off; OdError(eNotApplicable) otherwise).
-  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const;
-  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
-  double getOrthographyFrontClippingDistance() const;
-  double getOrthographyBackClippingDistance() const;
-  void setOrthographyFrontClippingDistance(double distance);
-  void setOrthographyBackClippingDistance(double distance);
+  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const override;
+  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum) override;
+  double getOrthographyFrontClippingDistance() const override;
+  double getOrthographyBackClippingDistance() const override;
+  void setOrthographyFrontClippingDistance(double distance) override;
+  void setOrthographyBackClippingDistance(double distance) override;
   OdUInt32 getRenderMode() const;
   void setRenderMode(OdUInt32 mode);
   std::array<double, 9> getRotation() const;
@@ -138,26 +139,26 @@ public:
   // fields with the camera off. Setters assert write access; a degenerate
   // rotation, a reversed rectangle (left, bottom, right, top) or a lens
   // angle within 1e-10 of 0 fail with eInvalidInput, nothing changed.
-  std::array<double, 3> getCameraPosition() const;
-  void setCameraPosition(const std::array<double, 3>& position);
-  std::array<double, 9> getCameraRotation() const;
-  void setCameraRotation(const std::array<double, 9>& rotation);
-  double getCameraFocalLength() const;
-  void setCameraFocalLength(double length);
-  std::array<double, 4> getCameraVisibleRectangle() const;
-  void setCameraVisibleRectangle(const std::array<double, 4>& rectangle);
-  double getCameraFrontClippingDistance() const;
-  void setCameraFrontClippingDistance(double distance);
-  double getCameraBackClippingDistance() const;
-  void setCameraBackClippingDistance(double distance);
-  double getCameraLensAngle() const;
-  void setCameraLensAngle(double angle);
+  std::array<double, 3> getCameraPosition() const override;
+  void setCameraPosition(const std::array<double, 3>& position) override;
+  std::array<double, 9> getCameraRotation() const override;
+  void setCameraRotation(const std::array<double, 9>& rotation) override;
+  double getCameraFocalLength() const override;
+  void setCameraFocalLength(double length) override;
+  std::array<double, 4> getCameraVisibleRectangle() const override;
+  void setCameraVisibleRectangle(const std::array<double, 4>& rectangle) override;
+  double getCameraFrontClippingDistance() const override;
+  void setCameraFrontClippingDistance(double distance) override;
+  double getCameraBackClippingDistance() const override;
+  void setCameraBackClippingDistance(double distance) override;
+  double getCameraLensAngle() const override;
+  void setCameraLensAngle(double angle) override;
   // The orthographic rotation (the setter keeps the visible box in view
   // coordinates) and eye point; camera off only.
-  std::array<double, 9> getOrthographyRotation() const;
-  void setOrthographyRotation(const std::array<double, 9>& rotation);
-  std::array<double, 3> getOrthographyPosition() const;
-  void setOrthographyPosition(const std::array<double, 3>& position);
+  std::array<double, 9> getOrthographyRotation() const override;
+  void setOrthographyRotation(const std::array<double, 9>& rotation) override;
+  std::array<double, 3> getOrthographyPosition() const override;
+  void setOrthographyPosition(const std::array<double, 3>& position) override;
 
   // What drawing needs of the view (target, eye, field, clipping, render
   // mode, display style), derived from the stored fields.

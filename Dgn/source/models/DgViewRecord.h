@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/DgElementId.h"
+#include "models/DgViewInterfaces.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewBytes;
@@ -48,7 +49,7 @@ struct OdDgViewParameters
   bool perspective = false;
 };
 
-class CDGView
+class CDGView : public OdDgViewAsPerspectiveCamera, public OdDgViewAsOrthography
 {
 public:
   static constexpr std::size_t kFieldsSize = 268;
@@ -132,25 +133,25 @@ public:
   // The camera as the perspective interface reads and changes it; every
   // operation but the focal length and lens angle ones needs the camera on
   // (else OdError(eNotApplicable), nothing changed).
-  std::array<double, 3> getCameraPosition() const;
-  void setCameraPosition(const std::array<double, 3>& p);
-  std::array<double, 9> getCameraRotation() const;
+  std::array<double, 3> getCameraPosition() const override;
+  void setCameraPosition(const std::array<double, 3>& p) override;
+  std::array<double, 9> getCameraRotation() const override;
   // OdError(eInvalidInput) for a degenerate matrix.
-  void setCameraRotation(const std::array<double, 9>& r);
+  void setCameraRotation(const std::array<double, 9>& r) override;
   // The block's value with the camera on, the stored field with it off.
-  double getCameraFocalLength() const;
-  void setCameraFocalLength(double f);
+  double getCameraFocalLength() const override;
+  void setCameraFocalLength(double f) override;
   // (left, bottom, right, top).
-  std::array<double, 4> getCameraVisibleRectangle() const;
+  std::array<double, 4> getCameraVisibleRectangle() const override;
   // OdError(eInvalidInput) unless right >= left and top >= bottom.
-  void setCameraVisibleRectangle(const std::array<double, 4>& r);
-  double getCameraFrontClippingDistance() const;
-  void setCameraFrontClippingDistance(double d);
-  double getCameraBackClippingDistance() const;
-  void setCameraBackClippingDistance(double d);
-  double getCameraLensAngle() const;
+  void setCameraVisibleRectangle(const std::array<double, 4>& r) override;
+  double getCameraFrontClippingDistance() const override;
+  void setCameraFrontClippingDistance(double d) override;
+  double getCameraBackClippingDistance() const override;
+  void setCameraBackClippingDistance(double d) override;
+  double getCameraLensAngle() const override;
   // OdError(eInvalidInput) for an angle within 1e-10 of 0.
-  void setCameraLensAngle(double a);
+  void setCameraLensAngle(double a) override;
   // A rotation whose axes (rows) include one of no length or two parallel
   // ones, within 1e-10.
   static bool isDegenerate(const std::array<double, 9>& r);
@@ -165,19 +166,19 @@ public:
 
   // The orthographic box in view coordinates, camera off only (else
   // OdError(eNotApplicable)).
-  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const;
-  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum);
+  void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const override;
+  void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum) override;
   // The rotation, camera off only. The setter keeps the visible box in view
   // coordinates; OdError(eInvalidInput) for a degenerate matrix.
-  std::array<double, 9> getOrthographyRotation() const;
-  void setOrthographyRotation(const std::array<double, 9>& r);
+  std::array<double, 9> getOrthographyRotation() const override;
+  void setOrthographyRotation(const std::array<double, 9>& r) override;
   // The eye point, camera off only.
-  std::array<double, 3> getOrthographyPosition() const;
-  void setOrthographyPosition(const std::array<double, 3>& p);
-  double getOrthographyFrontClippingDistance() const;
-  double getOrthographyBackClippingDistance() const;
-  void setOrthographyFrontClippingDistance(double v);
-  void setOrthographyBackClippingDistance(double v);
+  std::array<double, 3> getOrthographyPosition() const override;
+  void setOrthographyPosition(const std::array<double, 3>& p) override;
+  double getOrthographyFrontClippingDistance() const override;
+  double getOrthographyBackClippingDistance() const override;
+  void setOrthographyFrontClippingDistance(double v) override;
+  void setOrthographyBackClippingDistance(double v) override;
 
   // Fits the view volume around a world box: the box in view axes, deepened
   // by half its diagonal each way, widened to the window's proportions
