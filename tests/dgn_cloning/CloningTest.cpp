@@ -39,6 +39,7 @@
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "elements/DgElementCopy.h"
 #include "references/DgReferenceAttachment.h"
 
 namespace
@@ -454,6 +455,97 @@ TEST_F(Cloning, ClonesWithoutATranslatedOwnerGoWhereTheirKindBelongs)
   EXPECT_EQ(odDgTableGetAt(target->getLevelTable().get(), OdString("Walls")), levelPair.value);
   EXPECT_TRUE(linePair.ownerTranslated);
   EXPECT_TRUE(levelPair.ownerTranslated);
+}
+
+// Entry ids do not carry over between databases, level names do: a level
+// mask copied with its view shows in the destination the levels whose
+// names it showed in the source, and the levels without a namesake.
+TEST_F(Cloning, ACopiedLevelMaskShowsLevelsByTheirNames)
+{
+  levelIn(source.get(), "A", 300);
+  levelIn(source.get(), "B", 301);
+  levelIn(source.get(), "C", 302);
+  OdDgViewPtr view = OdDgView::createObject();
+  source->addElement(view.get(), 0);
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  view->add(mask.get());
+  mask->setLevelIsVisible(300, false);
+  mask->setLevelIsVisible(301, true);
+  mask->setLevelIsVisible(302, false);
+  // The destination gives the numbers to other names.
+  const OdDgElementId b = levelIn(target.get(), "B", 300);
+  const OdDgElementId a = levelIn(target.get(), "A", 301);
+  const OdDgElementId d = levelIn(target.get(), "D", 302);
+  ASSERT_FALSE(a.isNull() || b.isNull() || d.isNull());
+
+  struct Way
+  {
+    const char* name;
+    std::function<OdDgElementId()> copy;  // the copied mask
+  };
+  const std::vector<Way> ways = {
+    {"wblock clone of the view",
+     [&] {
+       OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+       target->wblockCloneObjects(source.get(), {view->elementId()}, target->getNonModelElementCollection().get(),
+                                  mapping.get());
+       OdDgIdPair pair(mask->elementId());
+       return mapping->lookup(pair) ? pair.value : OdDgElementId();
+     }},
+    {"element clone of the view",
+     [&] {
+       OdDgCloneIdMap map(target.get());
+       odDgWblockClone(*view, map);
+       return map.lookup(mask->elementId());
+     }},
+  };
+  for (const Way& way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    const OdDgElementId copied = way.copy();
+    OdSmartPtr<OdDgLevelMask> there = OdDgLevelMask::cast(copied.isNull() ? nullptr : copied.openObject().get());
+    ASSERT_FALSE(there.isNull());
+    ASSERT_EQ(there->database(), target.get());
+    EXPECT_EQ(there->getLevelIsVisible(a), 2u);
+    EXPECT_EQ(there->getLevelIsVisible(b), 1u);
+    EXPECT_EQ(there->getLevelIsVisible(d), 1u);
+  }
+}
+
+// A mask's attachment handle names the copy of its element where that was
+// copied in the same operation; a handle of an element left behind stays.
+TEST_F(Cloning, ACopiedLevelMaskNamesTheCopyOfItsAttachment)
+{
+  OdDgElementPtr attached = lineIn(source.get());
+  OdDgElementPtr left = lineIn(source.get());
+  // The destination hands out other handles than the source did.
+  for (int i = 0; i < 3; ++i)
+    lineIn(target.get());
+  struct Case
+  {
+    OdDgElement* named;
+    bool copied;
+  };
+  for (const Case& c : {Case{attached.get(), true}, Case{left.get(), false}})
+  {
+    SCOPED_TRACE(c.copied);
+    OdDgViewPtr view = OdDgView::createObject();
+    source->addElement(view.get(), 0);
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    view->add(mask.get());
+    mask->setLevelTableHandle(c.named->elementId().getHandle());
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    target->wblockCloneObjects(source.get(), {attached->elementId(), view->elementId()},
+                               target->getNonModelElementCollection().get(), mapping.get());
+    OdDgIdPair maskPair(mask->elementId()), linePair(attached->elementId());
+    ASSERT_TRUE(mapping->lookup(maskPair));
+    ASSERT_TRUE(mapping->lookup(linePair));
+    OdSmartPtr<OdDgLevelMask> there = OdDgLevelMask::cast(maskPair.value.openObject().get());
+    ASSERT_FALSE(there.isNull());
+    ASSERT_NE(linePair.value.getHandle(), attached->elementId().getHandle());
+    EXPECT_EQ(there->getLevelTableHandle(),
+              c.copied ? linePair.value.getHandle() : c.named->elementId().getHandle());
+  }
 }
 
 TEST_F(Cloning, ARasterAttachmentNeverSurvivesAWblockClone)

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 #include "database/DgDatabase.h"
 #include "storage/DgIdMapping.h"
@@ -361,6 +364,35 @@ TEST(ViewGroupOps, TheViewOrderLinkageListsTheViewsThatAreOnNow)
   EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
 }
 
+// A save lists in a group's view-order linkage the views that are on then:
+// a new group gets the linkage, and a view switched on after the order was
+// set is listed in the file.
+TEST(ViewGroupOps, ASaveListsTheViewsThatAreOnThen)
+{
+  ViewDb t;
+  const OdDgElementId id = t.db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(t.model.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  ASSERT_EQ(group->setViewOrder({7, 6, 5, 4, 3, 2, 1, 0}), eOk);
+  const std::vector<OdDgElementId> views = group->getViewIds();
+  ASSERT_EQ(views.size(), 8u);
+  // Views 0 and 5 on, switched after the order was set.
+  for (std::size_t i = 0; i < views.size(); ++i)
+    OdDgView::cast(views[i].openObject().get())->setViewOn(i == 0 || i == 5);
+  const std::string out = "/tmp/vt_dgn_vieworder_" + std::to_string(::getpid()) + ".dgn";
+  t.db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = t.services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  OdDgViewGroupPtr again = OdDgViewGroup::cast(back->getViewGroupTable()->getAt(group->getName()).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  const std::vector<const OdDgLinkageBytes*> l = again->linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
+  ASSERT_EQ(l.size(), 1u);
+  ASSERT_GE(l[0]->size(), 20u);
+  EXPECT_EQ(std::vector<OdUInt8>(l[0]->begin() + 12, l[0]->begin() + 20), (std::vector<OdUInt8>{6, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(again->getViewOrder(), (std::vector<OdUInt8>{1, 2, 3, 4, 6, 7, 5, 0}));
+}
+
 TEST(ViewGroupOps, FittingAllViewsFitsEachToItsModel)
 {
   ViewDb t;
@@ -410,6 +442,50 @@ TEST(ViewGroupOps, CloneReferencesLeaveOutTheBuiltInStyles)
     group->collectReferences(report);
     EXPECT_EQ(reported, expected) << style;
   }
+}
+
+// The public view and its record are both reached through the camera and
+// the orthography interfaces; what is set there is what the view holds,
+// and each interface refuses the other camera state.
+TEST(ViewInterfaces, APublicViewAndItsRecordAnswerBothInterfaces)
+{
+  ViewDb t;
+  OdDgViewPtr view = t.newView();
+  CDGView record;
+  struct Holder
+  {
+    const char* name;
+    OdDgViewAsPerspectiveCamera* camera;
+    OdDgViewAsOrthography* ortho;
+    std::function<void(bool)> cameraOn;
+  };
+  const std::vector<Holder> holders = {
+    {"public view", view.get(), view.get(), [&](bool on) { view->setCameraOn(on); }},
+    {"record", &record, &record, [&](bool on) { record.setCameraOn(on); }},
+  };
+  for (const Holder& h : holders)
+  {
+    SCOPED_TRACE(h.name);
+    h.ortho->setOrthographyVisibleBox({{0, 0, -5}}, {{40, 30, 5}});
+    std::array<double, 3> lo{}, hi{};
+    h.ortho->getOrthographyVisibleBox(lo, hi);
+    EXPECT_NEAR(hi[0] - lo[0], 40.0, 1e-9);
+    EXPECT_NEAR(hi[1] - lo[1], 30.0, 1e-9);
+    EXPECT_EQ(codeOf([&] { h.camera->getCameraPosition(); }), eNotApplicable);
+    h.cameraOn(true);
+    EXPECT_EQ(codeOf([&] { h.ortho->getOrthographyPosition(); }), eNotApplicable);
+    h.camera->setCameraPosition({{1, 2, 100}});
+    h.camera->setCameraFocalLength(60.0);
+    h.camera->setCameraVisibleRectangle({{-20, -15, 20, 15}});
+    EXPECT_EQ(h.camera->getCameraPosition(), (std::array<double, 3>{{1, 2, 100}}));
+    EXPECT_EQ(h.camera->getCameraFocalLength(), 60.0);
+    EXPECT_EQ(h.camera->getCameraVisibleRectangle(), (std::array<double, 4>{{-20, -15, 20, 15}}));
+    EXPECT_EQ(codeOf([&] { h.camera->setCameraLensAngle(0.0); }), eInvalidInput);
+  }
+  // Through the interface the public view's record changed, as its own
+  // getters and a fresh read of its fields tell.
+  EXPECT_EQ(view->getCameraPosition(), (std::array<double, 3>{{1, 2, 100}}));
+  EXPECT_EQ(view->fields().getCameraFocalLength(), 60.0);
 }
 
 TEST(ViewScale, AUnitScaleMovesTheViewsOwnAcsButNotTheLensAngle)

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -15,6 +18,8 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
+#include "record/DgRecordView.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -245,6 +250,69 @@ TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
   loose->setModelIndex(42);
   EXPECT_EQ(codeOf([&] { empty->setModel(modelId); }), eInvalidInput);
   EXPECT_EQ(loose->getModelIndex(), 42);
+}
+
+// The header values of a new group and of a view that became a component
+// holder are those of the groups and views the drawing programs write, and
+// a save keeps them.
+TEST(ViewGroupClass, NewGroupsAndViewsCarryTheHeaderValuesOfStoredOnes)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getModelTable()->members().front().openObject().get());
+  const OdDgElementId id = db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(model.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+  ASSERT_FALSE(group.isNull());
+  struct Expected
+  {
+    const OdDgElement* element;
+    OdUInt16 flags;
+  };
+  std::vector<Expected> cases{{group.get(), 0x2C40}};
+  std::vector<OdDgElementPtr> views;
+  for (const OdDgElementId& v : group->getViewIds())
+    views.push_back(v.openObject());
+  ASSERT_EQ(views.size(), 8u);
+  for (const OdDgElementPtr& v : views)
+    cases.push_back({v.get(), 0x6C40});
+  for (const Expected& c : cases)
+  {
+    const OdDgByteArray& r = c.element->recordBytes();
+    ASSERT_GE(r.size(), OdDgRecord::kHeaderSize);
+    const OdDgRecordView record(r.data(), r.size());
+    EXPECT_EQ(record.flags(), c.flags) << c.element->getElementType();
+    EXPECT_EQ(record.levelOrSubtype(), 1u) << c.element->getElementType();
+  }
+  // A loose view keeps the same bits without the complex one until it
+  // gets a component.
+  OdDgViewPtr loose = OdDgView::createObject();
+  db->addElement(loose.get(), 0);
+  loose->setViewOn(true);
+  ASSERT_GE(loose->recordBytes().size(), OdDgRecord::kHeaderSize);
+  const OdDgRecordView looseRecord(loose->recordBytes().data(), loose->recordBytes().size());
+  EXPECT_EQ(looseRecord.flags(), 0x4C40);
+  EXPECT_EQ(looseRecord.levelOrSubtype(), 1u);
+  EXPECT_TRUE(loose->getViewOn());
+
+  const std::string out = "/tmp/vt_dgn_viewheader_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  const OdDgElementId reread = back->getViewGroupTable()->getAt(group->getName());
+  OdDgViewGroupPtr again = OdDgViewGroup::cast(reread.openObject().get());
+  ASSERT_FALSE(again.isNull());
+  const OdDgRecordView groupRecord(again->recordBytes().data(), again->recordBytes().size());
+  EXPECT_EQ(groupRecord.flags(), 0x2C40);
+  EXPECT_EQ(groupRecord.levelOrSubtype(), 1u);
+  ASSERT_EQ(again->getViewIds().size(), 8u);
+  OdDgElementPtr view = again->getViewIds().front().openObject();
+  const OdDgRecordView viewRecord(view->recordBytes().data(), view->recordBytes().size());
+  EXPECT_EQ(viewRecord.flags(), 0x6C40);
+  EXPECT_EQ(viewRecord.levelOrSubtype(), 1u);
+  EXPECT_EQ(again->getModelId(), back->getModelTable()->members().front());
 }
 
 TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)

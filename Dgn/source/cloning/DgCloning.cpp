@@ -1144,9 +1144,18 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     // definitions take the line style scales of the units they land in.
     if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
       cell->translateReferences(*mapping);
+    if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
+      mask->translateReferences(*mapping);
     if (!sourceId.isNull() && sourceId.database() != this)
       if (OdDgElementPtr source = sourceId.openObject())
+      {
         odDgAdaptSharedCellDefinition(&clone, this, source.get());
+        // A mask names levels by entry id, which another database gives
+        // to other levels: it shows here the levels of the names it showed.
+        if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
+          if (const OdDgLevelMask* from = dynamic_cast<const OdDgLevelMask*>(source.get()))
+            mask->takeVisibilityByName(*from);
+      }
   };
   for (OdDgIdMappingIterPtr it = mapping->newIterator(); !it->done(); it->next())
   {

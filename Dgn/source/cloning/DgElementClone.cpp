@@ -13,6 +13,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgMeshElements.h"
@@ -200,6 +201,16 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     clone->translateDependencyReferences(*mapping);
     clone->translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(*clone, *mapping);
+    if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clone.get()))
+      mask->translateReferences(*mapping);
   }
+  // Level masks name levels by entry id, which another database gives to
+  // other levels: a copied mask shows the levels of the names it showed.
+  // Each clone was made from the original beside it in the work list.
+  if (source.database() != map.destination())
+    for (std::size_t i = 0; i < clones.size() && i < work.size(); ++i)
+      if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clones[i].get()))
+        if (const OdDgLevelMask* from = dynamic_cast<const OdDgLevelMask*>(work[i].get()))
+          mask->takeVisibilityByName(*from);
   return clones.front();
 }

@@ -165,14 +165,16 @@ void OdDgDatabase::prepareForSave()
   for (const OdDgElementId& id : templates)
     prepareOne(id);
   // Environment map tables keep their entries outside their X-attributes
-  // until then; other non-model elements are written as they are.
+  // until then, and view groups list the views that are on in their
+  // view-order linkage; other non-model elements are written as they are.
   const std::vector<OdDgElementId> nonModel = m_nonModel;
   for (const OdDgElementId& id : nonModel)
   {
     if (id.isNull() || id.isErased() || !id.isLoaded())
       continue;
     OdDgElementPtr element = id.openObject();
-    if (element.get() && odDgIsDatabaseKind(*element, kDgEnvironmentMapTableClass))
+    if (element.get() && (odDgIsDatabaseKind(*element, kDgEnvironmentMapTableClass) ||
+                          odDgIsDatabaseKind(*element, kDgViewGroupClass)))
       prepareElement(*element);
   }
 }

@@ -1372,6 +1372,54 @@ void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
   store(mask);
 }
 
+void OdDgLevelMask::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  const OdUInt64 handle = getLevelTableHandle();
+  if (!origin || handle == 0)
+    return;
+  const OdUInt64 mapped = origin->remapElementHandle(handle, &mapping, false);
+  if (mapped != handle)
+    setLevelTableHandle(mapped);
+}
+
+void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
+{
+  std::vector<std::pair<OdString, bool>> shown;
+  if (OdDgElementPtr from = source.levelTable())
+    for (const OdDgElementId& id : from->childIds())
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+      if (!level.isNull())
+        shown.emplace_back(level->getName(), source.getLevelIsVisible(id, false) != kHidden);
+    }
+  OdDgElementPtr to = levelTable();
+  if (to.isNull())
+    return;
+  for (const OdDgElementId& id : to->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+    if (level.isNull())
+      continue;
+    const OdString name = level->getName();
+    bool visible = true;
+    for (const auto& s : shown)
+      if (s.first == name)
+      {
+        visible = s.second;
+        break;
+      }
+    // A level the copy already answers right is left alone: the record
+    // stays as copied where nothing needs to change.
+    if ((getLevelIsVisible(id, false) != kHidden) != visible)
+      setLevelIsVisible(level->getEntryId(), visible);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Level-mask index table
 

@@ -260,6 +260,7 @@ typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;
 // itself or one reference attachment, as entry-id bits and, where the mask
 // has them, name states by the database's level-mask index table (which
 // take precedence while determined).
+class OdDgIdMapping;
 class OdDgLevelMask : public OdDgElement
 {
   RX_DECLARE_MEMBERS(OdDgLevelMask);
@@ -286,6 +287,14 @@ public:
   // name states and the index table knows its name, and always its
   // entry-id bit.
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
+  // After the mask was copied from `source` into another database: entry
+  // ids do not carry over, names do. Each level of the mask's table here
+  // takes the visibility `source` gives the first level of the same name
+  // (case-sensitive) in its own table; a level without a namesake shows.
+  void takeVisibilityByName(const OdDgLevelMask& source);
+  // After cloning: the attachment handle names the clone of what it named
+  // where that was cloned too; other handles stay.
+  void translateReferences(const OdDgIdMapping& mapping);
   // The stored fields and name states as the record reader holds them.
   OdDgLevelMaskImpl fields() const;
   // The k-th entry the mask decides: with name states and k below their

@@ -79,9 +79,25 @@ Matrix3 product(const Matrix3& a, const Matrix3& b)
 // ---------------------------------------------------------------------------
 // Views
 
+namespace
+{
+// New view groups and views carry the header values the files hold for
+// them: level entry 1 and 0x0C40 (views also 0x4000) in the header flag
+// word, whose bits 6 to 8 hold 1. The complex bit is the caller's: a group
+// is complex at once, a view when it gets its first component.
+void setViewHeaderDefaults(OdDgElementHeader& header, CDGDispHeader& disp, OdUInt16 extra)
+{
+  header.flags = static_cast<OdUInt16>((header.flags & ~0x01C0u) | 0x0C40u | extra);
+  disp.flags = header.flags;
+  header.levelOrSubtype = disp.levelEntryId = 1;
+}
+} // namespace
+
 OdDgView::OdDgView()
 {
   initNewRecord(98, 0, false);
+  // The record itself is made by the first change.
+  setViewHeaderDefaults(m_header, m_disp, 0x4000);
 }
 
 CDGView OdDgView::fields() const
@@ -553,6 +569,7 @@ OdDgViewGroup::OdDgViewGroup()
   // Complex, as stored groups are: the component count and the default
   // fields come first, so that a saved group keeps its views.
   const OdUInt16 recordFlags = m_recordFlags;
+  setViewHeaderDefaults(m_header, m_disp, 0);
   m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
   m_disp.flags = m_header.flags;
   syncHeaderBytes();
@@ -946,14 +963,40 @@ void OdDgViewGroup::fitAllViews()
 void OdDgViewGroup::rebuildViewOrderLinkage()
 {
   assertWriteEnabled();
+  writeViewOrderLinkage();
+}
+
+void OdDgViewGroup::prepareForSave()
+{
+  // Only a group that is new or whose views changed: the drawing programs
+  // list views in the linkages of the files they write whose on switch is
+  // clear, so an unchanged group keeps the list it was read with.
+  bool changed = isNewElement() || isModified();
+  for (const OdDgElementId& id : childIds())
+  {
+    if (changed)
+      break;
+    if (id.isNull() || id.isErased() || !id.isLoaded())
+      continue;
+    OdDgElementPtr view = id.openObject();
+    changed = view.get() && (view->isNewElement() || view->isModified());
+  }
+  if (changed)
+    writeViewOrderLinkage();
+}
+
+void OdDgViewGroup::writeViewOrderLinkage()
+{
   const CDGViewGroup g = fields();
   std::vector<std::pair<OdUInt16, bool>> views;
   for (const OdDgElementId& id : childIds())
   {
     if (id.isNull() || id.isErased())
       continue;
-    OdDgElementPtr e = id.openObject();
     // A view not loaded yet: the stored linkage stays as it is.
+    if (!id.isLoaded())
+      return;
+    OdDgElementPtr e = id.openObject();
     if (e.isNull())
       return;
     OdDgViewPtr view = OdDgView::cast(e.get());
@@ -968,6 +1011,9 @@ void OdDgViewGroup::rebuildViewOrderLinkage()
     }
   }
   const OdDgLinkageBytes linkage = g.makeViewOrderLinkage(views);
+  const std::vector<const OdDgLinkageBytes*> stored = linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
+  if (stored.size() == 1 && stored.front() && *stored.front() == linkage)
+    return;
   removeLinkages(CDGViewGroup::kViewOrderLinkageId);
   if (linkage.size() > 4)
     addRawLinkage(CDGViewGroup::kViewOrderLinkageId, linkage.data() + 4, linkage.size() - 4);

@@ -7,6 +7,7 @@
 
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
+#include "database/DgRecordHooks.h"
 #include "elements/DgElement.h"
 #include "models/DgViewInterfaces.h"
 
@@ -297,7 +298,7 @@ typedef OdSmartPtr<OdDgView> OdDgViewPtr;
 
 // A view group: up to eight views of one model, their order, and symbology
 // kept for the group.
-class OdDgViewGroup : public OdDgElement
+class OdDgViewGroup : public OdDgElement, public OdDgSavePreparation
 {
   RX_DECLARE_MEMBERS(OdDgViewGroup);
 
@@ -361,8 +362,12 @@ public:
   // Fits every view of the group to its model (OdDgView::fitToModel).
   void fitAllViews();
   // The view-order linkage again from the view order and the views that
-  // are on now; nothing when a view cannot be opened.
+  // are on now; nothing when a view is not loaded, and nothing when the
+  // linkage already says so. Asserts write access.
   void rebuildViewOrderLinkage();
+  // A save writes the linkage as the views stand then: a view switched on
+  // or off since the order was set is listed as it is now.
+  void prepareForSave() override;
   // Cloning: what the group names by number, its level and line style,
   // reported so that they come along (the built-in and by-level styles
   // are not), and afterwards level, line style and colour mapped to the
@@ -372,6 +377,7 @@ public:
 
 private:
   template <class F> void change(F f);
+  void writeViewOrderLinkage();
 };
 typedef OdSmartPtr<OdDgViewGroup> OdDgViewGroupPtr;
 
