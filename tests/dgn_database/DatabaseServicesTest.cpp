@@ -464,3 +464,118 @@ TEST_F(DgnDatabaseServices, WriteGateDoesNothingMoreWhileUndoIsSuspended)
   db->endTransaction();
   db->removeReactor(&counter);
 }
+
+namespace
+{
+// A database kind of a host's own, made through its own run-time class.
+class HostDatabase : public OdDgDatabase
+{
+  RX_DECLARE_MEMBERS(HostDatabase);
+};
+RX_CONS_DEFINE_MEMBERS(HostDatabase, OdDgDatabase, HostDatabase)
+
+// A creatable class whose objects are no databases.
+class NotADatabase : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(NotADatabase);
+};
+RX_CONS_DEFINE_MEMBERS(NotADatabase, OdRxObject, NotADatabase)
+
+class ClassHost : public OdDgHostAppServices
+{
+public:
+  OdRxClass* cls = nullptr;
+  OdRxClass* databaseClass() const override { return cls; }
+};
+
+// Registers a test class for the length of a test.
+template <class T>
+struct ClassScope
+{
+  ClassScope() { T::rxInit(); }
+  ~ClassScope() { T::rxUninit(); }
+};
+} // namespace
+
+TEST_F(DgnDatabaseServices, DatabasesAreMadeThroughTheClassTheServicesName)
+{
+  EXPECT_EQ(services->databaseClass(), OdDgDatabase::desc());
+  EXPECT_EQ(db->isA(), OdDgDatabase::desc());
+  EXPECT_EQ(db->appServices(), services.get());
+
+  ClassScope<HostDatabase> hostClass;
+  OdSmartPtr<ClassHost> host(new OdRxObjectImpl<ClassHost>(), kOdRxAttach);
+  host->cls = HostDatabase::desc();
+  for (int mode : {0, 1, 2})
+  {
+    OdDgDatabasePtr made = host->createDatabase(mode);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->isA(), HostDatabase::desc());
+    EXPECT_EQ(made->appServices(), host.get());
+    // Mode 0 leaves it empty; the others initialise it with the services bound.
+    EXPECT_EQ(made->getDesignFileHeaderId().isNull(), mode == 0);
+  }
+}
+
+TEST_F(DgnDatabaseServices, AClassOfOtherObjectsIsRefused)
+{
+  ClassScope<NotADatabase> otherClass;
+  OdSmartPtr<ClassHost> host(new OdRxObjectImpl<ClassHost>(), kOdRxAttach);
+  host->cls = NotADatabase::desc();
+  EXPECT_THROW(host->createDatabase(1), OdError_NotThatKindOfClass);
+  // A class without a pseudo-constructor makes nothing: its refusal is
+  // passed on.
+  host->cls = OdDgTransactionReactor::desc();
+  EXPECT_THROW(host->createDatabase(0), OdError);
+}
+
+TEST_F(DgnDatabaseServices, ADatabaseOfTheClassTakesItsServicesOnce)
+{
+  OdDgDatabasePtr bare = OdDgDatabase::cast(OdDgDatabase::desc()->create().get());
+  ASSERT_FALSE(bare.isNull());
+  EXPECT_EQ(bare->appServices(), nullptr);
+  EXPECT_THROW(
+    {
+      try
+      {
+        bare->initialize();
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eInvalidContext);
+        throw;
+      }
+    },
+    OdError);
+  bare->bindServices(services.get());
+  EXPECT_EQ(bare->appServices(), services.get());
+  bare->initialize();
+  EXPECT_FALSE(bare->getDesignFileHeaderId().isNull());
+  EXPECT_THROW(bare->bindServices(services.get()), OdError);
+  EXPECT_EQ(bare->appServices(), services.get());
+}
+
+TEST_F(DgnDatabaseServices, ANewDatabaseIsVersionEightZeroWithAZeroHeaderValue)
+{
+  OdUInt32 minor = 99;
+  EXPECT_EQ(8u, db->getFileVersion(&minor));
+  EXPECT_EQ(0u, minor);
+  EXPECT_EQ(8u, db->getFileVersion());
+  EXPECT_EQ(0, db->getHeaderValue());
+  db->setHeaderValue(-5);
+  EXPECT_EQ(-5, db->getHeaderValue());
+}
+
+TEST_F(DgnDatabaseServices, TheNonModelCollectionContainsItsErasedMembersToo)
+{
+  OdDgNonModelElementCollectionPtr collection = db->getNonModelElementCollection(kDgOpenForWrite);
+  HookedLinePtr kept = newHookedLine(), erased = newHookedLine(), outside = newHookedLine();
+  collection->add(kept.get());
+  collection->add(erased.get());
+  db->addElement(outside.get(), 0);
+  db->eraseElement(erased->elementId());
+  EXPECT_TRUE(collection->contains(kept->elementId()));
+  EXPECT_TRUE(collection->contains(erased->elementId()));
+  EXPECT_FALSE(collection->contains(outside->elementId()));
+  EXPECT_FALSE(collection->contains(OdDgElementId()));
+}

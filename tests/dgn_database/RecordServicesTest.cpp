@@ -176,3 +176,33 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
   EXPECT_EQ(linkedFiles(renamedPlan), (std::vector<std::string>{""}));
   EXPECT_TRUE(linkedFiles(renamedDesign).empty());
 }
+
+// A header that names an erased model as default gives way to the first
+// live model, and keeps that one's entry id from then on.
+TEST(DgnDefaultModel, AnErasedDefaultGivesWayAndTheHeaderKeepsTheNewOne)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModel* first = db->modelAt(0);
+  OdDgModelPtr plan = OdDgModel::createObject();
+  CDGModel fields;
+  fields.setName(OdString("Plan"));
+  plan->setHeaderData(fields.toStreamAsIs());
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  ASSERT_NE(plan->getEntryId(), first->getEntryId());
+  ASSERT_TRUE(db->setDefaultModelId(first->elementId()));
+  EXPECT_EQ(db->getDefaultModelId(), first->elementId());
+  EXPECT_EQ(db->getDefaultModelEntryId(), first->getEntryId());
+
+  db->eraseElement(first->elementId());
+  EXPECT_EQ(db->getDefaultModelId(), plan->elementId());
+  EXPECT_EQ(db->getDefaultModelEntryId(), plan->getEntryId());
+  EXPECT_EQ(db->getDefaultModelId(), plan->elementId());
+
+  // No live model: the null id, and the header keeps what it named.
+  db->eraseElement(plan->elementId());
+  EXPECT_TRUE(db->getDefaultModelId().isNull());
+  EXPECT_EQ(db->getDefaultModelEntryId(), plan->getEntryId());
+}

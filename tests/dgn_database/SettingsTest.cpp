@@ -403,7 +403,11 @@ TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
   db->addReactor(&log);
   db->setActiveModelId(db->modelAt(0)->elementId());
   EXPECT_EQ(log.kinds, (std::vector<int>{1}));
-  EXPECT_EQ(codeOf([&] { db->setActiveModelId(db->getFontTable()->elementId()); }), eNotThatKindOfClass);
+  const OdUInt32 activeBefore = db->getActiveModelEntryId();
+  EXPECT_EQ(codeOf([&] { db->setActiveModelId(db->getFontTable()->elementId()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { db->setActiveModelId(db->getLevelTableId()); }), eInvalidInput);
+  EXPECT_EQ(db->getActiveModelEntryId(), activeBefore);
+  EXPECT_EQ(log.kinds, (std::vector<int>{1}));        // a refusal tells nobody
   db->removeReactor(&log);
 
   db->headerSettings().setActiveModelEntryId(99);   // names no model

@@ -89,3 +89,30 @@ TEST(DgDatabaseReactors, TheLineStyleScaleSetterTellsThem)
   EXPECT_EQ((std::vector<std::string>{"a:scale"}), log);
   db->removeReactor(a.get());
 }
+
+TEST(DgDatabaseReactors, AScaleChangeWithinRoundingNoiseTellsNobodyAndUndoTakesItBack)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::string> log;
+  auto a = recorder("a", log);
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  db->addReactor(a.get());
+  const double before = db->getLineStyleScale();
+  ASSERT_TRUE(db->setLineStyleScale(2.0));
+  EXPECT_EQ((std::vector<std::string>{"a:scale"}), log);
+  ASSERT_TRUE(db->setLineStyleScale(2.0 + 1e-11));
+  EXPECT_EQ(2.0 + 1e-11, db->getLineStyleScale());     // stored all the same
+  EXPECT_EQ(1u, log.size());
+  ASSERT_TRUE(db->setLineStyleScale(2.0 + 1e-9));
+  EXPECT_EQ(2u, log.size());
+
+  // The header is opened for write: an aborted transaction puts the scale back.
+  db->startTransaction();
+  ASSERT_TRUE(db->setLineStyleScale(5.0));
+  db->abortTransaction();
+  EXPECT_EQ(2.0 + 1e-9, db->getLineStyleScale());
+  EXPECT_NE(before, db->getLineStyleScale());
+  db->removeReactor(a.get());
+}

@@ -230,21 +230,21 @@ TEST(DgSummaryInformation, SavedDatabasesCarryTheirPropertySets)
 
   // The same without loading the file; null for files that have no such
   // stream or are no compound files.
-  auto si = odDgReadSummaryInformation(OdString(out));
+  auto si = readSummaryInformation(OdString(out));
   ASSERT_NE(nullptr, si);
   EXPECT_EQ(OdString(L"Survey of the east bank"), si->getTitle());
-  auto dsi = odDgReadDocumentSummaryInformation(OdString(out));
+  auto dsi = readDocumentSummaryInformation(OdString(out));
   ASSERT_NE(nullptr, dsi);
   EXPECT_EQ(OdString(L"Civil"), dsi->getCategory());
-  EXPECT_EQ(nullptr, odDgReadSummaryInformation(OdString(path)));   // written without property sets
+  EXPECT_EQ(nullptr, readSummaryInformation(OdString(path)));   // written without property sets
   const std::string text = tempPath("summary-text.dgn");
   if (std::FILE* f = std::fopen(text.c_str(), "wb"))
   {
     std::fputs("no compound file at all, just text", f);
     std::fclose(f);
   }
-  EXPECT_EQ(nullptr, odDgReadDocumentSummaryInformation(OdString(text)));
-  EXPECT_THROW(odDgReadSummaryInformation(OdString(tempPath("summary-missing.dgn"))), OdError);
+  EXPECT_EQ(nullptr, readDocumentSummaryInformation(OdString(text)));
+  EXPECT_THROW(readSummaryInformation(OdString(tempPath("summary-missing.dgn"))), OdError);
   std::remove(text.c_str());
   std::remove(path.c_str());
   std::remove(out.c_str());
@@ -388,4 +388,143 @@ TEST(DgSummaryInformation, NarrowTextsSurviveACodePageChange)
   OdDgSummaryInformation back;
   ASSERT_TRUE(back.read(written));
   EXPECT_EQ(OdString(L"Caf\u00E9"), back.getAuthor());
+}
+
+TEST(DgSummaryInformation, PropertyValuesByNameHoldIdTypeValueAndName)
+{
+  OdDgModuleScope module;
+  OdDgPropertyValuePtr made = createPropertyValue(31, OdVariant(OdString(L"x")));
+  EXPECT_EQ(0xFFFFFFFFu, made->getId());
+  EXPECT_EQ(31u, made->getType());
+  EXPECT_EQ(OdString(L"x"), made->getValue().getString());
+  EXPECT_TRUE(made->getName().isEmpty());
+  EXPECT_EQ(made->isA(), OdDgPropertyValue::desc());
+  OdDgPropertyValuePtr given = makePropertyValue(7, 3, OdVariant(OdInt32(5)));
+  EXPECT_EQ(7u, given->getId());
+  EXPECT_EQ(5, given->getValue().getInt32());
+  // The type says how it is written, the variant how it is held.
+  given->setType(19);
+  EXPECT_EQ(19u, given->getType());
+  EXPECT_EQ(OdVariant::kInt32, given->getValue().varType());
+}
+
+TEST(DgSummaryInformation, EveryStoredKindGoesOverToAPropertyValueAndBack)
+{
+  OdDgModuleScope module;
+  auto value = [](OdPropertyValue::Kind kind, OdUInt32 type) {
+    OdPropertyValue v;
+    v.kind = kind;
+    v.type = type;
+    return v;
+  };
+  std::vector<OdPropertyValue> cases;
+  OdPropertyValue v = value(OdPropertyValue::kBoolean, 11);
+  v.boolean = true;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kInt8, 16);
+  v.integer = -3;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kInt16, 2);
+  v.integer = 1252;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kInt32, 3);
+  v.integer = -70000;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kInt64, 64);
+  v.integer = 5184010500;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kDouble, 5);
+  v.real = 2.5;
+  cases.push_back(v);
+  v = value(OdPropertyValue::kNarrowString, 30);
+  v.narrow = "Caf\xE9";
+  cases.push_back(v);
+  v = value(OdPropertyValue::kWideString, 31);
+  v.wide = L"Br\x00FC" L"cke";
+  cases.push_back(v);
+  v = value(OdPropertyValue::kBytes, 71);
+  v.bytes = {0xFF, 0x00, 0x08};
+  cases.push_back(v);
+  for (const OdPropertyValue& stored : cases)
+  {
+    OdDgPropertyValuePtr object = odDgPropertyObject(9, stored, L"Name");
+    EXPECT_EQ(9u, object->getId());
+    EXPECT_EQ(OdString(L"Name"), object->getName());
+    EXPECT_EQ(stored.type, object->getType());
+    EXPECT_EQ(stored, odDgStoredProperty(*object)) << stored.kind;
+  }
+  // A value without a stored form is not written.
+  OdDgPropertyValuePtr none = createPropertyValue(31, OdVariant());
+  EXPECT_EQ(OdPropertyValue::kNone, odDgStoredProperty(*none).kind);
+}
+
+TEST(DgSummaryInformation, UserDefinedPropertiesAsADictionary)
+{
+  OdDgModuleScope module;
+  OdDgDocumentSummaryInformation dsi;
+  const OdPropertyValue a = odDgMakeTextProperty(L"a");
+  const OdPropertyValue b = odDgMakeInt32Property(3, 9);
+  dsi.setUserDefinedProperty(L"First", &a);
+  dsi.setUserDefinedProperty(L"Second", &b);
+  OdRxDictionaryPtr held = dsi.getUserDefinedProperties();
+  ASSERT_EQ(2u, held->numEntries());
+  OdDgPropertyValuePtr second = OdDgPropertyValue::cast(held->getAt(OdString(L"Second")).get());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(3u, second->getId());
+  EXPECT_EQ(OdString(L"Second"), second->getName());
+  EXPECT_EQ(9, second->getValue().getInt32());
+  EXPECT_EQ(OdString(L"First"), held->keyAt(0));
+
+  // A dictionary put in replaces them all; each entry takes its entry id + 2.
+  OdRxDictionaryPtr put = odrxCreateRxDictionary();
+  OdDgPropertyValuePtr sheet = createPropertyValue(31, OdVariant(OdString(L"A1")));
+  OdDgPropertyValuePtr count = createPropertyValue(3, OdVariant(OdInt32(4)));
+  put->putAt(OdString(L"Sheet"), sheet.get());
+  put->putAt(OdString(L"Count"), count.get());
+  put->remove(OdString(L"Sheet"));
+  put->putAt(OdString(L"Sheet"), sheet.get());       // entry 2 now
+  dsi.setUserDefinedProperties(put.get());
+  EXPECT_EQ(nullptr, dsi.getUserDefinedProperty(L"First"));
+  ASSERT_EQ(2u, dsi.userDefinedProperties().size());
+  EXPECT_EQ(OdString(L"Count"), dsi.userDefinedProperties()[0].name);
+  EXPECT_EQ(3u, dsi.userDefinedProperties()[0].id);
+  EXPECT_EQ(4u, dsi.userDefinedProperties()[1].id);
+  EXPECT_EQ(4u, sheet->getId());
+  EXPECT_EQ(OdString(L"A1"), dsi.userDefinedText(L"Sheet"));
+  // A name put in later takes an id no entry has.
+  dsi.setUserDefinedProperty(L"Later", &a);
+  EXPECT_EQ(5u, dsi.userDefinedProperties().back().id);
+
+  // Written and read back.
+  OdDgByteArray bytes;
+  dsi.write(bytes);
+  OdDgDocumentSummaryInformation back;
+  ASSERT_TRUE(back.read(bytes));
+  EXPECT_EQ(OdString(L"A1"), back.userDefinedText(L"Sheet"));
+  ASSERT_NE(nullptr, back.getUserDefinedProperty(L"Count"));
+  EXPECT_EQ(4, back.getUserDefinedProperty(L"Count")->integer);
+
+  // An entry that is no property value refuses the whole dictionary.
+  OdRxDictionaryPtr wrong = odrxCreateRxDictionary();
+  wrong->putAt(OdString(L"Good"), sheet.get());
+  wrong->putAt(OdString(L"Bad"), OdRxVariant::createObject(OdVariant(OdInt32(1))).get());
+  EXPECT_THROW(dsi.setUserDefinedProperties(wrong.get()), OdError_NotThatKindOfClass);
+  EXPECT_EQ(3u, dsi.userDefinedProperties().size());
+  EXPECT_EQ(nullptr, dsi.getUserDefinedProperty(L"Good"));
+  // No dictionary: none left.
+  dsi.setUserDefinedProperties(nullptr);
+  EXPECT_TRUE(dsi.userDefinedProperties().empty());
+}
+
+TEST(DgSummaryInformation, TheDatabaseHandsOutItsOwnPropertySets)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase(1);
+  EXPECT_EQ(&db->summaryInfo(), getDatabaseSummaryInformation(db.get()));
+  EXPECT_EQ(&db->documentSummaryInfo(), getDatabaseDocumentSummaryInformation(db.get()));
+  EXPECT_EQ(nullptr, getDatabaseSummaryInformation(nullptr));
+  EXPECT_EQ(nullptr, getDatabaseDocumentSummaryInformation(nullptr));
+  getDatabaseSummaryInformation(db.get())->setTitle(L"Bridge");
+  EXPECT_EQ(OdString(L"Bridge"), db->summaryInfo().getTitle());
 }

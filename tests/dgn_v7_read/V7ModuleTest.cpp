@@ -313,4 +313,7 @@ TEST_F(V7ModuleReads, TheDatabaseRoadReportsDropsAndRefusesAForeignModule)
   OdDgDatabasePtr again = database(0);
   again->readFile(OdString(path.c_str()));
   EXPECT_EQ(again->getFileVersion(), 7u);
+  OdUInt32 minor = 9;
+  EXPECT_EQ(again->getFileVersion(&minor), 7u);
+  EXPECT_EQ(minor, 0u);
 }

@@ -35,7 +35,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "OdRxClass.h"
 
-RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabase, OdRxObject)
+RX_USER_CONS_DEFINE_MEMBERS(OdDgDatabase, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTransactionReactor, OdRxObject)
 
 namespace
@@ -50,6 +50,19 @@ bool isReferenceLevelTable(const OdDgElement& e)
 OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
 {
+  m_mtMode = (services && services->multiThreadedLoad()) ? 1 : 0;
+}
+
+OdRxObjectPtr OdDgDatabase::pseudoConstructor()
+{
+  return OdRxObjectPtr(new OdRxObjectImpl<OdDgDatabase>(), kOdRxAttach);
+}
+
+void OdDgDatabase::bindServices(OdDgHostAppServices* services)
+{
+  if (m_services)
+    throw OdError(eAlreadyInDb, OdString("The DGN database has its host services already"));
+  m_services = services;
   m_mtMode = (services && services->multiThreadedLoad()) ? 1 : 0;
 }
 
@@ -275,10 +288,33 @@ double OdDgDatabase::getHeaderTimeStamp() const
 OdDgElementId OdDgDatabase::getDefaultModelId() const
 {
   if (OdDgModel* m = findModel(getDefaultModelEntryId()))
-    return m->elementId();
-  for (const OdDgModelPtr& m : m_models)
     if (!m->elementId().isErased())
       return m->elementId();
+  // The first live model in table order (the table lists the file's
+  // models first, then those added since).
+  std::vector<OdDgElementId> order;
+  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+    order = table->members();
+  else
+    for (const OdDgModelPtr& m : m_models)
+      order.push_back(m->elementId());
+  for (const OdDgElementId& id : order)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr object = id.openObject();
+    if (object.isNull())
+      continue;
+    OdDgModelPtr model = OdDgModel::cast(object.get());
+    if (model.isNull())
+      throw OdError_NotThatKindOfClass(object->isA(), OdDgModel::desc());
+    // The stored entry follows the answer, so that the next call finds it
+    // at once and a save names a model the file has.
+    OdDgByteArray& header = const_cast<OdDgDatabase*>(this)->m_header;
+    if (header.size() >= kHeaderDefaultModelAt + 4)
+      OdByteWriter(header.data(), header.size()).u32At(kHeaderDefaultModelAt, model->getEntryId());
+    return id;
+  }
   return OdDgElementId();
 }
 
@@ -306,9 +342,20 @@ double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLine
 
 bool OdDgDatabase::setLineStyleScale(double scale)
 {
-  if (!headerSettings().setLineStyleScale(scale))
+  const OdDgElementId id = getDesignFileHeaderId();
+  if (id.isNull())
     return false;
-  notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(this); });
+  // Opened for write: the change is recorded for undo.
+  OdDgElementPtr element = openForWrite(id);
+  OdDgHeaderSettings header(element.get());
+  if (!header.isValid())
+    return false;
+  const double old = header.getLineStyleScale();
+  if (!header.setLineStyleScale(scale))
+    return false;
+  // A change within rounding noise is no change to the reactors.
+  if (std::fabs(scale - old) > 1e-10)
+    notifyReactors([&](OdDgDatabaseReactor* r) { r->lineStyleScaleChanged(this); });
   return true;
 }
 

@@ -157,16 +157,22 @@ private:
 
 class OdDgDatabase : public OdRxObject, public OdDgLoadSink
 {
-  // A run-time class without a pseudo-constructor (databases come from the
-  // host services), registered by the DGN module: protocol extensions of
-  // the database (the lock flags) hang on it.
+  // A run-time class registered by the DGN module: the host services make
+  // databases through it (its objects start without services, which
+  // createDatabase binds), and protocol extensions of the database (the
+  // lock flags) hang on it.
   RX_DECLARE_MEMBERS(OdDgDatabase);
 
 public:
-  explicit OdDgDatabase(OdDgHostAppServices* services);
+  explicit OdDgDatabase(OdDgHostAppServices* services = nullptr);
   ~OdDgDatabase() override;
 
   OdDgHostAppServices* appServices() const { return m_services; }
+  // The services a database made through its class works with; taken
+  // once, before the database is used (the multi-threading mode follows
+  // their loading setting, as for a database made with them).
+  // eAlreadyInDb when the database has services already.
+  void bindServices(OdDgHostAppServices* services);
 
   // Fills a new database with its defaults: the built-in tables, the model
   // table, the default light, image background and white material take
@@ -276,8 +282,14 @@ public:
   void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
   void setFilename(const OdString& fileName) { m_fileName = fileName; }
-  // 8 for a V8 file (and a new database), 7 for a V7 design file.
-  OdUInt32 getFileVersion() const { return m_fileVersion; }
+  // 8 for a V8 file (and a new database), 7 for a V7 design file; the
+  // minor version (0) goes to `minor` when it is given.
+  OdUInt32 getFileVersion(OdUInt32* minor = nullptr) const
+  {
+    if (minor)
+      *minor = m_fileMinorVersion;
+    return m_fileVersion;
+  }
 
   // While a read runs; cleared on every way out of it.
   bool isLoading() const { return m_loading; }
@@ -367,7 +379,8 @@ public:
   // The header's time stamp: milliseconds since 1970, local time.
   double getHeaderTimeStamp() const;
   // The default model: the one of the header's entry id, else the first
-  // model; null when there is none.
+  // model that is not erased, whose entry id the header data then keeps;
+  // null when there is none (the header data is left as it was).
   OdDgElementId getDefaultModelId() const;
 
   // The settings of the design file header element.
@@ -394,7 +407,8 @@ public:
   OdDgElementId getActiveViewGroupId() const;
   // Makes a model of this database the active one and tells the reactors
   // (settingChanged, kind 1); the null id leaves no model active.
-  // eNotThatKindOfClass for an id that is no model of this database.
+  // eInvalidInput for an id that is no model of this database (the header
+  // is opened for write first, so the refusal is recorded for undo).
   void setActiveModelId(const OdDgElementId& id);
 
   // Models in load order.
@@ -909,7 +923,9 @@ public:
   }
   OdUInt8 reactorSilence() const { return m_reactorSilence; }
   void setReactorSilence(OdUInt8 silence) { m_reactorSilence = silence; }
-  // Stores the scale and tells the reactors.
+  // Stores the scale in the design file header (recorded for undo) and
+  // tells the reactors when it moved by more than 1e-10. False, with
+  // nobody told, without a header.
   bool setLineStyleScale(double scale);
 
   // Settings of the design file header that tell the reactors
@@ -1054,6 +1070,10 @@ public:
   // give a database without a colour table the drawing palette.
   OdInt32 getFileKind() const { return m_fileKind; }
   void setFileKind(OdInt32 kind) { m_fileKind = kind; }
+  // A 32-bit value of the header data a host may keep there (0 in a new
+  // database); nothing in the library reads it.
+  OdInt32 getHeaderValue() const { return m_headerValue; }
+  void setHeaderValue(OdInt32 value) { m_headerValue = value; }
 
   // Plot settings the host may change; nothing in the library does.
   struct PlotSettings
@@ -1154,15 +1174,6 @@ public:
   }
   OdInt32 getPlotType() const { return m_plot.type; }
   void setPlotType(OdInt32 type) { m_plot.type = type; }
-
-  // The file version: 8, minor 0 (a V8 file or a new database).
-  OdUInt32 getFileVersion(OdUInt32* minor) const
-  {
-    // One version for now: the V7 road has no reader yet.
-    if (minor)
-      *minor = 0;
-    return 8;
-  }
 
   // The database a referenced file's database is referenced from (not
   // owned). A link is refused (false) when one is already set, unless
@@ -1270,6 +1281,7 @@ private:
   OdString m_fileName;
   int m_mtMode = 0;
   OdUInt32 m_fileVersion = 8;
+  OdUInt32 m_fileMinorVersion = 0;
   bool m_threadedLoad = false;
   std::vector<OdSmartPtr<OdDgDatabase>> m_referencedDatabases;
   OdRxObjectPtr m_referencedFileRegistry;
@@ -1358,6 +1370,7 @@ private:
   bool m_initialized = false;
   OdString m_storedText;
   OdInt32 m_fileKind = 2;
+  OdInt32 m_headerValue = 0;
   OdDgMaterialAssignments m_materials;
   OdDgECClassRegistry m_ecRegistry;
   bool m_deferItemTypes = true;

@@ -25,9 +25,24 @@ OdDgDatabasePtr OdDgHostAppServices::createDatabase()
   return createDatabase(0);
 }
 
+OdRxClass* OdDgHostAppServices::databaseClass() const
+{
+  return OdDgDatabase::desc();
+}
+
 OdDgDatabasePtr OdDgHostAppServices::createDatabase(int contentsMode)
 {
-  OdDgDatabasePtr db(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
+  OdDgDatabasePtr db;
+  if (OdRxClass* cls = databaseClass())
+  {
+    OdRxObjectPtr made = cls->create();
+    db = OdDgDatabase::cast(made.get());
+    if (db.isNull())
+      throw OdError_NotThatKindOfClass(made.isNull() ? cls : made->isA(), OdDgDatabase::desc());
+    db->bindServices(this);
+  }
+  else
+    db = OdDgDatabasePtr(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
   if (contentsMode > 0)
     db->initialize(contentsMode == 1);
   // The process-wide resources follow the settings of the services the

@@ -120,7 +120,15 @@ public:
     kDisplay = 2
   };
 
+  // The run-time class new databases are made through: the database's
+  // own (null while the DGN module is not running). A host may answer a
+  // class derived from it.
+  virtual OdRxClass* databaseClass() const;
   // A new database bound to these services (the services must outlive it).
+  // It is made through databaseClass (directly when that answers no
+  // class); a class whose objects are no databases throws
+  // OdError_NotThatKindOfClass naming both classes, and the refusal of a
+  // class that makes no objects is passed on.
   // Before it is handed out, the resource fonts and RSC line styles these
   // services name are loaded when the process-wide maps lack them, and the
   // palette file (getColorTableFile) becomes the default palette.

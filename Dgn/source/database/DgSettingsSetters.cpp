@@ -235,10 +235,10 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
     notifySettingChanged(1);
     return;
   }
+  OdDgHeaderSettings header = headerForWrite();
   OdDgModel* model = id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
   if (!model || id.database() != this)
-    throw OdError(eNotThatKindOfClass, OdString("The active model must be a model of the database"));
-  OdDgHeaderSettings header = headerForWrite();
+    throw OdError(eInvalidInput, OdString("The active model must be a model of the database"));
   header.setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
   const OdDgElementId group = viewGroupForModel(id);
   if (!group.isNull() && group.getHandle() != getActiveViewGroupHandle())

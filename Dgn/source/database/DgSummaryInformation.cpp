@@ -1,5 +1,9 @@
 #include "database/DgSummaryInformation.h"
 
+#include <algorithm>
+
+#include "database/DgDatabase.h"
+
 #include "record/DgCompoundStorage.h"
 #include "OdByteReader.h"
 #include "OdCodePage.h"
@@ -103,6 +107,72 @@ OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage)
   if (page == CP_UNDEFINED)
     page = CP_ANSI_1252;
   return OdString(value->narrow, page);
+}
+
+OdDgPropertyValuePtr odDgPropertyObject(OdUInt32 id, const OdPropertyValue& stored, const OdString& name)
+{
+  OdVariant value;
+  switch (stored.kind)
+  {
+  case OdPropertyValue::kBoolean: value.setBool(stored.boolean); break;
+  case OdPropertyValue::kInt8: value.setInt8(OdInt8(stored.integer)); break;
+  case OdPropertyValue::kInt16: value.setInt16(OdInt16(stored.integer)); break;
+  case OdPropertyValue::kInt32: value.setInt32(OdInt32(stored.integer)); break;
+  case OdPropertyValue::kInt64: value.setInt64(stored.integer); break;
+  case OdPropertyValue::kDouble: value.setDouble(stored.real); break;
+  case OdPropertyValue::kNarrowString: value.setAnsiString(OdAnsiString(stored.narrow)); break;
+  case OdPropertyValue::kWideString: value.setString(stored.wide); break;
+  case OdPropertyValue::kBytes:
+  {
+    OdBinaryData bytes;
+    bytes.resize(static_cast<unsigned>(stored.bytes.size()));
+    std::copy(stored.bytes.begin(), stored.bytes.end(), bytes.begin());
+    value.setByteArray(bytes);
+    break;
+  }
+  case OdPropertyValue::kNone: break;
+  }
+  OdDgPropertyValuePtr made = makePropertyValue(id, OdUInt16(stored.type), value);
+  made->setName(name);
+  return made;
+}
+
+OdPropertyValue odDgStoredProperty(const OdDgPropertyValue& property)
+{
+  OdPropertyValue v;
+  v.type = property.getType();
+  const OdVariant& value = property.getValue();
+  switch (value.varType())
+  {
+  case OdVariant::kBool: v.kind = OdPropertyValue::kBoolean; v.boolean = value.getBool(); break;
+  case OdVariant::kInt8: v.kind = OdPropertyValue::kInt8; v.integer = value.getInt8(); break;
+  case OdVariant::kInt16: v.kind = OdPropertyValue::kInt16; v.integer = value.getInt16(); break;
+  case OdVariant::kInt32: v.kind = OdPropertyValue::kInt32; v.integer = value.getInt32(); break;
+  case OdVariant::kInt64: v.kind = OdPropertyValue::kInt64; v.integer = value.getInt64(); break;
+  case OdVariant::kDouble: v.kind = OdPropertyValue::kDouble; v.real = value.getDouble(); break;
+  case OdVariant::kAnsiString: v.kind = OdPropertyValue::kNarrowString; v.narrow = value.getAnsiString().str(); break;
+  case OdVariant::kString: v.kind = OdPropertyValue::kWideString; v.wide = value.getString(); break;
+  case OdVariant::kByteArray:
+  {
+    const OdBinaryData& bytes = value.getByteArray();
+    v.kind = OdPropertyValue::kBytes;
+    v.bytes.assign(bytes.begin(), bytes.end());
+    break;
+  }
+  default:
+    break;
+  }
+  return v;
+}
+
+OdDgSummaryInformation* getDatabaseSummaryInformation(OdDgDatabase* database)
+{
+  return database ? &database->summaryInfo() : nullptr;
+}
+
+OdDgDocumentSummaryInformation* getDatabaseDocumentSummaryInformation(OdDgDatabase* database)
+{
+  return database ? &database->documentSummaryInfo() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -379,6 +449,50 @@ void OdDgDocumentSummaryInformation::setUserDefinedProperty(const OdString& name
   ++m_nextEntry;
 }
 
+OdRxDictionaryPtr OdDgDocumentSummaryInformation::getUserDefinedProperties() const
+{
+  OdRxDictionaryPtr dictionary = odrxCreateRxDictionary();
+  for (const OdNamedProperty& p : m_summary.named)
+    dictionary->putAt(p.name, odDgPropertyObject(p.id, p.value, p.name).get());
+  return dictionary;
+}
+
+void OdDgDocumentSummaryInformation::setUserDefinedProperties(const OdRxDictionary* properties)
+{
+  // Every entry is checked before anything is taken, so that a refused
+  // dictionary leaves the held properties as they were.
+  std::vector<OdNamedProperty> named;
+  OdUInt32 nextEntry = 0;
+  if (properties)
+  {
+    for (OdRxDictionaryIteratorPtr it = properties->newIterator(); !it->done(); it->next())
+    {
+      OdRxObjectPtr object = it->object();
+      OdDgPropertyValuePtr value = OdDgPropertyValue::cast(object.get());
+      if (value.isNull())
+        throw OdError_NotThatKindOfClass(object.isNull() ? nullptr : object->isA(), OdDgPropertyValue::desc());
+      // As for one property put in: an id the unnamed part of the section
+      // holds would be written twice, so it is passed over.
+      OdUInt32 id = it->id() + 2;
+      auto used = [&](OdUInt32 candidate) {
+        if (m_summary.second.count(candidate))
+          return true;
+        for (const OdNamedProperty& p : named)
+          if (p.id == candidate)
+            return true;
+        return false;
+      };
+      while (used(id))
+        ++id;
+      value->setId(id);
+      named.push_back({it->getKey(), id, odDgStoredProperty(*value)});
+      nextEntry = std::max(nextEntry, id - 1);
+    }
+  }
+  m_summary.named = std::move(named);
+  m_nextEntry = nextEntry;
+}
+
 OdString OdDgDocumentSummaryInformation::userDefinedText(const OdString& name) const
 {
   return odDgPropertyText(getUserDefinedProperty(name), codePageOf(m_summary.second));
@@ -416,12 +530,12 @@ std::unique_ptr<T> readFromFile(const OdString& fileName, const wchar_t* name)
 }
 } // namespace
 
-std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName)
+std::unique_ptr<OdDgSummaryInformation> readSummaryInformation(const OdString& fileName)
 {
   return readFromFile<OdDgSummaryInformation>(fileName, kSummaryInformationStream);
 }
 
-std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName)
+std::unique_ptr<OdDgDocumentSummaryInformation> readDocumentSummaryInformation(const OdString& fileName)
 {
   return readFromFile<OdDgDocumentSummaryInformation>(fileName, kDocumentSummaryInformationStream);
 }
@@ -429,7 +543,7 @@ std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformati
 bool odDgReadThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap)
 {
   bitmap.clear();
-  std::unique_ptr<OdDgSummaryInformation> si = odDgReadSummaryInformation(fileName);
+  std::unique_ptr<OdDgSummaryInformation> si = readSummaryInformation(fileName);
   if (!si)
     return false;
   bitmap = si->getThumbnailBitmap();

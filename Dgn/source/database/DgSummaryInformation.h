@@ -13,12 +13,24 @@
 #include <memory>
 #include <vector>
 
+#include "elements/DgSummaryInfo.h"
 #include "OdPlatformTypes.h"
 #include "OdPropertySet.h"
+#include "OdRxDictionary.h"
 #include "OdString.h"
 #include "OdTimeStamp.h"
 
 typedef std::vector<OdUInt8> OdDgByteArray;
+class OdDgDatabase;
+
+// A stored value as a host's property value and back. The type code goes
+// over as it is; the value is held in the variant kind that matches how it
+// was read (wide and narrow strings, booleans, 8- to 64-bit integers,
+// doubles, byte arrays). A variant of another kind (none, an object, a
+// string array) has no stored form: it gives a value that is not written.
+OdDgPropertyValuePtr odDgPropertyObject(OdUInt32 id, const OdPropertyValue& stored,
+                                        const OdString& name = OdString());
+OdPropertyValue odDgStoredProperty(const OdDgPropertyValue& value);
 
 // A property value as the setters build it (no name).
 OdPropertyValue odDgMakeTextProperty(const OdString& text);         // type 31, a wide string
@@ -134,6 +146,16 @@ public:
   void setUserDefinedProperty(const OdString& name, const OdPropertyValue* value);
   // In the dictionary's order.
   const std::vector<OdNamedProperty>& userDefinedProperties() const { return m_summary.named; }
+  // The named user-defined properties as a dictionary from name to
+  // property value (id, type, value, name), in entry order. It is a copy:
+  // changes reach this object through setUserDefinedProperties.
+  OdRxDictionaryPtr getUserDefinedProperties() const;
+  // Replaces every named user-defined property by the dictionary's
+  // entries, visited in its own order; each must be a property value and
+  // gets the id of its entry in the dictionary + 2. An entry of another
+  // class throws OdError_NotThatKindOfClass and nothing changes; a null
+  // dictionary removes them all.
+  void setUserDefinedProperties(const OdRxDictionary* properties);
   // User-defined properties without a name, and that section's code page.
   const OdPropertyMap& unnamedUserDefinedProperties() const { return m_summary.second; }
   // A user-defined text in its section's code page.
@@ -155,8 +177,13 @@ OdString odDgPropertyText(const OdPropertyValue* value, OdUInt16 codePage);
 // defaults and the file's stream merged in. Null when the file is no
 // compound file or has no such stream; the errors of opening a compound file
 // (OdError_FileNotFound, a damaged file) otherwise.
-std::unique_ptr<OdDgSummaryInformation> odDgReadSummaryInformation(const OdString& fileName);
-std::unique_ptr<OdDgDocumentSummaryInformation> odDgReadDocumentSummaryInformation(const OdString& fileName);
+std::unique_ptr<OdDgSummaryInformation> readSummaryInformation(const OdString& fileName);
+std::unique_ptr<OdDgDocumentSummaryInformation> readDocumentSummaryInformation(const OdString& fileName);
+
+// The property sets a database keeps (they live as long as it does); null
+// for a null database.
+OdDgSummaryInformation* getDatabaseSummaryInformation(OdDgDatabase* database);
+OdDgDocumentSummaryInformation* getDatabaseDocumentSummaryInformation(OdDgDatabase* database);
 
 // The thumbnail of a file without loading it: false when the file is no
 // compound file or has no thumbnail.

@@ -4,6 +4,7 @@
 #include "elements/DgElementReactor.h"
 #include "registry/DgRegistryClasses.h"
 #include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDatabaseReactor, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertyValue, OdRxObject)
@@ -35,6 +36,20 @@ void registerNamed(OdDgNamedClass& cls, std::vector<std::function<void()>>& undo
   undo.push_back([&cls] { cls.rxUninit(); });
 }
 } // namespace
+
+OdDgPropertyValuePtr makePropertyValue(OdUInt32 id, OdUInt16 type, const OdVariant& value)
+{
+  OdDgPropertyValuePtr made(new OdRxObjectImpl<OdDgPropertyValue>(), kOdRxAttach);
+  made->setId(id);
+  made->setType(type);
+  made->setValue(value);
+  return made;
+}
+
+OdDgPropertyValuePtr createPropertyValue(OdUInt16 type, const OdVariant& value)
+{
+  return makePropertyValue(OdDgPropertyValue::kNoId, type, value);
+}
 
 OdRxClass* odDgSummaryInformationClass()
 {

@@ -45,6 +45,8 @@ public:
   // nothing; OdError(eInvalidIndex) when the held elements' lists disagree.
   void removeElementId(const OdDgElementId& id);
   bool has(const OdDgElementId& id) const;
+  // Whether the id is a member, erased members included.
+  bool contains(const OdDgElementId& id) const { return has(id); }
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
   // OdError(eInvalidIndex) at or past the end.
   OdDgElementId getAt(OdUInt32 index) const;
