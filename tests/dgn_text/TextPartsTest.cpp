@@ -592,8 +592,10 @@ TEST_F(TextParts, ABoldFaceIsMeasuredInItsBoldGlyphs)
   boldFace.setFont(L"DejaVu Sans", true, false);
   regularFace.loadStyleRec(nullptr);
   boldFace.loadStyleRec(nullptr);
-  if (boldFace.getFont().isNull() || boldFace.getFont().get() == regularFace.getFont().get())
-    GTEST_SKIP() << "no bold face of DejaVu Sans on this machine";
+  // The set-up installs the DejaVu faces; without the bold one this test
+  // would measure nothing.
+  ASSERT_FALSE(boldFace.getFont().isNull()) << "no bold face of DejaVu Sans on this machine";
+  ASSERT_NE(boldFace.getFont().get(), regularFace.getFont().get()) << "no bold face of DejaVu Sans on this machine";
   OdDgTextRecord t = fastText(L"WWWW");
   t.setFontEntryId(addFace());
   const OdDgTextMeasure regular = odDgMeasureText(t, withFace);
