@@ -6,6 +6,7 @@
 
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "GeNurbsCore.h"
 #include "OdGeNurbCurve3d.h"
 
 namespace
@@ -50,71 +51,6 @@ int findSpan(const OdGeKnotVector& knots, int degree, int count, double u)
     mid = (low + high) / 2;
   }
   return mid;
-}
-
-// Basis functions and their derivatives up to n at u (the classic
-// triangular scheme); ders[k][r] is the k-th derivative of N(span-p+r).
-void basisDerivatives(const OdGeKnotVector& knots, int span, double u, int p, int n,
-                      std::vector<std::vector<double>>& ders)
-{
-  const double* U = knots.getPtr();
-  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-  std::vector<double> left(p + 1), right(p + 1);
-  ndu[0][0] = 1.0;
-  for (int j = 1; j <= p; ++j)
-  {
-    left[j] = u - U[span + 1 - j];
-    right[j] = U[span + j] - u;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r)
-    {
-      ndu[j][r] = right[r + 1] + left[j - r];
-      const double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
-      ndu[r][j] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    ndu[j][j] = saved;
-  }
-  ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
-  for (int j = 0; j <= p; ++j)
-    ders[0][j] = ndu[j][p];
-  std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
-  for (int r = 0; r <= p; ++r)
-  {
-    int s1 = 0, s2 = 1;
-    a[0][0] = 1.0;
-    for (int k = 1; k <= n; ++k)
-    {
-      double d = 0.0;
-      const int rk = r - k, pk = p - k;
-      if (r >= k)
-      {
-        a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
-        d = a[s2][0] * ndu[rk][pk];
-      }
-      const int j1 = rk >= -1 ? 1 : -rk;
-      const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-      for (int j = j1; j <= j2; ++j)
-      {
-        a[s2][j] = ndu[pk + 1][rk + j] != 0.0 ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j] : 0.0;
-        d += a[s2][j] * ndu[rk + j][pk];
-      }
-      if (r <= pk)
-      {
-        a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
-        d += a[s2][k] * ndu[r][pk];
-      }
-      ders[k][r] = d;
-      std::swap(s1, s2);
-    }
-  }
-  double factor = p;
-  for (int k = 1; k <= n; ++k)
-  {
-    for (int j = 0; j <= p; ++j)
-      ders[k][j] *= factor;
-    factor *= (p - k);
-  }
 }
 
 double binomial(int n, int k)
@@ -244,9 +180,9 @@ OdGePoint3d OdGeNurbSurface::evalPoint(const OdGePoint2d& param, int numDeriv, O
   const double v = clampTo(param.y, m_vKnots[m_degV], m_vKnots[m_numV]);
   const int su = findSpan(m_uKnots, m_degU, m_numU, u);
   const int sv = findSpan(m_vKnots, m_degV, m_numV, v);
-  std::vector<std::vector<double>> nu, nv;
-  basisDerivatives(m_uKnots, su, u, m_degU, std::min(d, m_degU), nu);
-  basisDerivatives(m_vKnots, sv, v, m_degV, std::min(d, m_degV), nv);
+  double nu[(kMaxDeriv + 1) * (kMaxDegree + 1)], nv[(kMaxDeriv + 1) * (kMaxDegree + 1)];
+  odGeBasisDerivatives(m_uKnots.getPtr(), su, u, m_degU, std::min(d, m_degU), nu);
+  odGeBasisDerivatives(m_vKnots.getPtr(), sv, v, m_degV, std::min(d, m_degV), nv);
   const bool rational = isRational();
   // Homogeneous derivatives A[k][l]; beyond the degree they vanish.
   std::vector<std::vector<Homog>> a(d + 1, std::vector<Homog>(d + 1));
@@ -256,13 +192,13 @@ OdGePoint3d OdGeNurbSurface::evalPoint(const OdGePoint2d& param, int numDeriv, O
       Homog h;
       for (int r = 0; r <= m_degU; ++r)
       {
-        const double bu = nu[k][r];
+        const double bu = nu[k * (m_degU + 1) + r];
         if (bu == 0.0)
           continue;
         const int row = (su - m_degU + r) * m_numV + (sv - m_degV);
         for (int s = 0; s <= m_degV; ++s)
         {
-          const double b = bu * nv[l][s];
+          const double b = bu * nv[l * (m_degV + 1) + s];
           const OdGePoint3d& p = m_ctrl[row + s];
           const double w = rational ? m_weights[row + s] : 1.0;
           h.x += b * p.x * w;
@@ -426,8 +362,8 @@ void OdGeNurbSurface::computeUIsoLine(double u, OdGeNurbCurve3d& curve) const
     throw OdError(eInvalidInput);
   u = clampTo(u, m_uKnots[m_degU], m_uKnots[m_numU]);
   const int su = findSpan(m_uKnots, m_degU, m_numU, u);
-  std::vector<std::vector<double>> nu;
-  basisDerivatives(m_uKnots, su, u, m_degU, 0, nu);
+  double nu[kMaxDegree + 1];
+  odGeBasisDerivatives(m_uKnots.getPtr(), su, u, m_degU, 0, nu);
   const bool rational = isRational();
   OdGePoint3dArray points;
   OdGeDoubleArray weights;
@@ -439,10 +375,10 @@ void OdGeNurbSurface::computeUIsoLine(double u, OdGeNurbCurve3d& curve) const
     {
       const int at = (su - m_degU + r) * m_numV + j;
       const double w = rational ? m_weights[at] : 1.0;
-      h.x += nu[0][r] * m_ctrl[at].x * w;
-      h.y += nu[0][r] * m_ctrl[at].y * w;
-      h.z += nu[0][r] * m_ctrl[at].z * w;
-      h.w += nu[0][r] * w;
+      h.x += nu[r] * m_ctrl[at].x * w;
+      h.y += nu[r] * m_ctrl[at].y * w;
+      h.z += nu[r] * m_ctrl[at].z * w;
+      h.w += nu[r] * w;
     }
     points.append(OdGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w));
     if (rational)
@@ -457,8 +393,8 @@ void OdGeNurbSurface::computeVIsoLine(double v, OdGeNurbCurve3d& curve) const
     throw OdError(eInvalidInput);
   v = clampTo(v, m_vKnots[m_degV], m_vKnots[m_numV]);
   const int sv = findSpan(m_vKnots, m_degV, m_numV, v);
-  std::vector<std::vector<double>> nv;
-  basisDerivatives(m_vKnots, sv, v, m_degV, 0, nv);
+  double nv[kMaxDegree + 1];
+  odGeBasisDerivatives(m_vKnots.getPtr(), sv, v, m_degV, 0, nv);
   const bool rational = isRational();
   OdGePoint3dArray points;
   OdGeDoubleArray weights;
@@ -470,10 +406,10 @@ void OdGeNurbSurface::computeVIsoLine(double v, OdGeNurbCurve3d& curve) const
     {
       const int at = i * m_numV + (sv - m_degV + s);
       const double w = rational ? m_weights[at] : 1.0;
-      h.x += nv[0][s] * m_ctrl[at].x * w;
-      h.y += nv[0][s] * m_ctrl[at].y * w;
-      h.z += nv[0][s] * m_ctrl[at].z * w;
-      h.w += nv[0][s] * w;
+      h.x += nv[s] * m_ctrl[at].x * w;
+      h.y += nv[s] * m_ctrl[at].y * w;
+      h.z += nv[s] * m_ctrl[at].z * w;
+      h.w += nv[s] * w;
     }
     points.append(OdGePoint3d(h.x / h.w, h.y / h.w, h.z / h.w));
     if (rational)

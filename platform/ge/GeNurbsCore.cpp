@@ -23,77 +23,82 @@ namespace
     HPoint operator+(const HPoint& o) const { return HPoint{ x + o.x, y + o.y, z + o.z, w + o.w }; }
   };
 
-  // Basis functions and their derivatives at u in span `span`:
-  // ders[k][j] is the k-th derivative of N(span - p + j). The standard
-  // triangular scheme; every divisor is a sum of knot differences covering
-  // the non-empty span, so none is zero.
-  void basisDerivatives(int span, double u, int p, int nd, const double* U, std::vector<std::vector<double>>& ders)
-  {
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-    std::vector<double> left(p + 1, 0.0), right(p + 1, 0.0);
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j)
-    {
-      left[j] = u - U[span + 1 - j];
-      right[j] = U[span + j] - u;
-      double saved = 0.0;
-      for (int r = 0; r < j; ++r)
-      {
-        ndu[j][r] = right[r + 1] + left[j - r];
-        const double temp = ndu[r][j - 1] / ndu[j][r];
-        ndu[r][j] = saved + right[r + 1] * temp;
-        saved = left[j - r] * temp;
-      }
-      ndu[j][j] = saved;
-    }
-    ders.assign(nd + 1, std::vector<double>(p + 1, 0.0));
-    for (int j = 0; j <= p; ++j)
-      ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
-    for (int r = 0; r <= p; ++r)
-    {
-      int s1 = 0, s2 = 1;
-      a[0][0] = 1.0;
-      for (int k = 1; k <= nd; ++k)
-      {
-        double d = 0.0;
-        const int rk = r - k, pk = p - k;
-        if (r >= k)
-        {
-          a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-          d = a[s2][0] * ndu[rk][pk];
-        }
-        const int j1 = rk >= -1 ? 1 : -rk;
-        const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-        for (int j = j1; j <= j2; ++j)
-        {
-          a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-          d += a[s2][j] * ndu[rk + j][pk];
-        }
-        if (r <= pk)
-        {
-          a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-          d += a[s2][k] * ndu[r][pk];
-        }
-        ders[k][r] = d;
-        std::swap(s1, s2);
-      }
-    }
-    double f = p;
-    for (int k = 1; k <= nd; ++k)
-    {
-      for (int j = 0; j <= p; ++j)
-        ders[k][j] *= f;
-      f *= (p - k);
-    }
-  }
-
   double binomial(int n, int k)
   {
     double r = 1.0;
     for (int i = 1; i <= k; ++i)
       r = r * (n - k + i) / i;
     return r;
+  }
+}
+
+void odGeBasisDerivatives(const double* U, int span, double u, int p, int n, double* ders)
+{
+  // Fixed scratch: curves and surfaces evaluate this thousands of times a
+  // length or a mesh, and a fresh triangle on the heap each time costs more
+  // than the arithmetic.
+  constexpr int kOrder = GeNurbsCore::kMaxDegree + 1;
+  if (p < 0 || p > GeNurbsCore::kMaxDegree || n < 0)
+    throw OdError(eInvalidInput, OdString(L"B-spline degree out of range"));
+  n = std::min(n, p);
+  const int w = p + 1;
+  double ndu[kOrder][kOrder];
+  double left[kOrder], right[kOrder];
+  double a[2][kOrder];
+  auto quotient = [](double num, double den) { return den != 0.0 ? num / den : 0.0; };
+  ndu[0][0] = 1.0;
+  left[0] = right[0] = 0.0;
+  for (int j = 1; j <= p; ++j)
+  {
+    left[j] = u - U[span + 1 - j];
+    right[j] = U[span + j] - u;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r)
+    {
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double temp = quotient(ndu[r][j - 1], ndu[j][r]);
+      ndu[r][j] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    ndu[j][j] = saved;
+  }
+  for (int j = 0; j <= p; ++j)
+    ders[j] = ndu[j][p];
+  for (int r = 0; r <= p; ++r)
+  {
+    int s1 = 0, s2 = 1;
+    a[0][0] = 1.0;
+    for (int k = 1; k <= n; ++k)
+    {
+      double d = 0.0;
+      const int rk = r - k, pk = p - k;
+      if (r >= k)
+      {
+        a[s2][0] = quotient(a[s1][0], ndu[pk + 1][rk]);
+        d = a[s2][0] * ndu[rk][pk];
+      }
+      const int j1 = rk >= -1 ? 1 : -rk;
+      const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+      for (int j = j1; j <= j2; ++j)
+      {
+        a[s2][j] = quotient(a[s1][j] - a[s1][j - 1], ndu[pk + 1][rk + j]);
+        d += a[s2][j] * ndu[rk + j][pk];
+      }
+      if (r <= pk)
+      {
+        a[s2][k] = quotient(-a[s1][k - 1], ndu[pk + 1][r]);
+        d += a[s2][k] * ndu[r][pk];
+      }
+      ders[k * w + r] = d;
+      std::swap(s1, s2);
+    }
+  }
+  double f = p;
+  for (int k = 1; k <= n; ++k)
+  {
+    for (int j = 0; j <= p; ++j)
+      ders[k * w + j] *= f;
+    f *= (p - k);
   }
 }
 
@@ -171,7 +176,7 @@ OdGePoint3d GeNurbsCore::evaluate(double u, int numDeriv, OdGeVector3dArray& der
   derivs.clear();
   if (isEmpty())
     return OdGePoint3d();
-  const int nd = std::max(0, std::min(numDeriv, 8));
+  const int nd = std::max(0, std::min(numDeriv, 8));  // kMaxDerivs below
   if (periodic && std::isfinite(u))
   {
     const double a = startParam(), b = endParam(), len = b - a;
@@ -204,21 +209,24 @@ OdGePoint3d GeNurbsCore::evaluate(double u, int numDeriv, OdGeVector3dArray& der
       }
     return OdGePoint3d(d[p].x / d[p].w, d[p].y / d[p].w, d[p].z / d[p].w);
   }
-  std::vector<std::vector<double>> ders;
+  constexpr int kMaxDerivs = 8;
+  double ders[(kMaxDerivs + 1) * (kMaxDegree + 1)];
   const int bd = std::min(nd, p);
-  basisDerivatives(span, u, p, bd, knots.getPtr(), ders);
+  odGeBasisDerivatives(knots.getPtr(), span, u, p, bd, ders);
 
   // Derivatives of the homogeneous curve; those above the degree are zero.
-  std::vector<HPoint> A(nd + 1, HPoint{ 0, 0, 0, 0 });
+  HPoint A[kMaxDerivs + 1];
+  for (int k = 0; k <= nd; ++k)
+    A[k] = HPoint{ 0, 0, 0, 0 };
   for (int k = 0; k <= bd; ++k)
     for (int j = 0; j <= p; ++j)
     {
       const int i = span - p + j;
       const double w = W ? W[i] : 1.0;
-      A[k] = A[k] + HPoint{ P[i].x * w, P[i].y * w, P[i].z * w, w } * ders[k][j];
+      A[k] = A[k] + HPoint{ P[i].x * w, P[i].y * w, P[i].z * w, w } * ders[k * (p + 1) + j];
     }
   // Quotient rule: C(k) = (A(k) - sum_{i=1..k} C(k,i) w(i) C(k-i)) / w.
-  std::vector<OdGeVector3d> C(nd + 1);
+  OdGeVector3d C[kMaxDerivs + 1];
   for (int k = 0; k <= nd; ++k)
   {
     OdGeVector3d v(A[k].x, A[k].y, A[k].z);
@@ -520,13 +528,13 @@ void GeNurbsCore::interpolate(const OdGePoint3dArray& points, const OdGeVector3d
     for (int k = 1; k <= n - 1; ++k)
     {
       const int span = k + 3;
-      std::vector<std::vector<double>> N;
-      basisDerivatives(span, u[k], p, 0, U.data(), N);
+      double N[4];
+      odGeBasisDerivatives(U.data(), span, u[k], p, 0, N);
       // At the simple knot u(k) = U[k + 3] only N(k), N(k + 1), N(k + 2)
       // are non-zero; N(k + 3) starts there with value 0.
       const int row = k - 1;
       OdGeVector3d r = Q[k].asVector();
-      const double a = N[0][0], b = N[0][1], c = N[0][2];
+      const double a = N[0], b = N[1], c = N[2];
       lo[row] = a; di[row] = b; up[row] = c;
       if (row == 0) { r -= P[1].asVector() * a; lo[row] = 0.0; }
       if (row == m - 1) { r -= P[n + 1].asVector() * c; up[row] = 0.0; }

@@ -77,3 +77,10 @@ public:
 private:
   int findSpan(double u) const;
 };
+
+// The B-spline basis functions of degree p (at most GeNurbsCore::kMaxDegree)
+// and their derivatives up to n (at most p are computed) at u in the span
+// `span` of the knots U: ders[k * (p + 1) + j] is the k-th derivative of
+// N(span - p + j); ders holds (min(n, p) + 1) * (p + 1) values. A zero
+// knot difference (no span) yields zero terms, not a division by zero.
+void odGeBasisDerivatives(const double* U, int span, double u, int p, int n, double* ders);
