@@ -236,9 +236,9 @@ void OdDgTextRecord::scaleSizes(double f)
   m_fourth *= f;
   m_lengthMult *= f;
   m_heightMult *= f;
-  scaleTextAttributes(f, f);
   if (f > 0.0)
     odDgScaleTextParameterLengths(m_block, f, f);
+  packTextProperties();
 }
 
 void OdDgTextRecord::setFirstIndent(double value)

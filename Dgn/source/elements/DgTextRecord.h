@@ -158,13 +158,10 @@ public:
     m_block = block;
     return eOk;
   }
-  // The attribute part's lengths by `along` and `across` the baseline
-  // (the auxiliary length, a node's wrap width, across); a factor not
-  // above 0 leaves them. The block
-  // is scaled on its own (odDgScaleTextParameterLengths): packing it writes
-  // its values over the part's, and the part keeps what the block has no
-  // member for.
-  void scaleTextAttributes(double along, double across) { m_attributes.scaleByXY(along, across); }
+  // The block holds every value of the attribute part, the lengths that
+  // scaling changes included (odDgScaleTextParameterLengths): what changes
+  // the block packs it into the part at once, so the part never shows a
+  // length the next store would overwrite.
   void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
   void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
   // The linkage hooks: load and unpack after reading, pack and store into

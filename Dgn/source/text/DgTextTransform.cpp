@@ -339,7 +339,6 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     text.setFourthSizeValue(text.getFourthSizeValue() * s);
     text.setLengthMultiplier(text.getLengthMultiplier() * s);
     text.setHeightMultiplier(text.getHeightMultiplier() * s);
-    text.scaleTextAttributes(s, s);
     if (s > 0.0)
       odDgScaleTextParameterLengths(b, s, s);
     if (flipX)
@@ -354,6 +353,7 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     text.setRotationAngle(rotation);
     text.setOrigin(origin);
     text.setTextPropertyBlock(b);
+    text.packTextProperties();
     return;
   }
 
@@ -421,10 +421,10 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
   text.setLengthMultiplier(text.getLengthMultiplier() * sx);
   text.setFourthSizeValue(text.getFourthSizeValue() * sy);
   text.setHeightMultiplier(text.getHeightMultiplier() * sy);
-  text.scaleTextAttributes(sx, sy);
   if (sx > 0.0 || sy > 0.0)
     odDgScaleTextParameterLengths(b, sx, sy);
   text.setTextPropertyBlock(b);
+  text.packTextProperties();
 }
 
 void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
@@ -469,10 +469,10 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
   for (double& t : tabs)
     t *= sx;
   node.setTabStops(tabs);
-  node.scaleTextAttributes(sx, sy);
   if (sx > 0.0 || sy > 0.0)
     odDgScaleTextParameterLengths(b, sx, sy);
   node.setTextPropertyBlock(b);
+  node.packTextProperties();
   for (OdDgTextRecord* child : children)
   {
     if (!child || child->is3d() != node.is3d())
