@@ -159,4 +159,57 @@ private:
   OdGiRegenType m_regen;
   double m_deviation = 0.0;
 };
+
+// Traits that keep every value they are given.
+class KeepingTraits : public OdGiSubEntityTraits
+{
+public:
+  OdGiFillType fill = kOdGiFillNever;
+  std::vector<OdGiFillType> fillsSet;
+  OdUInt32 flags = 0;
+  int weight = 0;
+  OdDbStub* type = nullptr;
+  std::vector<OdDbStub*> typesSet;
+  void setColor(OdUInt16) override {}
+  void setTrueColor(const OdCmEntityColor&) override {}
+  void setLayer(OdDbStub*) override {}
+  void setLineType(OdDbStub* t) override
+  {
+    type = t;
+    typesSet.push_back(t);
+  }
+  void setSelectionMarker(OdGiSelectionMarker) override {}
+  void setFillType(OdGiFillType f) override
+  {
+    fill = f;
+    fillsSet.push_back(f);
+  }
+  void setLineWeight(int w) override { weight = w; }
+  void setLineTypeScale(double) override {}
+  void setThickness(double) override {}
+  void setPlotStyleName(OdDbStub*) override {}
+  void setTransparency(const OdGiTransparency&) override {}
+  void setDrawFlags(OdUInt32 f) override { flags = f; }
+  void setMaterial(OdDbStub*) override {}
+  OdUInt16 color() const override { return 0; }
+  OdCmEntityColor trueColor() const override { return OdCmEntityColor(); }
+  OdDbStub* layer() const override { return nullptr; }
+  OdDbStub* lineType() const override { return type; }
+  OdGiFillType fillType() const override { return fill; }
+  int lineWeight() const override { return weight; }
+  double lineTypeScale() const override { return 1.0; }
+  double thickness() const override { return 0.0; }
+  OdDbStub* plotStyleName() const override { return nullptr; }
+  OdGiTransparency transparency() const override { return OdGiTransparency(); }
+  OdUInt32 drawFlags() const override { return flags; }
+  OdDbStub* material() const override { return nullptr; }
+};
+
+class KeepingDraw : public dgntest::RecordingDraw
+{
+public:
+  explicit KeepingDraw(OdGiRegenType regen = kOdGiStandardDisplay) : RecordingDraw(regen) { setDeviation(1e-3); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable KeepingTraits traits;
+};
 } // namespace dgntest

@@ -19,7 +19,6 @@
 namespace
 {
 constexpr OdUInt32 kExtrudeFlag = 0x400000;
-constexpr OdUInt32 kFillFlag = 0x8000;
 
 double drawDeviation(const OdGiWorldDraw* wd, const OdGePoint3d& at, const OdDgBSplineCurveImpl& impl)
 {
@@ -105,9 +104,7 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
     return e.OdDgElement::subWorldDraw(wd);
   // The fill colour shows where the drawing shows fills; shaded and
   // rendered views fill closed curves always.
-  const bool filled =
-      closed && ((odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen) && (traits.drawFlags() & kFillFlag) != 0) ||
-                 regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand);
+  const bool filled = closed && odDgIsClosedAreaFilled(wd);
   const OdGiFillType savedFill = traits.fillType();
   if (filled)
     traits.setFillType(kOdGiFillAlways);

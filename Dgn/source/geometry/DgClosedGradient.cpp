@@ -12,6 +12,7 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgComplexElements.h"
+#include "levels/DgElementDrawSymbology.h"
 
 namespace
 {
@@ -80,4 +81,13 @@ bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool&
   // const element may fill it.
   return odDgDrawFillGradient(const_cast<OdDgElement&>(element), true, wd->geometry(), wd->subEntityTraits(),
                               wd->deviation(kOdGiMaxDevForCurve, at), 1.0, &odDgTriangulateClosedGradient, outline);
+}
+
+bool odDgIsClosedAreaFilled(OdGiWorldDraw* wd)
+{
+  const OdGiRegenType regen = wd->regenType();
+  if (regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand)
+    return true;
+  return (wd->subEntityTraits().drawFlags() & 0x8000u) != 0 &&
+         odDgIsFillVisible(static_cast<const OdGiCommonDraw*>(wd), regen);
 }

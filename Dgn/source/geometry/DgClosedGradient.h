@@ -19,3 +19,9 @@ bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance
 // for extents; `outline` receives the gradient's outline flag. False when
 // nothing was drawn.
 bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool& outline);
+
+// Whether a closed element (shape, ellipse, closed curve or chain) is drawn
+// as a filled area: where the drawing shows fills (the view's fill switch,
+// or a print style's) and the element's symbology gave the traits a fill
+// colour (draw flag 0x8000); shaded and rendered drawings fill always.
+bool odDgIsClosedAreaFilled(OdGiWorldDraw* wd);

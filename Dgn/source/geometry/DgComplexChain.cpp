@@ -2,6 +2,7 @@
 // drawing, extents and explode. The curve queries over the whole chain are
 // in DgComplexGeometry.cpp.
 #include "geometry/DgComplexChainSupport.h"
+#include "geometry/DgClosedGradient.h"
 #include "elements/DgPendingMembers.h"
 
 #include <algorithm>
@@ -756,9 +757,7 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   if (!(deviation > 0.0) || !std::isfinite(deviation))
     deviation = 0.0;
   // A filled closed chain first draws the area it covers.
-  const OdGiRegenType regen = wd->regenType();
-  if (close && haveRef && std::fabs(getThickness()) <= 1e-10 &&
-      (hasFill() || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand))
+  if (close && haveRef && std::fabs(getThickness()) <= 1e-10 && odDgIsClosedAreaFilled(wd))
   {
     std::vector<OdGePoint3d> outline, points;
     std::vector<OdInt32> faces;

@@ -133,9 +133,7 @@ FillState prepareFill(const OdDgGraphicsElement& e, OdGiWorldDraw& wd)
   FillState s;
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
   const OdGiRegenType regen = wd.regenType();
-  const bool candidate = (e.hasFill() && (traits.drawFlags() & 0x8000) != 0) || regen == kOdGiHideOrShadeCommand ||
-                         regen == kOdGiRenderCommand;
-  if (!candidate)
+  if (!odDgIsClosedAreaFilled(&wd))
     return s;
   if (traits.material())
     traits.setDrawFlags(traits.drawFlags() & ~0x8000u);

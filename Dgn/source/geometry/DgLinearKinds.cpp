@@ -275,12 +275,6 @@ std::vector<OdInt32> singleFace(std::size_t n)
   return f;
 }
 
-bool filledByView(const OdDgElement& e, OdGiWorldDraw* wd)
-{
-  const OdGiRegenType regen = wd->regenType();
-  return e.hasFill() || regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
-}
-
 constexpr OdUInt32 kFillColourFlag = 0x8000;
 
 // The texture of a shape's fill: in a hide or render drawing whose traits
@@ -762,7 +756,7 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
     if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
       return baseResult;
   }
-  const bool filled = filledByView(*this, wd);
+  const bool filled = odDgIsClosedAreaFilled(wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
   if (filled)
@@ -803,7 +797,7 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
     if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
       return baseResult;
   }
-  const bool filled = filledByView(*this, wd);
+  const bool filled = odDgIsClosedAreaFilled(wd);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
   if (filled)
