@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "GeCurveAlgorithms.h"
+#include "GeNurbsCore.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeLineSeg3d.h"
@@ -571,4 +573,60 @@ TEST(GeCurveAlgorithms, LengthIntegrationEndsOnASpeedThatNeverSettles)
   // A smooth speed is still integrated to its tolerance.
   const double exact = GeCurveAlgorithms::integrate([](double t) { return std::cos(t); }, 0.0, 3.0, 1e-12);
   EXPECT_NEAR(exact, std::sin(3.0), 1e-10);
+}
+
+// The basis functions at any degree the curves accept, the highest
+// included: they sum to 1 and their derivatives to 0 (partition of unity),
+// each derivative matches a finite difference of the one below it, and a
+// span of zero length gives zero terms instead of a division by zero.
+TEST(GeNurbsBasis, PartitionOfUnityAndDerivativesAtEveryDegree)
+{
+  for (int p : {1, 2, 3, 7, 20, GeNurbsCore::kMaxDegree})
+  {
+    SCOPED_TRACE(p);
+    // Clamped knots with p + 3 interior spans of uneven length.
+    std::vector<double> U(p + 1, 0.0);
+    const int spans = p + 3;
+    double at = 0.0;
+    for (int i = 1; i < spans; ++i)
+      U.push_back(at += 0.5 + 0.25 * (i % 3));
+    U.insert(U.end(), p + 1, at + 1.0);
+    const int n = int(U.size()) - p - 2; // last control point index
+    const int nd = std::min(p, 3);
+    const int w = p + 1;
+    std::vector<double> d((nd + 1) * w), lo((nd + 1) * w), hi((nd + 1) * w);
+    for (double u : {0.1, 1.3, at * 0.5, at + 0.6})
+    {
+      int span = p;
+      while (span < n && !(u < U[span + 1]))
+        ++span;
+      odGeBasisDerivatives(U.data(), span, u, p, nd, d.data());
+      double sum = 0.0, dsum = 0.0;
+      for (int j = 0; j <= p; ++j)
+      {
+        sum += d[j];
+        dsum += d[w + j];
+        EXPECT_GE(d[j], -1e-12);
+      }
+      EXPECT_NEAR(sum, 1.0, 1e-9);
+      EXPECT_NEAR(dsum, 0.0, 1e-6 * p);
+      // Central differences of each order inside the span.
+      const double h = 1e-6;
+      odGeBasisDerivatives(U.data(), span, u - h, p, nd, lo.data());
+      odGeBasisDerivatives(U.data(), span, u + h, p, nd, hi.data());
+      for (int k = 1; k <= nd; ++k)
+        for (int j = 0; j <= p; ++j)
+        {
+          const double fd = (hi[(k - 1) * w + j] - lo[(k - 1) * w + j]) / (2 * h);
+          EXPECT_NEAR(d[k * w + j], fd, 1e-4 * (1.0 + std::fabs(fd))) << "order " << k << " term " << j;
+        }
+    }
+  }
+  // All knots equal: no span to divide by; the terms stay finite.
+  const double flat[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  double out[4 * 4];
+  odGeBasisDerivatives(flat, 3, 1.0, 3, 3, out);
+  for (double v : out)
+    EXPECT_TRUE(std::isfinite(v));
+  EXPECT_THROW(odGeBasisDerivatives(flat, 3, 1.0, GeNurbsCore::kMaxDegree + 1, 0, out), OdError);
 }
