@@ -293,7 +293,7 @@ TEST_F(DgCellFill, CopiedSolidsCarryTheInverseUnitFactorInTheirBody)
   proto->writeRecord(record);
   OdSmartPtr<OdDgCellHeader3d> solid = OdDgCellHeader3d::createObject();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), proto->getElementSubType());
+  key.read(record.data(), record.size(), proto->recordSubType());
   solid->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m->graphicElementIds().push_back(src->addElement(solid.get(), 0, m->elementId()));
   ASSERT_DOUBLE_EQ(brepScale(*solid), 2.0);

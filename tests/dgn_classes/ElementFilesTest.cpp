@@ -73,13 +73,13 @@ std::string oracleClass(const OdDgElement& e)
 {
   const OdDgByteArray& r = e.recordBytes();
   OdDgRecordKey key;
-  key.read(r.data(), r.size(), e.getElementSubType());
+  key.read(r.data(), r.size(), e.recordSubType());
   const int type = key.header.type;
   if (type == 106 || type == 107)
     return "(refined)";
   // Table entries without a subtype of their own take their table's, which
   // only the chunk they came in knows: the loader's subtype stands in.
-  const OdUInt32 subtype = type == 95 ? e.getElementSubType() : key.subtype;
+  const OdUInt32 subtype = type == 95 ? e.recordSubType() : key.subtype;
   const int column = static_cast<int>(odDgElementColumn(type, subtype, key.threeD));
   auto it = tableByKey().find(std::make_pair(type, column));
   if (it != tableByKey().end())

@@ -83,7 +83,7 @@ TEST_F(DgElementTable, RasterComponentKindsThatShareARecordAnswerTheirOwnClassAn
   struct Case
   {
     OdRxClass* cls;
-    OdUInt32 subtype;
+    int subtype;
   } cases[] = {{OdDgRasterAttachmentComponentBinary::desc(), 1},
                {OdDgRasterAttachmentComponentContinuous::desc(), 2},
                {OdDgRasterAttachmentComponentRGB::desc(), 3},

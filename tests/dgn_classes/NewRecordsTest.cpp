@@ -80,7 +80,7 @@ TEST_F(DgNewRecords, ATableMadeByItsClassHoldsWhatTheDatabaseGivesItsNewTables)
     const OdDgByteArray expected = written(*odDgCreateTable(subtype));
     EXPECT_EQ(written(*made), expected);
     EXPECT_EQ(made->getElementType(), 96);
-    EXPECT_EQ(made->getElementSubType(), subtype);
+    EXPECT_EQ(made->getElementSubType(), static_cast<OdInt32>(subtype));
     EXPECT_TRUE(made->isComplex());
     // Still a new record, not one read from a file.
     EXPECT_TRUE(made->isNewElement());
@@ -139,7 +139,7 @@ TEST_F(DgNewRecords, ANewDimensionStyleHoldsTheDefaultBlockAndNoLinkages)
   EXPECT_EQ(written(*viaClass), written(*viaCtor));
   EXPECT_TRUE(viaClass->isNewElement());
   EXPECT_EQ(viaClass->getElementType(), 95);
-  EXPECT_EQ(viaClass->getElementSubType(), 5u);
+  EXPECT_EQ(viaClass->getElementSubType(), 5);
 
   const OdDgByteArray record = written(*viaClass);
   ASSERT_EQ(record.size(), kHeader + OdDgDimStyleTableRecord::kStyleDataSize);

@@ -143,6 +143,7 @@ TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
     ASSERT_TRUE(mapping->lookup(p));
     EXPECT_TRUE(p.cloned);
     EXPECT_EQ(p.value.openObject()->getElementSubType(), id.openObject()->getElementSubType());
+    EXPECT_EQ(p.value.openObject()->recordSubType(), id.openObject()->recordSubType());
   }
   EXPECT_EQ(codeOf([] { OdDgWblockCloneFiler::createObject(nullptr); }), eNullObjectPointer);
 }

@@ -260,7 +260,7 @@ TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
   OdDgCollectionElementPtr made = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->getElementType(), 107);
-  EXPECT_EQ(made->getElementSubType(), 6u);
+  EXPECT_EQ(made->getElementSubType(), 6);
   EXPECT_TRUE(made->acceptsChildClass(OdDgPrototypeElement::desc()));
   EXPECT_FALSE(made->acceptsChildClass(OdDgLine3d::desc()));
   EXPECT_FALSE(made->acceptsChildClass(nullptr));

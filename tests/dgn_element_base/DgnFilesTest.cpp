@@ -620,7 +620,7 @@ TEST_F(DgnElementFiles, StringLinkageTextsReadAndSurviveARewrite)
         e.writeRecord(record);
         OdDgElementPtr again = OdDgElement::cast(e.isA()->create().get());
         OdDgRecordKey k;
-        k.read(record.data(), record.size(), e.getElementSubType());
+        k.read(record.data(), record.size(), e.recordSubType());
         again->readRecord(k, record.data(), static_cast<OdUInt32>(record.size()));
         ASSERT_EQ(again->getStringLinkageText(key), back);
       }

@@ -878,3 +878,38 @@ TEST_F(ElementTemplate, MappingXAttributeReferencesTakesTheItemsAnew)
   t->prepareForSave();
   EXPECT_EQ(t->xAttributeSet(), before);
 }
+
+TEST_F(ElementTemplate, TheRecordKeepsItsSubtypeThroughSaveAndCloneWhileTheClassAnswersMinus17)
+{
+  OdDgElementTemplatePtr t = filed("Kept", false);
+  EXPECT_EQ(t->getElementType(), 66);
+  EXPECT_EQ(t->getElementSubType(), -17);
+  EXPECT_EQ(t->recordSubType(), 239u);
+  OdDgDatabasePtr back = saveAndRead("subtype");
+  const OdDgElementId id = back->getElementTemplateTable()->getAt(OdString("Kept"));
+  ASSERT_FALSE(id.isNull());
+  OdDgElementPtr read = id.openObject();
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->isA(), OdDgElementTemplate::desc());
+  EXPECT_EQ(read->recordSubType(), 239u);
+  EXPECT_EQ(read->getElementSubType(), -17);
+  ASSERT_GE(read->recordBytes().size(), 20u);
+  EXPECT_EQ(read->recordBytes()[16], 239);
+
+  // A clone into another database is a template with the same record.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  target->wblockCloneObjects(back.get(), std::vector<OdDgElementId>(1, id),
+                             target->getNonModelElementCollection().get(), mapping.get());
+  OdDgIdPair pair(id);
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgElementPtr clone = pair.value.openObject();
+  ASSERT_FALSE(clone.isNull());
+  EXPECT_EQ(clone->isA(), OdDgElementTemplate::desc());
+  EXPECT_EQ(clone->recordSubType(), 239u);
+  EXPECT_EQ(clone->getElementSubType(), -17);
+  ASSERT_GE(clone->recordBytes().size(), 20u);
+  EXPECT_EQ(clone->recordBytes()[16], 239);
+  EXPECT_EQ(OdDgElementTemplate::cast(clone.get())->getName(), OdString("Kept"));
+}

@@ -106,6 +106,10 @@ template <class Base> class TestCurveBase : public Base
 {
 public:
   Shape shape;
+  // A stand-in answers for the line or arc whose record it holds, as the
+  // class of that kind would.
+  OdInt32 getElementType() const override { return this->recordType(); }
+  OdInt32 getElementSubType() const override { return this->is3d() ? 1 : 0; }
   void copyRecordFrom(const OdDgElement& other) override
   {
     Base::copyRecordFrom(other);

@@ -146,7 +146,7 @@ TEST_F(DgMeshElements, TypesExtentsAndIndexErrorsFollowTheForm)
   struct Case
   {
     OdDgElementPtr mesh;
-    OdUInt32 subtype;
+    int subtype;
   };
   const Case cases[] = {{OdDgMeshFaceLoops::createObject(), 1},    {OdDgMeshPointCloud::createObject(), 2},
                         {OdDgMeshTriangleList::createObject(), 3}, {OdDgMeshQuadList::createObject(), 4},

@@ -134,7 +134,7 @@ TEST_F(DgMeshFiles, EveryMeshLoadsAsItsFormWithTheCountsOfItsTables)
     OdDgMesh* mesh = dynamic_cast<OdDgMesh*>(&e);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(static_cast<OdUInt32>(mesh->getMeshStyle()), o.style);
-    EXPECT_EQ(e.getElementSubType(), o.style);
+    EXPECT_EQ(e.getElementSubType(), static_cast<OdInt32>(o.style));
     // The own fields are written back as read.
     OdDgByteArray written;
     e.writeRecord(written);

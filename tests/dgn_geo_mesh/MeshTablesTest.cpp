@@ -51,7 +51,7 @@ TEST_F(DgMeshTables, ANewMeshWritesNoTablesAndItsRecordHoldsTheStyle)
   EXPECT_EQ(u32(record, 112), 5u);
   EXPECT_EQ(grid->getMeshStyle(), 5);
   EXPECT_EQ(grid->getElementType(), 105);
-  EXPECT_EQ(grid->getElementSubType(), 5u);
+  EXPECT_EQ(grid->getElementSubType(), 5);
 }
 
 TEST_F(DgMeshTables, PointTablesSplitOverDataElementsAtTheirCapacity)

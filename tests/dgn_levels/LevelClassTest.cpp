@@ -104,7 +104,7 @@ TEST_F(LevelClass, TheTableAndItsLevelsAreTheirClasses)
   OdDgLevelTableRecordPtr fresh = OdDgLevelTableRecord::cast(made.get());
   ASSERT_FALSE(fresh.isNull());
   EXPECT_EQ(fresh->getElementType(), 95);
-  EXPECT_EQ(fresh->getElementSubType(), 1u);
+  EXPECT_EQ(fresh->getElementSubType(), 1);
 }
 
 TEST_F(LevelClass, EachSetterChangesItsFieldOnly)

@@ -35,7 +35,7 @@ TEST_F(RasterComponents, GeometryFieldsAreStoredAndChecked)
 {
   OdSmartPtr<OdDgRasterAttachmentComponentGeo> geo = OdDgRasterAttachmentComponentGeo::createObject();
   EXPECT_EQ(geo->getElementType(), 91);
-  EXPECT_EQ(geo->getElementSubType(), 7u);
+  EXPECT_EQ(geo->getElementSubType(), 7);
   // A new component: one pixel per unit along the model axes, 96 dpi.
   EXPECT_EQ(geo->getUVector(), OdGeVector3d(1, 0, 0));
   EXPECT_EQ(geo->getVVector(), OdGeVector3d(0, 1, 0));

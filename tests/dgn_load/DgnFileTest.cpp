@@ -89,7 +89,7 @@ Counts libraryCount(OdDgDatabase* db)
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (e.isNull() || dynamic_cast<OdDgModel*>(e.get()))
       return;
-    const int type = e->getElementType();
+    const int type = e->recordType();
     const bool keyed = type == 5 || type == 66 || type == 95 || type == 96;
     ++counts[{type, keyed ? e->header().levelOrSubtype : 0u}];
     if (!e->xAttributeSet().empty())

@@ -153,7 +153,7 @@ TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
   EXPECT_EQ(db->nonModelElementIds().front(), db->getDesignFileHeaderId());
   OdDgElementPtr levels = db->getElementId(0x20).openObject();
   ASSERT_EQ(levels->childIds().size(), 2u);
-  EXPECT_EQ(levels->childIds()[1].openObject()->getElementSubType(), 5u);
+  EXPECT_EQ(levels->childIds()[1].openObject()->getElementSubType(), 5);
   EXPECT_TRUE(db->getElementId(0x22).isLoaded());
   std::remove(path.c_str());
 }

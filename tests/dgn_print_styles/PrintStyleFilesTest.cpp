@@ -26,7 +26,7 @@ TEST(PrintStyleFiles, NoTestDrawingHoldsAPrintStyle)
       ++nonModel;
       if (e->getElementType() == 66)
         ++applicationData;
-      if (e->getElementType() == 66 && e->getElementSubType() == 236)
+      if (e->recordType() == 66 && e->recordSubType() == 236)
       {
         ++records;
         ADD_FAILURE() << path << ": a print style record";

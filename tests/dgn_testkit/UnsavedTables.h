@@ -20,7 +20,7 @@ inline std::set<OdUInt64> unsavedTables(OdDgDatabase* db)
     if (id.isErased() || !id.isLoaded() || std::find(saved.begin(), saved.end(), id) != saved.end())
       continue;
     OdDgElementPtr e = id.openObject();
-    if (e.get() && e->getElementType() == 96 && !OdDgDatabase::isTableWritten(*e))
+    if (e.get() && e->recordType() == 96 && !OdDgDatabase::isTableWritten(*e))
       out.insert(id.getHandle());
   }
   return out;

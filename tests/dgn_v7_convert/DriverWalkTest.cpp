@@ -357,6 +357,27 @@ TEST_F(V7Walk, AnOleCellBecomesAFrameWithTheCellsPlace)
   }
 }
 
+TEST_F(V7Walk, AnOleCellBecomesAFrameOfTheCellsDimension)
+{
+  const OdUInt8 data[4] = {1, 2, 3, 4};
+  const struct
+  {
+    OdDgElementPtr cell;
+    OdRxClass* frame;
+  } cases[] = {{OdDgElementPtr(OdDgCellHeader2d::createObject().get()), OdDgOle2Frame2d::desc()},
+               {OdDgElementPtr(OdDgCellHeader3d::createObject().get()), OdDgOle2Frame3d::desc()}};
+  for (const auto& c : cases)
+  {
+    // The level word of the header has nothing to do with the dimension.
+    c.cell->setLevelEntryId(5);
+    ASSERT_EQ(c.cell->addRawLinkage(0xB01E, data, sizeof data), eOk);
+    OdDgElementPtr frame = odDgV7ReplaceOleCell(c.cell.get());
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame->isA(), c.frame);
+    EXPECT_TRUE(frame->hasLinkage(0xB01E));
+  }
+}
+
 TEST_F(V7Walk, BothRoadsGiveTheSameDatabaseOnAnyNumberOfWorkers)
 {
   CIsffRecordsList root;

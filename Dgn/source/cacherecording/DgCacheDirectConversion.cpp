@@ -105,7 +105,7 @@ bool OdGiDrawDgnElementToCreateCache::convertElement(const OdDgElementPtr& eleme
   bool converted = false;
   try
   {
-    switch (element->getElementType())
+    switch (element->recordType())
     {
     case 2: converted = convertCell(element); break;
     case 3: converted = convertLine(element); break;

@@ -22,7 +22,7 @@ struct OdDgAnnotationCellState
 
 class OdDgAnnotationCellHeader2d : public OdDgCellHeader2d
 {
-  RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgAnnotationCellHeader2d);
 
 public:
   OdDgAnnotationCellHeader2d();
@@ -50,7 +50,7 @@ private:
 
 class OdDgAnnotationCellHeader3d : public OdDgCellHeader3d
 {
-  RX_DECLARE_MEMBERS(OdDgAnnotationCellHeader3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgAnnotationCellHeader3d);
 
 public:
   OdDgAnnotationCellHeader3d();

@@ -124,13 +124,13 @@ public:                                                                         
 
 class OdDgAssocRegion2d : public OdDgCellHeader2d, public OdDgAssocRegionElement
 {
-  RX_DECLARE_MEMBERS(OdDgAssocRegion2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgAssocRegion2d);
   DG_ASSOC_REGION_MEMBERS(OdDgAssocRegion2d, OdGePoint2d)
 };
 
 class OdDgAssocRegion3d : public OdDgCellHeader3d, public OdDgAssocRegionElement
 {
-  RX_DECLARE_MEMBERS(OdDgAssocRegion3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgAssocRegion3d);
   DG_ASSOC_REGION_MEMBERS(OdDgAssocRegion3d, OdGePoint3d)
 };
 #undef DG_ASSOC_REGION_MEMBERS

@@ -303,7 +303,7 @@ private:
 
 class OdDgCellHeader2d : public OdDgCellHeaderElement
 {
-  RX_DECLARE_MEMBERS(OdDgCellHeader2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCellHeader2d);
 
 public:
   OdDgCellHeader2d();
@@ -311,7 +311,7 @@ public:
 
 class OdDgCellHeader3d : public OdDgCellHeaderElement
 {
-  RX_DECLARE_MEMBERS(OdDgCellHeader3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCellHeader3d);
 
 public:
   OdDgCellHeader3d();

@@ -133,7 +133,7 @@ private:
 // (a read, a copy, a refinement) make it anew.
 class OdDgDetailingSymbolCellHeader2d : public OdDgCellHeader2d
 {
-  RX_DECLARE_MEMBERS(OdDgDetailingSymbolCellHeader2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader2d);
 
 public:
   OdDgDetailingSymbolImpl& detailingSymbol() const;
@@ -156,7 +156,7 @@ private:
 
 class OdDgDetailingSymbolCellHeader3d : public OdDgCellHeader3d
 {
-  RX_DECLARE_MEMBERS(OdDgDetailingSymbolCellHeader3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader3d);
 
 public:
   OdDgDetailingSymbolImpl& detailingSymbol() const;

@@ -13,7 +13,7 @@
 
 class OdDgSectionClip : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgSectionClip);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSectionClip);
 
 public:
   OdDgSectionClip();

@@ -49,7 +49,7 @@ OdDgSharedCellDefReactorPtr odDgAttachDefinitionReactor(const OdDgElementId& chi
 
 class OdDgSharedCellDefinition : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgSharedCellDefinition);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSharedCellDefinition);
 
 public:
   OdDgSharedCellDefinition();
@@ -203,7 +203,7 @@ typedef OdSmartPtr<OdDgSharedCellDefinition> OdDgSharedCellDefinitionPtr;
 
 class OdDgSharedCellReference : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgSharedCellReference);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSharedCellReference);
 
 public:
   OdDgSharedCellReference();

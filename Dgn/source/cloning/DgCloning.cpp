@@ -99,7 +99,7 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     if (record.size() >= OdDgRecord::kHeaderSize)
     {
       OdDgRecordKey key;
-      key.read(record.data(), record.size(), job.source->getElementSubType());
+      key.read(record.data(), record.size(), job.source->recordSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
     }
     const OdDgElementId id = addElement(clone.get(), 0, job.owner);
@@ -178,7 +178,7 @@ bool isModelControlElement(const OdDgElementId& id)
 
 bool isTableRecordUnderTable(const OdDgElement* clone, const OdDgElement* owner)
 {
-  return owner && clone && owner->getElementType() == 96 && clone->getElementType() == 95;
+  return owner && clone && owner->recordType() == 96 && clone->recordType() == 95;
 }
 
 constexpr OdUInt32 kDisplayStyleDocumentHandler = 0x58660000;
@@ -327,7 +327,7 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
   {
     OdDgRecordEditor(r).setElementId(keep.getHandle());
     OdDgRecordKey key;
-    key.read(r.data(), r.size(), target->getElementSubType());
+    key.read(r.data(), r.size(), target->recordSubType());
     target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   }
   target->setXAttributeSet(clone->xAttributeSet());

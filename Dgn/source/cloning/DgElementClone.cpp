@@ -36,8 +36,8 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
     throw OdError(eNotApplicable);
   OdDgByteArray record = odDgCopyRecordBytes(source, dest);
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), source.getElementSubType());
-  key.subtype = source.getElementSubType();
+  key.read(record.data(), record.size(), source.recordSubType());
+  key.subtype = source.recordSubType();
   key.threeD = source.is3d();
   clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   clone->setXAttributeSet(source.xAttributeSet());

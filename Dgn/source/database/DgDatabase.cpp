@@ -480,8 +480,8 @@ int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
   OdDgElementPtr e = id.openObject();
   if (e.isNull())
     return -1;
-  const OdInt32 type = e->getElementType();
-  const OdUInt32 subtype = e->getElementSubType();
+  const OdInt32 type = e->recordType();
+  const OdUInt32 subtype = e->recordSubType();
   if (type == 9 || (type == 5 && subtype == 1))
     return -1;                                       // reached by their getters
   if (type == 96)
@@ -671,7 +671,7 @@ void OdDgDatabase::stampStoredHandle(OdDgElement& element)
     return;
   OdDgRecordEditor(bytes).setElementId(handle);
   OdDgRecordKey key;
-  key.read(bytes.data(), bytes.size(), element.getElementSubType());
+  key.read(bytes.data(), bytes.size(), element.recordSubType());
   const OdDgByteArray xattr = element.xAttributeSet();
   const std::vector<OdDgElementId> children = element.childIds();
   element.rereadOwnRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));

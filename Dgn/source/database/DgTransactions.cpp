@@ -260,7 +260,7 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
     if (scratch.get() && image.record.size() >= OdDgRecord::kHeaderSize)
     {
       OdDgRecordKey key;
-      key.read(image.record.data(), image.record.size(), e->getElementSubType());
+      key.read(image.record.data(), image.record.size(), e->recordSubType());
       scratch->readRecord(key, image.record.data(), static_cast<OdUInt32>(image.record.size()));
     }
     if (scratch.get())

@@ -11,7 +11,7 @@
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgDimStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDimStyleTableRecord);
 
 public:
   static constexpr std::size_t kStyleDataSize = OdDgDimStyleFields::kBodySize;

@@ -27,7 +27,7 @@
 // records build) keeps the template in memory.
 class OdDgDimension : public OdDgGraphicsElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgDimension);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDimension);
 
 public:
   static constexpr std::size_t kTemplateWordAt = 164;

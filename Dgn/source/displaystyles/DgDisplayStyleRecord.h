@@ -84,7 +84,7 @@ struct OdDgDisplayStyleFields
 
 class OdDgDisplayStyleTableRecord : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgDisplayStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDisplayStyleTableRecord);
 
 public:
   static constexpr OdUInt32 kDocumentHandler = 0x58660000;

@@ -66,7 +66,7 @@ OdDgDisplayStyleTable::OdDgDisplayStyleTable()
   // index yet), so that a drawing made from nothing writes them too.
   const OdDgByteArray record = odDgRecordWithOwnData(*this, OdDgByteArray(8, 0));
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
 }
 

@@ -15,7 +15,7 @@ class OdDgElementIterator;
 
 class OdDgDisplayStyleTable : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgDisplayStyleTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDisplayStyleTable);
 
 public:
   OdDgDisplayStyleTable();

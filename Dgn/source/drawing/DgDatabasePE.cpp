@@ -191,7 +191,7 @@ void setViewOn(OdDgDatabase* db, const OdDgElementId& id, bool on)
   const OdDgByteArray xattr = view->xAttributeSet();
   const std::vector<OdDgElementId> children = view->childIds();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), view->getElementSubType());
+  key.read(record.data(), record.size(), view->recordSubType());
   view->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   view->setXAttributeSet(xattr);
   if (view->childIds().empty())

@@ -15,7 +15,7 @@ std::size_t OdDgBSplinePolesRecord::fieldsAt(const OdDgElement& element)
 
 bool OdDgBSplinePolesRecord::read(const OdDgElement& element)
 {
-  if (element.getElementType() != 21)
+  if (element.recordType() != 21)
     return false;
   const std::size_t at = fieldsAt(element), end = fieldsEnd(element);
   if (end < at)
@@ -26,7 +26,7 @@ bool OdDgBSplinePolesRecord::read(const OdDgElement& element)
 
 OdResult OdDgBSplinePolesRecord::write(OdDgElement& element) const
 {
-  if (element.getElementType() != 21 || element.is3d() != is3d())
+  if (element.recordType() != 21 || element.is3d() != is3d())
     return eInvalidInput;
   OdDgBSplinePolesRecord stored;
   if (!stored.read(element) || stored.getNumPoles() != getNumPoles())

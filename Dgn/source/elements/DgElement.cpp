@@ -27,6 +27,23 @@ RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyEle
 RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
+
+// A proxy stands for an element no class answers for: it answers the type
+// of its record's header and the header's level-or-subtype word, which
+// holds the subtype for the non-graphic types.
+#define DG_PROXY_ANSWERS(Name)                                                                    \
+  OdInt32 Name::getElementType() const { return recordType(); }                                  \
+  OdInt32 Name::getElementSubType() const { return static_cast<OdInt32>(getLevelEntryId()); }
+DG_PROXY_ANSWERS(OdDgProxyElement)
+DG_PROXY_ANSWERS(OdDgComplexProxyElement)
+DG_PROXY_ANSWERS(OdDgProxyGraphicsElement)
+DG_PROXY_ANSWERS(OdDgComplexProxyGraphicsElement)
+#undef DG_PROXY_ANSWERS
+
+// A model is found by its class, not by a type: it has no pair.
+OdInt32 OdDgModel::getElementType() const { return -1; }
+OdInt32 OdDgModel::getElementSubType() const { return -1; }
+
 // The rows of the vocabulary the element core declares itself (the element
 // bases, the record-only classes, the tables); each kind defines its own.
 #define DG_CLASS_FAMILY_elements ~, 1
@@ -222,7 +239,7 @@ void OdDgElement::prepareHeadForWrite(OdDgByteArray& record) const
   // A cell's children and a text node's texts follow its record: the
   // complex flag says so, or a reader takes them for elements of the
   // model. A record too short for the component count stays as it is.
-  if ((getElementType() == 2 || getElementType() == 7) && record.size() >= OdDgRecord::kHeadWithBlockSize + 4)
+  if ((recordType() == 2 || recordType() == 7) && record.size() >= OdDgRecord::kHeadWithBlockSize + 4)
     flags = static_cast<OdUInt16>(flags | OdDgRecord::kComplexFlag);
   // Only graphic records: in other records (application data) the bit
   // announces a word of their own fields.
@@ -469,7 +486,7 @@ OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
 void OdDgElement::setThickness(double thickness)
 {
   assertWriteEnabled(false, false);
-  const int type = getElementType();
+  const int type = recordType();
   if (thickness != 0.0 && (type == 7 || type == 33 || type == 35))
     return;
   if (!(thickness == m_thickness))
@@ -519,7 +536,7 @@ void OdDgElement::scaleProperties(double factor)
 
 bool OdDgElement::isThicknessKind() const
 {
-  switch (getElementType())
+  switch (recordType())
   {
   case -1: case 0: case 2: case 6: case 13: case 14: case 15: case 17: case 18: case 19: case 23: case 24:
   case 27: case 105: case 106:
@@ -531,7 +548,7 @@ bool OdDgElement::isThicknessKind() const
 
 bool OdDgElement::isAreaKind() const
 {
-  switch (getElementType())
+  switch (recordType())
   {
   case 2: case 6: case 14: case 15: case 36: case 106:
     return true;

@@ -141,6 +141,13 @@ struct OdDgSymbologyCacheEntry
   bool overridesNothing() const;
 };
 
+// The run-time members of an element class together with its element type
+// and subtype answers, which every element class gives for itself.
+#define DG_DECLARE_ELEMENT_MEMBERS(ClassName)                                  \
+  RX_DECLARE_MEMBERS(ClassName);                                               \
+  OdInt32 getElementType() const override;                                     \
+  OdInt32 getElementSubType() const override
+
 class OdDgElement : public OdGiDrawable
 {
   RX_DECLARE_MEMBERS(OdDgElement);
@@ -171,8 +178,17 @@ public:
   // (null forgets it). OdError(eAlreadyInDb) for a database-resident one.
   void setDatabase(OdDgDatabase* database);
 
-  OdInt32 getElementType() const { return m_header.type; }
-  OdUInt32 getElementSubType() const { return m_subtype; }
+  // What the element's class answers: the element type and subtype it is
+  // registered under, each read as a signed number of its width (a subtype
+  // of 128 or more comes out negative: 239 is -17), -1 and -1 for the
+  // classes without a pair of their own; this base answers 0 and -1. Code
+  // that works on the stored record asks recordType and recordSubType.
+  virtual OdInt32 getElementType() const { return 0; }
+  virtual OdInt32 getElementSubType() const { return -1; }
+  // The record's own type and subtype as the file (or a new record) holds
+  // them: what the record keys, clones and writers go by.
+  OdInt32 recordType() const { return m_header.type; }
+  OdUInt32 recordSubType() const { return m_subtype; }
   bool is3d() const { return m_threeD; }
   bool isComplex() const { return m_header.isComplex(); }
   const OdDgElementHeader& header() const { return m_header; }
@@ -1173,7 +1189,7 @@ void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDg
 // graphic and complex flags when the type table has no class for a record.
 class OdDgProxyElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgProxyElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgProxyElement);
 
 public:
   // The class of the element the proxy stands for, when one is known
@@ -1186,11 +1202,11 @@ private:
 };
 class OdDgComplexProxyElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgComplexProxyElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexProxyElement);
 };
 class OdDgProxyGraphicsElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgProxyGraphicsElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgProxyGraphicsElement);
 
 public:
   // As OdDgProxyElement's.
@@ -1202,7 +1218,7 @@ private:
 };
 class OdDgComplexProxyGraphicsElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgComplexProxyGraphicsElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexProxyGraphicsElement);
 };
 
 class CDGModel;
@@ -1218,7 +1234,7 @@ struct OdDgStorageUnitDefinition;
 // change (models/DgModelClass.cpp).
 class OdDgModel : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgModel);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgModel);
 
 public:
   // The name string linkage (key 1) of the header; the name given apart
@@ -1558,7 +1574,7 @@ void odDgForEachLevelRecord(const OdDgElementId& tableId,
 // components are still visited).
 class OdDgGraphicsElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgGraphicsElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgGraphicsElement);
 
 public:
   enum Class
@@ -1741,7 +1757,7 @@ private:
 // data bytes, both in the record's fixed part.
 class OdDgApplicationData : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgApplicationData);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgApplicationData);
 
 public:
   OdDgApplicationData();
@@ -1763,7 +1779,7 @@ protected:
 // and cannot be set.
 class OdDgElementIdPath : public OdDgApplicationData
 {
-  RX_DECLARE_MEMBERS(OdDgElementIdPath);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgElementIdPath);
 
 public:
   static constexpr OdUInt16 kSignature = 0x56E6;
@@ -1792,7 +1808,7 @@ private:
 // printed through it pass it to their traits as their plot style name.
 class OdDgInternalPlotStyle : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgInternalPlotStyle);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgInternalPlotStyle);
 
 public:
   // Nothing in use; a style that is used for screening alone prints full.

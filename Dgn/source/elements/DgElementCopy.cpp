@@ -83,8 +83,8 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
                                                          : target.displayHeader().handle;
   odDgRehomeRecord(record, xattr, handle);
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), from->getElementSubType());
-  key.subtype = from->getElementSubType();
+  key.read(record.data(), record.size(), from->recordSubType());
+  key.subtype = from->recordSubType();
   key.threeD = from->is3d();
   OdDgElementPtr staged = OdDgElement::cast(target.isA()->create().get());
   if (staged.isNull())

@@ -19,10 +19,10 @@
 #define DG_KIND_WHEN(Parent) DG_ROW_WHEN(DG_KINDS_UNDER_, Parent)
 
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
-  DG_KIND_WHEN(Parent)(class Name : public Parent { RX_DECLARE_MEMBERS(Name); };)
+  DG_KIND_WHEN(Parent)(class Name : public Parent { DG_DECLARE_ELEMENT_MEMBERS(Name); };)
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
   DG_KIND_WHEN(Parent)(class Name : public Parent {                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
+    DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
     Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \
@@ -34,7 +34,7 @@
 // which is built before the tool part.
 #define DG_DIM_KIND_CLASS(Name, Tool, Type, Column)                                               \
   DG_KIND_WHEN(OdDgDimension)(class Name : public OdDgDimension, public Tool {                    \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
+    DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
     Name() : Tool(Column, dimTemplate(), &OdDgDimension::templateChanged, static_cast<OdDgDimension*>(this)) \
@@ -48,7 +48,7 @@
   };)
 #define DG_RASTER_CLASS(Name, Parent, Type, Column)                                               \
   DG_KIND_WHEN(OdDgRaster)(class Name : public Parent, public OdDgRaster {                        \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
+    DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
     Name() { initNewRecord(Type, Column, std::is_base_of<OdDgGraphicsElement, Name>::value); }    \

@@ -65,7 +65,7 @@ OdResult OdDgElement::readAllFields(OdDgFiler* filer)
   // was: the bytes before are put back.
   const OdDgByteArray before = recordBytes();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   OdDgByteArray xattr;
   try
@@ -78,7 +78,7 @@ OdResult OdDgElement::readAllFields(OdDgFiler* filer)
     if (before.size() >= OdDgRecord::kHeaderSize)
     {
       OdDgRecordKey old;
-      old.read(before.data(), before.size(), getElementSubType());
+      old.read(before.data(), before.size(), recordSubType());
       readRecord(old, before.data(), static_cast<OdUInt32>(before.size()));
     }
     throw;

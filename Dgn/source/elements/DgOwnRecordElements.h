@@ -71,7 +71,7 @@ private:
 
 class OdDgBSplinePoles2d : public OdDgBSplinePolesElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplinePoles2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplinePoles2d);
 
 public:
   OdDgBSplinePoles2d();
@@ -90,7 +90,7 @@ public:
 
 class OdDgBSplinePoles3d : public OdDgBSplinePolesElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplinePoles3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplinePoles3d);
 
 public:
   OdDgBSplinePoles3d();
@@ -111,7 +111,7 @@ class EMatrixDoubleData;
 // fields through the matrix double-data reader.
 class OdDgMatrixDoubleData : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgMatrixDoubleData);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMatrixDoubleData);
 
 public:
   OdDgMatrixDoubleData();
@@ -222,7 +222,7 @@ private:
 // counts as found once a non-null id was set.
 class OdDgRasterFrame : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgRasterFrame);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterFrame);
 
 public:
   OdDgRasterFrame();
@@ -293,7 +293,7 @@ constexpr OdInt32 kOdDgMapperProjectionBase = 50;
 
 class OdDgMaterialTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgMaterialTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTableRecord);
 
 public:
   OdDgMaterialTableRecord();
@@ -328,7 +328,7 @@ private:
 
 class OdDgMaterialTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgMaterialTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTable);
 
 public:
   OdDgMaterialTable();
@@ -375,7 +375,7 @@ private:
 // list holds base 0, system 0, 1 over 1 and no label.
 class OdDgVariablesList : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgVariablesList);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgVariablesList);
 
 public:
   OdDgVariablesList();

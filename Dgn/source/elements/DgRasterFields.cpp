@@ -58,7 +58,7 @@ void storeOwnData(OdDgElement& element, const OdDgByteArray& data)
   const OdDgByteArray record = odDgRecordWithOwnData(element, data);
   const OdUInt16 flags = element.recordFlags();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), element.getElementSubType());
+  key.read(record.data(), record.size(), element.recordSubType());
   element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   element.setRecordFlags(0xFFFF, false);
   element.setRecordFlags(flags, true);
@@ -91,7 +91,7 @@ OdDgElement& OdDgRaster::rasterElement()
 
 bool OdDgRaster::isHeader() const
 {
-  return rasterElement().getElementType() == 87;
+  return rasterElement().recordType() == 87;
 }
 
 OdUInt16 OdDgRaster::flags() const
@@ -158,7 +158,7 @@ namespace
 template <class T>
 T kindValue(const OdDgElement& element, int type, std::size_t at)
 {
-  if (element.getElementType() != type)
+  if (element.recordType() != type)
     throw OdError(eNotThatKindOfClass);
   return valueAt<T>(odDgElementOwnData(element), at);
 }
@@ -166,7 +166,7 @@ T kindValue(const OdDgElement& element, int type, std::size_t at)
 template <class T>
 void setKindValue(OdDgElement& element, int type, std::size_t at, T value)
 {
-  if (element.getElementType() != type)
+  if (element.recordType() != type)
     throw OdError(eNotThatKindOfClass);
   element.assertWriteEnabled();
   OdDgByteArray data = fieldsOf(element, type == 87);
@@ -192,7 +192,7 @@ OdGePoint3d OdDgRaster::getOrigin() const
 void OdDgRaster::setOrigin(const OdGePoint3d& origin)
 {
   OdDgElement& element = rasterElement();
-  if (element.getElementType() != 87)
+  if (element.recordType() != 87)
     throw OdError(eNotThatKindOfClass);
   element.assertWriteEnabled();
   OdDgByteArray data = fieldsOf(element, true);
@@ -212,7 +212,7 @@ void OdDgRaster::setPixelCount(OdUInt16 count) { setKindValue<OdUInt16>(rasterEl
 OdUInt32 OdDgRaster::getDataSize() const
 {
   const OdDgElement& element = rasterElement();
-  if (element.getElementType() != 88)
+  if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
   const OdDgByteArray data = odDgElementOwnData(element);
   return data.size() > kComponentDataAt ? static_cast<OdUInt32>(data.size() - kComponentDataAt) : 0;
@@ -221,7 +221,7 @@ OdUInt32 OdDgRaster::getDataSize() const
 OdUInt32 OdDgRaster::copyData(OdUInt8* buffer, OdUInt32 size) const
 {
   const OdDgElement& element = rasterElement();
-  if (element.getElementType() != 88)
+  if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
   const OdDgByteArray data = odDgElementOwnData(element);
   if (data.size() <= kComponentDataAt || !buffer)
@@ -234,7 +234,7 @@ OdUInt32 OdDgRaster::copyData(OdUInt8* buffer, OdUInt32 size) const
 void OdDgRaster::setData(const OdUInt8* bytes, OdUInt32 size)
 {
   OdDgElement& element = rasterElement();
-  if (element.getElementType() != 88)
+  if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
   element.assertWriteEnabled();
   OdDgByteArray data = fieldsOf(element, false);

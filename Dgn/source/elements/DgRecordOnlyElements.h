@@ -35,7 +35,7 @@
 // for a value the byte cannot hold.
 class OdDgSurface : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgSurface);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSurface);
 
 public:
   OdDgSurface();
@@ -47,7 +47,7 @@ public:
 
 class OdDgSolid : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgSolid);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSolid);
 
 public:
   OdDgSolid();
@@ -67,7 +67,7 @@ public:
 // number is how they are matched. Entries read from a record have number 0.
 class OdDgReferenceOrder : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgReferenceOrder);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceOrder);
 
 public:
   OdDgReferenceOrder();

@@ -107,7 +107,7 @@ OdString odDgReadTagString(OdByteReader& in);
 
 class OdDgTagDefinitionSet : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgTagDefinitionSet);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTagDefinitionSet);
 
 public:
   static constexpr OdUInt32 kStandardKind = 0x74536574;
@@ -156,7 +156,7 @@ typedef OdSmartPtr<OdDgTagDefinitionSet> OdDgTagDefinitionSetPtr;
 // its origin (plus its offset while that is used).
 class OdDgTagElement : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgTagElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTagElement);
 
 public:
   OdDgTagElement();

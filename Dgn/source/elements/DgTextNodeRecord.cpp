@@ -10,7 +10,7 @@ using namespace OdDgRecordFields;
 
 bool OdDgTextNodeRecord::read(const OdDgElement& element)
 {
-  if (element.getElementType() != 7)
+  if (element.recordType() != 7)
     return false;
   const bool threeD = element.is3d();
   const std::size_t need = threeD ? k3dSize : k2dSize;
@@ -60,7 +60,7 @@ std::vector<OdUInt8> OdDgTextNodeRecord::toBytes() const
 
 OdResult OdDgTextNodeRecord::write(OdDgElement& element)
 {
-  if (element.getElementType() != 7 || element.is3d() != m_threeD)
+  if (element.recordType() != 7 || element.is3d() != m_threeD)
     return eInvalidInput;
   const std::vector<OdUInt8> bytes = toBytes();
   const std::size_t end = fieldsEnd(element);

@@ -12,7 +12,7 @@ using namespace OdDgRecordFields;
 
 bool OdDgTextRecord::read(const OdDgElement& element)
 {
-  if (element.getElementType() != 17)
+  if (element.recordType() != 17)
     return false;
   const bool threeD = element.is3d();
   const std::size_t end = fieldsEnd(element);
@@ -104,7 +104,7 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 
 OdResult OdDgTextRecord::write(OdDgElement& element) const
 {
-  if (element.getElementType() != 17 || element.is3d() != m_threeD)
+  if (element.recordType() != 17 || element.is3d() != m_threeD)
     return eInvalidInput;
   const std::vector<OdUInt8> bytes = toBytes();
   if (bytes.empty())

@@ -225,7 +225,7 @@ bool finishesWithOthers(int type)
 
 bool OdDgElement::canInitInThread() const
 {
-  return !finishesWithOthers(getElementType());
+  return !finishesWithOthers(recordType());
 }
 
 bool OdDgElement::isIndependentAfterLoad() const
@@ -233,12 +233,12 @@ bool OdDgElement::isIndependentAfterLoad() const
   // Besides those: complex chains and shapes (12, 14), shared cell
   // definitions (34), raster references (90) and reference attachments
   // (100) name other elements.
-  switch (getElementType())
+  switch (recordType())
   {
   case 12: case 14: case 34: case 90: case 100:
     return false;
   default:
-    return !finishesWithOthers(getElementType());
+    return !finishesWithOthers(recordType());
   }
 }
 
@@ -278,7 +278,7 @@ bool OdDgElement::keepsComponents() const
 {
   if (m_header.isComplex())
     return true;
-  switch (getElementType())
+  switch (recordType())
   {
   case 2: case 7: case 12: case 14: case 18: case 19: case 24: case 27: case 34: case 87: case 105:
     return true;

@@ -24,7 +24,7 @@ class OdDgEnvironmentMapTableImpl;
 // file may hold empty or repeated names; a lookup by name finds the first.
 class OdDgEnvironmentMapTable : public OdDgElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgEnvironmentMapTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgEnvironmentMapTable);
 
 public:
   static constexpr OdUInt32 kEntryHandlerId = 0x58750001;

@@ -16,7 +16,7 @@ class OdDgGeometryCacheAction;
 
 class OdDgExtendedGraphicsElement : public OdDgGraphicsElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgExtendedGraphicsElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgExtendedGraphicsElement);
 
 public:
   static constexpr OdUInt32 kExtendedTypeHandlerId = 0x56EC0000;

@@ -25,7 +25,7 @@ struct OdDgArcCurveCache;
 
 class OdDgArc2d : public OdDgCurveElement2d
 {
-  RX_DECLARE_MEMBERS(OdDgArc2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgArc2d);
 
 public:
   OdDgArc2d();
@@ -90,7 +90,7 @@ private:
 
 class OdDgArc3d : public OdDgCurveElement3d
 {
-  RX_DECLARE_MEMBERS(OdDgArc3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgArc3d);
 
 public:
   OdDgArc3d();
@@ -156,7 +156,7 @@ private:
 
 class OdDgEllipse2d : public OdDgCurveElement2d
 {
-  RX_DECLARE_MEMBERS(OdDgEllipse2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgEllipse2d);
 
 public:
   OdDgEllipse2d();
@@ -215,7 +215,7 @@ private:
 
 class OdDgEllipse3d : public OdDgCurveElement3d
 {
-  RX_DECLARE_MEMBERS(OdDgEllipse3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgEllipse3d);
 
 public:
   OdDgEllipse3d();
@@ -277,7 +277,7 @@ private:
 
 class OdDgCone : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgCone);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCone);
 
 public:
   OdDgCone();

@@ -52,7 +52,7 @@ protected:
 
 class OdDgBSplineKnots : public OdDgBSplineValuesElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineKnots);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineKnots);
 
 public:
   OdDgBSplineKnots();
@@ -72,7 +72,7 @@ protected:
 
 class OdDgBSplineWeights : public OdDgBSplineValuesElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineWeights);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineWeights);
 
 public:
   OdDgBSplineWeights();
@@ -183,7 +183,7 @@ private:                                                                        
 
 class OdDgBSplineCurve2d : public OdDgCurveElement2d, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineCurve2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineCurve2d);
 
 public:
   OdDgBSplineCurve2d();
@@ -197,7 +197,7 @@ public:
 
 class OdDgBSplineCurve3d : public OdDgCurveElement3d, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineCurve3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineCurve3d);
 
 public:
   OdDgBSplineCurve3d();

@@ -20,7 +20,7 @@ class OdStreamBuf;
 // points are parameters, so scaling and transforming leave them alone.
 class OdDgBSplineBoundary : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineBoundary);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineBoundary);
 
 public:
   OdDgBSplineBoundary();
@@ -60,7 +60,7 @@ private:
 // following component with that sequence number.
 class OdDgDgnStoreComponent : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgDgnStoreComponent);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDgnStoreComponent);
 
 public:
   OdDgDgnStoreComponent();
@@ -157,7 +157,7 @@ class OdGiWorldDraw;
 // surface is built and kept until the definition changes.
 class OdDgBSplineSurface : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgBSplineSurface);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplineSurface);
 
 public:
   OdDgBSplineSurface();

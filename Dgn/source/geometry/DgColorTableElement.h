@@ -25,7 +25,7 @@ class OdDgHostAppServices;
 
 class OdDgColorTable : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgColorTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgColorTable);
 
 public:
   static constexpr std::size_t kFieldSize = 836;

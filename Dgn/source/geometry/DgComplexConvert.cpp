@@ -186,8 +186,8 @@ OdDgElementPtr OdDgComplexCurve::convertTo(bool threeD) const
   // from the conversion, never from this chain's list.
   OdDgRecordKey key;
   const OdDgByteArray& r = recordBytes();
-  key.read(r.data(), r.size(), getElementSubType());
-  key.subtype = getElementSubType();
+  key.read(r.data(), r.size(), recordSubType());
+  key.subtype = recordSubType();
   key.threeD = threeD;
   chain->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   chain->setXAttributeSet(xAttributeSet());

@@ -36,7 +36,7 @@ typedef std::vector<OdDgComplexCurveSegment> OdDgComplexCurveSegmentArray;
 
 class OdDgComplexCurve : public OdDgCurveElement3d
 {
-  RX_DECLARE_MEMBERS(OdDgComplexCurve);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexCurve);
 
 public:
   // ---- members
@@ -173,7 +173,7 @@ private:
 
 class OdDgComplexString : public OdDgComplexCurve
 {
-  RX_DECLARE_MEMBERS(OdDgComplexString);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexString);
 
 public:
   OdDgComplexString();
@@ -186,7 +186,7 @@ public:
 
 class OdDgComplexShape : public OdDgComplexCurve
 {
-  RX_DECLARE_MEMBERS(OdDgComplexShape);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexShape);
 
 public:
   OdDgComplexShape();

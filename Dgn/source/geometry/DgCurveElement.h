@@ -48,7 +48,7 @@ private:
 
 class OdDgCurveElement2d : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgCurveElement2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCurveElement2d);
 
 public:
   // The line-style overrides and scale curves share; both live in the
@@ -117,7 +117,7 @@ protected:
 
 class OdDgCurveElement3d : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgCurveElement3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCurveElement3d);
 
 public:
   virtual OdGiDgLinetypeModifiers getLineStyleModifiers() const;

@@ -28,7 +28,7 @@ class OdGeNurbCurve3d;
 
 class OdDgLine2d : public OdDgCurveElement2d
 {
-  RX_DECLARE_MEMBERS(OdDgLine2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLine2d);
 
 public:
   OdDgLine2d();
@@ -88,7 +88,7 @@ private:
 
 class OdDgLine3d : public OdDgCurveElement3d
 {
-  RX_DECLARE_MEMBERS(OdDgLine3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLine3d);
 
 public:
   OdDgLine3d();
@@ -149,7 +149,7 @@ private:
 
 class OdDgMultiVertex2d : public OdDgCurveElement2d
 {
-  RX_DECLARE_MEMBERS(OdDgMultiVertex2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMultiVertex2d);
 
 public:
   // Index errors throw OdError(eInvalidIndex). The add and insert
@@ -226,7 +226,7 @@ private:
 
 class OdDgMultiVertex3d : public OdDgCurveElement3d
 {
-  RX_DECLARE_MEMBERS(OdDgMultiVertex3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMultiVertex3d);
 
 public:
   virtual OdUInt32 getVerticesCount() const;
@@ -291,7 +291,7 @@ private:
 // exploded into lines.
 class OdDgLineString2d : public OdDgMultiVertex2d
 {
-  RX_DECLARE_MEMBERS(OdDgLineString2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineString2d);
 
 public:
   OdDgLineString2d();
@@ -303,7 +303,7 @@ protected:
 
 class OdDgLineString3d : public OdDgMultiVertex3d
 {
-  RX_DECLARE_MEMBERS(OdDgLineString3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineString3d);
 
 public:
   OdDgLineString3d();
@@ -337,7 +337,7 @@ bool odDgOutlineIsSimple(const std::vector<OdGePoint3d>& ring);
 
 class OdDgShape2d : public OdDgMultiVertex2d
 {
-  RX_DECLARE_MEMBERS(OdDgShape2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgShape2d);
 
 public:
   OdDgShape2d();
@@ -381,7 +381,7 @@ private:
 
 class OdDgShape3d : public OdDgMultiVertex3d
 {
-  RX_DECLARE_MEMBERS(OdDgShape3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgShape3d);
 
 public:
   OdDgShape3d();
@@ -434,7 +434,7 @@ struct OdDgCurveCache
 
 class OdDgCurve2d : public OdDgMultiVertex2d
 {
-  RX_DECLARE_MEMBERS(OdDgCurve2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCurve2d);
 
 public:
   OdDgCurve2d();
@@ -495,7 +495,7 @@ private:
 
 class OdDgCurve3d : public OdDgMultiVertex3d
 {
-  RX_DECLARE_MEMBERS(OdDgCurve3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCurve3d);
 
 public:
   OdDgCurve3d();
@@ -552,7 +552,7 @@ private:
 // Conics (type 13): vertex lists without drawing of their own.
 class OdDgConic2d : public OdDgMultiVertex2d
 {
-  RX_DECLARE_MEMBERS(OdDgConic2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgConic2d);
 
 public:
   OdDgConic2d();
@@ -560,7 +560,7 @@ public:
 
 class OdDgConic3d : public OdDgMultiVertex3d
 {
-  RX_DECLARE_MEMBERS(OdDgConic3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgConic3d);
 
 public:
   OdDgConic3d();
@@ -570,7 +570,7 @@ public:
 // polyline when continuous, else as separate dots.
 class OdDgPointString2d : public OdDgMultiVertex2d
 {
-  RX_DECLARE_MEMBERS(OdDgPointString2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgPointString2d);
 
 public:
   OdDgPointString2d();
@@ -590,7 +590,7 @@ public:
 
 class OdDgPointString3d : public OdDgMultiVertex3d
 {
-  RX_DECLARE_MEMBERS(OdDgPointString3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgPointString3d);
 
 public:
   OdDgPointString3d();

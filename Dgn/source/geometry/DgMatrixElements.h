@@ -49,7 +49,7 @@ private:
 
 class OdDgMatrixHeader : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgMatrixHeader);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMatrixHeader);
 
 public:
   // A new header: one value per item, one item per row, table kind 1.
@@ -89,7 +89,7 @@ private:
 
 class OdDgMatrixIntegerData : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgMatrixIntegerData);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMatrixIntegerData);
 
 public:
   static OdUInt32 getMaxValueCount() { return static_cast<OdUInt32>(EMatrixIntData::kMaxValues); }

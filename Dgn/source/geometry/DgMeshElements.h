@@ -14,7 +14,7 @@
 
 class OdDgMesh : public OdDgGraphicsElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgMesh);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMesh);
 
 public:
   typedef OdDgMeshVertexData VertexData;
@@ -86,7 +86,7 @@ private:
 
 class OdDgMeshFaceLoops : public OdDgMesh
 {
-  RX_DECLARE_MEMBERS(OdDgMeshFaceLoops);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshFaceLoops);
 
 public:
   OdDgMeshFaceLoops();
@@ -138,7 +138,7 @@ private:
 
 class OdDgMeshPointCloud : public OdDgMesh
 {
-  RX_DECLARE_MEMBERS(OdDgMeshPointCloud);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshPointCloud);
 
 public:
   OdDgMeshPointCloud();
@@ -157,7 +157,7 @@ public:
 
 class OdDgMeshTriangleList : public OdDgMesh
 {
-  RX_DECLARE_MEMBERS(OdDgMeshTriangleList);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshTriangleList);
 
 public:
   typedef EMeshHeader_TriangleList::Item Triangle;
@@ -175,7 +175,7 @@ public:
 
 class OdDgMeshQuadList : public OdDgMesh
 {
-  RX_DECLARE_MEMBERS(OdDgMeshQuadList);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshQuadList);
 
 public:
   typedef EMeshHeader_QuadList::Item Quad;
@@ -218,7 +218,7 @@ protected:
 
 class OdDgMeshTriangleGrid : public OdDgMeshGrid
 {
-  RX_DECLARE_MEMBERS(OdDgMeshTriangleGrid);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshTriangleGrid);
 
 public:
   OdDgMeshTriangleGrid();
@@ -228,7 +228,7 @@ public:
 
 class OdDgMeshQuadGrid : public OdDgMeshGrid
 {
-  RX_DECLARE_MEMBERS(OdDgMeshQuadGrid);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMeshQuadGrid);
 
 public:
   OdDgMeshQuadGrid();

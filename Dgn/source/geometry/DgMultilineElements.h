@@ -112,7 +112,7 @@ public:
 
 class OdDgMultiline : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgMultiline);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMultiline);
 
 public:
   OdDgMultiline();

@@ -60,7 +60,7 @@ void setLevelFlag(OdRxObject* object, OdUInt16 mask, bool on)
   const OdDgByteArray xattr = level->xAttributeSet();
   const std::vector<OdDgElementId> children = level->childIds();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), level->getElementSubType());
+  key.read(record.data(), record.size(), level->recordSubType());
   level->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   level->setXAttributeSet(xattr);
   if (level->childIds().empty())

@@ -18,7 +18,7 @@ class OdDgColorBookImpl;
 // colour book X-attribute by one that holds them all.
 class OdDgColorBook : public OdDgElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgColorBook);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgColorBook);
 
 public:
   static constexpr OdUInt32 kEntriesHandlerId = 0x57040000;

@@ -361,6 +361,9 @@ bool isTopLevel(OdDgDatabase* db, const OdDgElement& e)
 } // namespace
 
 RX_CONS_DEFINE_MEMBERS(OdDgElementTemplateTable, OdDgCollectionElement, OdDgElementTemplateTable)
+// A collection is never stored: it has no pair of its own.
+OdInt32 OdDgElementTemplateTable::getElementType() const { return -1; }
+OdInt32 OdDgElementTemplateTable::getElementSubType() const { return -1; }
 
 bool OdDgElementTemplateTable::acceptsChildClass(const OdRxClass* cls) const
 {

@@ -23,7 +23,7 @@ class OdDgIdMapping;
 
 class OdDgElementTemplate : public OdDgApplicationData, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgElementTemplate);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgElementTemplate);
 
 public:
   static constexpr OdUInt16 kSignature = 0x583B;

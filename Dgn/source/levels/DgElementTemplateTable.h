@@ -9,7 +9,7 @@
 
 class OdDgElementTemplateTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgElementTemplateTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgElementTemplateTable);
 
 public:
   bool acceptsChildClass(const OdRxClass* cls) const override;

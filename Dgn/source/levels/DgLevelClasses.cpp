@@ -43,7 +43,7 @@ bool inReferenceTable(const OdDgElement& level)
   if (owner.isNull())
     return false;
   OdDgElementPtr table = owner.openObject();
-  return !table.isNull() && table->getElementType() == 96 && odDgIsReferenceLevelTable(*table);
+  return !table.isNull() && table->recordType() == 96 && odDgIsReferenceLevelTable(*table);
 }
 
 // The level's fields from its record; a record too short for them (a new
@@ -951,7 +951,7 @@ void OdDgLevelTable::setFlagBit0(bool on)
   const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
@@ -1033,7 +1033,7 @@ int ownerType(const OdDgElement& e)
   if (e.ownerId().isNull())
     return 0;
   OdDgElementPtr owner = e.ownerId().openObject();
-  return owner.isNull() ? 0 : owner->getElementType();
+  return owner.isNull() ? 0 : owner->recordType();
 }
 } // namespace
 
@@ -1064,7 +1064,7 @@ void OdDgLevelMask::store(OdDgLevelMaskImpl& mask)
   const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
@@ -1505,7 +1505,7 @@ void OdDgLevelMaskIndexTable::setMaxIndex(OdUInt32 index)
   const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }

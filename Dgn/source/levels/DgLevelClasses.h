@@ -18,7 +18,7 @@ class OdDgLevelMaskIndexCache;
 // switch are run-time state of the object and never stored.
 class OdDgLevelTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgLevelTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelTableRecord);
 
 public:
   OdDgLevelTableRecord();
@@ -221,7 +221,7 @@ typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
 // attachment), found by name, entry id or number among its components.
 class OdDgLevelTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgLevelTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelTable);
 
 public:
   OdDgLevelTable();
@@ -263,7 +263,7 @@ typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;
 class OdDgIdMapping;
 class OdDgLevelMask : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgLevelMask);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelMask);
 
 public:
   OdDgLevelMask();
@@ -338,7 +338,7 @@ typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
 // and the index masks keep its two bits under, which is also its entry id.
 class OdDgLevelMaskIndexTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelMaskIndexTableRecord);
 
 public:
   OdDgLevelMaskIndexTableRecord();
@@ -354,7 +354,7 @@ typedef OdSmartPtr<OdDgLevelMaskIndexTableRecord> OdDgLevelMaskIndexTableRecordP
 // from the records once and again after the records changed.
 class OdDgLevelMaskIndexTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgLevelMaskIndexTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelMaskIndexTable);
 
 public:
   OdDgLevelMaskIndexTable();
@@ -394,7 +394,7 @@ class OdDgLevelFilterTableRecordImpl;
 // texts by member id. None of its setters checks write access.
 class OdDgLevelFilterTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgLevelFilterTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelFilterTableRecord);
 
 public:
   OdDgLevelFilterTableRecord();
@@ -479,7 +479,7 @@ typedef OdSmartPtr<OdDgLevelNameAndGroupFilter> OdDgLevelNameAndGroupFilterPtr;
 // list along.
 class OdDgLevelFilterTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgLevelFilterTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLevelFilterTable);
 
 public:
   OdDgLevelFilterTable();

@@ -411,7 +411,7 @@ void OdDgLevelFilterTable::setTableValue(OdUInt32 value)
   const OdDgByteArray record = odDgRecordWithOwnData(*this, own);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
@@ -431,7 +431,7 @@ void OdDgLevelFilterTable::initDefaultMembers()
   writeRecord(record);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }

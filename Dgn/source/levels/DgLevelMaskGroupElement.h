@@ -10,7 +10,7 @@ class OdDgLevelMask;
 
 class OdDgReferenceAttachmentLevelMaskGroup : public OdDgElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgReferenceAttachmentLevelMaskGroup);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceAttachmentLevelMaskGroup);
 
 public:
   static constexpr OdUInt16 kAttachPathLinkageId = 0x56F1;

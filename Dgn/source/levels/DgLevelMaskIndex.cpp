@@ -63,7 +63,7 @@ void OdDgLevelMaskIndexCache::rebuild(const OdDgElement& table)
   for (const OdDgElementId& id : table.childIds())
   {
     OdDgElementPtr e = id.openObject();
-    if (e.isNull() || e->getElementType() != 95 || e->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
+    if (e.isNull() || e->recordType() != 95 || e->recordBytes().size() < OdDgRecord::kHeaderSize + 4)
       continue;
     const OdUInt32 index = odDgTableRecordEntryId(e.get());
     const OdString name = e->getStringLinkageText(1);

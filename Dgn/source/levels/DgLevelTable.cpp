@@ -43,7 +43,7 @@ template <class F> void forEachLevel(const OdDgElement* table, bool includeErase
     }
     else
       e = id.openObject();
-    if (e.isNull() || e->getElementType() != 95 || e->recordBytes().size() < kNumberAt + 4)
+    if (e.isNull() || e->recordType() != 95 || e->recordBytes().size() < kNumberAt + 4)
       continue;
     if (!f(id, *e))
       return;
@@ -65,7 +65,7 @@ void patchU32(OdDgElement& e, std::size_t at, OdUInt32 v)
 
 bool isLevelRecord(const OdDgElement* e)
 {
-  return e && e->getElementType() == 95 && e->isKindOf(OdDgLevelTableRecord::desc()) &&
+  return e && e->recordType() == 95 && e->isKindOf(OdDgLevelTableRecord::desc()) &&
          e->recordBytes().size() >= kNumberAt + 4;
 }
 } // namespace
@@ -260,7 +260,7 @@ OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table)
 
 bool odDgIsReferenceLevelTable(const OdDgElement& table)
 {
-  if (table.getElementType() != 96 || table.getElementSubType() != 1)
+  if (table.recordType() != 96 || table.recordSubType() != 1)
     return false;
   if (odDgReadLevelTableFields(table).getOwnerAttachmentHandle() != 0)
     return true;

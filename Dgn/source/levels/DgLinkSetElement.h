@@ -17,7 +17,7 @@ class OdDgLinkSetImpl;
 
 class OdDgLinkSet : public OdDgApplicationData, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgLinkSet);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLinkSet);
 
 public:
   static constexpr OdUInt32 kLinkNodeHandlerId = 0x56F50000;

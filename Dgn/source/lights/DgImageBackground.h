@@ -7,7 +7,7 @@
 
 class OdDgImageBackground : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgImageBackground);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgImageBackground);
 
 public:
   OdDgImageBackground();

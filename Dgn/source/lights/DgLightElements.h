@@ -10,7 +10,7 @@
 
 class OdDgLightDistant : public OdDgCellHeader3d
 {
-  RX_DECLARE_MEMBERS(OdDgLightDistant);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLightDistant);
 
 public:
   OdDgLightDistant();

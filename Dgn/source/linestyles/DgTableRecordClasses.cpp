@@ -1314,7 +1314,7 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   if (!style)
     return eNullObjectPointer;
   assertWriteEnabled();
-  if (style->getElementType() != 95 || style->getElementSubType() != 7)
+  if (style->recordType() != 95 || style->recordSubType() != 7)
     return eNotThatKindOfClass;
   const OdString name = style->getName();
   if (name.isEmpty())

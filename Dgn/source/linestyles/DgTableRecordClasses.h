@@ -36,7 +36,7 @@ struct OdDgMultilineSymbology;
 // drawn from (a definition record of this file, or an RSC style by name).
 class OdDgLineStyleTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgLineStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineStyleTableRecord);
 
 public:
   OdDgLineStyleTableRecord();
@@ -146,7 +146,7 @@ typedef OdSmartPtr<OdDgLineStyleTableRecord> OdDgLineStyleTableRecordPtr;
 // linkage, it has no entry id.
 class OdDgLineStyleDefTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgLineStyleDefTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineStyleDefTableRecord);
 
 public:
   OdDgLineStyleDefTableRecord();
@@ -227,7 +227,7 @@ class OdDgCellHeader3d;
 // file and the symbol cells their point symbols draw.
 class OdDgLineStyleDefTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgLineStyleDefTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineStyleDefTable);
 
 public:
   OdDgLineStyleDefTable();
@@ -287,7 +287,7 @@ OdDgLineStyleDefTableRecordPtr odDgFindLineStyleDefinition(OdDgDatabase* db, OdU
 // A multiline style (table kind 6): profiles, caps and fill; no entry id.
 class OdDgMultilineStyleTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgMultilineStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMultilineStyleTableRecord);
 
 public:
   OdDgMultilineStyleTableRecord();
@@ -345,7 +345,7 @@ typedef OdSmartPtr<OdDgMultilineStyleTableRecord> OdDgMultilineStyleTableRecordP
 // id among its live components.
 class OdDgLineStyleTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgLineStyleTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLineStyleTable);
 
 public:
   OdDgLineStyleTable();
@@ -417,7 +417,7 @@ typedef OdSmartPtr<OdDgLineStyleTable> OdDgLineStyleTablePtr;
 // The multiline style table: its styles by name.
 class OdDgMultilineStyleTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgMultilineStyleTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgMultilineStyleTable);
 
 public:
   OdDgMultilineStyleTable();

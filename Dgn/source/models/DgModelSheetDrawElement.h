@@ -8,7 +8,7 @@
 
 class OdDgModelSheetDraw : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgModelSheetDraw);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgModelSheetDraw);
 
 public:
   OdDgModelSheetDraw() { initNewRecord(2, 11, false); }

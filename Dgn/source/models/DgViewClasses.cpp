@@ -114,7 +114,7 @@ template <class F> bool OdDgView::change(F f)
   const OdDgByteArray record = odDgRecordWithOwnData(*this, withFields(odDgElementOwnData(*this), v.writeFields()));
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
   return true;
@@ -708,7 +708,7 @@ template <class F> void OdDgViewGroup::change(F f)
       odDgRecordWithOwnData(*this, withFields(odDgElementOwnData(*this), g.writeFields()));
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }

@@ -25,7 +25,7 @@ struct OdDgViewParameters;
 // back only when the change was taken.
 class OdDgView : public OdDgElement, public OdDgViewAsPerspectiveCamera, public OdDgViewAsOrthography
 {
-  RX_DECLARE_MEMBERS(OdDgView);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgView);
 
 public:
   OdDgView();
@@ -300,7 +300,7 @@ typedef OdSmartPtr<OdDgView> OdDgViewPtr;
 // kept for the group.
 class OdDgViewGroup : public OdDgElement, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgViewGroup);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgViewGroup);
 
 public:
   OdDgViewGroup();

@@ -4,6 +4,9 @@
 #include "OdError.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgPrintStyleTable, OdDgCollectionElement, OdDgPrintStyleTable)
+// A collection is never stored: it has no pair of its own.
+OdInt32 OdDgPrintStyleTable::getElementType() const { return -1; }
+OdInt32 OdDgPrintStyleTable::getElementSubType() const { return -1; }
 
 bool OdDgPrintStyleTable::acceptsChildClass(const OdRxClass* cls) const
 {

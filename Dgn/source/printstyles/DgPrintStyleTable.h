@@ -10,7 +10,7 @@
 
 class OdDgPrintStyleTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgPrintStyleTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgPrintStyleTable);
 
 public:
   using OdDgCollectionElement::getAt;

@@ -36,7 +36,7 @@ struct OdDgPrintStyleReferenceOverride
 
 class OdDgPrintStyleTableRecord : public OdDgApplicationData, public OdDgSavePreparation
 {
-  RX_DECLARE_MEMBERS(OdDgPrintStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgPrintStyleTableRecord);
 
 public:
   // The application signature, also the major id of the document's

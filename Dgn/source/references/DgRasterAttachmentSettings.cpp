@@ -169,7 +169,7 @@ void OdDgRasterAttachmentHeader::storeOwnFields(const OdDgByteArray& fields)
   const OdUInt16 flags = m_recordFlags;
   const std::vector<OdDgElementId> children = childIds();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
   if (childIds().empty())

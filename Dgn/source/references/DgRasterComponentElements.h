@@ -15,7 +15,7 @@
 
 class OdDgRasterAttachmentComponent : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponent);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponent);
 
 protected:
   // The component's fields after the element header (empty for a
@@ -27,7 +27,7 @@ protected:
 // Placement of the image (kind 7).
 class OdDgRasterAttachmentComponentGeo : public OdDgRasterAttachmentComponent
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentGeo);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentGeo);
 
 public:
   OdDgRasterAttachmentComponentGeo();
@@ -55,7 +55,7 @@ public:
 // whatever the open mode, as the raster attachment's own operations expect.
 class OdDgRasterAttachmentComponentRender : public OdDgRasterAttachmentComponent
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentRender);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentRender);
 
 public:
   OdDgRasterAttachmentComponentRender();
@@ -111,7 +111,7 @@ private:
 // The clip loop (kind 4). No write check.
 class OdDgRasterAttachmentComponentClip : public OdDgRasterAttachmentComponent
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentClip);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentClip);
 
 public:
   OdDgRasterAttachmentComponentClip();
@@ -150,7 +150,7 @@ struct OdDgRasterRGBTransparencyEntry
 // check.
 class OdDgRasterAttachmentComponentTransparency : public OdDgRasterAttachmentComponent
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentTransparency);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentTransparency);
 
 public:
   static constexpr OdUInt32 kMaxEntries = 256;
@@ -170,7 +170,7 @@ public:
 // check.
 class OdDgRasterAttachmentComponentRGBTransparency : public OdDgRasterAttachmentComponent
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentComponentRGBTransparency);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentRGBTransparency);
 
 public:
   static constexpr OdUInt32 kMaxEntries = 32;
@@ -195,7 +195,7 @@ public:
 // and its setters change nothing. Every setter checks write access first.
 class OdDgRasterAttachmentHeader : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgRasterAttachmentHeader);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentHeader);
 
 public:
   OdDgRasterAttachmentHeader();

@@ -287,7 +287,7 @@ void OdDgRasterAttachmentComponent::storeComponentData(const OdDgByteArray& data
   const OdDgByteArray record = odDgRecordWithOwnData(*this, data);
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }

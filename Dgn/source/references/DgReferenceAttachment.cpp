@@ -58,7 +58,7 @@ void setTableOwner(OdDgElement& table, OdUInt64 owner)
   const OdDgByteArray record = odDgRecordWithOwnData(table, own);
   const OdUInt16 flags = table.recordFlags();
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), table.getElementSubType());
+  key.read(record.data(), record.size(), table.recordSubType());
   table.rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   table.setRecordFlags(0xFFFF, false);
   table.setRecordFlags(flags, true);
@@ -126,7 +126,7 @@ void copyLevels(const OdDgLevelTable& source, OdDgLevelTable& table)
       throw OdError(eNotInitializedYet);
     const OdDgByteArray& bytes = level->recordBytes();
     OdDgRecordKey key;
-    key.read(bytes.data(), bytes.size(), level->getElementSubType());
+    key.read(bytes.data(), bytes.size(), level->recordSubType());
     copy->rereadOwnRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
     table.add(copy.get(), true);
   }

@@ -24,7 +24,7 @@ struct OdDgReferenceFields;
 
 class OdDgReferenceAttachmentHeader : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgReferenceAttachmentHeader);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceAttachmentHeader);
 
 public:
   OdDgReferenceAttachmentHeader() { initNewRecord(100, 0, false); }

@@ -28,7 +28,9 @@
 // An element class enters its descriptor in the running module's element
 // type table as it registers and takes the entry out as it leaves, so the
 // entry always names the class's current descriptor; the bases and the
-// classes without a type pass 0xFFFF, which the table ignores.
+// classes without a type pass 0xFFFF, which the table ignores. The class
+// answers the same pair read as signed numbers of their widths: 66/239 is
+// 66/-17, and the bases' and untyped classes' 0xFFFF/0xFF is -1/-1.
 #define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName, Type, Column)                              \
   OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
   OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
@@ -52,7 +54,9 @@
     ::odrxDeleteClass(g_pDesc);                                                                   \
     g_pDesc = nullptr;                                                                            \
   }                                                                                               \
-  RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)
+  RX_DEFINE_RTTI_MEMBERS(ClassName, ParentName)                                                   \
+  OdInt32 ClassName::getElementType() const { return static_cast<OdInt16>(static_cast<OdUInt16>(Type)); } \
+  OdInt32 ClassName::getElementSubType() const { return static_cast<OdInt8>(static_cast<OdUInt8>(Column)); }
 
 // Abstract bases answer an empty object rather than an error, so that a
 // caller creating by descriptor can fall back without a catch. The bases

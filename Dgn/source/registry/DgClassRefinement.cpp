@@ -16,7 +16,7 @@ OdUInt32 rawChildCount(const OdDgElement& element)
   try
   {
     OdDgRecordKey key;
-    key.read(r.data(), r.size(), element.getElementSubType());
+    key.read(r.data(), r.size(), element.recordSubType());
     return key.childCount;
   }
   catch (const OdError&)
@@ -31,7 +31,7 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element, OdUInt32 childCount)
   if (!element)
     return OdDgElementPtr();
   const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
-  const OdDgKindHooks* hooks = table ? table->kindHooks(element->getElementType()) : nullptr;
+  const OdDgKindHooks* hooks = table ? table->kindHooks(element->recordType()) : nullptr;
   return hooks && hooks->refine ? hooks->refine(*element, childCount) : OdDgElementPtr();
 }
 

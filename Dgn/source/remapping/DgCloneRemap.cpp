@@ -111,7 +111,7 @@ OdDgElementPtr copyInto(OdDgDatabase* origin, OdDgDatabase* destination, const O
   if (bytes.size() >= OdDgRecord::kHeaderSize)
   {
     OdDgRecordKey key;
-    key.read(bytes.data(), bytes.size(), record.getElementSubType());
+    key.read(bytes.data(), bytes.size(), record.recordSubType());
     copy->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
   }
   copy->setXAttributeSet(record.xAttributeSet());

@@ -137,7 +137,7 @@ namespace
 OdDgElement* scalableElement(OdDgElementStub* stub)
 {
   OdDgElement* element = loadedElement(stub);
-  if (!element || odDgRecordTypeHasRule(element->getElementType(), kDgRuleKeepsUnitScale))
+  if (!element || odDgRecordTypeHasRule(element->recordType(), kDgRuleKeepsUnitScale))
     return nullptr;
   return element;
 }

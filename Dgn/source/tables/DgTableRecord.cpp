@@ -176,7 +176,7 @@ void OdDgTableRecord::rereadRecord(const OdDgByteArray& record)
 {
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
-  key.read(record.data(), record.size(), getElementSubType());
+  key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
@@ -218,7 +218,7 @@ OdDgElementPtr recordOf(const OdDgElementId& id, bool getErased)
 
 bool isTableRecord(const OdDgElement& e)
 {
-  return e.getElementType() == 95;
+  return e.recordType() == 95;
 }
 } // namespace
 
@@ -246,9 +246,9 @@ OdDgElementId OdDgTable::walkAtEntryId(OdUInt32 entryId, bool getErased) const
 
 bool OdDgTable::hasUniqueNames() const
 {
-  if (getElementType() != 96)
+  if (recordType() != 96)
     return false;
-  switch (getElementSubType())
+  switch (recordSubType())
   {
   case 1:    // levels
   case 2:    // fonts

@@ -25,7 +25,7 @@ OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteAr
 // kinds, an entry id by which elements refer to it.
 class OdDgTableRecord : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTableRecord);
 
 public:
   // The record's name: by default the text of its name string linkage
@@ -55,7 +55,7 @@ typedef OdSmartPtr<OdDgTableRecord> OdDgTableRecordPtr;
 // What every DGN table (type 96) is.
 class OdDgTable : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTable);
 
 public:
   // Set for the tables the database keeps as its own; such a table has the

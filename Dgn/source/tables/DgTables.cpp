@@ -27,15 +27,22 @@ bool isDerivedFromKind(const OdRxClass* cls, OdDgDatabaseKindClass which)
 }
 } // namespace
 
+// Collections are never stored and have no pair of their own.
+#define DG_NO_PAIR_ANSWERS(Name)                                                                  \
+  OdInt32 Name::getElementType() const { return -1; }                                            \
+  OdInt32 Name::getElementSubType() const { return -1; }
 RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
+DG_NO_PAIR_ANSWERS(OdDgCollectionElement)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_NO_PAIR_ANSWERS(Name)                                                                        \
   bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
 #define DG_KIND_COLLECTION_CLASS(Name, KindClass)                                                 \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_NO_PAIR_ANSWERS(Name)                                                                        \
   bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return isDerivedFromKind(cls, KindClass);                                                 \
@@ -50,6 +57,10 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
 RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
 RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
 RX_CONS_DEFINE_MEMBERS(OdDgNamedViewTable, OdDgCollectionElement, OdDgNamedViewTable)
+DG_NO_PAIR_ANSWERS(OdDgSharedCellDefinitionTable)
+DG_NO_PAIR_ANSWERS(OdDgViewGroupTable)
+DG_NO_PAIR_ANSWERS(OdDgNamedViewTable)
+#undef DG_NO_PAIR_ANSWERS
 
 OdDgPrototypeElementTable::OdDgPrototypeElementTable()
 {
@@ -392,7 +403,7 @@ void odDgSetTableRecordName(OdDgElement* record, const OdString& name)
   }
   appendNameLinkage(r, name);
   OdDgRecordKey key;
-  key.read(r.data(), r.size(), record->getElementSubType());
+  key.read(r.data(), r.size(), record->recordSubType());
   record->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
 }
 
@@ -408,7 +419,7 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
 {
   if (!table || !record)
     throw OdError(eNullObjectPointer);
-  if (record->getElementType() != 95 || table->getElementType() != 96)
+  if (record->recordType() != 95 || table->recordType() != 96)
     throw OdError(eNotThatKindOfClass);
   if (record->elementId().isNull())
     throw OdError(eNotInDatabase);

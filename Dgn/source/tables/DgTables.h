@@ -19,7 +19,7 @@
 // database when it is bound to one.
 class OdDgCollectionElement : public OdDgElement
 {
-  RX_DECLARE_MEMBERS(OdDgCollectionElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgCollectionElement);
 
 public:
   OdDgCollectionElement() = default;
@@ -113,7 +113,7 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   class Name : public OdDgCollectionElement                                                       \
   {                                                                                               \
-    RX_DECLARE_MEMBERS(Name);                                                                     \
+    DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
     bool acceptsChildClass(const OdRxClass* cls) const override;                                  \
@@ -128,7 +128,7 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 // their geometry has relative to its stored size.
 class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgSharedCellDefinitionTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSharedCellDefinitionTable);
 
 public:
   // Write check, then adds a definition of this database.
@@ -180,7 +180,7 @@ typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTableP
 // the order they were added; erased ones stay listed.
 class OdDgViewGroupTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgViewGroupTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgViewGroupTable);
 
 public:
   using OdDgCollectionElement::add;
@@ -210,7 +210,7 @@ typedef OdSmartPtr<OdDgViewGroupTable> OdDgViewGroupTablePtr;
 // group), found and added as view groups are.
 class OdDgNamedViewTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgNamedViewTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgNamedViewTable);
 
 public:
   using OdDgCollectionElement::add;
@@ -224,7 +224,7 @@ typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
 // element type table). Its members are prototype elements.
 class OdDgPrototypeElementTable : public OdDgCollectionElement
 {
-  RX_DECLARE_MEMBERS(OdDgPrototypeElementTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgPrototypeElementTable);
 
 public:
   OdDgPrototypeElementTable();

@@ -19,7 +19,7 @@ class OdDgTableColumnElementImpl;
 
 class OdDgTableElement : public OdDgGraphicsElement
 {
-  RX_DECLARE_MEMBERS(OdDgTableElement);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTableElement);
 
 public:
   OdDgTableElement();

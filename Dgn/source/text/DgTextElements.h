@@ -226,7 +226,7 @@ private:
 
 class OdDgText2d : public OdDgTextElement
 {
-  RX_DECLARE_MEMBERS(OdDgText2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgText2d);
 
 public:
   OdDgText2d();
@@ -240,7 +240,7 @@ public:
 
 class OdDgText3d : public OdDgTextElement
 {
-  RX_DECLARE_MEMBERS(OdDgText3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgText3d);
 
 public:
   OdDgText3d();
@@ -461,7 +461,7 @@ public:
 
 class OdDgTextNode2d : public OdDgTextNodeElement
 {
-  RX_DECLARE_MEMBERS(OdDgTextNode2d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTextNode2d);
 
 public:
   OdDgTextNode2d();
@@ -475,7 +475,7 @@ public:
 
 class OdDgTextNode3d : public OdDgTextNodeElement
 {
-  RX_DECLARE_MEMBERS(OdDgTextNode3d);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTextNode3d);
 
 public:
   OdDgTextNode3d();

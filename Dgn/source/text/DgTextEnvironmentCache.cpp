@@ -15,7 +15,7 @@ std::map<const OdDgDatabase*, Holder*> g_holders;
 // Table records and tables are element types 95 and 96.
 bool isTableElement(const OdDgElement* e)
 {
-  return e && (e->getElementType() == 95 || e->getElementType() == 96);
+  return e && (e->recordType() == 95 || e->recordType() == 96);
 }
 
 class Holder : public OdDgDatabaseReactor

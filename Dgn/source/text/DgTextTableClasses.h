@@ -24,7 +24,7 @@ class OdDgRscFontHost;
 // style's own bits.
 class OdDgTextStyleTableRecord : public OdDgTableRecord, public OdDgTextStyleOverrideFlags
 {
-  RX_DECLARE_MEMBERS(OdDgTextStyleTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTextStyleTableRecord);
 
 public:
   OdDgTextStyleTableRecord();
@@ -209,7 +209,7 @@ class OdGiTextStyle;
 // line styles draw the shapes of their point symbols through it.
 class OdDgTextStyleTableRecordEx : public OdDgTextStyleTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgTextStyleTableRecordEx);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTextStyleTableRecordEx);
 
 public:
   // Null until set.
@@ -228,7 +228,7 @@ typedef OdSmartPtr<OdDgTextStyleTableRecordEx> OdDgTextStyleTableRecordExPtr;
 // The text style table: styles by name and entry id.
 class OdDgTextStyleTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgTextStyleTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTextStyleTable);
 
 public:
   OdDgTextStyleTable();
@@ -270,7 +270,7 @@ typedef OdSmartPtr<OdDgTextStyleTable> OdDgTextStyleTablePtr;
 // 1024 to 65534 TrueType; other numbers leave it unset).
 class OdDgFontTableRecord : public OdDgTableRecord
 {
-  RX_DECLARE_MEMBERS(OdDgFontTableRecord);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgFontTableRecord);
 
 public:
   OdDgFontTableRecord();
@@ -316,7 +316,7 @@ typedef OdSmartPtr<OdDgFontTableRecord> OdDgFontTableRecordPtr;
 // temporary entries (in no table) named from the resource font map.
 class OdDgFontTable : public OdDgTable
 {
-  RX_DECLARE_MEMBERS(OdDgFontTable);
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgFontTable);
 
 public:
   OdDgFontTable();
