@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -827,4 +828,55 @@ TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheDrawnPicture)
   OdSmartPtr<OdMemoryStream> none = OdMemoryStream::create();
   EXPECT_EQ(dbtest::codeOf([&] { db->writeFile(none.get(), true); }), eFileNotFound);
   EXPECT_EQ(none->length(), 0u);
+}
+
+TEST(DgnThumbnail, RealDrawingsSaveWithAThumbnailOfTheirActiveView)
+{
+  struct Case
+  {
+    const char* file;
+    bool drawsSomething;
+  };
+  const Case cases[] = {{"/dgn/v8/mspython/GlassColor.dgn", true},
+                        {"/dgn/v8/mspython/TerrainVolumeWithHoles.dgn", true},
+                        {"/dgn/v8/mspython/Complex Element Sample dataset.dgn", true},
+                        {"/dgn/v8/mspython/CellsCountSample.dgn", true},
+                        {"/dgn/v8/tika/testDGN8.dgn", true},
+                        {"/dgn/v8/mspython/Blank.dgn", false}};
+  OdDgModuleScope module;
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  int tried = 0;
+  for (const Case& c : cases)
+  {
+    const std::string path = std::string(VT_TESTDATA) + c.file;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+      std::fclose(f);
+    else
+      continue;
+    SCOPED_TRACE(c.file);
+    ++tried;
+    OdDgDatabasePtr db = host->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    db->setKeepThumbnail(false);
+    const auto start = std::chrono::steady_clock::now();
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    db->writeFile(stream.get(), true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: saved with its thumbnail in %.2f s\n", c.file, seconds);
+    OdDgDatabasePtr again = host->createDatabase();
+    again->readFile(stream.get());
+    const Thumbnail t = unpack(storedThumbnail(*again), 180, 88);
+    ASSERT_EQ(t.rows.size(), 88u * 180u);
+    EXPECT_EQ(storedThumbnail(*again), storedThumbnail(*db));
+    const OdUInt8 background = t.at(0, 0);
+    EXPECT_EQ(colourOf(t, background), 0u);
+    const auto inked = std::count_if(t.rows.begin(), t.rows.end(), [&](OdUInt8 v) { return v != background; });
+    if (c.drawsSomething)
+      EXPECT_GT(inked, 0);
+    else
+      EXPECT_EQ(inked, 0);
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "no V8 test data below " << VT_TESTDATA;
 }
