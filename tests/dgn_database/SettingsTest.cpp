@@ -626,7 +626,7 @@ TEST(DgnThumbnail, TheLinesOfTheActiveModelShowWhereTheyAre)
       shortRow = row;
   }
   // The long line crosses most of the picture in the lower half; the
-  // short one lies above it, in the left part.
+  // short one lies above it, on the left.
   EXPECT_GT(inked[longRow], 120u);
   EXPECT_LT(longRow, 44u);
   EXPECT_GT(shortRow, longRow + 20);
@@ -724,6 +724,13 @@ TEST(DgnThumbnail, FailuresLeaveTheStoredThumbnailAsItWas)
   EXPECT_EQ(storedThumbnail(*db), before);
   EXPECT_FALSE(db->getKeepThumbnail());
   host->none = false;
+
+  // No active model: nothing to set the device up for.
+  const OdDgElementId modelId = db->getActiveModelId();
+  db->setActiveModelId(OdDgElementId());
+  EXPECT_EQ(codeOf([&] { db->updateThumbnail(); }), eNotThatKindOfClass);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  db->setActiveModelId(modelId);
 
   // A size the device cannot draw gives no picture; an empty one is refused.
   host->setThumbnailSize(40000, 88);
