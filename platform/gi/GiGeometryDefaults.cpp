@@ -16,6 +16,29 @@ RX_DEFINE_BUILTIN_MEMBERS(OdGiAuxiliaryData, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiLayerOverrides, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiDefaultContext, OdRxObject, nullptr)
 
+void OdGiRasterImage::scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const
+{
+  const OdUInt32 width = pixelWidth(), height = pixelHeight(), depth = colorDepth();
+  const std::size_t rowSize = scanLineSize();
+  for (OdUInt32 row = first; row < height && row - first < count; ++row)
+  {
+    OdUInt8* out = bytes + std::size_t(row - first) * rowSize;
+    std::fill(out, out + rowSize, OdUInt8(0));
+    if (depth != 24 && depth != 32)
+      continue;
+    const OdUInt32 y = height - 1 - row;
+    for (OdUInt32 x = 0; x < width; ++x)
+    {
+      const OdUInt32 c = pixelAt(x, y);
+      *out++ = OdUInt8(c);
+      *out++ = OdUInt8(c >> 8);
+      *out++ = OdUInt8(c >> 16);
+      if (depth == 32)
+        *out++ = 0;
+    }
+  }
+}
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;

@@ -161,7 +161,7 @@ public:
   virtual ~OdGiRasterImage() = default;
   virtual OdUInt32 pixelWidth() const = 0;
   virtual OdUInt32 pixelHeight() const = 0;
-  // Bits per pixel of the stored form (24 or 32 here).
+  // Bits per pixel of the stored form (8, 24 or 32 here).
   virtual OdUInt32 colorDepth() const = 0;
   virtual OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const = 0;
   // The file the image stands for, as the drawing names it (empty: the
@@ -170,6 +170,18 @@ public:
   // False when the pixels could not be had (a missing or unreadable file):
   // the image's place and size are still known, its pixels are not.
   virtual bool hasPixels() const { return true; }
+
+  // The image as a device-independent bitmap holds it, for those who pack
+  // one. The palette: four bytes an entry (blue, green, red, 0); none for
+  // an image of true colours.
+  virtual OdUInt32 paletteDataSize() const { return 0; }
+  virtual void paletteData(OdUInt8* /*bytes*/) const {}
+  // The bytes of one row, padded to four.
+  virtual OdUInt32 scanLineSize() const { return ((pixelWidth() * colorDepth() + 31) / 32) * 4; }
+  // `count` rows from row `first`, counted from the bottom row, each
+  // scanLineSize() bytes; rows outside the image are left out. By default
+  // from pixelAt: blue, green, red (and 0 at 32 bits) a pixel.
+  virtual void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const;
 };
 
 // A clip boundary in its own plane (clip space): the polygon (two points

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "OdGiBaseVectorizer.h"
 #include "OdGiPlotStyle.h"
@@ -20,8 +21,10 @@ OdGsRasterImagePtr OdGsRasterImage::create(OdUInt32 width, OdUInt32 height, OdUI
   OdGsRasterImagePtr image(new OdRxObjectImpl<OdGsRasterImage>(), kOdRxAttach);
   image->m_width = width;
   image->m_height = height;
-  image->m_bpp = bitsPerPixel == 32 ? 32 : 24;
+  image->m_bpp = bitsPerPixel == 32 ? 32 : bitsPerPixel == 8 ? 8 : 24;
   image->m_pixels.assign(size_t(width) * height * (image->m_bpp / 8), 0);
+  if (image->m_bpp == 8)
+    image->m_palette.assign(256, 0);
   return image;
 }
 
@@ -30,7 +33,50 @@ OdUInt32 OdGsRasterImage::pixelAt(OdUInt32 x, OdUInt32 y) const
   if (x >= m_width || y >= m_height)
     return 0;
   const OdUInt8* p = scanLine(y) + size_t(x) * (m_bpp / 8);
+  if (m_bpp == 8)
+  {
+    const ODCOLORREF c = m_palette[*p];
+    return (OdUInt32(ODGETRED(c)) << 16) | (OdUInt32(ODGETGREEN(c)) << 8) | ODGETBLUE(c);
+  }
   return (OdUInt32(p[0]) << 16) | (OdUInt32(p[1]) << 8) | p[2];
+}
+
+void OdGsRasterImage::setPalette(const ODCOLORREF* colors, int count)
+{
+  if (m_bpp != 8)
+    return;
+  m_palette.assign(256, 0);
+  if (colors && count > 0)
+    std::copy(colors, colors + std::min(count, 256), m_palette.begin());
+}
+
+void OdGsRasterImage::paletteData(OdUInt8* bytes) const
+{
+  for (const ODCOLORREF c : m_palette)
+  {
+    *bytes++ = ODGETBLUE(c);
+    *bytes++ = ODGETGREEN(c);
+    *bytes++ = ODGETRED(c);
+    *bytes++ = 0;
+  }
+}
+
+void OdGsRasterImage::scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const
+{
+  if (m_bpp != 8)
+  {
+    OdGiRasterImage::scanLines(bytes, first, count);
+    return;
+  }
+  // A device-independent bitmap keeps its bottom row first.
+  const size_t size = scanLineSize();
+  for (OdUInt32 row = first; row < m_height && row - first < count; ++row)
+  {
+    OdUInt8* out = bytes + size_t(row - first) * size;
+    const OdUInt8* in = scanLine(m_height - 1 - row);
+    std::copy(in, in + m_width, out);
+    std::fill(out + m_width, out + size, OdUInt8(0));
+  }
 }
 
 // Draws what the views produce onto the Cairo context of one update.
@@ -487,8 +533,8 @@ void OdGsBitmapDevice::update(OdGsDCRect*)
   int bpp = 24;
   if (OdRxObjectPtr prop = m_properties->getAt(OdString("BitPerPixel")))
     if (auto* v = dynamic_cast<OdVariant*>(prop.get()))
-      if (v->varType() == OdVariant::kInt32 && v->getInt32() == 32)
-        bpp = 32;
+      if (v->varType() == OdVariant::kInt32 && (v->getInt32() == 32 || v->getInt32() == 8))
+        bpp = v->getInt32();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
   cairo_t* cr = cairo_create(surface);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
@@ -532,6 +578,17 @@ void OdGsBitmapDevice::update(OdGsDCRect*)
   OdGsRasterImagePtr image = OdGsRasterImage::create(OdUInt32(w), OdUInt32(h), OdUInt32(bpp));
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
+  if (bpp == 8)
+  {
+    int count = 0;
+    const ODCOLORREF* palette = getLogicalPalette(count);
+    image->setPalette(palette, count);
+    mapToPalette(data, stride, *image);
+    cairo_surface_destroy(surface);
+    m_image = image;
+    m_properties->putAt(OdString("RasterImage"), image.get());
+    return;
+  }
   for (OdUInt32 y = 0; y < h; ++y)
   {
     const OdUInt32* src = reinterpret_cast<const OdUInt32*>(data + size_t(y) * size_t(stride));
@@ -550,6 +607,49 @@ void OdGsBitmapDevice::update(OdGsDCRect*)
   cairo_surface_destroy(surface);
   m_image = image;
   m_properties->putAt(OdString("RasterImage"), image.get());
+}
+
+namespace
+{
+// The first palette entry nearest to the colour (red, green and blue
+// distances squared, unweighted).
+OdUInt8 nearestEntry(const std::vector<ODCOLORREF>& palette, OdUInt32 r, OdUInt32 g, OdUInt32 b)
+{
+  OdUInt32 best = 0, bestDistance = ~0u;
+  for (OdUInt32 i = 0; i < palette.size() && bestDistance != 0; ++i)
+  {
+    const int dr = int(ODGETRED(palette[i])) - int(r), dg = int(ODGETGREEN(palette[i])) - int(g),
+              db = int(ODGETBLUE(palette[i])) - int(b);
+    const OdUInt32 d = OdUInt32(dr * dr + dg * dg + db * db);
+    if (d < bestDistance)
+    {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return OdUInt8(best);
+}
+} // namespace
+
+void OdGsBitmapDevice::mapToPalette(const unsigned char* data, int stride, OdGsRasterImage& image)
+{
+  const std::vector<ODCOLORREF>& palette = image.palette();
+  // An anti-aliased render holds few distinct colours: each is looked up
+  // once.
+  std::unordered_map<OdUInt32, OdUInt8> known;
+  for (OdUInt32 y = 0; y < image.pixelHeight(); ++y)
+  {
+    const OdUInt32* src = reinterpret_cast<const OdUInt32*>(data + size_t(y) * size_t(stride));
+    OdUInt8* dst = image.scanLine(y);
+    for (OdUInt32 x = 0; x < image.pixelWidth(); ++x)
+    {
+      const OdUInt32 rgb = src[x] & 0xFFFFFFu;
+      auto it = known.find(rgb);
+      if (it == known.end())
+        it = known.emplace(rgb, nearestEntry(palette, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)).first;
+      dst[x] = it->second;
+    }
+  }
 }
 
 void odgsRegisterBitmapModule()

@@ -1,7 +1,8 @@
 // The bitmap device (module "WinBitmap.txv"): renders its views
 // anti-aliased into an image with Cairo. Set the output rectangle with
-// onSize, the property "BitPerPixel" (24 or 32), palette and background;
-// after update the property "RasterImage" holds the image.
+// onSize, the property "BitPerPixel" (8, 24 or 32), palette and background;
+// after update the property "RasterImage" holds the image. At 8 bits each
+// pixel is the index of the logical palette's colour nearest to it.
 #pragma once
 
 #include <vector>
@@ -9,19 +10,29 @@
 #include "OdGsDevice.h"
 #include "OdRxModule.h"
 
-// A rendered image: rows from the top, 3 (24 bits) or 4 (32 bits: red,
-// green, blue, alpha) bytes a pixel.
+// A rendered image: rows from the top, 1 (8 bits: a palette index), 3 (24
+// bits) or 4 (32 bits: red, green, blue, alpha) bytes a pixel.
 class OdGsRasterImage : public OdRxObject, public OdGiRasterImage
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdGsRasterImage)
 
 public:
+  // Any depth but 8 and 32 makes a 24-bit image. An 8-bit one starts with
+  // a black palette of 256 colours.
   static OdSmartPtr<OdGsRasterImage> create(OdUInt32 width, OdUInt32 height, OdUInt32 bitsPerPixel);
   OdUInt32 pixelWidth() const override { return m_width; }
   OdUInt32 pixelHeight() const override { return m_height; }
   OdUInt32 colorDepth() const override { return m_bpp; }
-  // 0xRRGGBB; 0 outside the image.
+  // 0xRRGGBB (at 8 bits the palette's colour); 0 outside the image.
   OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override;
+  // The palette of an 8-bit image (ODRGB values; empty at other depths).
+  const std::vector<ODCOLORREF>& palette() const { return m_palette; }
+  // Entries past 256 are ignored, missing ones black; nothing at other
+  // depths.
+  void setPalette(const ODCOLORREF* colors, int count);
+  OdUInt32 paletteDataSize() const override { return OdUInt32(m_palette.size() * 4); }
+  void paletteData(OdUInt8* bytes) const override;
+  void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const override;
   const OdUInt8* scanLine(OdUInt32 y) const { return m_pixels.data() + size_t(y) * rowBytes(); }
   OdUInt8* scanLine(OdUInt32 y) { return m_pixels.data() + size_t(y) * rowBytes(); }
   size_t rowBytes() const { return size_t(m_width) * (m_bpp / 8); }
@@ -32,6 +43,7 @@ protected:
 private:
   OdUInt32 m_width = 0, m_height = 0, m_bpp = 24;
   std::vector<OdUInt8> m_pixels;
+  std::vector<ODCOLORREF> m_palette;
 };
 typedef OdSmartPtr<OdGsRasterImage> OdGsRasterImagePtr;
 
@@ -62,6 +74,9 @@ protected:
 private:
   class Renderer;
   friend class Renderer;
+  // The render (Cairo's premultiplied ARGB over an opaque background) as
+  // indices of the image's palette.
+  static void mapToPalette(const unsigned char* data, int stride, OdGsRasterImage& image);
   Renderer* m_pRenderer = nullptr;
   double m_dpi = 96.0;
   bool m_lineWeights = true;

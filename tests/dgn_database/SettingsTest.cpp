@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -10,10 +12,14 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_load/DgnFixtures.h"
 #include "database/DgDatabase.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgViewClasses.h"
 #include "module/DgModule.h"
+#include "tables/DgColorTable.h"
 #include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdGsBitmapDevice.h"
 #include "OdMemoryStream.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
@@ -425,130 +431,321 @@ TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
 
 namespace
 {
-// A host that draws a fixed picture, or fails.
-class PaintingServices : public OdDgHostAppServices
+// Host services that hand out the bitmap device, or none, and remember
+// what they were asked.
+class DrawingServices : public OdDgHostAppServices
 {
 public:
-  mutable int calls = 0;
-  mutable OdUInt32 askedWidth = 0, askedHeight = 0;
-  bool fail = false;
-  OdDgThumbnailImage picture;
-  bool renderThumbnail(OdDgDatabase*, OdUInt32 width, OdUInt32 height, OdDgThumbnailImage& image) const override
+  int devices = 0;
+  OdUInt32 flags = 0;
+  OdDgDatabase* asked = nullptr;
+  bool none = false;
+  OdGsDevicePtr createBitmapDevice(OdRxObject* object, OdDgDatabase* database, OdUInt32 deviceFlags) override
   {
-    ++calls;
-    askedWidth = width;
-    askedHeight = height;
-    if (fail)
-      throw OdError(eInvalidInput);
-    image = picture;
-    return true;
+    ++devices;
+    flags = deviceFlags;
+    asked = database;
+    if (none)
+      return OdGsDevicePtr();
+    return OdDgHostAppServices::createBitmapDevice(object, database, deviceFlags);
   }
 };
+
+std::vector<OdUInt8> storedThumbnail(OdDgDatabase& db)
+{
+  const OdPropertyValue* value = db.summaryInfo().getProperty(17);
+  if (!value)
+    return {};
+  // A byte array of type 71.
+  EXPECT_EQ(value->kind, OdPropertyValue::kBytes);
+  EXPECT_EQ(value->type, 71u);
+  return value->bytes;
+}
+
+OdUInt32 u32At(const std::vector<OdUInt8>& b, std::size_t at)
+{
+  return OdUInt32(b[at]) | OdUInt32(b[at + 1]) << 8 | OdUInt32(b[at + 2]) << 16 | OdUInt32(b[at + 3]) << 24;
+}
+
+OdUInt16 u16At(const std::vector<OdUInt8>& b, std::size_t at)
+{
+  return OdUInt16(b[at] | b[at + 1] << 8);
+}
+
+struct Thumbnail
+{
+  OdUInt32 width = 0, height = 0, line = 0;
+  std::vector<OdUInt8> palette, rows;
+  // The palette index of a pixel, counting rows from the bottom.
+  OdUInt8 at(OdUInt32 x, OdUInt32 row) const { return rows[std::size_t(row) * line + x]; }
+};
+
+// The stored clipboard bytes as header, palette and rows; fails the test
+// when they are not a packed 8-bit bitmap of that size.
+Thumbnail unpack(const std::vector<OdUInt8>& b, OdUInt32 width, OdUInt32 height)
+{
+  Thumbnail t;
+  const OdUInt32 line = (width + 3) / 4 * 4;
+  EXPECT_EQ(b.size(), 48u + 1024u + std::size_t(height) * line);
+  if (b.size() != 48u + 1024u + std::size_t(height) * line)
+    return t;
+  EXPECT_EQ(u32At(b, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(u32At(b, 4), 8u);
+  EXPECT_EQ(u32At(b, 8), 40u);
+  EXPECT_EQ(u32At(b, 12), width);
+  EXPECT_EQ(u32At(b, 16), height);
+  EXPECT_EQ(u16At(b, 20), 1u);
+  EXPECT_EQ(u16At(b, 22), 8u);
+  EXPECT_EQ(u32At(b, 24), 0u);
+  EXPECT_EQ(u32At(b, 28), height * line);
+  EXPECT_EQ(u32At(b, 32), 1024u);
+  EXPECT_EQ(u32At(b, 36), 1024u);
+  EXPECT_EQ(u32At(b, 40), 256u);
+  EXPECT_EQ(u32At(b, 44), 0u);
+  t.width = width;
+  t.height = height;
+  t.line = line;
+  t.palette.assign(b.begin() + 48, b.begin() + 48 + 1024);
+  t.rows.assign(b.begin() + 48 + 1024, b.end());
+  return t;
+}
+
+// The palette's colour of an index as ODRGB.
+OdUInt32 colourOf(const Thumbnail& t, OdUInt8 index)
+{
+  const OdUInt8* e = t.palette.data() + 4 * index;
+  return OdUInt32(e[2]) | OdUInt32(e[1]) << 8 | OdUInt32(e[0]) << 16;
+}
+
+// A new database of the host whose active view group's first view is
+// open, with its model holding `lines` and its views fitted to them.
+OdDgDatabasePtr drawingOf(OdDgHostAppServices& host, const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& lines)
+{
+  OdDgDatabasePtr db = host.createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+  EXPECT_FALSE(model.isNull());
+  for (const auto& l : lines)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(l.first);
+    line->setEndPoint(l.second);
+    model->addElement(line.get());
+    // An element shows once it has a range, as elements read from files
+    // and moved ones have.
+    line->transformBy(OdGeMatrix3d::kIdentity);
+  }
+  // The model's own group becomes active, as a save makes it.
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite);
+  const OdDgElementId groupId = groups.isNull() ? OdDgElementId() : groups->createModelViewGroup(model.get());
+  db->setActiveViewGroupId(groupId);
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.isNull() ? nullptr : groupId.openObject(kDgOpenForWrite).get());
+  EXPECT_FALSE(group.isNull());
+  if (group.isNull())
+    return db;
+  if (!lines.empty())
+    group->fitAllViews();
+  return db;
+}
+
+void thumbnailModule()
+{
+  // Hosts register the bitmap device; the converter does so at its start.
+  odgsRegisterBitmapModule();
+}
 } // namespace
 
-TEST(DgnThumbnail, RenderedPicturesArePackedAsBitmaps)
+TEST(DgnThumbnail, DefaultSettingsDrawA180By88PictureInTheDefaultPalette)
 {
   OdDgModuleScope module;
-  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
-  host->picture.width = 3;
-  host->picture.height = 2;
-  host->picture.palette.assign(1024, 0x11);
-  host->picture.scanLineSize = 4;
-  host->picture.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
-  OdDgDatabasePtr db = host->createDatabase();
-  db->initialize();
-
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = drawingOf(*host, {});
+  ASSERT_TRUE(storedThumbnail(*db).empty());
+  ASSERT_EQ(db->updateThumbnail(), eOk);
+  EXPECT_EQ(host->devices, 1);
+  EXPECT_EQ(host->flags, 8u);
+  EXPECT_EQ(host->asked, db.get());
+  const std::vector<OdUInt8> stored = storedThumbnail(*db);
+  const Thumbnail t = unpack(stored, 180, 88);
+  ASSERT_EQ(t.rows.size(), 88u * 180u);
+  // The default DGN palette, blue, green, red and 0 an entry.
+  const OdDgPalette palette = odDgDefaultPalette();
+  ASSERT_EQ(palette.size(), 256u);
+  for (OdUInt32 i = 0; i < 256; ++i)
+  {
+    ASSERT_EQ(colourOf(t, OdUInt8(i)), palette[i] & 0xFFFFFFu) << i;
+    ASSERT_EQ(t.palette[4 * i + 3], 0) << i;
+  }
+  // A blank drawing is its black background, as one palette index.
+  const OdUInt8 background = t.rows[0];
+  EXPECT_EQ(colourOf(t, background), 0u);
+  EXPECT_EQ(std::count(t.rows.begin(), t.rows.end(), background), std::ptrdiff_t(t.rows.size()));
+  // What the database hands out is the bitmap after the clipboard words.
   OdDgByteArray bitmap;
-  ASSERT_TRUE(db->createThumbnail(bitmap));
-  EXPECT_EQ(host->askedWidth, 180u);
-  EXPECT_EQ(host->askedHeight, 88u);
-  ASSERT_EQ(bitmap.size(), 40u + 1024u + 8u);
-  auto u32 = [&](std::size_t at) {
-    return OdUInt32(bitmap[at]) | OdUInt32(bitmap[at + 1]) << 8 | OdUInt32(bitmap[at + 2]) << 16 |
-           OdUInt32(bitmap[at + 3]) << 24;
-  };
-  EXPECT_EQ(u32(0), 40u);
-  EXPECT_EQ(u32(4), 3u);
-  EXPECT_EQ(u32(8), 2u);
-  EXPECT_EQ(bitmap[12], 1);
-  EXPECT_EQ(bitmap[14], 8);
-  EXPECT_EQ(u32(20), 8u);
-  EXPECT_EQ(u32(32), 256u);
-  EXPECT_EQ(bitmap[40], 0x11);
-  EXPECT_EQ(bitmap[40 + 1024 + 4], 4);
-  // Nothing was stored: the database had no thumbnail and keeps none.
-  OdDgByteArray stored;
-  EXPECT_FALSE(db->getThumbnail(stored));
-  EXPECT_TRUE(db->getKeepThumbnail());
+  ASSERT_TRUE(db->getThumbnail(bitmap));
+  EXPECT_TRUE(std::equal(bitmap.begin(), bitmap.end(), stored.begin() + 8));
 
-  // A stored thumbnail with the keep flag stays through createThumbnail,
-  // and updateThumbnail leaves it alone.
+  // Other settings, other sizes; rows are padded to four bytes.
+  host->setThumbnailSize(37, 5);
+  db->setKeepThumbnail(false);
+  ASSERT_EQ(db->updateThumbnail(), eOk);
+  const Thumbnail small = unpack(storedThumbnail(*db), 37, 5);
+  EXPECT_EQ(small.line, 40u);
+}
+
+TEST(DgnThumbnail, TheLinesOfTheActiveModelShowWhereTheyAre)
+{
+  OdDgModuleScope module;
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  // A long line along the bottom, a short one at the top left.
+  OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(200, 0, 0)},
+                                         {OdGePoint3d(0, 60, 0), OdGePoint3d(30, 60, 0)}});
+  ASSERT_EQ(db->updateThumbnail(), eOk);
+  const Thumbnail t = unpack(storedThumbnail(*db), 180, 88);
+  ASSERT_EQ(t.rows.size(), 88u * 180u);
+  const OdUInt8 background = t.at(0, 0);
+  EXPECT_EQ(colourOf(t, background), 0u);
+  // Rows holding the lines, counted from the bottom, and their columns.
+  std::vector<OdUInt32> inked(88, 0), firstX(88, 999), lastX(88, 0);
+  for (OdUInt32 row = 0; row < 88; ++row)
+    for (OdUInt32 x = 0; x < 180; ++x)
+      if (t.at(x, row) != background)
+      {
+        ++inked[row];
+        firstX[row] = std::min(firstX[row], x);
+        lastX[row] = std::max(lastX[row], x);
+      }
+  OdUInt32 longRow = 0, shortRow = 0;
+  for (OdUInt32 row = 0; row < 88; ++row)
+  {
+    if (inked[row] > inked[longRow])
+      longRow = row;
+    if (inked[row] > 0 && row > shortRow)
+      shortRow = row;
+  }
+  // The long line crosses most of the picture in the lower half; the
+  // short one lies above it, on the left.
+  EXPECT_GT(inked[longRow], 120u);
+  EXPECT_LT(longRow, 44u);
+  EXPECT_GT(shortRow, longRow + 20);
+  EXPECT_LT(lastX[shortRow], 90u);
+  EXPECT_GT(inked[shortRow], 10u);
+  // The lines are white (colour 0) blended into the black: light greys of
+  // the palette where they cover most of a pixel.
+  bool light = false;
+  for (OdUInt8 v : t.rows)
+  {
+    const OdUInt32 c = colourOf(t, v);
+    const OdUInt32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    light = light || (r == g && g == b && r >= 0xA0);
+  }
+  EXPECT_TRUE(light);
+}
+
+TEST(DgnThumbnail, AKeptThumbnailStaysAndCreateThumbnailPutsItBack)
+{
+  OdDgModuleScope module;
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(50, 20, 0)}});
   const OdDgByteArray old = {40, 0, 0, 0, 9, 9};
   db->setThumbnail(old);
-  ASSERT_TRUE(db->createThumbnail(bitmap));
-  ASSERT_TRUE(db->getThumbnail(stored));
-  EXPECT_EQ(stored, old);
-  EXPECT_TRUE(db->getKeepThumbnail());
-  const int calls = host->calls;
+  const std::vector<OdUInt8> before = storedThumbnail(*db);
+  ASSERT_TRUE(db->getKeepThumbnail());
   EXPECT_EQ(db->updateThumbnail(), eAlreadyInDb);
-  EXPECT_EQ(host->calls, calls);
-  db->setKeepThumbnail(false);
-  EXPECT_EQ(db->updateThumbnail(), eOk);
-  ASSERT_TRUE(db->getThumbnail(stored));
-  EXPECT_EQ(stored, bitmap);
+  EXPECT_EQ(host->devices, 0);
+  EXPECT_EQ(storedThumbnail(*db), before);
 
-  // A failing or lying host leaves everything as it was.
-  db->setThumbnail(old);
-  db->setKeepThumbnail(true);
-  host->fail = true;
-  EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eInvalidInput);
-  ASSERT_TRUE(db->getThumbnail(stored));
-  EXPECT_EQ(stored, old);
+  // createThumbnail draws whatever the flag says and puts the old one back.
+  OdDgByteArray bitmap;
+  ASSERT_TRUE(db->createThumbnail(bitmap));
+  EXPECT_EQ(host->devices, 1);
+  EXPECT_EQ(storedThumbnail(*db), before);
   EXPECT_TRUE(db->getKeepThumbnail());
-  host->fail = false;
-  host->picture.pixels.resize(7);
-  EXPECT_EQ(dbtest::codeOf([&] { db->createThumbnail(bitmap); }), eInvalidInput);
-  EXPECT_EQ(dbtest::codeOf([] { OdDgDatabase::packThumbnail(OdDgThumbnailImage()); }), eInvalidInput);
-}
-
-TEST(DgnThumbnail, ASaveByNameRendersTheThumbnailWhenAsked)
-{
-  OdDgModuleScope module;
-  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
-  host->picture.width = 1;
-  host->picture.height = 1;
-  host->picture.palette.assign(1024, 0x22);
-  host->picture.scanLineSize = 4;
-  host->picture.pixels = {7, 0, 0, 0};
-  OdDgDatabasePtr db = host->createDatabase();
-  db->initialize();
+  std::vector<OdUInt8> framed = {0xFF, 0xFF, 0xFF, 0xFF, 8, 0, 0, 0};
+  framed.insert(framed.end(), bitmap.begin(), bitmap.end());
+  unpack(framed, 180, 88);
+  // The picture it answered is the one updateThumbnail stores.
   db->setKeepThumbnail(false);
-  const std::string path = "/tmp/vt_dgn_thumb_" + std::to_string(getpid()) + ".dgn";
-  db->writeFile(OdString(path));
-  EXPECT_EQ(host->calls, 0);
-  OdDgByteArray read;
-  EXPECT_FALSE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
-  db->writeFile(OdString(path), true);
-  EXPECT_EQ(host->calls, 1);
-  ASSERT_TRUE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
-  OdDgByteArray stored;
-  ASSERT_TRUE(db->getThumbnail(stored));
-  EXPECT_EQ(read, stored);
-  // A host that cannot draw fails the save before anything is written.
-  std::remove(path.c_str());
-  host->fail = true;
-  EXPECT_THROW(db->writeFile(OdString(path), true), OdError);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  EXPECT_EQ(f, nullptr);
-  if (f)
-    std::fclose(f);
-  std::remove(path.c_str());
+  ASSERT_EQ(db->updateThumbnail(), eOk);
+  EXPECT_EQ(storedThumbnail(*db), framed);
 }
 
-TEST(DgnThumbnail, HostsThatCannotDrawRenderNothing)
+TEST(DgnThumbnail, FailuresLeaveTheStoredThumbnailAsItWas)
 {
   OdDgModuleScope module;
-  OdDgHostAppServicesPtr host = odDgCreateHostAppServices();
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(50, 20, 0)}});
+  const OdDgByteArray old = {40, 0, 0, 0, 7, 7, 7};
+  db->setThumbnail(old);
+  db->setKeepThumbnail(false);
+  const std::vector<OdUInt8> before = storedThumbnail(*db);
+
+  // No open view in the active view group.
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(db->getActiveViewGroupId().openObject().get());
+  ASSERT_FALSE(group.isNull());
+  std::vector<OdDgElementId> opened;
+  for (const OdDgElementId& id : group->getViewIds())
+  {
+    OdDgViewPtr view = OdDgView::cast(id.openObject(kDgOpenForWrite).get());
+    if (view->getViewFlag7())
+    {
+      opened.push_back(id);
+      view->setViewFlag7(false);
+    }
+  }
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(db->updateThumbnail(), eNullObjectId);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  // Nor without an active view group (a new database has none until its
+  // first save).
+  OdDgDatabasePtr bare = host->createDatabase();
+  bare->initialize();
+  ASSERT_TRUE(bare->getActiveViewGroupId().isNull());
+  EXPECT_EQ(bare->updateThumbnail(), eNullObjectId);
+  EXPECT_TRUE(storedThumbnail(*bare).empty());
+  OdDgView::cast(opened.back().openObject(kDgOpenForWrite).get())->setViewFlag7(true);
+
+  // The one open view is drawn, though others come before it.
+  const int devices = host->devices;
+  ASSERT_EQ(db->updateThumbnail(), eOk);
+  EXPECT_EQ(host->devices, devices + 1);
+  db->setThumbnail(old);
+
+  // No bitmap device.
+  host->none = true;
+  EXPECT_EQ(codeOf([&] { db->updateThumbnail(); }), eFileNotFound);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  OdDgByteArray bitmap{1, 2};
+  EXPECT_EQ(codeOf([&] { db->createThumbnail(bitmap); }), eFileNotFound);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  EXPECT_FALSE(db->getKeepThumbnail());
+  host->none = false;
+
+  // No active model: nothing to set the device up for.
+  const OdDgElementId modelId = db->getActiveModelId();
+  db->setActiveModelId(OdDgElementId());
+  EXPECT_EQ(codeOf([&] { db->updateThumbnail(); }), eNotThatKindOfClass);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  db->setActiveModelId(modelId);
+
+  // A size the device cannot draw gives no picture; an empty one is refused.
+  host->setThumbnailSize(40000, 88);
+  EXPECT_EQ(codeOf([&] { db->updateThumbnail(); }), eUnsupportedMethod);
+  EXPECT_EQ(storedThumbnail(*db), before);
+  host->setThumbnailSize(0, 88);
+  EXPECT_EQ(codeOf([&] { db->updateThumbnail(); }), eInvalidInput);
+  EXPECT_EQ(storedThumbnail(*db), before);
+}
+
+TEST(DgnThumbnail, HostsWithoutABitmapDeviceDrawNothing)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  host->none = true;
   OdDgDatabasePtr db = host->createDatabase();
   db->initialize();
   OdDgByteArray bitmap{1, 2};
@@ -558,37 +755,135 @@ TEST(DgnThumbnail, HostsThatCannotDrawRenderNothing)
   EXPECT_FALSE(db->getThumbnail(stored));
 }
 
-TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheRenderedPicture)
+TEST(DgnThumbnail, PicturesWhoseSizesHoldNoBitmapAreRefused)
+{
+  class Empty : public OdGiRasterImage
+  {
+  public:
+    OdUInt32 pixelWidth() const override { return 0; }
+    OdUInt32 pixelHeight() const override { return 3; }
+    OdUInt32 colorDepth() const override { return 24; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+  };
+  EXPECT_EQ(dbtest::codeOf([] { OdDgDatabase::packThumbnail(Empty()); }), eInvalidInput);
+  // A true-colour picture packs without a palette.
+  class Two : public Empty
+  {
+  public:
+    OdUInt32 pixelWidth() const override { return 2; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 pixelAt(OdUInt32 x, OdUInt32) const override { return x ? 0x0000FF : 0xFF0000; }
+  };
+  const OdDgByteArray packed = OdDgDatabase::packThumbnail(Two());
+  const std::vector<OdUInt8> b(packed.begin(), packed.end());
+  ASSERT_EQ(b.size(), 40u + 8u);
+  EXPECT_EQ(u16At(b, 14), 24u);
+  EXPECT_EQ(u32At(b, 20), 8u);
+  EXPECT_EQ(std::vector<OdUInt8>(b.begin() + 40, b.end()), (std::vector<OdUInt8>{0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST(DgnThumbnail, ASaveByNameDrawsTheThumbnailWhenAsked)
 {
   OdDgModuleScope module;
-  OdSmartPtr<PaintingServices> host(new OdRxObjectImpl<PaintingServices>(), kOdRxAttach);
-  host->picture.width = 1;
-  host->picture.height = 1;
-  host->picture.palette.assign(8, 0x22);
-  host->picture.scanLineSize = 4;
-  host->picture.pixels = {7, 0, 0, 0};
-  OdDgDatabasePtr db = host->createDatabase();
-  db->initialize();
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(50, 20, 0)}});
+  db->setKeepThumbnail(false);
+  const std::string path = "/tmp/vt_dgn_thumb_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  EXPECT_EQ(host->devices, 0);
+  OdDgByteArray read;
+  EXPECT_FALSE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
+  db->writeFile(OdString(path), true);
+  EXPECT_EQ(host->devices, 1);
+  ASSERT_TRUE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
+  OdDgByteArray stored;
+  ASSERT_TRUE(db->getThumbnail(stored));
+  EXPECT_EQ(read, stored);
+  // Without a bitmap device the save fails before anything is written.
+  std::remove(path.c_str());
+  host->none = true;
+  EXPECT_EQ(codeOf([&] { db->writeFile(OdString(path), true); }), eFileNotFound);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f)
+    std::fclose(f);
+  std::remove(path.c_str());
+}
+
+TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheDrawnPicture)
+{
+  OdDgModuleScope module;
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(50, 20, 0)}});
   db->setKeepThumbnail(false);
 
   OdSmartPtr<OdMemoryStream> plain = OdMemoryStream::create();
   db->writeFile(plain.get());
-  EXPECT_EQ(host->calls, 0);
+  EXPECT_EQ(host->devices, 0);
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
   db->writeFile(stream.get(), true);
-  EXPECT_EQ(host->calls, 1);
+  EXPECT_EQ(host->devices, 1);
   OdDgDatabasePtr again = host->createDatabase();
   again->readFile(stream.get());
-  OdDgByteArray stored;
-  ASSERT_TRUE(again->getThumbnail(stored));
-  EXPECT_EQ(stored, OdDgDatabase::packThumbnail(host->picture));
+  EXPECT_EQ(storedThumbnail(*again), storedThumbnail(*db));
+  unpack(storedThumbnail(*again), 180, 88);
 
-  // A host that cannot draw fails the save and writes nothing.
-  OdDgHostAppServicesPtr blind = odDgCreateHostAppServices();
-  OdDgDatabasePtr other = blind->createDatabase();
-  other->initialize();
-  other->setKeepThumbnail(false);
+  // Without a bitmap device the save fails and writes nothing.
+  host->none = true;
   OdSmartPtr<OdMemoryStream> none = OdMemoryStream::create();
-  EXPECT_EQ(dbtest::codeOf([&] { other->writeFile(none.get(), true); }), eFileNotFound);
+  EXPECT_EQ(dbtest::codeOf([&] { db->writeFile(none.get(), true); }), eFileNotFound);
   EXPECT_EQ(none->length(), 0u);
+}
+
+TEST(DgnThumbnail, RealDrawingsSaveWithAThumbnailOfTheirActiveView)
+{
+  struct Case
+  {
+    const char* file;
+    bool drawsSomething;
+  };
+  const Case cases[] = {{"/dgn/v8/mspython/GlassColor.dgn", true},
+                        {"/dgn/v8/mspython/TerrainVolumeWithHoles.dgn", true},
+                        {"/dgn/v8/mspython/Complex Element Sample dataset.dgn", true},
+                        {"/dgn/v8/mspython/CellsCountSample.dgn", true},
+                        {"/dgn/v8/tika/testDGN8.dgn", true},
+                        {"/dgn/v8/mspython/Blank.dgn", false}};
+  OdDgModuleScope module;
+  thumbnailModule();
+  OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+  int tried = 0;
+  for (const Case& c : cases)
+  {
+    const std::string path = std::string(VT_TESTDATA) + c.file;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+      std::fclose(f);
+    else
+      continue;
+    SCOPED_TRACE(c.file);
+    ++tried;
+    OdDgDatabasePtr db = host->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    db->setKeepThumbnail(false);
+    const auto start = std::chrono::steady_clock::now();
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    db->writeFile(stream.get(), true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: saved with its thumbnail in %.2f s\n", c.file, seconds);
+    OdDgDatabasePtr again = host->createDatabase();
+    again->readFile(stream.get());
+    const Thumbnail t = unpack(storedThumbnail(*again), 180, 88);
+    ASSERT_EQ(t.rows.size(), 88u * 180u);
+    EXPECT_EQ(storedThumbnail(*again), storedThumbnail(*db));
+    const OdUInt8 background = t.at(0, 0);
+    EXPECT_EQ(colourOf(t, background), 0u);
+    const auto inked = std::count_if(t.rows.begin(), t.rows.end(), [&](OdUInt8 v) { return v != background; });
+    if (c.drawsSomething)
+      EXPECT_GT(inked, 0);
+    else
+      EXPECT_EQ(inked, 0);
+  }
+  if (tried == 0)
+    GTEST_SKIP() << "no V8 test data below " << VT_TESTDATA;
 }

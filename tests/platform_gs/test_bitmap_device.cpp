@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -666,6 +667,123 @@ TEST(GsBitmapDevice, ImagesShowTheirPixelsWithinTheirBoundaryAndTheViewsClip)
   ASSERT_FALSE(out.isNull());
   EXPECT_EQ(out->pixelAt(10, 10), 0xFFFFFFu);
   EXPECT_NE(out->pixelAt(0, 10), 0xFFFFFFu);
+}
+
+TEST(GsRasterImage, ScanLinesAreBottomRowFirstInBlueGreenRedPaddedToFourBytes)
+{
+  // Two pixels of 3 bytes a row: 6 bytes, padded to 8.
+  FourPixels image;
+  ASSERT_EQ(image.scanLineSize(), 8u);
+  EXPECT_EQ(image.paletteDataSize(), 0u);
+  std::vector<OdUInt8> rows(16, 0xEE);
+  image.scanLines(rows.data(), 0, 2);
+  const std::vector<OdUInt8> expected = {0xFF, 0, 0, 0, 0xFF, 0xFF, 0, 0,   // blue, yellow (the bottom row)
+                                         0, 0, 0xFF, 0, 0xFF, 0, 0, 0};     // red, green
+  EXPECT_EQ(rows, expected);
+  // Rows past the image are left alone.
+  std::vector<OdUInt8> one(16, 0xEE);
+  image.scanLines(one.data(), 1, 5);
+  EXPECT_TRUE(std::equal(one.begin(), one.begin() + 8, expected.begin() + 8));
+  EXPECT_EQ(one[8], 0xEE);
+}
+
+namespace
+{
+// A 19 by 10 render on black: the upper half red on the left and blue on
+// the right, at the depth asked for, with `palette` when there is one.
+OdGsRasterImagePtr renderHalves(int bitsPerPixel, const std::vector<ODCOLORREF>& palette)
+{
+  Scene ctx;
+  OdGsDevicePtr device = bitmapDeviceFromModule();
+  if (device.isNull())
+    return OdGsRasterImagePtr();
+  device->setUserGiContext(&ctx);
+  if (!palette.empty())
+    device->setLogicalPalette(palette.data(), int(palette.size()));
+  device->setBackgroundColor(ODRGB(0, 0, 0));
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, 9), OdGsDCPoint(18, 0)));
+  OdGsViewPtr view = device->createView();
+  view->setView(OdGePoint3d(9.5, 5, 1), OdGePoint3d(9.5, 5, 0), OdGeVector3d::kYAxis, 19, 10);
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    wd->subEntityTraits().setTrueColor(OdCmEntityColor(OdUInt8(255), OdUInt8(0), OdUInt8(0)));
+    const OdGePoint3d left[4] = {OdGePoint3d(-20, 5, 0), OdGePoint3d(9, 5, 0), OdGePoint3d(9, 40, 0),
+                                 OdGePoint3d(-20, 40, 0)};
+    wd->geometry().polygon(4, left);
+    wd->subEntityTraits().setTrueColor(OdCmEntityColor(OdUInt8(0), OdUInt8(0), OdUInt8(255)));
+    const OdGePoint3d right[4] = {OdGePoint3d(10, 5, 0), OdGePoint3d(40, 5, 0), OdGePoint3d(40, 40, 0),
+                                  OdGePoint3d(10, 40, 0)};
+    wd->geometry().polygon(4, right);
+  });
+  view->add(d.get(), nullptr);
+  device->addView(view.get());
+  device->properties()->putAt(OdString("BitPerPixel"),
+                              OdRxVariant::createObject(OdVariant(OdInt32(bitsPerPixel))).get());
+  device->update();
+  return OdGsRasterImage::cast(device->properties()->getAt(OdString("RasterImage")).get());
+}
+} // namespace
+
+TEST(GsBitmapDevice, EightBitsGiveTheNearestColourOfTheLogicalPalette)
+{
+  // Grey everywhere but a dark red, a dark blue and two near-blacks, of
+  // which the first is the nearer one to the background.
+  std::vector<ODCOLORREF> palette(256, ODRGB(128, 128, 128));
+  palette[3] = ODRGB(250, 0, 0);
+  palette[9] = ODRGB(0, 0, 240);
+  palette[200] = ODRGB(10, 10, 10);
+  palette[201] = ODRGB(10, 10, 10);
+  OdGsRasterImagePtr image = renderHalves(8, palette);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image->colorDepth(), 8u);
+  ASSERT_EQ(image->pixelWidth(), 19u);
+  ASSERT_EQ(image->pixelHeight(), 10u);
+  // Rows of the image run from the top.
+  EXPECT_EQ(image->scanLine(0)[0], 3);
+  EXPECT_EQ(image->scanLine(0)[18], 9);
+  EXPECT_EQ(image->scanLine(9)[0], 200);
+  EXPECT_EQ(image->scanLine(9)[18], 200);
+  EXPECT_EQ(image->pixelAt(0, 0), 0xFA0000u);
+  EXPECT_EQ(image->pixelAt(18, 0), 0x0000F0u);
+
+  // The palette as a device-independent bitmap keeps it.
+  ASSERT_EQ(image->paletteDataSize(), 1024u);
+  std::vector<OdUInt8> entries(1024);
+  image->paletteData(entries.data());
+  EXPECT_EQ(std::vector<OdUInt8>(entries.begin() + 12, entries.begin() + 16), (std::vector<OdUInt8>{0, 0, 250, 0}));
+  EXPECT_EQ(std::vector<OdUInt8>(entries.begin() + 36, entries.begin() + 40), (std::vector<OdUInt8>{240, 0, 0, 0}));
+  EXPECT_EQ(std::vector<OdUInt8>(entries.begin() + 4, entries.begin() + 8), (std::vector<OdUInt8>{128, 128, 128, 0}));
+
+  // Its rows: the bottom one first, each 19 indices padded to 20 bytes.
+  ASSERT_EQ(image->scanLineSize(), 20u);
+  std::vector<OdUInt8> rows(200, 0xEE);
+  image->scanLines(rows.data(), 0, 10);
+  for (int x = 0; x < 19; ++x)
+    ASSERT_EQ(rows[std::size_t(x)], 200) << x;
+  EXPECT_EQ(rows[19], 0);
+  EXPECT_EQ(rows[180], 3);
+  EXPECT_EQ(rows[198], 9);
+  EXPECT_EQ(rows[199], 0);
+  for (OdUInt32 y = 0; y < 10; ++y)
+    EXPECT_TRUE(std::equal(rows.begin() + 20 * (9 - y), rows.begin() + 20 * (9 - y) + 19, image->scanLine(y))) << y;
+}
+
+TEST(GsBitmapDevice, TrueColourRendersKeepTheirRowsAndHandThemOutBottomFirst)
+{
+  OdGsRasterImagePtr image = renderHalves(24, {});
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image->colorDepth(), 24u);
+  EXPECT_EQ(image->paletteDataSize(), 0u);
+  // Red, green, blue from the top row, as the converter's pictures take them.
+  EXPECT_EQ(image->scanLine(0)[0], 0xFF);
+  EXPECT_EQ(image->scanLine(0)[1], 0);
+  EXPECT_EQ(image->scanLine(0)[2], 0);
+  ASSERT_EQ(image->scanLineSize(), 60u);
+  std::vector<OdUInt8> rows(600, 0xEE);
+  image->scanLines(rows.data(), 0, 10);
+  EXPECT_EQ(std::vector<OdUInt8>(rows.begin(), rows.begin() + 3), (std::vector<OdUInt8>{0, 0, 0}));
+  EXPECT_EQ(std::vector<OdUInt8>(rows.begin() + 540, rows.begin() + 543), (std::vector<OdUInt8>{0, 0, 0xFF}));
+  EXPECT_EQ(std::vector<OdUInt8>(rows.begin() + 594, rows.begin() + 600), (std::vector<OdUInt8>{0xFF, 0, 0, 0, 0, 0}));
 }
 
 TEST(GsView, PerspectiveViewsEnlargeWhatIsNearTheCamera)

@@ -37,6 +37,8 @@
 #include "OdStreamBuf.h"
 #include "OdString.h"
 
+class OdGiRasterImage;
+
 class OdDgColorTable;
 // The compaction record is the compaction service's own type; the database
 // only passes it through.
@@ -274,11 +276,11 @@ public:
   // The same from a stream, read from its start; never partial.
   void readFile(OdStreamBuf* stream);
   // Writes the database as a new DGN V8 file; with `withThumbnail` a
-  // thumbnail is rendered for it first, as for a stream.
+  // thumbnail is drawn for it first, as for a stream.
   void writeFile(const OdString& fileName, bool withThumbnail = false);
-  // The same into a stream, from its start. With `withThumbnail` the host
-  // renders a thumbnail first (updateThumbnail: a kept one stays; a host
-  // that cannot draw fails the save with eFileNotFound).
+  // The same into a stream, from its start. With `withThumbnail` the
+  // thumbnail is drawn first (updateThumbnail: a kept one stays; a failed
+  // drawing fails the save before anything is written).
   void writeFile(OdStreamBuf* stream, bool withThumbnail = false);
   OdString getFilename() const { return m_fileName; }
   void setFilename(const OdString& fileName) { m_fileName = fileName; }
@@ -338,20 +340,24 @@ public:
   bool setThumbnail(const OdDgByteArray& bitmap);
   bool getKeepThumbnail() const { return m_summaryInfo.getKeepThumbnail(); }
   void setKeepThumbnail(bool keep) { m_summaryInfo.setKeepThumbnail(keep); }
-  // Renders the drawing through the host and stores the picture as the
-  // thumbnail. eNoDatabase without host services; eAlreadyInDb when the
-  // keep flag holds a stored thumbnail (it stays). Throws eFileNotFound
-  // when the host cannot draw and eInvalidInput for a picture whose sizes
-  // do not match its bytes; the thumbnail changes only on success.
+  // Draws the active model as its active view group's first open view
+  // shows it, on the host's bitmap device at the host's thumbnail size (8
+  // bits, the default DGN palette, black behind), and stores the picture
+  // as the thumbnail. eNoDatabase without host services; eAlreadyInDb when
+  // the keep flag holds a stored thumbnail (it stays); eNullObjectId
+  // without an open view in the active view group. Throws eFileNotFound
+  // without a bitmap device, eNotInitializedYet while the DGN module is
+  // not started, eNotThatKindOfClass when the set-up gives no device or
+  // the active model is none, eUnsupportedMethod when the device gives no
+  // picture; the thumbnail changes only on success.
   OdResult updateThumbnail();
-  // A freshly rendered thumbnail, whatever the keep flag says; the stored
+  // A freshly drawn thumbnail, whatever the keep flag says; the stored
   // thumbnail and the flag are as they were afterwards, also when the
-  // rendering fails. False when nothing was rendered.
+  // drawing fails. False when nothing was drawn.
   bool createThumbnail(OdDgByteArray& bitmap);
   // The packed device-independent bitmap of a picture (header, palette,
-  // rows); eInvalidInput when the picture's bytes do not hold what its
-  // sizes say.
-  static OdDgByteArray packThumbnail(const OdDgThumbnailImage& image);
+  // rows); eInvalidInput when the picture's sizes hold no bitmap.
+  static OdDgByteArray packThumbnail(const OdGiRasterImage& image);
   // The same on a file, without loading it (see odDgReadThumbnailFromFile).
   static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
   static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);

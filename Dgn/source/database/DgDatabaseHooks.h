@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <vector>
-
 #include "database/DgElementId.h"
 #include "OdRxClass.h"
 #include "OdString.h"
@@ -20,6 +18,8 @@ class OdDgElement;
 class OdDgHostAppServices;
 class OdDgIdMapping;
 class OdDgModel;
+class OdGiContextForDgDatabase;
+class OdGsDevice;
 
 // The kinds' classes the database knows its tables and defaults by.
 enum OdDgDatabaseKindClass
@@ -90,6 +90,16 @@ struct OdDgDatabaseHooks
   OdDgElementId (*viewGroupForModel)(const OdDgDatabase& db, const OdDgElementId& model) = nullptr;
   // Before a save: the active model gets a view group when it has none.
   void (*ensureActiveViewGroup)(OdDgDatabase& db) = nullptr;
+  // The first live view of the active view group that is open (view flag
+  // 7); the null id without such a group or view.
+  OdDgElementId (*openViewOfActiveGroup)(const OdDgDatabase& db) = nullptr;
+
+  // ---- drawing (drawing/DgDrawingServices.h)
+  // The device set up to draw the model as seen in the view through the
+  // context (with the references when asked), as the drawing services
+  // answer it. Empty: nothing can draw a database.
+  OdRxObjectPtr (*setupDeviceForModelView)(const OdDgElementId& model, const OdDgElementId& view, OdGsDevice* device,
+                                           OdGiContextForDgDatabase* context, bool drawReferences) = nullptr;
 
   // ---- linkages
   // The handles the element's dependency linkages name, in their order.

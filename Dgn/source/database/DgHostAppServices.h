@@ -35,19 +35,6 @@ public:
 };
 const OdDgLibraryInfo* oddgGetLibraryInfo();
 
-// A picture of a drawing that a host rendered for a thumbnail: the palette
-// (four bytes an entry) and the pixel rows as a device-independent bitmap
-// keeps them, each row `scanLineSize` bytes.
-struct OdDgThumbnailImage
-{
-  OdUInt32 width = 0;
-  OdUInt32 height = 0;
-  OdUInt16 bitsPerPixel = 8;
-  std::vector<OdUInt8> palette;
-  OdUInt32 scanLineSize = 0;
-  std::vector<OdUInt8> pixels;
-};
-
 // Where a database keeps the undo records it has finished, newest last,
 // each with a 32-bit value: the record's mark kind in the low 16 bits and
 // its mark count in the high 16 bits. The records are the database's own
@@ -286,7 +273,7 @@ public:
   virtual OdString findFile(const OdString& fileName, const OdDgDatabase* database = nullptr,
                             FindFileHint hint = kDefault) const;
 
-  // The size of rendered thumbnails: 180 by 88 unless set.
+  // The size of drawn thumbnails: 180 by 88 unless set.
   virtual OdUInt32 getThumbnailWidth() const { return m_thumbnailWidth; }
   virtual OdUInt32 getThumbnailHeight() const { return m_thumbnailHeight; }
   void setThumbnailWidth(OdUInt32 width) { m_thumbnailWidth = width; }
@@ -295,15 +282,6 @@ public:
   {
     m_thumbnailWidth = width;
     m_thumbnailHeight = height;
-  }
-  // Draws the database's active model, in the first visible view of its
-  // active view group, at 8 bits per pixel on a black background with the
-  // default DGN palette. False when the host has no way to draw (so by
-  // default: drawing lives outside the DGN library).
-  virtual bool renderThumbnail(OdDgDatabase* /*database*/, OdUInt32 /*width*/, OdUInt32 /*height*/,
-                               OdDgThumbnailImage& /*image*/) const
-  {
-    return false;
   }
 
   // Whether tags associated with an element hear of its transformations

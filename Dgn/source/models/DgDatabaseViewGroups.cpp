@@ -166,10 +166,31 @@ OdDgElementId OdDgDatabase::findViewGroupOfActiveModel() const
   return OdDgElementId();
 }
 
+namespace
+{
+OdDgElementId openViewOfActiveGroup(const OdDgDatabase& db)
+{
+  const OdDgElementId groupId = db.getActiveViewGroupId();
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.isNull() ? nullptr : groupId.openObject().get());
+  if (group.isNull())
+    return OdDgElementId();
+  for (const OdDgElementId& id : group->getViewIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    if (!view.isNull() && view->getViewFlag7())
+      return id;
+  }
+  return OdDgElementId();
+}
+} // namespace
+
 void odDgRegisterViewDatabaseHooks()
 {
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgViewGroupClass] = &OdDgViewGroup::desc;
   hooks.viewGroupForModel = &viewGroupForModel;
   hooks.ensureActiveViewGroup = &ensureActiveViewGroup;
+  hooks.openViewOfActiveGroup = &openViewOfActiveGroup;
 }
