@@ -565,7 +565,19 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
                                  : OdDgElementPtr(odDgCreateBSplineCurve2d().get());
   OdDgBSplineCurveImpl& target = toThreeD ? static_cast<OdDgBSplineCurve3d&>(*made).impl()
                                           : static_cast<OdDgBSplineCurve2d&>(*made).impl();
-  copyProperties(source, *made);
+  // The twin takes the source's header, symbology, linkages and
+  // X-attributes and stays outside any database, but belongs with the
+  // source's. Components live only in a database, so the twin owns none:
+  // the geometry below travels through its working copy, and it writes its
+  // own components (in its dimension) when it joins a database and saves.
+  const OdResult twin = toThreeD ? static_cast<OdDgBSplineCurve3d&>(*made).takeTwinOf(source, target.newFields())
+                                 : static_cast<OdDgBSplineCurve2d&>(*made).takeTwinOf(source, target.newFields());
+  if (twin != eOk)
+    throw OdError(twin);
+  const std::vector<OdDgElementId> borrowed = made->childIds();
+  for (const OdDgElementId& id : borrowed)
+    made->removeChildId(id);
+  target.setWord(impl.word());
   // The whole definition travels through the working copy; a curve whose
   // components cannot be read converts to a curve without geometry.
   if (impl.loadGeometry())
