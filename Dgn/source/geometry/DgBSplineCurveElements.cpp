@@ -108,29 +108,6 @@ bool sameShape(const OdGeNurbCurve3d& a, const OdGeNurbCurve3d& b, double d)
   return true;
 }
 
-OdGeNurbCurve3d to3dCurve(const OdGeNurbCurve2d& c, bool keepFit)
-{
-  OdGeNurbCurve3d out;
-  OdGePoint2dArray fit;
-  OdGeTol tol;
-  bool tangents = false;
-  OdGeVector2d s, e;
-  if (keepFit && c.hasFitData() && c.getFitData(fit, tol, tangents, s, e))
-  {
-    out.setFitData(to3(fit), to3(s), to3(e), OdGeTol(1e-10));
-    return out;
-  }
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint2dArray ctrl;
-  OdGeDoubleArray weights;
-  c.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
-  if (!ctrl.isEmpty())
-    out.set(degree, knots, to3(ctrl), rational ? weights : OdGeDoubleArray(), periodic);
-  return out;
-}
-
 OdGeNurbCurve2d to2dCurve(const OdGeNurbCurve3d& c)
 {
   OdGeNurbCurve2d out;
@@ -728,8 +705,7 @@ OdResult OdDgBSplineCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const Od
   }
   setModified(true);
   impl().invalidateDerivedData();
-  const OdGeNurbCurve3d three = to3dCurve(nurbs, true);
-  const OdResult r = impl().setFromNurbCurve(&three, true);
+  const OdResult r = impl().setFromNurbCurve2d(&nurbs, true);
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;
@@ -780,10 +756,10 @@ OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, doub
 {
   assertWriteEnabled();
   impl().invalidateDerivedData();
-  const OdGeNurbCurve3d three = to3dCurve(curve, false);
+  const OdGeNurbCurve3d three = OdDgBSplineCurveImpl::nurbCurveFrom2d(curve, false);
   OdResult r;
   if (keepOpenForm || !three.isClosed())
-    r = impl().setFromNurbCurve(&three, false);
+    r = impl().setFromNurbCurve2d(&curve, false);
   else
   {
     // As for 3D curves: a closed form that is not the same curve (a seam
