@@ -667,6 +667,27 @@ TEST_F(CurveInDatabase, ConvertingKeepsHeaderLinkagesAndXAttributesInBothDirecti
   }
 }
 
+// A poles component converted on its own is a free element that belongs
+// with its source's database and carries its linkages and X-attributes.
+TEST_F(CurveInDatabase, AConvertedPolesComponentBelongsWithItsSourcesDatabase)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  OdDgElementPtr poles = child(*curve2d, 21);
+  ASSERT_FALSE(poles.isNull());
+  poles = db->openForWrite(poles->elementId());
+  poles->addXAttribute(0x56FF0000, 0, OdDgByteArray{7});
+  OdDgElementPtr made = static_cast<OdDgBSplinePoles2d&>(*poles).convertTo3d();
+  ASSERT_FALSE(made.isNull());
+  EXPECT_TRUE(made->is3d());
+  EXPECT_TRUE(made->elementId().isNull());
+  EXPECT_TRUE(made->ownerId().isNull());
+  EXPECT_EQ(made->database(), db.get());
+  EXPECT_EQ(made->getXAttributes(0x56FF0000).size(), 1u);
+  EXPECT_EQ(dynamic_cast<OdDgBSplinePolesElement&>(*made).getPoles(), polesOf(*curve2d));
+}
+
 TEST_F(CurveInDatabase, ConvertingA2dCurveGivesA3dPolesComponentOnThePlane)
 {
   ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
