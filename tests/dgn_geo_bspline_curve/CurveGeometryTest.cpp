@@ -362,3 +362,71 @@ TEST_F(CurveInDatabase, AnEmptyGeometryLibraryCurveChangesNothing)
   EXPECT_EQ(polesOf(*curve), poles);
   EXPECT_EQ(curve->numControlPoints(), 6);
 }
+
+// A plane kit curve is taken through its 3D image in z = 0: as an
+// interpolation curve only when its fit data is asked for and present,
+// else as the plain curve of its definition.
+TEST_F(CurveInDatabase, PlaneKitCurvesAreTakenInTheirPlaneWithFitDataOnlyWhenAsked)
+{
+  OdDgBSplineCurveImpl& impl = curve2d->impl();
+  EXPECT_EQ(impl.setFromNurbCurve2d(nullptr, true), eNullObjectPointer);
+
+  OdGePoint2dArray fit;
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 2), OdGePoint2d(3, 1), OdGePoint2d(5, 3)})
+    fit.append(p);
+  const OdGeNurbCurve2d withFit(fit, OdGeVector2d(1, 0), OdGeVector2d(0, 1));
+  OdGeKnotVector kv = knots({0, 0, 0, 0.5, 1, 1, 1});
+  OdGePoint2dArray ctrl;
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(1, 3), OdGePoint2d(4, 3), OdGePoint2d(6, 0)})
+    ctrl.append(p);
+  const OdGeNurbCurve2d plain(2, kv, ctrl);
+
+  struct Case
+  {
+    const OdGeNurbCurve2d* kit;
+    bool useFit;
+    bool interpolation;
+  } cases[] = {{&withFit, true, true}, {&withFit, false, false}, {&plain, true, false}, {&plain, false, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.kit == &withFit ? "fit" : "plain") << " useFit " << c.useFit);
+    ASSERT_EQ(impl.setFromNurbCurve2d(c.kit, c.useFit), eOk);
+    EXPECT_EQ(impl.isInterpolationCurve(), c.interpolation);
+    EXPECT_TRUE(impl.isNurbsCacheValid());
+    if (c.interpolation)
+    {
+      ASSERT_EQ(impl.numFitPoints(), int(fit.size()));
+      for (int i = 0; i < impl.numFitPoints(); ++i)
+      {
+        OdGePoint3d p;
+        ASSERT_EQ(impl.getFitPointAt(i, p), eOk);
+        EXPECT_EQ(p, OdGePoint3d(fit[i].x, fit[i].y, 0.0)) << i;
+      }
+      // The computed poles of the built cache are the curve's poles.
+      const OdGeNurbCurve3d* cache = impl.getNurbsCache();
+      ASSERT_TRUE(cache);
+      EXPECT_EQ(impl.numControlPoints(), cache->numControlPoints());
+      EXPECT_EQ(impl.getPoles().size(), unsigned(cache->numControlPoints()));
+    }
+    else
+    {
+      EXPECT_EQ(impl.numFitPoints(), 0);
+      const OdGePoint3dArray poles = impl.getPoles();
+      for (const OdGePoint3d& p : poles)
+        EXPECT_EQ(p.z, 0.0);
+      // The curve runs through the same plane points as the kit curve.
+      const OdGeNurbCurve3d* cache = impl.getNurbsCache();
+      ASSERT_TRUE(cache);
+      const OdGeInterval a = cache->interval();
+      const OdGeInterval b = c.kit->interval();
+      for (int i = 0; i <= 8; ++i)
+      {
+        const OdGePoint3d p = cache->evalPoint(a.lowerBound() + i / 8.0 * a.length());
+        const OdGePoint2d q = c.kit->evalPoint(b.lowerBound() + i / 8.0 * b.length());
+        EXPECT_NEAR(p.x, q.x, 1e-9) << i;
+        EXPECT_NEAR(p.y, q.y, 1e-9) << i;
+        EXPECT_EQ(p.z, 0.0) << i;
+      }
+    }
+  }
+}

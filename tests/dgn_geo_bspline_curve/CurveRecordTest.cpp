@@ -608,6 +608,86 @@ TEST(DgBSplineCurveNew, ACurveOutsideADatabaseKeepsItsGeometryWhenItMovesToAMode
   EXPECT_DOUBLE_EQ(plain->getThickness(), 0.0);
 }
 
+// The twin in the other dimension keeps what the source carries besides its
+// geometry, in both directions, and belongs with the source's database
+// without being in it.
+TEST_F(CurveInDatabase, ConvertingKeepsHeaderLinkagesAndXAttributesInBothDirections)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  makeOpenCubic();
+  struct Case
+  {
+    OdDgElement* source;
+    bool toThreeD;
+  } cases[] = {{curve2d.get(), true}, {curve.get(), false}};
+  const OdUInt8 linkage[6] = {9, 8, 7, 6, 5, 4};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.toThreeD ? "2D to 3D" : "3D to 2D");
+    OdDgElement& src = *c.source;
+    src.setColorIndex(5);
+    src.setLineWeight(3);
+    src.setGroupValue(17);
+    ASSERT_EQ(src.addRawLinkage(0x56D2, linkage, sizeof linkage), eOk);
+    src.addXAttribute(0x56FF0000, 0, OdDgByteArray{1, 2, 3});
+    const OdUInt32 sourceWord = word(src);
+    OdDgElementPtr made = c.toThreeD ? static_cast<OdDgBSplineCurve2d&>(src).convertTo3d()
+                                     : static_cast<OdDgBSplineCurve3d&>(src).convertTo2d();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(made->is3d(), c.toThreeD);
+    EXPECT_TRUE(made->elementId().isNull());
+    EXPECT_EQ(made->database(), db.get());
+    EXPECT_TRUE(made->childIds().empty());
+    EXPECT_EQ(made->getColorIndex(), 5u);
+    EXPECT_EQ(made->getLineWeight(), 3u);
+    EXPECT_EQ(made->getGroupValue(), 17u);
+    EXPECT_TRUE(made->hasLinkage(0x56D2));
+    const std::vector<OdDgXAttributeEntry> x = made->getXAttributes(0x56FF0000);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_EQ(std::vector<OdUInt8>(x[0].data.begin(), x[0].data.end()), (std::vector<OdUInt8>{1, 2, 3}));
+    EXPECT_EQ(word(*made), sourceWord);
+    // Outside a database the twin holds no components and says so in its counts.
+    EXPECT_EQ(headerCount(*made, 0), 0u);
+    EXPECT_EQ(headerCount(*made, 1), 0u);
+    // Its own components come in its dimension once it joins the database.
+    db->addElement(made.get(), c.toThreeD ? 0x5400 : 0x5500);
+    if (c.toThreeD)
+      static_cast<OdDgBSplineCurve3d&>(*made).prepareForSave();
+    else
+      static_cast<OdDgBSplineCurve2d&>(*made).prepareForSave();
+    OdDgElementPtr poles = child(*made, 21);
+    ASSERT_FALSE(poles.isNull());
+    EXPECT_EQ(poles->is3d(), c.toThreeD);
+    EXPECT_EQ(headerCount(*made, 0), OdUInt32(polesOf(src).size()));
+    EXPECT_EQ(valuesOf(*made, 26), valuesOf(src, 26));
+    // The source keeps its own components.
+    EXPECT_EQ(child(src, 21)->is3d(), !c.toThreeD);
+  }
+}
+
+// A poles component converted on its own is a free element that belongs
+// with its source's database and carries its linkages and X-attributes.
+TEST_F(CurveInDatabase, AConvertedPolesComponentBelongsWithItsSourcesDatabase)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  OdDgElementPtr poles = child(*curve2d, 21);
+  ASSERT_FALSE(poles.isNull());
+  poles = db->openForWrite(poles->elementId());
+  poles->addXAttribute(0x56FF0000, 0, OdDgByteArray{7});
+  OdDgElementPtr made = static_cast<OdDgBSplinePoles2d&>(*poles).convertTo3d();
+  ASSERT_FALSE(made.isNull());
+  EXPECT_TRUE(made->is3d());
+  EXPECT_TRUE(made->elementId().isNull());
+  EXPECT_TRUE(made->ownerId().isNull());
+  EXPECT_EQ(made->database(), db.get());
+  EXPECT_EQ(made->getXAttributes(0x56FF0000).size(), 1u);
+  EXPECT_EQ(dynamic_cast<OdDgBSplinePolesElement&>(*made).getPoles(), polesOf(*curve2d));
+}
+
 TEST_F(CurveInDatabase, ConvertingA2dCurveGivesA3dPolesComponentOnThePlane)
 {
   ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),

@@ -133,6 +133,8 @@ OdDgElementPtr OdDgBSplinePolesElement::convertTo(bool threeD) const
   poles->takeDimension(threeD);
   poles->setElementId(OdDgElementId());
   poles->setOwnerId(OdDgElementId());
+  // Outside any database, but belonging with the source's.
+  poles->setDatabase(database());
   poles->setOpenMode(kDgForWrite);
   poles->syncHeaderBytes();
   OdDgBSplinePolesRecord src(is3d());

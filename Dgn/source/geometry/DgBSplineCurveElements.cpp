@@ -108,29 +108,6 @@ bool sameShape(const OdGeNurbCurve3d& a, const OdGeNurbCurve3d& b, double d)
   return true;
 }
 
-OdGeNurbCurve3d to3dCurve(const OdGeNurbCurve2d& c, bool keepFit)
-{
-  OdGeNurbCurve3d out;
-  OdGePoint2dArray fit;
-  OdGeTol tol;
-  bool tangents = false;
-  OdGeVector2d s, e;
-  if (keepFit && c.hasFitData() && c.getFitData(fit, tol, tangents, s, e))
-  {
-    out.setFitData(to3(fit), to3(s), to3(e), OdGeTol(1e-10));
-    return out;
-  }
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint2dArray ctrl;
-  OdGeDoubleArray weights;
-  c.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
-  if (!ctrl.isEmpty())
-    out.set(degree, knots, to3(ctrl), rational ? weights : OdGeDoubleArray(), periodic);
-  return out;
-}
-
 OdGeNurbCurve2d to2dCurve(const OdGeNurbCurve3d& c)
 {
   OdGeNurbCurve2d out;
@@ -565,7 +542,19 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
                                  : OdDgElementPtr(odDgCreateBSplineCurve2d().get());
   OdDgBSplineCurveImpl& target = toThreeD ? static_cast<OdDgBSplineCurve3d&>(*made).impl()
                                           : static_cast<OdDgBSplineCurve2d&>(*made).impl();
-  copyProperties(source, *made);
+  // The twin takes the source's header, symbology, linkages and
+  // X-attributes and stays outside any database, but belongs with the
+  // source's. Components live only in a database, so the twin owns none:
+  // the geometry below travels through its working copy, and it writes its
+  // own components (in its dimension) when it joins a database and saves.
+  const OdResult twin = toThreeD ? static_cast<OdDgBSplineCurve3d&>(*made).takeTwinOf(source, target.newFields())
+                                 : static_cast<OdDgBSplineCurve2d&>(*made).takeTwinOf(source, target.newFields());
+  if (twin != eOk)
+    throw OdError(twin);
+  const std::vector<OdDgElementId> borrowed = made->childIds();
+  for (const OdDgElementId& id : borrowed)
+    made->removeChildId(id);
+  target.setWord(impl.word());
   // The whole definition travels through the working copy; a curve whose
   // components cannot be read converts to a curve without geometry.
   if (impl.loadGeometry())
@@ -716,8 +705,7 @@ OdResult OdDgBSplineCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const Od
   }
   setModified(true);
   impl().invalidateDerivedData();
-  const OdGeNurbCurve3d three = to3dCurve(nurbs, true);
-  const OdResult r = impl().setFromNurbCurve(&three, true);
+  const OdResult r = impl().setFromNurbCurve2d(&nurbs, true);
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;
@@ -768,10 +756,10 @@ OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, doub
 {
   assertWriteEnabled();
   impl().invalidateDerivedData();
-  const OdGeNurbCurve3d three = to3dCurve(curve, false);
+  const OdGeNurbCurve3d three = OdDgBSplineCurveImpl::nurbCurveFrom2d(curve, false);
   OdResult r;
   if (keepOpenForm || !three.isClosed())
-    r = impl().setFromNurbCurve(&three, false);
+    r = impl().setFromNurbCurve2d(&curve, false);
   else
   {
     // As for 3D curves: a closed form that is not the same curve (a seam

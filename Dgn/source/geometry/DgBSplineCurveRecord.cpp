@@ -495,24 +495,28 @@ OdResult OdDgBSplineCurveImpl::buildNurbsCache() const
     result = e.code();
   }
   m_cacheValid = result == eOk;
-  if (m_cacheValid && isInterpolationCurve())
-  {
-    // The poles, knots and weights an interpolation curve computes.
-    try
-    {
-      m_storedKnots = odDgBSplineKnotsToStoredForm(m_cache.knots(), getOrder(), true);
-      m_cache.getControlPoints(m_poles);
-      if (m_cache.isRational())
-        m_cache.getWeights(m_weights);
-      else
-        m_weights.clear();
-    }
-    catch (const OdError&)
-    {
-      m_storedKnots = OdGeKnotVector(1e-9);
-    }
-  }
+  if (m_cacheValid)
+    computePolesFromFitCache();
   return result;
+}
+
+void OdDgBSplineCurveImpl::computePolesFromFitCache() const
+{
+  if (!m_cacheValid || !isInterpolationCurve())
+    return;
+  try
+  {
+    m_storedKnots = odDgBSplineKnotsToStoredForm(m_cache.knots(), getOrder(), true);
+    m_cache.getControlPoints(m_poles);
+    if (m_cache.isRational())
+      m_cache.getWeights(m_weights);
+    else
+      m_weights.clear();
+  }
+  catch (const OdError&)
+  {
+    m_storedKnots = OdGeKnotVector(1e-9);
+  }
 }
 
 OdResult OdDgBSplineCurveImpl::rebuildNurbsCache() const
@@ -678,6 +682,47 @@ OdResult OdDgBSplineCurveImpl::setFromNurbCurve(const OdGeNurbCurve3d* curve, bo
   if (r == eOk)
     flushToChildren();
   return r;
+}
+
+OdGeNurbCurve3d OdDgBSplineCurveImpl::nurbCurveFrom2d(const OdGeNurbCurve2d& curve, bool useFitData)
+{
+  OdGeNurbCurve3d out;
+  OdGePoint2dArray fit2;
+  OdGeTol tol(1e-10);
+  bool tangents = false;
+  OdGeVector2d s, e;
+  if (useFitData && curve.hasFitData() && curve.getFitData(fit2, tol, tangents, s, e))
+  {
+    OdGePoint3dArray fit;
+    for (const OdGePoint2d& p : fit2)
+      fit.append(OdGePoint3d(p.x, p.y, 0.0));
+    out.setFitData(fit, OdGeVector3d(s.x, s.y, 0.0), OdGeVector3d(e.x, e.y, 0.0), tol);
+    return out;
+  }
+  int degree = 0;
+  bool rational = false, periodic = false;
+  OdGeKnotVector knots;
+  OdGePoint2dArray ctrl2;
+  OdGeDoubleArray weights;
+  curve.getDefinitionData(degree, rational, periodic, knots, ctrl2, weights);
+  if (ctrl2.isEmpty())
+    return out;
+  OdGePoint3dArray ctrl;
+  for (const OdGePoint2d& p : ctrl2)
+    ctrl.append(OdGePoint3d(p.x, p.y, 0.0));
+  out.set(degree, knots, ctrl, rational ? weights : OdGeDoubleArray(), periodic);
+  return out;
+}
+
+OdResult OdDgBSplineCurveImpl::setFromNurbCurve2d(const OdGeNurbCurve2d* curve, bool useFitData)
+{
+  if (!curve)
+    return eNullObjectPointer;
+  // The plane curve goes through a 3D curve of its own in z = 0; only
+  // fit data that was asked for reaches it, so taking it back with fit
+  // data allowed keeps exactly what the caller chose.
+  const OdGeNurbCurve3d three = nurbCurveFrom2d(*curve, useFitData);
+  return setFromNurbCurve(&three, true);
 }
 
 OdResult OdDgBSplineCurveImpl::setClosed(bool closed)
@@ -1059,6 +1104,7 @@ OdResult OdDgBSplineCurveImpl::elevateDegree(int value)
     return e.code();
   }
   edited.purgeFitData();
+  computePolesFromFitCache();
   convertToNonInterpolationCurve(false);
   return commit(saved, takeFromCurve(edited, true));
 }

@@ -14,6 +14,7 @@
 #include "record/DgBSplineCurveFields.h"
 #include "elements/DgElement.h"
 #include "OdGeKnotVector.h"
+#include "OdGeNurbCurve2d.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGePlane.h"
 
@@ -84,6 +85,9 @@ public:
 
   // The cached curve.
   OdResult buildNurbsCache() const;
+  // An interpolation curve with a valid cache takes the cache's poles,
+  // weights and knots (normalised) as its computed ones.
+  void computePolesFromFitCache() const;
   OdResult rebuildNurbsCache() const;
   bool ensureNurbsCache() const;
   const OdGeNurbCurve3d* getNurbsCache(bool build = true) const;
@@ -95,6 +99,12 @@ public:
   OdResult setFitData(const OdGePoint3dArray& fitPoints, const OdGeVector3d& start, const OdGeVector3d& end,
                       bool closed, bool uniformKnots);
   OdResult setFromNurbCurve(const OdGeNurbCurve3d* curve, bool useFitData);
+  // eNullObjectPointer for no curve; else the plane curve in z = 0 (its
+  // fit data only when asked for) taken as a 3D curve.
+  OdResult setFromNurbCurve2d(const OdGeNurbCurve2d* curve, bool useFitData);
+  // The 3D curve in z = 0 of a plane one: its fit points and tangents when
+  // asked for and present, else its definition.
+  static OdGeNurbCurve3d nurbCurveFrom2d(const OdGeNurbCurve2d& curve, bool useFitData);
   OdResult setClosed(bool closed);
   OdResult convertToNonInterpolationCurve(bool rebuild);
   OdResult reverse();
