@@ -716,3 +716,24 @@ TEST_F(TextTableClass, AStyleFontTheHostCannotFindIsReportedToIt)
   EXPECT_TRUE(keeper.textStyle().isFontSubstituted());
   EXPECT_TRUE(anyWarningHas(*services, L"no_such_font_anywhere"));
 }
+
+TEST_F(TextTableClass, NewStyleAndFontRecordsCarryTheirTableKindAndFlags)
+{
+  const OdDgElementPtr made[] = {OdDgTextStyleTableRecord::createObject(), OdDgFontTableRecord::createObject()};
+  const struct
+  {
+    OdUInt32 type;
+    OdUInt32 kind;
+  } expected[] = {{95, 3}, {95, 2}};
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].type, OdUInt32(made[i]->getElementType()));
+    EXPECT_EQ(expected[i].kind, made[i]->getElementSubType());
+    EXPECT_EQ(0x4400u, made[i]->header().flags & 0x4400u);
+    EXPECT_EQ(0x4400u, made[i]->displayHeader().flags & 0x4400u);
+  }
+  // The font table itself marks only bit 0x400.
+  const OdDgElementPtr table = OdDgFontTable::createObject();
+  EXPECT_EQ(0x0400u, table->header().flags & 0x4400u);
+}

@@ -141,9 +141,18 @@ template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned
 // ---------------------------------------------------------------------------
 // Text style records
 
+namespace
+{
+// New style and font entries carry header flag bits 10 and 14, as the
+// entries of stored tables do.
+constexpr OdUInt16 kNewEntryFlags = 0x4400;
+} // namespace
+
 OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
 {
   initNewRecord(95, 3, false);
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | kNewEntryFlags);
+  m_header.flags = m_disp.flags;
 }
 
 void OdDgTextStyleTableRecord::getGiTextStyle(OdGiTextStyle& style) const
@@ -661,6 +670,8 @@ OdDgElementPtr liveFont(const OdDgElement* table, OdUInt32 number)
 OdDgFontTableRecord::OdDgFontTableRecord()
 {
   initNewRecord(95, 2, false);
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | kNewEntryFlags);
+  m_header.flags = m_disp.flags;
 }
 
 CDGFontPtr OdDgFontTableRecord::fields() const
