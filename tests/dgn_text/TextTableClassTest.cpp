@@ -737,3 +737,56 @@ TEST_F(TextTableClass, NewStyleAndFontRecordsCarryTheirTableKindAndFlags)
   const OdDgElementPtr table = OdDgFontTable::createObject();
   EXPECT_EQ(0x0400u, table->header().flags & 0x4400u);
 }
+
+TEST_F(TextTableClass, AStyleCarriesItsFontsAndSecondStyleIntoAClone)
+{
+  OdDgFontTableRecordPtr base = newFont("simplex", 1);
+  const OdDgElementId fontId = fonts->add(base.get());
+  ASSERT_EQ(512u, base->getNumber());
+  OdDgTextStyleTableRecordPtr linked = addStyle("linked");
+  OdDgTextStyleTableRecordPtr style = addStyle("main");
+  CDGTextStyle f = style->fields();
+  f.setFontEntryId(512);
+  f.setBigFontEntryId(512);
+  f.setLinkedStyleEntryId(linked->getEntryId());
+  style->setFields(f);
+
+  // The font and the second style are reported; a style naming none of
+  // them reports nothing.
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  style->collectReferences(filer.get());
+  EXPECT_EQ((std::vector<OdDgElementId>{linked->elementId(), fontId, fontId}), filer->queue());
+  OdDgWblockCloneFilerPtr none = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  linked->collectReferences(none.get());
+  EXPECT_TRUE(none->queue().empty());
+
+  // A copy names the numbers of the clones in the destination.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgFontTablePtr there = target->getFontTable(kDgOpenForWrite);
+  there->add(newFont("filler", 1).get());
+  OdDgFontTableRecordPtr fontThere = newFont("simplex", 1);
+  const OdDgElementId fontThereId = there->add(fontThere.get());
+  ASSERT_EQ(513u, fontThere->getNumber());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(fontId, fontThereId, true));
+  OdDgTextStyleTableRecordPtr copy = OdDgTextStyleTableRecord::createObject();
+  copy->setFields(style->fields());
+  EXPECT_TRUE(copy->translateReferences(*mapping));
+  EXPECT_EQ(513u, copy->fields().data().fontEntryId);
+  EXPECT_EQ(513u, copy->fields().data().bigFontEntryId);
+  // The second style was not cloned: its number stays, and translating
+  // again changes nothing.
+  EXPECT_EQ(linked->getEntryId(), copy->fields().getLinkedStyleEntryId());
+  EXPECT_FALSE(copy->translateReferences(*mapping));
+
+  // The element clone follows the report: the font comes along.
+  OdDgDatabasePtr empty = services->createDatabase();
+  empty->initialize();
+  OdDgCloneIdMap map(empty.get());
+  ASSERT_FALSE(odDgWblockClone(*style, map).isNull());
+  EXPECT_FALSE(map.lookup(fontId).isNull());
+  EXPECT_FALSE(map.lookup(linked->elementId()).isNull());
+}

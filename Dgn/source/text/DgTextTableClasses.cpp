@@ -242,6 +242,54 @@ void OdDgTextStyleTableRecord::setFields(const CDGTextStyle& fields)
   replaceOwnData(written);
 }
 
+void OdDgTextStyleTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  OdDgDatabase* db = recordDatabase();
+  if (!db || !filer)
+    return;
+  readStyle(*this).collectReferences([&](CDGTextStyle::Reference kind, OdUInt32 value) {
+    switch (kind)
+    {
+    case CDGTextStyle::Reference::kTextStyle:
+      OdDgDatabase::collectTextStyleForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kFont:
+      OdDgDatabase::collectFontForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kLineStyle:
+      OdDgDatabase::collectLineStyleForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kColor:
+      break;
+    }
+  });
+}
+
+bool OdDgTextStyleTableRecord::translateReferences(OdDgIdMapping& mapping)
+{
+  const CDGTextStyle before = readStyle(*this);
+  CDGTextStyle after = before;
+  after.translateReferences([&mapping](CDGTextStyle::Reference kind, OdUInt32 value) -> OdUInt32 {
+    switch (kind)
+    {
+    case CDGTextStyle::Reference::kTextStyle:
+      return OdDgDatabase::remapTextStyleEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kFont:
+      return OdDgDatabase::remapFontEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kLineStyle:
+      return OdDgDatabase::remapLineStyleEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kColor:
+      return OdDgDatabase::remapColorIndex(value, &mapping);
+    }
+    return value;
+  });
+  // An unchanged style keeps the bytes it was read from.
+  if (after.data() == before.data() && after.getLinkedStyleEntryId() == before.getLinkedStyleEntryId())
+    return false;
+  setFields(after);
+  return true;
+}
+
 template <class F> void OdDgTextStyleTableRecord::change(F f, unsigned overrideFlag)
 {
   assertWriteEnabled();
