@@ -790,3 +790,60 @@ TEST_F(TextTableClass, AStyleCarriesItsFontsAndSecondStyleIntoAClone)
   EXPECT_FALSE(map.lookup(fontId).isNull());
   EXPECT_FALSE(map.lookup(linked->elementId()).isNull());
 }
+
+TEST_F(TextTableClass, AStyleScalesWithUnitsAndTransformations)
+{
+  struct Case
+  {
+    OdUInt32 spacingType;
+    bool factorSpacing;
+    double lineSpacing; // after a unit factor of 2
+    double charSpacing;
+  };
+  // A line spacing of type 3 is a plain number, a factor spacing no length.
+  const Case cases[] = {{0, false, 2.0, 0.6}, {3, false, 1.0, 0.6}, {2, true, 2.0, 0.3}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.spacingType);
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    CDGTextStyle f = s->fields();
+    f.setWidth(1.0);
+    f.setHeight(1.5);
+    f.setSlant(0.25);
+    f.setLineSpacing(1.0);
+    f.setCharacterSpacing(0.3);
+    f.setTextOffset(0.5, -0.5);
+    f.setBackgroundBorder(0.1, 0.2);
+    f.setUnderlineOffset(0.05);
+    f.setFlags((c.spacingType << 14) | (c.factorSpacing ? OdDgTextStyleData::kFactorSpacing : 0u));
+    s->setFields(f);
+
+    ASSERT_EQ(eOk, s->applyUnitScale(2.0));
+    const OdDgTextStyleData d = s->fields().data();
+    EXPECT_EQ(2.0, d.width);
+    EXPECT_EQ(3.0, d.height);
+    EXPECT_EQ(0.25, d.slant);
+    EXPECT_EQ(c.lineSpacing, d.lineSpacing);
+    EXPECT_DOUBLE_EQ(c.charSpacing, d.characterSpacing);
+    EXPECT_EQ(1.0, d.textOffsetX);
+    EXPECT_EQ(-1.0, d.textOffsetY);
+    EXPECT_DOUBLE_EQ(0.4, d.backgroundBorderY);
+    EXPECT_DOUBLE_EQ(0.1, d.underlineOffset);
+
+    // x by 2 and y by 3: widths along x, heights along y.
+    OdGeMatrix3d m;
+    m(0, 0) = 2.0;
+    m(1, 1) = 3.0;
+    ASSERT_EQ(eOk, s->transformBy(m));
+    const OdDgTextStyleData t = s->fields().data();
+    EXPECT_EQ(4.0, t.width);
+    EXPECT_EQ(9.0, t.height);
+    EXPECT_EQ(c.spacingType == 3 ? 1.0 : 6.0, t.lineSpacing);
+    EXPECT_DOUBLE_EQ(c.factorSpacing ? 0.3 : 1.2, t.characterSpacing);
+    EXPECT_EQ(2.0, t.textOffsetX);
+    EXPECT_EQ(-3.0, t.textOffsetY);
+    EXPECT_DOUBLE_EQ(0.4, t.backgroundBorderX);
+    EXPECT_DOUBLE_EQ(1.2, t.backgroundBorderY);
+    EXPECT_EQ(0.25, t.slant);
+  }
+}

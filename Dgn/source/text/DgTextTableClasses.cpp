@@ -290,6 +290,18 @@ bool OdDgTextStyleTableRecord::translateReferences(OdDgIdMapping& mapping)
   return true;
 }
 
+void OdDgTextStyleTableRecord::scaleProperties(double factor)
+{
+  change([factor](CDGTextStyle& s) { s.applyUnitScale(factor); }, kFlagCount);
+  OdDgTableRecord::scaleProperties(factor);
+}
+
+OdResult OdDgTextStyleTableRecord::transformRecord(const OdGeMatrix3d& xform)
+{
+  change([&xform](CDGTextStyle& s) { s.transformBy(xform); }, kFlagCount);
+  return eOk;
+}
+
 template <class F> void OdDgTextStyleTableRecord::change(F f, unsigned overrideFlag)
 {
   assertWriteEnabled();

@@ -46,6 +46,12 @@ public:
   // when the copy changed.
   void collectReferences(OdDgFiler* filer) const;
   bool translateReferences(OdDgIdMapping& mapping);
+  // Lengths of the style follow a change of units (applyUnitScale) and a
+  // transformation (transformBy): sizes, offsets, border and spacing, the
+  // line spacing unless it is a plain number (type 3) and the character
+  // spacing unless it is a factor; along x by the length of the matrix's x
+  // axis, along y by that of its y axis.
+  void scaleProperties(double factor) override;
   // The database of its id, else the one it was bound to: the default
   // style is in no table yet resolves its parents in its table's drawing.
   OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
@@ -203,6 +209,7 @@ public:
 
 protected:
   void subSetName(const OdString& name) override;
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   bool getOwnFlag(unsigned bit) const;
