@@ -8,7 +8,10 @@
 
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
+#include "OdRxThreadPoolService.h"
 #include "RscFixtures.h"
 #include "rsc/RscFont.h"
 #include "rsc/RscFontData.h"
@@ -533,3 +536,42 @@ TEST_F(RscFontTest, DescentComesFromTheDeepestStroke)
   EXPECT_DOUBLE_EQ(1.0, font->getHeightRatio());
 }
 } // namespace
+
+TEST_F(RscFontTest, TheAdvanceLimitFollowsTheThreadPoolService)
+{
+  const OdRxDictionaryPtr registry = odrxSysRegistry();
+  ASSERT_FALSE(registry.isNull());
+  const OdString name(OD_THREAD_POOL_SERVICE_NAME);
+  // Loaded by an earlier test of this run, or loaded here and dropped again.
+  const bool loadedBefore = !registry->getAt(name).isNull();
+  if (!loadedBefore)
+    EXPECT_EQ(17u, fontOf(fastData())->advanceMapLimit());
+  {
+    OdRxModulePtr module = odrxDynamicLinker()->loadModule(name, true);
+    ASSERT_FALSE(module.isNull());
+    const OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(module.get());
+    ASSERT_FALSE(pool.isNull());
+    ASSERT_FALSE(registry->getAt(name).isNull());
+    EXPECT_EQ(OdUInt32(pool->numCPUs()) + 1, fontOf(fastData())->advanceMapLimit());
+  }
+  odrxDynamicLinker()->unloadModule(name);
+  if (loadedBefore)
+    return;
+
+  // Something else registered under the service's name is refused.
+  ASSERT_TRUE(registry->getAt(name).isNull());
+  OdRscFontPtr stranger = OdRxObjectImpl<OdRscFont>::createObject();
+  registry->putAt(name, stranger.get());
+  OdRscFontPtr font = OdRxObjectImpl<OdRscFont>::createObject();
+  OdResult code = eOk;
+  try
+  {
+    font->initFromData(fastData());
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  registry->remove(name);
+  EXPECT_EQ(eNotThatKindOfClass, code);
+}

@@ -105,14 +105,18 @@ TEST_F(TextStyleFill, OwnValuesWithoutLookupAndNothingForBadInput)
   EXPECT_EQ(x->getFontNumber(), 99u);
   EXPECT_EQ(x->getHeight(), 7.0);
 
-  // A chain of parents that loops changes nothing.
+  // A chain of parents that loops ends at the style met a second time:
+  // the parent, overriding nothing, takes the child's own values and hands
+  // them back, so the parent's font and direction never come through.
   OdSmartPtr<OdDgTextStyleDataXAttribute> y = OdRxObjectImpl<OdDgTextStyleDataXAttribute>::createObject();
   OdDgTextStyleData loop = styles[1].data();
   loop.parentEntryId = 2;
   styles[1].setData(loop);
   y->setFromTextStyle(styles[2], lookup);
-  EXPECT_EQ(y->getTextStyleId(), 0u);
-  EXPECT_EQ(y->getFontNumber(), 0u);
+  EXPECT_EQ(y->getTextStyleId(), 2u);
+  EXPECT_EQ(y->getFontNumber(), 99u);
+  EXPECT_EQ(y->getHeight(), 7.0);
+  EXPECT_EQ(y->getJustification(), 0);
 
   // No element, or one that is no text style record.
   const std::vector<OdUInt8> before = y->getData();

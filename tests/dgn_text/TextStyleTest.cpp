@@ -1,5 +1,5 @@
 // Text style records: their stored fields, setters, scaling, parent
-// resolution (loops end with an error), the table's adding rules and the
+// resolution (loops end at the style met twice), the table's adding rules and the
 // copying of a style into texts and text nodes, which never changes the
 // style.
 #include <gtest/gtest.h>
@@ -249,7 +249,7 @@ TEST(TextStyleRecord, ParentLineStylesFollowTheSettersMarks)
   EXPECT_EQ(9u, resolved.underlineLineStyle);
 }
 
-TEST(TextStyleRecord, MissingParentsWaitAndLoopsEndWithAnError)
+TEST(TextStyleRecord, MissingParentsWaitAndLoopsEndAtTheStyleMetTwice)
 {
   CDGTextStyleTable table;
   CDGTextStyle orphan = named(L"orphan");
@@ -266,17 +266,48 @@ TEST(TextStyleRecord, MissingParentsWaitAndLoopsEndWithAnError)
   ASSERT_EQ(eOk, o->getResolvedData(table.lookup(), resolved));
   EXPECT_EQ(5, resolved.height);
 
-  // Two styles naming each other, and one naming itself.
+  // Two styles naming each other: the chain ends at the first style met a
+  // second time, which hands on its own values. The parent keeps its own
+  // height (overridden) and takes the orphan's slant and width; the orphan
+  // takes them back, so only the overridden height comes through.
   CDGTextStyle* p = table.getAtEntryId(2);
   p->setParentEntryId(1);
-  EXPECT_EQ(eInvalidInput, o->getResolvedData(table.lookup(), resolved));
-  EXPECT_TRUE(resolved == o->data());
+  p->setSlant(0.2);
+  p->setWidth(9);
+  p->setOverrideFlags(OdUInt64(1) << 3);
+  CDGTextStyle* own = table.getAtEntryId(1);
+  own->setSlant(0.1);
+  own->setWidth(4);
+  ASSERT_EQ(eOk, o->getResolvedData(table.lookup(), resolved));
+  EXPECT_EQ(5, resolved.height);
+  EXPECT_EQ(0.1, resolved.slant);
+  EXPECT_EQ(4, resolved.width);
+  EXPECT_EQ(2u, resolved.parentEntryId);
+  // From the other end the orphan's values come through where the parent
+  // does not override them.
+  ASSERT_EQ(eOk, p->getResolvedData(table.lookup(), resolved));
+  EXPECT_EQ(5, resolved.height);
+  EXPECT_EQ(0.2, resolved.slant);
+  EXPECT_EQ(9, resolved.width);
+  // The record-level form takes the same values in and gives them back.
+  CDGTextStyle held = *o;
+  held.saveData();
+  ASSERT_EQ(eOk, held.resolveParent(table.lookup()));
+  EXPECT_EQ(5, held.data().height);
+  held.restoreData();
+  EXPECT_TRUE(held.data() == o->data());
+
+  // A style naming itself keeps its own values, as a copy of it does.
   CDGTextStyle self = named(L"self");
   self.setParentEntryId(3);
+  self.setOverlineOffset(2);
+  self.setFlags(self.data().flags & ~OdUInt32(OdDgTextStyleData::kOverlineStyle));
   ASSERT_EQ(3u, table.add(self, false));
+  ASSERT_EQ(eOk, table.getAtEntryId(3)->getResolvedData(table.lookup(), resolved));
+  EXPECT_TRUE(resolved == table.getAtEntryId(3)->data());
   CDGTextStyle work = *table.getAtEntryId(3);
   const D before = work.data();
-  EXPECT_EQ(eInvalidInput, work.resolveParent(table.lookup()));
+  EXPECT_EQ(eOk, work.resolveParent(table.lookup()));
   EXPECT_TRUE(work.data() == before);
 }
 
@@ -404,11 +435,19 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
   EXPECT_EQ(4u, text.textPropertyBlock().extraColor);
   EXPECT_EQ(0, text.textPropertyBlock().extraColorFlag);
 
-  // A looping style changes nothing.
+  // A looping style ends at the style met a second time: the parent,
+  // overriding nothing, takes the child's own values and hands them back,
+  // so the parent's justification no longer comes through; the styles stay
+  // as they were.
   table.getAtEntryId(1)->setParentEntryId(childId);
-  const OdDgTextPropertyBlock kept = text.textPropertyBlock();
-  EXPECT_EQ(eInvalidInput, odDgApplyTextStyle(text, *style, table.lookup()));
-  EXPECT_TRUE(kept == text.textPropertyBlock());
+  ASSERT_EQ(eOk, odDgApplyTextStyle(text, *style, table.lookup()));
+  EXPECT_EQ(1031u, text.getFontEntryId());
+  EXPECT_EQ(style->data().justification, text.getJustification());
+  EXPECT_NE(7u, text.getJustification());
+  EXPECT_EQ(static_cast<OdInt32>(childId), text.textPropertyBlock().textStyleId);
+  std::vector<OdUInt8> styleLooped;
+  ASSERT_EQ(eOk, style->writeFields(styleLooped));
+  EXPECT_EQ(styleBefore, styleLooped);
 }
 
 TEST(TextStyleApply, ANodeAlsoTakesItsLineValues)

@@ -716,3 +716,134 @@ TEST_F(TextTableClass, AStyleFontTheHostCannotFindIsReportedToIt)
   EXPECT_TRUE(keeper.textStyle().isFontSubstituted());
   EXPECT_TRUE(anyWarningHas(*services, L"no_such_font_anywhere"));
 }
+
+TEST_F(TextTableClass, NewStyleAndFontRecordsCarryTheirTableKindAndFlags)
+{
+  const OdDgElementPtr made[] = {OdDgTextStyleTableRecord::createObject(), OdDgFontTableRecord::createObject()};
+  const struct
+  {
+    OdUInt32 type;
+    OdUInt32 kind;
+  } expected[] = {{95, 3}, {95, 2}};
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].type, OdUInt32(made[i]->getElementType()));
+    EXPECT_EQ(expected[i].kind, made[i]->getElementSubType());
+    EXPECT_EQ(0x4400u, made[i]->header().flags & 0x4400u);
+    EXPECT_EQ(0x4400u, made[i]->displayHeader().flags & 0x4400u);
+  }
+  // The font table itself marks only bit 0x400.
+  const OdDgElementPtr table = OdDgFontTable::createObject();
+  EXPECT_EQ(0x0400u, table->header().flags & 0x4400u);
+}
+
+TEST_F(TextTableClass, AStyleCarriesItsFontsAndSecondStyleIntoAClone)
+{
+  OdDgFontTableRecordPtr base = newFont("simplex", 1);
+  const OdDgElementId fontId = fonts->add(base.get());
+  ASSERT_EQ(512u, base->getNumber());
+  OdDgTextStyleTableRecordPtr linked = addStyle("linked");
+  OdDgTextStyleTableRecordPtr style = addStyle("main");
+  CDGTextStyle f = style->fields();
+  f.setFontEntryId(512);
+  f.setBigFontEntryId(512);
+  f.setLinkedStyleEntryId(linked->getEntryId());
+  style->setFields(f);
+
+  // The font and the second style are reported; a style naming none of
+  // them reports nothing.
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  style->collectReferences(filer.get());
+  EXPECT_EQ((std::vector<OdDgElementId>{linked->elementId(), fontId, fontId}), filer->queue());
+  OdDgWblockCloneFilerPtr none = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  linked->collectReferences(none.get());
+  EXPECT_TRUE(none->queue().empty());
+
+  // A copy names the numbers of the clones in the destination.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgFontTablePtr there = target->getFontTable(kDgOpenForWrite);
+  there->add(newFont("filler", 1).get());
+  OdDgFontTableRecordPtr fontThere = newFont("simplex", 1);
+  const OdDgElementId fontThereId = there->add(fontThere.get());
+  ASSERT_EQ(513u, fontThere->getNumber());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(fontId, fontThereId, true));
+  OdDgTextStyleTableRecordPtr copy = OdDgTextStyleTableRecord::createObject();
+  copy->setFields(style->fields());
+  EXPECT_TRUE(copy->translateReferences(*mapping));
+  EXPECT_EQ(513u, copy->fields().data().fontEntryId);
+  EXPECT_EQ(513u, copy->fields().data().bigFontEntryId);
+  // The second style was not cloned: its number stays, and translating
+  // again changes nothing.
+  EXPECT_EQ(linked->getEntryId(), copy->fields().getLinkedStyleEntryId());
+  EXPECT_FALSE(copy->translateReferences(*mapping));
+
+  // The element clone follows the report: the font comes along.
+  OdDgDatabasePtr empty = services->createDatabase();
+  empty->initialize();
+  OdDgCloneIdMap map(empty.get());
+  ASSERT_FALSE(odDgWblockClone(*style, map).isNull());
+  EXPECT_FALSE(map.lookup(fontId).isNull());
+  EXPECT_FALSE(map.lookup(linked->elementId()).isNull());
+}
+
+TEST_F(TextTableClass, AStyleScalesWithUnitsAndTransformations)
+{
+  struct Case
+  {
+    OdUInt32 spacingType;
+    bool factorSpacing;
+    double lineSpacing; // after a unit factor of 2
+    double charSpacing;
+  };
+  // A line spacing of type 3 is a plain number, a factor spacing no length.
+  const Case cases[] = {{0, false, 2.0, 0.6}, {3, false, 1.0, 0.6}, {2, true, 2.0, 0.3}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.spacingType);
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    CDGTextStyle f = s->fields();
+    f.setWidth(1.0);
+    f.setHeight(1.5);
+    f.setSlant(0.25);
+    f.setLineSpacing(1.0);
+    f.setCharacterSpacing(0.3);
+    f.setTextOffset(0.5, -0.5);
+    f.setBackgroundBorder(0.1, 0.2);
+    f.setUnderlineOffset(0.05);
+    f.setFlags((c.spacingType << 14) | (c.factorSpacing ? OdDgTextStyleData::kFactorSpacing : 0u));
+    s->setFields(f);
+
+    ASSERT_EQ(eOk, s->applyUnitScale(2.0));
+    const OdDgTextStyleData d = s->fields().data();
+    EXPECT_EQ(2.0, d.width);
+    EXPECT_EQ(3.0, d.height);
+    EXPECT_EQ(0.25, d.slant);
+    EXPECT_EQ(c.lineSpacing, d.lineSpacing);
+    EXPECT_DOUBLE_EQ(c.charSpacing, d.characterSpacing);
+    EXPECT_EQ(1.0, d.textOffsetX);
+    EXPECT_EQ(-1.0, d.textOffsetY);
+    EXPECT_DOUBLE_EQ(0.4, d.backgroundBorderY);
+    EXPECT_DOUBLE_EQ(0.1, d.underlineOffset);
+
+    // x by 2 and y by 3: widths along x, heights along y.
+    OdGeMatrix3d m;
+    m(0, 0) = 2.0;
+    m(1, 1) = 3.0;
+    ASSERT_EQ(eOk, s->transformBy(m));
+    const OdDgTextStyleData t = s->fields().data();
+    EXPECT_EQ(4.0, t.width);
+    EXPECT_EQ(9.0, t.height);
+    EXPECT_EQ(c.spacingType == 3 ? 1.0 : 6.0, t.lineSpacing);
+    EXPECT_DOUBLE_EQ(c.factorSpacing ? 0.3 : 1.2, t.characterSpacing);
+    EXPECT_EQ(2.0, t.textOffsetX);
+    EXPECT_EQ(-3.0, t.textOffsetY);
+    EXPECT_DOUBLE_EQ(0.4, t.backgroundBorderX);
+    EXPECT_DOUBLE_EQ(1.2, t.backgroundBorderY);
+    EXPECT_EQ(0.25, t.slant);
+  }
+}

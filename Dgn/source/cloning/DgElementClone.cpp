@@ -144,6 +144,15 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       for (const OdDgElementId& id : filer->queue())
         follow(id);
     }
+    else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
+    {
+      // So does a text style, for the styles, fonts and line styles it names.
+      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+      text->collectReferences(filer.get());
+      for (const OdDgElementId& id : filer->queue())
+        follow(id);
+    }
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.

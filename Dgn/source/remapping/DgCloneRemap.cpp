@@ -495,6 +495,8 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     changed = definition->translateReferences(mapping) || changed;
   else if (OdDgMultilineStyleTableRecord* multiline = dynamic_cast<OdDgMultilineStyleTableRecord*>(&clone))
     changed = multiline->translateReferences(mapping) || changed;
+  else if (OdDgTextStyleTableRecord* text = dynamic_cast<OdDgTextStyleTableRecord*>(&clone))
+    changed = text->translateReferences(mapping) || changed;
   return changed;
 }
 

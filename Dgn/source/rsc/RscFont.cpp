@@ -1,5 +1,6 @@
 #include "rsc/RscFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +9,9 @@
 #include "OdGeVector3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxClass.h"
+#include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
+#include "OdRxThreadPoolService.h"
 
 RX_CONS_DEFINE_MEMBERS(OdRscFont, OdFont, OdRscFont)
 
@@ -99,6 +102,18 @@ OdRscFont::OdRscFont()
 
 int OdRscFont::initFromData(const OdRscFontData& data)
 {
+  // As many remembered advances as threads may draw at once before any are
+  // dropped: the thread pool's processors and one, when it is there.
+  const OdRxDictionaryPtr registry = odrxSysRegistry();
+  const OdRxObjectPtr service =
+      registry.isNull() ? OdRxObjectPtr() : registry->getAt(OdString(OD_THREAD_POOL_SERVICE_NAME));
+  if (!service.isNull())
+  {
+    const OdRxThreadPoolServicePtr pool = OdRxThreadPoolService::cast(service.get());
+    if (pool.isNull())
+      throw OdError(eNotThatKindOfClass);
+    m_mapLimit = OdUInt32(std::max(pool->numCPUs(), 1)) + 1;
+  }
   m_data = data;
   const OdRscFontData& d = m_data;
   m_above = d.cellHeight() ? d.cellHeight() : d.emSize();

@@ -62,8 +62,12 @@ public:
   // false when the font has no such character or is not filled.
   bool glyphShell(OdUInt32 code, OdRscGlyphShell& shell);
 
-  // The remembered advance of the calling thread.
+  // The remembered advance of the calling thread. The advances of threads
+  // are kept per thread; once more are kept than the limit (the machine's
+  // processors and one while the "ThreadPool" service is registered when
+  // the font is made, else 17), those of 0 are dropped.
   OdUInt16 getLastAdvance() const;
+  OdUInt32 advanceMapLimit() const { return m_mapLimit; }
   void setLastAdvance(OdUInt16 advance);
 
   // Writes the font as an SHX unifont file (replacing one that exists).

@@ -317,6 +317,7 @@ OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle)
   OdDgByteArray extra(4, 0);                       // one 32-bit 0 when a table has nothing else
   switch (subtype)
   {
+  case 2:
   case 3:
     flags |= 0x0400;
     break;

@@ -503,20 +503,30 @@ OdResult CDGTextStyle::getResolvedData(const OdDgTextStyleLookup& lookup, OdDgTe
   out = m_data;
   if (!m_data.parentEntryId || !lookup)
     return eOk;
-  // The chain from this style up to the first style without a parent;
-  // a style met twice means the parents loop.
+  // The chain from this style up to the first style without a parent.
+  // When the parents loop, the first style met a second time hands on its
+  // own values and ends the chain, as a style whose resolution is already
+  // running would; a style that names itself takes nothing.
   std::vector<const CDGTextStyle*> chain{this};
   std::set<const CDGTextStyle*> seen{this};
   std::set<OdUInt32> seenIds;
   if (m_entryId)
     seenIds.insert(m_entryId);
+  auto same = [](const CDGTextStyle* a, const CDGTextStyle* b) {
+    return a == b || (a->m_entryId != 0 && a->m_entryId == b->m_entryId);
+  };
   for (OdUInt32 parent = m_data.parentEntryId; parent;)
   {
     const CDGTextStyle* style = lookup(parent);
     if (!style)
       break;
-    if (!seen.insert(style).second || !seenIds.insert(parent).second)
-      return eInvalidInput;
+    const bool metBefore = !seen.insert(style).second;
+    if (!seenIds.insert(parent).second || metBefore)
+    {
+      if (!same(style, chain.back()))
+        chain.push_back(style);
+      break;
+    }
     chain.push_back(style);
     parent = style->m_data.parentEntryId;
   }

@@ -8,8 +8,8 @@
 // A style may name a parent style whose values it takes for every property
 // whose override bit is clear. Resolving that chain never changes a stored
 // record: the effective values are computed into a copy, and a chain that
-// comes back to a style already on it ends with an error instead of
-// running forever.
+// comes back to a style already on it ends at that style's own values
+// instead of running forever.
 #pragma once
 
 #include <functional>
@@ -184,8 +184,9 @@ public:
   // What the style hands on with its parents taken into account: for each
   // property whose override bit is clear, the parent's (itself resolved)
   // value. A parent id that names no style leaves the values as they are.
-  // eInvalidInput, and `out` holding the style's own values, when the
-  // chain of parents comes back to a style already on it.
+  // A chain of parents that comes back to a style already on it ends
+  // there: that style hands on its own values (a style naming itself
+  // keeps its own).
   OdResult getResolvedData(const OdDgTextStyleLookup& lookup, OdDgTextStyleData& out) const;
 
   // The temporary form callers of the stored record use: keep the values,

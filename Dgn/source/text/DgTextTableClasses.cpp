@@ -141,9 +141,18 @@ template <class G> auto resolved(const OdDgTextStyleTableRecord& start, unsigned
 // ---------------------------------------------------------------------------
 // Text style records
 
+namespace
+{
+// New style and font entries carry header flag bits 10 and 14, as the
+// entries of stored tables do.
+constexpr OdUInt16 kNewEntryFlags = 0x4400;
+} // namespace
+
 OdDgTextStyleTableRecord::OdDgTextStyleTableRecord()
 {
   initNewRecord(95, 3, false);
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | kNewEntryFlags);
+  m_header.flags = m_disp.flags;
 }
 
 void OdDgTextStyleTableRecord::getGiTextStyle(OdGiTextStyle& style) const
@@ -231,6 +240,66 @@ void OdDgTextStyleTableRecord::setFields(const CDGTextStyle& fields)
   OdDgByteArray written;
   writeStyle(f, written);
   replaceOwnData(written);
+}
+
+void OdDgTextStyleTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  OdDgDatabase* db = recordDatabase();
+  if (!db || !filer)
+    return;
+  readStyle(*this).collectReferences([&](CDGTextStyle::Reference kind, OdUInt32 value) {
+    switch (kind)
+    {
+    case CDGTextStyle::Reference::kTextStyle:
+      OdDgDatabase::collectTextStyleForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kFont:
+      OdDgDatabase::collectFontForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kLineStyle:
+      OdDgDatabase::collectLineStyleForClone(value, db, filer);
+      break;
+    case CDGTextStyle::Reference::kColor:
+      break;
+    }
+  });
+}
+
+bool OdDgTextStyleTableRecord::translateReferences(OdDgIdMapping& mapping)
+{
+  const CDGTextStyle before = readStyle(*this);
+  CDGTextStyle after = before;
+  after.translateReferences([&mapping](CDGTextStyle::Reference kind, OdUInt32 value) -> OdUInt32 {
+    switch (kind)
+    {
+    case CDGTextStyle::Reference::kTextStyle:
+      return OdDgDatabase::remapTextStyleEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kFont:
+      return OdDgDatabase::remapFontEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kLineStyle:
+      return OdDgDatabase::remapLineStyleEntryId(value, &mapping);
+    case CDGTextStyle::Reference::kColor:
+      return OdDgDatabase::remapColorIndex(value, &mapping);
+    }
+    return value;
+  });
+  // An unchanged style keeps the bytes it was read from.
+  if (after.data() == before.data() && after.getLinkedStyleEntryId() == before.getLinkedStyleEntryId())
+    return false;
+  setFields(after);
+  return true;
+}
+
+void OdDgTextStyleTableRecord::scaleProperties(double factor)
+{
+  change([factor](CDGTextStyle& s) { s.applyUnitScale(factor); }, kFlagCount);
+  OdDgTableRecord::scaleProperties(factor);
+}
+
+OdResult OdDgTextStyleTableRecord::transformRecord(const OdGeMatrix3d& xform)
+{
+  change([&xform](CDGTextStyle& s) { s.transformBy(xform); }, kFlagCount);
+  return eOk;
 }
 
 template <class F> void OdDgTextStyleTableRecord::change(F f, unsigned overrideFlag)
@@ -661,6 +730,8 @@ OdDgElementPtr liveFont(const OdDgElement* table, OdUInt32 number)
 OdDgFontTableRecord::OdDgFontTableRecord()
 {
   initNewRecord(95, 2, false);
+  m_disp.flags = static_cast<OdUInt16>(m_disp.flags | kNewEntryFlags);
+  m_header.flags = m_disp.flags;
 }
 
 CDGFontPtr OdDgFontTableRecord::fields() const

@@ -37,6 +37,21 @@ public:
   // The stored fields whole (write check first); the name stays the
   // record's own.
   void setFields(const CDGTextStyle& fields);
+  // Copying between databases: the second style, the fonts and the line
+  // styles the style names (those of its background, overline and underline
+  // only where its flags and override bits make them its own) are
+  // reported to the clone filer so that they come along; the copy then
+  // names their numbers in the destination, and the colours under the same
+  // rules. A colour that maps to 256 or more keeps its old value. True
+  // when the copy changed.
+  void collectReferences(OdDgFiler* filer) const;
+  bool translateReferences(OdDgIdMapping& mapping);
+  // Lengths of the style follow a change of units (applyUnitScale) and a
+  // transformation (transformBy): sizes, offsets, border and spacing, the
+  // line spacing unless it is a plain number (type 3) and the character
+  // spacing unless it is a factor; along x by the length of the matrix's x
+  // axis, along y by that of its y axis.
+  void scaleProperties(double factor) override;
   // The database of its id, else the one it was bound to: the default
   // style is in no table yet resolves its parents in its table's drawing.
   OdDgDatabase* recordDatabase() const { return database() ? database() : m_database; }
@@ -194,6 +209,7 @@ public:
 
 protected:
   void subSetName(const OdString& name) override;
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   bool getOwnFlag(unsigned bit) const;
