@@ -283,6 +283,9 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   {                                                                                                            \
     assertWriteEnabled();                                                                                      \
     setPropertyBit15(on);                                                                                      \
+    /* Only a 3D curve's region hears of the bit. */                                                           \
+    if (is3d())                                                                                                \
+      setGraphicsChangedFlag(true);                                                                            \
   }                                                                                                            \
   OdResult Class::setClosedFlag(bool closed)                                                                   \
   {                                                                                                            \
@@ -290,6 +293,7 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     if (impl().isClosed() == closed)                                                                           \
       return eOk;                                                                                              \
     setModified(true);                                                                                         \
+    setGraphicsChangedFlag(true);                                                                              \
     impl().invalidateDerivedData();                                                                            \
     const OdResult r = impl().setClosed(closed);                                                               \
     if (r == eOk)                                                                                              \
@@ -548,6 +552,9 @@ template <class Element> void setFitFlag(Element& e, OdDgBSplineCurveImpl& impl,
   const bool twoD = !e.is3d();
   if (twoD && impl.bit(mask) == on)
     return;
+  // The 3D class marks no graphics change for the first fit flag.
+  if (twoD || mask != OdDgBSplineCurveImpl::kFit1)
+    e.setGraphicsChangedFlag(true);
   impl.setBit(mask, on);
   if (twoD && (mask == OdDgBSplineCurveImpl::kFit1 || (mask == OdDgBSplineCurveImpl::kFit3 && impl.isClosed())))
     impl.rebuildNurbsCache();
@@ -613,13 +620,15 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
 }
 } // namespace
 
-// Every change: write check (which marks the graphics changed), then the
-// derived data and drawing caches go stale.
+// Every change: write check, the graphics marked changed (which tells a
+// region the curve bounds), then the derived data and drawing caches go
+// stale.
 namespace
 {
 template <class Element> void beginChangeOf(Element& e)
 {
   e.assertWriteEnabled();
+  e.setGraphicsChangedFlag(true);
   e.impl().invalidateDerivedData();
   e.impl().invalidateDrawCaches();
 }
@@ -681,6 +690,7 @@ OdResult OdDgBSplineCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const vo
   impl().invalidateDerivedData();
   const OdResult r = impl().setFromNurbCurve(&nurbs, true);
   setModified(true);
+  setGraphicsChangedFlag(true);
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;
@@ -715,6 +725,7 @@ OdResult OdDgBSplineCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const Od
     return e.code();
   }
   setModified(true);
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   const OdGeNurbCurve3d three = to3dCurve(nurbs, true);
   const OdResult r = impl().setFromNurbCurve(&three, true);
@@ -746,6 +757,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
                                               bool keepOpenForm)
 {
   assertWriteEnabled();
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   OdResult r;
   if (keepOpenForm || !curve.isClosed())
@@ -767,6 +779,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
 OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, double, bool keepOpenForm)
 {
   assertWriteEnabled();
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   const OdGeNurbCurve3d three = to3dCurve(curve, false);
   OdResult r;
