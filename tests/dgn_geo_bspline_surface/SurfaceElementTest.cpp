@@ -573,6 +573,52 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   EXPECT_EQ(d3.complexes.size(), before);
 }
 
+TEST_F(Surface, ABoundaryTurningMoreThan45DegreesStartsANewCoedge)
+{
+  // Two outlines kept inside, each with two stretches that rise (or fall)
+  // in both coordinates over two steps. In the first every such bend turns
+  // by about 70 degrees, in the second by about 30. Where the loop starts
+  // is the clipper's choice, so two bends: at most one of them can be the
+  // start.
+  struct Case
+  {
+    const char* what;
+    std::vector<OdGePoint2d> outline;
+    int longest; // points of the longest coedge
+    std::size_t coedges; // 0: not checked
+  } cases[] = {
+      {"sharp bends: every side its own straight coedge",
+       {OdGePoint2d(.1, .1), OdGePoint2d(.5, .1), OdGePoint2d(.8, .15), OdGePoint2d(.85, .45), OdGePoint2d(.5, .45),
+        OdGePoint2d(.3, .5), OdGePoint2d(.25, .9), OdGePoint2d(.1, .9)},
+       2, 8},
+      {"gentle bends: polyline coedges",
+       {OdGePoint2d(.1, .1), OdGePoint2d(.5, .1), OdGePoint2d(.7, .2), OdGePoint2d(.85, .45), OdGePoint2d(.5, .45),
+        OdGePoint2d(.35, .6), OdGePoint2d(.25, .9), OdGePoint2d(.1, .9)},
+       3, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceFixture fixture = flatPatch();
+    fixture.trimInside = true;
+    fixture.boundaries = {{1, c.outline}};
+    OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+    OdDgBrepBuilderInitialData data;
+    double scale = 0;
+    ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+    ASSERT_EQ(data.complexes[0][0].faces.size(), 1u);
+    ASSERT_EQ(data.complexes[0][0].faces[0].loops.size(), 1u);
+    const OdDgBrepLoop& loop = data.complexes[0][0].faces[0].loops[0];
+    int longest = 0;
+    for (const OdDgBrepCoedge& e : loop.coedges)
+      longest = std::max(longest, e.paramCurve->numControlPoints());
+    EXPECT_EQ(longest, c.longest);
+    if (c.coedges)
+      EXPECT_EQ(loop.coedges.size(), c.coedges);
+    EXPECT_EQ(data.edges.size(), loop.coedges.size());
+  }
+}
+
 TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)
 {
   // A cylinder closed in U: four rows around (order 2, closed), two rows
