@@ -478,6 +478,9 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   }                                                                                                            \
   OdResult Class::getParamAtPoint(const Point& point, double& param) const                                     \
   {                                                                                                            \
+    const auto pe = bsplineExtension(*this);                                                                   \
+    if (!pe.isNull())                                                                                          \
+      return pe->getParamAtPoint(this, point, param);                                                          \
     return impl().getParameterOfPoint(to3(point), param);                                                      \
   }                                                                                                            \
   OdResult Class::getDistAtParam(double param, double& dist) const                                             \
@@ -504,7 +507,13 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
       from3(d, deriv);                                                                                         \
     return r;                                                                                                  \
   }                                                                                                            \
-  OdResult Class::getArea(double& area) const { return impl().getArea(area); }                                 \
+  OdResult Class::getArea(double& area) const                                                                  \
+  {                                                                                                            \
+    const auto pe = bsplineExtension(*this);                                                                   \
+    if (!pe.isNull())                                                                                          \
+      return pe->getArea(this, area);                                                                          \
+    return impl().getArea(area);                                                                               \
+  }                                                                                                            \
   OdResult Class::getSplitCurvesAtParams(const OdGeDoubleArray& params, OdDgObjectArray& pieces) const         \
   {                                                                                                            \
     std::vector<OdGeNurbCurve3d> parts;                                                                        \
@@ -625,6 +634,27 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
 // stale.
 namespace
 {
+// The B-spline curve extension attached to the element's class (or its
+// nearest ancestor), held for the call and released after it, also when
+// it throws.
+template <class Element> struct BSplineExtension;
+template <> struct BSplineExtension<OdDgBSplineCurve2d>
+{
+  typedef OdDgBSplineCurve2dPE type;
+};
+template <> struct BSplineExtension<OdDgBSplineCurve3d>
+{
+  typedef OdDgBSplineCurve3dPE type;
+};
+template <class Element> OdSmartPtr<typename BSplineExtension<Element>::type> bsplineExtension(const Element& e)
+{
+  typedef typename BSplineExtension<Element>::type PE;
+  if (!PE::desc())
+    return OdSmartPtr<PE>();
+  OdRxObjectPtr x = e.isA()->getX(PE::desc());
+  return OdSmartPtr<PE>(dynamic_cast<PE*>(x.get()));
+}
+
 template <class Element> void beginChangeOf(Element& e)
 {
   e.assertWriteEnabled();
