@@ -520,6 +520,7 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     const OdResult r = impl().getSplitCurves(params, parts);                                                   \
     if (r != eOk)                                                                                              \
       return r;                                                                                                \
+    pieces.clear();                                                                                            \
     for (const OdGeNurbCurve3d& part : parts)                                                                  \
     {                                                                                                          \
       const bool threeD = is3d();                                                                              \
