@@ -13,6 +13,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgEditorServices.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgSurfaceTess.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -571,6 +572,57 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   const std::size_t before = d3.complexes.size();
   EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(empty.get(), d3, scale));
   EXPECT_EQ(d3.complexes.size(), before);
+}
+
+TEST_F(Surface, BoundaryLoopsForBrepDataAreTakenAsStored)
+{
+  typedef std::vector<OdGePoint2d> Loop;
+  const Loop inner = {OdGePoint2d(.2, .2), OdGePoint2d(.6, .2), OdGePoint2d(.6, .6)};
+  // Points on one line: no check drops it here.
+  const Loop flat = {OdGePoint2d(.1, .1), OdGePoint2d(.2, .2), OdGePoint2d(.3, .3)};
+  struct Case
+  {
+    const char* what;
+    bool trimInside;
+    std::vector<Loop> boundaries;
+    bool rectangle; // the rectangle comes first
+  } cases[] = {
+      {"nothing stored, flag clear", false, {}, true},
+      {"nothing stored, flag set", true, {}, true},
+      {"flag clear: the rectangle, then the boundaries", false, {inner, flat}, true},
+      {"flag set: the boundaries alone", true, {inner, flat}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceFixture fixture = flatPatch();
+    fixture.trimInside = c.trimInside;
+    // Each boundary under a number of its own.
+    for (const Loop& b : c.boundaries)
+      fixture.boundaries.push_back({OdUInt32(fixture.boundaries.size() + 1), b});
+    OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+    OdGeNurbSurface nurbs;
+    s->getNurbSurface(nurbs);
+    OdGeInterval iu, iv;
+    nurbs.getEnvelope(iu, iv);
+    const Loop rect = {OdGePoint2d(iu.lowerBound(), iv.lowerBound()), OdGePoint2d(iu.lowerBound(), iv.upperBound()),
+                       OdGePoint2d(iu.upperBound(), iv.upperBound()), OdGePoint2d(iu.upperBound(), iv.lowerBound())};
+    std::vector<Loop> expected;
+    if (c.rectangle)
+      expected.push_back(rect);
+    expected.insert(expected.end(), c.boundaries.begin(), c.boundaries.end());
+    bool used = !c.rectangle;
+    std::vector<Loop> loops;
+    OdDgSurfaceTess::collectBoundaryLoops(*s, nurbs, used, loops);
+    EXPECT_EQ(used, c.rectangle);
+    ASSERT_EQ(loops.size(), expected.size());
+    for (std::size_t i = 0; i < loops.size(); ++i)
+    {
+      ASSERT_EQ(loops[i].size(), expected[i].size()) << i;
+      for (std::size_t k = 0; k < loops[i].size(); ++k)
+        EXPECT_TRUE(loops[i][k].isEqualTo(expected[i][k])) << i << ":" << k;
+    }
+  }
 }
 
 TEST_F(Surface, ABoundaryTurningMoreThan45DegreesStartsANewCoedge)
