@@ -134,7 +134,9 @@ template <class E> void checkChanges(E& curve)
     // Any change of a graphic element marks its record's graphics flag;
     // only those above tell the region as well.
     if (change.tells)
+    {
       EXPECT_TRUE(curve.isGraphicsChanged());
+    }
     curve.removeReactor(region.get());
   }
 }

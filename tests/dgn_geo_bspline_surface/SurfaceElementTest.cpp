@@ -666,7 +666,9 @@ TEST_F(Surface, ABoundaryTurningMoreThan45DegreesStartsANewCoedge)
       longest = std::max(longest, e.paramCurve->numControlPoints());
     EXPECT_EQ(longest, c.longest);
     if (c.coedges)
+    {
       EXPECT_EQ(loop.coedges.size(), c.coedges);
+    }
     EXPECT_EQ(data.edges.size(), loop.coedges.size());
   }
 }
