@@ -97,7 +97,9 @@ TEST_F(CurveInDatabase, SplittingSkipsEndsAndRepeats)
   };
   for (const Case& c : {Case{{0.5, 0.5, 0.0}, 2}, Case{{0.5, 0.5, 0.25}, 3}, Case{{}, 1}, Case{{1.0, 0.0}, 1}})
   {
+    // What the array held before is let go: it ends with the pieces alone.
     OdDgObjectArray pieces;
+    pieces.push_back(OdRxObjectPtr(OdDgBSplineCurve3d::createObject().get()));
     ASSERT_EQ(curve->getSplitCurvesAtParams(doubles(c.params), pieces), eOk);
     ASSERT_EQ(pieces.size(), c.pieces);
     OdGePoint3d prevEnd;

@@ -13,6 +13,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgEditorServices.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgSurfaceTess.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -571,6 +572,105 @@ TEST_F(Surface, BrepDataFacesLoopsAndScale)
   const std::size_t before = d3.complexes.size();
   EXPECT_FALSE(odDgBSplineSurfaceBrepBuilderData(empty.get(), d3, scale));
   EXPECT_EQ(d3.complexes.size(), before);
+}
+
+TEST_F(Surface, BoundaryLoopsForBrepDataAreTakenAsStored)
+{
+  typedef std::vector<OdGePoint2d> Loop;
+  const Loop inner = {OdGePoint2d(.2, .2), OdGePoint2d(.6, .2), OdGePoint2d(.6, .6)};
+  // Points on one line: no check drops it here.
+  const Loop flat = {OdGePoint2d(.1, .1), OdGePoint2d(.2, .2), OdGePoint2d(.3, .3)};
+  struct Case
+  {
+    const char* what;
+    bool trimInside;
+    std::vector<Loop> boundaries;
+    bool rectangle; // the rectangle comes first
+  } cases[] = {
+      {"nothing stored, flag clear", false, {}, true},
+      {"nothing stored, flag set", true, {}, true},
+      {"flag clear: the rectangle, then the boundaries", false, {inner, flat}, true},
+      {"flag set: the boundaries alone", true, {inner, flat}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceFixture fixture = flatPatch();
+    fixture.trimInside = c.trimInside;
+    // Each boundary under a number of its own.
+    for (const Loop& b : c.boundaries)
+      fixture.boundaries.push_back({OdUInt32(fixture.boundaries.size() + 1), b});
+    OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+    OdGeNurbSurface nurbs;
+    s->getNurbSurface(nurbs);
+    OdGeInterval iu, iv;
+    nurbs.getEnvelope(iu, iv);
+    const Loop rect = {OdGePoint2d(iu.lowerBound(), iv.lowerBound()), OdGePoint2d(iu.lowerBound(), iv.upperBound()),
+                       OdGePoint2d(iu.upperBound(), iv.upperBound()), OdGePoint2d(iu.upperBound(), iv.lowerBound())};
+    std::vector<Loop> expected;
+    if (c.rectangle)
+      expected.push_back(rect);
+    expected.insert(expected.end(), c.boundaries.begin(), c.boundaries.end());
+    bool used = !c.rectangle;
+    std::vector<Loop> loops;
+    OdDgSurfaceTess::collectBoundaryLoops(*s, nurbs, used, loops);
+    EXPECT_EQ(used, c.rectangle);
+    ASSERT_EQ(loops.size(), expected.size());
+    for (std::size_t i = 0; i < loops.size(); ++i)
+    {
+      ASSERT_EQ(loops[i].size(), expected[i].size()) << i;
+      for (std::size_t k = 0; k < loops[i].size(); ++k)
+        EXPECT_TRUE(loops[i][k].isEqualTo(expected[i][k])) << i << ":" << k;
+    }
+  }
+}
+
+TEST_F(Surface, ABoundaryTurningMoreThan45DegreesStartsANewCoedge)
+{
+  // Two outlines kept inside, each with two stretches that rise (or fall)
+  // in both coordinates over two steps. In the first every such bend turns
+  // by about 70 degrees, in the second by about 30. Where the loop starts
+  // is the clipper's choice, so two bends: at most one of them can be the
+  // start.
+  struct Case
+  {
+    const char* what;
+    std::vector<OdGePoint2d> outline;
+    int longest; // points of the longest coedge
+    std::size_t coedges; // 0: not checked
+  } cases[] = {
+      {"sharp bends: every side its own straight coedge",
+       {OdGePoint2d(.1, .1), OdGePoint2d(.5, .1), OdGePoint2d(.8, .15), OdGePoint2d(.85, .45), OdGePoint2d(.5, .45),
+        OdGePoint2d(.3, .5), OdGePoint2d(.25, .9), OdGePoint2d(.1, .9)},
+       2, 8},
+      {"gentle bends: polyline coedges",
+       {OdGePoint2d(.1, .1), OdGePoint2d(.5, .1), OdGePoint2d(.7, .2), OdGePoint2d(.85, .45), OdGePoint2d(.5, .45),
+        OdGePoint2d(.35, .6), OdGePoint2d(.25, .9), OdGePoint2d(.1, .9)},
+       3, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SurfaceFixture fixture = flatPatch();
+    fixture.trimInside = true;
+    fixture.boundaries = {{1, c.outline}};
+    OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+    OdDgBrepBuilderInitialData data;
+    double scale = 0;
+    ASSERT_TRUE(odDgBSplineSurfaceBrepBuilderData(s.get(), data, scale));
+    ASSERT_EQ(data.complexes[0][0].faces.size(), 1u);
+    ASSERT_EQ(data.complexes[0][0].faces[0].loops.size(), 1u);
+    const OdDgBrepLoop& loop = data.complexes[0][0].faces[0].loops[0];
+    int longest = 0;
+    for (const OdDgBrepCoedge& e : loop.coedges)
+      longest = std::max(longest, e.paramCurve->numControlPoints());
+    EXPECT_EQ(longest, c.longest);
+    if (c.coedges)
+    {
+      EXPECT_EQ(loop.coedges.size(), c.coedges);
+    }
+    EXPECT_EQ(data.edges.size(), loop.coedges.size());
+  }
 }
 
 TEST_F(Surface, BrepDataOfAClosedSurfaceSharesTheSeam)

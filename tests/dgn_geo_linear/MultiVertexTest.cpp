@@ -4,6 +4,7 @@
 #include "GeoLinearFixtures.h"
 
 #include <cmath>
+#include <functional>
 
 #include "geometry/DgMultiVertexRecord.h"
 #include "OdGeMatrix3d.h"
@@ -357,4 +358,76 @@ TEST_F(DgMultiVertex, NewTwoDimensionalKindsCarryPropertyBitNineAndThreeDimensio
     ASSERT_GE(r.size(), 46u);
     EXPECT_EQ((static_cast<unsigned>(r[44] | (r[45] << 8)) & 0x0200u) != 0, c.bit9);
   }
+}
+
+namespace
+{
+template <class Shape> struct ShapeDim;
+template <> struct ShapeDim<OdDgShape2d>
+{
+  typedef OdGePoint2d Point;
+  typedef OdGePoint2dArray Array;
+  typedef OdGePolyline2d Polyline;
+  static Point at(double x, double y) { return Point(x, y); }
+};
+template <> struct ShapeDim<OdDgShape3d>
+{
+  typedef OdGePoint3d Point;
+  typedef OdGePoint3dArray Array;
+  typedef OdGePolyline3d Polyline;
+  static Point at(double x, double y) { return Point(x, y, 0); }
+};
+
+// Every vertex edit of a shape leaves its crossing answer to be asked
+// again: each edit below turns a plain outline into a crossing one or
+// back, after the answer was asked once.
+template <class Shape> void checkCrossingAfterEdits()
+{
+  typedef ShapeDim<Shape> D;
+  typedef typename D::Point P;
+  // Stored closed, the first vertex repeated at the end.
+  const std::vector<P> square = {D::at(0, 0), D::at(2, 0), D::at(2, 2), D::at(0, 2), D::at(0, 0)};
+  // A fifth corner whose two sides cross the side x = 2.
+  const std::vector<P> crossed = {D::at(0, 0), D::at(2, 0), D::at(2, 2), D::at(0, 2), D::at(3, 1), D::at(0, 0)};
+  // A last side from the start out across the side x = 2.
+  const std::vector<P> tailed = {D::at(0, 0), D::at(2, 0), D::at(2, 2), D::at(0, 2), D::at(0, 0), D::at(3, 1)};
+  struct Edit
+  {
+    const char* what;
+    std::vector<P> from;
+    std::function<void(Shape&)> edit;
+    bool crossing;
+  } edits[] = {
+      {"vertex set", square, [](Shape& s) { s.setVertexAt(2, D::at(-1, 1)); }, true},
+      {"vertex added", square, [](Shape& s) { s.addVertex(D::at(3, 1)); }, true},
+      {"vertex inserted", square, [](Shape& s) { s.insertVertexAt(1, D::at(1, 3)); }, true},
+      {"vertex removed", crossed, [](Shape& s) { s.removeVertexAt(4); }, false},
+      {"last vertex removed", tailed, [](Shape& s) { s.removeLastVertex(); }, false},
+      {"all vertices removed", crossed, [](Shape& s) { s.removeAllVertices(); }, false},
+      {"set from a polyline", square,
+       [](Shape& s) {
+         typename D::Array pts;
+         for (const P& p : {D::at(0, 0), D::at(2, 2), D::at(2, 0), D::at(0, 2), D::at(0, 0)})
+           pts.append(p);
+         EXPECT_EQ(s.setFromGeCurve(typename D::Polyline(pts)), eOk);
+         EXPECT_EQ(s.getVerticesCount(), 5u);
+         EXPECT_EQ(s.getVertexAt(1), D::at(2, 2));
+       },
+       true},
+  };
+  for (const Edit& e : edits)
+  {
+    SCOPED_TRACE(e.what);
+    auto s = withVertices<Shape>(e.from);
+    ASSERT_EQ(s->isSelfIntersecting(), !e.crossing);
+    e.edit(*s);
+    EXPECT_EQ(s->isSelfIntersecting(), e.crossing);
+  }
+}
+} // namespace
+
+TEST_F(DgMultiVertex, ShapeEditsAskTheCrossingAnswerAgain)
+{
+  checkCrossingAfterEdits<OdDgShape2d>();
+  checkCrossingAfterEdits<OdDgShape3d>();
 }

@@ -260,6 +260,9 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   {                                                                                                            \
     assertWriteEnabled();                                                                                      \
     setPropertyBit15(on);                                                                                      \
+    /* Only a 3D curve's region hears of the bit. */                                                           \
+    if (is3d())                                                                                                \
+      setGraphicsChangedFlag(true);                                                                            \
   }                                                                                                            \
   OdResult Class::setClosedFlag(bool closed)                                                                   \
   {                                                                                                            \
@@ -267,6 +270,7 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     if (impl().isClosed() == closed)                                                                           \
       return eOk;                                                                                              \
     setModified(true);                                                                                         \
+    setGraphicsChangedFlag(true);                                                                              \
     impl().invalidateDerivedData();                                                                            \
     const OdResult r = impl().setClosed(closed);                                                               \
     if (r == eOk)                                                                                              \
@@ -451,6 +455,9 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   }                                                                                                            \
   OdResult Class::getParamAtPoint(const Point& point, double& param) const                                     \
   {                                                                                                            \
+    const auto pe = bsplineExtension(*this);                                                                   \
+    if (!pe.isNull())                                                                                          \
+      return pe->getParamAtPoint(this, point, param);                                                          \
     return impl().getParameterOfPoint(to3(point), param);                                                      \
   }                                                                                                            \
   OdResult Class::getDistAtParam(double param, double& dist) const                                             \
@@ -477,13 +484,20 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
       from3(d, deriv);                                                                                         \
     return r;                                                                                                  \
   }                                                                                                            \
-  OdResult Class::getArea(double& area) const { return impl().getArea(area); }                                 \
+  OdResult Class::getArea(double& area) const                                                                  \
+  {                                                                                                            \
+    const auto pe = bsplineExtension(*this);                                                                   \
+    if (!pe.isNull())                                                                                          \
+      return pe->getArea(this, area);                                                                          \
+    return impl().getArea(area);                                                                               \
+  }                                                                                                            \
   OdResult Class::getSplitCurvesAtParams(const OdGeDoubleArray& params, OdDgObjectArray& pieces) const         \
   {                                                                                                            \
     std::vector<OdGeNurbCurve3d> parts;                                                                        \
     const OdResult r = impl().getSplitCurves(params, parts);                                                   \
     if (r != eOk)                                                                                              \
       return r;                                                                                                \
+    pieces.clear();                                                                                            \
     for (const OdGeNurbCurve3d& part : parts)                                                                  \
     {                                                                                                          \
       const bool threeD = is3d();                                                                              \
@@ -525,6 +539,9 @@ template <class Element> void setFitFlag(Element& e, OdDgBSplineCurveImpl& impl,
   const bool twoD = !e.is3d();
   if (twoD && impl.bit(mask) == on)
     return;
+  // The 3D class marks no graphics change for the first fit flag.
+  if (twoD || mask != OdDgBSplineCurveImpl::kFit1)
+    e.setGraphicsChangedFlag(true);
   impl.setBit(mask, on);
   if (twoD && (mask == OdDgBSplineCurveImpl::kFit1 || (mask == OdDgBSplineCurveImpl::kFit3 && impl.isClosed())))
     impl.rebuildNurbsCache();
@@ -602,13 +619,36 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
 }
 } // namespace
 
-// Every change: write check (which marks the graphics changed), then the
-// derived data and drawing caches go stale.
+// Every change: write check, the graphics marked changed (which tells a
+// region the curve bounds), then the derived data and drawing caches go
+// stale.
 namespace
 {
+// The B-spline curve extension attached to the element's class (or its
+// nearest ancestor), held for the call and released after it, also when
+// it throws.
+template <class Element> struct BSplineExtension;
+template <> struct BSplineExtension<OdDgBSplineCurve2d>
+{
+  typedef OdDgBSplineCurve2dPE type;
+};
+template <> struct BSplineExtension<OdDgBSplineCurve3d>
+{
+  typedef OdDgBSplineCurve3dPE type;
+};
+template <class Element> OdSmartPtr<typename BSplineExtension<Element>::type> bsplineExtension(const Element& e)
+{
+  typedef typename BSplineExtension<Element>::type PE;
+  if (!PE::desc())
+    return OdSmartPtr<PE>();
+  OdRxObjectPtr x = e.isA()->getX(PE::desc());
+  return OdSmartPtr<PE>(dynamic_cast<PE*>(x.get()));
+}
+
 template <class Element> void beginChangeOf(Element& e)
 {
   e.assertWriteEnabled();
+  e.setGraphicsChangedFlag(true);
   e.impl().invalidateDerivedData();
   e.impl().invalidateDrawCaches();
 }
@@ -670,6 +710,7 @@ OdResult OdDgBSplineCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const vo
   impl().invalidateDerivedData();
   const OdResult r = impl().setFromNurbCurve(&nurbs, true);
   setModified(true);
+  setGraphicsChangedFlag(true);
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;
@@ -704,6 +745,7 @@ OdResult OdDgBSplineCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const Od
     return e.code();
   }
   setModified(true);
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   const OdResult r = impl().setFromNurbCurve2d(&nurbs, true);
   if (r == eOk)
@@ -734,6 +776,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
                                               bool keepOpenForm)
 {
   assertWriteEnabled();
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   OdResult r;
   if (keepOpenForm || !curve.isClosed())
@@ -755,6 +798,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
 OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, double, bool keepOpenForm)
 {
   assertWriteEnabled();
+  setGraphicsChangedFlag(true);
   impl().invalidateDerivedData();
   const OdGeNurbCurve3d three = OdDgBSplineCurveImpl::nurbCurveFrom2d(curve, false);
   OdResult r;

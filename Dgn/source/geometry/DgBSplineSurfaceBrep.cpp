@@ -288,6 +288,36 @@ bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgBrepBuilderInitialData& da
 }
 } // namespace
 
+void OdDgSurfaceTess::collectBoundaryLoops(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs,
+                                           bool& rectangleUsed, std::vector<std::vector<OdGePoint2d>>& loops)
+{
+  OdGeInterval iu(1e-12), iv(1e-12);
+  nurbs.getEnvelope(iu, iv);
+  const std::vector<OdGePoint2d> rect = {
+      OdGePoint2d(iu.lowerBound(), iv.lowerBound()), OdGePoint2d(iu.lowerBound(), iv.upperBound()),
+      OdGePoint2d(iu.upperBound(), iv.upperBound()), OdGePoint2d(iu.upperBound(), iv.lowerBound())};
+  const std::size_t before = loops.size();
+  rectangleUsed = false;
+  if (!surface.getTrimInsideFlag())
+  {
+    loops.push_back(rect);
+    rectangleUsed = true;
+  }
+  for (OdUInt32 i = 0; i < surface.getBoundariesCount(); ++i)
+  {
+    // A boundary the surface cannot give stays an empty loop.
+    std::vector<OdGePoint2d> b;
+    if (surface.getBoundary(i, b) != eOk)
+      b.clear();
+    loops.push_back(b);
+  }
+  if (loops.size() == before && surface.getTrimInsideFlag())
+  {
+    loops.push_back(rect);
+    rectangleUsed = true;
+  }
+}
+
 bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilderInitialData& data, double& scale)
 {
   if (!element)
@@ -320,23 +350,9 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilde
   copy.set(du, dv, pu, pv, nu, nv, ctrl, weights, ku, kv);
   auto shared = std::make_shared<OdGeNurbSurface>(copy);
 
-  // The loops: the rectangle first unless trimming keeps the inside, the
-  // boundaries, the rectangle when there is nothing else.
-  OdGeInterval iu, iv;
-  copy.getEnvelope(iu, iv);
-  const std::vector<OdGePoint2d> rect = {OdGePoint2d(iu.lowerBound(), iv.lowerBound()), OdGePoint2d(iu.upperBound(), iv.lowerBound()),
-                                         OdGePoint2d(iu.upperBound(), iv.upperBound()), OdGePoint2d(iu.lowerBound(), iv.upperBound())};
   std::vector<std::vector<OdGePoint2d>> gathered;
-  if (!surface->getTrimInsideFlag())
-    gathered.push_back(rect);
-  for (OdUInt32 i = 0; i < surface->getBoundariesCount(); ++i)
-  {
-    std::vector<OdGePoint2d> b;
-    surface->getBoundary(i, b);
-    gathered.push_back(b);
-  }
-  if (gathered.empty())
-    gathered.push_back(rect);
+  bool rectangleUsed = false;
+  OdDgSurfaceTess::collectBoundaryLoops(*surface, copy, rectangleUsed, gathered);
   std::vector<Loop> loops;
   std::vector<std::vector<OdGePoint2d>> contours;
   std::vector<bool> holes;

@@ -17,6 +17,7 @@
 #include "OdPlatformTypes.h"
 
 class OdDgBSplineSurface;
+class OdGeNurbSurface;
 
 namespace OdDgSurfaceTess
 {
@@ -56,6 +57,14 @@ bool wrapBoundaryAndCheckArea(std::vector<OdGePoint2d>& points, const Rect& rect
 void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                       const Rect& rect, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList,
                       OdGeExtents2d& extents, std::vector<TrimLoop>& loops);
+
+// The loops of a surface for its B-rep data, as stored: the parameter
+// rectangle of `nurbs` first when trim-inside is clear, then every boundary
+// (empty when the surface cannot give it), and the rectangle when there is
+// nothing else. No checks, wrapping or nesting. `rectangleUsed` tells
+// whether the rectangle is among them.
+void collectBoundaryLoops(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs, bool& rectangleUsed,
+                          std::vector<std::vector<OdGePoint2d>>& loops);
 
 // The grid: tU and tV uniform lines from the density (single-span
 // directions get halved or doubled counts below density 30), then every
