@@ -1539,6 +1539,22 @@ private:
   bool m_moveContentWithOrigin = false;
   bool m_extraFlag = false;
   OdDgByteArray m_headerData;
+  // The header's flags word as last parsed, with bit 32 set while it holds
+  // one: every element added asks whether the model is read-only, and a
+  // parse of the whole header each time makes loading quadratic. Atomic
+  // because drawing threads ask too.
+  struct FlagsCache
+  {
+    std::atomic<OdUInt64> word{0};
+    FlagsCache() = default;
+    FlagsCache(const FlagsCache& other) : word(other.word.load(std::memory_order_relaxed)) {}
+    FlagsCache& operator=(const FlagsCache& other)
+    {
+      word.store(other.word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  mutable FlagsCache m_flags;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;

@@ -155,6 +155,7 @@ template <class F> void OdDgModel::change(F f)
   if (full && after == before)
     return;
   m_headerData = std::move(after);
+  m_flags.word.store(0, std::memory_order_relaxed);
   m_name = m.getName();
 }
 
@@ -163,6 +164,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   // The header keeps its distances in the source's working unit kind: the
   // kind comes along unscaled, or the copy would be rescaled twice.
   m_headerData = other.m_headerData;
+  m_flags.word.store(0, std::memory_order_relaxed);
   m_name = other.m_name;
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
@@ -171,7 +173,14 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
 
 bool OdDgModel::getFlagBit(int bit) const
 {
-  return (fields().getFlags() >> bit) & 1u;
+  constexpr OdUInt64 kHeld = OdUInt64(1) << 32;
+  OdUInt64 word = m_flags.word.load(std::memory_order_relaxed);
+  if (!(word & kHeld))
+  {
+    word = kHeld | fields().getFlags();
+    m_flags.word.store(word, std::memory_order_relaxed);
+  }
+  return (word >> bit) & 1u;
 }
 
 void OdDgModel::setFlagBit(int bit, bool on)
