@@ -535,9 +535,14 @@ bool OdDgElement::isAreaKind() const
   {
   case 2: case 6: case 14: case 15: case 36: case 106:
     return true;
+  case 27:
+    // A B-spline curve encloses an area only while its record says it is
+    // closed.
+    if (const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(this))
+      if (const auto closedCurve = odDgElementHooks().isClosedCurve)
+        return closedCurve(*graphic);
+    return false;
   default:
-    // B-spline curves (27) enclose an area only when closed, which their
-    // own record decides.
     return false;
   }
 }
