@@ -84,6 +84,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   // later on.
   m_thickness = storedThickness();
   m_thicknessChanged = false;
+  m_transparency = storedTransparency();
   m_fromFile = true;
   // A record read from a file is neither new nor changed, and closed until
   // someone opens it.
@@ -475,15 +476,6 @@ void OdDgElement::setThickness(double thickness)
   if (!(thickness == m_thickness))
     m_thicknessChanged = true;
   m_thickness = thickness;
-}
-
-void OdDgElement::setTransparency(OdUInt32 transparency)
-{
-  assertWriteEnabled(false, false);
-  if (transparency == m_transparency)
-    return;
-  m_transparency = transparency;
-  setModified(true);
 }
 
 void OdDgElement::setLineStyleScale(double scale)
@@ -1146,4 +1138,7 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
     m_caches->patternsLoaded = false;
     m_caches->patternsChanged = false;
   }
+  // The transparency is the fill family's first transparency linkage.
+  if (id == 0x41)
+    m_transparency = storedTransparency();
 }
