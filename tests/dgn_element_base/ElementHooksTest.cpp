@@ -20,6 +20,7 @@ std::vector<bool> filled(const OdDgElementHooks& h)
           h.transformPlaneNormal != nullptr,
           h.invalidateOwnerExtents != nullptr,
           h.addExplodedPiece != nullptr,
+          h.placedDefinition != nullptr,
           h.idPathValues != nullptr,
           h.setIdPathValues != nullptr,
           h.scaleLineStyleModification != nullptr,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "elements/DgElement.h"
@@ -278,5 +280,85 @@ TEST_F(DgElementRecord, WhichElementsAreDisplayed)
     OdDgElementPtr e = loadRecord(r);
     EXPECT_EQ(odDgIsElementDisplayed(*e), c.shown);
     EXPECT_EQ(e->subSetAttributes(nullptr), c.shown ? 0x01u : 0x11u);
+  }
+}
+
+namespace
+{
+// A fill-family linkage (0x41): kind word, a word 1, then a double.
+std::vector<OdUInt8> fillFamilyData(OdUInt16 kind, double value)
+{
+  std::vector<OdUInt8> data(12, 0);
+  data[0] = static_cast<OdUInt8>(kind);
+  data[2] = 1;
+  std::memcpy(data.data() + 4, &value, sizeof value);
+  return data;
+}
+
+std::size_t transparencyLinkages(const OdDgElement& e)
+{
+  std::size_t n = 0;
+  for (const OdDgLinkageBytes* b : e.linkages().linkages(0x41))
+    n += b->size() >= 16 && (*b)[4] == 9 && (*b)[5] == 0;
+  return n;
+}
+} // namespace
+
+// A file's transparency linkage is the element's transparency: the first
+// one counts, its opacity truncated to an alpha and bounded to 0..255.
+TEST_F(DgElementRecord, TransparencyIsReadFromTheFirstTransparencyLinkage)
+{
+  const struct
+  {
+    double stored;
+    OdUInt32 read;
+  } cases[] = {{0.25, 0x020000BF}, {1.5, 0x02000000}, {-0.5, 0x020000FF}, {0.0, 0x020000FF},
+               {1.0, 0x02000000}, {1.0 - 128 / 255.0, 0x02000080}, {std::nan(""), 0x020000FF}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
+    e->setOpenMode(kDgForWrite);
+    const std::vector<OdUInt8> display = fillFamilyData(16, 0.0);
+    const std::vector<OdUInt8> first = fillFamilyData(9, c.stored), second = fillFamilyData(9, 0.9);
+    ASSERT_EQ(e->addRawLinkage(0x41, display.data(), display.size()), eOk);
+    ASSERT_EQ(e->addRawLinkage(0x41, first.data(), first.size()), eOk);
+    // Adding a fill-family linkage refreshes the value at once.
+    EXPECT_EQ(e->getTransparency(), c.read);
+    ASSERT_EQ(e->addRawLinkage(0x41, second.data(), second.size()), eOk);
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    OdDgElementPtr back = loadRecord(std::vector<OdUInt8>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(back->getTransparency(), c.read);
+  }
+  EXPECT_EQ(loadRecord(graphicRecord(3, 140, 140, 5))->getTransparency(), 0x020000FFu);
+}
+
+// Setting the transparency keeps it in the linkages at once: an alpha
+// below 255 as one transparency linkage, anything else as none; the other
+// fill-family linkages stay.
+TEST_F(DgElementRecord, SettingTheTransparencyRewritesItsLinkage)
+{
+  const struct
+  {
+    OdUInt32 value;
+    std::size_t linkages;
+  } cases[] = {{0x02000080, 1}, {0x020000FF, 0}, {0x02000000, 1}, {0x01000080, 0}, {0x020000BF, 1}};
+  OdDgElementPtr e = loadRecord(graphicRecord(3, 140, 140, 5));
+  e->setOpenMode(kDgForWrite);
+  const std::vector<OdUInt8> display = fillFamilyData(16, 0.0);
+  ASSERT_EQ(e->addRawLinkage(0x41, display.data(), display.size()), eOk);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.value);
+    e->setTransparency(c.value);
+    EXPECT_EQ(e->getTransparency(), c.value);
+    EXPECT_EQ(transparencyLinkages(*e), c.linkages);
+    EXPECT_EQ(e->linkages().linkages(0x41).size(), 1 + c.linkages);
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    OdDgElementPtr back = loadRecord(std::vector<OdUInt8>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(back->getTransparency(), c.linkages ? c.value : 0x020000FFu);
+    EXPECT_EQ(back->getDisplayStyleIndex(), 0);
   }
 }

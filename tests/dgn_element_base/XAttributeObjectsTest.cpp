@@ -49,3 +49,58 @@ TEST(DgXAttributeObjects, SettingAHandlersObjectsReplacesOnlyThatHandler)
   EXPECT_FALSE(line->hasXAttribute(handler));
   EXPECT_TRUE(line->hasXAttribute(other));
 }
+
+// The X-attributes an element keeps, handler by handler: none without a
+// set or for a handler not present, fresh ids for id 0, removal of one
+// handler leaving the others in their order, and a proxy object for a
+// handler no class is registered for.
+TEST(DgXAttributeObjects, KeepingFindingAndRemovingByHandler)
+{
+  OdDgModuleScope module;
+  const OdUInt32 a = 0x12340001u, b = 0x12340002u, c = 0x12340003u;
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  EXPECT_TRUE(line->getAllXAttributes().empty());
+  EXPECT_TRUE(line->getXAttributeObjects().empty());
+  EXPECT_FALSE(line->hasXAttribute(a));
+  EXPECT_EQ(line->removeXAttributes(a), 0u);
+
+  const OdUInt32 first = line->addXAttribute(a, 0, OdDgByteArray{1});
+  line->addXAttribute(b, 5, OdDgByteArray{2});
+  const OdUInt32 second = line->addXAttribute(a, 0, OdDgByteArray{3});
+  line->addXAttribute(c, 6, OdDgByteArray{4});
+  line->addXAttribute(b, 7, OdDgByteArray{5});
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(line->getXAttributes(0x12340009u).empty());
+  EXPECT_TRUE(line->getXAttributeObjects(0x12340009u).empty());
+
+  EXPECT_EQ(line->removeXAttributes(a), 2u);
+  EXPECT_FALSE(line->hasXAttribute(a));
+  const std::vector<OdDgXAttributeEntry> left = line->getAllXAttributes();
+  const struct
+  {
+    OdUInt32 handler, id;
+    OdUInt8 byte;
+  } expected[] = {{b, 5, 2}, {c, 6, 4}, {b, 7, 5}};
+  ASSERT_EQ(left.size(), 3u);
+  for (std::size_t i = 0; i < left.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(left[i].handlerId, expected[i].handler);
+    EXPECT_EQ(left[i].xAttributeId, expected[i].id);
+    EXPECT_EQ(left[i].data, (OdDgByteArray{expected[i].byte}));
+  }
+
+  // No class knows these handlers: proxies with the handler and bytes.
+  const std::vector<OdDgXAttributePtr> objects = line->getXAttributeObjects(b);
+  ASSERT_EQ(objects.size(), 2u);
+  for (std::size_t i = 0; i < objects.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_NE(dynamic_cast<const OdDgProxyXAttribute*>(objects[i].get()), nullptr);
+    EXPECT_EQ(objects[i]->getHandlerId(), b);
+    EXPECT_EQ(objects[i]->getXAttrId(), i == 0 ? 5u : 7u);
+    EXPECT_EQ(objects[i]->getData(), (std::vector<OdUInt8>{OdUInt8(i == 0 ? 2 : 5)}));
+  }
+}

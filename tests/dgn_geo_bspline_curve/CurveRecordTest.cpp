@@ -181,8 +181,10 @@ TEST_F(CurveInDatabase, ClosingAndOpeningKeepKnotsThatFitTheNewForm)
 {
   makeOpenCubic();
   // n - k = 2 stored knots: closing keeps none of them (needs n +- 1).
+  EXPECT_FALSE(curve->isAreaKind());
   ASSERT_EQ(curve->setClosedFlag(true), eOk);
   EXPECT_TRUE(curve->isClosed());
+  EXPECT_TRUE(curve->isAreaKind());
   EXPECT_TRUE(child(*curve, 26).isNull());
   OdGePoint3d s, e;
   ASSERT_EQ(curve->getStartPoint(s), eOk);
@@ -190,6 +192,7 @@ TEST_F(CurveInDatabase, ClosingAndOpeningKeepKnotsThatFitTheNewForm)
   EXPECT_TRUE(s.isEqualTo(e, OdGeTol(1e-9)));
   ASSERT_EQ(curve->setClosedFlag(false), eOk);
   EXPECT_FALSE(curve->isClosed());
+  EXPECT_FALSE(curve->isAreaKind());
 }
 
 TEST_F(CurveInDatabase, ReversingTwiceGivesBackPolesAndKnots)

@@ -92,6 +92,18 @@ TEST_F(MaterialLookup, TheElementsOwnMaterialComesBeforeAssignments)
   ASSERT_TRUE(odDgMaterialForDrawing(*shape, s, OdDgElementId(), 0, 0xC3000005, m));
   EXPECT_EQ(m, matA);
   EXPECT_EQ(s.askedIndex, 0xFFFFFFFFu);
+
+  // A handle that leads to no material record (another element, or no
+  // element at all) leaves the choice to the assignments.
+  for (OdUInt64 handle : {OdUInt64(0x3003), OdUInt64(0x7777)})
+  {
+    SCOPED_TRACE(handle);
+    s.askedIndex = 0xFFFFFFFF;
+    ASSERT_EQ(shape->setInternalMaterial(2, handle), eOk);
+    ASSERT_TRUE(odDgMaterialForDrawing(*shape, s, OdDgElementId(), 0, 0xC3000005, m));
+    EXPECT_EQ(m, matB);
+    EXPECT_EQ(s.askedIndex, 5u);
+  }
 }
 
 TEST_F(MaterialLookup, AssignmentsAreAskedByTheColourTheMethodGives)

@@ -151,6 +151,36 @@ TEST(PoleFields, CountsBeyondTheBytesAndHugeCoordinates)
   EXPECT_FALSE(poles.read(OdDgRecordView(makeRecord(graphicHead(27, false), two))));
 }
 
+// Only magnitudes beyond 1e100 are cleared; 1e100 itself is a coordinate.
+// A count of 0 still reads the value after it and leaves no poles.
+TEST(PoleFields, TheHugeLimitAndAnEmptyList)
+{
+  const struct
+  {
+    double stored, read;
+  } cases[] = {{1e100, 1e100}, {-1e100, -1e100}, {1e101, 0.0}, {-1e101, 0.0}, {9.5e99, 9.5e99}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    std::vector<OdUInt8> fields;
+    putU32(fields, 1);
+    putU32(fields, 0);
+    putPoint(fields, OdGePoint3d(c.stored, -c.stored, c.stored), true);
+    OdDgBSplinePolesFields poles;
+    ASSERT_TRUE(poles.read(OdDgRecordView(makeRecord(graphicHead(21, true), fields))));
+    EXPECT_EQ(poles.getPole(0), OdGePoint3d(c.read, -c.read, c.read));
+  }
+  std::vector<OdUInt8> empty;
+  putU32(empty, 0);
+  putU32(empty, 0xCAFE);
+  OdDgBSplinePolesFields poles;
+  poles.setPoles({OdGePoint3d(1, 2, 0)});
+  ASSERT_TRUE(poles.read(OdDgRecordView(makeRecord(graphicHead(21, false), empty))));
+  EXPECT_EQ(poles.getNumPoles(), 0u);
+  EXPECT_EQ(poles.getValueAfterCount(), 0xCAFEu);
+  EXPECT_EQ(poles.toBytes(), empty);
+}
+
 TEST(BSplineCurveFields, FieldsPastTheAttributeStartAreNotRead)
 {
   std::vector<OdUInt8> fields = OdDgBSplineCurveFields::newFields();

@@ -18,6 +18,7 @@
 #include "../platform_gi/GiTestKit.h"
 #include "database/DgDatabase.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgGsPath.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "cells/DgSharedCellBoundaryClip.h"
@@ -178,6 +179,46 @@ TEST_F(SharedCells, ReferencesFindTheirDefinitionByNameAndFollowRenames)
   r2->setDefinitionName("");
   r2->setDefinitionName("B");
   EXPECT_EQ(r2->recordBytes(), before);
+}
+
+// A highlight path through a shared cell reference runs on into the
+// definition it places, so the leaf is what the reference shows; other
+// elements, and a reference whose definition is missing, push only
+// themselves.
+TEST_F(SharedCells, HighlightPathsRunIntoThePlacedDefinition)
+{
+  OdDgSharedCellDefinitionPtr def = definition("Door", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr placed = reference("Door");
+  OdDgSharedCellReferencePtr missing = reference("nowhere");
+  OdDgElementId lineId = def->childIds().front();
+  struct Case
+  {
+    const char* what;
+    OdDgElementId id;
+    std::vector<OdDgElementId> leafFirst;
+  } cases[] = {
+    {"placed", placed->elementId(), {def->elementId(), placed->elementId()}},
+    {"missing", missing->elementId(), {missing->elementId()}},
+    {"plain", lineId, {lineId}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgGsPath path;
+    const std::vector<OdDgElementId> ids = {c.id, lineId};
+    auto it = ids.cbegin();
+    path.addElementAndDefinition(it);
+    EXPECT_EQ(it, ids.cbegin() + 1);
+    ASSERT_EQ(path.size(), c.leafFirst.size());
+    const OdDgGsPath::Node* n = path.leafNode();
+    for (const OdDgElementId& id : c.leafFirst)
+    {
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(n->persistentDrawableId(), id);
+      EXPECT_EQ(n->selectionMarker(), 0);
+      n = n->parent();
+    }
+  }
 }
 
 // A definition made in memory is written with the database and found again,

@@ -76,6 +76,15 @@ TEST_F(GraphicOperations, AHandleThatLeadsToNoMaterialIsNoMaterial)
   EXPECT_TRUE(shape->getMaterial().isNull());
   ASSERT_EQ(shape->setInternalMaterial(2, 0x7FFFFF), eOk);
   EXPECT_TRUE(shape->getMaterial().isNull());
+  // A name kept beside such a handle still finds its material; a handle
+  // that leads to a material wins over the name.
+  const OdDgElementId steel = addMaterial("Steel", false);
+  const OdDgElementId brick = addMaterial("Brick", false);
+  ASSERT_EQ(shape->setMaterialName(OdString("Brick")), eOk);
+  ASSERT_EQ(shape->setInternalMaterial(2, line->elementId().getHandle()), eOk);
+  EXPECT_EQ(shape->getMaterial(), brick);
+  ASSERT_EQ(shape->setInternalMaterial(2, steel.getHandle()), eOk);
+  EXPECT_EQ(shape->getMaterial(), steel);
 }
 
 TEST_F(GraphicOperations, GradientFillWithAndWithoutEnable)

@@ -38,10 +38,17 @@ bool addExplodedPiece(OdDgElement& owner, OdDgElement* piece)
   }
   return false;
 }
+
+OdDgElementPtr placedDefinition(const OdDgElement& element)
+{
+  const OdDgSharedCellReference* reference = dynamic_cast<const OdDgSharedCellReference*>(&element);
+  return reference ? OdDgElementPtr(reference->findDefinition()) : OdDgElementPtr();
+}
 } // namespace
 
 void odDgRegisterCellElementHooks()
 {
   odDgElementHooks().invalidateOwnerExtents = &invalidateOwnerExtents;
   odDgElementHooks().addExplodedPiece = &addExplodedPiece;
+  odDgElementHooks().placedDefinition = &placedDefinition;
 }

@@ -101,6 +101,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   // later on.
   m_thickness = storedThickness();
   m_thicknessChanged = false;
+  m_transparency = storedTransparency();
   m_fromFile = true;
   // A record read from a file is neither new nor changed, and closed until
   // someone opens it.
@@ -494,15 +495,6 @@ void OdDgElement::setThickness(double thickness)
   m_thickness = thickness;
 }
 
-void OdDgElement::setTransparency(OdUInt32 transparency)
-{
-  assertWriteEnabled(false, false);
-  if (transparency == m_transparency)
-    return;
-  m_transparency = transparency;
-  setModified(true);
-}
-
 void OdDgElement::setLineStyleScale(double scale)
 {
   assertWriteEnabled(false, false);
@@ -552,9 +544,14 @@ bool OdDgElement::isAreaKind() const
   {
   case 2: case 6: case 14: case 15: case 36: case 106:
     return true;
+  case 27:
+    // A B-spline curve encloses an area only while its record says it is
+    // closed.
+    if (const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(this))
+      if (const auto closedCurve = odDgElementHooks().isClosedCurve)
+        return closedCurve(*graphic);
+    return false;
   default:
-    // B-spline curves (27) enclose an area only when closed, which their
-    // own record decides.
     return false;
   }
 }
@@ -1159,4 +1156,7 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
     m_caches->patternsLoaded = false;
     m_caches->patternsChanged = false;
   }
+  // The transparency is the fill family's first transparency linkage.
+  if (id == 0x41)
+    m_transparency = storedTransparency();
 }

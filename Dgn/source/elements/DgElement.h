@@ -456,7 +456,13 @@ public:
   double getThickness() const { return m_thickness; }
   void setThickness(double thickness);
   // Method byte 2 with the alpha in the low byte; 0x020000FF is opaque.
+  // Read from the first transparency linkage of the fill family (0x41)
+  // when the element is read and when its fill-family linkages change.
   OdUInt32 getTransparency() const { return m_transparency; }
+  // Kept at once in the linkages as well: the first transparency linkage
+  // goes and, for an alpha other than 255 (method 2), one with the
+  // transparency 1 - alpha / 255 is added. Other values are kept by the
+  // element only.
   void setTransparency(OdUInt32 transparency);
   double getLineStyleScale() const { return m_lineStyleScale; }
   // Changes (and marks changed) only beyond 1e-10 of the stored scale.
@@ -1069,6 +1075,9 @@ protected:
   // has moved away from it so that the linkages must be written again
   // (DgElementThickness.cpp).
   double storedThickness() const;
+  // The transparency the first transparency linkage of the fill family
+  // gives (DgFillFamily.cpp); 0x020000FF without one.
+  OdUInt32 storedTransparency() const;
   bool isThicknessLinkageStale() const;
   // The thickness linkages of `store` replaced by one holding the cached
   // thickness, or by none when it is 0 within 1e-10.

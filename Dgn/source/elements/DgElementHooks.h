@@ -55,6 +55,11 @@ struct OdDgElementHooks
   // cell definitions), and with a `piece` the piece joins it
   // (cells/DgCellElementHooks.h). Empty: no element takes them.
   bool (*addExplodedPiece)(OdDgElement& owner, OdDgElement* piece) = nullptr;
+  // The shared cell definition a shared cell reference places (its own
+  // lookup, whose errors pass through); null for any other element or a
+  // reference whose definition is not found (cells/DgCellElementHooks.h).
+  // Empty: no element places a definition.
+  OdDgElementPtr (*placedDefinition)(const OdDgElement& element) = nullptr;
   // Entry 0 of the element's first path dependency linkage (0x56D0):
   // false without such a linkage or without entries; and storing that
   // entry back in its place, the linkage (and the entry) made when missing

@@ -12,6 +12,9 @@
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr OdUInt16 kFillFamily = 0x41;
@@ -70,6 +73,55 @@ OdResult OdDgElement::setDisplayStyleIndex(OdInt32 index)
   w.u16At(2, 1);
   w.u32At(4, static_cast<OdUInt32>(index));
   return addRawLinkage(kFillFamily, data, sizeof data);
+}
+
+namespace
+{
+constexpr OdUInt16 kTransparencyKind = 9;
+} // namespace
+
+OdUInt32 OdDgElement::storedTransparency() const
+{
+  const std::size_t at = firstOfKind(m_linkages, kTransparencyKind);
+  if (at == static_cast<std::size_t>(-1))
+    return 0x020000FFu;
+  const double t = odDgLinkageReader(*m_linkages.linkages(kFillFamily)[at]).doubleAt(kDataAt + 4);
+  // A value that is no number says nothing: opaque, as without a linkage.
+  if (std::isnan(t))
+    return 0x020000FFu;
+  const double opacity = 1.0 - t;
+  if (opacity < 0.0)
+    return 0x02000000u;
+  if (opacity > 1.0)
+    return 0x020000FFu;
+  // Truncated; the small allowance lets an alpha written as 1 - alpha / 255
+  // read back as itself rather than one below.
+  const OdUInt32 alpha = static_cast<OdUInt32>(std::min(255.0, opacity * 255.0 + 1e-7));
+  return 0x02000000u | (alpha & 0xFFu);
+}
+
+void OdDgElement::setTransparency(OdUInt32 transparency)
+{
+  assertWriteEnabled(false, false);
+  if (transparency == m_transparency)
+    return;
+  const std::size_t at = firstOfKind(m_linkages, kTransparencyKind);
+  if (at != static_cast<std::size_t>(-1))
+    m_linkages.removeAt(kFillFamily, at);
+  m_linkagesChanged = true;
+  setModified(true);
+  const OdUInt32 alpha = transparency & 0xFFu;
+  if ((transparency >> 24) == 2 && alpha != 255)
+  {
+    OdUInt8 data[kDataSize] = {};
+    OdByteWriter w(data, sizeof data);
+    w.u16At(0, kTransparencyKind);
+    w.u16At(2, 1);
+    w.doubleAt(4, 1.0 - alpha / 255.0);
+    addRawLinkage(kFillFamily, data, sizeof data);
+  }
+  // The value asked for, whatever the linkage reads back as.
+  m_transparency = transparency;
 }
 
 OdUInt64 OdDgElement::getInternalMaterial(int kind) const

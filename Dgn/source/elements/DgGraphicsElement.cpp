@@ -328,13 +328,16 @@ OdDgElementId OdDgGraphicsElement::getMaterial() const
   OdDgDatabase* db = database();
   if (!isMaterialSupported() || !db)
     return OdDgElementId();
-  // A material kept by handle must lead to a material record; one kept by
-  // name is the record of that name in the material table.
+  // A material kept by handle counts when it leads to a material record;
+  // otherwise (no handle, or one a damaged or pruned file left pointing
+  // elsewhere) the name the element keeps finds the record of that name in
+  // the material table.
   if (const OdUInt64 handle = getInternalMaterial(2))
   {
     const OdDgElementId id = db->getElementId(handle);
     OdDgElementPtr e = id.openObject();
-    return !e.isNull() && dynamic_cast<OdDgMaterialTableRecord*>(e.get()) ? id : OdDgElementId();
+    if (!e.isNull() && dynamic_cast<OdDgMaterialTableRecord*>(e.get()))
+      return id;
   }
   const OdString name = getMaterialName();
   if (name.isEmpty())

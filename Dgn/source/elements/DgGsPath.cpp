@@ -1,5 +1,6 @@
 #include "elements/DgGsPath.h"
 
+#include "elements/DgElementHooks.h"
 #include "OdError.h"
 
 namespace
@@ -50,10 +51,14 @@ void OdDgGsPath::setFromIds(const std::vector<OdDgElementId>& ids, OdInt64 marke
 
 void OdDgGsPath::addElementAndDefinition(std::vector<OdDgElementId>::const_iterator& it)
 {
-  // Shared cell references would push their definition in front; the
-  // element library has no shared cell definitions to find yet.
   OdDgElementPtr e = openStrict(*it);
   addElement(e.get(), 0);
+  // A shared cell reference draws its definition's members: the
+  // definition comes in front of it, so the highlighted leaf is the
+  // geometry the reference shows.
+  if (odDgElementHooks().placedDefinition)
+    if (OdDgElementPtr definition = odDgElementHooks().placedDefinition(*e))
+      addElement(definition.get(), 0);
   ++it;
 }
 

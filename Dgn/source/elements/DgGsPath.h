@@ -44,8 +44,10 @@ public:
   // eInvalidInput for no ids, eNullObjectId / eWasErased when the first id
   // does not open.
   void setFromIds(const std::vector<OdDgElementId>& ids, OdInt64 marker);
-  // Pushes the element at `*it` (opened strictly, as above) and moves the
-  // iterator on.
+  // Pushes the element at `*it` (opened strictly, as above), then, for a
+  // shared cell reference, its definition in front of it, and moves the
+  // iterator on. A reference whose definition is not found pushes itself
+  // alone.
   void addElementAndDefinition(std::vector<OdDgElementId>::const_iterator& it);
   // Frees every node, releasing the drawables.
   void clear();

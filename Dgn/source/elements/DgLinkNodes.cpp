@@ -123,7 +123,7 @@ int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>
   return -1;
 }
 
-OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list)
+OdInt32 odDgMaxLinkNodeValue(const std::vector<OdDgLinkNodeXAttributeData>& list)
 {
   OdInt32 best = 0;
   for (const OdDgLinkNodeXAttributeData& x : list)
@@ -235,7 +235,7 @@ OdResult OdDgLinkNodeElementPE::addLinkNode(OdDgElement* element, const OdDgLink
     return eInvalidInput;
   element->assertWriteEnabled();
   std::vector<OdDgLinkNodeXAttributeData> list = odDgReadLinkNodeXAttributes(*element);
-  OdInt32 counter = odDgMaxLinkNodeId(list);
+  OdInt32 counter = odDgMaxLinkNodeValue(list);
   int root = odDgFindRootLinkNodeXAttribute(list);
   // Link nodes without a root folder are no tree: they go, and a new tree
   // starts.

@@ -157,7 +157,7 @@ public:
 // The internal steps, open for tests and for the link-set code.
 std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgElement& element);
 int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>& list);
-OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list);
+OdInt32 odDgMaxLinkNodeValue(const std::vector<OdDgLinkNodeXAttributeData>& list);
 // Builds the tree of `wantedId`; X-attributes already on the path from the
 // root are passed over, so child ids that point back up end, and each
 // X-attribute is built into the tree once at most, so a damaged list that

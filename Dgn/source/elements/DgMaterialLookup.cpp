@@ -36,13 +36,11 @@ bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSource
     return true;
   }
   OdDgDatabase* db = element.database();
-  if (const OdUInt64 own = element.getInternalMaterial(2))
-  {
-    if (db)
-      material = db->getElementId(own);
-    if (!material.isNull())
-      return true;
-  }
+  // The element's own material, by handle or by name; a handle that leads
+  // to something else is no material of the element's.
+  material = graphic->getMaterial();
+  if (!material.isNull())
+    return true;
   if (!db)
     return true;
   // The assignment table is asked by level and colour: an index where the
