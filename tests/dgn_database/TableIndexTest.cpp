@@ -270,3 +270,58 @@ TEST_F(TableIndex, AddTakesTableRecordsOfItsDatabaseAndTheIteratorWalksThem)
     walked.push_back(it->elementId());
   EXPECT_EQ(walked.size(), 2u);
 }
+
+TEST_F(TableIndex, TheIndexAgreesWithTheWalkWhileRecordsAreAddedBetweenLookUps)
+{
+  OdDgTable* table = levelTable({});
+  ASSERT_NE(table, nullptr);
+  // Each row changes the table, then every name and entry id met so far is
+  // looked up through the index and through the walk. Appends are taken in
+  // one by one; an insertion or removal elsewhere makes the index start
+  // over. The second record of entry id 3 stays hidden behind the first.
+  struct Change
+  {
+    enum Kind { Append, InsertFirst, RemoveFirst } kind;
+    const char* name;
+    OdUInt32 entryId;
+  };
+  const Change changes[] = {
+      {Change::Append, "A", 1},      {Change::Append, "B", 2},      {Change::Append, "C", 3},
+      {Change::Append, "D", 3},      {Change::InsertFirst, "E", 5}, {Change::Append, "F", 6},
+      {Change::RemoveFirst, "", 0},  {Change::Append, "G", 7},      {Change::InsertFirst, "H", 3},
+      {Change::Append, "I", 9},
+  };
+  std::vector<std::string> names;
+  std::vector<OdUInt32> entryIds;
+  for (const Change& change : changes)
+  {
+    SCOPED_TRACE(change.name);
+    if (change.kind == Change::RemoveFirst)
+      ASSERT_TRUE(table->removeChildAt(0, false));
+    else
+    {
+      OdDgElementPtr level = odDgCreateLevelRecord(OdString(change.name), change.entryId);
+      db->addElement(level.get(), 0, table->elementId());
+      if (change.kind == Change::Append)
+        odDgAppendTableRecord(table, level.get());
+      else
+        table->insertChildAt(0, level->elementId(), false);
+      kept.push_back(level);
+      names.push_back(change.name);
+      entryIds.push_back(change.entryId);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+      const OdString name(names[i].c_str());
+      const OdDgElementId byIndex = table->getAt(name), byIdIndex = table->getAtEntryId(entryIds[i]);
+      table->pushIndexValid(false, true);
+      const OdDgElementId byWalk = table->getAt(name), byIdWalk = table->getAtEntryId(entryIds[i]);
+      table->popIndexValid();
+      EXPECT_EQ(byIndex, byWalk) << names[i];
+      EXPECT_EQ(byIdIndex, byIdWalk) << entryIds[i];
+    }
+  }
+  // The removed record ("E") is found by neither.
+  EXPECT_TRUE(table->getAt(OdString("E")).isNull());
+  EXPECT_EQ(table->getAtEntryId(3), table->childIds()[0]);
+}

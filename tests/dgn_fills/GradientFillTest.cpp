@@ -139,3 +139,37 @@ TEST(GradientFill, TheGradientComesFromTheElementOrACellsFirstFilledNonHole)
   // A colour fill is no gradient, and a shape is no cell.
   EXPECT_FALSE(odDgGradientFillSource(*plain, true).get());
 }
+
+#include "database/DgMutexPool.h"
+#include "OdMutex.h"
+
+TEST(GradientFill, TheMeshIsBuiltUnderTheElementsLockWhenThreadsShareTheDatabase)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgElementPtr shape = OdDgElement::cast(OdDgShape2d::desc()->create().get());
+  const OdDgElementId id = db->addElement(shape.get(), 0x9100);
+  const void* key = id.stub();
+  FlagTraits traits;
+  ShellGeometry geometry;
+  // The triangulator notes whether the boundary's key is held while it runs.
+  std::vector<std::size_t> heldDuring;
+  const OdDgGradientTriangulator noting = [&](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
+    heldDuring.push_back(db->mutexPool().keysInBucketOf(key));
+    return triangle(b, t, m);
+  };
+  db->setMultithreadingMode(2);
+  odThreadsCounterIncrease();
+  odThreadsCounterIncrease();
+  EXPECT_TRUE(odDgDrawGradientFill(*shape, true, geometry, traits, 0.5, 1.0, noting));
+  odThreadsCounterDecrease();
+  odThreadsCounterDecrease();
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(key), 0u);
+  // With the database on one thread the key is not taken.
+  db->setMultithreadingMode(0);
+  EXPECT_TRUE(odDgDrawGradientFill(*shape, true, geometry, traits, 0.5, 2.0, noting));
+  ASSERT_EQ(heldDuring.size(), 2u);
+  EXPECT_EQ(heldDuring[0], 1u);
+  EXPECT_EQ(heldDuring[1], 0u);
+}

@@ -999,10 +999,16 @@ public:
   {
     m_children.push_back(id);
     ++m_childGeneration;
+    ++m_childAppends;
   }
   // Counts the changes of the child list: indexes over the children (the
   // tables' name and entry id indexes) know by it when to rebuild.
   OdUInt32 childListGeneration() const { return m_childGeneration; }
+  // The changes that were not appends at the end. While it stays the same,
+  // an index over the children need only take in the ones appended since:
+  // a table filled one record at a time would otherwise be indexed anew
+  // for each look-up between two additions.
+  OdUInt32 childListRewrites() const { return m_childGeneration - m_childAppends; }
   void removeChildId(const OdDgElementId& id);
   bool hasChild(const OdDgElementId& id) const;
   // Positions count the components in order, passing over erased ones when
@@ -1132,6 +1138,7 @@ protected:
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
   OdUInt32 m_childGeneration = 0;
+  OdUInt32 m_childAppends = 0;
   bool m_extentsStale = false;
   // Read from a file (or taken over from a record that was): such a
   // record is stored with the head it was read with.

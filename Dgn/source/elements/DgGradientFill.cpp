@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "elements/DgElement.h"
+#include "elements/DgPoolLock.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdError.h"
@@ -26,6 +27,9 @@ bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geom
 {
   if (!closed || !triangulate)
     return false;
+  // Several drawing threads may reach the same boundary: the first builds
+  // the mesh, the others wait for it and draw what it stored.
+  const OdDgElementPoolLock lock(boundary.elementId(), boundary.database());
   OdDgGradientMeshCachePtr cache = boundary.gradientCache();
   if (!cache)
     cache = std::make_shared<OdDgGradientMeshCache>();

@@ -305,5 +305,6 @@ OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
     return child;
   m_children.push_back(db->addElement(child.get(), 0, m_id));
   ++m_childGeneration;
+  ++m_childAppends;
   return child;
 }

@@ -1843,62 +1843,75 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
   }
 }
 
+namespace
+{
+OdDgElementPtr newExplodePiece(OdRxClass* cls)
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgElementPtr e = OdDgElement::cast(cls->create().get());
+  if (e.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return e;
+}
+} // namespace
+
+void OdDgBSplineSurface::copyExplodeSymbology(OdDgElement& piece) const
+{
+  piece.setColorIndex(getColorIndex());
+  piece.setLineStyleEntryId(getLineStyleEntryId());
+  piece.setLineWeight(getLineWeight());
+  piece.setElementClass(getElementClass());
+  piece.setLevelEntryId(getLevelEntryId());
+  piece.setLevelId(getLevelId());
+}
+
+void OdDgBSplineSurface::createRuleLine(const OdGeNurbCurve3d& rule, OdDgObjectArray& out) const
+{
+  OdDgElementPtr e = newExplodePiece(OdDgBSplineCurve3d::desc());
+  OdDgBSplineCurve3d* curve = dynamic_cast<OdDgBSplineCurve3d*>(e.get());
+  if (!curve)
+    throw OdError(eNotThatKindOfClass);
+  // A piece the curve element refuses (too short, too many poles) is left
+  // out rather than handed on half made.
+  if (curve->setFromOdGeCurve(rule) != eOk)
+    return;
+  copyExplodeSymbology(*e);
+  out.push_back(OdRxObjectPtr(e.get()));
+}
+
+void OdDgBSplineSurface::createBoundaryPolyline(const std::vector<OdGePoint3d>& outline, OdDgObjectArray& out) const
+{
+  if (outline.size() < 2)
+    return;
+  OdDgElementPtr e = newExplodePiece(OdDgLineString3d::desc());
+  OdDgLineString3d* ls = dynamic_cast<OdDgLineString3d*>(e.get());
+  if (!ls)
+    throw OdError(eNotThatKindOfClass);
+  // A line string holds a limited number of vertices: the first ones.
+  OdGePoint3dArray pts;
+  const std::size_t n = std::min(outline.size(), OdDgMultiVertexRecord::kMaxVertices);
+  for (std::size_t i = 0; i < n; ++i)
+    pts.append(outline[i]);
+  if (ls->setFromOdGeCurve(OdGePolyline3d(pts)) != eOk)
+    return;
+  copyExplodeSymbology(*e);
+  out.push_back(OdRxObjectPtr(e.get()));
+}
+
 void OdDgBSplineSurface::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
   std::vector<OdGeNurbCurve3d> rules;
   std::vector<std::vector<OdGePoint3d>> outlines;
   if (!getExplodeGeometry(rules, outlines))
     return;
-  const auto make = [](OdRxClass* cls) {
-    if (!cls)
-      throw OdError(eNotInitializedYet);
-    OdDgElementPtr e = OdDgElement::cast(cls->create().get());
-    if (e.isNull())
-      throw OdError(eNotThatKindOfClass);
-    return e;
-  };
-  const auto symbology = [this](OdDgElement& e) {
-    e.setColorIndex(getColorIndex());
-    e.setLineStyleEntryId(getLineStyleEntryId());
-    e.setLineWeight(getLineWeight());
-    e.setElementClass(getElementClass());
-    e.setLevelEntryId(getLevelEntryId());
-    e.setLevelId(getLevelId());
-  };
   // Made apart first: a piece that cannot be made leaves the caller's set
   // as it was.
   OdDgObjectArray made;
   for (const OdGeNurbCurve3d& rule : rules)
-  {
-    OdDgElementPtr e = make(OdDgBSplineCurve3d::desc());
-    OdDgBSplineCurve3d* curve = dynamic_cast<OdDgBSplineCurve3d*>(e.get());
-    if (!curve)
-      throw OdError(eNotThatKindOfClass);
-    // A piece the curve element refuses (too short, too many poles) is
-    // left out rather than handed on half made.
-    if (curve->setFromOdGeCurve(rule) != eOk)
-      continue;
-    symbology(*e);
-    made.push_back(OdRxObjectPtr(e.get()));
-  }
+    createRuleLine(rule, made);
   for (const std::vector<OdGePoint3d>& outline : outlines)
-  {
-    if (outline.size() < 2)
-      continue;
-    OdDgElementPtr e = make(OdDgLineString3d::desc());
-    OdDgLineString3d* ls = dynamic_cast<OdDgLineString3d*>(e.get());
-    if (!ls)
-      throw OdError(eNotThatKindOfClass);
-    // A line string holds a limited number of vertices: the first ones.
-    OdGePoint3dArray pts;
-    const std::size_t n = std::min(outline.size(), OdDgMultiVertexRecord::kMaxVertices);
-    for (std::size_t i = 0; i < n; ++i)
-      pts.append(outline[i]);
-    if (ls->setFromOdGeCurve(OdGePolyline3d(pts)) != eOk)
-      continue;
-    symbology(*e);
-    made.push_back(OdRxObjectPtr(e.get()));
-  }
+    createBoundaryPolyline(outline, made);
   pieces.insert(pieces.end(), made.begin(), made.end());
 }
 

@@ -258,6 +258,13 @@ public:
   // built.
   bool getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCurves,
                           std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const;
+  // The two kinds of piece explosion makes, appended to `out` with the
+  // surface's colour, line style, weight, class and level. A rule line is
+  // one piece of an isoline inside the trimmed region: the whole isoline
+  // would cross the holes and run past the boundaries the surface is
+  // seen with. A curve or line string the element refuses is left out.
+  void createRuleLine(const OdGeNurbCurve3d& rule, OdDgObjectArray& out) const;
+  void createBoundaryPolyline(const std::vector<OdGePoint3d>& outline, OdDgObjectArray& out) const;
 
   // The wireframe display: the rule lines clipped to the trimmed region (as
   // NURBS curves, split at repeated interior knots) and the boundaries
@@ -290,6 +297,7 @@ protected:
   // outline a 3D line string of at most the vertices one takes. Nothing
   // for a surface that cannot be built; the surface stays as it was.
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
+  void copyExplodeSymbology(OdDgElement& piece) const;
 
 private:
   friend struct OdDgSurfaceAccess;

@@ -268,6 +268,11 @@ void OdDgTable::buildIndex() const
 {
   m_names.clear();
   m_entryIds.clear();
+  indexChildrenFrom(0);
+}
+
+void OdDgTable::indexChildrenFrom(std::size_t first) const
+{
   // The first live record of a name or entry id is the one found, as a
   // walk finds it; an erased record is entered where no live one is, so
   // that it is found when asked for and its entry id counts as taken.
@@ -284,8 +289,10 @@ void OdDgTable::buildIndex() const
     else if (e->second.isErased() && !id.isErased())
       e->second = id;
   };
-  for (const OdDgElementId& id : childIds())
+  const std::vector<OdDgElementId>& children = childIds();
+  for (std::size_t i = first; i < children.size(); ++i)
   {
+    const OdDgElementId& id = children[i];
     if (id.isNull())
       continue;
     // A record a partial read left waiting is indexed from what its stub
@@ -302,11 +309,19 @@ void OdDgTable::buildIndex() const
   }
   m_indexBuilt = true;
   m_indexedGeneration = childListGeneration();
+  m_indexedRewrites = childListRewrites();
+  m_indexedCount = children.size();
 }
 
 void OdDgTable::refreshIndex() const
 {
-  if (!m_indexBuilt || m_indexedGeneration != childListGeneration())
+  if (m_indexBuilt && m_indexedGeneration == childListGeneration())
+    return;
+  // Records only appended since: they are taken in after the others, in
+  // the order a full build would meet them.
+  if (m_indexBuilt && m_indexedRewrites == childListRewrites() && m_indexedCount <= childIds().size())
+    indexChildrenFrom(m_indexedCount);
+  else
     buildIndex();
 }
 

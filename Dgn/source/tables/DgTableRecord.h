@@ -134,12 +134,16 @@ private:
   // they were built.
   void refreshIndex() const;
   void buildIndex() const;
+  // Enters the records from position `first` on into the indexes.
+  void indexChildrenFrom(std::size_t first) const;
   OdDgElementId fromIndex(const OdDgElementId& found, bool getErased) const;
   bool m_member = false;
   mutable std::map<std::wstring, OdDgElementId> m_names;
   mutable std::map<OdUInt32, OdDgElementId> m_entryIds;
   mutable bool m_indexBuilt = false;
   mutable OdUInt32 m_indexedGeneration = 0;
+  mutable OdUInt32 m_indexedRewrites = 0;
+  mutable std::size_t m_indexedCount = 0;
   bool m_indexValid = true;
   std::vector<bool> m_validStack;
 };
