@@ -566,3 +566,103 @@ TEST_F(ElementUndo, ASurfaceCarriesItsWholeDefinitionInItsUndoStateBlock)
   surface->writeAllFields(plain.get());
   EXPECT_LT(plain->length(), undo->length());
 }
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "OdGsDevice.h"
+#include "OdMutex.h"
+#include "database/DgMutexPool.h"
+
+namespace
+{
+// A graphics model that notes each notice: which notice, which drawable.
+class NoticeModel : public OdGsModel
+{
+public:
+  std::vector<std::pair<char, const OdGiDrawable*>> notes;
+  void onModified(OdGiDrawable* d, OdGiDrawable*) override { notes.push_back({'m', d}); }
+  void onAdded(OdGiDrawable* d, OdGiDrawable*) override { notes.push_back({'a', d}); }
+  void onErased(OdGiDrawable* d, OdGiDrawable*) override { notes.push_back({'e', d}); }
+};
+
+class NoticeNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+} // namespace
+
+TEST_F(ElementUndo, GraphicsNodesFollowTheIdentityAndTheirModelsAreTold)
+{
+  OdSmartPtr<NoticeModel> first = OdRxObjectImpl<NoticeModel>::createObject();
+  OdSmartPtr<NoticeModel> second = OdRxObjectImpl<NoticeModel>::createObject();
+  OdSmartPtr<NoticeNode> n1 = OdRxObjectImpl<NoticeNode>::createObject();
+  OdSmartPtr<NoticeNode> n2 = OdRxObjectImpl<NoticeNode>::createObject();
+  n1->owner = first.get();
+  n2->owner = second.get();
+
+  // A hand-over: the node moves to the replacement, which its model draws
+  // afresh.
+  OdDgElementPtr e = addLine();
+  e->setGsNode(n1.get());
+  OdDgElementPtr replacement = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  e->handOverTo(replacement.get());
+  EXPECT_EQ(e->gsNode(), nullptr);
+  EXPECT_EQ(replacement->gsNode(), n1.get());
+  ASSERT_EQ(first->notes.size(), 1u);
+  EXPECT_EQ(first->notes[0], std::make_pair('m', static_cast<const OdGiDrawable*>(replacement.get())));
+  first->notes.clear();
+
+  // A swap between two models: each loses its element and gains the other.
+  OdDgElementPtr a = replacement, b = addLine();
+  b->setGsNode(n2.get());
+  a->swapIdWith(b->elementId());
+  EXPECT_EQ(a->gsNode(), nullptr);
+  EXPECT_EQ(b->gsNode(), nullptr);
+  using Note = std::pair<char, const OdGiDrawable*>;
+  EXPECT_EQ(first->notes, (std::vector<Note>{{'e', a.get()}, {'a', b.get()}}));
+  EXPECT_EQ(second->notes, (std::vector<Note>{{'e', b.get()}, {'a', a.get()}}));
+
+  // Within one model the nodes change hands and nobody is told.
+  first->notes.clear();
+  n2->owner = first.get();
+  a->setGsNode(n1.get());
+  b->setGsNode(n2.get());
+  a->swapIdWith(b->elementId());
+  EXPECT_EQ(a->gsNode(), n2.get());
+  EXPECT_EQ(b->gsNode(), n1.get());
+  EXPECT_TRUE(first->notes.empty());
+  a->setGsNode(nullptr);
+  b->setGsNode(nullptr);
+}
+
+TEST_F(ElementUndo, ReactorChangesWaitForAThreadHoldingTheElementWhenThreadsShareTheDatabase)
+{
+  OdDgElementPtr e = addLine();
+  OdSmartPtr<Log> reactor = OdRxObjectImpl<Log>::createObject();
+  db->setMultithreadingMode(2);
+  odThreadsCounterIncrease();
+  odThreadsCounterIncrease();
+  std::atomic<bool> added{false};
+  std::thread worker;
+  {
+    // Another party holds the element object's key: the addition waits.
+    OdDgScopedPoolLock held(db->mutexPool(), e.get());
+    worker = std::thread([&] {
+      e->addReactor(reactor.get());
+      added = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(added.load());
+  }
+  worker.join();
+  EXPECT_TRUE(added.load());
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(e.get()), 0u);
+  e->removeReactor(reactor.get());
+  odThreadsCounterDecrease();
+  odThreadsCounterDecrease();
+  db->setMultithreadingMode(0);
+}

@@ -3,18 +3,23 @@
 #include <algorithm>
 
 #include "elements/DgElement.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementReactor, OdRxObject)
 
 void OdDgElement::addReactor(OdDgElementReactor* reactor)
 {
+  // Threads that share the database may attach reactors to one element
+  // while it is drawn.
+  const OdDgObjectPoolLock lock(this, database());
   if (reactor)
     m_reactors.emplace_back(reactor);
 }
 
 void OdDgElement::removeReactor(OdDgElementReactor* reactor)
 {
+  const OdDgObjectPoolLock lock(this, database());
   // Held while it goes: the list may hold its last reference.
   OdDgElementReactorPtr keep(reactor);
   auto it = std::find_if(m_reactors.begin(), m_reactors.end(),
@@ -33,6 +38,7 @@ OdDgElementReactor* OdDgElement::findReactor(const OdRxClass* cls) const
 
 void OdDgElement::addPersistentReactor(const OdDgElementId& id)
 {
+  const OdDgObjectPoolLock lock(this, database());
   const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
   // A change like any other: checked, recorded for undo, marked modified
   // (an element outside a database too, which the write check leaves).
@@ -46,6 +52,7 @@ void OdDgElement::addPersistentReactor(const OdDgElementId& id)
 
 void OdDgElement::removePersistentReactor(const OdDgElementId& id)
 {
+  const OdDgObjectPoolLock lock(this, database());
   const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
   assertWriteEnabled(true, true);
   setModified(true);

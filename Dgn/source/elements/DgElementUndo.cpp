@@ -2,6 +2,8 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementReactor.h"
+#include "elements/DgTopOwner.h"
+#include "OdGsDevice.h"
 #include "storage/DgUndoFiler.h"
 
 #include "OdError.h"
@@ -545,8 +547,29 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
   {
     setGsNode(nullptr);
     replacement->setGsNode(node);
+    // The node now draws another object: its model draws it afresh.
+    if (OdGsModel* model = node->model())
+    {
+      const OdDgElementId parentId = getTopOwnerId(replacement);
+      const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
+      model->onModified(replacement, parent.get());
+    }
   }
 }
+
+namespace
+{
+OdGsModel* nodeModel(OdGsCache* node)
+{
+  return node ? node->model() : nullptr;
+}
+
+OdDgElementPtr ownerOf(const OdDgElement& element)
+{
+  const OdDgElementId owner = element.ownerId();
+  return owner.isNull() ? OdDgElementPtr() : owner.openObject(true);
+}
+} // namespace
 
 void OdDgElement::swapIdWith(const OdDgElementId& otherId)
 {
@@ -575,14 +598,34 @@ void OdDgElement::swapIdWith(const OdDgElementId& otherId)
   other->setElementId(mine);
   theirs.stub()->object = this;
   mine.stub()->object = other.get();
-  // Each graphics node follows its element's new identity.
+  // Each graphics node follows its element's new identity. Nodes of two
+  // models cannot change hands: each model is told that the one element
+  // left it and the other came.
   OdGsCache* myNode = gsNode();
   OdGsCache* theirNode = other->gsNode();
-  if (myNode != theirNode)
+  if (myNode == theirNode)
+    return;
+  OdGsModel* myModel = nodeModel(myNode);
+  OdGsModel* theirModel = nodeModel(theirNode);
+  if (myModel != theirModel)
   {
-    setGsNode(theirNode);
-    other->setGsNode(myNode);
+    const OdDgElementPtr myOwner = ownerOf(*this), theirOwner = ownerOf(*other);
+    if (myModel)
+      myModel->onErased(this, myOwner.get());
+    if (theirModel)
+      theirModel->onErased(other.get(), theirOwner.get());
+    setGsNode(nullptr);
+    other->setGsNode(nullptr);
+    if (myModel)
+      myModel->onAdded(other.get(), theirOwner.get());
+    if (theirModel)
+      theirModel->onAdded(this, myOwner.get());
+    return;
   }
+  setGsNode(nullptr);
+  other->setGsNode(nullptr);
+  setGsNode(theirNode);
+  other->setGsNode(myNode);
 }
 
 void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)

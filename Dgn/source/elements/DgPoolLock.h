@@ -35,3 +35,31 @@ private:
   OdDgMutexPool* m_pool = nullptr;
   const void* m_key = nullptr;
 };
+
+// The same lock keyed by an element object rather than its stub: the
+// reactor lists of an element belong to the object, which an id hand-over
+// may move away from its stub.
+class OdDgObjectPoolLock
+{
+public:
+  OdDgObjectPoolLock(const void* object, OdDgDatabase* db)
+  {
+    if (!object || odRunningThreadCount() <= 1 || !db || db->getMultithreadingMode() != 2)
+      return;
+    m_pool = &db->mutexPool();
+    m_key = object;
+    m_pool->lock(m_key);
+  }
+  ~OdDgObjectPoolLock()
+  {
+    if (m_pool)
+      m_pool->unlock(m_key);
+  }
+  bool isLocked() const { return m_pool != nullptr; }
+  OdDgObjectPoolLock(const OdDgObjectPoolLock&) = delete;
+  OdDgObjectPoolLock& operator=(const OdDgObjectPoolLock&) = delete;
+
+private:
+  OdDgMutexPool* m_pool = nullptr;
+  const void* m_key = nullptr;
+};

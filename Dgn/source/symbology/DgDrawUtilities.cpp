@@ -292,26 +292,6 @@ OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataFo
   return replacement.isNull() ? id : replacement;
 }
 
-OdDgElementId getTopOwnerId(const OdDgElement* element)
-{
-  if (!element)
-    return OdDgElementId();
-  OdDgElementId ownerId = element->ownerId();
-  for (int depth = 0; !ownerId.isNull() && depth <= kMaxDepth; ++depth)
-  {
-    OdRxObjectPtr o = ownerId.openObject();
-    if (o.isNull())
-      return OdDgElementId();
-    const OdDgElement* owner = dynamic_cast<const OdDgElement*>(o.get());
-    if (!owner)
-      throw OdError(eNotThatKindOfClass);
-    if (owner->gsNode())
-      return ownerId;
-    ownerId = owner->ownerId();
-  }
-  return OdDgElementId();
-}
-
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits)
 {
   if (traits && !(traits->lockFlags() & 0x1))

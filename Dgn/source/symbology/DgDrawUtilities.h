@@ -10,6 +10,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgLayerOverrides.h"
+#include "elements/DgTopOwner.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -40,10 +41,6 @@ double computeScaledDeviation(const OdGiCommonDraw* context, OdGiDeviationType t
 // The level to draw with: the replacement the layer overrides hold, else
 // `id` itself.
 OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataForDgDatabase* auxData);
-// The first owner up the chain that holds a graphics node (never the
-// element itself); the null id when there is none. OdError
-// (eNotThatKindOfClass) for an owner that opens to no element.
-OdDgElementId getTopOwnerId(const OdDgElement* element);
 // Sets the traits' colour unless their lock flags (bit 0) keep it.
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits);
 // Stores `modelId` in the element and, depth first, in every component of
