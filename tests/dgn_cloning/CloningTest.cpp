@@ -1259,6 +1259,16 @@ TEST_F(Cloning, KindPlacementsTakeTheirCollectionsWayIn)
   EXPECT_EQ(active->graphicElementIds().back(), line->elementId());
   EXPECT_EQ(line->ownerId(), active->elementId());
   EXPECT_EQ(line->elementId().stub()->owner, active->elementId().stub());
+  // A read-only model takes nothing; the clone stays unplaced.
+  active->setReadOnly(true);
+  ASSERT_TRUE(active->isReadOnly());
+  OdDgElementPtr refused = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  target->addElement(refused.get(), 0);
+  const std::size_t listed = active->graphicElementIds().size();
+  EXPECT_NE(codeOf([&] { target->placeCloneInActiveModel(refused.get()); }), eOk);
+  EXPECT_EQ(active->graphicElementIds().size(), listed);
+  EXPECT_TRUE(refused->ownerId().isNull());
+  active->setReadOnly(false);
 
   // The line style definition table takes cells of either dimension and
   // nothing else.
