@@ -28,6 +28,8 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgMultilineStyle.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "database/DgRxEvent.h"
 #include "record/DgXAttributes.h"
 #include "extensions/DgExtensionClasses.h"
@@ -1093,4 +1095,198 @@ TEST_F(Cloning, AMultilineStyleClonedElsewhereNamesTheDestinationsLineStyles)
   clone->getProfile(1, p);
   EXPECT_EQ(p.symbology.lineStyle, fenceInSource);
   EXPECT_EQ(clone->fields().storedWord2(), 0u);
+}
+
+TEST_F(Cloning, EveryNumberedRecordKindIsReportedAndMapsToItsClonesNumber)
+{
+  using Collect = void (*)(OdUInt32, OdDgDatabase*, OdDgFiler*);
+  using Remap = OdUInt32 (*)(OdUInt32, const OdDgIdMapping*);
+  using TableOf = OdDgElementId (OdDgDatabase::*)() const;
+  const struct
+  {
+    const char* kind;
+    const OdRxClass* cls;
+    TableOf table;
+    Collect collect;
+    Remap remap;
+  } kinds[] = {
+    {"level filter", OdDgLevelFilterTableRecord::desc(), &OdDgDatabase::getLevelFilterTableId,
+     &OdDgDatabase::collectLevelFilterForClone, &OdDgDatabase::remapLevelFilterEntryId},
+    {"font", OdDgFontTableRecord::desc(), &OdDgDatabase::getFontTableId, &OdDgDatabase::collectFontForClone,
+     &OdDgDatabase::remapFontEntryId},
+    {"text style", OdDgTextStyleTableRecord::desc(), &OdDgDatabase::getTextStyleTableId,
+     &OdDgDatabase::collectTextStyleForClone, &OdDgDatabase::remapTextStyleEntryId},
+    {"dimension style", OdDgDimStyleTableRecord::desc(), &OdDgDatabase::getDimStyleTableId,
+     &OdDgDatabase::collectDimStyleForClone, &OdDgDatabase::remapDimStyleEntryId},
+    {"line style", OdDgLineStyleTableRecord::desc(), &OdDgDatabase::getLineStyleTableId,
+     &OdDgDatabase::collectLineStyleForClone, &OdDgDatabase::remapLineStyleEntryId},
+  };
+  // A named record of the kind in the table of `db`, asked to take `entry`.
+  auto recordIn = [](OdDgDatabase* db, const OdRxClass* cls, TableOf table, const char* name, OdUInt32 entry) {
+    OdDgElementPtr made = OdDgElement::cast(cls->create().get());
+    OdDgTableRecord* record = dynamic_cast<OdDgTableRecord*>(made.get());
+    EXPECT_NE(record, nullptr);
+    if (!record)
+      return OdDgElementId();
+    record->setName(OdString(name));
+    record->setEntryId(entry);
+    db->addElement(made.get(), 0);
+    odDgAppendTableRecord((db->*table)().openObject().get(), made.get());
+    return made->elementId();
+  };
+  auto entryOf = [](const OdDgElementId& id) {
+    OdDgElementPtr e = id.openObject();
+    return dynamic_cast<OdDgTableRecord*>(e.get())->getEntryId();
+  };
+  OdDgElementPtr line = lineIn(target.get());
+  for (const auto& k : kinds)
+  {
+    SCOPED_TRACE(k.kind);
+    const OdDgElementId mine = recordIn(source.get(), k.cls, k.table, "Mine", 21);
+    const OdDgElementId theirs = recordIn(target.get(), k.cls, k.table, "Theirs", 37);
+    ASSERT_FALSE(mine.isNull() || theirs.isNull());
+    const OdUInt32 mineEntry = entryOf(mine), theirsEntry = entryOf(theirs);
+    ASSERT_EQ(mineEntry, 21u);
+    ASSERT_EQ(theirsEntry, 37u);
+
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    auto queued = [&](OdUInt32 entry, OdDgDatabase* db, bool withFiler) {
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+      k.collect(entry, db, withFiler ? filer.get() : nullptr);
+      return filer->queue();
+    };
+    using Ids = std::vector<OdDgElementId>;
+    EXPECT_EQ(queued(mineEntry, source.get(), true), Ids{mine});
+    EXPECT_EQ(queued(mineEntry + 1000, source.get(), true), Ids{});
+    EXPECT_EQ(queued(mineEntry, nullptr, true), Ids{});
+    EXPECT_EQ(queued(mineEntry, source.get(), false), Ids{});
+
+    mapping->setOriginDatabase(source.get());
+    mapping->setDestinationDatabase(target.get());
+    EXPECT_EQ(k.remap(mineEntry, mapping.get()), mineEntry);   // not cloned
+    mapping->assign(OdDgIdPair(mine, OdDgElementId(), false));
+    EXPECT_EQ(k.remap(mineEntry, mapping.get()), mineEntry);   // paired with nothing
+    mapping->assign(OdDgIdPair(mine, theirs, true));
+    EXPECT_EQ(k.remap(mineEntry, mapping.get()), theirsEntry);
+    EXPECT_EQ(k.remap(mineEntry + 1000, mapping.get()), mineEntry + 1000);
+    EXPECT_EQ(k.remap(mineEntry, nullptr), mineEntry);
+    // A pair naming an element of another class is a broken mapping; the
+    // error names both classes.
+    mapping->assign(OdDgIdPair(mine, line->elementId(), true));
+    try
+    {
+      k.remap(mineEntry, mapping.get());
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError_NotThatKindOfClass& e)
+    {
+      EXPECT_EQ(e.code(), eNotThatKindOfClass);
+      EXPECT_EQ(e.fromClass(), line->isA());
+      EXPECT_EQ(e.toClass(), k.cls);
+    }
+  }
+}
+
+TEST_F(Cloning, LineStyleNumbersWithTheHighBitSetAreLookedUp)
+{
+  for (OdUInt32 entry : {8u, 0x80000000u})
+  {
+    SCOPED_TRACE(entry);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString("High"));
+    style->setEntryId(entry);
+    db->addElement(style.get(), 0);
+    odDgAppendTableRecord(db->getLineStyleTable(kDgOpenForWrite).get(), style.get());
+    ASSERT_EQ(style->getEntryId(), entry);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    OdDgDatabase::collectLineStyleForClone(entry, db.get(), filer.get());
+    EXPECT_EQ(filer->queue(), std::vector<OdDgElementId>{style->elementId()});
+  }
+}
+
+TEST_F(Cloning, TheNamePrefixIsTheSourceFilesNameWithoutFolderAndLastExtension)
+{
+  const struct
+  {
+    const wchar_t* file;
+    const char* prefix;
+  } cases[] = {
+    {L"C:\\dgn\\site.v8.dgn", "site.v8"}, {L"/home/plans/floor.dgn", "floor"},
+    {L"plain", "plain"},                  {L"C:/mixed\\dir/name.dgn", "name"},
+    {L"", ""},
+  };
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  EXPECT_TRUE(OdDgDatabase::cloneNamePrefix(mapping.get()).isEmpty());   // no source yet
+  mapping->setOriginDatabase(source.get());
+  for (const auto& c : cases)
+  {
+    source->setFilename(OdString(c.file));
+    EXPECT_EQ(std::string(OdAnsiString(OdDgDatabase::cloneNamePrefix(mapping.get())).c_str()), c.prefix);
+  }
+}
+
+TEST_F(Cloning, AWblockIntoTheNonModelCollectionOfItsOwnDatabaseIsHeardAsOne)
+{
+  listen();
+  OdDgElementPtr line = lineIn(target.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = target->getNonModelElementCollection();
+  target->wblockCloneObjects(target.get(), {line->elementId()}, collection.get(), mapping.get());
+  EXPECT_EQ(reactor->log, (Log{"cloneStarting", "wblockStarting", "translationStarting", "cloneEnded"}));
+  EXPECT_EQ(mapping->colorMap().size(), 256u);
+  EXPECT_EQ(target->activeTransactionCount(), 0u);
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_NE(pair.value, line->elementId());
+  // A second call with the same mapping starts nothing anew.
+  reactor->log.clear();
+  OdDgElementPtr another = lineIn(target.get());
+  target->wblockCloneObjects(target.get(), {another->elementId()}, collection.get(), mapping.get());
+  EXPECT_EQ(reactor->log, (Log{"translationStarting", "cloneEnded"}));
+}
+
+TEST_F(Cloning, KindPlacementsTakeTheirCollectionsWayIn)
+{
+  // The active model takes a clone into the list of its kind and owns it.
+  OdDgModel* active = dynamic_cast<OdDgModel*>(target->getActiveModelId().openObject().get());
+  ASSERT_NE(active, nullptr);
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  target->addElement(line.get(), 0);
+  ASSERT_TRUE(target->placeCloneInActiveModel(line.get()));
+  EXPECT_EQ(active->graphicElementIds().back(), line->elementId());
+  EXPECT_EQ(line->ownerId(), active->elementId());
+  EXPECT_EQ(line->elementId().stub()->owner, active->elementId().stub());
+  // A read-only model takes nothing; the clone stays unplaced.
+  active->setReadOnly(true);
+  ASSERT_TRUE(active->isReadOnly());
+  OdDgElementPtr refused = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  target->addElement(refused.get(), 0);
+  const std::size_t listed = active->graphicElementIds().size();
+  EXPECT_NE(codeOf([&] { target->placeCloneInActiveModel(refused.get()); }), eOk);
+  EXPECT_EQ(active->graphicElementIds().size(), listed);
+  EXPECT_TRUE(refused->ownerId().isNull());
+  active->setReadOnly(false);
+
+  // The line style definition table takes cells of either dimension and
+  // nothing else.
+  OdDgElementPtr defs = target->getLineStyleDefTable();
+  ASSERT_FALSE(defs.isNull());
+  for (const OdRxClass* cls : {OdDgCellHeader2d::desc(), OdDgCellHeader3d::desc()})
+  {
+    OdDgElementPtr cell = OdDgElement::cast(cls->create().get());
+    target->addElement(cell.get(), 0);
+    ASSERT_TRUE(target->placeLineStyleComponentCell(cell.get()));
+    EXPECT_EQ(defs->childIds().back(), cell->elementId());
+    EXPECT_EQ(cell->ownerId(), defs->elementId());
+  }
+  const std::size_t cells = defs->childIds().size();
+  OdDgElementPtr stray = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  target->addElement(stray.get(), 0);
+  EXPECT_EQ(codeOf([&] { target->placeLineStyleComponentCell(stray.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(defs->childIds().size(), cells);
+  OdDgIdPair pair(stray->elementId(), stray->elementId(), true);
+  EXPECT_EQ(codeOf([&] { target->placePrototypeElement(stray.get(), pair); }), eNotThatKindOfClass);
 }

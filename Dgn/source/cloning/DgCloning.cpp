@@ -579,15 +579,18 @@ bool OdDgDatabase::placeNamedView(OdDgElement* clone, OdDgIdMapping* mapping, Od
 
 bool OdDgDatabase::placeLineStyleComponentCell(OdDgElement* clone)
 {
-  OdDgElementPtr table = getLineStyleDefTable(kDgOpenForWrite);
+  OdSmartPtr<OdDgLineStyleDefTable> table = getLineStyleDefTable(kDgOpenForWrite);
   if (table.isNull() || !clone || table->elementId().isNull())
     return false;
-  const OdDgElementId tableId = table->elementId();
-  recordChange(tableId);
-  if (!clone->isKindOf(OdDgCellHeader2d::desc()) && !clone->isKindOf(OdDgCellHeader3d::desc()))
-    throw OdError(eNotThatKindOfClass, OdString(L"A line style component cell is no ") + clone->isA()->name());
-  table->appendChildId(clone->elementId());
-  linkOwner(clone, tableId);
+  // The table files two- and three-dimensional symbol cells alike but
+  // checks each for its own kind.
+  if (OdDgCellHeader2d* flat = dynamic_cast<OdDgCellHeader2d*>(clone))
+    table->addSymbolCell(flat);
+  else if (OdDgCellHeader3d* solid = dynamic_cast<OdDgCellHeader3d*>(clone))
+    table->addSymbolCell(solid);
+  else
+    throw OdError_NotThatKindOfClass(clone->isA(), OdDgCellHeader3d::desc());
+  linkOwner(clone, table->elementId());
   return true;
 }
 
@@ -628,14 +631,18 @@ bool OdDgDatabase::placeCloneInActiveModel(OdDgElement* clone)
   const OdDgElementId modelId = getActiveModelId();
   if (modelId.isNull())
     return false;
-  OdDgElementPtr owner = modelId.openObject();
+  OdDgElementPtr owner = openForWrite(modelId);
   if (owner.isNull())
     return false;
   OdDgModel* model = dynamic_cast<OdDgModel*>(owner.get());
   if (!model)
-    throw OdError(eNotThatKindOfClass, OdString(L"The active model is a ") + owner->isA()->name());
-  recordChange(modelId);
-  model->graphicElementIds().push_back(clone->elementId());
+    throw OdError_NotThatKindOfClass(owner->isA(), OdDgModel::desc());
+  // The model's own way in: the clone takes the list of its kind, the
+  // model's level and units, and attachments join the reference index.
+  // A model that refuses it (read-only, a second variables list) leaves
+  // the clone unplaced.
+  if (model->addElement(clone).isNull())
+    return false;
   linkOwner(clone, modelId);
   return true;
 }
@@ -731,7 +738,7 @@ bool OdDgDatabase::placeDisplayStyle(OdDgElement* clone, OdDgIdMapping* mapping,
 bool OdDgDatabase::placePrototypeElement(OdDgElement* clone, OdDgIdPair& pair)
 {
   if (!clone->isKindOf(OdDgPrototypeElement::desc()))
-    throw OdError(eNotThatKindOfClass);
+    throw OdError_NotThatKindOfClass(clone->isA(), OdDgPrototypeElement::desc());
   const OdDgElementId existing = odDgPrototypeTableGetAt(this, odDgPrototypeName(*clone));
   if (!existing.isNull())
   {
@@ -1309,9 +1316,10 @@ void odDgCloneObjectsIntoDatabase(OdDgDatabase& destination, OdDgDatabase* sourc
   }
   try
   {
-    if (source != &destination)
-      OdDgDatabase::buildCloneColorMap(mapping);
-    if (starting && source != &destination)
+    // A wblock clone into the non-model collection of its own database
+    // is a wblock all the same: its listeners hear of it as one.
+    OdDgDatabase::buildCloneColorMap(mapping);
+    if (starting)
       OdDgRxEventImpl::fireWblockStarting(source, mapping);
     const OdDgElementId placeOwner = ownerIsNonModel ? OdDgElementId() : owner->elementId();
     destination.wblockCloneIntoOwner(ids.data(), ids.data() + ids.size(), placeOwner, mapping);

@@ -67,6 +67,17 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   map.assign(source.elementId(), id);
   return clone;
 }
+
+// A record that reports what it names to a filer: the ids a clone filer
+// collects from it, each handed to `follow`.
+template <class Record, class Follow> void followFilerReferences(const Record& record, Follow& follow)
+{
+  OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  record.collectReferences(filer.get());
+  for (const OdDgElementId& id : filer->queue())
+    follow(id);
+}
 } // namespace
 
 OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgCloneIdMap& map)
@@ -124,35 +135,15 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     else if (const OdDgLineStyleDefTableRecord* definition =
                  dynamic_cast<const OdDgLineStyleDefTableRecord*>(original.get()))
       definition->collectReferences(follow);
+    // Multiline styles, font entries and text styles report the styles,
+    // fonts and line styles they name through a clone filer.
     else if (const OdDgMultilineStyleTableRecord* multiline =
                  dynamic_cast<const OdDgMultilineStyleTableRecord*>(original.get()))
-    {
-      // Like a font entry, through a clone filer whose queue is followed.
-      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
-      multiline->collectReferences(filer.get());
-      for (const OdDgElementId& id : filer->queue())
-        follow(id);
-    }
+      followFilerReferences(*multiline, follow);
     else if (const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(original.get()))
-    {
-      // A font entry reports the entry it refers to through a clone filer,
-      // whose queue is followed here.
-      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
-      font->collectReferences(filer.get());
-      for (const OdDgElementId& id : filer->queue())
-        follow(id);
-    }
+      followFilerReferences(*font, follow);
     else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
-    {
-      // So does a text style, for the styles, fonts and line styles it names.
-      OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
-      text->collectReferences(filer.get());
-      for (const OdDgElementId& id : filer->queue())
-        follow(id);
-    }
+      followFilerReferences(*text, follow);
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.

@@ -76,7 +76,7 @@ OdUInt32 remapByEntry(const OdDgIdMapping* mapping, OdDgElementId (OdDgDatabase:
   if (clone.isNull())
     return entryId;
   if (!clone->isKindOf(cls))
-    throw OdError(eNotThatKindOfClass, OdString(L"Clone of ") + cls->name() + L" is a " + clone->isA()->name());
+    throw OdError_NotThatKindOfClass(clone->isA(), cls);
   return entryOf(*clone);
 }
 
