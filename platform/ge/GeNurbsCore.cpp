@@ -440,14 +440,21 @@ bool GeNurbsCore::addControlPoint(double u, const OdGePoint3d& p, double w)
   if (!(u > startParam() && u < endParam()))
     return false;
   GeNurbsCore c(*this);
-  c.insertKnot(u, 1);
+  try
+  {
+    c.insertKnot(u, 1);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
   // A knot already full at u adds nothing; there is no new control point.
   if (c.ctrl.size() != ctrl.size() + 1)
     return false;
   // The control points that insertion recomputed are those whose basis
   // functions are non-zero at u; the one of them with the largest rational
-  // basis value at u takes the new point, so the curve is pulled towards
-  // the point where the caller asked and nowhere else.
+  // basis value at u takes the new point, so the curve moves most where
+  // the caller asked, and only over that control point's support.
   const int q = c.degree;
   const int span = c.findSpan(u);
   double N[kMaxDegree + 1];
