@@ -375,6 +375,13 @@ OdGeNurbCurve3d& OdGeNurbCurve3d::elevateDegree(int plusDegree)
   return *this;
 }
 
+bool OdGeNurbCurve3d::addControlPointAt(double param, const OdGePoint3d& point, double weight)
+{
+  return m_core.addControlPoint(param, lift(point), weight);
+}
+
+bool OdGeNurbCurve3d::deleteControlPointAt(int index) { return m_core.deleteControlPoint(index); }
+
 OdGeNurbCurve3d& OdGeNurbCurve3d::hardTrimByParams(double newStartParam, double newEndParam)
 {
   modifyCopy(m_core, [&](GeNurbsCore& c) { c.hardTrim(newStartParam, newEndParam); });
@@ -520,6 +527,13 @@ OdGeNurbCurve2d& OdGeNurbCurve2d::elevateDegree(int plusDegree)
   modifyCopy(m_core, [&](GeNurbsCore& c) { c.elevateDegree(plusDegree); });
   return *this;
 }
+
+bool OdGeNurbCurve2d::addControlPointAt(double param, const OdGePoint2d& point, double weight)
+{
+  return m_core.addControlPoint(param, lift(point), weight);
+}
+
+bool OdGeNurbCurve2d::deleteControlPointAt(int index) { return m_core.deleteControlPoint(index); }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::hardTrimByParams(double newStartParam, double newEndParam)
 {

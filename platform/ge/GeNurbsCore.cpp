@@ -433,6 +433,79 @@ void GeNurbsCore::elevateDegree(int plus)
   set(q, newKnots, newCtrl, newWeights, false);
 }
 
+bool GeNurbsCore::addControlPoint(double u, const OdGePoint3d& p, double w)
+{
+  if (isEmpty() || periodic || !std::isfinite(u) || !finite(p) || !(w > 0.0) || !std::isfinite(w))
+    return false;
+  if (!(u > startParam() && u < endParam()))
+    return false;
+  GeNurbsCore c(*this);
+  try
+  {
+    c.insertKnot(u, 1);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  // A knot already full at u adds nothing; there is no new control point.
+  if (c.ctrl.size() != ctrl.size() + 1)
+    return false;
+  // The control points that insertion recomputed are those whose basis
+  // functions are non-zero at u; the one of them with the largest rational
+  // basis value at u takes the new point, so the curve moves most where
+  // the caller asked, and only over that control point's support.
+  const int q = c.degree;
+  const int span = c.findSpan(u);
+  double N[kMaxDegree + 1];
+  odGeBasisDerivatives(c.knots.getPtr(), span, u, q, 0, N);
+  auto influence = [&](int j) { return N[j] * (c.isRational() ? c.weights.getPtr()[span - q + j] : 1.0); };
+  int best = 0;
+  for (int j = 1; j <= q; ++j)
+    if (influence(j) > influence(best))
+      best = j;
+  const unsigned index = unsigned(span - q + best);
+  c.ctrl[index] = p;
+  if (w != 1.0 && !c.isRational())
+    c.weights.resize(c.ctrl.size(), 1.0);
+  if (c.isRational())
+    c.weights[index] = w;
+  // The fit points no longer lie on the edited curve.
+  c.fitPoints.clear();
+  c.tangentsExist = false;
+  *this = c;
+  return true;
+}
+
+bool GeNurbsCore::deleteControlPoint(int index)
+{
+  const int n = int(ctrl.size());
+  const int p = degree;
+  if (isEmpty() || periodic || index < 0 || index >= n || n - 1 < p + 1)
+    return false;
+  // Knot k lies in the middle of the pole's support [U(index), U(index + p
+  // + 1)]. Keeping it within p + 1 .. n - 1 keeps U(p) and U(n), the ends
+  // of the domain, and so the clamping of a clamped curve: deleting an end
+  // pole makes its neighbour the new end point.
+  const int k = std::min(std::max(index + (p + 2) / 2, p + 1), n - 1);
+  OdGePoint3dArray newCtrl(ctrl);
+  newCtrl.removeAt(unsigned(index));
+  OdGeDoubleArray newWeights(weights);
+  if (!newWeights.isEmpty())
+    newWeights.removeAt(unsigned(index));
+  OdGeKnotVector newKnots(knots);
+  newKnots.removeAt(k);
+  try
+  {
+    set(p, newKnots, newCtrl, newWeights, false);   // validates before it changes anything
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return true;
+}
+
 void GeNurbsCore::reverse()
 {
   ctrl.reverse();

@@ -64,6 +64,17 @@ public:
   // the fewest knots). Throws eInvalidInput for a negative amount or a
   // degree beyond kMaxDegree.
   void elevateDegree(int plus);
+  // Inserts u once strictly inside the domain (the shape is kept), then
+  // moves the control point that weighs most at u to p with weight w; a
+  // weight other than 1 makes the curve rational. False, nothing changed,
+  // for an empty or periodic curve, non-finite input, w <= 0, u not
+  // strictly inside the domain or already of multiplicity degree there.
+  bool addControlPoint(double u, const OdGePoint3d& p, double w);
+  // Removes control point `index` and one interior knot near it (the
+  // middle one of its support, kept within the interior), so the degree
+  // and the domain stay. False, nothing changed, for a periodic curve, an
+  // index out of range, or when fewer than degree + 1 would remain.
+  bool deleteControlPoint(int index);
   void reverse();
   void transformBy(const OdGeMatrix3d& m);
 

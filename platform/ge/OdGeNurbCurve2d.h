@@ -68,6 +68,14 @@ public:
   // Same curve, degree raised by plusDegree (see GeNurbsCore::elevateDegree);
   // the fit data is dropped. OdError(eInvalidInput) changes nothing.
   OdGeNurbCurve2d& elevateDegree(int plusDegree);
+  // Adds a control point at the parameter: knot insertion there, then the
+  // new point and weight on the control point that weighs most at it (see
+  // GeNurbsCore::addControlPoint). The fit data is dropped. False, the
+  // curve unchanged, when the edit is refused.
+  bool addControlPointAt(double param, const OdGePoint2d& point, double weight = 1.0);
+  // Removes one control point and one knot, keeping degree and domain (see
+  // GeNurbsCore::deleteControlPoint). False, the curve unchanged, when refused.
+  bool deleteControlPointAt(int index);
   OdGeNurbCurve2d& hardTrimByParams(double newStartParam, double newEndParam);
 
   void getInterval(OdGeInterval& interval) const override;

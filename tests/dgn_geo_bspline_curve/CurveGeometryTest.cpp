@@ -223,6 +223,92 @@ TEST_F(CurveInDatabase, KitEditsKeepTheShapeOrRefuse)
   EXPECT_EQ(curve->numControlPoints(), n);
 }
 
+TEST_F(CurveInDatabase, AddingAControlPointMapsTheParameterOntoTheKnotsAndLeavesAPlainCurve)
+{
+  // Chord-length knots: the kit's parameters run from 0 to 15, not 0 to 1.
+  ASSERT_EQ(curve->setFitData(pts3({{0, 0, 0}, {4, 3, 0}, {8, 0, 0}, {12, 3, 0}}), OdGeVector3d(), OdGeVector3d(),
+                              false, false),
+            eOk);
+  OdGeNurbCurve3d before;
+  curve->getNurbCurve(before);
+  ASSERT_GT(before.knotAt(before.numKnots() - 1), 2.0);
+  const int n = curve->numControlPoints();
+  const OdGePoint3d target(6, 9, 0);
+  ASSERT_EQ(curve->addControlPointAt(target, 0.5), eOk);
+  EXPECT_FALSE(curve->isInterpolationCurve());
+  EXPECT_EQ(curve->numFitPoints(), 0);
+  EXPECT_EQ(curve->numControlPoints(), n + 1);
+  OdGeNurbCurve3d after;
+  curve->getNurbCurve(after);
+  // The middle of the normalised range went to the middle of the kit's;
+  // taken back with knots from 0 to 1, that is the new knot 0.5.
+  int atMiddle = 0, atTarget = 0;
+  for (int i = 0; i < after.numKnots(); ++i)
+    atMiddle += std::fabs(after.knotAt(i) - 0.5) < 1e-12 ? 1 : 0;
+  for (int i = 0; i < after.numControlPoints(); ++i)
+    atTarget += after.controlPointAt(i).isEqualTo(target) ? 1 : 0;
+  EXPECT_EQ(atMiddle, 1);
+  EXPECT_EQ(atTarget, 1);
+  // The ends are far from the moved pole and stay where they were.
+  EXPECT_TRUE(after.evalPoint(0.0).isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(after.evalPoint(1.0).isEqualTo(OdGePoint3d(12, 3, 0), OdGeTol(1e-9)));
+  EXPECT_LT(after.evalPoint(0.5).distanceTo(target), before.evalPoint(7.5).distanceTo(target));
+
+  // Deleting from an interpolation curve leaves a plain curve too.
+  ASSERT_EQ(curve->setFitData(pts3({{0, 0, 0}, {4, 3, 0}, {8, 0, 0}, {12, 3, 0}}), OdGeVector3d(), OdGeVector3d(),
+                              false, false),
+            eOk);
+  ASSERT_EQ(curve->deleteControlPointAt(2), eOk);
+  EXPECT_FALSE(curve->isInterpolationCurve());
+  EXPECT_EQ(curve->numControlPoints(), n - 1);
+}
+
+TEST_F(CurveInDatabase, RefusedControlPointEditsLeaveTheElementAsItWas)
+{
+  // Nothing loaded: no cache to edit.
+  EXPECT_EQ(curve->addControlPointAt(OdGePoint3d(1, 1, 0), 0.5), eDegenerateGeometry);
+  EXPECT_EQ(curve->deleteControlPointAt(0), eDegenerateGeometry);
+
+  makeOpenCubic();
+  const OdDgByteArray head = curve->recordBytes();
+  const std::vector<OdGePoint3d> poles = polesOf(*curve);
+  const double nan = std::nan("");
+  const struct
+  {
+    const char* what;
+    bool add;
+    double param;
+    OdGePoint3d point;
+    double weight;
+    int index;
+  } cases[] = {
+    {"add at the start", true, 0.0, {1, 1, 0}, 1.0, 0},
+    {"add at the end", true, 1.0, {1, 1, 0}, 1.0, 0},
+    {"add past the end", true, 1.5, {1, 1, 0}, 1.0, 0},
+    {"add at NaN", true, nan, {1, 1, 0}, 1.0, 0},
+    {"add a point that is not finite", true, 0.5, {nan, 1, 0}, 1.0, 0},
+    {"add with weight zero", true, 0.5, {1, 1, 0}, 0.0, 0},
+    {"add with a negative weight", true, 0.5, {1, 1, 0}, -1.0, 0},
+    {"delete index -1", false, 0, {}, 0, -1},
+    {"delete past the last pole", false, 0, {}, 0, 6},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdResult r = c.add ? curve->addControlPointAt(c.point, c.param, c.weight) : curve->deleteControlPointAt(c.index);
+    EXPECT_EQ(r, eGeneralModelingFailure);
+    EXPECT_EQ(curve->recordBytes(), head);
+    EXPECT_EQ(polesOf(*curve), poles);
+    EXPECT_EQ(curve->numControlPoints(), 6);
+  }
+  // A cubic of four poles has none to spare.
+  ASSERT_EQ(curve->setControlPoints(4, false, false, pts3({{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 2, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  EXPECT_EQ(curve->deleteControlPointAt(1), eGeneralModelingFailure);
+  EXPECT_EQ(curve->numControlPoints(), 4);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 

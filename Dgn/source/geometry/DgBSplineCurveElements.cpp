@@ -108,36 +108,6 @@ bool sameShape(const OdGeNurbCurve3d& a, const OdGeNurbCurve3d& b, double d)
   return true;
 }
 
-OdGeNurbCurve2d to2dCurve(const OdGeNurbCurve3d& c)
-{
-  OdGeNurbCurve2d out;
-  OdGePoint3dArray fit;
-  OdGeTol tol;
-  bool tangents = false;
-  OdGeVector3d s, e;
-  if (c.hasFitData() && c.getFitData(fit, tol, tangents, s, e))
-  {
-    OdGePoint2dArray f2;
-    from3(fit, f2);
-    OdGeVector2d s2, e2;
-    from3(s, s2);
-    from3(e, e2);
-    out.setFitData(f2, s2, e2, tol);
-    return out;
-  }
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint3dArray ctrl;
-  OdGeDoubleArray weights;
-  c.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
-  OdGePoint2dArray c2;
-  from3(ctrl, c2);
-  if (!c2.isEmpty())
-    out.set(degree, knots, c2, rational ? weights : OdGeDoubleArray(), periodic);
-  return out;
-}
-
 template <class Element> OdDgElementPtr newCurveOfDimension(bool threeD)
 {
   (void)sizeof(Element);
@@ -675,7 +645,7 @@ OdResult OdDgBSplineCurve2d::getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol&) c
   const OdGeNurbCurve3d* c = impl().getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  curve = new OdGeNurbCurve2d(to2dCurve(*c));
+  curve = new OdGeNurbCurve2d(OdDgBSplineCurveImpl::nurbCurveTo2d(*c));
   return eOk;
 }
 

@@ -714,6 +714,36 @@ OdGeNurbCurve3d OdDgBSplineCurveImpl::nurbCurveFrom2d(const OdGeNurbCurve2d& cur
   return out;
 }
 
+OdGeNurbCurve2d OdDgBSplineCurveImpl::nurbCurveTo2d(const OdGeNurbCurve3d& curve)
+{
+  OdGeNurbCurve2d out;
+  OdGePoint3dArray fit3;
+  OdGeTol tol;
+  bool tangents = false;
+  OdGeVector3d s, e;
+  if (curve.hasFitData() && curve.getFitData(fit3, tol, tangents, s, e))
+  {
+    OdGePoint2dArray fit;
+    for (const OdGePoint3d& p : fit3)
+      fit.append(OdGePoint2d(p.x, p.y));
+    out.setFitData(fit, OdGeVector2d(s.x, s.y), OdGeVector2d(e.x, e.y), tol);
+    return out;
+  }
+  int degree = 0;
+  bool rational = false, periodic = false;
+  OdGeKnotVector knots;
+  OdGePoint3dArray ctrl3;
+  OdGeDoubleArray weights;
+  curve.getDefinitionData(degree, rational, periodic, knots, ctrl3, weights);
+  if (ctrl3.isEmpty())
+    return out;
+  OdGePoint2dArray ctrl;
+  for (const OdGePoint3d& p : ctrl3)
+    ctrl.append(OdGePoint2d(p.x, p.y));
+  out.set(degree, knots, ctrl, rational ? weights : OdGeDoubleArray(), periodic);
+  return out;
+}
+
 OdResult OdDgBSplineCurveImpl::setFromNurbCurve2d(const OdGeNurbCurve2d* curve, bool useFitData)
 {
   if (!curve)
@@ -1011,36 +1041,16 @@ OdResult OdDgBSplineCurveImpl::addControlPointAt(double param, const OdGePoint3d
 {
   if (!ensureNurbsCache())
     return eDegenerateGeometry;
-  if (!std::isfinite(param) || !(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) || !(weight > 0.0) || !std::isfinite(weight))
-    return eGeneralModelingFailure;
   const State saved = saveState();
-  // Knot insertion at the parameter adds a control point there; the new
-  // one is then moved to the given point with the given weight.
   OdGeNurbCurve3d edited = m_cache;
-  try
+  if (!edited.addControlPointAt(toKit(param), point, weight))
   {
-    edited.purgeFitData();
-    const double u = toKit(param);
-    const OdGeInterval iv = edited.interval();
-    if (u <= iv.lowerBound() || u >= iv.upperBound())
-      return eGeneralModelingFailure;
-    const int before = edited.numControlPoints();
-    edited.insertKnot(u);
-    if (edited.numControlPoints() != before + 1)
-      return eGeneralModelingFailure;
-    // The inserted pole sits where the knot's span starts.
-    int span = edited.degree();
-    while (span + 1 < edited.numKnots() && edited.knotAt(span + 1) <= u)
-      ++span;
-    const int idx = std::max(0, std::min(span - edited.degree() + (edited.degree() > 0 ? 1 : 0) - 1, before));
-    edited.setControlPointAt(idx, point);
-    if (weight != 1.0 || edited.isRational())
-      edited.setWeightAt(idx, weight);
-  }
-  catch (const OdError&)
-  {
+    restoreState(saved);
     return eGeneralModelingFailure;
   }
+  // The fit points no longer describe the edited curve: an interpolation
+  // curve comes back as a plain one.
+  edited.purgeFitData();
   return commit(saved, takeFromCurve(edited, true));
 }
 
@@ -1048,40 +1058,15 @@ OdResult OdDgBSplineCurveImpl::deleteControlPointAt(int index)
 {
   if (!ensureNurbsCache())
     return eDegenerateGeometry;
-  const int n = m_cache.numControlPoints(), p = m_cache.degree();
-  if (index < 0 || index >= n || n - 1 < p + 1)
-    return eGeneralModelingFailure;
   const State saved = saveState();
-  try
-  {
-    int degree = 0;
-    bool rational = false, periodic = false;
-    OdGeKnotVector knots;
-    OdGePoint3dArray ctrl;
-    OdGeDoubleArray weights;
-    m_cache.getDefinitionData(degree, rational, periodic, knots, ctrl, weights);
-    ctrl.removeAt(unsigned(index));
-    if (rational)
-      weights.removeAt(unsigned(index));
-    // One interior knot goes with the pole: the one nearest the pole's
-    // place, or an end knot when the curve has no interior ones.
-    const int interior = std::min(std::max(index + 1, p + 1), knots.length() - p - 2);
-    if (interior >= p + 1 && interior < knots.length() - p - 1)
-      knots.removeAt(interior);
-    else
-    {
-      OdGeDoubleArray u;
-      NURBSTools2::makeUniformKnots(int(ctrl.size()), u, p + 1, false);
-      knots = OdGeKnotVector(u, 1e-9);
-    }
-    OdGeNurbCurve3d edited(degree, knots, ctrl, weights);
-    return commit(saved, takeFromCurve(edited, false));
-  }
-  catch (const OdError&)
+  OdGeNurbCurve3d edited = m_cache;
+  if (!edited.deleteControlPointAt(index))
   {
     restoreState(saved);
     return eGeneralModelingFailure;
   }
+  edited.purgeFitData();
+  return commit(saved, takeFromCurve(edited, true));
 }
 
 OdResult OdDgBSplineCurveImpl::elevateDegree(int value)

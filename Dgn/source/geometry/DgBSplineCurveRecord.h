@@ -105,6 +105,9 @@ public:
   // The 3D curve in z = 0 of a plane one: its fit points and tangents when
   // asked for and present, else its definition.
   static OdGeNurbCurve3d nurbCurveFrom2d(const OdGeNurbCurve2d& curve, bool useFitData);
+  // The way back: the plane curve of a 3D one with z dropped, its fit
+  // points and tangents when it has them, else its definition.
+  static OdGeNurbCurve2d nurbCurveTo2d(const OdGeNurbCurve3d& curve);
   OdResult setClosed(bool closed);
   OdResult convertToNonInterpolationCurve(bool rebuild);
   OdResult reverse();
