@@ -233,11 +233,31 @@ TEST_F(DgRasterXAttributes, PdfLayersWriteDecimalIdsInOrderWithPadding)
   EXPECT_EQ(id, 0xFFFFFFFEu);
   EXPECT_EQ(d->getData(), dup);
 
-  // A count past the data reads nothing and keeps the bytes.
-  Bytes lying;
-  putU32(lying, 1000000);
-  lying.insert(lying.end(), {'1', 0, 0, 0, 1});
-  OdDgPdfLayerVisibilityDifXAttributePtr l = made<OdDgPdfLayerVisibilityDifXAttribute>(lying);
-  EXPECT_EQ(l->getLayerCount(), 0u);
-  EXPECT_EQ(l->getData(), lying);
+  // A count past the data keeps the entries read before the end, and the
+  // bytes as they were; an entry cut before its visibility byte is lost.
+  struct Cut
+  {
+    OdUInt32 count;
+    Bytes entries;
+    OdUInt32 layers;
+  } cuts[] = {{1000000, {'1', 0, 0, 0, 1}, 1},
+              {5, {'3', 0, 0, 0, 1, '4', 0, 0, 0, 0}, 2},
+              {2, {'3', 0, 0, 0, 1, '4', 0, 0, 0}, 1},
+              {0xFFFFFFFFu, {}, 0}};
+  for (const Cut& c : cuts)
+  {
+    SCOPED_TRACE(c.count);
+    Bytes lying;
+    putU32(lying, c.count);
+    lying.insert(lying.end(), c.entries.begin(), c.entries.end());
+    OdDgPdfLayerVisibilityDifXAttributePtr l = made<OdDgPdfLayerVisibilityDifXAttribute>(lying);
+    ASSERT_EQ(l->getLayerCount(), c.layers);
+    if (c.layers)
+    {
+      l->getLayerAt(0, id, visible);
+      EXPECT_EQ(id, c.entries[0] - OdUInt32('0'));
+      EXPECT_TRUE(visible);
+    }
+    EXPECT_EQ(l->getData(), lying);
+  }
 }

@@ -328,9 +328,10 @@ void OdDgPdfLayerVisibilityDifXAttribute::dataChanged()
 void OdDgPdfLayerVisibilityDifXAttribute::readLayers()
 {
   OdByteReader r(m_data.data(), m_data.size());
+  // A count past the data reads the entries that are there: each one takes
+  // at least a zero unit and its visibility byte, so the end of the data
+  // stops the loop after those.
   const OdUInt32 count = r.readU32();
-  // Each entry takes at least a zero unit and the visibility byte.
-  r.requireCount(count, 3);
   for (OdUInt32 k = 0; k < count; ++k)
   {
     std::wstring text;
