@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
@@ -196,4 +197,35 @@ TEST_F(DgTerrainSettings, TypesSourcesAndUnknownRecords)
   x->writeData();
   cut.assign(x->getData().begin(), x->getData().begin() + 80);
   EXPECT_EQ(readBack(cut)->getSettingsType(), 0u);
+}
+
+TEST_F(DgTerrainSettings, DoublesThatAreNoNumbersReadAsZeroAndTheBytesStay)
+{
+  OdSmartPtr<X> x = X::createObject();
+  x->setSettingsType(X::kContourFeature);
+  OdDgTerrainContourFeatureSettings& c = settingsOf<OdDgTerrainContourFeatureSettings>(x);
+  c.setInterval(2.0);
+  c.setLimitValue(250.0);
+  c.setTransparency(0.5);
+  x->writeData();
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::denorm_min()};
+  // The transparency at 22, the interval at 37 and the limit at 66.
+  for (double b : bad)
+  {
+    SCOPED_TRACE(b);
+    Bytes stored = x->getData();
+    for (std::size_t at : {22u, 37u})
+      std::memcpy(&stored[at], &b, 8);
+    OdSmartPtr<X> back = readBack(stored);
+    const OdDgTerrainContourFeatureSettings& r = settingsOf<OdDgTerrainContourFeatureSettings>(back);
+    EXPECT_EQ(r.getTransparency(), 0.0);
+    EXPECT_EQ(r.getInterval(), 0.0);
+    EXPECT_EQ(r.getLimitValue(), 250.0);
+    EXPECT_EQ(back->getData(), stored);
+    back->writeData();
+    double written = 1.0;
+    std::memcpy(&written, &back->getData()[37], 8);
+    EXPECT_EQ(written, 0.0);
+  }
 }

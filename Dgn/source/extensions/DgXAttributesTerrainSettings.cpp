@@ -40,9 +40,11 @@ OdString readText(OdByteReader& r)
   return OdString(text);
 }
 
+// Zero, subnormal, infinite and NaN doubles read as 0, as in every terrain
+// kind; the stored bytes stay as read until the settings are written.
 double readDouble(OdByteReader& r)
 {
-  return r.readDouble();
+  return dgxattr::checkedDouble(r);
 }
 
 // The smoothing factor travels as 5 in the high byte and the top 24 bits of
