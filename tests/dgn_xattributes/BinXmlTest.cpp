@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -592,6 +593,48 @@ TEST_F(DgBinXml, BinaryXmlXAttributesPlaceTheirDocumentAfterTheName)
   OdDgBinXMLData::Attribute a;
   b->document().getAttribute(1, a);
   EXPECT_EQ(a.second, OdString("Demo.01.00"));
+}
+
+TEST_F(DgBinXml, RootsGivenByPointerAreClonedAndNameTheDocumentLikeNodes)
+{
+  V v;
+  A::setInt32(v, 3);
+  OdDgBinXMLNodePtr root = std::make_shared<OdDgBinXMLNode>(OdString("Shelf"));
+  root->addChildCloneWithArg(OdDgBinXMLValue(OdString("Count"), v));
+
+  OdDgItemTypeXAttributePtr item = OdDgItemTypeXAttribute::createObject();
+  item->setClassName(OdString("Cabinet"));
+  const Bytes before = item->getData();
+  item->setRootNode(OdDgBinXMLNodePtr());
+  EXPECT_EQ(item->getData(), before);
+  EXPECT_FALSE(item->getRootNode());
+  // An unnamed root keeps the class; a named one renames it.
+  OdDgBinXMLNodePtr unnamed = std::make_shared<OdDgBinXMLNode>();
+  unnamed->addChildCloneWithArg(OdDgBinXMLValue(OdString("Count"), v));
+  item->setRootNode(unnamed);
+  EXPECT_EQ(item->getClassName(), OdString("Cabinet"));
+  item->setRootNode(root);
+  EXPECT_EQ(item->getClassName(), OdString("Shelf"));
+  ASSERT_TRUE(item->getRootNode());
+  EXPECT_NE(item->getRootNode(), root);
+  root->removeChild(0);
+  EXPECT_EQ(item->getRootNode()->getChildCount(), 1u);
+  OdDgItemTypeXAttributeFields f;
+  ASSERT_TRUE(odDgReadItemTypeXAttribute(item->getData(), f));
+  EXPECT_EQ(f.document.getName(), OdString("Shelf"));
+  ASSERT_EQ(f.document.getRootNode()->getChildCount(), 1u);
+  EXPECT_EQ(f.document.getRootNode()->getChild(0)->getName(), OdString("Count"));
+
+  OdDgBinXMLXAttributePtr bin = OdDgBinXMLXAttribute::createObject();
+  bin->setName(OdString("Doc"));
+  const Bytes empty = bin->getData();
+  bin->setRootNode(OdDgBinXMLNodePtr());
+  EXPECT_EQ(bin->getData(), empty);
+  bin->setRootNode(unnamed);
+  ASSERT_TRUE(bin->getRootNode());
+  EXPECT_NE(bin->getRootNode(), unnamed);
+  EXPECT_EQ(bin->getRootNode()->getChildCount(), 1u);
+  EXPECT_NE(bin->getData(), empty);
 }
 
 TEST_F(DgBinXml, ItemLibraryTextsAreStringKindsOfTheirOwnHandlers)

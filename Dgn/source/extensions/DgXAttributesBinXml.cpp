@@ -141,6 +141,12 @@ void OdDgItemTypeXAttribute::setRootNode(const OdDgBinXMLNode& node)
   rewrite();
 }
 
+void OdDgItemTypeXAttribute::setRootNode(const OdDgBinXMLNodePtr& node)
+{
+  if (node)
+    setRootNode(*node);
+}
+
 void OdDgItemTypeXAttribute::rewrite()
 {
   m_data = odDgWriteItemTypeXAttribute(m_fields);
@@ -169,6 +175,12 @@ void OdDgBinXMLXAttribute::setRootNode(const OdDgBinXMLNode& node)
 {
   m_document.setRootNode(node);
   rewrite();
+}
+
+void OdDgBinXMLXAttribute::setRootNode(const OdDgBinXMLNodePtr& node)
+{
+  if (node)
+    setRootNode(*node);
 }
 
 void OdDgBinXMLXAttribute::rewrite()

@@ -41,8 +41,10 @@ public:
   OdString getClassName() const { return m_fields.document.getName(); }
   void setClassName(const OdString& name);
   OdDgBinXMLNodePtr getRootNode() const { return m_fields.document.getRootNode(); }
-  // A named node also renames the class; an unnamed one keeps it.
+  // A named node also renames the class; an unnamed one keeps it. A null
+  // pointer changes nothing.
   void setRootNode(const OdDgBinXMLNode& node);
+  void setRootNode(const OdDgBinXMLNodePtr& node);
   const OdDgBinXMLData& document() const { return m_fields.document; }
 
   // Whether the stored data were read whole (a new object counts as read).
@@ -71,7 +73,9 @@ public:
   OdString getName() const { return m_name; }
   void setName(const OdString& name);
   OdDgBinXMLNodePtr getRootNode() const { return m_document.getRootNode(); }
+  // A named node also renames the document; a null pointer changes nothing.
   void setRootNode(const OdDgBinXMLNode& node);
+  void setRootNode(const OdDgBinXMLNodePtr& node);
   const OdDgBinXMLData& document() const { return m_document; }
   bool isReadable() const { return m_readable; }
 
