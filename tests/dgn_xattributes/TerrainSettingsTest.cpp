@@ -6,7 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 #include "registry/DgExtensionRegistries.h"
+#include "storage/DgIdMapping.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
@@ -227,5 +232,59 @@ TEST_F(DgTerrainSettings, DoublesThatAreNoNumbersReadAsZeroAndTheBytesStay)
     double written = 1.0;
     std::memcpy(&written, &back->getData()[37], 8);
     EXPECT_EQ(written, 0.0);
+  }
+}
+
+TEST_F(DgTerrainSettings, TheTrianglesElementIsMappedWhenTheOwnerIsCopied)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+  auto add = [](OdDgDatabase* db, OdUInt64 handle) {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    return db->addElement(e.get(), handle);
+  };
+  add(source.get(), 0x100);
+  add(source.get(), 0x101);
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x100), add(target.get(), 0x500), true));
+  const OdDgElementId far = add(target.get(), 0x100000002ULL);
+  ASSERT_EQ(far.getHandle(), 0x100000002ULL);
+  mapping->assign(OdDgIdPair(source->getElementId(0x101), far, true));
+
+  struct Case
+  {
+    OdUInt64 handle;
+    OdUInt64 mapped;
+    std::size_t size;
+  } cases[] = {{0x100, 0x500, 44}, {0x101, 0x100000002ULL, 48}, {0x999, 0x999, 44}, {0, 0, 44}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.handle);
+    OdSmartPtr<X> x = X::createObject();
+    x->setSettingsType(X::kTriangles);
+    settingsOf<OdDgTerrainTrianglesSettings>(x).setElementHandle(c.handle);
+    settingsOf<OdDgTerrainTrianglesSettings>(x).setLevelEntryId(9);
+    x->writeData();
+    OdDgElementPtr owner = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    source->addElement(owner.get(), 0);
+    owner->addXAttribute(X::kHandlerId, 1, OdDgByteArray(x->getData().begin(), x->getData().end()));
+    // Other settings kinds are left alone.
+    OdSmartPtr<X> contour = X::createObject();
+    contour->setSettingsType(X::kContourFeature);
+    contour->writeData();
+    owner->addXAttribute(X::kHandlerId, 2, OdDgByteArray(contour->getData().begin(), contour->getData().end()));
+
+    EXPECT_EQ(owner->translateXAttributeReferences(*mapping), c.mapped != c.handle);
+    const std::vector<OdDgXAttributeEntry> stored = owner->getXAttributes(X::kHandlerId);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].data.size(), c.size);
+    OdSmartPtr<X> back = readBack(stored[0].data);
+    ASSERT_EQ(back->getSettingsType(), static_cast<OdUInt32>(X::kTriangles));
+    EXPECT_EQ(settingsOf<OdDgTerrainTrianglesSettings>(back).getElementHandle(), c.mapped);
+    EXPECT_EQ(settingsOf<OdDgTerrainTrianglesSettings>(back).getLevelEntryId(), 9u);
+    EXPECT_EQ(stored[1].data, contour->getData());
   }
 }
