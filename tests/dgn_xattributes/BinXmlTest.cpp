@@ -508,6 +508,28 @@ TEST(DgBinXmlForm, DamagedStreamsFailCleanly)
   ASSERT_EQ(kept.getRootNode()->getChildCount(), 2u);
   EXPECT_TRUE(kept.getRootNode()->getChild(0)->isNode());
   EXPECT_TRUE(kept.getRootNode()->getChild(1)->isNode());
+
+  // Values one after the other inside one item: the last one stands, in the
+  // item's place and under its name; a value after an item whose name was
+  // out of range replaces no sibling.
+  struct Repeat
+  {
+    Bytes values;
+    std::string tree;
+  } repeats[] = {
+      {{0x10, 0x07, 0x10, 0xF3, 0x05, 0x00, 0x00, 0x00}, "A{C=10:5,B=4:1}"},
+      {{0x10, 0x07, 0x11, 0x00}, "A{C=80:'A',B=4:1}"},
+      {{0x10, 0x07, 0x10, 0xF5}, "A{C=4:7,B=4:1}"},
+      {{0x11, 0x09, 0x10, 0x08}, "A{C=4:8,B=4:1}"},
+  };
+  for (const Repeat& rep : repeats)
+  {
+    SCOPED_TRACE(rep.tree);
+    Bytes body = {0x03, 0xFA, 0x01, 'A', 0xFA, 0x01, 'B', 0xFA, 0x01, 'C', 0x03, 0x00, 0x06, 0x02, 0x02};
+    body.insert(body.end(), rep.values.begin(), rep.values.end());
+    body.insert(body.end(), {0x04, 0x02, 0x01, 0x10, 0x01, 0x04, 0x02, 0x09, 0x10, 0x03, 0x04, 0x04});
+    EXPECT_EQ(print(readBack(withHeader(body)).getRootNode()), rep.tree);
+  }
 }
 
 TEST_F(DgBinXml, ItemTypeXAttributesWriteTheirHandleFormAndSchemaNamespace)
