@@ -288,3 +288,38 @@ TEST_F(DgTerrainSettings, TheTrianglesElementIsMappedWhenTheOwnerIsCopied)
     EXPECT_EQ(stored[1].data, contour->getData());
   }
 }
+
+TEST_F(DgTerrainSettings, WritingHandsOutEditsMadeInPlaceAndUnchangedBytesAsStored)
+{
+  auto written = [](const X& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  // A new object: no settings, no bytes; with a type, that kind's record.
+  OdSmartPtr<X> fresh = X::createObject();
+  EXPECT_TRUE(written(*fresh).empty());
+  fresh->setSettingsType(X::kTriangles);
+  EXPECT_EQ(written(*fresh).size(), 44u);
+
+  // Read, then edited through the shared settings: the edit is written.
+  OdSmartPtr<X> source = X::createObject();
+  source->setSettingsType(X::kContourFeature);
+  source->writeData();
+  Bytes stored = source->getData();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&stored[66], &nan, 8); // the limit value
+  OdSmartPtr<X> x = readBack(stored);
+  EXPECT_EQ(written(*x), stored);
+  settingsOf<OdDgTerrainContourFeatureSettings>(x).setInterval(3.0);
+  const Bytes edited = written(*x);
+  ASSERT_EQ(edited.size(), 112u);
+  const OdDgTerrainContourFeatureSettings& b = settingsOf<OdDgTerrainContourFeatureSettings>(readBack(edited));
+  EXPECT_EQ(b.getInterval(), 3.0);
+  EXPECT_EQ(b.getLimitValue(), 0.0);
+  // Edited back to what was read: the stored bytes again.
+  settingsOf<OdDgTerrainContourFeatureSettings>(x).setInterval(1.0);
+  EXPECT_EQ(written(*x), stored);
+  x->setSettingsType(X::kSourceFeature);
+  EXPECT_EQ(written(*x).size(), 38u);
+}

@@ -1,6 +1,7 @@
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "extensions/DgXAttributeBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -184,6 +185,7 @@ void OdDgTerrainGraphicsSettingsXAttribute::dataChanged()
 {
   m_type = kNone;
   m_settings.reset();
+  m_recordOfStored.clear();
   try
   {
     OdByteReader r(m_data.data(), m_data.size());
@@ -267,9 +269,25 @@ void OdDgTerrainGraphicsSettingsXAttribute::dataChanged()
     m_type = kNone;
     m_settings.reset();
   }
+  m_recordOfStored = record();
 }
 
 void OdDgTerrainGraphicsSettingsXAttribute::writeData()
+{
+  m_data = record();
+  m_recordOfStored = m_data;
+}
+
+void OdDgTerrainGraphicsSettingsXAttribute::writeData(OdBinaryData& data) const
+{
+  const Bytes now = record();
+  const Bytes& out = now == m_recordOfStored ? m_data : now;
+  data.resize(static_cast<unsigned>(out.size()));
+  if (!out.empty())
+    std::copy(out.begin(), out.end(), data.asArrayPtr());
+}
+
+std::vector<OdUInt8> OdDgTerrainGraphicsSettingsXAttribute::record() const
 {
   Bytes out;
   const OdDgTerrainGraphicsSettings* s = m_settings.get();
@@ -345,5 +363,5 @@ void OdDgTerrainGraphicsSettingsXAttribute::writeData()
     else
       writeVertex(out, static_cast<const OdDgTerrainVertexFeatureSettings&>(*s));
   }
-  m_data.swap(out);
+  return out;
 }
