@@ -261,3 +261,34 @@ TEST_F(DgRasterXAttributes, PdfLayersWriteDecimalIdsInOrderWithPadding)
     EXPECT_EQ(l->getData(), lying);
   }
 }
+
+TEST_F(DgRasterXAttributes, WritingHandsOutClipElementsEditedInPlace)
+{
+  auto written = [](const OdDgRasterClipXAttribute& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  OdDgRasterClipXAttributePtr source = OdDgRasterClipXAttribute::createObject();
+  source->addClipFromPoints2d({OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 0)}, true);
+  EXPECT_EQ(written(*source), source->getData());
+  // A stored block with bytes the writer would not make (a count word of
+  // more records than follow) comes back as stored while left alone.
+  Bytes stored = source->getData();
+  stored[0] = 3;
+  OdDgRasterClipXAttributePtr x = made<OdDgRasterClipXAttribute>(stored);
+  ASSERT_EQ(x->getClipCount(), 1u);
+  EXPECT_EQ(written(*x), stored);
+
+  OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::cast(x->getClip(0).element.get());
+  ASSERT_FALSE(shape.isNull());
+  shape->setVertexAt(1, OdGePoint2d(9, 0));
+  const Bytes edited = written(*x);
+  EXPECT_EQ(u32At(edited, 0), 1u);
+  OdDgRasterClipXAttributePtr back = made<OdDgRasterClipXAttribute>(edited);
+  ASSERT_EQ(back->getClipCount(), 1u);
+  OdSmartPtr<OdDgShape2d> read = OdDgShape2d::cast(back->getClip(0).element.get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->getVertexAt(1), OdGePoint2d(9, 0));
+  EXPECT_TRUE(back->getClip(0).flag);
+}
