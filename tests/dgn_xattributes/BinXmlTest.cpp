@@ -788,3 +788,53 @@ TEST_F(DgBinXmlFiles, ItemTypesOfGlassColorYieldTheirClassAndValues)
   EXPECT_EQ(walls, 154);
   EXPECT_TRUE(metalPanel);
 }
+
+TEST_F(DgBinXml, RootsEditedInPlaceReachWriteDataAndUnchangedOnesKeepTheirBytes)
+{
+  auto written = [](const OdDgXAttribute& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  V one;
+  A::setInt32(one, 1);
+  OdDgBinXMLNode root;
+  root.addChildCloneWithArg(OdDgBinXMLValue(OdString("First"), one));
+
+  OdDgItemTypeXAttributePtr item = OdDgItemTypeXAttribute::createObject();
+  item->setSchemaName(OdString("S"));
+  item->setClassName(OdString("C"));
+  item->setRootNode(root);
+  OdDgBinXMLXAttributePtr bin = OdDgBinXMLXAttribute::createObject();
+  bin->setName(OdString("Doc"));
+  bin->setRootNode(root);
+  const OdDgXAttributePtr sources[] = {item, bin};
+  for (const OdDgXAttributePtr& source : sources)
+  {
+    SCOPED_TRACE(source->getHandlerId());
+    // Bytes behind the document, which no write makes, stay while the
+    // document is left as read.
+    Bytes stored = source->getData();
+    stored.insert(stored.end(), {0xEE, 0xEE});
+    OdDgXAttributePtr x = odDgCreateXAttribute(source->getHandlerId(), 1, stored.data(), stored.size());
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(written(*x), stored);
+    OdDgItemTypeXAttributePtr asItem = OdDgItemTypeXAttribute::cast(x.get());
+    OdDgBinXMLXAttributePtr asBin = OdDgBinXMLXAttribute::cast(x.get());
+    const OdDgBinXMLNodePtr held = asItem.isNull() ? asBin->getRootNode() : asItem->getRootNode();
+    ASSERT_TRUE(held);
+    held->addChildCloneWithArg(OdDgBinXMLValue(OdString("Second"), one));
+    const Bytes edited = written(*x);
+    EXPECT_NE(edited, stored);
+    OdDgXAttributePtr back = odDgCreateXAttribute(source->getHandlerId(), 1, edited.data(), edited.size());
+    OdDgItemTypeXAttributePtr backItem = OdDgItemTypeXAttribute::cast(back.get());
+    OdDgBinXMLXAttributePtr backBin = OdDgBinXMLXAttribute::cast(back.get());
+    const OdDgBinXMLNodePtr read = backItem.isNull() ? backBin->getRootNode() : backItem->getRootNode();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->getChildCount(), 2u);
+    EXPECT_EQ(read->getChild(1)->getName(), OdString("Second"));
+    // Removed again: the document is the one read, and so are the bytes.
+    held->removeChild(1);
+    EXPECT_EQ(written(*x), stored);
+  }
+}

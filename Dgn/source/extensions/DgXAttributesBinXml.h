@@ -49,6 +49,10 @@ public:
 
   // Whether the stored data were read whole (a new object counts as read).
   bool isReadable() const { return m_readable; }
+  // The layout of the fields as they are now, edits made to the root node
+  // in place included; fields unchanged since they were read or set give
+  // the stored bytes as they are.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
@@ -57,6 +61,8 @@ private:
   void rewrite();
   OdDgItemTypeXAttributeFields m_fields;
   bool m_readable = true;
+  // The layout of the fields when the stored bytes were last read or set.
+  std::vector<OdUInt8> m_formOfStored;
 };
 typedef OdSmartPtr<OdDgItemTypeXAttribute> OdDgItemTypeXAttributePtr;
 
@@ -78,14 +84,19 @@ public:
   void setRootNode(const OdDgBinXMLNodePtr& node);
   const OdDgBinXMLData& document() const { return m_document; }
   bool isReadable() const { return m_readable; }
+  // As for the item-type kind: edits made to the root node in place reach
+  // the data; a document left as read gives the stored bytes.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
 
 private:
   void rewrite();
+  std::vector<OdUInt8> layout() const;
   OdString m_name;
   OdDgBinXMLData m_document;
   bool m_readable = true;
+  std::vector<OdUInt8> m_formOfStored;
 };
 typedef OdSmartPtr<OdDgBinXMLXAttribute> OdDgBinXMLXAttributePtr;
