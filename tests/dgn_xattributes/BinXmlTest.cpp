@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -507,6 +508,28 @@ TEST(DgBinXmlForm, DamagedStreamsFailCleanly)
   ASSERT_EQ(kept.getRootNode()->getChildCount(), 2u);
   EXPECT_TRUE(kept.getRootNode()->getChild(0)->isNode());
   EXPECT_TRUE(kept.getRootNode()->getChild(1)->isNode());
+
+  // Values one after the other inside one item: the last one stands, in the
+  // item's place and under its name; a value after an item whose name was
+  // out of range replaces no sibling.
+  struct Repeat
+  {
+    Bytes values;
+    std::string tree;
+  } repeats[] = {
+      {{0x10, 0x07, 0x10, 0xF3, 0x05, 0x00, 0x00, 0x00}, "A{C=10:5,B=4:1}"},
+      {{0x10, 0x07, 0x11, 0x00}, "A{C=80:'A',B=4:1}"},
+      {{0x10, 0x07, 0x10, 0xF5}, "A{C=4:7,B=4:1}"},
+      {{0x11, 0x09, 0x10, 0x08}, "A{C=4:8,B=4:1}"},
+  };
+  for (const Repeat& rep : repeats)
+  {
+    SCOPED_TRACE(rep.tree);
+    Bytes body = {0x03, 0xFA, 0x01, 'A', 0xFA, 0x01, 'B', 0xFA, 0x01, 'C', 0x03, 0x00, 0x06, 0x02, 0x02};
+    body.insert(body.end(), rep.values.begin(), rep.values.end());
+    body.insert(body.end(), {0x04, 0x02, 0x01, 0x10, 0x01, 0x04, 0x02, 0x09, 0x10, 0x03, 0x04, 0x04});
+    EXPECT_EQ(print(readBack(withHeader(body)).getRootNode()), rep.tree);
+  }
 }
 
 TEST_F(DgBinXml, ItemTypeXAttributesWriteTheirHandleFormAndSchemaNamespace)
@@ -592,6 +615,48 @@ TEST_F(DgBinXml, BinaryXmlXAttributesPlaceTheirDocumentAfterTheName)
   OdDgBinXMLData::Attribute a;
   b->document().getAttribute(1, a);
   EXPECT_EQ(a.second, OdString("Demo.01.00"));
+}
+
+TEST_F(DgBinXml, RootsGivenByPointerAreClonedAndNameTheDocumentLikeNodes)
+{
+  V v;
+  A::setInt32(v, 3);
+  OdDgBinXMLNodePtr root = std::make_shared<OdDgBinXMLNode>(OdString("Shelf"));
+  root->addChildCloneWithArg(OdDgBinXMLValue(OdString("Count"), v));
+
+  OdDgItemTypeXAttributePtr item = OdDgItemTypeXAttribute::createObject();
+  item->setClassName(OdString("Cabinet"));
+  const Bytes before = item->getData();
+  item->setRootNode(OdDgBinXMLNodePtr());
+  EXPECT_EQ(item->getData(), before);
+  EXPECT_FALSE(item->getRootNode());
+  // An unnamed root keeps the class; a named one renames it.
+  OdDgBinXMLNodePtr unnamed = std::make_shared<OdDgBinXMLNode>();
+  unnamed->addChildCloneWithArg(OdDgBinXMLValue(OdString("Count"), v));
+  item->setRootNode(unnamed);
+  EXPECT_EQ(item->getClassName(), OdString("Cabinet"));
+  item->setRootNode(root);
+  EXPECT_EQ(item->getClassName(), OdString("Shelf"));
+  ASSERT_TRUE(item->getRootNode());
+  EXPECT_NE(item->getRootNode(), root);
+  root->removeChild(0);
+  EXPECT_EQ(item->getRootNode()->getChildCount(), 1u);
+  OdDgItemTypeXAttributeFields f;
+  ASSERT_TRUE(odDgReadItemTypeXAttribute(item->getData(), f));
+  EXPECT_EQ(f.document.getName(), OdString("Shelf"));
+  ASSERT_EQ(f.document.getRootNode()->getChildCount(), 1u);
+  EXPECT_EQ(f.document.getRootNode()->getChild(0)->getName(), OdString("Count"));
+
+  OdDgBinXMLXAttributePtr bin = OdDgBinXMLXAttribute::createObject();
+  bin->setName(OdString("Doc"));
+  const Bytes empty = bin->getData();
+  bin->setRootNode(OdDgBinXMLNodePtr());
+  EXPECT_EQ(bin->getData(), empty);
+  bin->setRootNode(unnamed);
+  ASSERT_TRUE(bin->getRootNode());
+  EXPECT_NE(bin->getRootNode(), unnamed);
+  EXPECT_EQ(bin->getRootNode()->getChildCount(), 1u);
+  EXPECT_NE(bin->getData(), empty);
 }
 
 TEST_F(DgBinXml, ItemLibraryTextsAreStringKindsOfTheirOwnHandlers)
@@ -722,4 +787,54 @@ TEST_F(DgBinXmlFiles, ItemTypesOfGlassColorYieldTheirClassAndValues)
   });
   EXPECT_EQ(walls, 154);
   EXPECT_TRUE(metalPanel);
+}
+
+TEST_F(DgBinXml, RootsEditedInPlaceReachWriteDataAndUnchangedOnesKeepTheirBytes)
+{
+  auto written = [](const OdDgXAttribute& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  V one;
+  A::setInt32(one, 1);
+  OdDgBinXMLNode root;
+  root.addChildCloneWithArg(OdDgBinXMLValue(OdString("First"), one));
+
+  OdDgItemTypeXAttributePtr item = OdDgItemTypeXAttribute::createObject();
+  item->setSchemaName(OdString("S"));
+  item->setClassName(OdString("C"));
+  item->setRootNode(root);
+  OdDgBinXMLXAttributePtr bin = OdDgBinXMLXAttribute::createObject();
+  bin->setName(OdString("Doc"));
+  bin->setRootNode(root);
+  const OdDgXAttributePtr sources[] = {item, bin};
+  for (const OdDgXAttributePtr& source : sources)
+  {
+    SCOPED_TRACE(source->getHandlerId());
+    // Bytes behind the document, which no write makes, stay while the
+    // document is left as read.
+    Bytes stored = source->getData();
+    stored.insert(stored.end(), {0xEE, 0xEE});
+    OdDgXAttributePtr x = odDgCreateXAttribute(source->getHandlerId(), 1, stored.data(), stored.size());
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(written(*x), stored);
+    OdDgItemTypeXAttributePtr asItem = OdDgItemTypeXAttribute::cast(x.get());
+    OdDgBinXMLXAttributePtr asBin = OdDgBinXMLXAttribute::cast(x.get());
+    const OdDgBinXMLNodePtr held = asItem.isNull() ? asBin->getRootNode() : asItem->getRootNode();
+    ASSERT_TRUE(held);
+    held->addChildCloneWithArg(OdDgBinXMLValue(OdString("Second"), one));
+    const Bytes edited = written(*x);
+    EXPECT_NE(edited, stored);
+    OdDgXAttributePtr back = odDgCreateXAttribute(source->getHandlerId(), 1, edited.data(), edited.size());
+    OdDgItemTypeXAttributePtr backItem = OdDgItemTypeXAttribute::cast(back.get());
+    OdDgBinXMLXAttributePtr backBin = OdDgBinXMLXAttribute::cast(back.get());
+    const OdDgBinXMLNodePtr read = backItem.isNull() ? backBin->getRootNode() : backItem->getRootNode();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->getChildCount(), 2u);
+    EXPECT_EQ(read->getChild(1)->getName(), OdString("Second"));
+    // Removed again: the document is the one read, and so are the bytes.
+    held->removeChild(1);
+    EXPECT_EQ(written(*x), stored);
+  }
 }

@@ -233,11 +233,62 @@ TEST_F(DgRasterXAttributes, PdfLayersWriteDecimalIdsInOrderWithPadding)
   EXPECT_EQ(id, 0xFFFFFFFEu);
   EXPECT_EQ(d->getData(), dup);
 
-  // A count past the data reads nothing and keeps the bytes.
-  Bytes lying;
-  putU32(lying, 1000000);
-  lying.insert(lying.end(), {'1', 0, 0, 0, 1});
-  OdDgPdfLayerVisibilityDifXAttributePtr l = made<OdDgPdfLayerVisibilityDifXAttribute>(lying);
-  EXPECT_EQ(l->getLayerCount(), 0u);
-  EXPECT_EQ(l->getData(), lying);
+  // A count past the data keeps the entries read before the end, and the
+  // bytes as they were; an entry cut before its visibility byte is lost.
+  struct Cut
+  {
+    OdUInt32 count;
+    Bytes entries;
+    OdUInt32 layers;
+  } cuts[] = {{1000000, {'1', 0, 0, 0, 1}, 1},
+              {5, {'3', 0, 0, 0, 1, '4', 0, 0, 0, 0}, 2},
+              {2, {'3', 0, 0, 0, 1, '4', 0, 0, 0}, 1},
+              {0xFFFFFFFFu, {}, 0}};
+  for (const Cut& c : cuts)
+  {
+    SCOPED_TRACE(c.count);
+    Bytes lying;
+    putU32(lying, c.count);
+    lying.insert(lying.end(), c.entries.begin(), c.entries.end());
+    OdDgPdfLayerVisibilityDifXAttributePtr l = made<OdDgPdfLayerVisibilityDifXAttribute>(lying);
+    ASSERT_EQ(l->getLayerCount(), c.layers);
+    if (c.layers)
+    {
+      l->getLayerAt(0, id, visible);
+      EXPECT_EQ(id, c.entries[0] - OdUInt32('0'));
+      EXPECT_TRUE(visible);
+    }
+    EXPECT_EQ(l->getData(), lying);
+  }
+}
+
+TEST_F(DgRasterXAttributes, WritingHandsOutClipElementsEditedInPlace)
+{
+  auto written = [](const OdDgRasterClipXAttribute& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  OdDgRasterClipXAttributePtr source = OdDgRasterClipXAttribute::createObject();
+  source->addClipFromPoints2d({OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 0)}, true);
+  EXPECT_EQ(written(*source), source->getData());
+  // A stored block with bytes the writer would not make (a count word of
+  // more records than follow) comes back as stored while left alone.
+  Bytes stored = source->getData();
+  stored[0] = 3;
+  OdDgRasterClipXAttributePtr x = made<OdDgRasterClipXAttribute>(stored);
+  ASSERT_EQ(x->getClipCount(), 1u);
+  EXPECT_EQ(written(*x), stored);
+
+  OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::cast(x->getClip(0).element.get());
+  ASSERT_FALSE(shape.isNull());
+  shape->setVertexAt(1, OdGePoint2d(9, 0));
+  const Bytes edited = written(*x);
+  EXPECT_EQ(u32At(edited, 0), 1u);
+  OdDgRasterClipXAttributePtr back = made<OdDgRasterClipXAttribute>(edited);
+  ASSERT_EQ(back->getClipCount(), 1u);
+  OdSmartPtr<OdDgShape2d> read = OdDgShape2d::cast(back->getClip(0).element.get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->getVertexAt(1), OdGePoint2d(9, 0));
+  EXPECT_TRUE(back->getClip(0).flag);
 }

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 #include "registry/DgExtensionRegistries.h"
+#include "storage/DgIdMapping.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
@@ -196,4 +202,124 @@ TEST_F(DgTerrainSettings, TypesSourcesAndUnknownRecords)
   x->writeData();
   cut.assign(x->getData().begin(), x->getData().begin() + 80);
   EXPECT_EQ(readBack(cut)->getSettingsType(), 0u);
+}
+
+TEST_F(DgTerrainSettings, DoublesThatAreNoNumbersReadAsZeroAndTheBytesStay)
+{
+  OdSmartPtr<X> x = X::createObject();
+  x->setSettingsType(X::kContourFeature);
+  OdDgTerrainContourFeatureSettings& c = settingsOf<OdDgTerrainContourFeatureSettings>(x);
+  c.setInterval(2.0);
+  c.setLimitValue(250.0);
+  c.setTransparency(0.5);
+  x->writeData();
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::denorm_min()};
+  // The transparency at 22, the interval at 37 and the limit at 66.
+  for (double b : bad)
+  {
+    SCOPED_TRACE(b);
+    Bytes stored = x->getData();
+    for (std::size_t at : {22u, 37u})
+      std::memcpy(&stored[at], &b, 8);
+    OdSmartPtr<X> back = readBack(stored);
+    const OdDgTerrainContourFeatureSettings& r = settingsOf<OdDgTerrainContourFeatureSettings>(back);
+    EXPECT_EQ(r.getTransparency(), 0.0);
+    EXPECT_EQ(r.getInterval(), 0.0);
+    EXPECT_EQ(r.getLimitValue(), 250.0);
+    EXPECT_EQ(back->getData(), stored);
+    back->writeData();
+    double written = 1.0;
+    std::memcpy(&written, &back->getData()[37], 8);
+    EXPECT_EQ(written, 0.0);
+  }
+}
+
+TEST_F(DgTerrainSettings, TheTrianglesElementIsMappedWhenTheOwnerIsCopied)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr target = services->createDatabase();
+  auto add = [](OdDgDatabase* db, OdUInt64 handle) {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    return db->addElement(e.get(), handle);
+  };
+  add(source.get(), 0x100);
+  add(source.get(), 0x101);
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(source->getElementId(0x100), add(target.get(), 0x500), true));
+  const OdDgElementId far = add(target.get(), 0x100000002ULL);
+  ASSERT_EQ(far.getHandle(), 0x100000002ULL);
+  mapping->assign(OdDgIdPair(source->getElementId(0x101), far, true));
+
+  struct Case
+  {
+    OdUInt64 handle;
+    OdUInt64 mapped;
+    std::size_t size;
+  } cases[] = {{0x100, 0x500, 44}, {0x101, 0x100000002ULL, 48}, {0x999, 0x999, 44}, {0, 0, 44}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.handle);
+    OdSmartPtr<X> x = X::createObject();
+    x->setSettingsType(X::kTriangles);
+    settingsOf<OdDgTerrainTrianglesSettings>(x).setElementHandle(c.handle);
+    settingsOf<OdDgTerrainTrianglesSettings>(x).setLevelEntryId(9);
+    x->writeData();
+    OdDgElementPtr owner = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    source->addElement(owner.get(), 0);
+    owner->addXAttribute(X::kHandlerId, 1, OdDgByteArray(x->getData().begin(), x->getData().end()));
+    // Other settings kinds are left alone.
+    OdSmartPtr<X> contour = X::createObject();
+    contour->setSettingsType(X::kContourFeature);
+    contour->writeData();
+    owner->addXAttribute(X::kHandlerId, 2, OdDgByteArray(contour->getData().begin(), contour->getData().end()));
+
+    EXPECT_EQ(owner->translateXAttributeReferences(*mapping), c.mapped != c.handle);
+    const std::vector<OdDgXAttributeEntry> stored = owner->getXAttributes(X::kHandlerId);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].data.size(), c.size);
+    OdSmartPtr<X> back = readBack(stored[0].data);
+    ASSERT_EQ(back->getSettingsType(), static_cast<OdUInt32>(X::kTriangles));
+    EXPECT_EQ(settingsOf<OdDgTerrainTrianglesSettings>(back).getElementHandle(), c.mapped);
+    EXPECT_EQ(settingsOf<OdDgTerrainTrianglesSettings>(back).getLevelEntryId(), 9u);
+    EXPECT_EQ(stored[1].data, contour->getData());
+  }
+}
+
+TEST_F(DgTerrainSettings, WritingHandsOutEditsMadeInPlaceAndUnchangedBytesAsStored)
+{
+  auto written = [](const X& x) {
+    OdBinaryData data;
+    x.writeData(data);
+    return Bytes(data.begin(), data.end());
+  };
+  // A new object: no settings, no bytes; with a type, that kind's record.
+  OdSmartPtr<X> fresh = X::createObject();
+  EXPECT_TRUE(written(*fresh).empty());
+  fresh->setSettingsType(X::kTriangles);
+  EXPECT_EQ(written(*fresh).size(), 44u);
+
+  // Read, then edited through the shared settings: the edit is written.
+  OdSmartPtr<X> source = X::createObject();
+  source->setSettingsType(X::kContourFeature);
+  source->writeData();
+  Bytes stored = source->getData();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&stored[66], &nan, 8); // the limit value
+  OdSmartPtr<X> x = readBack(stored);
+  EXPECT_EQ(written(*x), stored);
+  settingsOf<OdDgTerrainContourFeatureSettings>(x).setInterval(3.0);
+  const Bytes edited = written(*x);
+  ASSERT_EQ(edited.size(), 112u);
+  const OdDgTerrainContourFeatureSettings& b = settingsOf<OdDgTerrainContourFeatureSettings>(readBack(edited));
+  EXPECT_EQ(b.getInterval(), 3.0);
+  EXPECT_EQ(b.getLimitValue(), 0.0);
+  // Edited back to what was read: the stored bytes again.
+  settingsOf<OdDgTerrainContourFeatureSettings>(x).setInterval(1.0);
+  EXPECT_EQ(written(*x), stored);
+  x->setSettingsType(X::kSourceFeature);
+  EXPECT_EQ(written(*x).size(), 38u);
 }

@@ -518,6 +518,9 @@ TEST_F(DgXAttributeKinds, SmallTerrainKindsWriteTheirLayoutsAndReadThemBack)
   m[0][3] = 5.0;
   m[3][0] = 7.0;
   t->setTransformation(m);
+  // Stored as given; only reading puts row 3 back to 0, 0, 0, 1.
+  EXPECT_EQ(t->getTransformation()[3][0], 7.0);
+  EXPECT_EQ(t->getData().size(), 98u);
   OdSmartPtr<OdDgTerrainTransformationXAttribute> tb =
       made<OdDgTerrainTransformationXAttribute>(0x58EC014E, t->getData());
   EXPECT_EQ(tb->getTransformation()[0][3], 5.0);

@@ -785,9 +785,10 @@ public:
   void setStringLinkageText(OdUInt32 key, const OdString& text);
   // The same for the ids that X-attributes hold: the item type library an
   // item-type X-attribute names (DgItemTypes.h), then the library of each
-  // instance the item-type cache holds. Unmapped handles stay; the set is
-  // rebuilt only when something changed. X-attributes of other kinds are
-  // passed over.
+  // instance the item-type cache holds; translating also maps the element
+  // a terrain element's triangles display settings name. Unmapped handles
+  // stay; the set is rebuilt only when something changed. X-attributes of
+  // other kinds are passed over.
   void collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const;
   bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).

@@ -434,6 +434,58 @@ bool readSchemaReference(const OdDgByteArray& data, OdUInt16& prototype, OdUInt1
   return read && read(data, prototype, schema);
 }
 
+// The triangles display settings of a terrain element name an element by
+// handle (code 1001 at 0; at 36 the form, 1 for a 4-byte handle at 38,
+// else an 8-byte one). The handle goes through the mapping like the other
+// references an element keeps; one the mapping does not know stays.
+constexpr OdUInt32 kTerrainGraphicsSettingsHandler = 0x58EC0136;
+constexpr OdUInt16 kTrianglesRecordCode = 1001;
+constexpr std::size_t kTrianglesHandleAt = 38;
+
+OdUInt64 storedU64(const OdDgByteArray& data, std::size_t at, std::size_t size)
+{
+  OdUInt64 v = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    v |= static_cast<OdUInt64>(data[at + i]) << (8 * i);
+  return v;
+}
+
+// False when the record names no element, is not a triangles record or is
+// too short for its handle, or when the handle maps to itself.
+bool remapTrianglesHandle(const OdDgByteArray& data, const OdDgIdMapping& mapping, OdDgByteArray& out)
+{
+  if (data.size() < kTrianglesHandleAt + 4 || storedU64(data, 0, 2) != kTrianglesRecordCode)
+    return false;
+  const bool narrow = storedU64(data, 36, 2) == 1;
+  const std::size_t width = narrow ? 4 : 8;
+  if (data.size() < kTrianglesHandleAt + width)
+    return false;
+  const OdUInt64 handle = storedU64(data, kTrianglesHandleAt, width);
+  if (handle == 0)
+    return false;
+  const OdUInt64 mapped = mapping.originDatabase()->remapElementHandle(handle, &mapping, false);
+  if (mapped == handle)
+    return false;
+  out = data;
+  if (narrow && mapped > 0xFFFFFFFFu)
+  {
+    // The 4-byte form cannot hold it: the body takes the 8-byte form (its
+    // length word 10, form 2), the bytes behind the handle staying.
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(kTrianglesHandleAt + 4), 4, 0);
+    OdByteWriter w(out.data(), out.size());
+    w.u16At(34, 10);
+    w.u16At(36, 2);
+    w.u64At(kTrianglesHandleAt, mapped);
+    return true;
+  }
+  OdByteWriter w(out.data(), out.size());
+  if (narrow)
+    w.u32At(kTrianglesHandleAt, static_cast<OdUInt32>(mapped));
+  else
+    w.u64At(kTrianglesHandleAt, mapped);
+  return true;
+}
+
 // The library's handle in the mapping's destination: its clone's, else
 // the destination's library of the same name; the handle unchanged when
 // neither is there.
@@ -519,6 +571,16 @@ bool OdDgElement::translateXAttributeReferences(const OdDgIdMapping& mapping)
       w.u16At(2, newSchema);
       set.setDataAt(i, data);
       changed = true;
+      continue;
+    }
+    if (entry.handlerId == kTerrainGraphicsSettingsHandler)
+    {
+      OdDgXAttributeBytes data;
+      if (remapTrianglesHandle(entry.data, mapping, data))
+      {
+        set.setDataAt(i, data);
+        changed = true;
+      }
       continue;
     }
     if (entry.handlerId != OdDgItemTypeCache::kHandlerId || !g_codec)

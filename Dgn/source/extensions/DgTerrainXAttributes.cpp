@@ -196,10 +196,9 @@ OdDgTerrainTransformationXAttribute::OdDgTerrainTransformationXAttribute()
 
 void OdDgTerrainTransformationXAttribute::setTransformation(const OdGeMatrix3d& matrix)
 {
+  // Kept as given; only rows 0-2 are stored, so row 3 reads back as
+  // 0, 0, 0, 1.
   m_matrix = matrix;
-  // Only rows 0-2 are stored.
-  for (unsigned c = 0; c < 4; ++c)
-    m_matrix[3][c] = c == 3 ? 1.0 : 0.0;
   std::vector<OdUInt8> out = {1, 0};
   for (unsigned r = 0; r < 3; ++r)
     for (unsigned c = 0; c < 4; ++c)

@@ -1,6 +1,8 @@
 #include "extensions/DgXAttributesBinXml.h"
 #include "extensions/DgXAttributeBytes.h"
 
+#include <algorithm>
+
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -16,6 +18,16 @@ using dgxattr::putU32;
 
 // The mark that opens both layouts; readers do not check it.
 constexpr OdUInt32 kLayoutMark = 0x01010000;
+
+// The stored bytes when the fields still give the layout they gave when
+// the bytes were read or set, else the layout of the fields now.
+void handOut(const Bytes& stored, const Bytes& formOfStored, const Bytes& now, OdBinaryData& data)
+{
+  const Bytes& out = now == formOfStored ? stored : now;
+  data.resize(static_cast<unsigned>(out.size()));
+  if (!out.empty())
+    std::copy(out.begin(), out.end(), data.asArrayPtr());
+}
 
 Bytes tail(const Bytes& data, std::size_t from)
 {
@@ -141,14 +153,27 @@ void OdDgItemTypeXAttribute::setRootNode(const OdDgBinXMLNode& node)
   rewrite();
 }
 
+void OdDgItemTypeXAttribute::setRootNode(const OdDgBinXMLNodePtr& node)
+{
+  if (node)
+    setRootNode(*node);
+}
+
 void OdDgItemTypeXAttribute::rewrite()
 {
   m_data = odDgWriteItemTypeXAttribute(m_fields);
+  m_formOfStored = m_data;
 }
 
 void OdDgItemTypeXAttribute::dataChanged()
 {
   m_readable = odDgReadItemTypeXAttribute(m_data, m_fields);
+  m_formOfStored = odDgWriteItemTypeXAttribute(m_fields);
+}
+
+void OdDgItemTypeXAttribute::writeData(OdBinaryData& data) const
+{
+  handOut(m_data, m_formOfStored, odDgWriteItemTypeXAttribute(m_fields), data);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +196,24 @@ void OdDgBinXMLXAttribute::setRootNode(const OdDgBinXMLNode& node)
   rewrite();
 }
 
+void OdDgBinXMLXAttribute::setRootNode(const OdDgBinXMLNodePtr& node)
+{
+  if (node)
+    setRootNode(*node);
+}
+
 void OdDgBinXMLXAttribute::rewrite()
+{
+  m_data = layout();
+  m_formOfStored = m_data;
+}
+
+void OdDgBinXMLXAttribute::writeData(OdBinaryData& data) const
+{
+  handOut(m_data, m_formOfStored, layout(), data);
+}
+
+std::vector<OdUInt8> OdDgBinXMLXAttribute::layout() const
 {
   Bytes out;
   putU32(out, kLayoutMark);
@@ -189,7 +231,7 @@ void OdDgBinXMLXAttribute::rewrite()
   Bytes document;
   withRootAttributes(m_document, xmlns, &m_name).writeToBytes(document, {});
   out.insert(out.end(), document.begin(), document.end());
-  m_data.swap(out);
+  return out;
 }
 
 void OdDgBinXMLXAttribute::dataChanged()
@@ -212,4 +254,5 @@ void OdDgBinXMLXAttribute::dataChanged()
   catch (const OdError&)
   {
   }
+  m_formOfStored = layout();
 }

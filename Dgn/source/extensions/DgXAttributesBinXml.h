@@ -41,12 +41,18 @@ public:
   OdString getClassName() const { return m_fields.document.getName(); }
   void setClassName(const OdString& name);
   OdDgBinXMLNodePtr getRootNode() const { return m_fields.document.getRootNode(); }
-  // A named node also renames the class; an unnamed one keeps it.
+  // A named node also renames the class; an unnamed one keeps it. A null
+  // pointer changes nothing.
   void setRootNode(const OdDgBinXMLNode& node);
+  void setRootNode(const OdDgBinXMLNodePtr& node);
   const OdDgBinXMLData& document() const { return m_fields.document; }
 
   // Whether the stored data were read whole (a new object counts as read).
   bool isReadable() const { return m_readable; }
+  // The layout of the fields as they are now, edits made to the root node
+  // in place included; fields unchanged since they were read or set give
+  // the stored bytes as they are.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
@@ -55,6 +61,8 @@ private:
   void rewrite();
   OdDgItemTypeXAttributeFields m_fields;
   bool m_readable = true;
+  // The layout of the fields when the stored bytes were last read or set.
+  std::vector<OdUInt8> m_formOfStored;
 };
 typedef OdSmartPtr<OdDgItemTypeXAttribute> OdDgItemTypeXAttributePtr;
 
@@ -71,17 +79,24 @@ public:
   OdString getName() const { return m_name; }
   void setName(const OdString& name);
   OdDgBinXMLNodePtr getRootNode() const { return m_document.getRootNode(); }
+  // A named node also renames the document; a null pointer changes nothing.
   void setRootNode(const OdDgBinXMLNode& node);
+  void setRootNode(const OdDgBinXMLNodePtr& node);
   const OdDgBinXMLData& document() const { return m_document; }
   bool isReadable() const { return m_readable; }
+  // As for the item-type kind: edits made to the root node in place reach
+  // the data; a document left as read gives the stored bytes.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
 
 private:
   void rewrite();
+  std::vector<OdUInt8> layout() const;
   OdString m_name;
   OdDgBinXMLData m_document;
   bool m_readable = true;
+  std::vector<OdUInt8> m_formOfStored;
 };
 typedef OdSmartPtr<OdDgBinXMLXAttribute> OdDgBinXMLXAttributePtr;

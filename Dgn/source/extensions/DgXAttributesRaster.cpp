@@ -1,6 +1,7 @@
 #include "extensions/DgXAttributesRaster.h"
 #include "extensions/DgXAttributeBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <limits>
@@ -180,6 +181,21 @@ void OdDgRasterClipXAttribute::removeClip(OdUInt32 id)
 
 void OdDgRasterClipXAttribute::rewrite()
 {
+  m_data = clipRecords();
+  m_recordsOfStored = m_data;
+}
+
+void OdDgRasterClipXAttribute::writeData(OdBinaryData& data) const
+{
+  const Bytes now = clipRecords();
+  const Bytes& out = now == m_recordsOfStored ? m_data : now;
+  data.resize(static_cast<unsigned>(out.size()));
+  if (!out.empty())
+    std::copy(out.begin(), out.end(), data.asArrayPtr());
+}
+
+std::vector<OdUInt8> OdDgRasterClipXAttribute::clipRecords() const
+{
   Bytes out(4, 0);
   OdUInt32 written = 0;
   for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -217,7 +233,7 @@ void OdDgRasterClipXAttribute::rewrite()
     ++written;
   }
   OdByteWriter(out.data(), out.size()).u32At(0, written);
-  m_data.swap(out);
+  return out;
 }
 
 void OdDgRasterClipXAttribute::dataChanged()
@@ -265,6 +281,7 @@ void OdDgRasterClipXAttribute::dataChanged()
     // What was read stays; ids start again.
     m_nextId = 0;
   }
+  m_recordsOfStored = clipRecords();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,9 +345,10 @@ void OdDgPdfLayerVisibilityDifXAttribute::dataChanged()
 void OdDgPdfLayerVisibilityDifXAttribute::readLayers()
 {
   OdByteReader r(m_data.data(), m_data.size());
+  // A count past the data reads the entries that are there: each one takes
+  // at least a zero unit and its visibility byte, so the end of the data
+  // stops the loop after those.
   const OdUInt32 count = r.readU32();
-  // Each entry takes at least a zero unit and the visibility byte.
-  r.requireCount(count, 3);
   for (OdUInt32 k = 0; k < count; ++k)
   {
     std::wstring text;

@@ -50,6 +50,10 @@ public:
   // Removes the first entry of the id unless it is the first entry.
   void removeClip(OdUInt32 id);
   OdUInt32 getNextId() const { return m_nextId; }
+  // The records of the clips as they are now, edits made to an entry's
+  // element in place included; clips unchanged since they were read or
+  // set give the stored bytes as they are.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
@@ -57,6 +61,10 @@ protected:
 private:
   void append(const OdDgRasterClipEntry& entry, const std::vector<OdUInt8>& components);
   void rewrite();
+  std::vector<OdUInt8> clipRecords() const;
+  // The records of the clips when the stored bytes were last read or
+  // written: what tells an element edited in place from one left alone.
+  std::vector<OdUInt8> m_recordsOfStored;
   std::vector<OdDgRasterClipEntry> m_entries;
   // The records of the components of each entry's element as read: they
   // follow the element's own record back while the entry keeps that element.

@@ -1,6 +1,7 @@
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "extensions/DgXAttributeBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,9 +41,11 @@ OdString readText(OdByteReader& r)
   return OdString(text);
 }
 
+// Zero, subnormal, infinite and NaN doubles read as 0, as in every terrain
+// kind; the stored bytes stay as read until the settings are written.
 double readDouble(OdByteReader& r)
 {
-  return r.readDouble();
+  return dgxattr::checkedDouble(r);
 }
 
 // The smoothing factor travels as 5 in the high byte and the top 24 bits of
@@ -182,6 +185,7 @@ void OdDgTerrainGraphicsSettingsXAttribute::dataChanged()
 {
   m_type = kNone;
   m_settings.reset();
+  m_recordOfStored.clear();
   try
   {
     OdByteReader r(m_data.data(), m_data.size());
@@ -265,9 +269,25 @@ void OdDgTerrainGraphicsSettingsXAttribute::dataChanged()
     m_type = kNone;
     m_settings.reset();
   }
+  m_recordOfStored = record();
 }
 
 void OdDgTerrainGraphicsSettingsXAttribute::writeData()
+{
+  m_data = record();
+  m_recordOfStored = m_data;
+}
+
+void OdDgTerrainGraphicsSettingsXAttribute::writeData(OdBinaryData& data) const
+{
+  const Bytes now = record();
+  const Bytes& out = now == m_recordOfStored ? m_data : now;
+  data.resize(static_cast<unsigned>(out.size()));
+  if (!out.empty())
+    std::copy(out.begin(), out.end(), data.asArrayPtr());
+}
+
+std::vector<OdUInt8> OdDgTerrainGraphicsSettingsXAttribute::record() const
 {
   Bytes out;
   const OdDgTerrainGraphicsSettings* s = m_settings.get();
@@ -343,5 +363,5 @@ void OdDgTerrainGraphicsSettingsXAttribute::writeData()
     else
       writeVertex(out, static_cast<const OdDgTerrainVertexFeatureSettings&>(*s));
   }
-  m_data.swap(out);
+  return out;
 }

@@ -110,15 +110,21 @@ public:
   OdDgTerrainGraphicsSettingsPtr getSettings() const { return m_settings; }
   // Writes the settings into the stored bytes (none without settings).
   void writeData();
-  // The stored bytes, as every X-attribute hands them out.
-  using OdDgXAttribute::writeData;
+  // The record of the settings as they are now, edits made through
+  // getSettings included; settings unchanged since they were read or
+  // written give the stored bytes as they are.
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   // A record that ends early or has an unknown code leaves no settings.
   void dataChanged() override;
 
 private:
+  std::vector<OdUInt8> record() const;
   OdUInt32 m_type = kNone;
   OdDgTerrainGraphicsSettingsPtr m_settings;
+  // The record of the settings when the stored bytes were last read or
+  // written: what tells an edit in place from settings left alone.
+  std::vector<OdUInt8> m_recordOfStored;
 };
 typedef OdSmartPtr<OdDgTerrainGraphicsSettingsXAttribute> OdDgTerrainGraphicsSettingsXAttributePtr;

@@ -824,13 +824,16 @@ void OdDgBinXMLData::readFromBytes(const std::vector<OdUInt8>& bytes, const std:
   // a value lands in a node outside the tree and is dropped.
   std::vector<OdDgBinXMLNodePtr> stack{root};
   OdDgBinXMLNodePtr parent = root;
-  OdDgBinXMLNodePtr opened;
+  // The item the last 02 or 05 opened, or the value that took its place: a
+  // further value before the item's 04 replaces that one again. None after
+  // a 02 whose name was out of range, so that no earlier sibling goes.
+  OdDgBinXMLItemPtr opened;
   OdString openedName;
   auto replaceOpened = [&](const V& v) {
     if (!opened || parent->m_children.empty() || parent->m_children.back() != opened)
       return;
-    parent->m_children.back() = std::make_shared<OdDgBinXMLValue>(openedName, v);
-    opened.reset();
+    opened = std::make_shared<OdDgBinXMLValue>(openedName, v);
+    parent->m_children.back() = opened;
   };
   while (!stack.empty())
   {
@@ -851,9 +854,10 @@ void OdDgBinXMLData::readFromBytes(const std::vector<OdUInt8>& bytes, const std:
         if (stack.size() > static_cast<std::size_t>(kMaxDepth))
           throw OdError(eInvalidInput);
         openedName = space[index];
-        opened = std::make_shared<OdDgBinXMLNode>(openedName);
-        parent->m_children.push_back(opened);
-        stack.push_back(opened);
+        const OdDgBinXMLNodePtr node = std::make_shared<OdDgBinXMLNode>(openedName);
+        parent->m_children.push_back(node);
+        stack.push_back(node);
+        opened = node;
       }
       break;
     }
