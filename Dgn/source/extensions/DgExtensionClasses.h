@@ -466,7 +466,12 @@ class OdDgDisplayStyleNumberXAttribute : public OdDgXAttribute
   RX_DECLARE_MEMBERS(OdDgDisplayStyleNumberXAttribute);
 
 public:
-  OdDgDisplayStyleNumberXAttribute() { setClassValue(0x586A0000); }
+  // A new one stores its number too: readers of the style take 4 bytes.
+  OdDgDisplayStyleNumberXAttribute()
+  {
+    setClassValue(0x586A0000);
+    m_data.assign(4, 0);
+  }
   OdUInt32 getDisplayStyleNumber() const { return m_number; }
   void setDisplayStyleNumber(OdUInt32 number);
 
@@ -997,6 +1002,14 @@ public:
   void addEntry(int list, const OdDgDisplayStyleLegendEntry& entry);
   void removeEntry(int list, OdUInt32 index);
 
+  // Whether the values changed since the stored bytes were last read or
+  // written (a new legend counts as changed). Setting it rebuilds the
+  // payload from the values, so that the next write stores them rather
+  // than the bytes read.
+  bool getDataChanged() const { return m_changed; }
+  void setDataChanged(bool changed);
+  void writeData(OdBinaryData& data) const override;
+
 protected:
   void dataChanged() override;
 
@@ -1016,6 +1029,7 @@ private:
   OdUInt32 m_color = 0x3F3F3F;
   OdUInt16 m_short = 0;
   double m_double3 = 0.0;
+  mutable bool m_changed = true;
 };
 
 // The base of the X-attributes that hold one text: a version word, the

@@ -508,9 +508,25 @@ void OdDgDisplayStyleLegendXAttribute::setBits(OdUInt32& word, OdUInt32 mask, Od
   rewrite();
 }
 
+void OdDgDisplayStyleLegendXAttribute::setDataChanged(bool changed)
+{
+  if (changed)
+    rewrite();
+  m_changed = changed;
+}
+
+void OdDgDisplayStyleLegendXAttribute::writeData(OdBinaryData& data) const
+{
+  OdDgZippedXAttribute::writeData(data);
+  m_changed = false;
+}
+
 void OdDgDisplayStyleLegendXAttribute::dataChanged()
 {
   OdDgZippedXAttribute::dataChanged();
+  // What was read is what the stored bytes say, whether or not it was
+  // whole enough to take values from.
+  m_changed = false;
   const std::vector<OdUInt8>& plain = getUnzippedData();
   if (plain.size() < kLegendHeader)
     return;
@@ -582,6 +598,7 @@ void OdDgDisplayStyleLegendXAttribute::rewrite()
   putU32(plain, kLegendDouble3);
   putDouble(plain, m_double3);
   setUnzippedData(plain);
+  m_changed = true;
 }
 
 OdSmartPtr<OdDgExtendedElementTypeXAttribute> odDgNewExtendedTypeXAttribute(OdUInt32 typeId)
