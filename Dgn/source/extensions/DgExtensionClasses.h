@@ -978,8 +978,13 @@ public:
   void setFlagC19(const OdInt32& flag) { setBits(m_flagsC, 1u << 19, flag == 1 ? 1u << 19 : 0); }
   bool getFlagC0Clear() const { return (m_flagsC & 1) == 0; }
   void setFlagC0Clear(bool clear) { setBits(m_flagsC, 1u, clear ? 0u : 1u); }
-  OdUInt32 getFieldC2() const { return (m_flagsC >> 2) & 7; }
-  void setFieldC2(const OdUInt32& value) { setBits(m_flagsC, 7u << 2, (value & 7) << 2); }
+  // The value as set (as read: 0 to 7); only its low three bits are stored.
+  OdUInt32 getFieldC2() const { return m_fieldC2; }
+  void setFieldC2(const OdUInt32& value)
+  {
+    m_fieldC2 = value;
+    setBits(m_flagsC, 7u << 2, (value & 7) << 2);
+  }
   bool getFlagD9() const { return (m_flagsD >> 9) & 1; }
   void setFlagD9(bool flag) { setBits(m_flagsD, 1u << 9, flag ? 1u << 9 : 0); }
   bool getFlagD8() const { return (m_flagsD >> 8) & 1; }
@@ -1021,6 +1026,7 @@ private:
   OdInt16 m_scheme = 0;
   OdUInt16 m_word3 = 0;
   OdUInt32 m_flagsC = 0;
+  OdUInt32 m_fieldC2 = 0;
   OdUInt32 m_flagsD = 0;
   OdUInt32 m_word6 = 0;
   double m_double1 = 0.0;

@@ -536,6 +536,7 @@ void OdDgDisplayStyleLegendXAttribute::dataChanged()
   m_scheme = static_cast<OdInt16>(r.readU16());
   m_word3 = r.readU16();
   m_flagsC = r.readU32();
+  m_fieldC2 = (m_flagsC >> 2) & 7u;
   m_flagsD = r.readU32();
   m_word6 = r.readU32();
   m_double1 = checkedDouble(r);
