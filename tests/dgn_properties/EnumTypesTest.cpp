@@ -7,6 +7,11 @@
 #include "../platform_rx_values/ErrorCodeOf.h"
 #include "module/DgModule.h"
 #include "extensions/DgPropertyTypes.h"
+#include "cells/DgSharedCellElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "text/DgTextElements.h"
 #include "OdRxDictionary.h"
 
 namespace
@@ -179,4 +184,40 @@ TEST(EnumTypesModule, StopRemovesWhatWasMade)
   // A request after the stop starts over.
   OdDgModuleScope again;
   EXPECT_EQ(odDgGraphicsElementClassValueType()->enumeration()->count(), 7);
+}
+
+TEST_F(EnumTypes, ElementTypeTagsAreTheEnumeratorsElementsAnswer)
+{
+  EXPECT_NE(dynamic_cast<OdRxEnumType<OdDgElement::ElementTypes>*>(odDgElementTypesValueType()), nullptr);
+  // Elements of each class answer the code of the enumerator the tag names.
+  struct Row
+  {
+    OdRxClass* cls;
+    OdDgElement::ElementTypes type;
+    const char* tag;
+  } rows[] = {
+    {OdDgLine3d::desc(), OdDgElement::kTypeLine, "OdDgElement::kTypeLine"},
+    {OdDgShape3d::desc(), OdDgElement::kTypeShape, "OdDgElement::kTypeShape"},
+    {OdDgArc3d::desc(), OdDgElement::kTypeArc, "OdDgElement::kTypeArc"},
+    {OdDgText3d::desc(), OdDgElement::kTypeText, "OdDgElement::kTypeText"},
+    {OdDgSharedCellDefinition::desc(), OdDgElement::kTypeSharedCellDefinition,
+     "OdDgElement::kTypeSharedCellDefinition"},
+    {OdDgMeshFaceLoops::desc(), OdDgElement::kTypeMesh, "OdDgElement::kTypeMesh"},
+    {OdDgCone::desc(), OdDgElement::kTypeCone, "OdDgElement::kTypeCone"},
+  };
+  const IOdRxEnumeration* e = odDgElementTypesValueType()->enumeration();
+  for (const Row& r : rows)
+  {
+    SCOPED_TRACE(r.tag);
+    ASSERT_NE(r.cls, nullptr);
+    OdDgElementPtr element = OdDgElement::cast(r.cls->create().get());
+    ASSERT_FALSE(element.isNull());
+    EXPECT_EQ(element->getElementType(), static_cast<OdInt32>(r.type));
+    int found = -1;
+    for (int i = 0; i < e->count(); ++i)
+      if (intOf(e->getAt(i).value()) == r.type)
+        found = i;
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(e->getAt(found).name(), OdString(r.tag));
+  }
 }

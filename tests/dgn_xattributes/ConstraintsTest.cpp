@@ -2,6 +2,8 @@
 // forms, and the drawings' constraint data written back byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -242,4 +244,101 @@ TEST_F(DgConstraints, RepresentationsTravelInTheirStreamForms)
   EXPECT_TRUE(OdDg2dConstraintsDataXAttr::cast(bad->getConstraintsData().get())->hasRawData());
   bad->writeData();
   EXPECT_EQ(bad->getData(), cut);
+}
+
+namespace
+{
+void put32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putDouble(Bytes& out, double d)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+
+OdUInt32 wordAt(const Bytes& b, std::size_t at)
+{
+  return OdUInt32(b[at]) | OdUInt32(b[at + 1]) << 8 | OdUInt32(b[at + 2]) << 16 | OdUInt32(b[at + 3]) << 24;
+}
+} // namespace
+
+TEST_F(DgConstraints, ListsKeepTheRepresentationsReadBeforeADamagedOne)
+{
+  OdSmartPtr<OdDgConstraintRepresentation> rep = OdDgConstraintRepresentation::createRepresentation(0);
+  rep->setConstraintCode(4);
+  OdDgConstraintRepPoint p;
+  p.addValue(3);
+  p.addValue(70000);
+  rep->addPoint(p);
+  Bytes one;
+  rep->writeToStream(one);
+
+  // Three announced: the first whole, the second cut inside its point.
+  Bytes list;
+  put32(list, 3);
+  list.insert(list.end(), one.begin(), one.end());
+  list.insert(list.end(), one.begin(), one.begin() + 14);
+  OdSmartPtr<C> c = made(1, list);
+  OdSmartPtr<OdDg2dConstraintsDataXAttr> item = OdDg2dConstraintsDataXAttr::cast(c->getConstraintsData().get());
+  ASSERT_FALSE(item.isNull());
+  EXPECT_TRUE(item->hasRawData());
+  ASSERT_EQ(item->getRepresentationCount(), 1u);
+  EXPECT_EQ(item->getRepresentation(0)->getConstraintCode(), 4u);
+  EXPECT_EQ(item->getRepresentation(0)->getPoint(0).getValueAt(1), 70000u);
+  c->writeData();
+  EXPECT_EQ(c->getData(), list);
+}
+
+TEST_F(DgConstraints, DimensionalFlagWordsKeepWhatTheyDoNotDecode)
+{
+  // Bits 1 to 4 give 2 (no kind), codes A 2, B 1, the three-bit code 6 and
+  // high bits of the writer's own.
+  const OdUInt32 word = 1u | 2u | (2u << 5) | (1u << 7) | (6u << 9) | 0xABC00000u;
+  Bytes s = {7, 9, 0, 0, 0, 0, 0, 0}; // the fixed field holds 9, not 5
+  putDouble(s, std::numeric_limits<double>::quiet_NaN());
+  s.push_back(0);
+  s.push_back(0);
+  putDouble(s, std::numeric_limits<double>::infinity());
+  putDouble(s, 1.5);
+  putDouble(s, std::numeric_limits<double>::denorm_min());
+  put32(s, word);
+  put32(s, static_cast<OdUInt32>(-2));
+  putDouble(s, 4.0);
+
+  OdSmartPtr<OdDgDimensionalConstraintRepresentation> d = OdDgDimensionalConstraintRepresentation::createObject();
+  OdByteReader r(s.data(), s.size());
+  ASSERT_TRUE(d->readFromStream(r));
+  EXPECT_TRUE(r.atEnd());
+  EXPECT_EQ(d->getConstraintCode(), 7u);
+  EXPECT_EQ(d->getValue(), 0.0);
+  EXPECT_TRUE(d->getName().isEmpty());
+  EXPECT_EQ(d->getParam1(), 0.0);
+  EXPECT_EQ(d->getParam2(), 1.5);
+  EXPECT_EQ(d->getParam3(), 0.0);
+  EXPECT_EQ(d->getParam4(), 4.0);
+  EXPECT_EQ(d->getExtraInt(), -2);
+  EXPECT_EQ(d->getKindCode(), 0u);
+  EXPECT_TRUE(d->getFlagBit());
+  EXPECT_EQ(d->getTwoBitCodeA(), 2);
+  EXPECT_EQ(d->getTwoBitCodeB(), 1);
+  EXPECT_EQ(d->getThreeBitCode(), 6u);
+  EXPECT_EQ(d->getFlagsWord(), word);
+
+  // Written again: the fixed field is 5 and the kind bits follow the kind
+  // code, the rest of the word as read.
+  Bytes out;
+  d->writeToStream(out);
+  ASSERT_EQ(out.size(), s.size());
+  EXPECT_EQ(out[1], 5);
+  EXPECT_EQ(wordAt(out, 8 + 8 + 2 + 24), word & ~0x1Eu);
+  d->setKindCode(2);
+  out.clear();
+  d->writeToStream(out);
+  EXPECT_EQ(wordAt(out, 8 + 8 + 2 + 24) & 0x1Eu, 16u);
 }

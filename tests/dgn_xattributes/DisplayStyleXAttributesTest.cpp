@@ -226,3 +226,125 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersOfTheDrawingsWriteBackFromTheirFiel
   if (!seen)
     GTEST_SKIP() << "no display style type filters in the drawings";
 }
+
+namespace
+{
+typedef OdDgDisplayStyleLegendXAttribute Legend;
+
+Bytes writtenBytes(const OdDgXAttribute& x)
+{
+  OdBinaryData out;
+  x.writeData(out);
+  return Bytes(out.begin(), out.end());
+}
+
+// The stored (zipped) form of a legend payload, read back through the
+// factory.
+OdSmartPtr<Legend> readLegend(const Bytes& payload)
+{
+  OdSmartPtr<Legend> zipper = Legend::createObject();
+  zipper->setUnzippedData(payload);
+  OdDgXAttributePtr x =
+    odDgCreateXAttribute(0x58EA1001, 0, zipper->getData().data(), zipper->getData().size());
+  OdSmartPtr<Legend> l = Legend::cast(x.get());
+  EXPECT_FALSE(l.isNull());
+  return l;
+}
+} // namespace
+
+TEST_F(DgDisplayStyleXAttributes, TypeFiltersTellWhetherTheirValuesChangedSinceTheirBytes)
+{
+  OdSmartPtr<TypeFilter> fresh = TypeFilter::createObject();
+  EXPECT_TRUE(fresh->getDataChanged());
+  const Bytes written = writtenBytes(*fresh);
+  EXPECT_FALSE(fresh->getDataChanged());
+  EXPECT_EQ(written, fresh->getData());
+
+  // A payload that names one kind twice: read, the repeat is dropped from
+  // the values but the bytes stay as read.
+  Bytes payload = header(0x0808, 1);
+  putEntry(payload, "LineHandler");
+  putEntry(payload, "LineHandler");
+  OdSmartPtr<TypeFilter> read = readFilter(payload);
+  EXPECT_FALSE(read->getDataChanged());
+  EXPECT_EQ(read->getUnzippedData(), payload);
+
+  // List operations that change nothing leave the flag clear.
+  read->addHandlerName("LineHandler");
+  read->removeHandlerName(5);
+  read->setHandlerName(7, "ArcHandler");
+  EXPECT_FALSE(read->getDataChanged());
+  EXPECT_EQ(read->getUnzippedData(), payload);
+
+  // Asking for a rebuild stores the values: one entry.
+  read->setDataChanged(true);
+  EXPECT_TRUE(read->getDataChanged());
+  Bytes once = header(0x0808, 1);
+  putEntry(once, "LineHandler");
+  EXPECT_EQ(read->getUnzippedData(), once);
+  EXPECT_EQ(writtenBytes(*read), read->getData());
+  EXPECT_FALSE(read->getDataChanged());
+
+  read->setFilterWord(0x0101);
+  EXPECT_TRUE(read->getDataChanged());
+  read->setDataChanged(false);
+  EXPECT_FALSE(read->getDataChanged());
+  EXPECT_EQ(readFilter(read->getUnzippedData())->getFilterWord(), 0x0101);
+}
+
+TEST_F(DgDisplayStyleXAttributes, LegendsTellWhetherTheirValuesChangedSinceTheirBytes)
+{
+  OdSmartPtr<Legend> fresh = Legend::createObject();
+  EXPECT_TRUE(fresh->getDataChanged());
+  writtenBytes(*fresh);
+  EXPECT_FALSE(fresh->getDataChanged());
+
+  // A header, a tag no reader knows (passed over alone) and a colour record.
+  Bytes payload(40, 0);
+  put32(payload, 0x00990008);
+  put32(payload, 0x00060008);
+  put32(payload, 0x123456);
+  OdSmartPtr<Legend> read = readLegend(payload);
+  EXPECT_FALSE(read->getDataChanged());
+  EXPECT_EQ(read->getLegendColor(), 0x123456u);
+
+  // The two flags that act only on a change, set to what they hold.
+  read->setFlagC15(false);
+  read->setFlagC16(false);
+  EXPECT_FALSE(read->getDataChanged());
+  EXPECT_EQ(read->getUnzippedData(), payload);
+  // Any other setter counts, even with the value held.
+  read->setDouble1(0.0);
+  EXPECT_TRUE(read->getDataChanged());
+  writtenBytes(*read);
+  EXPECT_FALSE(read->getDataChanged());
+
+  // A rebuild writes the records from the values: the unknown tag goes, the
+  // colour, short value and third double records are there.
+  OdSmartPtr<Legend> again = readLegend(payload);
+  again->setDataChanged(true);
+  Bytes rebuilt(40, 0);
+  put32(rebuilt, 0x00060008);
+  put32(rebuilt, 0x123456);
+  put32(rebuilt, 0x00070008);
+  put32(rebuilt, 0);
+  put32(rebuilt, 0x0008000C);
+  put32(rebuilt, 0);
+  put32(rebuilt, 0);
+  EXPECT_EQ(again->getUnzippedData(), rebuilt);
+  EXPECT_TRUE(again->getDataChanged());
+}
+
+TEST_F(DgDisplayStyleXAttributes, DisplayStyleNumbersAlwaysStoreTheirFourBytes)
+{
+  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> fresh = OdDgDisplayStyleNumberXAttribute::createObject();
+  EXPECT_EQ(writtenBytes(*fresh), (Bytes{0, 0, 0, 0}));
+  fresh->setDisplayStyleNumber(0x0A0B0C0D);
+  const Bytes stored = writtenBytes(*fresh);
+  EXPECT_EQ(stored, (Bytes{0x0D, 0x0C, 0x0B, 0x0A}));
+  OdDgXAttributePtr x = odDgCreateXAttribute(0x586A0000, 2, stored.data(), stored.size());
+  OdSmartPtr<OdDgDisplayStyleNumberXAttribute> back = OdDgDisplayStyleNumberXAttribute::cast(x.get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->getDisplayStyleNumber(), 0x0A0B0C0Du);
+  EXPECT_EQ(writtenBytes(*back), stored);
+}

@@ -2,6 +2,7 @@
 // test drawings hold none).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "registry/DgExtensionRegistries.h"
@@ -220,5 +221,35 @@ TEST_F(DgRelationship, XAttributesReadHeadersAndNodeSectionsAndWriteThemBack)
     EXPECT_FALSE(r->isReadable());
     EXPECT_EQ(r->getNodeCount(), 0u);
     EXPECT_EQ(r->getData(), bad);
+  }
+}
+
+TEST_F(DgRelationship, NodeTextsAreSixteenBitUnitsEndedByAZeroUnit)
+{
+  OdSmartPtr<OdDgRelationshipElementIdNode> e = OdDgRelationshipElementIdNode::createObject();
+  e->setElementId(1);
+  EXPECT_EQ(e->getBinaryData(0), Bytes({0x15, 1, 0, 0, 0, 0, 0}));
+  e->setFirstText(OdString("abc"));
+  EXPECT_EQ(e->getBinaryData(0), Bytes({0x15, 1, 0, 0, 0, 0x61, 0, 0x62, 0, 0x63, 0, 0, 0}));
+  // A character past 16 bits goes as its low 16 bits.
+  e->setFirstText(OdString(std::wstring(1, static_cast<wchar_t>(0x1F600))));
+  EXPECT_EQ(e->getBinaryData(0), Bytes({0x15, 1, 0, 0, 0, 0x00, 0xF6, 0, 0}));
+
+  // Two units of a surrogate pair stay two characters.
+  OdDgRelationshipNodePtr pair =
+    N::createNodeFromData(0, Bytes{0x15, 1, 0, 0, 0, 0x3D, 0xD8, 0x00, 0xDE, 0, 0}, false);
+  ASSERT_EQ(pair->getNodeType(), 1u);
+  ASSERT_EQ(pair->getFirstText().getLength(), 2);
+  EXPECT_EQ(static_cast<OdUInt32>(pair->getFirstText().getAt(0)), 0xD83Du);
+  EXPECT_EQ(static_cast<OdUInt32>(pair->getFirstText().getAt(1)), 0xDE00u);
+
+  // A text the data end inside (with or without an odd byte) does not read,
+  // even where trailing bytes are allowed: the node is a proxy.
+  const Bytes unended[] = {{0x15, 1, 0, 0, 0, 0x41, 0}, {0x15, 1, 0, 0, 0, 0x41, 0, 0}};
+  for (const Bytes& b : unended)
+  {
+    OdDgRelationshipNodePtr p = N::createNodeFromData(0, b, true);
+    ASSERT_EQ(p->getNodeType(), 0u);
+    EXPECT_EQ(p->getBinaryData(0), b);
   }
 }

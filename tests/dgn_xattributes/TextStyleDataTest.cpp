@@ -222,3 +222,101 @@ TEST_F(DgTextStyleData, DefaultTextStylesAndTextFieldsOfTheDrawingsKeepTheirByte
   EXPECT_THROW(none->setDefaultTextStyle(line), OdError);
   EXPECT_TRUE(none->getDefaultTextStyle().isNull());
 }
+
+namespace
+{
+void put16(Bytes& out, OdUInt16 v)
+{
+  out.push_back(static_cast<OdUInt8>(v));
+  out.push_back(static_cast<OdUInt8>(v >> 8));
+}
+
+void put32(Bytes& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+void putDouble(Bytes& out, double d)
+{
+  OdUInt64 bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+}
+} // namespace
+
+TEST_F(DgTextStyleData, ReadingTakesTheBitsItKnowsAndLeavesTheRestAsItWas)
+{
+  // Flag word A with all sixteen bits, the four mask bits that carry no
+  // bytes, a reserved word that is not 0, then the colour.
+  Bytes data;
+  put32(data, 5);
+  put32(data, 0x4000u | 0x04000000u | 0x10000000u | 0x20000000u | 0x40000000u | 0x80000000u);
+  put32(data, 0xFFFFFFFFu);
+  put16(data, 0xFFFF);
+  put32(data, 0x00ABCDEF);
+
+  OdSmartPtr<T> t = T::createObject();
+  t->setFontNumber(9);
+  t->setWidth(2.0);
+  t->setIsBold(true);
+  t->setData(data);
+  EXPECT_EQ(t->getTextStyleId(), 5u);
+  EXPECT_TRUE(t->getFlagA1());
+  EXPECT_TRUE(t->getIsVertical());
+  EXPECT_TRUE(t->getFlagA3());
+  EXPECT_TRUE(t->getIsUpsideDown());
+  EXPECT_TRUE(t->getIsBackwards());
+  EXPECT_EQ(t->getColor(), 0x00ABCDEFu);
+  // Values whose bits are clear keep what they held; the bytes stay as read.
+  EXPECT_EQ(t->getFontNumber(), 9u);
+  EXPECT_EQ(t->getWidth(), 2.0);
+  EXPECT_TRUE(t->getIsBold());
+  EXPECT_EQ(t->getData(), data);
+
+  // Written again: only the five flags of word A, no bytes for the unknown
+  // mask bits, a reserved word of 0.
+  t->setColor(t->getColor());
+  const Bytes& w = t->getData();
+  ASSERT_GE(w.size(), 12u);
+  const OdUInt32 mask = OdUInt32(w[4]) | OdUInt32(w[5]) << 8 | OdUInt32(w[6]) << 16 | OdUInt32(w[7]) << 24;
+  EXPECT_EQ(mask, 0x1u | 0x4u | 0x4000u | 0x08000000u | 0x20000000u);
+  EXPECT_EQ(Bytes(w.begin() + 8, w.begin() + 12), Bytes(4, 0));
+  OdSmartPtr<T> back = readBack(w);
+  EXPECT_EQ(back->getFontNumber(), 9u);
+  EXPECT_EQ(back->getColor(), 0x00ABCDEFu);
+  EXPECT_TRUE(back->getIsUpsideDown());
+  EXPECT_TRUE(back->getIsBold());
+
+  // Only the style id: nothing else is touched.
+  t->setData(Bytes{7, 0, 0, 0});
+  EXPECT_EQ(t->getTextStyleId(), 7u);
+  EXPECT_EQ(t->getFontNumber(), 9u);
+}
+
+TEST_F(DgTextStyleData, StoredDoublesThatAreNoOrdinaryNumbersReadAsZero)
+{
+  const double cases[] = {std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), -0.0};
+  for (double d : cases)
+  {
+    SCOPED_TRACE(d);
+    // The height and both coordinates of the border padding.
+    Bytes data;
+    put32(data, 1);
+    put32(data, 0x8u | 0x80000u);
+    put32(data, 0);
+    putDouble(data, d);
+    putDouble(data, d);
+    putDouble(data, 3.0);
+    OdSmartPtr<T> t = T::createObject();
+    t->setHeight(9.0);
+    t->setBackgroundBorderPadding(OdGeVector2d(9.0, 9.0));
+    t->setData(data);
+    EXPECT_EQ(t->getHeight(), 0.0);
+    EXPECT_EQ(t->getBackgroundBorderPadding().x, 0.0);
+    EXPECT_EQ(t->getBackgroundBorderPadding().y, 3.0);
+  }
+}

@@ -820,13 +820,13 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   }
 
   l->setChoiceC17(2);
-  l->setFieldC2(13); // three bits kept
+  l->setFieldC2(13); // three bits stored
   l->setFlagC0Clear(false);
   l->setFlagD9(true);
   EXPECT_EQ(wordAt(l->getUnzippedData(), 12), (1u << 18) | (5u << 2) | 1u);
   EXPECT_EQ(wordAt(l->getUnzippedData(), 16), 1u << 9);
   EXPECT_EQ(l->getChoiceC17(), 2u);
-  EXPECT_EQ(l->getFieldC2(), 5u);
+  EXPECT_EQ(l->getFieldC2(), 13u);
 
   l->setLegendScheme(2);
   ASSERT_EQ(l->getEntryCount(0), 2u);
@@ -853,6 +853,7 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   EXPECT_EQ(back->getShortValue(), 0xBEEF);
   EXPECT_EQ(back->getDouble3(), 2.5);
   EXPECT_EQ(back->getChoiceC17(), 2u);
+  EXPECT_EQ(back->getFieldC2(), 5u);
   EXPECT_TRUE(back->getFlagD9());
   EXPECT_FALSE(back->getFlagC0Clear());
 

@@ -466,7 +466,12 @@ class OdDgDisplayStyleNumberXAttribute : public OdDgXAttribute
   RX_DECLARE_MEMBERS(OdDgDisplayStyleNumberXAttribute);
 
 public:
-  OdDgDisplayStyleNumberXAttribute() { setClassValue(0x586A0000); }
+  // A new one stores its number too: readers of the style take 4 bytes.
+  OdDgDisplayStyleNumberXAttribute()
+  {
+    setClassValue(0x586A0000);
+    m_data.assign(4, 0);
+  }
   OdUInt32 getDisplayStyleNumber() const { return m_number; }
   void setDisplayStyleNumber(OdUInt32 number);
 
@@ -973,8 +978,13 @@ public:
   void setFlagC19(const OdInt32& flag) { setBits(m_flagsC, 1u << 19, flag == 1 ? 1u << 19 : 0); }
   bool getFlagC0Clear() const { return (m_flagsC & 1) == 0; }
   void setFlagC0Clear(bool clear) { setBits(m_flagsC, 1u, clear ? 0u : 1u); }
-  OdUInt32 getFieldC2() const { return (m_flagsC >> 2) & 7; }
-  void setFieldC2(const OdUInt32& value) { setBits(m_flagsC, 7u << 2, (value & 7) << 2); }
+  // The value as set (as read: 0 to 7); only its low three bits are stored.
+  OdUInt32 getFieldC2() const { return m_fieldC2; }
+  void setFieldC2(const OdUInt32& value)
+  {
+    m_fieldC2 = value;
+    setBits(m_flagsC, 7u << 2, (value & 7) << 2);
+  }
   bool getFlagD9() const { return (m_flagsD >> 9) & 1; }
   void setFlagD9(bool flag) { setBits(m_flagsD, 1u << 9, flag ? 1u << 9 : 0); }
   bool getFlagD8() const { return (m_flagsD >> 8) & 1; }
@@ -997,6 +1007,14 @@ public:
   void addEntry(int list, const OdDgDisplayStyleLegendEntry& entry);
   void removeEntry(int list, OdUInt32 index);
 
+  // Whether the values changed since the stored bytes were last read or
+  // written (a new legend counts as changed). Setting it rebuilds the
+  // payload from the values, so that the next write stores them rather
+  // than the bytes read.
+  bool getDataChanged() const { return m_changed; }
+  void setDataChanged(bool changed);
+  void writeData(OdBinaryData& data) const override;
+
 protected:
   void dataChanged() override;
 
@@ -1008,6 +1026,7 @@ private:
   OdInt16 m_scheme = 0;
   OdUInt16 m_word3 = 0;
   OdUInt32 m_flagsC = 0;
+  OdUInt32 m_fieldC2 = 0;
   OdUInt32 m_flagsD = 0;
   OdUInt32 m_word6 = 0;
   double m_double1 = 0.0;
@@ -1016,6 +1035,7 @@ private:
   OdUInt32 m_color = 0x3F3F3F;
   OdUInt16 m_short = 0;
   double m_double3 = 0.0;
+  mutable bool m_changed = true;
 };
 
 // The base of the X-attributes that hold one text: a version word, the

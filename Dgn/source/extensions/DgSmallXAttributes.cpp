@@ -508,9 +508,25 @@ void OdDgDisplayStyleLegendXAttribute::setBits(OdUInt32& word, OdUInt32 mask, Od
   rewrite();
 }
 
+void OdDgDisplayStyleLegendXAttribute::setDataChanged(bool changed)
+{
+  if (changed)
+    rewrite();
+  m_changed = changed;
+}
+
+void OdDgDisplayStyleLegendXAttribute::writeData(OdBinaryData& data) const
+{
+  OdDgZippedXAttribute::writeData(data);
+  m_changed = false;
+}
+
 void OdDgDisplayStyleLegendXAttribute::dataChanged()
 {
   OdDgZippedXAttribute::dataChanged();
+  // What was read is what the stored bytes say, whether or not it was
+  // whole enough to take values from.
+  m_changed = false;
   const std::vector<OdUInt8>& plain = getUnzippedData();
   if (plain.size() < kLegendHeader)
     return;
@@ -520,6 +536,7 @@ void OdDgDisplayStyleLegendXAttribute::dataChanged()
   m_scheme = static_cast<OdInt16>(r.readU16());
   m_word3 = r.readU16();
   m_flagsC = r.readU32();
+  m_fieldC2 = (m_flagsC >> 2) & 7u;
   m_flagsD = r.readU32();
   m_word6 = r.readU32();
   m_double1 = checkedDouble(r);
@@ -582,6 +599,7 @@ void OdDgDisplayStyleLegendXAttribute::rewrite()
   putU32(plain, kLegendDouble3);
   putDouble(plain, m_double3);
   setUnzippedData(plain);
+  m_changed = true;
 }
 
 OdSmartPtr<OdDgExtendedElementTypeXAttribute> odDgNewExtendedTypeXAttribute(OdUInt32 typeId)

@@ -71,9 +71,25 @@ void OdDgDisplayStyleTypeFilterXAttribute::removeHandlerName(OdUInt32 index)
   rewrite();
 }
 
+void OdDgDisplayStyleTypeFilterXAttribute::setDataChanged(bool changed)
+{
+  if (changed)
+    rewrite();
+  m_changed = changed;
+}
+
+void OdDgDisplayStyleTypeFilterXAttribute::writeData(OdBinaryData& data) const
+{
+  OdDgZippedXAttribute::writeData(data);
+  m_changed = false;
+}
+
 void OdDgDisplayStyleTypeFilterXAttribute::dataChanged()
 {
   OdDgZippedXAttribute::dataChanged();
+  // What was read is what the stored bytes say, whether or not it was
+  // whole enough to take values from.
+  m_changed = false;
   const std::vector<OdUInt8>& plain = getUnzippedData();
   if (plain.size() < kHeaderSize)
     return;
@@ -118,4 +134,5 @@ void OdDgDisplayStyleTypeFilterXAttribute::rewrite()
     plain.push_back(0);
   }
   setUnzippedData(plain);
+  m_changed = true;
 }

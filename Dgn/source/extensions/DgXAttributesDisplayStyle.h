@@ -35,6 +35,14 @@ public:
   void addHandlerName(const std::string& name);
   void removeHandlerName(OdUInt32 index);
 
+  // Whether the values changed since the stored bytes were last read or
+  // written (a new filter counts as changed): the display style record asks
+  // before it puts a filter back. Setting it rebuilds the payload from the
+  // values, so that the next write stores them rather than the bytes read.
+  bool getDataChanged() const { return m_changed; }
+  void setDataChanged(bool changed);
+  void writeData(OdBinaryData& data) const override;
+
 protected:
   // An empty or repeated name is dropped; an entry whose size cannot hold
   // its own head, or runs past the payload, ends the reading.
@@ -46,5 +54,6 @@ private:
   OdUInt16 m_filterWord = 0x0808;
   OdInt32 m_filterMode = 0;
   std::vector<std::string> m_names;
+  mutable bool m_changed = true;
 };
 typedef OdSmartPtr<OdDgDisplayStyleTypeFilterXAttribute> OdDgDisplayStyleTypeFilterXAttributePtr;
