@@ -43,6 +43,7 @@
 #include "models/DgViewClasses.h"
 #include "elements/DgElementCopy.h"
 #include "references/DgReferenceAttachment.h"
+#include "geometry/DgMultilineElements.h"
 
 namespace
 {
@@ -512,6 +513,79 @@ TEST_F(Cloning, ACopiedLevelMaskShowsLevelsByTheirNames)
     EXPECT_EQ(there->getLevelIsVisible(b), 1u);
     EXPECT_EQ(there->getLevelIsVisible(d), 1u);
   }
+}
+
+// A multiline names the levels and line styles of its caps and lines by
+// number; copied into another database by either clone, it names the
+// destination's records of the same names.
+TEST_F(Cloning, ACopiedMultilineNamesTheDestinationsLevelsAndLineStyles)
+{
+  levelIn(source.get(), "Caps", 300);
+  levelIn(target.get(), "Doors", 300);
+  levelIn(target.get(), "Caps", 500);
+  auto styleIn = [](OdDgDatabase* db, const char* name) {
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    db->addElement(style.get(), 0);
+    EXPECT_EQ(table->add(style.get()), eOk);
+    return style->getEntryId();
+  };
+  const OdUInt32 rail = styleIn(source.get(), "Rail");
+  styleIn(target.get(), "Fence");
+  const OdUInt32 railThere = styleIn(target.get(), "Rail");
+  ASSERT_NE(rail, railThere);
+
+  OdDgModel* model = source->modelAt(0);
+  OdSmartPtr<OdDgMultiline> ml = OdDgMultiline::createObject();
+  model->graphicElementIds().push_back(source->addElement(ml.get(), 0, model->elementId()));
+  OdDgMultilinePoint a, b;
+  b.point = OdGePoint3d(10, 0, 0);
+  ml->addPoint(a);
+  ml->addPoint(b);
+  OdDgMultilineSymbology cap;
+  cap.flags = 1u << 16;
+  cap.lineStyle = rail;
+  cap.levelEntryId = 300;
+  ASSERT_EQ(ml->setOriginCapSymbology(cap), eOk);
+  OdDgMultilineProfile profile;
+  profile.symbology = cap;
+  ml->addProfile(profile);
+
+  struct Way
+  {
+    const char* name;
+    std::function<OdDgElementId()> copy;
+  };
+  const std::vector<Way> ways = {
+    {"wblock clone",
+     [&] {
+       OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+       target->wblockCloneObjects(source.get(), {ml->elementId()}, target->modelAt(0)->elementId(), mapping.get());
+       OdDgIdPair pair(ml->elementId());
+       return mapping->lookup(pair) ? pair.value : OdDgElementId();
+     }},
+    {"element clone",
+     [&] {
+       OdDgCloneIdMap map(target.get());
+       odDgWblockClone(*ml, map);
+       return map.lookup(ml->elementId());
+     }},
+  };
+  for (const Way& way : ways)
+  {
+    SCOPED_TRACE(way.name);
+    const OdDgElementId copied = way.copy();
+    OdSmartPtr<OdDgMultiline> there = OdDgMultiline::cast(copied.isNull() ? nullptr : copied.openObject().get());
+    ASSERT_FALSE(there.isNull());
+    const OdDgMultilineData d = there->data();
+    EXPECT_EQ(d.originCap.levelEntryId, 500u);
+    EXPECT_EQ(d.originCap.lineStyle, railThere);
+    ASSERT_EQ(d.profiles.size(), 1u);
+    EXPECT_EQ(d.profiles[0].symbology.levelEntryId, 500u);
+    EXPECT_EQ(d.profiles[0].symbology.lineStyle, railThere);
+  }
+  EXPECT_EQ(ml->data().originCap.levelEntryId, 300u);
 }
 
 // A mask's attachment handle names the copy of its element where that was

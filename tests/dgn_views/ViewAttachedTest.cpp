@@ -25,6 +25,8 @@
 #include "OdGsLayoutHelper.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "elements/DgElementCopy.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {
@@ -620,4 +622,92 @@ TEST(ViewGroupOps, ViewsByIndexAndAChildThatIsNoView)
   EXPECT_EQ(group->getAt(3), ids[3]);
   EXPECT_EQ(codeOf([&] { group->getAt(9); }), eNotThatKindOfClass);
   EXPECT_TRUE(group->getViewAt(9).isNull());
+}
+
+namespace
+{
+OdDgLevelTableRecordPtr addLevel(OdDgDatabase* db, const char* name, OdUInt32 entryId)
+{
+  OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), entryId).get());
+  return OdDgLevelTableRecord::cast(table->add(level.get()).openObject().get());
+}
+
+OdDgLineStyleTableRecordPtr addLineStyle(OdDgDatabase* db, const char* name)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  style->setName(OdString(name));
+  db->addElement(style.get(), 0);
+  EXPECT_EQ(table->add(style.get()), eOk);
+  return style;
+}
+} // namespace
+
+// A level or line style that the clone operation has paired already (cloned
+// or brought over under another name) is the one the copy names, before any
+// record of the same name.
+TEST(ViewGroupOps, ACopyNamesTheRecordsTheOperationPairedBeforeNamesakes)
+{
+  ViewDb t;
+  OdDgDatabasePtr target = t.services->createDatabase();
+  target->initialize();
+  OdDgLevelTableRecordPtr walls = addLevel(t.db.get(), "Walls", 300);
+  addLevel(target.get(), "Walls", 500);
+  OdDgLevelTableRecordPtr paired = addLevel(target.get(), "Walls copy", 700);
+  OdDgLineStyleTableRecordPtr rail = addLineStyle(t.db.get(), "Rail");
+  addLineStyle(target.get(), "Rail");
+  OdDgLineStyleTableRecordPtr pairedStyle = addLineStyle(target.get(), "Rail copy");
+  ASSERT_FALSE(walls.isNull());
+  ASSERT_FALSE(paired.isNull());
+
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  t.db->addElement(group.get(), 0);
+  group->setLevelEntryId(walls->getEntryId());
+  group->setLineStyle(rail->getEntryId());
+  std::vector<OdDgElementId> reported;
+  group->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, (std::vector<OdDgElementId>{walls->elementId(), rail->elementId()}));
+
+  OdSmartPtr<OdDgIdMapping> mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(t.db.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(walls->elementId(), paired->elementId(), true));
+  mapping->assign(OdDgIdPair(rail->elementId(), pairedStyle->elementId(), true));
+  group->translateReferences(*mapping);
+  EXPECT_EQ(group->getLevelEntryId(), 700u);
+  EXPECT_EQ(group->getLineStyle(), pairedStyle->getEntryId());
+}
+
+// A group copied whole into another database names the destination's
+// level and line style of the same names; the records it names are not
+// cloned as loose elements beside the destination's tables.
+TEST(ViewGroupOps, AWblockClonedGroupNamesTheDestinationsNamesakes)
+{
+  ViewDb t;
+  OdDgDatabasePtr target = t.services->createDatabase();
+  target->initialize();
+  OdDgLevelTableRecordPtr walls = addLevel(t.db.get(), "Walls", 300);
+  OdDgLevelTableRecordPtr wallsThere = addLevel(target.get(), "Walls", 500);
+  addLevel(target.get(), "Doors", 300);
+  OdDgLineStyleTableRecordPtr rail = addLineStyle(t.db.get(), "Rail");
+  addLineStyle(target.get(), "Fence");
+  OdDgLineStyleTableRecordPtr railThere = addLineStyle(target.get(), "Rail");
+  ASSERT_NE(rail->getEntryId(), railThere->getEntryId());
+
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  t.db->addElement(group.get(), 0);
+  OdDgViewPtr view = OdDgView::createObject();
+  group->add(view.get());
+  group->setLevelEntryId(walls->getEntryId());
+  group->setLineStyle(rail->getEntryId());
+
+  OdDgCloneIdMap map(target.get());
+  OdDgViewGroupPtr copy = OdDgViewGroup::cast(odDgWblockClone(*group, map).get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy->getLevelEntryId(), wallsThere->getEntryId());
+  EXPECT_EQ(copy->getLineStyle(), railThere->getEntryId());
+  EXPECT_TRUE(map.lookup(walls->elementId()).isNull());
+  EXPECT_TRUE(map.lookup(rail->elementId()).isNull());
+  EXPECT_EQ(group->getLevelEntryId(), 300u);
 }

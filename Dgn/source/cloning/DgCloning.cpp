@@ -16,6 +16,8 @@
 #include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "geometry/DgMeshElements.h"
+#include "geometry/DgMultilineElements.h"
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLinkSetElement.h"
@@ -1153,6 +1155,18 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       cell->translateReferences(*mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
       mask->translateReferences(*mapping);
+    // Multilines, view groups and face-loop meshes name levels, line styles
+    // and colours in records of their own beyond the display block; from
+    // another database those numbers mean nothing (or something else) here.
+    if (mapping->originDatabase() && mapping->originDatabase() != this)
+    {
+      if (OdDgMultiline* m = dynamic_cast<OdDgMultiline*>(&clone))
+        m->translateReferences(*mapping);
+      else if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(&clone))
+        g->translateReferences(*mapping);
+      else if (OdDgMeshFaceLoops* f = dynamic_cast<OdDgMeshFaceLoops*>(&clone))
+        f->translateReferences(*mapping);
+    }
     if (!sourceId.isNull() && sourceId.database() != this)
       if (OdDgElementPtr source = sourceId.openObject())
       {

@@ -118,6 +118,19 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       return;
     cloneWithComponents(*referenced);
   };
+  // Levels and line styles are named by number: the translation below
+  // finds the destination's record of the same name or copies the record
+  // into the destination's table. Cloned here they would stand outside any
+  // table, and their numbers would name nothing (or another record) there.
+  auto followElements = [&](const OdDgElementId& id) {
+    if (id.isNull() || id.isErased() || id.database() != source.database())
+      return;
+    OdDgElementPtr referenced = id.openObject();
+    if (dynamic_cast<OdDgLevelTableRecord*>(referenced.get()) ||
+        dynamic_cast<OdDgLineStyleTableRecord*>(referenced.get()))
+      return;
+    follow(id);
+  };
   for (std::size_t i = 0; i < work.size(); ++i)
   {
     const OdDgElementPtr original = work[i];
@@ -127,9 +140,9 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     // Kinds that name styles and records of their own beyond the element's
     // symbology.
     if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))
-      m->collectReferences(follow);
+      m->collectReferences(followElements);
     else if (const OdDgViewGroup* g = dynamic_cast<const OdDgViewGroup*>(original.get()))
-      g->collectReferences(follow);
+      g->collectReferences(followElements);
     else if (const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(original.get()))
       style->collectReferences(follow);
     else if (const OdDgLineStyleDefTableRecord* definition =

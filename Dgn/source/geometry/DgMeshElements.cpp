@@ -848,6 +848,6 @@ bool OdDgMeshFaceLoops::translateReferences(OdDgIdMapping& mapping)
   EMeshHeader_FaceLoops& r = recordW<EMeshHeader_FaceLoops>(false);
   return r.remapColorTable([&](OdInt32 entry) {
     // Negative entries name no colour of a table.
-    return entry < 0 ? entry : static_cast<OdInt32>(odDgRemapColorIndex(mapping, static_cast<OdUInt32>(entry)));
+    return entry < 0 ? entry : static_cast<OdInt32>(OdDgDatabase::remapColorIndex(static_cast<OdUInt32>(entry), &mapping));
   });
 }

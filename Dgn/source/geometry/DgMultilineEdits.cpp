@@ -9,6 +9,7 @@
 #include "elements/DgAttributeLinkage.h"
 #include "geometry/DgBSplineSurfaceRecordBytes.h"
 #include "remapping/DgCloneRemap.h"
+#include "storage/DgReportingFiler.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
@@ -468,12 +469,26 @@ OdResult OdDgMultiline::applyMultilineStyle(const OdDgElementId& styleId)
 void OdDgMultiline::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
   OdDgDatabase* db = database();
-  const OdUInt64 style = data().styleHandle;
-  if (!db || style == 0)
+  if (!db)
     return;
-  const OdDgElementId id = db->getElementId(style);
-  if (!id.isNull() && !id.isErased())
-    report(id);
+  OdDgReportingFilerPtr filer = OdDgReportingFiler::createObject(db, [&](const OdDgElementId& id) {
+    if (!id.isErased())
+      report(id);
+  });
+  const OdDgMultilineData& d = data();
+  OdDgDatabase::collectElementByHandle(d.styleHandle, db, filer.get());
+  // A block's style number names a record only while the block uses its
+  // own style; its level always does.
+  const auto block = [&](const OdDgMultilineSymbology& s) {
+    if (odDgMultilineFlag(s, 16))
+      OdDgDatabase::collectLineStyleForClone(s.lineStyle, db, filer.get());
+    OdDgDatabase::collectLevelForClone(s.levelEntryId, db, filer.get());
+  };
+  block(d.originCap);
+  block(d.endCap);
+  block(d.middleCap);
+  for (const OdDgMultilineProfile& p : d.profiles)
+    block(p.symbology);
 }
 
 bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
@@ -487,7 +502,7 @@ bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
     if (odDgMultilineFlag(s, 16))
       s.lineStyle = static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(s.lineStyle)));
     if (odDgMultilineFlag(s, 18))
-      s.colorIndex = odDgRemapColorIndex(mapping, s.colorIndex);
+      s.colorIndex = OdDgDatabase::remapColorIndex(s.colorIndex, &mapping);
     s.levelEntryId = odDgRemapLevelEntryId(mapping, s.levelEntryId);
     changed = changed || s.lineStyle != was.lineStyle || s.colorIndex != was.colorIndex ||
               s.levelEntryId != was.levelEntryId;

@@ -12,6 +12,7 @@
 #include "OdError.h"
 #include "storage/DgDeferredLoading.h"
 #include "storage/DgRecordTypeRules.h"
+#include "storage/DgReportingFiler.h"
 #include "models/DgViewLoadRules.h"
 #include "models/DgViewClasses.h"
 
@@ -1028,24 +1029,11 @@ void OdDgViewGroup::collectReferences(const std::function<void(const OdDgElement
   if (!db)
     return;
   const CDGViewGroup g = fields();
-  if (OdDgLevelTablePtr levels = OdDgLevelTable::cast(db->getLevelTableId().openObject().get()))
-  {
-    const OdDgElementId level = levels->getAt(g.getLevelEntryId(), false);
-    if (!level.isNull())
-      report(level);
-  }
+  OdDgReportingFilerPtr filer = OdDgReportingFiler::createObject(db, report);
+  OdDgDatabase::collectLevelForClone(g.getLevelEntryId(), db, filer.get());
   // The standard line codes and the by-level and by-cell values name no
-  // record.
-  const OdUInt32 style = g.getLineStyle();
-  if (style > 7 && style < 0x7FFFFFFE)
-    if (OdDgLineStyleTablePtr styles = OdDgLineStyleTable::cast(db->getLineStyleTableId().openObject().get()))
-    {
-      // The table answers "Solid" for a number it does not know.
-      const OdDgElementId record = styles->getAt(style, false);
-      OdDgLineStyleTableRecordPtr found = OdDgLineStyleTableRecord::cast(record.isNull() ? nullptr : record.openObject().get());
-      if (!found.isNull() && found->getEntryId() == style)
-        report(record);
-    }
+  // record; the operation passes over them.
+  OdDgDatabase::collectLineStyleForClone(g.getLineStyle(), db, filer.get());
 }
 
 void OdDgViewGroup::translateReferences(OdDgIdMapping& mapping)
@@ -1053,7 +1041,7 @@ void OdDgViewGroup::translateReferences(OdDgIdMapping& mapping)
   change([&](CDGViewGroup& g) {
     g.setLevelEntryId(odDgRemapLevelEntryId(mapping, g.getLevelEntryId()));
     g.setLineStyle(static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(g.getLineStyle()))));
-    g.setColor(odDgRemapColorIndex(mapping, g.getColor()));
+    g.setColor(OdDgDatabase::remapColorIndex(g.getColor(), &mapping));
   });
 }
 

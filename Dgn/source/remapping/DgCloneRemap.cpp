@@ -263,6 +263,12 @@ OdUInt32 odDgRemapLevelEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
 {
   if (!crossesDatabases(mapping))
     return entryId;
+  // A level this operation cloned or brought over already answers through
+  // the database's own mapping; only a level it has not seen is looked for
+  // by name or copied.
+  const OdUInt32 cloned = OdDgDatabase::remapLevelEntryId(entryId, &mapping);
+  if (cloned != entryId)
+    return cloned;
   OdDgDatabase* from = mapping.originDatabase();
   OdDgDatabase* to = mapping.destinationDatabase();
   OdDgLevelTablePtr fromTable = existingTable<OdDgLevelTable>(from->getLevelTableId());
@@ -289,6 +295,11 @@ OdInt32 odDgRemapLineStyleEntryId(OdDgIdMapping& mapping, OdInt32 entryId)
 {
   if (!crossesDatabases(mapping) || entryId < 8 || entryId == kStyleByCell || entryId == kStyleByLevel)
     return entryId;
+  // As for levels: the database's mapping first, the search by name and
+  // the copy only for a style it does not know.
+  const OdUInt32 cloned = OdDgDatabase::remapLineStyleEntryId(static_cast<OdUInt32>(entryId), &mapping);
+  if (cloned != static_cast<OdUInt32>(entryId))
+    return static_cast<OdInt32>(cloned);
   OdDgDatabase* from = mapping.originDatabase();
   OdDgDatabase* to = mapping.destinationDatabase();
   OdDgLineStyleTablePtr fromTable = existingTable<OdDgLineStyleTable>(from->getLineStyleTableId());
@@ -334,6 +345,9 @@ OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
 {
   if (!crossesDatabases(mapping))
     return entryId;
+  const OdUInt32 cloned = OdDgDatabase::remapFontEntryId(entryId, &mapping);
+  if (cloned != entryId)
+    return cloned;
   OdDgDatabase* from = mapping.originDatabase();
   OdDgDatabase* to = mapping.destinationDatabase();
   OdDgElementPtr source = recordByEntry(from->getFontTableId().openObject(), entryId);
