@@ -607,6 +607,39 @@ TEST_F(GeometryCache, ProxiesDrawAndMeasureTheirCacheAndNothingWithout)
   }
 }
 
+TEST_F(GeometryCache, SimpleProxyWithACacheIsDrawnOnItsLevelInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementId levelId;
+  OdUInt32 entry = 0;
+  odDgForEachLevelRecord(db->getLevelTableId(), [&](const OdDgElementId& id, OdUInt32 number) {
+    levelId = id;
+    entry = number;
+    return false;
+  });
+  ASSERT_FALSE(levelId.isNull());
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  for (OdUInt16 flags : {0x0000, 0x2000})
+  {
+    SCOPED_TRACE(flags);
+    OdDgElementPtr proxy = unknownGraphic(flags, 0);
+    proxy->setOpenMode(kDgForWrite);
+    proxy->setLevelEntryId(entry);
+    proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+    OdGiDummyTraitsOf<OdGiSubEntityTraits> outside;
+    EXPECT_EQ(proxy->setAttributes(&outside), 0x01u);
+    EXPECT_EQ(outside.layer(), nullptr);
+    db->addElement(proxy.get(), 0);
+    OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
+    EXPECT_EQ(proxy->setAttributes(&traits), 0x01u);
+    // A complex proxy leaves the symbology to its parts.
+    EXPECT_EQ(traits.layer(), flags ? nullptr : reinterpret_cast<OdDbStub*>(levelId.stub()));
+  }
+}
+
 TEST_F(GeometryCache, ClonedGraphicProxyDrawsItsOwnCopyOfTheCacheCell)
 {
   CacheBytes c;

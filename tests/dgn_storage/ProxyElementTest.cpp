@@ -123,6 +123,9 @@ TEST(DgProxyElements, SetDataReplacesTheOwnBytesAndKeepsTheLinkages)
       EXPECT_EQ(odDgProxyElementData(e.get()), c.kept);
     }
     EXPECT_EQ(setData(nullptr, 4), eInvalidInput);
+    // A count no record can hold is refused before a byte is read.
+    EXPECT_EQ(setData(own.data(), 0x80000000u), eInvalidInput);
+    EXPECT_TRUE(getData().isEmpty());
     // A read-only element refuses the change.
     e->setOpenMode(kDgForRead);
     EXPECT_THROW(setData(own.data(), 4), OdError);

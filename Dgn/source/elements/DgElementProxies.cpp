@@ -18,6 +18,9 @@ namespace
 // Result bits of setAttributes.
 constexpr OdUInt32 kIsEntity = 0x01;
 constexpr OdUInt32 kIsInvisible = 0x10;
+// No record is longer than 16-bit words of an element block address, so
+// no count beyond it is copied before the record is refused.
+constexpr OdUInt32 kMaxOwnBytes = 0x1FFFE;
 // Bit 7 of the display block's properties word.
 constexpr OdUInt16 kInvisibleProperty = 0x0080;
 
@@ -104,7 +107,7 @@ OdDgElementPtr copyOf(const OdDgElement& e)
   OdBinaryData Name::getData() const { return dataOf(*this); }                                     \
   OdResult Name::setData(const OdUInt8* bytes, OdUInt32 count)                                     \
   {                                                                                                \
-    if (!bytes && count)                                                                           \
+    if ((!bytes && count) || count > kMaxOwnBytes)                                                 \
       return eInvalidInput;                                                                        \
     assertWriteEnabled();                                                                          \
     return rebuildOwnFields(header().headSize(), std::vector<OdUInt8>(bytes, bytes + count));      \
