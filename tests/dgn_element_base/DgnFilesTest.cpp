@@ -236,6 +236,18 @@ TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
     forEachElement(db.get(), [&](OdDgElement& e) {
+      if (e.isKindOf(OdDgProxyElement::desc()) || e.isKindOf(OdDgProxyGraphicsElement::desc()) ||
+          e.isKindOf(OdDgComplexProxyElement::desc()) || e.isKindOf(OdDgComplexProxyGraphicsElement::desc()))
+      {
+        // An unknown element takes nothing from its display block: without
+        // a geometry cache it draws nothing, with one the cache's elements
+        // carry their own symbology.
+        RecordingTraits t;
+        const OdUInt32 flags = e.setAttributes(&t);
+        EXPECT_FALSE(t.colorSet);
+        EXPECT_EQ(flags & 0x01u, e.hasGeometryCache() ? 0x01u : 0u);
+        return;
+      }
       if (!e.displayHeader().hasDisplayBlock())
       {
         // Without a display block everything comes from the level.
@@ -318,6 +330,10 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges
+      // An unknown element measures its geometry cache, not its stored
+      // range: its own test checks that.
+      if (e->isKindOf(OdDgProxyGraphicsElement::desc()) || e->isKindOf(OdDgComplexProxyGraphicsElement::desc()))
+        continue;
       if (type == 105)
       {
         // Meshes measure their points (eOk also without any); a stored

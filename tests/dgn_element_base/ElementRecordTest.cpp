@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "elements/DgElement.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
@@ -13,11 +14,14 @@ using namespace dgel;
 
 namespace
 {
+// The record read by the element base alone: a class of no code of its own
+// keeps every answer of the base (proxies draw and measure their geometry
+// cache instead).
 OdDgElementPtr loadRecord(const std::vector<OdUInt8>& r)
 {
   OdDgRecordKey key;
   key.read(r.data(), r.size(), 0);
-  OdDgElementPtr e = OdDgElement::cast(OdDgProxyGraphicsElement::desc()->create().get());
+  OdDgElementPtr e = OdDgElement::cast(OdDgWhiteMaterial::desc()->create().get());
   e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   return e;
 }

@@ -16,6 +16,7 @@
 #include "storage/DgProxyElements.h"
 #include "cells/DgProxyGraphicsCache.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
@@ -541,6 +542,131 @@ TEST_F(GeometryCache, ExtensionAnswersForProxiesAndExtendedElements)
   EXPECT_FALSE(pe->hasGraphicsCache(plain.get()));
   EXPECT_TRUE(pe->getGraphicsCache(plain.get()).isNull());
   EXPECT_FALSE(pe->cacheHasBRepData(plain.get()));
+}
+
+namespace
+{
+// An unknown graphic record (type 200) with its display block and four own
+// bytes (a complex one's component count, 0); `flags` adds the complex
+// flag, `properties` the block's word.
+OdDgElementPtr unknownGraphic(OdUInt16 flags, OdUInt16 properties)
+{
+  std::vector<OdUInt8> rec(112, 0);
+  rec[4] = 200;
+  rec[6] = static_cast<OdUInt8>(flags);
+  rec[7] = static_cast<OdUInt8>((flags | 0x1000) >> 8);
+  rec[8] = rec[12] = 54;
+  rec[44] = static_cast<OdUInt8>(properties);
+  rec[45] = static_cast<OdUInt8>(properties >> 8);
+  if (!(flags & 0x2000))
+  {
+    rec[108] = 7;
+    rec[109] = 9;
+  }
+  return odDgCreateElementFromRecord(rec);
+}
+} // namespace
+
+TEST_F(GeometryCache, ProxiesDrawAndMeasureTheirCacheAndNothingWithout)
+{
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  struct Case
+  {
+    OdUInt16 flags;
+    OdUInt16 properties;
+    OdUInt32 attributes;          // with the cache
+  } cases[] = {
+    {0x0000, 0x0000, 0x01},
+    {0x0000, 0x0080, 0x11},       // invisible
+    {0x2000, 0x0000, 0x01},
+    {0x2000, 0x0080, 0x01},       // a complex proxy leaves visibility to its parts
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "flags " << k.flags << " properties " << k.properties);
+    OdDgElementPtr proxy = unknownGraphic(k.flags, k.properties);
+    ASSERT_EQ(proxy->isA(), k.flags ? OdDgComplexProxyGraphicsElement::desc() : OdDgProxyGraphicsElement::desc());
+    OdGeExtents3d ext;
+    EXPECT_EQ(proxy->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)), 0u);
+    EXPECT_EQ(proxy->getGeomExtents(ext), eInvalidExtents);
+    EXPECT_EQ(proxy->getGeomExtentsForView(OdDgElementId(), ext), eInvalidExtents);
+    {
+      OdGiExtCalc calc;
+      calc.draw(proxy.get());
+      EXPECT_FALSE(calc.getExtents(ext));
+    }
+    proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+    EXPECT_EQ(proxy->setAttributes(static_cast<OdGiSubEntityTraits*>(nullptr)), k.attributes);
+    if (k.attributes & 0x10)
+      continue;
+    // What the cache's triangle covers, whatever the stored range says.
+    ASSERT_EQ(proxy->getGeomExtents(ext), eOk);
+    EXPECT_EQ(ext.minPoint(), OdGePoint3d(0, 0, 0));
+    EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 2, 0));
+  }
+}
+
+TEST_F(GeometryCache, SimpleProxyWithACacheIsDrawnOnItsLevelInADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementId levelId;
+  OdUInt32 entry = 0;
+  odDgForEachLevelRecord(db->getLevelTableId(), [&](const OdDgElementId& id, OdUInt32 number) {
+    levelId = id;
+    entry = number;
+    return false;
+  });
+  ASSERT_FALSE(levelId.isNull());
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  for (OdUInt16 flags : {0x0000, 0x2000})
+  {
+    SCOPED_TRACE(flags);
+    OdDgElementPtr proxy = unknownGraphic(flags, 0);
+    proxy->setOpenMode(kDgForWrite);
+    proxy->setLevelEntryId(entry);
+    proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+    OdGiDummyTraitsOf<OdGiSubEntityTraits> outside;
+    EXPECT_EQ(proxy->setAttributes(&outside), 0x01u);
+    EXPECT_EQ(outside.layer(), nullptr);
+    db->addElement(proxy.get(), 0);
+    OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
+    EXPECT_EQ(proxy->setAttributes(&traits), 0x01u);
+    // A complex proxy leaves the symbology to its parts.
+    EXPECT_EQ(traits.layer(), flags ? nullptr : reinterpret_cast<OdDbStub*>(levelId.stub()));
+  }
+}
+
+TEST_F(GeometryCache, ClonedGraphicProxyDrawsItsOwnCopyOfTheCacheCell)
+{
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  OdDgElementPtr proxy = unknownGraphic(0, 0);
+  proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+  OdDgProxyGraphicsElement* typed = dynamic_cast<OdDgProxyGraphicsElement*>(proxy.get());
+  ASSERT_TRUE(typed);
+  OdDgElementPtr copy = typed->clone();
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy->isA(), OdDgProxyGraphicsElement::desc());
+  OdDgProxyGraphicsElement* copied = dynamic_cast<OdDgProxyGraphicsElement*>(copy.get());
+  EXPECT_EQ(copied->getData(), typed->getData());
+  EXPECT_EQ(copied->getData().size(), 4u);
+  // The clone holds a cell already, without building one.
+  EXPECT_FALSE(copy->isGeometryCachePending());
+  OdSmartPtr<OdDgCellHeader3d> mine = OdDgCellHeader3d::cast(copy->getGeometryCacheCell().get());
+  OdSmartPtr<OdDgCellHeader3d> theirs = OdDgCellHeader3d::cast(proxy->getGeometryCacheCell().get());
+  ASSERT_FALSE(mine.isNull());
+  ASSERT_FALSE(theirs.isNull());
+  EXPECT_NE(mine.get(), theirs.get());
+  EXPECT_EQ(membersOf(OdDgElementPtr(mine)).size(), membersOf(OdDgElementPtr(theirs)).size());
+  mine->setName(OdString("Changed"));
+  EXPECT_EQ(theirs->getName(), OdString("GraphicsCache"));
+  // Without a cache there is no cell to copy.
+  OdDgElementPtr bare = dynamic_cast<OdDgProxyGraphicsElement*>(unknownGraphic(0, 0).get())->clone();
+  EXPECT_TRUE(bare->getGeometryCacheCell().isNull());
 }
 
 TEST_F(GeometryCache, EveryCacheOfTheTestFilesBuildsAndWritesBackAsItCame)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -94,6 +95,106 @@ TEST_F(DgRestore, HandlesAreKeptOrReplacedByTheNextFreeOne)
   EXPECT_FALSE(db->getElementId(8).isNull());
   EXPECT_FALSE(db->getElementId(9).isNull());
   EXPECT_EQ(db->numStubs(), 3u);
+}
+
+TEST_F(DgRestore, ElementFromBytesJoinsTheDatabaseUnderANewHandleUnlessNotResident)
+{
+  const auto line = record(3, 0x1000, 120, 0x77);
+  for (bool notResident : {false, true})
+  {
+    SCOPED_TRACE(notResident ? "not resident" : "resident");
+    OdDgElementPtr e;
+    OdDgElementHeader header;
+    odDgCreateElementFromBytes(e, line, db.get(), header, notResident);
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(str(e->isA()->name()), "OdDgLine2d");
+    EXPECT_EQ(header.type, 3);
+    EXPECT_EQ(header.elementId, 0u);
+    // The handle the bytes were stored under is not taken over.
+    EXPECT_TRUE(db->getElementId(0x77).isNull());
+    EXPECT_FALSE(e->isModified());
+    EXPECT_FALSE(e->isNewElement());
+    if (notResident)
+    {
+      EXPECT_TRUE(e->elementId().isNull());
+      continue;
+    }
+    const OdDgElementId id = e->elementId();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_NE(id.getHandle(), 0u);
+    EXPECT_NE(id.getHandle(), 0x77u);
+    EXPECT_EQ(db->getElementId(id.getHandle()).openObject().get(), e.get());
+    EXPECT_TRUE(id.stub()->hasFlag(OdDgStubFlags::kLoaded));
+  }
+}
+
+TEST_F(DgRestore, ElementFromBytesNeedsTheWholeRecord)
+{
+  auto truncated = record(3, 0x1000, 120, 5);
+  truncated.resize(100);
+  const struct
+  {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+  } cases[] = {
+    {"nothing", {}},
+    {"less than a header", std::vector<OdUInt8>(35, 0)},
+    {"fewer bytes than the record claims", truncated},
+    {"a dimension too short for its kind byte", record(33, 0x1000, 100, 6)},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgElementPtr e = OdDgElement::cast(OdDgProxyElement::desc()->create().get());
+    OdDgElementHeader header;
+    odDgCreateElementFromBytes(e, c.bytes, db.get(), header, false);
+    EXPECT_TRUE(e.isNull()) << c.what;
+  }
+  EXPECT_EQ(db->numStubs(), 0u);
+}
+
+TEST_F(DgRestore, ElementFromBytesWarnsOfAMissingAttributeOffsetOnlyWithADatabase)
+{
+  auto noAttr = record(3, 0x1000, 120, 0x1A2B);
+  putU32(noAttr, 12, 0);
+  OdDgElementPtr e;
+  OdDgElementHeader header;
+  const std::size_t before = services->warnings().size();
+  odDgCreateElementFromBytes(e, noAttr, nullptr, header, true);
+  ASSERT_FALSE(e.isNull());
+  EXPECT_EQ(services->warnings().size(), before);
+  odDgCreateElementFromBytes(e, noAttr, db.get(), header, false);
+  ASSERT_FALSE(e.isNull());
+  ASSERT_EQ(services->warnings().size(), before + 1);
+  // The element is named by the handle it got, not by the stored one.
+  char hex[32];
+  std::snprintf(hex, sizeof(hex), "%llX", static_cast<unsigned long long>(e->elementId().getHandle()));
+  EXPECT_EQ(str(services->warnings().back()), std::string("Dgn element OdDgLine2d<") + hex + "> has invalid header data");
+}
+
+TEST_F(DgRestore, ElementFromBytesChoosesItsClassByTheRecordAlone)
+{
+  auto line3d = record(3, 0x1000, 120, 1);
+  putU16(line3d, 44, 0x0800);
+  auto filterEntry = record(95, 0, 60, 2, 4);
+  const struct
+  {
+    std::vector<OdUInt8> bytes;
+    const char* cls;
+  } cases[] = {
+    {line3d, "OdDgLine3d"},
+    {record(3, 0x1000, 120, 1), "OdDgLine2d"},
+    // No table record went before: the entry's own word is its subtype.
+    {filterEntry, "OdDgLevelFilterTableRecord"},
+    {record(120, 0x3000, 120, 3), "OdDgComplexProxyGraphicsElement"},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgElementPtr e;
+    OdDgElementHeader header;
+    odDgCreateElementFromBytes(e, c.bytes, nullptr, header, true);
+    ASSERT_FALSE(e.isNull()) << c.cls;
+    EXPECT_EQ(str(e->isA()->name()), c.cls);
+  }
 }
 
 TEST(DgModule, StartsAreCountedAndAFailedStartLeavesNothing)

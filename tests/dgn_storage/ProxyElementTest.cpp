@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_load/DgnFixtures.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
+#include "registry/DgElementTypeTable.h"
+#include "storage/DgElementIterator.h"
+#include "OdError.h"
 #include "storage/DgProxyElements.h"
 #include "tables/DgTables.h"
 
@@ -72,4 +77,137 @@ TEST(DgProxyElements, GeometryCacheNeedsTheGraphicFlagAndItsXAttribute)
   EXPECT_TRUE(odDgHasGraphicsCache(graphic.get()));
   EXPECT_FALSE(odDgHasGraphicsCache(plain.get()));
   EXPECT_FALSE(odDgHasGraphicsCache(nullptr));
+}
+
+TEST(DgProxyElements, SetDataReplacesTheOwnBytesAndKeepsTheLinkages)
+{
+  OdDgModuleScope module;
+  const OdDgByteArray own = {1, 2, 3, 4};
+  for (OdUInt16 flags : {0x0000, 0x1000})
+  {
+    SCOPED_TRACE(flags);
+    const OdDgByteArray bytes = unknownRecord(200, flags, own, 8);
+    OdDgElementPtr e = odDgCreateElementFromRecord(bytes);
+    e->setOpenMode(kDgForWrite);
+    OdDgProxyElement* simple = dynamic_cast<OdDgProxyElement*>(e.get());
+    OdDgProxyGraphicsElement* graphic = dynamic_cast<OdDgProxyGraphicsElement*>(e.get());
+    ASSERT_TRUE(simple || graphic);
+    auto setData = [&](const OdUInt8* p, OdUInt32 n) { return simple ? simple->setData(p, n) : graphic->setData(p, n); };
+    auto getData = [&] { return simple ? simple->getData() : graphic->getData(); };
+    const OdBinaryData before = getData();
+    EXPECT_EQ(OdDgByteArray(before.getPtr(), before.getPtr() + before.size()), own);
+
+    struct Case
+    {
+      OdDgByteArray data;
+      OdDgByteArray kept;   // what the record then holds: whole words
+    } cases[] = {
+      {{9, 8, 7, 6, 5, 4}, {9, 8, 7, 6, 5, 4}},
+      {{5, 6, 7}, {5, 6, 7, 0}},
+      {{}, {}},
+    };
+    for (const Case& c : cases)
+    {
+      ASSERT_EQ(setData(c.data.data(), static_cast<OdUInt32>(c.data.size())), eOk);
+      const OdBinaryData now = getData();
+      EXPECT_EQ(OdDgByteArray(now.getPtr(), now.getPtr() + now.size()), c.kept);
+      EXPECT_TRUE(e->isModified());
+      // The record around them: same head, the linkage bytes after them.
+      OdDgByteArray out;
+      e->writeRecord(out);
+      const std::size_t head = e->header().headSize();
+      ASSERT_EQ(out.size(), head + c.kept.size() + 8);
+      EXPECT_EQ(OdDgByteArray(out.begin() + 36, out.begin() + static_cast<std::ptrdiff_t>(head)),
+                OdDgByteArray(bytes.begin() + 36, bytes.begin() + static_cast<std::ptrdiff_t>(head)));
+      EXPECT_EQ(OdDgByteArray(out.end() - 8, out.end()), OdDgByteArray(8, 0xAB));
+      EXPECT_EQ(odDgProxyElementData(e.get()), c.kept);
+    }
+    EXPECT_EQ(setData(nullptr, 4), eInvalidInput);
+    // A count no record can hold is refused before a byte is read.
+    EXPECT_EQ(setData(own.data(), 0x80000000u), eInvalidInput);
+    EXPECT_TRUE(getData().isEmpty());
+    // A read-only element refuses the change.
+    e->setOpenMode(kDgForRead);
+    EXPECT_THROW(setData(own.data(), 4), OdError);
+    EXPECT_TRUE(getData().isEmpty());
+  }
+}
+
+TEST(DgProxyElements, ComplexProxiesIterateTheirComponents)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  for (OdUInt16 flags : {0x2000, 0x3000})
+  {
+    SCOPED_TRACE(flags);
+    OdDgElementPtr parent = odDgCreateElementFromRecord(unknownRecord(200, flags, {0, 0, 0, 0}, 0));
+    const OdDgElementId parentId = db->addElement(parent.get(), 0);
+    std::vector<OdDgElementId> children;
+    for (int i = 0; i < 3; ++i)
+    {
+      OdDgElementPtr child = odDgCreateElementFromRecord(unknownRecord(201, 0, {}, 0));
+      children.push_back(db->addElement(child.get(), 0, parentId));
+      parent->appendChildId(children.back());
+    }
+    auto iterate = [&](bool atBeginning) {
+      OdSmartPtr<OdDgElementIterator> it =
+          flags & 0x1000 ? dynamic_cast<OdDgComplexProxyGraphicsElement*>(parent.get())->createIterator(atBeginning)
+                         : dynamic_cast<OdDgComplexProxyElement*>(parent.get())->createIterator(atBeginning);
+      std::vector<OdDgElementId> seen;
+      for (; !it.isNull() && !it->done(); it->step(atBeginning))
+        seen.push_back(it->elementId());
+      return seen;
+    };
+    EXPECT_EQ(iterate(true), children);
+    EXPECT_EQ(iterate(false), std::vector<OdDgElementId>(children.rbegin(), children.rend()));
+  }
+}
+
+TEST(DgProxyElements, ClassesRegisterOnceAndNoTypeFindsThem)
+{
+  OdRxClass* (*const classes[])() = {&OdDgProxyElement::desc, &OdDgComplexProxyElement::desc,
+                                      &OdDgProxyGraphicsElement::desc, &OdDgComplexProxyGraphicsElement::desc};
+  void (*const inits[])() = {&OdDgProxyElement::rxInit, &OdDgComplexProxyElement::rxInit,
+                             &OdDgProxyGraphicsElement::rxInit, &OdDgComplexProxyGraphicsElement::rxInit};
+  void (*const uninits[])() = {&OdDgProxyElement::rxUninit, &OdDgComplexProxyElement::rxUninit,
+                               &OdDgProxyGraphicsElement::rxUninit, &OdDgComplexProxyGraphicsElement::rxUninit};
+  {
+    OdDgModuleScope module;
+    OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+      ASSERT_NE(classes[i](), nullptr);
+      try
+      {
+        inits[i]();
+        ADD_FAILURE() << "a second registration must be refused";
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eExtendedError);
+      }
+    }
+    for (OdInt32 type : {0xFFFF, 200, 120})
+      for (OdUInt32 column : {0u, 1u, 0xFFu})
+      {
+        const OdRxClass* found = table->lookup(type, column);
+        for (int i = 0; i < 4; ++i)
+          EXPECT_NE(found, classes[i]()) << type << "/" << column;
+      }
+  }
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(classes[i](), nullptr);
+    try
+    {
+      uninits[i]();
+      ADD_FAILURE() << "removing an unregistered class must be refused";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgElementHooks.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgProxyElements.h"
@@ -33,6 +34,19 @@ bool carriesBRep(const OdDgElement& element, int depth)
   return false;
 }
 
+// A separate copy of a cache cell: what getGraphicsCache hands out and
+// what a cloned proxy draws.
+OdDgElementPtr copyCacheCell(const OdDgElement& cell)
+{
+  const OdDgCellHeaderElement* own = dynamic_cast<const OdDgCellHeaderElement*>(&cell);
+  if (!own)
+    throw OdError_NotThatKindOfClass(cell.isA(), OdDgCellHeader3d::desc());
+  OdDgElementPtr copy = own->clone();
+  if (!dynamic_cast<OdDgCellHeader3d*>(copy.get()))
+    throw OdError_NotThatKindOfClass(copy.isNull() ? nullptr : copy->isA(), OdDgCellHeader3d::desc());
+  return copy;
+}
+
 OdDgProxyElementGraphicsCachePE& instance()
 {
   static OdDgProxyElementGraphicsCachePE pe;
@@ -48,14 +62,10 @@ bool OdDgProxyElementGraphicsCachePE::hasGraphicsCache(const OdDgElement* elemen
 OdSmartPtr<OdDgCellHeader3d> OdDgProxyElementGraphicsCachePE::getGraphicsCache(const OdDgElement* element) const
 {
   const OdDgElementPtr cell = cacheCellOf(element);
-  const OdDgCellHeaderElement* own = dynamic_cast<const OdDgCellHeaderElement*>(cell.get());
-  if (!own)
+  if (!dynamic_cast<const OdDgCellHeaderElement*>(cell.get()))
     return OdSmartPtr<OdDgCellHeader3d>();
-  OdDgElementPtr copy = own->clone();
-  OdDgCellHeader3d* typed = dynamic_cast<OdDgCellHeader3d*>(copy.get());
-  if (!typed)
-    throw OdError_NotThatKindOfClass(copy.isNull() ? nullptr : copy->isA(), OdDgCellHeader3d::desc());
-  return OdSmartPtr<OdDgCellHeader3d>(typed);
+  const OdDgElementPtr copy = copyCacheCell(*cell);
+  return OdSmartPtr<OdDgCellHeader3d>(static_cast<OdDgCellHeader3d*>(copy.get()));
 }
 
 bool OdDgProxyElementGraphicsCachePE::cacheHasBRepData(const OdDgElement* element) const
@@ -68,6 +78,8 @@ void odDgRegisterProxyGraphicsCacheExtension(std::vector<std::function<void()>>&
 {
   OdDgProxyElementGraphicsCachePE::rxInit();
   undo.push_back([] { OdDgProxyElementGraphicsCachePE::rxUninit(); });
+  odDgElementHooks().copyGeometryCacheCell = &copyCacheCell;
+  undo.push_back([] { odDgElementHooks().copyGeometryCacheCell = nullptr; });
   for (OdRxClass* (*cls)() : {&OdDgProxyGraphicsElement::desc, &OdDgComplexProxyGraphicsElement::desc,
                               &OdDgExtendedGraphicsElement::desc})
   {

@@ -22,6 +22,7 @@
 #include "record/DgLinkageStore.h"
 #include "elements/DgPlotStyleData.h"
 #include "record/DgXAttributes.h"
+#include "OdBinaryData.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 #include "OdGePoint3dArray.h"
@@ -952,6 +953,10 @@ public:
   std::vector<OdSmartPtr<OdDgGeometryCacheAction>> getGeometryCacheActions();
   // The cell is built again, from the actions, when next asked for.
   void setGeometryCacheStale();
+  // Makes `cell` the built cache cell, counted as up to date, so that it
+  // is drawn without being built again (a clone takes over a copy of its
+  // source's cell); null leaves the cache to be built when next asked for.
+  void setGeometryCacheCell(const OdDgElementPtr& cell);
   // When an action was marked modified since the cache was read or last
   // saved: the cache X-attributes are replaced by one holding the actions
   // (with the version read), and the actions are unmarked. True when it
@@ -1267,9 +1272,32 @@ void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDg
 
 // Classes without a type of their own that the loader picks by the record's
 // graphic and complex flags when the type table has no class for a record.
+// A proxy keeps the bytes no class interprets and writes them back as read.
+// One whose record carries a geometry cache is drawn (and measured, and
+// exploded) through the cache; one without draws nothing and sets no
+// attributes. Their extents: the non-graphic ones keep the element base's
+// answer; the graphic ones answer eInvalidExtents without a cache, else
+// what drawing the cache covers.
+#define DG_DECLARE_PROXY_MEMBERS(ClassName)                                                      \
+  DG_DECLARE_ELEMENT_MEMBERS(ClassName);                                                         \
+                                                                                                 \
+public:                                                                                          \
+  /* The bytes after the header (and display block) up to the linkages, */                       \
+  /* as odDgProxyElementData hands them out. */                                                  \
+  OdBinaryData getData() const;                                                                  \
+  /* Replaces them by a copy of `count` bytes at `bytes` (an odd count is */                     \
+  /* padded with one 0 byte: records hold whole words); the linkages */                          \
+  /* stay. Write check; eInvalidInput, nothing changed, for null bytes */                        \
+  /* with a count or a record beyond what the writers keep to. */                                \
+  OdResult setData(const OdUInt8* bytes, OdUInt32 count);                                        \
+  /* A new element of this class holding a copy of this one's record. */                         \
+  OdDgElementPtr clone() const;                                                                  \
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;                         \
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+
 class OdDgProxyElement : public OdDgElement
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgProxyElement);
+  DG_DECLARE_PROXY_MEMBERS(OdDgProxyElement);
 
 public:
   // The class of the element the proxy stands for, when one is known
@@ -1282,24 +1310,38 @@ private:
 };
 class OdDgComplexProxyElement : public OdDgElement
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexProxyElement);
+  DG_DECLARE_PROXY_MEMBERS(OdDgComplexProxyElement);
+
+public:
+  // The components, through newChildIterator.
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
 };
 class OdDgProxyGraphicsElement : public OdDgElement
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgProxyGraphicsElement);
+  DG_DECLARE_PROXY_MEMBERS(OdDgProxyGraphicsElement);
 
 public:
   // As OdDgProxyElement's.
   OdRxClass* getOriginalClass() const { return m_originalClass.get(); }
   void setOriginalClass(OdRxClass* cls) { m_originalClass = cls; }
+  // eInvalidExtents also while the database is still loading: the cache
+  // is built in the units of the element's model, not known before.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
 private:
   OdSmartPtr<OdRxClass> m_originalClass;
 };
 class OdDgComplexProxyGraphicsElement : public OdDgElement
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgComplexProxyGraphicsElement);
+  DG_DECLARE_PROXY_MEMBERS(OdDgComplexProxyGraphicsElement);
+
+public:
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 };
+#undef DG_DECLARE_PROXY_MEMBERS
 
 class CDGModel;
 class OdGeMatrix3d;

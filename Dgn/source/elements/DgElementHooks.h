@@ -93,6 +93,10 @@ struct OdDgElementHooks
   void (*setGeometryCacheActionsUnmodified)(const std::vector<OdRxObjectPtr>& actions) = nullptr;
   OdDgElementPtr (*buildGeometryCacheCell)(const OdDgElement& owner, OdDgElement* element, OdUInt16 version,
                                            const std::vector<OdRxObjectPtr>& actions) = nullptr;
+  // A separate copy of a built cache cell, members and all; a cell that
+  // is no 3D cell header throws OdError_NotThatKindOfClass
+  // (cells/DgProxyGraphicsCache.h). Empty: a clone builds its own cell.
+  OdDgElementPtr (*copyGeometryCacheCell)(const OdDgElement& cell) = nullptr;
   // The colour table of a database (geometry/DgColorTableElement.h):
   // whether `index` has an entry, the red, green and blue of one that has,
   // and the entry of a colour, found or added. Empty: no entry, and no

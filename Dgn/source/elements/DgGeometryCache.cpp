@@ -57,6 +57,18 @@ void OdDgElement::setGeometryCacheStale()
   m_caches->geometryCacheBuilt = false;
 }
 
+void OdDgElement::setGeometryCacheCell(const OdDgElementPtr& cell)
+{
+  if (cell.isNull())
+  {
+    setGeometryCacheStale();
+    return;
+  }
+  Caches& c = caches();
+  c.geometryCache = cell;
+  c.geometryCacheBuilt = true;
+}
+
 bool OdDgElement::saveGeometryCacheActions()
 {
   if (!areGeometryCacheActionsHeld())

@@ -10,6 +10,7 @@
 #include "record/DgChunk.h"
 #include "elements/DgElement.h"
 #include "record/DgRecordView.h"
+#include "storage/Dgn8FileController.h"
 #include "tables/DgTables.h"
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
@@ -267,7 +268,12 @@ void OdDgRasterClipXAttribute::dataChanged()
         const std::size_t first = recordLength(records.data(), records.size());
         if (!first)
           throw OdError(eInvalidIndex);
-        entry.element = odDgCreateElementFromRecord(Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first)));
+        // The clip element lives in the X-attribute's data, outside any
+        // database, until its owner hands it out.
+        OdDgElementHeader header;
+        odDgCreateElementFromBytes(entry.element,
+                                   Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first)),
+                                   nullptr, header, true);
         // A complex element's components are its following records.
         if (!entry.element.isNull() && (records[7] & 0x20) != 0)
           components.assign(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());

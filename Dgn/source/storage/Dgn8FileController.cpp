@@ -174,6 +174,28 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+// What every restoration does once the key of a record is known: an
+// element of the class the key selects (or a proxy) reading the record.
+OdDgElementPtr createAndReadRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgElementPtr element = odDgCreateElementForKey(key);
+  element->readRecord(key, record, size);
+  return element;
+}
+
+// An attribute offset of 0 claims the linkages start inside the header:
+// the record is read without linkages, and the user is told.
+void warnIfNoAttributeOffset(const OdDgElement& element, const OdDgElementHeader& header, OdDgDatabase* db,
+                             OdUInt64 handle)
+{
+  if (header.attributeOffset == 0 && db)
+    db->warning(OdString("Dgn element ") + element.isA()->name() + OdString("<") + hexHandle(handle) +
+                OdString("> has invalid header data"));
+}
+} // namespace
+
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype)
 {
@@ -205,11 +227,8 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
                   OdString("> is too short for its type and was skipped"));
     return OdDgElementPtr();
   }
-  OdDgElementPtr element = odDgCreateElementForKey(key);
-  if (header.attributeOffset == 0 && db)
-    db->warning(OdString("Dgn element ") + element->isA()->name() + OdString("<") + hexHandle(header.elementId) +
-                OdString("> has invalid header data"));
-  element->readRecord(key, record, static_cast<OdUInt32>(size));
+  OdDgElementPtr element = createAndReadRecord(key, record, static_cast<OdUInt32>(size));
+  warnIfNoAttributeOffset(*element, header, db, header.elementId);
   const OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
   const OdDgKindHooks* hooks = table ? table->kindHooks(header.type) : nullptr;
   if (hooks && hooks->recordRead)
@@ -231,6 +250,52 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
     db->addElement(element.get(), header.elementId);
   }
   return element;
+}
+
+void odDgCreateElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
+                                OdDgElementHeader& header, bool notResident)
+{
+  element.release();
+  if (bytes.size() < OdDgRecord::kHeaderSize)
+    return;
+  {
+    OdByteReader reader(bytes.data(), bytes.size());
+    header.read(reader);
+  }
+  // A revived element is a new one: a resident one gets a handle of its
+  // own rather than the one its bytes were stored under.
+  header.elementId = 0;
+  const OdUInt64 size = header.recordSize();
+  if (size < OdDgRecord::kHeaderSize || size > bytes.size())
+    return;
+  OdDgRecordKey key;
+  try
+  {
+    // Stored elements come one at a time: no table record precedes a
+    // table entry, which keeps its own level entry id as its subtype.
+    key.read(bytes.data(), static_cast<std::size_t>(size), 0);
+  }
+  catch (const OdError& e)
+  {
+    if (e.code() != eEndOfFile)
+      throw;
+    return;
+  }
+  key.header.elementId = 0;
+  // Only a graphic record's display block says whether it is 3D here.
+  if (!key.header.isGraphic())
+    key.threeD = false;
+  OdDgElementPtr made = createAndReadRecord(key, bytes.data(), static_cast<OdUInt32>(size));
+  if (!notResident && db)
+    db->addElement(made.get(), 0);
+  warnIfNoAttributeOffset(*made, header, db, made->elementId().getHandle());
+  // Revived as stored, not as a change: neither new nor modified.
+  made->setRecordFlags(OdDgRecordFlags::kNew, false);
+  made->setModified(false);
+  if (!notResident)
+    if (OdDgElementStub* stub = made->elementId().stub())
+      stub->setFlag(OdDgStubFlags::kLoaded);
+  element = made;
 }
 
 OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)

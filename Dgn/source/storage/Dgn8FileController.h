@@ -75,6 +75,18 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
+// Builds an element from one record held in `bytes` (an element stored
+// inside another's data), as the loader restores a record but without the
+// loader's context: no X-attributes, no check word, no refinement into a
+// more specific class, and a table entry keeps its own subtype. `header`
+// gets the record's header with element id 0. Unless `notResident`, the
+// element joins `db` under a new handle. `element` is null when `bytes`
+// hold fewer than 36 bytes, fewer than the record claims, or too few for a
+// field its type needs. An attribute offset of 0 is warned about through
+// `db` (when given) and the record read without linkages.
+void odDgCreateElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
+                                OdDgElementHeader& header, bool notResident);
+
 // Runs `work` once on each of `threads` workers of the thread pool (0: one
 // per processor) and waits for all of them. The first error a worker raised
 // is raised again here, after every worker has stopped. False, without
