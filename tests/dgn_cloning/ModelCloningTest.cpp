@@ -19,6 +19,9 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "elements/DgCmColor.h"
+#include "geometry/DgColorTableElement.h"
+#include "linestyles/DgTableRecordClasses.h"
 
 namespace
 {
@@ -222,4 +225,74 @@ TEST_F(ModelCloning, SharedCellDefinitionsThatTheModelsElementsUseComeAlong)
   const OdDgElementId copied = into->getSharedCellDefinitionTable()->getAt(OdString("DOOR"));
   ASSERT_FALSE(copied.isNull());
   EXPECT_NE(copied, def->elementId());
+}
+
+namespace
+{
+OdDgLineStyleTableRecordPtr addStyle(OdDgDatabase* db, const char* name)
+{
+  OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+  style->setName(OdString(name));
+  db->addElement(style.get(), 0);
+  EXPECT_EQ(db->getLineStyleTable(kDgOpenForWrite)->add(style.get()), eOk);
+  return style;
+}
+} // namespace
+
+TEST_F(ModelCloning, TheCopyNamesTheDestinationsLineStyleColourAndItsOwnAcsElement)
+{
+  OdDgLineStyleTableRecordPtr dashed = addStyle(source.get(), "DASHED");
+  OdDgCmColor first, second;
+  first.setRGB(1, 2, 3);
+  second.setRGB(200, 100, 50);
+  OdDgColorTable::addExtendedColor(source.get(), first);
+  const OdUInt32 color = OdDgColorTable::addExtendedColor(source.get(), second);
+  ASSERT_GE(color, 512u);
+  model->setDefaultLineStyle(dashed->getEntryId());
+  model->setDefaultColor(color);
+  model->setAcsElementId(line->elementId());
+
+  OdDgDatabasePtr into = fresh();
+  // The destination's numbers differ from the source's: its first style
+  // and colour are others.
+  const OdDgLineStyleTableRecordPtr other = addStyle(into.get(), "OTHER");
+  ASSERT_EQ(other->getEntryId(), dashed->getEntryId());
+  OdDgColorTable::addExtendedColor(into.get(), second);
+  OdDgColorTable::addExtendedColor(into.get(), first);
+  const OdDgIdPair pair = wblock(into.get(), 1);
+  OdDgModelPtr copy = OdDgModel::cast(pair.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+
+  const OdDgElementId style = into->getLineStyleTable()->getAt(copy->getDefaultLineStyle());
+  ASSERT_FALSE(style.isNull());
+  EXPECT_EQ(str(OdDgLineStyleTableRecord::cast(style.openObject().get())->getName()), "DASHED");
+  OdDgCmColor there;
+  ASSERT_TRUE(OdDgColorTable::getExtendedColor(into.get(), copy->getDefaultColor(), there));
+  EXPECT_EQ(there.red(), 200);
+  EXPECT_EQ(there.green(), 100);
+  EXPECT_EQ(there.blue(), 50);
+  EXPECT_NE(copy->getDefaultColor(), color);
+  ASSERT_EQ(copy->graphicElementIds().size(), 1u);
+  EXPECT_EQ(copy->getAcsElementId(), copy->graphicElementIds()[0]);
+  // The source keeps its own values.
+  EXPECT_EQ(model->getDefaultLineStyle(), dashed->getEntryId());
+  EXPECT_EQ(model->getAcsElementId(), line->elementId());
+}
+
+TEST_F(ModelCloning, ACopyInTheSameDatabaseKeepsItsNumbersAndTakesTheCopiedAcsElement)
+{
+  OdDgLineStyleTableRecordPtr dashed = addStyle(source.get(), "DASHED");
+  model->setDefaultLineStyle(dashed->getEntryId());
+  model->setDefaultColor(5);
+  model->setAcsElementId(line->elementId());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  source->wblockCloneObjects(source.get(), {model->elementId()}, source->getModelTable()->elementId(),
+                             mapping.get(), 4);
+  OdDgModelPtr copy = models(source.get())[0];
+  ASSERT_NE(copy->elementId(), model->elementId());
+  EXPECT_EQ(copy->getDefaultLineStyle(), dashed->getEntryId());
+  EXPECT_EQ(copy->getDefaultColor(), 5u);
+  ASSERT_EQ(copy->graphicElementIds().size(), 1u);
+  EXPECT_EQ(copy->getAcsElementId(), copy->graphicElementIds()[0]);
+  EXPECT_NE(copy->getAcsElementId(), line->elementId());
 }

@@ -12,6 +12,7 @@
 #include "database/DgRxEvent.h"
 #include "cells/DgSharedCellCloning.h"
 #include "cells/DgSharedCellElements.h"
+#include "models/DgModelOperations.h"
 #include "models/DgViewClasses.h"
 #include "record/DgXAttributes.h"
 #include "OdError.h"
@@ -1155,6 +1156,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       cell->translateReferences(*mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
       mask->translateReferences(*mapping);
+    else if (OdDgModel* model = dynamic_cast<OdDgModel*>(&clone))
+      odDgModelTranslateReferences(*model, *mapping);
     // Multilines, view groups and face-loop meshes name levels, line styles
     // and colours in records of their own beyond the display block; from
     // another database those numbers mean nothing (or something else) here.

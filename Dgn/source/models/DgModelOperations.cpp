@@ -22,6 +22,8 @@
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "remapping/DgCloneRemap.h"
+#include "storage/DgIdMapping.h"
 
 namespace
 {
@@ -308,6 +310,42 @@ std::vector<OdDgElementId> odDgModelCollectReferences(const OdDgModel& model)
   for (const OdDgElementId& id : odDgModelNamedViewIds(model))
     take(id);
   return out;
+}
+
+bool odDgModelTranslateReferences(OdDgModel& model, OdDgIdMapping& mapping)
+{
+  bool changed = false;
+  const OdUInt32 style = model.getDefaultLineStyle();
+  const OdUInt32 newStyle =
+      static_cast<OdUInt32>(odDgRemapLineStyleEntryId(mapping, static_cast<OdInt32>(style)));
+  if (newStyle != style)
+  {
+    model.setDefaultLineStyle(newStyle);
+    changed = true;
+  }
+  // The handle is the source's: it names the ACS element's clone when that
+  // came along, else it stays (the same element within one database).
+  const OdUInt64 acs = model.fields().getInfo().acsElementHandle;
+  OdDgDatabase* origin = mapping.originDatabase();
+  OdDgDatabase* here = model.database();
+  if (acs != 0 && origin && here)
+  {
+    const OdUInt64 mapped = origin->remapElementHandle(acs, &mapping, false);
+    const OdDgElementId clone = mapped != acs ? here->getElementId(mapped) : OdDgElementId();
+    if (!clone.isNull())
+    {
+      model.setAcsElementId(clone);
+      changed = true;
+    }
+  }
+  const OdUInt32 color = model.getDefaultColor();
+  const OdUInt32 newColor = odDgRemapColorIndex(mapping, color);
+  if (newColor != color)
+  {
+    model.setDefaultColor(newColor);
+    changed = true;
+  }
+  return changed;
 }
 
 namespace

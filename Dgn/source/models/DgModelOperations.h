@@ -11,6 +11,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGePoint2d.h"
 
+class OdDgIdMapping;
 class OdDgModelTable;
 
 // The work of adding an element: a null element is OdError(eAlreadyInDb);
@@ -45,6 +46,13 @@ void odDgModelOnUnerase(OdDgModel& model);
 // 0x7FFFFFFE), its ACS element, its graphic then control elements, then the
 // view groups and named views that show it. Null ids are left out.
 std::vector<OdDgElementId> odDgModelCollectReferences(const OdDgModel& model);
+
+// After a clone, what the clone of a model names of its source: the default
+// line style as a line style (from another database the record of the same
+// name, brought over when missing), the ACS element as an element handle
+// (the clone's handle, stored only when it differs) and the default colour
+// as a colour. The model must be open for write. True when anything changed.
+bool odDgModelTranslateReferences(OdDgModel& model, OdDgIdMapping& mapping);
 
 // The largest entry id of the database's models (erased ones included); 0
 // without models. The next entry id for a new model: one past the last
