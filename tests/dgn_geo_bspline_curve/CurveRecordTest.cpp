@@ -611,6 +611,112 @@ TEST(DgBSplineCurveNew, ACurveOutsideADatabaseKeepsItsGeometryWhenItMovesToAMode
   EXPECT_DOUBLE_EQ(plain->getThickness(), 0.0);
 }
 
+// Whether the curve's geometry was loaded or still sits in its components
+// when it moves, the curve ends the same: poles, thickness and line-style
+// scale in the model's working units. Components scaled where they stand
+// take the model's units factor as well.
+TEST_F(CurveInDatabase, MovingToAModelScalesTheCurvesOwnSizesWhetherOrNotItsGeometryIsLoaded)
+{
+  OdDgModelPtr model = modelInMasterUnits(*db);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  for (const bool loaded : {true, false})
+  {
+    SCOPED_TRACE(loaded);
+    OdDgBSplineCurve3dPtr c = OdDgBSplineCurve3d::createObject();
+    db->addElement(c.get(), loaded ? 0x5300 : 0x5400);
+    c->setOpenMode(kDgForWrite);
+    ASSERT_EQ(c->setControlPoints(2, false, false, pts3({{0, 0, 0}, {10, 0, 0}, {10, 4, 2}}), OdGeKnotVector(),
+                                  OdGeDoubleArray()),
+              eOk);
+    c->OdDgElement::setThickness(2.0);
+    c->setLineStyleScale(3.0);
+    c->prepareForSave();
+    ASSERT_FALSE(c->impl().isWriteBackPending());
+    if (!loaded)
+      c->impl().reset();
+    ASSERT_EQ(c->impl().isGeometryLoaded(), loaded);
+    c->moveToModel(model->elementId());
+    const std::vector<OdGePoint3d> poles = polesOf(*c);
+    ASSERT_EQ(poles.size(), 3u);
+    EXPECT_TRUE(poles[2].isEqualTo(OdGePoint3d(10 * f, 4 * f, 2 * f), OdGeTol(1e-12)));
+    EXPECT_NEAR(c->getThickness(), 2.0 * f, 1e-12);
+    EXPECT_NEAR(c->getLineStyleScale(), 3.0 * f, 1e-12);
+    OdGePoint3d end;
+    ASSERT_EQ(c->impl().getEndPoint(end), eOk);
+    EXPECT_TRUE(end.isEqualTo(OdGePoint3d(10 * f, 4 * f, 2 * f), OdGeTol(1e-9)));
+    if (!loaded)
+      EXPECT_NEAR(child(*c, 21)->getUnitScaleInverse(), f, 1e-12);
+  }
+}
+
+// A poles component moved into a model on its own scales its coordinates
+// and the sizes kept beside them, in either dimension; a factor of 0 is
+// refused with nothing changed.
+TEST_F(CurveInDatabase, APolesComponentMovedAloneScalesItsPolesAndSizes)
+{
+  OdDgModelPtr model = modelInMasterUnits(*db);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  struct Case
+  {
+    bool threeD;
+    OdGePoint3d pole;
+    OdGePoint3d expected;
+  };
+  const Case cases[] = {
+      {false, OdGePoint3d(3, 4, 0), OdGePoint3d(3 * f, 4 * f, 0)},
+      {true, OdGePoint3d(1, 2, 3), OdGePoint3d(1 * f, 2 * f, 3 * f)},
+  };
+  OdUInt64 handle = 0x5600;
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.threeD);
+    OdDgElementPtr made = k.threeD ? OdDgElementPtr(OdDgBSplinePoles3d::createObject().get())
+                                   : OdDgElementPtr(OdDgBSplinePoles2d::createObject().get());
+    OdDgBSplinePolesElement& poles = dynamic_cast<OdDgBSplinePolesElement&>(*made);
+    db->addElement(made.get(), handle++);
+    made->setOpenMode(kDgForWrite);
+    ASSERT_EQ(poles.replacePoles({OdGePoint3d(0, 0, 0), k.pole}), eOk);
+    made->OdDgElement::setLineStyleScale(3.0);
+    EXPECT_EQ(poles.applyUnitScale(0.0), eInvalidInput);
+    EXPECT_EQ(poles.getPole(1), k.pole);
+    made->moveToModel(model->elementId());
+    EXPECT_EQ(made->getRootModelId(), model->elementId());
+    EXPECT_TRUE(poles.getPole(1).isEqualTo(k.expected, OdGeTol(1e-12)));
+    EXPECT_NEAR(made->OdDgElement::getLineStyleScale(), 3.0 * f, 1e-12);
+    EXPECT_NEAR(made->getUnitScaleInverse(), f, 1e-12);
+  }
+}
+
+// Attached to its model (as a read does for every element) a curve looks up
+// its components at once and answers whether it crosses itself: a closed
+// curve reads its geometry for that, an open one needs none.
+TEST_F(CurveInDatabase, AttachingFindsTheComponentsAndAnswersWhetherTheCurveCrossesItself)
+{
+  ASSERT_EQ(curve->setControlPoints(2, false, true, pts3({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  ASSERT_EQ(curve2d->setControlPoints(2, false, false, pts2({{0, 0}, {2, 2}, {4, 0}}), OdGeKnotVector(),
+                                      OdGeDoubleArray()),
+            eOk);
+  curve->prepareForSave();
+  curve2d->prepareForSave();
+  // As read again: nothing known of the components.
+  curve->impl().reset();
+  curve2d->impl().reset();
+  curve->setLevelFromModel(true, false, nullptr);
+  curve2d->setLevelFromModel(true, false, nullptr);
+  EXPECT_TRUE(curve->impl().isGeometryLoaded());
+  EXPECT_TRUE(curve->impl().isSelfIntersecting());
+  OdGePoint3d p;
+  ASSERT_EQ(curve->impl().getControlPointAt(1, p), eOk);
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(2, 2, 0)));
+  EXPECT_FALSE(curve2d->impl().isGeometryLoaded());
+  EXPECT_FALSE(curve2d->impl().isSelfIntersecting());
+  EXPECT_EQ(curve2d->impl().getStoredPoleCount(), 3u);
+}
+
 // The twin in the other dimension keeps what the source carries besides its
 // geometry, in both directions, and belongs with the source's database
 // without being in it.

@@ -2,7 +2,20 @@
 // The record part of moving an element into a model, without the
 // adaptation to the model's units and origin: for kinds that adapt in
 // their own way (named views).
+#include <functional>
+
+#include "OdResult.h"
+
 class OdDgElement;
 class OdDgElementId;
 
 void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId);
+
+// The whole move: an id that is no model is refused (OdError
+// eNotThatKindOfClass) before anything changes; then the record part, then
+// `unitScale` with the model's factor from design to working units (an
+// error it answers is raised), and in a model whose content moves with its
+// global origin the element follows that origin. Kinds whose own fields are
+// measured in model units give the scaling that reaches them.
+void odDgMoveToModelAdapting(OdDgElement& element, const OdDgElementId& modelId,
+                             const std::function<OdResult(double)>& unitScale);

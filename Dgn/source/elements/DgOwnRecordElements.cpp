@@ -4,6 +4,7 @@
 #include "elements/DgElement.h"
 #include "storage/DgFiler.h"
 #include "elements/DgMatrixDoubleData.h"
+#include "elements/DgModelMove.h"
 #include "elements/DgTextRecord.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -110,6 +111,30 @@ OdResult OdDgBSplinePolesElement::transformRecord(const OdGeMatrix3d& xform)
   const OdResult r = fields.write(*this);
   m_polesRead = false;
   return r;
+}
+
+OdResult OdDgBSplinePolesElement::applyUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  assertWriteEnabled();
+  OdDgBSplinePolesRecord fields(is3d());
+  // A new element without fields has no poles to scale.
+  if (fields.read(*this))
+  {
+    fields.applyUnitScale(factor);
+    const OdResult r = fields.write(*this);
+    m_polesRead = false;
+    if (r != eOk)
+      return r;
+  }
+  scaleProperties(factor);
+  return eOk;
+}
+
+void OdDgBSplinePolesElement::moveToModel(const OdDgElementId& modelId)
+{
+  odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return applyUnitScale(factor); });
 }
 
 void OdDgBSplinePolesElement::takeDimension(bool threeD)

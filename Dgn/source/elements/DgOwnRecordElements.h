@@ -49,6 +49,14 @@ public:
 
   const OdDgBSplinePolesRecord& polesRecord() const;
 
+  // A change of units: every coordinate of every pole times `factor`, then
+  // the sizes kept beside them (scaleProperties). eInvalidInput, nothing
+  // changed, for 0 or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
+  // The poles are measured in the model's units: moved alone into a model
+  // they scale with it as the curve that owns them does.
+  void moveToModel(const OdDgElementId& modelId) override;
+
   // The element in the other dimension (2D points get z = 0, 3D points
   // lose z): same header values, linkages, X-attributes and extra word.
   // Null for an element that is not of the class it converts from.

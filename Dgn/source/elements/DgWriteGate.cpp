@@ -157,6 +157,12 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
 
 void OdDgElement::moveToModel(const OdDgElementId& modelId)
 {
+  odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return applyUnitScale(factor); });
+}
+
+void odDgMoveToModelAdapting(OdDgElement& element, const OdDgElementId& modelId,
+                             const std::function<OdResult(double)>& unitScale)
+{
   if (!modelId.isNull())
   {
     // Checked before anything changes: an id that is no model leaves the
@@ -165,7 +171,7 @@ void OdDgElement::moveToModel(const OdDgElementId& modelId)
     if (!opened.isNull() && !dynamic_cast<const OdDgModel*>(opened.get()))
       throw OdError(eNotThatKindOfClass);
   }
-  odDgMoveRecordToModel(*this, modelId);
+  odDgMoveRecordToModel(element, modelId);
   if (modelId.isNull() || modelId.isErased())
     return;
   OdDgElementPtr opened = modelId.openObject();
@@ -174,27 +180,27 @@ void OdDgElement::moveToModel(const OdDgElementId& modelId)
     return;
   // The units and origin are the model record's (models/).
   const auto placement = odDgElementHooks().modelUnitsAndOrigin;
-  double unitScale = 1.0;
+  double factor = 1.0;
   OdGePoint3d origin;
   if (!placement)
     return;
-  placement(*model, unitScale, origin);
+  placement(*model, factor, origin);
   // Sizes kept beside the geometry (patterns, widths, thickness) follow the
   // model's working units, as the geometry a caller gives in them does.
-  const OdResult scaled = applyUnitScale(unitScale);
+  const OdResult scaled = unitScale(factor);
   if (scaled != eOk)
     throw OdError(scaled);
   if (!model->getMoveContentWithOrigin() || model->getWorkingUnitKind() != 3 || origin.isEqualTo(OdGePoint3d::kOrigin))
     return;
   // The model's content sits at minus its origin: the element follows it as
   // part of the move, not as a change of its own to be undone.
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = element.database();
   const bool wasSuspended = db && db->isUndoRecordingSuspended();
   if (db)
     db->setUndoRecordingSuspended(true);
   try
   {
-    transformBy(OdGeMatrix3d::translation(-origin.asVector()));
+    element.transformBy(OdGeMatrix3d::translation(-origin.asVector()));
   }
   catch (...)
   {

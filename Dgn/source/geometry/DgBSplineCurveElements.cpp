@@ -497,7 +497,14 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
   OdDgElementPtr Class::convertTo2d() const { return convertDimension(*this, impl(), false); }                 \
   OdDgElementPtr Class::convertTo3d() const { return convertDimension(*this, impl(), true); }                  \
   OdResult Class::transformRecord(const OdGeMatrix3d& xform) { return impl().transformBy(xform); }           \
-  void Class::moveToModel(const OdDgElementId& modelId) { impl().setModelId(modelId); }
+  void Class::moveToModel(const OdDgElementId& modelId) { impl().setModelId(modelId); }                      \
+  void Class::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)                     \
+  {                                                                                                            \
+    OdDgElement::setLevelFromModel(attach, children, modelId);                                                 \
+    if (attach)                                                                                                \
+      impl().findChildren();                                                                                   \
+    impl().isSelfIntersecting();                                                                               \
+  }
 
 namespace
 {

@@ -172,6 +172,9 @@ public:                                                                         
   void copyRecordFrom(const OdDgElement& other) override;                                                    \
   /* The curve follows its new model's units. */                                                            \
   void moveToModel(const OdDgElementId& modelId) override;                                                   \
+  /* Attaching looks the components up at once; every call brings up to date whether the curve */         \
+  /* crosses itself. */                                                                                      \
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;                 \
   /* A curve given its geometry outside a database writes its components when it is saved. */              \
   void prepareForSave() override;                                                                            \
                                                                                                              \

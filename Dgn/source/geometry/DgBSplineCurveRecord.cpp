@@ -867,23 +867,27 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
       m_owner.scaleProperties(factor);
     return r;
   }
-  // Nothing loaded: the poles component carries the geometry; knots and
-  // weights do not depend on units.
-  if (m_polesId.isNull())
-    findChildren();
-  OdDgDatabase* db = m_owner.database();
-  if (m_polesId.isNull() || m_polesId.isErased() || !db)
-    return eOk;
-  OdDgElementPtr child = db->openForWrite(m_polesId);
-  OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get());
-  if (!poles)
-    return eOk;
-  std::vector<OdGePoint3d> points = poles->getPoles();
-  for (OdGePoint3d& p : points)
-    p = OdGePoint3d(p.x * factor, p.y * factor, p.z * factor);
-  const OdResult r = poles->setPoles(points);
-  if (r != eOk)
-    return r;
+  // Nothing loaded: the components carry the geometry and scale where they
+  // stand, each by its own unit scaling (the poles their coordinates, every
+  // component the sizes kept beside them); the curve's own line-style
+  // scale, widths and thickness follow as they do for loaded geometry.
+  if (OdDgDatabase* db = m_owner.database())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_owner.childIds()))
+    {
+      if (id.isNull() || id.isErased())
+        continue;
+      OdDgElementPtr child = db->openForWrite(id);
+      if (child.isNull())
+        continue;
+      OdResult r = eOk;
+      if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
+        r = poles->applyUnitScale(factor);
+      else
+        r = child->applyUnitScale(factor);
+      if (r != eOk)
+        return r;
+    }
+  m_owner.scaleProperties(factor);
   m_cacheValid = false;
   m_derivedStale = true;
   m_planarKnown = false;

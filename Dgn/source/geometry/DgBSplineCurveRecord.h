@@ -113,8 +113,10 @@ public:
   OdResult reverse();
   OdResult transformBy(const OdGeMatrix3d& xform);
   // Loaded geometry is scaled in memory (and written through); otherwise
-  // the poles component is scaled where it stands. eInvalidInput for a
-  // factor of 0 or one that is not finite.
+  // every component runs its own unit scaling where it stands (the poles
+  // scale their coordinates). Either way the curve's own sizes (line-style
+  // scale and widths, thickness) follow. eInvalidInput for a factor of 0 or
+  // one that is not finite.
   OdResult applyUnitScale(double factor);
   // Moves the curve to a model (null: out of every model): the level is
   // looked up again, the loaded copy and the cached curve go (pending
