@@ -8,6 +8,7 @@
 
 #include "tables/DgTables.h"
 #include "geometry/DgLinearElements.h"
+#include "text/DgTextElements.h"
 #include "models/DgModelRecord.h"
 #include "OdGeMatrix3d.h"
 
@@ -90,4 +91,27 @@ TEST_F(DgModelMove, AnIdThatIsNoModelLeavesTheElementWhereItWas)
   line->moveToModel(OdDgElementId());
   EXPECT_EQ(line->ownerId(), owner);
   EXPECT_DOUBLE_EQ(line->OdDgElement::getThickness(), thickness);
+}
+
+// A text's thickness and line-style scale live in its linkages: they follow
+// the working units of the model it moves into, and the scale of a matrix
+// it is transformed by, as any element's do.
+TEST_F(DgModelMove, TextsScaleTheSizesTheirLinkagesCarry)
+{
+  OdDgModelPtr model = masterUnitModel(false, OdGePoint3d::kOrigin);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  for (const bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr text = threeD ? OdDgElementPtr(add<OdDgText3d>().get()) : OdDgElementPtr(add<OdDgText2d>().get());
+    text->setOpenMode(kDgForWrite);
+    text->OdDgElement::setThickness(4.0);
+    text->OdDgElement::setLineStyleScale(3.0);
+    text->moveToModel(model->elementId());
+    EXPECT_NEAR(text->OdDgElement::getThickness(), 4.0 * f, 1e-12);
+    EXPECT_NEAR(text->OdDgElement::getLineStyleScale(), 3.0 * f, 1e-12);
+    ASSERT_EQ(text->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
+    EXPECT_NEAR(text->OdDgElement::getThickness(), 8.0 * f, 1e-12);
+  }
 }
