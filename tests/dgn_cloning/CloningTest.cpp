@@ -142,6 +142,16 @@ protected:
     model->graphicElementIds().push_back(id);
     return line;
   }
+  // A named level filter with `entry` in the filter table of `db`.
+  static OdDgLevelFilterTableRecordPtr filterIn(OdDgDatabase* db, const char* name, OdUInt32 entry)
+  {
+    OdDgLevelFilterTableRecordPtr f = OdDgLevelFilterTableRecord::createObject();
+    f->setName(OdString(name));
+    f->setEntryId(entry);
+    db->addElement(f.get(), 0);
+    odDgAppendTableRecord(db->getLevelFilterTableId().openObject().get(), f.get());
+    return f;
+  }
   OdDgElementId levelIn(OdDgDatabase* db, const char* name, OdUInt32 entryId)
   {
     OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
@@ -1369,14 +1379,6 @@ TEST_F(Cloning, KindPlacementsTakeTheirCollectionsWayIn)
 // reports the linked filter and afterwards names its clone's entry id.
 TEST_F(Cloning, ALevelFilterReportsItsLinkedFilterAndNamesItsClone)
 {
-  auto filterIn = [](OdDgDatabase* db, const char* name, OdUInt32 entry) {
-    OdDgLevelFilterTableRecordPtr f = OdDgLevelFilterTableRecord::createObject();
-    f->setName(OdString(name));
-    f->setEntryId(entry);
-    db->addElement(f.get(), 0);
-    odDgAppendTableRecord(db->getLevelFilterTableId().openObject().get(), f.get());
-    return f;
-  };
   OdDgLevelFilterTableRecordPtr base = filterIn(source.get(), "Base", 21);
   OdDgLevelFilterTableRecordPtr linked = filterIn(source.get(), "Linked", 22);
   OdDgLevelFilterTableRecordPtr alone = filterIn(source.get(), "Alone", 23);
@@ -1413,14 +1415,6 @@ TEST_F(Cloning, ALevelFilterReportsItsLinkedFilterAndNamesItsClone)
 // the copy gives way to that filter, and the linked copy names it.
 TEST_F(Cloning, AWblockedLevelFilterNamesTheFilterItsLinkedFilterBecame)
 {
-  auto filterIn = [](OdDgDatabase* db, const char* name, OdUInt32 entry) {
-    OdDgLevelFilterTableRecordPtr f = OdDgLevelFilterTableRecord::createObject();
-    f->setName(OdString(name));
-    f->setEntryId(entry);
-    db->addElement(f.get(), 0);
-    odDgAppendTableRecord(db->getLevelFilterTableId().openObject().get(), f.get());
-    return f;
-  };
   OdDgLevelFilterTableRecordPtr base = filterIn(source.get(), "Base", 21);
   OdDgLevelFilterTableRecordPtr linked = filterIn(source.get(), "Linked", 22);
   linked->setLinkedFilterEntryId(21);
