@@ -142,6 +142,16 @@ protected:
     model->graphicElementIds().push_back(id);
     return line;
   }
+  // A named level filter with `entry` in the filter table of `db`.
+  static OdDgLevelFilterTableRecordPtr filterIn(OdDgDatabase* db, const char* name, OdUInt32 entry)
+  {
+    OdDgLevelFilterTableRecordPtr f = OdDgLevelFilterTableRecord::createObject();
+    f->setName(OdString(name));
+    f->setEntryId(entry);
+    db->addElement(f.get(), 0);
+    odDgAppendTableRecord(db->getLevelFilterTableId().openObject().get(), f.get());
+    return f;
+  }
   OdDgElementId levelIn(OdDgDatabase* db, const char* name, OdUInt32 entryId)
   {
     OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
@@ -1363,4 +1373,60 @@ TEST_F(Cloning, KindPlacementsTakeTheirCollectionsWayIn)
   EXPECT_EQ(defs->childIds().size(), cells);
   OdDgIdPair pair(stray->elementId(), stray->elementId(), true);
   EXPECT_EQ(codeOf([&] { target->placePrototypeElement(stray.get(), pair); }), eNotThatKindOfClass);
+}
+
+// A level filter names the filter it is linked to by entry id: a clone
+// reports the linked filter and afterwards names its clone's entry id.
+TEST_F(Cloning, ALevelFilterReportsItsLinkedFilterAndNamesItsClone)
+{
+  OdDgLevelFilterTableRecordPtr base = filterIn(source.get(), "Base", 21);
+  OdDgLevelFilterTableRecordPtr linked = filterIn(source.get(), "Linked", 22);
+  OdDgLevelFilterTableRecordPtr alone = filterIn(source.get(), "Alone", 23);
+  linked->setLinkedFilterEntryId(21);
+  OdDgLevelFilterTableRecordPtr theirs = filterIn(target.get(), "Theirs", 37);
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  const struct
+  {
+    const OdDgLevelFilterTableRecordPtr& filter;
+    std::vector<OdDgElementId> reported;
+  } cases[] = {{linked, {base->elementId()}}, {alone, {}}};
+  for (const auto& c : cases)
+  {
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    c.filter->collectReferences(filer.get());
+    EXPECT_EQ(filer->queue(), c.reported);
+  }
+  linked->collectReferences(nullptr);   // no filer: nothing to report to
+
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  // Not cloned: the link stays; cloned: it names the clone's entry id.
+  EXPECT_FALSE(linked->translateReferences(*mapping));
+  EXPECT_EQ(linked->getLinkedFilterEntryId(), 21u);
+  EXPECT_FALSE(alone->translateReferences(*mapping));
+  EXPECT_EQ(alone->getLinkedFilterEntryId(), 0xFFFFFFFFu);
+  mapping->assign(OdDgIdPair(base->elementId(), theirs->elementId(), true));
+  EXPECT_TRUE(linked->translateReferences(*mapping));
+  EXPECT_EQ(linked->getLinkedFilterEntryId(), 37u);
+}
+
+// Wblocked into a database that holds a filter of the linked filter's name,
+// the copy gives way to that filter, and the linked copy names it.
+TEST_F(Cloning, AWblockedLevelFilterNamesTheFilterItsLinkedFilterBecame)
+{
+  OdDgLevelFilterTableRecordPtr base = filterIn(source.get(), "Base", 21);
+  OdDgLevelFilterTableRecordPtr linked = filterIn(source.get(), "Linked", 22);
+  linked->setLinkedFilterEntryId(21);
+  filterIn(target.get(), "Base", 37);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {base->elementId(), linked->elementId()}, target->getLevelFilterTableId(),
+                             mapping.get(), 1);
+  OdDgIdPair l(linked->elementId());
+  ASSERT_TRUE(mapping->lookup(l));
+  OdDgLevelFilterTableRecordPtr copy = OdDgLevelFilterTableRecord::cast(l.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->database(), target.get());
+  EXPECT_EQ(copy->getLinkedFilterEntryId(), 37u);
+  EXPECT_EQ(linked->getLinkedFilterEntryId(), 21u);
 }

@@ -1158,6 +1158,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       mask->translateReferences(*mapping);
     else if (OdDgModel* model = dynamic_cast<OdDgModel*>(&clone))
       odDgModelTranslateReferences(*model, *mapping);
+    else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(&clone))
+      filter->translateReferences(*mapping);
     // Multilines, view groups and face-loop meshes name levels, line styles
     // and colours in records of their own beyond the display block; from
     // another database those numbers mean nothing (or something else) here.

@@ -157,6 +157,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       followFilerReferences(*font, follow);
     else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
       followFilerReferences(*text, follow);
+    else if (const OdDgLevelFilterTableRecord* filter = dynamic_cast<const OdDgLevelFilterTableRecord*>(original.get()))
+      followFilerReferences(*filter, follow);
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
@@ -216,6 +218,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     odDgTranslateTemplateReferences(*clone, *mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clone.get()))
       mask->translateReferences(*mapping);
+    else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(clone.get()))
+      filter->translateReferences(*mapping);
   }
   // Level masks name levels by entry id, which another database gives to
   // other levels: a copied mask shows the levels of the names it showed.

@@ -684,64 +684,57 @@ OdResult OdDgBSplineCurveImpl::setFromNurbCurve(const OdGeNurbCurve3d* curve, bo
   return r;
 }
 
-OdGeNurbCurve3d OdDgBSplineCurveImpl::nurbCurveFrom2d(const OdGeNurbCurve2d& curve, bool useFitData)
+namespace
 {
-  OdGeNurbCurve3d out;
-  OdGePoint2dArray fit2;
-  OdGeTol tol(1e-10);
+// One curve in the other dimension: its fit data when it has them (and the
+// caller wants them), else its definition, each point and tangent through
+// `point` and `vector`. A curve without poles gives an empty curve.
+template <class To, class From, class ToPointArray, class FromPointArray, class ToVector, class FromVector,
+          class Point, class Vector>
+To convertNurbCurve(const From& curve, bool useFitData, OdGeTol tol, Point point, Vector vector)
+{
+  To out;
+  FromPointArray fitFrom;
   bool tangents = false;
-  OdGeVector2d s, e;
-  if (useFitData && curve.hasFitData() && curve.getFitData(fit2, tol, tangents, s, e))
+  FromVector s, e;
+  if (useFitData && curve.hasFitData() && curve.getFitData(fitFrom, tol, tangents, s, e))
   {
-    OdGePoint3dArray fit;
-    for (const OdGePoint2d& p : fit2)
-      fit.append(OdGePoint3d(p.x, p.y, 0.0));
-    out.setFitData(fit, OdGeVector3d(s.x, s.y, 0.0), OdGeVector3d(e.x, e.y, 0.0), tol);
+    ToPointArray fit;
+    for (const auto& p : fitFrom)
+      fit.append(point(p));
+    out.setFitData(fit, vector(s), vector(e), tol);
     return out;
   }
   int degree = 0;
   bool rational = false, periodic = false;
   OdGeKnotVector knots;
-  OdGePoint2dArray ctrl2;
+  FromPointArray ctrlFrom;
   OdGeDoubleArray weights;
-  curve.getDefinitionData(degree, rational, periodic, knots, ctrl2, weights);
-  if (ctrl2.isEmpty())
+  curve.getDefinitionData(degree, rational, periodic, knots, ctrlFrom, weights);
+  if (ctrlFrom.isEmpty())
     return out;
-  OdGePoint3dArray ctrl;
-  for (const OdGePoint2d& p : ctrl2)
-    ctrl.append(OdGePoint3d(p.x, p.y, 0.0));
+  ToPointArray ctrl;
+  for (const auto& p : ctrlFrom)
+    ctrl.append(point(p));
   out.set(degree, knots, ctrl, rational ? weights : OdGeDoubleArray(), periodic);
   return out;
+}
+} // namespace
+
+OdGeNurbCurve3d OdDgBSplineCurveImpl::nurbCurveFrom2d(const OdGeNurbCurve2d& curve, bool useFitData)
+{
+  return convertNurbCurve<OdGeNurbCurve3d, OdGeNurbCurve2d, OdGePoint3dArray, OdGePoint2dArray, OdGeVector3d,
+                          OdGeVector2d>(
+      curve, useFitData, OdGeTol(1e-10), [](const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); },
+      [](const OdGeVector2d& v) { return OdGeVector3d(v.x, v.y, 0.0); });
 }
 
 OdGeNurbCurve2d OdDgBSplineCurveImpl::nurbCurveTo2d(const OdGeNurbCurve3d& curve)
 {
-  OdGeNurbCurve2d out;
-  OdGePoint3dArray fit3;
-  OdGeTol tol;
-  bool tangents = false;
-  OdGeVector3d s, e;
-  if (curve.hasFitData() && curve.getFitData(fit3, tol, tangents, s, e))
-  {
-    OdGePoint2dArray fit;
-    for (const OdGePoint3d& p : fit3)
-      fit.append(OdGePoint2d(p.x, p.y));
-    out.setFitData(fit, OdGeVector2d(s.x, s.y), OdGeVector2d(e.x, e.y), tol);
-    return out;
-  }
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint3dArray ctrl3;
-  OdGeDoubleArray weights;
-  curve.getDefinitionData(degree, rational, periodic, knots, ctrl3, weights);
-  if (ctrl3.isEmpty())
-    return out;
-  OdGePoint2dArray ctrl;
-  for (const OdGePoint3d& p : ctrl3)
-    ctrl.append(OdGePoint2d(p.x, p.y));
-  out.set(degree, knots, ctrl, rational ? weights : OdGeDoubleArray(), periodic);
-  return out;
+  return convertNurbCurve<OdGeNurbCurve2d, OdGeNurbCurve3d, OdGePoint2dArray, OdGePoint3dArray, OdGeVector2d,
+                          OdGeVector3d>(
+      curve, true, OdGeTol(), [](const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); },
+      [](const OdGeVector3d& v) { return OdGeVector2d(v.x, v.y); });
 }
 
 OdResult OdDgBSplineCurveImpl::setFromNurbCurve2d(const OdGeNurbCurve2d* curve, bool useFitData)

@@ -384,6 +384,7 @@ private:
 };
 typedef OdSmartPtr<OdDgLevelMaskIndexTable> OdDgLevelMaskIndexTablePtr;
 
+class OdDgFiler;
 class OdDgLevelFilterTableImpl;
 class OdDgLevelFilterTableRecordImpl;
 
@@ -422,6 +423,13 @@ public:
   bool setFilterExpression(const OdString& memberName, const OdString& expression);
   // The base filter accepts every level.
   virtual bool filter(const OdDgElement* level) const;
+
+  // The linked filter is named by entry id: a clone reports it to the
+  // filer, so that it comes along, and afterwards names its clone's entry
+  // id (0xFFFFFFFF, no link, and links to filters not cloned stay). True
+  // when the link changed.
+  void collectReferences(OdDgFiler* filer) const;
+  bool translateReferences(const OdDgIdMapping& mapping);
 
   // The record's fields with its member list merged with its table's.
   OdDgLevelFilterTableRecordImpl fields() const;

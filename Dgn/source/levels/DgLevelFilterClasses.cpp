@@ -138,6 +138,25 @@ void OdDgLevelFilterTableRecord::setLinkedFilterEntryId(OdUInt32 id)
   changeFields([&](OdDgLevelFilterTableRecordImpl& r) { r.setLinkedFilterEntryId(id); });
 }
 
+void OdDgLevelFilterTableRecord::collectReferences(OdDgFiler* filer) const
+{
+  const OdUInt32 linked = getLinkedFilterEntryId();
+  if (linked != 0xFFFFFFFFu && filer && database())
+    OdDgDatabase::collectLevelFilterForClone(linked, database(), filer);
+}
+
+bool OdDgLevelFilterTableRecord::translateReferences(const OdDgIdMapping& mapping)
+{
+  const OdUInt32 linked = getLinkedFilterEntryId();
+  if (linked == 0xFFFFFFFFu)
+    return false;
+  const OdUInt32 mapped = OdDgDatabase::remapLevelFilterEntryId(linked, &mapping);
+  if (mapped == linked)
+    return false;
+  setLinkedFilterEntryId(mapped);
+  return true;
+}
+
 OdUInt16 OdDgLevelFilterTableRecord::getFilterWord() const
 {
   return readRecordFields(*this).getFilterWord();

@@ -326,8 +326,9 @@ bool odDgModelTranslateReferences(OdDgModel& model, OdDgIdMapping& mapping)
   // The handle is the source's: it names the ACS element's clone when that
   // came along, else it stays (the same element within one database).
   const OdUInt64 acs = model.fields().getInfo().acsElementHandle;
-  OdDgDatabase* origin = mapping.originDatabase();
   OdDgDatabase* here = model.database();
+  // A deep clone within one database may leave the origin unset.
+  OdDgDatabase* origin = mapping.originDatabase() ? mapping.originDatabase() : here;
   if (acs != 0 && origin && here)
   {
     const OdUInt64 mapped = origin->remapElementHandle(acs, &mapping, false);
