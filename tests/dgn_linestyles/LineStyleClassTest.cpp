@@ -670,12 +670,15 @@ TEST_F(LineStyleClass, AStandardStylesNameIsTaken)
     EXPECT_EQ(table->add(style.get()), eDuplicateRecordName);
     EXPECT_TRUE(style->elementId().isNull());
   }
-  // "By Level" is not found by name, so a file may have a style of that name.
+  // "By Level" is not found by name, so a file may have a style of that
+  // name; a style in no database joins the table's.
   OdDgLineStyleTableRecordPtr byLevel = OdDgLineStyleTableRecord::createObject();
   byLevel->setName(OdString("By Level"));
-  db->addElement(byLevel.get(), 0);
   EXPECT_EQ(table->add(byLevel.get()), eOk);
   EXPECT_EQ(byLevel->getEntryId(), 9u);
+  EXPECT_EQ(byLevel->database(), db.get());
+  EXPECT_NE(byLevel->elementId().getHandle(), 0u);
+  EXPECT_EQ(table->getAt(OdString("By Level")), byLevel->elementId());
 }
 
 TEST_F(LineStyleClass, AStyleNamedLikeAnErasedOneTakesOverItsIdAndEntryId)

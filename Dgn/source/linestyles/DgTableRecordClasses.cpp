@@ -1331,7 +1331,8 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   if (entryId == OdDgLineStyleEntryId::kByCell)
     return eOutOfMemory;
   style->setEntryId(entryId);
-  odDgAppendTableRecord(this, style);
+  // A style in no database joins the table's.
+  OdDgTable::add(style);
   return eOk;
 }
 

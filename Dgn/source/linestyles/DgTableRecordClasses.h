@@ -373,8 +373,9 @@ public:
   // live style or a standard style 0 to 7 has. A style named like an
   // erased one takes over its element id and entry id; any other gets the
   // lowest free entry id from 9 (an erased style's counts as free), or
-  // eOutOfMemory when none below "By Cell" is left. A style in the
-  // database must be in the table's.
+  // eOutOfMemory when none below "By Cell" is left. A style in no
+  // database joins the table's; one of another database is refused
+  // (OdError(eWrongDatabase)).
   OdResult add(OdDgLineStyleTableRecord* style);
 
   // The styles of the RSC files (the shared RSC map); each is made into a
