@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "database/DgDatabase.h"
 #include "record/DgElementRecord.h"
@@ -278,9 +279,11 @@ TEST_F(LineStyleClass, AFileStyleIsFoundBeforeTheStandardOneOfItsName)
   OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
   OdDgLineStyleTableRecordImpl impl;
   impl.setName(OdString("Dashed"));
+  impl.setEntryId(9);
   OdDgLineStyleTableRecordPtr style = styleFromImpl(impl);
+  // As a file holds it: adding refuses a standard style's name.
   db->addElement(style.get(), 0);
-  ASSERT_EQ(table->add(style.get()), eOk);
+  odDgAppendTableRecord(table.get(), style.get());
   EXPECT_EQ(table->getAt(OdString("Dashed")), style->elementId());
   EXPECT_NE(table->getAt(OdUInt32(2)), style->elementId());
 }
@@ -602,4 +605,128 @@ TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinka
   style->removeAllProfiles();
   style->setOriginCap(OdDgMultilineSymbology());
   EXPECT_EQ(style->linkages().linkages(0x79F9).size(), 1u);
+}
+
+namespace
+{
+// Named styles of the table with their entry ids; erased ones as told.
+struct Held
+{
+  const char* name;
+  OdUInt32 entryId;
+  bool erased;
+};
+} // namespace
+
+TEST_F(LineStyleClass, AddingGivesTheLowestFreeEntryIdAnErasedStylesNumberIncluded)
+{
+  const struct
+  {
+    std::vector<Held> held;
+    OdUInt32 expected;
+  } cases[] = {
+      {{{"A", 9, false}, {"B", 10, false}, {"C", 12, false}}, 11},
+      {{{"A", 9, false}, {"B", 10, true}, {"C", 12, false}}, 10},
+      {{{"A", 10, false}}, 9},
+      {{{"A", 9, true}, {"B", 9, false}}, 10},      // a live style still holds it
+      {{}, 9},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.expected);
+    db = services->createDatabase();
+    db->initialize();
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    for (const Held& h : c.held)
+    {
+      OdDgLineStyleTableRecordImpl impl;
+      impl.setName(OdString(h.name));
+      impl.setEntryId(h.entryId);
+      OdDgLineStyleTableRecordPtr r = styleFromImpl(impl);
+      db->addElement(r.get(), 0);
+      odDgAppendTableRecord(table.get(), r.get());
+      if (h.erased)
+        ASSERT_EQ(r->erase(true), eOk);
+    }
+    OdDgLineStyleTableRecordImpl impl;
+    impl.setName(OdString("Border"));
+    impl.setEntryId(40);                             // asked for, but not given
+    OdDgLineStyleTableRecordPtr border = styleFromImpl(impl);
+    db->addElement(border.get(), 0);
+    ASSERT_EQ(table->add(border.get()), eOk);
+    EXPECT_EQ(border->getEntryId(), c.expected);
+    EXPECT_EQ(table->getAt(OdString("Border")), border->elementId());
+  }
+}
+
+TEST_F(LineStyleClass, AStandardStylesNameIsTaken)
+{
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  for (const char* name : {"Solid", "Dash Dot", "Long Dash Short Dash"})
+  {
+    SCOPED_TRACE(name);
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::createObject();
+    style->setName(OdString(name));
+    EXPECT_EQ(table->add(style.get()), eDuplicateRecordName);
+    EXPECT_TRUE(style->elementId().isNull());
+  }
+  // "By Level" is not found by name, so a file may have a style of that
+  // name; a style in no database joins the table's.
+  OdDgLineStyleTableRecordPtr byLevel = OdDgLineStyleTableRecord::createObject();
+  byLevel->setName(OdString("By Level"));
+  EXPECT_EQ(table->add(byLevel.get()), eOk);
+  EXPECT_EQ(byLevel->getEntryId(), 9u);
+  EXPECT_EQ(byLevel->database(), db.get());
+  EXPECT_NE(byLevel->elementId().getHandle(), 0u);
+  EXPECT_EQ(table->getAt(OdString("By Level")), byLevel->elementId());
+}
+
+TEST_F(LineStyleClass, AStyleNamedLikeAnErasedOneTakesOverItsIdAndEntryId)
+{
+  for (bool resident : {true, false})
+  {
+    SCOPED_TRACE(resident);
+    db = services->createDatabase();
+    db->initialize();
+    OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+    OdDgLineStyleTableRecordImpl impl;
+    impl.setName(OdString("Border"));
+    impl.setEntryId(14);
+    OdDgLineStyleTableRecordPtr old = styleFromImpl(impl);
+    db->addElement(old.get(), 0);
+    odDgAppendTableRecord(table.get(), old.get());
+    const OdDgElementId oldId = old->elementId();
+    ASSERT_EQ(old->erase(true), eOk);
+    const std::size_t children = table->childIds().size();
+
+    OdDgLineStyleTableRecordPtr fresh = OdDgLineStyleTableRecord::createObject();
+    fresh->setName(OdString("Border"));
+    fresh->setUnitsType(2);
+    OdDgElementId freshId;
+    if (resident)
+      freshId = db->addElement(fresh.get(), 0);
+    ASSERT_EQ(table->add(fresh.get()), eOk);
+
+    EXPECT_EQ(fresh->elementId(), oldId);
+    EXPECT_EQ(fresh->getEntryId(), 14u);
+    EXPECT_FALSE(oldId.isErased());
+    EXPECT_EQ(oldId.openObject().get(), fresh.get());
+    EXPECT_EQ(fresh->ownerId(), table->elementId());
+    EXPECT_EQ(table->childIds().size(), children);    // the same child, not a second one
+    EXPECT_EQ(table->getAt(OdString("Border")), oldId);
+    EXPECT_EQ(table->getAt(OdUInt32(14)), oldId);
+    EXPECT_EQ(OdDgLineStyleTableRecord::cast(table->getAt(OdUInt32(14)).openObject().get())->getUnitsType(), 2u);
+    if (resident)
+    {
+      // The old style went to the new one's former id and stays erased there.
+      EXPECT_EQ(old->elementId(), freshId);
+      EXPECT_TRUE(freshId.isErased());
+    }
+    else
+      EXPECT_TRUE(old->elementId().isNull());
+    // A second namesake now meets a live style.
+    OdDgLineStyleTableRecordPtr third = OdDgLineStyleTableRecord::createObject();
+    third->setName(OdString("Border"));
+    EXPECT_EQ(table->add(third.get()), eDuplicateRecordName);
+  }
 }

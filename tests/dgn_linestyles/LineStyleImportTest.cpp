@@ -18,6 +18,8 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -180,4 +182,96 @@ TEST_F(LineStyleImport, ReferencesThatLoopAreCopiedABoundedNumberOfTimes)
   ASSERT_TRUE(odDgLsImportRscFile(db.get(), OdString(path.c_str())));
   EXPECT_FALSE(style("Loop").isNull());
   EXPECT_LE(liveDefinitions().size(), OdDgLsImportState::kMaxCopies + 1);
+}
+
+namespace
+{
+// A line's whole record without its first 32-bit word, as V8 symbols keep it.
+std::vector<std::uint8_t> lineSymbolBytes()
+{
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(2, 1, 0));
+  const OdDgByteArray record = line->recordBytes();
+  return std::vector<std::uint8_t>(record.begin() + 4, record.end());
+}
+
+// The live symbol cells of the definition table.
+std::vector<OdDgElementPtr> symbolCells(OdDgDatabase& db)
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : db.getLineStyleDefTable()->childIds())
+    if (!id.isErased())
+      if (OdDgElementPtr e = id.openObject())
+        if (e->isKindOf(OdDgCellHeader3d::desc()) || e->isKindOf(OdDgCellHeader2d::desc()))
+          out.push_back(e);
+  return out;
+}
+} // namespace
+
+TEST_F(LineStyleImport, ASymbolPlacedSeveralTimesHasItsCellCopiedOnce)
+{
+  // "Fence": two line points on one line code; the first places the V8
+  // symbol 70 twice, the second once.
+  writeFile(rt::buildLineStyleFile({
+      {rt::kL8PS, {{70, rt::pointSymbol(1.0, lineSymbolBytes())}}},
+      {rt::kLsLS, {{30, rt::compound({{rt::kLsLP, 40, 0.0}, {rt::kLsLP, 41, 1.0}})}}},
+      {rt::kLsLC, {{50, rt::lineCode({{1.0, true}, {0.5, false}})}}},
+      {rt::kLsLP,
+       {{40, rt::linePoint(rt::kLsLC, 50, {{rt::kL8PS, 70, 0, 0x2, 0.0, 0.0, 0.0}, {rt::kL8PS, 70, 1, 0x2, 0.0, 0.0, 0.0}})},
+        {41, rt::linePoint(rt::kLsLC, 50, {{rt::kL8PS, 70, 0, 0x2, 0.0, 0.0, 0.0}})}}},
+      {rt::kLsNM, {{1, rt::nameTable({{rt::kLsLS, 30, "Fence"}})}}},
+  }));
+  ASSERT_TRUE(odDgLsImportRscFile(db.get(), OdString(path.c_str())));
+  ASSERT_FALSE(style("Fence").isNull());
+
+  // Each reference is its own definition copy: the compound, two line
+  // points, two line codes and three point symbols, but one cell.
+  EXPECT_EQ(liveDefinitions().size(), 8u);
+  const std::vector<OdDgElementPtr> cells = symbolCells(*db);
+  ASSERT_EQ(cells.size(), 1u);
+  const OdUInt64 cellHandle = cells[0]->elementId().getHandle();
+  EXPECT_NE(cellHandle, 0u);
+  EXPECT_EQ(cells[0]->ownerId(), db->getLineStyleDefTableId());
+  // The copy carries the symbol's geometry.
+  const OdDgCellHeaderElement& header = static_cast<const OdDgCellHeaderElement&>(*cells[0]);
+  const std::vector<OdDgElementPtr> members = header.members();
+  ASSERT_EQ(members.size(), 1u);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::cast(members[0].get());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_EQ(line->getEndPoint(), OdGePoint3d(2, 1, 0));
+
+  // Every copied point symbol names that cell by handle, which the record
+  // keeps (its element bytes are not stored).
+  int symbols = 0;
+  for (const OdDgLineStyleDefTableRecordPtr& d : liveDefinitions())
+  {
+    const OdDgLineStyleResourcePtr r = d->getResource();
+    if (r.isNull() || r->getKind() != OdDgLineStyleResource::kPointSymbol)
+      continue;
+    ++symbols;
+    EXPECT_EQ(static_cast<const OdDgPointSymbolResource&>(*r).getSymbolHandle(), cellHandle);
+    EXPECT_EQ(static_cast<const OdDgPointSymbolResource&>(*r).getSymbolCellId(db.get(), 0, false), cells[0]->elementId());
+  }
+  EXPECT_EQ(symbols, 3);
+
+  // The import's symbol bytes leave no cell in the cache of the shared
+  // map's symbols.
+  EXPECT_TRUE(db->getLineStyleDefTable()->findSymbolCell(false, 70u | 0x80000000u).isNull());
+  EXPECT_TRUE(db->getLineStyleDefTable()->findSymbolCell(false, 0x80000000u).isNull());
+}
+
+TEST_F(LineStyleImport, EachImportCopiesTheCellOfItsOwnSymbols)
+{
+  writeFile(rt::buildLineStyleFile({
+      {rt::kL8PS, {{70, rt::pointSymbol(1.0, lineSymbolBytes())}}},
+      {rt::kLsLP, {{40, rt::linePoint(rt::kLsLC, 50, {{rt::kL8PS, 70, 0, 0x2, 0.0, 0.0, 0.0}})}}},
+      {rt::kLsLC, {{50, rt::lineCode({{1.0, true}, {0.5, false}})}}},
+      {rt::kLsNM, {{1, rt::nameTable({{rt::kLsLP, 40, "Dots"}})}}},
+  }));
+  ASSERT_TRUE(odDgLsImportRscFile(db.get(), OdString(path.c_str())));
+  ASSERT_EQ(symbolCells(*db).size(), 1u);
+  ASSERT_TRUE(odDgLsImportRscFile(db.get(), OdString(path.c_str())));
+  // The second run reads the file afresh: its symbol gets a cell of its own.
+  EXPECT_EQ(symbolCells(*db).size(), 2u);
 }

@@ -414,7 +414,7 @@ TEST_F(PenTableRules, EachCriterionOnHandBuiltElements)
   ASSERT_FALSE(walls.isNull());
   walls->setElementColorIndex(6);
   walls->setElementLineWeight(3);
-  const OdUInt32 dashed = lineStyle("Dashed");
+  const OdUInt32 dashed = lineStyle("Hidden");
 
   OdSmartPtr<OdDgLine2d> line = add<OdDgLine2d>(0);
   line->setLevelEntryId(walls->getEntryId());
@@ -433,10 +433,10 @@ TEST_F(PenTableRules, EachCriterionOnHandBuiltElements)
     std::function<void(OdDgPsSectionFilter&)> set;
     bool matches;
   } cases[] = {
-    {"line style name", line.get(), [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Dashed")}; }, true},
-    {"other line style", solid.get(), [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Dashed")}; }, false},
+    {"line style name", line.get(), [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Hidden")}; }, true},
+    {"other line style", solid.get(), [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Hidden")}; }, false},
     {"text has no line style", text.get(),
-     [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Dashed")}; }, false},
+     [](OdDgPsSectionFilter& f) { f.lineStyleNames = {OdString("Hidden")}; }, false},
     {"colour by level", line.get(), [](OdDgPsSectionFilter& f) { f.colors = {6}; }, true},
     {"not the stored value", line.get(), [](OdDgPsSectionFilter& f) { f.colors = {255}; }, false},
     {"weight by level", line.get(), [](OdDgPsSectionFilter& f) { f.weights = {3}; }, true},
@@ -464,7 +464,7 @@ TEST_F(PenTableRules, EachCriterionOnHandBuiltElements)
   }
   // Without a database no line style name is known.
   OdDgPsSectionFilter named = on();
-  named.lineStyleNames = {OdString("Dashed")};
+  named.lineStyleNames = {OdString("Hidden")};
   EXPECT_FALSE(odDgMatchesSection(table.get(), *line, nullptr, nullptr, nullptr, named));
 
   // A true colour never matches a colour criterion.

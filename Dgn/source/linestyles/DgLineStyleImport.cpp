@@ -10,6 +10,8 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "linestyles/DgLineStyleSymbolCells.h"
+#include "cells/DgCellHeaderElements.h"
 
 namespace
 {
@@ -111,6 +113,65 @@ void copyReferences(OdDgLineStyleResource& resource, OdDgElement& table, const O
   }
 }
 
+// The cell carrying the geometry of the symbol at `position`: the one its
+// handle names in the database, else one built once per import from its
+// element bytes; null when it has neither.
+OdDgElementId sourceSymbolCell(const OdDgPointSymbolResource& symbol, OdDgDatabase* db, OdUInt32 position,
+                               bool v7, OdDgLsImportState& state)
+{
+  if (symbol.getSymbolHandle() != 0)
+  {
+    const OdDgElementId byHandle = db->getElementId(symbol.getSymbolHandle());
+    if (!byHandle.isNull())
+      return byHandle;
+  }
+  const auto key = std::make_pair(v7, position);
+  const auto built = state.builtCells.find(key);
+  if (built != state.builtCells.end())
+    return built->second;
+  const OdDgElementPtr cell = odDgBuildSymbolCell(symbol, db, v7);
+  if (cell.isNull())
+    return OdDgElementId();
+  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
+  stub->object = cell.get();
+  const OdDgElementId id(stub.get());
+  state.builtStubs.push_back(std::move(stub));
+  cell->setElementId(id);
+  state.builtCells.emplace(key, id);
+  return id;
+}
+
+// The handle of the definition table's copy of the symbol's cell, copied
+// on first use; 0 when the symbol has no cell.
+OdUInt64 copySymbolCell(const OdDgPointSymbolResource& symbol, OdDgElement& table, OdUInt32 position, int typeIndex,
+                        OdDgLsImportState& state)
+{
+  OdDgLineStyleDefTable* definitions = dynamic_cast<OdDgLineStyleDefTable*>(&table);
+  OdDgDatabase* db = table.database();
+  if (!definitions || !db)
+    return 0;
+  const OdDgElementId source =
+      sourceSymbolCell(symbol, db, position, typeIndex == kLsTypePointSymbolV7, state);
+  if (source.isNull())
+    return 0;
+  for (const auto& copied : state.cells)
+    if (copied.first == source)
+      return copied.second.getHandle();
+  const OdDgElementPtr cell = source.openObject();
+  const OdDgCellHeaderElement* header = dynamic_cast<const OdDgCellHeaderElement*>(cell.get());
+  if (!header)
+    return 0;
+  const OdDgElementPtr copy = header->clone();
+  if (OdDgCellHeader3d* cell3d = dynamic_cast<OdDgCellHeader3d*>(copy.get()))
+    definitions->addSymbolCell(cell3d);
+  else if (OdDgCellHeader2d* cell2d = dynamic_cast<OdDgCellHeader2d*>(copy.get()))
+    definitions->addSymbolCell(cell2d);
+  else
+    return 0;
+  state.cells.emplace_back(source, copy->elementId());
+  return copy->elementId().getHandle();
+}
+
 bool copiedKind(int kind)
 {
   return kind >= OdDgLineStyleResource::kPointSymbol && kind <= OdDgLineStyleResource::kLinePoint;
@@ -129,8 +190,14 @@ OdDgElementId odDgLsCopyRscDefinition(OdDgElement& table, const OdDgLineStyleDef
   OdDgLineStyleDefTableRecordImpl impl;
   if (!copyResource(*def->getResource(), def->getName(), impl))
     return OdDgElementId();
-  // A point symbol's cell is not rebuilt from its stored element bytes
-  // here: the copy keeps the bytes and draws without a cell.
+  // Records never store a symbol's element bytes: its geometry reaches
+  // the drawing as a cell of the definition table.
+  if (impl.resource()->getKind() == OdDgLineStyleResource::kPointSymbol)
+  {
+    auto& symbol = static_cast<OdDgPointSymbolResource&>(*impl.resource());
+    symbol.setSymbolHandle(copySymbolCell(static_cast<const OdDgPointSymbolResource&>(*def->getResource()), table,
+                                          position, typeIndex, state));
+  }
   copyReferences(*impl.resource(), table, map, state, depth, false);
   return addDefinitionRecord(table, impl);
 }
@@ -153,6 +220,17 @@ OdDgElementId odDgLsCopyRscLineStyleDefinition(const OdDgRscLineStyleDef& defini
   }
   state.styles.emplace_back(name, id);
   return id;
+}
+
+OdDgLsImportState::~OdDgLsImportState()
+{
+  // Cells built for the import must not keep ids into freed stubs.
+  for (const std::unique_ptr<OdDgElementStub>& stub : builtStubs)
+  {
+    OdDgElement* cell = dynamic_cast<OdDgElement*>(stub->object.get());
+    if (cell && cell->elementId().stub() == stub.get())
+      cell->setElementId(OdDgElementId());
+  }
 }
 
 void DefinitionUserMap::build(const OdDgElement& styles, const OdDgElement& definitions)

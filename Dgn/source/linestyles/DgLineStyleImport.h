@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,22 @@ private:
 // What one import has copied so far.
 struct OdDgLsImportState
 {
+  OdDgLsImportState() = default;
+  OdDgLsImportState(const OdDgLsImportState&) = delete;
+  OdDgLsImportState& operator=(const OdDgLsImportState&) = delete;
+  ~OdDgLsImportState();
+
   std::vector<std::pair<OdString, OdDgElementId>> styles;
+  // Symbol cells copied into the definition table: the cell a symbol's
+  // handle or bytes gave, and its copy. A symbol that several definitions
+  // place is copied once.
+  std::vector<std::pair<OdDgElementId, OdDgElementId>> cells;
+  // The cells built from the bytes of the file's symbols, by form (V7)
+  // and RSC position, under ids that live as long as the import. The map
+  // is the import's own: its positions are not those of the shared map
+  // whose symbols the database keeps cells for, so these stay apart.
+  std::map<std::pair<bool, OdUInt32>, OdDgElementId> builtCells;
+  std::vector<std::unique_ptr<OdDgElementStub>> builtStubs;
   // A hostile file can nest references without end or share them many
   // times over; past this many copies nothing more is copied.
   static constexpr std::size_t kMaxCopies = 4096;

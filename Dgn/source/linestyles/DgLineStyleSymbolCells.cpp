@@ -113,6 +113,36 @@ void odDgAddElementsFromRecords(OdDgElement* owner, OdBinaryData& bytes)
   bytes = rest;
 }
 
+OdDgElementPtr odDgBuildSymbolCell(const OdDgPointSymbolResource& symbol, OdDgDatabase* db, bool v7)
+{
+  if (!db || symbol.getSymbolBytes().isEmpty())
+    return OdDgElementPtr();
+  OdDgElementPtr cell = OdDgCellHeader3d::createObject();
+  OdBinaryData records = symbol.getSymbolBytes();
+  if (v7)
+  {
+    // V7 symbols hold V7 element records, which the V7 module reads and
+    // converts into the cell; without the module they draw nothing.
+    OdDgn7IOModule* module = odDgLoadV7Module();
+    if (!module)
+      return OdDgElementPtr();
+    cell->setDatabase(db);
+    try
+    {
+      module->readElementData(OdRxObjectPtr(cell.get()), records);
+    }
+    catch (const OdError&)
+    {
+      // Records the module cannot read make no symbol: the dash is drawn
+      // without one, as for a symbol that has no cell.
+      return OdDgElementPtr();
+    }
+  }
+  else
+    odDgAddElementsFromRecords(cell.get(), records);
+  return cell;
+}
+
 OdDgElementId OdDgPointSymbolResource::getSymbolCellId(OdDgDatabase* db, OdUInt32 symbolId, bool v7,
                                                        bool fromRsc) const
 {
@@ -133,31 +163,9 @@ OdDgElementId OdDgPointSymbolResource::getSymbolCellId(OdDgDatabase* db, OdUInt3
   const OdDgElementId cached = table->findSymbolCell(v7, key);
   if (!cached.isNull())
     return cached;
-  if (m_bytes.isEmpty())
+  const OdDgElementPtr cell = odDgBuildSymbolCell(*this, db, v7);
+  if (cell.isNull())
     return OdDgElementId();
-  OdDgElementPtr cell = OdDgCellHeader3d::createObject();
-  OdBinaryData records = m_bytes;
-  if (v7)
-  {
-    // V7 symbols hold V7 element records, which the V7 module reads and
-    // converts into the cell; without the module they draw nothing.
-    OdDgn7IOModule* module = odDgLoadV7Module();
-    if (!module)
-      return OdDgElementId();
-    cell->setDatabase(db);
-    try
-    {
-      module->readElementData(OdRxObjectPtr(cell.get()), records);
-    }
-    catch (const OdError&)
-    {
-      // Records the module cannot read make no symbol: the dash is drawn
-      // without one, as for a symbol that has no cell.
-      return OdDgElementId();
-    }
-  }
-  else
-    odDgAddElementsFromRecords(cell.get(), records);
   return table->keepSymbolCell(v7, key, cell);
 }
 

@@ -1319,34 +1319,74 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   const OdString name = style->getName();
   if (name.isEmpty())
     return eEmptyRecordName;
-  // Only the file's own styles clash; a standard style's name may be taken.
+  // The standard styles' names are taken as well: a file style of that
+  // name would hide the standard one from every lookup by name.
+  const OdDgElementId found = getAt(name, true);
+  if (!found.isNull() && !found.isErased())
+    return eDuplicateRecordName;
+  if (!found.isNull())
+    return reviveErased(found, style);
+  const OdUInt32 entryId = freeEntryId();
+  // Every number up to "By Cell" is used: none is left to give.
+  if (entryId == OdDgLineStyleEntryId::kByCell)
+    return eOutOfMemory;
+  style->setEntryId(entryId);
+  // A style in no database joins the table's.
+  OdDgTable::add(style);
+  return eOk;
+}
+
+OdUInt32 OdDgLineStyleTable::freeEntryId() const
+{
+  // Entry ids 0 to 8 belong to the standard styles every table has. The
+  // number of an erased style may be given again.
+  std::map<OdUInt32, bool> used;                     // entry id -> some live style has it
   for (const OdDgElementId& id : childIds())
   {
-    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(id.isErased() ? nullptr : id.openObject().get());
-    if (!r.isNull() && r->getName() == name)
-      return eDuplicateRecordName;
+    if (id.isNull())
+      continue;
+    OdDgElementPtr e = id.isErased() ? OdDgElementPtr(OdDgElement::cast(id.stub()->object.get())) : id.openObject();
+    if (e.isNull() || !e->isKindOf(OdDgLineStyleTableRecord::desc()))
+      continue;
+    const OdUInt32 entryId = static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId();
+    if (entryId >= OdDgLineStyleTableImpl::kFirstFreeEntryId && entryId < OdDgLineStyleEntryId::kByCell)
+      used[entryId] = used[entryId] || !id.isErased();
   }
-  // Entry ids 0 to 8 belong to the standard styles every table has.
-  std::set<OdUInt32> taken;
-  for (const OdDgElementId& id : childIds())
+  OdUInt32 candidate = OdDgLineStyleTableImpl::kFirstFreeEntryId;
+  for (const auto& entry : used)
   {
-    OdDgElementPtr e = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
-    if (!e.isNull() && e->isKindOf(OdDgLineStyleTableRecord::desc()))
-      taken.insert(static_cast<const OdDgLineStyleTableRecord&>(*e).getEntryId());
+    if (entry.first > candidate || !entry.second)
+      return entry.first > candidate ? candidate : entry.first;
+    candidate = entry.first + 1;
   }
-  OdUInt32 entryId = style->getEntryId();
-  if (entryId < OdDgLineStyleTableImpl::kFirstFreeEntryId || entryId >= OdDgLineStyleEntryId::kByCell ||
-      taken.count(entryId))
+  return candidate;
+}
+
+OdResult OdDgLineStyleTable::reviveErased(const OdDgElementId& erasedId, OdDgLineStyleTableRecord* style)
+{
+  OdDgLineStyleTableRecordPtr erased = OdDgLineStyleTableRecord::cast(erasedId.openObject(true).get());
+  if (erased.isNull())
+    return eNotThatKindOfClass;
+  erased->setOpenMode(kDgForWrite);
+  const OdResult unerased = erased->erase(false);
+  if (unerased != eOk)
+    return unerased;
+  const OdUInt32 entryId = erased->getEntryId();
+  const OdDgElementId styleId = style->elementId();
+  if (!styleId.isNull() && styleId.database() && styleId.getHandle() != 0)
   {
-    entryId = OdDgLineStyleTableImpl::kFirstFreeEntryId;
-    while (taken.count(entryId) && entryId < OdDgLineStyleEntryId::kByCell)
-      ++entryId;
-    // Every number up to "By Cell" is used: none is left to give.
-    if (entryId >= OdDgLineStyleEntryId::kByCell)
-      return eOutOfMemory;
-    style->setEntryId(entryId);
+    // Both are in the database: the new style takes the erased one's place
+    // in the table, and the old one, under the new style's former id,
+    // stays erased there.
+    const OdDgElementId formerOwner = style->ownerId();
+    erased->swapIdWith(styleId);
+    style->setOwnerId(elementId());
+    erased->setOwnerId(formerOwner);
+    erased->erase(true);
   }
-  odDgAppendTableRecord(this, style);
+  else
+    erased->handOverTo(style);
+  style->setEntryId(entryId);
   return eOk;
 }
 

@@ -370,8 +370,12 @@ public:
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // Adds a line style: eNotThatKindOfClass for another record kind,
   // eEmptyRecordName without a name, eDuplicateRecordName for a name a
-  // live style has; an entry id below 9 or already taken becomes the
-  // lowest free one from 9. The style must be in the table's database.
+  // live style or a standard style 0 to 7 has. A style named like an
+  // erased one takes over its element id and entry id; any other gets the
+  // lowest free entry id from 9 (an erased style's counts as free), or
+  // eOutOfMemory when none below "By Cell" is left. A style in no
+  // database joins the table's; one of another database is refused
+  // (OdError(eWrongDatabase)).
   OdResult add(OdDgLineStyleTableRecord* style);
 
   // The styles of the RSC files (the shared RSC map); each is made into a
@@ -404,6 +408,8 @@ private:
   OdDgElementId findRscRecord(const OdString& name) const;
   OdDgElementId findRscRecordByEntryId(OdUInt32 entryId) const;
   OdDgLineStyleTableRecordPtr makeRscRecord(const OdString& name, OdUInt32 entryId);
+  OdUInt32 freeEntryId() const;
+  OdResult reviveErased(const OdDgElementId& erasedId, OdDgLineStyleTableRecord* style);
 
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_private;
   mutable std::vector<OdDgElementId> m_standard;
