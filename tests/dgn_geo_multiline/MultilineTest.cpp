@@ -1171,7 +1171,8 @@ TEST_F(DgMultiline, LinesAndCapsDrawWithTheirOwnLineStyleScaleUnlessAPrintStyleG
     OdSmartPtr<OdGiContextForDgDatabase> ctx;
     bool fromPrintStyle;
   } cases[] = {{"no context", OdSmartPtr<OdGiContextForDgDatabase>(), false},
-               {"screen", OdSmartPtr<OdGiContextForDgDatabase>(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach), false},
+               {"screen",
+                OdSmartPtr<OdGiContextForDgDatabase>(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach), false},
                {"print, third switch off", print(false), false},
                {"print, third switch on", print(true), true}};
   for (const auto& c : cases)
