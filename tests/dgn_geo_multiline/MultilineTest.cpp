@@ -1080,3 +1080,125 @@ TEST_F(DgMultiline, ConversionBetweenDimensionsCopiesTheFieldsAndFlattensOnlyTow
   EXPECT_EQ(src->convertTo3d().get(), source.get());
   EXPECT_EQ(two->convertTo2d().get(), flat.get());
 }
+
+namespace
+{
+// Traits that hold the line-type scale they are given.
+class ScaleTraits : public dgntest::KeepingTraits
+{
+public:
+  double scale = 1.0;
+  void setLineTypeScale(double s) override { scale = s; }
+  double lineTypeScale() const override { return scale; }
+};
+
+// Each polyline with the line-type scale in force when it was drawn.
+class ScaleGeometry : public dgntest::RecordingGeometry
+{
+public:
+  const ScaleTraits* traits = nullptr;
+  std::vector<double> scales;
+  void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* normal, const OdGeVector3d* extrusion,
+                OdGiSelectionMarker marker) override
+  {
+    scales.push_back(traits->scale);
+    RecordingGeometry::polyline(n, v, normal, extrusion, marker);
+  }
+};
+
+class ScaleDraw : public dgntest::RecordingDraw
+{
+public:
+  ScaleDraw()
+  {
+    m_scaleGeometry.owner = this;
+    m_scaleGeometry.traits = &traits;
+  }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  OdGiWorldGeometry& geometry() const override { return m_scaleGeometry; }
+  OdGiGeometry& rawGeometry() const override { return m_scaleGeometry; }
+  OdGiContext* context() const override { return ctx.get(); }
+  const ScaleGeometry& drawnWithScales() const { return m_scaleGeometry; }
+  mutable ScaleTraits traits;
+  OdSmartPtr<OdGiContextForDgDatabase> ctx;
+
+private:
+  mutable ScaleGeometry m_scaleGeometry;
+};
+
+struct PrintContext : OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+struct ScreenContext : OdGiContextForDgDatabase
+{
+};
+} // namespace
+
+TEST_F(DgMultiline, LinesAndCapsDrawWithTheirOwnLineStyleScaleUnlessAPrintStyleGivesOne)
+{
+  // Line 0 (y = -1) has scale 3, line 1 (y = 1) none; the origin cap line
+  // has scale 5, the end cap line none.
+  OdDgMultilineData d = straight(10);
+  d.profiles.clear();
+  d.profileWords.clear();
+  OdDgElementPtr e = element(d);
+  OdDgMultiline* ml = writable(e);
+  OdDgMultilineProfile scaled = profileAt(-1);
+  scaled.symbology.lineStyleScale = 3.0;
+  scaled.symbology.scalePresent = 1;
+  ml->addProfile(scaled);
+  ml->addProfile(profileAt(1));
+  OdDgMultilineSymbology origin, end;
+  origin.flags = end.flags = 1u << 21;
+  origin.lineStyleScale = 5.0;
+  origin.scalePresent = 1;
+  ASSERT_EQ(ml->setOriginCapSymbology(origin), eOk);
+  ASSERT_EQ(ml->setEndCapSymbology(end), eOk);
+  e->setOpenMode(kDgForRead);
+
+  const auto print = [](bool third) {
+    OdSmartPtr<PrintContext> p(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+    p->setFlag299(third);
+    OdDgPsLineStyleOverride style;
+    style.name = OdString("dashes");
+    style.scale = 4.0;
+    p->restoreLineStyleOverride(style, 12);
+    return OdSmartPtr<OdGiContextForDgDatabase>(p.get());
+  };
+  const struct
+  {
+    const char* name;
+    OdSmartPtr<OdGiContextForDgDatabase> ctx;
+    bool fromPrintStyle;
+  } cases[] = {{"no context", OdSmartPtr<OdGiContextForDgDatabase>(), false},
+               {"screen",
+                OdSmartPtr<OdGiContextForDgDatabase>(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach), false},
+               {"print, third switch off", print(false), false},
+               {"print, third switch on", print(true), true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ScaleDraw draw;
+    draw.ctx = c.ctx;
+    draw.traits.scale = 7.0;
+    EXPECT_TRUE(e->worldDraw(&draw));
+    const ScaleGeometry& g = draw.drawnWithScales();
+    ASSERT_EQ(g.drawn.size(), 6u);
+    ASSERT_EQ(g.scales.size(), g.drawn.size());
+    for (std::size_t i = 0; i < g.drawn.size(); ++i)
+    {
+      const OdGePoint3d& a = g.drawn[i].points[0];
+      const OdGePoint3d& b = g.drawn[i].points[1];
+      double own = 1.0;
+      if (a.y == -1.0 && b.y == -1.0)
+        own = 3.0;                                   // line 0
+      else if (a.x == 0.0 && b.x == 0.0)
+        own = 5.0;                                   // the origin cap
+      EXPECT_EQ(g.scales[i], c.fromPrintStyle ? 4.0 : own) << i;
+    }
+    // The element's own scale comes back once it is drawn.
+    EXPECT_EQ(draw.traits.scale, 7.0);
+    EXPECT_EQ(getMlineStyleScaleForDraw(&draw, 2.5), c.fromPrintStyle ? 4.0 : 2.5);
+  }
+  EXPECT_EQ(getMlineStyleScaleForDraw(nullptr, 2.5), 2.5);
+}

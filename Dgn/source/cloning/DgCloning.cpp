@@ -1288,6 +1288,13 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
       clone->markAsClone();
       pair.ownerTranslated = true;
       mapping->assign(pair);
+      // A copied model names the copy of its ACS element, not the source's.
+      if (dynamic_cast<OdDgModel*>(clone.get()))
+      {
+        OdDgElementPtr writable = openForWrite(pair.value);
+        if (OdDgModel* model = dynamic_cast<OdDgModel*>(writable.get()))
+          odDgModelTranslateReferences(*model, *mapping);
+      }
     }
     if (m_nonModel.size() != nonModelBefore)
       fileNonModelElements();

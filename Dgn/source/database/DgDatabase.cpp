@@ -1839,6 +1839,11 @@ void OdDgDatabase::bindFileTables()
     return OdDgElementPtr();
   };
   auto idOf = [](const OdDgElementPtr& e) { return e.isNull() ? OdDgElementId() : e->elementId(); };
+  // Every table the file brought is marked as filed from it.
+  for (const OdDgElementId& id : m_nonModel)
+    if (id.isLoaded() && !id.isErased())
+      if (OdDgElementPtr e = id.openObject())
+        odDgTableMarkLoaded(e.get());
   // The file's tables take the place of the built-in ones; the second
   // material table is the database's own.
   for (int i = 0; i < kDgBuiltinTableCount; ++i)

@@ -10,6 +10,7 @@
 #include "geometry/DgArcGeometry.h"
 #include "elements/DgNewObject.h"
 #include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgMatrixDoubleData.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
@@ -211,6 +212,7 @@ public:
     {
       m_color = m_traits->trueColor();
       m_weight = m_traits->lineWeight();
+      m_lineTypeScale = m_traits->lineTypeScale();
       // The element's attributes mark a filled element so.
       m_fill = (m_traits->drawFlags() & 0x8000) != 0;
     }
@@ -242,7 +244,7 @@ public:
   }
 
   // The symbology's own colour and weight where its flags say so, the
-  // element's otherwise.
+  // element's otherwise; its own line-style scale where it has one, else 1.
   void apply(const OdDgMultilineSymbology& s)
   {
     if (m_collect)
@@ -270,6 +272,7 @@ public:
       m_traits->setLineWeight(static_cast<int>(s.weight));
     else
       m_traits->setLineWeight(m_weight);
+    m_traits->setLineTypeScale(getMlineStyleScaleForDraw(m_wd, s.scalePresent ? s.lineStyleScale : 1.0));
   }
   void restore()
   {
@@ -277,6 +280,7 @@ public:
       return;
     m_traits->setTrueColor(m_color);
     m_traits->setLineWeight(m_weight);
+    m_traits->setLineTypeScale(m_lineTypeScale);
   }
 
   void segment(const OdDgMultilinePoint& from, const std::vector<OdGePoint3d>& prev,
@@ -439,6 +443,7 @@ private:
   int m_bucket = -1;
   OdCmEntityColor m_color;
   int m_weight = 0;
+  double m_lineTypeScale = 1.0;
   bool m_fill = false;
 };
 
@@ -553,6 +558,20 @@ void drawMultiline(const OdDgMultiline& ml, const OdDgMultilineData& d, OdGiWorl
 }
 
 } // namespace
+
+double getMlineStyleScaleForDraw(const OdGiCommonDraw* draw, double scale)
+{
+  if (!draw)
+    return scale;
+  // The traits of a vectorizer are its drawing as well; other draw objects
+  // name their context themselves.
+  const OdGiContextForDgDatabaseToPlotStyleSupport* print =
+      OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(&draw->subEntityTraits());
+  if (!print)
+    print = dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(
+        OdGiContextForDgDatabase::fromContext(draw->context()));
+  return print && print->getFlag299() ? print->getLineStyleOverride().scale : scale;
+}
 
 bool OdDgMultiline::subWorldDraw(OdGiWorldDraw* wd) const
 {

@@ -326,6 +326,12 @@ typedef OdSmartPtr<OdDgRecomputeMLinePointsPE> OdDgRecomputeMLinePointsPEPtr;
 // agree.
 bool odDgSameMultilineLineStyle(const OdDgMultilineSymbology& a, const OdDgMultilineSymbology& b);
 
+// The line-style scale a multiline's line, cap or joint is drawn with:
+// while a print-style context draws every element with the line style of
+// its print style (its third switch), that line style's scale; otherwise
+// `scale`, as for a draw without such a context.
+double getMlineStyleScaleForDraw(const OdGiCommonDraw* draw, double scale);
+
 // The outline of the band between two profile lines (both 0: between the
 // outermost ones), appended to `out` and closed: the low line forward, the
 // high line back. Nothing for a degenerate multiline or band;

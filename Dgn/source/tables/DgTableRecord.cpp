@@ -84,6 +84,42 @@ OdDgByteArray OdDgTableRecord::ownData() const
   return odDgElementOwnData(*this);
 }
 
+OdDgElementPtr OdDgTable::clone() const
+{
+  OdDgElementPtr copy = OdDgElement::cast(isA()->create().get());
+  if (copy.isNull())
+    throw OdError(eNotThatKindOfClass);
+  // The copy takes the record and the record ids along; id, owner and the
+  // database's marks stay those of a new table.
+  copy->copyFrom(this);
+  return copy;
+}
+
+void odDgTableMarkLoaded(OdDgElement* table)
+{
+  if (OdDgTable* t = dynamic_cast<OdDgTable*>(table))
+    t->m_loaded = true;
+}
+
+void OdDgTable::writeRecord(OdDgByteArray& record) const
+{
+  OdDgElement::writeRecord(record);
+  if (record.size() < OdDgRecord::kHeaderSize)
+    return;
+  const OdDgRecordView view(record);
+  const std::size_t start = view.childCountOffset() + (view.isComplex() ? 4 : 0);
+  const std::size_t end = view.fieldsEnd();
+  // A record too short for its own head is left to its readers.
+  if (end < start || end - start > 3)
+    return;
+  record.erase(record.begin() + static_cast<std::ptrdiff_t>(start), record.begin() + static_cast<std::ptrdiff_t>(end));
+  record.insert(record.begin() + static_cast<std::ptrdiff_t>(start), 4, 0);
+  // Records count in 16-bit words; the linkages now begin behind the word.
+  if (record.size() & 1)
+    record.push_back(0);
+  OdDgRecordEditor(record).setSizes(start + 4);
+}
+
 bool OdDgTable::hasFixedFirstRecord() const
 {
   return isKindOf(OdDgDimStyleTable::desc());

@@ -105,6 +105,21 @@ public:
   // used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
 
+  // A new table of the same class outside any database, holding a copy of
+  // this one's record and listing the same records in the same order.
+  // OdError(eNotThatKindOfClass) when the class makes no element.
+  OdDgElementPtr clone() const;
+
+  // Set once the file loader has filed the table; a table made here, or a
+  // clone, is not marked.
+  bool isMarkedLoaded() const { return m_loaded; }
+
+  // The record as it is stored. The bytes after the component count are
+  // the table's own and go back as read when they hold at least a 32-bit
+  // word; a shorter rest is written as one 32-bit 0, which is what every
+  // table stores at the least (its linkages move behind it).
+  void writeRecord(OdDgByteArray& record) const override;
+
   // ---- the indexes of a table with unique names
   bool hasUniqueNames() const;
   // Enters the record under its name and entry id (replacing what either
@@ -137,7 +152,9 @@ private:
   // Enters the records from position `first` on into the indexes.
   void indexChildrenFrom(std::size_t first) const;
   OdDgElementId fromIndex(const OdDgElementId& found, bool getErased) const;
+  friend void odDgTableMarkLoaded(OdDgElement* table);
   bool m_member = false;
+  bool m_loaded = false;
   mutable std::map<std::wstring, OdDgElementId> m_names;
   mutable std::map<OdUInt32, OdDgElementId> m_entryIds;
   mutable bool m_indexBuilt = false;
@@ -147,6 +164,10 @@ private:
   bool m_indexValid = true;
   std::vector<bool> m_validStack;
 };
+
+// Marks a table element as filed by the file loader; nothing for an element
+// that is no table.
+void odDgTableMarkLoaded(OdDgElement* table);
 
 // The name and entry id a table indexes a record by: its name and entry
 // id as a table record (the name string linkage and the first field of its

@@ -441,31 +441,46 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
     throw OdError(eInvalidInput);
 }
 
-OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name)
+namespace
+{
+// A component of a complex element of another class, for the walks below:
+// an erased one only when asked for (it does not open, its stub holds it).
+OdDgElementPtr componentOf(const OdDgElementId& id, bool getErased)
+{
+  if (id.isNull())
+    return OdDgElementPtr();
+  if (id.isErased())
+    return getErased && id.stub() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
+                                  : OdDgElementPtr();
+  return id.openObject();
+}
+} // namespace
+
+OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name, bool getErased)
 {
   if (!table)
     return OdDgElementId();
   if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
-    return t->getAt(name, false);
-  // A complex element of another class: its live components are walked.
+    return t->getAt(name, getErased);
+  // A complex element of another class: its components are walked.
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+    OdDgElementPtr e = componentOf(id, getErased);
     if (e.get() && odDgTableRecordName(e.get()) == name)
       return id;
   }
   return OdDgElementId();
 }
 
-OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId)
+OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, bool getErased)
 {
   if (!table)
     return OdDgElementId();
   if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
-    return t->getAtEntryId(entryId, false);
+    return t->getAtEntryId(entryId, getErased);
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+    OdDgElementPtr e = componentOf(id, getErased);
     if (e.get() && odDgTableRecordEntryId(e.get()) == entryId)
       return id;
   }

@@ -280,7 +280,8 @@ OdUInt32 odDgTableRecordEntryId(const OdDgElement* record);
 // eNotThatKindOfClass for a component that is no table record (type 95).
 void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record);
 
-// The component of a table with that name (case-sensitive) or entry id;
-// the null id when there is none. Erased components are skipped.
-OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name);
-OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId);
+// The component of a table with that name (case-sensitive) or entry id,
+// as the table's own look-up finds it; the null id when there is none.
+// Erased components only with `getErased`.
+OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name, bool getErased = false);
+OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, bool getErased = false);
