@@ -278,3 +278,22 @@ TEST_F(ModelCloning, TheCopyNamesTheDestinationsLineStyleColourAndItsOwnAcsEleme
   EXPECT_EQ(model->getDefaultLineStyle(), dashed->getEntryId());
   EXPECT_EQ(model->getAcsElementId(), line->elementId());
 }
+
+TEST_F(ModelCloning, ACopyInTheSameDatabaseKeepsItsNumbersAndTakesTheCopiedAcsElement)
+{
+  OdDgLineStyleTableRecordPtr dashed = addStyle(source.get(), "DASHED");
+  model->setDefaultLineStyle(dashed->getEntryId());
+  model->setDefaultColor(5);
+  model->setAcsElementId(line->elementId());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  source->wblockCloneObjects(source.get(), {model->elementId()}, source->getModelTable()->elementId(),
+                             mapping.get(), 4);
+  OdDgModelPtr copy = models(source.get())[0];
+  ASSERT_NE(copy->elementId(), model->elementId());
+  EXPECT_EQ(copy->getDefaultLineStyle(), dashed->getEntryId());
+  EXPECT_EQ(copy->getDefaultColor(), 5u);
+  ASSERT_EQ(copy->graphicElementIds().size(), 1u);
+  EXPECT_EQ(copy->getAcsElementId(), copy->graphicElementIds()[0]);
+  EXPECT_NE(copy->getAcsElementId(), line->elementId());
+  EXPECT_EQ(model->getAcsElementId(), line->elementId());
+}
