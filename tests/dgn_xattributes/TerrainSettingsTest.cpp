@@ -314,7 +314,9 @@ TEST_F(DgTerrainSettings, WritingHandsOutEditsMadeInPlaceAndUnchangedBytesAsStor
   settingsOf<OdDgTerrainContourFeatureSettings>(x).setInterval(3.0);
   const Bytes edited = written(*x);
   ASSERT_EQ(edited.size(), 112u);
-  const OdDgTerrainContourFeatureSettings& b = settingsOf<OdDgTerrainContourFeatureSettings>(readBack(edited));
+  // The object read back owns the settings: it is held while they are asked.
+  const OdSmartPtr<X> editedBack = readBack(edited);
+  const OdDgTerrainContourFeatureSettings& b = settingsOf<OdDgTerrainContourFeatureSettings>(editedBack);
   EXPECT_EQ(b.getInterval(), 3.0);
   EXPECT_EQ(b.getLimitValue(), 0.0);
   // Edited back to what was read: the stored bytes again.
