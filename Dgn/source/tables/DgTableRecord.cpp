@@ -1,4 +1,5 @@
 #include "tables/DgTableRecord.h"
+#include "tables/DgTableChildren.h"
 
 #include <algorithm>
 
@@ -238,11 +239,7 @@ OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record)
   return OdByteReader(bytes.data(), bytes.size()).u32At(OdDgRecord::kHeaderSize);
 }
 
-namespace
-{
-// The record behind a child id: erased ones only when asked for (they do
-// not open, their stub still holds them).
-OdDgElementPtr recordOf(const OdDgElementId& id, bool getErased)
+OdDgElementPtr odDgTableChildElement(const OdDgElementId& id, bool getErased)
 {
   if (id.isNull())
     return OdDgElementPtr();
@@ -252,6 +249,8 @@ OdDgElementPtr recordOf(const OdDgElementId& id, bool getErased)
   return id.openObject();
 }
 
+namespace
+{
 bool isTableRecord(const OdDgElement& e)
 {
   return e.recordType() == 95;
@@ -262,7 +261,7 @@ OdDgElementId OdDgTable::walkAt(const OdString& name, bool getErased) const
 {
   for (const OdDgElementId& id : childIds())
   {
-    OdDgElementPtr e = recordOf(id, getErased);
+    OdDgElementPtr e = odDgTableChildElement(id, getErased);
     if (e.get() && isTableRecord(*e) && odDgIndexedRecordName(*e).compare(name) == 0)
       return id;
   }
@@ -273,7 +272,7 @@ OdDgElementId OdDgTable::walkAtEntryId(OdUInt32 entryId, bool getErased) const
 {
   for (const OdDgElementId& id : childIds())
   {
-    OdDgElementPtr e = recordOf(id, getErased);
+    OdDgElementPtr e = odDgTableChildElement(id, getErased);
     if (e.get() && isTableRecord(*e) && odDgIndexedRecordEntryId(*e) == entryId)
       return id;
   }
@@ -339,7 +338,7 @@ void OdDgTable::indexChildrenFrom(std::size_t first) const
         enter(r->entryName, r->entryNumber, id);
         continue;
       }
-    OdDgElementPtr e = recordOf(id, true);
+    OdDgElementPtr e = odDgTableChildElement(id, true);
     if (e.get() && isTableRecord(*e))
       enter(odDgIndexedRecordName(*e), odDgIndexedRecordEntryId(*e), id);
   }
@@ -380,7 +379,7 @@ OdDgElementId OdDgTable::getAt(const OdString& name, bool getErased) const
       break;
     // A record renamed past the table (its name written directly) is found
     // under its old name: the index is built again once.
-    OdDgElementPtr e = recordOf(it->second, true);
+    OdDgElementPtr e = odDgTableChildElement(it->second, true);
     if (e.isNull() || odDgIndexedRecordName(*e).compare(name) == 0)
       return fromIndex(it->second, getErased);
     buildIndex();
@@ -402,7 +401,7 @@ OdUInt32 OdDgTable::getMaxEntryId() const
   OdUInt32 highest = 0;
   for (const OdDgElementId& id : childIds())
   {
-    OdDgElementPtr e = recordOf(id, false);
+    OdDgElementPtr e = odDgTableChildElement(id, false);
     if (e.get() && isTableRecord(*e))
       highest = std::max(highest, odDgIndexedRecordEntryId(*e));
   }

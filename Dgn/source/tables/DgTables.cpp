@@ -1,5 +1,6 @@
 #include "tables/DgTables.h"
 #include "tables/DgTableRecord.h"
+#include "tables/DgTableChildren.h"
 #include "storage/DgProxyElements.h"
 
 #include <algorithm>
@@ -441,21 +442,6 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
     throw OdError(eInvalidInput);
 }
 
-namespace
-{
-// A component of a complex element of another class, for the walks below:
-// an erased one only when asked for (it does not open, its stub holds it).
-OdDgElementPtr componentOf(const OdDgElementId& id, bool getErased)
-{
-  if (id.isNull())
-    return OdDgElementPtr();
-  if (id.isErased())
-    return getErased && id.stub() ? OdDgElementPtr(dynamic_cast<OdDgElement*>(id.stub()->object.get()))
-                                  : OdDgElementPtr();
-  return id.openObject();
-}
-} // namespace
-
 OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name, bool getErased)
 {
   if (!table)
@@ -465,7 +451,7 @@ OdDgElementId odDgTableGetAt(const OdDgElement* table, const OdString& name, boo
   // A complex element of another class: its components are walked.
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = componentOf(id, getErased);
+    OdDgElementPtr e = odDgTableChildElement(id, getErased);
     if (e.get() && odDgTableRecordName(e.get()) == name)
       return id;
   }
@@ -480,7 +466,7 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, 
     return t->getAtEntryId(entryId, getErased);
   for (const OdDgElementId& id : table->childIds())
   {
-    OdDgElementPtr e = componentOf(id, getErased);
+    OdDgElementPtr e = odDgTableChildElement(id, getErased);
     if (e.get() && odDgTableRecordEntryId(e.get()) == entryId)
       return id;
   }
