@@ -1,6 +1,8 @@
 // Shared pieces of the entity classes: degrees, normals, copies.
 #pragma once
 
+#include <cmath>
+
 #include "DbDxfText.h"
 #include "OdDbDxfGroups.h"
 #include "OdDbEntities.h"
@@ -19,7 +21,13 @@ inline OdGeVector3d normalOf(const OdDbDxfGroups& groups, const char* marker)
   OdGeVector3d n(p.x, p.y, p.z);
   if (n.isZeroLength())
     return OdGeVector3d::kZAxis;
-  return n.normalize();
+  // Components too large or too small for their length to be taken (or no
+  // numbers at all) leave no direction: the plane of every coordinate
+  // system built on it would be refused.
+  const OdGeVector3d unit = n.normal();
+  if (!std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z) || unit.isZeroLength())
+    return OdGeVector3d::kZAxis;
+  return unit;
 }
 
 inline void setNormalOf(OdDbDxfGroups& groups, const OdGeVector3d& normal, const char* marker)

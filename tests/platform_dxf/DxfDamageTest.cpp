@@ -162,6 +162,37 @@ TEST(DxfDamage, CountsFromTheFileAreCheckedBeforeUse)
   EXPECT_EQ(pSpline->getGeomExtents(ext), eOk);
 }
 
+// An extrusion direction whose length cannot be taken (components too large
+// to square, or no numbers) gives no plane: the entity lies in the world's
+// plane, as with no direction at all, and measures instead of failing.
+TEST(DxfDamage, NormalsWithoutADirectionReadAsTheZAxis)
+{
+  for (const char* n : {"1e308", "nan", "-1e300"})
+  {
+    SCOPED_TRACE(n);
+    const std::string normal = std::string("210\n") + n + "\n220\n" + n + "\n230\n" + n + "\n";
+    const std::string text = entities(
+        "0\nHATCH\n5\n20\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n" + normal +
+        "2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n1\n73\n1\n93\n3\n"
+        "10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"
+        "0\nCIRCLE\n5\n21\n8\n0\n100\nAcDbCircle\n10\n1\n20\n2\n30\n0\n40\n1\n" + normal);
+    RecordingAudit audit;
+    OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size(), &audit);
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+    int measured = 0;
+    for (OdDbObjectIteratorPtr it = pModel->newIterator(); !it->done(); it->step())
+    {
+      OdGeExtents3d ext;
+      ASSERT_NO_THROW(EXPECT_EQ(it->entity()->getGeomExtents(ext), eOk));
+      EXPECT_DOUBLE_EQ(ext.minPoint().z, 0.0);
+      EXPECT_DOUBLE_EQ(ext.maxPoint().z, 0.0);
+      EXPECT_GE(ext.maxPoint().x, 2.0);
+      ++measured;
+    }
+    EXPECT_EQ(measured, 2);
+  }
+}
+
 // Alignment modes no text can have read as the defaults (left, base line),
 // never as numbers outside their enumerations.
 TEST(DxfDamage, TextModesOutOfRangeReadAsTheDefaults)
