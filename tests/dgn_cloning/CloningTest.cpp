@@ -142,6 +142,33 @@ protected:
     model->graphicElementIds().push_back(id);
     return line;
   }
+  // The two clones that copy `copied` from the source into the target: a
+  // wblock into `owner`, and the element clone. Each answers the copy of
+  // `sought` (null when it made none).
+  struct Way
+  {
+    const char* name;
+    std::function<OdDgElementId()> copy;
+  };
+  std::vector<Way> bothWays(const OdDgElement& copied, OdDgElement* owner, const OdDgElementId& sought)
+  {
+    const OdDgElement* from = &copied;
+    return {
+      {"wblock clone",
+       [=] {
+         OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+         target->wblockCloneObjects(source.get(), {from->elementId()}, owner, mapping.get());
+         OdDgIdPair pair(sought);
+         return mapping->lookup(pair) ? pair.value : OdDgElementId();
+       }},
+      {"element clone",
+       [=] {
+         OdDgCloneIdMap map(target.get());
+         odDgWblockClone(*from, map);
+         return map.lookup(sought);
+       }},
+    };
+  }
   // A named level filter with `entry` in the filter table of `db`.
   static OdDgLevelFilterTableRecordPtr filterIn(OdDgDatabase* db, const char* name, OdUInt32 entry)
   {
@@ -491,27 +518,7 @@ TEST_F(Cloning, ACopiedLevelMaskShowsLevelsByTheirNames)
   const OdDgElementId d = levelIn(target.get(), "D", 302);
   ASSERT_FALSE(a.isNull() || b.isNull() || d.isNull());
 
-  struct Way
-  {
-    const char* name;
-    std::function<OdDgElementId()> copy;  // the copied mask
-  };
-  const std::vector<Way> ways = {
-    {"wblock clone of the view",
-     [&] {
-       OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-       target->wblockCloneObjects(source.get(), {view->elementId()}, target->getNonModelElementCollection().get(),
-                                  mapping.get());
-       OdDgIdPair pair(mask->elementId());
-       return mapping->lookup(pair) ? pair.value : OdDgElementId();
-     }},
-    {"element clone of the view",
-     [&] {
-       OdDgCloneIdMap map(target.get());
-       odDgWblockClone(*view, map);
-       return map.lookup(mask->elementId());
-     }},
-  };
+  const std::vector<Way> ways = bothWays(*view, target->getNonModelElementCollection().get(), mask->elementId());
   for (const Way& way : ways)
   {
     SCOPED_TRACE(way.name);
@@ -562,26 +569,7 @@ TEST_F(Cloning, ACopiedMultilineNamesTheDestinationsLevelsAndLineStyles)
   profile.symbology = cap;
   ml->addProfile(profile);
 
-  struct Way
-  {
-    const char* name;
-    std::function<OdDgElementId()> copy;
-  };
-  const std::vector<Way> ways = {
-    {"wblock clone",
-     [&] {
-       OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-       target->wblockCloneObjects(source.get(), {ml->elementId()}, target->modelAt(0)->elementId(), mapping.get());
-       OdDgIdPair pair(ml->elementId());
-       return mapping->lookup(pair) ? pair.value : OdDgElementId();
-     }},
-    {"element clone",
-     [&] {
-       OdDgCloneIdMap map(target.get());
-       odDgWblockClone(*ml, map);
-       return map.lookup(ml->elementId());
-     }},
-  };
+  const std::vector<Way> ways = bothWays(*ml, target->modelAt(0), ml->elementId());
   for (const Way& way : ways)
   {
     SCOPED_TRACE(way.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
@@ -246,27 +247,9 @@ TEST_F(DgConstraints, RepresentationsTravelInTheirStreamForms)
   EXPECT_EQ(bad->getData(), cut);
 }
 
-namespace
-{
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(Bytes& out, double d)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-
-OdUInt32 wordAt(const Bytes& b, std::size_t at)
-{
-  return OdUInt32(b[at]) | OdUInt32(b[at + 1]) << 8 | OdUInt32(b[at + 2]) << 16 | OdUInt32(b[at + 3]) << 24;
-}
-} // namespace
+using lk::put32;
+using lk::get32;
+using lk::putD;
 
 TEST_F(DgConstraints, ListsKeepTheRepresentationsReadBeforeADamagedOne)
 {
@@ -301,15 +284,15 @@ TEST_F(DgConstraints, DimensionalFlagWordsKeepWhatTheyDoNotDecode)
   // high bits of the writer's own.
   const OdUInt32 word = 1u | 2u | (2u << 5) | (1u << 7) | (6u << 9) | 0xABC00000u;
   Bytes s = {7, 9, 0, 0, 0, 0, 0, 0}; // the fixed field holds 9, not 5
-  putDouble(s, std::numeric_limits<double>::quiet_NaN());
+  putD(s, std::numeric_limits<double>::quiet_NaN());
   s.push_back(0);
   s.push_back(0);
-  putDouble(s, std::numeric_limits<double>::infinity());
-  putDouble(s, 1.5);
-  putDouble(s, std::numeric_limits<double>::denorm_min());
+  putD(s, std::numeric_limits<double>::infinity());
+  putD(s, 1.5);
+  putD(s, std::numeric_limits<double>::denorm_min());
   put32(s, word);
   put32(s, static_cast<OdUInt32>(-2));
-  putDouble(s, 4.0);
+  putD(s, 4.0);
 
   OdSmartPtr<OdDgDimensionalConstraintRepresentation> d = OdDgDimensionalConstraintRepresentation::createObject();
   OdByteReader r(s.data(), s.size());
@@ -336,9 +319,9 @@ TEST_F(DgConstraints, DimensionalFlagWordsKeepWhatTheyDoNotDecode)
   d->writeToStream(out);
   ASSERT_EQ(out.size(), s.size());
   EXPECT_EQ(out[1], 5);
-  EXPECT_EQ(wordAt(out, 8 + 8 + 2 + 24), word & ~0x1Eu);
+  EXPECT_EQ(get32(out, 8 + 8 + 2 + 24), word & ~0x1Eu);
   d->setKindCode(2);
   out.clear();
   d->writeToStream(out);
-  EXPECT_EQ(wordAt(out, 8 + 8 + 2 + 24) & 0x1Eu, 16u);
+  EXPECT_EQ(get32(out, 8 + 8 + 2 + 24) & 0x1Eu, 16u);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/LinkageBytes.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "registry/DgExtensionRegistries.h"
@@ -223,28 +224,9 @@ TEST_F(DgTextStyleData, DefaultTextStylesAndTextFieldsOfTheDrawingsKeepTheirByte
   EXPECT_TRUE(none->getDefaultTextStyle().isNull());
 }
 
-namespace
-{
-void put16(Bytes& out, OdUInt16 v)
-{
-  out.push_back(static_cast<OdUInt8>(v));
-  out.push_back(static_cast<OdUInt8>(v >> 8));
-}
-
-void put32(Bytes& out, OdUInt32 v)
-{
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
-}
-
-void putDouble(Bytes& out, double d)
-{
-  OdUInt64 bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
-}
-} // namespace
+using lk::put16;
+using lk::put32;
+using lk::putD;
 
 TEST_F(DgTextStyleData, ReadingTakesTheBitsItKnowsAndLeavesTheRestAsItWas)
 {
@@ -308,9 +290,9 @@ TEST_F(DgTextStyleData, StoredDoublesThatAreNoOrdinaryNumbersReadAsZero)
     put32(data, 1);
     put32(data, 0x8u | 0x80000u);
     put32(data, 0);
-    putDouble(data, d);
-    putDouble(data, d);
-    putDouble(data, 3.0);
+    putD(data, d);
+    putD(data, d);
+    putD(data, 3.0);
     OdSmartPtr<T> t = T::createObject();
     t->setHeight(9.0);
     t->setBackgroundBorderPadding(OdGeVector2d(9.0, 9.0));

@@ -32,6 +32,19 @@ namespace
     return OdGeNurbCurve3d(3, kv({ 0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1 }), wavyPoles(6));
   }
 
+  // A periodic cubic on uniform knots over a square, its first three poles
+  // repeated at the end.
+  OdGeNurbCurve3d periodicCubic()
+  {
+    const OdGePoint3dArray poles({ OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
+                                   OdGePoint3d(0, 2, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0),
+                                   OdGePoint3d(2, 2, 0) });
+    OdGeKnotVector uniform;
+    for (int i = 0; i < 11; ++i)
+      uniform.append(i);
+    return OdGeNurbCurve3d(3, uniform, poles, true);
+  }
+
   OdGeNurbCurve3d fullCircle(double r)
   {
     const OdGePoint3dArray p({ OdGePoint3d(r, 0, 0), OdGePoint3d(r, r, 0), OdGePoint3d(0, r, 0),
@@ -173,12 +186,6 @@ TEST(GeNurbControlPoints, RefusedAdditionsChangeNothing)
 {
   const OdGeNurbCurve3d cubic = clampedCubic();
   const OdGePoint3d p(1, 1, 1);
-  OdGePoint3dArray closedPoles({ OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
-                                 OdGePoint3d(0, 2, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0),
-                                 OdGePoint3d(2, 2, 0) });
-  OdGeKnotVector uniform;
-  for (int i = 0; i < 11; ++i)
-    uniform.append(i);
   const struct
   {
     const char* what;
@@ -200,7 +207,7 @@ TEST(GeNurbControlPoints, RefusedAdditionsChangeNothing)
     { "weight NaN", cubic, 0.5, p, kNaN },
     { "weight infinite", cubic, 0.5, p, kInf },
     { "knot already full", fullCircle(1.0), 0.25, p, 1.0 },
-    { "periodic", OdGeNurbCurve3d(3, uniform, closedPoles, true), 4.5, p, 1.0 },
+    { "periodic", periodicCubic(), 4.5, p, 1.0 },
     { "empty", OdGeNurbCurve3d(), 0.5, p, 1.0 },
   };
   for (const auto& c : cases)
@@ -285,12 +292,6 @@ TEST(GeNurbControlPoints, DeletingKeepsDegreeDomainAndTheOtherPoles)
 
 TEST(GeNurbControlPoints, RefusedDeletionsChangeNothing)
 {
-  OdGePoint3dArray closedPoles({ OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
-                                 OdGePoint3d(0, 2, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0),
-                                 OdGePoint3d(2, 2, 0) });
-  OdGeKnotVector uniform;
-  for (int i = 0; i < 11; ++i)
-    uniform.append(i);
   const struct
   {
     const char* what;
@@ -302,7 +303,7 @@ TEST(GeNurbControlPoints, RefusedDeletionsChangeNothing)
     { "huge index", clampedCubic(), 1 << 30 },
     { "fewer than the order would remain", OdGeNurbCurve3d(3, kv({ 0, 0, 0, 0, 1, 1, 1, 1 }), wavyPoles(4)), 1 },
     { "line segment", OdGeNurbCurve3d(1, kv({ 0, 0, 1, 1 }), wavyPoles(2)), 0 },
-    { "periodic", OdGeNurbCurve3d(3, uniform, closedPoles, true), 2 },
+    { "periodic", periodicCubic(), 2 },
     { "empty", OdGeNurbCurve3d(), 0 },
   };
   for (const auto& c : cases)
