@@ -119,6 +119,18 @@ void OdExDgnHostAppProgressMeter::setLimit(int max)
 
 // ---------------------------------------------------------------- base
 
+bool OdExDgnHostAppServices::findTrueTypeFile(const OdString& faceName, OdString& fileName) const
+{
+  OdDbHostAppServices* services = getDbHostAppServices();
+  if (!services)
+    return false;
+  const OdString found = services->findFile(faceName, nullptr, OdDbBaseHostAppServices::kTrueTypeFontFile);
+  if (found.isEmpty())
+    return false;
+  fileName = found;
+  return true;
+}
+
 int OdExDgnHostAppServices::numThreads(int purpose) const
 {
   if (purpose != kLoading && purpose != kDisplay)

@@ -43,8 +43,13 @@ class OdExDgnHostAppServices : public OdDgHostAppServices
 public:
   virtual OdDbHostAppProgressMeter* newProgressMeter() { return &m_meter; }
   virtual void releaseProgressMeter(OdDbHostAppProgressMeter*) {}
-  // No further service object stands behind these services.
-  virtual OdRxObject* forwardedServices() const { return nullptr; }
+  // The drawing-database services behind these ones, which drawing
+  // references inside a DGN file and TrueType lookups go to; the converter
+  // has none.
+  virtual OdDbHostAppServices* getDbHostAppServices() const { return nullptr; }
+  // The file of a TrueType face, through the drawing-database services;
+  // false (and `fileName` untouched) without them or when they find none.
+  virtual bool findTrueTypeFile(const OdString& faceName, OdString& fileName) const;
   int numThreads(int purpose) const override;
   virtual bool getOption(OdUInt32 mask) const;
   virtual void setOption32(OdUInt32 mask, bool on);

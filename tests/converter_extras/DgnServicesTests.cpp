@@ -152,6 +152,25 @@ TEST_F(DgnSearch, NamesNeverLeadOutOfTheirFolder)
   EXPECT_EQ(find("link.dgn"), "");   // a link inside pointing outside
 }
 
+// Services with drawing-database services behind them hand TrueType
+// lookups on, with the TrueType hint (a bare face name finds its ".ttf").
+TEST_F(DgnSearch, TrueTypeLookupsGoToTheDrawingServicesBehind)
+{
+  put("fonts/Face.ttf");
+  struct Forwarding : public OdExDgnHostAppServices
+  {
+    OdDbHostAppServices* getDbHostAppServices() const override { return &behind; }
+    mutable OdDbHostAppServices behind;
+  };
+  OdStaticRxObject<Forwarding> forwarding;
+  OdString file;
+  ASSERT_TRUE(forwarding.findTrueTypeFile(utf8ToOdString(scratch.file("fonts/Face")), file));
+  EXPECT_EQ(odStringToUtf8(file), scratch.file("fonts/Face.ttf"));
+  file = "kept";
+  EXPECT_FALSE(forwarding.findTrueTypeFile(utf8ToOdString(scratch.file("fonts/Missing")), file));
+  EXPECT_EQ(file, OdString("kept"));
+}
+
 TEST(DgnServices, ThreadCountsAndOptions)
 {
   OdStaticRxObject<MyDgnServices> services;
@@ -175,7 +194,10 @@ TEST(DgnServices, ThreadCountsAndOptions)
   EXPECT_EQ(services.numThreads(1), 1);
   services.setOption32(0, true);   // mask 0 clears the word
   EXPECT_TRUE(services.getOption(0));
-  EXPECT_EQ(services.forwardedServices(), nullptr);
+  EXPECT_EQ(services.getDbHostAppServices(), nullptr);
+  OdString file = "untouched";
+  EXPECT_FALSE(services.findTrueTypeFile("Arial", file));
+  EXPECT_EQ(file, OdString("untouched"));
   EXPECT_EQ(services.newProgressMeter(), &services.meter());
 }
 

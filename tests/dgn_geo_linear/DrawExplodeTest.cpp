@@ -434,6 +434,33 @@ TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVertice
   EXPECT_EQ(shaded.drawn()[0].faces, faces);
 }
 
+// Joining a model makes a crossing outline's shell at once, in 2D and 3D;
+// an outline that does not cross itself has none to make.
+TEST_F(DgLinearDrawing, JoiningAModelMakesTheShellOfACrossingOutline)
+{
+  auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  auto square = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}));
+  auto tie3 = withVertices<OdDgShape3d>(std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 1), OdGePoint3d(2, 2, 1),
+                                                                  OdGePoint3d(2, 0, 1), OdGePoint3d(0, 2, 1),
+                                                                  OdGePoint3d(0, 0, 1)});
+  EXPECT_FALSE(tie->hasFillShell());
+  EXPECT_FALSE(tie3->hasFillShell());
+  tie->setLevelFromModel(true, false, nullptr);
+  square->setLevelFromModel(true, false, nullptr);
+  tie3->setLevelFromModel(true, false, nullptr);
+  EXPECT_TRUE(tie->hasFillShell());
+  EXPECT_TRUE(tie3->hasFillShell());
+  EXPECT_FALSE(square->hasFillShell());
+  // The made shell is the one drawing asks for.
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  ASSERT_TRUE(tie->getFillContours(points, faces));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 2.0, 1e-9);
+  // An edit leaves it behind.
+  tie->setVertexAt(1, OdGePoint2d(3, 3));
+  EXPECT_FALSE(tie->hasFillShell());
+}
+
 TEST_F(DgLinearDrawing, TransformsCarryAMadeFillShellAlongUnlessTheyFlattenTheOutline)
 {
   auto tie = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}));

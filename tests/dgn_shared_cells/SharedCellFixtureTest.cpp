@@ -148,6 +148,31 @@ TEST_F(SharedCells, TransformationKeepsNoTranslationAndUnknownOverrideBitsStay)
   EXPECT_EQ(ref->getOverrideFlags(), 0xA100 | 0x02 | 0x08);
 }
 
+// The stored instance's four integer switches set their bit for 1 only:
+// 2, like 0 or any other value, clears it, whatever was there before.
+TEST(SharedCellRecordSwitches, OnlyOneSetsTheBit)
+{
+  typedef OdDgSharedCellReferenceRecord Rec;
+  typedef OdResult (Rec::*Setter)(int);
+  const struct { Setter set; OdUInt16 bit; } setters[] = {
+      {&Rec::setOverrideBit0, Rec::kLevelOverride},
+      {&Rec::setOverrideBit3, Rec::kColorOverride},
+      {&Rec::setOverrideBit4, Rec::kWeightOverride},
+      {&Rec::setOverrideBit5, Rec::kStyleOverride}};
+  const struct { int value; bool set; } values[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {3, false}};
+  for (const auto& s : setters)
+    for (const auto& v : values)
+      for (OdUInt16 before : {OdUInt16(0), OdUInt16(0xFFFF)})
+      {
+        Rec r;
+        r.overrideFlags = before;
+        EXPECT_EQ((r.*s.set)(v.value), eOk);
+        EXPECT_EQ(r.getOverride(s.bit), v.set) << "bit " << s.bit << " value " << v.value;
+        // The other bits stay as they were.
+        EXPECT_EQ(r.overrideFlags & ~s.bit, before & ~s.bit);
+      }
+}
+
 TEST_F(SharedCells, ReferencesFindTheirDefinitionByNameAndFollowRenames)
 {
   OdDgSharedCellDefinitionPtr a = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});

@@ -83,6 +83,18 @@ public:
   {
     overrideFlags = static_cast<OdUInt16>(on ? (overrideFlags | bit) : (overrideFlags & ~bit));
   }
+  OdResult setOverrideSwitch(OdUInt16 bit, int value)
+  {
+    setOverride(bit, value == 1);
+    return eOk;
+  }
+  // The level, colour, weight and style overrides also take an integer
+  // switch, as the stored instance's own setters do: only 1 sets the bit;
+  // 0, 2 and every other value clear it. The answer is always 0 (eOk).
+  OdResult setOverrideBit0(int value) { return setOverrideSwitch(kLevelOverride, value); }
+  OdResult setOverrideBit3(int value) { return setOverrideSwitch(kColorOverride, value); }
+  OdResult setOverrideBit4(int value) { return setOverrideSwitch(kWeightOverride, value); }
+  OdResult setOverrideBit5(int value) { return setOverrideSwitch(kStyleOverride, value); }
   // Placement of the definition: translation(origin) x transformation.
   OdGeMatrix3d placement() const;
 

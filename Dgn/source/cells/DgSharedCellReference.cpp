@@ -337,12 +337,24 @@ OdResult OdDgSharedCellReference::setOverride(OdUInt16 bit, bool on)
 {
   return changeReference([bit, on](Rec& r) { r.setOverride(bit, on); return eOk; });
 }
-OdResult OdDgSharedCellReference::setOverrideBit0(bool on) { return setOverride(Rec::kLevelOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit0(bool on)
+{
+  return changeReference([on](Rec& r) { return r.setOverrideBit0(on ? 1 : 0); });
+}
 OdResult OdDgSharedCellReference::setOverrideBit1(bool on) { return setOverride(Rec::kOverrideBit1, on); }
 OdResult OdDgSharedCellReference::setOverrideBit2(bool on) { return setOverride(Rec::kClassOverride, on); }
-OdResult OdDgSharedCellReference::setOverrideBit3(bool on) { return setOverride(Rec::kColorOverride, on); }
-OdResult OdDgSharedCellReference::setOverrideBit4(bool on) { return setOverride(Rec::kWeightOverride, on); }
-OdResult OdDgSharedCellReference::setOverrideBit5(bool on) { return setOverride(Rec::kStyleOverride, on); }
+OdResult OdDgSharedCellReference::setOverrideBit3(bool on)
+{
+  return changeReference([on](Rec& r) { return r.setOverrideBit3(on ? 1 : 0); });
+}
+OdResult OdDgSharedCellReference::setOverrideBit4(bool on)
+{
+  return changeReference([on](Rec& r) { return r.setOverrideBit4(on ? 1 : 0); });
+}
+OdResult OdDgSharedCellReference::setOverrideBit5(bool on)
+{
+  return changeReference([on](Rec& r) { return r.setOverrideBit5(on ? 1 : 0); });
+}
 OdResult OdDgSharedCellReference::setOverrideBit6(bool on) { return setOverride(Rec::kOverrideBit6, on); }
 
 bool OdDgSharedCellReference::isDisplayable() const

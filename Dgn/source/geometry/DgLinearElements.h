@@ -358,6 +358,11 @@ public:
   // false, and nothing given, when the outline does not cross itself.
   bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
   // Bit 15 of the display block's properties.
+  // Joining a model makes the fill shell of a crossing outline at once,
+  // so the first drawing finds it ready.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // Whether the fill shell of the current vertices is made already.
+  bool hasFillShell() const;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
 
@@ -397,6 +402,8 @@ public:
   void invalidateSelfIntersection() const;
   void invalidateContours() const;
   bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool hasFillShell() const;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
 

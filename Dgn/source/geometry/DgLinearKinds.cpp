@@ -710,6 +710,42 @@ void OdDgShape3d::invalidateSelfIntersection() const
   m_crossingKnown = false;
 }
 
+namespace
+{
+template <class Shape> void makeShellOnJoining(const Shape& shape)
+{
+  if (!shape.isSelfIntersecting())
+    return;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  shape.getFillContours(points, faces);
+}
+} // namespace
+
+void OdDgShape2d::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgMultiVertex2d::setLevelFromModel(attach, children, modelId);
+  makeShellOnJoining(*this);
+}
+
+void OdDgShape3d::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgMultiVertex3d::setLevelFromModel(attach, children, modelId);
+  makeShellOnJoining(*this);
+}
+
+bool OdDgShape2d::hasFillShell() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  return m_fill.madeFor && m_fill.madeFor == vertexRecordPtr() && !m_fill.faces.empty();
+}
+
+bool OdDgShape3d::hasFillShell() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
+  return m_fill.madeFor && m_fill.madeFor == vertexRecordPtr() && !m_fill.faces.empty();
+}
+
 void OdDgShape2d::invalidateContours() const
 {
   OdDgElementPoolLock lock(elementId(), database());
