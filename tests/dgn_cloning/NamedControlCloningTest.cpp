@@ -165,7 +165,7 @@ protected:
   {
     OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable(kDgOpenForWrite);
     OdDgElementPtr record = make(OdDgDisplayStyleTableRecord::desc());
-    db->addElement(record.get(), 0);
+    db->addElementAsElement(record.get(), 0);
     OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
       OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
     OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(OdString("DisplayStyle"));

@@ -50,6 +50,36 @@ TEST_F(DisplayStyleTable, AnEmptyTableFindsNothing)
   EXPECT_EQ(table->getElementType(), 107);
 }
 
+// A display style handed to the database as an element lands in its
+// table (made when the database has none yet), once; other elements are
+// filed as before.
+TEST_F(DisplayStyleTable, StylesAddedAsElementsGoIntoTheTable)
+{
+  OdDgDatabasePtr d = services->createDatabase();
+  OdDgDisplayStyleTableRecordPtr r = newStyle("shaded");
+  r->setIndex(2);
+  const OdDgElementId id = d->addElement(r.get(), 0);
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(id, r->elementId());
+  OdDgDisplayStyleTablePtr t = d->getDisplayStyleTable();
+  ASSERT_FALSE(t.isNull());
+  EXPECT_EQ(t->getAt(OdString("shaded")), id);
+  EXPECT_EQ(r->ownerId(), t->elementId());
+  EXPECT_EQ(id.getHandle(), 0xF00000u + 2u);
+  // Again: resident already, nothing changes.
+  EXPECT_TRUE(d->addElement(r.get(), 0).isNull());
+  std::size_t members = 0;
+  for (OdDgElementIteratorPtr it = t->createIterator(); !it->done(); it->step())
+    ++members;
+  EXPECT_EQ(members, 1u);
+  // The table's name rule holds.
+  EXPECT_THROW(d->addElement(newStyle("shaded").get(), 0), OdError);
+  // The low-level form files the record as an element of its own.
+  OdDgDisplayStyleTableRecordPtr loose = newStyle("loose");
+  EXPECT_FALSE(d->addElementAsElement(loose.get(), 0).isNull());
+  EXPECT_TRUE(t->getAt(OdString("loose")).isNull());
+}
+
 TEST_F(DisplayStyleTable, IndicesAreKeptUnlessTakenAndNeverRepeated)
 {
   struct Case

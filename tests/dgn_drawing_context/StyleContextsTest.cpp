@@ -49,7 +49,7 @@ protected:
   OdSmartPtr<OdDgDisplayStyleTableRecord> addStyle()
   {
     OdSmartPtr<OdDgDisplayStyleTableRecord> style = make<OdDgDisplayStyleTableRecord>();
-    db->addElement(style.get(), 0);
+    db->addElementAsElement(style.get(), 0);
     return style;
   }
   OdSmartPtr<OdGiContextForDgDatabaseToDisplayStyleSupport> styled;

@@ -88,7 +88,7 @@ TEST_F(DgGraphicsExtensions, DisplayStylesAreFoundByTheIdOfTheirStyleXAttribute)
   auto entry = [&](OdRxClass* cls, OdUInt32 number) {
     OdDgElementPtr e = OdDgElement::cast(cls->create().get());
     EXPECT_EQ(e->addXAttribute(0x58660000, number, OdDgByteArray{1, 2, 3, 4}), number);
-    const OdDgElementId id = db->addElement(e.get(), 0, table->elementId());
+    const OdDgElementId id = db->addElementAsElement(e.get(), 0, table->elementId());
     table->appendChildId(id);
     return e;
   };

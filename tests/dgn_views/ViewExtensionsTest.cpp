@@ -250,7 +250,7 @@ TEST(ViewExtensions, AViewHandsItsStyleAndBackgroundToItsViewport)
   OdSmartPtr<OdDgDisplayStyleTable> table = t.db->getDisplayStyleTable(kDgOpenForWrite);
   ASSERT_FALSE(table.isNull());
   OdDgElementPtr style = OdDgElement::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
-  const OdDgElementId styleId = t.db->addElement(style.get(), 0, table->elementId());
+  const OdDgElementId styleId = t.db->addElementAsElement(style.get(), 0, table->elementId());
   table->appendChildId(styleId);
   const OdDgElementId picture = t.db->getDefaultImageBackgroundId();
   ASSERT_FALSE(picture.isNull());
@@ -302,7 +302,7 @@ OdDgDisplayStyleTableRecordPtr addBackgroundStyle(Extended& t, OdDgElementId& id
   OdSmartPtr<OdDgDisplayStyleTable> table = t.db->getDisplayStyleTable(kDgOpenForWrite);
   OdDgDisplayStyleTableRecordPtr style =
       OdDgDisplayStyleTableRecord::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
-  id = t.db->addElement(style.get(), 0, table->elementId());
+  id = t.db->addElementAsElement(style.get(), 0, table->elementId());
   table->appendChildId(id);
   style->setBackgroundColor(3);
   return style;

@@ -105,7 +105,7 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
       key.read(record.data(), record.size(), job.source->recordSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
     }
-    const OdDgElementId id = addElement(clone.get(), 0, job.owner);
+    const OdDgElementId id = addElementAsElement(clone.get(), 0, job.owner);
     // The X-attribute set names its owner by handle: the clone's, or the
     // set would be filed under the source's handle, a stranger here.
     OdDgByteArray xattr = job.source->xAttributeSet();

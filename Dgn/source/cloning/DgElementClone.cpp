@@ -45,7 +45,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
     clone->appendChildId(child);
   clone->setOwnerId(source.ownerId());
   // Only now, with its fields read, the clone joins the database.
-  const OdDgElementId id = dest->addElement(clone.get(), source.elementId().getHandle());
+  const OdDgElementId id = dest->addElementAsElement(clone.get(), source.elementId().getHandle());
   OdDgByteArray bytes = clone->recordBytes();
   OdDgByteArray xattr = clone->xAttributeSet();
   odDgRehomeRecord(bytes, xattr, id.getHandle());

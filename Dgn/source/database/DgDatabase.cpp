@@ -685,6 +685,19 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
 {
   if (!element)
     return OdDgElementId();
+  if (auto file = odDgDatabaseHooks().fileDisplayStyleRecord)
+  {
+    OdDgElementId id;
+    if (file(*this, *element, id))
+      return id;
+  }
+  return addElementAsElement(element, handle, ownerId);
+}
+
+OdDgElementId OdDgDatabase::addElementAsElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId)
+{
+  if (!element)
+    return OdDgElementId();
   if (OdDgDatabase* other = element->elementId().database())
   {
     if (other == this)

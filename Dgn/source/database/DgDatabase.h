@@ -869,7 +869,12 @@ public:
   // handle in the element's stored record is made to match. Null id for a
   // null element and for one already resident here; eAlreadyInDb for one
   // resident in another database.
+  // A display style record goes into the display style table instead.
   OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
+  // addElement without the display style rule: clone placement files a
+  // copied record in its table itself, after its fields are read.
+  OdDgElementId addElementAsElement(OdDgElement* element, OdUInt64 handle,
+                                    const OdDgElementId& ownerId = OdDgElementId());
   // Visits every stub in handle order, except those of the objects a read
   // adds for the database itself (the default light, image background and
   // white material and the model table): no file holds them, and their

@@ -124,6 +124,11 @@ struct OdDgDatabaseHooks
   // element that is no display style).
   OdDgElementId (*displayStyleOfIndex)(OdDgDatabase& db, OdInt32 index) = nullptr;
   bool (*displayStyleIndex)(const OdDgElement& record, OdInt32& index) = nullptr;
+  // A display style record handed to addElement is filed in the display
+  // style table (made when missing) instead of as an element of its own:
+  // true, with the record's id (null for one resident here already), for
+  // such a record; false for any other element.
+  bool (*fileDisplayStyleRecord)(OdDgDatabase& db, OdDgElement& element, OdDgElementId& id) = nullptr;
 
   // ---- colours
   // After a read: the database's extended colours become those of the

@@ -445,6 +445,25 @@ bool indexOfStyle(const OdDgElement& record, OdInt32& index)
   return true;
 }
 
+bool fileStyle(OdDgDatabase& db, OdDgElement& element, OdDgElementId& id)
+{
+  if (!element.isKindOf(OdDgDisplayStyleTableRecord::desc()))
+    return false;
+  OdDgDisplayStyleTableRecord* record = dynamic_cast<OdDgDisplayStyleTableRecord*>(&element);
+  if (!record)
+    throw OdError(eNotThatKindOfClass);
+  // Filed once: a record resident here already would stand in the table
+  // twice.
+  if (element.elementId().database() == &db)
+  {
+    id = OdDgElementId();
+    return true;
+  }
+  db.getDisplayStyleTable(kDgOpenForWrite)->add(record);
+  id = record->elementId();
+  return true;
+}
+
 void stylesStored(OdDgElement& table)
 {
   if (OdDgDisplayStyleTable* t = dynamic_cast<OdDgDisplayStyleTable*>(&table))
@@ -461,4 +480,5 @@ void odDgRegisterDisplayStyleDatabaseHooks()
   hooks.displayStyleRecordsStored = &stylesStored;
   hooks.displayStyleOfIndex = &styleOfIndex;
   hooks.displayStyleIndex = &indexOfStyle;
+  hooks.fileDisplayStyleRecord = &fileStyle;
 }
