@@ -3,10 +3,13 @@
 // the record is rebuilt, and the dimension conversion of poles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "elements/DgBSplinePolesRecord.h"
+#include "linkages/DgGeometryUtils.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
@@ -197,6 +200,48 @@ TEST_F(DgBSplineComponents, HugeCoordinatesReadAsZero)
   putDouble(r, 60, -2e200);
   OdSmartPtr<OdDgBSplinePoles3d> p = fromRecord<OdDgBSplinePoles3d>(r, 1, true);
   EXPECT_EQ(p->getPoleAt(0), OdGePoint3d(0, 5, 0));
+}
+
+TEST_F(DgBSplineComponents, EveryCoordinateReadIsCleanedUpLikeTheSharedClamp)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    double stored;
+    double read; // NaN: read as not-a-number
+  };
+  const Case cases[] = {{1e101, 0.0}, {-1e101, 0.0}, {5.0, 5.0}, {nan, nan}, {1e100, 1e100}, {-2e200, 0.0}};
+  const auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+  for (const Case& c : cases)
+  {
+    // The value in each coordinate in turn, of a 3D and of a 2D pole, with
+    // a second pole that must come through untouched.
+    for (bool threeD : {true, false})
+      for (int axis = 0; axis < (threeD ? 3 : 2); ++axis)
+      {
+        const std::size_t size = threeD ? 24 : 16;
+        std::vector<OdUInt8> r = polesRecord(threeD, 2, 2);
+        for (int a = 0; a < (threeD ? 3 : 2); ++a)
+        {
+          putDouble(r, 44 + 8 * std::size_t(a), a == axis ? c.stored : 1.0 + a);
+          putDouble(r, 44 + size + 8 * std::size_t(a), 7.0);
+        }
+        OdDgElementPtr e = threeD ? OdDgElementPtr(fromRecord<OdDgBSplinePoles3d>(r, 1, true).get())
+                                  : OdDgElementPtr(fromRecord<OdDgBSplinePoles2d>(r).get());
+        const std::vector<OdGePoint3d> poles = dynamic_cast<OdDgBSplinePolesElement&>(*e).getPoles();
+        ASSERT_EQ(poles.size(), 2u) << c.stored;
+        const double got[3] = {poles[0].x, poles[0].y, poles[0].z};
+        for (int a = 0; a < (threeD ? 3 : 2); ++a)
+          EXPECT_TRUE(same(got[a], a == axis ? c.read : 1.0 + a))
+              << "stored " << c.stored << " axis " << axis << " 3D " << threeD << " got " << got[a];
+        EXPECT_EQ(poles[1], OdGePoint3d(7, 7, threeD ? 7 : 0)) << c.stored;
+        // The shared clamp says the same of the value.
+        double v = c.stored;
+        const double before = clampCoordinate(v);
+        EXPECT_TRUE(same(before, c.stored));
+        EXPECT_TRUE(same(v, c.read)) << c.stored;
+      }
+  }
 }
 
 TEST_F(DgBSplineComponents, PolesResizeTransformAndConvert)

@@ -1,6 +1,7 @@
 // The curve header's property word, its components and the write-back of
 // changes, including changes that must leave the element as it was.
 #include <cmath>
+#include <cstring>
 
 #include "CurveFixtures.h"
 #include "elements/DgBSplinePolesRecord.h"
@@ -369,6 +370,52 @@ TEST_F(CurveInDatabase, ComponentsClaimingMorePolesThanTheyHoldLeaveTheCurveDege
   OdGeVector3d n;
   EXPECT_TRUE(curve2d->impl().getNormal(n));
   EXPECT_EQ(n, OdGeVector3d::kZAxis);
+}
+
+TEST_F(CurveInDatabase, APoleThatIsNotANumberIsKeptAndLeavesTheCurveDegenerate)
+{
+  // A pole left as not-a-number by its writer reaches the curve as read;
+  // the curve then has no geometry: every query comes back at once and
+  // nothing not-a-number is drawn or measured.
+  makeOpenCubic();
+  OdDgElementPtr poles = db->openForWrite(child(*curve, 21)->elementId());
+  const double nan = std::nan("");
+  OdUInt8 bytes[8];
+  std::memcpy(bytes, &nan, 8);
+  const std::size_t at = OdDgBSplinePolesRecord::fieldsAt(*poles) + 8 + 2 * 24;
+  ASSERT_TRUE(poles->patchRecord(at, bytes, 8));
+  curve->impl().reset();
+  ASSERT_EQ(polesOf(*curve).size(), 6u);
+  EXPECT_TRUE(std::isnan(polesOf(*curve)[2].x));
+  EXPECT_EQ(polesOf(*curve)[3], OdGePoint3d(3, 2, 0));
+
+  EXPECT_TRUE(curve->isDegenerate());
+  double t = 0, d = 0, area = 0;
+  OdGePoint3d p;
+  OdGeVector3d v;
+  EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
+  EXPECT_EQ(curve->getEndParam(t), eDegenerateGeometry);
+  EXPECT_NE(curve->getStartPoint(p), eOk);
+  EXPECT_NE(curve->getPointAtParam(0.5, p), eOk);
+  EXPECT_NE(curve->getParamAtPoint(OdGePoint3d(1, 1, 0), t), eOk);
+  EXPECT_NE(curve->getDistAtParam(1.0, d), eOk);
+  EXPECT_NE(curve->getParamAtDist(1.0, t), eOk);
+  EXPECT_NE(curve->getFirstDeriv(0.5, v), eOk);
+  EXPECT_NE(curve->getArea(area), eOk);
+  OdGeExtents3d ext;
+  EXPECT_EQ(curve->subGetGeomExtents(ext), eOk);
+  EXPECT_FALSE(ext.isValidExtents());
+  OdGeCurve3d* out = reinterpret_cast<OdGeCurve3d*>(0x1);
+  EXPECT_EQ(curve->getOdGeCurve(out), eOk);
+  EXPECT_EQ(out, reinterpret_cast<OdGeCurve3d*>(0x1));
+  KeepingDraw draw;
+  EXPECT_TRUE(curve->worldDraw(&draw));
+  EXPECT_TRUE(draw.drawn().empty());
+  OdGeDoubleArray params;
+  params.append(0.5);
+  OdDgObjectArray pieces;
+  curve->getSplitCurvesAtParams(params, pieces);
+  EXPECT_TRUE(pieces.empty());
 }
 
 TEST_F(CurveInDatabase, ConversionToTheOtherDimensionCarriesTheDefinition)

@@ -1,7 +1,7 @@
 // Geometry the DGN element kinds share: the normal of a point list, a
 // coplanarity test, the doubled signed area of a planar polygon, removal
-// of coincident vertices, and the clean-up of coordinates and angles read
-// from files.
+// of coincident vertices, and the clean-up of angles read from files; the
+// clean-up of coordinates comes with it from the record floor.
 #pragma once
 
 #include <vector>
@@ -12,6 +12,7 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "record/DgCoordinateClamp.h"
 
 // The unit normal of the plane through the points: the z axis for fewer
 // than two points or points within lengthTol of the first; for points on
@@ -34,13 +35,6 @@ std::vector<OdGePoint3d> removeCoincidentPoints(const std::vector<OdGePoint3d>& 
 std::vector<OdGePoint2d> removeCoincidentPoints2d(const std::vector<OdGePoint2d>& points, double tolA, double tolB);
 // The remainder of a over 2 pi (sign of a); 0 beyond +-1e10.
 double normalizeAngle(double a);
-// Values beyond +-1e100 become 0 (not-a-number stays); answers the value
-// before.
-double clampCoordinate(double& v);
-OdGePoint2d& clampPoint2d(OdGePoint2d& p);
-OdGePoint3d& clampPoint3d(OdGePoint3d& p);
-OdGePoint2d copyClampedPoint2d(const OdGePoint2d& p);
-OdGePoint3d copyClampedPoint3d(const OdGePoint3d& p);
 // The segment as a degree-1 NURBS curve, poles at its ends, knots 0 0 1 1
 // (tolerance 1e-9), or the interval's range when it is bounded at both
 // ends and not [0, 1]. Answers `curve`.

@@ -1,7 +1,6 @@
 #include "record/DgBSplinePolesFields.h"
 
-#include <cmath>
-
+#include "record/DgCoordinateClamp.h"
 #include "record/DgRecordBytes.h"
 #include "record/DgRecordRebuild.h"
 #include "OdByteReader.h"
@@ -31,9 +30,7 @@ bool OdDgBSplinePolesFields::readFields(OdByteReader& r, bool threeD)
   for (OdGePoint3d& p : poles)
   {
     p = readPoint(r, threeD);
-    for (double* c : {&p.x, &p.y, &p.z})
-      if (!(std::fabs(*c) <= 1e100))
-        *c = 0.0;
+    clampPoint3d(p);
   }
   m_threeD = threeD;
   m_value = value;

@@ -1,9 +1,8 @@
 // The own fields of a B-spline pole element (element type 21), as the
 // record holds them: the pole count, a 32-bit value
 // kept after it, then the poles (2D: two doubles each; 3D: three). The
-// count is bounded by the bytes that follow it. Coordinates beyond 1e100
-// (left by damaged or foreign writers) read as 0 so that no later sum
-// overflows.
+// count is bounded by the bytes that follow it. Every pole read is cleaned
+// up by clampCoordinate (record/DgCoordinateClamp.h).
 #pragma once
 
 #include <cstddef>
