@@ -185,6 +185,28 @@ TEST_F(Surface, ComponentsThatDoNotFitGiveNoDefinition)
   }
 }
 
+TEST_F(Surface, APoleThatIsNotANumberIsKeptButGivesNoGeometry)
+{
+  SurfaceFixture fixture = bicubic();
+  fixture.poles[5].y = std::nan("");
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  // The poles come back as their components hold them.
+  OdGePoint3dArray poles;
+  OdInt32 nu = 0, nv = 0;
+  ASSERT_EQ(s->getControlPoints(nu, nv, poles), eOk);
+  ASSERT_EQ(poles.size(), 16u);
+  EXPECT_TRUE(std::isnan(poles[5].y));
+  EXPECT_EQ(poles[6], fixture.poles[6]);
+  // Nothing is evaluated, measured or drawn from them.
+  OdGePoint3d p;
+  EXPECT_EQ(s->evaluatePoint(0.5, 0.5, p), eDegenerateGeometry);
+  OdGeExtents3d ext;
+  EXPECT_EQ(s->subGetGeomExtents(ext), eInvalidExtents);
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(s->worldDraw(&draw));
+  EXPECT_TRUE(draw.drawn().empty());
+}
+
 TEST_F(Surface, DefinitionChangesAreAllOrNothing)
 {
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
