@@ -413,9 +413,9 @@ TEST_F(CurveInDatabase, APoleThatIsNotANumberIsKeptAndLeavesTheCurveDegenerate)
   EXPECT_TRUE(draw.drawn().empty());
   OdGeDoubleArray params;
   params.append(0.5);
-  OdDgObjectArray pieces;
-  curve->getSplitCurvesAtParams(params, pieces);
-  EXPECT_TRUE(pieces.empty());
+  OdDgObjectArray split;
+  curve->getSplitCurvesAtParams(params, split);
+  EXPECT_TRUE(split.empty());
 }
 
 TEST_F(CurveInDatabase, ConversionToTheOtherDimensionCarriesTheDefinition)
