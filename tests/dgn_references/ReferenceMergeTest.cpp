@@ -3,6 +3,7 @@
 // attachments of the host file and of files that cannot be found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,8 @@
 #include "linkages/DgDependencyKinds.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "linkages/DgLinkageKinds.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -699,4 +702,397 @@ TEST_F(ReferenceMerge, AClipElementBoundsTheClipAndClipPointsAfterASeparatorMask
       EXPECT_TRUE(OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(4, 2, 0)));
     }
   }
+}
+
+namespace
+{
+// The handles of an override's path, read back.
+std::vector<OdUInt64> pathOf(const OdDgElement& e)
+{
+  std::vector<OdUInt64> path;
+  static_cast<const OdDgReferenceOverride&>(e).getPath(path);
+  return path;
+}
+
+// The live children of `e` that are of class T.
+template <class T>
+std::vector<OdDgElementPtr> liveChildren(const OdDgElement& e)
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : e.childIds())
+    if (!id.isNull() && !id.isErased())
+    {
+      OdDgElementPtr child = id.openObject();
+      if (T::cast(child.get()).get())
+        out.push_back(child);
+    }
+  return out;
+}
+
+std::vector<OdUInt16> viewIndexes(const std::vector<OdDgElementPtr>& masks)
+{
+  std::vector<OdUInt16> out;
+  for (const OdDgElementPtr& m : masks)
+    out.push_back(OdDgLevelMask::cast(m.get())->getViewIndex());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A complex element of a type no class reads: a proxy, as the nested
+// mask groups of files whose group class is not known are read.
+OdDgElementPtr newComplexProxy(const std::vector<OdUInt64>& attachPath)
+{
+  std::vector<OdUInt8> b(40, 0);
+  const OdInt16 type = 200;
+  std::memcpy(b.data() + 4, &type, 2);
+  const OdUInt16 flags = 0x2000;
+  std::memcpy(b.data() + 6, &flags, 2);
+  put32(b, 8, static_cast<OdUInt32>((b.size() - 4) / 2));
+  put32(b, 12, static_cast<OdUInt32>((b.size() - 4) / 2));
+  OdDgElementPtr e = odDgCreateElementFromRecord(b);
+  EXPECT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
+  for (OdUInt64 h : attachPath)
+    l->addId(h);
+  EXPECT_EQ(eOk, odDgAppendLinkage(*e, *l));
+  return e;
+}
+
+std::vector<OdUInt64> attachPathOf(const OdDgElement& e, std::size_t* count = nullptr)
+{
+  if (count)
+    *count = e.linkages().linkages(0x56F1).size();
+  std::vector<OdUInt64> out;
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l =
+      OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(e, 0x56F1, 0).get());
+  for (OdUInt32 i = 0; !l.isNull() && i < l->getCount(); ++i)
+    out.push_back(l->getId(i));
+  return out;
+}
+
+OdDgElementPtr addMask(const OdDgElementId& owner, OdUInt16 viewIndex, OdUInt64 levelTableHandle = 0)
+{
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  EXPECT_EQ(eOk, mask->setViewIndex(viewIndex));
+  if (levelTableHandle)
+    mask->setLevelTableHandle(levelTableHandle);
+  OdDgElementPtr o = owner.openObject();
+  if (OdDgReferenceOverride* override = OdDgReferenceOverride::cast(o.get()).get())
+    override->add(mask.get());
+  else if (OdDgReferenceAttachmentHeader* attachment = OdDgReferenceAttachmentHeader::cast(o.get()).get())
+    attachment->add(mask.get());
+  else
+  {
+    o->database()->addElement(mask.get(), 0, owner);
+    o->appendChildId(mask->elementId());
+  }
+  return OdDgElementPtr(mask.get());
+}
+} // namespace
+
+TEST(ReferenceOverride, PathSlotsDisplayWordsAndTheRecordTheyLieIn)
+{
+  OdDgModuleScope module;
+  OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+  ASSERT_FALSE(o.isNull());
+  EXPECT_EQ(108, o->getElementType());
+  EXPECT_TRUE(o->isComplex());
+  EXPECT_TRUE(pathOf(*o).empty());
+
+  const std::vector<OdUInt64> three{0x10, 0x123456789ull, 0x30};
+  ASSERT_EQ(eOk, o->setPath(three));
+  EXPECT_EQ(three, pathOf(*o));
+  // Three handles, then zeros in the seventeen other slots.
+  const OdDgByteArray& bytes = o->recordBytes();
+  const std::size_t at = 36 + 4 + 4;
+  ASSERT_GE(bytes.size(), at + 160);
+  OdUInt64 slot = 0;
+  std::memcpy(&slot, bytes.data() + at + 8, 8);
+  EXPECT_EQ(0x123456789ull, slot);
+  for (std::size_t i = 3; i < 20; ++i)
+  {
+    std::memcpy(&slot, bytes.data() + at + 8 * i, 8);
+    EXPECT_EQ(0u, slot) << i;
+  }
+  // A record whose second slot is 0 holds a path of one handle.
+  OdDgByteArray cut = bytes;
+  std::memset(cut.data() + at + 8, 0, 8);
+  OdDgReferenceOverridePtr read = OdDgReferenceOverride::createObject();
+  load(*read, cut);
+  EXPECT_EQ(std::vector<OdUInt64>{0x10}, pathOf(*read));
+
+  // Twenty handles fit, twenty-one are refused and the path stays.
+  std::vector<OdUInt64> many(21, 7);
+  EXPECT_EQ(eInvalidInput, o->setPath(many));
+  EXPECT_EQ(three, pathOf(*o));
+  many.pop_back();
+  EXPECT_EQ(eOk, o->setPath(many));
+  EXPECT_EQ(many, pathOf(*o));
+  EXPECT_EQ(eOk, o->setPath({}));
+  EXPECT_TRUE(pathOf(*o).empty());
+
+  // The display value counts only with its mask bit.
+  o->setDisplay(true, false);
+  EXPECT_TRUE(o->getDisplay());
+  EXPECT_FALSE(o->isDisplayOverridden());
+  o->setDisplay(false, true);
+  EXPECT_FALSE(o->getDisplay());
+  EXPECT_TRUE(o->isDisplayOverridden());
+  o->setDisplayOverridden(false);
+  EXPECT_FALSE(o->isDisplayOverridden());
+}
+
+TEST_F(ReferenceMerge, AnOverrideClonesWithCopiesOfItsMasks)
+{
+  OdDgElementPtr attachment = newAttachment(OdDgReferenceFields());
+  host->addElement(attachment.get());
+  OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+  static_cast<OdDgReferenceAttachmentHeader&>(*attachment).add(o.get());
+  ASSERT_EQ(attachment->elementId(), o->ownerId());
+  ASSERT_EQ(eOk, o->setPath({0x44, 0x55}));
+  addMask(o->elementId(), 1);
+  addMask(o->elementId(), 4);
+
+  OdDgElementPtr copy = o->clone();
+  OdDgReferenceOverride* made = OdDgReferenceOverride::cast(copy.get()).get();
+  ASSERT_TRUE(made);
+  EXPECT_EQ((std::vector<OdUInt64>{0x44, 0x55}), pathOf(*made));
+  const std::vector<OdDgElementPtr> masks = liveChildren<OdDgLevelMask>(*made);
+  EXPECT_EQ((std::vector<OdUInt16>{1, 4}), viewIndexes(masks));
+  for (const OdDgElementPtr& m : masks)
+  {
+    EXPECT_EQ(made->elementId(), m->ownerId());
+    EXPECT_FALSE(o->hasChild(m->elementId()));
+  }
+  // The source keeps its own.
+  EXPECT_EQ(2u, liveChildren<OdDgLevelMask>(*o).size());
+}
+
+TEST_F(ReferenceMerge, OverridesOfTheSourceArePushedDownToItsNestedCopy)
+{
+  addModel("Plan");
+  OdDgElementPtr outer = newAttachment(OdDgReferenceFields());
+  host->addElement(outer.get());
+  // The source attachment (of the referenced file, here only its handle
+  // matters) and the copy the merge made of it.
+  OdDgElementPtr source = newAttachment(OdDgReferenceFields());
+  host->addElement(source.get());
+  OdDgReferenceFields f;
+  f.nestLevel = 2;
+  OdDgElementPtr copy = newAttachment(f);
+  copy->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+  host->addElement(copy.get());
+  const OdUInt64 s = source->elementId().getHandle();
+  auto addOverride = [&](const OdDgElementPtr& owner, const std::vector<OdUInt64>& path) {
+    OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+    static_cast<OdDgReferenceAttachmentHeader&>(*owner).add(o.get());
+    EXPECT_EQ(eOk, o->setPath(path));
+    return OdDgElementPtr(o.get());
+  };
+
+  // The outer attachment overrides the source itself (masks of views 1
+  // and 2), an attachment below it, and an attachment of another branch.
+  OdDgElementPtr own = addOverride(outer, {s});
+  addMask(own->elementId(), 1);
+  addMask(own->elementId(), 2);
+  OdDgElementPtr deeper = addOverride(outer, {s, 0x70, 0x71});
+  addMask(deeper->elementId(), 3);
+  addOverride(outer, {0x99, 0x70});
+
+  // What the copy had: masks of views 1 and 3, and overrides of its own.
+  OdDgElementPtr oldMask1 = addMask(copy->elementId(), 1);
+  OdDgElementPtr oldMask3 = addMask(copy->elementId(), 3);
+  struct Kept
+  {
+    std::vector<OdUInt64> path;
+    bool stays;
+  };
+  const Kept olds[] = {
+      {{0x70}, false},            // begins the pushed-down path
+      {{0x70, 0x71}, false},      // the same attachment
+      {{}, false},                // an empty path begins every path
+      {{0x72}, true},             // another attachment
+      {{0x70, 0x72}, true},       // parts company on the way down
+      {{0x70, 0x71, 0x73}, true}, // an attachment deeper still
+  };
+  std::vector<OdDgElementPtr> oldOverrides;
+  for (const Kept& k : olds)
+    oldOverrides.push_back(addOverride(copy, k.path));
+
+  odDgAdaptNestedAttachmentCopy(copy->elementId(), source->elementId(), *outer, false);
+  ASSERT_FALSE(copy->elementId().isErased());
+
+  // The masks of views 1 and 2 come from the override; the copy's own mask
+  // of view 1 went, that of view 3 stays.
+  EXPECT_TRUE(oldMask1->elementId().isErased());
+  EXPECT_FALSE(oldMask3->elementId().isErased());
+  const std::vector<OdDgElementPtr> masks = liveChildren<OdDgLevelMask>(*copy);
+  EXPECT_EQ((std::vector<OdUInt16>{1, 2, 3}), viewIndexes(masks));
+  for (const OdDgElementPtr& m : masks)
+    EXPECT_FALSE(own->hasChild(m->elementId()));
+
+  for (std::size_t i = 0; i < oldOverrides.size(); ++i)
+    EXPECT_EQ(olds[i].stays, !oldOverrides[i]->elementId().isErased()) << i;
+  // The deeper override joined the copy one entry shorter, with its mask;
+  // the other branch's did not.
+  std::vector<OdDgElementPtr> pushed;
+  for (const OdDgElementPtr& o : liveChildren<OdDgReferenceOverride>(*copy))
+    if (pathOf(*o) == std::vector<OdUInt64>{0x70, 0x71})
+      pushed.push_back(o);
+  ASSERT_EQ(1u, pushed.size());
+  EXPECT_EQ((std::vector<OdUInt16>{3}), viewIndexes(liveChildren<OdDgLevelMask>(*pushed[0])));
+  for (const OdDgElementPtr& o : liveChildren<OdDgReferenceOverride>(*copy))
+    EXPECT_NE((std::vector<OdUInt64>{0x70}), pathOf(*o));
+  // The outer attachment keeps its overrides as they were.
+  EXPECT_EQ((std::vector<OdUInt64>{s, 0x70, 0x71}), pathOf(*deeper));
+  EXPECT_EQ(3u, liveChildren<OdDgReferenceOverride>(*outer).size());
+
+  // No source: nothing moves.
+  const std::size_t before = copy->childIds().size();
+  odDgReferencePushDownReferenceOverrides(*outer, *copy, OdDgElementId());
+  EXPECT_EQ(before, copy->childIds().size());
+}
+
+TEST_F(ReferenceMerge, TheNewAttachmentsOverridesNameTheCopiesRightBelowIt)
+{
+  OdDgElementPtr oldAttachment = newAttachment(OdDgReferenceFields());
+  OdDgElementPtr newAttachmentElement = newAttachment(OdDgReferenceFields());
+  host->addElement(oldAttachment.get());
+  host->addElement(newAttachmentElement.get());
+  OdSmartPtr<OdDgLine3d> source = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
+  host->addElement(source.get());
+  host->addElement(copy.get());
+  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  const OdUInt64 s = source->elementId().getHandle();
+  struct Case
+  {
+    std::vector<OdUInt64> path, expected;
+  };
+  const Case cases[] = {
+      {{s, 0x81}, {copy->elementId().getHandle(), 0x81}},
+      {{0x82, s}, {0x82, s}},  // only the first entry lies in this file
+      {{}, {}},
+  };
+  std::vector<OdDgReferenceOverridePtr> overrides;
+  for (const Case& c : cases)
+  {
+    OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+    static_cast<OdDgReferenceAttachmentHeader&>(*newAttachmentElement).add(o.get());
+    ASSERT_EQ(eOk, o->setPath(c.path));
+    overrides.push_back(o);
+  }
+  odDgReferenceTransferAttachmentLevelMasks(*oldAttachment, *newAttachmentElement, {}, copies, false);
+  for (std::size_t i = 0; i < overrides.size(); ++i)
+    EXPECT_EQ(cases[i].expected, pathOf(*overrides[i])) << i;
+}
+
+TEST_F(ReferenceMerge, NestedMaskGroupsKeptAsProxiesNameTheNewAttachmentAndTheCopies)
+{
+  OdDgElementPtr oldAttachment = newAttachment(OdDgReferenceFields());
+  OdDgElementPtr newAttachmentElement = newAttachment(OdDgReferenceFields());
+  host->addElement(oldAttachment.get());
+  host->addElement(newAttachmentElement.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(host->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(0).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  ASSERT_EQ(host->elementId(), view->getModelId());
+
+  // A nested attachment of the old one and its copy.
+  OdSmartPtr<OdDgLine3d> source = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
+  host->addElement(source.get());
+  host->addElement(copy.get());
+  const OdUInt64 s = source->elementId().getHandle(), c = copy->elementId().getHandle();
+  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+
+  // The view's group of the old attachment, kept as a proxy: a mask of the
+  // nested attachment and a nested group (also a proxy) of it.
+  const OdUInt64 oldHandle = oldAttachment->elementId().getHandle();
+  OdDgElementPtr proxy = newComplexProxy({0x5, oldHandle});
+  view->add(proxy.get());
+  ASSERT_FALSE(proxy->elementId().isNull());
+  addMask(proxy->elementId(), 0, s);
+  OdDgElementPtr inner = newComplexProxy({oldHandle, s});
+  db->addElement(inner.get(), 0, proxy->elementId());
+  proxy->appendChildId(inner->elementId());
+  // A proxy of another attachment is left alone.
+  OdDgElementPtr other = newComplexProxy({0x6});
+  view->add(other.get());
+  const std::size_t viewChildren = view->childIds().size();
+
+  odDgReferenceTransferViewLevelMasks(*oldAttachment, *newAttachmentElement, host->elementId(), db.get(), {}, copies,
+                                      false);
+  ASSERT_EQ(viewChildren + 1, view->childIds().size());
+  OdDgElementPtr made = view->childIds().back().openObject();
+  ASSERT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(made.get()));
+  EXPECT_NE(proxy->elementId(), made->elementId());
+  std::size_t paths = 0;
+  EXPECT_EQ((std::vector<OdUInt64>{0x5, newAttachmentElement->elementId().getHandle()}), attachPathOf(*made, &paths));
+  EXPECT_EQ(1u, paths);
+  // Its components are copies that name the copy of the nested attachment.
+  ASSERT_EQ(2u, made->childIds().size());
+  const std::vector<OdDgElementPtr> masks = liveChildren<OdDgLevelMask>(*made);
+  ASSERT_EQ(1u, masks.size());
+  EXPECT_EQ(c, OdDgLevelMask::cast(masks[0].get())->getLevelTableHandle());
+  OdDgElementPtr innerCopy = made->childIds().back().openObject();
+  EXPECT_NE(inner->elementId(), innerCopy->elementId());
+  EXPECT_EQ((std::vector<OdUInt64>{oldHandle, c}), attachPathOf(*innerCopy));
+  // The source proxy is unchanged.
+  EXPECT_EQ((std::vector<OdUInt64>{0x5, oldHandle}), attachPathOf(*proxy));
+  EXPECT_EQ((std::vector<OdUInt64>{oldHandle, s}), attachPathOf(*inner));
+}
+
+TEST_F(ReferenceMerge, ANestedCopyTakesTheProxyOfItsSourceFromTheOuterProxy)
+{
+  addModel("Plan");
+  OdDgElementPtr outer = newAttachment(OdDgReferenceFields());
+  host->addElement(outer.get());
+  OdDgElementPtr source = newAttachment(OdDgReferenceFields());
+  host->addElement(source.get());
+  OdDgReferenceFields f;
+  f.nestLevel = 2;
+  OdDgElementPtr copy = newAttachment(f);
+  copy->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+  host->addElement(copy.get());
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(host->getViewGroup(true).openObject().get());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(1).openObject().get());
+  ASSERT_FALSE(view.isNull());
+
+  const OdUInt64 outerHandle = outer->elementId().getHandle(), s = source->elementId().getHandle();
+  OdDgElementPtr outerProxy = newComplexProxy({outerHandle});
+  view->add(outerProxy.get());
+  addMask(outerProxy->elementId(), 1, s);
+  OdDgElementPtr nested = newComplexProxy({outerHandle, s});
+  db->addElement(nested.get(), 0, outerProxy->elementId());
+  outerProxy->appendChildId(nested->elementId());
+  addMask(nested->elementId(), 1, 0x77);
+  const std::size_t viewChildren = view->childIds().size();
+
+  odDgAdaptNestedAttachmentCopy(copy->elementId(), source->elementId(), *outer, false);
+  ASSERT_FALSE(copy->elementId().isErased());
+  // The view gains a copy of the source's mask (now the copy's) and a copy
+  // of the nested proxy that names the copy, with a copy of its mask.
+  ASSERT_EQ(viewChildren + 2, view->childIds().size());
+  bool sawMask = false, sawProxy = false;
+  for (std::size_t i = viewChildren; i < view->childIds().size(); ++i)
+  {
+    OdDgElementPtr e = view->childIds()[i].openObject();
+    if (OdDgLevelMask* mask = OdDgLevelMask::cast(e.get()).get())
+    {
+      sawMask = true;
+      EXPECT_EQ(copy->elementId(), mask->getReferenceAttachId());
+    }
+    else
+    {
+      ASSERT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
+      sawProxy = true;
+      EXPECT_EQ((std::vector<OdUInt64>{outerHandle, copy->elementId().getHandle()}), attachPathOf(*e));
+      EXPECT_EQ(1u, liveChildren<OdDgLevelMask>(*e).size());
+    }
+  }
+  EXPECT_TRUE(sawMask);
+  EXPECT_TRUE(sawProxy);
+  EXPECT_EQ((std::vector<OdUInt64>{outerHandle, s}), attachPathOf(*nested));
 }

@@ -89,3 +89,43 @@ private:
   OdResult store(const std::vector<OdUInt64>& values);
   std::vector<OdUInt8> m_fileNumbers;
 };
+
+// The reference override (element type 108), a child of an attachment: it
+// names a nested attachment seen through its owner by a path of handles,
+// from the attachment right below the owner down to the overridden one, and
+// keeps level masks per view as its own children. Its record holds a word,
+// twenty handle slots (the path, then zeros), four words of display
+// settings and forty words kept as they are.
+class OdDgReferenceOverride : public OdDgElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceOverride);
+
+public:
+  static constexpr std::size_t kPathSlots = 20;
+
+  OdDgReferenceOverride();
+  // The slots up to the first 0 (a record cut short holds no path).
+  void getPath(std::vector<OdUInt64>& path) const;
+  // Write check; more than twenty handles (or a 0 among them, which would
+  // end the path early) is refused with eInvalidInput, nothing changed.
+  OdResult setPath(const std::vector<OdUInt64>& path);
+  // Display word bit 0, and the display mask bit 0 that makes it count.
+  bool getDisplay() const;
+  void setDisplay(bool value, bool markOverridden);
+  bool isDisplayOverridden() const;
+  void setDisplayOverridden(bool value);
+  // Write check, then appends an element of this database (or of none,
+  // which joins it) as a child. eNullObjectPointer for no element.
+  void add(OdDgElement* element);
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // A copy of the record with copies of its live children. The copy of an
+  // override in a database joins it without an owner (an attachment's add
+  // places it).
+  OdDgElementPtr clone() const;
+
+private:
+  std::size_t fieldsAt() const;
+  bool readWord(std::size_t index, OdUInt32& value) const;
+  void writeWord(std::size_t index, OdUInt32 value);
+};
+typedef OdSmartPtr<OdDgReferenceOverride> OdDgReferenceOverridePtr;

@@ -10,6 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgExplodeThroughDrawing.h"
 #include "elements/DgHatchPatterns.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgModelCopy.h"
@@ -274,25 +275,113 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
 
 namespace
 {
-// Whether a view child stands for the masks of the attachment of `handle`:
-// a level mask group of that attachment.
-bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
+constexpr OdUInt16 kAttachPathLinkage = OdDgReferenceAttachmentLevelMaskGroup::kAttachPathLinkageId;
+
+// The first attach path of an element, as its own linkage object; null
+// when it carries none.
+OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> firstAttachPath(const OdDgElement& e)
 {
-  const OdDgReferenceAttachmentLevelMaskGroup* group = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&child);
-  return group && handle != 0 && group->getReferenceAttachHandle() == handle;
+  return OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(e, kAttachPathLinkage, 0).get());
 }
 
-// A copy of a group with copies of its masks, added to the view for the
-// attachment of `handle`.
+bool isProxy(const OdDgElement& e)
+{
+  return dynamic_cast<const OdDgComplexProxyElement*>(&e) != nullptr;
+}
+
+// Whether a child stands for the nested masks of the attachment of
+// `handle`: a level mask group of that attachment, or a complex proxy (a
+// group kept as read) whose first attach path ends with that handle.
+bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
+{
+  if (handle == 0)
+    return false;
+  if (const OdDgReferenceAttachmentLevelMaskGroup* group =
+          dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&child))
+    return group->getReferenceAttachHandle() == handle;
+  if (!isProxy(child))
+    return false;
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(child);
+  return !path.isNull() && path->getCount() != 0 && path->getId(path->getCount() - 1) == handle;
+}
+
+// A proxy's first attach path made to end with `handle` (appended to an
+// empty one); it becomes the proxy's only attach path.
+void retargetProxy(OdDgElement& proxy, OdUInt64 handle)
+{
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(proxy);
+  if (path.isNull())
+    path = OdDgReferenceAttachPathLinkageImpl::createObject();
+  if (path->getCount() == 0)
+    path->addId(handle);
+  else
+    path->setId(handle, path->getCount() - 1);
+  proxy.removeLinkages(kAttachPathLinkage);
+  if (odDgAppendLinkage(proxy, *path) != eOk)
+    throw OdError(eInvalidInput);
+}
+
+// The handle of the attachment a mask group or proxy names.
+OdUInt64 groupHandle(const OdDgElement& group)
+{
+  if (const OdDgReferenceAttachmentLevelMaskGroup* g = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&group))
+    return g->getReferenceAttachHandle();
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(group);
+  return path.isNull() || path->getCount() == 0 ? 0 : path->getId(path->getCount() - 1);
+}
+
+// Makes a mask group or proxy name the attachment of `handle`.
+void retargetGroup(OdDgElement& group, OdUInt64 handle)
+{
+  if (OdDgReferenceAttachmentLevelMaskGroup* g = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(&group))
+    g->setReferenceAttachHandle(handle);
+  else if (isProxy(group))
+    retargetProxy(group, handle);
+}
+
+// A proxy copied with copies of its live components, in the proxy's
+// database without an owner (a view's add places it).
+OdDgElementPtr copyProxy(const OdDgElement& proxy)
+{
+  OdDgElementPtr copy = odDgCopyOfElement(proxy);
+  if (copy.isNull() || !isProxy(*copy))
+    throw OdError(eNotThatKindOfClass);
+  while (!copy->childIds().empty())
+    copy->removeChildId(copy->childIds().front());
+  OdDgDatabase* db = proxy.database();
+  if (!db)
+    return copy;
+  db->addElement(copy.get(), 0);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(proxy.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    OdDgElementPtr childCopy = odDgCopyOfElement(*child);
+    if (childCopy.isNull())
+      continue;
+    db->addElement(childCopy.get(), 0, copy->elementId());
+    copy->appendChildId(childCopy->elementId());
+  }
+  return copy;
+}
+
+// A copy of a group (with copies of its masks) or of a proxy (with copies
+// of its components), added to the view for the attachment of `handle`.
 OdDgElementPtr addGroupCopy(OdDgView& view, const OdDgElement& group, OdUInt64 handle)
 {
-  const OdDgReferenceAttachmentLevelMaskGroup* source = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&group);
-  if (!source)
+  OdDgElementPtr copy;
+  if (const OdDgReferenceAttachmentLevelMaskGroup* source =
+          dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&group))
+    copy = source->clone();
+  else if (isProxy(group))
+    copy = copyProxy(group);
+  else
     throw OdError(eNotThatKindOfClass);
-  OdDgElementPtr copy = source->clone();
-  OdDgReferenceAttachmentLevelMaskGroup* made = static_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
-  view.add(made);
-  made->setReferenceAttachHandle(handle);
+  view.add(copy.get());
+  retargetGroup(*copy, handle);
   return copy;
 }
 } // namespace
@@ -347,6 +436,88 @@ void odDgReferenceTransferNestedViewLevelMask(OdDgView& view, const OdDgElementI
     addGroupCopy(view, *keptGroup, copyId.getHandle());
 }
 
+namespace
+{
+// Whether `path` begins with the whole of `prefix`; an empty prefix
+// always does.
+bool beginsWith(const std::vector<OdUInt64>& path, const std::vector<OdUInt64>& prefix)
+{
+  // A prefix longer than the path names an attachment deeper down: another
+  // override, not the same one.
+  if (prefix.size() > path.size())
+    return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (prefix[i] != path[i])
+      return false;
+  return true;
+}
+
+// The live children of `e` that are of class T, opened.
+template <class T>
+std::vector<OdDgElementPtr> childrenOf(const OdDgElement& e)
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(e.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (T::cast(child.get()).get())
+      out.push_back(child);
+  }
+  return out;
+}
+} // namespace
+
+void odDgReferencePushDownReferenceOverrides(const OdDgElement& outer, OdDgElement& copy, const OdDgElementId& sourceId)
+{
+  if (sourceId.isNull())
+    return;
+  OdDgReferenceAttachmentHeader* target = OdDgReferenceAttachmentHeader::cast(&copy).get();
+  if (!target)
+    throw OdError(eNotThatKindOfClass);
+  const OdUInt64 sourceHandle = sourceId.getHandle();
+  for (const OdDgElementPtr& child : childrenOf<OdDgReferenceOverride>(outer))
+  {
+    const OdDgReferenceOverride& override = static_cast<const OdDgReferenceOverride&>(*child);
+    std::vector<OdUInt64> path;
+    override.getPath(path);
+    if (path.empty() || path.front() != sourceHandle)
+      continue;
+    if (path.size() == 1)
+    {
+      // What the outer attachment overrides of its nested one is now the
+      // copy's own: its masks replace the copy's masks of the same views.
+      for (const OdDgElementPtr& maskElement : childrenOf<OdDgLevelMask>(override))
+      {
+        const OdUInt16 viewIndex = static_cast<OdUInt16>(OdDgLevelMask::cast(maskElement.get())->getViewIndex());
+        OdDgElementPtr made = odDgCopyOfElement(*maskElement);
+        for (const OdDgElementPtr& old : childrenOf<OdDgLevelMask>(copy))
+          if (static_cast<OdUInt16>(OdDgLevelMask::cast(old.get())->getViewIndex()) == viewIndex)
+            old->erase(true);
+        target->add(made.get());
+      }
+      continue;
+    }
+    // A deeper override moves one attachment down: seen from the copy its
+    // path begins one entry later, and it replaces the copy's own override
+    // of the same attachment.
+    OdDgElementPtr made = override.clone();
+    OdDgReferenceOverride* moved = OdDgReferenceOverride::cast(made.get()).get();
+    const std::vector<OdUInt64> shortened(path.begin() + 1, path.end());
+    if (!moved || moved->setPath(shortened) != eOk)
+      throw OdError(eNotThatKindOfClass);
+    for (const OdDgElementPtr& old : childrenOf<OdDgReferenceOverride>(copy))
+    {
+      std::vector<OdUInt64> oldPath;
+      static_cast<const OdDgReferenceOverride&>(*old).getPath(oldPath);
+      if (beginsWith(shortened, oldPath))
+        old->erase(true);
+    }
+    target->add(moved);
+  }
+}
+
 void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
                                    bool selfReference)
 {
@@ -357,9 +528,7 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
   // for the source: the copy takes them over.
   const OdDgElementId rootModel = outer.getRootModelId();
   OdDgDatabase* db = outer.database();
-  if (rootModel.isNull() || !db)
-    return;
-  for (const OdDgElementId& groupId : odDgViewGroupIds(db))
+  for (const OdDgElementId& groupId : rootModel.isNull() || !db ? std::vector<OdDgElementId>() : odDgViewGroupIds(db))
   {
     OdDgElementPtr group = groupId.openObject();
     if (group.isNull())
@@ -374,6 +543,9 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
         odDgReferenceTransferNestedViewLevelMask(*view, copyId, sourceId, outer);
     }
   }
+  OdDgElementPtr copy = copyId.openObject();
+  if (!copy.isNull())
+    odDgReferencePushDownReferenceOverrides(outer, *copy, sourceId);
 }
 
 // ---------------------------------------------------------------------------
@@ -729,13 +901,16 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
     OdDgElementPtr made = addGroupCopy(view, *keptGroup, newAttachment.elementId().getHandle());
     for (const OdDgElementId& id : std::vector<OdDgElementId>(made->childIds()))
     {
+      if (id.isNull() || id.isErased())
+        continue;
       OdDgElementPtr child = id.openObject();
+      if (child.isNull())
+        continue;
       if (OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
         mask->setLevelTableHandle(odDgReferenceFindCopyHandle(mask->getLevelTableHandle(), referenceCopies));
-      else if (OdDgReferenceAttachmentLevelMaskGroup* group =
-                   dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(child.get()))
-        group->setReferenceAttachHandle(
-            odDgReferenceFindCopyHandle(group->getReferenceAttachHandle(), referenceCopies));
+      else if ((dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(child.get()) || isProxy(*child)) &&
+               groupHandle(*child) != 0)
+        retargetGroup(*child, odDgReferenceFindCopyHandle(groupHandle(*child), referenceCopies));
     }
   }
   if (kept.isNull())
@@ -783,6 +958,7 @@ void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const
 
 void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                                const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                               const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
                                                bool hideUnlistedLevels)
 {
   for (const OdDgElementId& id : std::vector<OdDgElementId>(newAttachment.childIds()))
@@ -790,6 +966,19 @@ void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment,
     if (id.isNull() || id.isErased())
       continue;
     OdDgElementPtr child = id.openObject();
+    if (OdDgReferenceOverride* override = OdDgReferenceOverride::cast(child.get()).get())
+    {
+      // The attachment right below now is the copy the merge made of it;
+      // the deeper ones lie in other files and keep their handles.
+      std::vector<OdUInt64> path;
+      override->getPath(path);
+      if (path.empty())
+        continue;
+      path.front() = odDgReferenceFindCopyHandle(path.front(), referenceCopies);
+      if (override->setPath(path) != eOk)
+        throw OdError(eInvalidInput);
+      continue;
+    }
     OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();
     if (!mask)
       continue;
@@ -896,7 +1085,7 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
   const bool hideUnlistedLevels = !odDgReferenceLevelDisplayFollowsHost(&attachment);
   odDgReferenceTransferViewLevelMasks(attachment, *header, host.elementId(), db, levelIdMap, copies.referenceCopies,
                                       hideUnlistedLevels);
-  odDgReferenceTransferAttachmentLevelMasks(attachment, *header, levelIdMap, hideUnlistedLevels);
+  odDgReferenceTransferAttachmentLevelMasks(attachment, *header, levelIdMap, copies.referenceCopies, hideUnlistedLevels);
   return true;
 }
 

@@ -116,17 +116,21 @@ OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBou
 // The masks views of the host model keep for the old attachment, copied
 // for the new one (levels through `levelIdMap`, a level the old mask
 // leaves open hidden with `hideUnlistedLevels`, else shown), and the
-// view's level mask group of the old attachment copied for the new one,
-// its masks and groups naming the copies `referenceCopies` made of their
-// nested attachments; then the new attachment's own masks take the old
-// one's of the same view index.
+// view's level mask group of the old attachment (or the complex proxy that
+// stands for one, naming it by the last handle of its attach path) copied
+// for the new one, its masks, groups and proxies naming the copies
+// `referenceCopies` made of their nested attachments; then the new
+// attachment's own masks take the old one's of the same view index.
 void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                          const OdDgElementId& hostModelId, OdDgDatabase* db,
                                          const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
                                          const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
                                          bool hideUnlistedLevels);
+// The attachment's overrides name the copies `referenceCopies` made of the
+// attachments right below it.
 void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                                const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
+                                               const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
                                                bool hideUnlistedLevels);
 
 // The separate-model merge: the referenced model (of another file) copied
@@ -137,11 +141,21 @@ void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment,
 // over. False, nothing changed, for a model of the host file.
 bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode);
 
+// What the outer attachment overrides of the copy's source, handed down to
+// the copy (an attachment): an override of the source itself gives the copy
+// its masks, in place of the copy's masks of the same views; a deeper one
+// joins the copy with its path one entry shorter, in place of the copy's
+// overrides whose paths it begins with. Nothing for a null source.
+void odDgReferencePushDownReferenceOverrides(const OdDgElement& outer, OdDgElement& copy,
+                                             const OdDgElementId& sourceId);
+
 // The same, then the views that show the outer attachment's model hand the
 // copy the masks they keep for its source inside the outer attachment's
 // level mask group: a copy of the source's mask (now the copy's) and a
 // copy of a nested group of the source (naming the copy), with copies of
-// its masks, join each such view.
+// its masks, join each such view; a group kept as a complex proxy names
+// the copy by the last handle of its attach path. Then the outer
+// attachment's overrides of the source are pushed down to the copy.
 void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElementId& sourceId, const OdDgElement& outer,
                                    bool selfReference);
 class OdDgView;

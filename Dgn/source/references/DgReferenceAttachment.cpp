@@ -301,14 +301,19 @@ void OdDgReferenceAttachmentHeader::setClipPoint(OdUInt32 index, const OdGePoint
 
 void OdDgReferenceAttachmentHeader::addLevelMask(OdDgLevelMask* mask)
 {
-  if (!mask)
+  add(static_cast<OdDgElement*>(mask));
+}
+
+void OdDgReferenceAttachmentHeader::add(OdDgElement* element)
+{
+  if (!element)
     throw OdError(eNullObjectPointer);
   if (!elementId().database())
     throw OdError(eNoDatabase);
   // A new attachment takes components once its record is complex.
   if (!isComplex())
     storeFields(fields());
-  addComplexComponent(mask);
+  addComplexComponent(element);
 }
 
 OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode) const

@@ -79,6 +79,9 @@ public:
   // OdError(eNullObjectPointer) for no mask; eNoDatabase while the
   // attachment is outside a database.
   void addLevelMask(OdDgLevelMask* mask);
+  // Appends any element as a component (level masks, reference
+  // overrides), with the same errors.
+  void add(OdDgElement* element);
 
   // The level table the host file keeps for this attachment: the one made
   // for it before (kept by the database, or found in the file by its
