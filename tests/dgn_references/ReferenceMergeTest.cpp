@@ -27,8 +27,10 @@
 #include "linkages/DgDependencyKinds.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferencedFiles.h"
 #include "linkages/DgLinkageKinds.h"
 #include "tables/DgTables.h"
+#include "cells/DgSharedCellElements.h"
 
 namespace
 {
@@ -692,6 +694,8 @@ TEST_F(ReferenceMerge, AClipElementBoundsTheClipAndClipPointsAfterASeparatorMask
       const bool onEdge = std::fabs(p.x) < 1e-9 || std::fabs(p.x - 10) < 1e-9 || std::fabs(p.y) < 1e-9 ||
                           std::fabs(p.y - 10) < 1e-9;
       EXPECT_TRUE(onEdge) << p.x << ", " << p.y;
+      // ... and inside the square's box, not mirrored or turned out of it.
+      EXPECT_TRUE(p.x > -1e-9 && p.x < 10 + 1e-9 && p.y > -1e-9 && p.y < 10 + 1e-9) << p.x << ", " << p.y;
       EXPECT_NEAR(0.0, p.z, 1e-9);
     }
     if (c.loops == 2)
@@ -1095,4 +1099,91 @@ TEST_F(ReferenceMerge, ANestedCopyTakesTheProxyOfItsSourceFromTheOuterProxy)
   EXPECT_TRUE(sawMask);
   EXPECT_TRUE(sawProxy);
   EXPECT_EQ((std::vector<OdUInt64>{outerHandle, s}), attachPathOf(*nested));
+}
+
+TEST_F(ReferenceMerge, AClipElementInsideANestedAttachmentIsReachedByItsPath)
+{
+  // A square of the model Plan, shown in the host through an attachment
+  // placed 100 to the right, and a shared cell of the host placed 50 up.
+  OdDgModelPtr plan = addModel("Plan");
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::cast(OdDgShape3d::desc()->create().get());
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                               OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0)})
+    ASSERT_EQ(eOk, shape->addVertex(p));
+  plan->addElement(shape.get());
+  OdDgReferenceFields nf;
+  nf.masterOrigin = OdGePoint3d(100, 0, 0);
+  OdDgElementPtr nestedAttachment = newAttachment(nf);
+  nestedAttachment->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+  host->addElement(nestedAttachment.get());
+  ASSERT_FALSE(odDgReferenceGetReferencedModel(*nestedAttachment).isNull());
+  OdDgSharedCellReferencePtr cell = OdDgSharedCellReference::createObject();
+  ASSERT_EQ(eOk, cell->setOrigin(OdGePoint3d(0, 50, 0)));
+  host->addElement(cell.get());
+
+  auto clipThrough = [&](const std::vector<OdUInt64>& handles, OdGiClipBoundary& clip,
+                         OdGiComplexClipBoundary& loops) {
+    OdDgElementPtr path = OdDgElement::cast(OdDgElementIdPath::desc()->create().get());
+    for (OdUInt64 h : handles)
+      static_cast<OdDgElementIdPath&>(*path).append(h);
+    db->addElement(path.get(), 0);
+    OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+    host->addElement(e.get());
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    dependency->append(path->elementId().getHandle());
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    EXPECT_EQ(eOk, e->addRawLinkage(0x56D0, data.data(), data.size()));
+    return odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity);
+  };
+
+  // Target first, the element it lies behind last.
+  const OdUInt64 square = shape->elementId().getHandle();
+  const OdUInt64 through = nestedAttachment->elementId().getHandle();
+  const OdUInt64 shared = cell->elementId().getHandle();
+  struct Case
+  {
+    const char* name;
+    std::vector<OdUInt64> path;
+    OdGeVector3d offset;
+  } cases[] = {
+      {"through the attachment", {square, through}, OdGeVector3d(100, 0, 0)},
+      {"through a shared cell", {square, shared}, OdGeVector3d(0, 50, 0)},
+      {"through both", {square, through, shared}, OdGeVector3d(100, 50, 0)},
+      {"the element itself", {square}, OdGeVector3d(0, 0, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(clipThrough(c.path, clip, loops));
+    ASSERT_EQ(1u, loops.m_loopCounts.size());
+    ASSERT_GT(loops.m_loopCounts[0], 3);
+    // Its outline lands on the square moved by the path.
+    for (OdInt32 k = 0; k < loops.m_loopCounts[0]; ++k)
+    {
+      const OdGePoint2d& q = loops.m_loopPoints[k];
+      const OdGePoint3d p = OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm) - c.offset;
+      const bool onUpright = std::fabs(p.x) < 1e-9 || std::fabs(p.x - 10) < 1e-9;
+      const bool onLevel = std::fabs(p.y) < 1e-9 || std::fabs(p.y - 10) < 1e-9;
+      const bool inBox = p.x > -1e-9 && p.x < 10 + 1e-9 && p.y > -1e-9 && p.y < 10 + 1e-9;
+      EXPECT_TRUE((onUpright || onLevel) && inBox) << p.x << ", " << p.y;
+      EXPECT_NEAR(0.0, p.z, 1e-9);
+    }
+  }
+  // The stored square did not move.
+  EXPECT_TRUE(shape->getVertexAt(0).isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(shape->getVertexAt(2).isEqualTo(OdGePoint3d(10, 10, 0)));
+
+  // A path whose handle the file does not know, or that ends on an
+  // attachment, names no clip element.
+  for (const std::vector<OdUInt64>& handles :
+       {std::vector<OdUInt64>{square, 0x7FFFFFF0ull}, std::vector<OdUInt64>{through}})
+  {
+    OdGiClipBoundary none;
+    OdGiComplexClipBoundary noLoops;
+    EXPECT_FALSE(clipThrough(handles, none, noLoops));
+    EXPECT_TRUE(noLoops.m_loopCounts.empty());
+  }
 }

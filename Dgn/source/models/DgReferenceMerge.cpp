@@ -617,6 +617,21 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
         break;
       const OdDgElementId id = db->getElementId(dependency->getAt(0));
       OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+      // A clip element inside a nested attachment is named by a path that
+      // leads to it; it bounds the clip where the path places it, through a
+      // moved copy so that the stored element stays as it is.
+      if (const OdDgElementIdPath* path = dynamic_cast<const OdDgElementIdPath*>(element.get()))
+      {
+        OdDgElementPtr target;
+        OdGeMatrix3d along;
+        element = odDgResolveElementPath(*path, target, along) ? target : OdDgElementPtr();
+        if (!element.isNull() && !along.isEqualTo(OdGeMatrix3d::kIdentity))
+        {
+          element = odDgCopyOfElement(*element);
+          if (element.isNull() || element->transformBy(along) != eOk)
+            element = OdDgElementPtr();
+        }
+      }
       const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(element.get());
       if (!graphic)
         break;
@@ -636,8 +651,8 @@ bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBou
       try
       {
         OdDgPolygonLoops loopSet;
+        // The loops come in the coordinates of the element's own plane.
         loopSet.setFromElement(*graphic, tolerance);
-        loopSet.transformToPlane();
         for (const OdDgPolygonLoop& loop : loopSet.getLoops())
         {
           Run r;

@@ -95,7 +95,9 @@ bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rota
 // boundary's inverse block transform takes clip-plane points to the
 // coordinates under `placement`. A graphic element of the attachment's
 // database named by its first dependency linkage bounds the clip instead,
-// in the plane of its own loops (stroked at a thousandth of the
+// or, when it names an element id path, the element of a referenced file
+// the path leads to, moved as the path places it (a moved copy), in the
+// plane of its own loops (stroked at a thousandth of the
 // attachment's extents); clip points then count only when they begin with
 // a separator, as masks taken into that plane; an element that bounds no
 // area leaves the clip points alone. False when the loops hold three

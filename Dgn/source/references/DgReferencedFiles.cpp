@@ -18,6 +18,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "references/DgReferenceAttachment.h"
 
 namespace
@@ -479,6 +480,45 @@ OdGeMatrix3d odDgReferenceToMasterTransform(const OdDgElement& attachment)
     scale = std::fabs(own) > 1e-10 ? own : 1.0;
   }
   return odDgReferencePlacement(*referenced, OdDgReferenceAttachment(attachment), scale);
+}
+
+bool odDgResolveElementPath(const OdDgElementIdPath& path, OdDgElementPtr& element, OdGeMatrix3d& m)
+{
+  OdDgDatabase* db = path.database();
+  const OdUInt32 count = path.getCount();
+  for (OdUInt32 n = count; n-- > 0;)
+  {
+    const OdDgElementId id = db ? db->getElementId(path.getAt(n)) : OdDgElementId();
+    if (id.isNull())
+      return false;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      return false;
+    if (const OdDgSharedCellReference* cell = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
+    {
+      m = m * cell->getPlacement();
+      continue;
+    }
+    if (OdDgReferenceAttachmentHeader::cast(e.get()).get())
+    {
+      OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*e);
+      if (referenced.isNull() || !referenced->database())
+        return false;
+      db = referenced->database();
+      // Elements of a V7 file have no handles a path could name.
+      if (db->getFileVersion() <= 7)
+        return false;
+      m = m * odDgReferenceToMasterTransform(*e);
+      continue;
+    }
+    if (n == 0 && dynamic_cast<const OdDgGraphicsElement*>(e.get()))
+    {
+      element = e;
+      return true;
+    }
+    return false;
+  }
+  return true;
 }
 
 OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment)

@@ -107,6 +107,18 @@ double odDgReferenceGetEffectiveScale(const OdDgElement& attachment);
 // identity without a referenced model.
 OdGeMatrix3d odDgReferenceToMasterTransform(const OdDgElement& attachment);
 
+// The element an element id path leads to: its last handle names an
+// element of the path's own database, each earlier one an element of the
+// file reached through the one after it, the first the target. Shared
+// cells on the way add their placement to `m`, attachments their
+// transformation into the host (and lead into their referenced file);
+// `element` takes the target, a graphic element. False for a handle its
+// file does not know, an attachment whose model is not found or that
+// leads into a V7 file, or a target that is no graphic element; true with
+// `element` untouched for an empty path.
+class OdDgElementIdPath;
+bool odDgResolveElementPath(const OdDgElementIdPath& path, OdDgElementPtr& element, OdGeMatrix3d& m);
+
 // What the attachment shows: the referenced model's id, or that of the
 // named group of key 46 in it (key 36 empty); null without a model.
 OdDgElementId odDgReferenceBlockId(const OdDgElement& attachment);
