@@ -23,6 +23,7 @@
 #include "OdError.h"
 #include "OdRxOverrule.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgTagElements.h"
 
 namespace
 {
@@ -150,6 +151,8 @@ TEST_F(ElementOrigin, PointsByClass)
   OdSmartPtr<OdDgMeshPointCloud> cloud = make<OdDgMeshPointCloud>();
   cloud->addPoint(OdGePoint3d(5, -2, 7));
   cloud->addPoint(OdGePoint3d(1, 3, 9));
+  OdSmartPtr<OdDgTagElement> tag = make<OdDgTagElement>();
+  tag->setOrigin(OdGePoint3d(4, -5, 6));
   struct Case
   {
     const char* what;
@@ -165,7 +168,7 @@ TEST_F(ElementOrigin, PointsByClass)
     {"2D shape without vertices", make<OdDgShape2d>().get(), kDefault},
     {"3D arc: centre", arc.get(), OdGePoint3d(9, 8, 7)},
     {"2D ellipse: centre", ellipse.get(), OdGePoint3d(-1, -2, 0)},
-    {"tag: not read yet", make<OdDgTagElement>().get(), kDefault},
+    {"tag: its origin", tag.get(), OdGePoint3d(4, -5, 6)},
   };
   for (const Case& c : cases)
   {

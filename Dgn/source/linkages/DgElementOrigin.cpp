@@ -210,10 +210,8 @@ OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& d
     return flat(c->getOrigin2d());
   if (const OdDgCellHeader3d* c = dynamic_cast<const OdDgCellHeader3d*>(e))
     return c->getOrigin();
-  // Tags keep their origin in fields the element core does not read yet:
-  // they answer the default until it does.
-  if (e->isKindOf(OdDgTagElement::desc()))
-    return defaultPoint;
+  if (const OdDgTagElement* t = dynamic_cast<const OdDgTagElement*>(e))
+    return t->getOrigin();
   if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(e))
     return r->getOrigin();
   // Dimension points, raster headers and the orientation of raster
