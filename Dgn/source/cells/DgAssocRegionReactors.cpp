@@ -6,12 +6,16 @@
 #include "elements/DgElement.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "database/DgDatabase.h"
+#include "elements/DgPoolLock.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgCurveElement.h"
+#include "storage/Dgn8FileController.h"
 
 namespace
 {
@@ -28,11 +32,94 @@ OdDgElementPtr openOwnerForWrite(const OdDgElementId& id)
   return e;
 }
 
-template <class Reactor, class Owner>
-Reactor* findOn(const OdDgElement& e, const OdDgElementId& owner, Owner ownerOf)
+// Where the transient reactors of the element an id names are kept: on
+// the element, or while a restore worker has yet to load it, on its
+// resolver's pending list, which stays locked for as long as the site
+// lives (the worker hands the list to the element when it is done). An
+// element a partial read left unloaded is restored first. An erased
+// element is left alone unless `openErased`: it keeps its reactors, so
+// that the region hears when it comes back.
+class ReactorSite
 {
-  std::vector<OdDgElementReactorPtr> reactors;
-  e.getReactors(reactors);
+public:
+  ReactorSite(const OdDgElementId& id, bool openErased)
+  {
+    OdDgElementStub* stub = id.stub();
+    const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(stub);
+    if (resolver.isNull() && stub && stub->hasFlag(OdDgStubFlags::kRestorePending))
+    {
+      // A worker has just put the element in the stub and is about to end
+      // the wait.
+      if (openErased || !id.isErased())
+        m_element = OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
+      guardElement();
+      return;
+    }
+    if (resolver.isNull() || resolver->isOnDemand())
+    {
+      m_element = id.openObject(openErased);
+      guardElement();
+      return;
+    }
+    m_lock = resolver->lockPendingReactors();
+    if (!resolver->pendingReactorsTaken())
+    {
+      m_resolver = resolver;
+      return;
+    }
+    // Restored on another thread since the stub was looked at.
+    m_lock.unlock();
+    if (openErased || !id.isErased())
+      m_element = resolver->restoredElement();
+    guardElement();
+  }
+
+  std::vector<OdDgElementReactorPtr> reactors() const
+  {
+    if (m_resolver.get())
+      return m_resolver->pendingReactors();
+    std::vector<OdDgElementReactorPtr> out;
+    if (m_element.get())
+      m_element->getReactors(out);
+    return out;
+  }
+  // False when there is neither element nor resolver to take it.
+  bool add(OdDgElementReactor* reactor)
+  {
+    if (m_resolver.get())
+      return m_resolver->addPendingReactor(reactor);
+    if (m_element.isNull())
+      return false;
+    m_element->addReactor(reactor);
+    return true;
+  }
+  void remove(OdDgElementReactor* reactor)
+  {
+    if (m_resolver.get())
+      m_resolver->removePendingReactor(reactor);
+    else if (m_element.get())
+      m_element->removeReactor(reactor);
+  }
+
+private:
+  // The look for a reactor and the add that follows are one step for
+  // threads that share the database, as they are on the pending list.
+  void guardElement()
+  {
+    if (m_element.get())
+      m_elementLock.reset(new OdDgObjectPoolLock(m_element.get(), m_element->database()));
+  }
+
+  OdDgElementPtr m_element;
+  // Released before the element: declared after it.
+  std::unique_ptr<OdDgObjectPoolLock> m_elementLock;
+  OdDgElementMTResolverPtr m_resolver;
+  std::unique_lock<std::mutex> m_lock;
+};
+
+template <class Reactor, class Owner>
+Reactor* findIn(const std::vector<OdDgElementReactorPtr>& reactors, const OdDgElementId& owner, Owner ownerOf)
+{
   for (const OdDgElementReactorPtr& r : reactors)
     if (Reactor* typed = dynamic_cast<Reactor*>(r.get()))
       if (ownerOf(*typed) == owner)
@@ -40,10 +127,32 @@ Reactor* findOn(const OdDgElement& e, const OdDgElementId& owner, Owner ownerOf)
   return nullptr;
 }
 
-// The element an id names, restored first when it is still unloaded. An
-// erased element is left alone: it keeps its reactors, so that the region
-// hears when it comes back.
-OdDgElementPtr elementOf(const OdDgElementId& id) { return id.openObject(); }
+// Gives the element a reactor of class Reactor for `owner` unless it has
+// one; `setUp` stores the owner (and whatever else the class needs).
+template <class Reactor, class Owner, class SetUp>
+void attachOnce(const OdDgElementId& elementId, const OdDgElementId& owner, Owner ownerOf, SetUp setUp)
+{
+  if (elementId.isNull() || owner.isNull())
+    return;
+  ReactorSite site(elementId, false);
+  if (findIn<Reactor>(site.reactors(), owner, ownerOf))
+    return;
+  OdSmartPtr<Reactor> r = OdRxObjectImpl<Reactor>::createObject();
+  setUp(*r);
+  site.add(r.get());
+}
+
+template <class Reactor, class Owner>
+void detachFirst(const OdDgElementId& elementId, const OdDgElementId& owner, Owner ownerOf)
+{
+  if (elementId.isNull() || owner.isNull())
+    return;
+  ReactorSite site(elementId, false);
+  // The copy holds the reactor while the list lets it go.
+  const std::vector<OdDgElementReactorPtr> reactors = site.reactors();
+  if (Reactor* r = findIn<Reactor>(reactors, owner, ownerOf))
+    site.remove(r);
+}
 
 OdDgElementId regionOf(const OdDgAssocRegionItemReactor& r) { return r.getRegionId(); }
 OdDgElementId cellOf(const OdDgGroupedHoleItemReactor& r) { return r.getCellId(); }
@@ -129,49 +238,26 @@ void OdDgGroupedHoleItemReactor::modifiedGraphics(const OdDgElement* element)
 
 void odDgAttachAssocRegionItemReactor(const OdDgElementId& elementId, const OdDgElementId& regionId)
 {
-  if (elementId.isNull() || regionId.isNull())
-    return;
-  OdDgElementPtr e = elementOf(elementId);
-  if (e.isNull() || findOn<OdDgAssocRegionItemReactor>(*e, regionId, regionOf))
-    return;
-  OdSmartPtr<OdDgAssocRegionItemReactor> r = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
-  r->setRegionId(regionId);
-  r->setArmed(false);
-  e->addReactor(r.get());
+  attachOnce<OdDgAssocRegionItemReactor>(elementId, regionId, regionOf, [&](OdDgAssocRegionItemReactor& r) {
+    r.setRegionId(regionId);
+    r.setArmed(false);
+  });
 }
 
 void odDgDetachAssocRegionItemReactor(const OdDgElementId& elementId, const OdDgElementId& regionId)
 {
-  if (elementId.isNull() || regionId.isNull())
-    return;
-  OdDgElementPtr e = elementOf(elementId);
-  if (e.isNull())
-    return;
-  if (OdDgAssocRegionItemReactor* r = findOn<OdDgAssocRegionItemReactor>(*e, regionId, regionOf))
-    e->removeReactor(r);
+  detachFirst<OdDgAssocRegionItemReactor>(elementId, regionId, regionOf);
 }
 
 void odDgAttachGroupedHoleItemReactor(const OdDgElementId& elementId, const OdDgElementId& cellId)
 {
-  if (elementId.isNull() || cellId.isNull())
-    return;
-  OdDgElementPtr e = elementOf(elementId);
-  if (e.isNull() || findOn<OdDgGroupedHoleItemReactor>(*e, cellId, cellOf))
-    return;
-  OdSmartPtr<OdDgGroupedHoleItemReactor> r = OdRxObjectImpl<OdDgGroupedHoleItemReactor>::createObject();
-  r->setCellId(cellId);
-  e->addReactor(r.get());
+  attachOnce<OdDgGroupedHoleItemReactor>(elementId, cellId, cellOf,
+                                         [&](OdDgGroupedHoleItemReactor& r) { r.setCellId(cellId); });
 }
 
 void odDgDetachGroupedHoleItemReactor(const OdDgElementId& elementId, const OdDgElementId& cellId)
 {
-  if (elementId.isNull() || cellId.isNull())
-    return;
-  OdDgElementPtr e = elementOf(elementId);
-  if (e.isNull())
-    return;
-  if (OdDgGroupedHoleItemReactor* r = findOn<OdDgGroupedHoleItemReactor>(*e, cellId, cellOf))
-    e->removeReactor(r);
+  detachFirst<OdDgGroupedHoleItemReactor>(elementId, cellId, cellOf);
 }
 
 void odDgArmRegionChildReactors(const OdDgElement& region)
@@ -180,12 +266,8 @@ void odDgArmRegionChildReactors(const OdDgElement& region)
   {
     if (id.isNull() || id.isErased())
       continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
-    std::vector<OdDgElementReactorPtr> reactors;
-    child->getReactors(reactors);
-    for (const OdDgElementReactorPtr& r : reactors)
+    const ReactorSite site(id, true);
+    for (const OdDgElementReactorPtr& r : site.reactors())
       if (auto* typed = dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
       {
         typed->setArmed(true);

@@ -1016,8 +1016,9 @@ public:
   // The first reactor of exactly that class, or null.
   OdDgElementReactor* findReactor(const OdRxClass* cls) const;
   const std::vector<OdDgElementReactorPtr>& getReactors() const { return m_reactors; }
-  // Replaces the contents of `out` by the transient reactors, in order.
-  void getReactors(std::vector<OdDgElementReactorPtr>& out) const { out = m_reactors; }
+  // Replaces the contents of `out` by the transient reactors, in order;
+  // under the element's lock, as they are changed.
+  void getReactors(std::vector<OdDgElementReactorPtr>& out) const;
   // Persistent reactors: ids of elements that hear this element's events.
   void addPersistentReactor(const OdDgElementId& id);
   void removePersistentReactor(const OdDgElementId& id);

@@ -28,6 +28,14 @@ void OdDgElement::removeReactor(OdDgElementReactor* reactor)
     m_reactors.erase(it);
 }
 
+void OdDgElement::getReactors(std::vector<OdDgElementReactorPtr>& out) const
+{
+  // A copy taken while another thread attaches would read a list that is
+  // moving.
+  const OdDgObjectPoolLock lock(this, database());
+  out = m_reactors;
+}
+
 OdDgElementReactor* OdDgElement::findReactor(const OdRxClass* cls) const
 {
   for (const OdDgElementReactorPtr& r : m_reactors)

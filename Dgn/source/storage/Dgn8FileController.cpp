@@ -298,6 +298,35 @@ void odDgCreateElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& by
   element = made;
 }
 
+bool OdDgElementMTResolver::addPendingReactor(OdDgElementReactor* reactor)
+{
+  if (m_pendingTaken || !reactor)
+    return false;
+  m_pendingReactors.emplace_back(reactor);
+  return true;
+}
+
+bool OdDgElementMTResolver::removePendingReactor(OdDgElementReactor* reactor)
+{
+  auto at = std::find_if(m_pendingReactors.begin(), m_pendingReactors.end(),
+                         [&](const OdDgElementReactorPtr& r) { return r.get() == reactor; });
+  if (at == m_pendingReactors.end())
+    return false;
+  m_pendingReactors.erase(at);
+  return true;
+}
+
+void OdDgElementMTResolver::handPendingReactorsTo(OdDgElement* element)
+{
+  const std::unique_lock<std::mutex> lock = lockPendingReactors();
+  if (element)
+    for (const OdDgElementReactorPtr& r : m_pendingReactors)
+      element->addReactor(r.get());
+  m_pendingReactors.clear();
+  m_pendingTaken = true;
+  m_restored = element;
+}
+
 OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
 {
   if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
@@ -895,6 +924,10 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   {
     m_sink->recordRestored(*element, stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId,
                            resolver->childIds);
+    // The load of the element is complete here: the reactors attached to
+    // it while it waited move from the resolver onto the element, before
+    // anyone can find the element in the stub.
+    resolver->handPendingReactorsTo(element.get());
     (void)keepPosition;
     stub->object = element.get();
     stub->setFlag(OdDgStubFlags::kLoaded);
@@ -906,6 +939,8 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   // mends them (removeFailedStubs). Its owner may be restored on another
   // worker at this moment, and a caller may be walking that list.
   warnUnreadable(m_db, stub->handle);
+  // No element will carry what was attached while it waited.
+  resolver->handPendingReactorsTo(nullptr);
   stub->object = nullptr;
   stub->setFlag(OdDgStubFlags::kErased);
   {

@@ -29,6 +29,37 @@ public:
   // (put here by the load sink); its element takes them when restored.
   std::vector<OdDgElementId> childIds;
   virtual bool isOnDemand() const { return false; }
+
+  // Transient reactors attached while the element waits for a restore
+  // worker; the element takes them when it is restored. Attachers run on
+  // other threads than the worker that restores, so the list is read and
+  // changed only under lockPendingReactors(), and once the element has
+  // taken it (pendingReactorsTaken) it is closed: what comes later goes to
+  // the element itself (restoredElement).
+  std::unique_lock<std::mutex> lockPendingReactors() const
+  {
+    return std::unique_lock<std::mutex>(m_pendingMutex);
+  }
+  // Under the lock: appends the reactor (one more reference). False, adding
+  // nothing, once the list is taken.
+  bool addPendingReactor(OdDgElementReactor* reactor);
+  // Under the lock: takes out the first entry that is the same object (its
+  // reference released, later entries move down); false when absent.
+  bool removePendingReactor(OdDgElementReactor* reactor);
+  const std::vector<OdDgElementReactorPtr>& pendingReactors() const { return m_pendingReactors; }
+  bool pendingReactorsTaken() const { return m_pendingTaken; }
+  // The element that took the list; null before, and after a record that
+  // could not be restored (its reactors went with it).
+  const OdDgElementPtr& restoredElement() const { return m_restored; }
+  // Takes the lock; moves every pending reactor, in order, onto `element`'s
+  // reactor list (none when null) and closes the list.
+  void handPendingReactorsTo(OdDgElement* element);
+
+private:
+  mutable std::mutex m_pendingMutex;
+  std::vector<OdDgElementReactorPtr> m_pendingReactors;
+  bool m_pendingTaken = false;
+  OdDgElementPtr m_restored;
 };
 typedef OdSmartPtr<OdDgElementMTResolver> OdDgElementMTResolverPtr;
 
