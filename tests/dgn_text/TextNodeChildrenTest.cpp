@@ -457,3 +457,80 @@ TEST_F(TextNodeChildren, ARecordCopyReplacesTheChildrenADetachedNodeHeld)
   EXPECT_NE(source->getChildren()[0], target->getChildren()[0]);
   EXPECT_EQ(std::vector<OdString>{OdString(L"new")}, strings(*source));
 }
+
+TEST_F(TextNodeChildren, ANodeHandsTheDatabaseItTakesOnToEveryChild)
+{
+  OdDgDatabasePtr other = services->createDatabase();
+  OdSmartPtr<OdDgLine2d> there = OdDgLine2d::createObject();
+  other->addElement(there.get(), 0);
+  // However little depth the caller asks for, the texts go with the node.
+  for (bool recurse : {false, true})
+  {
+    SCOPED_TRACE(recurse);
+    OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, false);
+    fill(*n);
+    ASSERT_EQ(nullptr, n->database());
+    const std::vector<OdDgElementPtr> kids = n->getChildren();
+    ASSERT_EQ(4u, kids.size());
+    // Open for write only while it takes the database.
+    kids[1]->setOpenMode(kDgForRead);
+    n->setDatabaseFrom(*there, recurse);
+    EXPECT_EQ(other.get(), n->database());
+    for (const OdDgElementPtr& kid : kids)
+    {
+      EXPECT_EQ(other.get(), kid->database()) << kid->isA()->name().c_str();
+      EXPECT_TRUE(kid->elementId().isNull());
+    }
+    EXPECT_EQ(kDgForRead, kids[1]->openMode());
+    // Once it joins that database its texts join with it.
+    other->addElement(n.get(), 0);
+    ASSERT_EQ(4u, n->getChildren().size());
+    ASSERT_EQ(4u, n->childIds().size());
+    EXPECT_EQ(other.get(), n->childIds()[0].database());
+    EXPECT_EQ(n->elementId(), kids[0]->ownerId());
+  }
+
+  // An element with no database to give changes nothing; a node in a
+  // database refuses another's.
+  OdSmartPtr<OdDgTextNode2d> free = node<OdDgTextNode2d>(false, false);
+  fill(*free);
+  free->setDatabaseFrom(*OdDgLine2d::createObject(), true);
+  EXPECT_EQ(nullptr, free->database());
+  OdSmartPtr<OdDgTextNode2d> resident = node<OdDgTextNode2d>(false, true);
+  fill(*resident);
+  try
+  {
+    resident->setDatabaseFrom(*there, false);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eAlreadyInDb, e.code());
+  }
+  EXPECT_EQ(db.get(), resident->database());
+  EXPECT_EQ(db.get(), resident->getChildren()[0]->database());
+}
+
+TEST_F(TextNodeChildren, ACloneAndTheCopiesOfItsChildrenBelongWithTheSourcesDatabase)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdSmartPtr<OdDgTextNodeElement> n =
+      threeD ? OdSmartPtr<OdDgTextNodeElement>(node<OdDgTextNode3d>(true, true).get())
+             : OdSmartPtr<OdDgTextNodeElement>(node<OdDgTextNode2d>(false, true).get());
+    fill(*n);
+    OdDgElementPtr made = n->clone();
+    OdDgTextNodeElement* copy = dynamic_cast<OdDgTextNodeElement*>(made.get());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_TRUE(copy->elementId().isNull());
+    EXPECT_EQ(db.get(), copy->database());
+    const std::vector<OdDgElementPtr> kids = copy->getChildren();
+    ASSERT_EQ(4u, kids.size());
+    for (const OdDgElementPtr& kid : kids)
+    {
+      EXPECT_TRUE(kid->elementId().isNull());
+      EXPECT_EQ(db.get(), kid->database()) << kid->isA()->name().c_str();
+    }
+  }
+}

@@ -912,6 +912,14 @@ void OdDgElement::setDatabase(OdDgDatabase* database)
   m_keptDatabase = database;
 }
 
+void OdDgElement::setDatabaseFrom(const OdDgElement& other, bool)
+{
+  OdDgDatabase* database = other.database();
+  if (!database)
+    return;
+  setDatabase(database);
+}
+
 void odDgSetElementScaleFactor(OdDgElement* element, double factor)
 {
   if (!element || !dynamic_cast<OdDgGraphicsElement*>(element) || element->elementId().database())

@@ -178,6 +178,12 @@ public:
   // Gives an element outside any database the database it belongs with
   // (null forgets it). OdError(eAlreadyInDb) for a database-resident one.
   void setDatabase(OdDgDatabase* database);
+  // Takes over the database of another element, as a copy does: when
+  // `other` has one, an element outside any database keeps it and a
+  // database-resident one refuses with OdError(eAlreadyInDb); nothing when
+  // `other` has none. Kinds that hold elements of their own hand it on,
+  // as far as `recurse` says and their kind asks.
+  virtual void setDatabaseFrom(const OdDgElement& other, bool recurse);
 
   // The element type codes under the names property code shows them by;
   // the codes between them have no name of their own.

@@ -117,7 +117,7 @@ void OdDgElement::copyFrom(const OdRxObject* source)
     return;
   assertWriteEnabled();
   if (db && !database())
-    setDatabase(db);
+    setDatabaseFrom(*from, true);
   // Like its id and owner, the model the element lies in stays its own.
   const OdDgElementId model = m_modelId;
   odDgCopyElement(*this, source);

@@ -534,6 +534,10 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
     appendChildId(id);
   setNodeDrawFlag(hidden);
   takeChildCopies(copies);
+  // A copy made outside any database belongs with the source's, and so do
+  // the texts it holds (copies of the source's, bound to none yet).
+  if (from->database() && !database())
+    setDatabaseFrom(*from, true);
   setModified(true);
 }
 

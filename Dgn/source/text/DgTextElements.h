@@ -346,6 +346,10 @@ public:
   // listed, erased, without their transient reactors. A node outside a
   // database holds the copies until it joins one.
   void copyFrom(const OdRxObject* source) override;
+  // The node takes over the database of `other`, then every live child,
+  // open for write while it does, takes it the same way: a node's texts go
+  // where the node goes, whatever `recurse` asks.
+  void setDatabaseFrom(const OdDgElement& other, bool recurse) override;
   // The record of another element, from a node with the indentation,
   // white-space and annotation values it holds; from a node outside a
   // database also copies of the children it holds (erased ones left out),

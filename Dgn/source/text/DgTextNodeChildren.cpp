@@ -204,6 +204,22 @@ OdDgElementPtr OdDgTextNodeElement::clone() const
   return made;
 }
 
+void OdDgTextNodeElement::setDatabaseFrom(const OdDgElement& other, bool recurse)
+{
+  OdDgGraphicsElement::setDatabaseFrom(other, recurse);
+  for (const OdDgElementPtr& child : getChildren())
+  {
+    struct ModeGuard
+    {
+      OdDgElement& e;
+      OdDgOpenMode mode;
+      ~ModeGuard() { e.setOpenMode(mode); }
+    } guard{*child, child->openMode()};
+    child->setOpenMode(kDgForWrite);
+    child->setDatabaseFrom(other, recurse);
+  }
+}
+
 void OdDgTextNodeElement::takeChildCopies(const std::vector<OdDgElementPtr>& copies)
 {
   // The former children stay listed, erased and without their reactors;
