@@ -170,7 +170,10 @@ private:
 };
 
 // Gives the element a region reactor for the region unless it has one;
-// nothing for a null id or an element that does not open.
+// nothing for a null id or an element that does not open. An element a
+// restore worker has yet to load is not loaded for it: the reactor waits
+// on its resolver's pending list and reaches the element when it loads.
+// The detach routines and the arming take that list the same way.
 void odDgAttachAssocRegionItemReactor(const OdDgElementId& element, const OdDgElementId& region);
 // Removes the element's first region reactor for the region.
 void odDgDetachAssocRegionItemReactor(const OdDgElementId& element, const OdDgElementId& region);
