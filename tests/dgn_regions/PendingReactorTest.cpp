@@ -225,9 +225,13 @@ TEST_F(DgPendingReactors, AttachersOnSeveralThreadsLoseAndDoubleNothingBesideARe
           odDgAttachAssocRegionItemReactor(id, regions[static_cast<std::size_t>(t / 2 * kPerThread + i)]);
         odThreadsCounterDecrease();
       });
+    // As an element is opened while others look at its stub.
     threads.emplace_back([&] {
       odThreadsCounterIncrease();
-      controller->restoreElement(id.stub(), false);
+      {
+        const std::lock_guard<std::mutex> lock(db->onDemandMutex());
+        controller->restoreElement(id.stub(), false);
+      }
       odThreadsCounterDecrease();
     });
     for (std::thread& t : threads)

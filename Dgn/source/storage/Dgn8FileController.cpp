@@ -319,6 +319,8 @@ bool OdDgElementMTResolver::removePendingReactor(OdDgElementReactor* reactor)
 void OdDgElementMTResolver::handPendingReactorsTo(OdDgElement* element)
 {
   const std::unique_lock<std::mutex> lock = lockPendingReactors();
+  if (m_pendingTaken)
+    return;
   if (element)
     for (const OdDgElementReactorPtr& r : m_pendingReactors)
       element->addReactor(r.get());
@@ -900,6 +902,12 @@ OdDgElementPtr OdDgn8FileController::loadRecordNow(OdDgElementChunk* chunk, OdUI
 
 void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPosition)
 {
+  (void)keepPosition;
+  restoreWaiting(stub, false);
+}
+
+void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublication)
+{
   if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
     return;
   OdDgElementMTResolverPtr resolver = OdDgElementMTResolverPtr(
@@ -919,16 +927,27 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   }
   // On both ways out the wait ends last: a reader on another thread that
   // finds the flag cleared takes the stub's object without the on-demand
-  // lock, so the object and all it holds must be in place before.
+  // lock, so the object and all it holds must be in place before. A reader
+  // that finds the flag set takes the object under that lock
+  // (odDgWaitingResolver): a worker changes the object only while it holds
+  // the lock too, so that the reader never takes a resolver that is being
+  // let go. Whoever put an element in the stub first keeps it there.
+  std::unique_lock<std::mutex> publication;
+  auto publish = [&]() {
+    if (lockPublication && m_db)
+      publication = std::unique_lock<std::mutex>(m_db->onDemandMutex());
+    return stub->hasFlag(OdDgStubFlags::kRestorePending) && stub->object.get() == resolver.get();
+  };
   if (element.get())
   {
     m_sink->recordRestored(*element, stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId,
                            resolver->childIds);
+    if (!publish())
+      return;
     // The load of the element is complete here: the reactors attached to
     // it while it waited move from the resolver onto the element, before
     // anyone can find the element in the stub.
     resolver->handPendingReactorsTo(element.get());
-    (void)keepPosition;
     stub->object = element.get();
     stub->setFlag(OdDgStubFlags::kLoaded);
     stub->clearFlag(OdDgStubFlags::kRestorePending);
@@ -938,6 +957,8 @@ void OdDgn8FileController::restoreElement(OdDgElementStub* stub, bool keepPositi
   // its id stays in its owner's list until the thread that owns the lists
   // mends them (removeFailedStubs). Its owner may be restored on another
   // worker at this moment, and a caller may be walking that list.
+  if (!publish())
+    return;
   warnUnreadable(m_db, stub->handle);
   // No element will carry what was attached while it waited.
   resolver->handPendingReactorsTo(nullptr);
@@ -970,7 +991,7 @@ void OdDgn8FileController::restoreQueuedStubs(bool onDemandToo)
       continue;
     if (r->isOnDemand() && !onDemandToo)
       continue;
-    restoreElement(stub, m_partial);
+    restoreWaiting(stub, true);
   }
 }
 

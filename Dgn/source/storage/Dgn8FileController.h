@@ -52,7 +52,7 @@ public:
   // could not be restored (its reactors went with it).
   const OdDgElementPtr& restoredElement() const { return m_restored; }
   // Takes the lock; moves every pending reactor, in order, onto `element`'s
-  // reactor list (none when null) and closes the list.
+  // reactor list (none when null) and closes the list. Once closed, nothing.
   void handPendingReactorsTo(OdDgElement* element);
 
 private:
@@ -154,7 +154,8 @@ public:
 
   // Restores the element of a stub that still holds a resolver. A record
   // that cannot be read loses its stub: erased, with a warning; its id
-  // leaves its owner's list in removeFailedStubs.
+  // leaves its owner's list in removeFailedStubs. The caller holds the
+  // database's on-demand lock while other threads may look at the stub.
   void restoreElement(OdDgElementStub* stub, bool keepPosition);
   // Takes the stubs of records that could not be read out of their owners'
   // lists. Only where no other thread reads the lists: on the loading
@@ -188,6 +189,10 @@ private:
   OdDgElementPtr loadRecordNow(OdDgElementChunk* chunk, OdUInt32 offset, OdUInt32 tableSubtype);
   void runRestoreThreads(int threads);
   void restoreQueuedStubs(bool onDemandToo);
+  // restoreElement; a restore worker (`lockPublication`) puts the element
+  // in the stub under the database's on-demand lock, which the callers of
+  // restoreElement hold already.
+  void restoreWaiting(OdDgElementStub* stub, bool lockPublication);
   void reportChunk(OdDgBaseChunk* chunk);
 
   OdDgDatabase* m_db = nullptr;
