@@ -97,12 +97,17 @@ void OdTGDrawObjectForExplode::addModelPolyline(OdInt32 n, const OdGePoint3d* pt
 
 void OdTGDrawObjectForExplode::polygon(OdInt32 n, const OdGePoint3d* pts)
 {
+  polygon(n, pts, nullptr);
+}
+
+void OdTGDrawObjectForExplode::polygon(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal)
+{
   if (n <= 0 || !pts)
     return;
   if (m_clipA)
   {
     ValueScope<bool> scope(m_clipA, false);
-    OdGiBaseVectorizer::polygon(n, pts);
+    OdGiBaseVectorizer::polygon(n, pts, pNormal);
     return;
   }
   if (!fillsPolygons() && !m_coneFlag)

@@ -138,6 +138,9 @@ public:
   void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                 const OdGeVector3d* pExtrusion = nullptr, OdGiSelectionMarker baseSubEntMarker = -1) override;
   void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  // The entities made of a polygon take their plane from its points; the
+  // normal goes on only with a polygon that is clipped first.
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal) override;
   void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0) override;
   void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
             double width, double oblique, const OdString& msg) override;

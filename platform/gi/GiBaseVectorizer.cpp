@@ -792,7 +792,7 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
                        });
 }
 
-void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& given)
+void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& given, const OdGeVector3d* pNormal)
 {
   std::vector<std::vector<OdGePoint3d>> clipped, projected;
   if (m_perspective)
@@ -811,7 +811,9 @@ void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& g
     return;
   if (clipped.size() == 1)
   {
-    m_pDest->polygonProc(OdInt32(clipped[0].size()), clipped[0].data());
+    // Clipping keeps the area in its plane; a perspective projection does
+    // not, so the normal of the unprojected plane would mislead.
+    m_pDest->polygonProc(OdInt32(clipped[0].size()), clipped[0].data(), m_perspective ? nullptr : pNormal);
     return;
   }
   std::vector<OdGePoint3d> vertices;
@@ -1033,6 +1035,13 @@ void OdGiBaseVectorizer::polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeV
 
 void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
 {
+  // Qualified: a drawer that overrides the form with the normal and hands
+  // back to this one must not come round again.
+  OdGiBaseVectorizer::polygon(n, pts, nullptr);
+}
+
+void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal)
+{
   if (n > 2 && pts && (m_traits.drawFlags & kDrawContourFill) != 0 && m_traits.fillType == kOdGiFillAlways &&
       !m_traits.secondaryTrueColor.isNone())
   {
@@ -1043,7 +1052,7 @@ void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
     m_traits.drawFlags &= ~OdUInt32(kDrawContourFill);
     m_traitsChanged = true;
     m_effectiveValid = false;
-    polygon(n, pts);
+    polygon(n, pts, pNormal);
     m_traits = saved;
     m_traits.fillType = kOdGiFillNever;
     m_traitsChanged = true;
@@ -1062,10 +1071,23 @@ void OdGiBaseVectorizer::polygon(OdInt32 n, const OdGePoint3d* pts)
   const std::vector<OdGePoint3d> out = transformed(m_modelToDevice, pts, size_t(n));
   if (!odgiAllFinite(out.data(), n))
     return;
+  // A normal of no length or direction says nothing: the area goes on
+  // without one rather than with a made-up one.
+  OdGeVector3d normal;
+  const OdGeVector3d* pDeviceNormal = nullptr;
+  if (pNormal && isFin(*pNormal))
+  {
+    normal = m_modelToDevice * *pNormal;
+    if (isFin(normal) && !normal.isZeroLength(OdGeTol(1e-300)))
+    {
+      normal.normalize(OdGeTol(1e-300));
+      pDeviceNormal = &normal;
+    }
+  }
   if (m_clip.isUnbounded() && !m_perspective)
-    m_pDest->polygonProc(n, out.data());
+    m_pDest->polygonProc(n, out.data(), pDeviceNormal);
   else
-    emitArea({out});
+    emitArea({out}, pDeviceNormal);
 }
 
 void OdGiBaseVectorizer::polylineDc(OdUInt32 n, const OdGePoint3d* pts)

@@ -104,6 +104,11 @@ void OdGiGeometry::polygon(OdInt32 n, const OdGePoint3d* pts)
   polyline(OdInt32(closed.size()), closed.data());
 }
 
+void OdGiGeometry::polygon(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*)
+{
+  polygon(n, pts);
+}
+
 void OdGiGeometry::pline(const OdGiPolyline& pl, OdUInt32 fromIndex, OdUInt32 numSegs)
 {
   const OdUInt32 nv = pl.numVerts();

@@ -184,6 +184,8 @@ public:
   void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                    const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple) override;
   void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  // The normal goes to the conveyor in device coordinates, with the area.
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal) override;
   void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0) override;
   void ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
                 OdGiArcType arcType = kOdGiArcSimple) override;
@@ -252,7 +254,9 @@ private:
   OdGiConveyorGeometry* dgLineStyleInput();
   void recompose();
   void emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool applyLinetype);
-  void emitArea(const std::vector<std::vector<OdGePoint3d>>& contours);
+  // pNormal, in device coordinates, goes with an area that stays one
+  // polygon; null gives none.
+  void emitArea(const std::vector<std::vector<OdGePoint3d>>& contours, const OdGeVector3d* pNormal = nullptr);
   // Perspective: the divisor of a point of the affine output, and the
   // parts of a polyline (or the area of contours) in front of the eye,
   // divided.

@@ -267,6 +267,11 @@ public:
                            OdGiArcType arcType = kOdGiArcSimple);
   // A closed area; the default draws its outline.
   virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList);
+  // The same area with the normal of its plane, which says which side
+  // faces the viewer where the points alone cannot (a shaded disc); null
+  // gives none. The default forgets the normal and draws the area as above,
+  // so a sink that has no use for it overrides only the other form.
+  virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal);
   // Segments [fromIndex, fromIndex + numSegs) of a lightweight polyline
   // (numSegs 0: all); bulged segments become circular arcs.
   virtual void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0);

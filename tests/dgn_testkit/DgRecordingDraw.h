@@ -21,7 +21,7 @@ struct DrawnPrimitive
   OdGeNurbCurve3d nurbs;           // "nurbs"
   std::vector<OdInt32> faces;      // "shell": the face list; "mesh": rows, columns
   std::vector<OdGePoint3d> mapping; // "shell": the texture coordinates, one per point, when given
-  OdGeVector3d normal;             // of polylines and circles when given
+  OdGeVector3d normal;             // of polylines, polygons and circles when given (else zero)
   OdInt32 transforms = 0;          // model transforms pushed when it was drawn
   OdGiSelectionMarker marker = -1;
   std::string text;                // "text": its characters below 128 ('?' for the others)
@@ -64,6 +64,15 @@ public:
     DrawnPrimitive& p = add("polygon");
     for (OdInt32 i = 0; i < n; ++i)
       p.points.push_back(toWorld(v[i]));
+  }
+  // Through the form without a normal, so that a recorder which refines
+  // that one still sees every polygon; the normal is kept as given.
+  void polygon(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* normal) override
+  {
+    const std::size_t before = drawn.size();
+    polygon(n, v);
+    if (normal && drawn.size() > before)
+      drawn.back().normal = *normal;
   }
   void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType,
                    const OdGeVector3d*) override

@@ -21,6 +21,7 @@ struct Prim
   std::vector<OdInt32> faces;
   double radius = 0.0;
   OdGeVector3d normal;
+  bool hasNormal = false; // polygons: whether a normal came with the points
   OdString text;
   OdCmEntityColor color;
   int lineWeight = 0;
@@ -62,9 +63,14 @@ public:
   {
     add("polyline", n, pts);
   }
-  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d*, const OdGeVector3d*) override
+  void polygonProc(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal, const OdGeVector3d*) override
   {
-    add("polygon", n, pts);
+    Prim& p = add("polygon", n, pts);
+    if (pNormal)
+    {
+      p.normal = *pNormal;
+      p.hasNormal = true;
+    }
   }
   void xlineProc(const OdGePoint3d& a, const OdGePoint3d& b) override
   {

@@ -986,3 +986,132 @@ TEST(GiVectorizer, InvisibleDrawablesAreDrawnOnlyWhenTheVectorizerAsks)
   EXPECT_EQ(hidden->drawCount, 1);
   EXPECT_EQ(rec.prims.size(), 1u);
 }
+
+// An area drawn with its normal reaches the conveyor with it, turned into
+// device coordinates and of unit length, whether the area goes straight on,
+// is clipped or is split into its fill and outline; without a normal (or
+// with one that has no direction) the conveyor gets none and the same
+// points as the form without a normal gives.
+TEST(GiVectorizer, PolygonNormalsReachTheConveyorInDeviceCoordinates)
+{
+  const OdGeVector3d up(0, 0, 2), none(0, 0, 0);
+  const OdCmEntityColor red(OdUInt8(255), OdUInt8(0), OdUInt8(0)), blue(OdUInt8(0), OdUInt8(0), OdUInt8(255));
+  const struct
+  {
+    const char* name;
+    OdGeMatrix3d view;
+    const OdGeVector3d* normal;
+    bool clipped;
+    bool fillSplit;
+    bool wantNormal;
+    OdGeVector3d want;
+  } cases[] = {
+      {"as given", OdGeMatrix3d(), &up, false, false, true, OdGeVector3d(0, 0, 1)},
+      {"turned with the view", OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kXAxis), &up, false, false, true,
+       OdGeVector3d(0, -1, 0)},
+      {"scaled view", OdGeMatrix3d::scaling(OdGeScale3d(3, 3, 0.5)), &up, false, false, true,
+       OdGeVector3d(0, 0, 1)},
+      {"clipped", OdGeMatrix3d(), &up, true, false, true, OdGeVector3d(0, 0, 1)},
+      {"fill then outline", OdGeMatrix3d(), &up, false, true, true, OdGeVector3d(0, 0, 1)},
+      {"without normal", OdGeMatrix3d(), nullptr, false, false, false, OdGeVector3d()},
+      {"clipped without normal", OdGeMatrix3d(), nullptr, true, false, false, OdGeVector3d()},
+      {"normal of no length", OdGeMatrix3d(), &none, false, false, false, OdGeVector3d()},
+  };
+  const OdGePoint3d sq[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0), OdGePoint3d(0, 4, 0)};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig rig, plain;
+    for (Rig* r : {&rig, &plain})
+    {
+      r->vect.setWorldToDeviceTransform(c.view);
+      if (c.clipped)
+        r->vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(1, -100), OdGePoint2d(3, 100)));
+    }
+    auto draw = [&](bool withNormal) {
+      return makeDrawable([&, withNormal](OdGiWorldDraw* wd) {
+        if (c.fillSplit)
+        {
+          OdGiSubEntityTraits& t = wd->subEntityTraits();
+          t.setTrueColor(red);
+          t.setSecondaryTrueColor(blue);
+          t.setFillType(kOdGiFillAlways);
+          t.setDrawFlags(OdGiSubEntityTraits::kDrawContourFill);
+        }
+        if (withNormal)
+          wd->geometry().polygon(4, sq, c.normal);
+        else
+          wd->geometry().polygon(4, sq);
+      });
+    };
+    auto withNormal = draw(true);
+    auto without = draw(false);
+    rig.vect.draw(withNormal.get());
+    plain.vect.draw(without.get());
+    const auto areas = rig.rec.of("polygon");
+    const auto plainAreas = plain.rec.of("polygon");
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(plainAreas.size(), 1u);
+    // The normal changes nothing of what is drawn.
+    ASSERT_EQ(areas[0].points.size(), plainAreas[0].points.size());
+    for (std::size_t i = 0; i < areas[0].points.size(); ++i)
+      EXPECT_TRUE(areas[0].points[i].isEqualTo(plainAreas[0].points[i]));
+    EXPECT_EQ(rig.rec.of("polyline").size(), plain.rec.of("polyline").size());
+    EXPECT_FALSE(plainAreas[0].hasNormal);
+    if (c.clipped)
+    {
+      for (const auto& p : areas[0].points)
+        EXPECT_TRUE(p.x > 1 - 1e-9 && p.x < 3 + 1e-9) << "clipped to the view";
+    }
+    if (c.fillSplit)
+    {
+      EXPECT_EQ(areas[0].color.color(), blue.color());
+    }
+    ASSERT_EQ(areas[0].hasNormal, c.wantNormal);
+    if (c.wantNormal)
+    {
+      EXPECT_TRUE(areas[0].normal.isEqualTo(c.want, OdGeTol(1e-12)))
+          << areas[0].normal.x << " " << areas[0].normal.y << " " << areas[0].normal.z;
+    }
+  }
+}
+
+// A sink that overrides only the form without a normal still receives every
+// area drawn with one; a sink that overrides neither sees the outline.
+TEST(GiGeometry, PolygonWithANormalFallsBackToTheFormWithout)
+{
+  struct Sink : OdGiGeometry
+  {
+    std::vector<std::string> calls;
+    std::vector<std::size_t> sizes;
+    void polyline(OdInt32 n, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*,
+                  OdGiSelectionMarker) override
+    {
+      calls.push_back("polyline");
+      sizes.push_back(std::size_t(n));
+    }
+    void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                     const OdGeVector3d*) override
+    {
+    }
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  };
+  struct AreaSink : Sink
+  {
+    void polygon(OdInt32 n, const OdGePoint3d*) override
+    {
+      calls.push_back("polygon");
+      sizes.push_back(std::size_t(n));
+    }
+  };
+  const OdGePoint3d tri[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  const OdGeVector3d z = OdGeVector3d::kZAxis;
+  AreaSink areas;
+  static_cast<OdGiGeometry&>(areas).polygon(3, tri, &z);
+  EXPECT_EQ(areas.calls, (std::vector<std::string>{"polygon"}));
+  EXPECT_EQ(areas.sizes, (std::vector<std::size_t>{3}));
+  Sink outline;
+  static_cast<OdGiGeometry&>(outline).polygon(3, tri, &z);
+  EXPECT_EQ(outline.calls, (std::vector<std::string>{"polyline"}));
+  EXPECT_EQ(outline.sizes, (std::vector<std::size_t>{4})) << "closed outline";
+}

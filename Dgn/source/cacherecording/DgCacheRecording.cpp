@@ -213,10 +213,16 @@ void OdGiDrawDgnElementToCreateCache::polyline(OdInt32 numVertices, const OdGePo
 
 void OdGiDrawDgnElementToCreateCache::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList)
 {
+  polygon(numVertices, vertexList, nullptr);
+}
+
+void OdGiDrawDgnElementToCreateCache::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                              const OdGeVector3d* pNormal)
+{
   if (m_clipActive)
   {
     FlagOff off(m_clipActive);
-    OdGiBaseVectorizer::polygon(numVertices, vertexList);
+    OdGiBaseVectorizer::polygon(numVertices, vertexList, pNormal);
     return;
   }
   recordPolygon(numVertices, vertexList);

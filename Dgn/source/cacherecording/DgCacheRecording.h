@@ -85,6 +85,9 @@ public:
   void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
                 const OdGeVector3d* pExtrusion = nullptr, OdGiSelectionMarker baseSubEntMarker = -1) override;
   void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  // The cache's polygon keeps only points (their plane is the normal); a
+  // clipped polygon takes its normal through the kit's clipping.
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal) override;
   void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
             double width, double oblique, const OdString& msg) override;
   void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,

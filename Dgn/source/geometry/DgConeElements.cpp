@@ -106,7 +106,8 @@ void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
   if (shaded)
     traits.setFillType(kOdGiFillAlways);
   std::vector<OdGePoint3d> coords;
-  if (count > 2 && mapped &&
+  const bool mapping = count > 2 && mapped;
+  if (mapping &&
       odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
                                 pts.size(), regen, traits, coords))
   {
@@ -122,7 +123,11 @@ void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
                         faces.data(), nullptr, nullptr, &vertexData);
   }
   else
-    wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data());
+  {
+    // The disc faces along its axis: the normal of its frame when the
+    // texture could not be laid, else the axis itself (unit already).
+    wd.geometry().polygon(static_cast<OdInt32>(pts.size()), pts.data(), mapping ? &n : &a);
+  }
   // The fill the traits had comes back: what this cone set must not reach
   // the next drawable.
   if (shaded)

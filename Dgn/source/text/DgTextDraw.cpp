@@ -99,6 +99,14 @@ public:
     const std::vector<OdGePoint3d> mapped = mapAll(n, pts);
     m_target.polygon(n, mapped.data());
   }
+  // Glyphs lie in the font's XY plane, which the text's frame turns into
+  // its own: a normal given goes on as the frame's, facing the same way.
+  void polygon(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* pNormal) override
+  {
+    const std::vector<OdGePoint3d> mapped = mapAll(n, pts);
+    const OdGeVector3d normal = pNormal && pNormal->z < 0.0 ? -m_frame.n : m_frame.n;
+    m_target.polygon(n, mapped.data(), pNormal ? &normal : nullptr);
+  }
   void shell(OdInt32 n, const OdGePoint3d* pts, OdInt32 faceListSize, const OdInt32* faces, const OdGiEdgeData* e,
              const OdGiFaceData* fd, const OdGiVertexData* vd) override
   {
