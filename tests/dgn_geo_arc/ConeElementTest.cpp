@@ -3,6 +3,8 @@
 // drawing (end circles and silhouettes), transforms and explode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ArcFixtures.h"
 #include "geometry/DgConeRecord.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -113,6 +115,83 @@ TEST_F(ConeElements, FlatConesDrawAsDiscsOrCircles)
     for (const OdGePoint3d& p : draw.drawn()[0].points)
       if (draw.drawn()[0].kind == std::string("polygon"))
         EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 1, 1)), 10.0, 1e-9);
+  }
+}
+
+// A filled disc is drawn with its normal: the cone's axis as a unit vector,
+// the side its points turn counter-clockwise about, whatever the length of
+// the stored rotation.
+TEST_F(ConeElements, FlatConesDrawTheirDiscWithTheAxisAsNormal)
+{
+  const double s = std::sqrt(0.5);
+  const struct
+  {
+    const char* name;
+    OdGeQuaternion rotation;
+    OdGiRegenType regen;
+  } cases[] = {
+      {"unturned", OdGeQuaternion(1, 0, 0, 0), kOdGiHideOrShadeCommand},
+      {"quarter turn about x", OdGeQuaternion(s, s, 0, 0), kOdGiRenderCommand},
+      {"tilted, rotation of length 2", OdGeQuaternion(1.6, 0.6, 0.8, 0.6), kOdGiHideOrShadeCommand},
+      {"standard display", OdGeQuaternion(s, 0, s, 0), kOdGiStandardDisplay},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const OdGePoint3d centre(1, 2, 3);
+    OdSmartPtr<OdDgCone> disc = cone(centre, 10, centre, 10, c.rotation);
+    dgntest::RecordingDraw draw(c.regen);
+    disc->worldDraw(&draw);
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& area = draw.drawn()[0];
+    ASSERT_EQ(area.kind, "polygon");
+    ASSERT_GE(area.points.size(), 4u);
+    const OdGeVector3d n = area.normal;
+    EXPECT_NEAR(n.length(), 1.0, 1e-12) << "given and of unit length";
+    for (const OdGePoint3d& p : area.points)
+      EXPECT_NEAR((p - centre).dotProduct(n), 0.0, 1e-9) << "normal to the disc";
+    const OdGeVector3d turn = (area.points[1] - centre).crossProduct(area.points[2] - centre);
+    EXPECT_GT(turn.dotProduct(n), 0.0) << "points turn counter-clockwise about it";
+  }
+}
+
+// The plain caps are drawn with unit normals across their plane that point
+// out of the cone, whichever way the axis runs between the centres.
+TEST_F(ConeElements, CapsAreDrawnWithNormalsPointingOutOfTheCone)
+{
+  const double s = std::sqrt(0.5);
+  const struct
+  {
+    const char* name;
+    OdGePoint3d c1, c2;
+    double r1, r2;
+    OdGeQuaternion rotation;
+  } cases[] = {
+      {"axis from centre 1 to centre 2", OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 10), 5, 3, OdGeQuaternion(1, 0, 0, 0)},
+      {"axis against it", OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, -10), 5, 3, OdGeQuaternion(1, 0, 0, 0)},
+      {"cylinder along y", OdGePoint3d(1, 2, 3), OdGePoint3d(1, -6, 3), 2, 2, OdGeQuaternion(s, s, 0, 0)},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgCone> body = cone(c.c1, c.r1, c.c2, c.r2, c.rotation);
+    dgntest::RecordingDraw draw(kOdGiHideOrShadeCommand);
+    ASSERT_TRUE(body->worldDraw(&draw));
+    std::vector<dgntest::DrawnPrimitive> caps;
+    for (const auto& p : draw.drawn())
+      if (p.kind == "polygon")
+        caps.push_back(p);
+    ASSERT_EQ(caps.size(), 2u);
+    // Circle 2 first, then circle 1.
+    const OdGePoint3d centres[2] = {c.c2, c.c1};
+    for (int k = 0; k < 2; ++k)
+    {
+      const OdGeVector3d n = caps[k].normal;
+      EXPECT_NEAR(n.length(), 1.0, 1e-12) << "cap " << k;
+      for (const OdGePoint3d& p : caps[k].points)
+        EXPECT_NEAR((p - centres[k]).dotProduct(n), 0.0, 1e-9) << "cap " << k;
+      EXPECT_GT((centres[k] - centres[1 - k]).dotProduct(n), 0.0) << "cap " << k << " faces out of the cone";
+    }
   }
 }
 

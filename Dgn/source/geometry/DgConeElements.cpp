@@ -365,11 +365,13 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
     const OdGiFillType saved = traits.fillType();
     if (shaded)
       traits.setFillType(kOdGiFillAlways);
+    // The axis turned to run from centre 1 toward centre 2 (as it is when
+    // the centres coincide and no way along it is given).
+    const OdGeVector3d n1 = !d.isZeroLength() && a.angleTo(d) > OdHalfPI ? -a : a;
     if (capMapping && n > 2)
     {
       // Each cap a textured shell where the material gives coordinates;
       // circle 1 faces along the axis into the cone, circle 2 against it.
-      const OdGeVector3d n1 = a.angleTo(d) > OdHalfPI ? -a : a;
       const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
       for (int cap = 0; cap < 2; ++cap)
       {
@@ -389,12 +391,13 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
                      &vertexData);
         }
         else if (cap == 0)
-          geom.polygon(columns, capPoints);
+          geom.polygon(columns, capPoints, &n1);
         else
         {
           std::vector<OdGePoint3d> back(capPoints, capPoints + columns);
           std::reverse(back.begin(), back.end());
-          geom.polygon(columns, back.data());
+          const OdGeVector3d n2 = -n1;
+          geom.polygon(columns, back.data(), &n2);
         }
       }
     }
@@ -402,10 +405,11 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
     {
       // Circle 2 in its order, circle 1 the other way round: both caps
       // face out of the cone.
-      geom.polygon(columns, pts.data() + n + 1);
+      geom.polygon(columns, pts.data() + n + 1, &n1);
       std::vector<OdGePoint3d> back(pts.begin(), pts.begin() + columns);
       std::reverse(back.begin(), back.end());
-      geom.polygon(columns, back.data());
+      const OdGeVector3d outOfCircle1 = -n1;
+      geom.polygon(columns, back.data(), &outOfCircle1);
     }
     if (shaded)
       traits.setFillType(saved);
