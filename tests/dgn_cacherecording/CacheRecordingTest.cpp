@@ -97,6 +97,9 @@ TEST_F(CacheRecording, PrimitivesRoundTripThroughTheCacheConversion)
   const std::vector<Row> rows = {
     {"polyline", [](OdGiDrawDgnElementToCreateCache& v) { v.polyline(3, kTriangle.data()); }, {1}, "OdDgLineString3d"},
     {"polygon", [](OdGiDrawDgnElementToCreateCache& v) { v.polygon(3, kTriangle.data()); }, {9}, "OdDgShape3d"},
+    {"polygon with its normal",
+     [](OdGiDrawDgnElementToCreateCache& v) { v.polygon(3, kTriangle.data(), &OdGeVector3d::kZAxis); }, {9},
+     "OdDgShape3d"},
     {"circle", [](OdGiDrawDgnElementToCreateCache& v) { v.circle(OdGePoint3d(1, 1, 0), 2.0, OdGeVector3d::kZAxis); },
      {7}, "OdDgEllipse3d"},
     {"arc",
@@ -664,6 +667,7 @@ TEST_F(CacheRecording, ClippedClosedPrimitivesAreRecordedAsPolygons)
   };
   const std::vector<Row> rows = {
     {"polygon", [&](OdGiDrawDgnElementToCreateCache& v) { v.polygon(4, square); }},
+    {"polygon with its normal", [&](OdGiDrawDgnElementToCreateCache& v) { v.polygon(4, square, &OdGeVector3d::kZAxis); }},
     {"sector",
      [](OdGiDrawDgnElementToCreateCache& v) {
        v.circularArc(OdGePoint3d(), 4.0, OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 3.14159265358979, kOdGiArcSector);

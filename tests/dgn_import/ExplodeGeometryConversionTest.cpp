@@ -139,6 +139,25 @@ TEST_F(ExplodeGeometry, FilledTriangleIsASolidWithItsThirdCornerTwice)
   EXPECT_TRUE(c[3].isEqualTo(tri[2]));
 }
 
+// The entity takes its plane from the points: a normal given with them
+// makes the same solid.
+TEST_F(ExplodeGeometry, FilledTriangleWithItsNormalIsTheSameSolid)
+{
+  fill(true);
+  const OdGePoint3d tri[3] = {{0, 0, 0}, {2, 0, 0}, {1, 2, 0}};
+  const OdGeVector3d up(0, 0, 1);
+  ex.polygon(3, tri, &up);
+  OdDbSolidPtr solid = only<OdDbSolid>();
+  ASSERT_FALSE(solid.isNull());
+  const OdGePoint3d want[4] = {tri[0], tri[1], tri[2], tri[2]};
+  for (int i = 0; i < 4; ++i)
+  {
+    OdGePoint3d c;
+    solid->getPointAt(i, c);
+    EXPECT_TRUE(c.isEqualTo(want[i])) << i;
+  }
+}
+
 TEST_F(ExplodeGeometry, FilledPentagonIsASolidHatchOfOneOutermostLoop)
 {
   fill(true);
