@@ -185,6 +185,8 @@ public:
                    const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple) override;
   void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
   // The normal goes to the conveyor in device coordinates, with the area.
+  // The form without a normal draws through this one of the base directly,
+  // so a vectorizer that refines one form refines both.
   void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal) override;
   void pline(const OdGiPolyline& polyline, OdUInt32 fromIndex = 0, OdUInt32 numSegs = 0) override;
   void ellipArc(const OdGeEllipArc3d& ellipArc, const OdGePoint3d* endPointOverrides = nullptr,
