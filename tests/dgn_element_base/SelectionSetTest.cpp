@@ -4,6 +4,7 @@
 #include "module/DgModule.h"
 #include "elements/DgSelectionSet.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 
@@ -79,7 +80,11 @@ TEST_F(SelectionSets, MembersKeepTheirFirstMethodAndOrder)
 
   std::vector<OdDgElementId> walked;
   for (OdDgSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
-    walked.push_back(it->objectId());
+  {
+    // The generic id is the element's stub.
+    walked.push_back(odDgElementIdOf(it->objectId()));
+    EXPECT_EQ(walked.back(), it->elementId());
+  }
   EXPECT_EQ(walked, set->objectIdArray());
   OdDgSelectionSetIteratorPtr it = set->newIterator();
   EXPECT_TRUE(it->next());
@@ -407,4 +412,80 @@ TEST_F(SelectionSets, FiltersAreCheckedForTheirClassOnly)
     OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, c.filter);
     EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{picked});
   }
+}
+
+TEST_F(SelectionSets, TheKitsGenericFormsForwardToTheTypedOnes)
+{
+  const OdDgElementId owner = add(0x100), a = add(0x101, owner), b = add(0x102);
+  OdDgSelectionSetPtr set = OdDgSelectionSet::createObject(db.get());
+  OdSelectionSet* generic = set.get();
+  OdRxObjectPtr how(db.get());
+
+  EXPECT_EQ(generic->baseDatabase(), static_cast<OdRxObject*>(db.get()));
+  generic->append(odDgGenericId(b), how.get());
+  generic->append(odDgGenericId(b), nullptr);
+  EXPECT_TRUE(set->isMember(b));
+  EXPECT_TRUE(generic->isMember(odDgGenericId(b)));
+  EXPECT_FALSE(generic->isMember(odDgGenericId(a)));
+  EXPECT_EQ(generic->method(odDgGenericId(b)).get(), how.get());
+  EXPECT_FALSE(generic->method(odDgGenericId(a)).get());
+
+  const OdDbBaseFullSubentPath edge = odDgGenericPath(path({owner, a}, 4));
+  ASSERT_EQ(edge.ids.size(), 2u);
+  EXPECT_EQ(edge.ids[1], odDgGenericId(a));
+  generic->append(edge, nullptr);
+  EXPECT_TRUE(set->isMember(path({owner, a}, 4)));
+  EXPECT_TRUE(generic->isMember(edge));
+  EXPECT_EQ(set->subentCount(a), 1u);
+  EXPECT_EQ(generic->numEntities(), 2u);
+  EXPECT_EQ(generic->numEntities(odDgGenericId(owner)), 0u);
+
+  // The generic iterator answers stubs and generic paths, in order.
+  std::vector<OdDbStub*> walked;
+  std::vector<OdDbBaseFullSubentPath> paths;
+  for (OdSelectionSetIteratorPtr it = generic->newIterator(); !it->done(); it->next())
+  {
+    walked.push_back(it->objectId());
+    OdDbBaseFullSubentPath p;
+    for (OdUInt32 i = 0; it->getSubentity(i, p); ++i)
+      paths.push_back(p);
+  }
+  EXPECT_EQ(walked, (std::vector<OdDbStub*>{odDgGenericId(b), odDgGenericId(a)}));
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], edge);
+  EXPECT_EQ(odDgSubentityPathOf(paths[0]), path({owner, a}, 4));
+
+  // Another set through the kit's pointer: members, methods and paths.
+  OdDgSelectionSetPtr copy = OdDgSelectionSet::createObject(db.get());
+  static_cast<OdSelectionSet*>(copy.get())->append(generic);
+  EXPECT_EQ(copy->objectIdArray(), (std::vector<OdDgElementId>{b, a}));
+  EXPECT_EQ(copy->method(b).get(), how.get());
+  EXPECT_TRUE(copy->isMember(path({owner, a}, 4)));
+  static_cast<OdSelectionSet*>(copy.get())->append(static_cast<const OdSelectionSet*>(nullptr));
+  EXPECT_EQ(copy->numEntities(), 2u);
+
+  generic->remove(edge);
+  EXPECT_FALSE(set->isMember(a));
+  generic->remove(odDgGenericId(b));
+  EXPECT_EQ(set->numEntities(), 0u);
+  static_cast<OdSelectionSet*>(copy.get())->remove(static_cast<const OdSelectionSet*>(copy.get()));
+  EXPECT_EQ(copy->numEntities(), 0u);
+}
+
+TEST_F(SelectionSets, ClassesViewAsTheKitsOwn)
+{
+  OdDgSelectionSetPtr set = OdDgSelectionSet::createObject(db.get());
+  EXPECT_TRUE(set->isKindOf(OdSelectionSet::desc()));
+  EXPECT_TRUE(OdSelectionSet::cast(set.get()).get());
+  OdSelectionSetIteratorPtr it = set->newIterator();
+  ASSERT_TRUE(it.get());
+  EXPECT_TRUE(it->isKindOf(OdDgSelectionSetIterator::desc()));
+  EXPECT_TRUE(it->isKindOf(OdSelectionSetIterator::desc()));
+  EXPECT_TRUE(it->done());
+  EXPECT_FALSE(it->next());
+  EXPECT_EQ(it->subentCount(), 0u);
+  OdDbBaseFullSubentPath p;
+  EXPECT_FALSE(it->getSubentity(0, p));
+  EXPECT_EQ(OdDgSelectionSet::desc()->name(), OdString("OdDgSelectionSet"));
+  EXPECT_EQ(OdDgSelectionSetIterator::desc()->name(), OdString("OdDgSelectionSetIterator"));
 }

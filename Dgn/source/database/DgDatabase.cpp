@@ -51,6 +51,7 @@ OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
   : m_services(services)
 {
   m_mtMode = (services && services->multiThreadedLoad()) ? 1 : 0;
+  m_unitsFormatter.setDatabase(this);
 }
 
 OdRxObjectPtr OdDgDatabase::pseudoConstructor()

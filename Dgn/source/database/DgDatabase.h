@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "elements/DgEditorServices.h"
 #include "elements/DgElement.h"
 #include "database/DgDatabaseReactor.h"
 #include "database/DgElementId.h"
@@ -1230,9 +1231,9 @@ public:
   // Drawing data shared along a chain of referenced files (a reference
   // held; setting the object already held changes nothing).
   OdRxObjectPtr getAuxData() const { return m_auxData; }
-  // The database's units formatter (an OdDgUnitsFormatterImpl bound to
-  // it), made on first use and kept.
-  OdRxObjectPtr getUnitsFormatter() const;
+  // The database's own units formatter, bound to it; lives as long as the
+  // database.
+  OdDgUnitsFormatter* getUnitsFormatter() const;
   void setAuxData(OdRxObject* data);
   // The plot style table the database names; loaded by the host.
   OdString getPlotStyleTableName() const { return m_plotStyleTableName; }
@@ -1480,7 +1481,8 @@ private:
   bool m_nestedLoad = true;
   bool m_exploding = false;
   OdRxObjectPtr m_auxData;
-  mutable OdRxObjectPtr m_unitsFormatter;
+  // Not counted: references to it never outlive the database.
+  mutable OdStaticRxObject<OdDgUnitsFormatterImpl> m_unitsFormatter;
   OdString m_plotStyleTableName;
   OdInt32 m_lastScaleArgument = 0;
   std::map<OdDgElementId, OdDgElementStub*> m_substitutes;

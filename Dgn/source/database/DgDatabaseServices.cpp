@@ -262,13 +262,7 @@ void OdDgDatabase::collectReferenceLinks()
     collect(*this);
 }
 
-OdRxObjectPtr OdDgDatabase::getUnitsFormatter() const
+OdDgUnitsFormatter* OdDgDatabase::getUnitsFormatter() const
 {
-  if (m_unitsFormatter.isNull())
-  {
-    OdSmartPtr<OdDgUnitsFormatterImpl> formatter = OdDgUnitsFormatterImpl::createObject();
-    formatter->setDatabase(const_cast<OdDgDatabase*>(this));
-    m_unitsFormatter = formatter;
-  }
-  return m_unitsFormatter;
+  return &m_unitsFormatter;
 }

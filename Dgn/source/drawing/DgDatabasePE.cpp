@@ -284,7 +284,7 @@ OdInt32 OdDgDatabasePE::getDrawingUnits(OdRxObject* database) const
 
 OdRxObjectPtr OdDgDatabasePE::getUnitsFormatter(OdRxObject* database) const
 {
-  return requireDatabase(database)->getUnitsFormatter();
+  return OdRxObjectPtr(requireDatabase(database)->getUnitsFormatter());
 }
 
 namespace

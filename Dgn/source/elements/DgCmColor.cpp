@@ -30,6 +30,12 @@ OdDgCmColor::OdDgCmColor(OdUInt8 method) : m_value(0)
   setColorMethod(method);
 }
 
+OdDgCmColor::OdDgCmColor(const OdCmColorBase& color) : m_value(0)
+{
+  setColor(color.color());
+  setNames(color.colorName(), color.bookName());
+}
+
 OdDgCmColor& OdDgCmColor::operator=(const OdDgCmColor& other)
 {
   if (this != &other)

@@ -5,11 +5,12 @@
 // between tables, styles, colour books and the drawing.
 #pragma once
 
+#include "OdCmColorBase.h"
 #include "OdCmEntityColor.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
-class OdDgCmColor
+class OdDgCmColor : public OdCmColorBase
 {
 public:
   enum Method
@@ -28,44 +29,50 @@ public:
   // Value 0, then the method (OdError(eInvalidInput) for a code that is none).
   explicit OdDgCmColor(OdUInt8 method);
   OdDgCmColor(const OdDgCmColor&) = default;
+  // Any colour object's value read with DGN meanings, then its names
+  // (OdError(eInvalidInput) for a value whose method is none).
+  explicit OdDgCmColor(const OdCmColorBase& color);
   OdDgCmColor& operator=(const OdDgCmColor& other);
-  virtual ~OdDgCmColor() = default;
+  ~OdDgCmColor() override = default;
 
-  virtual OdUInt8 colorMethod() const { return static_cast<OdUInt8>(m_value >> 24); }
+  OdUInt8 colorMethod() const override { return static_cast<OdUInt8>(m_value >> 24); }
   // 192, 193, 194, 200 clear the payload; 195, 196, 199 keep the 16-bit
   // index; 197 becomes index 7 of method 195. Other codes: eInvalidInput.
-  virtual void setColorMethod(OdUInt8 method);
-  virtual bool isByColor() const { return colorMethod() == kByColor; }
+  void setColorMethod(OdUInt8 method) override;
+  bool isByColor() const override { return colorMethod() == kByColor; }
   virtual bool isByLevel() const;
   virtual bool isByCell() const;
+  // The level is what a drawing's layer is, the cell what its block is.
+  bool isByLayer() const override { return isByLevel(); }
+  bool isByBlock() const override { return isByCell(); }
   // DGN colours never answer as colour-number colours.
-  virtual bool isByACI() const { return false; }
-  virtual bool isForeground() const;
-  virtual bool isByDgnIndex() const { return colorMethod() == kByDgnIndex; }
+  bool isByACI() const override { return false; }
+  bool isForeground() const override;
+  bool isByDgnIndex() const override { return colorMethod() == kByDgnIndex; }
   bool isNone() const;
 
-  virtual OdUInt32 color() const { return m_value; }
+  OdUInt32 color() const override { return m_value; }
   // The method of the top byte, then what that method carries.
-  virtual void setColor(OdUInt32 value);
-  virtual void setRGB(OdUInt8 red, OdUInt8 green, OdUInt8 blue);
+  void setColor(OdUInt32 value) override;
+  void setRGB(OdUInt8 red, OdUInt8 green, OdUInt8 blue) override;
   // Only on a true colour; eNotApplicable otherwise.
-  virtual void setRed(OdUInt8 red);
-  virtual void setGreen(OdUInt8 green);
-  virtual void setBlue(OdUInt8 blue);
+  void setRed(OdUInt8 red) override;
+  void setGreen(OdUInt8 green) override;
+  void setBlue(OdUInt8 blue) override;
   // A DGN index colour answers from the standard 256-entry palette (0 past
   // its end); other methods but true colour answer 0.
-  virtual OdUInt8 red() const;
-  virtual OdUInt8 green() const;
-  virtual OdUInt8 blue() const;
-  virtual OdUInt16 colorIndex() const;
+  OdUInt8 red() const override;
+  OdUInt8 green() const override;
+  OdUInt8 blue() const override;
+  OdUInt16 colorIndex() const override;
   // Low 16 bits as a signed value: -2 by cell, -1 by level, other negatives
   // eInvalidInput (the value is then 0), else a DGN index colour.
-  virtual void setColorIndex(OdInt32 index);
+  void setColorIndex(OdInt32 index) override;
 
   // A book name needs a colour name: false (and both names empty) otherwise.
-  virtual bool setNames(const OdString& colorName, const OdString& bookName);
-  virtual OdString colorName() const { return m_colorName; }
-  virtual OdString bookName() const { return m_bookName; }
+  bool setNames(const OdString& colorName, const OdString& bookName) override;
+  OdString colorName() const override { return m_colorName; }
+  OdString bookName() const override { return m_bookName; }
   virtual OdString getDescription() const;
 
   bool operator==(const OdDgCmColor& other) const;

@@ -9,24 +9,18 @@
 #include <vector>
 
 #include "elements/DgCmColor.h"
+#include "OdEdCommandContext.h"
 #include "OdRxObject.h"
 #include "OdString.h"
+#include "OdUnitsFormatter.h"
 
 class OdDgDatabase;
 class OdDgElement;
 
-// Lengths, angles and colours as text and back.
-class OdDgUnitsFormatter : public OdRxObject
+// Lengths, angles and colours of DGN databases as text and back.
+class OdDgUnitsFormatter : public OdUnitsFormatter
 {
   RX_DECLARE_MEMBERS(OdDgUnitsFormatter);
-
-public:
-  virtual OdString formatColor(OdUInt32 colorValue) const = 0;
-  virtual std::shared_ptr<OdDgCmColor> unformatColor(const OdString& text) const = 0;
-  virtual OdString formatLinear(double value) const = 0;
-  virtual double unformatLinear(const OdString& text) const = 0;
-  virtual OdString formatAngle(double radians) const = 0;
-  virtual double unformatAngle(const OdString& text) const = 0;
 };
 typedef OdSmartPtr<OdDgUnitsFormatter> OdDgUnitsFormatterPtr;
 
@@ -40,10 +34,11 @@ public:
   void setDatabase(OdDgDatabase* database) { m_database = database; }
   OdDgDatabase* database() const { return m_database; }
 
-  // OdError(eInvalidInput) for a value whose method is none; else empty.
-  OdString formatColor(OdUInt32 colorValue) const override;
-  // By level, whatever the text.
-  std::shared_ptr<OdDgCmColor> unformatColor(const OdString& text) const override;
+  // Empty, once the colour has been read as a DGN colour
+  // (OdError(eInvalidInput) for a value whose method is none).
+  OdString formatColor(const OdCmColorBase& color) const override;
+  // A new colour by level, whatever the text.
+  OdCmColorBasePtr unformatColor(const OdString& text) const override;
   // Trailing zeros and then a trailing point are dropped ("2", "1.25");
   // magnitudes beyond 9999999999999998 use the scientific form.
   OdString formatLinear(double value) const override;
@@ -61,29 +56,25 @@ private:
 
 // Interfaces that hosts implement; the library supplies only the adaptation
 // of colour prompts to DGN colours.
-class OdDgCommandContext : public OdRxObject
+class OdDgCommandContext : public OdEdCommandContext
 {
   RX_DECLARE_MEMBERS(OdDgCommandContext);
 
 public:
   virtual OdDgDatabase* database() = 0;
-  virtual OdRxObject* userIO() = 0;
-  virtual OdRxObject* baseDatabase() = 0;
-  virtual void setArbitraryData(const OdString& name, OdRxObject* data) = 0;
-  virtual OdRxObjectPtr arbitraryData(const OdString& name) const = 0;
 };
 
-class OdDgUserIO : public OdRxObject
+class OdDgUserIO : public OdEdBaseUserIO
 {
   RX_DECLARE_MEMBERS(OdDgUserIO);
 
 public:
   // The host's DGN colour prompt.
   virtual OdDgCmColor getDgColor(const OdString& prompt, int options, const OdDgCmColor* defaultColor) = 0;
-  // The generic colour prompt: the DGN prompt with the default passed on
-  // only when it is a DGN colour; the answer as a new colour object. Errors
-  // of the prompt propagate.
-  std::shared_ptr<OdDgCmColor> getColor(const OdString& prompt, int options, const OdDgCmColor* defaultColor);
+  // The DGN prompt with the default passed on only when it is a DGN colour;
+  // the answer as a new colour object. Errors of the prompt propagate.
+  OdCmColorBasePtr getColor(const OdString& prompt, int options = 0,
+                            const OdCmColorBase* defaultColor = nullptr) override;
 };
 
 // What a cone, surface or solid gives a boundary-representation builder.

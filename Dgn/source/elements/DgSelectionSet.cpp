@@ -8,10 +8,84 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
-RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSet, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSetIterator, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSet, OdSelectionSet)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSetIterator, OdSelectionSetIterator)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionFilter, OdRxObject)
-RX_NO_CONS_DEFINE_MEMBERS(OdEdDgSSetTracker, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdEdDgSSetTracker, OdEdInputTracker)
+
+OdDbBaseFullSubentPath odDgGenericPath(const OdDgSubentityPath& path)
+{
+  OdDbBaseFullSubentPath generic;
+  generic.ids.reserve(path.ids.size());
+  for (const OdDgElementId& id : path.ids)
+    generic.ids.push_back(odDgGenericId(id));
+  generic.type = path.type;
+  generic.index = path.index;
+  return generic;
+}
+
+OdDgSubentityPath odDgSubentityPathOf(const OdDbBaseFullSubentPath& generic)
+{
+  OdDgSubentityPath path;
+  path.ids.reserve(generic.ids.size());
+  for (OdDbStub* id : generic.ids)
+    path.ids.push_back(odDgElementIdOf(id));
+  path.type = generic.type;
+  path.index = generic.index;
+  return path;
+}
+
+// ---------------------------------------------------------------------------
+// The generic forms, forwarding to the typed ones.
+
+OdDbBaseDatabase* OdDgSelectionSet::baseDatabase() const
+{
+  return database();
+}
+
+void OdDgSelectionSet::append(OdDbStub* id, OdRxObject* how)
+{
+  append(odDgElementIdOf(id), how);
+}
+
+void OdDgSelectionSet::append(const OdDbBaseFullSubentPath& path, OdRxObject* how)
+{
+  append(odDgSubentityPathOf(path), how);
+}
+
+void OdDgSelectionSet::remove(OdDbStub* id)
+{
+  remove(odDgElementIdOf(id));
+}
+
+void OdDgSelectionSet::remove(const OdDbBaseFullSubentPath& path)
+{
+  remove(odDgSubentityPathOf(path));
+}
+
+bool OdDgSelectionSet::isMember(OdDbStub* id) const
+{
+  return isMember(odDgElementIdOf(id));
+}
+
+bool OdDgSelectionSet::isMember(const OdDbBaseFullSubentPath& path) const
+{
+  return isMember(odDgSubentityPathOf(path));
+}
+
+OdRxObjectPtr OdDgSelectionSet::method(OdDbStub* id) const
+{
+  return method(odDgElementIdOf(id));
+}
+
+bool OdDgSelectionSetIterator::getSubentity(OdUInt32 index, OdDbBaseFullSubentPath& generic) const
+{
+  OdDgSubentityPath path;
+  if (!getSubentity(index, path))
+    return false;
+  generic = odDgGenericPath(path);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // The interface's own forms, in terms of the single-member operations.
@@ -22,14 +96,17 @@ void OdDgSelectionSet::append(const std::vector<OdDgElementId>& ids, OdRxObject*
     append(id, how);
 }
 
-void OdDgSelectionSet::append(const OdDgSelectionSet& other)
+void OdDgSelectionSet::append(const OdSelectionSet* other)
 {
-  for (OdDgSelectionSetIteratorPtr it = other.newIterator(); !it->done(); it->next())
+  if (!other)
+    return;
+  // The generic forms, so that a set of any kind can be taken in.
+  for (OdSelectionSetIteratorPtr it = other->newIterator(); !it->done(); it->next())
   {
-    const OdDgElementId id = it->elementId();
+    OdDbStub* id = it->objectId();
     OdRxObjectPtr how = it->method();
     append(id, how.get());
-    OdDgSubentityPath path;
+    OdDbBaseFullSubentPath path;
     for (OdUInt32 i = 0; it->getSubentity(i, path); ++i)
       append(path, how.get());
   }
@@ -41,23 +118,26 @@ void OdDgSelectionSet::remove(const std::vector<OdDgElementId>& ids)
     remove(id);
 }
 
-void OdDgSelectionSet::remove(const OdDgSelectionSet& other)
+void OdDgSelectionSet::remove(const OdSelectionSet* other)
 {
+  if (!other)
+    return;
   // Taken first: `other` may be this very set.
-  std::vector<std::pair<OdDgElementId, std::vector<OdDgSubentityPath>>> members;
-  for (OdDgSelectionSetIteratorPtr it = other.newIterator(); !it->done(); it->next())
+  std::vector<std::pair<OdDbStub*, std::vector<OdDbBaseFullSubentPath>>> members;
+  for (OdSelectionSetIteratorPtr it = other->newIterator(); !it->done(); it->next())
   {
-    members.emplace_back(it->elementId(), std::vector<OdDgSubentityPath>());
-    OdDgSubentityPath path;
+    members.emplace_back(it->objectId(), std::vector<OdDbBaseFullSubentPath>());
+    OdDbBaseFullSubentPath path;
     for (OdUInt32 i = 0; it->getSubentity(i, path); ++i)
       members.back().second.push_back(path);
   }
   for (const auto& m : members)
   {
-    for (const OdDgSubentityPath& p : m.second)
+    for (const OdDbBaseFullSubentPath& p : m.second)
       remove(p);
-    if (isMember(m.first) && subentCount(m.first) == 0)
-      remove(m.first);
+    const OdDgElementId id = odDgElementIdOf(m.first);
+    if (isMember(id) && subentCount(id) == 0)
+      remove(id);
   }
 }
 
@@ -97,10 +177,16 @@ OdSmartPtr<OdDgSelectionSetImpl> OdDgSelectionSetImpl::createObject(OdDgDatabase
   return set;
 }
 
-OdDgSelectionSetIteratorPtr OdDgSelectionSetImpl::newIterator() const
+OdSelectionSetIteratorPtr OdDgSelectionSetImpl::newIterator() const
 {
-  return OdDgSelectionSetIteratorImpl::createObject(
+  OdDgSelectionSetIteratorPtr it = OdDgSelectionSetIteratorImpl::createObject(
     OdSmartPtr<OdDgSelectionSetImpl>(const_cast<OdDgSelectionSetImpl*>(this)));
+  // Viewed through the run-time classes, as any holder of the generic
+  // iterator will view it.
+  OdSelectionSetIteratorPtr generic = OdSelectionSetIterator::cast(it.get());
+  if (generic.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return generic;
 }
 
 void OdDgSelectionSetImpl::append(const OdDgElementId& id, OdRxObject* how)

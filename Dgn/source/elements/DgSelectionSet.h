@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "OdEdInputTracker.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
+#include "OdSelectionSet.h"
 
 class OdDgDatabase;
 
@@ -47,18 +49,14 @@ public:
   virtual bool accept(const OdDgElementId& id) const = 0;
 };
 
-class OdGsView;
-
 // Follows a selection while a host's editor builds it: shows the picked
-// elements in the views and hears what joins and leaves the set. Hosts
-// implement it; the library only names it.
-class OdEdDgSSetTracker : public OdRxObject
+// elements in the views (the tracker's drawables) and hears what joins and
+// leaves the set. Hosts implement it; the library only names it.
+class OdEdDgSSetTracker : public OdEdInputTracker
 {
   RX_DECLARE_MEMBERS(OdEdDgSSetTracker);
 
 public:
-  virtual int addDrawables(OdGsView* view) = 0;
-  virtual void removeDrawables(OdGsView* view) = 0;
   // False when the tracker refuses the change.
   virtual bool append(const std::vector<OdDgElementId>& ids, OdRxObject* method) = 0;
   virtual bool remove(const std::vector<OdDgElementId>& ids, OdRxObject* method) = 0;
@@ -87,7 +85,9 @@ public:
                       const std::function<bool(std::vector<OdDgPickedDrawable>& chain)>& report) = 0;
 };
 
-class OdDgSelectionSet : public OdRxObject
+// The generic forms (ids as their stubs) are those every editor shares; each
+// forwards to the typed form, which the implementation supplies.
+class OdDgSelectionSet : public OdSelectionSet
 {
   RX_DECLARE_MEMBERS(OdDgSelectionSet);
 
@@ -121,40 +121,63 @@ public:
   // direction after the viewing transform).
   static int viewSelectionMode(int mode, const std::vector<OdGePoint3d>& worldPoints, const OdGeMatrix3d& viewing);
 
-  virtual OdDgDatabase* database() const = 0;
-  virtual OdDgSelectionSetIteratorPtr newIterator() const = 0;
-  virtual OdUInt32 numEntities() const = 0;
+  // The generic forms.
+  OdDbBaseDatabase* baseDatabase() const override;
+  using OdSelectionSet::numEntities;
   // Not counted: always 0.
-  virtual OdUInt32 numEntitiesUnder(const OdDgElementId&) const { return 0; }
+  OdUInt32 numEntities(OdDbStub*) const override { return 0; }
+  void append(OdDbStub* id, OdRxObject* method = nullptr) override;
+  void append(const OdDbBaseFullSubentPath& path, OdRxObject* method = nullptr) override;
+  // Each member of `other` in its order with its method, then its paths.
+  void append(const OdSelectionSet* other) override;
+  void remove(OdDbStub* id) override;
+  void remove(const OdDbBaseFullSubentPath& path) override;
+  // The paths of each member of `other`, then the member itself when it
+  // is left here without paths.
+  void remove(const OdSelectionSet* other) override;
+  bool isMember(OdDbStub* id) const override;
+  bool isMember(const OdDbBaseFullSubentPath& path) const override;
+  OdRxObjectPtr method(OdDbStub* id) const override;
+
+  // The typed forms.
+  virtual void clear() = 0;
+  virtual OdDgDatabase* database() const = 0;
+  virtual std::vector<OdDgElementId> objectIdArray() const;
   virtual void append(const OdDgElementId& id, OdRxObject* method = nullptr) = 0;
-  void append(const std::vector<OdDgElementId>& ids, OdRxObject* method = nullptr);
+  virtual void append(const std::vector<OdDgElementId>& ids, OdRxObject* method = nullptr);
   virtual void append(const OdDgSubentityPath& path, OdRxObject* method = nullptr) = 0;
-  void append(const OdDgSelectionSet& other);
   virtual void remove(const OdDgElementId& id) = 0;
-  void remove(const std::vector<OdDgElementId>& ids);
+  virtual void remove(const std::vector<OdDgElementId>& ids);
   virtual void remove(const OdDgSubentityPath& path) = 0;
-  void remove(const OdDgSelectionSet& other);
   virtual bool isMember(const OdDgElementId& id) const = 0;
   virtual bool isMember(const OdDgSubentityPath& path) const = 0;
   virtual OdRxObjectPtr method(const OdDgElementId& id) const = 0;
-  OdRxObjectPtr method(const OdDgSubentityPath&) const { return OdRxObjectPtr(); }
-  virtual void clear() = 0;
-  virtual std::vector<OdDgElementId> objectIdArray() const;
   virtual OdUInt32 subentCount(const OdDgElementId&) const { return 0; }
   virtual bool getSubentity(const OdDgElementId&, OdUInt32, OdDgSubentityPath&) const { return false; }
+  virtual OdRxObjectPtr method(const OdDgSubentityPath&) const { return OdRxObjectPtr(); }
+
+  void append(const OdDgSelectionSet& other) { append(static_cast<const OdSelectionSet*>(&other)); }
+  void remove(const OdDgSelectionSet& other) { remove(static_cast<const OdSelectionSet*>(&other)); }
 };
 
-class OdDgSelectionSetIterator : public OdRxObject
+// The generic id of an element is its stub; a DGN stub is only ever given
+// out as one and taken back the same way.
+inline OdDbStub* odDgGenericId(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+inline OdDgElementId odDgElementIdOf(OdDbStub* id) { return OdDgElementId(reinterpret_cast<OdDgElementStub*>(id)); }
+OdDbBaseFullSubentPath odDgGenericPath(const OdDgSubentityPath& path);
+OdDgSubentityPath odDgSubentityPathOf(const OdDbBaseFullSubentPath& path);
+
+class OdDgSelectionSetIterator : public OdSelectionSetIterator
 {
   RX_DECLARE_MEMBERS(OdDgSelectionSetIterator);
 
 public:
-  virtual bool done() const = 0;
-  virtual bool next() = 0;
+  // The generic forms.
+  OdDbStub* objectId() const override { return odDgGenericId(elementId()); }
+  bool getSubentity(OdUInt32 index, OdDbBaseFullSubentPath& path) const override;
+
+  // The typed forms.
   virtual OdDgElementId elementId() const = 0;
-  OdDgElementId objectId() const { return elementId(); }
-  virtual OdRxObjectPtr method() const = 0;
-  virtual OdUInt32 subentCount() const = 0;
   virtual bool getSubentity(OdUInt32 index, OdDgSubentityPath& path) const = 0;
 };
 
@@ -165,11 +188,15 @@ public:
   ~OdDgSelectionSetImpl() override { clear(); }
 
   OdDgDatabase* database() const override { return m_database; }
-  OdDgSelectionSetIteratorPtr newIterator() const override;
+  // OdError(eNotThatKindOfClass) when the iterator's classes are not
+  // registered (the module is not running).
+  OdSelectionSetIteratorPtr newIterator() const override;
   OdUInt32 numEntities() const override { return static_cast<OdUInt32>(m_order.size()); }
   using OdDgSelectionSet::append;
   using OdDgSelectionSet::remove;
   using OdDgSelectionSet::method;
+  using OdDgSelectionSet::isMember;
+  using OdDgSelectionSet::numEntities;
   void append(const OdDgElementId& id, OdRxObject* method = nullptr) override;
   void append(const OdDgSubentityPath& path, OdRxObject* method = nullptr) override;
   void remove(const OdDgElementId& id) override;
@@ -201,6 +228,7 @@ class OdDgSelectionSetIteratorImpl : public OdDgSelectionSetIterator
 public:
   static OdDgSelectionSetIteratorPtr createObject(const OdSmartPtr<OdDgSelectionSetImpl>& set);
 
+  using OdDgSelectionSetIterator::getSubentity;
   bool done() const override { return m_pos >= m_order.size(); }
   bool next() override;
   OdDgElementId elementId() const override;
