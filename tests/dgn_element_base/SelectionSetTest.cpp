@@ -166,12 +166,19 @@ TEST_F(SelectionSets, ViewModesAndDevicePoints)
 
   FakeView view;
   view.toDevice = OdGeMatrix3d::scaling(2.0);
-  OdDgSelectionSet::select(db.get(), &view, {OdGePoint3d(10.25, -3.25, 0)}, OdDgSelectionSet::kPoint, 0, nullptr, 4);
-  ASSERT_EQ(view.pointsAsked.size(), 2u);
-  // 20.5 and -6.5 round away from zero.
-  EXPECT_EQ(view.pointsAsked[0], std::make_pair(OdInt64(21 - 4), OdInt64(-7 - 4)));
-  EXPECT_EQ(view.pointsAsked[1], std::make_pair(OdInt64(21 + 4), OdInt64(-7 + 4)));
-  EXPECT_EQ(view.modeAsked, 16);
+  // The host's pick box: 3 unless set.
+  for (OdUInt16 w : {OdUInt16(3), OdUInt16(4)})
+  {
+    if (w != 3)
+      services->setPICKBOX(w);
+    EXPECT_EQ(services->getPICKBOX(), w);
+    OdDgSelectionSet::select(db.get(), &view, {OdGePoint3d(10.25, -3.25, 0)}, OdDgSelectionSet::kPoint, 0, nullptr);
+    ASSERT_EQ(view.pointsAsked.size(), 2u);
+    // 20.5 and -6.5 round away from zero.
+    EXPECT_EQ(view.pointsAsked[0], std::make_pair(OdInt64(21 - w), OdInt64(-7 - w)));
+    EXPECT_EQ(view.pointsAsked[1], std::make_pair(OdInt64(21 + w), OdInt64(-7 + w)));
+    EXPECT_EQ(view.modeAsked, 16);
+  }
 
   // A fence of one point and a polygon of two ask nothing.
   FakeView idle;
@@ -221,6 +228,26 @@ TEST_F(SelectionSets, PicksClimbToTheElementBelowTheRoot)
   // Nothing picked: nothing collapses.
   nested.chains.clear();
   EXPECT_EQ(OdDgSelectionSet::select(db.get(), &nested, box, OdDgSelectionSet::kWindow, 0, nullptr)->numEntities(), 0u);
+}
+
+TEST_F(SelectionSets, APickInAReferencesOwnViewIsOfTheAttachment)
+{
+  db->initialize();
+  const OdDgElementId root = db->getActiveModelId();
+  const OdDgElementId attachment = add(0x9001, root);
+  OdDgElementPtr layout = db->getReferenceLayout(attachment);
+  ASSERT_TRUE(layout.get());
+  const OdDgElementId picked = add(0x9002, layout->elementId());
+  FakeView view;
+  view.root = layout->elementId();
+  view.chains = {{{picked, 0}, {layout->elementId(), 0}}};
+  const std::vector<OdGePoint3d> box = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
+  OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr);
+  EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{attachment});
+  EXPECT_FALSE(set->method(attachment).get());
+  // Nothing picked: nothing at all, not the attachment either.
+  view.chains.clear();
+  EXPECT_EQ(OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr)->numEntities(), 0u);
 }
 
 TEST_F(SelectionSets, OwnerLoopsEndTheClimb)

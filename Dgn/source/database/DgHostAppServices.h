@@ -359,6 +359,10 @@ public:
   // Whether the host draws the standard line styles 1 to 7 of curves
   // itself, so that they are regenerated with the view (flag setting 9,
   // off unless set).
+  // Half the side, in device units, of the square searched around a single
+  // pick point (3 unless set).
+  virtual OdUInt16 getPICKBOX() const { return m_pickBox; }
+  void setPICKBOX(OdUInt16 halfSize) { m_pickBox = halfSize; }
   virtual bool getStandardLineStyleSwitch() const { return m_flags[8]; }
   void setStandardLineStyleSwitch(bool on) { m_flags[8] = on; }
   // The height and width a new drawing's text settings start with (2500).
@@ -421,6 +425,7 @@ private:
   bool m_flags[kFlagSettings] = {true, true, false, true, false, true, false, false, false, false, true, true, true};
   OdInt16 m_shorts[kShortSettings] = {3, 5, 2, 119, 4, 100};
   bool m_recomputeAssociations = true;
+  OdUInt16 m_pickBox = 3;
   bool m_surfaceWireframe = false;
   int m_surfaceGridLines = 10;
   bool m_coneViewDependent = false;

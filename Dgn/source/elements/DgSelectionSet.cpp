@@ -5,6 +5,7 @@
 #include <set>
 
 #include "database/DgDatabase.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -394,7 +395,7 @@ int OdDgSelectionSet::viewSelectionMode(int mode, const std::vector<OdGePoint3d>
 
 OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelectionView* view,
                                              const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
-                                             OdRxObject* filter, OdInt64 pickBox)
+                                             OdRxObject* filter)
 {
   (void)subentMode; // whole elements only: subentities are not picked
   if (!view)
@@ -416,6 +417,7 @@ OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelecti
   }
   else if (n == 1)
   {
+    const OdInt64 pickBox = database->appServices() ? database->appServices()->getPICKBOX() : 3;
     const OdGePoint3d d = toDeviceXform * worldPoints[0];
     const OdInt64 x = toDevice(d.x), y = toDevice(d.y);
     device.emplace_back(x - pickBox, y - pickBox);
@@ -480,7 +482,11 @@ OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelecti
   if (root != database->getActiveModelId() && set->numEntities() != 0)
   {
     OdDgElementPtr rootElement = openElementStrict(root);
-    (void)rootElement; // reference layouts, which carry another id, come with the reference code
+    // A reference's own view draws its layout, which carries the attachment
+    // as its owner: the pick is of the attachment.
+    OdRxClass* layoutClass = OdDgReferenceLayout::desc();
+    if (layoutClass && rootElement->isKindOf(layoutClass))
+      root = rootElement->ownerId();
     set->clear();
     set->append(root);
   }

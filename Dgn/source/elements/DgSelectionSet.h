@@ -113,10 +113,12 @@ public:
   // Null for no view. OdError: eNoDatabase, eInvalidInput for a box
   // without exactly two points, eArithmeticOverflow for device coordinates
   // beyond 64 bits, eNotThatKindOfClass for a filter or root of another
-  // class. `pickBox` is the half size of a pick point's square.
+  // class. A pick point's square is as large as the host services' pick
+  // box (3 without services). A root that is a reference layout stands
+  // for the attachment it carries.
   static OdDgSelectionSetPtr select(OdDgDatabase* database, OdDgSelectionView* view,
                                     const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
-                                    OdRxObject* filter, OdInt64 pickBox = 3);
+                                    OdRxObject* filter);
   // The view's selection mode for a picking mode (box decides by its
   // direction after the viewing transform).
   static int viewSelectionMode(int mode, const std::vector<OdGePoint3d>& worldPoints, const OdGeMatrix3d& viewing);
