@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "database/DgDatabase.h"
@@ -190,14 +191,30 @@ OdSelectionSetIteratorPtr OdDgSelectionSetImpl::newIterator() const
   return generic;
 }
 
+void OdDgSelectionSetImpl::addMember(const OdDgElementId& id, Member&& m)
+{
+  try
+  {
+    // Room in the order first: a failure then leaves no record without its
+    // place in the order.
+    if (m_order.size() == m_order.capacity())
+      m_order.reserve(std::max<std::size_t>(8, m_order.size() * 2));
+    m_members.emplace(id, std::move(m));
+    m_order.push_back(id);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
 void OdDgSelectionSetImpl::append(const OdDgElementId& id, OdRxObject* how)
 {
   if (m_members.count(id))
     return;
   Member m;
   m.method = how;
-  m_members.emplace(id, std::move(m));
-  m_order.push_back(id);
+  addMember(id, std::move(m));
 }
 
 void OdDgSelectionSetImpl::append(const OdDgSubentityPath& path, OdRxObject* how)
@@ -210,14 +227,28 @@ void OdDgSelectionSetImpl::append(const OdDgSubentityPath& path, OdRxObject* how
   {
     Member m;
     m.method = how;
-    m.paths.push_back(path);
-    m_members.emplace(id, std::move(m));
-    m_order.push_back(id);
+    try
+    {
+      m.paths.push_back(path);
+    }
+    catch (const std::bad_alloc&)
+    {
+      throw OdError(eOutOfMemory);
+    }
+    addMember(id, std::move(m));
     return;
   }
   auto& paths = it->second.paths;
-  if (std::find(paths.begin(), paths.end(), path) == paths.end())
+  if (std::find(paths.begin(), paths.end(), path) != paths.end())
+    return;
+  try
+  {
     paths.push_back(path);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 void OdDgSelectionSetImpl::remove(const OdDgElementId& id)

@@ -219,6 +219,9 @@ private:
     OdRxObjectPtr method;
     std::vector<OdDgSubentityPath> paths;
   };
+  // OdError(eOutOfMemory) when the set cannot grow.
+  void addMember(const OdDgElementId& id, Member&& m);
+
   OdDgDatabase* m_database = nullptr;
   std::map<OdDgElementId, Member> m_members;
   std::vector<OdDgElementId> m_order;
