@@ -190,8 +190,8 @@ public:
   ~OdDgSelectionSetImpl() override { clear(); }
 
   OdDgDatabase* database() const override { return m_database; }
-  // OdError(eNotThatKindOfClass) when the iterator's classes are not
-  // registered (the module is not running).
+  // Handed out as the kit's iterator only once the run-time classes agree
+  // that it is one (OdError(eNotThatKindOfClass) otherwise).
   OdSelectionSetIteratorPtr newIterator() const override;
   OdUInt32 numEntities() const override { return static_cast<OdUInt32>(m_order.size()); }
   using OdDgSelectionSet::append;
