@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OdGiBaseVectorizer.h"
+#include "OdGiPathNode.h"
 #include "OdRxDictionary.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -111,6 +112,21 @@ public:
 };
 typedef OdSmartPtr<OdGsCache> OdGsCachePtr;
 
+// Told of what a view picks.
+class OdGsSelectionReactor
+{
+public:
+  // The answer of a notification that a reactor does not take.
+  static constexpr OdUInt32 kNotImplemented = 0x80000000;
+
+  virtual ~OdGsSelectionReactor() = default;
+  // One picked drawable, described with the chain of its parents; the
+  // answer is whether the view goes on below it.
+  virtual bool selected(const OdGiDrawableDesc& drawableDesc) = 0;
+  // One picked node of a drawing path as the viewport shows it.
+  virtual OdUInt32 selected(const OdGiPathNode& pathNode, const OdGiViewport& viewInfo) = 0;
+};
+
 class OdGsView : public OdRxObject
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdGsView)
@@ -130,6 +146,16 @@ public:
     kGouraudShaded = 4,
     kFlatShadedWithWireframe = 5,
     kGouraudShadedWithWireframe = 6
+  };
+  // How a pick's device points bound what it takes.
+  enum SelectionMode
+  {
+    kWindow = 0,   // wholly inside the box of two corners
+    kCrossing = 1, // inside or across that box
+    kFence = 2,    // across the polyline
+    kWPoly = 3,    // wholly inside the polygon
+    kCPoly = 4,    // inside or across the polygon
+    kPoint = 16    // under the box of two corners around a point
   };
 
   virtual OdGsDevice* device() const = 0;
@@ -171,6 +197,17 @@ public:
   virtual void eraseAll() = 0;
   virtual OdUInt32 numDrawables() const = 0;
   virtual OdGiDrawable* drawableAt(OdUInt32 index) const = 0;
+  // Tells the reactor of each drawable the device points take. The views
+  // of this library only draw: they keep no picture of what went where, so
+  // unless a view knows better, a pick reports nothing.
+  virtual void select(const OdGsDCPoint* points, int numPoints, OdGsSelectionReactor* reactor,
+                      SelectionMode mode = kCrossing)
+  {
+    (void)points;
+    (void)numPoints;
+    (void)reactor;
+    (void)mode;
+  }
 
   virtual void setLineweightToDcScale(double scale) = 0;
   virtual void invalidate() = 0;

@@ -4,6 +4,7 @@
 #include "module/DgModule.h"
 #include "elements/DgSelectionSet.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
@@ -32,31 +33,69 @@ protected:
   }
 };
 
-// A view that reports chains it was given, and remembers what it was asked.
-class FakeView : public OdDgSelectionView
+// One drawable of a picked chain (leaf first) and the marks the reactor left
+// on it.
+struct Picked
+{
+  OdDgElementId id;
+  OdUInt32 flags = 0;
+};
+
+// A view of the kit that reports the chains it was given, each leaf first,
+// and remembers what it was asked.
+class FakeViewBase : public OdGsBaseVectorizeView
 {
 public:
   OdGeMatrix3d toDevice;
   OdGeMatrix3d viewing;
-  OdDgElementId root;
-  std::vector<std::vector<OdDgPickedDrawable>> chains;
+  std::vector<std::vector<Picked>> chains;
   bool asked = false;
   int modeAsked = -1;
   std::vector<std::pair<OdInt64, OdInt64>> pointsAsked;
+  std::vector<bool> answers;
+  OdUInt32 pathAnswer = 0;
+
+  // The view's first drawable stands for the root of its picks.
+  void setRoot(const OdDgElementId& id) { m_root = OdGiDrawablePtr(id.openObject().get()); }
 
   OdGeMatrix3d worldToDeviceMatrix() const override { return toDevice; }
   OdGeMatrix3d viewingMatrix() const override { return viewing; }
-  OdDgElementId rootDrawableId() const override { return root; }
-  void select(const std::vector<std::pair<OdInt64, OdInt64>>& pts, int mode,
-              const std::function<bool(std::vector<OdDgPickedDrawable>&)>& report) override
+  OdUInt32 numDrawables() const override { return m_root.get() ? 1 : 0; }
+  OdGiDrawable* drawableAt(OdUInt32 index) const override { return index == 0 ? m_root.get() : nullptr; }
+  void select(const OdGsDCPoint* points, int numPoints, OdGsSelectionReactor* reactor, SelectionMode mode) override
   {
     asked = true;
     modeAsked = mode;
-    pointsAsked = pts;
-    for (auto& c : chains)
-      report(c);
+    pointsAsked.clear();
+    for (int i = 0; i < numPoints; ++i)
+      pointsAsked.emplace_back(points[i].x, points[i].y);
+    for (std::vector<Picked>& chain : chains)
+    {
+      if (chain.empty())
+        continue;
+      std::vector<OdGiDrawableDesc> descs(chain.size());
+      for (std::size_t i = 0; i < chain.size(); ++i)
+      {
+        descs[i].persistId = odDgGenericId(chain[i].id);
+        descs[i].pParent = i + 1 < chain.size() ? &descs[i + 1] : nullptr;
+      }
+      answers.push_back(reactor->selected(descs[0]));
+      for (std::size_t i = 0; i < chain.size(); ++i)
+        chain[i].flags = descs[i].nDrawableFlags;
+    }
+    struct Node : OdGiPathNode
+    {
+      const OdGiPathNode* parentNode() const override { return nullptr; }
+      OdDbStub* persistentDrawableId() const override { return nullptr; }
+      const OdGiDrawable* transientDrawable() const override { return nullptr; }
+    } node;
+    pathAnswer = reactor->selected(node, *this);
   }
+
+private:
+  OdGiDrawablePtr m_root;
 };
+typedef OdRxObjectImpl<FakeViewBase> FakeView;
 } // namespace
 
 TEST_F(SelectionSets, MembersKeepTheirFirstMethodAndOrder)
@@ -217,11 +256,26 @@ TEST_F(SelectionSets, PicksClimbToTheElementBelowTheRoot)
   EXPECT_EQ(set->objectIdArray(), (std::vector<OdDgElementId>{cell, lone, root}));
   EXPECT_EQ(view.chains[0][0].flags, 1u);
   EXPECT_EQ(view.chains[2][0].flags, 0u);
+  // The node below the top is marked, the top itself only when it is all
+  // there is.
+  EXPECT_EQ(view.chains[0][1].flags, 0u);
+  EXPECT_EQ(view.chains[4][0].flags, 1u);
+  // Every chain below a top goes on; a top alone ends its chain.
+  EXPECT_EQ(view.answers, (std::vector<bool>{true, true, true, true, false}));
+  // Picks by path are not taken.
+  EXPECT_EQ(view.pathAnswer, 0x80000000u);
+
+  // A pick at a point marks for the point as well.
+  FakeView point;
+  point.chains = {{{lone, 0}, {root, 0}}};
+  set = OdDgSelectionSet::select(db.get(), &point, {OdGePoint3d()}, OdDgSelectionSet::kPoint, 0, nullptr);
+  EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{lone});
+  EXPECT_EQ(point.chains[0][0].flags, 0x21u);
 
   // A view whose first drawable is not the active model: whatever is picked
   // collapses onto that drawable.
   FakeView nested;
-  nested.root = cell;
+  nested.setRoot(cell);
   nested.chains = {{{leaf, 0}, {inner, 0}, {cell, 0}}};
   set = OdDgSelectionSet::select(db.get(), &nested, box, OdDgSelectionSet::kWindow, 0, nullptr);
   EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{cell});
@@ -239,7 +293,7 @@ TEST_F(SelectionSets, APickInAReferencesOwnViewIsOfTheAttachment)
   ASSERT_TRUE(layout.get());
   const OdDgElementId picked = add(0x9002, layout->elementId());
   FakeView view;
-  view.root = layout->elementId();
+  view.setRoot(layout->elementId());
   view.chains = {{{picked, 0}, {layout->elementId(), 0}}};
   const std::vector<OdGePoint3d> box = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
   OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr);
@@ -515,4 +569,24 @@ TEST_F(SelectionSets, ClassesViewAsTheKitsOwn)
   EXPECT_FALSE(it->getSubentity(0, p));
   EXPECT_EQ(OdDgSelectionSet::desc()->name(), OdString("OdDgSelectionSet"));
   EXPECT_EQ(OdDgSelectionSetIterator::desc()->name(), OdString("OdDgSelectionSetIterator"));
+}
+
+TEST_F(SelectionSets, AViewThatCannotPickGivesAnEmptySet)
+{
+  db->initialize();
+  const OdDgElementId root = db->getActiveModelId();
+  const OdDgElementId drawn = add(0x500, root);
+  OdRxObjectImpl<OdGsBaseVectorizeView> plain;
+  OdDgElementPtr element = drawn.openObject();
+  ASSERT_TRUE(plain.add(element.get(), nullptr));
+  const std::vector<OdGePoint3d> box = {OdGePoint3d(-1e3, -1e3, 0), OdGePoint3d(1e3, 1e3, 0)};
+  for (int mode : {int(OdDgSelectionSet::kPoint), int(OdDgSelectionSet::kWindow), int(OdDgSelectionSet::kCrossing)})
+  {
+    SCOPED_TRACE(mode);
+    const std::vector<OdGePoint3d> pts = mode == OdDgSelectionSet::kPoint ? std::vector<OdGePoint3d>{OdGePoint3d()} : box;
+    OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &plain, pts, mode, 0, nullptr);
+    ASSERT_TRUE(set.get());
+    EXPECT_EQ(set->numEntities(), 0u);
+    EXPECT_EQ(set->database(), db.get());
+  }
 }

@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgSelectionSet, OdSelectionSet)
@@ -424,11 +425,107 @@ int OdDgSelectionSet::viewSelectionMode(int mode, const std::vector<OdGePoint3d>
   }
 }
 
-OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelectionView* view,
+namespace
+{
+// Views name a database drawable by its stub; a DGN element is also known
+// by its own id.
+OdDgElementId idOfDrawable(const OdGiDrawable* drawable)
+{
+  if (!drawable)
+    return OdDgElementId();
+  if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(drawable))
+    return e->elementId();
+  return odDgElementIdOf(drawable->id());
+}
+
+OdDgElementId idOfDesc(const OdGiDrawableDesc& desc)
+{
+  if (desc.persistId)
+    return odDgElementIdOf(desc.persistId);
+  return idOfDrawable(desc.pTransientDrawable);
+}
+
+// Nesting that deep is a chain that loops.
+constexpr int kMaxPickDepth = 1024;
+
+// Takes what the view picks into the set: the element just below the root
+// that holds the picked drawable.
+class SelectionReactor : public OdGsSelectionReactor
+{
+public:
+  SelectionReactor(OdDgSelectionFilter* filter, const OdDgElementId& root, OdDgSelectionSet* set, int mode,
+                   int subentMode, std::vector<OdGsDCPoint> devicePoints)
+    : m_filter(filter), m_root(root), m_set(set), m_mode(mode), m_subentMode(subentMode),
+      m_devicePoints(std::move(devicePoints))
+  {
+  }
+
+  bool selected(const OdGiDrawableDesc& desc) override
+  {
+    if (!desc.pParent)
+    {
+      if (idOfDesc(desc) == m_root)
+      {
+        mark(desc);
+        m_set->append(m_root);
+      }
+      return false;
+    }
+    const OdGiDrawableDesc* node = &desc;
+    for (int depth = 0; node->pParent->pParent; ++depth)
+    {
+      if (depth >= kMaxPickDepth)
+        return true;
+      node = node->pParent;
+    }
+    const OdDgElementId picked = idOfDesc(*node);
+    if (picked.isNull() || idOfDesc(*node->pParent) != m_root)
+      return true;
+    mark(*node);
+    OdDgElementPtr element = openElementStrict(picked);
+    OdDgElementId member = picked;
+    // Up to the element directly below the root; a looping owner chain
+    // stops at the first repeat.
+    std::set<OdDgElementId> seen{member};
+    for (int depth = 0; depth < kMaxOwnerDepth; ++depth)
+    {
+      const OdDgElementId owner = element->ownerId();
+      if (owner.isNull() || owner == m_root || !seen.insert(owner).second)
+        break;
+      OdDgElementPtr up = openIncludingErased(owner);
+      if (!up.get())
+        break;
+      element = up;
+      member = owner;
+    }
+    m_set->append(member);
+    return true;
+  }
+
+  // Picks are taken by drawable only.
+  OdUInt32 selected(const OdGiPathNode&, const OdGiViewport&) override { return kNotImplemented; }
+
+private:
+  void mark(const OdGiDrawableDesc& desc) const
+  {
+    desc.nDrawableFlags |= m_mode == OdDgSelectionSet::kPoint ? 0x21 : 0x01;
+  }
+
+  OdDgSelectionFilter* m_filter;
+  OdDgElementId m_root;
+  OdDgSelectionSet* m_set;
+  int m_mode;
+  // Kept for the view's sake; subentities are not picked.
+  int m_subentMode;
+  std::vector<OdGsDCPoint> m_devicePoints;
+};
+} // namespace
+
+OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdGsView* view,
                                              const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
                                              OdRxObject* filter)
 {
-  (void)subentMode; // whole elements only: subentities are not picked
+  static_assert(sizeof(long) >= sizeof(OdInt64), "device points hold 64-bit coordinates");
   if (!view)
     return OdDgSelectionSetPtr();
   if (!database)
@@ -436,16 +533,17 @@ OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelecti
   const OdGeMatrix3d toDeviceXform = view->worldToDeviceMatrix();
   const int viewMode = viewSelectionMode(mode, worldPoints, view->viewingMatrix());
 
-  std::vector<std::pair<OdInt64, OdInt64>> device;
+  std::vector<OdGsDCPoint> device;
   const std::size_t n = worldPoints.size();
-  if (n > 2 || mode > kCrossing)
-  {
+  auto transformAll = [&] {
     for (const OdGePoint3d& p : worldPoints)
     {
       const OdGePoint3d d = toDeviceXform * p;
       device.emplace_back(toDevice(d.x), toDevice(d.y));
     }
-  }
+  };
+  if (n > 2 || mode > kCrossing)
+    transformAll();
   else if (n == 1)
   {
     const OdInt64 pickBox = database->appServices() ? database->appServices()->getPICKBOX() : 3;
@@ -455,60 +553,27 @@ OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdDgSelecti
     device.emplace_back(x + pickBox, y + pickBox);
   }
   else if (n == 2)
-  {
-    for (const OdGePoint3d& p : worldPoints)
-    {
-      const OdGePoint3d d = toDeviceXform * p;
-      device.emplace_back(toDevice(d.x), toDevice(d.y));
-    }
-  }
+    transformAll();
 
   OdDgSelectionSetPtr set = createObject(database);
   // A fence needs two points, a polygon three.
   if ((mode > kCrossing && n <= 1) || (mode > kFence && n < 3))
     return set;
-  if (filter && !OdDgSelectionFilter::cast(filter).get())
-    throw OdError(eNotThatKindOfClass);
+  OdDgSelectionFilter* typedFilter = nullptr;
+  if (filter)
+  {
+    typedFilter = OdDgSelectionFilter::cast(filter).get();
+    if (!typedFilter)
+      throw OdError(eNotThatKindOfClass);
+  }
 
-  OdDgElementId root = view->rootDrawableId();
+  OdDgElementId root = view->numDrawables() ? idOfDrawable(view->drawableAt(0)) : OdDgElementId();
   if (root.isNull())
     root = database->getActiveModelId();
 
-  view->select(device, viewMode, [&](std::vector<OdDgPickedDrawable>& chain) -> bool {
-    if (chain.empty())
-      return true;
-    if (chain.size() == 1)
-    {
-      if (chain[0].id == root)
-      {
-        chain[0].flags |= mode == kPoint ? 0x21 : 0x01;
-        set->append(root);
-      }
-      return false;
-    }
-    OdDgPickedDrawable& node = chain[chain.size() - 2];
-    if (node.id.isNull() || chain.back().id != root)
-      return true;
-    node.flags |= mode == kPoint ? 0x21 : 0x01;
-    OdDgElementPtr element = openElementStrict(node.id);
-    OdDgElementId member = node.id;
-    // Up to the element directly below the root; a looping owner chain
-    // stops at the first repeat.
-    std::set<OdDgElementId> seen{member};
-    for (int depth = 0; depth < kMaxOwnerDepth; ++depth)
-    {
-      const OdDgElementId owner = element->ownerId();
-      if (owner.isNull() || owner == root || !seen.insert(owner).second)
-        break;
-      OdDgElementPtr up = openIncludingErased(owner);
-      if (!up.get())
-        break;
-      element = up;
-      member = owner;
-    }
-    set->append(member);
-    return true;
-  });
+  SelectionReactor reactor(typedFilter, root, set.get(), mode, subentMode, device);
+  view->select(device.data(), static_cast<int>(device.size()), &reactor,
+               static_cast<OdGsView::SelectionMode>(viewMode));
 
   if (root != database->getActiveModelId() && set->numEntities() != 0)
   {

@@ -62,28 +62,7 @@ public:
   virtual bool remove(const std::vector<OdDgElementId>& ids, OdRxObject* method) = 0;
 };
 
-// What a view reports for one pick: the chain from the picked drawable up
-// through its parents (the last entry is the top node).
-struct OdDgPickedDrawable
-{
-  OdDgElementId id;
-  OdUInt32 flags = 0;
-};
-
-// The view side of a selection: its transforms, its first drawable, and the
-// pick itself. The graphics system's view answers these for a host.
-class OdDgSelectionView
-{
-public:
-  virtual ~OdDgSelectionView() = default;
-  virtual OdGeMatrix3d worldToDeviceMatrix() const = 0;
-  virtual OdGeMatrix3d viewingMatrix() const = 0;
-  // The id of the view's first drawable; null when it has none.
-  virtual OdDgElementId rootDrawableId() const = 0;
-  // Reports each picked chain to `report`, which answers whether to go on.
-  virtual void select(const std::vector<std::pair<OdInt64, OdInt64>>& devicePoints, int viewMode,
-                      const std::function<bool(std::vector<OdDgPickedDrawable>& chain)>& report) = 0;
-};
+class OdGsView;
 
 // The generic forms (ids as their stubs) are those every editor shares; each
 // forwards to the typed form, which the implementation supplies.
@@ -110,13 +89,13 @@ public:
   // propagate).
   static OdDgSelectionSetPtr createObject(const OdDgElementId& id);
 
-  // Null for no view. OdError: eNoDatabase, eInvalidInput for a box
+  // Asks the view for what the points take. Null for no view. OdError: eNoDatabase, eInvalidInput for a box
   // without exactly two points, eArithmeticOverflow for device coordinates
   // beyond 64 bits, eNotThatKindOfClass for a filter or root of another
   // class. A pick point's square is as large as the host services' pick
   // box (3 without services). A root that is a reference layout stands
   // for the attachment it carries.
-  static OdDgSelectionSetPtr select(OdDgDatabase* database, OdDgSelectionView* view,
+  static OdDgSelectionSetPtr select(OdDgDatabase* database, OdGsView* view,
                                     const std::vector<OdGePoint3d>& worldPoints, int mode, int subentMode,
                                     OdRxObject* filter);
   // The view's selection mode for a picking mode (box decides by its
