@@ -1,4 +1,5 @@
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgOwnedChild.h"
 
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -121,19 +122,7 @@ void OdDgReferenceOverride::setDisplayOverridden(bool value)
 
 void OdDgReferenceOverride::add(OdDgElement* element)
 {
-  if (!element)
-    throw OdError(eNullObjectPointer);
-  assertWriteEnabled();
-  OdDgDatabase* db = database();
-  if (!db)
-    throw OdError(eNotInDatabase);
-  if (element->elementId().isNull())
-    db->addElement(element, 0, elementId());
-  else if (element->database() != db)
-    throw OdError(eWrongDatabase);
-  db->recordChange(elementId());
-  appendChildId(element->elementId());
-  element->setOwnerId(elementId());
+  odDgAddOwnedChild(*this, element);
 }
 
 OdSmartPtr<OdDgElementIterator> OdDgReferenceOverride::createIterator(bool atBeginning, bool skipErased) const

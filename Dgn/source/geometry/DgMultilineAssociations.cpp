@@ -12,6 +12,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgMultilineElements.h"
+#include "elements/DgWriteModeScope.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgRecomputeMLinePointsPE, OdRxObject)
 
@@ -310,13 +311,7 @@ void OdDgMLineAssocReactor::modified(const OdDgElement* element)
     throw OdError(eNotThatKindOfClass);
   // Opened for write for the recompute only; the mode it had comes back on
   // every way out.
-  struct KeepMode
-  {
-    OdDgElement& e;
-    OdDgOpenMode mode;
-    ~KeepMode() { e.setOpenMode(mode); }
-  } keep{*multiline, multiline->openMode()};
-  multiline->setOpenMode(kDgForWrite);
+  OdDgWriteModeScope keep(*multiline);
   multiline->recomputePoints();
 }
 

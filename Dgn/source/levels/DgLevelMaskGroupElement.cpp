@@ -1,5 +1,6 @@
 // The reference attachment level-mask group over its record.
 #include "elements/DgElement.h"
+#include "elements/DgOwnedChild.h"
 
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -94,19 +95,7 @@ void OdDgReferenceAttachmentLevelMaskGroup::setReferenceAttachHandle(OdUInt64 ha
 
 void OdDgReferenceAttachmentLevelMaskGroup::add(OdDgLevelMask* mask)
 {
-  if (!mask)
-    throw OdError(eNullObjectPointer);
-  assertWriteEnabled();
-  OdDgDatabase* db = database();
-  if (!db)
-    throw OdError(eNotInDatabase);
-  if (mask->elementId().isNull())
-    db->addElement(mask, 0, elementId());
-  else if (mask->database() != db)
-    throw OdError(eWrongDatabase);
-  db->recordChange(elementId());
-  appendChildId(mask->elementId());
-  mask->setOwnerId(elementId());
+  odDgAddOwnedChild(*this, mask);
 }
 
 OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentLevelMaskGroup::createIterator(bool atBeginning,

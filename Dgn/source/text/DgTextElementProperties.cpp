@@ -17,6 +17,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "elements/DgWriteModeScope.h"
 
 using OdDgTextProperties::markOverride;
 
@@ -271,13 +272,7 @@ void mirrorChildTexts(const OdDgTextNodeElement& node, bool on, bool alongX)
     if (!text)
       continue;
     // Open for write only while it mirrors.
-    struct ModeGuard
-    {
-      OdDgElement& e;
-      OdDgOpenMode mode;
-      ~ModeGuard() { e.setOpenMode(mode); }
-    } guard{*child, child->openMode()};
-    child->setOpenMode(kDgForWrite);
+    OdDgWriteModeScope writing(*child);
     if (alongX)
       text->setBackwardsFlag(on);
     else

@@ -16,6 +16,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "text/DgTextElements.h"
 #include "OdError.h"
+#include "elements/DgWriteModeScope.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
@@ -559,13 +560,7 @@ OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
   {
     OdDgTextElement& t = *texts[i];
     // Back to the mode the text was in, also when a change throws.
-    struct ModeGuard
-    {
-      OdDgElement& e;
-      OdDgOpenMode mode;
-      ~ModeGuard() { e.setOpenMode(mode); }
-    } guard{t, t.openMode()};
-    t.setOpenMode(kDgForWrite);
+    OdDgWriteModeScope writing(t);
     res = t.setOrigin(records[i].getOrigin());
     if (res == eOk)
     {

@@ -15,6 +15,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgWriteModeScope.h"
 
 namespace
 {
@@ -27,17 +28,6 @@ bool finite(const OdGeMatrix3d& m)
   return true;
 }
 
-// Back to the mode the element was in, whatever happens while it is open
-// for write.
-struct OpenModeGuard
-{
-  OdDgElement& element;
-  OdDgOpenMode mode;
-  explicit OpenModeGuard(OdDgElement& e) : element(e), mode(e.openMode()) { e.setOpenMode(kDgForWrite); }
-  ~OpenModeGuard() { element.setOpenMode(mode); }
-  OpenModeGuard(const OpenModeGuard&) = delete;
-  OpenModeGuard& operator=(const OpenModeGuard&) = delete;
-};
 } // namespace
 
 OdResult OdDgTextElement::transformRecord(const OdGeMatrix3d& xform)
@@ -83,7 +73,7 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
   std::size_t moved = 0;
   for (; moved < texts.size(); ++moved)
   {
-    OpenModeGuard guard(*texts[moved]);
+    OdDgWriteModeScope guard(*texts[moved]);
     res = texts[moved]->changeText([&](OdDgTextRecord& r) {
       r = after[moved];
       return eOk;
@@ -95,7 +85,7 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
     return eOk;
   for (std::size_t i = 0; i < moved; ++i)
   {
-    OpenModeGuard guard(*texts[i]);
+    OdDgWriteModeScope guard(*texts[i]);
     texts[i]->changeText([&](OdDgTextRecord& r) {
       r = before[i];
       return eOk;
@@ -173,7 +163,7 @@ OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
     odDgScaleTextNodeChildPositions(textNodeRecord(), edit, centre, now / old);
   for (std::size_t i = 0; i < texts.size() && res == eOk; ++i)
   {
-    OpenModeGuard guard(*texts[i]);
+    OdDgWriteModeScope guard(*texts[i]);
     res = texts[i]->changeText([&](OdDgTextRecord& r) {
       if (moves)
       {

@@ -19,6 +19,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgWriteModeScope.h"
 
 namespace
 {
@@ -209,13 +210,7 @@ void OdDgTextNodeElement::setDatabaseFrom(const OdDgElement& other, bool recurse
   OdDgGraphicsElement::setDatabaseFrom(other, recurse);
   for (const OdDgElementPtr& child : getChildren())
   {
-    struct ModeGuard
-    {
-      OdDgElement& e;
-      OdDgOpenMode mode;
-      ~ModeGuard() { e.setOpenMode(mode); }
-    } guard{*child, child->openMode()};
-    child->setOpenMode(kDgForWrite);
+    OdDgWriteModeScope writing(*child);
     child->setDatabaseFrom(other, recurse);
   }
 }

@@ -20,6 +20,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "elements/DgWriteModeScope.h"
 
 namespace
 {
@@ -148,13 +149,7 @@ void OdDgTextNodeElement::setDatabaseDefaults(OdDgDatabase* database, bool child
     if (child->elementId().database() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     // Open for write only while it takes them.
-    struct ModeGuard
-    {
-      OdDgElement& e;
-      OdDgOpenMode mode;
-      ~ModeGuard() { e.setOpenMode(mode); }
-    } guard{*child, child->openMode()};
-    child->setOpenMode(kDgForWrite);
+    OdDgWriteModeScope writing(*child);
     static_cast<OdDgGraphicsElement*>(child.get())->setDatabaseDefaults(database, true);
   }
 }
