@@ -441,74 +441,95 @@ void OdGiClipRegion::clipPolyline(const OdGePoint3d* pts, int n, std::vector<Pie
     pieces.insert(pieces.end(), boxed.begin(), boxed.end());
     return;
   }
+  // Clipper finds every crossing among the edges it is given, the
+  // polyline's own ones with each other too, so a long polyline that crosses
+  // itself often cost time quadratic in its length. The polyline therefore
+  // goes in as runs of a few dozen segments, each clipped on its own; where
+  // a run's first piece starts at the previous run's last point, it
+  // continues that piece.
+  constexpr size_t kRunSegments = 64;
   const IntFrame& f = m_prepared->frame;
-  ClipperLib::Clipper c;
-  Paths open;
-  try
-  {
-    Path p;
-    for (const auto& b : boxed)
-    {
-      p.clear();
-      for (const auto& pt : b)
-        p.push_back(f.to(pt.x, pt.y));
-      c.AddPath(p, ClipperLib::ptSubject, false);
-    }
-    c.AddPaths(m_prepared->paths, ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    ClipperLib::OpenPathsFromPolyTree(tree, open);
-  }
-  catch (const std::exception&)
-  {
-    // Clipper refuses coordinates out of its range; nothing is drawn
-    // rather than something outside the region.
-    return;
-  }
   const double z = pts[0].z;
-  // Clipper may hand open paths back reversed; pieces keep the direction
-  // of the polyline (line types and arrows depend on it). Each piece's ends
-  // are placed on the polyline, as cut to the region's box (small numbers,
-  // so the placement is exact enough), by their nearest segment, within a
-  // budget.
-  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segs;
-  std::vector<double> along;
-  double run = 0;
+  std::vector<Piece> made;
+  Piece run;
+  Paths open;
+  Path p;
   for (const auto& b : boxed)
-    for (size_t i = 1; i < b.size(); ++i)
+    for (size_t at = 0; at + 1 < b.size(); at += kRunSegments)
     {
-      segs.emplace_back(b[i - 1], b[i]);
-      along.push_back(run);
-      run += b[i].distanceTo(b[i - 1]);
+      run.assign(b.begin() + long(at), b.begin() + long(std::min(b.size(), at + kRunSegments + 1)));
+      open.clear();
+      try
+      {
+        ClipperLib::Clipper c;
+        p.clear();
+        for (const auto& pt : run)
+          p.push_back(f.to(pt.x, pt.y));
+        c.AddPath(p, ClipperLib::ptSubject, false);
+        c.AddPaths(m_prepared->paths, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        ClipperLib::OpenPathsFromPolyTree(tree, open);
+      }
+      catch (const std::exception&)
+      {
+        // Clipper refuses coordinates out of its range; nothing is drawn
+        // rather than something outside the region.
+        return;
+      }
+      // Clipper may hand open paths back reversed and in any order; pieces
+      // keep the direction of the polyline (line types and arrows depend
+      // on it) and follow it, placed by their ends' nearest segment.
+      std::vector<double> along(run.size(), 0.0);
+      for (size_t i = 1; i < run.size(); ++i)
+        along[i] = along[i - 1] + run[i].distanceTo(run[i - 1]);
+      auto paramOf = [&](const OdGePoint3d& q) {
+        double best = 1e300, param = 0;
+        for (size_t i = 1; i < run.size(); ++i)
+        {
+          const OdGePoint3d& a = run[i - 1];
+          const OdGeVector3d seg = run[i] - a;
+          const double len2 = seg.x * seg.x + seg.y * seg.y;
+          double t = len2 > 0 ? ((q.x - a.x) * seg.x + (q.y - a.y) * seg.y) / len2 : 0;
+          t = std::max(0.0, std::min(1.0, t));
+          const double dx = a.x + t * seg.x - q.x, dy = a.y + t * seg.y - q.y;
+          const double dist = dx * dx + dy * dy;
+          if (dist < best)
+            best = dist, param = along[i - 1] + t * std::sqrt(len2);
+        }
+        return param;
+      };
+      std::vector<std::pair<double, Piece>> ordered;
+      for (const auto& ip : open)
+      {
+        Piece piece;
+        for (const auto& q : ip)
+          piece.push_back(f.from(q, z));
+        if (piece.size() < 2)
+          continue;
+        double from = paramOf(piece.front());
+        const double to = paramOf(piece.back());
+        if (from > to)
+        {
+          std::reverse(piece.begin(), piece.end());
+          from = to;
+        }
+        ordered.emplace_back(from, std::move(piece));
+      }
+      std::stable_sort(ordered.begin(), ordered.end(),
+                       [](const std::pair<double, Piece>& a, const std::pair<double, Piece>& b) { return a.first < b.first; });
+      for (size_t k = 0; k < ordered.size(); ++k)
+      {
+        Piece& piece = ordered[k].second;
+        const bool continues = k == 0 && at > 0 && !made.empty() && made.back().back().x == piece.front().x &&
+                               made.back().back().y == piece.front().y;
+        if (continues)
+          made.back().insert(made.back().end(), piece.begin() + 1, piece.end());
+        else
+          made.push_back(std::move(piece));
+      }
     }
-  auto paramOf = [&](const OdGePoint3d& q) {
-    double best = 1e300, param = 0;
-    for (size_t i = 0; i < segs.size(); ++i)
-    {
-      const OdGePoint3d& a = segs[i].first;
-      const OdGeVector3d seg = segs[i].second - a;
-      const double len2 = seg.x * seg.x + seg.y * seg.y;
-      double t = len2 > 0 ? ((q.x - a.x) * seg.x + (q.y - a.y) * seg.y) / len2 : 0;
-      t = std::max(0.0, std::min(1.0, t));
-      const double dx = a.x + t * seg.x - q.x, dy = a.y + t * seg.y - q.y;
-      const double dist = dx * dx + dy * dy;
-      if (dist < best)
-        best = dist, param = along[i] + t * std::sqrt(len2);
-    }
-    return param;
-  };
-  const bool orient = double(segs.size()) * double(open.size()) <= 1e6;
-  for (const auto& p : open)
-  {
-    Piece piece;
-    for (const auto& ip : p)
-      piece.push_back(f.from(ip, z));
-    if (piece.size() < 2)
-      continue;
-    if (orient && paramOf(piece.front()) > paramOf(piece.back()))
-      std::reverse(piece.begin(), piece.end());
-    pieces.push_back(piece);
-  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
 }
 
 void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const

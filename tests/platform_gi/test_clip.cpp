@@ -86,6 +86,46 @@ double piecesLength(const std::vector<OdGiClipRegion::Piece>& pieces)
 }
 } // namespace
 
+// A long polyline scribbling across a region, crossing itself all over,
+// is cut as a short one is: the same length inside, every piece inside and
+// running the polyline's way. A long straight run through the region
+// stays one piece, whatever length it has.
+TEST(GiClipRegion, LongPolylinesAreCutLikeShortOnes)
+{
+  const std::vector<Contour> triangle{{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(5, 9)}};
+  const OdGiClipRegion region = OdGiClipRegion::polygons(triangle);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coord(-2, 12);
+  std::vector<OdGePoint3d> scribble;
+  for (int i = 0; i < 6000; ++i)
+    scribble.emplace_back(coord(rng), coord(rng), 0.0);
+  std::vector<OdGiClipRegion::Piece> pieces;
+  region.clipPolyline(scribble.data(), int(scribble.size()), pieces);
+  EXPECT_NEAR(piecesLength(pieces), insideLength(triangle, scribble), 1e-6 * insideLength(triangle, scribble));
+  for (const auto& piece : pieces)
+    for (size_t i = 1; i < piece.size(); ++i)
+    {
+      const OdGePoint3d m = piece[i - 1] + (piece[i] - piece[i - 1]) / 2;
+      ASSERT_TRUE(insideContours(triangle, m.x, m.y) || piece[i].distanceTo(piece[i - 1]) < 1e-6);
+    }
+
+  std::vector<OdGePoint3d> straight;
+  for (int i = 0; i <= 1200; ++i)
+    straight.emplace_back(-1.0 + 12.0 * i / 1200.0, 1.0, 0.0);
+  pieces.clear();
+  region.clipPolyline(straight.data(), int(straight.size()), pieces);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].front().x, 5.0 / 9.0, 1e-6);
+  EXPECT_NEAR(pieces[0].back().x, 10.0 - 5.0 / 9.0, 1e-6);
+  EXPECT_GT(pieces[0].size(), 800u);
+  // Out and back in: two pieces, in the polyline's order.
+  const OdGePoint3d outAndIn[] = {OdGePoint3d(2, 1, 0), OdGePoint3d(5, -3, 0), OdGePoint3d(8, 1, 0)};
+  pieces.clear();
+  region.clipPolyline(outAndIn, 3, pieces);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_LT(pieces[0].front().x, pieces[1].front().x);
+}
+
 TEST(GiClipRegion, PolygonBoxTestsAreExact)
 {
   const OdGiClipRegion l = OdGiClipRegion::polygons({ell()});
