@@ -260,7 +260,12 @@ bool drawEllipse(const OdDbObject* o, OdGiWorldDraw* pWd)
   double sa = e->startAngle(), ea = e->endAngle();
   if (!std::isfinite(sa) || !std::isfinite(ea))
     return true;
-  while (ea <= sa)
+  // Angles far beyond a turn would never move by a turn's step (the loop
+  // this replaces never ended on them): both are taken within one turn
+  // first, as arcs take theirs.
+  sa = std::fmod(sa, kTwoPi);
+  ea = std::fmod(ea, kTwoPi);
+  if (ea <= sa)
     ea += kTwoPi;
   if (ea - sa > kTwoPi)
     ea = sa + kTwoPi;

@@ -179,6 +179,44 @@ TEST_F(DxfR12, EllipseDeviationFollowsItsSize)
   }
 }
 
+// Angles far beyond a turn are taken within one turn: such an ellipse is
+// written (as a polyline on the curve) instead of stepping its end angle
+// up by turns for ever. Ordinary angles keep their arc.
+TEST_F(DxfR12, EllipsesWithAnglesFarBeyondATurnAreWritten)
+{
+  const double turn = 6.28318530717958647692;
+  const struct
+  {
+    double start, end;
+  } cases[] = {{1e300, 0.0}, {-1e300, 1e18}, {0.0, turn}, {0.5, 0.5 + 2 * turn}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.start);
+    OdDbHostAppServices services;
+    OdDbDatabasePtr pDb = services.createDatabase();
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbEllipsePtr pEllipse = OdDbEllipse::createObject();
+    pEllipse->set(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d(2, 0, 0), 0.5, c.start, c.end);
+    pModel->appendOdDbEntity(pEllipse);
+    const std::string bytes = odDbWriteDxf(pDb, false, OdDb::vAC12);
+    OdDbDatabasePtr pBack = odDbReadDxf(bytes.data(), bytes.size());
+    OdDbBlockTableRecordPtr pBackModel = pBack->getModelSpaceId().safeOpenObject();
+    int polylines = 0;
+    for (OdDbObjectIteratorPtr it = pBackModel->newIterator(); !it->done(); it->step())
+    {
+      OdDb2dPolylinePtr pPoly = OdDb2dPolyline::cast(it->entity().get());
+      ASSERT_FALSE(pPoly.isNull());
+      ++polylines;
+      for (OdDbObjectIteratorPtr v = pPoly->vertexIterator(); !v->done(); v->step())
+      {
+        const OdGePoint3d p = OdDb2dVertex::cast(v->entity().get())->position();
+        EXPECT_NEAR((p.x / 2) * (p.x / 2) + p.y * p.y, 1.0, 1e-6);
+      }
+    }
+    EXPECT_EQ(polylines, 1);
+  }
+}
+
 TEST_F(DxfR12, TestdataDrawingsSavedAsR12PassEzdxfAudit)
 {
   const std::vector<std::string> files = testdataDxfFiles();
