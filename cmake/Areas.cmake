@@ -58,6 +58,7 @@ function(vt_test name)
     VT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VT_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VT_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  # The label names the program, so a run can pick the tests of some programs.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VT_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "VT_BINARY_DIR=${CMAKE_BINARY_DIR}" LABELS ${name})
 endfunction()

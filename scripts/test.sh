@@ -30,9 +30,45 @@ drop_stage() {
 drop_stage build
 
 echo "== sanitizer build"
-bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# Each test program of this build links the whole library stack with its checks,
+# some 300 MB a program and 25 GB for all of them: more than a CI machine's disk
+# holds beside the compiler cache. So the programs are built and run a batch at
+# a time, and in CI a batch's programs are removed once their tests have run
+# (the libraries and the converter, which the tests run, stay).
+VT_BUILD_TARGETS=vt2020 bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+mapfile -t asan_programs < <(ninja -C build-asan -t targets all |
+  sed -n 's#^\(tests/[^/:]*/test_[A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*#\1#p' | sort -u)
+if [ "${#asan_programs[@]}" = 0 ]; then
+  echo "the sanitizer build has no test programs" >&2
+  exit 1
+fi
+asan_summary=$(mktemp)
+trap 'rm -f "$summary" "$asan_summary"' EXIT
+asan_batch=16
+for ((i = 0; i < ${#asan_programs[@]}; i += asan_batch)); do
+  batch=("${asan_programs[@]:i:asan_batch}")
+  names=()
+  for program in "${batch[@]}"; do names+=("$(basename "$program")"); done
+  cmake --build build-asan --parallel "$jobs" --target "${names[@]}"
+  # Every test carries its program's name as a label.
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest --output-on-failure -j "$jobs" --timeout 600 -L "^($(IFS='|'; echo "${names[*]}"))\$") | tee -a "$summary" "$asan_summary"
+  if [ "${CI:-}" = true ]; then
+    for program in "${batch[@]}"; do rm -f "build-asan/$program"; done
+  fi
+done
+# Then the tests that are no program's (scripts, the build rules): only now,
+# as a program not yet built stands in the list as a test without a label.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$summary"
+   ctest --output-on-failure -j "$jobs" --timeout 600 -LE .) | tee -a "$summary" "$asan_summary"
+# A label that picked nothing would pass unseen: the batches together must
+# have run every test the build knows.
+asan_ran=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$asan_summary" | awk '{ s += $1 } END { print s + 0 }')
+asan_known=$(cd build-asan && ctest -N | sed -n 's/^Total Tests: \([0-9]*\).*/\1/p')
+if [ "$asan_ran" != "$asan_known" ]; then
+  echo "the sanitizer batches ran $asan_ran tests of $asan_known" >&2
+  exit 1
+fi
 
 drop_stage build-asan
 
