@@ -4,6 +4,8 @@
 #include "elements/DgElement.h"
 #include "OdError.h"
 
+#include <vector>
+
 void odDgAddOwnedChild(OdDgElement& owner, OdDgElement* child)
 {
   if (!child)
@@ -19,4 +21,28 @@ void odDgAddOwnedChild(OdDgElement& owner, OdDgElement* child)
   db->recordChange(owner.elementId());
   owner.appendChildId(child->elementId());
   child->setOwnerId(owner.elementId());
+}
+
+bool odDgFileOwnerCopy(const OdDgElement& source, OdDgElement& copy)
+{
+  while (!copy.childIds().empty())
+    copy.removeChildId(copy.childIds().front());
+  OdDgDatabase* db = source.database();
+  if (!db)
+    return false;
+  db->addElement(&copy, 0);
+  return true;
+}
+
+void odDgForEachOwnedChild(const OdDgElement& source, const std::function<void(const OdDgElement&)>& visit)
+{
+  // A copy of the list: filing copies may add to the source's database.
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(source.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    if (!child.isNull())
+      visit(*child);
+  }
 }

@@ -136,21 +136,11 @@ OdDgElementPtr OdDgReferenceOverride::clone() const
   OdDgReferenceOverride* made = dynamic_cast<OdDgReferenceOverride*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);
-  while (!made->childIds().empty())
-    made->removeChildId(made->childIds().front());
-  OdDgDatabase* db = database();
-  if (!db)
+  if (!odDgFileOwnerCopy(*this, *made))
     return copy;
-  db->addElement(made, 0);
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
-    OdDgElementPtr childCopy = odDgCopyOfElement(*child);
+  odDgForEachOwnedChild(*this, [&](const OdDgElement& child) {
+    OdDgElementPtr childCopy = odDgCopyOfElement(child);
     made->add(childCopy.get());
-  }
+  });
   return copy;
 }

@@ -112,26 +112,18 @@ OdDgElementPtr OdDgReferenceAttachmentLevelMaskGroup::clone() const
   OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);
-  while (!made->childIds().empty())
-    made->removeChildId(made->childIds().front());
   // A handle set since the group was read is not in its record yet.
   made->m_handle = m_handle;
   made->m_handleSet = m_handleSet;
-  OdDgDatabase* db = database();
-  if (!db)
+  if (!odDgFileOwnerCopy(*this, *made))
     return copy;
-  db->addElement(made, 0);
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (const OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get())
+  odDgForEachOwnedChild(*this, [&](const OdDgElement& child) {
+    if (const OdDgLevelMask* mask = OdDgLevelMask::cast(&child).get())
     {
       OdDgElementPtr maskCopy = odDgCopyOfElement(*mask);
       made->add(OdDgLevelMask::cast(maskCopy.get()).get());
     }
-  }
+  });
   return copy;
 }
 

@@ -8,6 +8,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgOwnedChild.h"
 #include "geometry/DgExplodeThroughDrawing.h"
 #include "elements/DgHatchPatterns.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -346,25 +347,16 @@ OdDgElementPtr copyProxy(const OdDgElement& proxy)
   OdDgElementPtr copy = odDgCopyOfElement(proxy);
   if (copy.isNull() || !isProxy(*copy))
     throw OdError(eNotThatKindOfClass);
-  while (!copy->childIds().empty())
-    copy->removeChildId(copy->childIds().front());
-  OdDgDatabase* db = proxy.database();
-  if (!db)
+  if (!odDgFileOwnerCopy(proxy, *copy))
     return copy;
-  db->addElement(copy.get(), 0);
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(proxy.childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
-    OdDgElementPtr childCopy = odDgCopyOfElement(*child);
+  OdDgDatabase* db = proxy.database();
+  odDgForEachOwnedChild(proxy, [&](const OdDgElement& child) {
+    OdDgElementPtr childCopy = odDgCopyOfElement(child);
     if (childCopy.isNull())
-      continue;
+      return;
     db->addElement(childCopy.get(), 0, copy->elementId());
     copy->appendChildId(childCopy->elementId());
-  }
+  });
   return copy;
 }
 
