@@ -659,3 +659,57 @@ TEST_F(DimTextMeasuring, ADimensionsBlockIsMeasuredAndTakesItsSettings)
   EXPECT_EQ(narrow(user.text), "afreecd");
   EXPECT_DOUBLE_EQ(user.textBox.maxPoint().x, 7.0);
 }
+
+// A multi-line text item takes the value in place of its "*" and is
+// measured at its size (0.3 of it for sub- and superscripts).
+TEST_F(DimTextMeasuring, TextItemTakesTheValueAndItsMeasure)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  dim->setDatabase(db.get());
+  ContextDraw draw;
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"item style");
+  db->getTextStyleTable(kDgOpenForWrite)->add(style.get());
+  const OdInt32 styleId = static_cast<OdInt32>(style->getEntryId());
+  ASSERT_GT(styleId, 0);
+
+  // The item's own style, no style, one the table lacks, a negative id.
+  struct Case
+  {
+    bool script;
+    OdInt32 styleId;
+    double height;
+  } cases[] = {{false, styleId, 2.0}, {true, 0, 0.6}, {false, 77, 2.0}, {false, -3, 2.0}};
+  for (const Case& c : cases)
+  {
+    OdDgDimTextItemMetrics item;
+    item.text = L"L = * mm";
+    item.height = 2.0;
+    item.width = 1.0;
+    item.subscript = c.script;
+    item.textStyleEntryId = c.styleId;
+    odDgSubstituteAndMeasureTextItem(dim.get(), &draw, L"12.5", item);
+    EXPECT_EQ(narrow(item.text), "L = 12.5 mm");
+
+    OdDgDimTextMeasurer m;
+    m.setUp(&draw, db.get(), nullptr, 0, 0.5);
+    OdGeExtents3d expected;
+    ASSERT_TRUE(m.measure(item.text, false, expected, false, c.height, 0.0));
+    EXPECT_NEAR(item.box.maxPoint().x, expected.maxPoint().x, 1e-12) << c.script << c.styleId;
+    EXPECT_NEAR(item.box.maxPoint().y, c.height, 1e-12) << c.script << c.styleId;
+  }
+
+  // Unmeasured: the characters at the item's width; only the first "*" is
+  // the value.
+  OdDgDimTextItemMetrics item;
+  item.text = L"* x *";
+  item.height = 1.0;
+  item.width = 0.5;
+  item.superscript = true;
+  odDgSubstituteAndMeasureTextItem(dim.get(), nullptr, L"7", item);
+  EXPECT_EQ(narrow(item.text), "7 x *");
+  EXPECT_NEAR(item.box.maxPoint().x, 5 * 0.15, 1e-12);
+  EXPECT_EQ(item.box.minPoint(), OdGePoint3d());
+}

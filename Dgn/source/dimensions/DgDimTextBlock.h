@@ -179,3 +179,27 @@ bool markLastDigit(bool halfMode, OdString& digits);
 OdString getDimSymbolText(OdUInt32 code, bool blankAfter, bool blankForRadius);
 // Characters as drawn: a "%%" code counts as one.
 int countTextChars(const OdString& text);
+
+// One text item of a multi-line dimension text as its measuring sees it:
+// the item's text, font, sizes and box, and of its attributes the text
+// style entry, the underline, sub- and superscript switches and the slant.
+struct OdDgDimTextItemMetrics
+{
+  OdString text;
+  OdUInt32 fontEntryId = 0;
+  double height = 0.0;
+  double width = 0.0;
+  OdGeExtents3d box;
+  OdInt32 textStyleEntryId = 0;
+  bool underline = false;
+  bool subscript = false;
+  bool superscript = false;
+  double slant = 0.0;
+};
+// Puts `valueText` in place of the item's first "*" and measures the item
+// with its text style (an entry id of 0 or less, or one the table lacks:
+// the default style) into its box, which then reaches at least the
+// item's width. A text style table or entry of another kind throws
+// OdError(eNotThatKindOfClass).
+void odDgSubstituteAndMeasureTextItem(const OdDgDimension* dimension, const OdGiCommonDraw* drawContext,
+                                      const OdString& valueText, OdDgDimTextItemMetrics& item);
