@@ -713,3 +713,40 @@ TEST_F(DimTextMeasuring, TextItemTakesTheValueAndItsMeasure)
   EXPECT_NEAR(item.box.maxPoint().x, 5 * 0.15, 1e-12);
   EXPECT_EQ(item.box.minPoint(), OdGePoint3d());
 }
+
+// Values no drawing should hold still give a text, without a fraction
+// that a whole number cannot carry.
+TEST(DimTextFormat, HugeAndUndefinedValuesGiveAText)
+{
+  const double values[] = {1e300, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")};
+  const OdUInt32 codes[] = {0, 1, 32, 129, 128, 66, 131};
+  for (double v : values)
+    for (OdUInt32 code : codes)
+    {
+      OdDgDimTextBlock b = neutralBlock();
+      b.accuracy = code;
+      b.thousandsSeparator = 2;
+      b.formatValue(OdDgDimValueSettings(), nullptr, true, v);
+      EXPECT_FALSE(b.text.isEmpty()) << code << " " << v;
+      EXPECT_EQ(b.text.find(L'/'), -1) << code << " " << v;
+
+      OdDgDimTextBlock two = neutralBlock();
+      feetAndInches(two);
+      two.unitFormat = 7;
+      two.accuracy = code;
+      two.formatValue(OdDgDimValueSettings(), nullptr, true, v);
+      EXPECT_FALSE(two.text.isEmpty()) << code << " " << v;
+    }
+  for (OdUInt32 format : {0u, 1u, 2u, 3u, 4u})
+  {
+    OdDgDimAngleTextBlock a;
+    a.angleFormat = format;
+    a.textTemplate = L"*";
+    a.formatValue(nullptr, true, 1e300);
+    EXPECT_FALSE(a.text.isEmpty()) << format;
+  }
+  OdDgDimTextBlock big = neutralBlock();
+  big.accuracy = 4;
+  big.formatValue(OdDgDimValueSettings(), nullptr, true, 1e300);
+  EXPECT_EQ(big.text.getLength(), 301);
+}

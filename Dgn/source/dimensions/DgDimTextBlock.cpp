@@ -271,10 +271,12 @@ OdString angleNumber(OdUInt32 accuracy, double v, bool trailingZeros)
   return s;
 }
 
-OdString whole(bool pad, int v)
+// Degrees and minutes as whole numbers; printed from the double, since an
+// angle of many turns does not fit an int.
+OdString whole(bool pad, double v)
 {
   OdString s;
-  s.format(pad ? L"%02d" : L"%d", v);
+  s.format(pad ? L"%02.0f" : L"%0.0f", v);
   return s;
 }
 } // namespace
@@ -338,7 +340,7 @@ void OdDgDimAngleTextBlock::formatValue(OdDgDimTextMeasurer* measurer, bool excl
         }
       }
     }
-    text = whole(leadingZero, static_cast<int>(d)) + L"%%d" + whole(leadingZero, static_cast<int>(minutes)) + L"'";
+    text = whole(leadingZero, d) + L"%%d" + whole(leadingZero, minutes) + L"'";
     if (angleFormat == 2)
       text += angleNumber(accuracy, seconds, trailingZeros) + L"\"";
     break;

@@ -89,9 +89,10 @@ OdString stripTrailingZeros(OdString s)
 // fraction rounds up to a whole (the whole part has carried).
 int fractionNumerator(double f, int k, bool carried)
 {
-  if (k == 0 || carried)
-    return 0;
   const double fk = f * k;
+  // An infinite or undefined value has no fraction part to show.
+  if (k == 0 || carried || !(fk >= 0.0 && fk <= k))
+    return 0;
   const double whole = std::floor(fk);
   int n = static_cast<int>(whole) + (fk - whole > 0.5 ? 1 : 0);
   return n >= k ? 0 : n;
