@@ -203,6 +203,11 @@ TEST(DimTextFormat, FeetAndInches)
       {"6 in with zero master", two(7, zeroMaster), 0.1524, "0'-6\""},
       {"23.7 in rounds to 2 ft", two(7), 0.60198, "2'-0\""},
       {"24 in exactly", two(7), 0.6096, "2'-0\""},
+      // Whole feet that the unit conversions leave a hair off the number.
+      {"12 in", two(7), 12 * 0.0254, "1'-0\""},
+      {"84 in", two(7), 84 * 0.0254, "7'-0\""},
+      {"96 in", two(7), 96 * 0.0254, "8'-0\""},
+      {"90 in", two(7), 90 * 0.0254, "7'-6\""},
       {"11: sub value with zero master", two(11, zeroMaster), 0.1524, "0' 6\""},
       {"9: sub value alone", two(9), 0.4572, "18"},
       {"scientific falls back to one unit", two(7, [](OdDgDimTextBlock& b) { b.accuracy = 65; }), 0.4572,
