@@ -21,8 +21,8 @@ class OdDgDimension;
 class OdGiCommonDraw;
 
 // What a dimension adds to the formatting of its value: a prefix or
-// suffix symbol that stands for the block's first prefix or last suffix
-// character, and the last-digit marks.
+// suffix symbol, drawn in place of the prefix's last and the suffix's
+// first character, and the last-digit marks.
 struct OdDgDimValueSettings
 {
   bool hasPrefixChar = false;
@@ -39,8 +39,9 @@ struct OdDgDimValueSettings
 class OdDgDimTextMeasurer;
 
 // One formatted value. The layout fills every setting before the value is
-// formatted; the constructor leaves them at neutral values (one unit equal
-// to the base unit, whole numbers, no flags).
+// formatted; the constructor leaves them at neutral values (units equal
+// to the base unit, as a new units option has them; whole numbers; no
+// flags).
 class OdDgDimTextBlock
 {
 public:
