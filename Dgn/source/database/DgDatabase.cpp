@@ -23,6 +23,7 @@
 #include "database/DgRxEvent.h"
 #include "record/DgXAttributes.h"
 #include "storage/DgFileStamp.h"
+#include "storage/DgDatabaseHeaderData.h"
 #include "storage/Dgn8FileController.h"
 #include "OdFlatMemStream.h"
 #include "OdAnsiString.h"
@@ -1896,13 +1897,6 @@ void OdDgDatabase::bindFileTables()
 
 namespace
 {
-// The header stream of a new file: its 20-byte plain head and the header
-// data, 0 but for what is set below.
-constexpr std::size_t kHeaderPrefix = 20;
-constexpr std::size_t kHeaderDataSize = 1576;
-constexpr std::size_t kSettingsBlock1Size = 208;
-constexpr std::size_t kSettingsBlock2Size = 276;
-
 OdDgByteArray newDesignFileHeaderRecord()
 {
   const std::size_t size = OdDgHeaderSettings::kFieldsStart + OdDgHeaderSettings::kFieldsSize;
@@ -2025,12 +2019,9 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
     throw OdError(eInvalidInput, OdString("The DGN database is not new"));
 
   // The header data first: handles handed out below raise its seed.
-  m_header.assign(kHeaderPrefix + kHeaderDataSize, 0);
-  m_header[0] = 1;
-  m_header[2] = 4;
-  m_header[kNextTextNodeAt] = 1;
-  m_settings1.assign(kSettingsBlock1Size, 0);
-  m_settings2.assign(kSettingsBlock2Size, 0);
+  m_header = CDGDatabaseHeaderData().storedBytes();
+  m_settings1 = CDGRawStream::newSStream().bytes();
+  m_settings2 = CDGRawStream::newMfStream().bytes();
 
   // Handles 1 to 16, in this order.
   for (int i = 0; i <= kDgRegAppTable; ++i)

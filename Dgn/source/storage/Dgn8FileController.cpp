@@ -12,7 +12,8 @@
 
 #include "storage/DgDeferredLoading.h"
 #include "registry/DgElementTypeTable.h"
-#include "storage/DgFileStamp.h"
+#include "storage/DgDatabaseHeaderData.h"
+#include "registry/DgModuleNames.h"
 #include "OdMemoryStream.h"
 #include "storage/DgModelIndex.h"
 #include "record/DgRecordView.h"
@@ -572,17 +573,26 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     m_queue.reserve(static_cast<std::size_t>(std::min<OdUInt64>(file->numElements(), 1u << 26)));
   }
 
-  OdDgBaseChunk* header = file->findChunk(OdString("Dgn~H"));
-  if (!header || header->kind() != OdDgBaseChunk::kZip || static_cast<OdDgZipChunk*>(header)->parseResult() != eOk ||
-      header->size() < 824)
+  // The header, then the settings, then the summaries, then the second
+  // settings: a file without one of the three streams is refused before
+  // any model is read.
+  OdDgBaseChunk* header = file->findChunk(OdDgNames::kDesignHeaderStream);
+  if (header && (header->kind() != OdDgBaseChunk::kZip || static_cast<OdDgZipChunk*>(header)->parseResult() != eOk))
     throw OdError(eInvalidInput, OdString("The DGN file has no readable design file header"));
-  m_sink->takeFileStream(OdDgLoadSink::kDesignHeader, header->bytes());
-  if (OdDgBaseChunk* stamp = file->findChunk(OdString("Ziv~SH")))
+  CDGDatabaseHeaderData headerData;
+  headerData.readFromFile(file);
+  {
+    // Kept as stored, but for a save time that is no number: the database
+    // answers the time the header record read.
+    OdDgByteArray stored = header->bytes();
+    OdByteWriter(stored.data(), stored.size()).doubleAt(kDgHeaderLastSaveTimeAt, headerData.getLastSaveTime());
+    m_sink->takeFileStream(OdDgLoadSink::kDesignHeader, stored);
+  }
+  if (OdDgBaseChunk* stamp = file->findChunk(OdDgNames::kSecondHeaderStream))
     m_sink->takeFileStream(OdDgLoadSink::kFileStamp, stamp->bytes());
-  OdDgBaseChunk* settings1 = file->findChunk(OdString("Dgn~S"));
-  if (!settings1)
-    throw OdError(eInvalidInput, OdString("The DGN file has no settings block"));
-  m_sink->takeFileStream(OdDgLoadSink::kSettings, settings1->bytes());
+  CDGRawStream settings(OdDgNames::kSettingsStream);
+  settings.readFromFile(file);
+  m_sink->takeFileStream(OdDgLoadSink::kSettings, settings.bytes());
   if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
   {
     if (!m_sink->takeFileStream(OdDgLoadSink::kSummary, s->bytes()))
@@ -593,10 +603,9 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     if (!m_sink->takeFileStream(OdDgLoadSink::kDocumentSummary, s->bytes()))
       m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
   }
-  OdDgBaseChunk* settings2 = file->findChunk(OdString("Dgn~Mf"));
-  if (!settings2)
-    throw OdError(eInvalidInput, OdString("The DGN file has no second settings block"));
-  m_sink->takeFileStream(OdDgLoadSink::kSecondSettings, settings2->bytes());
+  CDGRawStream secondSettings(OdDgNames::kModelFlagsStream);
+  secondSettings.readFromFile(file);
+  m_sink->takeFileStream(OdDgLoadSink::kSecondSettings, secondSettings.bytes());
 
   loadModels(file);
 
@@ -1249,21 +1258,18 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   } release{services, meter};
   const MeterRun run(meter, services ? services->formatMessage(901, path) : OdString(), db->numStubs());
   OdDgFilePtr file = OdDgFile::createNew(path);
-  addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~H"), 20).get(), db->headerData());
-  if (!db->fileStamp().empty())
-    addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), db->fileStamp());
-  else
   {
-    // A database that read no stamp (a new one) is stamped as saved by
-    // this library, keyed to the save time its header holds.
-    OdMemoryStreamPtr out = OdMemoryStream::create(kDgFileStampSize);
-    writeFileStamp(out.get(), odDgFileStampKey(db->getHeaderTimeStamp()));
-    OdDgByteArray stamp(static_cast<std::size_t>(out->length()));
-    out->rewind();
-    out->getBytes(stamp.data(), stamp.size());
-    addChunk(file.get(), OdDgBaseChunk::create(OdString("Ziv~SH")).get(), stamp);
+    // The header as the database holds it, grown by the extension block's
+    // defaults where the file it was read from ended earlier; the stamp
+    // says that this library saved the file.
+    CDGDatabaseHeaderData header;
+    if (!db->headerData().empty())
+      header.readFromBytes(db->headerData().data(), db->headerData().size());
+    header.writeToFile(file.get());
   }
-  addChunk(file.get(), OdDgBaseChunk::create(OdString("Dgn~S")).get(), db->settingsBlock1());
+  CDGRawStream settings(OdDgNames::kSettingsStream);
+  settings.setBytes(db->settingsBlock1());
+  settings.writeToFile(file.get());
   const std::vector<OdDgModelPtr> saved = modelsToSave(db);
   {
     OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
@@ -1291,6 +1297,8 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   OdDgByteArray docSummary;
   db->documentSummaryInfo().write(docSummary);
   addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(), docSummary);
-  addChunk(file.get(), OdDgZipChunk::create(OdString("Dgn~Mf"), 0).get(), db->settingsBlock2());
+  CDGRawStream secondSettings(OdDgNames::kModelFlagsStream);
+  secondSettings.setBytes(db->settingsBlock2());
+  secondSettings.writeToFile(file.get());
   return file;
 }
