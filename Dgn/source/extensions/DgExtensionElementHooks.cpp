@@ -7,6 +7,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgPrototypeRemap.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -46,6 +47,7 @@ void odDgRegisterExtensionElementHooks()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.itemTypeLibraryByName = &libraryByName;
+  odDgSetTagSetTableNameReader(&odDgTagSetTableEntryName);
   hooks.itemTypeLibrarySchemaName = &librarySchemaName;
   hooks.readElementSchemaReference = &odDgReadElementSchemaReference;
   hooks.prototypeAtIndex = &odDgPrototypeTableGetAtIndex;

@@ -85,9 +85,9 @@ bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry)
 
 OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name)
 {
-  if (!table || name.isEmpty())
-    return OdDgElementId();
-  return firstMember(table->members(), [&](const OdDgElement& e) { return odDgTagSetTableEntryName(e) == name; });
+  // Only the tag definition set table holds its entries; it finds them.
+  const OdDgTagDefinitionSetTable* sets = dynamic_cast<const OdDgTagDefinitionSetTable*>(table);
+  return sets ? sets->getAt(name) : OdDgElementId();
 }
 
 bool odDgReadTagSetFields(const OdDgElement& set, OdDgTagSetFields& fields)

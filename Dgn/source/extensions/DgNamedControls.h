@@ -30,8 +30,8 @@ void odDgSetTagDefinitionSetName(OdDgElement& set, const OdString& name);
 // schemas are named in the element schemas that refer to them, and a file
 // may hold a library (its library name X-attribute says so) as a tag set.
 bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry);
-// The first live member of that exact name; the null id for none or an
-// empty name.
+// The first live member of that exact name (OdDgTagDefinitionSetTable::
+// getAt); the null id for none, an empty name or another collection.
 OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name);
 
 // A tag set's own fields, after the header and the child count: six 32-bit

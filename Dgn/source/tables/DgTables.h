@@ -124,6 +124,32 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 #undef DG_OWN_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
 
+// The tag definition sets of a database, in file order, with the item type
+// libraries, XML schema containers and EC schemas that share the table and
+// its names. Adding (the collection's add) checks write access; the
+// iterator skips erased members, has() counts them.
+class OdDgTagDefinitionSetTable : public OdDgCollectionElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgTagDefinitionSetTable);
+
+public:
+  using OdDgCollectionElement::getAt;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
+  // The first live member of that exact name, as the installed name
+  // reader reads it; the null id for none or an empty name. Names live in
+  // the members' own linkages and X-attributes, which change without the
+  // table knowing, so each look-up reads them afresh.
+  OdDgElementId getAt(const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgTagDefinitionSetTable> OdDgTagDefinitionSetTablePtr;
+
+// How the table reads a member's name. Tag sets are named by their string
+// linkage of key 1, which is what the table reads by itself; the named
+// controls install the reader that also knows the names item type
+// libraries keep in an X-attribute. Null puts the table's own back.
+typedef OdString (*OdDgTagSetTableNameReader)(const OdDgElement& entry);
+void odDgSetTagSetTableNameReader(OdDgTagSetTableNameReader reader);
+
 // The shared cell definitions of a database, found by name, and the scale
 // their geometry has relative to its stored size.
 class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
