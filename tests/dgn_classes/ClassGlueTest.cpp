@@ -103,7 +103,7 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
                 odDgElementColumn(row.type, static_cast<OdUInt32>(row.column), threeD));
     }
   }
-  EXPECT_EQ(classes, 172);
+  EXPECT_EQ(classes, 173);
 }
 
 TEST_F(DgClassGlue, AbstractBasesMakeNothingAndAreNotInTheTypeTable)

@@ -197,7 +197,7 @@ TEST_F(DgElementAnswers, EveryRowAnswersAPairTheTypeTableLeadsBackFrom)
     EXPECT_EQ(subtype < 0, row.column >= 128);
     EXPECT_EQ(table->lookup(e->getElementType(), static_cast<OdUInt8>(subtype)), row.desc());
   }
-  EXPECT_EQ(rows, 175);
+  EXPECT_EQ(rows, 176);
 }
 
 TEST_F(DgElementAnswers, ProxiesAnswerWhatTheirRecordHolds)

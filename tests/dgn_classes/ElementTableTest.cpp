@@ -71,7 +71,7 @@ TEST_F(DgElementTable, AbstractBasesMakeNothingAndTheirTypesLeaveGaps)
   OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->lookup(33, 9), OdDgDimAngleLines::desc());
-  EXPECT_EQ(table->lookup(33, 10), nullptr);
+  EXPECT_EQ(table->lookup(33, 10), OdDgDimAngleLines10::desc());
   EXPECT_EQ(table->lookup(33, 11), OdDgDimRadius::desc());
   EXPECT_EQ(table->lookup(91, 5), OdDgRasterAttachmentComponentColorTable::desc());
   EXPECT_EQ(table->lookup(91, 6), nullptr);

@@ -98,6 +98,7 @@ const Registered kRegistered[] = {
   {2, "OdDgDimAngleLocation", "OdDgDimension", nullptr},
   {2, "OdDgDimArcLocation", "OdDgDimension", nullptr},
   {2, "OdDgDimAngleLines", "OdDgDimension", nullptr},
+  {2, "OdDgDimAngleLines10", "OdDgDimension", nullptr},
   {2, "OdDgDimRadius", "OdDgDimension", nullptr},
   {2, "OdDgDimRadiusExtended", "OdDgDimension", nullptr},
   {2, "OdDgDimDiameter", "OdDgDimension", nullptr},

@@ -37,9 +37,9 @@ TEST(DgDimensionFamily, ListedKindsAreTheTypeTablesDimensionEntries)
           << "pair " << pair;
   }
 
-  // Every code the header names, and no class of type 33 beside them: codes
-  // 0 and 10 are valid in a record but have none.
-  const std::set<OdUInt32> named = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 50, 51, 52, 53};
+  // Every code the header names, and no class of type 33 beside them: code
+  // 0 is valid in a record but has none.
+  const std::set<OdUInt32> named = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 50, 51, 52, 53};
   EXPECT_EQ(codes, named);
   for (OdUInt32 column = 0; column < 256; ++column)
     if (!codes.count(column))

@@ -217,6 +217,27 @@ public:
   bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
   bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
 
+  // Kind settings
+  // What the kind tools and the note and label line settings keep outside
+  // the template word. They change the record without the write check and
+  // then send its change notice (the element counts as modified).
+  enum OrdinateSetting { kSignedValue, kFreeTextLocation };
+  bool getOrdinateSetting(OrdinateSetting setting) const;
+  void setOrdinateSetting(OrdinateSetting setting, bool on);
+  // In working units; kept in storage units in the info linkage.
+  double getOrdinateStartValue() const;
+  void setOrdinateStartValue(double value);
+  EDimension& kindRecordOfTool() { return *m_record; }
+  const EDimension& kindRecordOfTool() const { return *m_record; }
+  void sendKindChangeNotice();
+  // The record's 16-bit option word (after its six leading bytes); storing
+  // it leaves the proxy cell as it was.
+  OdUInt16 getKindOptionWord() const;
+  void setKindOptionWord(OdUInt16 word);
+  // A new ordinate dimension starts with an info linkage holding its start
+  // value 0.0; other kinds have nothing beyond their template.
+  void initKindSettings();
+
 protected:
   // Drawn once into the dimension collector: its lines, arcs and
   // terminators become simple elements, its texts text elements (gathered

@@ -13,6 +13,8 @@
 //    7 OdDgDimAngleLocation      OdDgDimToolAngleLocation
 //    8 OdDgDimArcLocation        OdDgDimToolArcLocation
 //    9 OdDgDimAngleLines         OdDgDimToolAngleLines
+//   10 OdDgDimAngleLines10       OdDgDimToolAngleLines (angle lines that
+//                                report code 10; files hold such dimensions)
 //   11 OdDgDimRadius             OdDgDimToolRadius
 //   12 OdDgDimDiameter           OdDgDimToolDiameter
 //   13 OdDgDimDiameterParallel   OdDgDimToolDiameterParallel
@@ -26,8 +28,8 @@
 //   51 OdDgDimAngleAxisY         OdDgDimToolAngleAxis
 //   52 OdDgDimLabelLine          OdDgDimToolLabelLine
 //   53 OdDgDimNote               OdDgDimToolNote
-// Codes 0 and 10 are accepted by the template and the record but have no
-// class of their own.
+// Code 0 is accepted by the template and the record but has no class of
+// its own.
 //
 // The folder, by what it holds:
 //   DgDimension.h               the element base OdDgDimension and the kinds

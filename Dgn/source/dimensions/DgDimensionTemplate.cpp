@@ -1,5 +1,7 @@
 #include "dimensions/DgDimensionTemplate.h"
 
+#include "dimensions/DgDimension.h"
+
 #include <initializer_list>
 
 namespace
@@ -102,7 +104,7 @@ void OdDgDimTemplate::setDefaultTemplate()
     setTerminator(3, 1);
     setTerminator(1, 3);
     break;
-  case 4: case 7: case 8: case 9: case 50: case 51:
+  case 4: case 7: case 8: case 9: case 10: case 50: case 51:
     setBit(15, true);
     break;
   case 11:
@@ -149,7 +151,7 @@ OdUInt32 OdDgDimTool::pairsOfKind(OdUInt32 kind)
   {
   case 1: case 2: case 3: case 4: case 15:
     return linear;
-  case 5: case 9: case 13: case 14:
+  case 5: case 9: case 10: case 13: case 14:
     return angular;
   case 6:
     return angular | pairs({10});
@@ -171,10 +173,26 @@ OdDgDimTool::OdDgDimTool(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modifi
 {
 }
 
-void OdDgDimTool::changed()
+OdDgDimension* OdDgDimTool::toolDimension()
 {
+  return dynamic_cast<OdDgDimension*>(this);
+}
+
+const OdDgDimension* OdDgDimTool::toolDimension() const
+{
+  return dynamic_cast<const OdDgDimension*>(this);
+}
+
+void OdDgDimTool::changed(bool taken)
+{
+  OdDgDimension* dim = toolDimension();
+  const bool proxyCellValid = dim && dim->hasCheckWordMatch();
   if (m_modified)
     m_modified(m_context);
+  // The notice goes out either way; only a value taken means the stored
+  // proxy cell no longer shows the dimension.
+  if (dim && !taken)
+    dim->setCheckWordMatch(proxyCellValid);
 }
 
 void OdDgDimTool::setFlag(Pair pair, int bit, bool on)
@@ -182,7 +200,7 @@ void OdDgDimTool::setFlag(Pair pair, int bit, bool on)
   if (!offers(pair))
     return;
   m_t.setBit(bit, on);
-  changed();
+  changed(true);
 }
 
 OdUInt32 OdDgDimTool::getTerminator(int number) const
@@ -197,7 +215,7 @@ void OdDgDimTool::setTerminator(int number, OdUInt32 code)
   if (number < 1 || number > 4 || !offers(static_cast<Pair>(kTerminator1 + number - 1)))
     return;
   m_t.setTerminator(number, code);
-  changed();
+  changed(code <= 4);
 }
 
 void OdDgDimTool::setTemplateBits24to25(OdUInt32 value)
@@ -205,7 +223,7 @@ void OdDgDimTool::setTemplateBits24to25(OdUInt32 value)
   if (!offers(kBits24to25))
     return;
   m_t.setBits24to25(value);
-  changed();
+  changed(true);
 }
 
 void OdDgDimTool::setTemplateBits12to14(OdUInt32 value)
@@ -213,7 +231,7 @@ void OdDgDimTool::setTemplateBits12to14(OdUInt32 value)
   if (!offers(kBits12to14))
     return;
   m_t.setBits12to14(value);
-  changed();
+  changed(value <= 5);
 }
 
 void OdDgDimTool::setTemplateBits16to18(OdUInt32 value)
@@ -221,31 +239,64 @@ void OdDgDimTool::setTemplateBits16to18(OdUInt32 value)
   if (!offers(kBits16to18))
     return;
   m_t.setBits16to18(value);
-  changed();
+  changed(value <= 5);
+}
+
+bool OdDgDimTool::getOrdinateFlag1() const
+{
+  if (!offers(kOrdinateFlag1))
+    return false;
+  const OdDgDimension* dim = toolDimension();
+  return dim ? dim->getOrdinateSetting(OdDgDimension::kSignedValue) : m_t.getOrdinateFlag1();
 }
 
 void OdDgDimTool::setOrdinateFlag1(bool on)
 {
   if (!offers(kOrdinateFlag1))
     return;
-  m_t.setOrdinateFlag1(on);
-  changed();
+  if (OdDgDimension* dim = toolDimension())
+    dim->setOrdinateSetting(OdDgDimension::kSignedValue, on);
+  else
+    m_t.setOrdinateFlag1(on);
+  changed(true);
+}
+
+bool OdDgDimTool::getOrdinateFlag2() const
+{
+  if (!offers(kOrdinateFlag2))
+    return false;
+  const OdDgDimension* dim = toolDimension();
+  return dim ? dim->getOrdinateSetting(OdDgDimension::kFreeTextLocation) : m_t.getOrdinateFlag2();
 }
 
 void OdDgDimTool::setOrdinateFlag2(bool on)
 {
   if (!offers(kOrdinateFlag2))
     return;
-  m_t.setOrdinateFlag2(on);
-  changed();
+  if (OdDgDimension* dim = toolDimension())
+    dim->setOrdinateSetting(OdDgDimension::kFreeTextLocation, on);
+  else
+    m_t.setOrdinateFlag2(on);
+  changed(true);
+}
+
+double OdDgDimTool::getOrdinateValue() const
+{
+  if (!offers(kOrdinateValue))
+    return 0.0;
+  const OdDgDimension* dim = toolDimension();
+  return dim ? dim->getOrdinateStartValue() : m_t.getOrdinateValue();
 }
 
 void OdDgDimTool::setOrdinateValue(double value)
 {
   if (!offers(kOrdinateValue))
     return;
-  m_t.setOrdinateValue(value);
-  changed();
+  if (OdDgDimension* dim = toolDimension())
+    dim->setOrdinateStartValue(value);
+  else
+    m_t.setOrdinateValue(value);
+  changed(true);
 }
 
 void OdDgDimTool::setRadialCode(OdUInt32 code)
@@ -253,5 +304,5 @@ void OdDgDimTool::setRadialCode(OdUInt32 code)
   if (!offers(kRadialCode))
     return;
   m_t.setRadialCode(code);
-  changed();
+  changed(code <= 3);
 }

@@ -16,6 +16,8 @@
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 
+class OdDgDimension;
+
 class OdDgDimTemplate
 {
 public:
@@ -85,6 +87,57 @@ public:
   bool offers(Pair pair) const { return (m_pairs >> pair) & 1u; }
   static OdUInt32 pairsOfKind(OdUInt32 kindCode);
 
+  // The named settings, getter before setter, over the pairs below. A pair
+  // the kind does not offer answers false, 0 or 0.0 and ignores writes. A
+  // setter of an offered pair tells the dimension of the change even when
+  // the value is refused; only a value taken makes its proxy cell stale.
+  // The ordinate settings live in the dimension's info linkage: the signed
+  // value flag (flag word A bit 1), the free text location flag (word B bit
+  // 18) and the start value, given in working units and kept in storage
+  // units (through the dimension's model; 1e10 per unit without one).
+  virtual bool getStackedFlag() const { return getTemplateBit15(); }
+  virtual void setStackedFlag(bool on) { setTemplateBit15(on); }
+  virtual bool getLeftWitnessLineFlag() const { return getTemplateBit22(); }
+  virtual void setLeftWitnessLineFlag(bool on) { setTemplateBit22(on); }
+  virtual bool getRightWitnessLineFlag() const { return getTemplateBit23(); }
+  virtual void setRightWitnessLineFlag(bool on) { setTemplateBit23(on); }
+  virtual bool getCenterMarkFlag() const { return getCenterMark(); }
+  virtual void setCenterMarkFlag(bool on) { setCenterMark(on); }
+  virtual bool getCenterMarkLeftFlag() const { return getCenterMarkLeftExtension(); }
+  virtual void setCenterMarkLeftFlag(bool on) { setCenterMarkLeftExtension(on); }
+  virtual bool getCenterMarkRightFlag() const { return getCenterMarkRightExtension(); }
+  virtual void setCenterMarkRightFlag(bool on) { setCenterMarkRightExtension(on); }
+  virtual bool getCenterMarkTopFlag() const { return getCenterMarkTopExtension(); }
+  virtual void setCenterMarkTopFlag(bool on) { setCenterMarkTopExtension(on); }
+  virtual bool getCenterMarkBottomFlag() const { return getCenterMarkBottomExtension(); }
+  virtual void setCenterMarkBottomFlag(bool on) { setCenterMarkBottomExtension(on); }
+  virtual bool getArcSymbolFlag() const { return getTemplateBit19(); }
+  virtual void setArcSymbolFlag(bool on) { setTemplateBit19(on); }
+  virtual bool getChordAlignFlag() const { return getTemplateBit31(); }
+  virtual void setChordAlignFlag(bool on) { setTemplateBit31(on); }
+  virtual OdUInt32 getFirstTerminator() const { return getTerminator(1); }
+  virtual void setFirstTerminator(OdUInt32 code) { setTerminator(1, code); }
+  virtual OdUInt32 getLeftTerminator() const { return getTerminator(2); }
+  virtual void setLeftTerminator(OdUInt32 code) { setTerminator(2, code); }
+  virtual OdUInt32 getRightTerminator() const { return getTerminator(3); }
+  virtual void setRightTerminator(OdUInt32 code) { setTerminator(3, code); }
+  virtual OdUInt32 getJointTerminator() const { return getTerminator(4); }
+  virtual void setJointTerminator(OdUInt32 code) { setTerminator(4, code); }
+  virtual OdUInt32 getTextLocation() const { return getTemplateBits24to25(); }
+  virtual void setTextLocation(OdUInt32 location) { setTemplateBits24to25(location); }
+  virtual OdUInt32 getPrefixSign() const { return getTemplateBits12to14(); }
+  virtual void setPrefixSign(OdUInt32 sign) { setTemplateBits12to14(sign); }
+  virtual OdUInt32 getSuffixSign() const { return getTemplateBits16to18(); }
+  virtual void setSuffixSign(OdUInt32 sign) { setTemplateBits16to18(sign); }
+  virtual bool getSignedValueFlag() const { return getOrdinateFlag1(); }
+  virtual void setSignedValueFlag(bool on) { setOrdinateFlag1(on); }
+  virtual bool getFreeTextLocationFlag() const { return getOrdinateFlag2(); }
+  virtual void setFreeTextLocationFlag(bool on) { setOrdinateFlag2(on); }
+  virtual double getStartValue() const { return getOrdinateValue(); }
+  virtual void setStartValue(double value) { setOrdinateValue(value); }
+  virtual OdUInt32 getRadialMode() const { return getRadialCode(); }
+  virtual void setRadialMode(OdUInt32 mode) { setRadialCode(mode); }
+
   bool getTemplateBit15() const { return flag(kBit15, 15); }
   void setTemplateBit15(bool on) { setFlag(kBit15, 15, on); }
   bool getTemplateBit22() const { return flag(kBit22, 22); }
@@ -121,19 +174,29 @@ public:
   void setTemplateBits12to14(OdUInt32 value);
   OdUInt32 getTemplateBits16to18() const { return offers(kBits16to18) ? m_t.getBits16to18() : 0; }
   void setTemplateBits16to18(OdUInt32 value);
-  bool getOrdinateFlag1() const { return offers(kOrdinateFlag1) && m_t.getOrdinateFlag1(); }
+  // A tool of a dimension keeps these in the dimension's info linkage, a
+  // tool over a bare template in the template.
+  bool getOrdinateFlag1() const;
   void setOrdinateFlag1(bool on);
-  bool getOrdinateFlag2() const { return offers(kOrdinateFlag2) && m_t.getOrdinateFlag2(); }
+  bool getOrdinateFlag2() const;
   void setOrdinateFlag2(bool on);
-  double getOrdinateValue() const { return offers(kOrdinateValue) ? m_t.getOrdinateValue() : 0.0; }
+  double getOrdinateValue() const;
   void setOrdinateValue(double value);
+
   OdUInt32 getRadialCode() const { return offers(kRadialCode) ? m_t.getRadialCode() : 0; }
   void setRadialCode(OdUInt32 code);
+
+protected:
+  // The dimension this tool is the second base of; null for a tool over a
+  // bare template.
+  OdDgDimension* toolDimension();
+  const OdDgDimension* toolDimension() const;
 
 private:
   bool flag(Pair pair, int bit) const { return offers(pair) && m_t.getBit(bit); }
   void setFlag(Pair pair, int bit, bool on);
-  void changed();
+  // The change notice; a refused value leaves the proxy cell as it was.
+  void changed(bool taken);
   OdUInt32 m_pairs;
   OdDgDimTemplate& m_t;
   void (*m_modified)(void*);
@@ -162,8 +225,6 @@ DG_DIM_TOOL_CLASS(OdDgDimToolAngleLocation)
 DG_DIM_TOOL_CLASS(OdDgDimToolArcLocation)
 DG_DIM_TOOL_CLASS(OdDgDimToolAngleLines)
 DG_DIM_TOOL_CLASS(OdDgDimToolAngleAxis)
-DG_DIM_TOOL_CLASS(OdDgDimToolNote)
-DG_DIM_TOOL_CLASS(OdDgDimToolLabelLine)
 DG_DIM_TOOL_CLASS(OdDgDimToolRadius)
 DG_DIM_TOOL_CLASS(OdDgDimToolRadiusExtended)
 DG_DIM_TOOL_CLASS(OdDgDimToolDiameter)
@@ -174,3 +235,68 @@ DG_DIM_TOOL_CLASS(OdDgDimToolCustomLinear)
 DG_DIM_TOOL_CLASS(OdDgDimToolOrdinate)
 DG_DIM_TOOL_CLASS(OdDgDimToolCenter)
 #undef DG_DIM_TOOL_CLASS
+
+// Notes and label lines offer none of the pairs; their own settings live in
+// the dimension's info linkage and its 16-bit option word. They change the
+// record without the write check. Setters marked "notice" send the
+// record's change notice; every setter that writes the info linkage makes
+// the proxy cell stale, those of the option word leave it as it was.
+class OdDgDimToolNote : public OdDgDimTool
+{
+public:
+  // > 0 (1.0 while absent); notice.
+  double getNoteScaleFactor() const;
+  void setNoteScaleFactor(double scale);
+  // Terminator kinds 0-4 and 5, the note terminator (1 while absent); notice.
+  OdUInt32 getNoteTerminator() const;
+  void setNoteTerminator(OdUInt32 terminator);
+  // 0 or 1 can be stored; 2 while absent; notice.
+  OdUInt32 getNoteElbowMode() const;
+  void setNoteElbowMode(OdUInt32 mode);
+  // Notice; false on a dimension without an info linkage makes none.
+  bool getNoteCurvedLeaderFlag() const;
+  void setNoteCurvedLeaderFlag(bool on);
+  // Optional distances: true and the value when one is stored, else false
+  // with `value` untouched.
+  bool getNoteElbowLength(double& value) const;
+  void setNoteElbowLength(double value);
+  bool getNoteTextGap(double& value) const;
+  void setNoteTextGap(double value);
+  bool getNoteSecondGap(double& value) const;
+  void setNoteSecondGap(double value);
+  // Codes 0-3 in bits 7-9 of the option word (code + 1); codes 4-10 also
+  // in the info linkage, which answers first.
+  OdUInt32 getNoteTextPlacement() const;
+  void setNoteTextPlacement(OdUInt32 placement);
+  // 0-7 (2 while absent).
+  OdUInt32 getNoteFirstAttachment() const;
+  void setNoteFirstAttachment(OdUInt32 attachment);
+  OdUInt32 getNoteSecondAttachment() const;
+  void setNoteSecondAttachment(OdUInt32 attachment);
+  // 0-3 (0 while absent).
+  OdUInt32 getNoteAuxiliaryValue() const;
+  void setNoteAuxiliaryValue(OdUInt32 value);
+  // Bit 5 of the option word, set when the elbow is left out.
+  bool getNoteElbowFlag() const;
+  void setNoteElbowFlag(bool on);
+
+protected:
+  OdDgDimToolNote(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*), void* context)
+      : OdDgDimTool(kindCode, tmpl, modified, context)
+  {
+  }
+};
+
+class OdDgDimToolLabelLine : public OdDgDimTool
+{
+public:
+  // The arrangement of the two texts, 0-7 (0 while absent).
+  OdUInt32 getLabelLineMode() const;
+  void setLabelLineMode(OdUInt32 mode);
+
+protected:
+  OdDgDimToolLabelLine(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*), void* context)
+      : OdDgDimTool(kindCode, tmpl, modified, context)
+  {
+  }
+};

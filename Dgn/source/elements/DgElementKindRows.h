@@ -44,6 +44,7 @@
       m_disp.setElementClass(3);                                                                  \
       syncHeaderBytes();                                                                          \
       initKindTemplate(Column);                                                                   \
+      initKindSettings();                                                                         \
     }                                                                                             \
   };)
 #define DG_RASTER_CLASS(Name, Parent, Type, Column)                                               \
