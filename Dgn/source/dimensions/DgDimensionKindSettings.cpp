@@ -216,8 +216,14 @@ OdUInt32 OdDgDimToolNote::getNoteElbowMode() const
 
 void OdDgDimToolNote::setNoteElbowMode(OdUInt32 mode)
 {
-  changeNoteInfo(dimensionOf(this), mode <= 1, true,
-                 [mode](OdDgDimensionInfoLinkageImpl& info) { info.setFieldB3(static_cast<int>(mode)); });
+  changeNoteInfo(dimensionOf(this), mode <= 1, true, [mode](OdDgDimensionInfoLinkageImpl& info) {
+    info.setFieldB3(static_cast<int>(mode));
+    // Mode 0 is bits 3 and 4 clear in a word B that is present; the field
+    // alone would let an otherwise empty word go absent, and an absent word
+    // reads as mode 2.
+    if (mode == 0)
+      info.setHasValue10(true);
+  });
 }
 
 bool OdDgDimToolNote::getNoteCurvedLeaderFlag() const
