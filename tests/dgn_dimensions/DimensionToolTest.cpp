@@ -9,6 +9,7 @@
 #include "dimensions/DgDimensionFamily.h"
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
+#include "record/DgElementRecord.h"
 
 namespace
 {
@@ -353,4 +354,65 @@ TEST_F(DimensionTool, LabelLineModeTakesZeroToSeven)
   }
   EXPECT_TRUE(label->kindRecord().hasInfoLinkage());
   EXPECT_FALSE(label->isModified());
+}
+
+namespace
+{
+// A new element of the same class read from what `d` writes once it is
+// prepared for saving.
+template <class Kind>
+OdSmartPtr<Kind> savedAndRead(Kind& d)
+{
+  d.prepareForSave();
+  OdDgByteArray bytes;
+  d.writeRecord(bytes);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  OdSmartPtr<Kind> back = make<Kind>();
+  back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return back;
+}
+} // namespace
+
+// What the settings store goes out with the element and comes back when it
+// is read: the info linkage and the option word alike, also once the
+// dimension holds stored fields.
+TEST_F(DimensionTool, SettingsSurviveWritingAndReading)
+{
+  OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
+  note->prepareForSave(); // now it holds stored fields
+  ASSERT_TRUE(note->holdsFixedPart());
+  note->setNoteTerminator(3);
+  note->setNoteElbowMode(0);
+  note->setNoteCurvedLeaderFlag(true);
+  note->setNoteTextGap(0.5);
+  note->setNoteTextPlacement(9);
+  note->setNoteElbowFlag(false);
+  note->setNoteSecondAttachment(5);
+  OdSmartPtr<OdDgDimNote> back = savedAndRead(*note);
+  EXPECT_EQ(back->getNoteTerminator(), 3u);
+  EXPECT_EQ(back->getNoteElbowMode(), 0u);
+  EXPECT_TRUE(back->getNoteCurvedLeaderFlag());
+  double gap = 0.0;
+  EXPECT_TRUE(back->getNoteTextGap(gap));
+  EXPECT_EQ(gap, 0.5);
+  EXPECT_EQ(back->getNoteTextPlacement(), 9u);
+  EXPECT_EQ((back->getKindOptionWord() >> 7) & 7u, 4u);
+  EXPECT_FALSE(back->getNoteElbowFlag());
+  EXPECT_EQ(back->getNoteSecondAttachment(), 5u);
+  EXPECT_EQ(back->getNoteFirstAttachment(), 2u);
+
+  OdSmartPtr<OdDgDimOrdinate> ordinate = make<OdDgDimOrdinate>();
+  ordinate->setStartValue(-4.0);
+  ordinate->setSignedValueFlag(true);
+  ordinate->setStackedFlag(true);
+  OdSmartPtr<OdDgDimOrdinate> ordinateBack = savedAndRead(*ordinate);
+  EXPECT_DOUBLE_EQ(ordinateBack->getStartValue(), -4.0);
+  EXPECT_TRUE(ordinateBack->getSignedValueFlag());
+  EXPECT_FALSE(ordinateBack->getFreeTextLocationFlag());
+  EXPECT_TRUE(ordinateBack->getStackedFlag());
+
+  OdSmartPtr<OdDgDimLabelLine> label = make<OdDgDimLabelLine>();
+  label->setLabelLineMode(6);
+  EXPECT_EQ(savedAndRead(*label)->getLabelLineMode(), 6u);
 }

@@ -455,8 +455,12 @@ TEST(V7DimensionConversion, KindsWithoutAClassGiveNothing)
   OdDgModuleScope module;
   Tree t;
   OdDgDgnV7ToV8Converter converter(&t.list);
-  for (OdUInt8 kind : {OdUInt8(10), OdUInt8(20), OdUInt8(49), OdUInt8(54)})
+  for (OdUInt8 kind : {OdUInt8(20), OdUInt8(49), OdUInt8(54)})
     EXPECT_TRUE(odDgV7ConvertDimension(&converter, addDimension(t, kind, 2)).isNull()) << int(kind);
+  // Code 10 has a class: angle lines that report 10.
+  OdDgElementPtr ten = odDgV7ConvertDimension(&converter, addDimension(t, 10, 2));
+  ASSERT_FALSE(ten.isNull());
+  EXPECT_EQ(ten->isA(), OdDgDimAngleLines10::desc());
   EXPECT_THROW(odDgV7ConvertDimension(nullptr, addDimension(t, 1, 2)), OdError);
   EXPECT_THROW(odDgV7ConvertDimension(&converter, nullptr), OdError);
 }
