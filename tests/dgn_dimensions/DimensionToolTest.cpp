@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "../dgn_testkit/DgRecordingDraw.h"
+
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "elements/DgElement.h"
@@ -415,4 +417,37 @@ TEST_F(DimensionTool, SettingsSurviveWritingAndReading)
   OdSmartPtr<OdDgDimLabelLine> label = make<OdDgDimLabelLine>();
   label->setLabelLineMode(6);
   EXPECT_EQ(savedAndRead(*label)->getLabelLineMode(), 6u);
+}
+
+// A note's leader ends in the terminator its settings name: none for 0, a
+// circle for 3, the arrow (two strokes) while it has no setting of its own.
+TEST_F(DimensionTool, ANoteDrawsTheTerminatorItsSettingsName)
+{
+  struct Case
+  {
+    int terminator; // -1: no setting
+    std::size_t polylines;
+    std::size_t circles;
+  };
+  for (const Case& c : {Case{-1, 2, 0}, Case{0, 1, 0}, Case{3, 1, 1}})
+  {
+    SCOPED_TRACE(c.terminator);
+    OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
+    OdDgDimGeometrySettings geometry;
+    geometry.setDistance(5, 1.0); // terminator width
+    geometry.setDistance(6, 0.5); // terminator height
+    note->setDimGeometry(geometry);
+    for (const OdGePoint3d& at : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)})
+    {
+      OdDgDimPoint p;
+      p.setPoint(at);
+      note->appendPoint(p);
+    }
+    if (c.terminator >= 0)
+      note->setNoteTerminator(static_cast<OdUInt32>(c.terminator));
+    dgntest::RecordingDraw wd;
+    EXPECT_TRUE(note->worldDraw(&wd));
+    EXPECT_EQ(wd.count("polyline"), c.polylines);
+    EXPECT_EQ(wd.count("circle"), c.circles);
+  }
 }

@@ -242,7 +242,9 @@ bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorl
   const OdGeVector3d N = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
   // The note's terminator kind lives in its info linkage; a note without
   // one ends in an arrow.
-  dim.drawTerminatorGeometry(record, wd, 1, P[0], unitOr(P[1] - P[0], OdGeVector3d(-1, 0, 0)), distance(record, 5),
+  const OdDgDimToolNote* note = dynamic_cast<const OdDgDimToolNote*>(&dim);
+  const OdUInt32 terminator = note ? note->getNoteTerminator() : 1u;
+  dim.drawTerminatorGeometry(record, wd, terminator, P[0], unitOr(P[1] - P[0], OdGeVector3d(-1, 0, 0)), distance(record, 5),
                              distance(record, 6), N);
   return true;
 }
