@@ -1,7 +1,8 @@
 // The template of a dimension: its one-byte kind code and the 32-bit
-// template word with the kind's settings, the ordinate settings, and the
-// tool interface through which a kind offers the part of the template that
-// belongs to it.
+// template word with the kind's settings, the ordinate settings of a bare
+// template (a dimension keeps its own in its info linkage), and the tool
+// interface through which a kind offers the part of the template that
+// belongs to it, with the own settings of notes and label lines.
 //
 // Template word: bits 0-2, 3-5, 6-8, 9-11 terminators 1-4 (0 none, 1
 // arrow, 2 stroke, 3 origin, 4 dot; bits 0-2 are also the radial code of
