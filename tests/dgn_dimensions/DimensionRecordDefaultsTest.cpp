@@ -151,7 +151,7 @@ TEST(DimensionRecord, EveryKindStampsItsCodeAndTemplateIntoTheRecord)
 }
 
 // A stored dimension answers its fixed part as the record holds it: each
-// field at its offset, the working bit of the flag word never, and a
+// field at its offset, the flag word whole (its top bit as stored), and a
 // double that is no number as 0.0.
 TEST(DimensionRecord, AStoredFixedPartIsReadFieldByField)
 {
@@ -197,7 +197,9 @@ TEST(DimensionRecord, AStoredFixedPartIsReadFieldByField)
   EXPECT_EQ(0.25, f.textHeight);
   EXPECT_EQ(0x0302u, f.accuracy);
   EXPECT_EQ(4.5, f.geometryDistances[8]);
-  EXPECT_EQ(0x11u, f.dimFlags);
+  EXPECT_EQ(0x80000011u, f.dimFlags);
+  EXPECT_EQ(0x80000011u, dim->getFlagWord());
+  EXPECT_EQ(0xFFFEu, dim->getOptionWord());
   EXPECT_EQ(0x00C00043u, r.getTemplateFlags());
   EXPECT_EQ(0.0, f.storedRotation[0]);
   EXPECT_EQ(0.5, f.storedRotation[1]);
@@ -225,6 +227,7 @@ TEST(DimensionRecord, AShortFixedPartIsNotRead)
 TEST_F(DgnV8FilesFixture, EveryStoredDimensionAnswersItsFixedPart)
 {
   int dims = 0;
+  int topBit = 0;
   forEachOfType(33, [&](OdDgElement& e) {
     // A kind code without a class of its own stays a plain element.
     OdDgDimension* dim = dynamic_cast<OdDgDimension*>(&e);
@@ -238,8 +241,11 @@ TEST_F(DgnV8FilesFixture, EveryStoredDimensionAnswersItsFixedPart)
     EXPECT_EQ(dim->getDimensionLineWeight(), r.fixedPart().lineWeight);
     EXPECT_EQ(dim->getDimensionLineStyleEntryId(), r.fixedPart().lineStyle);
     EXPECT_EQ(dim->dimTemplate().word(), r.getTemplateFlags());
-    EXPECT_EQ(0u, r.fixedPart().dimFlags & 0x80000000u);
+    topBit += (r.fixedPart().dimFlags & 0x80000000u) != 0;
     ++dims;
   });
   EXPECT_GT(dims, 0);
+  // dim_cust_text.dgn and dim_radial_note.dgn store the top bit of the flag
+  // word; it reads as stored.
+  EXPECT_GE(topBit, 2);
 }

@@ -213,7 +213,7 @@ TEST_F(DimensionRecordFields, OptionsThatSayNothingAreNotWrittenAndNotCounted)
   }
 }
 
-TEST_F(DimensionRecordFields, VersionCountsRotationAndWorkingBit)
+TEST_F(DimensionRecordFields, VersionCountsRotationAndTopFlagBit)
 {
   struct Case
   {
@@ -238,7 +238,7 @@ TEST_F(DimensionRecordFields, VersionCountsRotationAndWorkingBit)
   EDimension back = readBack(bytes, true);
   EXPECT_EQ(back.getPointCount(), 3u);
   EXPECT_EQ(back.getOptionCount(), 0u);
-  EXPECT_EQ(back.getDimFlags(), 5u);
+  EXPECT_EQ(back.getDimFlags(), 0x80000005u);
   EXPECT_EQ(r.getDimFlags(), 0x80000005u);
 
   // All-zero rotations read as no rotation.
@@ -566,15 +566,14 @@ TEST(DimensionRecordFiles, DrawingsDimensionsReadAndWriteBack)
       const std::vector<OdUInt8> stored(loaded.begin() + begin, loaded.begin() + end);
       EDimension r = dim->dimensionRecord();
       const std::vector<OdUInt8> written = r.toBytes(dim->is3d());
-      // The writer puts the options in its own order, texts in the plain
-      // form and never the working bit of the flag word; what it writes
-      // holds the same record.
+      // The writer puts the options in its own order and texts in the
+      // plain form; what it writes holds the same record.
       exact += written == stored;
       EDimension back;
       ASSERT_EQ(back.readFromBytes(written.data(), written.size(), dim->is3d()), eOk);
       EXPECT_EQ(back.toBytes(dim->is3d()), written);
       EXPECT_TRUE(sameFixedPart(back.fixedPart(), r.fixedPart()));
-      EXPECT_EQ(back.getDimFlags(), r.getDimFlags() & 0x7FFFFFFFu);
+      EXPECT_EQ(back.getDimFlags(), r.getDimFlags());
       ASSERT_EQ(back.points().size(), r.points().size());
       for (std::size_t i = 0; i < r.points().size(); ++i)
         EXPECT_EQ(*back.points()[i], *r.points()[i]) << i;

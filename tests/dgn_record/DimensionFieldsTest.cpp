@@ -103,14 +103,16 @@ TEST(DimensionFields, TheCountsLieWhereTheCheckSumLooksForThem)
   EXPECT_EQ(bytes[OdDgDimensionFields::kOptionCountAt], 1);
 }
 
-TEST(DimensionFields, TheWorkingBitOfTheFlagsIsNeitherReadNorWritten)
+TEST(DimensionFields, TheFlagWordIsReadAndWrittenWholeTopBitIncluded)
 {
   OdDgDimensionFixedFields f = someFixedFields(1);
   f.dimFlags = 0xFFFFFFFFu;
   std::vector<OdUInt8> bytes = bytesOf(f);
-  EXPECT_EQ(OdByteReader(bytes.data(), bytes.size()).u32At(160), 0x7FFFFFFFu);
+  EXPECT_EQ(OdByteReader(bytes.data(), bytes.size()).u32At(160), 0xFFFFFFFFu);
   OdByteWriter(bytes.data(), bytes.size()).u32At(160, 0x80000001u);
-  EXPECT_EQ(decode(bytes).dimFlags, 1u);
+  EXPECT_EQ(decode(bytes).dimFlags, 0x80000001u);
+  OdByteWriter(bytes.data(), bytes.size()).u32At(160, 0x7FFFFFFEu);
+  EXPECT_EQ(decode(bytes).dimFlags, 0x7FFFFFFEu);
 }
 
 TEST(DimensionFields, StoredDoublesWithoutAUsableExponentReadAsZerosOfTheirSign)

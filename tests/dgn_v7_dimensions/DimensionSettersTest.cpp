@@ -37,33 +37,33 @@ TEST(V7DimensionSetters, FlagFieldsLandInTheirBitsAndLeaveTheOthers)
     void (OdDgDimension::*set)(bool);
     int bit;
   };
-  const Case cases[] = {{&OdDgDimension::setFlagBit0, 0},   {&OdDgDimension::setFlagBit1, 1},
-                        {&OdDgDimension::setFlagBit2, 2},   {&OdDgDimension::setFlagBit3, 3},
-                        {&OdDgDimension::setFlagBit4, 4},   {&OdDgDimension::setFlagBit6, 6},
-                        {&OdDgDimension::setFlagBit7, 7},   {&OdDgDimension::setFlagBit8, 8},
-                        {&OdDgDimension::setFlagBit9, 9},   {&OdDgDimension::setFlagBit10, 10},
+  const Case cases[] = {{&OdDgDimension::setInnerLineFlag, 0},      {&OdDgDimension::setBoxTextFlag, 1},
+                        {&OdDgDimension::setCapsuleTextFlag, 2},    {&OdDgDimension::setFlagBit3, 3},
+                        {&OdDgDimension::setFlagBit4, 4},           {&OdDgDimension::setDualUnitsFlag, 6},
+                        {&OdDgDimension::setToleranceFlag, 7},      {&OdDgDimension::setLimitsFlag, 8},
+                        {&OdDgDimension::setTextPlacementLock, 9},  {&OdDgDimension::setTextHorizontal, 10},
                         {&OdDgDimension::setFlagBit18, 18}, {&OdDgDimension::setFlagBit20, 20},
                         {&OdDgDimension::setFlagBit23, 23}, {&OdDgDimension::setFlagBit24, 24},
                         {&OdDgDimension::setFlagBit27, 27}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.bit);
-    const OdUInt32 before = d->getDimFlags();
+    const OdUInt32 before = d->getFlagWord();
     (d.get()->*c.set)(true);
-    EXPECT_EQ(d->getDimFlags(), before | (1u << c.bit));
+    EXPECT_EQ(d->getFlagWord(), before | (1u << c.bit));
     (d.get()->*c.set)(false);
-    EXPECT_EQ(d->getDimFlags(), before & ~(1u << c.bit));
+    EXPECT_EQ(d->getFlagWord(), before & ~(1u << c.bit));
   }
-  d->setFlagBits12to13(2);
-  d->setFlagBits14to15(3);
-  d->setFlagBits21to22(1);
-  EXPECT_EQ((d->getDimFlags() >> 12) & 3u, 2u);
-  EXPECT_EQ((d->getDimFlags() >> 14) & 3u, 3u);
-  EXPECT_EQ((d->getDimFlags() >> 21) & 3u, 1u);
+  d->setProjectionMode(2);
+  d->setArrowheadType(3);
+  d->setTerminatorMode(1);
+  EXPECT_EQ((d->getFlagWord() >> 12) & 3u, 2u);
+  EXPECT_EQ((d->getFlagWord() >> 14) & 3u, 3u);
+  EXPECT_EQ((d->getFlagWord() >> 21) & 3u, 1u);
   // A wider value keeps its low two bits and touches no neighbour.
-  d->setFlagBits12to13(5);
-  EXPECT_EQ((d->getDimFlags() >> 12) & 3u, 1u);
-  EXPECT_EQ((d->getDimFlags() >> 14) & 3u, 3u);
+  d->setProjectionMode(5);
+  EXPECT_EQ((d->getFlagWord() >> 12) & 3u, 1u);
+  EXPECT_EQ((d->getFlagWord() >> 14) & 3u, 3u);
 }
 
 TEST(V7DimensionSetters, RecordValuesScaleModeFormatAndGeometry)

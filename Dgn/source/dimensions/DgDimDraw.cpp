@@ -30,92 +30,19 @@ constexpr double kZero = 1e-10;
 constexpr double kPi = 3.14159265358979323846;
 
 bool isZero(double v) { return std::fabs(v) <= kZero; }
-
-// R of the quaternion (w, x, y, z), used as stored.
-void quaternionMatrix(const double q[4], double R[3][3])
-{
-  const double w = q[0], x = q[1], y = q[2], z = q[3];
-  R[0][0] = w * w + x * x - y * y - z * z;
-  R[0][1] = 2 * (x * y - w * z);
-  R[0][2] = 2 * (w * y + x * z);
-  R[1][0] = 2 * (x * y + w * z);
-  R[1][1] = w * w - x * x + y * y - z * z;
-  R[1][2] = 2 * (y * z - w * x);
-  R[2][0] = 2 * (x * z - w * y);
-  R[2][1] = 2 * (y * z + w * x);
-  R[2][2] = w * w - x * x - y * y + z * z;
-}
 } // namespace
-
-OdGeVector3d Rotation::rotate(const OdGeVector3d& v) const
-{
-  if (threeD)
-  {
-    double R[3][3];
-    quaternionMatrix(q, R);
-    return OdGeVector3d(R[0][0] * v.x + R[1][0] * v.y + R[2][0] * v.z, R[0][1] * v.x + R[1][1] * v.y + R[2][1] * v.z,
-                        R[0][2] * v.x + R[1][2] * v.y + R[2][2] * v.z);
-  }
-  return OdGeVector3d(m[0][0] * v.x + m[0][1] * v.y, m[1][0] * v.x + m[1][1] * v.y, v.z);
-}
-
-OdGePoint3d Rotation::rotate(const OdGePoint3d& p) const
-{
-  const OdGeVector3d v = rotate(OdGeVector3d(p.x, p.y, p.z));
-  return OdGePoint3d(v.x, v.y, v.z);
-}
-
-void Rotation::set(bool threeDForm, double a, double b, double c, double d)
-{
-  threeD = threeDForm;
-  if (threeD)
-  {
-    q[0] = a;
-    q[1] = b;
-    q[2] = c;
-    q[3] = d;
-    return;
-  }
-  m = OdGeMatrix3d();
-  m[0][0] = a;
-  m[1][0] = b;
-  m[0][1] = c;
-  m[1][1] = d;
-}
 
 Rotation dimensionRotation(const OdDgDimension& dim, const EDimension& record)
 {
+  // The record's rotation was read in the element's own form.
   Rotation r;
-  r.threeD = dim.is3d();
-  if (r.threeD)
-  {
-    const std::array<double, 4>& q = record.rotationQuaternion();
-    for (int i = 0; i < 4; ++i)
-      r.q[i] = q[static_cast<std::size_t>(i)];
-    if (q[1] == 0.0 && q[2] == 0.0 && q[3] == 0.0 && std::fabs(q[0]) == 1.0)
-      r.threeD = false;
-  }
-  if (!r.threeD)
-  {
-    const OdGeMatrix3d& m = record.rotationMatrix();
-    r.m = OdGeMatrix3d();
-    r.m[0][0] = m[0][0];
-    r.m[0][1] = m[0][1];
-    r.m[1][0] = m[1][0];
-    r.m[1][1] = m[1][1];
-  }
+  r.setFromRecord(dim.is3d(), record);
   return r;
 }
 
 void viewRotation(const OdDgDimension& dim, const EDimension& record, Rotation& rotation)
 {
-  OdSmartPtr<OdDgDimOption> option = record.getOption(OdDgDimOption::kView);
-  const OdDgDimOptionView* view = dynamic_cast<const OdDgDimOptionView*>(option.get());
-  if (!view)
-    return;
-  const OdGeQuaternion q = view->getRotationQuaternion();
-  const bool threeD = dim.is3d();
-  rotation.set(threeD, threeD ? -q.w : q.w, q.x, q.y, q.z);
+  rotation.setFromViewOption(dim.is3d(), record.getOption(OdDgDimOption::kView).get());
 }
 
 OdUInt32 justification(const CDGDimensionPoint& p)
@@ -848,8 +775,8 @@ bool OdDgDimension::drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) 
   const double R = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
   Rotation view;
   viewRotation(*this, record, view);
-  const OdGeVector3d X = view.rotate(OdGeVector3d::kXAxis);
-  const OdGeVector3d Y = view.rotate(OdGeVector3d::kYAxis);
+  const OdGeVector3d X = view.rotateVector(OdGeVector3d::kXAxis);
+  const OdGeVector3d Y = view.rotateVector(OdGeVector3d::kYAxis);
   const double m = distance(record, 8);
   const OdGePoint3d h[2] = {C - m * X, C + m * X};
   const OdGePoint3d v[2] = {C - m * Y, C + m * Y};

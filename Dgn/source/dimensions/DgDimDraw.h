@@ -4,6 +4,7 @@
 // layouts (DgDimDraw*.cpp) are built from them.
 #pragma once
 
+#include "dimensions/DgDimRotation.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
@@ -15,24 +16,10 @@ class OdGiWorldDraw;
 
 namespace dgdim
 {
-// A rotation in one of the two forms a dimension keeps: a quaternion
-// (3D) applied as its transpose, or the upper-left 2 by 2 part of a
-// matrix (2D).
-struct Rotation
-{
-  bool threeD = true;
-  double q[4] = {1.0, 0.0, 0.0, 0.0};
-  OdGeMatrix3d m;
+// A rotation in one of the two forms a dimension keeps.
+using Rotation = OdDgDimRotation;
 
-  OdGeVector3d rotate(const OdGeVector3d& v) const;
-  OdGePoint3d rotate(const OdGePoint3d& p) const;
-  // With the switch, (a, b, c, d) is the quaternion; without it the matrix
-  // entries (0,0), (1,0), (0,1), (1,1).
-  void set(bool threeDForm, double a, double b, double c, double d);
-};
-
-// The dimension's own rotation: a 3D dimension whose quaternion is a
-// plain identity (x, y, z zero, |w| one) takes its matrix form instead.
+// The dimension's own rotation, in the form the record was read in.
 Rotation dimensionRotation(const OdDgDimension& dim, const EDimension& record);
 // The rotation of the dimension's view option, applied to `rotation`
 // (left as it is without the option).

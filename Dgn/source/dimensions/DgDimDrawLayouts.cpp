@@ -62,8 +62,8 @@ void putTrait(OdGiSubEntityTraits& traits, OdUInt32 color)
 // directions of the dimension.
 void textAxes(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& tx, OdGeVector3d& ty)
 {
-  const OdGeVector3d vx = view.rotate(OdGeVector3d::kXAxis);
-  const OdGeVector3d vy = view.rotate(OdGeVector3d::kYAxis);
+  const OdGeVector3d vx = view.rotateVector(OdGeVector3d::kXAxis);
+  const OdGeVector3d vy = view.rotateVector(OdGeVector3d::kYAxis);
   const OdGeVector3d px = vx - vx.dotProduct(normal) * normal;
   if (px.length() > kZero)
   {
@@ -239,7 +239,7 @@ bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorl
     P.push_back(p->location());
   wd->geometry().polyline(static_cast<OdInt32>(n), P.data());
   const Rotation rot = dimensionRotation(dim, record);
-  const OdGeVector3d N = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const OdGeVector3d N = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
   // The note's terminator kind lives in its info linkage; a note without
   // one ends in an arrow.
   const OdDgDimToolNote* note = dynamic_cast<const OdDgDimToolNote*>(&dim);
@@ -283,12 +283,12 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
   const Rotation rot = dimensionRotation(*this, record);
   Rotation view;
   viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOr(rot.rotate(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d Y = unitOr(rot.rotate(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
-  const OdGeVector3d Z = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const OdGeVector3d X = unitOr(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
+  const OdGeVector3d Y = unitOr(rot.rotateVector(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
+  const OdGeVector3d Z = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
   const OdGeVector3d W = Y;
   OdGeVector3d N = Z;
-  if (N.angleTo(view.rotate(OdGeVector3d::kZAxis)) > kPi / 2)
+  if (N.angleTo(view.rotateVector(OdGeVector3d::kZAxis)) > kPi / 2)
     N = -N;
   OdGeVector3d tx, ty;
   textAxes(N, view, tx, ty);
@@ -298,11 +298,11 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
   const double textHeight = makeTextBlock(record, nullptr, 0.0).height;
   double S = distance(record, 7);
   if (std::fabs(S) <= kZero)
-    S = std::fabs(distance(record, 3)) + (isTextHorizontal(record) ? 1.5 * textHeight : textHeight);
+    S = std::fabs(distance(record, 3)) + (dgdim::isTextHorizontal(record) ? 1.5 * textHeight : textHeight);
   const OdUInt32 mode = terminatorMode(record);
   if (mode == 1 || mode == 2)
     S = 0.0;
-  const bool noFit = isFitOff(record) || mode != 0;
+  const bool noFit = dgdim::isFitOff(record) || mode != 0;
   const double factor = displayFactor(*this, record);
   const double g = distance(record, 0), e = distance(record, 1);
 
@@ -371,8 +371,8 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
   const Rotation rot = dimensionRotation(*this, record);
   Rotation view;
   viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOr(rot.rotate(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d N = unitOr(rot.rotate(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const OdGeVector3d X = unitOr(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
+  const OdGeVector3d N = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
 
   const OdGePoint3d C = points[0]->location();
   const CDGDimensionPoint& p1 = *points[1];
@@ -393,7 +393,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     leader.push_back(absoluteLocation(*points[i], C));
 
   const OdUInt32 m = radialMode(record);
-  const bool k = radiusMode && isInsideFlag(record);
+  const bool k = radiusMode && dgdim::isInsideFlag(record);
   if (m == 0)
     leader[0] = k ? C - r * d : C + r * d;
   else if (m == 2)
@@ -402,7 +402,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     leader[0] = k ? C - r * d : C;
 
   const OdGePoint3d onCircle = k ? C - r * d : C + r * d;
-  if (isTextHorizontal(record))
+  if (dgdim::isTextHorizontal(record))
   {
     const OdGePoint3d first = leader[0];
     leader[0] = onCircle;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimRotation.h"
 #include "dimensions/DgDimTextAttributes.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionTemplate.h"
@@ -112,27 +113,6 @@ public:
   // holds no stored fields yet gets them with its first setting; a record
   // that cannot be written throws OdError(eInvalidInput).
   //
-  // The 32-bit flags word (bit 31 is a working bit and is not stored).
-  OdUInt32 getDimFlags() const { return dimensionRecord().getDimFlags(); }
-  void setFlagBit0(bool on) { setDimFlagField(0, 1, on ? 1u : 0u); }
-  void setFlagBit1(bool on) { setDimFlagField(1, 1, on ? 1u : 0u); }
-  void setFlagBit2(bool on) { setDimFlagField(2, 1, on ? 1u : 0u); }
-  void setFlagBit3(bool on) { setDimFlagField(3, 1, on ? 1u : 0u); }
-  void setFlagBit4(bool on) { setDimFlagField(4, 1, on ? 1u : 0u); }
-  void setFlagBit6(bool on) { setDimFlagField(6, 1, on ? 1u : 0u); }
-  void setFlagBit7(bool on) { setDimFlagField(7, 1, on ? 1u : 0u); }
-  void setFlagBit8(bool on) { setDimFlagField(8, 1, on ? 1u : 0u); }
-  void setFlagBit9(bool on) { setDimFlagField(9, 1, on ? 1u : 0u); }
-  void setFlagBit10(bool on) { setDimFlagField(10, 1, on ? 1u : 0u); }
-  void setFlagBit18(bool on) { setDimFlagField(18, 1, on ? 1u : 0u); }
-  void setFlagBit20(bool on) { setDimFlagField(20, 1, on ? 1u : 0u); }
-  void setFlagBit23(bool on) { setDimFlagField(23, 1, on ? 1u : 0u); }
-  void setFlagBit24(bool on) { setDimFlagField(24, 1, on ? 1u : 0u); }
-  void setFlagBit27(bool on) { setDimFlagField(27, 1, on ? 1u : 0u); }
-  // Two-bit fields; a wider value keeps its low two bits.
-  void setFlagBits12to13(OdUInt32 value) { setDimFlagField(12, 2, value); }
-  void setFlagBits14to15(OdUInt32 value) { setDimFlagField(14, 2, value); }
-  void setFlagBits21to22(OdUInt32 value) { setDimFlagField(21, 2, value); }
   // The alternate (witness line) symbology: the record's own triple.
   void setAltColor(OdUInt32 color);
   void setAltLineStyle(OdUInt32 style);
@@ -238,6 +218,24 @@ public:
   // value 0.0; other kinds have nothing beyond their template.
   void initKindSettings();
 
+  // Flag and option words
+  // The whole 32-bit flag word and 16-bit option word, then one get/set
+  // pair per switch (DgDimensionFlagWords.def). Getters read the record as
+  // it stands; setters check write access first, change only their bits
+  // and count as a change of the record. The flag word's top bit is kept
+  // as files store it.
+  OdUInt32 getFlagWord() const;
+  void setFlagWord(OdUInt32 word);
+  OdUInt16 getOptionWord() const;
+  void setOptionWord(OdUInt16 word);
+#define DG_DIM_FLAG_BIT(getter, setter, bit) bool getter() const; void setter(bool on);
+#define DG_DIM_FLAG_PAIR(getter, setter, lowBit) OdUInt32 getter() const; void setter(OdUInt32 value);
+#define DG_DIM_OPTION_BIT(getter, setter, bit) bool getter() const; void setter(bool on);
+#include "dimensions/DgDimensionFlagWords.def"
+  // The rotation of the view the dimension was placed in, from its view
+  // option; without one `rotation` is left as it was.
+  void getViewRotation(OdDgDimRotation& rotation) const;
+
 protected:
   // Drawn once into the dimension collector: its lines, arcs and
   // terminators become simple elements, its texts text elements (gathered
@@ -272,7 +270,6 @@ protected:
   // the dimension's (see the settings above).
   template <class Change>
   void changeRecord(Change change);
-  void setDimFlagField(int shift, int width, OdUInt32 value);
   // The associations of the points, by point index, and their store.
   std::map<OdUInt32, OdDgAssocPointRootPtr> pointAssociations() const;
   void writePointAssociations(const std::map<OdUInt32, OdDgAssocPointRootPtr>& associations);

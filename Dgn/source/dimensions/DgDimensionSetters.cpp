@@ -102,12 +102,6 @@ void OdDgDimension::changeRecord(Change change)
     throw OdError(eInvalidInput);
 }
 
-void OdDgDimension::setDimFlagField(int shift, int width, OdUInt32 value)
-{
-  const OdUInt32 mask = ((1u << width) - 1u) << shift;
-  changeRecord([&](EDimension& r) { r.setDimFlags((r.getDimFlags() & ~mask) | ((value << shift) & mask)); });
-}
-
 void OdDgDimension::setAltColor(OdUInt32 color)
 {
   changeRecord([&](EDimension& r) { r.fixedPartForChange().color = color; });

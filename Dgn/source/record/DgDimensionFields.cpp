@@ -186,7 +186,7 @@ void OdDgDimensionFixedFields::read(OdByteReader& r)
   f.preservedShort = b.readI16();
   for (double& g : f.geometryDistances)
     g = d();
-  f.dimFlags = b.readU32() & OdDgDimensionFields::kStoredDimFlags;
+  f.dimFlags = b.readU32();
   f.templateFlags = b.readU32();
   for (double& q : f.storedRotation)
     q = d();
@@ -218,7 +218,7 @@ void OdDgDimensionFixedFields::write(std::vector<OdUInt8>& out) const
   putU16(out, static_cast<OdUInt16>(preservedShort));
   for (double g : geometryDistances)
     putDouble(out, g);
-  putU32(out, dimFlags & OdDgDimensionFields::kStoredDimFlags);
+  putU32(out, dimFlags);
   putU32(out, templateFlags);
   for (double q : storedRotation)
     putDouble(out, q);

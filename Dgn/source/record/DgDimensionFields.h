@@ -27,9 +27,6 @@ constexpr std::size_t kOptionCountAt = 32;
 // for 256 words.
 constexpr std::size_t optionPayloadSize(OdUInt8 sizeByte) { return ((sizeByte + 255u) % 256u) * 2u; }
 constexpr OdUInt8 optionSizeByte(std::size_t payloadSize) { return static_cast<OdUInt8>((payloadSize / 2 + 1) % 256); }
-// Bit 31 of the dimension flags is a working bit: it is neither read nor
-// written.
-constexpr OdUInt32 kStoredDimFlags = 0x7FFFFFFFu;
 
 // One text of the text area. Stored as 8-bit characters and a zero byte;
 // a text with a character beyond 8 bits (or a zero character) in the wide
@@ -64,7 +61,8 @@ struct OdDgDimensionFixedFields
   // kFixedSize bytes at the reader's position; eEndOfFile (through the
   // reader, which keeps its position) when fewer remain, nothing changed.
   void read(OdByteReader& r);
-  // The fixed fields appended to `out`, bit 31 of the flags left out.
+  // The fixed fields appended to `out`; the flag word goes whole, bit 31
+  // included, since files carry it and must keep it across a save.
   void write(std::vector<OdUInt8>& out) const;
 
   OdUInt64 dimStyleHandle;

@@ -376,7 +376,7 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   r->getOptionData(options);
 
   // Alignment, template, points and scale.
-  dim->setFlagBits12to13(bits(D, 18, 2));
+  dim->setProjectionMode(bits(D, 18, 2));
   const bool textPlacement = odDgV7SetDimensionTemplate(dim.get(), r);
   odDgV7ConvertDimensionPoints(converter, dim.get(), r, textPlacement);
   dim->setScaleFactor(r->getDimReal36());
@@ -406,21 +406,21 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   // Mode byte, flags word and alternate symbology; the arrow head field is
   // written from the flags first and then by its own rule.
   dim->setModeByte(0);
-  dim->setFlagBits14to15(bits(D, 20, 2));
-  dim->setFlagBits21to22(bits(D, 24, 2));
+  dim->setArrowheadType(bits(D, 20, 2));
+  dim->setTerminatorMode(bits(D, 24, 2));
   dim->setFlagBit20(bit(D, 57));
   dim->setFlagBit27(false);
-  dim->setFlagBit10(((x >> 3) & 1u) != 0);
-  dim->setFlagBit9(((x >> 2) & 1u) != 0);
-  dim->setFlagBit0(bit(D, 10));
+  dim->setTextHorizontal(((x >> 3) & 1u) != 0);
+  dim->setTextPlacementLock(((x >> 2) & 1u) != 0);
+  dim->setInnerLineFlag(bit(D, 10));
   const OdUInt32 w52 = r->getDimWord52();
   dim->setAltColor((w52 >> 8) & 0xFFu);
   dim->setAltLineStyle(w52 & 7u);
   dim->setAltLineWeight((w52 >> 3) & 0x1Fu);
   static const OdUInt32 kArrowHead[4] = {2, 1, 0, 0};
-  dim->setFlagBits14to15(kArrowHead[bits(D, 20, 2)]);
-  dim->setFlagBit7(bit(D, 15));
-  dim->setFlagBit8(bit(D, 16));
+  dim->setArrowheadType(kArrowHead[bits(D, 20, 2)]);
+  dim->setToleranceFlag(bit(D, 15));
+  dim->setLimitsFlag(bit(D, 16));
 
   // Options, in the order the V8 dimension keeps them.
   convertOptions(converter, dim.get(), r, D, options);
@@ -456,13 +456,13 @@ OdDgElementPtr odDgV7ConvertDimension(OdDgDgnV7ToV8Converter* converter, CRecHea
   // Box and capsule (code 3 leaves both), the remaining flags.
   switch (x & 3u)
   {
-  case 0: dim->setFlagBit1(false); dim->setFlagBit2(false); break;
-  case 1: dim->setFlagBit1(true); dim->setFlagBit2(false); break;
-  case 2: dim->setFlagBit1(false); dim->setFlagBit2(true); break;
+  case 0: dim->setBoxTextFlag(false); dim->setCapsuleTextFlag(false); break;
+  case 1: dim->setBoxTextFlag(true); dim->setCapsuleTextFlag(false); break;
+  case 2: dim->setBoxTextFlag(false); dim->setCapsuleTextFlag(true); break;
   default: break;
   }
   dim->setFlagBit18(((x >> 4) & 1u) != 0);
-  dim->setFlagBit6(bit(D, 14));
+  dim->setDualUnitsFlag(bit(D, 14));
   dim->setFlagBit3(bit(D, 11));
   dim->setFlagBit4(bit(D, 12));
   dim->setFlagBit23(bit(D, 26));
