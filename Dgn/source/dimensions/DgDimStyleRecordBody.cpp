@@ -317,9 +317,11 @@ void CDGDimStyle::setUnit(int which, const OdDgDimUnitDefinition& unit)
 {
   if (which < 0 || which > 3)
     throw OdError(eInvalidIndex);
-  // The block's second word stays as stored.
+  // The block's second word stays as stored, and so do the bits of its
+  // code word beyond the two codes.
   OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, which);
-  block.codes = (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3);
+  // Only the two codes change: the word's other bits keep what they hold.
+  block.codes = (block.codes & ~0x3Fu) | (unit.base == 1 ? 1u : 0u) | ((unit.system & 7u) << 3);
   block.denominator = unit.denominator;
   block.numerator = unit.numerator;
   OdDgDimStyleFields::setUnitBlock(m_body, which, block);

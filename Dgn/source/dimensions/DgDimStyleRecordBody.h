@@ -176,7 +176,6 @@ public:
 
   const OdDgDimUnitDefinition& unitDefinition(int which) const;
   const OdString& description() const { return m_description; }
-  void setDescription(const OdString& text) { m_description = text; }
 
   // The settings views over the body; they stay bound to this style's
   // body for its life, also across reads and copies.
@@ -198,6 +197,121 @@ public:
   void setU32(std::size_t at, OdUInt32 value);
   OdUInt16 u16(std::size_t at) const;
   void setU16(std::size_t at, OdUInt16 value);
+
+  // --- Accessors by property (DgDimStyleAccessors.def and .cpp) ----------
+  // They work on the record alone: write access is the public layer's to
+  // check. Bool setters take any value, codes keep their low bits unless a
+  // range is stated, and a value out of range leaves the word unchanged.
+#define DG_STYLE_U32(Name, at) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_U16(Name, at) OdUInt16 get##Name() const; void set##Name(OdUInt16 value);
+#define DG_STYLE_DOUBLE(Name, at) double get##Name() const; void set##Name(double value);
+#define DG_STYLE_BIT(Name, at, bit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_BIT16(Name, at, bit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_CODE(Name, at, shift, width) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_CAPPED(Name, at, shift, width, max) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_EXCLUSIVE(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_MIRRORED(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_TEMPLATE_CODE(Name, shift, width)                                                                   \
+  OdUInt32 get##Name(OdUInt32 typeCode) const;                                                                      \
+  void set##Name(OdUInt32 typeCode, OdUInt32 value);
+#define DG_STYLE_TEMPLATE_BIT(Name, bit)                                                                             \
+  bool get##Name(OdUInt32 typeCode) const;                                                                          \
+  void set##Name(OdUInt32 typeCode, bool on);
+#include "dimensions/DgDimStyleAccessors.def"
+
+  OdUInt32 getEntryId() const { return entryId(); }
+  void setEntryId(OdUInt32 entryId) { setU32(0, entryId); }
+  const OdString& getDescription() const { return m_description; }
+  void setDescription(const OdString& text) { m_description = text; }
+  // Always set; its setter changes nothing.
+  bool getStrictFixedFlag() const { return true; }
+  OdResult setStrictFixedFlag(OdUInt32) { return eOk; }
+  // Bit 4 of generalFlags and bit 10 of extendedFlags: 1 sets, 0 clears,
+  // any other value is eInvalidInput and changes nothing.
+  bool getStrictGeneralFlag4() const { return getGeneralFlag4(); }
+  OdResult setStrictGeneralFlag4(OdUInt32 value);
+  bool getStrictExtendedFlag10() const { return getExtendedFlag10(); }
+  OdResult setStrictExtendedFlag10(OdUInt32 value);
+  // The eight 16-bit character codes in stored order, 1 to 8; another
+  // number reads 0 and is refused with eInvalidIndex.
+  OdUInt16 getCharacterCode(int number) const;
+  OdResult setCharacterCode(int number, OdUInt32 value);
+  // The format code of unitFormatWord bits 0-2 as the style reads it: the
+  // stored 0, 1, 2, 3, 4 give 0, 2, 3, 4, 1, and 5-7 give 0; a value above
+  // 4 changes nothing.
+  OdUInt32 getUnitFormatCode() const;
+  void setUnitFormatCode(OdUInt32 code);
+  // Bits 8-10 of unitFormatWord as a fraction accuracy code: 0 (stored 1),
+  // 0x81, 0x82, 0x84, 0x88 (stored 0 and 5), 0x90 and 0xA0; any other
+  // value changes nothing.
+  OdUInt32 getFractionAccuracy() const;
+  void setFractionAccuracy(OdUInt32 code);
+  // Fixed point with four decimals: the stored word, unsigned, / 10000.
+  double getPrimaryAltThreshold() const;
+  void setPrimaryAltThreshold(double value);
+  double getSecondaryAltThreshold() const;
+  void setSecondaryAltThreshold(double value);
+  // Bit 7 of miscFlags, inverted: true while the bit is clear.
+  bool getMiscFlag7() const;
+  void setMiscFlag7(bool on);
+  // The 4-bit slot of symbol 0 to 7 in symbolKinds: set when any of its
+  // bits is. 0 clears the slot, 1 to 3 and any negative value fill it, a
+  // value above 3 changes nothing; another slot number reads false and
+  // changes nothing.
+  bool getSymbolSlotFlag(int slot) const;
+  void setSymbolSlotFlag(int slot, OdInt32 value);
+  // The units by value: master and sub units of the primary and the
+  // secondary format (labels in string linkage keys 19, 20, 22, 23).
+  OdDgDimUnitDefinition getPrimaryMasterUnit() const { return getUnit(0); }
+  void setPrimaryMasterUnit(const OdDgDimUnitDefinition& unit) { setUnit(0, unit); }
+  OdDgDimUnitDefinition getPrimarySubUnit() const { return getUnit(1); }
+  void setPrimarySubUnit(const OdDgDimUnitDefinition& unit) { setUnit(1, unit); }
+  OdDgDimUnitDefinition getSecondaryMasterUnit() const { return getUnit(2); }
+  void setSecondaryMasterUnit(const OdDgDimUnitDefinition& unit) { setUnit(2, unit); }
+  OdDgDimUnitDefinition getSecondarySubUnit() const { return getUnit(3); }
+  void setSecondarySubUnit(const OdDgDimUnitDefinition& unit) { setUnit(3, unit); }
+  // The cell names of symbols 0 to 5; another number reads empty and is
+  // ignored.
+  OdString getSymbolCellName(int symbolIndex) const;
+  void setSymbolCellName(int symbolIndex, const OdString& name);
+  // The same under the numbered names of each property.
+#define DG_STYLE_NUMBERED(n)                                                                                          \
+  OdUInt16 getCharacterCode##n() const { return getCharacterCode(n); }                                              \
+  OdResult setCharacterCode##n(OdUInt32 value) { return setCharacterCode(n, value); }
+  // Slot flags and cell names count from 0, character codes from 1.
+#define DG_STYLE_SLOT(n)                                                                                              \
+  bool getSymbolSlotFlag##n() const { return getSymbolSlotFlag(n); }                                                \
+  void setSymbolSlotFlag##n(OdInt32 value) { setSymbolSlotFlag(n, value); }
+#define DG_STYLE_CELL_NAME(n)                                                                                         \
+  OdString getSymbol##n##CellName() const { return getSymbolCellName(n); }                                          \
+  void setSymbol##n##CellName(const OdString& name) { setSymbolCellName(n, name); }
+  DG_STYLE_NUMBERED(1) DG_STYLE_NUMBERED(2) DG_STYLE_NUMBERED(3) DG_STYLE_NUMBERED(4)
+  DG_STYLE_NUMBERED(5) DG_STYLE_NUMBERED(6) DG_STYLE_NUMBERED(7) DG_STYLE_NUMBERED(8)
+  DG_STYLE_SLOT(0) DG_STYLE_SLOT(1) DG_STYLE_SLOT(2) DG_STYLE_SLOT(3)
+  DG_STYLE_SLOT(4) DG_STYLE_SLOT(5) DG_STYLE_SLOT(6) DG_STYLE_SLOT(7)
+  DG_STYLE_CELL_NAME(0) DG_STYLE_CELL_NAME(1) DG_STYLE_CELL_NAME(2)
+  DG_STYLE_CELL_NAME(3) DG_STYLE_CELL_NAME(4) DG_STYLE_CELL_NAME(5)
+#undef DG_STYLE_NUMBERED
+#undef DG_STYLE_SLOT
+#undef DG_STYLE_CELL_NAME
+  // The views handed out by copy (each points into this style's block):
+  // eOk, or eInvalidInput for a null out parameter.
+  OdResult getDimLineSettings(CDGDimLineImp* settings) const;
+  OdResult getTextSettings(CDGDimTextSettings* settings) const;
+  OdResult getExtSettings(CDGDimExtSettings* settings) const;
+  OdResult getTerminatorSettings(CDGDimTerminatorSettings* settings) const;
+  OdResult getToleranceSettings(CDGToleranceSettings* settings) const;
+  OdResult getUnitsSettings(CDGUnitsSettings* settings) const;
+  OdResult getUnitFormatSettings(CDGDimUnitFormatSettings* settings) const;
+  OdResult getPlacementSettings(CDGDimPlacementSettings* settings) const;
+  OdResult getLeaderSettings(CDGDimLeaderSettings* settings) const;
+  // No per-tool settings objects exist: null, with eNotImplementedYet for
+  // tools 1 to 19 and eInvalidIndex for another index; eInvalidInput, the
+  // out parameter untouched, when it is null.
+  OdResult getToolSettings(int index, OdRxObjectPtr* settings) const;
+  // The view of symbol `kind` (0 to 7); another kind gives null and
+  // eInvalidInput, as does a null out parameter.
+  OdResult getSymbol(int kind, CDGDimSymbol** symbolView);
 
 private:
   friend class CDGDimSymbol;
