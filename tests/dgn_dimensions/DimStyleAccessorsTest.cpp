@@ -506,6 +506,10 @@ TEST_F(DimStyleAccessors, UnitsKeepTheOtherBitsOfTheirCodeWord)
   unit.base = 3;
   s.setSecondarySubUnit(unit);
   EXPECT_EQ(word(480 + 3 * 24) & 7u, 0u) << "a first code other than 1 is stored as 0";
+  // A stored first code other than 1 reads as 0; the second code as stored.
+  s.setU32(480 + 24, 5u | (6u << 3));
+  EXPECT_EQ(s.getPrimarySubUnit().base, 0u);
+  EXPECT_EQ(s.getPrimarySubUnit().system, 6u);
 }
 
 TEST_F(DimStyleAccessors, ObjectGettersCheckTheirOutParameters)

@@ -305,7 +305,8 @@ OdDgDimUnitDefinition CDGDimStyle::getUnit(int which) const
     throw OdError(eInvalidIndex);
   const OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, which);
   OdDgDimUnitDefinition unit;
-  unit.base = block.base();
+  // Only a base of 1 (the metre) means anything; other codes read as none.
+  unit.base = block.base() == 1 ? 1u : 0u;
   unit.system = block.system();
   unit.denominator = block.denominator;
   unit.numerator = block.numerator;
