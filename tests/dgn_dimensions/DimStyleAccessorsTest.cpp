@@ -546,3 +546,79 @@ TEST_F(DimStyleAccessors, CellNamesAreThoseOfTheSymbolViews)
   EXPECT_EQ(s.getSymbol5CellName(), OdString(L"DOT"));
   EXPECT_EQ(s.getSymbolCellName(6), OdString());
 }
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimStyleRecord.h"
+
+// Every stored style answers through its accessors what its settings views
+// read from the same bits.
+TEST(DimStyleAccessorsFiles, StoredStylesReadAsTheViewsReadThem)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int styles = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(path));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgDimStyleTableRecord* rec = e.isNull() ? nullptr : OdDgDimStyleTableRecord::cast(e.get()).get();
+      if (!rec)
+        return;
+      ++styles;
+      CDGDimStyle s;
+      ASSERT_EQ(s.loadFrom(*rec), eOk);
+      CDGDimLineImp line;
+      CDGDimExtSettings ext;
+      CDGDimTerminatorSettings term;
+      CDGToleranceSettings tol;
+      CDGUnitsSettings units;
+      ASSERT_EQ(s.getDimLineSettings(&line), eOk);
+      ASSERT_EQ(s.getExtSettings(&ext), eOk);
+      ASSERT_EQ(s.getTerminatorSettings(&term), eOk);
+      ASSERT_EQ(s.getToleranceSettings(&tol), eOk);
+      ASSERT_EQ(s.getUnitsSettings(&units), eOk);
+      EXPECT_EQ(s.getDisplayFlag10(), line.getDisplayFlag10());
+      EXPECT_EQ(s.getDisplayFlag28(), line.getDisplayFlag28());
+      EXPECT_EQ(s.getDimLineColor(), line.getDimLineColor());
+      EXPECT_EQ(s.getDimLineStyleEntryId(), line.getDimLineStyleEntryId());
+      EXPECT_EQ(s.getStackOffset(), line.getStackOffset());
+      EXPECT_EQ(s.getInnerLineFlag(), ext.getInnerLineFlag());
+      EXPECT_EQ(s.getUseExtensionLineWeight(), ext.getUseExtensionLineWeight());
+      EXPECT_EQ(s.getExtensionLineColor(), ext.getExtensionLineColor());
+      EXPECT_EQ(s.getWitnessLineExtension(), ext.getWitnessLineExtension());
+      EXPECT_EQ(s.getUseTerminatorWeight(), term.getUseTerminatorWeight());
+      EXPECT_EQ(s.getTerminatorColor(), term.getTerminatorColor());
+      EXPECT_EQ(s.getTerminatorWidth(), term.getTerminatorWidth());
+      EXPECT_EQ(s.getMinLeader(), term.getMinLeader());
+      EXPECT_EQ(s.getArrowheadType(), term.getArrowheadType());
+      EXPECT_EQ(s.getTerminatorMode(), term.getTerminatorMode());
+      EXPECT_EQ(s.getExtendedFlag11(), tol.getExtendedFlag11());
+      EXPECT_EQ(s.getToleranceDistance2(), tol.getToleranceDistance2());
+      EXPECT_EQ(s.getCharacterCode3(), tol.getCharacterCode3());
+      EXPECT_EQ(s.getToleranceFactor3(), tol.getToleranceFactor3());
+      EXPECT_EQ(s.getPrimaryAltFlag15(), units.getPrimaryAltFlag15());
+      EXPECT_EQ(s.getExtendedFlag7(), units.getExtendedFlag7());
+      EXPECT_EQ(s.getExtendedFlag9(), units.getExtendedFlag9());
+      EXPECT_EQ(s.getPrimaryLabelDisplayMode(), units.getPrimaryLabelDisplayMode());
+      EXPECT_EQ(s.getPrimaryAccuracy(), units.getPrimaryAccuracy());
+      EXPECT_EQ(s.getPrimaryAltMode(), units.getPrimaryAltMode());
+      EXPECT_EQ(s.getEntryId(), rec->getEntryId());
+    });
+  }
+  EXPECT_GT(styles, 0);
+}
