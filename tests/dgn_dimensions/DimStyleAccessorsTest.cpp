@@ -156,6 +156,41 @@ TEST_F(DimStyleAccessors, DistancesHaveTheirDefaultsAndOffsets)
   }
 }
 
+TEST_F(DimStyleAccessors, ScalingMultipliesOnlyTheTextAndMarkSizes)
+{
+  struct Case
+  {
+    const char* name;
+    double (CDGDimStyle::*get)() const;
+    void (CDGDimStyle::*set)(double);
+    bool scaled;
+  };
+  const Case cases[] = {
+      {"TextHeight", &CDGDimStyle::getTextHeight, &CDGDimStyle::setTextHeight, true},
+      {"ToleranceDistance1", &CDGDimStyle::getToleranceDistance1, &CDGDimStyle::setToleranceDistance1, true},
+      {"ToleranceDistance2", &CDGDimStyle::getToleranceDistance2, &CDGDimStyle::setToleranceDistance2, true},
+      {"ToleranceFactor1", &CDGDimStyle::getToleranceFactor1, &CDGDimStyle::setToleranceFactor1, false},
+      {"WitnessLineOffset", &CDGDimStyle::getWitnessLineOffset, &CDGDimStyle::setWitnessLineOffset, false},
+      {"WitnessLineExtension", &CDGDimStyle::getWitnessLineExtension, &CDGDimStyle::setWitnessLineExtension, false},
+      {"ScaleFactor", &CDGDimStyle::getScaleFactor, &CDGDimStyle::setScaleFactor, false},
+      {"MinLeader", &CDGDimStyle::getMinLeader, &CDGDimStyle::setMinLeader, false},
+      {"StackOffset", &CDGDimStyle::getStackOffset, &CDGDimStyle::setStackOffset, true},
+      {"CenterMarkSize", &CDGDimStyle::getCenterMarkSize, &CDGDimStyle::setCenterMarkSize, true},
+      {"TextLift", &CDGDimStyle::getTextLift, &CDGDimStyle::setTextLift, false},
+      {"TextMargin", &CDGDimStyle::getTextMargin, &CDGDimStyle::setTextMargin, false},
+      {"ToleranceFactor2", &CDGDimStyle::getToleranceFactor2, &CDGDimStyle::setToleranceFactor2, false},
+      {"ToleranceFactor3", &CDGDimStyle::getToleranceFactor3, &CDGDimStyle::setToleranceFactor3, false},
+      {"TerminatorHeight", &CDGDimStyle::getTerminatorHeight, &CDGDimStyle::setTerminatorHeight, false},
+      {"TerminatorWidth", &CDGDimStyle::getTerminatorWidth, &CDGDimStyle::setTerminatorWidth, false},
+      {"TextWidth", &CDGDimStyle::getTextWidth, &CDGDimStyle::setTextWidth, true},
+  };
+  for (const Case& c : cases)
+    (s.*c.set)(2.0);
+  s.scaleBy(3.0);
+  for (const Case& c : cases)
+    EXPECT_EQ((s.*c.get)(), c.scaled ? 6.0 : 2.0) << c.name;
+}
+
 TEST_F(DimStyleAccessors, FlagBitsHaveTheirDefaultsAndStandAlone)
 {
   const BitCase cases[] = {

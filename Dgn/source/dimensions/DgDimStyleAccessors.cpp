@@ -90,7 +90,7 @@ OdResult copyView(const View& view, View* out)
 #define DG_STYLE_U16(Name, at)                                                                                        \
   OdUInt16 CDGDimStyle::get##Name() const { return u16(at); }                                                        \
   void CDGDimStyle::set##Name(OdUInt16 value) { setU16(at, value); }
-#define DG_STYLE_DOUBLE(Name, at)                                                                                     \
+#define DG_STYLE_DOUBLE(Name, at, scaled)                                                                             \
   double CDGDimStyle::get##Name() const { return blockDouble(*this, at); }                                           \
   void CDGDimStyle::set##Name(double value) { setBlockDouble(*this, at, value); }
 #define DG_STYLE_BIT(Name, at, bit)                                                                                   \
@@ -136,6 +136,14 @@ OdResult copyView(const View& view, View* out)
   bool CDGDimStyle::get##Name(OdUInt32 typeCode) const { return field(*this, templateAt(typeCode), bit, 1) != 0; }   \
   void CDGDimStyle::set##Name(OdUInt32 typeCode, bool on) { setBit(*this, templateAt(typeCode), bit, on); }
 #include "dimensions/DgDimStyleAccessors.def"
+
+void CDGDimStyle::scaleBy(double factor)
+{
+#define DG_STYLE_DOUBLE(Name, at, scaled)                                                                             \
+  if (scaled)                                                                                                        \
+    set##Name(get##Name() * factor);
+#include "dimensions/DgDimStyleAccessors.def"
+}
 
 OdResult CDGDimStyle::setStrictGeneralFlag4(OdUInt32 value)
 {

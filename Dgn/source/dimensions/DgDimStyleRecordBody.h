@@ -204,7 +204,7 @@ public:
   // range is stated, and a value out of range leaves the word unchanged.
 #define DG_STYLE_U32(Name, at) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
 #define DG_STYLE_U16(Name, at) OdUInt16 get##Name() const; void set##Name(OdUInt16 value);
-#define DG_STYLE_DOUBLE(Name, at) double get##Name() const; void set##Name(double value);
+#define DG_STYLE_DOUBLE(Name, at, scaled) double get##Name() const; void set##Name(double value);
 #define DG_STYLE_BIT(Name, at, bit) bool get##Name() const; void set##Name(bool on);
 #define DG_STYLE_BIT16(Name, at, bit) bool get##Name() const; void set##Name(bool on);
 #define DG_STYLE_CODE(Name, at, shift, width) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
@@ -218,6 +218,11 @@ public:
   bool get##Name(OdUInt32 typeCode) const;                                                                          \
   void set##Name(OdUInt32 typeCode, bool on);
 #include "dimensions/DgDimStyleAccessors.def"
+
+  // Multiplies the text height and width, the two tolerance distances, the
+  // stack offset and the centre mark size by `factor`; the other distances
+  // and factors stay as they are.
+  void scaleBy(double factor);
 
   OdUInt32 getEntryId() const { return entryId(); }
   void setEntryId(OdUInt32 entryId) { setU32(0, entryId); }
