@@ -191,13 +191,16 @@ TEST_F(MergedClassSymbology, DimensionTextAttributesAndSymbologyAreItsStoredFiel
   EXPECT_THROW(fresh->setDimTextAttributes(text), OdError);
 }
 
-TEST_F(MergedClassSymbology, DimensionFontUnknownToItsDatabaseIsRefusedAfterTheRest)
+TEST_F(MergedClassSymbology, DimensionFontUnknownToItsDatabaseIsRefusedBeforeTheRest)
 {
   OdSmartPtr<OdDgDimension> dim = load<OdDgDimSizeArrow>(dimensionRecord({0, 0, 0, 0, 0, 0}));
   model->addElement(dim.get());
+  OdDgDimTextAttributes before;
+  dim->getDimTextAttributes(before);
   OdDgDimTextAttributes text;
   text.setUseColor(true);
-  text.setColor(5);
+  text.setColor(before.getColor() + 5);
+  text.setWidth(before.getWidth() + 2.0);
   text.setFontEntryId(0x7654321u);
   try
   {
@@ -208,9 +211,12 @@ TEST_F(MergedClassSymbology, DimensionFontUnknownToItsDatabaseIsRefusedAfterTheR
   {
     EXPECT_EQ(eInvalidInput, e.code());
   }
+  // Nothing of the refused value was stored.
   OdDgDimTextAttributes back;
   dim->getDimTextAttributes(back);
-  EXPECT_EQ(5u, back.getColor());
+  EXPECT_EQ(before.getColor(), back.getColor());
+  EXPECT_EQ(before.getFlags(), back.getFlags());
+  EXPECT_EQ(before.getWidth(), back.getWidth());
   EXPECT_EQ(0u, back.getFontEntryId());
 }
 

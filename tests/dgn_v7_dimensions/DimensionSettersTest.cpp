@@ -197,14 +197,15 @@ TEST(V7DimensionSetters, PointsKeepTheirValuesTextsAndAssociations)
 
 TEST(V7DimensionSetters, JustificationCodes)
 {
-  // From a word with bit 14 set: the bits 6, 7 and 14 each code leaves.
+  // From a word with bit 14 set: the bits 6, 7 and 14 each code leaves
+  // (bit 14 tells 3 from 2, so every other code clears it).
   struct Case
   {
     OdUInt32 code;
     OdUInt16 bits;
     OdUInt32 reads;
   };
-  const Case cases[] = {{0, 0x4000, 0}, {1, 0x4040, 1}, {2, 0x0080, 2}, {3, 0x4080, 3}, {4, 0x40C0, 4}};
+  const Case cases[] = {{0, 0x0000, 0}, {1, 0x0040, 1}, {2, 0x0080, 2}, {3, 0x4080, 3}, {4, 0x00C0, 4}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.code);

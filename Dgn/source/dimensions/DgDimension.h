@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimRotation.h"
@@ -60,8 +62,8 @@ public:
   void getDimTextAttributes(OdDgDimTextAttributes& attributes) const;
   // Width, height and the value's flag word, then the colour when the
   // value uses one and the weight when it uses one (a weight above 31 is
-  // not taken), then the font. A font the database's font table does not know throws
-  // OdError(eInvalidInput) after the rest was stored.
+  // not taken), then the font. A font the database's font table does not
+  // know throws OdError(eInvalidInput) before anything is stored.
   void setDimTextAttributes(const OdDgDimTextAttributes& attributes);
 
   // The type code of the object's dimension kind, from its class alone
@@ -145,6 +147,70 @@ public:
   OdDgDimPoint getPoint(OdUInt32 index) const;
   void setPoint(OdUInt32 index, const OdDgDimPoint& point);
   void appendPoint(const OdDgDimPoint& point);
+
+  // The element interface over the record. Each setter checks for write,
+  // stores what its record setter takes (a refused value keeps the old
+  // one, silently) and then sends the change notice.
+  //
+  // The change notice: the dimension is modified, its stored proxy cell no
+  // longer stands for it, and the text layouts its drawing cached are
+  // dropped.
+  void recordChanged();
+  // A point can go while the kind keeps its least number of points (2 for
+  // kind codes 1 to 4, 15 and 52; 3 for 5 to 14, 17, 18, 50 and 51; 1 for
+  // the rest); false, nothing changed, at that number or for an index
+  // outside the points.
+  bool removePoint(OdUInt32 index);
+  // Frees every point of its association.
+  void removeAllAssociations();
+  // The stored kind code: 0 to 19 and 50 to 53 are taken.
+  OdUInt32 getStoredTypeCode() const { return getDimensionType(); }
+  void setStoredTypeCode(OdUInt32 code);
+  // The alternate symbology of the witness lines; a weight is taken from
+  // -2 to 31.
+  OdUInt32 getExtensionLineStyle() const { return dimensionRecord().fixedPart().lineStyle; }
+  void setExtensionLineStyle(OdUInt32 style);
+  OdInt32 getExtensionLineWeight() const { return static_cast<OdInt32>(dimensionRecord().fixedPart().lineWeight); }
+  void setExtensionLineWeight(OdInt32 weight);
+  OdUInt32 getExtensionLineColor() const { return dimensionRecord().fixedPart().color; }
+  void setExtensionLineColor(OdUInt32 color);
+  // The mode byte, 0 to 7.
+  OdUInt32 getModeCode() const { return getModeByte(); }
+  void setModeCode(OdUInt32 mode);
+  // Bit 10 of the text flag word, set alone; no change notice.
+  bool getTextFlagBit10() const { return (dimensionRecord().fixedPart().textFlags & 0x400u) != 0; }
+  void setTextFlagBit10(bool on);
+  // Drops the option of a type code; no change notice.
+  void deleteOption(int type);
+  // The rotation of a 2D dimension (upper 2 x 2 block) and of a 3D one.
+  OdGeMatrix3d getRotationMatrix() const { return dimensionRecord().rotationMatrix(); }
+  void setRotationMatrix(const OdGeMatrix3d& rotation);
+  OdGeQuaternion getRotation() const;
+  void setRotation(const OdGeQuaternion& rotation);
+  bool get3dFlag() const { return is3d(); }
+  OdUInt32 getTextStyleEntryId() const { return dimensionRecord().fixedPart().textStyleEntryId; }
+  // Non-zero keeps the dimension from drawing.
+  OdUInt32 getDrawSuppression() const { return dimensionRecord().fixedPart().suppressed; }
+
+  // Annotation scale: the overall linkage's scale (1.0 while it has none).
+  // Records of version 8 and older keep the annotative switch in the info
+  // linkage (set while its word B bit 19 is clear), newer ones in the
+  // overall linkage. Switching or rescaling an annotative dimension
+  // multiplies its text size, geometry distances and point offsets by the
+  // ratio of the new scale to the old.
+  double getAnnotationScale() const;
+  void setAnnotationScale(double scale);
+  bool getUseAnnotationScale() const;
+  // Takes the annotation scale of the dimension's root model (1.0 outside
+  // any model). No change notice.
+  void setUseAnnotationScale(bool on);
+
+  // Text layouts of the segments, made by the first drawing of a segment
+  // and kept until the record changes. Drawing may run on several threads,
+  // so the cache has a lock of its own.
+  OdRxObjectPtr getCachedTextLayout(OdUInt32 segment) const;
+  void cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layout) const;
+  std::size_t cachedTextLayoutCount() const;
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
@@ -267,9 +333,10 @@ protected:
   // code names.
   void keepRecord(const EDimension& record);
   // One setting applied to a copy of the whole record, which then becomes
-  // the dimension's (see the settings above).
-  template <class Change>
-  void changeRecord(Change change);
+  // the dimension's (see the settings above), and the change notice sent.
+  void changeRecord(const std::function<void(EDimension&)>& change);
+  // The same without the change notice.
+  void changeRecordQuietly(const std::function<void(EDimension&)>& change);
   // The associations of the points, by point index, and their store.
   std::map<OdUInt32, OdDgAssocPointRootPtr> pointAssociations() const;
   void writePointAssociations(const std::map<OdUInt32, OdDgAssocPointRootPtr>& associations);
@@ -291,6 +358,9 @@ private:
   OdResult m_recordStatus = eOk;
   OdDgDimTemplate m_template;
   std::unique_ptr<EDimension> m_record;
+  // The segments' text layouts (see getCachedTextLayout).
+  mutable std::mutex m_textCacheLock;
+  mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;
 
 public:
   OdDgDimension();

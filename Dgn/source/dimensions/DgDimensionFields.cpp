@@ -42,8 +42,7 @@ OdResult OdDgDimension::setFixedU32(std::size_t at, OdUInt32 value)
   assertWriteEnabled();
   if (!OdDgRecordFields::patchU32(*this, fixedFieldOffset(at), value))
     return eInvalidInput;
-  setModified(true);
-  setCheckWordMatch(false);
+  recordChanged();
   return eOk;
 }
 
@@ -72,19 +71,11 @@ void OdDgDimension::getDimTextAttributes(OdDgDimTextAttributes& attributes) cons
 void OdDgDimension::setDimTextAttributes(const OdDgDimTextAttributes& attributes)
 {
   assertWriteEnabled();
-  const std::size_t widthAt = fixedFieldOffset(kTextWidthAt);
   // A record without its fixed part has nowhere to keep them.
   if (!holdsFixedPart())
     throw OdError(eInvalidInput);
-  OdDgRecordFields::patchDouble(*this, widthAt, attributes.getWidth());
-  OdDgRecordFields::patchDouble(*this, fixedFieldOffset(kTextHeightAt), attributes.getHeight());
-  OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextFlagsAt), attributes.getFlags());
-  if (attributes.getUseColor())
-    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextColorAt), attributes.getColor());
-  if (attributes.getUseWeight() && attributes.getWeight() <= 31)
-    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextWeightAt), attributes.getWeight());
-  setModified(true);
-  setCheckWordMatch(false);
+  // The font is checked before anything is stored, so that a refused value
+  // leaves the dimension as it was.
   const OdUInt32 font = attributes.getFontEntryId();
   if (OdDgDatabase* db = database())
     if (font != 0)
@@ -93,5 +84,13 @@ void OdDgDimension::setDimTextAttributes(const OdDgDimTextAttributes& attributes
       if (fonts.isNull() || fonts->getFont(font).isNull())
         throw OdError(eInvalidInput);
     }
+  OdDgRecordFields::patchDouble(*this, fixedFieldOffset(kTextWidthAt), attributes.getWidth());
+  OdDgRecordFields::patchDouble(*this, fixedFieldOffset(kTextHeightAt), attributes.getHeight());
+  OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextFlagsAt), attributes.getFlags());
+  if (attributes.getUseColor())
+    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextColorAt), attributes.getColor());
+  if (attributes.getUseWeight() && attributes.getWeight() <= 31)
+    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextWeightAt), attributes.getWeight());
   OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextFontAt), font);
+  recordChanged();
 }

@@ -23,83 +23,21 @@ AssocPointIPtr indexedPoints(const OdDgLinkageBytes& raw)
 }
 } // namespace
 
-// --- OdDgDimPoint -----------------------------------------------------------
-
-void OdDgDimPoint::setFlagBits1to2(OdUInt32 value)
-{
-  m_flags = static_cast<OdUInt16>((m_flags & ~0x6u) | ((value & 3u) << 1));
-}
-
-OdUInt32 OdDgDimPoint::getJustification() const
-{
-  switch ((m_flags >> 6) & 3u)
-  {
-  case 1: return 1;
-  case 2: return (m_flags & 0x4000u) ? 3 : 2;
-  case 3: return 4;
-  default: return 0;
-  }
-}
-
-void OdDgDimPoint::setJustification(OdUInt32 code)
-{
-  OdUInt32 stored = 0;
-  switch (code)
-  {
-  case 0: stored = 0; break;
-  case 1: stored = 1; break;
-  case 2:
-  case 3: stored = 2; break;
-  case 4: stored = 3; break;
-  default: return;
-  }
-  OdUInt32 f = (m_flags & ~0xC0u) | (stored << 6);
-  if (code == 2)
-    f &= ~0x4000u;
-  else if (code == 3)
-    f |= 0x4000u;
-  m_flags = static_cast<OdUInt16>(f);
-}
-
-OdString OdDgDimPoint::getText(int which) const
-{
-  if (which < 0 || which >= 6)
-    return OdString();
-  return m_texts[static_cast<std::size_t>(which)];
-}
-
-void OdDgDimPoint::setText(int which, const OdString& text)
-{
-  m_texts[static_cast<std::size_t>(which)] = text;
-  m_flags = static_cast<OdUInt16>(m_flags | (0x100u << which));
-}
-
-// --- OdDgDimGeometrySettings ------------------------------------------------
-
-double OdDgDimGeometrySettings::getDistance(int index) const
-{
-  if (index < 0 || index >= kCount)
-    throw OdError(eInvalidIndex);
-  return m_d[static_cast<std::size_t>(index)];
-}
-
-void OdDgDimGeometrySettings::setDistance(int index, double value)
-{
-  if (index < 0 || index >= kCount)
-    throw OdError(eInvalidIndex);
-  m_d[static_cast<std::size_t>(index)] = value;
-}
-
 // --- OdDgDimension ------------------------------------------------------------
 
-template <class Change>
-void OdDgDimension::changeRecord(Change change)
+void OdDgDimension::changeRecordQuietly(const std::function<void(EDimension&)>& change)
 {
   assertWriteEnabled();
   EDimension r = dimensionRecord();
   change(r);
   if (setDimensionRecord(r) != eOk)
     throw OdError(eInvalidInput);
+}
+
+void OdDgDimension::changeRecord(const std::function<void(EDimension&)>& change)
+{
+  changeRecordQuietly(change);
+  recordChanged();
 }
 
 void OdDgDimension::setAltColor(OdUInt32 color)
@@ -146,16 +84,36 @@ OdResult OdDgDimension::setScaleFactor(double scale)
 void OdDgDimension::getDimTextFormat(OdDgDimTextFormatData& format) const
 {
   const EDimension r = dimensionRecord();
-  format.setFirstCode(r.fixedPart().accuracy & 0xFFu);
-  format.setSecondCode((r.fixedPart().accuracy >> 8) & 0xFFu);
+  format.setPrimaryAccuracy(r.fixedPart().accuracy & 0xFFu);
+  format.setSecondaryAccuracy((r.fixedPart().accuracy >> 8) & 0xFFu);
   format.setFlags(r.fixedPart().textFormatFlags);
+}
+
+bool odDgDimIsAccuracyCode(OdUInt32 code)
+{
+  switch (code)
+  {
+  case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 16: case 32:
+  case 128: case 129: case 130: case 132: case 136: case 144: case 160: case 192:
+    return true;
+  default:
+    return code >= 64 && code <= 71;
+  }
 }
 
 void OdDgDimension::setDimTextFormat(const OdDgDimTextFormatData& format)
 {
+  // An accuracy the formatting does not know keeps the stored one; the
+  // other accuracy and the flags still go in.
   changeRecord([&](EDimension& r) {
     EDimensionFixedPart& f = r.fixedPartForChange();
-    f.accuracy = static_cast<OdUInt16>((format.getFirstCode() & 0xFFu) | ((format.getSecondCode() & 0xFFu) << 8));
+    OdUInt32 primary = f.accuracy & 0xFFu;
+    OdUInt32 secondary = (f.accuracy >> 8) & 0xFFu;
+    if (odDgDimIsAccuracyCode(format.getPrimaryAccuracy()))
+      primary = format.getPrimaryAccuracy();
+    if (odDgDimIsAccuracyCode(format.getSecondaryAccuracy()))
+      secondary = format.getSecondaryAccuracy();
+    f.accuracy = static_cast<OdUInt16>(primary | (secondary << 8));
     f.textFormatFlags = format.getFlags();
   });
 }
@@ -235,67 +193,79 @@ OdDgDimPoint OdDgDimension::getPoint(OdUInt32 index) const
   OdDgDimPoint out;
   out.setPoint(p.location());
   out.setOffset(p.offset());
-  out.setOffsetAcross(p.secondOffset());
-  out.setFlags(static_cast<OdUInt16>(p.flags() & ~0x3F00u));
-  typedef void (OdDgDimPoint::*TextSetter)(const OdString&);
-  static const TextSetter kSetters[6] = {&OdDgDimPoint::setText0, &OdDgDimPoint::setText1, &OdDgDimPoint::setText2,
-                                         &OdDgDimPoint::setText3, &OdDgDimPoint::setText4, &OdDgDimPoint::setText5};
-  for (int t = 0; t < 6; ++t)
+  out.setTextOffset(p.secondOffset());
+  for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
     if (p.hasText(t))
-      (out.*kSetters[t])(p.text(t));
+      out.setText(t, p.text(t));
+  // The stored word decides presence, also of a text that is empty; bit 15
+  // is the record's alone.
+  out.setFlags(static_cast<OdUInt16>(p.flags() & 0x7FFFu));
   const std::map<OdUInt32, OdDgAssocPointRootPtr> associations = pointAssociations();
   const auto it = associations.find(index);
   if (it != associations.end())
-    out.setDimAssociation(it->second);
+    out.setDimAssoc(it->second);
   return out;
 }
 
 namespace
 {
+constexpr OdUInt32 kPointPlainBits = 0x3Fu;     // bits 0-5
+constexpr OdUInt32 kPointJustification = 0xC0u; // bits 6-7
+constexpr OdUInt32 kPointPresence = 0x3F00u;    // bits 8-13
+constexpr OdUInt32 kPointBit14 = 0x4000u;
+
+// A value written over a stored point: its bits 0-5, its justification
+// (bits 6-7 and 14) unless it has none (0 keeps the stored one), its
+// presence bits; its texts where they are not empty (an empty one keeps
+// the stored text). Bit 15 stays the stored point's.
 void fillStoredPoint(CDGDimensionPoint& p, const OdDgDimPoint& point)
 {
   p.setLocation(point.getPoint());
   p.setOffset(point.getOffset());
-  p.setSecondOffset(point.getOffsetAcross());
-  p.clearTexts();
-  p.setFlags(static_cast<OdUInt16>(point.getFlags() & ~0x3F00u));
-  for (int t = 0; t < 6; ++t)
-    if (point.hasText(t))
+  p.setSecondOffset(point.getTextOffset());
+  for (int t = 0; t < OdDgDimPoint::kTextCount; ++t)
+    if (!point.getText(t).isEmpty())
       p.setText(t, point.getText(t));
+  const OdUInt32 value = point.getFlags();
+  OdUInt32 f = (p.flags() & ~(kPointPlainBits | kPointPresence)) | (value & kPointPlainBits) |
+               (value & kPointPresence);
+  // Bit 14 tells justification 3 from 2, so it goes with bits 6-7: a
+  // value without a justification of its own keeps the stored one whole.
+  if (point.getJustification() != 0)
+    f = (f & ~(kPointJustification | kPointBit14)) | (value & (kPointJustification | kPointBit14));
+  p.setFlags(static_cast<OdUInt16>(f));
 }
 } // namespace
 
 void OdDgDimension::setPoint(OdUInt32 index, const OdDgDimPoint& point)
 {
+  assertWriteEnabled();
   if (index >= m_record->points().size())
     throw OdError(eInvalidIndex);
-  changeRecord([&](EDimension& r) { fillStoredPoint(r.point(index), point); });
+  changeRecordQuietly([&](EDimension& r) { fillStoredPoint(r.point(index), point); });
   std::map<OdUInt32, OdDgAssocPointRootPtr> associations = pointAssociations();
-  const bool had = associations.count(index) != 0;
-  if (point.getDimAssociation().isNull())
+  const auto held = associations.find(index);
+  const OdRxObject* before = held == associations.end() ? nullptr : held->second.get();
+  if (before != point.getDimAssoc().get())
   {
-    if (!had)
-      return;
-    associations.erase(index);
+    if (point.getDimAssoc().isNull())
+      associations.erase(index);
+    else
+      associations[index] = point.getDimAssoc();
+    writePointAssociations(associations);
   }
-  else
-    associations[index] = point.getDimAssociation();
-  writePointAssociations(associations);
+  recordChanged();
 }
 
 void OdDgDimension::appendPoint(const OdDgDimPoint& point)
 {
-  const OdUInt32 index = static_cast<OdUInt32>(m_record->points().size());
-  changeRecord([&](EDimension& r) {
-    CDGDimensionPoint p;
-    fillStoredPoint(p, point);
-    if (r.appendPoint(p) != eOk)
+  assertWriteEnabled();
+  // At 255 points the record takes no more, and nothing changes.
+  if (m_record->points().size() >= 255)
+    return;
+  changeRecordQuietly([&](EDimension& r) {
+    if (r.appendPoint(CDGDimensionPoint()) != eOk)
       throw OdError(eInvalidInput);
   });
-  if (!point.getDimAssociation().isNull())
-  {
-    std::map<OdUInt32, OdDgAssocPointRootPtr> associations = pointAssociations();
-    associations[index] = point.getDimAssociation();
-    writePointAssociations(associations);
-  }
+  setPoint(static_cast<OdUInt32>(m_record->points().size() - 1), point);
 }

@@ -1,0 +1,255 @@
+// The element interface of a dimension beyond its value records: the
+// change notice and the text layouts it drops, point removal, the plain
+// settings under their interface names, and the annotation scale.
+#include <cmath>
+
+#include "dimensions/DgDimension.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr double kTolerance = 1e-10;
+// Records up to this version keep the annotative switch in the info
+// linkage; later ones in the overall linkage.
+constexpr OdUInt8 kLastInfoAnnotationVersion = 8;
+
+// Every kind keeps enough points to be measured at all.
+OdUInt32 minimumPointCount(OdInt32 kindCode)
+{
+  if ((kindCode >= 1 && kindCode <= 4) || kindCode == 15 || kindCode == 52)
+    return 2;
+  if ((kindCode >= 5 && kindCode <= 14) || kindCode == 17 || kindCode == 18 || kindCode == 50 || kindCode == 51)
+    return 3;
+  return 1;
+}
+
+// The record's sizes that follow its annotation scale.
+void scaleSizes(EDimension& r, double factor)
+{
+  EDimensionFixedPart& f = r.fixedPartForChange();
+  f.textWidth *= factor;
+  f.textHeight *= factor;
+  for (double& d : f.geometryDistances)
+    d *= factor;
+  for (std::size_t i = 0; i < r.points().size(); ++i)
+  {
+    CDGDimensionPoint& p = r.point(i);
+    p.setOffset(p.offset() * factor);
+    p.setSecondOffset(p.secondOffset() * factor);
+  }
+}
+
+bool isAnnotative(const EDimension& r)
+{
+  if (r.getVersion() > kLastInfoAnnotationVersion)
+    return r.isOverallAnnotative();
+  const OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = r.getInfoLinkage(false);
+  return !info.isNull() && info->getFlagNotB19();
+}
+} // namespace
+
+void OdDgDimension::recordChanged()
+{
+  setModified(true);
+  m_record->setProxyCellValid(false);
+  std::lock_guard<std::mutex> lock(m_textCacheLock);
+  m_textCache.clear();
+}
+
+OdRxObjectPtr OdDgDimension::getCachedTextLayout(OdUInt32 segment) const
+{
+  std::lock_guard<std::mutex> lock(m_textCacheLock);
+  const auto it = m_textCache.find(segment);
+  return it == m_textCache.end() ? OdRxObjectPtr() : it->second;
+}
+
+void OdDgDimension::cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layout) const
+{
+  std::lock_guard<std::mutex> lock(m_textCacheLock);
+  if (layout.isNull())
+    m_textCache.erase(segment);
+  else
+    m_textCache[segment] = layout;
+}
+
+std::size_t OdDgDimension::cachedTextLayoutCount() const
+{
+  std::lock_guard<std::mutex> lock(m_textCacheLock);
+  return m_textCache.size();
+}
+
+bool OdDgDimension::removePoint(OdUInt32 index)
+{
+  assertWriteEnabled();
+  const std::size_t count = m_record->points().size();
+  if (minimumPointCount(getKindTypeCode()) >= count || index >= count)
+    return false;
+  // The associations of the later points move down with them.
+  std::map<OdUInt32, OdDgAssocPointRootPtr> before = pointAssociations();
+  std::map<OdUInt32, OdDgAssocPointRootPtr> after;
+  for (const auto& entry : before)
+    if (entry.first < index)
+      after[entry.first] = entry.second;
+    else if (entry.first > index)
+      after[entry.first - 1] = entry.second;
+  changeRecordQuietly([&](EDimension& r) {
+    std::vector<CDGDimensionPoint> kept;
+    for (std::size_t i = 0; i < count; ++i)
+      if (i != index)
+        kept.push_back(r.point(i));
+    if (r.setPointCount(kept.size()) != eOk)
+      throw OdError(eInvalidInput);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      r.point(i) = kept[i];
+  });
+  if (before != after)
+    writePointAssociations(after);
+  recordChanged();
+  return true;
+}
+
+void OdDgDimension::removeAllAssociations()
+{
+  assertWriteEnabled();
+  for (OdUInt32 i = 0; i < getPointsCount(); ++i)
+  {
+    OdDgDimPoint p = getPoint(i);
+    p.setDimAssoc(OdDgAssocPointRootPtr());
+    setPoint(i, p);
+  }
+}
+
+void OdDgDimension::setStoredTypeCode(OdUInt32 code)
+{
+  setDimensionType(code);
+  recordChanged();
+}
+
+void OdDgDimension::setExtensionLineStyle(OdUInt32 style)
+{
+  changeRecord([&](EDimension& r) { r.fixedPartForChange().lineStyle = style; });
+}
+
+void OdDgDimension::setExtensionLineWeight(OdInt32 weight)
+{
+  assertWriteEnabled();
+  if (weight >= -2 && weight <= 31)
+    changeRecordQuietly([&](EDimension& r) { r.fixedPartForChange().lineWeight = static_cast<OdUInt32>(weight); });
+  recordChanged();
+}
+
+void OdDgDimension::setExtensionLineColor(OdUInt32 color)
+{
+  changeRecord([&](EDimension& r) { r.fixedPartForChange().color = color; });
+}
+
+void OdDgDimension::setModeCode(OdUInt32 mode)
+{
+  assertWriteEnabled();
+  if (setModeByte(mode) != eOk)
+    recordChanged();
+}
+
+void OdDgDimension::setTextFlagBit10(bool on)
+{
+  changeRecordQuietly([&](EDimension& r) {
+    OdUInt32& flags = r.fixedPartForChange().textFlags;
+    flags = on ? (flags | 0x400u) : (flags & ~0x400u);
+  });
+}
+
+void OdDgDimension::deleteOption(int type)
+{
+  assertWriteEnabled();
+  const auto it = m_options.find(type);
+  if (it == m_options.end())
+    return;
+  changeRecordQuietly([&](EDimension& r) { r.removeOption(type); });
+}
+
+void OdDgDimension::setRotationMatrix(const OdGeMatrix3d& rotation)
+{
+  setRotation2d(rotation);
+}
+
+OdGeQuaternion OdDgDimension::getRotation() const
+{
+  const std::array<double, 4> q = dimensionRecord().rotationQuaternion();
+  return OdGeQuaternion(q[0], q[1], q[2], q[3]);
+}
+
+void OdDgDimension::setRotation(const OdGeQuaternion& rotation)
+{
+  setRotation3d(rotation);
+}
+
+double OdDgDimension::getAnnotationScale() const
+{
+  return m_record->getOverallAnnotationScale();
+}
+
+void OdDgDimension::setAnnotationScale(double scale)
+{
+  changeRecord([&](EDimension& r) {
+    const double old = r.getOverallAnnotationScale();
+    if (r.hasInfoLinkage() && scale > 0.0 && std::fabs(scale - 1.0) > kTolerance)
+    {
+      // The info linkage's own copy of the scale; the sizes stay.
+      r.setInfoValue1(scale);
+      r.setAnnotationScaleValue(scale);
+      return;
+    }
+    r.setAnnotationScaleValue(scale);
+    if (isAnnotative(r) && std::fabs(scale - old) > kTolerance && std::fabs(scale) > kTolerance &&
+        std::fabs(old) > kTolerance)
+      scaleSizes(r, scale / old);
+  });
+}
+
+bool OdDgDimension::getUseAnnotationScale() const
+{
+  return isAnnotative(*m_record);
+}
+
+void OdDgDimension::setUseAnnotationScale(bool on)
+{
+  double modelScale = 1.0;
+  const OdDgElementId modelId = getRootModelId();
+  if (!modelId.isNull())
+  {
+    OdDgElementPtr e = modelId.openObject();
+    if (!e.isNull())
+    {
+      const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get());
+      if (!model)
+        throw OdError(eNotThatKindOfClass);
+      modelScale = model->getAnnotationScale();
+    }
+  }
+  changeRecordQuietly([&](EDimension& r) {
+    const double old = r.getOverallAnnotationScale();
+    r.setAnnotationScaleValue(modelScale);
+    if (r.getVersion() <= kLastInfoAnnotationVersion)
+    {
+      if (r.hasInfoLinkage())
+      {
+        OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = r.getInfoLinkage(false);
+        info->setFlagNotB19(on);
+        r.setInfoLinkage(info.get());
+      }
+      else if (on)
+      {
+        // A fresh info linkage reads annotative; it carries the model's
+        // scale as its own.
+        OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = r.getInfoLinkage(true);
+        info->setFlagNotB19(true);
+        r.setInfoLinkage(info.get());
+        r.setInfoValue1(modelScale);
+      }
+    }
+    if (std::fabs(old) > kTolerance)
+      scaleSizes(r, (on ? modelScale : 1.0) / old);
+    if (r.getVersion() > kLastInfoAnnotationVersion)
+      r.setOverallAnnotative(on);
+  });
+}

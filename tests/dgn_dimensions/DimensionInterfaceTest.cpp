@@ -1,0 +1,468 @@
+// The element interface of a dimension: points with their limits, the
+// value records in and out, the plain settings with what they refuse, the
+// change notice (modified, stored proxy cell no longer valid, cached text
+// layouts gone) and the annotation scale.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "linkages/DgAssociations.h"
+#include "module/DgModule.h"
+#include "OdError.h"
+
+namespace
+{
+class DimensionInterface : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+
+  // A new dimension of a kind code, with `points` points at x = 0, 10, ...
+  // and its stored fields made by a first setting.
+  static OdSmartPtr<OdDgDimension> dimension(OdUInt32 code, OdUInt32 points = 0)
+  {
+    for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
+      if (row.code == code)
+      {
+        OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(row.desc()->create().get());
+        d->set3dFlag(false);
+        d->setScaleFactor(1.0);
+        for (OdUInt32 i = 0; i < points; ++i)
+        {
+          OdDgDimPoint p;
+          p.setPoint(OdGePoint3d(10.0 * i, 0, 0));
+          d->appendPoint(p);
+        }
+        return d;
+      }
+    return OdSmartPtr<OdDgDimension>();
+  }
+
+  static OdDgAssocPointRootPtr association(OdUInt64 element)
+  {
+    OdSmartPtr<OdDgLinearAssociation> link =
+      OdDgLinearAssociation::cast(OdDgLinearAssociation::desc()->create().get());
+    link->setElementId(element);
+    return OdDgAssocPointRootPtr(link.get());
+  }
+
+  static OdUInt64 associatedElement(const OdDgDimPoint& p)
+  {
+    const OdDgLinearAssociation* l = dynamic_cast<const OdDgLinearAssociation*>(p.getDimAssoc().get());
+    return l ? l->getElementId() : 0;
+  }
+
+  // Marks the dimension as drawn: a cached layout and a valid proxy cell.
+  static void markDrawn(OdDgDimension& d)
+  {
+    d.cacheTextLayout(0, association(1));
+    d.cacheTextLayout(3, association(2));
+    d.setCheckWordMatch(true);
+  }
+};
+} // namespace
+
+TEST_F(DimensionInterface, AppendingAtTwoHundredFiftyFivePointsChangesNothing)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 255);
+  ASSERT_EQ(d->getPointsCount(), 255u);
+  OdDgDimPoint extra;
+  extra.setPoint(OdGePoint3d(-5, -5, 0));
+  extra.setPrimaryText(L"over");
+  d->appendPoint(extra);
+  EXPECT_EQ(d->getPointsCount(), 255u);
+  EXPECT_TRUE(d->getPoint(254).getPoint().isEqualTo(OdGePoint3d(2540, 0, 0)));
+  EXPECT_TRUE(d->getPoint(254).getPrimaryText().isEmpty());
+}
+
+TEST_F(DimensionInterface, APointGoesOnlyWhileTheKindKeepsItsLeastNumber)
+{
+  struct Case
+  {
+    OdUInt32 code;
+    OdUInt32 points;
+    bool removed;
+  };
+  const Case cases[] = {{1, 2, false},  {1, 3, true},  {4, 2, false},  {15, 2, false}, {52, 2, false},
+                        {52, 3, true},  {5, 3, false}, {5, 4, true},   {9, 3, false},  {17, 3, false},
+                        {50, 3, false}, {51, 4, true}, {19, 1, false}, {19, 2, true},  {53, 2, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.code) + " with " + std::to_string(c.points));
+    OdSmartPtr<OdDgDimension> d = dimension(c.code, c.points);
+    ASSERT_FALSE(d.isNull());
+    EXPECT_EQ(d->removePoint(0), c.removed);
+    EXPECT_EQ(d->getPointsCount(), c.removed ? c.points - 1 : c.points);
+    if (c.removed)
+      EXPECT_TRUE(d->getPoint(0).getPoint().isEqualTo(OdGePoint3d(10, 0, 0)));
+  }
+  OdSmartPtr<OdDgDimension> d = dimension(1, 3);
+  EXPECT_FALSE(d->removePoint(3));
+  EXPECT_EQ(d->getPointsCount(), 3u);
+}
+
+TEST_F(DimensionInterface, RemovingAPointMovesTheLaterAssociationsDown)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 4);
+  for (OdUInt32 i = 0; i < 4; ++i)
+  {
+    OdDgDimPoint p = d->getPoint(i);
+    p.setDimAssoc(association(100 + i));
+    d->setPoint(i, p);
+  }
+  ASSERT_TRUE(d->removePoint(1));
+  ASSERT_EQ(d->getPointsCount(), 3u);
+  EXPECT_EQ(associatedElement(d->getPoint(0)), 100u);
+  EXPECT_EQ(associatedElement(d->getPoint(1)), 102u);
+  EXPECT_EQ(associatedElement(d->getPoint(2)), 103u);
+  d->removeAllAssociations();
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_TRUE(d->getPoint(i).getDimAssoc().isNull()) << i;
+}
+
+TEST_F(DimensionInterface, WritingAPointKeepsWhatTheValueLeavesOpen)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  OdDgDimPoint p = d->getPoint(1);
+  p.setOffset(2.5);
+  p.setTextOffset(-1.25);
+  p.setJustification(3);
+  p.setPrimaryText(L"first");
+  p.setSecondaryUpperToleranceText(L"+1");
+  p.setNoWitnessLine(true);
+  d->setPoint(1, p);
+
+  OdDgDimPoint back = d->getPoint(1);
+  EXPECT_EQ(back.getOffset(), 2.5);
+  EXPECT_EQ(back.getTextOffset(), -1.25);
+  EXPECT_EQ(back.getJustification(), 3u);
+  EXPECT_TRUE(back.getNoWitnessLine());
+  EXPECT_EQ(back.getPrimaryText(), OdString(L"first"));
+  EXPECT_EQ(back.getSecondaryUpperToleranceText(), OdString(L"+1"));
+
+  // Justification 0 keeps the stored one; an empty text keeps the stored
+  // text while the presence bit follows the value.
+  OdDgDimPoint over;
+  over.setPoint(OdGePoint3d(7, 7, 0));
+  over.setPrimaryTextFlag(true);
+  d->setPoint(1, over);
+  back = d->getPoint(1);
+  EXPECT_TRUE(back.getPoint().isEqualTo(OdGePoint3d(7, 7, 0)));
+  EXPECT_EQ(back.getJustification(), 3u);
+  EXPECT_FALSE(back.getNoWitnessLine());
+  EXPECT_TRUE(back.getPrimaryTextFlag());
+  EXPECT_EQ(back.getPrimaryText(), OdString(L"first"));
+  EXPECT_FALSE(back.getSecondaryUpperToleranceTextFlag());
+  EXPECT_TRUE(back.getSecondaryUpperToleranceText().isEmpty());
+
+  over.setJustification(4);
+  d->setPoint(1, over);
+  EXPECT_EQ(d->getPoint(1).getJustification(), 4u);
+  EXPECT_FALSE(d->getPoint(1).getFlagBit14());
+}
+
+TEST_F(DimensionInterface, APointOutsideThePointsIsAnInvalidIndex)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  for (const OdUInt32 index : {2u, 255u, 0xFFFFFFFFu})
+  {
+    SCOPED_TRACE(index);
+    try
+    {
+      d->getPoint(index);
+      ADD_FAILURE() << "read";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidIndex);
+    }
+    try
+    {
+      d->setPoint(index, OdDgDimPoint());
+      ADD_FAILURE() << "written";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidIndex);
+    }
+  }
+  EXPECT_EQ(d->getPointsCount(), 2u);
+}
+
+TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgDimension&)> change;
+  };
+  const std::vector<Case> cases = {
+    {"setPoint", [](OdDgDimension& d) { d.setPoint(0, d.getPoint(0)); }},
+    {"appendPoint", [](OdDgDimension& d) { d.appendPoint(OdDgDimPoint()); }},
+    {"removePoint", [](OdDgDimension& d) { d.removePoint(2); }},
+    {"setDimTextAttributes",
+     [](OdDgDimension& d) {
+       OdDgDimTextAttributes a;
+       a.setDefaults();
+       d.setDimTextAttributes(a);
+     }},
+    {"setDimTextFormat", [](OdDgDimension& d) { d.setDimTextFormat(OdDgDimTextFormatData()); }},
+    {"setDimGeometry", [](OdDgDimension& d) { d.setDimGeometry(OdDgDimGeometrySettings()); }},
+    {"setScaleFactor", [](OdDgDimension& d) { d.setScaleFactor(2.0); }},
+    {"setExtensionLineStyle", [](OdDgDimension& d) { d.setExtensionLineStyle(3); }},
+    {"setExtensionLineWeight", [](OdDgDimension& d) { d.setExtensionLineWeight(4); }},
+    {"refused setExtensionLineWeight", [](OdDgDimension& d) { d.setExtensionLineWeight(32); }},
+    {"setExtensionLineColor", [](OdDgDimension& d) { d.setExtensionLineColor(5); }},
+    {"setModeCode", [](OdDgDimension& d) { d.setModeCode(2); }},
+    {"refused setModeCode", [](OdDgDimension& d) { d.setModeCode(8); }},
+    {"setStoredTypeCode", [](OdDgDimension& d) { d.setStoredTypeCode(2); }},
+    {"setRotationMatrix", [](OdDgDimension& d) { d.setRotationMatrix(OdGeMatrix3d()); }},
+    {"setAnnotationScale", [](OdDgDimension& d) { d.setAnnotationScale(2.0); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 3);
+    markDrawn(*d);
+    ASSERT_EQ(d->cachedTextLayoutCount(), 2u);
+    c.change(*d);
+    EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
+    EXPECT_TRUE(d->getCachedTextLayout(0).isNull());
+    EXPECT_FALSE(d->hasCheckWordMatch());
+  }
+}
+
+TEST_F(DimensionInterface, TheQuietSettersKeepTheCachedLayouts)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  markDrawn(*d);
+  d->setTextFlagBit10(true);
+  EXPECT_TRUE(d->getTextFlagBit10());
+  d->deleteOption(7);
+  d->setUseAnnotationScale(false);
+  EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
+  d->setTextFlagBit10(false);
+  EXPECT_FALSE(d->getTextFlagBit10());
+  // A layout cached again replaces the one held; a null one drops it.
+  const OdDgAssocPointRootPtr layout = association(9);
+  d->cacheTextLayout(3, layout);
+  EXPECT_EQ(d->getCachedTextLayout(3).get(), layout.get());
+  d->cacheTextLayout(3, OdRxObjectPtr());
+  EXPECT_EQ(d->cachedTextLayoutCount(), 1u);
+}
+
+TEST_F(DimensionInterface, ARefusedAccuracyKeepsTheStoredOneAndTheRestGoesIn)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  OdDgDimTextFormatData f;
+  f.setPrimaryAccuracy(130);
+  f.setSecondaryAccuracy(16);
+  f.setFlags(0x80000101u);
+  d->setDimTextFormat(f);
+  f.setPrimaryAccuracy(131);
+  f.setSecondaryAccuracy(66);
+  f.setFlags(0x00100020u);
+  d->setDimTextFormat(f);
+  OdDgDimTextFormatData back;
+  d->getDimTextFormat(back);
+  EXPECT_EQ(back.getPrimaryAccuracy(), 130u);
+  EXPECT_EQ(back.getSecondaryAccuracy(), 66u);
+  EXPECT_EQ(back.getFlags(), 0x00100020u);
+}
+
+TEST_F(DimensionInterface, GeometryGoesInAndComesBackInFieldOrder)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  OdDgDimGeometrySettings g;
+  for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
+    g.setDistance(i, 0.5 + i);
+  d->setDimGeometry(g);
+  OdDgDimGeometrySettings back;
+  d->getDimGeometry(back);
+  for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
+    EXPECT_EQ(back.getDistance(i), 0.5 + i) << i;
+  EXPECT_EQ(d->dimensionRecord().fixedPart().geometryDistances[4], 4.5) << "the minimum leader";
+}
+
+TEST_F(DimensionInterface, TheSettingsKeepTheirOldValueForWhatTheyRefuse)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  d->setExtensionLineWeight(-2);
+  EXPECT_EQ(d->getExtensionLineWeight(), -2);
+  d->setExtensionLineWeight(32);
+  d->setExtensionLineWeight(-3);
+  EXPECT_EQ(d->getExtensionLineWeight(), -2);
+  d->setExtensionLineWeight(31);
+  EXPECT_EQ(d->getExtensionLineWeight(), 31);
+  d->setExtensionLineStyle(0x80000001u);
+  d->setExtensionLineColor(254);
+  EXPECT_EQ(d->getExtensionLineStyle(), 0x80000001u);
+  EXPECT_EQ(d->getExtensionLineColor(), 254u);
+
+  d->setScaleFactor(2.5);
+  for (const double refused : {0.0, -1.0})
+    d->setScaleFactor(refused);
+  EXPECT_EQ(d->getScaleFactor(), 2.5);
+
+  d->setModeCode(7);
+  d->setModeCode(8);
+  EXPECT_EQ(d->getModeCode(), 7u);
+
+  d->setStoredTypeCode(50);
+  d->setStoredTypeCode(20);
+  d->setStoredTypeCode(49);
+  EXPECT_EQ(d->getStoredTypeCode(), 50u);
+}
+
+TEST_F(DimensionInterface, TextColourAndWeightNotGivenAreTheElementsOwn)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  ASSERT_EQ(d->setColorIndex(6), eOk);
+  OdDgDimTextAttributes a;
+  a.setWidth(1.5);
+  a.setHeight(2.5);
+  a.setUseColor(true);
+  a.setColor(9);
+  a.setWeight(4);
+  a.setFlags(static_cast<OdUInt16>(a.getFlags() | 0x400u));
+  d->setDimTextAttributes(a);
+  OdDgDimTextAttributes back;
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getWidth(), 1.5);
+  EXPECT_EQ(back.getHeight(), 2.5);
+  EXPECT_EQ(back.getColor(), 9u);
+  EXPECT_FALSE(back.getUseWeight());
+  EXPECT_EQ(back.getWeight(), static_cast<OdUInt32>(d->getLineWeight()));
+  EXPECT_TRUE(d->getTextFlagBit10());
+  a.setUseColor(false);
+  d->setDimTextAttributes(a);
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getColor(), 6u);
+}
+
+TEST_F(DimensionInterface, AFontTheDatabaseDoesNotKnowStoresNothing)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  db->models().front()->addElement(d.get());
+  OdDgDimTextAttributes a;
+  a.setDefaults();
+  a.setWidth(3.0);
+  d->setDimTextAttributes(a);
+  markDrawn(*d);
+
+  OdDgDimTextAttributes unknown = a;
+  unknown.setWidth(9.0);
+  unknown.setColor(7);
+  unknown.setFontEntryId(0x7654321u);
+  EXPECT_THROW(d->setDimTextAttributes(unknown), OdError);
+  OdDgDimTextAttributes back;
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getWidth(), 3.0);
+  EXPECT_EQ(back.getColor(), 2u);
+  EXPECT_EQ(back.getFontEntryId(), 0u);
+  EXPECT_EQ(d->cachedTextLayoutCount(), 2u) << "nothing changed";
+  EXPECT_TRUE(d->hasCheckWordMatch());
+}
+
+TEST_F(DimensionInterface, OlderRecordsKeepTheAnnotativeSwitchInTheInfoLinkage)
+{
+  for (const OdUInt8 version : {OdUInt8(7), OdUInt8(8), OdUInt8(11)})
+  {
+    SCOPED_TRACE(int(version));
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    EDimension r = d->dimensionRecord();
+    r.setVersion(version);
+    ASSERT_EQ(d->setDimensionRecord(r), eOk);
+    EXPECT_FALSE(d->getUseAnnotationScale());
+    d->setUseAnnotationScale(true);
+    EXPECT_TRUE(d->getUseAnnotationScale());
+    EXPECT_EQ(d->kindRecord().hasInfoLinkage(), version <= 8);
+    EXPECT_EQ(d->kindRecord().isOverallAnnotative(), version > 8);
+    d->setUseAnnotationScale(false);
+    EXPECT_FALSE(d->getUseAnnotationScale());
+  }
+}
+
+TEST_F(DimensionInterface, SwitchingToTheModelsAnnotationScaleRescalesTheSizes)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setAnnotationScale(2.0);
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  model->addElement(d.get());
+  OdDgDimTextAttributes a;
+  a.setDefaults();
+  d->setDimTextAttributes(a);
+  OdDgDimGeometrySettings g;
+  g.setDefaults();
+  d->setDimGeometry(g);
+  OdDgDimPoint p = d->getPoint(1);
+  p.setOffset(3.0);
+  d->setPoint(1, p);
+
+  d->setUseAnnotationScale(true);
+  EXPECT_TRUE(d->getUseAnnotationScale());
+  EXPECT_EQ(d->getAnnotationScale(), 2.0);
+  OdDgDimTextAttributes back;
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getHeight(), 1.0);
+  OdDgDimGeometrySettings gb;
+  d->getDimGeometry(gb);
+  EXPECT_EQ(gb.getMinLeader(), 2.0);
+  EXPECT_EQ(d->getPoint(1).getOffset(), 6.0);
+
+  // A new scale on an annotative dimension rescales from the old one.
+  d->setAnnotationScale(8.0);
+  EXPECT_EQ(d->getAnnotationScale(), 8.0);
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getHeight(), 4.0);
+  EXPECT_EQ(d->getPoint(1).getOffset(), 24.0);
+}
+
+namespace
+{
+class DimensionInterfaceFiles : public DgnV8FilesFixture
+{
+};
+} // namespace
+
+// Every point of every dimension of the test drawings written back as it
+// reads leaves the record as it was.
+TEST_F(DimensionInterfaceFiles, EveryStoredPointReadsAndWritesBackUnchanged)
+{
+  std::size_t dimensions = 0, points = 0;
+  forEachOfType(33, [&](OdDgElement& e) {
+    OdDgDimension* d = dynamic_cast<OdDgDimension*>(&e);
+    if (!d)
+      return;
+    ++dimensions;
+    EDimension before = d->dimensionRecord();
+    for (OdUInt32 i = 0; i < d->getPointsCount(); ++i, ++points)
+    {
+      const OdDgDimPoint p = d->getPoint(i);
+      const CDGDimensionPoint& stored = *before.points()[i];
+      ASSERT_EQ(p.getFlags(), stored.flags() & 0x7FFFu);
+      EXPECT_TRUE(p.getPoint().isEqualTo(stored.location()));
+      d->setPoint(i, p);
+    }
+    EDimension after = d->dimensionRecord();
+    ASSERT_EQ(before.points().size(), after.points().size());
+    for (std::size_t i = 0; i < before.points().size(); ++i)
+      EXPECT_TRUE(*before.points()[i] == *after.points()[i]) << "point " << i;
+    EXPECT_TRUE(before.toBytes(d->is3d()) == after.toBytes(d->is3d()));
+  });
+  EXPECT_GE(dimensions, 421u);
+  EXPECT_GT(points, dimensions);
+}
