@@ -12,9 +12,11 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimStyleTable.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "linkages/DgAssociations.h"
 #include "module/DgModule.h"
+#include "text/DgTextTableClasses.h"
 #include "OdError.h"
 
 namespace
@@ -465,4 +467,61 @@ TEST_F(DimensionInterfaceFiles, EveryStoredPointReadsAndWritesBackUnchanged)
   });
   EXPECT_GE(dimensions, 421u);
   EXPECT_GT(points, dimensions);
+}
+
+TEST_F(DimensionInterface, TheStylesAreLinkedThroughTheirTables)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  // Outside a database the text style id is only stored, and no dimension
+  // style can be linked.
+  d->setTextStyleEntryId(77);
+  EXPECT_EQ(d->getTextStyleEntryId(), 77u);
+  EXPECT_FALSE(d->kindRecord().hasTextStyleData());
+  d->setDimStyleEntryId(1);
+  EXPECT_EQ(d->getDimStyleEntryId(), 0u);
+  db->models().front()->addElement(d.get());
+
+  OdDgTextStyleTableRecordPtr text = OdDgTextStyleTableRecord::createObject();
+  text->setName(OdString(L"dimension text"));
+  text->setUnderlineFlag(true);
+  db->getTextStyleTable(kDgOpenForWrite)->add(text.get());
+  markDrawn(*d);
+  d->setTextStyleEntryId(text->getEntryId());
+  EXPECT_EQ(d->getTextStyleEntryId(), text->getEntryId());
+  EXPECT_TRUE(d->kindRecord().hasTextStyleData());
+  EXPECT_TRUE((d->getDimFlags() >> 18) & 1u) << "the style's underline";
+  EXPECT_FALSE((d->getDimFlags() >> 20) & 1u);
+  EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
+  d->setTextStyleEntryId(text->getEntryId() + 100);
+  EXPECT_FALSE(d->kindRecord().hasTextStyleData());
+
+  OdSmartPtr<OdDgDimStyleTable> table = db->getDimStyleTable(kDgOpenForWrite);
+  OdDgDimStyleTableRecordPtr style = OdDgDimStyleTableRecord::createObject();
+  style->setName(OdString(L"linked"));
+  CDGDimStyleTable(table.get()).add(style.get());
+  ASSERT_NE(style->getEntryId(), 0u);
+  d->setDimStyleEntryId(style->getEntryId());
+  EXPECT_EQ(d->getDimStyleEntryId(), style->getEntryId());
+  d->setDimStyleEntryId(style->getEntryId() + 100);
+  EXPECT_EQ(d->getDimStyleEntryId(), style->getEntryId()) << "an unknown id keeps the link";
+  d->setDimStyleEntryId(0);
+  EXPECT_EQ(d->getDimStyleEntryId(), 0u);
+}
+
+TEST_F(DimensionInterface, ACloneKeepsTheProxyCellValidityItsSourceHas)
+{
+  for (const bool valid : {true, false})
+  {
+    SCOPED_TRACE(valid);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    d->setCheckWordMatch(valid);
+    // What a clone is made by: the source's record copied over.
+    OdSmartPtr<OdDgDimension> copy = dimension(1);
+    copy->copyRecordFrom(*d);
+    EXPECT_EQ(copy->hasCheckWordMatch(), valid);
+    EXPECT_EQ(copy->getPointsCount(), 2u);
+  }
 }

@@ -189,6 +189,17 @@ public:
   void setRotation(const OdGeQuaternion& rotation);
   bool get3dFlag() const { return is3d(); }
   OdUInt32 getTextStyleEntryId() const { return dimensionRecord().fixedPart().textStyleEntryId; }
+  // Stores the id; with a database whose text style table holds it, the
+  // dimension keeps its own copy of that style and takes two of its flags
+  // into flag bits 18 (underline) and 20. OdError(eNotThatKindOfClass)
+  // when the id names something else.
+  void setTextStyleEntryId(OdUInt32 entryId);
+  // The entry id of the style the record links by handle; 0 without a
+  // database or a link.
+  OdUInt32 getDimStyleEntryId() const;
+  // Links the style of the entry id; 0 clears the link, an id the table
+  // lacks keeps it. Nothing without a database.
+  void setDimStyleEntryId(OdUInt32 entryId);
   // Non-zero keeps the dimension from drawing.
   OdUInt32 getDrawSuppression() const { return dimensionRecord().fixedPart().suppressed; }
 

@@ -3,7 +3,11 @@
 // settings under their interface names, and the annotation scale.
 #include <cmath>
 
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleTable.h"
 #include "dimensions/DgDimension.h"
+#include "text/DgTextTableClasses.h"
 #include "OdError.h"
 
 namespace
@@ -251,5 +255,71 @@ void OdDgDimension::setUseAnnotationScale(bool on)
       scaleSizes(r, (on ? modelScale : 1.0) / old);
     if (r.getVersion() > kLastInfoAnnotationVersion)
       r.setOverallAnnotative(on);
+  });
+}
+
+void OdDgDimension::setTextStyleEntryId(OdUInt32 entryId)
+{
+  OdSmartPtr<OdDgTextStyleTableRecord> style;
+  if (OdDgDatabase* db = database())
+  {
+    OdSmartPtr<OdDgTextStyleTable> styles = db->getTextStyleTable();
+    const OdDgElementId id = styles.isNull() ? OdDgElementId() : styles->getAtEntryId(entryId);
+    OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
+    if (!element.isNull())
+    {
+      style = OdDgTextStyleTableRecord::cast(element.get());
+      if (style.isNull())
+        throw OdError(eNotThatKindOfClass);
+    }
+  }
+  changeRecord([&](EDimension& r) {
+    r.fixedPartForChange().textStyleEntryId = entryId;
+    // The dimension's texts are set in its own copy of the style, taken
+    // now; a style the table lacks leaves none.
+    r.setTextStyleData(nullptr);
+    if (style.isNull())
+      return;
+    r.setFromTextStyle(style.get(), true);
+    OdUInt32 flags = r.getDimFlags() & ~((1u << 18) | (1u << 20));
+    if (style->getUnderlineFlag())
+      flags |= 1u << 18;
+    if (style->getFlag10())
+      flags |= 1u << 20;
+    r.setDimFlags(flags);
+  });
+}
+
+OdUInt32 OdDgDimension::getDimStyleEntryId() const
+{
+  OdDgDatabase* db = database();
+  const OdUInt64 handle = dimensionRecord().fixedPart().dimStyleHandle;
+  if (!db || handle == 0)
+    return 0;
+  const OdDgElementId id = db->getElementId(handle);
+  OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
+  if (element.isNull())
+    return 0;
+  OdDgDimStyleTableRecordPtr style = OdDgDimStyleTableRecord::cast(element.get());
+  if (style.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return style->getEntryId();
+}
+
+void OdDgDimension::setDimStyleEntryId(OdUInt32 entryId)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  OdSmartPtr<OdDgDimStyleTable> table = db ? db->getDimStyleTable() : OdSmartPtr<OdDgDimStyleTable>();
+  if (table.isNull())
+    return;
+  const OdDgElementId id = CDGDimStyleTable(table.get()).getAtEntryId(entryId);
+  OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
+  changeRecord([&](EDimension& r) {
+    // An entry id the table lacks keeps the link, except 0, which clears it.
+    if (!element.isNull())
+      r.fixedPartForChange().dimStyleHandle = id.getHandle();
+    else if (entryId == 0)
+      r.fixedPartForChange().dimStyleHandle = 0;
   });
 }
