@@ -525,3 +525,43 @@ TEST_F(DimensionInterface, ACloneKeepsTheProxyCellValidityItsSourceHas)
     EXPECT_EQ(copy->getPointsCount(), 2u);
   }
 }
+
+TEST_F(DimensionInterface, ADimensionOpenForReadRefusesEverySetterAndKeepsItsRecord)
+{
+  const std::vector<std::pair<const char*, std::function<void(OdDgDimension&)>>> setters = {
+    {"setPoint", [](OdDgDimension& d) { d.setPoint(0, OdDgDimPoint()); }},
+    {"appendPoint", [](OdDgDimension& d) { d.appendPoint(OdDgDimPoint()); }},
+    {"removePoint", [](OdDgDimension& d) { d.removePoint(2); }},
+    {"removeAllAssociations", [](OdDgDimension& d) { d.removeAllAssociations(); }},
+    {"setDimTextAttributes", [](OdDgDimension& d) { d.setDimTextAttributes(OdDgDimTextAttributes()); }},
+    {"setDimTextFormat", [](OdDgDimension& d) { d.setDimTextFormat(OdDgDimTextFormatData()); }},
+    {"setDimGeometry", [](OdDgDimension& d) { d.setDimGeometry(OdDgDimGeometrySettings()); }},
+    {"setExtensionLineWeight", [](OdDgDimension& d) { d.setExtensionLineWeight(40); }},
+    {"setModeCode", [](OdDgDimension& d) { d.setModeCode(9); }},
+    {"setStoredTypeCode", [](OdDgDimension& d) { d.setStoredTypeCode(2); }},
+    {"setTextFlagBit10", [](OdDgDimension& d) { d.setTextFlagBit10(true); }},
+    {"setAnnotationScale", [](OdDgDimension& d) { d.setAnnotationScale(3.0); }},
+    {"setUseAnnotationScale", [](OdDgDimension& d) { d.setUseAnnotationScale(true); }},
+    {"setTextStyleEntryId", [](OdDgDimension& d) { d.setTextStyleEntryId(5); }},
+  };
+  for (const auto& s : setters)
+  {
+    SCOPED_TRACE(s.first);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 3);
+    markDrawn(*d);
+    const std::vector<OdUInt8> before = d->dimensionRecord().toBytes(false);
+    d->setOpenMode(kDgForRead);
+    try
+    {
+      s.second(*d);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotOpenForWrite);
+    }
+    EXPECT_TRUE(d->dimensionRecord().toBytes(false) == before);
+    EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
+    EXPECT_TRUE(d->hasCheckWordMatch());
+  }
+}
