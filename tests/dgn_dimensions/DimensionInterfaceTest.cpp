@@ -221,11 +221,21 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setExtensionLineStyle", [](OdDgDimension& d) { d.setExtensionLineStyle(3); }},
     {"setExtensionLineWeight", [](OdDgDimension& d) { d.setExtensionLineWeight(4); }},
     {"refused setExtensionLineWeight", [](OdDgDimension& d) { d.setExtensionLineWeight(32); }},
+    {"refused setScaleFactor", [](OdDgDimension& d) { d.setScaleFactor(0.0); }},
+    {"refused setDimTextFormat",
+     [](OdDgDimension& d) {
+       OdDgDimTextFormatData f;
+       f.setPrimaryAccuracy(7);
+       d.setDimTextFormat(f);
+     }},
     {"setExtensionLineColor", [](OdDgDimension& d) { d.setExtensionLineColor(5); }},
     {"setModeCode", [](OdDgDimension& d) { d.setModeCode(2); }},
     {"refused setModeCode", [](OdDgDimension& d) { d.setModeCode(8); }},
     {"setStoredTypeCode", [](OdDgDimension& d) { d.setStoredTypeCode(2); }},
     {"setRotationMatrix", [](OdDgDimension& d) { d.setRotationMatrix(OdGeMatrix3d()); }},
+    {"setRotation", [](OdDgDimension& d) { d.setRotation(OdGeQuaternion(0, 1, 0, 0)); }},
+    {"setTextStyleEntryId", [](OdDgDimension& d) { d.setTextStyleEntryId(4); }},
+    {"removeAllAssociations", [](OdDgDimension& d) { d.removeAllAssociations(); }},
     {"setAnnotationScale", [](OdDgDimension& d) { d.setAnnotationScale(2.0); }},
   };
   for (const Case& c : cases)

@@ -76,7 +76,13 @@ void OdDgDimension::setRotation3d(const OdGeQuaternion& rotation)
 OdResult OdDgDimension::setScaleFactor(double scale)
 {
   if (!(scale > 0.0) || !std::isfinite(scale))
+  {
+    // A refused scale keeps the old one, but the dimension still hears of
+    // the attempt as of any setting.
+    assertWriteEnabled();
+    recordChanged();
     return eInvalidInput;
+  }
   changeRecord([&](EDimension& r) { r.setScaleFactor(scale); });
   return eOk;
 }

@@ -206,7 +206,10 @@ public:
 
 private:
   void setBit(int bit, bool on) { m_flags = on ? (m_flags | (1u << bit)) : (m_flags & ~(1u << bit)); }
-  void setField(int shift, OdUInt32 mask, OdUInt32 code) { m_flags = (m_flags & ~(mask << shift)) | ((code & mask) << shift); }
+  void setField(int shift, OdUInt32 mask, OdUInt32 code)
+  {
+    m_flags = (m_flags & ~(mask << shift)) | ((code & mask) << shift);
+  }
   OdUInt32 m_primary = 0;
   OdUInt32 m_secondary = 0;
   OdUInt32 m_flags = 0;
