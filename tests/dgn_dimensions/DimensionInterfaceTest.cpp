@@ -502,8 +502,8 @@ TEST_F(DimensionInterface, TheStylesAreLinkedThroughTheirTables)
   d->setTextStyleEntryId(text->getEntryId());
   EXPECT_EQ(d->getTextStyleEntryId(), text->getEntryId());
   EXPECT_TRUE(d->kindRecord().hasTextStyleData());
-  EXPECT_TRUE((d->getDimFlags() >> 18) & 1u) << "the style's underline";
-  EXPECT_FALSE((d->getDimFlags() >> 20) & 1u);
+  EXPECT_TRUE((d->getFlagWord() >> 18) & 1u) << "the style's underline";
+  EXPECT_FALSE((d->getFlagWord() >> 20) & 1u);
   EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
   d->setTextStyleEntryId(text->getEntryId() + 100);
   EXPECT_FALSE(d->kindRecord().hasTextStyleData());
