@@ -44,6 +44,7 @@ TEST_F(DgTypeTable, KeysOfLoadedElementsChooseTheirSlots)
       {39, 28, false, &OdDgDgnStoreHeader::desc},
       {105, 257, true, &OdDgMeshFaceLoops::desc},    // the low byte of a wide kind
       {33, 53, true, &OdDgDimNote::desc},
+      {33, 10, false, &OdDgDimAngleLines10::desc},  // kind code 10 has a class of its own
       {95, 250, false, &OdDgDictionary::desc},
       {66, 236, false, &OdDgPrintStyleTableRecord::desc},
       {3, 0, true, &OdDgLine3d::desc},
@@ -52,7 +53,7 @@ TEST_F(DgTypeTable, KeysOfLoadedElementsChooseTheirSlots)
     EXPECT_EQ(find(c.type, c.subtype, c.threeD), c.cls()) << c.type << "/" << c.subtype;
   // Empty slots and types without a row give no class: the loader makes a
   // proxy of them.
-  EXPECT_EQ(find(33, 10, false), nullptr);
+  EXPECT_EQ(find(33, 20, false), nullptr);
   EXPECT_EQ(find(106, 1, true), nullptr);
   EXPECT_EQ(find(107, 2, true), nullptr);
   EXPECT_EQ(find(200, 0, false), nullptr);
