@@ -237,6 +237,16 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setTextStyleEntryId", [](OdDgDimension& d) { d.setTextStyleEntryId(4); }},
     {"removeAllAssociations", [](OdDgDimension& d) { d.removeAllAssociations(); }},
     {"setAnnotationScale", [](OdDgDimension& d) { d.setAnnotationScale(2.0); }},
+    {"setFlagWord", [](OdDgDimension& d) { d.setFlagWord(d.getFlagWord() ^ 0x40u); }},
+    {"setToleranceFlag", [](OdDgDimension& d) { d.setToleranceFlag(!d.getToleranceFlag()); }},
+    {"setOptionWord", [](OdDgDimension& d) { d.setOptionWord(0x0003u); }},
+    {"setReversedAngle", [](OdDgDimension& d) { d.setReversedAngle(true); }},
+    {"tool setStackedFlag",
+     [](OdDgDimension& d) {
+       OdDgDimTool* tool = dynamic_cast<OdDgDimTool*>(&d);
+       ASSERT_NE(tool, nullptr);
+       tool->setStackedFlag(true);
+     }},
   };
   for (const Case& c : cases)
   {
@@ -248,6 +258,37 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
     EXPECT_TRUE(d->getCachedTextLayout(0).isNull());
     EXPECT_FALSE(d->hasCheckWordMatch());
+  }
+}
+
+// The note settings that send the change notice drop the cached text
+// layouts too; a refused value as well as a taken one. Their proxy cell
+// goes stale through the setting itself.
+TEST_F(DimensionInterface, NoteSettingsWithANoticeDropTheCachedLayouts)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgDimToolNote&)> set;
+  };
+  const Case cases[] = {
+    {"terminator 5", [](OdDgDimToolNote& n) { n.setNoteTerminator(5); }},
+    {"refused terminator 6", [](OdDgDimToolNote& n) { n.setNoteTerminator(6); }},
+    {"scale 2.5", [](OdDgDimToolNote& n) { n.setNoteScaleFactor(2.5); }},
+    {"elbow mode 1", [](OdDgDimToolNote& n) { n.setNoteElbowMode(1); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = dimension(53, 2);
+    ASSERT_FALSE(d.isNull());
+    OdDgDimToolNote* note = dynamic_cast<OdDgDimToolNote*>(d.get());
+    ASSERT_NE(note, nullptr);
+    markDrawn(*d);
+    d->setModified(false);
+    c.set(*note);
+    EXPECT_TRUE(d->isModified());
+    EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
   }
 }
 

@@ -286,6 +286,8 @@ public:
   void setOrdinateStartValue(double value);
   EDimension& kindRecordOfTool() { return *m_record; }
   const EDimension& kindRecordOfTool() const { return *m_record; }
+  // Modified, and the cached text layouts dropped: a kind setting may
+  // change what the texts show. The proxy cell stays as the setting left it.
   void sendKindChangeNotice();
   // The record's 16-bit option word (after its six leading bytes); storing
   // it leaves the proxy cell as it was.
@@ -372,6 +374,7 @@ private:
   // The segments' text layouts (see getCachedTextLayout).
   mutable std::mutex m_textCacheLock;
   mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;
+  void dropCachedTextLayouts();
 
 public:
   OdDgDimension();

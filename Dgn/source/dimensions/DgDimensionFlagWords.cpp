@@ -11,7 +11,7 @@ OdUInt16 optionWordOf(const EDimension& r) { return static_cast<OdUInt16>(r.fixe
 
 // One change of a word through the whole record, so that a new dimension
 // gets its stored fields with its first setting. The write check comes
-// before anything else.
+// before anything else, the change notice after the record took the word.
 template <class Change>
 void changeWord(OdDgDimension& dim, Change change)
 {
@@ -20,6 +20,7 @@ void changeWord(OdDgDimension& dim, Change change)
   change(r);
   if (dim.setDimensionRecord(r) != eOk)
     throw OdError(eInvalidInput);
+  dim.recordChanged();
 }
 
 void storeFlagBits(OdDgDimension& dim, OdUInt32 mask, OdUInt32 bits)

@@ -56,6 +56,11 @@ void OdDgDimension::recordChanged()
 {
   setModified(true);
   m_record->setProxyCellValid(false);
+  dropCachedTextLayouts();
+}
+
+void OdDgDimension::dropCachedTextLayouts()
+{
   std::lock_guard<std::mutex> lock(m_textCacheLock);
   m_textCache.clear();
 }

@@ -379,8 +379,7 @@ void OdDgDimension::templateChanged(void* dimension)
   OdDgDimension* dim = static_cast<OdDgDimension*>(dimension);
   // The tool edits the template of the kind's record.
   dim->m_record->setTemplateFlags(dim->m_template.word());
-  dim->setModified(true);
-  dim->setCheckWordMatch(false);
+  dim->recordChanged();
 }
 
 void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
