@@ -419,6 +419,77 @@ TEST_F(DimensionTool, SettingsSurviveWritingAndReading)
   EXPECT_EQ(savedAndRead(*label)->getLabelLineMode(), 6u);
 }
 
+// The elbow mode shares word B of the info linkage with other settings:
+// those settings leave the mode absent (2), a mode set before or after
+// them stays what it was set to, in memory and once written and read.
+TEST_F(DimensionTool, ElbowModeStaysAbsentBesideOtherWordBSettings)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgDimNote&)> settings;
+    OdUInt32 mode;
+  };
+  const Case cases[] = {
+      {"terminator 2", [](OdDgDimNote& n) { n.setNoteTerminator(2); }, 2u},
+      {"terminator 0", [](OdDgDimNote& n) { n.setNoteTerminator(0); }, 2u},
+      {"curved leader", [](OdDgDimNote& n) { n.setNoteCurvedLeaderFlag(true); }, 2u},
+      {"text placement 7", [](OdDgDimNote& n) { n.setNoteTextPlacement(7); }, 2u},
+      {"first attachment 4", [](OdDgDimNote& n) { n.setNoteFirstAttachment(4); }, 2u},
+      {"auxiliary value 1", [](OdDgDimNote& n) { n.setNoteAuxiliaryValue(1); }, 2u},
+      {"mode 0 alone", [](OdDgDimNote& n) { n.setNoteElbowMode(0); }, 0u},
+      {"mode 0, then terminator 2",
+       [](OdDgDimNote& n) {
+         n.setNoteElbowMode(0);
+         n.setNoteTerminator(2);
+       },
+       0u},
+      {"curved leader, then mode 0",
+       [](OdDgDimNote& n) {
+         n.setNoteCurvedLeaderFlag(true);
+         n.setNoteElbowMode(0);
+       },
+       0u},
+      {"mode 1, then first attachment 4",
+       [](OdDgDimNote& n) {
+         n.setNoteElbowMode(1);
+         n.setNoteFirstAttachment(4);
+       },
+       1u},
+      {"mode 0 after mode 1",
+       [](OdDgDimNote& n) {
+         n.setNoteElbowMode(1);
+         n.setNoteTerminator(3);
+         n.setNoteElbowMode(0);
+       },
+       0u},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
+    c.settings(*note);
+    ASSERT_TRUE(note->kindRecord().hasInfoLinkage());
+    EXPECT_EQ(note->getNoteElbowMode(), c.mode);
+    EXPECT_EQ(savedAndRead(*note)->getNoteElbowMode(), c.mode);
+  }
+}
+
+// A stored word B that holds nothing but its presence is a lone mode 0, as
+// files have kept it: it still reads 0.
+TEST_F(DimensionTool, AStoredEmptyWordBReadsAsElbowModeZero)
+{
+  OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
+  EDimension& record = note->kindRecordOfTool();
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = record.getInfoLinkage(true);
+  info->setHasValue10(true);
+  info->setFlagsB(0);
+  record.setInfoLinkage(nullptr);
+  record.setInfoLinkage(info.get());
+  EXPECT_EQ(note->getNoteElbowMode(), 0u);
+  EXPECT_EQ(savedAndRead(*note)->getNoteElbowMode(), 0u);
+}
+
 // A note's leader ends in the terminator its settings name: none for 0, a
 // circle for 3, the arrow (two strokes) while it has no setting of its own.
 TEST_F(DimensionTool, ANoteDrawsTheTerminatorItsSettingsName)

@@ -212,18 +212,27 @@ void OdDgDimToolNote::setNoteTerminator(OdUInt32 terminator)
 OdUInt32 OdDgDimToolNote::getNoteElbowMode() const
 {
   const InfoPtr info = dimensionOf(this).kindRecordOfTool().getInfoLinkage(false);
-  return info.isNull() ? 2u : static_cast<OdUInt32>(info->getFieldB3());
+  if (info.isNull() || !info->hasValue10())
+    return 2u;
+  // Word B is shared with the other note settings, so its presence alone
+  // does not say that a mode was stored. A mode shows in bits 3 and 4;
+  // clear bits count as mode 0 only in a word that holds nothing else,
+  // the form a lone stored mode 0 has always had.
+  if ((info->getFlagsB() & kWordBElbowMode) == 0)
+    return info->getFlagsB() == 0 ? 0u : 2u;
+  return static_cast<OdUInt32>(info->getFieldB3());
 }
 
 void OdDgDimToolNote::setNoteElbowMode(OdUInt32 mode)
 {
   changeNoteInfo(dimensionOf(this), mode <= 1, true, [mode](OdDgDimensionInfoLinkageImpl& info) {
-    info.setFieldB3(static_cast<int>(mode));
-    // Mode 0 is bits 3 and 4 clear in a word B that is present; the field
-    // alone would let an otherwise empty word go absent, and an absent word
-    // reads as mode 2.
+    // Mode 0 is kept as both bits set, which the linkage reads as 0 too:
+    // clear bits beside another setting of word B mean no mode at all.
     if (mode == 0)
-      info.setHasValue10(true);
+      info.setFlagsB((info.getFlagsB() & ~kWordBElbowMode) | kWordBElbowMode);
+    else
+      info.setFieldB3(static_cast<int>(mode));
+    info.setHasValue10(true);
   });
 }
 
