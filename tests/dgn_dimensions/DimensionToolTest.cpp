@@ -490,6 +490,37 @@ TEST_F(DimensionTool, AStoredEmptyWordBReadsAsElbowModeZero)
   EXPECT_EQ(savedAndRead(*note)->getNoteElbowMode(), 0u);
 }
 
+// A distance set to 0.0 is a setting too: the linkage holding only it goes
+// out with the element and the distance reads back.
+TEST_F(DimensionTool, AZeroNoteDistanceIsWrittenAndReadBack)
+{
+  struct Case
+  {
+    const char* name;
+    void (OdDgDimNote::*set)(double);
+    bool (OdDgDimNote::*get)(double&) const;
+  };
+  const Case cases[] = {
+      {"elbow length", &OdDgDimNote::setNoteElbowLength, &OdDgDimNote::getNoteElbowLength},
+      {"text gap", &OdDgDimNote::setNoteTextGap, &OdDgDimNote::getNoteTextGap},
+      {"second gap", &OdDgDimNote::setNoteSecondGap, &OdDgDimNote::getNoteSecondGap},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
+    ((*note).*c.set)(0.0);
+    OdSmartPtr<OdDgDimNote> back = savedAndRead(*note);
+    ASSERT_TRUE(back->kindRecord().hasInfoLinkage());
+    double v = 9.0;
+    EXPECT_TRUE(((*back).*c.get)(v));
+    EXPECT_EQ(v, 0.0);
+  }
+  // Without any setting nothing is written.
+  OdSmartPtr<OdDgDimNote> bare = make<OdDgDimNote>();
+  EXPECT_FALSE(savedAndRead(*bare)->kindRecord().hasInfoLinkage());
+}
+
 // A note's leader ends in the terminator its settings name: none for 0, a
 // circle for 3, the arrow (two strokes) while it has no setting of its own.
 TEST_F(DimensionTool, ANoteDrawsTheTerminatorItsSettingsName)

@@ -432,7 +432,12 @@ void EDimension::addTextItem(OdUInt32 segment, const OdDgDimensionTextItemLinkag
 
 std::vector<OdUInt8> EDimension::infoLinkageData() const
 {
-  if (m_infoLinkage.isNull() || m_infoLinkage->isEmpty())
+  // The linkage's emptiness looks at the values of doubles 7 to 9, not at
+  // their presence bits: a distance set to 0.0 is still a setting the
+  // element keeps.
+  constexpr OdUInt32 kDistanceBits = (1u << 7) | (1u << 8) | (1u << 9);
+  if (m_infoLinkage.isNull() ||
+      (m_infoLinkage->isEmpty() && (m_infoLinkage->getPresenceFlags() & kDistanceBits) == 0))
     return {};
   return dataOf(*m_infoLinkage);
 }
