@@ -488,7 +488,7 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
   }
 }
 
-TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrTheFilesOwn)
+TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrOfTheSave)
 {
   // Milliseconds since 1970 in local time.
   const std::time_t now = std::time(nullptr);
@@ -501,11 +501,15 @@ TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrTheFilesOwn)
   EXPECT_NEAR(db->getHeaderTimeStamp(), expected, 60000.0);
   const double made = db->getHeaderTimeStamp();
   const std::string path = scratchPath("stamp.dgn");
+  const double beforeSave = static_cast<double>(std::time(nullptr)) * 1000.0;
   db->writeFile(OdString(path.c_str()));
+  const double afterSave = static_cast<double>(std::time(nullptr)) * 1000.0;
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path.c_str()));
   std::remove(path.c_str());
-  EXPECT_EQ(back->getHeaderTimeStamp(), made);
+  // The file holds the time it was saved at.
+  EXPECT_GE(back->getHeaderTimeStamp(), beforeSave);
+  EXPECT_LE(back->getHeaderTimeStamp(), afterSave);
 
   // Real drawings were made between 1995 and now.
   const std::vector<std::string> files = someV8Files();

@@ -11,6 +11,7 @@
 
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
+#include "storage/DgDatabaseHeaderData.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "../dgn_testkit/UnsavedTables.h"
@@ -25,6 +26,15 @@ using namespace dgtest;
 
 namespace
 {
+// A header stream with its last save time cleared: a save writes the time
+// it ran at, so only the other fields can be compared with what was read.
+OdDgByteArray withoutSaveTime(OdDgByteArray header)
+{
+  if (header.size() >= kDgHeaderLastSaveTimeAt + 8)
+    std::fill(header.begin() + kDgHeaderLastSaveTimeAt, header.begin() + kDgHeaderLastSaveTimeAt + 8, OdUInt8(0));
+  return header;
+}
+
 typedef std::map<std::pair<int, OdUInt32>, int> Counts;
 
 std::string v8Folder()
@@ -303,7 +313,8 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     {
       EXPECT_TRUE(added.empty());
       EXPECT_EQ(libraryCount(back.get()), savedCounts);
-      EXPECT_EQ(back->headerData(), header);
+      EXPECT_EQ(withoutSaveTime(back->headerData()), withoutSaveTime(header));
+      EXPECT_GE(back->getHeaderTimeStamp(), db->getHeaderTimeStamp());
       EXPECT_EQ(back->getActiveViewGroupHandle(), activeGroup);
     }
     else
@@ -322,14 +333,15 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
       EXPECT_FALSE(before.count(group.getHandle()));
       EXPECT_EQ(back->getViewGroupModelId(group), back->getActiveModelId());
       EXPECT_EQ(back->getActiveModelEntryId(), db->getActiveModelEntryId());
-      // The header stream differs in the handle seed alone, which counts
-      // the added records.
+      // Beside the save time, the header stream differs in the handle seed
+      // alone, which counts the added records.
       EXPECT_EQ(back->getHandleSeed(), lastAdded);
-      const OdDgByteArray& grownHeader = back->headerData();
-      ASSERT_EQ(grownHeader.size(), header.size());
+      const OdDgByteArray grownHeader = withoutSaveTime(back->headerData());
+      const OdDgByteArray readHeader = withoutSaveTime(header);
+      ASSERT_EQ(grownHeader.size(), readHeader.size());
       std::vector<std::size_t> changed;
-      for (std::size_t i = 0; i < header.size(); ++i)
-        if (grownHeader[i] != header[i])
+      for (std::size_t i = 0; i < readHeader.size(); ++i)
+        if (grownHeader[i] != readHeader[i])
           changed.push_back(i);
       ASSERT_FALSE(changed.empty());
       EXPECT_LT(changed.back() - changed.front(), 8u);
@@ -976,7 +988,8 @@ TEST_F(DgnFiles, SaveIntoAStreamAndReadBack)
   const std::set<OdUInt64> unsaved = unsavedTables(db.get());
   EXPECT_EQ(without(db.get(), libraryCount(db.get()), unsaved), libraryCount(back.get()));
   EXPECT_EQ(without(snapshot(db.get()), unsaved), snapshot(back.get()));
-  EXPECT_EQ(db->headerData(), back->headerData());
+  EXPECT_EQ(withoutSaveTime(db->headerData()), withoutSaveTime(back->headerData()));
+  EXPECT_GE(back->getHeaderTimeStamp(), db->getHeaderTimeStamp());
 
   OdSmartPtr<RefusingStream> refusing(new OdRxObjectImpl<RefusingStream>(), kOdRxAttach);
   EXPECT_THROW(db->writeFile(refusing.get()), OdError);

@@ -12,6 +12,7 @@
 #include "database/DgDatabase.h"
 #include "storage/DgFileStamp.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgDispHeader.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -137,7 +138,9 @@ TEST(FileStamp, ANewDatabaseIsSavedStampedAndReadsItBack)
   ASSERT_TRUE(db->fileStamp().empty());
   EXPECT_EQ(db->getSavedByVersion(), 0u);
   const std::string path = "/tmp/vt_dgn_stamp_" + std::to_string(getpid()) + ".dgn";
+  const double before = odDgCurrentTimeMilliseconds();
   db->writeFile(OdString(path));
+  const double after = odDgCurrentTimeMilliseconds();
 
   OdDgFilePtr file = OdDgFile::open(OdString(path), false, false, false);
   ASSERT_FALSE(file.isNull());
@@ -145,19 +148,21 @@ TEST(FileStamp, ANewDatabaseIsSavedStampedAndReadsItBack)
   ASSERT_NE(chunk, nullptr);
   const OdDgByteArray stored = chunk->bytes();
   ASSERT_EQ(stored.size(), kDgFileStampSize);
-  const OdUInt8 key = odDgFileStampKey(db->getHeaderTimeStamp());
-  EXPECT_EQ(readBack(std::vector<OdUInt8>(stored.begin(), stored.end()), key), kDgLibraryStampVersion);
 
+  // The file holds the time of the save, and the stamp is keyed to it.
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path));
+  EXPECT_GE(back->getHeaderTimeStamp(), before);
+  EXPECT_LE(back->getHeaderTimeStamp(), after);
+  const OdUInt8 key = odDgFileStampKey(back->getHeaderTimeStamp());
+  EXPECT_EQ(readBack(std::vector<OdUInt8>(stored.begin(), stored.end()), key), kDgLibraryStampVersion);
   EXPECT_EQ(back->getSavedByVersion(), kDgLibraryStampVersion);
   EXPECT_EQ(back->fileStamp(), stored);
-  EXPECT_EQ(back->getHeaderTimeStamp(), db->getHeaderTimeStamp());
-  // A stamp that was read is written back as it is.
+  // A database that was read is stamped again when it is saved again.
   back->writeFile(OdString(path));
   OdDgDatabasePtr again = services->createDatabase();
   again->readFile(OdString(path));
-  EXPECT_EQ(again->fileStamp(), stored);
+  EXPECT_GE(again->getHeaderTimeStamp(), back->getHeaderTimeStamp());
   EXPECT_EQ(again->getSavedByVersion(), kDgLibraryStampVersion);
   std::remove(path.c_str());
 }

@@ -242,7 +242,11 @@ TEST(HeaderRecord, WrittenAndReadBackThroughAFileWithItsStamp)
   header.setWord812(2, 77);
   header.setLastSaveTime(1.5e12);
   OdDgFilePtr file = OdDgFile::createNew(OdString("h.dgn"));
+  const double before = odDgCurrentTimeMilliseconds();
   header.writeToFile(file.get());
+  // Writing stamps the record with the time of the save.
+  EXPECT_GE(header.getLastSaveTime(), before);
+  EXPECT_LE(header.getLastSaveTime(), odDgCurrentTimeMilliseconds());
   const OdDgBaseChunk* stored = file->findChunk(OdString("Dgn~H"));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->kind(), OdDgBaseChunk::kZip);
@@ -262,10 +266,11 @@ TEST(HeaderRecord, WrittenAndReadBackThroughAFileWithItsStamp)
   CDGDatabaseHeaderData read;
   read.readFromFile(back.get());
   EXPECT_EQ(read.storedBytes(), header.storedBytes());
+  EXPECT_EQ(read.getLastSaveTime(), header.getLastSaveTime());
   EXPECT_EQ(read.getSavedByVersion(), odDgFileStampVersion());
 
   // A stamp keyed to another time is foreign: no version, no error.
-  read.setLastSaveTime(1.5e12 + 1000.0);
+  read.setLastSaveTime(header.getLastSaveTime() + 1000.0);
   OdDgFilePtr moved = OdDgFile::createNew(OdString("m.dgn"));
   addStream(moved.get(), "Dgn~H", read.storedBytes());
   moved->addChunk(back->findChunk(OdString("Ziv~SH")));
@@ -373,7 +378,9 @@ TEST_F(HeaderStream, ANewDatabaseWritesTheDefaultStreams)
 {
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
+  const double before = odDgCurrentTimeMilliseconds();
   OdDgFilePtr file = saved(db.get());
+  const double after = odDgCurrentTimeMilliseconds();
   ASSERT_FALSE(file.isNull());
   const OdDgBaseChunk* mf = file->findChunk(OdString("Dgn~Mf"));
   const OdDgBaseChunk* s = file->findChunk(OdString("Dgn~S"));
@@ -394,7 +401,10 @@ TEST_F(HeaderStream, ANewDatabaseWritesTheDefaultStreams)
   EXPECT_EQ(header.getLastModelEntryId(), db->getLastModelId());
   // The save numbers the view group it makes for the file from the seed.
   EXPECT_GT(header.getHandleSeed(), db->getHandleSeed());
-  EXPECT_EQ(header.getLastSaveTime(), db->getHeaderTimeStamp());
+  // The file holds the time of the save, not that of the database's making.
+  EXPECT_GE(header.getLastSaveTime(), before);
+  EXPECT_LE(header.getLastSaveTime(), after);
+  EXPECT_GE(header.getLastSaveTime(), db->getHeaderTimeStamp());
   EXPECT_EQ(header.getSavedByVersion(), odDgFileStampVersion());
 }
 
@@ -408,19 +418,26 @@ TEST_F(HeaderStream, AShortHeaderIsSavedWholeAndRawStreamsKeepTheirBytes)
   OdMemoryStreamPtr in = fileWith(odd);
   db->readFile(in.get());
   ASSERT_EQ(db->headerData().size(), 824u);
+  const double before = odDgCurrentTimeMilliseconds();
   OdDgFilePtr file = saved(db.get());
+  const double after = odDgCurrentTimeMilliseconds();
   ASSERT_FALSE(file.isNull());
   const OdDgBaseChunk* h = file->findChunk(OdString("Dgn~H"));
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(h->size(), 1596u);
-  // The fixed part as read, then the extension block's defaults.
-  const OdDgByteArray read = headerBytes(824, 1);
+  // The fixed part as read but for the save time, then the extension
+  // block's defaults.
+  const OdDgByteArray savedBytes = h->bytes();
+  const double savedTime = OdByteReader(savedBytes.data(), savedBytes.size()).doubleAt(kDgHeaderLastSaveTimeAt);
+  EXPECT_GE(savedTime, before);
+  EXPECT_LE(savedTime, after);
+  const OdDgByteArray read = headerBytes(824, 1, savedTime);
   EXPECT_TRUE(std::equal(read.begin(), read.end(), h->bytes().begin()));
   EXPECT_EQ(std::count(h->bytes().begin() + 824, h->bytes().end(), 0), 1596 - 824);
   EXPECT_EQ(file->findChunk(OdString("Dgn~S"))->bytes(), odd.settingsBytes);
   EXPECT_EQ(file->findChunk(OdString("Dgn~Mf"))->bytes(), odd.secondSettingsBytes);
 
-  // A stored time that is no number loads as 0, and is saved so.
+  // A stored time that is no number loads as 0.
   OdDgFilePtr nan = OdDgFile::createNew(OdString("nan.dgn"));
   addStream(nan.get(), "Dgn~H", headerBytes(824, 1, std::numeric_limits<double>::quiet_NaN()));
   addStream(nan.get(), "Dgn~S", odd.settingsBytes);
@@ -432,3 +449,4 @@ TEST_F(HeaderStream, AShortHeaderIsSavedWholeAndRawStreamsKeepTheirBytes)
   fromNan->readFile(nanStream.get());
   EXPECT_EQ(fromNan->getHeaderTimeStamp(), 0.0);
 }
+

@@ -172,10 +172,12 @@ OdDgByteArray CDGDatabaseHeaderData::storedBytes() const
   return out;
 }
 
-void CDGDatabaseHeaderData::writeToFile(OdDgBaseBlock* file) const
+void CDGDatabaseHeaderData::writeToFile(OdDgBaseBlock* file)
 {
   if (!file)
     throw OdError(eInvalidInput, OdString("No DGN file to write the design file header to"));
+  // The file records when it was saved, and its stamp is keyed to that.
+  m_lastSaveTime = odDgCurrentTimeMilliseconds();
   OdDgBaseChunkPtr header = streamFor(OdDgNames::kDesignHeaderStream);
   setStreamData(file, header.get(), storedBytes());
   OdDgBaseChunkPtr stamp = streamFor(OdDgNames::kSecondHeaderStream);

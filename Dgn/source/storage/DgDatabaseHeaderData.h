@@ -35,10 +35,10 @@ public:
   void readFromFile(const OdDgBaseBlock* file);
   // The stored form alone, as readFromFile reads it (no stamp).
   void readFromBytes(const OdUInt8* bytes, std::size_t size);
-  // Adds "Dgn~H" (all 1596 bytes) and a stamp keyed to the last save time
-  // the record holds. OdError(eInvalidInput) for a null file or when a
-  // stream cannot be made.
-  void writeToFile(OdDgBaseBlock* file) const;
+  // Sets the last save time to now, then adds "Dgn~H" (all 1596 bytes) and
+  // a stamp keyed to that time. OdError(eInvalidInput) for a null file or
+  // when a stream cannot be made.
+  void writeToFile(OdDgBaseBlock* file);
   // All 1596 bytes of the stored form.
   OdDgByteArray storedBytes() const;
 
