@@ -488,13 +488,10 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
   }
 }
 
-TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrOfTheSave)
+TEST_F(DgnDatabase, TheHeaderTimeStampIsTheUniversalTimeOfCreationOrOfTheSave)
 {
-  // Milliseconds since 1970 in local time.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const double expected = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
+  // Milliseconds since 1970, universal time.
+  const double expected = static_cast<double>(std::time(nullptr)) * 1000.0;
   OdDgDatabasePtr db = services->createDatabase();
   EXPECT_EQ(db->getHeaderTimeStamp(), 0.0);
   db->initialize();
@@ -510,6 +507,7 @@ TEST_F(DgnDatabase, TheHeaderTimeStampIsTheLocalTimeOfCreationOrOfTheSave)
   // The file holds the time it was saved at.
   EXPECT_GE(back->getHeaderTimeStamp(), beforeSave);
   EXPECT_LE(back->getHeaderTimeStamp(), afterSave);
+  EXPECT_GE(back->getHeaderTimeStamp(), made);
 
   // Real drawings were made between 1995 and now.
   const std::vector<std::string> files = someV8Files();

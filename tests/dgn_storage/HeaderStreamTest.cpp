@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 
@@ -450,3 +452,28 @@ TEST_F(HeaderStream, AShortHeaderIsSavedWholeAndRawStreamsKeepTheirBytes)
   EXPECT_EQ(fromNan->getHeaderTimeStamp(), 0.0);
 }
 
+// A new database is made at the current universal time, in milliseconds
+// since 1970, whatever zone the machine keeps its clock in.
+TEST_F(HeaderStream, ANewDatabaseHoldsTheUniversalTimeOfItsMaking)
+{
+  const char* zones[] = {"UTC0", "XST-14", "YST11", "ZST-5:30"};
+  const char* kept = std::getenv("TZ");
+  const std::string keptZone = kept ? kept : "";
+  for (const char* zone : zones)
+  {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    const double before = static_cast<double>(std::time(nullptr)) * 1000.0;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    const double after = static_cast<double>(std::time(nullptr)) * 1000.0;
+    EXPECT_GE(db->getHeaderTimeStamp(), before);
+    EXPECT_LE(db->getHeaderTimeStamp(), after);
+  }
+  if (kept)
+    setenv("TZ", keptZone.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <shared_mutex>
 #include <type_traits>
 #include <cstdio>
 #include <fstream>
 
 #include "elements/DgComplexTree.h"
+#include "elements/DgDispHeader.h"
 #include "elements/DgOwnRecordElements.h"
 #include "storage/DgPostLoadPass.h"
 #include "record/DgRecordView.h"
@@ -2077,12 +2077,9 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   if (auto setUp = odDgDatabaseHooks().setUpNewText)
     setUp(*this);
   {
-    // The drawing is stamped with the local time it was made at.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const double ms = (static_cast<double>(now) + static_cast<double>(local.tm_gmtoff)) * 1000.0;
-    OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, ms);
+    // The drawing is stamped with the time it was made at, in milliseconds
+    // of universal time, whatever the machine's zone.
+    OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, odDgCurrentTimeMilliseconds());
   }
   fileNonModelElements();
   m_initialized = true;
