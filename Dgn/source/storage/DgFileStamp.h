@@ -24,8 +24,8 @@ OdUInt8 odDgFileStampKey(double saveTimeMs);
 typedef OdUInt32 (*OdDgFileStampVersionHook)();
 void odDgSetFileStampVersionHook(OdDgFileStampVersionHook hook);
 OdUInt32 odDgFileStampVersion();
-// This library's version bytes: release numbers 20 and 20, then two zeros.
-constexpr OdUInt32 kDgLibraryStampVersion = 20u | (20u << 8);
+// This library's version bytes: release numbers 22 and 12, then two zeros.
+constexpr OdUInt32 kDgLibraryStampVersion = 22u | (12u << 8);
 
 // Writes the 16 bytes at the stream's position (OdError eNullObjectPointer
 // for a null stream).
