@@ -32,6 +32,21 @@ OdString fractionText(const OdChar* fmt, int n, int d)
 
 bool isScientific(OdUInt32 accuracy) { return accuracy >= 64 && accuracy <= 71; }
 
+// A value in the scientific form of its code (1 to 8 digits after the
+// point), with a decimal comma when asked.
+OdString scientificText(double x, OdUInt32 accuracy, bool decimalComma)
+{
+  OdString s;
+  s.format(L"%0.*E", static_cast<int>(accuracy % 8) + 1, x);
+  if (decimalComma)
+  {
+    const int dot = s.find(L'.');
+    if (dot >= 0)
+      s = s.left(dot) + L"," + s.mid(dot + 1);
+  }
+  return s;
+}
+
 // The decimals of a decimal code, -1 for other codes.
 int decimalsOf(OdUInt32 accuracy)
 {
@@ -195,14 +210,7 @@ void OdDgDimTextBlock::formatSingleUnit(bool metricUnit, const OdString& label, 
   }
   if (isScientific(accuracy))
   {
-    OdString s;
-    s.format(L"%0.*E", static_cast<int>(accuracy % 8) + 1, x);
-    if (decimalComma && metricUnit)
-    {
-      const int dot = s.find(L'.');
-      if (dot >= 0)
-        s = s.left(dot) + L"," + s.mid(dot + 1);
-    }
+    const OdString s = scientificText(x, accuracy, decimalComma && metricUnit);
     text = lead + s + label;
     return;
   }
@@ -347,14 +355,7 @@ void OdDgDimTextBlock::formatTwoUnits(bool metricUnit, const OdString& masterLab
   }
   if (isScientific(accuracy))
   {
-    OdString z;
-    z.format(L"%0.*E", static_cast<int>(accuracy % 8) + 1, a);
-    if (decimalComma && metricUnit)
-    {
-      const int dot = z.find(L'.');
-      if (dot >= 0)
-        z = z.left(dot) + L"," + z.mid(dot + 1);
-    }
+    const OdString z = scientificText(a, accuracy, decimalComma && metricUnit);
     text += z + subLabel;
     return;
   }
