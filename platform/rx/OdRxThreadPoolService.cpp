@@ -91,7 +91,7 @@ void runTask(QueueState& state, Task& task)
 void workerLoop(const std::shared_ptr<QueueState>& pState)
 {
   QueueState& state = *pState;
-  odThreadsCounterIncrease();
+  // Counted by the thread that started this one (see post()).
   std::unique_lock<std::mutex> lock(state.mutex);
   for (;;)
   {
@@ -193,12 +193,17 @@ public:
     // work) must run side by side, not one after the other.
     if (state.tasks.size() > state.idle && m_threads.size() < m_maxThreads)
     {
+      // A thread counts as running from its start, not from its first
+      // step: otherwise the count could read as if every worker had ended
+      // while a new one still had queued work to run.
+      odThreadsCounterIncrease();
       try
       {
         m_threads.emplace_back([pState] { workerLoop(pState); });
       }
       catch (...)
       {
+        odThreadsCounterDecrease();
         // No thread to be had (no memory, no thread resources): the threads
         // there are will get to the task; with none, the caller does the
         // work itself rather than leave a counted task nobody runs.

@@ -291,3 +291,44 @@ TEST(RxThreadPoolFaults, MixedWorkRunsEveryAtomOnce)
   EXPECT_TRUE(workersEnd());
   EXPECT_EQ(g_mixedRuns.load(), expected);
 }
+
+namespace
+{
+// Runs only once its gate opens.
+class Gated : public OdApcAtom
+{
+public:
+  std::shared_future<void> gate;
+  std::atomic<int> runs{0};
+  void execute(OdApcParameter) override
+  {
+    gate.wait();
+    ++runs;
+  }
+};
+} // namespace
+
+// A worker counts as running from the moment a post starts it, not from its
+// first step: a count taken right after the post sees it, so that waiting for
+// the count to fall to one cannot end while a new worker has work to run.
+TEST(RxThreadPoolFaults, ANewWorkerCountsAsRunningFromItsStart)
+{
+  OdRxThreadPoolServicePtr pPool = threadPool();
+  ASSERT_FALSE(pPool.isNull());
+  ASSERT_TRUE(workersEnd());
+  for (int round = 0; round < 20; ++round)
+  {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    OdApcQueuePtr pQueue = pPool->newQueue(0, 1, 0);
+    std::promise<void> open;
+    OdSmartPtr<Gated> pAtom(new OdRxObjectImpl<Gated>, kOdRxAttach);
+    pAtom->gate = open.get_future().share();
+    pQueue->post(pAtom);
+    EXPECT_EQ(odRunningThreadCount(), 2u);
+    open.set_value();
+    EXPECT_TRUE(finishesWithin([pQueue] { pQueue->wait(); }));
+    pQueue.release();
+    EXPECT_TRUE(workersEnd());
+    EXPECT_EQ(pAtom->runs.load(), 1);
+  }
+}
