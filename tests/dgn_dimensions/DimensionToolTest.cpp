@@ -494,26 +494,31 @@ TEST_F(DimensionTool, AStoredEmptyWordBReadsAsElbowModeZero)
 // out with the element and the distance reads back.
 TEST_F(DimensionTool, AZeroNoteDistanceIsWrittenAndReadBack)
 {
+  // The settings are the note tool's: lambdas rather than member pointers,
+  // which would call them on the note as if they were its own.
   struct Case
   {
     const char* name;
-    void (OdDgDimNote::*set)(double);
-    bool (OdDgDimNote::*get)(double&) const;
+    std::function<void(OdDgDimNote&, double)> set;
+    std::function<bool(const OdDgDimNote&, double&)> get;
   };
   const Case cases[] = {
-      {"elbow length", &OdDgDimNote::setNoteElbowLength, &OdDgDimNote::getNoteElbowLength},
-      {"text gap", &OdDgDimNote::setNoteTextGap, &OdDgDimNote::getNoteTextGap},
-      {"second gap", &OdDgDimNote::setNoteSecondGap, &OdDgDimNote::getNoteSecondGap},
+      {"elbow length", [](OdDgDimNote& n, double d) { n.setNoteElbowLength(d); },
+       [](const OdDgDimNote& n, double& d) { return n.getNoteElbowLength(d); }},
+      {"text gap", [](OdDgDimNote& n, double d) { n.setNoteTextGap(d); },
+       [](const OdDgDimNote& n, double& d) { return n.getNoteTextGap(d); }},
+      {"second gap", [](OdDgDimNote& n, double d) { n.setNoteSecondGap(d); },
+       [](const OdDgDimNote& n, double& d) { return n.getNoteSecondGap(d); }},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     OdSmartPtr<OdDgDimNote> note = make<OdDgDimNote>();
-    ((*note).*c.set)(0.0);
+    c.set(*note, 0.0);
     OdSmartPtr<OdDgDimNote> back = savedAndRead(*note);
     ASSERT_TRUE(back->kindRecord().hasInfoLinkage());
     double v = 9.0;
-    EXPECT_TRUE(((*back).*c.get)(v));
+    EXPECT_TRUE(c.get(*back, v));
     EXPECT_EQ(v, 0.0);
   }
   // Without any setting nothing is written.
