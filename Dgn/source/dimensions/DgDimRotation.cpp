@@ -56,16 +56,10 @@ void OdDgDimRotation::set(bool threeD, double a, double b, double c, double d)
 
 void OdDgDimRotation::quaternionRows(double R[3][3]) const
 {
-  const double w = m_q[0], x = m_q[1], y = m_q[2], z = m_q[3];
-  R[0][0] = w * w + x * x - y * y - z * z;
-  R[0][1] = 2 * (x * y - w * z);
-  R[0][2] = 2 * (w * y + x * z);
-  R[1][0] = 2 * (x * y + w * z);
-  R[1][1] = w * w - x * x + y * y - z * z;
-  R[1][2] = 2 * (y * z - w * x);
-  R[2][0] = 2 * (x * z - w * y);
-  R[2][1] = 2 * (y * z + w * x);
-  R[2][2] = w * w - x * x - y * y + z * z;
+  const OdGeMatrix3d m = OdGeQuaternion(m_q[0], m_q[1], m_q[2], m_q[3]).getMatrix();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      R[i][j] = m[i][j];
 }
 
 OdGeVector3d OdDgDimRotation::rotateVector(const OdGeVector3d& v) const
