@@ -241,6 +241,11 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setToleranceFlag", [](OdDgDimension& d) { d.setToleranceFlag(!d.getToleranceFlag()); }},
     {"setOptionWord", [](OdDgDimension& d) { d.setOptionWord(0x0003u); }},
     {"setReversedAngle", [](OdDgDimension& d) { d.setReversedAngle(true); }},
+    {"setInfoDistance5", [](OdDgDimension& d) { d.setInfoDistance5(2.5); }},
+    {"setInfoCode1", [](OdDgDimension& d) { d.setInfoCode1(3); }},
+    {"setInfoFlag9", [](OdDgDimension& d) { d.setInfoFlag9(true); }},
+    {"refused setInfoFactor2", [](OdDgDimension& d) { d.setInfoFactor2(1.0); }},
+    {"setInfoValue2", [](OdDgDimension& d) { d.setInfoValue2(-7); }},
     {"tool setStackedFlag",
      [](OdDgDimension& d) {
        OdDgDimTool* tool = dynamic_cast<OdDgDimTool*>(&d);
@@ -615,4 +620,122 @@ TEST_F(DimensionInterface, ADimensionOpenForReadRefusesEverySetterAndKeepsItsRec
     EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
     EXPECT_TRUE(d->hasCheckWordMatch());
   }
+}
+
+// The info linkage settings: defaults while the dimension has no linkage,
+// the linkage made only for a value other than the default, each flag in
+// its own word and bit, and the values that are ignored.
+TEST_F(DimensionInterface, InfoFlagsGoIntoTheirOwnBitsAndFalseMakesNoLinkage)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<bool(const OdDgDimension&)> get;
+    std::function<void(OdDgDimension&, bool)> set;
+    int word;
+    int bit;
+  };
+  const std::vector<Case> cases = {
+    {"4", [](const OdDgDimension& d) { return d.getInfoFlag4(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag4(on); }, 19, 4},
+    {"6", [](const OdDgDimension& d) { return d.getInfoFlag6(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag6(on); }, 19, 6},
+    {"8", [](const OdDgDimension& d) { return d.getInfoFlag8(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag8(on); }, 19, 8},
+    {"9", [](const OdDgDimension& d) { return d.getInfoFlag9(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag9(on); }, 5, 9},
+    {"10", [](const OdDgDimension& d) { return d.getInfoFlag10(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag10(on); }, 5, 10},
+    {"11", [](const OdDgDimension& d) { return d.getInfoFlag11(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag11(on); }, 5, 11},
+    {"12", [](const OdDgDimension& d) { return d.getInfoFlag12(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag12(on); }, 5, 12},
+    {"13", [](const OdDgDimension& d) { return d.getInfoFlag13(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag13(on); }, 5, 13},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    ASSERT_FALSE(d->dimensionRecord().hasInfoLinkage());
+    EXPECT_FALSE(c.get(*d));
+    c.set(*d, false);
+    EXPECT_FALSE(d->dimensionRecord().hasInfoLinkage());
+    c.set(*d, true);
+    ASSERT_TRUE(d->dimensionRecord().hasInfoLinkage());
+    EXPECT_TRUE(c.get(*d));
+    EXPECT_TRUE(d->dimensionRecord().getInfoFlag(c.word, c.bit));
+    const OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = d->dimensionRecord().getInfoLinkage(false);
+    const OdUInt32 word = c.word == 5 ? info->getFlagsA() : info->getFlagsC();
+    EXPECT_EQ(word, 1u << c.bit);
+    // No other flag of the table answers true.
+    for (const Case& other : cases)
+      if (other.name != c.name)
+      {
+        EXPECT_FALSE(other.get(*d)) << other.name;
+      }
+    c.set(*d, false);
+    EXPECT_FALSE(c.get(*d));
+  }
+}
+
+TEST_F(DimensionInterface, InfoValuesKeepTheirDefaultsAndIgnoreWhatTheyRefuse)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  EXPECT_DOUBLE_EQ(d->getInfoDistance5(), 0.0);
+  EXPECT_EQ(d->getInfoCode1(), 0u);
+  EXPECT_DOUBLE_EQ(d->getInfoFactor2(), 1.0);
+  int out = 42;
+  EXPECT_FALSE(d->getInfoValue1(out));
+  EXPECT_FALSE(d->getInfoValue2(out));
+  EXPECT_EQ(out, 42);
+
+  // Refused values and a code equal to the current one make no linkage.
+  d->setInfoDistance5(0.0);
+  d->setInfoDistance5(-1.0);
+  d->setInfoFactor2(1.0 + 1e-12);
+  d->setInfoFactor2(-2.0);
+  d->setInfoCode1(0);
+  EXPECT_FALSE(d->dimensionRecord().hasInfoLinkage());
+
+  struct Factor
+  {
+    double set;
+    double expected;
+  };
+  // Setting 1.0 after 2.0 leaves 2.0.
+  const std::vector<Factor> factors = {{2.0, 2.0}, {1.0, 2.0}, {0.0, 2.0}, {-3.0, 2.0}, {0.5, 0.5}};
+  for (const Factor& f : factors)
+  {
+    SCOPED_TRACE(f.set);
+    d->setInfoFactor2(f.set);
+    EXPECT_DOUBLE_EQ(d->getInfoFactor2(), f.expected);
+  }
+  const std::vector<Factor> distances = {{4.0, 4.0}, {0.0, 4.0}, {-1.0, 4.0}, {0.25, 0.25}};
+  for (const Factor& f : distances)
+  {
+    SCOPED_TRACE(f.set);
+    d->setInfoDistance5(f.set);
+    EXPECT_DOUBLE_EQ(d->getInfoDistance5(), f.expected);
+  }
+  for (OdUInt32 code : {5u, 7u, 0u, 1u})
+  {
+    d->setInfoCode1(code);
+    EXPECT_EQ(d->getInfoCode1(), code);
+  }
+  d->setInfoValue1(0);
+  d->setInfoValue2(-300);
+  ASSERT_TRUE(d->getInfoValue1(out));
+  EXPECT_EQ(out, 0);
+  ASSERT_TRUE(d->getInfoValue2(out));
+  EXPECT_EQ(out, -300);
+}
+
+TEST_F(DimensionInterface, AnInfoCodeAlreadyHeldIsNoChange)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  d->setInfoCode1(4);
+  markDrawn(*d);
+  d->setInfoCode1(4);
+  EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
+  EXPECT_TRUE(d->hasCheckWordMatch());
+  // A value always goes in, the linkage made for it.
+  OdSmartPtr<OdDgDimension> e = dimension(1, 2);
+  e->setInfoValue1(0);
+  EXPECT_TRUE(e->dimensionRecord().hasInfoLinkage());
+  int out = 9;
+  ASSERT_TRUE(e->getInfoValue1(out));
+  EXPECT_EQ(out, 0);
 }

@@ -216,6 +216,29 @@ public:
   // any model). No change notice.
   void setUseAnnotationScale(bool on);
 
+  // Settings kept in the info linkage. Getters answer the row's default
+  // while the dimension has no linkage or the linkage lacks the value;
+  // setters check write access, store (making the linkage only for a value
+  // other than the default) and send the change notice.
+  // A distance (0.0 while absent); values of 0 or less are ignored.
+  double getInfoDistance5() const { return dimensionRecord().getInfoValue6(); }
+  void setInfoDistance5(double distance);
+  // A 3-bit code (0 while absent); writing the current code does nothing.
+  OdUInt32 getInfoCode1() const { return dimensionRecord().getInfoCode3(); }
+  void setInfoCode1(OdUInt32 code);
+#define DG_DIM_INFO_FLAG(getter, setter, word, bit) bool getter() const; void setter(bool on);
+#include "dimensions/DgDimensionInfoFlags.def"
+  // A factor (1.0 while absent); values of 0 or less and values within
+  // 1e-10 of 1.0 are ignored, so an earlier factor stays.
+  double getInfoFactor2() const { return dimensionRecord().getInfoValue1(); }
+  void setInfoFactor2(double factor);
+  // Two 16-bit values: false, `value` untouched, while absent; a setter
+  // always stores.
+  bool getInfoValue1(int& value) const;
+  void setInfoValue1(OdInt32 value);
+  bool getInfoValue2(int& value) const;
+  void setInfoValue2(OdInt32 value);
+
   // Text layouts of the segments, made by the first drawing of a segment
   // and kept until the record changes. Drawing may run on several threads,
   // so the cache has a lock of its own.

@@ -328,3 +328,63 @@ void OdDgDimension::setDimStyleEntryId(OdUInt32 entryId)
       r.fixedPartForChange().dimStyleHandle = 0;
   });
 }
+
+// ---------------------------------------------------------------------------
+// Info linkage settings
+
+void OdDgDimension::setInfoDistance5(double distance)
+{
+  changeRecord([&](EDimension& r) { r.setInfoValue6(distance); });
+}
+
+void OdDgDimension::setInfoCode1(OdUInt32 code)
+{
+  // The current code again is no change, so no notice either.
+  if (code == getInfoCode1())
+  {
+    assertWriteEnabled();
+    return;
+  }
+  changeRecord([&](EDimension& r) { r.setInfoCode3(code); });
+}
+
+#define DG_DIM_INFO_FLAG(getter, setter, word, bit)                                  \
+  bool OdDgDimension::getter() const { return dimensionRecord().getInfoFlag(word, bit); } \
+  void OdDgDimension::setter(bool on)                                                \
+  {                                                                                  \
+    changeRecord([&](EDimension& r) { r.setInfoFlag(word, bit, on); });              \
+  }
+#include "dimensions/DgDimensionInfoFlags.def"
+
+void OdDgDimension::setInfoFactor2(double factor)
+{
+  changeRecord([&](EDimension& r) { r.setInfoValue1(factor); });
+}
+
+bool OdDgDimension::getInfoValue1(int& value) const
+{
+  OdInt32 v = 0;
+  if (!dimensionRecord().getInfoShort(0, v))
+    return false;
+  value = v;
+  return true;
+}
+
+void OdDgDimension::setInfoValue1(OdInt32 value)
+{
+  changeRecord([&](EDimension& r) { r.setInfoShort(0, value); });
+}
+
+bool OdDgDimension::getInfoValue2(int& value) const
+{
+  OdInt32 v = 0;
+  if (!dimensionRecord().getInfoShort(1, v))
+    return false;
+  value = v;
+  return true;
+}
+
+void OdDgDimension::setInfoValue2(OdInt32 value)
+{
+  changeRecord([&](EDimension& r) { r.setInfoShort(1, value); });
+}

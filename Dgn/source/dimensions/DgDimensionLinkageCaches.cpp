@@ -45,6 +45,7 @@ const InfoFlag* infoFlag(int word, int bit)
     {kWordC, 3, &Info::getFlagC3, &Info::setFlagC3},
     {kWordC, 4, &Info::getFlagC4, &Info::setFlagC4},
     {kWordC, 5, &Info::getFlagC5, &Info::setFlagC5},
+    {kWordC, 6, &Info::getFlagC6, &Info::setFlagC6},
     {kWordC, 7, &Info::getFlagC7, &Info::setFlagC7},
     {kWordC, 8, &Info::getFlagC8, &Info::setFlagC8},
   };
@@ -339,6 +340,46 @@ void EDimension::setInfoFlag(int word, int bit, bool on)
   if (m_infoLinkage.isNull() && !on)
     return;
   (infoForChange().*(f->set))(on);
+}
+
+OdUInt32 EDimension::getInfoCode3() const
+{
+  return m_infoLinkage.isNull() || !m_infoLinkage->hasValue19() ? 0u
+                                                                 : static_cast<OdUInt32>(m_infoLinkage->getFieldC0());
+}
+
+void EDimension::setInfoCode3(OdUInt32 code)
+{
+  // Writing the code it has already is no change at all, not even of the
+  // proxy cell's validity.
+  if (code == getInfoCode3())
+    return;
+  m_proxyCellValid = false;
+  OdDgDimensionInfoLinkageImpl& info = infoForChange();
+  info.setHasValue19(true);
+  info.setFieldC0(static_cast<int>(code & 7u));
+}
+
+bool EDimension::getInfoShort(int which, OdInt32& value) const
+{
+  if (m_infoLinkage.isNull() || (which != 0 && which != 1))
+    return false;
+  if (which == 0 ? !m_infoLinkage->hasValue0() : !m_infoLinkage->hasValue1())
+    return false;
+  value = which == 0 ? m_infoLinkage->getValue0() : m_infoLinkage->getValue1();
+  return true;
+}
+
+void EDimension::setInfoShort(int which, OdInt32 value)
+{
+  if (which != 0 && which != 1)
+    return;
+  m_proxyCellValid = false;
+  const OdInt16 stored = static_cast<OdInt16>(value);
+  if (which == 0)
+    infoForChange().setValue0(stored);
+  else
+    infoForChange().setValue1(stored);
 }
 
 double EDimension::getInfoValue1() const

@@ -239,7 +239,7 @@ public:
   void takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix);
 
   // Flags of the info linkage: word A (5) bits 1, 9-14, word B (10) bits
-  // 15 and 18, word C (19) bits 3-5, 7 and 8. False without the linkage;
+  // 15 and 18, word C (19) bits 3-8. False without the linkage;
   // setting false on a dimension without one makes none. Another word or
   // bit answers false and changes nothing.
   bool getInfoFlag(int word, int bit) const;
@@ -250,6 +250,15 @@ public:
   // and 6 respectively.
   double getInfoValue1() const;
   void setInfoValue1(double v);
+  // The 3-bit code of word C (bits 0-2; 0 while word C is absent). A code
+  // equal to the current one changes nothing; another is stored, the
+  // linkage made when absent.
+  OdUInt32 getInfoCode3() const;
+  void setInfoCode3(OdUInt32 code);
+  // The two 16-bit values (0 and 1 of the linkage): false, `value` left
+  // as it was, while absent. A setter always stores, making the linkage.
+  bool getInfoShort(int which, OdInt32& value) const;
+  void setInfoShort(int which, OdInt32 value);
   double getInfoValue5() const;
   void setInfoValue5(double v);
   double getInfoValue6() const;
