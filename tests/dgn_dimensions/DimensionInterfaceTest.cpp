@@ -241,6 +241,7 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setToleranceFlag", [](OdDgDimension& d) { d.setToleranceFlag(!d.getToleranceFlag()); }},
     {"setOptionWord", [](OdDgDimension& d) { d.setOptionWord(0x0003u); }},
     {"setReversedAngle", [](OdDgDimension& d) { d.setReversedAngle(true); }},
+    {"setExtendedMode", [](OdDgDimension& d) { d.setExtendedMode(2); }},
     {"setInfoDistance5", [](OdDgDimension& d) { d.setInfoDistance5(2.5); }},
     {"setInfoCode1", [](OdDgDimension& d) { d.setInfoCode1(3); }},
     {"setInfoFlag9", [](OdDgDimension& d) { d.setInfoFlag9(true); }},
@@ -738,4 +739,47 @@ TEST_F(DimensionInterface, AnInfoCodeAlreadyHeldIsNoChange)
   int out = 9;
   ASSERT_TRUE(e->getInfoValue1(out));
   EXPECT_EQ(out, 0);
+}
+
+// The extended mode: without an info linkage only modes 2 and 3 make one;
+// bit 9 of the flag word says centred or not, bit 10 stays as it was.
+TEST_F(DimensionInterface, TheExtendedModeLivesInFlagBitNineAndInTheInfoLinkage)
+{
+  struct Case
+  {
+    bool withLinkage;
+    OdUInt32 flagsBefore; // bits 9-10
+    OdUInt32 mode;
+    OdUInt32 expectedMode;
+    OdUInt32 expectedBits; // bits 9-10 afterwards
+    bool expectLinkage;
+  };
+  const std::vector<Case> cases = {
+    {false, 0x000u, 0, 0, 0x200u, false}, {false, 0x200u, 1, 1, 0x000u, false},
+    {false, 0x600u, 1, 1, 0x400u, false}, {false, 0x400u, 2, 2, 0x400u, true},
+    {false, 0x200u, 3, 3, 0x000u, true},  {false, 0x000u, 9, 0, 0x200u, false},
+    {true, 0x000u, 0, 0, 0x200u, true},   {true, 0x600u, 1, 1, 0x400u, true},
+    {true, 0x200u, 2, 2, 0x000u, true},   {true, 0x400u, 3, 3, 0x400u, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "linkage " << c.withLinkage << " flags " << c.flagsBefore << " mode " << c.mode);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    if (c.withLinkage)
+      d->setInfoFlag9(true);
+    d->setFlagWord((d->getFlagWord() & ~0x600u) | c.flagsBefore);
+    d->setExtendedMode(c.mode);
+    EXPECT_EQ(d->getExtendedMode(), c.expectedMode);
+    EXPECT_EQ(d->getFlagWord() & 0x600u, c.expectedBits);
+    EXPECT_EQ(d->dimensionRecord().hasInfoLinkage(), c.expectLinkage);
+  }
+  // Without the linkage the flag word's code alone answers: 1 or 3 give 0,
+  // 0 or 2 give 1.
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  const OdUInt32 codes[][2] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+  for (const auto& code : codes)
+  {
+    d->setFlagWord((d->getFlagWord() & ~0x600u) | (code[0] << 9));
+    EXPECT_EQ(d->getExtendedMode(), code[1]) << code[0];
+  }
 }

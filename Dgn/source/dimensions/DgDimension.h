@@ -220,6 +220,10 @@ public:
   // while the dimension has no linkage or the linkage lacks the value;
   // setters check write access, store (making the linkage only for a value
   // other than the default) and send the change notice.
+  // The placement of the text against the dimension line, 0 to 3 (see the
+  // record); modes 2 and 3 live in the info linkage.
+  OdUInt32 getExtendedMode() const { return dimensionRecord().getExtendedMode(); }
+  void setExtendedMode(OdUInt32 mode);
   // A distance (0.0 while absent); values of 0 or less are ignored.
   double getInfoDistance5() const { return dimensionRecord().getInfoValue6(); }
   void setInfoDistance5(double distance);

@@ -332,6 +332,11 @@ void OdDgDimension::setDimStyleEntryId(OdUInt32 entryId)
 // ---------------------------------------------------------------------------
 // Info linkage settings
 
+void OdDgDimension::setExtendedMode(OdUInt32 mode)
+{
+  changeRecord([&](EDimension& r) { r.setExtendedMode(mode); });
+}
+
 void OdDgDimension::setInfoDistance5(double distance)
 {
   changeRecord([&](EDimension& r) { r.setInfoValue6(distance); });

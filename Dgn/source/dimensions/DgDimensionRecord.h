@@ -255,6 +255,12 @@ public:
   // linkage made when absent.
   OdUInt32 getInfoCode3() const;
   void setInfoCode3(OdUInt32 code);
+  // Where the text sits against the dimension line, 0 to 3: a code 2 or 3
+  // of word B (bits 20-21) when the linkage has it, else bit 9 of the flag
+  // word (set: 0, clear: 1). Setting keeps bit 10 of the flag word; only
+  // modes 2 and 3 make the linkage, any mode other than 1 to 3 counts as 0.
+  OdUInt32 getExtendedMode() const;
+  void setExtendedMode(OdUInt32 mode);
   // The two 16-bit values (0 and 1 of the linkage): false, `value` left
   // as it was, while absent. A setter always stores, making the linkage.
   bool getInfoShort(int which, OdInt32& value) const;
