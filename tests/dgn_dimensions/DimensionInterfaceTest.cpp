@@ -783,3 +783,33 @@ TEST_F(DimensionInterface, TheExtendedModeLivesInFlagBitNineAndInTheInfoLinkage)
     EXPECT_EQ(d->getExtendedMode(), code[1]) << code[0];
   }
 }
+
+// The use-minimum-leader flag travels with the geometry; a dimension that
+// uses the minimum leader, as a new one does, needs no info linkage for it.
+TEST_F(DimensionInterface, TheUseMinimumLeaderFlagGoesInAndComesBackWithTheGeometry)
+{
+  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+  OdDgDimGeometrySettings g;
+  g.setUseMinLeader(false);
+  d->getDimGeometry(g);
+  EXPECT_TRUE(g.getUseMinLeader());
+  d->setDimGeometry(g);
+  EXPECT_FALSE(d->dimensionRecord().hasInfoLinkage());
+
+  for (bool use : {false, true, false})
+  {
+    SCOPED_TRACE(use);
+    OdDgDimGeometrySettings in;
+    in.setDefaults();
+    in.setMinLeader(2.5);
+    in.setUseMinLeader(use);
+    d->setDimGeometry(in);
+    OdDgDimGeometrySettings out;
+    out.setUseMinLeader(!use);
+    d->getDimGeometry(out);
+    EXPECT_EQ(out.getUseMinLeader(), use);
+    EXPECT_DOUBLE_EQ(out.getMinLeader(), 2.5);
+    EXPECT_TRUE(d->dimensionRecord().hasInfoLinkage());
+    EXPECT_EQ(d->dimensionRecord().getInfoFlag(19, 3), !use);
+  }
+}

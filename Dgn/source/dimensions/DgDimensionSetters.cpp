@@ -129,6 +129,7 @@ void OdDgDimension::getDimGeometry(OdDgDimGeometrySettings& geometry) const
   const EDimension r = dimensionRecord();
   for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
     geometry.setDistance(i, r.fixedPart().geometryDistances[i]);
+  geometry.setUseMinLeader(r.getUseMinLeader());
 }
 
 void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
@@ -136,6 +137,7 @@ void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
   changeRecord([&](EDimension& r) {
     for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
       r.fixedPartForChange().geometryDistances[i] = geometry.getDistance(i);
+    r.setUseMinLeader(geometry.getUseMinLeader());
   });
 }
 
