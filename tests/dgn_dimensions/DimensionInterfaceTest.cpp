@@ -813,3 +813,29 @@ TEST_F(DimensionInterface, TheUseMinimumLeaderFlagGoesInAndComesBackWithTheGeome
     EXPECT_EQ(d->dimensionRecord().getInfoFlag(19, 3), !use);
   }
 }
+
+// The 3D bit of the header: set and cleared freely before the dimension
+// joins a database, kept as it is afterwards.
+TEST_F(DimensionInterface, TheThreeDBitChangesOnlyOutsideADatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    d->set3dFlag(!threeD);
+    EXPECT_EQ(d->get3dFlag(), !threeD);
+    d->set3dFlag(threeD);
+    EXPECT_EQ(d->get3dFlag(), threeD);
+    markDrawn(*d);
+    db->models().front()->addElement(d.get());
+    const bool form = d->is3d();
+    const bool bit = d->get3dFlag();
+    d->set3dFlag(!bit);
+    EXPECT_EQ(d->get3dFlag(), bit);
+    EXPECT_EQ(d->is3d(), form);
+    EXPECT_EQ(d->cachedTextLayoutCount(), 2u) << "no change notice";
+  }
+}

@@ -187,7 +187,18 @@ public:
   void setRotationMatrix(const OdGeMatrix3d& rotation);
   OdGeQuaternion getRotation() const;
   void setRotation(const OdGeQuaternion& rotation);
-  bool get3dFlag() const { return is3d(); }
+  // The header's 3D bit (properties bit 11). The record's own form, which
+  // decides how the rotation is kept, is is3d(); the two differ only for a
+  // new dimension whose form is still open.
+  bool get3dFlag() const { return getPropertyBit11(); }
+  // Sets or clears the 3D bit of a dimension that is in no database yet; a
+  // dimension in a database keeps the form its stored record has. No write
+  // check and no change notice.
+  void set3dFlag(bool on)
+  {
+    if (!database())
+      OdDgElement::set3dFlag(on);
+  }
   OdUInt32 getTextStyleEntryId() const { return dimensionRecord().fixedPart().textStyleEntryId; }
   // Stores the id; with a database whose text style table holds it, the
   // dimension keeps its own copy of that style and takes two of its flags
