@@ -242,6 +242,8 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setOptionWord", [](OdDgDimension& d) { d.setOptionWord(0x0003u); }},
     {"setReversedAngle", [](OdDgDimension& d) { d.setReversedAngle(true); }},
     {"setExtendedMode", [](OdDgDimension& d) { d.setExtendedMode(2); }},
+    {"setDimStyleEntryId outside a database", [](OdDgDimension& d) { d.setDimStyleEntryId(1); }},
+    {"setDimStyleEntryId 0 outside a database", [](OdDgDimension& d) { d.setDimStyleEntryId(0); }},
     {"setInfoDistance5", [](OdDgDimension& d) { d.setInfoDistance5(2.5); }},
     {"setInfoCode1", [](OdDgDimension& d) { d.setInfoCode1(3); }},
     {"setInfoFlag9", [](OdDgDimension& d) { d.setInfoFlag9(true); }},

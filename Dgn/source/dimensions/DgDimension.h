@@ -209,7 +209,8 @@ public:
   // database or a link.
   OdUInt32 getDimStyleEntryId() const;
   // Links the style of the entry id; 0 clears the link, an id the table
-  // lacks keeps it. Nothing without a database.
+  // lacks keeps it. Without a database only 0 changes the record; the
+  // change notice goes out either way.
   void setDimStyleEntryId(OdUInt32 entryId);
   // Non-zero keeps the dimension from drawing.
   OdUInt32 getDrawSuppression() const { return dimensionRecord().fixedPart().suppressed; }

@@ -316,9 +316,9 @@ void OdDgDimension::setDimStyleEntryId(OdUInt32 entryId)
   assertWriteEnabled();
   OdDgDatabase* db = database();
   OdSmartPtr<OdDgDimStyleTable> table = db ? db->getDimStyleTable() : OdSmartPtr<OdDgDimStyleTable>();
-  if (table.isNull())
-    return;
-  const OdDgElementId id = CDGDimStyleTable(table.get()).getAtEntryId(entryId);
+  // Without a table there is no style to link, but 0 still clears a link
+  // and the setting still counts as a change.
+  const OdDgElementId id = table.isNull() ? OdDgElementId() : CDGDimStyleTable(table.get()).getAtEntryId(entryId);
   OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
   changeRecord([&](EDimension& r) {
     // An entry id the table lacks keeps the link, except 0, which clears it.
