@@ -786,33 +786,41 @@ TEST_F(DimensionInterface, TheExtendedModeLivesInFlagBitNineAndInTheInfoLinkage)
   }
 }
 
-// The use-minimum-leader flag travels with the geometry; a dimension that
-// uses the minimum leader, as a new one does, needs no info linkage for it.
-TEST_F(DimensionInterface, TheUseMinimumLeaderFlagGoesInAndComesBackWithTheGeometry)
+// The stored dimension has no place for the use-minimum-leader flag: the
+// geometry's distances go in and come back, the flag comes back as the
+// value records' default whatever went in, and no info linkage is made or
+// changed for it.
+TEST_F(DimensionInterface, TheGeometryKeepsItsDistancesAndAnswersTheDefaultUseMinimumLeaderFlag)
 {
-  OdSmartPtr<OdDgDimension> d = dimension(1, 2);
-  OdDgDimGeometrySettings g;
-  g.setUseMinLeader(false);
-  d->getDimGeometry(g);
-  EXPECT_TRUE(g.getUseMinLeader());
-  d->setDimGeometry(g);
-  EXPECT_FALSE(d->dimensionRecord().hasInfoLinkage());
-
-  for (bool use : {false, true, false})
+  struct Case
   {
-    SCOPED_TRACE(use);
+    bool use;
+    bool withLinkage;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}})
+  {
+    SCOPED_TRACE(testing::Message() << "use " << c.use << ", linkage " << c.withLinkage);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    if (c.withLinkage)
+      d->setInfoCode1(3);
+    ASSERT_EQ(d->dimensionRecord().hasInfoLinkage(), c.withLinkage);
     OdDgDimGeometrySettings in;
     in.setDefaults();
     in.setMinLeader(2.5);
-    in.setUseMinLeader(use);
+    in.setTerminatorWidth(0.75);
+    in.setUseMinLeader(c.use);
     d->setDimGeometry(in);
     OdDgDimGeometrySettings out;
-    out.setUseMinLeader(!use);
+    out.setUseMinLeader(false);
     d->getDimGeometry(out);
-    EXPECT_EQ(out.getUseMinLeader(), use);
+    EXPECT_TRUE(out.getUseMinLeader());
     EXPECT_DOUBLE_EQ(out.getMinLeader(), 2.5);
-    EXPECT_TRUE(d->dimensionRecord().hasInfoLinkage());
-    EXPECT_EQ(d->dimensionRecord().getInfoFlag(19, 3), !use);
+    EXPECT_DOUBLE_EQ(out.getTerminatorWidth(), 0.75);
+    EXPECT_DOUBLE_EQ(out.getWitnessLineOffset(), 0.25);
+    EXPECT_EQ(d->dimensionRecord().hasInfoLinkage(), c.withLinkage);
+    for (int bit = 3; bit <= 8; ++bit)
+      EXPECT_FALSE(d->dimensionRecord().getInfoFlag(19, bit)) << bit;
+    EXPECT_EQ(d->getInfoCode1(), c.withLinkage ? 3u : 0u);
   }
 }
 

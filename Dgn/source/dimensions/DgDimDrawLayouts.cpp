@@ -190,7 +190,6 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
   in.innerLine = flagBits(record, 0, 1) != 0;
   in.centred = j == 0 || j == 2;
   in.span = textLen + 2 * margin;
-  in.useMinLeader = record.getUseMinLeader();
   in.minLeader = in.useMinLeader ? distance(record, 4) : 2 * tw;
   in.margin = margin;
   in.spanMargin = in.spanMarginB = margin;

@@ -255,11 +255,6 @@ public:
   // linkage made when absent.
   OdUInt32 getInfoCode3() const;
   void setInfoCode3(OdUInt32 code);
-  // Whether the minimum leader applies as stored (else twice the
-  // terminator width stands in for it): true while the info linkage's
-  // word C bit 3 is clear, so a dimension that uses it needs no linkage.
-  bool getUseMinLeader() const { return !getInfoFlag(19, 3); }
-  void setUseMinLeader(bool on) { setInfoFlag(19, 3, !on); }
   // Where the text sits against the dimension line, 0 to 3: a code 2 or 3
   // of word B (bits 20-21) when the linkage has it, else bit 9 of the flag
   // word (set: 0, clear: 1). Setting keeps bit 10 of the flag word; only
