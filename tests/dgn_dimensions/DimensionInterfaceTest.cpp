@@ -726,6 +726,44 @@ TEST_F(DimensionInterface, InfoValuesKeepTheirDefaultsAndIgnoreWhatTheyRefuse)
   EXPECT_EQ(out, -300);
 }
 
+// Each info value lands in its own value of the linkage and marks only
+// that value present: the distance in double 14, the code in the low three
+// bits of word C, the factor in double 6, the two integers in the 16-bit
+// values 0 and 1.
+TEST_F(DimensionInterface, EachInfoValueLivesInItsOwnLinkageValue)
+{
+  using Info = OdDgDimensionInfoLinkageImpl;
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgDimension&)> set;
+    OdUInt32 presence;
+    std::function<bool(const Info&)> holds;
+  };
+  const std::vector<Case> cases = {
+    {"distance 5", [](OdDgDimension& d) { d.setInfoDistance5(2.5); }, 1u << 14,
+     [](const Info& i) { return i.getValue14() == 2.5; }},
+    {"code 1", [](OdDgDimension& d) { d.setInfoCode1(5); }, 1u << 19,
+     [](const Info& i) { return i.getFlagsC() == 5u && i.getFieldC0() == 5; }},
+    {"factor 2", [](OdDgDimension& d) { d.setInfoFactor2(2.0); }, 1u << 6,
+     [](const Info& i) { return i.getValue6() == 2.0; }},
+    {"value 1", [](OdDgDimension& d) { d.setInfoValue1(-7); }, 1u << 0,
+     [](const Info& i) { return i.getValue0() == -7; }},
+    {"value 2", [](OdDgDimension& d) { d.setInfoValue2(300); }, 1u << 1,
+     [](const Info& i) { return i.getValue1() == 300; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    c.set(*d);
+    const OdSmartPtr<Info> info = d->dimensionRecord().getInfoLinkage(false);
+    ASSERT_FALSE(info.isNull());
+    EXPECT_EQ(info->getPresenceFlags(), c.presence);
+    EXPECT_TRUE(c.holds(*info));
+  }
+}
+
 TEST_F(DimensionInterface, AnInfoCodeAlreadyHeldIsNoChange)
 {
   OdSmartPtr<OdDgDimension> d = dimension(1, 2);

@@ -246,8 +246,8 @@ public:
   void setInfoFlag(int word, int bit, bool on);
   // Info values with their defaults while absent: value 1 (1.0; set only
   // above 0 and away from 1.0), value 5 (1.0; set only above 0), value 6
-  // (0.0; set only above 0). The numbers are the linkage's doubles 2, 3
-  // and 6 respectively.
+  // (0.0; set only above 0). They are the linkage's doubles 6, 18 and 14
+  // respectively.
   double getInfoValue1() const;
   void setInfoValue1(double v);
   // The 3-bit code of word C (bits 0-2; 0 while word C is absent). A code
