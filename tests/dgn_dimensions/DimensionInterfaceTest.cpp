@@ -2,6 +2,7 @@
 // value records in and out, the plain settings with what they refuse, the
 // change notice (modified, stored proxy cell no longer valid, cached text
 // layouts gone) and the annotation scale.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +15,10 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimStyleTable.h"
 #include "dimensions/DgDimensionFamily.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
 #include "linkages/DgAssociations.h"
 #include "module/DgModule.h"
+#include "registry/DgExtensionRegistries.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
 
@@ -625,28 +628,27 @@ TEST_F(DimensionInterface, ADimensionOpenForReadRefusesEverySetterAndKeepsItsRec
   }
 }
 
-// The info linkage settings: defaults while the dimension has no linkage,
-// the linkage made only for a value other than the default, each flag in
-// its own word and bit, and the values that are ignored.
-TEST_F(DimensionInterface, InfoFlagsGoIntoTheirOwnBitsAndFalseMakesNoLinkage)
+// The numbered info flags: false while the dimension has no linkage, the
+// linkage made only for true, each flag apart from the others, none of
+// them in a stored flag word, and all of them going with a copy of the
+// record but not into the saved linkage bytes.
+TEST_F(DimensionInterface, NumberedInfoFlagsStandApartAndStayOutOfTheStoredWords)
 {
   struct Case
   {
     const char* name;
     std::function<bool(const OdDgDimension&)> get;
     std::function<void(OdDgDimension&, bool)> set;
-    int word;
-    int bit;
   };
   const std::vector<Case> cases = {
-    {"4", [](const OdDgDimension& d) { return d.getInfoFlag4(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag4(on); }, 19, 4},
-    {"6", [](const OdDgDimension& d) { return d.getInfoFlag6(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag6(on); }, 19, 6},
-    {"8", [](const OdDgDimension& d) { return d.getInfoFlag8(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag8(on); }, 19, 8},
-    {"9", [](const OdDgDimension& d) { return d.getInfoFlag9(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag9(on); }, 5, 9},
-    {"10", [](const OdDgDimension& d) { return d.getInfoFlag10(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag10(on); }, 5, 10},
-    {"11", [](const OdDgDimension& d) { return d.getInfoFlag11(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag11(on); }, 5, 11},
-    {"12", [](const OdDgDimension& d) { return d.getInfoFlag12(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag12(on); }, 5, 12},
-    {"13", [](const OdDgDimension& d) { return d.getInfoFlag13(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag13(on); }, 5, 13},
+    {"4", [](const OdDgDimension& d) { return d.getInfoFlag4(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag4(on); }},
+    {"6", [](const OdDgDimension& d) { return d.getInfoFlag6(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag6(on); }},
+    {"8", [](const OdDgDimension& d) { return d.getInfoFlag8(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag8(on); }},
+    {"9", [](const OdDgDimension& d) { return d.getInfoFlag9(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag9(on); }},
+    {"10", [](const OdDgDimension& d) { return d.getInfoFlag10(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag10(on); }},
+    {"11", [](const OdDgDimension& d) { return d.getInfoFlag11(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag11(on); }},
+    {"12", [](const OdDgDimension& d) { return d.getInfoFlag12(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag12(on); }},
+    {"13", [](const OdDgDimension& d) { return d.getInfoFlag13(); }, [](OdDgDimension& d, bool on) { d.setInfoFlag13(on); }},
   };
   for (const Case& c : cases)
   {
@@ -659,16 +661,26 @@ TEST_F(DimensionInterface, InfoFlagsGoIntoTheirOwnBitsAndFalseMakesNoLinkage)
     c.set(*d, true);
     ASSERT_TRUE(d->dimensionRecord().hasInfoLinkage());
     EXPECT_TRUE(c.get(*d));
-    EXPECT_TRUE(d->dimensionRecord().getInfoFlag(c.word, c.bit));
     const OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = d->dimensionRecord().getInfoLinkage(false);
-    const OdUInt32 word = c.word == 5 ? info->getFlagsA() : info->getFlagsC();
-    EXPECT_EQ(word, 1u << c.bit);
-    // No other flag of the table answers true.
+    ASSERT_FALSE(info.isNull());
+    EXPECT_EQ(info->getPresenceFlags(), 0u);
+    EXPECT_EQ(info->getFlagsA(), 0u);
+    EXPECT_EQ(info->getFlagsC(), 0u);
+    EXPECT_FALSE(info->isEmpty());
     for (const Case& other : cases)
       if (other.name != c.name)
       {
         EXPECT_FALSE(other.get(*d)) << other.name;
       }
+    // A copy of the record keeps the flag; the saved linkage does not.
+    OdSmartPtr<OdDgDimensionInfoLinkageImpl> copy = OdDgDimensionInfoLinkageImpl::createObject();
+    copy->copyFrom(info);
+    EXPECT_TRUE(copy->getUnplacedFlag(std::atoi(c.name)));
+    const auto raw = info->toRawData();
+    const OdSmartPtr<OdDgDimensionInfoLinkageImpl> back =
+        OdDgDimensionInfoLinkageImpl::cast(odDgCreateLinkage(raw.data(), raw.size()).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_FALSE(back->hasUnplacedFlag(std::atoi(c.name)));
     c.set(*d, false);
     EXPECT_FALSE(c.get(*d));
   }
@@ -824,11 +836,10 @@ TEST_F(DimensionInterface, TheExtendedModeLivesInFlagBitNineAndInTheInfoLinkage)
   }
 }
 
-// The stored dimension has no place for the use-minimum-leader flag: the
-// geometry's distances go in and come back, the flag comes back as the
-// value records' default whatever went in, and no info linkage is made or
-// changed for it.
-TEST_F(DimensionInterface, TheGeometryKeepsItsDistancesAndAnswersTheDefaultUseMinimumLeaderFlag)
+// The geometry's distances go in and come back, and so does the
+// use-minimum-leader flag, which lives with the info linkage object and
+// needs one only when it is off.
+TEST_F(DimensionInterface, TheGeometryKeepsItsDistancesAndItsUseMinimumLeaderFlag)
 {
   struct Case
   {
@@ -851,11 +862,12 @@ TEST_F(DimensionInterface, TheGeometryKeepsItsDistancesAndAnswersTheDefaultUseMi
     OdDgDimGeometrySettings out;
     out.setUseMinLeader(false);
     d->getDimGeometry(out);
-    EXPECT_TRUE(out.getUseMinLeader());
+    EXPECT_EQ(out.getUseMinLeader(), c.use);
     EXPECT_DOUBLE_EQ(out.getMinLeader(), 2.5);
     EXPECT_DOUBLE_EQ(out.getTerminatorWidth(), 0.75);
     EXPECT_DOUBLE_EQ(out.getWitnessLineOffset(), 0.25);
-    EXPECT_EQ(d->dimensionRecord().hasInfoLinkage(), c.withLinkage);
+    // Only turning the flag off needs a linkage to hold it.
+    EXPECT_EQ(d->dimensionRecord().hasInfoLinkage(), c.withLinkage || !c.use);
     for (int bit = 3; bit <= 8; ++bit)
       EXPECT_FALSE(d->dimensionRecord().getInfoFlag(19, bit)) << bit;
     EXPECT_EQ(d->getInfoCode1(), c.withLinkage ? 3u : 0u);

@@ -189,6 +189,7 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
   in.terminatorMode = terminatorMode(record);
   in.innerLine = flagBits(record, 0, 1) != 0;
   in.centred = j == 0 || j == 2;
+  in.useMinLeader = record.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true);
   in.span = textLen + 2 * margin;
   in.minLeader = in.useMinLeader ? distance(record, 4) : 2 * tw;
   in.margin = margin;

@@ -242,7 +242,7 @@ public:
   // A 3-bit code (0 while absent); writing the current code does nothing.
   OdUInt32 getInfoCode1() const { return dimensionRecord().getInfoCode3(); }
   void setInfoCode1(OdUInt32 code);
-#define DG_DIM_INFO_FLAG(getter, setter, word, bit) bool getter() const; void setter(bool on);
+#define DG_DIM_INFO_FLAG(getter, setter, number) bool getter() const; void setter(bool on);
 #include "dimensions/DgDimensionInfoFlags.def"
   // A factor (1.0 while absent); values of 0 or less and values within
   // 1e-10 of 1.0 are ignored, so an earlier factor stays.

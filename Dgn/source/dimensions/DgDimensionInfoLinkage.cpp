@@ -330,7 +330,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldC0(int v)
 bool OdDgDimensionInfoLinkageImpl::isEmpty() const
 {
   const OdUInt32 guarded = 0x7Fu | (0x7Fu << 10) | (1u << 18) | (1u << 19);
-  return (m_presence & guarded) == 0 && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
+  return (m_presence & guarded) == 0 && m_unplacedSet == 0 && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
 }
 
 void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* other)
@@ -356,6 +356,17 @@ void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* 
     m_int[5] &= ~1u;
     presenceFollowsWord(5);
   }
+  m_unplacedOn = (m_unplacedOn & ~other->m_unplacedSet) | (other->m_unplacedOn & other->m_unplacedSet);
+  m_unplacedSet |= other->m_unplacedSet;
+}
+
+void OdDgDimensionInfoLinkageImpl::setUnplacedFlag(int n, bool on)
+{
+  if (n < 0 || n >= 32)
+    return;
+  const OdUInt32 bit = 1u << n;
+  m_unplacedSet |= bit;
+  m_unplacedOn = on ? (m_unplacedOn | bit) : (m_unplacedOn & ~bit);
 }
 
 void OdDgDimensionInfoLinkageImpl::readTyped(OdByteReader& r)

@@ -170,6 +170,15 @@ public:
   int getFieldC0() const { return static_cast<int>(m_int[19] & 7u); }
   void setFieldC0(int v);
 
+  // Flags the public interface names by number (InfoFlag4 ... and the
+  // use-minimum-leader flag, 3) whose place in the stored linkage no
+  // description gives. They live with the object, copy with it and count
+  // for emptiness, but are never written, so that no file gets a bit whose
+  // meaning to other readers is unknown.
+  bool hasUnplacedFlag(int n) const { return n >= 0 && n < 32 && ((m_unplacedSet >> n) & 1u); }
+  bool getUnplacedFlag(int n) const { return hasUnplacedFlag(n) && ((m_unplacedOn >> n) & 1u); }
+  void setUnplacedFlag(int n, bool on);
+
   bool isEmpty() const;
   // Takes every value the other has present (flags words whole); without
   // the other's flags A, this one's flags A bit 0 goes.
@@ -199,6 +208,8 @@ private:
   void setFieldB4Bits(int shift, int v);
 
   OdUInt32 m_presence = 0;
+  OdUInt32 m_unplacedSet = 0;
+  OdUInt32 m_unplacedOn = 0;
   double m_double[20] = {};
   OdUInt32 m_int[20] = {};
 };

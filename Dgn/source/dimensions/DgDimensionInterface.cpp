@@ -353,11 +353,11 @@ void OdDgDimension::setInfoCode1(OdUInt32 code)
   changeRecord([&](EDimension& r) { r.setInfoCode3(code); });
 }
 
-#define DG_DIM_INFO_FLAG(getter, setter, word, bit)                                  \
-  bool OdDgDimension::getter() const { return dimensionRecord().getInfoFlag(word, bit); } \
-  void OdDgDimension::setter(bool on)                                                \
-  {                                                                                  \
-    changeRecord([&](EDimension& r) { r.setInfoFlag(word, bit, on); });              \
+#define DG_DIM_INFO_FLAG(getter, setter, number)                                            \
+  bool OdDgDimension::getter() const { return dimensionRecord().getNumberedInfoFlag(number, false); } \
+  void OdDgDimension::setter(bool on)                                                         \
+  {                                                                                           \
+    changeRecord([&](EDimension& r) { r.setNumberedInfoFlag(number, on, false); });           \
   }
 #include "dimensions/DgDimensionInfoFlags.def"
 

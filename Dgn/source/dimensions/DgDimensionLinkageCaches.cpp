@@ -47,7 +47,6 @@ const InfoFlag* infoFlag(int word, int bit)
     {kWordC, 3, &Info::getFlagC3, &Info::setFlagC3},
     {kWordC, 4, &Info::getFlagC4, &Info::setFlagC4},
     {kWordC, 5, &Info::getFlagC5, &Info::setFlagC5},
-    {kWordC, 6, &Info::getFlagC6, &Info::setFlagC6},
     {kWordC, 7, &Info::getFlagC7, &Info::setFlagC7},
     {kWordC, 8, &Info::getFlagC8, &Info::setFlagC8},
   };
@@ -342,6 +341,21 @@ void EDimension::setInfoFlag(int word, int bit, bool on)
   if (m_infoLinkage.isNull() && !on)
     return;
   (infoForChange().*(f->set))(on);
+}
+
+bool EDimension::getNumberedInfoFlag(int number, bool fallback) const
+{
+  if (m_infoLinkage.isNull() || !m_infoLinkage->hasUnplacedFlag(number))
+    return fallback;
+  return m_infoLinkage->getUnplacedFlag(number);
+}
+
+void EDimension::setNumberedInfoFlag(int number, bool on, bool fallback)
+{
+  if (m_infoLinkage.isNull() && on == fallback)
+    return;
+  m_proxyCellValid = false;
+  infoForChange().setUnplacedFlag(number, on);
 }
 
 OdUInt32 EDimension::getInfoCode3() const

@@ -239,11 +239,18 @@ public:
   void takeSymbolCellScale(const OdDgDimOption* prefix, const OdDgDimOption* suffix);
 
   // Flags of the info linkage: word A (5) bits 1, 9-14, word B (10) bits
-  // 15 and 18, word C (19) bits 3-8. False without the linkage;
+  // 15 and 18, word C (19) bits 3-5, 7 and 8. False without the linkage;
   // setting false on a dimension without one makes none. Another word or
   // bit answers false and changes nothing.
   bool getInfoFlag(int word, int bit) const;
   void setInfoFlag(int word, int bit, bool on);
+  // The linkage's numbered flags that have no stored place (InfoFlag4 to
+  // 13, the use-minimum-leader flag 3): `fallback` while the linkage or the
+  // flag is absent. Setting the fallback on a dimension without a linkage
+  // makes none.
+  static constexpr int kUseMinLeaderFlag = 3;
+  bool getNumberedInfoFlag(int number, bool fallback) const;
+  void setNumberedInfoFlag(int number, bool on, bool fallback);
   // Info values with their defaults while absent: value 1 (1.0; set only
   // above 0 and away from 1.0), value 5 (1.0; set only above 0), value 6
   // (0.0; set only above 0). They are the linkage's doubles 6, 18 and 14

@@ -129,9 +129,7 @@ void OdDgDimension::getDimGeometry(OdDgDimGeometrySettings& geometry) const
   const EDimension r = dimensionRecord();
   for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
     geometry.setDistance(i, r.fixedPart().geometryDistances[i]);
-  // The stored dimension has no place for the use-minimum-leader flag, so
-  // a dimension always applies its minimum leader as stored.
-  geometry.setUseMinLeader(true);
+  geometry.setUseMinLeader(r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true));
 }
 
 void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
@@ -139,6 +137,7 @@ void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
   changeRecord([&](EDimension& r) {
     for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
       r.fixedPartForChange().geometryDistances[i] = geometry.getDistance(i);
+    r.setNumberedInfoFlag(EDimension::kUseMinLeaderFlag, geometry.getUseMinLeader(), true);
   });
 }
 
