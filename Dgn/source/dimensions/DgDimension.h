@@ -69,6 +69,8 @@ public:
   // The type code of the object's dimension kind, from its class alone
   // (the record is not read): 0 for a class that is no kind.
   OdInt32 getKindTypeCode() const;
+  // The same code under the name the dimension's own operations use.
+  OdUInt32 getKindCode() const { return static_cast<OdUInt32>(getKindTypeCode()); }
 
   // The dimension's option of a type code, null when it has none.
   OdSmartPtr<OdDgDimOption> getOption(int type) const;
@@ -163,6 +165,11 @@ public:
   bool removePoint(OdUInt32 index);
   // Frees every point of its association.
   void removeAllAssociations();
+  // Through the recompute extension a host attaches to the dimension class:
+  // eNotInDatabase outside a database, eNotImplementedYet without an
+  // extension, else the extension's result. On eOk the text layouts go and
+  // the graphics model hears of the change.
+  OdResult recomputeDimPoints();
   // The stored kind code: 0 to 19 and 50 to 53 are taken.
   OdUInt32 getStoredTypeCode() const { return getDimensionType(); }
   void setStoredTypeCode(OdUInt32 code);
@@ -368,6 +375,8 @@ protected:
   OdResult setFixedU32(std::size_t at, OdUInt32 value);
   // The tool's change report: the dimension is marked modified.
   static void templateChanged(void* dimension);
+  // An all-pairs tool reports through templateChanged too.
+  friend class OdDgDimTool;
   void initKindTemplate(OdUInt32 kindCode);
   // Reads the stored fields into the record and the options.
   void loadFullRecord();

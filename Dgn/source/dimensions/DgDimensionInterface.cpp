@@ -7,6 +7,8 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimStyleTable.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionExportPE.h"
+#include "OdGsDevice.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
 
@@ -91,7 +93,7 @@ bool OdDgDimension::removePoint(OdUInt32 index)
 {
   assertWriteEnabled();
   const std::size_t count = m_record->points().size();
-  if (minimumPointCount(getKindTypeCode()) >= count || index >= count)
+  if (minimumPointCount(getKindCode()) >= count || index >= count)
     return false;
   // The associations of the later points move down with them.
   std::map<OdUInt32, OdDgAssocPointRootPtr> before = pointAssociations();
@@ -392,4 +394,25 @@ bool OdDgDimension::getInfoValue2(int& value) const
 void OdDgDimension::setInfoValue2(OdInt32 value)
 {
   changeRecord([&](EDimension& r) { r.setInfoShort(1, value); });
+}
+
+OdResult OdDgDimension::recomputeDimPoints()
+{
+  if (!database())
+    return eNotInDatabase;
+  OdRxObjectPtr x(queryX(OdDgRecomputeDimPointsPE::desc()), kOdRxAttach);
+  if (x.isNull() || !x->isKindOf(OdDgRecomputeDimPointsPE::desc()))
+    return eNotImplementedYet;
+  assertWriteEnabled();
+  const OdResult res = static_cast<const OdDgRecomputeDimPointsPE*>(x.get())->recomputeDimPoints(this);
+  if (res != eOk)
+    return res;
+  dropCachedTextLayouts();
+  if (OdGsCache* node = gsNode())
+    if (OdGsModel* model = node->model())
+    {
+      const OdDgElementPtr owner = ownerId().isNull() ? OdDgElementPtr() : ownerId().openObject();
+      model->onModified(this, owner.get());
+    }
+  return res;
 }

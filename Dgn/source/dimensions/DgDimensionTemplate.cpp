@@ -173,14 +173,23 @@ OdDgDimTool::OdDgDimTool(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modifi
 {
 }
 
+std::unique_ptr<OdDgDimTool> OdDgDimTool::allPairsOf(OdDgDimension& dimension)
+{
+  std::unique_ptr<OdDgDimTool> tool(
+      new OdDgDimTool(0, dimension.dimTemplate(), &OdDgDimension::templateChanged, &dimension));
+  tool->m_pairs = ((1u << (kRadialCode + 1)) - 1u) & ~1u;
+  tool->m_bound = &dimension;
+  return tool;
+}
+
 OdDgDimension* OdDgDimTool::toolDimension()
 {
-  return dynamic_cast<OdDgDimension*>(this);
+  return m_bound ? m_bound : dynamic_cast<OdDgDimension*>(this);
 }
 
 const OdDgDimension* OdDgDimTool::toolDimension() const
 {
-  return dynamic_cast<const OdDgDimension*>(this);
+  return m_bound ? m_bound : dynamic_cast<const OdDgDimension*>(this);
 }
 
 void OdDgDimTool::changed(bool taken)

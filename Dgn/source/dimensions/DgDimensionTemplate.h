@@ -14,6 +14,8 @@
 // lives in a dimension's record is the dimension record's business.
 #pragma once
 
+#include <memory>
+
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 
@@ -80,6 +82,9 @@ public:
   // The tool of a kind code over a template; `modified` (may be null) is
   // called after each change.
   OdDgDimTool(OdUInt32 kindCode, OdDgDimTemplate& tmpl, void (*modified)(void*) = nullptr, void* context = nullptr);
+  // A tool offering every pair over the template of `dimension`, whatever
+  // its kind: the form converters use to reach all settings alike.
+  static std::unique_ptr<OdDgDimTool> allPairsOf(OdDgDimension& dimension);
   virtual ~OdDgDimTool() = default;
   // A tool is bound to one template; a copy would alias it.
   OdDgDimTool(const OdDgDimTool&) = delete;
@@ -202,6 +207,8 @@ private:
   OdDgDimTemplate& m_t;
   void (*m_modified)(void*);
   void* m_context;
+  // The dimension of a tool that is not one of the dimension's own bases.
+  OdDgDimension* m_bound = nullptr;
 };
 
 // The tool interface of each dimension kind: the second base of the kind's

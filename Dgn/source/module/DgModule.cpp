@@ -60,6 +60,7 @@
 #include "elements/DgSummaryInfo.h"
 #include "tables/DgTables.h"
 #include "text/DgTextExtensions.h"
+#include "dimensions/DgDimensionExportPE.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
 #include "OdError.h"
@@ -283,6 +284,7 @@ void odDgInitialize()
     odDgRegisterFilerClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
     odDgRegisterTextExtensions(g_undo);
+    odDgRegisterDimensionExtensions(g_undo);
     // What the element base asks of the kinds; emptied again at stop.
     odDgResetElementHooksOnStop(g_undo);
     odDgResetDatabaseHooksOnStop(g_undo);

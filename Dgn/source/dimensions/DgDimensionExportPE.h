@@ -1,0 +1,52 @@
+// Protocol extensions of dimensions.
+//
+//   OdDgDimensionExportPE     attached to the dimension class: a converter
+//                             reads and writes the template and ordinate
+//                             settings of every kind alike, without the
+//                             kind's own tool
+//   OdDgRecomputeDimPointsPE  none attached by the library; a host attaches
+//                             one to recompute a dimension's points
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "OdResult.h"
+#include "OdRxObject.h"
+
+class OdDgDimension;
+class OdDgElement;
+
+class OdDgDimensionExportPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgDimensionExportPE);
+
+public:
+  // A null element answers false, 0 or 0.0 and takes no value. Setters
+  // skip the write check, as the kinds' tools do, and send the
+  // dimension's change notice.
+#define DG_DIM_EXPORT_FLAG(Name) \
+  virtual bool get##Name(const OdDgElement* element) const; \
+  virtual void set##Name(OdDgElement* element, bool on) const;
+#define DG_DIM_EXPORT_CODE(Name) \
+  virtual OdUInt32 get##Name(const OdDgElement* element) const; \
+  virtual void set##Name(OdDgElement* element, OdUInt32 value) const;
+#define DG_DIM_EXPORT_VALUE(Name) \
+  virtual double get##Name(const OdDgElement* element) const; \
+  virtual void set##Name(OdDgElement* element, double value) const;
+#include "dimensions/DgDimensionExportPE.def"
+};
+
+class OdDgRecomputeDimPointsPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgRecomputeDimPointsPE);
+
+public:
+  // Recomputes the points of `dimension`, which the caller has opened for
+  // write; eOk lets the caller go on with its own refresh.
+  virtual OdResult recomputeDimPoints(OdDgDimension* dimension) const = 0;
+};
+
+// Registers both classes and attaches the library's export extension to
+// the dimension class; `undo` receives the steps that take them back.
+void odDgRegisterDimensionExtensions(std::vector<std::function<void()>>& undo);
