@@ -12,6 +12,7 @@
 #include "database/DgDatabase.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimMeasure.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
@@ -732,6 +733,9 @@ bool OdDgDimension::drawProxyCell(const EDimension& record, OdGiWorldDraw* wd) c
 {
   OdDgDatabase* db = database();
   if (!record.isProxyCellValid() || !db || !wd)
+    return false;
+  // Measuring wants the layouts the dimension's own drawing makes.
+  if (OdDgDimDrawScope::stateOf(this).measuring)
     return false;
   OdSmartPtr<OdDgDimOption> option = record.getOption(OdDgDimOption::kProxyCell);
   if (option.get() && !dynamic_cast<const OdDgDimOptionProxyCell*>(option.get()))

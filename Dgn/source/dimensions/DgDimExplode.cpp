@@ -54,3 +54,49 @@ void OdDgDimension::subExplodeGeometry(OdDgObjectArray& pieces) const
   record.setExplodeCollector(static_cast<OdGiContextForDgDatabase*>(&collector));
   odDgExplodeWithCollector(collector, *this, pieces);
 }
+
+namespace
+{
+OdGiDrawDimensionDgnElementForExplode* dimensionCollectorOf(const OdDgDimension& dim)
+{
+  if (!dim.isBeingExploded())
+    return nullptr;
+  return dynamic_cast<OdGiDrawDimensionDgnElementForExplode*>(
+    static_cast<OdGiContextForDgDatabase*>(dynamic_cast<OdGiContextForDgDatabase*>(dim.explodeCollector())));
+}
+} // namespace
+
+void OdDgDimension::beginExplodedText(const OdGePoint3d& origin) const
+{
+  OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
+  if (!collector)
+    return;
+  if (!collector->currentTextNode().isNull())
+    endExplodedText();
+  OdDgElementPtr node;
+  if (collector->isThreeD())
+    node = OdDgTextNode3d::desc()->create();
+  else
+    node = OdDgTextNode2d::desc()->create();
+  OdDgTextNodeElement* textNode = static_cast<OdDgTextNodeElement*>(node.get());
+  // The node sits where its first text starts, in world coordinates like
+  // the texts the collector places into it.
+  OdGePoint3d at = origin;
+  at.transformBy(collector->getModelToWorldTransform());
+  textNode->setOrigin(at);
+  collector->setCurrentTextNode(node);
+}
+
+void OdDgDimension::endExplodedText() const
+{
+  OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
+  if (!collector || collector->currentTextNode().isNull())
+    return;
+  OdDgElementPtr node = collector->currentTextNode();
+  collector->setCurrentTextNode(OdDgElementPtr());
+  // A node that received no text would be an empty piece.
+  const OdDgTextNodeElement* textNode = static_cast<const OdDgTextNodeElement*>(node.get());
+  if (textNode->getChildren().empty())
+    return;
+  collector->addElementByValue(node, false);
+}

@@ -4,6 +4,7 @@
 // proxy cell keeps of its dimension. DgDimensionFamily.h lists the kinds.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -268,11 +269,22 @@ public:
   OdRxObjectPtr getCachedTextLayout(OdUInt32 segment) const;
   void cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layout) const;
   std::size_t cachedTextLayoutCount() const;
+  // Whether the texts were measured (DgDimMeasure.h) since the layouts
+  // were last dropped: a lookup of a key the drawing made no layout for
+  // then does not draw again.
+  bool textsMeasured() const { return m_textsMeasured.load(); }
+  void setTextsMeasured() const { m_textsMeasured.store(true); }
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
   bool isBeingExploded() const { return m_record->isExploding(); }
   OdRxObject* explodeCollector() const { return m_record->explodeCollector(); }
+  // While exploded, the texts a text layout draws between these two go
+  // into one text node at `origin` (model coordinates), which then joins
+  // the pieces; outside an explode both do nothing. A begin while a node is
+  // open closes that one first.
+  void beginExplodedText(const OdGePoint3d& origin) const;
+  void endExplodedText() const;
 
   // The record object the dimension works on: of its kind's record class
   // (EDimSizeArrow for code 1 and so on; the plain record for codes
@@ -422,6 +434,7 @@ private:
   // The segments' text layouts (see getCachedTextLayout).
   mutable std::mutex m_textCacheLock;
   mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;
+  mutable std::atomic<bool> m_textsMeasured{false};
   void dropCachedTextLayouts();
 
 public:

@@ -65,6 +65,7 @@ void OdDgDimension::dropCachedTextLayouts()
 {
   std::lock_guard<std::mutex> lock(m_textCacheLock);
   m_textCache.clear();
+  m_textsMeasured.store(false);
 }
 
 OdRxObjectPtr OdDgDimension::getCachedTextLayout(OdUInt32 segment) const

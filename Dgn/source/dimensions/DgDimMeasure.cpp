@@ -1,0 +1,190 @@
+// The measuring target, the per-call drawing state, the draw lock and the
+// text lookups of dimensions.
+#include "dimensions/DgDimMeasure.h"
+
+#include <limits>
+
+#include "database/DgDatabase.h"
+#include "database/DgMutexPool.h"
+#include "OdMutex.h"
+
+namespace
+{
+// The innermost drawing scope of this thread; each scope links the one it
+// was opened in.
+thread_local const OdDgDimDrawScope* t_innermostScope = nullptr;
+} // namespace
+
+OdDgDimDrawScope::OdDgDimDrawScope(const OdDgDimension* dimension, const OdDgDimDrawState& state)
+  : m_dimension(dimension), m_state(state), m_outer(t_innermostScope)
+{
+  t_innermostScope = this;
+}
+
+OdDgDimDrawScope::~OdDgDimDrawScope()
+{
+  t_innermostScope = m_outer;
+}
+
+OdDgDimDrawState OdDgDimDrawScope::stateOf(const OdDgDimension* dimension)
+{
+  for (const OdDgDimDrawScope* s = t_innermostScope; s; s = s->m_outer)
+    if (s->m_dimension == dimension)
+      return s->m_state;
+  return OdDgDimDrawState();
+}
+
+OdDgDimensionDrawLock::~OdDgDimensionDrawLock()
+{
+  if (m_key)
+  {
+    m_depth = 1;
+    unlock();
+  }
+}
+
+bool OdDgDimensionDrawLock::lock(const OdDgDimension* element, OdDgDatabase* database)
+{
+  if (!element)
+    return false;
+  if (m_depth != 0)
+  {
+    if (m_depth == std::numeric_limits<OdUInt16>::max())
+      return false;
+    ++m_depth;
+    return true;
+  }
+  // Alone, or in a database that is not shared between threads, nothing
+  // needs locking; the caller goes on without a lock (and unlock then does
+  // nothing).
+  if (odRunningThreadCount() <= 1 || !database || database->getMultithreadingMode() != 2)
+    return true;
+  m_pool = &database->mutexPool();
+  m_key = element;
+  // The pool finds or makes the element's entry under its bucket's mutex,
+  // counts this user, and then locks the entry's recursive mutex.
+  m_pool->lock(m_key);
+  m_depth = 1;
+  return true;
+}
+
+void OdDgDimensionDrawLock::unlock()
+{
+  if (!m_key)
+    return;
+  if (--m_depth != 0)
+    return;
+  // Unlocks the entry's mutex; the entry leaves its bucket with its last
+  // user.
+  m_pool->unlock(m_key);
+  m_key = nullptr;
+  m_pool = nullptr;
+}
+
+OdRxObjectPtr odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segment,
+                                   const std::function<OdRxObjectPtr()>& make)
+{
+  OdRxObjectPtr layout = dimension.getCachedTextLayout(segment);
+  if (!layout.isNull() || !make)
+    return layout;
+  OdDgDimensionDrawLock lock;
+  if (!lock.lock(&dimension, dimension.database()))
+    return OdRxObjectPtr();
+  // Another thread may have made it while this one waited.
+  layout = dimension.getCachedTextLayout(segment);
+  if (layout.isNull())
+  {
+    layout = make();
+    if (!layout.isNull())
+      dimension.cacheTextLayout(segment, layout);
+  }
+  lock.unlock();
+  return layout;
+}
+
+bool odDgReadCachedDimText(const OdRxObject* layout, OdUInt32 part, OdDgDimCachedText& answers)
+{
+  const OdDgDimTextAnswers* text = dynamic_cast<const OdDgDimTextAnswers*>(layout);
+  if (!text)
+    return false;
+  answers.origin = text->getTextOrigin();
+  answers.direction = text->getTextDirection();
+  answers.flag = text->getTextFlag();
+  answers.width = text->getWidth(part);
+  answers.height = text->getHeight(part);
+  return true;
+}
+
+void odDgMeasureDimensionTexts(const OdDgDimension* dimension)
+{
+  if (!dimension)
+    return;
+  OdStaticRxObject<OdDgDimensionDummyWorldDraw> target;
+  // The state goes with this call alone: an error thrown by the drawing
+  // leaves the dimension as it was (its proxy cell is drawn again next
+  // time), and other threads drawing the same dimension draw it whole.
+  OdDgDimDrawState state;
+  state.measuring = true;
+  OdDgDimDrawScope scope(dimension, state);
+  dimension->worldDraw(&target);
+  dimension->setTextsMeasured();
+}
+
+namespace
+{
+// The cached text of `key`, measuring the dimension first when it holds
+// none and was not measured since its last change.
+OdDgDimCachedText cachedText(const OdDgDimension* dimension, OdUInt32 key, OdUInt32 part)
+{
+  OdDgDimCachedText answers;
+  if (!dimension)
+    return answers;
+  OdRxObjectPtr layout = dimension->getCachedTextLayout(key);
+  if (layout.isNull() && !dimension->textsMeasured())
+  {
+    odDgMeasureDimensionTexts(dimension);
+    layout = dimension->getCachedTextLayout(key);
+  }
+  OdDgDimCachedText read;
+  if (!layout.isNull() && odDgReadCachedDimText(layout.get(), part, read))
+    answers = read;
+  return answers;
+}
+} // namespace
+
+OdGePoint3d getDimTextOrigin(const OdDgDimension* dimension, OdUInt32 key)
+{
+  return cachedText(dimension, key, 0).origin;
+}
+
+OdGeVector3d getDimTextDirection(const OdDgDimension* dimension, OdUInt32 key)
+{
+  return cachedText(dimension, key, 0).direction;
+}
+
+bool getDimTextFlag(const OdDgDimension* dimension, OdUInt32 key)
+{
+  return cachedText(dimension, key, 0).flag;
+}
+
+double getDimTextLength(const OdDgDimension* dimension, OdUInt32 key, OdUInt32 part)
+{
+  return cachedText(dimension, key, part).width;
+}
+
+double getDimTextHeight(const OdDgDimension* dimension, OdUInt32 key, OdUInt32 part)
+{
+  return cachedText(dimension, key, part).height;
+}
+
+void drawDimSegment(const OdDgElement* element, OdGiWorldDraw* worldDraw, OdUInt32 index)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(element);
+  if (!dimension || !worldDraw)
+    return;
+  OdDgDimDrawState state;
+  state.singleSegment = true;
+  state.segmentIndex = index;
+  OdDgDimDrawScope scope(dimension, state);
+  dimension->worldDraw(worldDraw);
+}
