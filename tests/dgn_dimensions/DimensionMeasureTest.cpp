@@ -219,6 +219,71 @@ TEST_F(DimensionMeasure, LookupsMeasureOnceAndReadTheCache)
   odDgMeasureDimensionTexts(nullptr);
 }
 
+// A drawing that asks for its own texts while it is measured reads what it
+// cached so far instead of measuring itself again without end.
+TEST_F(DimensionMeasure, ADrawingAskingForItsOwnTextsDoesNotMeasureAgain)
+{
+  struct AskingDim : CachingDim
+  {
+    mutable double asked = -1.0;
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+      asked = getDimTextLength(this, 1, 0);
+      return CachingDim::subWorldDraw(wd);
+    }
+  };
+  OdSmartPtr<AskingDim> dim = OdRxObjectImpl<AskingDim>::createObject();
+  EDimension r = dim->dimensionRecord();
+  ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+  ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+  ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+  dim->draws = 0;
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 2.0);
+  EXPECT_EQ(dim->draws, 1);
+  EXPECT_DOUBLE_EQ(dim->asked, 0.0);
+}
+
+// A dimension whose drawing is suppressed reports done without drawing and
+// without touching the traits, whatever its kind (the label line too).
+TEST_F(DimensionMeasure, SuppressedKindsDrawNothingAndLeaveTheTraits)
+{
+  struct CountingTraits : OdGiDummySubEntityTraits
+  {
+    int sets = 0;
+    void setTrueColor(const OdCmEntityColor& c) override { ++sets; OdGiDummySubEntityTraits::setTrueColor(c); }
+    void setLineWeight(int w) override { ++sets; OdGiDummySubEntityTraits::setLineWeight(w); }
+    void setLineType(OdDbStub* t) override { ++sets; OdGiDummySubEntityTraits::setLineType(t); }
+    void setFillType(OdGiFillType f) override { ++sets; OdGiDummySubEntityTraits::setFillType(f); }
+    void setLockFlags(OdUInt32 f) override { ++sets; OdGiDummySubEntityTraits::setLockFlags(f); }
+    void setDrawFlags(OdUInt32 f) override { ++sets; OdGiDummySubEntityTraits::setDrawFlags(f); }
+  };
+  struct Draw : dgntest::RecordingDraw
+  {
+    mutable CountingTraits traits;
+    OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  };
+  OdRxClass* const kinds[] = {OdDgDimSizeArrow::desc(), OdDgDimRadius::desc(), OdDgDimCenter::desc(),
+                              OdDgDimLabelLine::desc(), OdDgDimNote::desc()};
+  for (OdRxClass* kind : kinds)
+  {
+    SCOPED_TRACE(testing::Message() << "kind class " << kind->name().c_str());
+    OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(kind->create().get());
+    EDimension r = dim->dimensionRecord();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(r.appendPoint(point(5.0 * i, 1.0 * i)), eOk);
+    r.fixedPartForChange().textHeight = 1.0;
+    r.fixedPartForChange().suppressed = 3;
+    ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+    Draw wd;
+    EXPECT_TRUE(dim->worldDraw(&wd));
+    EXPECT_TRUE(wd.drawn().empty());
+    EXPECT_EQ(wd.traits.sets, 0);
+    // Measuring it caches nothing and answers the missing values.
+    EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 0.0);
+    EXPECT_EQ(dim->cachedTextLayoutCount(), 0u);
+  }
+}
+
 // The adapter reads only text layouts; another cached object answers
 // nothing and leaves the answers as they were.
 TEST_F(DimensionMeasure, TheAdapterReadsOnlyTextLayouts)
@@ -490,7 +555,21 @@ TEST_F(DimensionMeasure, PointCopiesAndArrays)
   b = OdDgDimPointArray();
   a.clear();
   EXPECT_EQ(assoc->numRefs(), refs + 1);
-  EXPECT_THROW(a.resize(0x7FFFFFFFu), OdError);
+  // Growth beyond what can be allocated: out of memory (9), array kept.
+  a.append(p);
+  OdResult failure = eOk;
+  try
+  {
+    a.resize(0x7FFFFFFFu);
+  }
+  catch (const OdError& e)
+  {
+    failure = e.code();
+  }
+  EXPECT_EQ(failure, eOutOfMemory);
+  EXPECT_EQ(static_cast<int>(eOutOfMemory), 9);
+  EXPECT_EQ(a.size(), 1u);
+  EXPECT_EQ(assoc->numRefs(), refs + 2);
 }
 
 // The real drawings' dimensions: measuring draws nothing visible and

@@ -140,7 +140,9 @@ OdDgDimCachedText cachedText(const OdDgDimension* dimension, OdUInt32 key, OdUIn
   if (!dimension)
     return answers;
   OdRxObjectPtr layout = dimension->getCachedTextLayout(key);
-  if (layout.isNull() && !dimension->textsMeasured())
+  // A drawing that asks for its own texts while it is being measured
+  // reads what it cached so far rather than measuring itself again.
+  if (layout.isNull() && !dimension->textsMeasured() && !OdDgDimDrawScope::stateOf(dimension).measuring)
   {
     odDgMeasureDimensionTexts(dimension);
     layout = dimension->getCachedTextLayout(key);

@@ -46,6 +46,8 @@
 //   DgDimensionHooks.h          the check word's load and save hooks
 //   DgDimDraw.h                 drawing of the kinds (DgDimExplode.cpp: into
 //                               simple elements)
+//   DgDimMeasure.h              texts measured without drawing, the
+//                               per-call drawing state, the draw lock
 //   DgDimStyleSettings.h        checked views over a dimension style body
 // The byte layouts of the dimension record (DgDimensionRecord.h) and of the
 // style body (DgDimStyleRecordBody.h) live with the other record codecs; the
