@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <map>
 #include <string>
@@ -502,6 +503,32 @@ TEST_F(DimensionMeasure, ExplodedTextsGoIntoATextNode)
 
   dgntest::RecordingDraw recording;
   EXPECT_NO_THROW(dim->worldDraw(&recording));
+}
+
+// The witness angle wrappers: the record's angle, pi/2 by default; a change
+// drops the cached layouts; elements that are no dimension answer 0.
+TEST_F(DimensionMeasure, WitnessAngleOfAnElement)
+{
+  OdSmartPtr<CachingDim> dim = makeCachingDim(2);
+  EXPECT_DOUBLE_EQ(getDimWitnessAngle(dim.get()), 1.5707963267948966);
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 2.0);
+  ASSERT_EQ(dim->cachedTextLayoutCount(), 1u);
+  struct Case
+  {
+    double set, read;
+  };
+  for (const Case& c : {Case{1.0, 1.0}, Case{0.25, 0.25}, Case{std::nan(""), 0.25}, Case{HUGE_VAL, 0.25}})
+  {
+    setDimWitnessAngle(dim.get(), c.set);
+    EXPECT_DOUBLE_EQ(getDimWitnessAngle(dim.get()), c.read);
+  }
+  EXPECT_EQ(dim->cachedTextLayoutCount(), 0u);
+  EXPECT_FALSE(dim->textsMeasured());
+  EXPECT_DOUBLE_EQ(getDimWitnessAngle(nullptr), 0.0);
+  OdDgElementPtr text = OdDgText2d::desc()->create();
+  EXPECT_DOUBLE_EQ(getDimWitnessAngle(text.get()), 0.0);
+  setDimWitnessAngle(text.get(), 1.0);
+  setDimWitnessAngle(nullptr, 1.0);
 }
 
 // A point copy shares its texts and its association; arrays of points copy

@@ -2,6 +2,7 @@
 // text lookups of dimensions.
 #include "dimensions/DgDimMeasure.h"
 
+#include <cmath>
 #include <limits>
 
 #include "database/DgDatabase.h"
@@ -189,4 +190,19 @@ void drawDimSegment(const OdDgElement* element, OdGiWorldDraw* worldDraw, OdUInt
   state.segmentIndex = index;
   OdDgDimDrawScope scope(dimension, state);
   dimension->worldDraw(worldDraw);
+}
+
+double getDimWitnessAngle(const OdDgElement* element)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(element);
+  return dimension ? dimension->kindRecord().getExtensionLineAngle() : 0.0;
+}
+
+void setDimWitnessAngle(OdDgElement* element, double angle)
+{
+  OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
+  if (!dimension || !std::isfinite(angle))
+    return;
+  dimension->kindRecordForChange().setExtensionLineAngle(angle);
+  dimension->recordChanged();
 }

@@ -160,6 +160,14 @@ double getDimTextHeight(const OdDgDimension* dimension, OdUInt32 key, OdUInt32 p
 // without a draw.
 void drawDimSegment(const OdDgElement* element, OdGiWorldDraw* worldDraw, OdUInt32 index);
 
+// The angle of a dimension's witness lines to its dimension line (pi/2
+// while the dimension keeps none); 0 for an element that is no dimension.
+// The setter checks for write, stores and sends the dimension's change
+// notice; it does nothing for an element that is no dimension or an angle
+// that is not finite.
+double getDimWitnessAngle(const OdDgElement* element);
+void setDimWitnessAngle(OdDgElement* element, double angle);
+
 // An array of dimension point values: copy on write, with one shared empty
 // buffer; growth that cannot be allocated raises OdError(eOutOfMemory).
 typedef OdArray<OdDgDimPoint> OdDgDimPointArray;
