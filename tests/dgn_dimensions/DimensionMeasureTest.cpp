@@ -505,6 +505,35 @@ TEST_F(DimensionMeasure, ExplodedTextsGoIntoATextNode)
   EXPECT_NO_THROW(dim->worldDraw(&recording));
 }
 
+// A drawing that fails half way through an explode, inside an open text
+// bracket: the explode answers no pieces, and the marks are cleared.
+TEST_F(DimensionMeasure, AFailingExplodeClearsTheMarks)
+{
+  struct FailingDim : CachingDim
+  {
+    mutable bool sawCollector = false;
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+      sawCollector = isBeingExploded() && explodeCollector() != nullptr;
+      beginExplodedText(OdGePoint3d::kOrigin);
+      wd->geometry().text(OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
+                          OdString(L"1"));
+      throw OdError(eInvalidInput);
+    }
+  };
+  OdSmartPtr<FailingDim> dim = OdRxObjectImpl<FailingDim>::createObject();
+  EDimension r = dim->dimensionRecord();
+  ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+  ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+  ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+  OdDgObjectArray pieces;
+  EXPECT_NE(dim->explode(pieces), eOk);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_TRUE(dim->sawCollector);
+  EXPECT_FALSE(dim->isBeingExploded());
+  EXPECT_EQ(dim->explodeCollector(), nullptr);
+}
+
 // The witness angle wrappers: the record's angle, pi/2 by default; a change
 // drops the cached layouts; elements that are no dimension answer 0.
 TEST_F(DimensionMeasure, WitnessAngleOfAnElement)
@@ -542,7 +571,10 @@ TEST_F(DimensionMeasure, PointCopiesAndArrays)
   p.setFlags(0x0021);
   for (int i = 0; i < OdDgDimPoint::kTextCount; ++i)
     p.setText(i, OdString(L"t") + OdString(std::to_wstring(i).c_str()));
-  OdDgAssocPointRootPtr assoc = OdDgAssocPointRootPtr(OdDgLinearAssociation::cast(OdDgLinearAssociation::desc()->create().get()).get());
+  OdSmartPtr<OdDgLinearAssociation> linear =
+    OdDgLinearAssociation::cast(OdDgLinearAssociation::desc()->create().get());
+  OdDgAssocPointRootPtr assoc(linear.get());
+  linear.release();
   p.setDimAssoc(assoc);
   const long refs = assoc->numRefs();
 
