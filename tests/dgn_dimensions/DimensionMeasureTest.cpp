@@ -211,6 +211,16 @@ TEST_F(DimensionMeasure, LookupsMeasureOnceAndReadTheCache)
   EXPECT_EQ(dim->measuringDraws, 2);
   EXPECT_EQ(dim->layoutsMade, 4);
 
+  // Taking another dimension's record drops the layouts of the old one.
+  ASSERT_GT(dim->cachedTextLayoutCount(), 0u);
+  OdSmartPtr<CachingDim> other = makeCachingDim(2);
+  dim->copyRecordFrom(*other);
+  EXPECT_EQ(dim->cachedTextLayoutCount(), 0u);
+  EXPECT_FALSE(dim->textsMeasured());
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 2, 0), 0.0);
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 2.0);
+  EXPECT_EQ(dim->measuringDraws, 3);
+
   // Without a dimension: the missing values, and nothing breaks.
   EXPECT_DOUBLE_EQ(getDimTextLength(nullptr, 1, 0), 0.0);
   EXPECT_DOUBLE_EQ(getDimTextHeight(nullptr, 1, 0), 0.0);

@@ -97,6 +97,8 @@ void OdDgDimension::keepRecord(const EDimension& record)
 void OdDgDimension::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
+  // Layouts of the record that is replaced would answer for the new one.
+  dropCachedTextLayouts();
   const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other);
   if (!dim)
   {
