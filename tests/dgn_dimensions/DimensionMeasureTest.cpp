@@ -295,6 +295,33 @@ TEST_F(DimensionMeasure, SuppressedKindsDrawNothingAndLeaveTheTraits)
   }
 }
 
+// Measuring draws a dimension from its points even while its proxy cell
+// counts as valid: the cell is not tried (a drawing that tries one that no
+// longer resolves gives it up), the texts come out, and the next drawing
+// tries the cell again.
+TEST_F(DimensionMeasure, MeasuringLeavesTheProxyCellAlone)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<CachingDim> dim = OdRxObjectImpl<CachingDim>::createObject();
+  EDimension r = dim->dimensionRecord();
+  ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+  ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+  ASSERT_EQ(r.setOption(OdDgDimOption::createObject(OdDgDimOption::kProxyCell).get()), eOk);
+  ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+  dim->setDatabase(db.get());
+  dim->setCheckWordMatch(true);
+
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 2.0);
+  EXPECT_EQ(dim->measuringDraws, 1);
+  EXPECT_TRUE(dim->hasCheckWordMatch());
+
+  dgntest::RecordingDraw recording;
+  EXPECT_TRUE(dim->worldDraw(&recording));
+  EXPECT_FALSE(dim->hasCheckWordMatch());
+  EXPECT_FALSE(recording.drawn().empty());
+}
+
 // The adapter reads only text layouts; another cached object answers
 // nothing and leaves the answers as they were.
 TEST_F(DimensionMeasure, TheAdapterReadsOnlyTextLayouts)
