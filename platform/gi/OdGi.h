@@ -8,6 +8,8 @@
 //   OdGiConveyorGeometry.h  the primitive stream into devices, and the
 //                           geometry simplifier that reduces it to polylines
 //                           and polygons within a deviation, bounded
+//   OdGiWorldDrawDummy.h    a world draw that draws nothing, for drawings
+//                           run only for their side effects
 //   OdGiBaseVectorizer.h    the vectorizer: traits resolution, nesting,
 //                           transforms, clipping, line types; extents
 //   OdGiClipRegion.h        rectangle and polygon clipping (Clipper)
@@ -33,3 +35,4 @@
 #include "OdGiLinetype.h"
 #include "OdGiMText.h"
 #include "OdGiTextStyle.h"
+#include "OdGiWorldDrawDummy.h"
