@@ -19,6 +19,8 @@
 
 class OdDgDimension;
 class OdGiCommonDraw;
+class OdGiWorldDraw;
+class OdGeVector3d;
 
 // What a dimension adds to the formatting of its value: a prefix or
 // suffix symbol, drawn in place of the prefix's last and the suffix's
@@ -121,6 +123,15 @@ public:
   void placeParts(double w0, double wn, double wd, double wa);
 
   OdGeExtents3d getExtents() const;
+
+  // Draws the block for `dimension` with the left end of its base line at
+  // `origin`, running along `direction` (a direction of no length: the x
+  // axis) in the plane of `normal`: the value text, the stacked fraction
+  // with its bar and what follows it, in the block's text style with the
+  // decorations that style asks for. The world draw's traits leave as they
+  // came. Returns 1.
+  OdUInt32 draw(const OdDgDimension* dimension, OdGiWorldDraw* worldDraw, const OdGePoint3d& origin,
+                const OdGeVector3d& direction, const OdGeVector3d& normal) const;
   // The text, " n/d" of a stacked fraction and " " + what follows it.
   OdString getSingleLineText() const;
 
@@ -162,6 +173,10 @@ public:
                    double angle);
   void formatValue(OdDgDimTextMeasurer* measurer, bool excludeEndPoint, double angle);
   OdString getText() const { return text; }
+  // Draws the text as one string starting at `origin`, along `direction`
+  // as given, in the block's text style. Returns 1.
+  OdUInt32 draw(const OdDgDimension* dimension, OdGiWorldDraw* worldDraw, const OdGePoint3d& origin,
+                const OdGeVector3d& direction, const OdGeVector3d& normal) const;
 };
 
 // The whole part of x by the accuracy's carry rule: a fraction part at or

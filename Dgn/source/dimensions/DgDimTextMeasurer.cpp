@@ -59,6 +59,21 @@ void OdDgDimTextMeasurer::setUp(const OdGiCommonDraw* drawContext, OdDgDatabase*
   m_valid = m_tables != nullptr;
 }
 
+void OdDgDimTextMeasurer::setUpFromStyle(const OdGiCommonDraw* drawContext, OdDgDatabase* database,
+                                         const OdGiTextStyle& style, OdUInt32 fontEntryId)
+{
+  m_style = style;
+  m_valid = false;
+  m_context = nullptr;
+  m_tables.reset();
+  if (!database || !drawContext)
+    return;
+  m_context = drawContext->context();
+  m_fontEntryId = fontEntryId;
+  m_tables = odDgTextTablesOf(database);
+  m_valid = m_tables != nullptr;
+}
+
 void OdDgDimTextMeasurer::copyFrom(const OdGiCommonDraw* drawContext, const OdDgDimTextMeasurer& other)
 {
   m_style = OdGiTextStyle();

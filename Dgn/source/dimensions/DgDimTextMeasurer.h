@@ -31,6 +31,10 @@ public:
   // (not positive: 1). Without a draw or a database the measurer is invalid.
   void setUp(const OdGiCommonDraw* drawContext, OdDgDatabase* database, const OdDgTextStyleTableRecord* textStyle,
              OdUInt32 fontEntryId, double widthFactor);
+  // A kit style as it stands (the string drawer's, already set up) with the
+  // glyphs of the font entry id; invalid without a draw or a database.
+  void setUpFromStyle(const OdGiCommonDraw* drawContext, OdDgDatabase* database, const OdGiTextStyle& style,
+                      OdUInt32 fontEntryId);
   // The other measurer's style and fonts, measured in this draw's context.
   void copyFrom(const OdGiCommonDraw* drawContext, const OdDgDimTextMeasurer& other);
 
