@@ -19,6 +19,7 @@
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -820,4 +821,41 @@ TEST_F(DimTextDraw, DimensionSymbologyNeedsADgnContextADatabaseAndALevel)
   c = true;
   EXPECT_EQ(levelfixture::errorOf([&] { applyDimensionSymbology(&draw, dim->elementId(), db.get(), 3, 2, 1, c, w, s); }),
             eNotThatKindOfClass);
+}
+
+// The terminators of a dimension in a DGN drawing take their symbology
+// through the same resolution: a level that overrides its colour and
+// weight wins while the view shows level symbology.
+TEST_F(DimTextDraw, TerminatorSymbologyGoesThroughTheLevel)
+{
+  OdDgLevelTableRecordPtr overriding = addLevel("terminators");
+  overriding->setUseOverrideColor(true);
+  overriding->setOverrideColorIndex(5);
+  overriding->setUseOverrideLineWeight(true);
+  overriding->setOverrideLineWeight(9);
+  dim->setLevelId(overriding->elementId());
+  OdDgDimOptionPtr o = OdDgDimOption::createObject(OdDgDimOption::kTerminatorSymbology);
+  OdDgDimOptionTerminatorSymbology* s = OdDgDimOptionTerminatorSymbology::cast(o.get()).get();
+  s->setUseColor(true);
+  s->setColor(3);
+  s->setUseWeight(true);
+  s->setWeight(7);
+  dim->setOption(o.get());
+  const EDimension record = dim->dimensionRecord();
+
+  for (bool levelSymbology : {true, false})
+  {
+    SCOPED_TRACE(levelSymbology);
+    BlockDraw local;
+    local.setContext(context.get());
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::createObject();
+    aux->setFlag10(levelSymbology);
+    local.setAuxData(aux.get());
+    const OdGiSubEntityTraitsData before = local.now();
+    dim->drawTerminator(record, &local, 1, OdGePoint3d(), OdGeVector3d::kXAxis, 1, 1, OdGeVector3d::kZAxis);
+    ASSERT_EQ(local.stamps.size(), 1u);
+    EXPECT_EQ(local.stamps[0].traits.trueColor.color(), 0xC7000000u | (levelSymbology ? 5u : 3u));
+    EXPECT_EQ(local.stamps[0].traits.lineWeight, levelSymbology ? 9 : 7);
+    EXPECT_TRUE(sameTraits(local.now(), before));
+  }
 }

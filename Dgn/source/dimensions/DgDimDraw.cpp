@@ -13,6 +13,8 @@
 #include "levels/DgElementDrawSymbology.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimTextGeometryDraw.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
@@ -457,8 +459,18 @@ struct SymbologyOverrides
   OdUInt32 color = 0, weight = 0, style = 0;
 };
 
-void applyDimSymbologyOverrides(OdGiSubEntityTraits& traits, OdDgDatabase* db, SymbologyOverrides& o)
+void applyDimSymbologyOverrides(OdGiWorldDraw* wd, const OdDgDimension& dim, OdDgDatabase* db,
+                                SymbologyOverrides& o)
 {
+  // In a DGN drawing the level and view symbology decide what is drawn;
+  // elsewhere the dimension's own values are taken as they are.
+  if (db && OdGiContextForDgDatabase::fromContext(wd->context()))
+  {
+    applyDimensionSymbology(wd, dim.getLevelId(), db, o.color, o.weight, static_cast<OdInt32>(o.style), o.useColor,
+                            o.useWeight, o.useStyle);
+    return;
+  }
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
   if (o.useColor)
     o.useColor = applyColor(traits, o.color);
   if (o.useWeight)
@@ -530,7 +542,7 @@ void OdDgDimension::drawTerminatorGeometry(const EDimension& record, OdGiWorldDr
   }
 
   const SavedTraits saved(traits);
-  applyDimSymbologyOverrides(traits, database(), o);
+  applyDimSymbologyOverrides(wd, *this, database(), o);
   traits.setFillType(kOdGiFillNever);
 
   const OdUInt32 A = arrowheadType(record);
@@ -699,7 +711,7 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
         dynamic_cast<const OdDgDimOptionTerminatorSymbology*>(symOption.get()))
     if (fitToBox && sym->getUseWeight())
       o.weight = sym->getWeight();
-  applyDimSymbologyOverrides(traits, db, o);
+  applyDimSymbologyOverrides(wd, *this, db, o);
   wd->geometry().pushModelTransform(m);
   wd->geometry().draw(def);
   wd->geometry().popModelTransform();
@@ -723,7 +735,7 @@ void OdDgDimension::drawWitnessLine(const EDimension& record, OdGiWorldDraw* wd,
   o.weight = f.lineWeight;
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const SavedTraits saved(traits);
-  applyDimSymbologyOverrides(traits, database(), o);
+  applyDimSymbologyOverrides(wd, *this, database(), o);
   const OdGePoint3d pts[2] = {from, to};
   wd->geometry().polyline(2, pts);
   restoreOverridden(saved, o);
