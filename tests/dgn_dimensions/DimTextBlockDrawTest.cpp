@@ -17,6 +17,7 @@
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimTextBlock.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
+#include "dimensions/DgDimTextMeasurer.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -858,4 +859,71 @@ TEST_F(DimTextDraw, TerminatorSymbologyGoesThroughTheLevel)
     EXPECT_EQ(local.stamps[0].traits.lineWeight, levelSymbology ? 9 : 7);
     EXPECT_TRUE(sameTraits(local.now(), before));
   }
+}
+
+// A TrueType font is named by typeface alone, with the bold and italic
+// asked for; others by file alone, and only an SHX font keeps the style's
+// big font.
+TEST(DimTextFont, FontRecordsNameTheStylesFontByKind)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    const char* what;
+    OdUInt32 type;
+    const char* typeface;
+    const char* fileName;
+    const char* bigFont;
+    bool bold, italic;
+  } cases[] = {
+      {"TrueType", 2, "face", "", "", true, true},
+      {"SHX keeps the big font", 1, "", "face", "big.shx", false, false},
+      {"another kind drops it", 4, "", "face", "", false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+    font->setName(OdString("face"));
+    font->setType(c.type);
+    OdGiTextStyle style;
+    style.setBigFontFileName(OdString("big.shx"));
+    applyDimTextFont(*font, nullptr, true, true, style);
+    EXPECT_EQ(style.typeface(), OdString(c.typeface));
+    EXPECT_EQ(style.fileName(), OdString(c.fileName));
+    EXPECT_EQ(style.bigFontFileName(), OdString(c.bigFont));
+    EXPECT_EQ(style.isBold(), c.bold);
+    EXPECT_EQ(style.isItalic(), c.italic);
+  }
+}
+
+// In a drawing with a database the blank and the symbol's width are the
+// font's own, as the dimension's text measurer measures them.
+TEST_F(DimTextDraw, SymbolsArePlacedByTheMeasuredBlank)
+{
+  OdDgDimTextStyleSource source;
+  source.textHeight = 2.0;
+  source.textWidth = 2.0;
+  OdGiTextStyle style;
+  OdDgTextDecorations d;
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  const double H = 2.0;
+  OdDgDimTextMeasurer measurer;
+  measurer.setUpFromStyle(&draw, db.get(), style, 0);
+  OdGeExtents3d blank;
+  ASSERT_TRUE(measurer.measure(L" ", false, blank, false, H, 0.0));
+  const double b = blank.maxPoint().x;
+  ASSERT_GT(b, 0.0);
+  const int n = 0.5 * H > b ? 2 : 1;
+
+  OdDgDimTextGeometryDraw g;
+  g.drawString(db.get(), OdDgElementId(), &draw, 0, false, 4.0, 2.0, H, OdGePoint3d(), OdGeVector3d::kXAxis,
+               OdGeVector3d::kYAxis, OdGeVector3d::kZAxis, style, L"%%c25", d);
+  ASSERT_EQ(draw.texts.size(), 1u);
+  EXPECT_EQ(draw.texts[0].chars, OdString(L' ', n + 1) + L"25");
+  // The probe is the first blank of the run.
+  const double w = 2 * b < H ? 2 * b : b;
+  const auto arcs = draw.of("fullArc");
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_TRUE(near(arcs[0]->points[0], OdGePoint3d(0.3 * w, 0.5 * H, 0), 1e-9));
 }

@@ -144,16 +144,21 @@ void applyDimTextFont(const OdDgFontTableRecord& font, OdDgDatabase* database, b
                       OdGiTextStyle& style)
 {
   if (font.getType() == 2)
+  {
+    // The face names the font: a file or big font the text style named
+    // for another font would stand in its way.
+    style.setFileName(OdString());
+    style.setBigFontFileName(OdString());
     style.setFont(font.getName(), bold, italic, 0, 0);
+  }
   else
   {
-    // Naming the font by file clears the typeface again; only an SHX font
-    // keeps the style's big font.
+    // Named by file, without a typeface; only an SHX font keeps the
+    // style's big font.
     const OdString bigFont = style.bigFontFileName();
-    style.setFont(font.getName(), false, false, 0, 0);
+    style.setFont(OdString(), false, false, 0, 0);
     style.setFileName(font.getName());
-    if (!bigFont.isEmpty() && font.getType() == 1)
-      style.setBigFontFileName(bigFont);
+    style.setBigFontFileName(font.getType() == 1 ? bigFont : OdString());
   }
   if (database)
   {
