@@ -297,6 +297,17 @@ TEST(DimTextSymbols, TheDiameterOptionDrawsItsCharacterWithoutMeasuringTheBlank)
   EXPECT_EQ(draw.texts[1].chars, OdString(static_cast<OdChar>(0x2205), 1));
   EXPECT_TRUE(near(draw.texts[1].position, OdGePoint3d(-0.2 * (2 * 0.4 * H), 0, 0)));
   EXPECT_TRUE(draw.of("fullArc").empty());
+
+  // With a square in the string too the blank is measured: two blanks
+  // for each symbol, the square drawn, the option's character again.
+  const OdString sq(static_cast<OdChar>(0x25A1), 1);
+  BlockDraw both;
+  g.drawString(nullptr, OdDgElementId(), &both, 0, false, 4.0, 0.8, H, OdGePoint3d(), OdGeVector3d::kXAxis,
+               OdGeVector3d::kYAxis, OdGeVector3d::kZAxis, style, OdString(L"%%c2") + sq, OdDgTextDecorations());
+  ASSERT_EQ(both.texts.size(), 2u);
+  EXPECT_EQ(both.texts[0].chars, OdString(L"   2  "));
+  EXPECT_EQ(both.texts[1].chars, OdString(static_cast<OdChar>(0x2205), 1));
+  EXPECT_EQ(both.of("polyline").size(), 1u);
 }
 
 TEST(DimTextSymbols, SymbolsInsideATextTakeTheSmallerSizeAndStandBeforeTheirRunsEnd)
@@ -429,8 +440,8 @@ TEST(DimTextBlockDraw, StringsFractionAndBarGoWhereTheBoxesSay)
   b.numeratorText = L"1";
   b.denominatorText = L"4";
   b.afterFractionText = L"mm";
-  b.textBox.addPoint(OdGePoint3d(0, 0, 0));
-  b.textBox.addPoint(OdGePoint3d(2, 2, 0));
+  b.textBox.addPoint(OdGePoint3d(0, 0.5, 0));
+  b.textBox.addPoint(OdGePoint3d(2, 2.5, 0));
   b.numeratorBox.addPoint(OdGePoint3d(2.5, 1.1, 0));
   b.numeratorBox.addPoint(OdGePoint3d(3, 2.1, 0));
   b.denominatorBox.addPoint(OdGePoint3d(2.5, -0.1, 0));
@@ -461,7 +472,7 @@ TEST(DimTextBlockDraw, StringsFractionAndBarGoWhereTheBoxesSay)
     auto at = [&](double x, double y) { return O + x * c.X + y * Y; };
     ASSERT_EQ(draw.texts.size(), 4u);
     const char* strings[4] = {"12", "1", "4", "mm"};
-    const OdGePoint3d where[4] = {at(0, 0), at(2.5, 1.1), at(2.5, -0.1), at(3.5, 0)};
+    const OdGePoint3d where[4] = {at(0, 0.5), at(2.5, 1.1), at(2.5, -0.1), at(3.5, 0)};
     const double sizes[4] = {2.0, 1.0, 1.0, 2.0};
     for (int i = 0; i < 4; ++i)
     {

@@ -325,6 +325,15 @@ void applyDimensionSymbology(const OdGiCommonDraw* drawContext, const OdDgElemen
 // ---------------------------------------------------------------------------
 // The string drawer
 
+// What a trait change resolves its value with: the DGN context behind the
+// traits, the drawing data they carry and the level.
+struct OdDgDimTextGeometryDraw::Resolution
+{
+  const OdGiContextForDgDatabase* context = nullptr;
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux;
+  OdDgElementPtr level;
+};
+
 OdDgDimTextGeometryDraw::OdDgDimTextGeometryDraw() : m_savedColor(OdCmEntityColor::kByColor) {}
 
 OdDgDimTextGeometryDraw::~OdDgDimTextGeometryDraw() = default;
@@ -344,9 +353,14 @@ void OdDgDimTextGeometryDraw::takeDiameterSymbol(const OdDgDimension* dimension)
   m_defaultDiameterSymbol = false;
 }
 
-OdSmartPtr<OdDgElement> OdDgDimTextGeometryDraw::openLevel() const
+bool OdDgDimTextGeometryDraw::resolution(OdGiSubEntityTraits& traits, Resolution& r) const
 {
-  return openLevelOf(m_level);
+  r.context = OdGiContextForDgDatabase::fromDrawContext(&traits);
+  if (!r.context)
+    return false;
+  r.aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  r.level = openLevelOf(m_level);
+  return true;
 }
 
 void OdDgDimTextGeometryDraw::resetChanges()
@@ -360,13 +374,11 @@ void OdDgDimTextGeometryDraw::setColor(OdUInt32 colorIndex, bool parentColor)
   if (!m_worldDraw)
     return;
   OdGiSubEntityTraits& traits = m_worldDraw->subEntityTraits();
-  const OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(&traits);
-  if (!context)
+  Resolution r;
+  if (!resolution(traits, r))
     return;
-  const OdDgElementPtr level = openLevel();
-  const OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
   OdCmEntityColor color(OdCmEntityColor::kByColor);
-  if (!context->resolveColor(colorIndex, color, level.get(), aux.get(), parentColor, m_database))
+  if (!r.context->resolveColor(colorIndex, color, r.level.get(), r.aux.get(), parentColor, m_database))
     return;
   if (traits.lockFlags() & 0x1u)
     return;
@@ -391,13 +403,11 @@ void OdDgDimTextGeometryDraw::setLineWeight(OdUInt32 weight)
   if (!m_worldDraw)
     return;
   OdGiSubEntityTraits& traits = m_worldDraw->subEntityTraits();
-  const OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(&traits);
-  if (!context)
+  Resolution r;
+  if (!resolution(traits, r))
     return;
-  const OdDgElementPtr level = openLevel();
-  const OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
   OdInt32 resolved = 0;
-  if (!context->resolveLineWeight(static_cast<OdInt32>(weight), resolved, level.get(), aux.get(), true, true))
+  if (!r.context->resolveLineWeight(static_cast<OdInt32>(weight), resolved, r.level.get(), r.aux.get(), true, true))
     return;
   if (!m_lineWeightSaved)
   {
@@ -420,13 +430,11 @@ void OdDgDimTextGeometryDraw::setLineStyle(OdInt32 lineStyle)
   if (!m_worldDraw || !m_database)
     return;
   OdGiSubEntityTraits& traits = m_worldDraw->subEntityTraits();
-  const OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(&traits);
-  if (!context)
+  Resolution r;
+  if (!resolution(traits, r))
     return;
-  const OdDgElementPtr level = openLevel();
-  const OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
   OdInt32 entry = 0;
-  if (!context->resolveLineStyle(lineStyle, entry, level.get(), aux.get(), true))
+  if (!r.context->resolveLineStyle(lineStyle, entry, r.level.get(), r.aux.get(), true))
     return;
   const OdDgElementId id = lineStyleRecordOf(m_database, entry);
   if (id.isNull())

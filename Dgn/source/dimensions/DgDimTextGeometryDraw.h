@@ -217,9 +217,12 @@ private:
   // a database to measure in, one character width (height times the
   // style's width factor) per character.
   double measureMaxX(const OdString& string, double height, const OdGiTextStyle& style) const;
-  // The drawer's level opened; null for a null id or one that does not
-  // open. OdError(eNotThatKindOfClass) for an element that is no level.
-  OdSmartPtr<OdDgElement> openLevel() const;
+  // The DGN context behind the traits, their drawing data and the drawer's
+  // level opened (null for a null id or one that does not open); false
+  // without a DGN context. OdError(eNotThatKindOfClass) for a level id of
+  // another element.
+  struct Resolution;
+  bool resolution(OdGiSubEntityTraits& traits, Resolution& r) const;
 
   OdDgDatabase* m_database = nullptr;
   OdDgElementId m_level;
