@@ -78,11 +78,6 @@ OdUInt32 OdDgDimStyleTableRecord::getTextStyleEntryId() const
   return blockU32(kTextStyleEntryIdAt);
 }
 
-OdResult OdDgDimStyleTableRecord::setTextStyleEntryId(OdUInt32 entryId)
-{
-  return setBlockU32(kTextStyleEntryIdAt, entryId);
-}
-
 OdUInt32 OdDgDimStyleTableRecord::getToolTemplate(OdUInt32 typeCode) const
 {
   return blockU32(kToolTemplatesAt + 4 * static_cast<std::size_t>(toolTemplateIndex(typeCode)));

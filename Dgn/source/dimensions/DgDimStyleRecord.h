@@ -6,8 +6,11 @@
 // changes a field.
 #pragma once
 
+#include "dimensions/DgDimOptions.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "record/DgDimStyleFields.h"
+
+class CDGDimStyle;
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {
@@ -38,8 +41,39 @@ public:
   void setEntryId(OdUInt32 entryId) override;
   OdUInt32 getTextStyleEntryId() const;
   // Write check first; eInvalidInput (nothing changed) when the record is
-  // too short to hold the field.
+  // too short to hold the data block. The text style override goes and is
+  // built again from the text style of that entry id in the record's
+  // database (none when there is no such style); eOk otherwise.
   OdResult setTextStyleEntryId(OdUInt32 entryId);
+
+  // The style's values by property, each through the style's accessor of
+  // the same name (CDGDimStyle, DgDimStyleAccessors.def): a getter answers
+  // what the accessor answers and checks no open mode; a setter passes the
+  // write check first (OdError eNotOpenForWrite, nothing changed), then
+  // sets the value through the accessor and stores the style back, with
+  // the accessor's rules for values it does not keep. A record too short
+  // to hold the data block: OdError(eInvalidInput), nothing changed. The
+  // strict flags answer true exactly when their value is 1; their setters
+  // and those of the character codes answer the accessor's result code.
+#define DG_STYLE_RECORD_ONLY(row)
+#define DG_STYLE_U32(Name, at) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_U16(Name, at) OdUInt16 get##Name() const; void set##Name(OdUInt16 value);
+#define DG_STYLE_DOUBLE(Name, at, scaled) double get##Name() const; void set##Name(double value);
+#define DG_STYLE_BIT(Name, at, bit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_BIT16(Name, at, bit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_CODE(Name, at, shift, width) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_CAPPED(Name, at, shift, width, max) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
+#define DG_STYLE_EXCLUSIVE(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_MIRRORED(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_TEMPLATE_CODE(Name, shift, width)                                                                   \
+  OdUInt32 get##Name(OdUInt32 typeCode) const;                                                                      \
+  void set##Name(OdUInt32 typeCode, OdUInt32 value);
+#define DG_STYLE_TEMPLATE_BIT(Name, bit)                                                                             \
+  bool get##Name(OdUInt32 typeCode) const;                                                                          \
+  void set##Name(OdUInt32 typeCode, bool on);
+#define DG_STYLE_OWN(Name, GetType, SetType) GetType get##Name() const; void set##Name(SetType value);
+#define DG_STYLE_OWN_CODE(Name, GetType, SetType) GetType get##Name() const; OdResult set##Name(SetType value);
+#include "dimensions/DgDimStyleAccessors.def"
 
   // The template word of a dimension kind, by its type code. Kinds without
   // a word of their own share the word of index 21; the two angle-axis
@@ -53,7 +87,19 @@ public:
   // doubles in their stored order. eInvalidIndex for another number.
   void getUnitBlock(int which, OdUInt32& codes, double& first, double& second) const;
 
+  // The style with an empty name is its table's default record, which
+  // holds the active dimension settings: it is never erased
+  // (eCannotBeErasedByCaller); unerasing is always let through.
+  OdResult subErase(bool erasing) override;
+
 private:
+  // The style as its accessors see it; OdError(eInvalidInput) for a record
+  // too short to hold its data block.
+  CDGDimStyle values() const;
+  // Write check, the change, then the style stored back.
+  template <class Change>
+  void change(Change&& how);
+  bool holdsDataBlock() const;
   OdUInt32 blockU32(std::size_t at) const;
   OdResult setBlockU32(std::size_t at, OdUInt32 value);
 };
