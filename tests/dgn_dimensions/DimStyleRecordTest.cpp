@@ -18,10 +18,13 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "dimensions/DgDimStyleTable.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "tables/DgTableRecord.h"
+#include "tables/DgTables.h"
+#include "text/DgTextStyle.h"
 #include "text/DgTextTableClasses.h"
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
@@ -292,12 +295,34 @@ TEST_F(DimStyleRecord, TheUnnamedStyleIsNeverErased)
 
 TEST_F(DimStyleRecord, TheTextStyleReferenceRebuildsTheOverride)
 {
+  OdSmartPtr<OdDgTextStyleTable> texts = db->getTextStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(texts.isNull());
+  OdSmartPtr<OdDgTextStyleTableRecord> text = OdDgTextStyleTableRecord::createObject();
+  text->setName(OdString(L"notes"));
+  CDGTextStyle fields = text->fields();
+  OdDgTextStyleData d = fields.data();
+  d.lineSpacing = 0.75;
+  fields.setData(d);
+  text->setFields(fields);
+  texts->add(text);
+  const OdUInt32 entry = text->getEntryId();
+  ASSERT_NE(entry, 0u);
+
   OdDgDimStyleTableRecordPtr rec = added("T");
-  ASSERT_EQ(rec->setTextStyleEntryId(9), eOk);
-  EXPECT_EQ(rec->getTextStyleEntryId(), 9u);
-  CDGDimStyle s;
-  ASSERT_EQ(s.loadFrom(*rec), eOk);
-  EXPECT_FALSE(s.hasCachedTextStyle());
+  const auto override = [&]() {
+    CDGDimStyle s;
+    EXPECT_EQ(s.loadFrom(*rec), eOk);
+    return s.getTextStyleData();
+  };
+  ASSERT_EQ(rec->setTextStyleEntryId(entry), eOk);
+  EXPECT_EQ(rec->getTextStyleEntryId(), entry);
+  ASSERT_FALSE(override().isNull());
+  EXPECT_EQ(override()->getDouble(5), 0.75);
+  EXPECT_FALSE(rec->linkages().linkages(CDGDimStyle::kTextStyleDataLinkageId).empty());
+  // A reference to no style keeps the reference and drops the override.
+  ASSERT_EQ(rec->setTextStyleEntryId(entry + 1000), eOk);
+  EXPECT_EQ(rec->getTextStyleEntryId(), entry + 1000);
+  EXPECT_TRUE(override().isNull());
   EXPECT_TRUE(rec->linkages().linkages(CDGDimStyle::kTextStyleDataLinkageId).empty());
 }
 
