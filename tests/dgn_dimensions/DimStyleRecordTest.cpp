@@ -293,6 +293,18 @@ TEST_F(DimStyleRecord, TheUnnamedStyleIsNeverErased)
   EXPECT_FALSE(named->elementId().isErased());
 }
 
+TEST_F(DimStyleRecord, TheTablesFirstRecordStaysEvenWithAName)
+{
+  // A table without a default record: its first record has a name.
+  OdDgDimStyleTableRecordPtr first = added("First");
+  OdDgDimStyleTableRecordPtr second = added("Second");
+  ASSERT_EQ(table->childIds().front(), first->elementId());
+  EXPECT_EQ(first->erase(true), eInvalidObjectId);
+  EXPECT_FALSE(first->elementId().isErased());
+  EXPECT_EQ(second->erase(true), eOk);
+  EXPECT_TRUE(second->elementId().isErased());
+}
+
 TEST_F(DimStyleRecord, TheTextStyleReferenceRebuildsTheOverride)
 {
   OdSmartPtr<OdDgTextStyleTable> texts = db->getTextStyleTable(kDgOpenForWrite);

@@ -89,7 +89,9 @@ public:
 
   // The style with an empty name is its table's default record, which
   // holds the active dimension settings: it is never erased
-  // (eCannotBeErasedByCaller); unerasing is always let through.
+  // (eCannotBeErasedByCaller). The table's first record stays too, named
+  // or not (eInvalidObjectId), as the table keeps it in front. Unerasing
+  // is always let through.
   OdResult subErase(bool erasing) override;
 
 private:
@@ -100,6 +102,7 @@ private:
   template <class Change>
   void change(Change&& how);
   bool holdsDataBlock() const;
+  bool isFirstOfItsTable() const;
   OdUInt32 blockU32(std::size_t at) const;
   OdResult setBlockU32(std::size_t at, OdUInt32 value);
 };

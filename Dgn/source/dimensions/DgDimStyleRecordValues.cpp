@@ -5,6 +5,7 @@
 
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "OdError.h"
+#include "tables/DgTableRecord.h"
 
 bool OdDgDimStyleTableRecord::holdsDataBlock() const
 {
@@ -47,7 +48,20 @@ OdResult OdDgDimStyleTableRecord::subErase(bool erasing)
 {
   if (erasing && getName().isEmpty())
     return eCannotBeErasedByCaller;
+  if (erasing && isFirstOfItsTable())
+    return eInvalidObjectId;
   return OdDgTableRecord::subErase(erasing);
+}
+
+bool OdDgDimStyleTableRecord::isFirstOfItsTable() const
+{
+  const OdDgElementId owner = ownerId();
+  if (owner.isNull() || owner.isErased())
+    return false;
+  const OdDgElementPtr element = owner.openObject();
+  const OdDgTable* table = dynamic_cast<const OdDgTable*>(element.get());
+  return table && table->hasFixedFirstRecord() && !table->childIds().empty() &&
+         table->childIds().front() == elementId();
 }
 
 #define DG_STYLE_GETTER(Type, Name) \
