@@ -148,6 +148,37 @@ TEST_F(DimStyleTable, AnErasedNamesakeComesBackWithTheNewValues)
   EXPECT_EQ(back->getEntryId(), oldEntry);
   EXPECT_EQ(fresh->getEntryId(), oldEntry);
   EXPECT_TRUE(back->getName() == OdString(L"A"));
+  // The new style itself is the table's record now.
+  EXPECT_EQ(fresh->elementId(), oldId);
+  EXPECT_EQ(back.get(), fresh.get());
+  EXPECT_TRUE(a->elementId().isNull());
+  EXPECT_EQ(t.getAt(OdString(L"A")), oldId);
+}
+
+TEST_F(DimStyleTable, AStyleOfTheDatabaseTakesAnErasedNamesakesPlaceByExchange)
+{
+  CDGDimStyleTable t(table.get());
+  t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A", 2.0);
+  t.add(a.get());
+  const OdDgElementId oldId = a->elementId();
+  const OdUInt32 oldEntry = a->getEntryId();
+  db->eraseElement(oldId);
+
+  // A style already in the database (owned by the table, not listed).
+  OdDgDimStyleTableRecordPtr resident = style(L"A", 9.0);
+  db->addElement(resident.get(), 0, table->elementId());
+  const OdDgElementId residentId = resident->elementId();
+  ASSERT_FALSE(residentId.isNull());
+  EXPECT_EQ(t.add(resident.get()), oldId);
+  EXPECT_EQ(resident->elementId(), oldId);
+  EXPECT_EQ(a->elementId(), residentId);
+  EXPECT_EQ(resident->getEntryId(), oldEntry);
+  EXPECT_FALSE(oldId.isErased());
+  EXPECT_EQ(table->childIds().size(), 2u);
+  OdDgDimStyleTableRecordPtr back = OdDgDimStyleTableRecord::cast(t.getAt(OdString(L"A")).openObject().get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(height(*back), 9.0);
 }
 
 TEST_F(DimStyleTable, LinkedStylesAreCheckedWhenAsked)

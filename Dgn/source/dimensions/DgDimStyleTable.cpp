@@ -169,8 +169,8 @@ OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
   }
   if (!same.isNull())
   {
-    // The erased namesake comes back under its own identity and entry id
-    // with the new style's values.
+    // The new style takes the erased namesake's place: its element id (so
+    // that what refers to the old style finds the new one) and its entry id.
     OdDgDimStyleTableRecordPtr old =
         OdDgDimStyleTableRecord::cast(same.stub() ? same.stub()->object.get() : nullptr);
     if (old.isNull() || old.get() == record)
@@ -178,10 +178,18 @@ OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
     const OdResult r = old->erase(false);
     if (r != eOk)
       throw OdError(r);
-    old->assertWriteEnabled();
-    copyValues(*record, *old);
-    record->setEntryId(old->getEntryId());
-    return same;
+    OdDgDatabase* db = m_table->database();
+    if (db)
+      old = OdDgDimStyleTableRecord::cast(db->openForWrite(same).get());
+    if (old.isNull())
+      throw OdError(eInvalidInput);
+    const OdUInt32 entryId = old->getEntryId();
+    if (record->elementId().isNull())
+      old->handOverTo(record);
+    else
+      record->swapIdWith(same);
+    record->setEntryId(entryId);
+    return record->elementId();
   }
   record->setEntryId(getNextFreeEntryId(1));
   if (record->elementId().isNull())

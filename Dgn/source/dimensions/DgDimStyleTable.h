@@ -24,8 +24,10 @@ public:
   // - a name of a live record: OdError(eDuplicateRecordName);
   // - with `checkLinkedStyle`, a nonzero linked style entry id (the body's
   //   second word) that names no record: OdError(eInvalidInput);
-  // - the name of an erased record: that record comes back with the new
-  //   style's values, under its own element id and entry id;
+  // - the name of an erased record: the erased record comes back and the
+  //   new style takes its place, with its element id (handed over to a
+  //   style in no database, exchanged with one in a database) and its
+  //   entry id;
   // - otherwise the style gets the lowest free entry id from 1 and joins
   //   the table (a style in no database yet is added to the table's).
   // The id of the record that holds the style's values.
