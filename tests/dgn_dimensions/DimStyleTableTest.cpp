@@ -181,6 +181,35 @@ TEST_F(DimStyleTable, AStyleOfTheDatabaseTakesAnErasedNamesakesPlaceByExchange)
   EXPECT_EQ(height(*back), 9.0);
 }
 
+TEST_F(DimStyleTable, AddingARecordAsItIsKeepsItsEntryIdOrFillsTheDefault)
+{
+  CDGDimStyleTable t(table.get());
+  EXPECT_TRUE(t.addRecord(nullptr).isNull());
+  EXPECT_TRUE(table->childIds().empty());
+  const OdDgElementId defId = t.createDefaultRecord();
+
+  // A named style joins as it is, with the entry id it holds.
+  OdDgDimStyleTableRecordPtr named = style(L"Kept");
+  named->setEntryId(40);
+  const OdDgElementId namedId = t.addRecord(named.get());
+  EXPECT_EQ(namedId, named->elementId());
+  EXPECT_EQ(named->getEntryId(), 40u);
+  EXPECT_EQ(t.getAtEntryId(40), namedId);
+  EXPECT_EQ(t.getAt(OdString(L"Kept")), namedId);
+  EXPECT_EQ(table->getAt(OdString(L"Kept")), namedId);
+
+  // An unnamed one fills the default record.
+  OdDgDimStyleTableRecordPtr unnamed = style(nullptr, 8.0);
+  EXPECT_EQ(t.addRecord(unnamed.get()), defId);
+  EXPECT_EQ(table->childIds().size(), 2u);
+  OdDgDimStyleTableRecordPtr def = t.getDefaultRecord();
+  EXPECT_EQ(height(*def), 8.0);
+  EXPECT_EQ(def->getEntryId(), 1u);
+
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString(L"L"), 9);
+  EXPECT_THROW(t.addRecord(level.get()), OdError);
+}
+
 TEST_F(DimStyleTable, LinkedStylesAreCheckedWhenAsked)
 {
   CDGDimStyleTable t(table.get());

@@ -131,12 +131,7 @@ OdDgElementId CDGDimStyleTable::createDefaultRecord()
     throw OdError(eInvalidInput, OdString("The dimension style table has records already"));
   OdDgDimStyleTableRecordPtr def = OdDgDimStyleTableRecord::createObject();
   def->setEntryId(1);
-  OdDgDatabase* db = m_table->database();
-  if (!db)
-    throw OdError(eNotInDatabase);
-  db->addElement(def.get(), 0, m_table->elementId());
-  odDgAppendTableRecord(m_table, def.get());
-  return def->elementId();
+  return addRecord(def.get());
 }
 
 OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
@@ -150,13 +145,9 @@ OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
   const OdString name = record->getName();
   if (name.isEmpty())
   {
-    OdDgDimStyleTableRecordPtr def = getDefaultRecord(true);
+    OdDgDimStyleTableRecordPtr def = getDefaultRecord(false);
     if (!def.isNull() && def.get() != record)
-    {
-      copyValues(*record, *def);
-      def->setName(OdString());
-      return def->elementId();
-    }
+      return addRecord(record);
   }
   const OdDgElementId same = name.isEmpty() ? OdDgElementId() : getAt(name, true);
   if (!same.isNull() && !same.isErased())
@@ -192,6 +183,26 @@ OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
     return record->elementId();
   }
   record->setEntryId(getNextFreeEntryId(1));
+  return addRecord(record);
+}
+
+OdDgElementId CDGDimStyleTable::addRecord(OdDgElement* element)
+{
+  if (!element)
+    return OdDgElementId();
+  OdDgDimStyleTableRecord* record = OdDgDimStyleTableRecord::cast(element).get();
+  if (!record)
+    throw OdError(eNotThatKindOfClass);
+  if (record->getName().isEmpty())
+  {
+    OdDgDimStyleTableRecordPtr def = getDefaultRecord(true);
+    if (!def.isNull() && def.get() != record)
+    {
+      copyValues(*record, *def);
+      def->setName(OdString());
+      return def->elementId();
+    }
+  }
   if (record->elementId().isNull())
   {
     OdDgDatabase* db = m_table->database();

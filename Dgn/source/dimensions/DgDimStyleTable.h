@@ -34,6 +34,15 @@ public:
   // OdError(eNotThatKindOfClass) for a record that is no dimension style.
   OdDgElementId add(OdDgElement* record, bool checkLinkedStyle = false);
 
+  // Puts a style into the table as it is (add calls it last): nothing for
+  // null; without a name, when the table has a default record, its values
+  // go into the default record (which keeps its entry id and empty name);
+  // otherwise the style joins the table's records and indexes (a style in
+  // no database yet is added to the table's). The id of the record that
+  // holds the style's values. OdError(eNotThatKindOfClass) for an element
+  // that is no dimension style.
+  OdDgElementId addRecord(OdDgElement* element);
+
   // The first record without a name; null when there is none.
   OdDgDimStyleTableRecordPtr getDefaultRecord(bool forWrite = false) const;
   // The live record whose name the default record's description holds;
