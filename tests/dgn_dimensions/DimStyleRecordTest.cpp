@@ -422,7 +422,7 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int styles = 0, named = 0, filesWithStyles = 0;
+  int styles = 0, named = 0, filesWithStyles = 0, storedAlike = 0;
   std::vector<std::wstring> problemDims;
   for (const std::string& path : files)
   {
@@ -437,6 +437,7 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
       continue;
     }
     int here = 0;
+    std::vector<std::pair<OdDgElementId, OdDgByteArray>> written;
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       OdDgDimStyleTableRecord* rec = e.isNull() ? nullptr : OdDgDimStyleTableRecord::cast(e.get()).get();
@@ -475,7 +476,27 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
       EXPECT_EQ(rec->getPrimaryLabelDisplayMode(), units.getPrimaryLabelDisplayMode());
       EXPECT_EQ(rec->getPrimaryAccuracy(), units.getPrimaryAccuracy());
       EXPECT_TRUE(rec->getStrictFixedFlag());
+      written.push_back({OdDgElementId(&stub), {}});
+      rec->writeRecord(written.back().second);
     });
+    // A setter that keeps a value stores the style back as it was read:
+    // the justification correction of the read aside, every byte.
+    for (auto& w : written)
+    {
+      OdDgDimStyleTableRecordPtr rec = OdDgDimStyleTableRecord::cast(db->openForWrite(w.first).get());
+      ASSERT_FALSE(rec.isNull());
+      rec->setTextHeight(rec->getTextHeight());
+      OdDgByteArray again;
+      rec->writeRecord(again);
+      OdDgByteArray expected = w.second;
+      OdUInt32 flags;
+      std::memcpy(&flags, expected.data() + 36 + 48, 4);
+      if ((flags & 0x60u) == 0)
+        flags |= 0x40u;
+      std::memcpy(expected.data() + 36 + 48, &flags, 4);
+      EXPECT_TRUE(again == expected) << std::string(rec->getName().c_str(), rec->getName().c_str() + rec->getName().getLength());
+      storedAlike += again == expected ? 1 : 0;
+    }
     // Every record of the table is a style the reader made.
     OdSmartPtr<OdDgDimStyleTable> table = db->getDimStyleTable();
     if (!table.isNull())
@@ -492,7 +513,8 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
     styles += here;
     filesWithStyles += here > 0 ? 1 : 0;
   }
-  std::printf("  dimension styles %d in %d files, %d named\n", styles, filesWithStyles, named);
+  std::printf("  dimension styles %d in %d files, %d named, %d stored back alike\n", styles, filesWithStyles, named,
+              storedAlike);
   EXPECT_EQ(filesWithStyles, 62);
   EXPECT_GE(styles, filesWithStyles);
   EXPECT_GT(named, 0);
