@@ -22,6 +22,7 @@
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "record/DgRecordView.h"
 #include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
 #include "text/DgTextStyle.h"
@@ -497,10 +498,13 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
       EXPECT_TRUE(again == expected) << std::string(rec->getName().c_str(), rec->getName().c_str() + rec->getName().getLength());
       storedAlike += again == expected ? 1 : 0;
     }
-    // Every record of the table is a style the reader made.
+    // Every record the table says it holds is a style the reader made.
     OdSmartPtr<OdDgDimStyleTable> table = db->getDimStyleTable();
     if (!table.isNull())
     {
+      const OdDgByteArray& stored = table->recordBytes();
+      const OdDgByteArray tableRecord(stored.begin(), stored.end());
+      EXPECT_EQ(static_cast<int>(OdDgRecordView(tableRecord).childCount()), here);
       EXPECT_EQ(static_cast<int>(table->childIds().size()), here);
       if (path.find("problem_dims.dgn") != std::string::npos)
         for (const OdDgElementId& id : table->childIds())
