@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimDraw.h"
@@ -26,6 +27,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "cells/DgSharedCellElements.h"
+#include "elements/DgUnitDefinition.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -611,7 +615,8 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
 }
 
 // A dimension read with a valid proxy cell whose cell no longer resolves is
-// drawn from its points, and the proxy cell is not tried again.
+// drawn from its points, and the proxy cell is not tried again; the record
+// keeps its proxy-cell byte, so that a save writes what was read.
 TEST_F(DimensionDraw, AProxyCellThatDoesNotResolveIsGivenUp)
 {
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
@@ -628,9 +633,17 @@ TEST_F(DimensionDraw, AProxyCellThatDoesNotResolveIsGivenUp)
   EXPECT_EQ(dim->setAttributes(&traits) & 4u, 4u);
   TraitsDraw wd;
   EXPECT_TRUE(dim->worldDraw(&wd));
-  EXPECT_FALSE(dim->hasCheckWordMatch());
+  EXPECT_TRUE(dim->hasCheckWordMatch());
+  EXPECT_TRUE(dim->isProxyCellUnresolved());
   EXPECT_EQ(wd.of("text").size(), 1u);
   EXPECT_EQ(dim->setAttributes(&traits) & 4u, 0u);
+  TraitsDraw again;
+  EXPECT_TRUE(dim->worldDraw(&again));
+  EXPECT_EQ(again.of("text").size(), 1u);
+  // A check word set anew lets the drawing look for the cell again.
+  dim->setCheckWordMatch(true);
+  EXPECT_FALSE(dim->isProxyCellUnresolved());
+  EXPECT_EQ(dim->setAttributes(&traits) & 4u, 4u);
 }
 
 // The fit rules of a segment, option by option, for a span of 4, minimum
@@ -793,4 +806,138 @@ TEST_F(DimensionDraw, NoteLeaderAndTerminator)
   ASSERT_EQ(lines[1]->points.size(), 3u);
   EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(0, 0, 0)));
   EXPECT_TRUE(near(lines[1]->points[0], OdGePoint3d(0.8 - 0.15, 0.6 + 0.2, 0)));
+}
+
+namespace
+{
+// A database with one model whose working units are `uorsPerUnit` design
+// resolution units, and a shared cell definition "T" holding one line.
+struct CellDrawing
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgModelPtr model;
+  OdDgSharedCellDefinitionPtr def;
+
+  CellDrawing(double uorsPerUnit, const OdGePoint3d& from, const OdGePoint3d& to)
+  {
+    db->initialize();
+    model = db->models().front();
+    if (uorsPerUnit != 1.0)
+    {
+      OdDgStorageUnitDefinition storage = model->getStorageUnit();
+      storage.numerator = 1.0;
+      storage.denominator = 1.0;
+      storage.uorPerStorage = uorsPerUnit;
+      model->setStorageUnit(storage);
+      OdDgUnitDefinition master = model->getMasterUnit();
+      master.numerator = 1.0;
+      master.denominator = 1.0;
+      model->setMasterUnit(master);
+      EXPECT_EQ(model->setWorkingUnitKind(3), eOk);
+    }
+    def = dgntest::addSharedCellDefinition(*db, OdString("T"));
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    def->add(line.get());
+  }
+};
+
+std::vector<OdGePoint3d> linePoints(const TraitsDraw& wd)
+{
+  std::vector<OdGePoint3d> out;
+  for (const auto* p : wd.of("polyline"))
+    out.insert(out.end(), p->points.begin(), p->points.end());
+  return out;
+}
+} // namespace
+
+// A proxy cell in a model whose working unit is 1000 storage units is drawn
+// scaled by 0.001, its origin too; the measuring draw, which turns the
+// proxy cell off, draws the dimension from its points.
+TEST_F(DimensionDraw, ProxyCellsDrawInTheModelsWorkingUnits)
+{
+  struct Case
+  {
+    double uors;
+    bool useProxyCell;
+  };
+  for (const Case& c : {Case{1.0, true}, Case{1000.0, true}, Case{1000.0, false}})
+  {
+    SCOPED_TRACE(testing::Message() << c.uors << " " << c.useProxyCell);
+    CellDrawing drawing(c.uors, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+      ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    });
+    drawing.model->addElement(dim.get());
+    // Placed at (100, 200) and turned a quarter: the cell's (1, 0) lands
+    // at s (100, 201).
+    OdGeMatrix3d placement;
+    placement.setCoordSystem(OdGePoint3d(100, 200, 0), OdGeVector3d::kYAxis, -OdGeVector3d::kXAxis,
+                             OdGeVector3d::kZAxis);
+    ASSERT_TRUE(OdDgDimension::setProxyCell(dim.get(), drawing.def->elementId(), placement));
+    dim->setCheckWordMatch(true);
+    dim->setUseProxyCell(c.useProxyCell);
+    TraitsDraw wd;
+    EXPECT_TRUE(dim->worldDraw(&wd));
+    const double s = 1.0 / c.uors;
+    if (!c.useProxyCell)
+    {
+      EXPECT_EQ(wd.of("text").size(), 1u);
+      EXPECT_FALSE(dim->isProxyCellUnresolved());
+      continue;
+    }
+    const std::vector<OdGePoint3d> pts = linePoints(wd);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_TRUE(near(pts[0], OdGePoint3d(100 * s, 200 * s, 0))) << pts[0].x << "," << pts[0].y;
+    EXPECT_TRUE(near(pts[1], OdGePoint3d(100 * s, 201 * s, 0))) << pts[1].x << "," << pts[1].y;
+    EXPECT_TRUE(wd.of("text").empty());
+  }
+}
+
+// The centre mark: a cross of the mark size, and arms out to the radius
+// plus the extension for each arm flag, only when the radius reaches
+// beyond witness offset plus mark size. One point gives the cross alone.
+TEST_F(DimensionDraw, CentreMarkCrossAndArms)
+{
+  struct Case
+  {
+    std::vector<CDGDimensionPoint> points;
+    OdUInt32 armFlags; // template bits 27-30: left, right, top, bottom
+    std::size_t lines;
+    double armEnd; // distance of the arms' far ends from the centre
+  };
+  CDGDimensionPoint relative = point(0, 3);
+  relative.setFlags(relative.flags() | 0x2u); // relative: (0, 3) from the centre
+  const std::vector<Case> cases = {
+    {{point(5, 5)}, 0xFu, 2, 0},                 // one point: the cross only
+    {{point(5, 5), point(5, 8)}, 0xFu, 6, 3.25}, // four arms to 3 + 0.25
+    {{point(5, 5), point(5, 8)}, 0x5u, 4, 3.25}, // left and top
+    {{point(5, 5), point(5, 6)}, 0xFu, 2, 0},    // 1 is not beyond 0.5 + 0.5
+    {{point(5, 5), relative}, 0x2u, 3, 3.25},    // a relative point's length
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.points.size() << " points, arms " << c.armFlags);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimCenter>([&](EDimension& r) {
+      for (const CDGDimensionPoint& p : c.points)
+        ASSERT_EQ(r.appendPoint(p), eOk);
+    });
+    EDimension record = dim->dimensionRecord();
+    record.setTemplateFlags((record.getTemplateFlags() & ~(0xFu << 27)) | (c.armFlags << 27));
+    TraitsDraw wd;
+    EXPECT_TRUE(dim->drawCenterMark(record, &wd));
+    const auto lines = wd.of("polyline");
+    ASSERT_EQ(lines.size(), c.lines);
+    const OdGePoint3d C(5, 5, 0);
+    EXPECT_TRUE(near(lines[0]->points[0], OdGePoint3d(4.5, 5, 0)));
+    EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(5, 5.5, 0)));
+    for (std::size_t i = 2; i < lines.size(); ++i)
+    {
+      EXPECT_NEAR(lines[i]->points[0].distanceTo(C), 1.0, kTol); // offset 0.5 + mark 0.5
+      EXPECT_NEAR(lines[i]->points[1].distanceTo(C), c.armEnd, kTol);
+    }
+  }
 }

@@ -16,6 +16,7 @@
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "cells/DgSharedCellElements.h"
+#include "geometry/DgExplodeCollector.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "OdCmEntityColor.h"
@@ -636,10 +637,27 @@ void OdDgDimension::drawSymbolTerminator(OdGiWorldDraw* wd, OdUInt32 fontNumber,
   if (!wd || height <= 0.0)
     return;
   const OdChar chars[2] = {static_cast<OdChar>(charCode), 0};
+  // The drawing's default text style gives what the terminator does not
+  // set itself (without one the kit's defaults stay).
   OdGiTextStyle style;
+  OdDgDatabase* db = database();
+  if (db)
+  {
+    try
+    {
+      OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable(kDgOpenForRead);
+      OdDgTextStyleTableRecordPtr defaultStyle = table.isNull() ? OdDgTextStyleTableRecordPtr() : table->getDefaultStyle();
+      if (!defaultStyle.isNull())
+        defaultStyle->getGiTextStyle(style);
+    }
+    catch (const OdError&)
+    {
+      // A default style of a foreign class: the kit's defaults do.
+    }
+  }
   style.setTextSize(height);
   style.setXScale(width / height);
-  if (OdDgDatabase* db = database())
+  if (db)
   {
     OdSmartPtr<OdDgFontTable> fonts = db->getFontTable();
     OdDgFontTableRecordPtr font = fonts.isNull() ? OdDgFontTableRecordPtr() : fonts->getFont(fontNumber);
@@ -648,6 +666,7 @@ void OdDgDimension::drawSymbolTerminator(OdGiWorldDraw* wd, OdUInt32 fontNumber,
       style.setFileName(font->getName());
       if (font->getType() == 2)
         style.setFont(font->getName(), false, false);
+      style.loadStyleRec(wd->context());
     }
   }
   const OdGeVector3d D = unitOr(direction, OdGeVector3d::kXAxis);
@@ -665,20 +684,28 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
   OdDgDatabase* db = database();
   if (!wd || cellHandle == 0 || !db)
     return;
-  OdDgElementPtr cell = db->getElementId(cellHandle).openObject();
-  const OdDgSharedCellDefinition* def = dynamic_cast<const OdDgSharedCellDefinition*>(cell.get());
-  if (!def)
-    return;
   OdDgElementId modelId = getRootModelId();
-  if (modelId.isNull())
+  if (modelId.isNull() && elementId().isNull())
     modelId = db->getActiveModelId();
   OdDgElementPtr modelElement = modelId.openObject();
   const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get());
+  const OdDgElementId defId = db->getElementId(cellHandle);
+  OdDgElementPtr cell = defId.openObject();
+  if (cell.isNull() || cell->getElementType() != 34)
+    return;
+  const OdDgSharedCellDefinition* def = dynamic_cast<const OdDgSharedCellDefinition*>(cell.get());
+  if (!def)
+    return;
 
-  OdGeExtents3d box;
-  if (def->getGeomExtents(box) != eOk || !box.isValidExtents())
-    box.set(OdGePoint3d(-0.5, -0.5, -0.5), OdGePoint3d(0.5, 0.5, 0.5));
-  const OdGeVector3d size = box.maxPoint() - box.minPoint();
+  // Extents start empty; a definition without geometry keeps them so and
+  // counts as no extent at all.
+  OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+  OdGeExtents3d measured;
+  if (def->getGeomExtents(measured) == eOk && measured.isValidExtents())
+    box = measured;
+  OdGeVector3d size;
+  if (box.isValidExtents())
+    size = box.maxPoint() - box.minPoint();
   const OdGeVector3d D = unitOr(direction, OdGeVector3d::kXAxis);
   OdGeVector3d X0 = -D, Y0 = -D;
   Y0.rotateBy(kPi / 2, normal);
@@ -695,27 +722,43 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
   }
   const double sz = isZero(size.z) ? 1.0 : std::min(width, height) / size.z * scale;
   OdGeMatrix3d m;
-  m.setCoordSystem(point, X0 * sx, Y0 * sy, Z0 * sz);
+  m.setCoordSystem(OdGePoint3d::kOrigin, X0 * sx, Y0 * sy, Z0 * sz);
 
-  // The cell draws with the terminator's colour (fitted) or the
-  // dimension's own, and the dimension's weight.
-  OdGiSubEntityTraits& traits = wd->subEntityTraits();
-  const SavedTraits saved(traits);
-  SymbologyOverrides o;
-  o.useColor = true;
-  o.color = fitToBox ? color : getColorIndex();
-  o.useWeight = true;
-  o.weight = getDimensionLineWeight();
+  // A fitted cell takes the terminator's colour and weight, a scaled one
+  // the dimension's own.
+  OdUInt32 weight = getDimensionLineWeight();
   OdSmartPtr<OdDgDimOption> symOption = record.getOption(OdDgDimOption::kTerminatorSymbology);
   if (const OdDgDimOptionTerminatorSymbology* sym =
         dynamic_cast<const OdDgDimOptionTerminatorSymbology*>(symOption.get()))
     if (fitToBox && sym->getUseWeight())
-      o.weight = sym->getWeight();
-  applyDimSymbologyOverrides(wd, *this, db, o);
-  wd->geometry().pushModelTransform(m);
-  wd->geometry().draw(def);
-  wd->geometry().popModelTransform();
-  restoreOverridden(saved, o);
+      weight = sym->getWeight();
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdDgSharedCellReferencePtr ref =
+    makeTerminatorCellReference(*this, *def, defId, m, point, fitToBox ? color : getColorIndex(), weight,
+                                lineStyleEntryOf(traits, getLineStyleEntryId()));
+  if (ref.isNull())
+    return;
+
+  OdGiDrawDimensionDgnElementForExplode* collector =
+    record.isExploding() ? dynamic_cast<OdGiDrawDimensionDgnElementForExplode*>(record.explodeCollector()) : nullptr;
+  if (collector)
+  {
+    // The collector keeps the reference as an element of its own; its
+    // symbology follows the traits at hand-over.
+    const SavedTraits saved(traits);
+    SymbologyOverrides o;
+    o.useColor = !fitToBox;
+    o.color = getColorIndex();
+    o.useWeight = !fitToBox;
+    o.weight = weight;
+    applyDimSymbologyOverrides(wd, *this, db, o);
+    collector->addElementByValue(OdDgElementPtr(ref.get()), true);
+    restoreOverridden(saved, o);
+    return;
+  }
+  ref->setDatabase(db);
+  ref->storeModelId(modelId);
+  wd->geometry().draw(ref.get());
 }
 
 void OdDgDimension::drawWitnessLine(const EDimension& record, OdGiWorldDraw* wd, bool useAlternate,
@@ -746,22 +789,23 @@ bool OdDgDimension::drawProxyCell(const EDimension& record, OdGiWorldDraw* wd) c
   OdDgDatabase* db = database();
   if (!record.isProxyCellValid() || !db || !wd)
     return false;
-  // Measuring wants the layouts the dimension's own drawing makes.
-  if (OdDgDimDrawScope::stateOf(this).measuring)
+  // Measuring wants the layouts the dimension's own drawing makes, and a
+  // cell found gone once is not looked for again.
+  if (OdDgDimDrawScope::stateOf(this).measuring || !m_useProxyCell || m_proxyCellUnresolved)
     return false;
   OdSmartPtr<OdDgDimOption> option = record.getOption(OdDgDimOption::kProxyCell);
-  if (option.get() && !dynamic_cast<const OdDgDimOptionProxyCell*>(option.get()))
-    throw OdError(eNotThatKindOfClass);
-  const OdDgDimOptionProxyCell* proxy = static_cast<const OdDgDimOptionProxyCell*>(option.get());
+  const OdDgDimOptionProxyCell* proxy = dynamic_cast<const OdDgDimOptionProxyCell*>(option.get());
   OdDgElementPtr cell;
   if (proxy && !proxy->getProxyCellId().isNull())
     cell = proxy->getProxyCellId().openObject();
-  const OdDgSharedCellDefinition* def = dynamic_cast<const OdDgSharedCellDefinition*>(cell.get());
+  const OdDgSharedCellDefinition* def =
+    cell.get() && cell->getElementType() == 34 ? dynamic_cast<const OdDgSharedCellDefinition*>(cell.get()) : nullptr;
   if (!def)
   {
-    // The cell no longer answers: the dimension draws from its points
-    // from now on.
-    const_cast<OdDgDimension*>(this)->setCheckWordMatch(false);
+    // A block of another class or a cell that no longer answers: the
+    // dimension draws from its points. The record keeps its byte, so that
+    // a save writes what was read; the drawing remembers instead.
+    m_proxyCellUnresolved = true;
     return false;
   }
   double s = 1.0;
@@ -784,11 +828,14 @@ bool OdDgDimension::drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) 
   const auto& points = record.points();
   if (points.empty() || !wd)
     return true;
-  if (points.size() < 2)
-    throw OdError(eInvalidIndex);
   const OdGePoint3d C = points[0]->location();
-  const CDGDimensionPoint& p1 = *points[1];
-  const double R = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
+  // A mark of one point has no radius: it draws its cross alone.
+  double R = -1.0;
+  if (points.size() >= 2)
+  {
+    const CDGDimensionPoint& p1 = *points[1];
+    R = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
+  }
   Rotation view;
   viewRotation(*this, record, view);
   const OdGeVector3d X = view.rotateVector(OdGeVector3d::kXAxis);
@@ -852,7 +899,7 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
 OdUInt32 OdDgDimension::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);
-  if (m_record->isProxyCellValid() && database())
+  if (m_record->isProxyCellValid() && database() && m_useProxyCell && !m_proxyCellUnresolved)
     flags |= 4u;
   return flags;
 }

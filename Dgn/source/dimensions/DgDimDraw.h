@@ -184,3 +184,25 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
 // (the note's own text is an element of its own).
 bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd);
 } // namespace dgdim
+
+class OdDgSharedCellDefinition;
+class OdDgSharedCellReference;
+class OdGiSubEntityTraits;
+class OdDgElementId;
+
+namespace dgdim
+{
+// A shared cell reference made for drawing a cell terminator only (never
+// added to the database): it names `definition` and places it by
+// `transformation` at `origin`, on the dimension's level, with the given
+// colour, weight and line style entry. Null when it cannot be made.
+OdSmartPtr<OdDgSharedCellReference> makeTerminatorCellReference(const OdDgDimension& dim,
+                                                                const OdDgSharedCellDefinition& definition,
+                                                                const OdDgElementId& definitionId,
+                                                                const OdGeMatrix3d& transformation,
+                                                                const OdGePoint3d& origin, OdUInt32 color,
+                                                                OdUInt32 weight, OdInt32 lineStyle);
+// The entry id of the line style the traits draw with; `fallback` when
+// they name none of the drawing's styles.
+OdInt32 lineStyleEntryOf(const OdGiSubEntityTraits& traits, OdInt32 fallback);
+} // namespace dgdim

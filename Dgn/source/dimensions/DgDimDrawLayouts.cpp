@@ -324,10 +324,7 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     // A later segment whose text does not fit moves outwards.
     if (i > 1 && !noFit)
     {
-      FitSettings fit;
-      fit.terminatorMode = mode;
-      if (isTextOutsideAligned(record, fit, Fp, Fc, pc, N, Fc.distanceTo(Fp), text.width(), 0.0,
-                               !record.getOption(OdDgDimOption::kOffset).isNull(), tx))
+      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), text.width(), 0.0))
         extra += std::max(S, 0.0);
     }
     const OdGeVector3d shift = extra * W;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <atomic>
 #include <mutex>
 
 #include "dimensions/DgDimOptions.h"
@@ -22,6 +23,11 @@
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
+
+namespace dgdim
+{
+struct TextBlock;
+}
 
 // The base of the dimension kinds (element type 33). A stored dimension
 // keeps its template word at byte 164 of its own fields (after the head and
@@ -90,7 +96,20 @@ public:
   // save then writes it again over the record as written); the setters of
   // stored values clear it.
   bool hasCheckWordMatch() const { return m_record->isProxyCellValid(); }
-  void setCheckWordMatch(bool match) { m_record->setProxyCellValid(match); }
+  void setCheckWordMatch(bool match)
+  {
+    m_record->setProxyCellValid(match);
+    m_proxyCellUnresolved = false;
+  }
+  // Whether the drawing may go through the proxy cell: on from
+  // construction; the text measuring turns it off for the time of its own
+  // drawing, since it needs the texts the points give.
+  bool getUseProxyCell() const { return m_useProxyCell; }
+  void setUseProxyCell(bool on) const { m_useProxyCell = on; }
+  // Whether a drawing found the proxy cell gone. The record keeps its
+  // proxy-cell byte (a save writes what was read), but no drawing looks
+  // for the cell again until the check word is set anew.
+  bool isProxyCellUnresolved() const { return m_proxyCellUnresolved; }
   // How often an option told its dimension of a change it records.
   OdUInt32 optionChangeCount() const { return m_optionChanges; }
 
@@ -329,6 +348,25 @@ public:
                        const OdGePoint3d& to) const;
   bool drawProxyCell(const EDimension& record, OdGiWorldDraw* wd) const;
   bool drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) const;
+  // The fit of a segment's text by the dimension's fit option (info code
+  // 1) and terminator mode; `inner` and `outer` are the two fit flags the
+  // caller reads for it (info flags 6 and 4 for aligned text).
+  bool fitsByFitOption(bool inner, bool useMinLeader, bool outer, double needed, double available,
+                       double minLeader, double margin1, double margin2, double margin3) const;
+  // Whether the text of the segment from start to end does not fit between
+  // its dimension-line ends; `point` is the segment's second point and
+  // `reference` the value its text offset is compared with when the
+  // dimension carries an offset option.
+  bool isTextOutsideAligned(const EDimension& record, const OdGePoint3d& start, const OdGePoint3d& end,
+                            const CDGDimensionPoint& point, const OdGeVector3d& normal, double available,
+                            double textLength, double reference) const;
+  // The text of an angular segment whose arc collapsed: set off from the
+  // vertex away from both legs, reading along the view's x direction as
+  // far as it can.
+  void drawCollapsedAngular(const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& start,
+                            const OdGePoint3d& end, const OdGePoint3d& vertex, const OdGeVector3d& normal,
+                            double offset, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+                            const dgdim::TextBlock* text) const;
   bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
   bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
 
@@ -431,6 +469,9 @@ private:
   OdResult m_recordStatus = eOk;
   OdDgDimTemplate m_template;
   std::unique_ptr<EDimension> m_record;
+  // Drawing state of the proxy cell (see getUseProxyCell).
+  mutable std::atomic<bool> m_useProxyCell{true};
+  mutable std::atomic<bool> m_proxyCellUnresolved{false};
   // The segments' text layouts (see getCachedTextLayout).
   mutable std::mutex m_textCacheLock;
   mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;
