@@ -27,6 +27,8 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "OdGiTextStyle.h"
+#include "text/DgTextTableClasses.h"
 #include "cells/DgSharedCellElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "geometry/DgLinearElements.h"
@@ -89,6 +91,8 @@ public:
     {
       RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
       drawn.back().normal = direction;
+      if (style)
+        draw->lastStyle = *style;
       stamp();
     }
   };
@@ -120,6 +124,7 @@ public:
   mutable Geometry geo;
   mutable OdGiDummySubEntityTraits traits;
   std::vector<Stamp> stamps;
+  OdGiTextStyle lastStyle;
 };
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
@@ -940,4 +945,255 @@ TEST_F(DimensionDraw, CentreMarkCrossAndArms)
       EXPECT_NEAR(lines[i]->points[1].distanceTo(C), c.armEnd, kTol);
     }
   }
+}
+
+// The dimension's own fit decision: its fit option (info code 1), its fit
+// flags and its terminator mode, for a text of 2 with margins 0.25 and a
+// minimum leader of 1 (needed 2.5) in 4 along a justified segment.
+TEST_F(DimensionDraw, TheDimensionsFitSettingsDecideTheAlignedFit)
+{
+  struct Case
+  {
+    OdUInt32 fitOption, terminatorMode;
+    bool flag6, flag4, offsetOption;
+    OdUInt32 justificationBits; // point flag bits 6-7
+    double available;
+    bool outside;
+  };
+  const std::vector<Case> cases = {
+    {5, 0, false, false, false, 1, 4.0, true},   // 4 < 2.5 + 2
+    {5, 0, false, false, false, 1, 4.5, false},  // 4.5 = 2.5 + 2
+    {5, 0, true, false, false, 1, 4.0, false},   // the inner flag: 4 > 2.5
+    {5, 0, false, true, false, 1, 4.0, true},    // the outer flag counts only for 0 and 7
+    {7, 0, false, true, false, 1, 2.6, false},   // outer flag, 2.6 > 2.5
+    {7, 0, false, false, false, 1, 2.5, false},  // 2.5 + 4 > 2.5, then 2.5 >= 2.5
+    {7, 0, false, false, false, 1, 2.4, true},
+    {5, 2, false, false, false, 1, 0.5, false},  // terminator mode 2 always fits
+    {0, 0, false, false, true, 0, 0.5, false},   // offset option, text offset at the reference
+    {0, 0, false, false, false, 0, 0.5, true},   // the box test: 2 + margins in 0.5
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "fit " << c.fitOption << " mode " << c.terminatorMode << " available "
+                                    << c.available);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      CDGDimensionPoint second = point(c.available, 0);
+      second.setFlags(static_cast<OdUInt16>(second.flags() | (c.justificationBits << 6)));
+      ASSERT_EQ(r.appendPoint(second), eOk);
+      if (c.offsetOption)
+        ASSERT_EQ(r.setOption(OdDgDimOption::createObject(OdDgDimOption::kOffset).get()), eOk);
+    });
+    dim->setInfoCode1(c.fitOption);
+    dim->setTerminatorMode(c.terminatorMode);
+    dim->setInfoFlag6(c.flag6);
+    dim->setInfoFlag4(c.flag4);
+    const EDimension record = dim->dimensionRecord();
+    const CDGDimensionPoint& second = *record.points()[1];
+    EXPECT_EQ(dim->isTextOutsideAligned(record, OdGePoint3d(0, 0, 0), OdGePoint3d(c.available, 0, 0), second,
+                                        OdGeVector3d::kZAxis, c.available, 2.0, 0.0),
+              c.outside);
+    // A justified text is decided by the fit option alone.
+    if (c.justificationBits != 0)
+      EXPECT_EQ(dim->fitsByFitOption(c.flag6, true, c.flag4, 2.5, c.available, 1.0, 0.25, 0.25, 0.25), !c.outside);
+  }
+}
+
+// The text of a collapsed angular segment sits on the far side of the
+// vertex from its legs and reads upright: its glyphs keep the gap of half
+// its height plus the offset from the vertex on every side.
+TEST_F(DimensionDraw, CollapsedAngularTextReadsUprightAwayFromTheLegs)
+{
+  struct Case
+  {
+    OdGeVector3d u, v;
+    OdGePoint3d position;
+    OdGeVector3d direction;
+  };
+  const std::vector<Case> cases = {
+    {{0.6, -0.8, 0}, {-0.6, -0.8, 0}, {-1, 1, 0}, {1, 0, 0}},  // text above
+    {{0.6, 0.8, 0}, {-0.6, 0.8, 0}, {-1, -2, 0}, {1, 0, 0}},   // below: base line out by the height
+    {{-0.8, 0.6, 0}, {-0.8, -0.6, 0}, {1, 1, 0}, {0, -1, 0}},  // right
+    {{0.8, 0.6, 0}, {0.8, -0.6, 0}, {-2, 1, 0}, {0, -1, 0}},   // left
+    {{1, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {1, 0, 0}},            // legs that cancel: a quarter turn from the first
+  };
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  const EDimension record = dim->dimensionRecord();
+  dgdim::TextBlock text;
+  text.text = OdString(L"12");
+  text.charWidth = 1.0;
+  text.height = 1.0;
+  const OdGePoint3d vertex(0, 0, 0);
+  const OdGeVector3d z = OdGeVector3d::kZAxis;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.u.x << "," << c.u.y << " / " << c.v.x << "," << c.v.y);
+    TraitsDraw wd;
+    dim->drawCollapsedAngular(record, &wd, vertex + 5 * c.u, vertex + 5 * c.v, vertex, z, 0.5,
+                              OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, &text);
+    const auto texts = wd.of("text");
+    ASSERT_EQ(texts.size(), 1u);
+    const OdGePoint3d at = texts[0]->points[0];
+    const OdGeVector3d d = texts[0]->normal; // the recorder keeps the direction here
+    EXPECT_TRUE(near(at, c.position)) << at.x << "," << at.y;
+    EXPECT_TRUE(d.isEqualTo(c.direction)) << d.x << "," << d.y;
+    // Nearest edge of the text's box along the bisector: 0.5 + 0.5.
+    OdGeVector3d w = -(c.u + c.v);
+    if (w.length() < 1e-9)
+      w = OdGeVector3d(0, 1, 0);
+    w.normalize();
+    const OdGeVector3d up = z.crossProduct(d);
+    const double base = (at - vertex).dotProduct(w), top = (at + up - vertex).dotProduct(w);
+    EXPECT_NEAR(std::min(base, top), 1.0, kTol);
+    // Centred on the bisector.
+    EXPECT_NEAR((at + 1.0 * d - vertex).dotProduct(d), 0.0, kTol);
+  }
+  // Nothing for a leg of no length or a text of nothing.
+  TraitsDraw none;
+  dim->drawCollapsedAngular(record, &none, vertex, OdGePoint3d(1, 0, 0), vertex, z, 0.5, OdGeVector3d::kXAxis,
+                            OdGeVector3d::kYAxis, &text);
+  dgdim::TextBlock empty;
+  dim->drawCollapsedAngular(record, &none, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 0, 0), vertex, z, 0.5,
+                            OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, &empty);
+  dim->drawCollapsedAngular(record, &none, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 0, 0), vertex, z, 0.5,
+                            OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, nullptr);
+  EXPECT_TRUE(none.drawn().empty());
+}
+
+// Cell terminators draw a shared cell definition through a reference made
+// for the drawing: fitted into the terminator's box (style 2; circles and
+// dots take the height as their width) or at the option's scale (style 3),
+// its x axis against the direction. A flat definition keeps its Z scale 1.
+TEST_F(DimensionDraw, CellTerminatorsPlaceTheirDefinition)
+{
+  struct Case
+  {
+    OdUInt32 kind, style;
+    double scale;
+    OdGePoint3d far; // where the definition's (2, 1) lands
+  };
+  // Tip at (10, 0), body along +x: cell x runs along -x, cell y along -y.
+  const std::vector<Case> cases = {
+    {1, 2, 1.0, {6, -1, 0}},  // fitted: 4 / 2 along x, 1 / 1 along y
+    {1, 3, 2.0, {6, -2, 0}},  // scaled by 2 both ways
+    {3, 2, 1.0, {9, -1, 0}},  // a circle: width 1 (the height), so 1 / 2 along x
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " style " << c.style);
+    CellDrawing drawing(1.0, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0));
+    const OdUInt64 handle = drawing.def->elementId().getHandle();
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      OdDgDimOptionPtr o = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+      OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(o.get()).get();
+      t->setTerminatorStyle(static_cast<int>(c.kind - 1), c.style);
+      t->setCellHandle(static_cast<int>(c.kind - 1), handle);
+      t->setScale(c.scale);
+      ASSERT_EQ(r.setOption(o.get()), eOk);
+    });
+    drawing.model->addElement(dim.get());
+    TraitsDraw wd;
+    dim->drawTerminator(dim->dimensionRecord(), &wd, c.kind, OdGePoint3d(10, 0, 0), OdGeVector3d::kXAxis, 4.0, 1.0,
+                        OdGeVector3d::kZAxis);
+    const std::vector<OdGePoint3d> pts = linePoints(wd);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_TRUE(near(pts[0], OdGePoint3d(10, 0, 0))) << pts[0].x << "," << pts[0].y;
+    EXPECT_TRUE(near(pts[1], c.far)) << pts[1].x << "," << pts[1].y;
+    // The reference was only drawn: the drawing holds no new element.
+    EXPECT_EQ(drawing.model->graphicElementIds().size(), 1u);
+  }
+}
+
+// A cell handle naming an element that is no shared cell definition, or
+// nothing, draws nothing; so does a dimension outside a database.
+TEST_F(DimensionDraw, CellTerminatorsNeedASharedCellDefinition)
+{
+  CellDrawing drawing(1.0, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  drawing.model->addElement(line.get());
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  drawing.model->addElement(dim.get());
+  const EDimension record = dim->dimensionRecord();
+  for (OdUInt64 handle : {line->elementId().getHandle(), OdUInt64(0), OdUInt64(0x7FFFFF)})
+  {
+    TraitsDraw wd;
+    dim->drawCellTerminator(record, &wd, handle, OdGePoint3d(), OdGeVector3d::kXAxis, 1, 1, 1.0,
+                            OdGeVector3d::kZAxis, true, 3);
+    EXPECT_TRUE(wd.drawn().empty()) << std::hex << handle;
+  }
+  OdSmartPtr<OdDgDimension> loose = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  TraitsDraw wd;
+  loose->drawCellTerminator(loose->dimensionRecord(), &wd, drawing.def->elementId().getHandle(), OdGePoint3d(),
+                            OdGeVector3d::kXAxis, 1, 1, 1.0, OdGeVector3d::kZAxis, true, 3);
+  EXPECT_TRUE(wd.drawn().empty());
+}
+
+// While the dimension is exploded its cell terminators become shared cell
+// references of their own: a fitted one in the terminator colour, a scaled
+// one in the dimension's colour, both at the tip.
+TEST_F(DimensionDraw, ExplodedCellTerminatorsAreSharedCellReferences)
+{
+  for (OdUInt32 style : {2u, 3u})
+  {
+    SCOPED_TRACE(style);
+    CellDrawing drawing(1.0, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0));
+    const OdUInt64 handle = drawing.def->elementId().getHandle();
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+      ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+      OdDgDimOptionPtr o = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+      OdDgDimOptionTerminators::cast(o.get())->setTerminatorStyle(0, style);
+      OdDgDimOptionTerminators::cast(o.get())->setCellHandle(0, handle);
+      ASSERT_EQ(r.setOption(o.get()), eOk);
+      OdDgDimOptionPtr sym = OdDgDimOption::createObject(OdDgDimOption::kTerminatorSymbology);
+      OdDgDimOptionTerminatorSymbology::cast(sym.get())->setUseColor(true);
+      OdDgDimOptionTerminatorSymbology::cast(sym.get())->setColor(5);
+      ASSERT_EQ(r.setOption(sym.get()), eOk);
+    });
+    drawing.model->addElement(dim.get());
+    dim->setColorIndex(2);
+    OdDgObjectArray pieces;
+    ASSERT_EQ(dim->explode(pieces), eOk);
+    std::vector<const OdDgSharedCellReference*> refs;
+    for (const OdRxObjectPtr& p : pieces)
+      if (const OdDgSharedCellReference* ref = dynamic_cast<const OdDgSharedCellReference*>(p.get()))
+        refs.push_back(ref);
+    // The two arrows of the dimension line.
+    ASSERT_EQ(refs.size(), 2u);
+    for (const OdDgSharedCellReference* ref : refs)
+    {
+      EXPECT_TRUE(ref->getDefinitionName() == OdString("T"));
+      EXPECT_EQ(ref->getColorIndex(), style == 2 ? 5u : 2u);
+      EXPECT_NEAR(ref->getOrigin().y, 3.0, kTol);
+    }
+    EXPECT_FALSE(dim->isBeingExploded());
+  }
+}
+
+// A symbol terminator takes the drawing's default text style, then its own
+// size and width factor, and its font from the font table.
+TEST_F(DimensionDraw, SymbolTerminatorsStartFromTheDefaultTextStyle)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  db->models().front()->addElement(dim.get());
+  OdDgTextStyleTableRecordPtr defaultStyle = db->getTextStyleTable()->getDefaultStyle();
+  ASSERT_FALSE(defaultStyle.isNull());
+  OdGiTextStyle expected;
+  defaultStyle->getGiTextStyle(expected);
+  OdSmartPtr<OdDgFontTable> fonts = db->getFontTable();
+  OdDgFontTableRecordPtr font = fonts->getFont(0);
+  TraitsDraw wd;
+  dim->drawSymbolTerminator(&wd, 0, 'A', OdGePoint3d(10, 0, 0), OdGeVector3d::kXAxis, 2.0, 1.0,
+                            OdGeVector3d::kZAxis);
+  ASSERT_EQ(wd.of("text").size(), 1u);
+  EXPECT_DOUBLE_EQ(wd.lastStyle.textSize(), 1.0);
+  EXPECT_DOUBLE_EQ(wd.lastStyle.xScale(), 2.0);
+  EXPECT_DOUBLE_EQ(wd.lastStyle.obliquingAngle(), expected.obliquingAngle());
+  if (!font.isNull())
+    EXPECT_TRUE(wd.lastStyle.ttfdecriptor().fileName == font->getName());
+  else
+    EXPECT_TRUE(wd.lastStyle.ttfdecriptor().fileName == expected.ttfdecriptor().fileName);
 }

@@ -221,6 +221,10 @@ public:
   OdDgSharedCellDefinitionPtr findDefinition() const;
   // Adds a link by handle to the definition (application 10006).
   OdResult linkDefinitionByHandle(const OdDgElementId& definitionId);
+  // A reference made only to be drawn, which is in no database and so
+  // cannot look its definition up, is given it; findDefinition answers it
+  // while it opens to a definition.
+  void setDefinitionForDrawing(const OdDgElementId& definitionId) const { m_definitionId = definitionId; }
 
   OdGeMatrix3d getTransformation() const;
   // Stored without its translation column.

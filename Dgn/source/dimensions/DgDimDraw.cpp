@@ -758,6 +758,7 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
   }
   ref->setDatabase(db);
   ref->storeModelId(modelId);
+  ref->setDefinitionForDrawing(defId);
   wd->geometry().draw(ref.get());
 }
 

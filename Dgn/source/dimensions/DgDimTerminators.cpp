@@ -40,6 +40,10 @@ OdSmartPtr<OdDgSharedCellReference> makeTerminatorCellReference(const OdDgDimens
     ref->setColorIndex(color);
     ref->setLineWeight(static_cast<OdInt32>(weight));
     ref->setLineStyleEntryId(lineStyle);
+    // A reference with no class map stands for nothing and draws nothing;
+    // this one shows what its definition holds.
+    const OdUInt16 classes = ref->getClassMap();
+    ref->setClassMap(classes != 0 ? classes : 1);
   }
   catch (const OdError&)
   {
