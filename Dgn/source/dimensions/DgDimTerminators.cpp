@@ -88,6 +88,14 @@ bool OdDgDimension::isTextOutsideAligned(const EDimension& record, const OdGePoi
   fit.outerFlag = record.getNumberedInfoFlag(4, false);
   fit.useMinLeader = record.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true);
   fit.terminatorMode = dgdim::terminatorMode(record);
+  // A justified text goes by the fit option alone.
+  if (justification(point) != 0)
+  {
+    const double margin = distance(record, 3);
+    const double d = fit.useMinLeader ? distance(record, 4) : 2 * distance(record, 5);
+    return !fitsByFitOption(fit.innerFlag, fit.useMinLeader, fit.outerFlag, textLength + 2 * margin, available, d,
+                            margin, margin, margin);
+  }
   Rotation view;
   viewRotation(*this, record, view);
   const bool hasOffsetOption = !record.getOption(OdDgDimOption::kOffset).isNull();
