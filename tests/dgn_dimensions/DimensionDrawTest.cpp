@@ -1197,3 +1197,28 @@ TEST_F(DimensionDraw, SymbolTerminatorsStartFromTheDefaultTextStyle)
   else
     EXPECT_TRUE(wd.lastStyle.ttfdecriptor().fileName == expected.ttfdecriptor().fileName);
 }
+
+// A proxy block of another class under the proxy cell's type code is no
+// proxy cell: the drawing goes on from the points instead of failing.
+TEST_F(DimensionDraw, AForeignProxyBlockDrawsFromThePoints)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+  });
+  dim->setDatabase(db.get());
+  EDimension record = dim->dimensionRecord();
+  OdDgDimOptionPtr foreign = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+  foreign->setClassValue(OdDgDimOption::kProxyCell);
+  ASSERT_EQ(record.setOption(foreign.get()), eOk);
+  ASSERT_FALSE(OdDgDimOptionProxyCell::cast(record.getOption(OdDgDimOption::kProxyCell).get()).get());
+  record.setProxyCellValid(true);
+  TraitsDraw wd;
+  bool drawn = true;
+  EXPECT_NO_THROW(drawn = dim->drawProxyCell(record, &wd));
+  EXPECT_FALSE(drawn);
+  EXPECT_TRUE(wd.drawn().empty());
+  EXPECT_TRUE(dim->isProxyCellUnresolved());
+}
