@@ -1098,7 +1098,7 @@ TEST_F(DimensionDraw, CellTerminatorsPlaceTheirDefinition)
     const std::vector<OdGePoint3d> pts = linePoints(wd);
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_TRUE(near(pts[0], OdGePoint3d(10, 0, 0))) << pts[0].x << "," << pts[0].y;
-    EXPECT_TRUE(near(pts[1], c.far)) << pts[1].x << "," << pts[1].y;
+    EXPECT_TRUE(near(pts[1], c.far)) << pts[1].x << "," << pts[1].y << "," << pts[1].z;
     // The reference was only drawn: the drawing holds no new element.
     EXPECT_EQ(drawing.model->graphicElementIds().size(), 1u);
   }
@@ -1130,13 +1130,21 @@ TEST_F(DimensionDraw, CellTerminatorsNeedASharedCellDefinition)
 
 // While the dimension is exploded its cell terminators become shared cell
 // references of their own: a fitted one in the terminator colour, a scaled
-// one in the dimension's colour, both at the tip.
+// one in the dimension's colour, both at the tip. Their Z scale is the
+// smaller of width 1 and height 0.5 over the definition's depth, 1 for a
+// flat definition.
 TEST_F(DimensionDraw, ExplodedCellTerminatorsAreSharedCellReferences)
 {
-  for (OdUInt32 style : {2u, 3u})
+  struct Case
   {
-    SCOPED_TRACE(style);
-    CellDrawing drawing(1.0, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0));
+    OdUInt32 style;
+    double depth, zScale;
+  };
+  for (const Case& c : {Case{2, 0.0, 1.0}, Case{3, 0.0, 1.0}, Case{2, 2.0, 0.25}})
+  {
+    const OdUInt32 style = c.style;
+    SCOPED_TRACE(testing::Message() << style << " " << c.depth);
+    CellDrawing drawing(1.0, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, c.depth));
     const OdUInt64 handle = drawing.def->elementId().getHandle();
     OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
       ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
@@ -1165,6 +1173,9 @@ TEST_F(DimensionDraw, ExplodedCellTerminatorsAreSharedCellReferences)
       EXPECT_TRUE(ref->getDefinitionName() == OdString("T"));
       EXPECT_EQ(ref->getColorIndex(), style == 2 ? 5u : 2u);
       EXPECT_NEAR(ref->getOrigin().y, 3.0, kTol);
+      double z = 0.0;
+      ASSERT_EQ(ref->getZScale(&z), eOk);
+      EXPECT_NEAR(z, c.zScale, kTol);
     }
     EXPECT_FALSE(dim->isBeingExploded());
   }
