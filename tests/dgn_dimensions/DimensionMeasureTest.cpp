@@ -318,7 +318,10 @@ TEST_F(DimensionMeasure, MeasuringLeavesTheProxyCellAlone)
 
   dgntest::RecordingDraw recording;
   EXPECT_TRUE(dim->worldDraw(&recording));
-  EXPECT_FALSE(dim->hasCheckWordMatch());
+  // The cell that does not resolve is remembered by the drawing; the
+  // record keeps what it read.
+  EXPECT_TRUE(dim->hasCheckWordMatch());
+  EXPECT_TRUE(dim->isProxyCellUnresolved());
   EXPECT_FALSE(recording.drawn().empty());
 }
 
