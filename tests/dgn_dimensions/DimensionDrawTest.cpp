@@ -278,7 +278,8 @@ TEST_F(DimensionDraw, SymbolTerminatorFromTheOption)
     OdDgDimOptionPtr o = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
     OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(o.get()).get();
     t->setFlags(1);                        // arrow: symbol
-    t->setCellHandle(0, (3u << 16) | 'A'); // font 3, character A
+    t->setArrowSymbolFont(3);              // font 3
+    t->setArrowSymbolChar('A');            // character A
     ASSERT_EQ(r.setOption(o.get()), eOk);
   });
   const EDimension record = dim->dimensionRecord();

@@ -238,7 +238,7 @@ TEST(V7DimensionSetters, OptionSettersUnderTheirConversionNames)
   EXPECT_EQ(t->getTerminatorStyle(2), 1u);
   EXPECT_EQ(t->getTerminatorStyle(3), 0u) << "a stored 5 reads as no style";
   EXPECT_EQ(t->getFlags(), (2u) | (1u << 6) | (5u << 9));
-  EXPECT_EQ(t->getCellHandle(2), (3ull << 16) | 0x41u);
+  EXPECT_EQ(t->getCellHandle(2), 3u | (0x41ull << 32)) << "font in bits 0-31, character in bits 32-47";
   EXPECT_THROW(t->setTerminatorStyle(4, 1), OdError);
 
   OdSmartPtr<OdDgDimOptionTolerance> tol = OdDgDimOptionTolerance::cast(OdDgDimOption::createObject(1).get());

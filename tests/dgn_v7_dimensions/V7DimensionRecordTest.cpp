@@ -568,7 +568,7 @@ TEST(V7DimensionConversion, TerminatorNamesGoToTheConverter)
   EXPECT_EQ(terms->getTerminatorStyle(1), 1u);
   EXPECT_EQ(terms->getTerminatorStyle(2), 2u);
   EXPECT_EQ(terms->getTerminatorStyle(3), 0u);
-  EXPECT_EQ(terms->getCellHandle(1), (3ull << 16) | 'x');
+  EXPECT_EQ(terms->getCellHandle(1), 3u | (OdUInt64('x') << 32));
   EXPECT_EQ(converter.getDimensionTerminatorsCount(), 1u);
 }
 

@@ -564,12 +564,12 @@ void OdDgDimension::drawTerminatorGeometry(const EDimension& record, OdGiWorldDr
   const OdUInt32 style = terms ? terminatorStyle(*terms, kind) : 0;
   if (style != 0)
   {
-    // A symbol keeps its character in the low 16 bits of the kind's cell
-    // slot and its font number above it.
+    // A symbol keeps its font in the low 32 bits of the kind's slot and its
+    // character in the 16 bits above them.
     const OdUInt64 slot = terms->getCellHandle(static_cast<int>(kind - 1));
     const bool round = kind == 3 || kind == 4;
     if (style == 1)
-      drawSymbolTerminator(wd, static_cast<OdUInt32>((slot >> 16) & 0xFFFFu), static_cast<OdUInt32>(slot & 0xFFFFu),
+      drawSymbolTerminator(wd, static_cast<OdUInt32>(slot & 0xFFFFFFFFull), static_cast<OdUInt32>((slot >> 32) & 0xFFFFu),
                            point, D, width, height, normal);
     else if (style == 2)
       drawCellTerminator(record, wd, slot, point, D, round ? height : width, height, 1.0, normal, true, color);

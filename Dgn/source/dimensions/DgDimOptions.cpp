@@ -154,6 +154,25 @@ void OdDgDimOptionTolerance::setWord(int index, OdInt32 value)
   onModified(true);
 }
 
+void OdDgDimOptionTolerance::setFontEntryId(OdUInt32 font)
+{
+  m_value = font;
+  onModified(true);
+}
+
+void OdDgDimOptionTolerance::applyScale(double factor)
+{
+  for (double& d : m_values)
+    d *= factor;
+}
+
+void OdDgDimOptionTolerance::applyScales(double factorX, double factorY)
+{
+  static const bool alongX[6] = {true, false, false, false, true, true};
+  for (int i = 0; i < 6; ++i)
+    m_values[i] *= alongX[i] ? factorX : factorY;
+}
+
 // ---------------------------------------------------------------------------
 
 void OdDgDimOptionTerminators::readData(OdDgFiler* filer)
@@ -177,7 +196,7 @@ void OdDgDimOptionTerminators::writeFields(OdDgFiler* filer) const
 void OdDgDimOptionTerminators::setFlags(OdUInt16 flags)
 {
   m_flags = flags;
-  onModified(true);
+  onModified(false);
 }
 
 OdUInt64 OdDgDimOptionTerminators::getCellHandle(int index) const
@@ -190,13 +209,49 @@ void OdDgDimOptionTerminators::setCellHandle(int index, OdUInt64 handle)
 {
   checkIndex(index, 4);
   m_cells[index] = handle;
-  onModified(true);
+  onModified(false);
 }
 
 void OdDgDimOptionTerminators::setScale(double scale)
 {
   m_scale = scale;
-  onModified(true);
+  onModified(false);
+}
+
+void OdDgDimOptionTerminators::setSlotFont(int index, OdUInt32 font)
+{
+  checkIndex(index, 4);
+  setCellHandle(index, (m_cells[index] & ~0xFFFFFFFFull) | font);
+}
+
+void OdDgDimOptionTerminators::setSlotChar(int index, OdUInt32 character)
+{
+  checkIndex(index, 4);
+  setCellHandle(index, (m_cells[index] & ~(0xFFFFull << 32)) | (static_cast<OdUInt64>(character & 0xFFFFu) << 32));
+}
+
+void OdDgDimOptionTerminators::setExtraTerminatorType(OdInt32 type)
+{
+  m_extraType = type;
+  onModified(false);
+}
+
+void OdDgDimOptionTerminators::setExtraTerminatorFont(OdInt32 font)
+{
+  m_extraFont = font;
+  onModified(false);
+}
+
+void OdDgDimOptionTerminators::setExtraTerminatorChar(OdInt32 character)
+{
+  m_extraChar = character;
+  onModified(false);
+}
+
+void OdDgDimOptionTerminators::setExtraTerminatorCell(const OdDgElementId& cell)
+{
+  m_extraCell = cell;
+  onModified(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -535,7 +590,15 @@ void OdDgDimOptionPrefixSuffixSymbol::setCellHandle(OdUInt64 handle)
 {
   m_kind = kCell;
   m_cell = handle;
+  if (m_cellId.getHandle() != handle)
+    m_cellId = OdDgElementId();
   onModified(true);
+}
+
+void OdDgDimOptionPrefixSuffixSymbol::setCellId(const OdDgElementId& cell)
+{
+  m_cellId = cell;
+  setCellHandle(cell.getHandle());
 }
 
 void OdDgDimOptionPrefixSuffixSymbol::setCellScale(double scale)
@@ -651,7 +714,9 @@ void OdDgDimOptionTerminators::setTerminatorStyle(int index, OdUInt32 style)
 
 void OdDgDimOptionTerminators::setTerminatorSymbol(int index, OdUInt32 font, OdUInt32 character)
 {
-  setCellHandle(index, (static_cast<OdUInt64>(font & 0xFFFFu) << 16) | (character & 0xFFFFu));
+  checkIndex(index, 4);
+  setCellHandle(index, (m_cells[index] & ~0xFFFFFFFFFFFFull) | font |
+                           (static_cast<OdUInt64>(character & 0xFFFFu) << 32));
 }
 
 OdGeMatrix2d OdDgDimOptionView::getRotation() const

@@ -68,6 +68,15 @@ public:
   virtual void readData(OdDgFiler* filer);
   // Writes the whole block: length, type, fields.
   void writeData(OdDgFiler* filer) const;
+  // The same two under the names the dimension's readers use.
+  void readOption(OdDgFiler* filer) { readData(filer); }
+  void writeOption(OdDgFiler* filer) const { writeData(filer); }
+
+  // Scaling of the distances an option keeps, when its dimension is scaled
+  // by one factor or by one factor along its x and another along its y
+  // direction. Kinds without distances keep theirs; the owner is not told.
+  virtual void applyScale(double /*factor*/) {}
+  virtual void applyScales(double /*factorX*/, double /*factorY*/) {}
 
   void setOwner(OdDgDimOptionOwner* owner) { m_owner = owner; }
   OdDgDimOptionOwner* owner() const { return m_owner; }
@@ -113,6 +122,42 @@ public:
   void setByte2(OdUInt8 value) { setWord(1, value); }
   void setByte3(OdUInt8 value) { setWord(2, value); }
 
+  // The flag word by its fields: bit 0, bits 1-2 kept in place (a get
+  // answers them unshifted, a set takes them from value & 6) and bit 3.
+  // The whole word keeps the low 16 bits of what it is given.
+  bool getFlag0() const { return (m_flags & 1u) != 0; }
+  void setFlag0(bool on) { setFlags(static_cast<OdUInt16>(on ? (m_flags | 1u) : (m_flags & ~1u))); }
+  OdUInt32 getFlags1to2() const { return m_flags & 6u; }
+  void setFlags1to2(OdUInt32 value) { setFlags(static_cast<OdUInt16>((m_flags & ~6u) | (value & 6u))); }
+  bool getFlag3() const { return (m_flags & 8u) != 0; }
+  void setFlag3(bool on) { setFlags(static_cast<OdUInt16>(on ? (m_flags | 8u) : (m_flags & ~8u))); }
+  OdUInt32 getToleranceFlags() const { return m_flags; }
+  void setToleranceFlags(OdUInt32 flags) { setFlags(static_cast<OdUInt16>(flags & 0xFFFFu)); }
+  // The font of the tolerance texts (the block's 32-bit value).
+  OdUInt32 getFontEntryId() const { return m_value; }
+  void setFontEntryId(OdUInt32 font);
+  double getValue1() const { return m_values[0]; }
+  double getValue2() const { return m_values[1]; }
+  double getValue3() const { return m_values[2]; }
+  double getValue4() const { return m_values[3]; }
+  double getValue5() const { return m_values[4]; }
+  double getValue6() const { return m_values[5]; }
+  // Words 1-3 are held wide and stored as their low 16 bits; word 4 is an
+  // unsigned 16-bit value.
+  OdInt32 getWord1() const { return m_words[0]; }
+  OdInt32 getWord2() const { return m_words[1]; }
+  OdInt32 getWord3() const { return m_words[2]; }
+  void setWord1(OdInt32 value) { setWord(0, value); }
+  void setWord2(OdInt32 value) { setWord(1, value); }
+  void setWord3(OdInt32 value) { setWord(2, value); }
+  OdUInt16 getWord4() const { return static_cast<OdUInt16>(m_words[3]); }
+  void setWord4(OdUInt32 value) { setWord(3, static_cast<OdInt32>(value & 0xFFFFu)); }
+
+  // Values 1, 5 and 6 are lengths along the dimension's x direction, 2 to
+  // 4 along its y direction.
+  void applyScale(double factor) override;
+  void applyScales(double factorX, double factorY) override;
+
 protected:
   void writeFields(OdDgFiler* filer) const override;
 
@@ -123,8 +168,22 @@ private:
   OdInt32 m_words[4] = {};
 };
 
-// Type 2, 24 words: a flag word, a 32-bit value, the four terminator cells'
-// handles and their scale.
+// The accessors of one of the four terminators, by its slot: the type
+// field of the flag word and the 64-bit slot, which holds a symbol's font
+// in bits 0-31 and its character in bits 32-47, or a cell's handle.
+#define DG_DIM_TERMINATOR_ACCESSORS(Name, Index)                                                                    \
+  OdUInt32 get##Name##Type() const { return getTerminatorStyle(Index); }                                            \
+  void set##Name##Type(OdUInt32 type) { setTerminatorStyle(Index, type); }                                          \
+  OdUInt32 get##Name##SymbolFont() const { return static_cast<OdUInt32>(m_cells[Index] & 0xFFFFFFFFull); }          \
+  void set##Name##SymbolFont(OdUInt32 font) { setSlotFont(Index, font); }                                          \
+  OdUInt32 get##Name##SymbolChar() const { return static_cast<OdUInt32>(m_cells[Index] >> 32); }                    \
+  void set##Name##SymbolChar(OdUInt32 character) { setSlotChar(Index, character); }                                 \
+  OdUInt64 get##Name##CellId() const { return m_cells[Index]; }                                                     \
+  void set##Name##CellId(OdUInt64 handle) { setCellHandle(Index, handle); }
+
+// Type 2, 24 words: a flag word, a 32-bit value, the four terminators'
+// slots and the scale of scaled cells. The changes refresh what depends on
+// them without counting as a modification of the dimension.
 class OdDgDimOptionTerminators : public OdDgDimOption
 {
   RX_DECLARE_MEMBERS(OdDgDimOptionTerminators);
@@ -135,31 +194,58 @@ public:
   void readData(OdDgFiler* filer) override;
   OdUInt16 getFlags() const { return m_flags; }
   void setFlags(OdUInt16 flags);
-  // Cells 0-3 (arrow, stroke, origin, dot); OdError(eInvalidIndex) outside.
+  // The whole flag word, set without telling the owner.
+  OdUInt16 getTerminatorFlags() const { return m_flags; }
+  void setTerminatorFlags(OdUInt16 flags) { m_flags = flags; }
+  // Slots 0-3 (arrow, stroke, origin, dot); OdError(eInvalidIndex) outside.
   OdUInt64 getCellHandle(int index) const;
   void setCellHandle(int index, OdUInt64 handle);
   double getScale() const { return m_scale; }
   void setScale(double scale);
-  // The styles of terminators 0-3, 3-bit fields of the flags (bits 0-2,
+  double getTerminatorScale() const { return getScale(); }
+  void setTerminatorScale(double scale) { setScale(scale); }
+  // The types of terminators 0-3, 3-bit fields of the flags (bits 0-2,
   // 3-5, 6-8, 9-11): 0 default, 1 symbol, 2 cell, 3 scaled cell; a stored 4
-  // or more reads 0, a style above 7 keeps its low three bits.
+  // or more reads 0, a type above 7 keeps its low three bits.
   // OdError(eInvalidIndex) outside the four.
   OdUInt32 getTerminatorStyle(int index) const;
   void setTerminatorStyle(int index, OdUInt32 style);
-  // A symbol terminator keeps its font in bits 16-31 and its character in
-  // bits 0-15 of the terminator's cell slot.
+  // A symbol terminator: font and character into the terminator's slot.
   void setTerminatorSymbol(int index, OdUInt32 font, OdUInt32 character);
   void setTerminatorCellId(int index, OdUInt64 handle) { setCellHandle(index, handle); }
+
+  DG_DIM_TERMINATOR_ACCESSORS(Arrow, 0)
+  DG_DIM_TERMINATOR_ACCESSORS(Stroke, 1)
+  DG_DIM_TERMINATOR_ACCESSORS(Origin, 2)
+  DG_DIM_TERMINATOR_ACCESSORS(Dot, 3)
+
+  // A fifth terminator, with the types of the four others. It is not part
+  // of the block: the dimension keeps it in its info linkage.
+  OdInt32 getExtraTerminatorType() const { return m_extraType; }
+  void setExtraTerminatorType(OdInt32 type);
+  OdInt32 getExtraTerminatorFont() const { return m_extraFont; }
+  void setExtraTerminatorFont(OdInt32 font);
+  OdInt32 getExtraTerminatorChar() const { return m_extraChar; }
+  void setExtraTerminatorChar(OdInt32 character);
+  OdDgElementId getExtraTerminatorCell() const { return m_extraCell; }
+  void setExtraTerminatorCell(const OdDgElementId& cell);
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
 
 private:
+  void setSlotFont(int index, OdUInt32 font);
+  void setSlotChar(int index, OdUInt32 character);
   OdUInt16 m_flags = 0;
   OdUInt32 m_value = 0;
   OdUInt64 m_cells[4] = {};
   double m_scale = 1.0;
+  OdInt32 m_extraType = 0;
+  OdInt32 m_extraFont = 0;
+  OdInt32 m_extraChar = 0;
+  OdDgElementId m_extraCell;
 };
+#undef DG_DIM_TERMINATOR_ACCESSORS
 
 // Type 8, 8 words: a flag word and six characters, held as signed values
 // widened from their 16 bits and written back as the low 16 bits.
@@ -283,6 +369,9 @@ public:
   void setBit11(bool on) { setField(11, 1, on ? 1 : 0); }
   OdUInt16 getFirstWord() const { return m_first; }
   void setFirstWord(OdUInt16 word) { m_first = word; }
+  // The whole flag word, set without telling the owner.
+  OdUInt16 getOffsetFlags() const { return m_flags; }
+  void setOffsetFlags(OdUInt16 flags) { m_flags = flags; }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
@@ -420,6 +509,9 @@ public:
   void setFlag14(bool on) { setFlag(14, on); }
   double getThreshold() const { return m_threshold; }
   void setThreshold(double value);
+  // The threshold is a distance: it follows a scale by one factor (a scale
+  // by two factors leaves it, the dimension then scales it by its x factor).
+  void applyScale(double factor) override { m_threshold *= factor; }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;
@@ -471,12 +563,20 @@ public:
   void setSymbolKind(OdUInt32 kind);
   OdUInt64 getCellHandle() const { return m_cell; }
   void setCellHandle(OdUInt64 handle);
+  // The same kind as a presence code (0 nothing, 1 character, 2 cell; any
+  // value is kept), and the cell by its element id, whose handle is the
+  // one the cell symbol keeps.
+  OdUInt32 getPresence() const { return getSymbolKind(); }
+  void setPresence(OdUInt32 presence) { setSymbolKind(presence); }
+  OdDgElementId getCellId() const { return m_cellId; }
+  void setCellId(const OdDgElementId& cell);
   double getCellScale() const { return m_scale; }
   void setCellScale(double scale);
 
 private:
   OdUInt32 m_kind = kNoSymbol;
   OdUInt64 m_cell = 0;
+  OdDgElementId m_cellId;
   double m_scale = 1.0;
 };
 

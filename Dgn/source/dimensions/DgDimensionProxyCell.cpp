@@ -2,6 +2,8 @@
 // for a dimension, and the check sum that tells later whether the
 // dimension changed since its proxy cell was made.
 #include "elements/DgElement.h"
+#include "elements/DgTopOwner.h"
+#include "OdGsDevice.h"
 #include "record/DgLinkageStore.h"
 #include "elements/DgRecordFields.h"
 #include "OdByteWriter.h"
@@ -420,7 +422,22 @@ void OdDgDimension::OptionOwner::optionModified(bool markModified)
   // Every change of an option has to reach the stored fields.
   dim->m_optionsChanged = true;
   if (markModified)
+  {
     ++dim->m_optionChanges;
+    // The texts were laid out with the old settings.
+    dim->dropCachedTextLayouts();
+  }
+  // Graphics kept for the dimension are out of date: its model draws it
+  // again (the node itself stays).
+  if (dim->elementId().isNull())
+    return;
+  OdGsCache* node = dim->gsNode();
+  OdGsModel* model = node ? node->model() : nullptr;
+  if (!model)
+    return;
+  const OdDgElementId parentId = getTopOwnerId(dim);
+  const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
+  model->onModified(dim, parent.get());
 }
 
 void OdDgDimension::loadUnitLabels(OdDgDimOption* option) const
