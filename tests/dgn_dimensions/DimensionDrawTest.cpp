@@ -156,7 +156,7 @@ template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::functio
   f.geometryDistances[5] = 1.0;  // terminator width
   f.geometryDistances[6] = 0.5;  // terminator height
   f.geometryDistances[8] = 0.5;  // centre mark size
-  f.accuracy = 130;              // two decimals
+  f.accuracy = 130 << 8;         // two decimals (the primary accuracy is the high byte)
   edit(r);
   EXPECT_EQ(dim->setDimensionRecord(r), eOk);
   return dim;

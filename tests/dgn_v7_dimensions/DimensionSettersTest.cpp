@@ -98,7 +98,7 @@ TEST(V7DimensionSetters, RecordValuesScaleModeFormatAndGeometry)
   EXPECT_EQ(back.getFirstCode(), 0x82u);
   EXPECT_EQ(back.getSecondCode(), 0x41u);
   EXPECT_EQ(back.getFlags(), (1u << 6) | (1u << 21));
-  EXPECT_EQ(d->dimensionRecord().fixedPart().accuracy, 0x4182);
+  EXPECT_EQ(d->dimensionRecord().fixedPart().accuracy, 0x8241) << "primary in the high byte, secondary in the low";
 
   OdDgDimGeometrySettings g;
   for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)

@@ -128,7 +128,7 @@ OdString formatValue(double value, OdUInt32 accuracy)
 
 OdString segmentText(const EDimension& record, const CDGDimensionPoint* point, double value)
 {
-  const OdString measured = formatValue(value, record.fixedPart().accuracy & 0xFFu);
+  const OdString measured = formatValue(value, record.getPrimaryAccuracy());
   if (!point || !point->hasText(CDGDimensionPoint::kPrimary))
     return measured;
   const OdString& own = point->text(CDGDimensionPoint::kPrimary);

@@ -84,6 +84,108 @@ public:
   // negative value, an infinity or NaN.
   OdResult setScaleFactor(double scale);
 
+  // --- Properties of the fixed part ---------------------------------------
+  // Setters store the value and clear `isProxyCellValid` (the aux byte, the
+  // suppression and the version leave it); a refused value changes nothing
+  // and gives eInvalidInput. A single-bit setter sets its bit for exactly 1
+  // and clears it for any other value.
+  OdUInt8 getPointsCount() const { return m_fixed.pointCount; }
+  // A setting kept in 0 to 7; above 7 is refused.
+  OdUInt8 getAuxByte() const { return m_fixed.auxByte; }
+  OdResult setAuxByte(OdUInt32 value);
+  // The dimension's own symbology, apart from the element header's.
+  OdUInt32 getLineStyle() const { return m_fixed.lineStyle; }
+  OdResult setLineStyle(OdUInt32 style);
+  // -2, -1 and 0 to 31 are taken.
+  OdInt32 getLineWeight() const { return static_cast<OdInt32>(m_fixed.lineWeight); }
+  OdResult setLineWeight(OdInt32 weight);
+  OdUInt32 getColor() const { return m_fixed.color; }
+  OdResult setColor(OdUInt32 color);
+  // The text sizes, font, colour and weight; the colour and the weight are
+  // meaningful while bits 0 and 1 of the text flags say they are given,
+  // and their setters set those bits.
+  double getTextWidth() const { return m_fixed.textWidth; }
+  OdResult setTextWidth(double width);
+  double getTextHeight() const { return m_fixed.textHeight; }
+  OdResult setTextHeight(double height);
+  OdUInt32 getTextFontEntryId() const { return m_fixed.textFontEntryId; }
+  void setTextFontEntryId(OdUInt32 font);
+  // The font of a font table record, by its number: OdError(eNotThatKindOfClass)
+  // when the id does not open to a font table record.
+  void setTextFont(const OdDgElementId& fontRecord);
+  OdUInt32 getTextColor() const { return m_fixed.textColor; }
+  OdResult setTextColor(OdUInt32 color);
+  // Above 31 is refused.
+  OdUInt32 getTextWeight() const { return m_fixed.textWeight; }
+  OdResult setTextWeight(OdUInt32 weight);
+  OdUInt32 getTextFlags() const { return m_fixed.textFlags; }
+  // Accuracy codes: 0-6, 8, 16, 32, 64-71, 128-130, 132, 136, 144, 160,
+  // 192; nothing above 255.
+  static bool isValidAccuracy(OdUInt32 code);
+  OdUInt8 getPrimaryAccuracy() const { return static_cast<OdUInt8>(m_fixed.accuracy >> 8); }
+  OdResult setPrimaryAccuracy(OdUInt32 code);
+  OdUInt8 getSecondaryAccuracy() const { return static_cast<OdUInt8>(m_fixed.accuracy & 0xFFu); }
+  OdResult setSecondaryAccuracy(OdUInt32 code);
+  // The text format word, whole and by the fields the record addresses:
+  // bit 0, the code of bits 2-4 (0, 2, 3, 5 or 7) and bit 8.
+  OdUInt32 getTextFormatFlags() const { return m_fixed.textFormatFlags; }
+  OdResult setTextFormatFlags(OdUInt32 flags);
+  OdUInt32 getTextFormatFlag0() const { return m_fixed.textFormatFlags & 1u; }
+  void setTextFormatFlag0(OdUInt32 value) { setTextFormatBit(0, value); }
+  OdUInt32 getTextFormatCode2() const { return (m_fixed.textFormatFlags >> 2) & 7u; }
+  OdResult setTextFormatCode2(OdUInt32 code);
+  OdUInt32 getTextFormatFlag8() const { return (m_fixed.textFormatFlags >> 8) & 1u; }
+  void setTextFormatFlag8(OdUInt32 value) { setTextFormatBit(8, value); }
+  // The nine geometry distances, 1 to 9 (elements 0 to 8 of the stored
+  // array); OdError(eInvalidIndex) for another number.
+  double getGeometryDistance(int number) const;
+  OdResult setGeometryDistance(int number, double distance);
+#define DG_DIM_GEOMETRY_DISTANCE(N)                                                                                  \
+  double getGeometryDistance##N() const { return getGeometryDistance(N); }                                          \
+  OdResult setGeometryDistance##N(double distance) { return setGeometryDistance(N, distance); }
+  DG_DIM_GEOMETRY_DISTANCE(1)
+  DG_DIM_GEOMETRY_DISTANCE(2)
+  DG_DIM_GEOMETRY_DISTANCE(3)
+  DG_DIM_GEOMETRY_DISTANCE(4)
+  DG_DIM_GEOMETRY_DISTANCE(5)
+  DG_DIM_GEOMETRY_DISTANCE(6)
+  DG_DIM_GEOMETRY_DISTANCE(7)
+  DG_DIM_GEOMETRY_DISTANCE(8)
+  DG_DIM_GEOMETRY_DISTANCE(9)
+#undef DG_DIM_GEOMETRY_DISTANCE
+  // Fields of the dimension flag word: bits 1, 2, 3, 4, 6 and 18; the code
+  // of bits 9-10 (0, 1 or 3), of bits 12-13 and of bits 21-22 (0 to 3); the
+  // arrowhead of bits 14-15 (0 open, 1 closed, 2 filled), set by a mask
+  // whose bit 0 gives 1, else bit 1 gives 2, else 0.
+#define DG_DIM_FLAG_BIT(N)                                                                                           \
+  OdUInt32 getDimFlag##N() const { return (m_fixed.dimFlags >> N) & 1u; }                                           \
+  void setDimFlag##N(OdUInt32 value) { setDimFlagBit(N, value); }
+  DG_DIM_FLAG_BIT(1)
+  DG_DIM_FLAG_BIT(2)
+  DG_DIM_FLAG_BIT(3)
+  DG_DIM_FLAG_BIT(4)
+  DG_DIM_FLAG_BIT(6)
+  DG_DIM_FLAG_BIT(18)
+#undef DG_DIM_FLAG_BIT
+  OdUInt32 getDimCode9() const { return (m_fixed.dimFlags >> 9) & 3u; }
+  OdResult setDimCode9(OdUInt32 code);
+  OdUInt32 getDimCode12() const { return (m_fixed.dimFlags >> 12) & 3u; }
+  OdResult setDimCode12(OdUInt32 code);
+  OdUInt32 getDimCode14() const { return (m_fixed.dimFlags >> 14) & 3u; }
+  OdResult setDimCode14(OdUInt32 mask);
+  OdUInt32 getDimCode21() const { return (m_fixed.dimFlags >> 21) & 3u; }
+  OdResult setDimCode21(OdUInt32 code);
+  // The working rotations by value.
+  std::array<double, 4> getRotationQuaternion() const { return m_rotationQuaternion; }
+  OdGeMatrix3d getRotationMatrix() const { return m_rotationMatrix; }
+  // A value the record holds no place for: always 0, and setting it does
+  // nothing.
+  OdUInt32 getReservedValue() const { return 0; }
+  void setReservedValue(OdUInt32) {}
+  // Non-zero: the dimension draws nothing and has no extents.
+  bool isSuppressed() const { return m_fixed.suppressed != 0; }
+  void setSuppressed(bool on) { m_fixed.suppressed = on ? 1u : 0u; }
+
   OdUInt8 getVersion() const { return m_fixed.version; }
   OdUInt8 getDimensionType() const { return m_fixed.dimensionType; }
   // Kind codes 0 to 19 and 50 to 53; another code is refused with
@@ -323,8 +425,13 @@ public:
   void setExploding(bool on) { m_exploding = on; }
   OdRxObject* explodeCollector() const { return m_collector.get(); }
   void setExplodeCollector(OdRxObject* collector) { m_collector = collector; }
+  OdRxObject* getExplodeCollector() const { return explodeCollector(); }
 
 private:
+  void setTextFormatBit(int bit, OdUInt32 value);
+  void setDimFlagBit(int bit, OdUInt32 value);
+  // Replaces the two-bit field at `shift` of the flag word.
+  void setDimFlagCode(int shift, OdUInt32 code);
   EDimensionFixedPart m_fixed{};
   std::array<double, 4> m_rotationQuaternion{{1.0, 0.0, 0.0, 0.0}};
   OdGeMatrix3d m_rotationMatrix;

@@ -42,12 +42,12 @@ void OdDgDimension::changeRecord(const std::function<void(EDimension&)>& change)
 
 void OdDgDimension::setAltColor(OdUInt32 color)
 {
-  changeRecord([&](EDimension& r) { r.fixedPartForChange().color = color; });
+  changeRecord([&](EDimension& r) { r.setColor(color); });
 }
 
 void OdDgDimension::setAltLineStyle(OdUInt32 style)
 {
-  changeRecord([&](EDimension& r) { r.fixedPartForChange().lineStyle = style; });
+  changeRecord([&](EDimension& r) { r.setLineStyle(style); });
 }
 
 void OdDgDimension::setAltLineWeight(OdUInt32 weight)
@@ -59,7 +59,7 @@ OdResult OdDgDimension::setModeByte(OdUInt32 mode)
 {
   if (mode > 7)
     return eInvalidInput;
-  changeRecord([&](EDimension& r) { r.fixedPartForChange().auxByte = static_cast<OdUInt8>(mode); });
+  changeRecord([&](EDimension& r) { r.setAuxByte(mode); });
   return eOk;
 }
 
@@ -90,37 +90,21 @@ OdResult OdDgDimension::setScaleFactor(double scale)
 void OdDgDimension::getDimTextFormat(OdDgDimTextFormatData& format) const
 {
   const EDimension r = dimensionRecord();
-  format.setPrimaryAccuracy(r.fixedPart().accuracy & 0xFFu);
-  format.setSecondaryAccuracy((r.fixedPart().accuracy >> 8) & 0xFFu);
-  format.setFlags(r.fixedPart().textFormatFlags);
+  format.setPrimaryAccuracy(r.getPrimaryAccuracy());
+  format.setSecondaryAccuracy(r.getSecondaryAccuracy());
+  format.setFlags(r.getTextFormatFlags());
 }
 
-bool odDgDimIsAccuracyCode(OdUInt32 code)
-{
-  switch (code)
-  {
-  case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 8: case 16: case 32:
-  case 128: case 129: case 130: case 132: case 136: case 144: case 160: case 192:
-    return true;
-  default:
-    return code >= 64 && code <= 71;
-  }
-}
+bool odDgDimIsAccuracyCode(OdUInt32 code) { return EDimension::isValidAccuracy(code); }
 
 void OdDgDimension::setDimTextFormat(const OdDgDimTextFormatData& format)
 {
   // An accuracy the formatting does not know keeps the stored one; the
   // other accuracy and the flags still go in.
   changeRecord([&](EDimension& r) {
-    EDimensionFixedPart& f = r.fixedPartForChange();
-    OdUInt32 primary = f.accuracy & 0xFFu;
-    OdUInt32 secondary = (f.accuracy >> 8) & 0xFFu;
-    if (odDgDimIsAccuracyCode(format.getPrimaryAccuracy()))
-      primary = format.getPrimaryAccuracy();
-    if (odDgDimIsAccuracyCode(format.getSecondaryAccuracy()))
-      secondary = format.getSecondaryAccuracy();
-    f.accuracy = static_cast<OdUInt16>(primary | (secondary << 8));
-    f.textFormatFlags = format.getFlags();
+    r.setPrimaryAccuracy(format.getPrimaryAccuracy());
+    r.setSecondaryAccuracy(format.getSecondaryAccuracy());
+    r.setTextFormatFlags(format.getFlags());
   });
 }
 
@@ -128,7 +112,7 @@ void OdDgDimension::getDimGeometry(OdDgDimGeometrySettings& geometry) const
 {
   const EDimension r = dimensionRecord();
   for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
-    geometry.setDistance(i, r.fixedPart().geometryDistances[i]);
+    geometry.setDistance(i, r.getGeometryDistance(i + 1));
   geometry.setUseMinLeader(r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true));
 }
 
@@ -136,7 +120,7 @@ void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
 {
   changeRecord([&](EDimension& r) {
     for (int i = 0; i < OdDgDimGeometrySettings::kCount; ++i)
-      r.fixedPartForChange().geometryDistances[i] = geometry.getDistance(i);
+      r.setGeometryDistance(i + 1, geometry.getDistance(i));
     r.setNumberedInfoFlag(EDimension::kUseMinLeaderFlag, geometry.getUseMinLeader(), true);
   });
 }
