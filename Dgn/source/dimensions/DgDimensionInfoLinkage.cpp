@@ -395,19 +395,15 @@ void OdDgDimensionInfoLinkageImpl::readTyped(OdByteReader& r)
 
 void OdDgDimensionInfoLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 {
-  // The count word: the bytes of the present values, as other writers
-  // count them (7, 8 and 9 by their value, 11 and 12 not at all).
+  // The size word: the bytes of the present values by their widths.
   OdUInt32 count = 0;
   for (int n : kOrder)
   {
-    const bool isPresent = present(n);
-    if (n == 7 || n == 8 || n == 9)
-      count += m_double[n] != 0.0 ? 8 : 0;
-    else if (!isPresent || n == 11 || n == 12)
+    if (!present(n))
       continue;
-    else if (n == 0 || n == 1 || n == 5 || n == 15)
+    if (n == 0 || n == 1 || n == 5 || n == 12 || n == 15)
       count += 2;
-    else if (n == 10 || n == 19)
+    else if (n == 10 || n == 11 || n == 19)
       count += 4;
     else
       count += 8;
@@ -427,6 +423,11 @@ void OdDgDimensionInfoLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
     else
       putU32(out, m_int[n]);
   }
+  // Zero padding behind the values: as many bytes as the size leaves over
+  // a multiple of 8 when that is 2 or 4; none for 6 (or 0).
+  const OdUInt32 rest = count % 8;
+  if (rest == 2 || rest == 4)
+    out.insert(out.end(), rest == 2 ? 2u : 4u, 0);
 }
 
 OdDgAttributeLinkagePtr odDgCreateDimensionInfoKind(const OdUInt8* bytes, std::size_t size)

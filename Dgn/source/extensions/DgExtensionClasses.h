@@ -254,6 +254,7 @@ public:
   OdDgDimensionLinkage() { OdDgLinkageBody::setClassValue(0x56DE); }
   void setClassValue(OdUInt32 subtype) { m_subtype = subtype; }
   OdUInt32 getDimensionSubType() const { return m_subtype; }
+  DimensionSubType getType() const { return static_cast<DimensionSubType>(m_subtype); }
   // Whether the kind carries a flag word.
   bool hasFlags() const { return m_subtype != kRefValue && m_subtype != kTextItem; }
   OdUInt32 getFlags() const { return m_flags; }
