@@ -8,6 +8,7 @@
 
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "module/DgModule.h"
 #include "OdMemoryStream.h"
 #include "storage/DgFiler.h"
@@ -337,4 +338,29 @@ TEST_F(DgDimOptionAccess, TheOwningDimensionDropsItsTextLayoutsOnARecordedChange
   const OdGeMatrix2d m = fresh->getRotation();
   EXPECT_EQ(m[0][0], 1.0);
   EXPECT_EQ(m[1][1], 0.0);
+}
+
+// Only a character symbol reaches the stored record; a cell symbol lives in
+// memory (its cell is held elsewhere).
+TEST_F(DgDimOptionAccess, ACellPrefixSymbolIsNotWritten)
+{
+  for (OdUInt32 presence : {1u, 2u})
+  {
+    EDimSizeArrow record;
+    OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> prefix =
+        made<OdDgDimOptionPrefixSuffixSymbol>(OdDgDimOption::kPrefixSymbol);
+    prefix->setSymbolChar('P');
+    if (presence == 2)
+      prefix->setCellId(OdDgElementId());
+    ASSERT_EQ(prefix->getPresence(), presence);
+    ASSERT_EQ(record.setOption(prefix.get()), eOk);
+    const std::vector<OdUInt8> bytes = record.toBytes(false);
+    EDimension back;
+    ASSERT_EQ(back.readFromBytes(bytes.data(), bytes.size(), false), eOk);
+    OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> read =
+        OdDgDimOptionPrefixSuffixSymbol::cast(back.getOption(OdDgDimOption::kPrefixSymbol).get());
+    EXPECT_EQ(read.isNull(), presence == 2) << presence;
+    if (!read.isNull())
+      EXPECT_EQ(read->getSymbolChar(), OdUInt32('P'));
+  }
 }

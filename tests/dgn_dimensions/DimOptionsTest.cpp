@@ -219,7 +219,8 @@ TEST_F(DgDimOptions, EachNamedAlternateFormatFlagIsItsOwnBitOfTheWrittenWord)
 
 TEST_F(DgDimOptions, SymbolFontsAreSignedAndPrefixSymbolsTrackTheirKind)
 {
-  Bytes block = {4, 7, 0xFF, 0xFF, 0x41, 0, 0, 0};
+  // The character first (16 bits), then the font (32 bits).
+  Bytes block = {4, 7, 0x41, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   OdSmartPtr<OdDgDimOptionSymbol> diameter = readBlock(block);
   ASSERT_FALSE(diameter.isNull());
   EXPECT_EQ(diameter->getSymbolFont(), -1);
