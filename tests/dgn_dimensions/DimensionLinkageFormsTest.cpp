@@ -216,3 +216,25 @@ TEST_F(DgDimensionLinkageForms, ATextItemKeepsItsLengthWordInStepWithItsText)
   d = dataOf(*item);
   EXPECT_EQ(d.size(), 12u + values + 2u + blockSize + 2u);
 }
+
+// The header without its size is the one kept: a linkage stored with zero
+// fill behind its values keeps that size until asked to count its data.
+TEST_F(DgDimensionLinkageForms, TheHeaderCountsTheDataOnlyWhenAsked)
+{
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> fresh = OdDgDimensionOverallLinkageImpl::createObject();
+  OdDgLinkageBytes raw = fresh->toRawData();
+  ASSERT_EQ(raw.size(), 16u);
+  raw.insert(raw.end(), 16, 0);
+  const OdDgAttributeLinkageHeader padded = OdDgAttributeLinkageHeader::constructWithIdAndSize(0x56DE, 32);
+  raw[0] = static_cast<OdUInt8>(padded.word() & 0xFF);
+  raw[1] = static_cast<OdUInt8>(padded.word() >> 8);
+  OdDgAttributeLinkagePtr read = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  ASSERT_FALSE(OdDgDimensionOverallLinkageImpl::cast(read.get()).isNull());
+  EXPECT_EQ(read->getHeader(false).getSizeInBytes(), 32u);
+  EXPECT_EQ(read->getHeader(true).getSizeInBytes(), 32u) << "unchanged, the stored bytes with their fill";
+  EXPECT_EQ(read->getHeader(false).getPrimaryId(), 0x56DE);
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> changed = OdDgDimensionOverallLinkageImpl::cast(read.get());
+  changed->setValue4(2.0);
+  EXPECT_EQ(read->getHeader(true).getSizeInBytes(), 24u) << "12 bytes, 8 of the scale and the header";
+  EXPECT_EQ(read->getHeader(false).getSizeInBytes(), 32u) << "the kept header is not recounted";
+}
