@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgDimTextAttributes.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "module/DgModule.h"
@@ -258,4 +259,29 @@ TEST_F(DgDimensionProperties, ThePublicDimensionUsesTheRecordsRules)
   dim->setAltLineStyle(2);
   EXPECT_EQ(dim->dimensionRecord().getColor(), 12u);
   EXPECT_EQ(dim->dimensionRecord().getLineStyle(), 2u);
+
+  // Text attributes: sizes and font always, colour and weight where given,
+  // a weight above 31 not at all.
+  OdDgDimTextAttributes text;
+  text.setWidth(2.0);
+  text.setHeight(3.0);
+  text.setFontEntryId(0);
+  text.setColor(9);
+  text.setWeight(4);
+  text.setFlags(3);
+  dim->setDimTextAttributes(text);
+  EDimension t = dim->dimensionRecord();
+  EXPECT_EQ(t.getTextWidth(), 2.0);
+  EXPECT_EQ(t.getTextHeight(), 3.0);
+  EXPECT_EQ(t.getTextColor(), 9u);
+  EXPECT_EQ(t.getTextWeight(), 4u);
+  EXPECT_EQ(t.getTextFlags(), 3u);
+  text.setWeight(32);
+  text.setColor(11);
+  text.setFlags(2);
+  dim->setDimTextAttributes(text);
+  t = dim->dimensionRecord();
+  EXPECT_EQ(t.getTextWeight(), 4u);
+  EXPECT_EQ(t.getTextColor(), 9u) << "a colour not given is not stored";
+  EXPECT_EQ(t.getTextFlags(), 2u);
 }

@@ -84,13 +84,16 @@ void OdDgDimension::setDimTextAttributes(const OdDgDimTextAttributes& attributes
       if (fonts.isNull() || fonts->getFont(font).isNull())
         throw OdError(eInvalidInput);
     }
-  OdDgRecordFields::patchDouble(*this, fixedFieldOffset(kTextWidthAt), attributes.getWidth());
-  OdDgRecordFields::patchDouble(*this, fixedFieldOffset(kTextHeightAt), attributes.getHeight());
-  OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextFlagsAt), attributes.getFlags());
-  if (attributes.getUseColor())
-    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextColorAt), attributes.getColor());
-  if (attributes.getUseWeight() && attributes.getWeight() <= 31)
-    OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextWeightAt), attributes.getWeight());
-  OdDgRecordFields::patchU32(*this, fixedFieldOffset(kTextFontAt), font);
-  recordChanged();
+  changeRecord([&](EDimension& r) {
+    r.setTextWidth(attributes.getWidth());
+    r.setTextHeight(attributes.getHeight());
+    r.fixedPartForChange().textFlags = attributes.getFlags();
+    // Colour and weight only where the value says they are given; a weight
+    // the record refuses keeps the stored one.
+    if (attributes.getUseColor())
+      r.setTextColor(attributes.getColor());
+    if (attributes.getUseWeight())
+      r.setTextWeight(attributes.getWeight());
+    r.setTextFontEntryId(font);
+  });
 }
