@@ -158,6 +158,8 @@ template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::functio
   f.geometryDistances[8] = 0.5;  // centre mark size
   f.accuracy = 130 << 8;         // two decimals (the primary accuracy is the high byte)
   edit(r);
+  // Values keep their trailing zeros, so that the texts read "10.00".
+  r.setDimFlags(r.getDimFlags() | (1u << 4));
   EXPECT_EQ(dim->setDimensionRecord(r), eOk);
   return dim;
 }
@@ -503,7 +505,8 @@ TEST_F(DimensionDraw, RadiusLeaderTerminatorAndCentreMark)
     EXPECT_TRUE(cross);
     EXPECT_EQ(arms, c.arms);
     ASSERT_EQ(wd.of("text").size(), 1u);
-    EXPECT_EQ(wd.of("text")[0]->text, "5.00");
+    // The radius kinds' template puts the radius symbol in front.
+    EXPECT_EQ(wd.of("text")[0]->text, "R 5.00");
     // The text starts a margin past the text point.
     EXPECT_NEAR(wd.of("text")[0]->points[0].x, 8.25, kTol);
   }
@@ -533,7 +536,8 @@ TEST_F(DimensionDraw, DiameterThroughTheCentre)
   TraitsDraw wd;
   EXPECT_TRUE(dim->worldDraw(&wd));
   ASSERT_EQ(wd.of("text").size(), 1u);
-  EXPECT_EQ(wd.of("text")[0]->text, "20.00");
+  // The diameter kinds' template puts the diameter symbol in front.
+  EXPECT_EQ(wd.of("text")[0]->text, "%%c20.00");
   double reach = 0.0;
   for (const auto* l : wd.of("polyline"))
     for (const OdGePoint3d& p : l->points)

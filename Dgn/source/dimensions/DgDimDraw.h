@@ -1,10 +1,11 @@
 // The shared workings of dimension drawing: the dimension's frame (its
 // rotation and its view's), the values of the flag and template words the
-// drawing reads, the fit decisions, and a one-line text block. The kinds'
+// drawing reads, the fit decisions, and the text layout of a segment. The kinds'
 // layouts (DgDimDraw*.cpp) are built from them.
 #pragma once
 
 #include "dimensions/DgDimRotation.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
@@ -140,28 +141,10 @@ struct ArcFrame
 bool getArcTextGap(double& startAngle, double& endAngle, double radius, double textAngle, double textWidth,
                    double textHeight, const ArcFrame& frame);
 
-// The text a segment shows for a measured value: the point's primary text
-// with "*" standing for the value, else the value at the record's
-// primary accuracy.
-OdString segmentText(const EDimension& record, const CDGDimensionPoint* point, double value);
-// A number at an accuracy code (whole units, fractions as decimals,
-// decimal places, scientific digits).
-OdString formatValue(double value, OdUInt32 accuracy);
-
-// One line of dimension text with its size in the dimension's units.
-struct TextBlock
-{
-  OdString text;
-  double charWidth = 0.0;
-  double height = 0.0;
-  double width() const { return charWidth * static_cast<double>(text.getLength()); }
-  // Draws the text with its start at `position`, running along
-  // `direction` in the plane of `normal`, with the dimension's text colour
-  // and weight where it gives them.
-  void draw(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& position,
-            const OdGeVector3d& direction, const OdGeVector3d& normal) const;
-};
-TextBlock makeTextBlock(const EDimension& record, const CDGDimensionPoint* point, double value);
+// The text layout of a segment: the one cached for the drawing's text
+// scale, else a new one computed for `value` (in master units) and cached.
+OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
+                                        OdUInt32 segment, double value);
 
 // The geometry of one straight segment as its layout takes it.
 struct SegmentGeometry
@@ -178,7 +161,7 @@ struct SegmentGeometry
 // the witness lines when the text fits, else the terminators turn
 // outwards on leaders and the text sits beyond the end.
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, const TextBlock& text, const CDGDimensionPoint& point);
+                        const SegmentGeometry& seg, OdDgDimTextDraw* text, const CDGDimensionPoint& point);
 
 // A note's leader through its points and its terminator at the first one
 // (the note's own text is an element of its own).

@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimDraw.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimension.h"
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
@@ -31,9 +32,10 @@ OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis)
   return v;
 }
 
-// Storage units of the dimension's model to its working units, with the
-// dimension's own scale factor.
-double displayFactor(const OdDgDimension& dim, const EDimension& record)
+// The dimension's distances (in the units its model's coordinates are
+// kept in) to its model's master units: the unit its values are shown in.
+// The dimension's own scale is the text layout's to apply.
+double masterUnitFactor(const OdDgDimension& dim)
 {
   double f = 1.0;
   OdDgElementId modelId = dim.getRootModelId();
@@ -41,21 +43,8 @@ double displayFactor(const OdDgDimension& dim, const EDimension& record)
     modelId = dim.database()->getActiveModelId();
   OdDgElementPtr modelElement = modelId.openObject();
   if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
-    f = model->convertUORsToWorkingUnits(1.0);
-  if (!(std::isfinite(f) && f > 0.0))
-    f = 1.0;
-  const double s = record.getScaleFactor();
-  return (std::isfinite(s) && s > 0.0) ? f * s : f;
-}
-
-void putTrait(OdGiSubEntityTraits& traits, OdUInt32 color)
-{
-  if (color <= 255)
-  {
-    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
-    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | color);
-    traits.setTrueColor(c);
-  }
+    f = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
+  return (std::isfinite(f) && f > 0.0) ? f : 1.0;
 }
 
 // The view's x and y axes projected onto the plane of `normal`: the text
@@ -85,94 +74,31 @@ void drawLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
 }
 } // namespace
 
-OdString formatValue(double value, OdUInt32 accuracy)
+OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
+                                        OdUInt32 segment, double value)
 {
-  if (!std::isfinite(value))
-    value = 0.0;
-  char buf[64];
-  int places = 0;
-  if (accuracy >= 64 && accuracy <= 71)
-  {
-    std::snprintf(buf, sizeof buf, "%.*E", static_cast<int>(accuracy - 64 + 1), value);
-    return OdString(buf);
-  }
-  switch (accuracy)
-  {
-  case 129: places = 1; break;
-  case 130: places = 2; break;
-  case 132: places = 3; break;
-  case 136: places = 4; break;
-  case 144: places = 5; break;
-  case 160: places = 6; break;
-  case 192: places = 7; break;
-  case 128: places = 8; break;
-  case 1: case 2: case 4: case 8: case 16: case 32:
-  {
-    // Rounded to the fraction, shown in as few decimals as it needs.
-    const double step = 1.0 / (2.0 * accuracy);
-    value = std::round(value / step) * step;
-    places = accuracy == 1 ? 1 : accuracy == 2 ? 2 : accuracy == 4 ? 3 : accuracy == 8 ? 4 : accuracy == 16 ? 5 : 6;
-    std::snprintf(buf, sizeof buf, "%.*f", places, value);
-    std::string s(buf);
-    while (!s.empty() && s.back() == '0')
-      s.pop_back();
-    if (!s.empty() && s.back() == '.')
-      s.pop_back();
-    return OdString(s.c_str());
-  }
-  default: places = 0; break;
-  }
-  std::snprintf(buf, sizeof buf, "%.*f", places, value);
-  return OdString(buf);
-}
-
-OdString segmentText(const EDimension& record, const CDGDimensionPoint* point, double value)
-{
-  const OdString measured = formatValue(value, record.getPrimaryAccuracy());
-  if (!point || !point->hasText(CDGDimensionPoint::kPrimary))
-    return measured;
-  const OdString& own = point->text(CDGDimensionPoint::kPrimary);
-  OdString out;
-  for (int i = 0; i < own.getLength(); ++i)
-  {
-    if (own[i] == L'*')
-      out += measured;
-    else
-      out += own[i];
-  }
-  return out;
-}
-
-TextBlock makeTextBlock(const EDimension& record, const CDGDimensionPoint* point, double value)
-{
-  TextBlock b;
-  b.text = segmentText(record, point, value);
-  const double w = record.fixedPart().textWidth, h = record.fixedPart().textHeight;
-  b.height = (std::isfinite(h) && h > 0.0) ? h : 1.0;
-  b.charWidth = (std::isfinite(w) && w > 0.0) ? w : b.height;
-  return b;
-}
-
-void TextBlock::draw(const OdDgDimension&, const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& position,
-                     const OdGeVector3d& direction, const OdGeVector3d& normal) const
-{
-  if (!wd || text.isEmpty())
-    return;
-  OdGiSubEntityTraits& traits = wd->subEntityTraits();
-  const OdCmEntityColor savedColor = traits.trueColor();
-  const int savedWeight = traits.lineWeight();
-  const EDimensionFixedPart& f = record.fixedPart();
-  if (f.textFlags & 1u)
-    putTrait(traits, f.textColor);
-  if ((f.textFlags & 2u) && f.textWeight <= 31)
-    traits.setLineWeight(static_cast<int>(f.textWeight));
-  wd->geometry().text(position, normal, direction, height, charWidth / height, 0.0, text);
-  traits.setTrueColor(savedColor);
-  traits.setLineWeight(savedWeight);
+  const double textScale = odDgDimTextScaleOfDrawing(dim, wd);
+  OdDgDimTextDrawHolder layout = dim.getTextLayout(segment, textScale);
+  if (!layout.isNull())
+    return layout;
+  // Made under the dimension's draw lock, looking again once it is held,
+  // so that of several threads drawing one dimension only the first makes
+  // the layout.
+  OdDgDimensionDrawLock lock;
+  if (!lock.lock(&dim, dim.database()))
+    return layout;
+  layout = dim.getTextLayout(segment, textScale);
+  if (!layout.isNull())
+    return layout;
+  OdDgDimTextDrawCreator creator;
+  layout = creator.createTextDraw(dim, record, segment, false, false, false);
+  layout->computeTexts(dim, &record, wd, segment, value, 0.0);
+  dim.setTextLayout(layout, segment, textScale);
+  return layout;
 }
 
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, const TextBlock& text, const CDGDimensionPoint& point)
+                        const SegmentGeometry& seg, OdDgDimTextDraw* text, const CDGDimensionPoint& point)
 {
   const OdGeVector3d N = seg.normal;
   const double L = seg.start.distanceTo(seg.end);
@@ -182,7 +108,10 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
   const OdGeVector3d td = reversed ? -u : u;
   const OdGeVector3d up = turned(td, kPi / 2, N);
   const double tw = distance(record, 5), th = distance(record, 6), margin = std::fabs(distance(record, 3));
-  const double textLen = text.text.isEmpty() ? 0.0 : text.width();
+  // Without a layout the text counts as 1 by 1 and nothing is drawn.
+  const double textLen = text ? std::max(text->getRightEdge(false), 0.0) : 1.0;
+  const double textHeight = text ? text->getHeight(false) : 1.0;
+  const double charWidth = std::fabs(record.fixedPart().textWidth);
   const OdUInt32 j = justification(point);
 
   SegmentFitInput in;
@@ -198,7 +127,7 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
 
   const double S = in.span, d = in.minLeader;
   const double stored = (L - S) / 2 + (j == 0 ? point.secondOffset() : 0.0);
-  const double pos = textPositionAlongLine(j, fit, in.useMinLeader, L, text.charWidth, S, d, stored);
+  const double pos = textPositionAlongLine(j, fit, in.useMinLeader, L, charWidth, S, d, stored);
   const bool outward = !fit.terminatorsInside || fit.terminatorsFlipped;
 
   // The dimension line reaches the terminators' leaders and the text.
@@ -222,10 +151,10 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
     dim.drawTerminator(record, wd, seg.startTerminator, seg.start, outward ? -u : u, tw, th, N);
     dim.drawTerminator(record, wd, seg.endTerminator, seg.end, outward ? u : -u, tw, th, N);
   }
-  if (textLen > 0.0)
+  if (text && textLen > 0.0)
   {
     const double along = reversed ? pos + margin + textLen : pos + margin;
-    text.draw(dim, record, wd, at(along) - (text.height / 2) * up, td, N);
+    text->draw(dim, wd, at(along) - (textHeight / 2) * up, td, N);
   }
 }
 bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd)
@@ -296,7 +225,7 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
 
   const OdGePoint3d P0 = points[0]->location();
   const OdGePoint3d D0 = P0 + points[0]->offset() * W;
-  const double textHeight = makeTextBlock(record, nullptr, 0.0).height;
+  const double textHeight = std::fabs(record.fixedPart().textHeight);
   double S = distance(record, 7);
   if (std::fabs(S) <= kZero)
     S = std::fabs(distance(record, 3)) + (dgdim::isTextHorizontal(record) ? 1.5 * textHeight : textHeight);
@@ -304,7 +233,7 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
   if (mode == 1 || mode == 2)
     S = 0.0;
   const bool noFit = dgdim::isFitOff(record) || mode != 0;
-  const double factor = displayFactor(*this, record);
+  const double factor = masterUnitFactor(*this);
   const double g = distance(record, 0), e = distance(record, 1);
 
   OdGePoint3d Pp = P0;
@@ -319,12 +248,12 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     if (!footOn(pp, W, D0, X, Z, Fp) || !footOn(cc, W, D0, X, Z, Fc))
       continue;
     const double value = (locationMode ? Fc.distanceTo(D0) : Fc.distanceTo(Fp)) * factor;
-    const TextBlock text = makeTextBlock(record, &pc, value);
+    const OdDgDimTextDrawHolder text = segmentTextLayout(*this, record, wd, static_cast<OdUInt32>(i), value);
 
     // A later segment whose text does not fit moves outwards.
     if (i > 1 && !noFit)
     {
-      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), text.width(), 0.0))
+      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), text->getRightEdge(false), 0.0))
         extra += std::max(S, 0.0);
     }
     const OdGeVector3d shift = extra * W;
@@ -353,7 +282,7 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     terminatorTypes(record, i == 1, i + 1 < n, seg.startTerminator, seg.endTerminator);
     seg.fitTest = !noFit;
     seg.continued = i + 1 < n;
-    drawAlignedSegment(*this, record, wd, seg, text, pc);
+    drawAlignedSegment(*this, record, wd, seg, text.get(), pc);
     Pp = Pc;
     prevPoint = &pc;
   }
@@ -382,9 +311,9 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
   OdGeVector3d Tx, Ty;
   textAxes(N, view, Tx, Ty);
 
-  const double v = (radiusMode ? r : 2 * r) * displayFactor(*this, record);
-  const TextBlock text = makeTextBlock(record, &p2, v);
-  const double w = text.width(), t = text.height;
+  const double v = (radiusMode ? r : 2 * r) * masterUnitFactor(*this);
+  const OdDgDimTextDrawHolder text = segmentTextLayout(*this, record, wd, 0, v);
+  const double w = text->getRightEdge(false), t = text->getHeight(false);
 
   std::vector<OdGePoint3d> leader{C, P2};
   for (std::size_t i = 3; i < n; ++i)
@@ -424,7 +353,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     seg.startTerminator = termKind;
     seg.endTerminator = termKind;
     seg.fitTest = false;
-    drawAlignedSegment(*this, record, wd, seg, text, p2);
+    drawAlignedSegment(*this, record, wd, seg, text.get(), p2);
   }
   else
   {
@@ -482,7 +411,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     }
 
     // The text at the leader's end, reading from the view's left.
-    if (!text.text.isEmpty())
+    if (w > 0.0)
     {
       std::vector<OdGePoint3d> l = leader;
       l[0] = onCircle;
@@ -494,7 +423,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
       const double s = backwards ? w : 0.0;
       const OdGeVector3d U = turned(dir, kPi / 2, N);
       const OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e - (t / 2) * U;
-      text.draw(*this, record, wd, P, dir, N);
+      text->draw(*this, wd, P, dir, N);
     }
 
     if (!terms.empty())

@@ -121,6 +121,14 @@ public:
   void setByte1(OdUInt8 value) { setWord(0, value); }
   void setByte2(OdUInt8 value) { setWord(1, value); }
   void setByte3(OdUInt8 value) { setWord(2, value); }
+  // The values by what they hold: the tolerance text width and height,
+  // the lower (positive for a minus tolerance) and upper tolerance; flag
+  // bit 0 shows equal tolerances stacked.
+  double getTextWidth() const { return getValue(0); }
+  double getTextHeight() const { return getValue(1); }
+  double getLowerValue() const { return getValue(2); }
+  double getUpperValue() const { return getValue(3); }
+  bool getStackEqualFlag() const { return (m_flags & 1u) != 0; }
 
   // The flag word by its fields: bit 0, bits 1-2 kept in place (a get
   // answers them unshifted, a set takes them from value & 6) and bit 3.
@@ -266,6 +274,9 @@ public:
   OdInt32 getChar4() const { return getChar(4); }
   OdInt32 getChar5() const { return getChar(5); }
   OdInt32 getChar6() const { return getChar(6); }
+  // The value's prefix and suffix characters (0 none).
+  OdInt32 getPrefixChar() const { return getChar(1); }
+  OdInt32 getSuffixChar() const { return getChar(2); }
   void setChar1(OdInt32 code) { setChar(1, code); }
   void setChar2(OdInt32 code) { setChar(2, code); }
   void setChar3(OdInt32 code) { setChar(3, code); }
@@ -512,6 +523,13 @@ public:
   // The threshold is a distance: it follows a scale by one factor (a scale
   // by two factors leaves it, the dimension then scales it by its x factor).
   void applyScale(double factor) override { m_threshold *= factor; }
+  // The flags by what they say: the comparison includes equality (12),
+  // a zero master part shows (13), the comparison is "greater" (14), a
+  // zero sub part shows (bit 15 clear).
+  bool getComparisonOrEqual() const { return getFlag(12); }
+  bool getShowZeroMaster() const { return getFlag(13); }
+  bool getComparisonGreater() const { return getFlag(14); }
+  bool getShowZeroSub() const { return getNotFlag15(); }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;

@@ -14,6 +14,7 @@
 
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimRotation.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimTextAttributes.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionTemplate.h"
@@ -293,6 +294,13 @@ public:
   // then does not draw again.
   bool textsMeasured() const { return m_textsMeasured.load(); }
   void setTextsMeasured() const { m_textsMeasured.store(true); }
+  // The text layout of a segment for the text scale it was computed at
+  // (the drawing's model-to-world scale for a dimension in no model, else
+  // 1; see odDgDimTextScaleOfDrawing): an empty holder when none is cached
+  // or the one cached was computed at another scale. Stored in the same
+  // cache, so every record change drops it.
+  OdDgDimTextDrawHolder getTextLayout(OdUInt32 segment, double textScale) const;
+  void setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 segment, double textScale) const;
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).

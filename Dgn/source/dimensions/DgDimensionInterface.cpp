@@ -11,6 +11,7 @@
 #include "OdGsDevice.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -82,6 +83,39 @@ void OdDgDimension::cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layou
     m_textCache.erase(segment);
   else
     m_textCache[segment] = layout;
+}
+
+namespace
+{
+// A cached layout with the text scale it was computed at.
+class OdDgDimCachedTextLayout : public OdRxObject
+{
+public:
+  OdDgDimTextDrawHolder holder;
+  double textScale = 1.0;
+};
+} // namespace
+
+OdDgDimTextDrawHolder OdDgDimension::getTextLayout(OdUInt32 segment, double textScale) const
+{
+  const OdRxObjectPtr entry = getCachedTextLayout(segment);
+  const OdDgDimCachedTextLayout* cached = dynamic_cast<const OdDgDimCachedTextLayout*>(entry.get());
+  if (!cached || cached->textScale != textScale)
+    return OdDgDimTextDrawHolder();
+  return cached->holder;
+}
+
+void OdDgDimension::setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 segment, double textScale) const
+{
+  if (layout.isNull())
+  {
+    cacheTextLayout(segment, OdRxObjectPtr());
+    return;
+  }
+  OdSmartPtr<OdDgDimCachedTextLayout> entry = OdRxObjectImpl<OdDgDimCachedTextLayout>::createObject();
+  entry->holder = layout;
+  entry->textScale = textScale;
+  cacheTextLayout(segment, entry);
 }
 
 std::size_t OdDgDimension::cachedTextLayoutCount() const

@@ -1,0 +1,237 @@
+// The text layouts of dimensions: the base every layout derives from, the
+// shared holder the dimension caches them in, the factory that picks the
+// layout a dimension's settings ask for, and the plain one-value layout.
+//
+// A dimension drawing asks the factory for the layout of one text, lets it
+// compute its texts once, reads its size while it places the dimension
+// lines, and lets it draw at the origin and direction it chose. The
+// layout then stays in the dimension's cache and is drawn again as it is.
+//
+// Text coordinates: x along the text direction, y up (the direction turned
+// by a quarter turn about the normal); the origin is the left end of the
+// main text's base line.
+#pragma once
+
+#include "dimensions/DgDimTextBlock.h"
+#include "OdCmEntityColor.h"
+#include "OdGeExtents3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+#include "OdPlatformTypes.h"
+
+class EDimension;
+class OdDgDimension;
+class OdGiWorldDraw;
+class OdDbStub;
+
+// The alternate format of one unit: other format settings for values past
+// a threshold.
+struct OdDgDimAltFormatSettings
+{
+  bool enabled = false;
+  // 0: value > T; 1: value < T; 2: value >= T; 3: value <= T, with
+  // T = threshold x unit factor; other codes never apply.
+  OdUInt32 comparison = 0;
+  double threshold = 0.0;
+  OdUInt32 accuracy = 0x88;
+  bool keepFractionDenominator = false;
+  OdUInt32 unitFormat = 0;
+  bool showZeroMaster = false;
+  bool showZeroSub = true;
+
+  // Whether the comparison of `value` with threshold x `unitFactor` holds.
+  bool applies(double unitFactor, double value) const;
+};
+
+// The base of the text layouts. Besides the operations every layout fills
+// in it keeps what drawing a text shares: the traits saved before and
+// restored after the text, the decoration switches and the text rotation.
+class OdDgDimTextDraw
+{
+public:
+  OdDgDimTextDraw();
+  virtual ~OdDgDimTextDraw();
+  OdDgDimTextDraw(const OdDgDimTextDraw&) = delete;
+  OdDgDimTextDraw& operator=(const OdDgDimTextDraw&) = delete;
+
+  // Reads what the texts need from the dimension: units, format, text
+  // attributes, prefixes and suffixes, options, text style, rotation.
+  virtual void setupTexts(const OdDgDimension& dimension, const EDimension& record) = 0;
+  // Works out the number(s) of a segment from the measured value (times
+  // the multiplier, 1 when it is zero), formats them and places them.
+  // Always true.
+  virtual bool computeTexts(const OdDgDimension& dimension, const EDimension* record, OdGiWorldDraw* drawContext,
+                            OdUInt32 segment, double value, double multiplier) = 0;
+  // Draws the text and its decorations. Always true.
+  virtual bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin,
+                    OdGeVector3d direction, OdGeVector3d normal) = 0;
+  // The box of everything drawn, in text coordinates.
+  virtual OdGeExtents3d getExtents() const = 0;
+  virtual double getRightEdge(bool valueOnly) const;
+  virtual double getHeight(bool valueOnly) const;
+  virtual OdInt32 getLayoutKind() const = 0;
+  virtual bool isDualUnit() const { return false; }
+  virtual void clearValueAffixes() {}
+  void disableDecorations() { m_decorationsEnabled = false; }
+  virtual bool hasSymbolTexts() const { return false; }
+  virtual bool getSeparatorLine(OdGePoint3d& start, OdGePoint3d& end, OdGePoint3d origin, OdGeVector3d xDirection,
+                                OdGeVector3d yDirection) const;
+
+  // Shared steps of the layouts' own operations.
+  //
+  // The last text rotation that a segment linkage of the dimension gives.
+  // A segment linkage of another class throws OdError(eNotThatKindOfClass).
+  void readTextRotation(const OdDgDimension& dimension);
+  // Saves the traits, sets those the text asks for and the fill type.
+  void beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+  // Turns origin and direction so that the text turns by its rotation
+  // about the centre of its box.
+  void rotatePlacement(OdGePoint3d& origin, OdGeVector3d& direction, const OdGeVector3d& normal) const;
+  // The arc-length symbol and the box or capsule frame.
+  void drawDecorations(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, const OdGePoint3d& origin,
+                       const OdGeVector3d& xDirection, const OdGeVector3d& yDirection);
+  // Gives back what beginDraw (and the frame) left changed.
+  void endDraw(OdGiWorldDraw* drawContext);
+  // The alternate format's settings into the block when its comparison
+  // holds for `value`.
+  static void applyAlternateFormat(OdDgDimTextBlock& block, double unitFactor, double value,
+                                   const OdDgDimAltFormatSettings& settings);
+
+  double textRotation() const { return m_textRotation; }
+  bool decorationsEnabled() const { return m_decorationsEnabled; }
+  bool arcLengthSymbol() const { return m_arcLengthSymbol; }
+  bool restoresFillType() const { return m_restoreFillType; }
+  bool restoresColor() const { return m_restoreColor; }
+  bool restoresLineWeight() const { return m_restoreLineWeight; }
+  bool restoresLineType() const { return m_restoreLineType; }
+
+protected:
+  OdInt32 m_savedFillType = 0;
+  OdCmEntityColor m_savedColor;
+  OdInt32 m_savedLineWeight = 0;
+  OdDbStub* m_savedLineType = nullptr;
+  bool m_restoreFillType = false;
+  bool m_restoreColor = false;
+  bool m_restoreLineWeight = false;
+  bool m_restoreLineType = false;
+  bool m_decorationsEnabled = true;
+  bool m_arcLengthSymbol = false;
+  double m_textRotation = 0.0;
+
+private:
+  // The saved line type and colour back for the frame, drawn in the
+  // element's own symbology.
+  void restoreFrameSymbology(OdGiWorldDraw* drawContext);
+};
+
+// A shared owner of a layout with a use count of its own: copies share the
+// layout, the last one released deletes it. The count is a plain integer:
+// holders of one layout are never copied or released by two threads at a
+// time (the dimension's draw lock sees to that).
+class OdDgDimTextDrawHolder
+{
+public:
+  OdDgDimTextDrawHolder() = default;
+  // Takes the layout with a use count of 1; when the count cannot be
+  // allocated the layout is deleted and the error passes.
+  explicit OdDgDimTextDrawHolder(OdDgDimTextDraw* layout);
+  OdDgDimTextDrawHolder(const OdDgDimTextDrawHolder& other);
+  OdDgDimTextDrawHolder& operator=(const OdDgDimTextDrawHolder& other);
+  ~OdDgDimTextDrawHolder();
+
+  OdDgDimTextDraw* get() const { return m_layout; }
+  OdDgDimTextDraw* operator->() const { return m_layout; }
+  bool isNull() const { return m_layout == nullptr; }
+  // 0 for an empty holder.
+  OdUInt32 useCount() const { return m_count ? *m_count : 0u; }
+  void release();
+
+private:
+  OdDgDimTextDraw* m_layout = nullptr;
+  OdUInt32* m_count = nullptr;
+};
+
+// The layout kinds getLayoutKind answers (13 is not used).
+enum OdDgDimTextLayoutKind
+{
+  kDgDimSimpleAngularText = 1,
+  kDgDimAngularEqualToleranceText = 2,
+  kDgDimAngularStackToleranceText = 3,
+  kDgDimSimpleOneUnitText = 4,
+  kDgDimEqualToleranceOneUnitText = 5,
+  kDgDimStackToleranceOneUnitText = 6,
+  kDgDimLimitToleranceOneUnitText = 7,
+  kDgDimSimpleDoubleUnitText = 8,
+  kDgDimEqualToleranceDoubleUnitText = 9,
+  kDgDimStackToleranceDoubleUnitText = 10,
+  kDgDimLimitToleranceDoubleUnitText = 11,
+  kDgDimLabelLineAngularText = 12,
+  kDgDimMultilineLinearText = 14,
+  kDgDimMultilineAngularText = 15,
+  kDgDimNoteText = 16
+};
+
+// The factory of the layouts; made on the caller's stack for one layout.
+class OdDgDimTextDrawCreator
+{
+public:
+  virtual ~OdDgDimTextDrawCreator() = default;
+  // The kind of layout the dimension's settings ask for, for the text of
+  // `segment` (the multi-line test looks at segment - 1, and at 0 for
+  // segment 0).
+  static OdDgDimTextLayoutKind chooseLayout(const OdDgDimension& dimension, const EDimension& record,
+                                            OdUInt32 segment, bool angular, bool labelLine, bool note);
+  // A holder of a new layout of that kind on which setupTexts has run
+  // (and for a label line clearValueAffixes and disableDecorations).
+  // What setupTexts throws passes, the half-built layout freed.
+  OdDgDimTextDrawHolder createTextDraw(const OdDgDimension& dimension, const EDimension& record, OdUInt32 segment,
+                                       bool angular, bool labelLine, bool note);
+};
+
+// One value in the primary units.
+class OdDgDimSimpleOneUnitTextImpl : public OdDgDimTextDraw
+{
+public:
+  OdDgDimSimpleOneUnitTextImpl();
+  ~OdDgDimSimpleOneUnitTextImpl() override;
+
+  void setupTexts(const OdDgDimension& dimension, const EDimension& record) override;
+  // The scale is multiplied by the drawing's model-to-world scale for a
+  // dimension in no model on every call, into a local product: computing
+  // again gives the same texts for the same drawing.
+  bool computeTexts(const OdDgDimension& dimension, const EDimension* record, OdGiWorldDraw* drawContext,
+                    OdUInt32 segment, double value, double multiplier) override;
+  bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin, OdGeVector3d direction,
+            OdGeVector3d normal) override;
+  OdGeExtents3d getExtents() const override { return m_value.getExtents(); }
+  OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
+  void clearValueAffixes() override;
+
+  const OdDgDimTextBlock& valueBlock() const { return m_value; }
+  const OdDgDimAltFormatSettings& altFormat() const { return m_altFormat; }
+  double scale() const { return m_scale; }
+  double unitFactor() const { return m_unitFactor; }
+
+protected:
+  OdDgDimAltFormatSettings m_altFormat;
+  double m_scale = 1.0;
+  double m_unitFactor = 1.0;
+  OdDgDimTextBlock m_value;
+};
+
+// The accuracy code of a number of decimals (its low byte): 0 to 6
+// decimals, four for any other number.
+OdUInt32 odDgDimAngleAccuracyCode(OdUInt32 decimals);
+// The unit format of a value from the format flags 5, 6, 7 and the label
+// extension flag of its unit.
+OdUInt32 odDgDimUnitFormat(bool flag5, bool flag6, bool flag7, bool labelExtension);
+// The scale of a drawing's model-to-world transformation that a dimension
+// in no model is drawn with (1 for one that lies in a model, or without a
+// drawing): the texts of its layouts are cached for that scale.
+double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+
+// Draws the strings of a value block at `origin` along `direction` in the
+// plane of `normal` with the traits in force. The block drawing of the
+// text services replaces it.
+void drawValueBlock(const OdDgDimTextBlock& block, OdGiWorldDraw* drawContext, const OdGePoint3d& origin,
+                    const OdGeVector3d& direction, const OdGeVector3d& normal);
