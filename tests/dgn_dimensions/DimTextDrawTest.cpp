@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -28,6 +29,7 @@
 namespace
 {
 constexpr double kTol = 1e-9;
+constexpr double kHalfPiForTests = 1.5707963267948966;
 
 std::string narrow(const OdString& s)
 {
@@ -547,17 +549,107 @@ TEST_F(DimTextDraw, DrawingReusesTheLayoutOfItsScale)
 
 // --- Shared steps ------------------------------------------------------------
 
+// A layout whose text rotation the test chooses.
+class TurnedLayout : public OdDgDimSimpleOneUnitTextImpl
+{
+public:
+  void turnBy(double angle) { m_textRotation = angle; }
+};
+
 TEST_F(DimTextDraw, RotatedPlacementTurnsAboutTheBoxCentre)
 {
-  OdDgDimSimpleOneUnitTextImpl layout;
   OdSmartPtr<OdDgDimension> dim = makeDimension();
+  TurnedLayout layout;
   layout.setupTexts(*dim, dim->kindRecord());
   layout.computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0); // box (0, 0) to (5, 1)
-  OdGePoint3d P(1, 2, 0);
-  OdGeVector3d X = OdGeVector3d::kXAxis;
-  layout.rotatePlacement(P, X, OdGeVector3d::kZAxis);
-  EXPECT_TRUE(P.isEqualTo(OdGePoint3d(1, 2, 0)));
-  EXPECT_TRUE(X.isEqualTo(OdGeVector3d::kXAxis)) << "no rotation leaves the placement";
+  struct Case
+  {
+    double angle;
+    OdGePoint3d origin;
+    OdGeVector3d direction;
+  };
+  // The box centre (3.5, 2.5) stays where it was.
+  const Case cases[] = {{0.0, OdGePoint3d(1, 2, 0), OdGeVector3d::kXAxis},
+                        {kHalfPiForTests, OdGePoint3d(4, 0, 0), OdGeVector3d::kYAxis},
+                        {2 * kHalfPiForTests, OdGePoint3d(6, 3, 0), -OdGeVector3d::kXAxis}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.angle);
+    layout.turnBy(c.angle);
+    OdGePoint3d P(1, 2, 0);
+    OdGeVector3d X = OdGeVector3d::kXAxis;
+    layout.rotatePlacement(P, X, OdGeVector3d::kZAxis);
+    EXPECT_TRUE(P.isEqualTo(c.origin)) << P.x << " " << P.y;
+    EXPECT_TRUE(X.isEqualTo(c.direction));
+  }
+  // Drawn turned: the text runs up from (4, 0).
+  layout.turnBy(kHalfPiForTests);
+  TextDraw wd;
+  layout.draw(*dim, &wd, OdGePoint3d(1, 2, 0), OdGeVector3d(2, 0, 0), OdGeVector3d::kZAxis);
+  ASSERT_EQ(wd.of("text").size(), 1u);
+  EXPECT_TRUE(wd.of("text")[0]->points[0].isEqualTo(OdGePoint3d(4, 0, 0)));
+}
+
+// Every text of a dimension takes the last rotation its segment linkages
+// give; a linkage that gives none leaves the rotation.
+TEST_F(DimTextDraw, TextRotationComesFromTheLastSegmentLinkageThatGivesOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<bool, double>> linkages; // rotation given, rotation
+    double expected;
+  };
+  const Case cases[] = {
+    {"none", {}, 0.0},
+    {"one", {{true, 0.5}}, 0.5},
+    {"the last one", {{true, 0.5}, {true, 1.25}}, 1.25},
+    {"a later one without a rotation", {{true, 0.5}, {false, 0.0}}, 0.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> dim = makeDimension();
+    for (const auto& l : c.linkages)
+    {
+      // Sub-type 1, a word, a kept 32-bit word, the flag word (bit 0: a
+      // rotation follows) and the rotation.
+      std::vector<OdUInt8> data = {1, 0, 0, 0, 0, 0, 0, 0, l.first ? OdUInt8(1) : OdUInt8(0), 0, 0, 0};
+      if (l.first)
+      {
+        OdUInt8 bytes[8];
+        std::memcpy(bytes, &l.second, 8);
+        data.insert(data.end(), bytes, bytes + 8);
+      }
+      ASSERT_EQ(dim->addRawLinkage(0x56DE, data.data(), data.size()), eOk);
+    }
+    OdDgDimTextDrawCreator creator;
+    OdDgDimTextDrawHolder layout = creator.createTextDraw(*dim, dim->kindRecord(), 1, false, false, false);
+    EXPECT_DOUBLE_EQ(layout->textRotation(), c.expected);
+  }
+}
+
+// A label line's length shows its number alone and undecorated.
+TEST_F(DimTextDraw, ALabelLineLengthHasNoAffixesOrDecorations)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension([](EDimension& r) {
+    r.setTemplateFlags(r.getTemplateFlags() | 2u << 12 | 1u << 16 | 1u << 19);
+    r.setDimFlags(r.getDimFlags() | 1u << 1);
+  });
+  for (bool labelLine : {false, true})
+  {
+    SCOPED_TRACE(labelLine);
+    OdDgDimTextDrawCreator creator;
+    OdDgDimTextDrawHolder layout = creator.createTextDraw(*dim, dim->kindRecord(), 0, false, labelLine, false);
+    layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
+    EXPECT_EQ(layout->decorationsEnabled(), !labelLine);
+    TextDraw wd;
+    layout->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+    ASSERT_EQ(wd.geo.texts.size(), 1u);
+    EXPECT_EQ(wd.geo.texts[0], labelLine ? "10.00" : "R 10.00%%c");
+    EXPECT_EQ(wd.of("polyline").size(), labelLine ? 0u : 1u);
+    EXPECT_EQ(wd.geo.arcs.size(), labelLine ? 0u : 1u);
+  }
 }
 
 TEST_F(DimTextDraw, DecorationsFrameTheText)

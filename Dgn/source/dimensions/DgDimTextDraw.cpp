@@ -216,8 +216,8 @@ void OdDgDimTextDraw::readTextRotation(const OdDgDimension& dimension)
       throw OdError(eNotThatKindOfClass);
     // Every text of the dimension takes the last rotation given, whatever
     // segment the linkage belongs to.
-    if (segment->hasValue0())
-      m_textRotation = segment->getValue0();
+    if (segment->getUseTextRotation())
+      m_textRotation = segment->getTextRotation();
   }
 }
 

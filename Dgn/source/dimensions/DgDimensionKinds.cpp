@@ -161,6 +161,7 @@ void OdDgDimensionSegmentLinkageImpl::readTyped(OdByteReader& r)
   m_presence = 3;
   m_v0 = v0;
   m_v1 = v1;
+  m_rotationGiven = (f & 1u) != 0;
 }
 
 void OdDgDimensionSegmentLinkageImpl::writeTyped(OdDgLinkageBytes& out) const

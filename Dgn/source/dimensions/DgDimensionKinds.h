@@ -83,7 +83,11 @@ public:
   static OdSmartPtr<OdDgDimensionSegmentLinkageImpl> cast(const OdRxObject* o);
 
   bool hasValue0() const { return presence(0); }
-  void setHasValue0(bool on) { setPresence(0, on); }
+  void setHasValue0(bool on)
+  {
+    setPresence(0, on);
+    m_rotationGiven = on;
+  }
   bool hasValue1() const { return presence(1); }
   void setHasValue1(bool on) { setPresence(1, on); }
   OdUInt32 getPresenceFlags() const { return m_presence; }
@@ -92,7 +96,12 @@ public:
   {
     m_v0 = v;
     m_presence |= 1u;
+    m_rotationGiven = true;
   }
+  // Value 0 is the segment's text rotation (radians), given when bit 0 of
+  // the stored flag word is set (a new linkage: while value 0 is present).
+  bool getUseTextRotation() const { return m_rotationGiven; }
+  double getTextRotation() const { return m_v0; }
   OdInt32 getValue1() const { return m_v1; }
   void setValue1(OdInt32 v)
   {
@@ -108,6 +117,7 @@ private:
   bool presence(int n) const { return (m_presence >> n) & 1u; }
   void setPresence(int n, bool on) { m_presence = on ? (m_presence | (1u << n)) : (m_presence & ~(1u << n)); }
   OdUInt32 m_presence = 3;
+  bool m_rotationGiven = true;
   double m_v0 = 0.0;
   OdInt32 m_v1 = 0;
 };
