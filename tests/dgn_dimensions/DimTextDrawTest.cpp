@@ -382,8 +382,9 @@ TEST_F(DimTextDraw, OneValueTexts)
     {"empty override", setText(""), {}, 10.0, 0.0, ""},
     {"prefix and suffix symbols", [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | 2u << 12 | 1u << 16); },
      {}, 5.0, 0.0, "R 5.00%%c"},
-    {"prefix code above 5 reads 0", [](EDimension& r) { r.setTemplateFlags((r.getTemplateFlags() & ~(7u << 12)) | 6u << 12); },
-     {}, 5.0, 0.0, "5.00"},
+    {"prefix code above 5 reads 0",
+     [](EDimension& r) { r.setTemplateFlags((r.getTemplateFlags() & ~(7u << 12)) | 6u << 12); }, {}, 5.0, 0.0,
+     "5.00"},
     {"prefix and suffix characters", {},
      [](OdDgDimension& d) {
        OdSmartPtr<OdDgDimOptionPrefixSuffix> o = OdDgDimOptionPrefixSuffix::cast(OdDgDimOption::createObject(8).get());
@@ -483,9 +484,11 @@ TEST(DimTextDrawSteps, AngleAccuracyAndUnitFormatCodes)
     bool f5, f6, f7, a2;
     OdUInt32 code;
   };
-  const Case formats[] = {{false, false, false, false, 0}, {false, true, true, true, 2},  {false, false, true, true, 0},
-                          {true, false, false, true, 9},   {true, true, false, true, 11}, {true, true, false, false, 3},
-                          {true, true, true, false, 7},    {true, false, true, false, 5}, {true, false, false, false, 0}};
+  const Case formats[] = {{false, false, false, false, 0}, {false, true, true, true, 2},
+                          {false, false, true, true, 0},   {true, false, false, true, 9},
+                          {true, true, false, true, 11},   {true, true, false, false, 3},
+                          {true, true, true, false, 7},    {true, false, true, false, 5},
+                          {true, false, false, false, 0}};
   for (const Case& c : formats)
     EXPECT_EQ(odDgDimUnitFormat(c.f5, c.f6, c.f7, c.a2), c.code) << c.f5 << c.f6 << c.f7 << c.a2;
 }

@@ -11,6 +11,7 @@
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimension.h"
 #include "OdCmEntityColor.h"
+#include "OdError.h"
 #include "OdGiDrawable.h"
 
 namespace dgdim
@@ -90,9 +91,18 @@ OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimensi
   layout = dim.getTextLayout(segment, textScale);
   if (!layout.isNull())
     return layout;
-  OdDgDimTextDrawCreator creator;
-  layout = creator.createTextDraw(dim, record, segment, false, false, false);
-  layout->computeTexts(dim, &record, wd, segment, value, 0.0);
+  try
+  {
+    OdDgDimTextDrawCreator creator;
+    layout = creator.createTextDraw(dim, record, segment, false, false, false);
+    layout->computeTexts(dim, &record, wd, segment, value, 0.0);
+  }
+  catch (const OdError&)
+  {
+    // A text that cannot be laid out (a foreign segment linkage) is left
+    // out of the drawing, which goes on without it; nothing is cached.
+    return OdDgDimTextDrawHolder();
+  }
   dim.setTextLayout(layout, segment, textScale);
   return layout;
 }
@@ -253,7 +263,8 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     // A later segment whose text does not fit moves outwards.
     if (i > 1 && !noFit)
     {
-      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), text->getRightEdge(false), 0.0))
+      const double textLength = text.isNull() ? 1.0 : text->getRightEdge(false);
+      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), textLength, 0.0))
         extra += std::max(S, 0.0);
     }
     const OdGeVector3d shift = extra * W;
@@ -313,7 +324,9 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
 
   const double v = (radiusMode ? r : 2 * r) * masterUnitFactor(*this);
   const OdDgDimTextDrawHolder text = segmentTextLayout(*this, record, wd, 0, v);
-  const double w = text->getRightEdge(false), t = text->getHeight(false);
+  // Without a layout the text counts as 1 by 1 and nothing is drawn.
+  const double w = text.isNull() ? 1.0 : text->getRightEdge(false);
+  const double t = text.isNull() ? 1.0 : text->getHeight(false);
 
   std::vector<OdGePoint3d> leader{C, P2};
   for (std::size_t i = 3; i < n; ++i)
@@ -411,7 +424,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     }
 
     // The text at the leader's end, reading from the view's left.
-    if (w > 0.0)
+    if (!text.isNull() && w > 0.0)
     {
       std::vector<OdGePoint3d> l = leader;
       l[0] = onCircle;

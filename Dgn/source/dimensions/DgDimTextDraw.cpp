@@ -538,7 +538,8 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
   m_value.fractionScale = 1.0;
   m_value.fractionLabelSpace = !F.getFlagBit(31);
   m_value.keepFractionDenominator = keepFractionDenominator(record);
-  m_value.unitFormat = odDgDimUnitFormat(F.getFlagBit(5), F.getFlagBit(6), F.getFlagBit(7), A.getPrimaryLabelExtension());
+  m_value.unitFormat =
+    odDgDimUnitFormat(F.getFlagBit(5), F.getFlagBit(6), F.getFlagBit(7), A.getPrimaryLabelExtension());
   m_value.leadingZero = dimension.getFlagBit3();
   m_value.trailingZeros = dimension.getFlagBit4();
   m_value.showZeroMaster = F.getFlagBit(26);
