@@ -404,6 +404,28 @@ TEST_F(DimTextDraw, OneValueTexts)
        d.setOption(o.get());
      },
      0.25, 0.0, "250.00"},
+    {"metric units group thousands", [](EDimension& r) { r.fixedPartForChange().textFormatFlags |= 1u << 15; }, {},
+     12345.0, 0.0, "12 345.00"},
+    {"metric units group thousands with commas",
+     [](EDimension& r) {
+       r.fixedPartForChange().textFormatFlags |= 1u << 15;
+       r.setDimFlags(r.getDimFlags() | 1u << 27);
+     },
+     {}, 12345.0, 0.0, "12,345.00"},
+    {"English units do not group",
+     [](EDimension& r) { r.fixedPartForChange().textFormatFlags |= 1u << 15; },
+     [](OdDgDimension& d) {
+       OdSmartPtr<OdDgDimOptionUnits> o = OdDgDimOptionUnits::cast(OdDgDimOption::createObject(9).get());
+       OdDgDimUnitDefinition foot;
+       foot.system = 1;
+       foot.numerator = 1.0;
+       foot.denominator = 0.3048;
+       foot.label = L"'";
+       o->setMasterUnit(foot);
+       o->setSubUnit(foot);
+       d.setOption(o.get());
+     },
+     12345.0 * 0.3048, 0.0, "12345.00"},
     {"alternate format past its threshold", {},
      [](OdDgDimension& d) {
        OdSmartPtr<OdDgDimOptionAltFormat> o = OdDgDimOptionAltFormat::cast(OdDgDimOption::createObject(13).get());

@@ -72,14 +72,19 @@ OdDgTextStyleTableRecordPtr recordTextStyle(const EDimension& record, OdDgDataba
   return OdDgTextStyleTableRecordPtr(static_cast<OdDgTextStyleTableRecord*>(entry.get()));
 }
 
-OdDgDimUnitDefinition blockUnit(const OdDgUnitDefinition& u, double numerator, double denominator)
+// A unit as the value block takes it. Models and units options keep the
+// unit system (2 metric) beside a base code (1 the metre); the block reads
+// its metric mark from its `base` slot, so the system code goes there and
+// the base code into `system`.
+OdDgDimUnitDefinition blockUnit(OdUInt32 base, OdUInt32 system, double numerator, double denominator,
+                                const OdString& label)
 {
   OdDgDimUnitDefinition out;
-  out.base = u.base;
-  out.system = u.system;
+  out.base = system;
+  out.system = base;
   out.numerator = numerator;
   out.denominator = denominator;
-  out.label = u.label;
+  out.label = label;
   return out;
 }
 
@@ -516,14 +521,14 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
     P.numerator *= k;
     Q.numerator *= k;
     m_unitFactor = P.numerator != 0.0 ? P.denominator / P.numerator : 1.0;
-    m_value.masterUnit = P;
-    m_value.subUnit = Q;
+    m_value.masterUnit = blockUnit(P.base, P.system, P.numerator, P.denominator, P.label);
+    m_value.subUnit = blockUnit(Q.base, Q.system, Q.numerator, Q.denominator, Q.label);
   }
   else
   {
-    m_value.masterUnit = blockUnit(M, 1.0, 1.0);
-    m_value.subUnit = blockUnit(S, M.numerator != 0.0 ? S.numerator / M.numerator : 1.0,
-                                M.denominator != 0.0 ? S.denominator / M.denominator : 1.0);
+    m_value.masterUnit = blockUnit(M.base, M.system, 1.0, 1.0, M.label);
+    m_value.subUnit = blockUnit(S.base, S.system, M.numerator != 0.0 ? S.numerator / M.numerator : 1.0,
+                                M.denominator != 0.0 ? S.denominator / M.denominator : 1.0, S.label);
     m_unitFactor = 1.0;
   }
 
