@@ -456,14 +456,43 @@ OdDgDimTextLayoutKind OdDgDimTextDrawCreator::chooseLayout(const OdDgDimension& 
   return upper ? kDgDimEqualToleranceOneUnitText : kDgDimSimpleOneUnitText;
 }
 
+namespace
+{
+// A new layout of a kind. The one-value layout stands in for the kinds
+// whose own layouts (tolerances, dual units, angles, label-line angles,
+// notes, multi-line texts) are not there yet: they show their value as
+// one number in the primary units.
+OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
+{
+  switch (kind)
+  {
+  case kDgDimSimpleOneUnitText:
+  case kDgDimSimpleAngularText:
+  case kDgDimAngularEqualToleranceText:
+  case kDgDimAngularStackToleranceText:
+  case kDgDimEqualToleranceOneUnitText:
+  case kDgDimStackToleranceOneUnitText:
+  case kDgDimLimitToleranceOneUnitText:
+  case kDgDimSimpleDoubleUnitText:
+  case kDgDimEqualToleranceDoubleUnitText:
+  case kDgDimStackToleranceDoubleUnitText:
+  case kDgDimLimitToleranceDoubleUnitText:
+  case kDgDimLabelLineAngularText:
+  case kDgDimMultilineLinearText:
+  case kDgDimMultilineAngularText:
+  case kDgDimNoteText:
+    break;
+  }
+  return new OdDgDimSimpleOneUnitTextImpl();
+}
+} // namespace
+
 OdDgDimTextDrawHolder OdDgDimTextDrawCreator::createTextDraw(const OdDgDimension& dimension,
                                                              const EDimension& record, OdUInt32 segment,
                                                              bool angular, bool labelLine, bool note)
 {
-  // Every kind is shown by the one-value layout until the layouts of
-  // tolerances, dual units, angles, notes and multi-line texts exist.
-  (void)chooseLayout(dimension, record, segment, angular, labelLine, note);
-  OdDgDimTextDrawHolder holder(new OdDgDimSimpleOneUnitTextImpl());
+  // The holder owns the layout from here: what setupTexts throws frees it.
+  OdDgDimTextDrawHolder holder(newLayout(chooseLayout(dimension, record, segment, angular, labelLine, note)));
   holder->setupTexts(dimension, record);
   if (labelLine)
   {
