@@ -801,6 +801,48 @@ TEST_F(DimTextDraw, TraitsAreRestoredAfterTheText)
   ASSERT_EQ(wd.of("text").size(), 1u);
 }
 
+// The text's colour is handed back only where the traits let the colour
+// change; weight and fill always come back. Attributes that give no colour
+// or weight leave those traits alone and restore nothing.
+TEST_F(DimTextDraw, TheSavedColourGoesBackUnlessTheColourIsLocked)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt16 textFlags;
+    OdUInt32 lockFlags;
+    bool colourChangedWhileDrawing;
+  };
+  const Case cases[] = {{"colour and weight", 3, 0, true},
+                        {"locked colour", 3, 1, true},
+                        {"neither given", 0, 0, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> dim = makeDimension([&](EDimension& r) {
+      EDimensionFixedPart& f = r.fixedPartForChange();
+      f.textFlags = c.textFlags;
+      f.textColor = 4;
+      f.textWeight = 6;
+    });
+    OdDgDimSimpleOneUnitTextImpl layout;
+    layout.setupTexts(*dim, dim->kindRecord());
+    layout.computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
+    TextDraw wd;
+    const OdUInt32 before = wd.traits.trueColor().color();
+    layout.beginDraw(*dim, &wd);
+    EXPECT_EQ(wd.traits.trueColor().color() != before, c.colourChangedWhileDrawing);
+    EXPECT_EQ(wd.traits.lineWeight(), c.textFlags ? 6 : 1);
+    EXPECT_EQ(wd.traits.fillType(), kOdGiFillNever);
+    EXPECT_EQ(layout.restoresColor(), c.colourChangedWhileDrawing);
+    const OdUInt32 drawn = wd.traits.trueColor().color();
+    wd.traits.setLockFlags(c.lockFlags);
+    layout.endDraw(&wd);
+    EXPECT_EQ(wd.traits.trueColor().color(), c.lockFlags ? drawn : before);
+    EXPECT_EQ(wd.traits.lineWeight(), 1);
+  }
+}
+
 // --- The real drawings ----------------------------------------------------------
 
 // The texts each file's dimensions draw, and how many of their points
