@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -794,9 +795,6 @@ TEST_F(DimTextDraw, TraitsAreRestoredAfterTheText)
   EXPECT_EQ(wd.traits.trueColor().color(), before.color());
   EXPECT_EQ(wd.traits.lineWeight(), 1);
   EXPECT_EQ(wd.traits.fillType(), kOdGiFillAlways);
-  EXPECT_FALSE(layout.restoresColor());
-  EXPECT_FALSE(layout.restoresLineWeight());
-  EXPECT_FALSE(layout.restoresFillType());
   // A zero direction draws along the x axis.
   ASSERT_EQ(wd.of("text").size(), 1u);
 }
@@ -830,17 +828,56 @@ TEST_F(DimTextDraw, TheSavedColourGoesBackUnlessTheColourIsLocked)
     layout.computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
     TextDraw wd;
     const OdUInt32 before = wd.traits.trueColor().color();
-    layout.beginDraw(*dim, &wd);
+    OdDgDimTextDrawState state;
+    layout.beginDraw(*dim, &wd, state);
     EXPECT_EQ(wd.traits.trueColor().color() != before, c.colourChangedWhileDrawing);
     EXPECT_EQ(wd.traits.lineWeight(), c.textFlags ? 6 : 1);
     EXPECT_EQ(wd.traits.fillType(), kOdGiFillNever);
-    EXPECT_EQ(layout.restoresColor(), c.colourChangedWhileDrawing);
+    EXPECT_EQ(state.restoreColor, c.colourChangedWhileDrawing);
+    EXPECT_EQ(state.restoreLineWeight, c.textFlags != 0);
+    EXPECT_TRUE(state.restoreFillType);
+    EXPECT_FALSE(state.restoreLineType) << "the line type is the element's";
     const OdUInt32 drawn = wd.traits.trueColor().color();
     wd.traits.setLockFlags(c.lockFlags);
-    layout.endDraw(&wd);
+    layout.endDraw(&wd, state);
+    EXPECT_FALSE(state.restoreColor || state.restoreLineWeight || state.restoreFillType);
     EXPECT_EQ(wd.traits.trueColor().color(), c.lockFlags ? drawn : before);
     EXPECT_EQ(wd.traits.lineWeight(), 1);
   }
+}
+
+// A drawing keeps its state with the call: one cached layout drawn by
+// several threads at once gives each drawing its text and its traits back.
+TEST_F(DimTextDraw, OneLayoutDrawsOnSeveralThreadsAtOnce)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension([](EDimension& r) {
+    EDimensionFixedPart& f = r.fixedPartForChange();
+    f.textFlags = 3;
+    f.textColor = 4;
+    f.textWeight = 6;
+    r.setDimFlags(r.getDimFlags() | 1u << 2);
+  });
+  OdDgDimTextDrawCreator creator;
+  const OdDgDimTextDrawHolder layout = creator.createTextDraw(*dim, dim->kindRecord(), 1, false, false, false);
+  layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
+  const OdDgDimTextDraw* shared = layout.get();
+  std::vector<int> good(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t]() {
+      for (int i = 0; i < 200; ++i)
+      {
+        TextDraw wd;
+        const OdUInt32 before = wd.traits.trueColor().color();
+        shared->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+        good[t] += wd.geo.texts == std::vector<std::string>{"10.00"} && wd.geo.arcs.size() == 2 &&
+                   wd.traits.trueColor().color() == before && wd.traits.lineWeight() == 1;
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (int n : good)
+    EXPECT_EQ(n, 200);
 }
 
 // --- The real drawings ----------------------------------------------------------

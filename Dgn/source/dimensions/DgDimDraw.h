@@ -161,7 +161,7 @@ struct SegmentGeometry
 // the witness lines when the text fits, else the terminators turn
 // outwards on leaders and the text sits beyond the end.
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, OdDgDimTextDraw* text, const CDGDimensionPoint& point);
+                        const SegmentGeometry& seg, const OdDgDimTextDraw* text, const CDGDimensionPoint& point);
 
 // A note's leader through its points and its terminator at the first one
 // (the note's own text is an element of its own).

@@ -108,7 +108,7 @@ OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimensi
 }
 
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, OdDgDimTextDraw* text, const CDGDimensionPoint& point)
+                        const SegmentGeometry& seg, const OdDgDimTextDraw* text, const CDGDimensionPoint& point)
 {
   const OdGeVector3d N = seg.normal;
   const double L = seg.start.distanceTo(seg.end);

@@ -3,7 +3,6 @@
 #include "dimensions/DgDimTextDraw.h"
 
 #include <cmath>
-#include <new>
 
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimension.h"
@@ -122,6 +121,23 @@ void applyTextSymbology(OdGiWorldDraw* wd, const OdDgDimTextAttributes& attribut
   else
     restoreWeight = false;
 }
+// Ends a drawing of a text however it is left.
+class EndDrawGuard
+{
+public:
+  EndDrawGuard(const OdDgDimTextDraw& layout, OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
+    : m_layout(layout), m_wd(wd), m_state(state)
+  {
+  }
+  ~EndDrawGuard() { m_layout.endDraw(m_wd, m_state); }
+  EndDrawGuard(const EndDrawGuard&) = delete;
+  EndDrawGuard& operator=(const EndDrawGuard&) = delete;
+
+private:
+  const OdDgDimTextDraw& m_layout;
+  OdGiWorldDraw* m_wd;
+  OdDgDimTextDrawState& m_state;
+};
 } // namespace
 
 // --- Alternate format --------------------------------------------------------
@@ -187,11 +203,6 @@ double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* 
 
 // --- Base ----------------------------------------------------------------------
 
-OdDgDimTextDraw::OdDgDimTextDraw()
-{
-  m_savedColor.setColorMethod(OdCmEntityColor::kByColor);
-}
-
 OdDgDimTextDraw::~OdDgDimTextDraw() = default;
 
 double OdDgDimTextDraw::getRightEdge(bool) const { return getExtents().maxPoint().x; }
@@ -226,28 +237,29 @@ void OdDgDimTextDraw::readTextRotation(const OdDgDimension& dimension)
   }
 }
 
-void OdDgDimTextDraw::beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* wd)
+void OdDgDimTextDraw::beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* wd,
+                                OdDgDimTextDrawState& state) const
 {
-  m_restoreFillType = m_restoreColor = m_restoreLineWeight = m_restoreLineType = true;
+  state.restoreFillType = state.restoreColor = state.restoreLineWeight = state.restoreLineType = true;
   if (wd)
   {
     const OdGiSubEntityTraits& traits = wd->subEntityTraits();
-    m_savedColor = traits.trueColor();
-    m_savedLineType = traits.lineType();
-    m_savedLineWeight = traits.lineWeight();
-    m_savedFillType = static_cast<OdInt32>(traits.fillType());
+    state.savedColor = traits.trueColor();
+    state.savedLineType = traits.lineType();
+    state.savedLineWeight = traits.lineWeight();
+    state.savedFillType = static_cast<OdInt32>(traits.fillType());
   }
   OdDgDimTextAttributes attributes;
   dimension.getDimTextAttributes(attributes);
   if (!attributes.getUseColor())
-    m_restoreColor = false;
+    state.restoreColor = false;
   if (!attributes.getUseWeight())
-    m_restoreLineWeight = false;
-  applyTextSymbology(wd, attributes, m_restoreColor, m_restoreLineWeight, m_restoreLineType);
+    state.restoreLineWeight = false;
+  applyTextSymbology(wd, attributes, state.restoreColor, state.restoreLineWeight, state.restoreLineType);
   if (wd)
     wd->subEntityTraits().setFillType(kOdGiFillNever);
   else
-    m_restoreFillType = false;
+    state.restoreFillType = false;
 }
 
 void OdDgDimTextDraw::rotatePlacement(OdGePoint3d& origin, OdGeVector3d& direction, const OdGeVector3d& normal) const
@@ -265,21 +277,22 @@ void OdDgDimTextDraw::rotatePlacement(OdGePoint3d& origin, OdGeVector3d& directi
   direction = x2;
 }
 
-void OdDgDimTextDraw::restoreFrameSymbology(OdGiWorldDraw* wd)
+void OdDgDimTextDraw::restoreFrameSymbology(OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
 {
   if (wd)
   {
     OdGiSubEntityTraits& traits = wd->subEntityTraits();
-    if (m_restoreLineType)
-      traits.setLineType(m_savedLineType);
-    if (m_restoreColor)
-      setColorUnlessLocked(traits, m_savedColor);
+    if (state.restoreLineType)
+      traits.setLineType(state.savedLineType);
+    if (state.restoreColor)
+      setColorUnlessLocked(traits, state.savedColor);
   }
-  m_restoreLineType = m_restoreColor = false;
+  state.restoreLineType = state.restoreColor = false;
 }
 
 void OdDgDimTextDraw::drawDecorations(const OdDgDimension& dimension, OdGiWorldDraw* wd, const OdGePoint3d& P,
-                                      const OdGeVector3d& X, const OdGeVector3d& Y)
+                                      const OdGeVector3d& X, const OdGeVector3d& Y,
+                                      OdDgDimTextDrawState& state) const
 {
   if (!m_decorationsEnabled || !wd)
     return;
@@ -302,7 +315,7 @@ void OdDgDimTextDraw::drawDecorations(const OdDgDimension& dimension, OdGiWorldD
   const bool capsule = !box && dimension.getCapsuleTextFlag();
   if (!box && !capsule)
     return;
-  restoreFrameSymbology(wd);
+  restoreFrameSymbology(wd, state);
   if (box)
   {
     const double W = (x1 - x0) + w, H = (y1 - y0) + w;
@@ -332,21 +345,21 @@ void OdDgDimTextDraw::drawDecorations(const OdDgDimension& dimension, OdGiWorldD
   }
 }
 
-void OdDgDimTextDraw::endDraw(OdGiWorldDraw* wd)
+void OdDgDimTextDraw::endDraw(OdGiWorldDraw* wd, OdDgDimTextDrawState& state) const
 {
   if (wd)
   {
     OdGiSubEntityTraits& traits = wd->subEntityTraits();
-    if (m_restoreFillType)
-      traits.setFillType(static_cast<OdGiFillType>(m_savedFillType));
-    if (m_restoreColor)
-      setColorUnlessLocked(traits, m_savedColor);
-    if (m_restoreLineWeight)
-      traits.setLineWeight(m_savedLineWeight);
-    if (m_restoreLineType)
-      traits.setLineType(m_savedLineType);
+    if (state.restoreFillType)
+      traits.setFillType(static_cast<OdGiFillType>(state.savedFillType));
+    if (state.restoreColor)
+      setColorUnlessLocked(traits, state.savedColor);
+    if (state.restoreLineWeight)
+      traits.setLineWeight(state.savedLineWeight);
+    if (state.restoreLineType)
+      traits.setLineType(state.savedLineType);
   }
-  m_restoreFillType = m_restoreColor = m_restoreLineWeight = m_restoreLineType = false;
+  state.restoreFillType = state.restoreColor = state.restoreLineWeight = state.restoreLineType = false;
 }
 
 // --- Holder ----------------------------------------------------------------------
@@ -636,17 +649,18 @@ bool OdDgDimSimpleOneUnitTextImpl::computeTexts(const OdDgDimension& dimension, 
 }
 
 bool OdDgDimSimpleOneUnitTextImpl::draw(const OdDgDimension& dimension, OdGiWorldDraw* wd, OdGePoint3d P,
-                                        OdGeVector3d X, OdGeVector3d N)
+                                        OdGeVector3d X, OdGeVector3d N) const
 {
-  beginDraw(dimension, wd);
+  OdDgDimTextDrawState state;
+  beginDraw(dimension, wd, state);
+  const EndDrawGuard end(*this, wd, state);
   if (X.length() <= kZero)
     X = OdGeVector3d::kXAxis;
   X.normalize();
   rotatePlacement(P, X, N);
   const OdGeVector3d Y = turned(X, kHalfPi, N);
   drawValueBlock(m_value, wd, P, X, N);
-  drawDecorations(dimension, wd, P, X, Y);
-  endDraw(wd);
+  drawDecorations(dimension, wd, P, X, Y, state);
   return true;
 }
 

@@ -43,13 +43,29 @@ struct OdDgDimAltFormatSettings
   bool applies(double unitFactor, double value) const;
 };
 
+// What one drawing of a text changes and gives back: the traits found
+// before the text and which of them to restore. It lives with the call,
+// so that a cached layout can be drawn by several drawings at once.
+struct OdDgDimTextDrawState
+{
+  OdInt32 savedFillType = 0;
+  // Until saved: by colour, black.
+  OdCmEntityColor savedColor;
+  OdInt32 savedLineWeight = 0;
+  OdDbStub* savedLineType = nullptr;
+  bool restoreFillType = false;
+  bool restoreColor = false;
+  bool restoreLineWeight = false;
+  bool restoreLineType = false;
+};
+
 // The base of the text layouts. Besides the operations every layout fills
-// in it keeps what drawing a text shares: the traits saved before and
-// restored after the text, the decoration switches and the text rotation.
+// in it keeps what its texts share: the decoration switches and the text
+// rotation. Drawing changes nothing of it.
 class OdDgDimTextDraw
 {
 public:
-  OdDgDimTextDraw();
+  OdDgDimTextDraw() = default;
   virtual ~OdDgDimTextDraw();
   OdDgDimTextDraw(const OdDgDimTextDraw&) = delete;
   OdDgDimTextDraw& operator=(const OdDgDimTextDraw&) = delete;
@@ -62,9 +78,10 @@ public:
   // Always true.
   virtual bool computeTexts(const OdDgDimension& dimension, const EDimension* record, OdGiWorldDraw* drawContext,
                             OdUInt32 segment, double value, double multiplier) = 0;
-  // Draws the text and its decorations. Always true.
+  // Draws the text and its decorations, the traits given back afterwards
+  // (also when drawing throws). Always true.
   virtual bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin,
-                    OdGeVector3d direction, OdGeVector3d normal) = 0;
+                    OdGeVector3d direction, OdGeVector3d normal) const = 0;
   // The box of everything drawn, in text coordinates.
   virtual OdGeExtents3d getExtents() const = 0;
   virtual double getRightEdge(bool valueOnly) const;
@@ -82,16 +99,18 @@ public:
   // The last text rotation that a segment linkage of the dimension gives.
   // A segment linkage of another class throws OdError(eNotThatKindOfClass).
   void readTextRotation(const OdDgDimension& dimension);
-  // Saves the traits, sets those the text asks for and the fill type.
-  void beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+  // Saves the traits into the call's state, sets those the text asks for
+  // and the fill type.
+  void beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdDgDimTextDrawState& state) const;
   // Turns origin and direction so that the text turns by its rotation
   // about the centre of its box.
   void rotatePlacement(OdGePoint3d& origin, OdGeVector3d& direction, const OdGeVector3d& normal) const;
   // The arc-length symbol and the box or capsule frame.
   void drawDecorations(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, const OdGePoint3d& origin,
-                       const OdGeVector3d& xDirection, const OdGeVector3d& yDirection);
+                       const OdGeVector3d& xDirection, const OdGeVector3d& yDirection,
+                       OdDgDimTextDrawState& state) const;
   // Gives back what beginDraw (and the frame) left changed.
-  void endDraw(OdGiWorldDraw* drawContext);
+  void endDraw(OdGiWorldDraw* drawContext, OdDgDimTextDrawState& state) const;
   // The alternate format's settings into the block when its comparison
   // holds for `value`.
   static void applyAlternateFormat(OdDgDimTextBlock& block, double unitFactor, double value,
@@ -100,20 +119,8 @@ public:
   double textRotation() const { return m_textRotation; }
   bool decorationsEnabled() const { return m_decorationsEnabled; }
   bool arcLengthSymbol() const { return m_arcLengthSymbol; }
-  bool restoresFillType() const { return m_restoreFillType; }
-  bool restoresColor() const { return m_restoreColor; }
-  bool restoresLineWeight() const { return m_restoreLineWeight; }
-  bool restoresLineType() const { return m_restoreLineType; }
 
 protected:
-  OdInt32 m_savedFillType = 0;
-  OdCmEntityColor m_savedColor;
-  OdInt32 m_savedLineWeight = 0;
-  OdDbStub* m_savedLineType = nullptr;
-  bool m_restoreFillType = false;
-  bool m_restoreColor = false;
-  bool m_restoreLineWeight = false;
-  bool m_restoreLineType = false;
   bool m_decorationsEnabled = true;
   bool m_arcLengthSymbol = false;
   double m_textRotation = 0.0;
@@ -121,7 +128,7 @@ protected:
 private:
   // The saved line type and colour back for the frame, drawn in the
   // element's own symbology.
-  void restoreFrameSymbology(OdGiWorldDraw* drawContext);
+  static void restoreFrameSymbology(OdGiWorldDraw* drawContext, OdDgDimTextDrawState& state);
 };
 
 // A shared owner of a layout with a use count of its own: copies share the
@@ -202,7 +209,7 @@ public:
   bool computeTexts(const OdDgDimension& dimension, const EDimension* record, OdGiWorldDraw* drawContext,
                     OdUInt32 segment, double value, double multiplier) override;
   bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin, OdGeVector3d direction,
-            OdGeVector3d normal) override;
+            OdGeVector3d normal) const override;
   OdGeExtents3d getExtents() const override { return m_value.getExtents(); }
   OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
   void clearValueAffixes() override;
