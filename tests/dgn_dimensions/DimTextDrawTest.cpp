@@ -847,7 +847,8 @@ TEST_F(DimTextDraw, TheSavedColourGoesBackUnlessTheColourIsLocked)
 }
 
 // A drawing keeps its state with the call: one cached layout drawn by
-// several threads at once gives each drawing its text and its traits back.
+// several threads at once gives each drawing its text and its traits back,
+// and the holders the threads copy and release keep the count right.
 TEST_F(DimTextDraw, OneLayoutDrawsOnSeveralThreadsAtOnce)
 {
   OdSmartPtr<OdDgDimension> dim = makeDimension([](EDimension& r) {
@@ -860,7 +861,6 @@ TEST_F(DimTextDraw, OneLayoutDrawsOnSeveralThreadsAtOnce)
   OdDgDimTextDrawCreator creator;
   const OdDgDimTextDrawHolder layout = creator.createTextDraw(*dim, dim->kindRecord(), 1, false, false, false);
   layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
-  const OdDgDimTextDraw* shared = layout.get();
   std::vector<int> good(4, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
@@ -869,7 +869,8 @@ TEST_F(DimTextDraw, OneLayoutDrawsOnSeveralThreadsAtOnce)
       {
         TextDraw wd;
         const OdUInt32 before = wd.traits.trueColor().color();
-        shared->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+        const OdDgDimTextDrawHolder copy(layout);
+        copy->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
         good[t] += wd.geo.texts == std::vector<std::string>{"10.00"} && wd.geo.arcs.size() == 2 &&
                    wd.traits.trueColor().color() == before && wd.traits.lineWeight() == 1;
       }
@@ -878,6 +879,7 @@ TEST_F(DimTextDraw, OneLayoutDrawsOnSeveralThreadsAtOnce)
     t.join();
   for (int n : good)
     EXPECT_EQ(n, 200);
+  EXPECT_EQ(layout.useCount(), 1u);
 }
 
 // --- The real drawings ----------------------------------------------------------

@@ -121,6 +121,7 @@ void applyTextSymbology(OdGiWorldDraw* wd, const OdDgDimTextAttributes& attribut
   else
     restoreWeight = false;
 }
+
 // Ends a drawing of a text however it is left.
 class EndDrawGuard
 {
@@ -370,7 +371,7 @@ OdDgDimTextDrawHolder::OdDgDimTextDrawHolder(OdDgDimTextDraw* layout)
     return;
   try
   {
-    m_count = new OdUInt32(1);
+    m_count = new std::atomic<OdUInt32>(1);
   }
   catch (...)
   {
@@ -384,7 +385,7 @@ OdDgDimTextDrawHolder::OdDgDimTextDrawHolder(const OdDgDimTextDrawHolder& other)
   : m_layout(other.m_layout), m_count(other.m_count)
 {
   if (m_count)
-    ++*m_count;
+    m_count->fetch_add(1);
 }
 
 OdDgDimTextDrawHolder& OdDgDimTextDrawHolder::operator=(const OdDgDimTextDrawHolder& other)
@@ -392,7 +393,7 @@ OdDgDimTextDrawHolder& OdDgDimTextDrawHolder::operator=(const OdDgDimTextDrawHol
   if (other.m_layout == m_layout)
     return *this;
   if (other.m_count)
-    ++*other.m_count;
+    other.m_count->fetch_add(1);
   release();
   m_layout = other.m_layout;
   m_count = other.m_count;
@@ -403,7 +404,7 @@ OdDgDimTextDrawHolder::~OdDgDimTextDrawHolder() { release(); }
 
 void OdDgDimTextDrawHolder::release()
 {
-  if (m_count && --*m_count == 0)
+  if (m_count && m_count->fetch_sub(1) == 1)
   {
     delete m_count;
     delete m_layout;

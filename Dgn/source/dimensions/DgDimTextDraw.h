@@ -12,6 +12,8 @@
 // main text's base line.
 #pragma once
 
+#include <atomic>
+
 #include "dimensions/DgDimTextBlock.h"
 #include "OdCmEntityColor.h"
 #include "OdGeExtents3d.h"
@@ -132,9 +134,9 @@ private:
 };
 
 // A shared owner of a layout with a use count of its own: copies share the
-// layout, the last one released deletes it. The count is a plain integer:
-// holders of one layout are never copied or released by two threads at a
-// time (the dimension's draw lock sees to that).
+// layout, the last one released deletes it. The count is atomic, so that
+// drawings on several threads may copy and release holders of one cached
+// layout without a lock of their own.
 class OdDgDimTextDrawHolder
 {
 public:
@@ -150,12 +152,12 @@ public:
   OdDgDimTextDraw* operator->() const { return m_layout; }
   bool isNull() const { return m_layout == nullptr; }
   // 0 for an empty holder.
-  OdUInt32 useCount() const { return m_count ? *m_count : 0u; }
+  OdUInt32 useCount() const { return m_count ? m_count->load() : 0u; }
   void release();
 
 private:
   OdDgDimTextDraw* m_layout = nullptr;
-  OdUInt32* m_count = nullptr;
+  std::atomic<OdUInt32>* m_count = nullptr;
 };
 
 // The layout kinds getLayoutKind answers (13 is not used).
