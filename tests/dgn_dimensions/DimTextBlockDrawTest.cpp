@@ -169,7 +169,7 @@ OdSmartPtr<OdDgDimension> newDimension()
 }
 
 // A database with its drawing context and a dimension in it.
-class DimTextDraw : public levelfixture::DatabaseTest
+class DimTextStringDraw : public levelfixture::DatabaseTest
 {
 protected:
   void SetUp() override
@@ -548,7 +548,7 @@ TEST(DimTextBlockDraw, AnAngleDrawsOneStringWithTheDegreeCodeLeftToTheKit)
 // ---------------------------------------------------------------------------
 // With a database and its drawing context
 
-TEST_F(DimTextDraw, TheBlocksOwnStyleGivesDecorationsTheDefaultStyleNone)
+TEST_F(DimTextStringDraw, TheBlocksOwnStyleGivesDecorationsTheDefaultStyleNone)
 {
   OdDgTextStyleTableRecordPtr style = newStyle();
   style->setOverlineFlag(true);
@@ -599,7 +599,7 @@ TEST_F(DimTextDraw, TheBlocksOwnStyleGivesDecorationsTheDefaultStyleNone)
   EXPECT_FALSE(untouched.is(OdDgTextDecorations::kOverline));
 }
 
-TEST_F(DimTextDraw, OverlineSkipsOnlyTheNumerator)
+TEST_F(DimTextStringDraw, OverlineSkipsOnlyTheNumerator)
 {
   OdDgTextStyleTableRecordPtr style = newStyle();
   style->setOverlineFlag(true);
@@ -638,7 +638,7 @@ TEST_F(DimTextDraw, OverlineSkipsOnlyTheNumerator)
   EXPECT_TRUE(sameTraits(draw.now(), before));
 }
 
-TEST_F(DimTextDraw, TheBackgroundFillIsNeverAParentCellsColourWhenItIs255)
+TEST_F(DimTextStringDraw, TheBackgroundFillIsNeverAParentCellsColourWhenItIs255)
 {
   OdDgTextDecorations d;
   d.set(OdDgTextDecorations::kBackground, true);
@@ -667,7 +667,7 @@ TEST_F(DimTextDraw, TheBackgroundFillIsNeverAParentCellsColourWhenItIs255)
   EXPECT_TRUE(sameTraits(draw.now(), before));
 }
 
-TEST_F(DimTextDraw, TraitsAreRestoredAfterEveryStepAlsoWhenOneThrows)
+TEST_F(DimTextStringDraw, TraitsAreRestoredAfterEveryStepAlsoWhenOneThrows)
 {
   OdDgTextDecorations d;
   d.set(OdDgTextDecorations::kUnderline, true);
@@ -722,7 +722,7 @@ TEST_F(DimTextDraw, TraitsAreRestoredAfterEveryStepAlsoWhenOneThrows)
   }
 }
 
-TEST_F(DimTextDraw, ALevelIdOfAnotherKindThrowsWithTheTraitsUnchanged)
+TEST_F(DimTextStringDraw, ALevelIdOfAnotherKindThrowsWithTheTraitsUnchanged)
 {
   OdDgDimTextGeometryDraw g;
   OdGiTextStyle style;
@@ -738,7 +738,7 @@ TEST_F(DimTextDraw, ALevelIdOfAnotherKindThrowsWithTheTraitsUnchanged)
   EXPECT_TRUE(sameTraits(draw.now(), before));
 }
 
-TEST_F(DimTextDraw, LockedColoursStayAndAreNotWrittenBack)
+TEST_F(DimTextStringDraw, LockedColoursStayAndAreNotWrittenBack)
 {
   draw.setLockFlags(0x1);
   OdDgTextDecorations d;
@@ -757,7 +757,7 @@ TEST_F(DimTextDraw, LockedColoursStayAndAreNotWrittenBack)
 // ---------------------------------------------------------------------------
 // Dimension symbology
 
-TEST_F(DimTextDraw, DimensionSymbologyResolvesThroughTheLevelAndTheView)
+TEST_F(DimTextStringDraw, DimensionSymbologyResolvesThroughTheLevelAndTheView)
 {
   OdDgLevelTableRecordPtr overriding = addLevel("override");
   overriding->setUseOverrideColor(true);
@@ -817,7 +817,7 @@ TEST_F(DimTextDraw, DimensionSymbologyResolvesThroughTheLevelAndTheView)
   }
 }
 
-TEST_F(DimTextDraw, DimensionSymbologyNeedsADgnContextADatabaseAndALevel)
+TEST_F(DimTextStringDraw, DimensionSymbologyNeedsADgnContextADatabaseAndALevel)
 {
   BlockDraw foreign; // no DGN context
   bool c = true, w = true, s = true;
@@ -838,7 +838,7 @@ TEST_F(DimTextDraw, DimensionSymbologyNeedsADgnContextADatabaseAndALevel)
 // The terminators of a dimension in a DGN drawing take their symbology
 // through the same resolution: a level that overrides its colour and
 // weight wins while the view shows level symbology.
-TEST_F(DimTextDraw, TerminatorSymbologyGoesThroughTheLevel)
+TEST_F(DimTextStringDraw, TerminatorSymbologyGoesThroughTheLevel)
 {
   OdDgLevelTableRecordPtr overriding = addLevel("terminators");
   overriding->setUseOverrideColor(true);
@@ -910,7 +910,7 @@ TEST(DimTextFont, FontRecordsNameTheStylesFontByKind)
 
 // In a drawing with a database the blank and the symbol's width are the
 // font's own, as the dimension's text measurer measures them.
-TEST_F(DimTextDraw, SymbolsArePlacedByTheMeasuredBlank)
+TEST_F(DimTextStringDraw, SymbolsArePlacedByTheMeasuredBlank)
 {
   OdDgDimTextStyleSource source;
   source.textHeight = 2.0;

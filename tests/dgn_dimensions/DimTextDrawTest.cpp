@@ -56,6 +56,16 @@ public:
       RecordingGeometry::text(position, normal, direction, height, width, oblique, msg);
       texts.push_back(narrow(msg));
     }
+    // The dimension text blocks draw their strings in a text style.
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+              const OdChar* chars, OdInt32 count, bool raw, const OdGiTextStyle* style) override
+    {
+      RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
+      OdString msg;
+      for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
+        msg += chars[i];
+      texts.push_back(narrow(msg));
+    }
     void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* overrides, OdGiArcType type) override
     {
       RecordingGeometry::ellipArc(arc, overrides, type);
@@ -108,7 +118,7 @@ OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& 
   f.geometryDistances[4] = 1.0;
   f.geometryDistances[5] = 1.0;
   f.geometryDistances[6] = 0.5;
-  f.accuracy = 130;
+  f.accuracy = 130 << 8;
   f.dimFlags = 1u << 4;
   EXPECT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
   EXPECT_EQ(r.appendPoint(point(10, 0)), eOk);
@@ -672,8 +682,10 @@ TEST_F(DimTextDraw, ALabelLineLengthHasNoAffixesOrDecorations)
     TextDraw wd;
     layout->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
     ASSERT_EQ(wd.geo.texts.size(), 1u);
-    EXPECT_EQ(wd.geo.texts[0], labelLine ? "10.00" : "R 10.00%%c");
-    EXPECT_EQ(wd.of("polyline").size(), labelLine ? 0u : 1u);
+    // The diameter suffix is a blank in the string with its symbol drawn
+    // over it: the slash is the second polyline beside the frame's.
+    EXPECT_EQ(wd.geo.texts[0], labelLine ? "10.00" : "R 10.00 ");
+    EXPECT_EQ(wd.of("polyline").size(), labelLine ? 0u : 2u);
     EXPECT_EQ(wd.geo.arcs.size(), labelLine ? 0u : 1u);
   }
 }
@@ -908,12 +920,19 @@ std::map<std::string, std::multiset<std::string>> corpusTexts(const std::set<std
         starOverrides[name] += p.getPrimaryTextFlag() && p.getPrimaryText() == OdString(L"*");
       }
     });
+    // The value texts as the layouts hold them, before the string drawer
+    // puts symbols over blanks and stacks the fractions.
     for (const OdDgElementPtr& e : dims)
     {
       TextDraw wd;
       e->worldDraw(&wd);
-      for (const std::string& t : wd.geo.texts)
-        out[name].insert(t);
+      const OdDgDimension* dim = static_cast<const OdDgDimension*>(e.get());
+      for (OdUInt32 key = 0; key <= dim->getPointsCount(); ++key)
+      {
+        const OdDgDimTextDrawHolder layout = dim->getTextLayout(key, 1.0);
+        if (const auto* one = dynamic_cast<const OdDgDimSimpleOneUnitTextImpl*>(layout.get()))
+          out[name].insert(narrow(one->valueBlock().getSingleLineText()));
+      }
     }
   });
   return out;

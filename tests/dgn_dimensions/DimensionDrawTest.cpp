@@ -16,6 +16,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimDraw.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
@@ -536,8 +537,9 @@ TEST_F(DimensionDraw, DiameterThroughTheCentre)
   TraitsDraw wd;
   EXPECT_TRUE(dim->worldDraw(&wd));
   ASSERT_EQ(wd.of("text").size(), 1u);
-  // The diameter kinds' template puts the diameter symbol in front.
-  EXPECT_EQ(wd.of("text")[0]->text, "%%c20.00");
+  // The diameter kinds' template puts the diameter symbol in front: blanks
+  // in the string, the symbol drawn over them.
+  EXPECT_EQ(wd.of("text")[0]->text, "  20.00");
   double reach = 0.0;
   for (const auto* l : wd.of("polyline"))
     for (const OdGePoint3d& p : l->points)
@@ -1004,6 +1006,35 @@ TEST_F(DimensionDraw, TheDimensionsFitSettingsDecideTheAlignedFit)
   }
 }
 
+namespace
+{
+// A layout of a fixed box that draws one text at the place it is given.
+class BoxLayout : public OdDgDimTextDraw
+{
+public:
+  BoxLayout(double width, double height) : m_width(width), m_height(height) {}
+  void setupTexts(const OdDgDimension&, const EDimension&) override {}
+  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
+  {
+    return true;
+  }
+  bool draw(const OdDgDimension&, OdGiWorldDraw* wd, OdGePoint3d origin, OdGeVector3d direction,
+            OdGeVector3d normal) const override
+  {
+    wd->geometry().text(origin, normal, direction, m_height, 1.0, 0.0, OdString(L"12"));
+    return true;
+  }
+  OdGeExtents3d getExtents() const override
+  {
+    return m_width > 0 ? OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_width, m_height, 0)) : OdGeExtents3d();
+  }
+  OdInt32 getLayoutKind() const override { return 4; }
+
+private:
+  double m_width, m_height;
+};
+} // namespace
+
 // The text of a collapsed angular segment sits on the far side of the
 // vertex from its legs and reads upright: its glyphs keep the gap of half
 // its height plus the offset from the vertex on every side.
@@ -1024,10 +1055,7 @@ TEST_F(DimensionDraw, CollapsedAngularTextReadsUprightAwayFromTheLegs)
   };
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
   const EDimension record = dim->dimensionRecord();
-  dgdim::TextBlock text;
-  text.text = OdString(L"12");
-  text.charWidth = 1.0;
-  text.height = 1.0;
+  const BoxLayout text(2.0, 1.0);
   const OdGePoint3d vertex(0, 0, 0);
   const OdGeVector3d z = OdGeVector3d::kZAxis;
   for (const Case& c : cases)
@@ -1057,7 +1085,7 @@ TEST_F(DimensionDraw, CollapsedAngularTextReadsUprightAwayFromTheLegs)
   TraitsDraw none;
   dim->drawCollapsedAngular(record, &none, vertex, OdGePoint3d(1, 0, 0), vertex, z, 0.5, OdGeVector3d::kXAxis,
                             OdGeVector3d::kYAxis, &text);
-  dgdim::TextBlock empty;
+  const BoxLayout empty(0.0, 0.0);
   dim->drawCollapsedAngular(record, &none, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 0, 0), vertex, z, 0.5,
                             OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, &empty);
   dim->drawCollapsedAngular(record, &none, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 0, 0), vertex, z, 0.5,

@@ -29,21 +29,34 @@
 
 namespace
 {
-// A cached text layout with fixed answers.
-class FixedText : public OdDgDimTextAnswers
+// A text layout with fixed sizes: the whole text (part 0) and the value
+// alone (part 1).
+class FixedText : public OdDgDimTextDraw
 {
 public:
   double widths[2] = {0.0, 0.0};
   double heights[2] = {0.0, 0.0};
-  OdGePoint3d origin;
-  OdGeVector3d direction = OdGeVector3d::kXAxis;
-  bool flag = false;
-  double getWidth(OdUInt32 part) const override { return part < 2 ? widths[part] : 0.0; }
-  double getHeight(OdUInt32 part) const override { return part < 2 ? heights[part] : 0.0; }
-  OdGePoint3d getTextOrigin() const override { return origin; }
-  OdGeVector3d getTextDirection() const override { return direction; }
-  bool getTextFlag() const override { return flag; }
+  void setupTexts(const OdDgDimension&, const EDimension&) override {}
+  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
+  {
+    return true;
+  }
+  bool draw(const OdDgDimension&, OdGiWorldDraw* wd, OdGePoint3d origin, OdGeVector3d direction,
+            OdGeVector3d normal) const override
+  {
+    wd->geometry().text(origin, normal, direction, 1.0, 1.0, 0.0, OdString(L"7"));
+    return true;
+  }
+  OdGeExtents3d getExtents() const override { return OdGeExtents3d(); }
+  OdInt32 getLayoutKind() const override { return 4; }
+  double getRightEdge(bool valueOnly) const override { return widths[valueOnly ? 1 : 0]; }
+  double getHeight(bool valueOnly) const override { return heights[valueOnly ? 1 : 0]; }
 };
+
+OdDgDimTextDrawHolder holderOf(FixedText* text)
+{
+  return OdDgDimTextDrawHolder(text);
+}
 
 // A linear dimension whose drawing makes one text layout per segment (key:
 // the segment's end point index) before its kind draws, and which counts
@@ -65,17 +78,17 @@ public:
     sawDgnContext = OdGiContextForDgDatabase::fromContext(wd->context()) != nullptr &&
                     OdGiContextForDgDatabase::fromDrawContext(&wd->subEntityTraits()) != nullptr;
     for (OdUInt32 i = 1; i < getPointsCount(); ++i)
-      odDgDimTextLayoutFor(*this, i, [&]() {
+    {
+      odDgDimTextLayoutFor(*this, i, 1.0, [&]() {
         ++layoutsMade;
-        OdSmartPtr<FixedText> t = OdRxObjectImpl<FixedText>::createObject();
+        FixedText* t = new FixedText;
         t->widths[0] = 2.0 * i;
         t->widths[1] = 3.0 * i;
         t->heights[0] = 0.5 * i;
         t->heights[1] = 0.25 * i;
-        t->origin = OdGePoint3d(i, 1.0, 0.0);
-        t->direction = OdGeVector3d::kYAxis;
-        return OdRxObjectPtr(t.get());
+        return holderOf(t);
       });
+    }
     if (drawExplodedText)
     {
       beginExplodedText(OdGePoint3d(1, 2, 0));
@@ -83,7 +96,11 @@ public:
                           OdString(L"12.5"));
       endExplodedText();
     }
-    return OdDgDimSizeArrow::subWorldDraw(wd);
+    const bool drawn = OdDgDimSizeArrow::subWorldDraw(wd);
+    // Placed after the kind's own drawing, which places the texts it finds.
+    for (OdUInt32 i = 1; i < getPointsCount(); ++i)
+      setTextPlacement(i, OdGePoint3d(i, 1.0, 0.0), OdGeVector3d::kYAxis, false);
+    return drawn;
   }
 };
 
@@ -329,13 +346,20 @@ TEST_F(DimensionMeasure, MeasuringLeavesTheProxyCellAlone)
 // nothing and leaves the answers as they were.
 TEST_F(DimensionMeasure, TheAdapterReadsOnlyTextLayouts)
 {
-  OdSmartPtr<FixedText> t = OdRxObjectImpl<FixedText>::createObject();
+  FixedText* t = new FixedText;
   t->widths[1] = 9.0;
-  t->flag = true;
+  OdSmartPtr<OdDgDimCachedTextLayout> item = OdRxObjectImpl<OdDgDimCachedTextLayout>::createObject();
+  item->holder = holderOf(t);
   OdDgDimCachedText answers;
-  EXPECT_TRUE(odDgReadCachedDimText(t.get(), 1, answers));
+  EXPECT_TRUE(odDgReadCachedDimText(item.get(), 1, answers));
   EXPECT_DOUBLE_EQ(answers.width, 9.0);
+  // Not drawn yet: the placement of a missing text.
   EXPECT_TRUE(answers.flag);
+  EXPECT_TRUE(answers.direction.isEqualTo(OdGeVector3d::kXAxis));
+  item->setPlacement(OdGePoint3d(1, 2, 3), OdGeVector3d::kYAxis, false);
+  EXPECT_TRUE(odDgReadCachedDimText(item.get(), 0, answers));
+  EXPECT_FALSE(answers.flag);
+  EXPECT_TRUE(answers.origin.isEqualTo(OdGePoint3d(1, 2, 3)));
 
   OdDgDimCachedText untouched;
   untouched.width = -1.0;
@@ -498,10 +522,10 @@ TEST_F(DimensionMeasure, DrawLock)
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&]() {
       for (OdUInt32 s = 1; s < 4; ++s)
-        odDgDimTextLayoutFor(*shared, s, [&]() {
+        odDgDimTextLayoutFor(*shared, s, 1.0, [&]() {
           ++made;
           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          return OdRxObjectPtr(OdRxObjectImpl<FixedText>::createObject().get());
+          return holderOf(new FixedText);
         });
     });
   for (std::thread& t : threads)

@@ -156,6 +156,8 @@ struct SegmentGeometry
   // The segment starts where the previous one ended (no witness line of
   // its own needed there).
   bool continued = false;
+  // The key the segment's text is cached under.
+  OdUInt32 textKey = 0;
 };
 // Dimension line, terminators and text of an aligned-text segment: inside
 // the witness lines when the text fits, else the terminators turn

@@ -79,32 +79,21 @@ OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimensi
                                         OdUInt32 segment, double value)
 {
   const double textScale = odDgDimTextScaleOfDrawing(dim, wd);
-  OdDgDimTextDrawHolder layout = dim.getTextLayout(segment, textScale);
-  if (!layout.isNull())
-    return layout;
-  // Made under the dimension's draw lock, looking again once it is held,
-  // so that of several threads drawing one dimension only the first makes
-  // the layout.
-  OdDgDimensionDrawLock lock;
-  if (!lock.lock(&dim, dim.database()))
-    return layout;
-  layout = dim.getTextLayout(segment, textScale);
-  if (!layout.isNull())
-    return layout;
-  try
-  {
-    OdDgDimTextDrawCreator creator;
-    layout = creator.createTextDraw(dim, record, segment, false, false, false);
-    layout->computeTexts(dim, &record, wd, segment, value, 0.0);
-  }
-  catch (const OdError&)
-  {
-    // A text that cannot be laid out (a foreign segment linkage) is left
-    // out of the drawing, which goes on without it; nothing is cached.
-    return OdDgDimTextDrawHolder();
-  }
-  dim.setTextLayout(layout, segment, textScale);
-  return layout;
+  return odDgDimTextLayoutFor(dim, segment, textScale, [&]() {
+    try
+    {
+      OdDgDimTextDrawCreator creator;
+      OdDgDimTextDrawHolder made = creator.createTextDraw(dim, record, segment, false, false, false);
+      made->computeTexts(dim, &record, wd, segment, value, 0.0);
+      return made;
+    }
+    catch (const OdError&)
+    {
+      // A text that cannot be laid out (a foreign segment linkage) is left
+      // out of the drawing, which goes on without it; nothing is cached.
+      return OdDgDimTextDrawHolder();
+    }
+  });
 }
 
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
@@ -164,7 +153,9 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
   if (text && textLen > 0.0)
   {
     const double along = reversed ? pos + margin + textLen : pos + margin;
-    text->draw(dim, wd, at(along) - (textHeight / 2) * up, td, N);
+    const OdGePoint3d origin = at(along) - (textHeight / 2) * up;
+    dim.setTextPlacement(seg.textKey, origin, td);
+    text->draw(dim, wd, origin, td, N);
   }
 }
 bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd)
@@ -284,6 +275,7 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
     witness(pc, cc, Fe);
 
     SegmentGeometry seg;
+    seg.textKey = static_cast<OdUInt32>(i);
     seg.start = Fs;
     seg.end = Fe;
     seg.normal = N;
@@ -436,6 +428,7 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
       const double s = backwards ? w : 0.0;
       const OdGeVector3d U = turned(dir, kPi / 2, N);
       const OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e - (t / 2) * U;
+      setTextPlacement(0, P, dir);
       text->draw(*this, wd, P, dir, N);
     }
 

@@ -82,22 +82,22 @@ void OdDgDimensionDrawLock::unlock()
   m_pool = nullptr;
 }
 
-OdRxObjectPtr odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segment,
-                                   const std::function<OdRxObjectPtr()>& make)
+OdDgDimTextDrawHolder odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segment, double textScale,
+                                           const std::function<OdDgDimTextDrawHolder()>& make)
 {
-  OdRxObjectPtr layout = dimension.getCachedTextLayout(segment);
+  OdDgDimTextDrawHolder layout = dimension.getTextLayout(segment, textScale);
   if (!layout.isNull() || !make)
     return layout;
   OdDgDimensionDrawLock lock;
   if (!lock.lock(&dimension, dimension.database()))
-    return OdRxObjectPtr();
+    return layout;
   // Another thread may have made it while this one waited.
-  layout = dimension.getCachedTextLayout(segment);
+  layout = dimension.getTextLayout(segment, textScale);
   if (layout.isNull())
   {
     layout = make();
     if (!layout.isNull())
-      dimension.cacheTextLayout(segment, layout);
+      dimension.setTextLayout(layout, segment, textScale);
   }
   lock.unlock();
   return layout;
@@ -105,14 +105,12 @@ OdRxObjectPtr odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segm
 
 bool odDgReadCachedDimText(const OdRxObject* layout, OdUInt32 part, OdDgDimCachedText& answers)
 {
-  const OdDgDimTextAnswers* text = dynamic_cast<const OdDgDimTextAnswers*>(layout);
-  if (!text)
+  const OdDgDimCachedTextLayout* item = dynamic_cast<const OdDgDimCachedTextLayout*>(layout);
+  if (!item || item->holder.isNull())
     return false;
-  answers.origin = text->getTextOrigin();
-  answers.direction = text->getTextDirection();
-  answers.flag = text->getTextFlag();
-  answers.width = text->getWidth(part);
-  answers.height = text->getHeight(part);
+  item->getPlacement(answers.origin, answers.direction, answers.flag);
+  answers.width = item->holder->getRightEdge(part != 0);
+  answers.height = item->holder->getHeight(part != 0);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "OdArray.h"
 #include "OdGiWorldDrawDummy.h"
@@ -102,27 +103,13 @@ private:
   OdUInt16 m_depth = 0;
 };
 
-// The text layout a dimension keeps for a segment; on a miss `make` builds
-// it under the dimension's draw lock (looking again once the lock is held,
-// so that only the first of several threads builds) and it is cached. A
-// null answer of `make` caches nothing. The per-kind drawings call it for
-// each text of a segment.
-OdRxObjectPtr odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segment,
-                                   const std::function<OdRxObjectPtr()>& make);
-
-// What a cached text layout answers for the lookups below: the width and
-// height of a part of its text (0 the primary line, 1 the secondary), the
-// origin and x direction it was drawn at, and the flag the drawing stored
-// with it.
-class OdDgDimTextAnswers : public OdRxObject
-{
-public:
-  virtual double getWidth(OdUInt32 part) const = 0;
-  virtual double getHeight(OdUInt32 part) const = 0;
-  virtual OdGePoint3d getTextOrigin() const = 0;
-  virtual OdGeVector3d getTextDirection() const = 0;
-  virtual bool getTextFlag() const = 0;
-};
+// The text layout a dimension keeps for a segment at a text scale; on a
+// miss `make` builds it under the dimension's draw lock (looking again once
+// the lock is held, so that only the first of several threads builds) and
+// it is cached. A null answer of `make` caches nothing. The per-kind
+// drawings get each text of a segment through it.
+OdDgDimTextDrawHolder odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUInt32 segment, double textScale,
+                                           const std::function<OdDgDimTextDrawHolder()>& make);
 
 // The answers of one cached text, as the lookups give them.
 struct OdDgDimCachedText
@@ -134,9 +121,9 @@ struct OdDgDimCachedText
   double height = 0.0;
 };
 
-// The one place that reads a cached layout object: false (and `answers`
-// left as it is) for an object that is no text layout. The lookups go
-// through it alone, so that the layout type is named here only.
+// The one place that reads a cached text item: false (and `answers` left
+// as it is) for an object that is no cached text layout. Width and height
+// are the layout's for the part (0 the primary line, 1 the secondary).
 bool odDgReadCachedDimText(const OdRxObject* layout, OdUInt32 part, OdDgDimCachedText& answers);
 
 // Draws `dimension` once into the measuring target, through its usual draw

@@ -8,6 +8,7 @@
 
 #include "cells/DgSharedCellElements.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
@@ -106,10 +107,10 @@ bool OdDgDimension::isTextOutsideAligned(const EDimension& record, const OdGePoi
 void OdDgDimension::drawCollapsedAngular(const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& start,
                                          const OdGePoint3d& end, const OdGePoint3d& vertex,
                                          const OdGeVector3d& normal, double offset, const OdGeVector3d& xAxis,
-                                         const OdGeVector3d& yAxis, const TextBlock* text) const
+                                         const OdGeVector3d& yAxis, const OdDgDimTextDraw* text) const
 {
   const OdGeTol tol;
-  if (!wd || !text || text->text.isEmpty() || start.isEqualTo(vertex, tol) || end.isEqualTo(vertex, tol))
+  if (!wd || !text || text->getRightEdge(false) <= kZero || start.isEqualTo(vertex, tol) || end.isEqualTo(vertex, tol))
     return;
   const OdGeVector3d u = (start - vertex).normal();
   const OdGeVector3d v = (end - vertex).normal();
@@ -125,8 +126,8 @@ void OdDgDimension::drawCollapsedAngular(const EDimension& record, OdGiWorldDraw
   if (w.length() <= kZero)
     return;
   w.normalize();
-  const double L = text->width();
-  const double H = text->height;
+  const double L = text->getRightEdge(false);
+  const double H = text->getHeight(false);
   double F = 0.5 * H + offset;
   // The text runs across w and reads upright in the frame: with w above
   // the vertex it runs a quarter turn clockwise from w, below it a quarter
@@ -154,5 +155,5 @@ void OdDgDimension::drawCollapsedAngular(const EDimension& record, OdGiWorldDraw
   }
   else
     d.rotateBy(-kPi / 2, normal);
-  text->draw(*this, record, wd, vertex + F * w - (0.5 * L) * d, d, normal);
+  text->draw(*this, wd, vertex + F * w - (0.5 * L) * d, d, normal);
 }

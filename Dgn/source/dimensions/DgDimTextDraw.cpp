@@ -7,6 +7,8 @@
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimTextGeometryDraw.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
 #include "extensions/DgExtensionClasses.h"
@@ -96,10 +98,11 @@ void setColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& co
 }
 
 // The traits the text asks for: its colour and weight where the text
-// attributes give them; a flag whose trait stays as it is is cleared. The
-// dimension symbology of the text services replaces this step.
-void applyTextSymbology(OdGiWorldDraw* wd, const OdDgDimTextAttributes& attributes, bool& restoreColor,
-                        bool& restoreWeight, bool& restoreLineType)
+// attributes give them; a flag whose trait stays as it is is cleared. In a
+// DGN drawing the level and view symbology decide through the dimension
+// symbology; elsewhere the values are taken as they are.
+void applyTextSymbology(const OdDgDimension& dimension, OdGiWorldDraw* wd, const OdDgDimTextAttributes& attributes,
+                        bool& restoreColor, bool& restoreWeight, bool& restoreLineType)
 {
   restoreLineType = false;
   if (!wd)
@@ -107,6 +110,13 @@ void applyTextSymbology(OdGiWorldDraw* wd, const OdDgDimTextAttributes& attribut
     restoreColor = restoreWeight = false;
     return;
   }
+  if (OdDgDatabase* db = dimension.database())
+    if (OdGiContextForDgDatabase::fromContext(wd->context()))
+    {
+      applyDimensionSymbology(wd, dimension.getLevelId(), db, attributes.getColor(), attributes.getWeight(), 0,
+                              restoreColor, restoreWeight, restoreLineType);
+      return;
+    }
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   if (restoreColor && attributes.getColor() <= 255)
   {
@@ -256,7 +266,7 @@ void OdDgDimTextDraw::beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* w
     state.restoreColor = false;
   if (!attributes.getUseWeight())
     state.restoreLineWeight = false;
-  applyTextSymbology(wd, attributes, state.restoreColor, state.restoreLineWeight, state.restoreLineType);
+  applyTextSymbology(dimension, wd, attributes, state.restoreColor, state.restoreLineWeight, state.restoreLineType);
   if (wd)
     wd->subEntityTraits().setFillType(kOdGiFillNever);
   else
@@ -660,7 +670,7 @@ bool OdDgDimSimpleOneUnitTextImpl::draw(const OdDgDimension& dimension, OdGiWorl
   X.normalize();
   rotatePlacement(P, X, N);
   const OdGeVector3d Y = turned(X, kHalfPi, N);
-  drawValueBlock(m_value, wd, P, X, N);
+  m_value.draw(&dimension, wd, P, X, N);
   drawDecorations(dimension, wd, P, X, Y, state);
   return true;
 }
@@ -671,13 +681,18 @@ void OdDgDimSimpleOneUnitTextImpl::clearValueAffixes()
   m_value.suffix.empty();
 }
 
-void drawValueBlock(const OdDgDimTextBlock& block, OdGiWorldDraw* wd, const OdGePoint3d& origin,
-                    const OdGeVector3d& direction, const OdGeVector3d& normal)
+void OdDgDimCachedTextLayout::setPlacement(const OdGePoint3d& origin, const OdGeVector3d& direction, bool flag)
 {
-  const OdString text = block.getSingleLineText();
-  if (!wd || text.isEmpty())
-    return;
-  const double h = (std::isfinite(block.textHeight) && block.textHeight > 0.0) ? block.textHeight : 1.0;
-  const double w = (std::isfinite(block.textWidth) && block.textWidth > 0.0) ? block.textWidth : h;
-  wd->geometry().text(origin, normal, direction, h, w / h, 0.0, text);
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_origin = origin;
+  m_direction = direction;
+  m_flag = flag;
+}
+
+void OdDgDimCachedTextLayout::getPlacement(OdGePoint3d& origin, OdGeVector3d& direction, bool& flag) const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  origin = m_origin;
+  direction = m_direction;
+  flag = m_flag;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "dimensions/DgDimTextBlock.h"
 #include "OdCmEntityColor.h"
@@ -20,6 +21,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "OdPlatformTypes.h"
+#include "OdRxObject.h"
 
 class EDimension;
 class OdDgDimension;
@@ -160,6 +162,27 @@ private:
   std::atomic<OdUInt32>* m_count = nullptr;
 };
 
+// One item of a dimension's text cache: the layout with the text scale it
+// was computed at, and where the drawing last placed it (origin, x
+// direction and the flag the lookups answer; a layout not yet drawn
+// answers the origin, the x axis and true). The placement is guarded, as
+// several threads may draw one dimension.
+class OdDgDimCachedTextLayout : public OdRxObject
+{
+public:
+  OdDgDimTextDrawHolder holder;
+  double textScale = 1.0;
+
+  void setPlacement(const OdGePoint3d& origin, const OdGeVector3d& direction, bool flag);
+  void getPlacement(OdGePoint3d& origin, OdGeVector3d& direction, bool& flag) const;
+
+private:
+  mutable std::mutex m_lock;
+  OdGePoint3d m_origin = OdGePoint3d::kOrigin;
+  OdGeVector3d m_direction = OdGeVector3d::kXAxis;
+  bool m_flag = true;
+};
+
 // The layout kinds getLayoutKind answers (13 is not used).
 enum OdDgDimTextLayoutKind
 {
@@ -239,8 +262,3 @@ OdUInt32 odDgDimUnitFormat(bool flag5, bool flag6, bool flag7, bool labelExtensi
 // drawing): the texts of its layouts are cached for that scale.
 double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
 
-// Draws the strings of a value block at `origin` along `direction` in the
-// plane of `normal` with the traits in force. The block drawing of the
-// text services replaces it.
-void drawValueBlock(const OdDgDimTextBlock& block, OdGiWorldDraw* drawContext, const OdGePoint3d& origin,
-                    const OdGeVector3d& direction, const OdGeVector3d& normal);

@@ -25,10 +25,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 
-namespace dgdim
-{
-struct TextBlock;
-}
+class OdDgDimTextDraw;
 
 // The base of the dimension kinds (element type 33). A stored dimension
 // keeps its template word at byte 164 of its own fields (after the head and
@@ -301,6 +298,10 @@ public:
   // cache, so every record change drops it.
   OdDgDimTextDrawHolder getTextLayout(OdUInt32 segment, double textScale) const;
   void setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 segment, double textScale) const;
+  // Where the drawing placed the cached text of a segment (nothing when the
+  // segment has none cached); the text lookups answer it.
+  void setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
+                        bool flag = true) const;
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
@@ -374,7 +375,7 @@ public:
   void drawCollapsedAngular(const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& start,
                             const OdGePoint3d& end, const OdGePoint3d& vertex, const OdGeVector3d& normal,
                             double offset, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
-                            const dgdim::TextBlock* text) const;
+                            const OdDgDimTextDraw* text) const;
   bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
   bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
 

@@ -85,17 +85,6 @@ void OdDgDimension::cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layou
     m_textCache[segment] = layout;
 }
 
-namespace
-{
-// A cached layout with the text scale it was computed at.
-class OdDgDimCachedTextLayout : public OdRxObject
-{
-public:
-  OdDgDimTextDrawHolder holder;
-  double textScale = 1.0;
-};
-} // namespace
-
 OdDgDimTextDrawHolder OdDgDimension::getTextLayout(OdUInt32 segment, double textScale) const
 {
   const OdRxObjectPtr entry = getCachedTextLayout(segment);
@@ -116,6 +105,14 @@ void OdDgDimension::setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 
   entry->holder = layout;
   entry->textScale = textScale;
   cacheTextLayout(segment, entry);
+}
+
+void OdDgDimension::setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
+                                     bool flag) const
+{
+  const OdRxObjectPtr entry = getCachedTextLayout(segment);
+  if (OdDgDimCachedTextLayout* cached = dynamic_cast<OdDgDimCachedTextLayout*>(entry.get()))
+    cached->setPlacement(origin, direction, flag);
 }
 
 std::size_t OdDgDimension::cachedTextLayoutCount() const
