@@ -366,6 +366,11 @@ InfoPtr copyInfo(const OdDgDimensionInfoLinkageImpl* from)
     copy = OdDgDimensionInfoLinkageImpl::createObject();
     copy->copyFrom(from);
   }
+  else
+  {
+    // The bytes hold only what has a stored place.
+    copy->copyUnplacedFrom(*from);
+  }
   return copy;
 }
 

@@ -224,6 +224,37 @@ public:
   // and factors stay as they are.
   void scaleBy(double factor);
 
+  // --- Settings with a part in the info linkage (DgDimStyleInfoAccessors.cpp)
+  // The justification the style gives a dimension's points, 1 to 4: bits
+  // 5-6 of generalFlags (stored 1 reads 1, 3 reads 4, 0 and 2 read 2, or 3
+  // while the info linkage's justification flag is set). Another value
+  // changes nothing.
+  OdUInt32 getTextJustification() const;
+  void setTextJustification(OdUInt32 value);
+  // 0 to 3: bit 12 of extendedFlags set reads 0; else 1 without an info
+  // linkage, or the linkage's mode. Another value changes nothing.
+  OdUInt32 getExtendedMode() const;
+  void setExtendedMode(OdUInt32 mode);
+  // Bits 10-11 of overrideFlags; a stored 3 stands for a larger code kept
+  // in the info linkage.
+  OdUInt32 getOverrideCode10() const;
+  void setOverrideCode10(OdUInt32 code);
+  // The settings kept in the info linkage alone (DgDimStyleInfoValues.def).
+  // A getter answers the row's fallback without a linkage (and, for values
+  // with a use flag, while the flag is clear); a setter makes the linkage
+  // only for a value that differs from the fallback and hands the changed
+  // copy back (setInfoLinkage).
+#define DG_STYLE_INFO_SCALAR(Name, slot, fallback, form, lowRule) double get##Name() const; void set##Name(double value);
+#define DG_STYLE_INFO_INTEGER(Name, slot) OdInt32 get##Name() const; void set##Name(OdInt32 value);
+#define DG_STYLE_INFO_FLAG(Name, place, number, fallback) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_INFO_CODE(Name, place, key, fallback) OdUInt32 get##Name() const; void set##Name(OdUInt32 code);
+#include "dimensions/DgDimStyleInfoValues.def"
+  // A distance kept in storage units: converted through the root model of
+  // `styleElement` when it lies in one, else 1e10 storage units to the
+  // working unit.
+  double getInfoStorageDistance(const OdDgElement* styleElement = nullptr) const;
+  void setInfoStorageDistance(double value, const OdDgElement* styleElement = nullptr);
+
   OdUInt32 getEntryId() const { return entryId(); }
   void setEntryId(OdUInt32 entryId) { setU32(0, entryId); }
   const OdString& getDescription() const { return m_description; }

@@ -237,6 +237,14 @@ public:
   // lacks keeps it. Without a database only 0 changes the record; the
   // change notice goes out either way.
   void setDimStyleEntryId(OdUInt32 entryId);
+  // Takes over the dimension style of the entry id (DgDimStyleApply.cpp):
+  // links it, then copies every setting the style holds into the
+  // dimension through the dimension's own setters (each checks write
+  // access); the ordinate, note and label line kinds copy their kind
+  // settings after it. False, nothing changed, outside a database, without
+  // a dimension style table or for an entry id the table lacks;
+  // OdError(eNotThatKindOfClass) for an entry that is no dimension style.
+  bool applyDimStyle(OdUInt32 entryId);
   // Non-zero keeps the dimension from drawing.
   OdUInt32 getDrawSuppression() const { return dimensionRecord().fixedPart().suppressed; }
 

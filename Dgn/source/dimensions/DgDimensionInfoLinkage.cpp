@@ -330,7 +330,7 @@ void OdDgDimensionInfoLinkageImpl::setFieldC0(int v)
 bool OdDgDimensionInfoLinkageImpl::isEmpty() const
 {
   const OdUInt32 guarded = 0x7Fu | (0x7Fu << 10) | (1u << 18) | (1u << 19);
-  return (m_presence & guarded) == 0 && m_unplacedSet == 0 && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
+  return (m_presence & guarded) == 0 && m_unplacedSet == 0 && m_unplacedValues.empty() && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
 }
 
 void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* other)
@@ -358,6 +358,14 @@ void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* 
   }
   m_unplacedOn = (m_unplacedOn & ~other->m_unplacedSet) | (other->m_unplacedOn & other->m_unplacedSet);
   m_unplacedSet |= other->m_unplacedSet;
+  for (const auto& value : other->m_unplacedValues)
+    m_unplacedValues[value.first] = value.second;
+}
+
+double OdDgDimensionInfoLinkageImpl::getUnplacedValue(int key, double fallback) const
+{
+  const auto found = m_unplacedValues.find(key);
+  return found == m_unplacedValues.end() ? fallback : found->second;
 }
 
 void OdDgDimensionInfoLinkageImpl::setUnplacedFlag(int n, bool on)

@@ -6,6 +6,8 @@
 // bit in step with the word.
 #pragma once
 
+#include <map>
+
 #include "dimensions/DgDimensionKinds.h"
 
 class OdDgDimensionInfoLinkageImpl : public OdDgDimensionKindImpl<OdDgDimensionInfoLinkage, 6>
@@ -179,6 +181,35 @@ public:
   bool getUnplacedFlag(int n) const { return hasUnplacedFlag(n) && ((m_unplacedOn >> n) & 1u); }
   void setUnplacedFlag(int n, bool on);
 
+  // Values by number, for callers that name their values by place: the
+  // presence bit of value 0 to 16, 18 or 19 (OdError(eInvalidIndex) for
+  // another number, as the numbered setters), and the doubles (2-4, 6-9,
+  // 13, 14, 16, 18; another number reads 0.0 and its setter throws
+  // OdError(eInvalidIndex)). setDouble marks the value present as the
+  // numbered setters do.
+  bool hasValue(int n) const { return present(n); }
+  void setHasValue(int n, bool on) { setPresent(n, on); }
+  double getDouble(int n) const { return isDoubleValue(n) ? m_double[n] : 0.0; }
+  void setDouble(int n, double v) { setDoubleValue(n, v); }
+
+  // Values a dimension style names (its settings beyond the data block)
+  // whose place in the stored linkage no description gives, by a key of
+  // the style's choosing. Like the unplaced flags they live with the
+  // object, copy with it and count for emptiness, but are never written.
+  bool hasUnplacedValue(int key) const { return m_unplacedValues.count(key) != 0; }
+  // `fallback` while the value is absent.
+  double getUnplacedValue(int key, double fallback) const;
+  void setUnplacedValue(int key, double value) { m_unplacedValues[key] = value; }
+  void clearUnplacedValue(int key) { m_unplacedValues.erase(key); }
+
+  // The unplaced flags and values of the other, replacing this one's.
+  void copyUnplacedFrom(const OdDgDimensionInfoLinkageImpl& other)
+  {
+    m_unplacedSet = other.m_unplacedSet;
+    m_unplacedOn = other.m_unplacedOn;
+    m_unplacedValues = other.m_unplacedValues;
+  }
+
   bool isEmpty() const;
   // Takes every value the other has present (flags words whole); without
   // the other's flags A, this one's flags A bit 0 goes.
@@ -210,6 +241,7 @@ private:
   OdUInt32 m_presence = 0;
   OdUInt32 m_unplacedSet = 0;
   OdUInt32 m_unplacedOn = 0;
+  std::map<int, double> m_unplacedValues;
   double m_double[20] = {};
   OdUInt32 m_int[20] = {};
 };
