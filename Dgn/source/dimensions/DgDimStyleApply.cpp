@@ -13,6 +13,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgDimStyleApply.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "dimensions/DgDimStyleTable.h"
@@ -36,8 +37,7 @@ OdDgModel* openModel(const OdDgElementId& id, OdDgElementPtr& holder)
 
 // The factor that brings the style's distances into the units of the
 // dimension's model (its root model, else the active one) against the
-// first model of the database. Unit definitions that cannot be divided by
-// give 1, with a warning: the style is then applied unscaled.
+// first model of the database; 1 without either model.
 double unitFactor(const OdDgDimension& dim, OdDgDatabase& db)
 {
   OdDgElementPtr modelHolder;
@@ -59,22 +59,8 @@ double unitFactor(const OdDgDimension& dim, OdDgDatabase& db)
   }
   if (!first)
     return 1.0;
-  const OdDgUnitDefinition m = model->getMasterUnit();
-  const OdDgUnitDefinition f = first->getMasterUnit();
-  if (isZero(m.numerator) || isZero(m.denominator) || isZero(f.numerator) || isZero(f.denominator))
-  {
-    db.warning(OdString(L"Dimension style applied unscaled: a model's master unit has a zero numerator or "
-                        L"denominator"));
-    return 1.0;
-  }
-  const double s =
-      first->convertUORsToWorkingUnits(1.0) * (m.numerator / m.denominator) * (f.denominator / f.numerator);
-  if (!std::isfinite(s) || !(s > 0.0))
-  {
-    db.warning(OdString(L"Dimension style applied unscaled: the models' units give no usable factor"));
-    return 1.0;
-  }
-  return s;
+  return odDgDimStyleUnitFactor(first->convertUORsToWorkingUnits(1.0), model->getMasterUnit(),
+                                first->getMasterUnit(), &db);
 }
 
 bool inLabelModeTable(OdUInt32 mode)
@@ -86,7 +72,8 @@ bool inLabelModeTable(OdUInt32 mode)
   }
 }
 
-// Step 3: the text attributes.
+// The text size (the style's own, else its text style's, else the text
+// style table's default, else the host's), symbology and flags.
 void applyTextAttributes(OdDgDimension& dim, OdDgDatabase& db, const CDGDimStyle& style, double s)
 {
   OdDgDimTextAttributes attributes;
@@ -144,7 +131,7 @@ void applyTextAttributes(OdDgDimension& dim, OdDgDatabase& db, const CDGDimStyle
   dim.setDimTextAttributes(attributes);
 }
 
-// Step 4: the points' justification and alternate symbology.
+// The points' justification and alternate symbology.
 void applyPoints(OdDgDimension& dim, const CDGDimStyle& style)
 {
   const bool alternate =
@@ -179,7 +166,7 @@ void setFormatBit(OdDgDimTextFormatData& format, int bit, bool on)
   format.setFlags(on ? (format.getFlags() | mask) : (format.getFlags() & ~mask));
 }
 
-// Step 5: the text format.
+// The text format.
 void applyTextFormat(OdDgDimension& dim, const CDGDimStyle& style)
 {
   OdDgDimTextFormatData format;
@@ -223,7 +210,7 @@ void applyTextFormat(OdDgDimension& dim, const CDGDimStyle& style)
   dim.setDimTextFormat(format);
 }
 
-// Step 6: the geometry, in multiples of the text height just written.
+// The geometry, in multiples of the text height just written.
 void applyGeometry(OdDgDimension& dim, const CDGDimStyle& style)
 {
   OdDgDimTextAttributes attributes;
@@ -244,7 +231,7 @@ void applyGeometry(OdDgDimension& dim, const CDGDimStyle& style)
   dim.setDimGeometry(geometry);
 }
 
-// Steps 7 and 8.
+// The extension line symbology, then the values copied one to one.
 void applyPlainValues(OdDgDimension& dim, const CDGDimStyle& style)
 {
   dim.setExtensionLineColor(style.getUseExtensionLineColor() ? style.getExtensionLineColor() : 0u);
@@ -270,7 +257,7 @@ void applyPlainValues(OdDgDimension& dim, const CDGDimStyle& style)
   dim.setInfoValue2(style.getInfoValue2());
 }
 
-// Step 9: the flag word and the option word.
+// The flag word and the option word.
 void applyFlagWords(OdDgDimension& dim, const CDGDimStyle& style)
 {
   dim.setInnerLineFlag(style.getInnerLineFlag());
@@ -352,7 +339,8 @@ void applySymbol(OdDgDimension& dim, int type, OdUInt16 character, OdUInt32 font
   dim.setOption(symbol.get());
 }
 
-// Step 10: the option blocks.
+// The option blocks: each made empty, filled, and stored only where the
+// style gives something, so that the dimension keeps its own otherwise.
 void applyOptions(OdDgDimension& dim, OdDgDatabase& db, const CDGDimStyle& style)
 {
   {
@@ -516,7 +504,7 @@ void applyOptions(OdDgDimension& dim, OdDgDatabase& db, const CDGDimStyle& style
   }
 }
 
-// Step 11: the template flags of the dimension's own kind.
+// The template flags of the dimension's own kind.
 void applyTemplate(OdDgDimension& dim, const CDGDimStyle& style)
 {
   const OdUInt32 c = dim.getStoredTypeCode();
@@ -565,6 +553,26 @@ void applyKindSettings(OdDgDimension& dim, const CDGDimStyle& style, const OdDgE
 }
 } // namespace
 
+double odDgDimStyleUnitFactor(double firstUorsToWorking, const OdDgUnitDefinition& model,
+                              const OdDgUnitDefinition& first, const OdDgDatabase* warnings)
+{
+  if (isZero(model.numerator) || isZero(model.denominator) || isZero(first.numerator) || isZero(first.denominator))
+  {
+    if (warnings)
+      warnings->warning(OdString(L"Dimension style applied unscaled: a model's master unit has a zero numerator "
+                                 L"or denominator"));
+    return 1.0;
+  }
+  const double s = firstUorsToWorking * (model.numerator / model.denominator) * (first.denominator / first.numerator);
+  if (!std::isfinite(s) || !(s > 0.0))
+  {
+    if (warnings)
+      warnings->warning(OdString(L"Dimension style applied unscaled: the models' units give no usable factor"));
+    return 1.0;
+  }
+  return s;
+}
+
 bool OdDgDimension::applyDimStyle(OdUInt32 entryId)
 {
   OdDgDatabase* db = database();
@@ -587,11 +595,11 @@ bool OdDgDimension::applyDimStyle(OdUInt32 entryId)
     return false;
   }
 
-  // Step 1, the link.
+  // The link first.
   setDimStyleEntryId(entryId);
   setTextStyleEntryId(stored.getTextStyleEntryId());
 
-  // Step 2: a copy of the style in the dimension's units.
+  // A copy of the style in the dimension's units.
   const double s = unitFactor(*this, *db);
   CDGDimStyle style(stored);
   style.scaleBy(s);

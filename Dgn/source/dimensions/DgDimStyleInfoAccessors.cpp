@@ -35,7 +35,7 @@ enum UnplacedKey
 {
   kAnnotationScaleKey = 1,
   kInfoDistance1Key,
-  kInfoCode2Key,
+  kInfoCode1Key,
   kInfoCode5Key,
   kInfoCode6Key,
   kInfoCode7Key,
