@@ -845,3 +845,33 @@ TEST(DimStyleApplyFiles, TheStylesOfProblemDimsApplyToAFreshDimension)
   }
   EXPECT_EQ(applied, static_cast<int>(styles.size()));
 }
+
+TEST(DimStyleInfoSettings, TheMeasureUnitViewsShowTheUnitsOfTheLastRead)
+{
+  OdDgModuleScope module;
+  CDGDimStyle s;
+  s.setDefaults();
+  typedef OdResult (CDGDimStyle::*Getter)(CDGMeasureUnit*);
+  const Getter getters[4] = {&CDGDimStyle::getPrimaryMasterMeasureUnit, &CDGDimStyle::getPrimarySubMeasureUnit,
+                             &CDGDimStyle::getSecondaryMasterMeasureUnit, &CDGDimStyle::getSecondarySubMeasureUnit};
+  for (int which = 0; which < 4; ++which)
+  {
+    SCOPED_TRACE(which);
+    OdDgDimUnitDefinition unit;
+    unit.numerator = 10.0 + which;
+    unit.denominator = 2.0;
+    s.setUnit(which, unit);
+    CDGMeasureUnit view;
+    ASSERT_EQ((s.*getters[which])(&view), eOk);
+    EXPECT_NE(view.getNumerator(), 10.0 + which) << "the block changed, the held units wait for a read";
+    const auto body = s.body();
+    ASSERT_EQ(s.readData(body.data(), body.size()), eOk);
+    ASSERT_EQ((s.*getters[which])(&view), eOk);
+    EXPECT_EQ(view.getNumerator(), 10.0 + which);
+    EXPECT_EQ(view.getDenominator(), 2.0);
+    ASSERT_EQ(view.setNumerator(40.0), eOk);
+    EXPECT_EQ(s.unitDefinition(which).numerator, 40.0) << "the view changes the held definition";
+    EXPECT_EQ(view.setNumerator(-1.0), eInvalidInput);
+    EXPECT_EQ((s.*getters[which])(nullptr), eInvalidInput);
+  }
+}

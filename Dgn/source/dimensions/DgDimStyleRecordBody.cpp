@@ -193,7 +193,7 @@ void CDGDimStyle::unpackUnits()
   for (int i = 0; i < OdDgDimStyleFields::kUnitBlockCount; ++i)
   {
     const OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, i);
-    OdDgDimUnitDefinition& unit = m_units[static_cast<std::size_t>(i)];
+    OdDgUnitDefinition& unit = m_units[static_cast<std::size_t>(i)];
     unit.base = block.base();
     unit.system = block.system();
     unit.numerator = block.numerator;
@@ -256,11 +256,19 @@ OdResult CDGDimStyle::setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* databa
   return eOk;
 }
 
-const OdDgDimUnitDefinition& CDGDimStyle::unitDefinition(int which) const
+const OdDgUnitDefinition& CDGDimStyle::unitDefinition(int which) const
 {
   if (which < 0 || which > 3)
     throw OdError(eInvalidIndex);
   return m_units[static_cast<std::size_t>(which)];
+}
+
+OdResult CDGDimStyle::measureUnit(int which, CDGMeasureUnit* unit)
+{
+  if (!unit)
+    return eInvalidInput;
+  *unit = CDGMeasureUnit(&m_units[static_cast<std::size_t>(which)]);
+  return eOk;
 }
 
 CDGDimSymbol& CDGDimStyle::symbol(int index)

@@ -11,6 +11,8 @@
 
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimStyleSettings.h"
+#include "elements/DgUnitDefinition.h"
+#include "linkages/DgMeasureUnit.h"
 #include "OdPlatformTypes.h"
 #include "record/DgDimStyleFields.h"
 #include "OdResult.h"
@@ -174,7 +176,7 @@ public:
   OdResult setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* database = nullptr);
   bool hasCachedTextStyle() const;
 
-  const OdDgDimUnitDefinition& unitDefinition(int which) const;
+  const OdDgUnitDefinition& unitDefinition(int which) const;
   const OdString& description() const { return m_description; }
 
   // The settings views over the body; they stay bound to this style's
@@ -306,6 +308,14 @@ public:
   void setSecondaryMasterUnit(const OdDgDimUnitDefinition& unit) { setUnit(2, unit); }
   OdDgDimUnitDefinition getSecondarySubUnit() const { return getUnit(3); }
   void setSecondarySubUnit(const OdDgDimUnitDefinition& unit) { setUnit(3, unit); }
+  // Checked views over the unit definitions the style holds (as the last
+  // read unpacked them, labels included): eOk, or eInvalidInput for a null
+  // out parameter. A change through a view stays with the held definition;
+  // the block keeps its units until setUnit stores new ones.
+  OdResult getPrimaryMasterMeasureUnit(CDGMeasureUnit* unit) { return measureUnit(0, unit); }
+  OdResult getPrimarySubMeasureUnit(CDGMeasureUnit* unit) { return measureUnit(1, unit); }
+  OdResult getSecondaryMasterMeasureUnit(CDGMeasureUnit* unit) { return measureUnit(2, unit); }
+  OdResult getSecondarySubMeasureUnit(CDGMeasureUnit* unit) { return measureUnit(3, unit); }
   // The cell names of symbols 0 to 5; another number reads empty and is
   // ignored.
   OdString getSymbolCellName(int symbolIndex) const;
@@ -355,9 +365,10 @@ private:
   const OdDgDimensionInfoLinkageImpl* info() const;
   const OdDgDimensionTextStyleDataLinkageImpl* textStyleData() const;
   void unpackUnits();
+  OdResult measureUnit(int which, CDGMeasureUnit* unit);
 
   std::array<OdUInt8, kBodySize> m_body{};
-  std::array<OdDgDimUnitDefinition, 4> m_units;
+  std::array<OdDgUnitDefinition, 4> m_units;
   OdString m_description;
   std::array<OdString, 6> m_cellNames;
   std::array<CDGDimSymbol, 8> m_symbols;
