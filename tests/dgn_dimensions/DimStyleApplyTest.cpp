@@ -875,3 +875,34 @@ TEST(DimStyleInfoSettings, TheMeasureUnitViewsShowTheUnitsOfTheLastRead)
     EXPECT_EQ((s.*getters[which])(nullptr), eInvalidInput);
   }
 }
+
+TEST(DimStyleInfoSettings, OnlySettingsWithAStoredPlaceReachTheRecordsLinkage)
+{
+  OdDgModuleScope module;
+  const struct
+  {
+    const char* what;
+    std::function<void(CDGDimStyle&)> set;
+    bool linkage;
+  } cases[] = {
+    {"a numbered flag", [](CDGDimStyle& s) { s.setInfoFlag4(true); }, false},
+    {"the justification flag", [](CDGDimStyle& s) { s.setTextJustification(3); }, false},
+    {"an unplaced code", [](CDGDimStyle& s) { s.setInfoCode5(3); }, false},
+    {"a factor", [](CDGDimStyle& s) { s.setInfoFactor2(1.5); }, true},
+    {"the label line code", [](CDGDimStyle& s) { s.setInfoCode2(2); }, true},
+    {"the extended mode", [](CDGDimStyle& s) { s.setExtendedMode(3); }, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDimStyleTableRecordPtr rec = OdDgDimStyleTableRecord::createObject();
+    CDGDimStyle s;
+    ASSERT_EQ(s.loadFrom(*rec), eOk);
+    c.set(s);
+    ASSERT_FALSE(s.getInfoLinkage(false).isNull());
+    ASSERT_EQ(s.storeInto(*rec), eOk);
+    CDGDimStyle back;
+    ASSERT_EQ(back.loadFrom(*rec), eOk);
+    EXPECT_EQ(!back.getInfoLinkage(false).isNull(), c.linkage);
+  }
+}

@@ -520,7 +520,8 @@ void CDGDimStyle::flushInfoLinkage(OdDgElement& element) const
     ++n;
   }
   const OdDgDimensionInfoLinkageImpl* held = info();
-  if (!held || held->isEmpty())
+  // Settings without a stored place give the file no linkage of their own.
+  if (!held || held->isStoredEmpty())
   {
     if (stored)
       removeNthLinkage(element, kDimensionLinkageId, n);

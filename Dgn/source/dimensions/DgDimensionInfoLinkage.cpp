@@ -329,8 +329,13 @@ void OdDgDimensionInfoLinkageImpl::setFieldC0(int v)
 
 bool OdDgDimensionInfoLinkageImpl::isEmpty() const
 {
+  return isStoredEmpty() && m_unplacedSet == 0 && m_unplacedValues.empty();
+}
+
+bool OdDgDimensionInfoLinkageImpl::isStoredEmpty() const
+{
   const OdUInt32 guarded = 0x7Fu | (0x7Fu << 10) | (1u << 18) | (1u << 19);
-  return (m_presence & guarded) == 0 && m_unplacedSet == 0 && m_unplacedValues.empty() && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
+  return (m_presence & guarded) == 0 && m_double[7] == 0.0 && m_double[8] == 0.0 && m_double[9] == 0.0;
 }
 
 void OdDgDimensionInfoLinkageImpl::copyFrom(const OdDgDimensionInfoLinkageImpl* other)

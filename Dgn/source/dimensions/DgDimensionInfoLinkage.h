@@ -211,6 +211,8 @@ public:
   }
 
   bool isEmpty() const;
+  // Empty as the file sees it: nothing that has a stored place is held.
+  bool isStoredEmpty() const;
   // Takes every value the other has present (flags words whole); without
   // the other's flags A, this one's flags A bit 0 goes.
   void copyFrom(const OdDgDimensionInfoLinkageImpl* other);
