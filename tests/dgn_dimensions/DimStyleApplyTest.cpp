@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -788,7 +790,20 @@ TEST(DimStyleApplyFiles, TheStylesOfProblemDimsApplyToAFreshDimension)
       styles.push_back(rec);
   });
   ASSERT_GE(styles.size(), 5u);
+  // The text heights of the drawing's own dimensions, by the style they
+  // link.
+  std::map<OdUInt32, std::vector<double>> heights;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+    if (!dim)
+      return;
+    OdDgDimTextAttributes a;
+    dim->getDimTextAttributes(a);
+    heights[dim->getDimStyleEntryId()].push_back(a.getHeight());
+  });
   OdDgModel* model = db->models().front().get();
+  int compared = 0;
   const double s = model->convertUORsToWorkingUnits(1.0);
   int applied = 0;
   for (const OdDgDimStyleTableRecordPtr& rec : styles)
@@ -829,6 +844,15 @@ TEST(DimStyleApplyFiles, TheStylesOfProblemDimsApplyToAFreshDimension)
     if (style.getUseTextHeight())
       EXPECT_NEAR(a.getHeight(), style.getTextHeight() * s, 1e-9 * std::fabs(style.getTextHeight() * s) + 1e-12);
     EXPECT_GT(a.getHeight(), 0.0);
+    // A style that fixes the text height gives a new dimension the height
+    // the drawing's dimensions of that style have (the two of DIM0096 were
+    // drawn 96 times larger than their style says, so not every style
+    // matches).
+    const auto linked = heights.find(rec->getEntryId());
+    if (style.getUseTextHeight() && linked != heights.end() &&
+        std::all_of(linked->second.begin(), linked->second.end(),
+                    [&](double h) { return std::fabs(h - a.getHeight()) <= 1e-9 * h; }))
+      ++compared;
     OdDgDimTextFormatData f;
     d->getDimTextFormat(f);
     EXPECT_EQ(f.getFlagBit0(), style.getGeneralFlag7());
@@ -844,6 +868,7 @@ TEST(DimStyleApplyFiles, TheStylesOfProblemDimsApplyToAFreshDimension)
     EXPECT_EQ(tool->getTextLocation(), style.getTextLocation(d->getStoredTypeCode()));
   }
   EXPECT_EQ(applied, static_cast<int>(styles.size()));
+  EXPECT_GE(compared, 2);
 }
 
 TEST(DimStyleInfoSettings, TheMeasureUnitViewsShowTheUnitsOfTheLastRead)
