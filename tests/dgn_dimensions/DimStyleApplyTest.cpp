@@ -724,6 +724,12 @@ TEST(DimStyleInfoSettings, ValuesWithAUseFlagFollowTheirForm)
   s.setAnnotationScale(1.0);
   EXPECT_EQ(s.getAnnotationScale(), 1.0);
 
+  // A linkage that lacks a code's word answers the code's fallback.
+  EXPECT_EQ(s.getNoteElbowMode(), 0u);
+  EXPECT_EQ(s.getNoteTerminator(), 1u);
+  EXPECT_EQ(s.getInfoCode2(), 0u);
+  EXPECT_EQ(s.getInfoCode7(), 2u);
+
   // Form B: an existing linkage takes the fallback with its use flag clear.
   s.setNoteTextGap(0.25);
   EXPECT_EQ(s.getNoteTextGap(), 0.25);

@@ -142,6 +142,9 @@ void writeFlag(OdDgDimensionInfoLinkageImpl& l, FlagPlace place, int number, boo
 
 OdUInt32 readCode(const OdDgDimensionInfoLinkageImpl& l, CodePlace place, int key, OdUInt32 fallback)
 {
+  // A linkage without the code's word says no more than no linkage.
+  if ((place == kCodeC0 && !l.hasValue19()) || ((place == kCodeB0 || place == kCodeB3) && !l.hasValue10()))
+    return fallback;
   switch (place)
   {
   case kCodeC0: return static_cast<OdUInt32>(l.getFieldC0());
