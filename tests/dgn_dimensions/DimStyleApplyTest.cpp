@@ -468,7 +468,8 @@ TEST_F(DimStyleApply, TheOptionBlocksCarryTheStylesSettings)
   auto terminators = OdDgDimOptionTerminators::cast(d->getOption(OdDgDimOption::kTerminators).get());
   ASSERT_FALSE(terminators.isNull());
   EXPECT_EQ(terminators->getTerminatorStyle(0), 1u);
-  EXPECT_EQ(terminators->getCellHandle(0), (OdUInt64(3) << 16) | 'a') << "font and character of a symbol";
+  EXPECT_EQ(terminators->getArrowSymbolFont(), 3u) << "font of a symbol";
+  EXPECT_EQ(terminators->getArrowSymbolChar(), OdUInt32('a')) << "character of a symbol";
   EXPECT_EQ(terminators->getTerminatorStyle(1), 2u);
   EXPECT_EQ(terminators->getCellHandle(1), cell->elementId().getHandle());
   EXPECT_EQ(terminators->getTerminatorStyle(2), 2u);

@@ -128,12 +128,6 @@ void OdDgDimOptionTolerance::setFlags(OdUInt16 flags)
   onModified(true);
 }
 
-void OdDgDimOptionTolerance::setFontEntryId(OdUInt32 font)
-{
-  m_value = font;
-  onModified(true);
-}
-
 double OdDgDimOptionTolerance::getValue(int index) const
 {
   checkIndex(index, 6);

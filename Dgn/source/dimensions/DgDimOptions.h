@@ -118,10 +118,6 @@ public:
   void setValue4(double value) { setValue(3, value); }
   void setValue5(double value) { setValue(4, value); }
   void setValue6(double value) { setValue(5, value); }
-  // The 32-bit value: the font of the tolerance texts (0 when none is
-  // given).
-  OdUInt32 getFontEntryId() const { return m_value; }
-  void setFontEntryId(OdUInt32 font);
   void setByte1(OdUInt8 value) { setWord(0, value); }
   void setByte2(OdUInt8 value) { setWord(1, value); }
   void setByte3(OdUInt8 value) { setWord(2, value); }
