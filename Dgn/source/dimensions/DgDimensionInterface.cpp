@@ -403,7 +403,7 @@ void OdDgDimension::setInfoFactor2(double factor)
 bool OdDgDimension::getInfoValue1(int& value) const
 {
   OdInt32 v = 0;
-  if (!dimensionRecord().getInfoShort(0, v))
+  if (!dimensionRecord().getInfoShort1(v))
     return false;
   value = v;
   return true;
@@ -411,13 +411,13 @@ bool OdDgDimension::getInfoValue1(int& value) const
 
 void OdDgDimension::setInfoValue1(OdInt32 value)
 {
-  changeRecord([&](EDimension& r) { r.setInfoShort(0, value); });
+  changeRecord([&](EDimension& r) { r.setInfoShort1(value); });
 }
 
 bool OdDgDimension::getInfoValue2(int& value) const
 {
   OdInt32 v = 0;
-  if (!dimensionRecord().getInfoShort(1, v))
+  if (!dimensionRecord().getInfoShort2(v))
     return false;
   value = v;
   return true;
@@ -425,7 +425,7 @@ bool OdDgDimension::getInfoValue2(int& value) const
 
 void OdDgDimension::setInfoValue2(OdInt32 value)
 {
-  changeRecord([&](EDimension& r) { r.setInfoShort(1, value); });
+  changeRecord([&](EDimension& r) { r.setInfoShort2(value); });
 }
 
 OdResult OdDgDimension::recomputeDimPoints()

@@ -76,15 +76,15 @@ void OdDgDimension::sendKindChangeNotice()
 
 bool OdDgDimension::getOrdinateSetting(OrdinateSetting setting) const
 {
-  return setting == kSignedValue ? m_record->getInfoFlag(5, 1) : m_record->getInfoFlag(10, 18);
+  return setting == kSignedValue ? m_record->getInfoFlagA1() : m_record->getInfoFlagB18();
 }
 
 void OdDgDimension::setOrdinateSetting(OrdinateSetting setting, bool on)
 {
   if (setting == kSignedValue)
-    m_record->setInfoFlag(5, 1, on);
+    m_record->setInfoFlagA1(on);
   else
-    m_record->setInfoFlag(10, 18, on);
+    m_record->setInfoFlagB18(on);
   m_record->setProxyCellValid(false);
 }
 

@@ -21,8 +21,6 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kWordA = 5;
 constexpr int kWordB = 10;
 constexpr int kWordC = 19;
-// The low bit of the flag word's text placement code (bits 9-10).
-constexpr OdUInt32 kExtendedModeBit = 1u << 9;
 
 using Info = OdDgDimensionInfoLinkageImpl;
 struct InfoFlag
@@ -396,37 +394,6 @@ void EDimension::setInfoShort(int which, OdInt32 value)
     infoForChange().setValue0(stored);
   else
     infoForChange().setValue1(stored);
-}
-
-OdUInt32 EDimension::getExtendedMode() const
-{
-  if (!m_infoLinkage.isNull() && m_infoLinkage->hasValue10())
-  {
-    const int mode = m_infoLinkage->getFieldB20();
-    if (mode != 1)
-      return static_cast<OdUInt32>(mode);
-  }
-  // The flag word's code in bits 9-10: an odd code centres the text.
-  return (m_fixed.dimFlags & kExtendedModeBit) != 0 ? 0u : 1u;
-}
-
-void EDimension::setExtendedMode(OdUInt32 mode)
-{
-  m_proxyCellValid = false;
-  bool centred = false;
-  if (!m_infoLinkage.isNull())
-  {
-    OdDgDimensionInfoLinkageImpl& info = infoForChange();
-    info.setHasValue10(true);
-    info.setFieldB20(static_cast<int>(mode));
-    centred = mode == 0;
-  }
-  else if (mode == 2 || mode == 3)
-    infoForChange().setFieldB20(static_cast<int>(mode));
-  else
-    centred = mode != 1;
-  // Bit 10 of the code is a setting of its own and stays.
-  m_fixed.dimFlags = centred ? (m_fixed.dimFlags | kExtendedModeBit) : (m_fixed.dimFlags & ~kExtendedModeBit);
 }
 
 double EDimension::getInfoValue1() const

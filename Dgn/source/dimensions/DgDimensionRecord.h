@@ -366,10 +366,13 @@ public:
   void setInfoCode3(OdUInt32 code);
   // Where the text sits against the dimension line, 0 to 3: a code 2 or 3
   // of word B (bits 20-21) when the linkage has it, else bit 9 of the flag
-  // word (set: 0, clear: 1). Setting keeps bit 10 of the flag word; only
-  // modes 2 and 3 make the linkage, any mode other than 1 to 3 counts as 0.
-  OdUInt32 getExtendedMode() const;
-  void setExtendedMode(OdUInt32 mode);
+  // word (set: 0, clear: 1). Setting keeps bit 10 of the flag word and
+  // sets bit 9 for mode 0 only; only modes 2 and 3 make the linkage, and
+  // without one any mode other than 1 to 3 counts as 0.
+  OdUInt32 getInfoCodeB20() const;
+  void setInfoCodeB20(OdUInt32 mode);
+  OdUInt32 getExtendedMode() const { return getInfoCodeB20(); }
+  void setExtendedMode(OdUInt32 mode) { setInfoCodeB20(mode); }
   // The two 16-bit values (0 and 1 of the linkage): false, `value` left
   // as it was, while absent. A setter always stores, making the linkage.
   bool getInfoShort(int which, OdInt32& value) const;
@@ -378,6 +381,33 @@ public:
   void setInfoValue5(double v);
   double getInfoValue6() const;
   void setInfoValue6(double v);
+  // The flags by name (DgDimensionInfoBits.def).
+#define DG_DIM_INFO_BIT(name, word, bit)                                                                              \
+  bool getInfoFlag##name() const { return getInfoFlag(word, bit); }                                                  \
+  void setInfoFlag##name(bool on) { setInfoFlag(word, bit, on); }
+#include "dimensions/DgDimensionInfoBits.def"
+  // The 8-state code of word A (0 while absent); 0 to 7 are stored, 0
+  // making the linkage too, larger values are ignored.
+  OdUInt32 getInfoCode8() const;
+  void setInfoCode8(OdUInt32 code);
+  // The code of word B bits 0-2 (1 while absent; 0 to 5 taken) and of
+  // bits 3-4 (2 while absent; 0 and 1 taken). Larger values are ignored.
+  OdUInt32 getInfoCodeB0() const;
+  void setInfoCodeB0(OdUInt32 code);
+  OdUInt32 getInfoCodeB3() const;
+  void setInfoCodeB3(OdUInt32 code);
+  // Values 2 to 4, the linkage's doubles 7 to 9: false, `value` left as it
+  // was, while absent; a setter stores any value, making the linkage.
+  bool getInfoValue2(double& value) const { return getInfoDouble(7, value); }
+  void setInfoValue2(double value) { setInfoDouble(7, value); }
+  bool getInfoValue3(double& value) const { return getInfoDouble(8, value); }
+  void setInfoValue3(double value) { setInfoDouble(8, value); }
+  bool getInfoValue4(double& value) const { return getInfoDouble(9, value); }
+  void setInfoValue4(double value) { setInfoDouble(9, value); }
+  bool getInfoShort1(OdInt32& value) const { return getInfoShort(0, value); }
+  void setInfoShort1(OdInt32 value) { setInfoShort(0, value); }
+  bool getInfoShort2(OdInt32& value) const { return getInfoShort(1, value); }
+  void setInfoShort2(OdInt32 value) { setInfoShort(1, value); }
 
   // Text items of the segments: copies out, entries by segment index.
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> getTextItem(OdUInt32 segment, std::size_t index) const;
@@ -437,6 +467,8 @@ private:
   OdGeMatrix3d m_rotationMatrix;
   // The info linkage in the general form of its setters.
   OdDgDimensionInfoLinkageImpl& infoForChange();
+  bool getInfoDouble(int n, double& value) const;
+  void setInfoDouble(int n, double value);
   OdDgDimensionOverallLinkageImpl& overallForChange();
   struct TextItemEntry
   {
