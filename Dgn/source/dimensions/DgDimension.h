@@ -188,6 +188,25 @@ public:
   // extension, else the extension's result. On eOk the text layouts go and
   // the graphics model hears of the change.
   OdResult recomputeDimPoints();
+  // The reactors that let an associative dimension follow the elements its
+  // points are associated with (DgDimAssocReactor.h); only a dimension in a
+  // database attaches any. Attach: one reactor on each element the
+  // association names. Detach: off each element it names that no other
+  // point's association names (the point at `holder`, which holds it, does
+  // not count). The setters of points keep them in step; loading attaches
+  // them for every associated point.
+  void attachReactorsForAssociation(const OdDgAssocPointRoot& association);
+  void detachReactorsForAssociation(const OdDgAssocPointRoot& association, OdUInt32 holder);
+  void attachAssociationReactors();
+  // False as soon as one point has an association.
+  bool isIndependent() const;
+  // Moves the points to their associations through the host's recompute
+  // (OdDgRecomputeDimPointsPE): eNotInDatabase outside a database,
+  // eNotImplementedYet without the host's extension, else its result. The
+  // cached text layouts go and the graphics count as changed.
+  OdResult recomputeFromAssociations();
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // The stored kind code: 0 to 19 and 50 to 53 are taken.
   OdUInt32 getStoredTypeCode() const { return getDimensionType(); }
   void setStoredTypeCode(OdUInt32 code);
@@ -466,7 +485,10 @@ protected:
   // The same without the change notice.
   void changeRecordQuietly(const std::function<void(EDimension&)>& change);
   // The associations of the points, by point index, and their store.
-  std::map<OdUInt32, OdDgAssocPointRootPtr> pointAssociations() const;
+  // Entries for no point are passed over: an index at or past the points
+  // quietly, a negative one (as a signed value) with a warning to the
+  // database's host when `report` is set.
+  std::map<OdUInt32, OdDgAssocPointRootPtr> pointAssociations(bool report = false) const;
   void writePointAssociations(const std::map<OdUInt32, OdDgAssocPointRootPtr>& associations);
 
 private:

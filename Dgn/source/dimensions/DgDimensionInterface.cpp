@@ -129,6 +129,9 @@ bool OdDgDimension::removePoint(OdUInt32 index)
     return false;
   // The associations of the later points move down with them.
   std::map<OdUInt32, OdDgAssocPointRootPtr> before = pointAssociations();
+  const auto removed = before.find(index);
+  if (removed != before.end())
+    detachReactorsForAssociation(*removed->second, index);
   std::map<OdUInt32, OdDgAssocPointRootPtr> after;
   for (const auto& entry : before)
     if (entry.first < index)

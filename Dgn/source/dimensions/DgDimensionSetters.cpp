@@ -2,7 +2,9 @@
 // alternate symbology, mode byte, rotation, scale, text format, geometry
 // and the points with their associations.
 #include <cmath>
+#include <cstdio>
 
+#include "database/DgDatabase.h"
 #include "dimensions/DgDimension.h"
 #include "linkages/DgDependencyKinds.h"
 #include "OdError.h"
@@ -125,21 +127,34 @@ void OdDgDimension::setDimGeometry(const OdDgDimGeometrySettings& geometry)
   });
 }
 
-std::map<OdUInt32, OdDgAssocPointRootPtr> OdDgDimension::pointAssociations() const
+std::map<OdUInt32, OdDgAssocPointRootPtr> OdDgDimension::pointAssociations(bool report) const
 {
   std::map<OdUInt32, OdDgAssocPointRootPtr> out;
+  const std::size_t points = m_record->points().size();
+  std::size_t negative = 0;
   for (const OdDgLinkageBytes* raw : linkages().linkages(kDependencyLinkage))
   {
     AssocPointIPtr l = raw ? indexedPoints(*raw) : AssocPointIPtr();
     if (l.isNull())
       continue;
-    // A later item for a point replaces an earlier one.
+    // A later item for a point replaces an earlier one. An item for no
+    // point is left out, so that the next write of the associations drops
+    // it instead of carrying it on.
     for (OdUInt32 i = 0; i < l->getCount(); ++i)
     {
       const OdDgDepAssocPointI item = l->getAt(i);
-      if (!item.association.isNull())
+      if (static_cast<OdInt32>(item.pointIndex) < 0)
+        ++negative;
+      else if (item.pointIndex < points && !item.association.isNull())
         out[item.pointIndex] = item.association;
     }
+  }
+  if (report && negative && database())
+  {
+    char text[128];
+    std::snprintf(text, sizeof text, "Dimension <%llX>: %u association(s) with a negative point index skipped",
+                  static_cast<unsigned long long>(elementId().getHandle()), static_cast<unsigned>(negative));
+    database()->warning(OdString(text));
   }
   return out;
 }
@@ -237,14 +252,20 @@ void OdDgDimension::setPoint(OdUInt32 index, const OdDgDimPoint& point)
   changeRecordQuietly([&](EDimension& r) { fillStoredPoint(r.point(index), point); });
   std::map<OdUInt32, OdDgAssocPointRootPtr> associations = pointAssociations();
   const auto held = associations.find(index);
-  const OdRxObject* before = held == associations.end() ? nullptr : held->second.get();
-  if (before != point.getDimAssoc().get())
+  const OdDgAssocPointRootPtr before = held == associations.end() ? OdDgAssocPointRootPtr() : held->second;
+  if (before.get() != point.getDimAssoc().get())
   {
+    // The reactors follow: off the elements only the old association
+    // named, onto those of the new one.
+    if (!before.isNull())
+      detachReactorsForAssociation(*before, index);
     if (point.getDimAssoc().isNull())
       associations.erase(index);
     else
       associations[index] = point.getDimAssoc();
     writePointAssociations(associations);
+    if (!point.getDimAssoc().isNull())
+      attachReactorsForAssociation(*point.getDimAssoc());
   }
   recordChanged();
 }

@@ -15,6 +15,7 @@
 #include "record/DgCompoundStorage.h"
 #include "cells/DgCellRefinement.h"
 #include "cells/DgProxyGraphicsCache.h"
+#include "dimensions/DgDimAssocReactor.h"
 #include "dimensions/DgDimensionHooks.h"
 #include "geometry/DgMatrixElements.h"
 #include "references/DgAttachmentLoadRules.h"
