@@ -207,6 +207,23 @@ public:
   OdResult recomputeFromAssociations();
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
+  // The cells of the terminators, the cell symbols and the proxy cell are
+  // named by element-id dependency linkages of application id 10003 whose
+  // application value gives the role: 1 to 4 the arrow, stroke, origin and
+  // dot terminator, 5 and 6 the prefix and suffix symbol, 7 the proxy cell.
+  // Loading gives the first id of the first linkage of each role to its
+  // option (made when missing); this is no change of the options. The
+  // proxy cell's id needs the database and is taken once the dimension has
+  // one; until then its handle is kept as read.
+  void loadCellDependencies();
+  // Brings those linkages in line with the options before a save: a role's
+  // first linkage takes the cell (a terminator whose style is a cell, a
+  // symbol that is a cell, the proxy cell), a new linkage is added for a
+  // role without one (the proxy cell's with clone setting 3), and the
+  // linkage of a role without a cell goes. Linkages that agree are left as
+  // they are; other roles are not touched.
+  void writeCellDependencies();
   // The stored kind code: 0 to 19 and 50 to 53 are taken.
   OdUInt32 getStoredTypeCode() const { return getDimensionType(); }
   void setStoredTypeCode(OdUInt32 code);
@@ -511,6 +528,11 @@ private:
   // Drawing state of the proxy cell (see getUseProxyCell).
   mutable std::atomic<bool> m_useProxyCell{true};
   mutable std::atomic<bool> m_proxyCellUnresolved{false};
+  // The proxy cell's handle as its dependency linkage names it.
+  OdUInt64 m_proxyCellHandle = 0;
+  // The option of a code, made (as a load makes it, without a change
+  // report) when `create` is set and the dimension has none.
+  OdDgDimOption* optionForCells(int code, bool create);
   // The segments' text layouts (see getCachedTextLayout).
   mutable std::mutex m_textCacheLock;
   mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;

@@ -163,6 +163,15 @@ void OdDgDimension::afterLoad()
     return;
   if (const std::size_t foreign = foreignLinkages(*this))
     warn(*this, "dimension or text style linkage(s) of another kind passed over", foreign);
+  // The proxy cell's id can be looked up now that the database is known.
+  try
+  {
+    loadCellDependencies();
+  }
+  catch (const OdError&)
+  {
+    // Without the dependency or option classes the cells stay unnamed.
+  }
   attachAssociationReactors();
 }
 

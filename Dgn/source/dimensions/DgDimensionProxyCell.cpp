@@ -146,6 +146,15 @@ void OdDgDimension::readRecord(const OdDgRecordKey& key, const OdUInt8* record, 
   loadTemplateWord();
   loadFullRecord();
   loadLinkageCaches();
+  try
+  {
+    loadCellDependencies();
+  }
+  catch (const OdError&)
+  {
+    // Without the dependency or option classes the cells stay unnamed;
+    // the linkages stay as they are.
+  }
 }
 
 void OdDgDimension::loadFullRecord()
@@ -334,6 +343,7 @@ void OdDgDimension::prepareForSave()
 {
   // The linkage caches first: what a setter changed goes into the
   // linkages, and the units options' labels into their string linkages.
+  writeCellDependencies();
   writeLinkageCaches();
   if (m_optionsChanged)
     for (const auto& kv : m_options)

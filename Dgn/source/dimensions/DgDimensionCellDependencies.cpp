@@ -1,0 +1,196 @@
+// The cells a dimension draws with (terminator cells, cell symbols, the
+// proxy cell) as its element-id dependency linkages name them, so that a
+// copy or a compaction that follows dependencies keeps them, and so that a
+// proxy cell read from a file can be found again.
+#include "database/DgDatabase.h"
+#include "dimensions/DgDimension.h"
+#include "linkages/DgDependencyKinds.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kCellAppId = 10003;
+constexpr OdUInt16 kFirstRole = 1;
+constexpr OdUInt16 kLastTerminatorRole = 4;
+constexpr OdUInt16 kPrefixRole = 5;
+constexpr OdUInt16 kSuffixRole = 6;
+constexpr OdUInt16 kProxyCellRole = 7;
+// A terminator style of 2 or more is a cell (2 cell, 3 scaled cell).
+constexpr OdUInt32 kFirstCellStyle = 2;
+// How a copy treats the proxy cell's dependency: the check word leaves a
+// dependency with this setting out of its sum.
+constexpr OdUInt32 kProxyCellCloneMode = 3;
+
+typedef OdSmartPtr<OdDgDepLinkageElementIdImpl> ElementIdsPtr;
+
+// The element-id dependency of a stored linkage when it names cells.
+ElementIdsPtr cellDependency(const OdDgLinkageBytes& raw)
+{
+  OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  ElementIdsPtr ids = OdDgDepLinkageElementIdImpl::cast(l.get());
+  if (ids.isNull() || ids->getApplicationId() != kCellAppId)
+    return ElementIdsPtr();
+  return ids;
+}
+
+int optionCodeOfRole(OdUInt16 role)
+{
+  if (role <= kLastTerminatorRole)
+    return OdDgDimOption::kTerminators;
+  if (role == kPrefixRole)
+    return OdDgDimOption::kPrefixSymbol;
+  if (role == kSuffixRole)
+    return OdDgDimOption::kSuffixSymbol;
+  return OdDgDimOption::kProxyCell;
+}
+
+// Where the first dependency of a role lies among the element's linkages
+// of id 0x56D0; npos without one.
+std::size_t firstOfRole(const OdDgElement& e, OdUInt16 role, ElementIdsPtr& found)
+{
+  const std::vector<const OdDgLinkageBytes*> all = e.linkages().linkages(kDependencyLinkage);
+  for (std::size_t n = 0; n < all.size(); ++n)
+  {
+    if (!all[n])
+      continue;
+    ElementIdsPtr ids = cellDependency(*all[n]);
+    if (!ids.isNull() && ids->getApplicationValue() == role)
+    {
+      found = ids;
+      return n;
+    }
+  }
+  return std::string::npos;
+}
+
+// Gives an option a value without its change report: the dependency says
+// what the option holds already.
+template <class F>
+void quietly(OdDgDimOption& option, F&& change)
+{
+  const bool suspended = option.isUpdateSuspended();
+  option.setUpdateSuspended(true);
+  change();
+  option.setUpdateSuspended(suspended);
+}
+} // namespace
+
+OdDgDimOption* OdDgDimension::optionForCells(int code, bool create)
+{
+  auto it = m_options.find(code);
+  if (it != m_options.end() && it->second.get())
+    return it->second.get();
+  if (!create)
+    return nullptr;
+  OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(code);
+  if (option.isNull())
+    throw OdError(eNotInitializedYet);
+  m_record->setOption(option.get());
+  m_options[code] = option;
+  option->setOwner(&m_optionOwner);
+  return option.get();
+}
+
+void OdDgDimension::loadCellDependencies()
+{
+  m_proxyCellHandle = 0;
+  bool seen[kProxyCellRole + 1] = {};
+  for (const OdDgLinkageBytes* raw : linkages().linkages(kDependencyLinkage))
+  {
+    ElementIdsPtr ids = raw ? cellDependency(*raw) : ElementIdsPtr();
+    if (ids.isNull() || ids->getCount() == 0)
+      continue;
+    const OdUInt16 role = ids->getApplicationValue();
+    if (role < kFirstRole || role > kProxyCellRole || seen[role])
+      continue;
+    seen[role] = true;
+    const OdUInt64 handle = ids->getAt(0);
+    OdDgDimOption* option = optionForCells(optionCodeOfRole(role), true);
+    if (role <= kLastTerminatorRole)
+    {
+      OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
+      if (t && t->getCellHandle(role - 1) != handle)
+        quietly(*t, [&] { t->setCellHandle(role - 1, handle); });
+    }
+    else if (role == kPrefixRole || role == kSuffixRole)
+    {
+      OdDgDimOptionPrefixSuffixSymbol* s = OdDgDimOptionPrefixSuffixSymbol::cast(option).get();
+      if (s && (s->getSymbolKind() != OdDgDimOptionPrefixSuffixSymbol::kCell || s->getCellHandle() != handle))
+        quietly(*s, [&] { s->setCellHandle(handle); });
+    }
+    else
+    {
+      m_proxyCellHandle = handle;
+      OdDgDimOptionProxyCell* p = OdDgDimOptionProxyCell::cast(option).get();
+      if (p && database())
+        p->setProxyCellId(database()->getElementId(handle));
+    }
+  }
+}
+
+void OdDgDimension::writeCellDependencies()
+{
+  for (OdUInt16 role = kFirstRole; role <= kProxyCellRole; ++role)
+  {
+    OdUInt64 wanted = 0;
+    if (OdDgDimOption* option = optionForCells(optionCodeOfRole(role), false))
+    {
+      if (role <= kLastTerminatorRole)
+      {
+        const OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
+        if (t && t->getTerminatorStyle(role - 1) >= kFirstCellStyle)
+          wanted = t->getCellHandle(role - 1);
+      }
+      else if (role == kPrefixRole || role == kSuffixRole)
+      {
+        const OdDgDimOptionPrefixSuffixSymbol* s = OdDgDimOptionPrefixSuffixSymbol::cast(option).get();
+        if (s && s->getSymbolKind() == OdDgDimOptionPrefixSuffixSymbol::kCell)
+          wanted = s->getCellHandle();
+      }
+      else if (const OdDgDimOptionProxyCell* p = OdDgDimOptionProxyCell::cast(option).get())
+      {
+        // A proxy cell whose id is not resolved yet keeps the handle read.
+        wanted = p->getProxyCellId().isNull() ? m_proxyCellHandle : p->getProxyCellId().getHandle();
+      }
+    }
+    ElementIdsPtr ids;
+    const std::size_t at = firstOfRole(*this, role, ids);
+    if (wanted)
+    {
+      if (at != std::string::npos)
+      {
+        if (ids->getCount() != 0 && ids->getAt(0) == wanted)
+          continue;
+        if (ids->getCount() == 0)
+          ids->append(wanted);
+        else
+          ids->setAt(0, wanted);
+        replaceRawLinkage(kDependencyLinkage, at, odDgLinkageStoredForm(*ids));
+      }
+      else
+      {
+        ElementIdsPtr fresh = OdDgDepLinkageElementIdImpl::createObject();
+        fresh->setApplicationId(kCellAppId);
+        fresh->setApplicationValue(role);
+        if (role == kProxyCellRole)
+          fresh->setCloneMode(kProxyCellCloneMode);
+        fresh->append(wanted);
+        OdDgLinkageBytes data;
+        fresh->getData(data);
+        addRawLinkage(kDependencyLinkage, data.data(), data.size());
+      }
+    }
+    else if (at != std::string::npos)
+    {
+      m_linkages.removeAt(kDependencyLinkage, at);
+      m_linkagesChanged = true;
+      forgetLinkageCaches(kDependencyLinkage);
+    }
+    else
+      continue;
+    if (role == kProxyCellRole)
+      m_proxyCellHandle = wanted;
+    setModified(true);
+  }
+}

@@ -1,0 +1,203 @@
+// The cells a dimension draws with, named by element-id dependency
+// linkages (application id 10003, the role in the application value): what
+// a save writes for the options, what stays, and what a read gives back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgDependencyKinds.h"
+#include "module/DgModule.h"
+
+namespace
+{
+typedef OdSmartPtr<OdDgDepLinkageElementIdImpl> ElementIdsPtr;
+
+struct Role
+{
+  OdUInt16 appId;
+  OdUInt16 role;
+  std::vector<OdUInt64> ids;
+  OdUInt32 cloneMode;
+};
+
+std::vector<Role> roles(const OdDgElement& e)
+{
+  std::vector<Role> out;
+  for (const OdDgLinkageBytes* raw : e.linkages().linkages(0x56D0))
+  {
+    ElementIdsPtr l =
+      OdDgDepLinkageElementIdImpl::cast(OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size()).get());
+    if (l.isNull())
+      continue;
+    Role r{l->getApplicationId(), l->getApplicationValue(), {}, l->getCloneMode()};
+    for (OdUInt32 i = 0; i < l->getCount(); ++i)
+      r.ids.push_back(l->getAt(i));
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Role -> first id of the cell dependencies.
+std::map<OdUInt16, OdUInt64> cellRoles(const OdDgElement& e)
+{
+  std::map<OdUInt16, OdUInt64> out;
+  for (const Role& r : roles(e))
+    if (r.appId == 10003 && !r.ids.empty() && !out.count(r.role))
+      out[r.role] = r.ids[0];
+  return out;
+}
+
+OdDgLinkageBytes dependency(OdUInt16 appId, OdUInt16 role, const std::vector<OdUInt64>& ids)
+{
+  ElementIdsPtr l = OdDgDepLinkageElementIdImpl::createObject();
+  l->setApplicationId(appId);
+  l->setApplicationValue(role);
+  for (OdUInt64 id : ids)
+    l->append(id);
+  OdDgLinkageBytes data;
+  l->getData(data);
+  return data;
+}
+
+class DimensionCellDependencies : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+
+  OdSmartPtr<OdDgDimension> dimension()
+  {
+    OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    d->set3dFlag(false);
+    d->setScaleFactor(1.0);
+    for (int i = 0; i < 2; ++i)
+    {
+      OdDgDimPoint p;
+      p.setPoint(OdGePoint3d(10.0 * i, 0, 0));
+      d->appendPoint(p);
+    }
+    return d;
+  }
+
+  OdDgElementId cell(OdUInt64 handle)
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    return db->addElement(l.get(), handle);
+  }
+
+  // A new element of the dimension's class reading what `d` writes.
+  static OdSmartPtr<OdDgDimension> reread(const OdDgDimension& d)
+  {
+    OdDgByteArray bytes;
+    d.writeRecord(bytes);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdSmartPtr<OdDgDimension> back = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    return back;
+  }
+};
+} // namespace
+
+TEST_F(DimensionCellDependencies, ASaveNamesEachCellOfTheOptionsAndKeepsLinkagesThatAgree)
+{
+  const OdDgElementId proxy = cell(0x43);
+  OdSmartPtr<OdDgDimension> d = dimension();
+  db->addElement(d.get(), 0x50);
+  d->setOpenMode(kDgForWrite);
+
+  OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+  t->setTerminatorStyle(0, 2); // arrow: cell
+  t->setCellHandle(0, 0x41);
+  t->setTerminatorStyle(2, 1); // origin: symbol, whose slot is no cell
+  t->setCellHandle(2, 0x99);
+  d->setOption(t.get());
+  OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> prefix = OdDgDimOption::createObject(OdDgDimOption::kPrefixSymbol);
+  prefix->setCellHandle(0x42);
+  d->setOption(prefix.get());
+  ASSERT_TRUE(OdDgDimension::setProxyCell(d.get(), proxy, OdGeMatrix3d()));
+  d->prepareForSave();
+
+  EXPECT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{1, 0x41}, {5, 0x42}, {7, 0x43}}));
+  // The proxy cell's is made with clone setting 3, the others as any new
+  // dependency is.
+  const OdUInt32 plain = OdDgDepLinkageElementIdImpl::createObject()->getCloneMode();
+  for (const Role& r : roles(*d))
+    EXPECT_EQ(r.cloneMode, r.role == 7 ? 3u : plain) << r.role;
+
+  // Nothing changed: the linkages stay byte for byte.
+  std::vector<OdDgLinkageBytes> before;
+  for (const OdDgLinkageBytes* raw : d->linkages().linkages(0x56D0))
+    before.push_back(*raw);
+  d->prepareForSave();
+  std::vector<OdDgLinkageBytes> after;
+  for (const OdDgLinkageBytes* raw : d->linkages().linkages(0x56D0))
+    after.push_back(*raw);
+  EXPECT_EQ(after, before);
+
+  // A terminator that is no cell any more loses its linkage; another cell
+  // replaces the id in place.
+  t->setTerminatorStyle(0, 0);
+  prefix->setCellHandle(0x44);
+  d->prepareForSave();
+  EXPECT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{5, 0x44}, {7, 0x43}}));
+  // The option gone, its linkage goes.
+  d->deleteOption(OdDgDimOption::kProxyCell);
+  d->prepareForSave();
+  EXPECT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{5, 0x44}}));
+}
+
+TEST_F(DimensionCellDependencies, AReadDimensionTakesTheCellsAndFindsItsProxyCellOnceInTheDatabase)
+{
+  const OdDgElementId proxy = cell(0x63);
+  OdSmartPtr<OdDgDimension> d = dimension();
+  d->prepareForSave();
+  // Roles as a file gives them: the first linkage of a role counts; other
+  // applications, unknown roles and empty linkages say nothing.
+  const std::vector<OdDgLinkageBytes> stored = {
+    dependency(10004, 1, {0x70}), dependency(10003, 9, {0x71}), dependency(10003, 2, {}),
+    dependency(10003, 2, {0x61, 0x72}), dependency(10003, 6, {0x62}), dependency(10003, 6, {0x73}),
+    dependency(10003, 7, {0x63}),
+  };
+  for (const OdDgLinkageBytes& l : stored)
+    ASSERT_EQ(d->addRawLinkage(0x56D0, l.data(), l.size()), eOk);
+
+  OdSmartPtr<OdDgDimension> back = reread(*d);
+  OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOptionTerminators::cast(back->getOption(OdDgDimOption::kTerminators).get());
+  ASSERT_FALSE(t.isNull());
+  EXPECT_EQ(t->getCellHandle(1), 0x61u);
+  EXPECT_EQ(t->getCellHandle(0), 0u);
+  OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> suffix =
+    OdDgDimOptionPrefixSuffixSymbol::cast(back->getOption(OdDgDimOption::kSuffixSymbol).get());
+  ASSERT_FALSE(suffix.isNull());
+  EXPECT_EQ(suffix->getSymbolKind(), static_cast<OdUInt32>(OdDgDimOptionPrefixSuffixSymbol::kCell));
+  EXPECT_EQ(suffix->getCellHandle(), 0x62u);
+  EXPECT_TRUE(back->getOption(OdDgDimOption::kPrefixSymbol).isNull());
+  // Taking the cells in is no change of the options.
+  EXPECT_EQ(back->optionChangeCount(), 0u);
+
+  OdSmartPtr<OdDgDimOptionProxyCell> p = OdDgDimOptionProxyCell::cast(back->getOption(OdDgDimOption::kProxyCell).get());
+  ASSERT_FALSE(p.isNull());
+  // Outside a database the id cannot be looked up, and a save keeps the
+  // handle as read.
+  EXPECT_TRUE(p->getProxyCellId().isNull());
+  back->prepareForSave();
+  EXPECT_EQ(cellRoles(*back).at(7), 0x63u);
+  db->addElement(back.get(), 0x64);
+  back->afterLoad();
+  p = OdDgDimOptionProxyCell::cast(back->getOption(OdDgDimOption::kProxyCell).get());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->getProxyCellId(), proxy);
+  // The other applications' and roles' linkages are still there.
+  std::size_t others = 0;
+  for (const Role& r : roles(*back))
+    others += (r.appId != 10003 || r.role == 9) ? 1 : 0;
+  EXPECT_EQ(others, 2u);
+}
