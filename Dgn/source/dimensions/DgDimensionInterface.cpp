@@ -138,16 +138,8 @@ bool OdDgDimension::removePoint(OdUInt32 index)
       after[entry.first] = entry.second;
     else if (entry.first > index)
       after[entry.first - 1] = entry.second;
-  changeRecordQuietly([&](EDimension& r) {
-    std::vector<CDGDimensionPoint> kept;
-    for (std::size_t i = 0; i < count; ++i)
-      if (i != index)
-        kept.push_back(r.point(i));
-    if (r.setPointCount(kept.size()) != eOk)
-      throw OdError(eInvalidInput);
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      r.point(i) = kept[i];
-  });
+  // The text items of the point's segment go with it.
+  changeRecordQuietly([&](EDimension& r) { r.removePoint(index); });
   if (before != after)
     writePointAssociations(after);
   recordChanged();

@@ -246,6 +246,12 @@ public:
   OdResult appendPoint(const CDGDimensionPoint& point = CDGDimensionPoint());
   // The point at an index, for change; OdError(eInvalidIndex) outside.
   CDGDimensionPoint& point(std::size_t index);
+  // Shares the point at an index: `out` is emptied first; eInvalidIndex at
+  // or past the point count, eInvalidInput for an empty slot, else eOk.
+  OdResult getPoint(std::size_t index, std::shared_ptr<CDGDimensionPoint>& out) const;
+  // Removes the point at an index with the text items of its segment; the
+  // later points move down. False, nothing changed, past the points.
+  bool removePoint(std::size_t index);
 
   void setVersion(OdUInt8 version) { m_fixed.version = version; }
   OdUInt32 getDimFlags() const { return m_fixed.dimFlags; }

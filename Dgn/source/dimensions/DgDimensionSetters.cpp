@@ -194,9 +194,11 @@ void OdDgDimension::writePointAssociations(const std::map<OdUInt32, OdDgAssocPoi
 
 OdDgDimPoint OdDgDimension::getPoint(OdUInt32 index) const
 {
-  if (index >= m_record->points().size())
-    throw OdError(eInvalidIndex);
-  const CDGDimensionPoint& p = *m_record->points()[index];
+  std::shared_ptr<CDGDimensionPoint> shared;
+  const OdResult res = m_record->getPoint(index, shared);
+  if (res != eOk)
+    throw OdError(res);
+  const CDGDimensionPoint& p = *shared;
   OdDgDimPoint out;
   out.setPoint(p.location());
   out.setOffset(p.offset());

@@ -1,0 +1,120 @@
+// A dimension record's points one at a time (shared out, removed with the
+// text items of their segment) and the removal of options with and without
+// telling the element's reactors.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "module/DgModule.h"
+
+namespace
+{
+class DimensionPointsAndOptions : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+EDimension recordWithPoints(std::size_t n)
+{
+  EDimension r;
+  EXPECT_EQ(r.setPointCount(n), eOk);
+  for (std::size_t i = 0; i < n; ++i)
+    r.point(i).setLocation(OdGePoint3d(static_cast<double>(i), 0, 0));
+  return r;
+}
+
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item(const wchar_t* text)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> i = EDimension::createTextItemLinkage();
+  i->setText(OdString(text));
+  return i;
+}
+} // namespace
+
+TEST_F(DimensionPointsAndOptions, APointIsSharedOutAndAnIndexPastThePointsGivesNone)
+{
+  EDimension r = recordWithPoints(3);
+  std::shared_ptr<CDGDimensionPoint> out = std::make_shared<CDGDimensionPoint>();
+  EXPECT_EQ(r.getPoint(3, out), eInvalidIndex);
+  EXPECT_FALSE(out);
+  ASSERT_EQ(r.getPoint(1, out), eOk);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out.get(), r.points()[1].get());
+  EXPECT_EQ(out->location(), OdGePoint3d(1, 0, 0));
+  // The handle shares the record's point.
+  EXPECT_EQ(r.points()[1].use_count(), 2);
+}
+
+TEST_F(DimensionPointsAndOptions, RemovingAPointTakesItsSegmentsTextItemsAndKeepsTheOthersInOrder)
+{
+  struct Case
+  {
+    std::size_t index;
+    bool removed;
+    std::vector<double> left;
+  };
+  const Case cases[] = {{3, true, {0, 1, 2}}, {0, true, {1, 2, 3}}, {1, true, {0, 2, 3}}, {4, false, {0, 1, 2, 3}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.index);
+    EDimension r = recordWithPoints(4);
+    r.addTextItem(static_cast<OdUInt32>(c.index), item(L"gone").get());
+    r.addTextItem(9, item(L"stays").get());
+    r.setProxyCellValid(true);
+    EXPECT_EQ(r.removePoint(c.index), c.removed);
+    EXPECT_EQ(r.getPointCount(), c.left.size());
+    ASSERT_EQ(r.points().size(), c.left.size());
+    for (std::size_t i = 0; i < c.left.size(); ++i)
+      EXPECT_EQ(r.points()[i]->location().x, c.left[i]) << i;
+    EXPECT_EQ(r.getTextItemCount(static_cast<OdUInt32>(c.index)), c.removed ? 0u : 1u);
+    EXPECT_EQ(r.getTextItemCount(9), 1u);
+    EXPECT_EQ(r.isProxyCellValid(), !c.removed);
+  }
+}
+
+TEST_F(DimensionPointsAndOptions, TheElementsPointRemovalTakesTheTextItemsOfThatSegment)
+{
+  OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  d->set3dFlag(false);
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgDimPoint p;
+    p.setPoint(OdGePoint3d(10.0 * i, 0, 0));
+    d->appendPoint(p);
+  }
+  d->kindRecordForChange().addTextItem(1, item(L"one").get());
+  d->kindRecordForChange().addTextItem(2, item(L"two").get());
+  ASSERT_TRUE(d->removePoint(1));
+  EXPECT_EQ(d->kindRecord().getTextItemCount(1), 0u);
+  EXPECT_EQ(d->kindRecord().getTextItemCount(2), 1u);
+  EXPECT_EQ(d->getPointsCount(), 2u);
+  EXPECT_THROW(d->getPoint(2), OdError);
+}
+
+TEST_F(DimensionPointsAndOptions, RemovingAnOptionOfNoCodeOrNotHeldChangesNothing)
+{
+  struct Case
+  {
+    int code;
+    bool removed;
+  };
+  const Case cases[] = {{5, false}, {20, false}, {3, false}, {2, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.code);
+    OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    d->set3dFlag(false);
+    d->setScaleFactor(1.0);
+    d->setOption(OdDgDimOption::createObject(OdDgDimOption::kTerminators).get());
+    d->prepareForSave();
+    d->setModified(false);
+    d->deleteOption(c.code);
+    EXPECT_EQ(d->getOption(OdDgDimOption::kTerminators).isNull(), c.removed);
+    // The stored fields change only with an option that goes.
+    EXPECT_EQ(d->isModified(), c.removed);
+  }
+}
