@@ -33,6 +33,9 @@ class OdDgDimTextDraw;
 // back there whenever the record is written or the database saves. A record
 // too short to hold the word (a new dimension, whose fields the dimension
 // records build) keeps the template in memory.
+class OdDgText2d;
+class OdDgTextNode2d;
+
 class OdDgDimension : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgDimension);
@@ -357,6 +360,20 @@ public:
   // open closes that one first.
   void beginExplodedText(const OdGePoint3d& origin) const;
   void endExplodedText() const;
+
+  // The texts of a text node become the text items of one segment (number
+  // n fills segment index n - 1, 0 fills index 0), replacing those it had.
+  // The node is moved so that its origin is the zero point; each 2D text of
+  // it, in child order, gives one item: a text with '*' (the measured
+  // value) text code 2, the text after it code 4, any other 0. Without a
+  // node the segment just loses its items. Write check first.
+  void setSegmentText(OdUInt32 segmentNumber, OdDgTextNode2d* node);
+  // An item's values from one text of `node`, in the units of the
+  // dimension's root model (working units to storage units; factor 1
+  // outside a model): font, the two sizes (height as values 7 and 5, width
+  // as value 6), the text's length (characters times the width) as value
+  // 4, its offset from the node's origin, and its string.
+  void fillTextItem(const OdDgText2d& text, const OdDgTextNode2d& node, OdDgDimensionTextItemLinkageImpl& item) const;
 
   // The record object the dimension works on: of its kind's record class
   // (EDimSizeArrow for code 1 and so on; the plain record for codes
