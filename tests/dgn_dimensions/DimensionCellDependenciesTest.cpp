@@ -201,3 +201,56 @@ TEST_F(DimensionCellDependencies, AReadDimensionTakesTheCellsAndFindsItsProxyCel
     others += (r.appId != 10003 || r.role == 9) ? 1 : 0;
   EXPECT_EQ(others, 2u);
 }
+
+TEST_F(DimensionCellDependencies, TranslatedIdsReachTheOptionsAndTheNextSaveKeepsThem)
+{
+  const OdDgElementId proxy = cell(0x43);
+  const OdDgElementId copiedProxy = cell(0x45);
+  OdSmartPtr<OdDgDimension> d = dimension();
+  db->addElement(d.get(), 0x52);
+  d->setOpenMode(kDgForWrite);
+  OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+  t->setTerminatorStyle(1, 3); // stroke: scaled cell
+  t->setCellHandle(1, 0x41);
+  d->setOption(t.get());
+  ASSERT_TRUE(OdDgDimension::setProxyCell(d.get(), proxy, OdGeMatrix3d()));
+  d->prepareForSave();
+  ASSERT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{2, 0x41}, {7, 0x43}}));
+
+  // A copy's translation rewrites the handles in the linkages, as
+  // translateDependencyReferences does, and tells the dimension.
+  std::size_t n = 0;
+  const std::vector<const OdDgLinkageBytes*> stored = d->linkages().linkages(0x56D0);
+  std::vector<OdDgLinkageBytes> copies;
+  for (const OdDgLinkageBytes* raw : stored)
+    copies.push_back(*raw);
+  for (const OdDgLinkageBytes& raw : copies)
+  {
+    ElementIdsPtr l = OdDgDepLinkageElementIdImpl::cast(OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size()).get());
+    if (!l.isNull() && l->getCount())
+    {
+      l->setAt(0, l->getAt(0) == 0x41 ? 0x51 : 0x45);
+      ASSERT_EQ(d->replaceRawLinkage(0x56D0, n, odDgLinkageStoredForm(*l)), eOk);
+    }
+    ++n;
+  }
+  const OdUInt32 changesBefore = d->optionChangeCount();
+  d->dependencyReferencesTranslated();
+  OdSmartPtr<OdDgDimOptionTerminators> now = OdDgDimOptionTerminators::cast(d->getOption(OdDgDimOption::kTerminators).get());
+  ASSERT_FALSE(now.isNull());
+  EXPECT_EQ(now->getCellHandle(1), 0x51u);
+  EXPECT_GT(d->optionChangeCount(), changesBefore);
+  OdSmartPtr<OdDgDimOptionProxyCell> p = OdDgDimOptionProxyCell::cast(d->getOption(OdDgDimOption::kProxyCell).get());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(p->getProxyCellId(), copiedProxy);
+
+  // The save keeps the translated cells, and a read takes them again.
+  d->prepareForSave();
+  EXPECT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{2, 0x51}, {7, 0x45}}));
+  OdSmartPtr<OdDgDimension> back = reread(*d);
+  OdSmartPtr<OdDgDimOptionTerminators> read =
+    OdDgDimOptionTerminators::cast(back->getOption(OdDgDimOption::kTerminators).get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->getCellHandle(1), 0x51u);
+  EXPECT_EQ(back->optionChangeCount(), 0u);
+}

@@ -218,8 +218,11 @@ public:
   // Loading gives the first id of the first linkage of each role to its
   // option (made when missing); this is no change of the options. The
   // proxy cell's id needs the database and is taken once the dimension has
-  // one; until then its handle is kept as read.
-  void loadCellDependencies();
+  // one; until then its handle is kept as read. With `asChange` (the ids
+  // were translated for a copy) a cell that differs counts as a change of
+  // its option, so that the stored blocks follow.
+  void loadCellDependencies(bool asChange = false);
+  void dependencyReferencesTranslated() override;
   // Brings those linkages in line with the options before a save: a role's
   // first linkage takes the cell (a terminator whose style is a cell, a
   // symbol that is a cell, the proxy cell), a new linkage is added for a

@@ -67,10 +67,10 @@ std::size_t firstOfRole(const OdDgElement& e, OdUInt16 role, ElementIdsPtr& foun
 // Gives an option a value without its change report: the dependency says
 // what the option holds already.
 template <class F>
-void quietly(OdDgDimOption& option, F&& change)
+void quietly(OdDgDimOption& option, bool asChange, F&& change)
 {
   const bool suspended = option.isUpdateSuspended();
-  option.setUpdateSuspended(true);
+  option.setUpdateSuspended(!asChange);
   change();
   option.setUpdateSuspended(suspended);
 }
@@ -92,7 +92,7 @@ OdDgDimOption* OdDgDimension::optionForCells(int code, bool create)
   return option.get();
 }
 
-void OdDgDimension::loadCellDependencies()
+void OdDgDimension::loadCellDependencies(bool asChange)
 {
   m_proxyCellHandle = 0;
   bool seen[kProxyCellRole + 1] = {};
@@ -111,20 +111,21 @@ void OdDgDimension::loadCellDependencies()
     {
       OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
       if (t && t->getCellHandle(role - 1) != handle)
-        quietly(*t, [&] { t->setCellHandle(role - 1, handle); });
+        quietly(*t, asChange, [&] { t->setCellHandle(role - 1, handle); });
     }
     else if (role == kPrefixRole || role == kSuffixRole)
     {
       OdDgDimOptionPrefixSuffixSymbol* s = OdDgDimOptionPrefixSuffixSymbol::cast(option).get();
       if (s && (s->getSymbolKind() != OdDgDimOptionPrefixSuffixSymbol::kCell || s->getCellHandle() != handle))
-        quietly(*s, [&] { s->setCellHandle(handle); });
+        quietly(*s, asChange, [&] { s->setCellHandle(handle); });
     }
     else
     {
       m_proxyCellHandle = handle;
+      // An id of another database (a copy's source) gives way too.
       OdDgDimOptionProxyCell* p = OdDgDimOptionProxyCell::cast(option).get();
-      if (p && database())
-        p->setProxyCellId(database()->getElementId(handle));
+      if (p && (database() || asChange))
+        p->setProxyCellId(database() ? database()->getElementId(handle) : OdDgElementId());
     }
   }
 }
@@ -192,5 +193,17 @@ void OdDgDimension::writeCellDependencies()
     if (role == kProxyCellRole)
       m_proxyCellHandle = wanted;
     setModified(true);
+  }
+}
+
+void OdDgDimension::dependencyReferencesTranslated()
+{
+  try
+  {
+    loadCellDependencies(true);
+  }
+  catch (const OdError&)
+  {
+    // Without the dependency or option classes the cells stay as they were.
   }
 }

@@ -756,6 +756,9 @@ public:
   // anything changed; the linkages are then rebuilt in their order.
   // Nothing happens without an origin database in the mapping.
   bool translateDependencyReferences(const OdDgIdMapping& mapping);
+  // Told after translateDependencyReferences changed the linkages, so that
+  // what an element keeps of them follows; nothing in the base.
+  virtual void dependencyReferencesTranslated() {}
   // The fill family (linkages under id 0x41) carries the display style
   // and the internal material references; the linkages themselves are the
   // stored values, so these read and rewrite them at once.

@@ -272,5 +272,6 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   m_linkages = rebuilt;
   m_linkagesChanged = true;
   setModified(true);
+  dependencyReferencesTranslated();
   return true;
 }
