@@ -34,7 +34,7 @@ struct Layout
   {
     std::size_t blockBytes = 0;
     for (const auto& b : blocks)
-      blockBytes += 2u * b.first;
+      blockBytes += 2u * (b.first == 0 ? 256u : b.first);
     Bytes r(blocksAt() + blockBytes + padding + linkageBytes, 0);
     for (std::size_t i = kOwn; i < r.size(); ++i)
       r[i] = static_cast<OdUInt8>(i * 5 + 1);
@@ -45,7 +45,7 @@ struct Layout
     {
       r[at] = static_cast<OdUInt8>(b.first);
       r[at + 1] = static_cast<OdUInt8>(b.second);
-      at += 2u * b.first;
+      at += 2u * (b.first == 0 ? 256u : b.first);
     }
     for (const auto& p : pokes)
       r[blocksAt() + p.first] = p.second;
@@ -101,7 +101,12 @@ TEST(DimensionCheckWordPatch, OnlyAProxyBlockTheWalkReachesInsideTheOwnDataTakes
   {
     Layout l;
     l.pokes = {{0, 0}};
-    cases.push_back({"a block of size 0 first", l, -1});
+    cases.push_back({"a block of size 0 (256 words) reaching past the own data", l, -1});
+  }
+  {
+    Layout l;
+    l.blocks = {{0, 1}, {8, 18}};
+    cases.push_back({"a block of size 0 holding 256 words before the proxy cell", l, 512 + 16 - 8});
   }
   {
     Layout l;

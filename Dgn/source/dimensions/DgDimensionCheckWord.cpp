@@ -35,8 +35,8 @@ std::size_t firstBlockAt(const OdByteReader& record, std::size_t ownEnd)
 }
 
 // Walks the option blocks; `visit` gets each block's start, length and type.
-// A size of 0 or a block running past the own data ends the walk. Returns
-// where the walk ended.
+// A size of 0 stands for 256 words, as the record reader takes it; a block
+// running past the own data ends the walk. Returns where the walk ended.
 template <class F>
 std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_t ownEnd, F&& visit)
 {
@@ -46,8 +46,9 @@ std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_
   {
     if (at + 2 > ownEnd)
       break;
-    const std::size_t length = 2u * record.u8At(at);
-    if (length == 0 || length > ownEnd - at)
+    const OdUInt8 words = record.u8At(at);
+    const std::size_t length = 2u * (words == 0 ? 256u : words);
+    if (length > ownEnd - at)
       break;
     if (visit(at, length, record.u8At(at + 1)))
       break;
