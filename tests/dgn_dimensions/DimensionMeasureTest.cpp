@@ -94,6 +94,16 @@ public:
       beginExplodedText(OdGePoint3d(1, 2, 0));
       wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
                           OdString(L"12.5"));
+      wd->geometry().text(OdGePoint3d(5, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
+                          OdString(L"mm"));
+      endExplodedText();
+      // A bracket with one text gives that text alone, one without any
+      // gives nothing.
+      beginExplodedText(OdGePoint3d(1, 4, 0));
+      wd->geometry().text(OdGePoint3d(1, 4, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
+                          OdString(L"alone"));
+      endExplodedText();
+      beginExplodedText(OdGePoint3d(1, 6, 0));
       endExplodedText();
     }
     const bool drawn = OdDgDimSizeArrow::subWorldDraw(wd);
@@ -544,24 +554,28 @@ TEST_F(DimensionMeasure, ExplodedTextsGoIntoATextNode)
   dim->drawExplodedText = true;
   OdDgObjectArray pieces;
   ASSERT_EQ(dim->explode(pieces), eOk);
-  int nodes = 0, looseTexts = 0;
+  int nodes = 0, looseTexts = 0, alone = 0;
   for (const OdRxObjectPtr& p : pieces)
   {
     if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(p.get()))
     {
       ++nodes;
       const std::vector<OdDgElementPtr> children = node->getChildren();
-      ASSERT_EQ(children.size(), 1u);
+      ASSERT_EQ(children.size(), 2u);
       const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(children[0].get());
       ASSERT_NE(text, nullptr);
       EXPECT_TRUE(text->getText() == OdString(L"12.5"));
     }
-    else if (dynamic_cast<const OdDgTextElement*>(p.get()))
+    else if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(p.get()))
+    {
       ++looseTexts;
+      alone += text->getText() == OdString(L"alone");
+    }
   }
   EXPECT_EQ(nodes, 1);
-  // The kind's own value text is drawn outside any bracket.
-  EXPECT_GE(looseTexts, 1);
+  EXPECT_EQ(alone, 1);
+  // The kind's own value text is a loose text too.
+  EXPECT_GE(looseTexts, 2);
   EXPECT_FALSE(dim->isBeingExploded());
   EXPECT_EQ(dim->explodeCollector(), nullptr);
 

@@ -94,9 +94,16 @@ void OdDgDimension::endExplodedText() const
     return;
   OdDgElementPtr node = collector->currentTextNode();
   collector->setCurrentTextNode(OdDgElementPtr());
-  // A node that received no text would be an empty piece.
+  // A node that received no text would be an empty piece, and one that
+  // received a single text adds nothing to it: that text goes alone.
   const OdDgTextNodeElement* textNode = static_cast<const OdDgTextNodeElement*>(node.get());
-  if (textNode->getChildren().empty())
+  const std::vector<OdDgElementPtr> texts = textNode->getChildren();
+  if (texts.empty())
     return;
+  if (texts.size() == 1)
+  {
+    collector->addElementByValue(texts.front(), false);
+    return;
+  }
   collector->addElementByValue(node, false);
 }
