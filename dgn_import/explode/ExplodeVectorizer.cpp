@@ -34,8 +34,6 @@
 #include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
-RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionExportPE, OdRxObject)
-
 namespace TD_DGN_IMPORT
 {
 namespace

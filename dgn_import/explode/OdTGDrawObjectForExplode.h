@@ -29,6 +29,7 @@
 #include "OdGePoint2dArray.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdRxModule.h"
+#include "dimensions/DgDimensionExportPE.h"
 #include "elements/DgGiContextForDgDatabase.h"
 
 class OdDbDatabase;
@@ -36,16 +37,6 @@ class OdDgDatabase;
 class OdDgDimension;
 class OdGiCommonDraw;
 
-// The dimension extension that draws one part of a dimension (used by the
-// plane explode of dimensions); registered by whoever provides it.
-class OdDgDimensionExportPE : public OdRxObject
-{
-  RX_DECLARE_MEMBERS(OdDgDimensionExportPE);
-
-public:
-  // Only the geometry of that part is drawn into `draw`.
-  virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const = 0;
-};
 class OdDgElement;
 class OdDgGraphicsElement;
 class OdGiTextStyle;

@@ -493,12 +493,14 @@ TEST_F(ExplodeFixture, DimensionPartsDrawThroughTheDimensionsExtension)
   dimension->set3dFlag(true);
   OdSmartPtr<OdDgElement> line = add<OdDgLine3d>();
   {
-    // No extension: nothing is drawn.
+    // The library's extension draws the part of a dimension with no
+    // points: nothing.
     Explode explode;
     OdRxObjectPtrArray out;
     EXPECT_EQ(explode.explodeDimensionPart(dimension.get(), 2, db.get(), drawing.get(), out), eCannotExplodeEntity);
   }
-  OdDgDimensionExportPE::rxInit();
+  const OdRxObjectPtr library = dimension->isA()->getX(OdDgDimensionExportPE::desc());
+  ASSERT_FALSE(library.isNull());
   PartDrawer drawer;
   dimension->isA()->addX(OdDgDimensionExportPE::desc(), &drawer);
   {
@@ -516,8 +518,7 @@ TEST_F(ExplodeFixture, DimensionPartsDrawThroughTheDimensionsExtension)
               eNotThatKindOfClass);
     EXPECT_TRUE(out.empty());
   }
-  dimension->isA()->delX(OdDgDimensionExportPE::desc());
-  OdDgDimensionExportPE::rxUninit();
+  dimension->isA()->addX(OdDgDimensionExportPE::desc(), library.get());
 }
 
 TEST_F(ExplodeFixture, LinetypesFromTheElementsLineStyleRecords)

@@ -4,6 +4,7 @@
 
 #include "OdRxObjectImpl.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimensionTemplate.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionExportPE, OdRxObject)
@@ -41,6 +42,13 @@ std::unique_ptr<OdDgDimTool> toolOf(const OdDgElement* element)
 #define DG_DIM_EXPORT_VALUE(Name) DG_DIM_EXPORT_ACCESSORS(double, Name, 0.0)
 #include "dimensions/DgDimensionExportPE.def"
 #undef DG_DIM_EXPORT_ACCESSORS
+
+void OdDgDimensionExportPE::drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw,
+                                              OdUInt32 partNumber) const
+{
+  if (OdGiWorldDraw* wd = dynamic_cast<OdGiWorldDraw*>(draw))
+    drawDimSegment(dimension, wd, partNumber);
+}
 
 void odDgRegisterDimensionExtensions(std::vector<std::function<void()>>& undo)
 {

@@ -16,6 +16,7 @@
 
 class OdDgDimension;
 class OdDgElement;
+class OdGiCommonDraw;
 
 class OdDgDimensionExportPE : public OdRxObject
 {
@@ -35,6 +36,10 @@ public:
   virtual double get##Name(const OdDgElement* element) const; \
   virtual void set##Name(OdDgElement* element, double value) const;
 #include "dimensions/DgDimensionExportPE.def"
+  // Draws only the geometry of one part (segment) of the dimension into
+  // `draw`, as the plane explode of dimensions asks; nothing for a null
+  // dimension or a context that is no world draw.
+  virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const;
 };
 
 class OdDgRecomputeDimPointsPE : public OdRxObject
