@@ -8,6 +8,7 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionKinds.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
+#include "dimensions/DgDimTextLayoutsDual.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
@@ -490,14 +491,14 @@ OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
 {
   switch (kind)
   {
+  case kDgDimEqualToleranceOneUnitText: return new OdDgDimEqualToleranceOneUnitTextImpl();
+  case kDgDimStackToleranceOneUnitText: return new OdDgDimStackToleranceOneUnitTextImpl();
+  case kDgDimLimitToleranceOneUnitText: return new OdDgDimLimitToleranceOneUnitTextImpl();
+  case kDgDimSimpleDoubleUnitText: return new OdDgDimSimpleDoubleUnitTextImpl();
   case kDgDimSimpleOneUnitText:
   case kDgDimSimpleAngularText:
   case kDgDimAngularEqualToleranceText:
   case kDgDimAngularStackToleranceText:
-  case kDgDimEqualToleranceOneUnitText:
-  case kDgDimStackToleranceOneUnitText:
-  case kDgDimLimitToleranceOneUnitText:
-  case kDgDimSimpleDoubleUnitText:
   case kDgDimEqualToleranceDoubleUnitText:
   case kDgDimStackToleranceDoubleUnitText:
   case kDgDimLimitToleranceDoubleUnitText:
