@@ -4,6 +4,7 @@
 // these settings, so every case is a fixture made here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -649,5 +650,58 @@ TEST_F(DimTolLayouts, DualUnitDrawsBothRowsAndTheSymbols)
   EXPECT_NEAR(wd.geo.positions[0].y, 0.5, kTol);
   EXPECT_NEAR(wd.geo.positions[1].y, -1.5, kTol);
   EXPECT_NEAR(wd.geo.positions[2].y, -0.5, kTol);
+}
+
+// The radius drawing splits the two rows by the layout's separator: a line
+// through the text origin under the primary row, as long as the wider row.
+TEST_F(DimTolLayouts, ARadiusInTwoUnitsDrawsTheSeparator)
+{
+  for (bool dual : {false, true})
+  {
+    SCOPED_TRACE(dual);
+    OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimRadius::desc()->create().get());
+    EDimension r = dim->dimensionRecord();
+    EDimensionFixedPart& f = r.fixedPartForChange();
+    f.textHeight = 1.0;
+    f.textWidth = 1.0;
+    f.geometryDistances[2] = 0.5;
+    f.geometryDistances[3] = 0.25;
+    f.accuracy = (130 << 8) | 129;
+    r.setDimFlags(1u << 3 | 1u << 4 | (dual ? 1u << 6 : 0u));
+    symbols(0, 0)(r);
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(8, 0)), eOk);
+    ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+    OdSmartPtr<OdDgDimOptionUnits> o = OdDgDimOptionUnits::cast(OdDgDimOption::createObject(10).get());
+    OdDgDimUnitDefinition mm;
+    mm.numerator = 1000.0;
+    o->setMasterUnit(mm);
+    o->setSubUnit(mm);
+    dim->setOption(o.get());
+    StringDraw wd;
+    EXPECT_TRUE(dim->worldDraw(&wd));
+    ASSERT_EQ(wd.geo.texts.size(), dual ? 2u : 1u);
+    std::vector<const dgntest::DrawnPrimitive*> separators;
+    for (const auto& p : wd.geo.drawn)
+      if (p.kind == "polyline" && p.points.size() == 2 && std::fabs(p.points[0].y - p.points[1].y) < kTol &&
+          p.points[0].x >= 8.0 - kTol)
+        separators.push_back(&p);
+    if (!dual)
+    {
+      EXPECT_TRUE(separators.empty());
+      continue;
+    }
+    EXPECT_EQ(wd.geo.texts[0], "5.00");
+    EXPECT_EQ(wd.geo.texts[1], "5000") << "no trailing zeros for the secondary unit";
+    ASSERT_EQ(separators.size(), 1u);
+    const OdGePoint3d s0 = separators[0]->points[0], s1 = separators[0]->points[1];
+    // The wider secondary row starts where the line starts, h + g below it;
+    // the primary row sits g above it.
+    EXPECT_NEAR(s0.x, wd.geo.positions[1].x, kTol);
+    EXPECT_NEAR(s0.y, wd.geo.positions[1].y + 1.5, kTol);
+    EXPECT_NEAR(s0.y, wd.geo.positions[0].y - 0.5, kTol);
+    EXPECT_GT(s1.x, s0.x);
+  }
 }
 } // namespace

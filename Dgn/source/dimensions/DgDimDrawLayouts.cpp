@@ -430,6 +430,13 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
       const OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e - (t / 2) * U;
       setTextPlacement(0, P, dir);
       text->draw(*this, wd, P, dir, N);
+      // A text in two units has its rows split by a line the layout places.
+      OdGePoint3d s0, s1;
+      if (text->isDualUnit() && text->getSeparatorLine(s0, s1, P, dir, U))
+      {
+        const OdGePoint3d separator[2] = {s0, s1};
+        wd->geometry().polyline(2, separator);
+      }
     }
 
     if (!terms.empty())
