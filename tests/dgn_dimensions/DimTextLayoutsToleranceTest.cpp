@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
 #include "dimensions/DgDimTextLayoutsTolerance.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "elements/DgElement.h"
 #include "module/DgModule.h"
 
 namespace
@@ -703,5 +707,34 @@ TEST_F(DimTolLayouts, ARadiusInTwoUnitsDrawsTheSeparator)
     EXPECT_NEAR(s0.y, wd.geo.positions[0].y - 0.5, kTol);
     EXPECT_GT(s1.x, s0.x);
   }
+}
+
+// The real drawings' dimensions hold no tolerance or secondary-units
+// option, so none of them asks for these layouts: their texts keep the
+// one-value layouts, and the cases above are the layouts' only tests.
+TEST(DimTolLayoutsFiles, NoRealDimensionAsksForTheseLayouts)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int dimensions = 0, asking = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string&) {
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      ++dimensions;
+      for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
+      {
+        const OdDgDimTextLayoutKind kind =
+          OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
+        asking += kind >= kDgDimEqualToleranceOneUnitText && kind <= kDgDimSimpleDoubleUnitText;
+      }
+    });
+  });
+  EXPECT_GT(dimensions, 0);
+  EXPECT_EQ(asking, 0);
 }
 } // namespace
