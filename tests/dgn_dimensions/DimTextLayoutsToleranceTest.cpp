@@ -519,6 +519,84 @@ TEST_F(DimTolLayouts, LimitsDrawTheLinesThenTheSymbols)
   EXPECT_EQ(wd.geo.texts, expected);
 }
 
+// --- Scale and multiplier -------------------------------------------------------
+
+// A drawing at twice the model's size.
+class DoubleSizeDraw : public StringDraw
+{
+public:
+  struct Scaled : Geometry
+  {
+    OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d::scaling(2.0); }
+  };
+  DoubleSizeDraw() { scaled.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return scaled; }
+  OdGiGeometry& rawGeometry() const override { return scaled; }
+  mutable Scaled scaled;
+};
+
+// The first text each layout shows for a value, multiplier and drawing.
+std::string firstText(OdDgDimTextDraw& layout)
+{
+  if (auto* e = dynamic_cast<OdDgDimEqualToleranceOneUnitTextImpl*>(&layout))
+    return T(e->valueBlock()) + " " + T(e->toleranceBlock());
+  if (auto* s = dynamic_cast<OdDgDimStackToleranceOneUnitTextImpl*>(&layout))
+    return T(s->valueBlock()) + " " + T(s->upperBlock());
+  if (auto* l = dynamic_cast<OdDgDimLimitToleranceOneUnitTextImpl*>(&layout))
+    return T(l->upperLimitBlock()) + " " + T(l->lowerLimitBlock());
+  if (auto* d = dynamic_cast<OdDgDimSimpleDoubleUnitTextImpl*>(&layout))
+    return T(d->primaryBlock()) + " " + T(d->secondaryBlock());
+  return "?";
+}
+
+TEST_F(DimTolLayouts, TheValueScalesButTheTolerancesDoNot)
+{
+  struct Case
+  {
+    const char* name;
+    OdUInt32 flags;
+    double upper, lower;
+    double multiplier;
+    bool doubleSize;
+    const char* expected;
+  };
+  const Case cases[] = {
+    {"equal", 1u << 7, 0.1, 0.1, 0.0, false, "10.00 %%p0.10"},
+    {"equal, multiplier 3", 1u << 7, 0.1, 0.1, 3.0, false, "30.00 %%p0.10"},
+    {"equal, drawing twice the size", 1u << 7, 0.1, 0.1, 0.0, true, "20.00 %%p0.10"},
+    {"stacked, multiplier 1e-10 reads 1", 1u << 7, 0.1, 0.2, 1e-10, false, "10.00 +0.10"},
+    {"stacked, drawing twice the size", 1u << 7, 0.1, 0.2, 0.0, true, "20.00 +0.10"},
+    {"limits, multiplier 2", 1u << 7 | 1u << 8, 0.2, 0.1, 2.0, false, "20.20 19.90"},
+    {"dual, drawing twice the size", 1u << 6 | 1u << 24, 0.0, 0.0, 0.0, true, "20.00 20000.0"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> dim = makeDimension([&](EDimension& r) { r.setDimFlags(r.getDimFlags() | c.flags); });
+    if (c.upper != 0.0)
+      setTolerance(*dim, 0.5, c.upper, c.lower);
+    if (c.flags & 1u << 6)
+    {
+      OdSmartPtr<OdDgDimOptionUnits> o = OdDgDimOptionUnits::cast(OdDgDimOption::createObject(10).get());
+      OdDgDimUnitDefinition mm;
+      mm.numerator = 1000.0;
+      o->setMasterUnit(mm);
+      o->setSubUnit(mm);
+      dim->setOption(o.get());
+    }
+    OdDgDimTextDrawCreator creator;
+    OdDgDimTextDrawHolder layout = creator.createTextDraw(*dim, dim->kindRecord(), 1, false, false, false);
+    DoubleSizeDraw big;
+    OdGiWorldDraw* wd = c.doubleSize ? &big : nullptr;
+    // Computing again for the same drawing gives the same texts.
+    for (int round = 0; round < 2; ++round)
+    {
+      EXPECT_TRUE(layout->computeTexts(*dim, &dim->kindRecord(), wd, 1, 10.0, c.multiplier));
+      EXPECT_EQ(firstText(*layout.get()), c.expected) << "round " << round;
+    }
+  }
+}
+
 // --- Dual units ----------------------------------------------------------------------
 
 OdSmartPtr<OdDgDimension> dualDimension(const std::function<void(EDimension&)>& edit = {})
