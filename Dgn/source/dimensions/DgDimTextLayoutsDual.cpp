@@ -6,8 +6,6 @@
 
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
-#include "elements/DgElement.h"
-#include "elements/DgUnitDefinition.h"
 #include "OdGiDrawable.h"
 
 using namespace OdDgDimTextLayoutSteps;
@@ -23,36 +21,6 @@ double maxX(const OdDgDimTextBlock& b)
   return e.isValidExtents() ? e.maxPoint().x : 0.0;
 }
 
-// A unit as a block takes it: the system code in its `base` slot and the
-// base code in `system`, as the one-value layout hands them.
-OdDgDimUnitDefinition blockUnit(OdUInt32 base, OdUInt32 system, double numerator, double denominator,
-                                const OdString& label)
-{
-  OdDgDimUnitDefinition out;
-  out.base = system;
-  out.system = base;
-  out.numerator = numerator;
-  out.denominator = denominator;
-  out.label = label;
-  return out;
-}
-
-class EndDraw
-{
-public:
-  EndDraw(const OdDgDimTextDraw& layout, OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
-    : m_layout(layout), m_wd(wd), m_state(state)
-  {
-  }
-  ~EndDraw() { m_layout.endDraw(m_wd, m_state); }
-  EndDraw(const EndDraw&) = delete;
-  EndDraw& operator=(const EndDraw&) = delete;
-
-private:
-  const OdDgDimTextDraw& m_layout;
-  OdGiWorldDraw* m_wd;
-  OdDgDimTextDrawState& m_state;
-};
 } // namespace
 
 OdDgDimAltFormatSettings odDgDimAltFormatOf(const OdDgDimOptionAltFormat* alt, bool keepFractionDenominator)
@@ -88,39 +56,8 @@ void OdDgDimSimpleDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension,
   // The secondary row: the primary block's settings, its own units and
   // number format.
   m_secondary = m_primary;
-  OdDgUnitDefinition M, S;
-  M.base = S.base = 1;
-  M.system = S.system = 2;
-  const OdDgElementId modelId = dimension.getRootModelId();
-  if (!modelId.isNull())
-  {
-    const OdDgElementPtr e = modelId.openObject();
-    if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
-    {
-      M = model->getMasterUnit();
-      S = model->getSubUnit();
-    }
-  }
-  const OdSmartPtr<OdDgDimOption> unitsOption = dimension.getOption(OdDgDimOption::kSecondaryUnits);
-  if (const OdDgDimOptionUnits* units = dynamic_cast<const OdDgDimOptionUnits*>(unitsOption.get()))
-  {
-    const double k = M.numerator != 0.0 ? M.denominator / M.numerator : 1.0;
-    OdDgDimUnitDefinition P, Q;
-    units->getMasterUnit(P);
-    units->getSubUnit(Q);
-    P.numerator *= k;
-    Q.numerator *= k;
-    m_secondaryUnitFactor = P.numerator != 0.0 ? P.denominator / P.numerator : 1.0;
-    m_secondary.masterUnit = blockUnit(P.base, P.system, P.numerator, P.denominator, P.label);
-    m_secondary.subUnit = blockUnit(Q.base, Q.system, Q.numerator, Q.denominator, Q.label);
-  }
-  else
-  {
-    m_secondary.masterUnit = blockUnit(M.base, M.system, 1.0, 1.0, M.label);
-    m_secondary.subUnit = blockUnit(S.base, S.system, M.numerator != 0.0 ? S.numerator / M.numerator : 1.0,
-                                    M.denominator != 0.0 ? S.denominator / M.denominator : 1.0, S.label);
-    m_secondaryUnitFactor = 1.0;
-  }
+  unitsOf(dimension, OdDgDimOption::kSecondaryUnits, m_secondary.masterUnit, m_secondary.subUnit,
+          m_secondaryUnitFactor);
   m_secondary.accuracy = F.getSecondaryAccuracy();
   // Where the dimension keeps the secondary keep-denominator switch is not
   // known: secondary fractions are reduced.

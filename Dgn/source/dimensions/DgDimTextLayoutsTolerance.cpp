@@ -7,6 +7,8 @@
 
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
+#include "elements/DgElement.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdGiDrawable.h"
 
 namespace
@@ -50,24 +52,6 @@ DrawFrame frameFor(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X,
   return f;
 }
 
-// Ends a drawing of a text however it is left.
-class EndDraw
-{
-public:
-  EndDraw(const OdDgDimTextDraw& layout, OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
-    : m_layout(layout), m_wd(wd), m_state(state)
-  {
-  }
-  ~EndDraw() { m_layout.endDraw(m_wd, m_state); }
-  EndDraw(const EndDraw&) = delete;
-  EndDraw& operator=(const EndDraw&) = delete;
-
-private:
-  const OdDgDimTextDraw& m_layout;
-  OdGiWorldDraw* m_wd;
-  OdDgDimTextDrawState& m_state;
-};
-
 // The point's text of `which`, else `fallback`.
 OdString pointText(const OdDgDimension& dimension, OdUInt32 segment, int which, const OdString& fallback)
 {
@@ -105,6 +89,21 @@ void makeToleranceBlock(OdDgDimTextBlock& block, const OdDgDimTextBlock& value, 
   block.keepFractionDenominator = t.keepFractionDenominator;
   block.showZeroMaster = false;
   block.showZeroSub = false;
+}
+
+// A unit as a block takes it: models and units options keep the unit
+// system beside a base code, and the block reads its metric mark from its
+// `base` slot, so the two trade places.
+OdDgDimUnitDefinition blockUnit(OdUInt32 base, OdUInt32 system, double numerator, double denominator,
+                                const OdString& label)
+{
+  OdDgDimUnitDefinition out;
+  out.base = system;
+  out.system = base;
+  out.numerator = numerator;
+  out.denominator = denominator;
+  out.label = label;
+  return out;
 }
 
 bool signShown(double tolerance, const OdDgDimToleranceSettings& t)
@@ -216,6 +215,42 @@ void drawString(const OdDgDimension& dimension, OdGiWorldDraw* wd, const OdGePoi
 int drawnLengthChars(const OdString& string)
 {
   return string.find(L"%%") >= 0 ? string.getLength() - 2 : string.getLength();
+}
+
+void unitsOf(const OdDgDimension& dimension, OdDgDimOption::Type optionType, OdDgDimUnitDefinition& masterUnit,
+             OdDgDimUnitDefinition& subUnit, double& unitFactor)
+{
+  OdDgUnitDefinition M, S;
+  M.base = S.base = 1;
+  M.system = S.system = 2;
+  const OdDgElementId modelId = dimension.getRootModelId();
+  if (!modelId.isNull())
+  {
+    const OdDgElementPtr e = modelId.openObject();
+    if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
+    {
+      M = model->getMasterUnit();
+      S = model->getSubUnit();
+    }
+  }
+  const OdSmartPtr<OdDgDimOption> option = dimension.getOption(optionType);
+  if (const OdDgDimOptionUnits* units = dynamic_cast<const OdDgDimOptionUnits*>(option.get()))
+  {
+    const double k = M.numerator != 0.0 ? M.denominator / M.numerator : 1.0;
+    OdDgDimUnitDefinition P, Q;
+    units->getMasterUnit(P);
+    units->getSubUnit(Q);
+    P.numerator *= k;
+    Q.numerator *= k;
+    unitFactor = P.numerator != 0.0 ? P.denominator / P.numerator : 1.0;
+    masterUnit = blockUnit(P.base, P.system, P.numerator, P.denominator, P.label);
+    subUnit = blockUnit(Q.base, Q.system, Q.numerator, Q.denominator, Q.label);
+    return;
+  }
+  masterUnit = blockUnit(M.base, M.system, 1.0, 1.0, M.label);
+  subUnit = blockUnit(S.base, S.system, M.numerator != 0.0 ? S.numerator / M.numerator : 1.0,
+                      M.denominator != 0.0 ? S.denominator / M.denominator : 1.0, S.label);
+  unitFactor = 1.0;
 }
 } // namespace OdDgDimTextLayoutSteps
 

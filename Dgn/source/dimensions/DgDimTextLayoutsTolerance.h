@@ -94,6 +94,30 @@ void drawString(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, cons
 // The drawn character count of a string for its length: less 2 when it
 // holds a "%%" code.
 int drawnLengthChars(const OdString& string);
+// The master and sub unit of a units option (9 primary, 10 secondary) as
+// a block takes them, relative to the master unit of the dimension's
+// model, and the factor between them and the model's units; without the
+// option the model's units at factor 1.
+void unitsOf(const OdDgDimension& dimension, OdDgDimOption::Type optionType, OdDgDimUnitDefinition& masterUnit,
+             OdDgDimUnitDefinition& subUnit, double& unitFactor);
+
+// Ends a drawing of a text however it is left.
+class EndDraw
+{
+public:
+  EndDraw(const OdDgDimTextDraw& layout, OdGiWorldDraw* drawContext, OdDgDimTextDrawState& state)
+    : m_layout(layout), m_wd(drawContext), m_state(state)
+  {
+  }
+  ~EndDraw() { m_layout.endDraw(m_wd, m_state); }
+  EndDraw(const EndDraw&) = delete;
+  EndDraw& operator=(const EndDraw&) = delete;
+
+private:
+  const OdDgDimTextDraw& m_layout;
+  OdGiWorldDraw* m_wd;
+  OdDgDimTextDrawState& m_state;
+};
 } // namespace OdDgDimTextLayoutSteps
 
 // A value followed by its plus-minus tolerance on the same line.
