@@ -9,6 +9,7 @@
 #include "dimensions/DgDimensionKinds.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
+#include "dimensions/DgDimTextLayoutsAngular.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
@@ -484,8 +485,8 @@ OdDgDimTextLayoutKind OdDgDimTextDrawCreator::chooseLayout(const OdDgDimension& 
 namespace
 {
 // A new layout of a kind. The one-value layout stands in for the kinds
-// whose own layouts (tolerances, dual units, angles, label-line angles,
-// notes, multi-line texts) are not there yet: they show their value as
+// whose own layouts (tolerances, dual units, multi-line texts) are not
+// there yet: they show their value as
 // one number in the primary units.
 OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
 {
@@ -495,17 +496,17 @@ OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
   case kDgDimStackToleranceOneUnitText: return new OdDgDimStackToleranceOneUnitTextImpl();
   case kDgDimLimitToleranceOneUnitText: return new OdDgDimLimitToleranceOneUnitTextImpl();
   case kDgDimSimpleDoubleUnitText: return new OdDgDimSimpleDoubleUnitTextImpl();
+  case kDgDimSimpleAngularText: return new OdDgDimSimpleAngularTextImpl();
+  case kDgDimAngularEqualToleranceText: return new OdDgDimAngularEqualToleranceTextImpl();
+  case kDgDimAngularStackToleranceText: return new OdDgDimAngularStackToleranceTextImpl();
+  case kDgDimLabelLineAngularText: return new OdDgDimLabelLineAngularTextImpl();
+  case kDgDimNoteText: return new OdDgDimNoteTextImpl();
   case kDgDimSimpleOneUnitText:
-  case kDgDimSimpleAngularText:
-  case kDgDimAngularEqualToleranceText:
-  case kDgDimAngularStackToleranceText:
   case kDgDimEqualToleranceDoubleUnitText:
   case kDgDimStackToleranceDoubleUnitText:
   case kDgDimLimitToleranceDoubleUnitText:
-  case kDgDimLabelLineAngularText:
   case kDgDimMultilineLinearText:
   case kDgDimMultilineAngularText:
-  case kDgDimNoteText:
     break;
   }
   return new OdDgDimSimpleOneUnitTextImpl();
@@ -700,4 +701,9 @@ void OdDgDimCachedTextLayout::getPlacement(OdGePoint3d& origin, OdGeVector3d& di
   origin = m_origin;
   direction = m_direction;
   flag = m_flag;
+}
+
+OdDgTextStyleTableRecordPtr odDgDimRecordTextStyle(const EDimension& record, OdDgDatabase* database)
+{
+  return database ? recordTextStyle(record, database) : OdDgTextStyleTableRecordPtr();
 }

@@ -262,3 +262,7 @@ OdUInt32 odDgDimUnitFormat(bool flag5, bool flag6, bool flag7, bool labelExtensi
 // drawing): the texts of its layouts are cached for that scale.
 double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
 
+class OdDgDatabase;
+// The text style a dimension record links (its own copy of the style where
+// it keeps one, else the table's entry of its id); null when none opens.
+OdDgTextStyleTableRecordPtr odDgDimRecordTextStyle(const EDimension& record, OdDgDatabase* database);
