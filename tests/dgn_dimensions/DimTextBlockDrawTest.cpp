@@ -17,6 +17,7 @@
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimTextBlock.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
+#include "dimensions/DgDimTextLayoutsAngular.h"
 #include "dimensions/DgDimTextMeasurer.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
@@ -937,4 +938,45 @@ TEST_F(DimTextStringDraw, SymbolsArePlacedByTheMeasuredBlank)
   const auto arcs = draw.of("fullArc");
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_TRUE(near(arcs[0]->points[0], OdGePoint3d(0.3 * w, 0.5 * H, 0), 1e-9));
+}
+
+// ---------------------------------------------------------------------------
+// The note's block
+
+TEST_F(DimTextStringDraw, ANoteDrawsInItsColourAndGivesTheColourBack)
+{
+  for (const bool locked : {false, true})
+  {
+    SCOPED_TRACE(locked ? "locked" : "free");
+    BlockDraw local;
+    local.setContext(context.get());
+    local.setLockFlags(locked ? 0x1 : 0x0);
+    OdDgDimNoteTextBlock note;
+    note.colorIndex = 3;
+    note.textHeight = 2.0;
+    note.textWidth = 1.0;
+    note.text = L"note";
+    note.textBox.addPoint(OdGePoint3d(0, 0, 0));
+    note.textBox.addPoint(OdGePoint3d(4, 2, 0));
+    const OdGiSubEntityTraitsData before = local.now();
+    EXPECT_EQ(note.draw(dim.get(), &local, OdGePoint3d(1, 2, 0), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis), 1u);
+    ASSERT_EQ(local.texts.size(), 1u);
+    EXPECT_EQ(local.texts[0].chars, OdString(L"note"));
+    EXPECT_TRUE(near(local.texts[0].position, OdGePoint3d(1, 2, 0)));
+    ASSERT_FALSE(local.stamps.empty());
+    EXPECT_EQ(local.stamps.back().traits.trueColor.color(), locked ? before.trueColor.color() : 0xC7000003u);
+    EXPECT_EQ(local.now().trueColor, before.trueColor) << "given back";
+  }
+}
+
+TEST_F(DimTextStringDraw, AnEmptyNoteDrawsNothingAndChangesNoColour)
+{
+  OdDgDimNoteTextBlock note;
+  note.colorIndex = 3;
+  note.textHeight = 2.0;
+  const OdGiSubEntityTraitsData before = draw.now();
+  EXPECT_EQ(note.draw(dim.get(), &draw, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis), 1u);
+  EXPECT_TRUE(draw.texts.empty());
+  EXPECT_TRUE(draw.stamps.empty());
+  EXPECT_EQ(draw.now().trueColor, before.trueColor);
 }
