@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimTextLayoutsAngular.h"
@@ -717,6 +722,69 @@ TEST_F(DimTextLayoutsAngular, TheFactoryMakesEachKindsOwnLayout)
     EXPECT_EQ(holder->getLayoutKind(), c.kind);
     EXPECT_EQ(dynamic_cast<OdDgDimSimpleOneUnitTextImpl*>(holder.get()), nullptr);
   }
+}
+
+// --- The test drawings ----------------------------------------------------------------------
+
+// Every note of the drawings gets the note layout for each of its points
+// (or the multi-line one where it holds text items); what they show is
+// their points' own texts.
+TEST(DimTextLayoutsAngularFiles, NotesShowTheirPointsTexts)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int notes = 0, noteLayouts = 0, multiline = 0, past = 0;
+  std::map<std::string, std::vector<std::string>> shown;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimNote* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimNote*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      ++notes;
+      dgntest::RecordingDraw wd;
+      OdDgDimTextDrawCreator creator;
+      for (OdUInt32 i = 0; i <= dim->getPointsCount(); ++i)
+      {
+        OdDgDimTextDrawHolder holder = creator.createTextDraw(*dim, dim->kindRecord(), i, false, false, true);
+        const auto* note = dynamic_cast<const OdDgDimNoteTextImpl*>(holder.get());
+        if (!note)
+        {
+          multiline += holder->getLayoutKind() == kDgDimMultilineLinearText;
+          continue;
+        }
+        const bool computed = holder->computeTexts(*dim, &dim->kindRecord(), &wd, i, 0.0, 0.0);
+        EXPECT_EQ(computed, i < dim->getPointsCount());
+        if (!computed)
+        {
+          ++past;
+          continue;
+        }
+        ++noteLayouts;
+        const std::string text = narrow(note->noteBlock().text);
+        if (!text.empty())
+          shown[name].push_back(text);
+        else
+          EXPECT_FALSE(holder->getExtents().maxPoint().x > 0.0) << "an empty note is the single point";
+        EXPECT_TRUE(holder->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis));
+      }
+    });
+  });
+  std::printf("%d notes, %d note layouts, %d multi-line, %d past the points\n", notes, noteLayouts, multiline, past);
+  for (const auto& kv : shown)
+    for (const std::string& t : kv.second)
+      std::printf("%s: [%s]\n", kv.first.c_str(), t.c_str());
+  EXPECT_EQ(notes, 268);
+  // No note holds text items; one index past the points for each note.
+  EXPECT_EQ(multiline, 0);
+  EXPECT_EQ(past, notes);
+  EXPECT_GE(noteLayouts, 2 * notes) << "a leader has two points at least";
+  // Only dim_radial_note.dgn's note has a text of its own.
+  const std::map<std::string, std::vector<std::string>> expected = {{"dim_radial_note.dgn", {"R 0.5101"}}};
+  EXPECT_EQ(shown, expected);
 }
 
 } // namespace
