@@ -980,3 +980,33 @@ TEST_F(DimTextStringDraw, AnEmptyNoteDrawsNothingAndChangesNoColour)
   EXPECT_TRUE(draw.stamps.empty());
   EXPECT_EQ(draw.now().trueColor, before.trueColor);
 }
+
+// The angle and note layouts take the text style their record links, for
+// every block they draw.
+TEST_F(DimTextStringDraw, AngleAndNoteLayoutsTakeTheRecordsTextStyle)
+{
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(OdString(L"angles"));
+  style->setSlant(0.25);
+  db->getTextStyleTable(kDgOpenForWrite)->add(style.get());
+  dim->setTextStyleEntryId(style->getEntryId());
+  ASSERT_NE(dim->getTextStyleEntryId(), 0u);
+  // The record keeps its own copy of the style: known by its values.
+  const auto named = [](const OdDgTextStyleTableRecordPtr& s) {
+    return s.isNull() ? OdString(L"(none)") : OdString(std::fabs(s->getSlant() - 0.25) < 1e-12 ? L"angles" : L"other");
+  };
+  OdDgDimSimpleAngularTextImpl simple;
+  simple.setupTexts(*dim, dim->kindRecord());
+  EXPECT_EQ(named(simple.angleBlock().textStyle), OdString(L"angles"));
+  OdDgDimAngularEqualToleranceTextImpl equal;
+  equal.setupTexts(*dim, dim->kindRecord());
+  EXPECT_EQ(named(equal.angleBlock().textStyle), OdString(L"angles"));
+  EXPECT_EQ(named(equal.toleranceBlock().textStyle), OdString(L"angles"));
+  OdDgDimAngularStackToleranceTextImpl stacked;
+  stacked.setupTexts(*dim, dim->kindRecord());
+  EXPECT_EQ(named(stacked.upperBlock().textStyle), OdString(L"angles"));
+  EXPECT_EQ(named(stacked.lowerBlock().textStyle), OdString(L"angles"));
+  OdDgDimNoteTextImpl note;
+  note.setupTexts(*dim, dim->kindRecord());
+  EXPECT_EQ(named(note.noteBlock().textStyle), OdString(L"angles"));
+}

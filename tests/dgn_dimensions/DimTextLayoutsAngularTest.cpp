@@ -224,6 +224,18 @@ TEST_F(DimTextLayoutsAngular, TheArcLengthSymbolComesFromTheTemplate)
   }
 }
 
+TEST_F(DimTextLayoutsAngular, OutsideADatabaseTheLinkedTextStyleIsNotTaken)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension([](EDimension& r) { r.fixedPartForChange().textStyleEntryId = 5; });
+  ASSERT_EQ(dim->database(), nullptr);
+  OdDgDimSimpleAngularTextImpl simple;
+  simple.setupTexts(*dim, dim->kindRecord());
+  EXPECT_TRUE(simple.angleBlock().textStyle.isNull());
+  OdDgDimNoteTextImpl note;
+  note.setupTexts(*dim, dim->kindRecord());
+  EXPECT_TRUE(note.noteBlock().textStyle.isNull());
+}
+
 // --- Drawing ---------------------------------------------------------------------------------
 
 std::vector<const dgntest::DrawnPrimitive*> textsOf(const dgntest::RecordingDraw& wd)
