@@ -622,6 +622,52 @@ TEST_F(DimTextLayoutsAngular, StackedToleranceDrawsPrefixAndSuffixTall)
   EXPECT_EQ(texts.size(), 5u);
 }
 
+// The box frame of the decorations holds every part of a tolerance
+// layout; a note has no decorations.
+TEST_F(DimTextLayoutsAngular, TheBoxFramesTheWholeLayout)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension([](EDimension& r) { r.setDimFlags(1u << 1 | 1u << 7); });
+  Tolerance t;
+  t.upper = 0.1;
+  t.lower = 0.2;
+  t.left = 0.3;
+  t.prefix = '(';
+  setTolerance(*dim, t);
+  OdDgDimTextDrawCreator creator;
+  struct Case
+  {
+    const char* name;
+    bool note;
+    double lower;
+  };
+  const Case cases[] = {{"stacked", false, 0.2}, {"equal", false, 0.1}, {"note", true, 0.1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    t.lower = c.lower;
+    setTolerance(*dim, t);
+    OdDgDimTextDrawHolder holder = creator.createTextDraw(*dim, dim->kindRecord(), 1, !c.note, false, c.note);
+    holder->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 0.5, 0.0);
+    dgntest::RecordingDraw wd;
+    holder->draw(*dim, &wd, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+    std::vector<const dgntest::DrawnPrimitive*> frames;
+    for (const dgntest::DrawnPrimitive& p : wd.drawn())
+      if (p.kind == "polyline" && p.points.size() == 5)
+        frames.push_back(&p);
+    if (c.note)
+    {
+      EXPECT_TRUE(frames.empty());
+      continue;
+    }
+    ASSERT_EQ(frames.size(), 1u);
+    // The frame stands half a text width (1) outside the box.
+    const OdGeExtents3d box = holder->getExtents();
+    expectPoint(frames[0]->points[0], box.minPoint().x - 0.5, box.minPoint().y - 0.5, "lower left");
+    expectPoint(frames[0]->points[2], box.maxPoint().x + 0.5, box.maxPoint().y + 0.5, "upper right");
+    EXPECT_GT(box.maxPoint().x, holder->getRightEdge(true) + 0.3) << "the tolerance lies past the angle";
+  }
+}
+
 // --- Note ------------------------------------------------------------------------------------
 
 TEST_F(DimTextLayoutsAngular, NoteTexts)
