@@ -57,7 +57,7 @@ bool definedToleranceAccuracy(const OdDgDimension&, OdUInt32&) { return false; }
 
 // The settings both tolerance layouts give their value blocks.
 void setUpToleranceBlock(const OdDgDimension& dimension, const EDimension& record,
-                         const OdDgDimToleranceOptionValues& option, OdDgDimTextBlock& block)
+                         const OdDgDimToleranceSettings& option, OdDgDimTextBlock& block)
 {
   OdDgDimTextAttributes A;
   dimension.getDimTextAttributes(A);
@@ -201,30 +201,6 @@ OdGeExtents3d anglePart(const OdGePoint3d& anchor, const OdDgDimAngleTextBlock& 
 
 // --- Tolerance option --------------------------------------------------------------
 
-OdDgDimToleranceOptionValues OdDgDimToleranceOptionValues::of(const OdDgDimension& dimension)
-{
-  OdDgDimToleranceOptionValues out;
-  const OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTolerance);
-  const OdDgDimOptionTolerance* t = dynamic_cast<const OdDgDimOptionTolerance*>(option.get());
-  if (!t)
-    return out;
-  out.present = true;
-  out.fontEntryId = t->getFontEntryId();
-  out.textWidth = t->getTextWidth();
-  out.textHeight = t->getTextHeight();
-  out.lowerValue = t->getLowerValue();
-  out.upperValue = t->getUpperValue();
-  // Values 5 and 6 are the left and the separator margin; flag bit 3 shows
-  // the sign of a zero tolerance; words 1 to 3 hold the plus-minus, prefix
-  // and suffix characters.
-  out.leftMargin = t->getValue(4);
-  out.separatorMargin = t->getValue(5);
-  out.showSignForZero = t->getFlag3();
-  out.plusMinusChar = static_cast<OdUInt32>(t->getWord1()) & 0xFFFFu;
-  out.prefixChar = static_cast<OdUInt32>(t->getWord2()) & 0xFFFFu;
-  out.suffixChar = static_cast<OdUInt32>(t->getWord3()) & 0xFFFFu;
-  return out;
-}
 
 // --- Note block ----------------------------------------------------------------------
 
@@ -369,7 +345,7 @@ void OdDgDimAngularEqualToleranceTextImpl::setupTexts(const OdDgDimension& dimen
   m_arcLengthSymbol = arcLengthSymbolFlag(record);
   OdDgDimSimpleAngularTextImpl::setUpAngleBlock(dimension, record, m_angle);
 
-  const OdDgDimToleranceOptionValues option = OdDgDimToleranceOptionValues::of(dimension);
+  const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
   setUpToleranceBlock(dimension, record, option, m_tolerance);
   m_tolerance.showSign = false;
   m_tolerance.zeroSign = 1;
@@ -383,7 +359,7 @@ void OdDgDimAngularEqualToleranceTextImpl::setupTexts(const OdDgDimension& dimen
   }
   else
     m_tolerance.prefix = L"%%p";
-  m_upperValue = option.upperValue;
+  m_upperValue = option.upper;
   m_leftMargin = option.leftMargin;
   takeRecordTextStyle(dimension, record, m_tolerance.textStyle);
 }
@@ -452,11 +428,11 @@ void OdDgDimAngularStackToleranceTextImpl::setupTexts(const OdDgDimension& dimen
   m_arcLengthSymbol = arcLengthSymbolFlag(record);
   OdDgDimSimpleAngularTextImpl::setUpAngleBlock(dimension, record, m_angle);
 
-  const OdDgDimToleranceOptionValues option = OdDgDimToleranceOptionValues::of(dimension);
+  const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
   OdDgDimTextAttributes A;
   dimension.getDimTextAttributes(A);
-  m_upperValue = option.upperValue;
-  m_lowerValue = option.lowerValue;
+  m_upperValue = option.upper;
+  m_lowerValue = option.lower;
   m_leftMargin = option.leftMargin;
   m_separatorMargin = option.separatorMargin;
   m_toleranceTextHeight = option.present ? option.textHeight : A.getHeight();
@@ -537,7 +513,7 @@ bool OdDgDimAngularStackToleranceTextImpl::draw(const OdDgDimension& dimension, 
   {
     OdDgDimTextAttributes A;
     dimension.getDimTextAttributes(A);
-    const OdDgDimToleranceOptionValues option = OdDgDimToleranceOptionValues::of(dimension);
+    const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
     const double S = stackHeight();
     // A tolerance option without a font of its own (0) leaves the text
     // font, as the tolerance lines have it.

@@ -12,6 +12,7 @@
 
 #include "dimensions/DgDimTextBlock.h"
 #include "dimensions/DgDimTextDraw.h"
+#include "dimensions/DgDimTextLayoutsTolerance.h"
 #include "OdGeExtents3d.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
@@ -44,28 +45,6 @@ public:
   // lock it). An empty text draws nothing. Returns 1.
   OdUInt32 draw(const OdDgDimension* dimension, OdGiWorldDraw* worldDraw, const OdGePoint3d& origin,
                 const OdGeVector3d& direction, const OdGeVector3d& normal) const;
-};
-
-// The settings of the tolerance option's places that the layouts read: the
-// margins, the sign of a zero tolerance and the three characters (0 none).
-struct OdDgDimToleranceOptionValues
-{
-  bool present = false;
-  OdUInt32 fontEntryId = 0;
-  double textHeight = 0.0;
-  double textWidth = 0.0;
-  double upperValue = 0.0;
-  double lowerValue = 0.0;
-  double leftMargin = 0.0;
-  double separatorMargin = 0.0;
-  bool showSignForZero = false;
-  OdUInt32 plusMinusChar = 0;
-  OdUInt32 prefixChar = 0;
-  OdUInt32 suffixChar = 0;
-
-  // The dimension's tolerance option (type 1) when it is one; all zero
-  // without.
-  static OdDgDimToleranceOptionValues of(const OdDgDimension& dimension);
 };
 
 // One angle.

@@ -127,6 +127,15 @@ OdDgDimToleranceSettings OdDgDimToleranceSettings::of(const OdDgDimension& dimen
   s.textHeight = t->getTextHeight();
   s.textWidth = t->getTextWidth();
   s.fontEntryId = t->getFontEntryId();
+  // Values 5 and 6 are the left and the separator margin; flag bit 3 shows
+  // the sign of a zero tolerance; words 1 to 3 hold the plus-minus, prefix
+  // and suffix characters.
+  s.leftMargin = t->getValue(4);
+  s.separatorMargin = t->getValue(5);
+  s.showSignForZero = t->getFlag3();
+  s.plusMinusChar = static_cast<OdInt32>(static_cast<OdUInt32>(t->getWord1()) & 0xFFFFu);
+  s.prefixChar = static_cast<OdInt32>(static_cast<OdUInt32>(t->getWord2()) & 0xFFFFu);
+  s.suffixChar = static_cast<OdInt32>(static_cast<OdUInt32>(t->getWord3()) & 0xFFFFu);
   return s;
 }
 

@@ -17,7 +17,8 @@
 
 struct OdDgTextDecorations;
 
-// What the tolerance layouts take from a dimension's tolerance option.
+// What the tolerance texts (of lengths and of angles) take from a
+// dimension's tolerance option.
 struct OdDgDimToleranceSettings
 {
   bool present = false;
