@@ -381,7 +381,8 @@ TEST_F(DimensionDraw, SizeArrowLinesTerminatorsAndText)
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
     ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
     ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
-    r.setDimFlags(1u << 14); // closed arrows
+    r.point(1).setFlags(static_cast<OdUInt16>(2u << 6)); // justification 2: centred
+    r.setDimFlags(1u << 14 | 1u << 9);                 // closed arrows, text on the line
   });
   TraitsDraw wd;
   EXPECT_TRUE(dim->worldDraw(&wd));
@@ -404,8 +405,9 @@ TEST_F(DimensionDraw, SizeArrowLinesTerminatorsAndText)
       right = true;
     if (l->points.size() == 2 && near(l->points[0], OdGePoint3d(0, 3, 0)) && near(l->points[1], OdGePoint3d(2.25, 3, 0)))
       lineA = true;
-    if (l->points.size() == 2 && near(l->points[0], OdGePoint3d(7.75, 3, 0)) &&
-        near(l->points[1], OdGePoint3d(10, 3, 0)))
+    // The part after the text runs from the end back to the text's box.
+    if (l->points.size() == 2 && near(l->points[0], OdGePoint3d(10, 3, 0)) &&
+        near(l->points[1], OdGePoint3d(7.75, 3, 0)))
       lineB = true;
     if (l->points.size() == 4)
     {
@@ -429,6 +431,7 @@ TEST_F(DimensionDraw, LocationModeMeasuresFromTheFirstPoint)
     ASSERT_EQ(r.appendPoint(point(0, 0, 2)), eOk);
     ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
     ASSERT_EQ(r.appendPoint(point(30, 0)), eOk);
+    r.setDimFlags(1u << 9); // text on the line
   };
   TraitsDraw size, location;
   makeDimension<OdDgDimSizeArrow>(build)->worldDraw(&size);
@@ -554,6 +557,7 @@ TEST_F(DimensionDraw, ExplodeGivesLinesAndText)
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
     ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
     ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    r.point(1).setFlags(static_cast<OdUInt16>(2u << 6)); // justification 2: centred
   });
   OdDgObjectArray pieces;
   ASSERT_EQ(dim->explode(pieces), eOk);

@@ -878,8 +878,9 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
   case 15:
     return drawLinear(record, wd, false);
   case 3:
-  case 4:
     return drawLinear(record, wd, true);
+  case 4:
+    return drawStacked(record, wd);
   case 11:
   case 17:
     return drawRadial(record, wd, true);

@@ -10,6 +10,8 @@
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimSegmentDraw.h"
+#include "dimensions/DgDimOptions.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
@@ -205,89 +207,230 @@ OdGePoint3d projected(const OdGePoint3d& p, const OdGePoint3d& origin, const OdG
 }
 } // namespace
 
+namespace
+{
+// The dimension's axes, its witness direction and the view's x axis.
+struct LinearFrame
+{
+  OdGeVector3d X, Y, Z, W, viewX;
+  Rotation view;
+};
+
+LinearFrame linearFrame(const OdDgDimension& dim, const EDimension& record)
+{
+  LinearFrame f;
+  const Rotation rot = dimensionRotation(dim, record);
+  viewRotation(dim, record, f.view);
+  f.X = unitOr(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
+  f.Y = unitOr(rot.rotateVector(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
+  f.Z = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  f.W = turned(f.Y, record.getExtensionLineAngle() - kPi / 2, f.Z);
+  f.viewX = f.view.rotateVector(OdGeVector3d::kXAxis);
+  return f;
+}
+
+// A point made absolute from `base`, its relative mode cleared.
+CDGDimensionPoint absolutePoint(const CDGDimensionPoint& p, const OdGePoint3d& base)
+{
+  CDGDimensionPoint q = p;
+  q.setLocation(absoluteLocation(p, base));
+  q.setFlags(static_cast<OdUInt16>(p.flags() & ~0x6u));
+  return q;
+}
+
+bool drawsSegment(const OdDgDimension& dim, std::size_t i)
+{
+  const OdDgDimDrawState state = OdDgDimDrawScope::stateOf(&dim);
+  return !state.singleSegment || i == state.segmentIndex + 1;
+}
+} // namespace
+
 bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const
 {
+  if (templateBit(record, 15))
+    return drawStacked(record, wd);
   const auto& points = record.points();
   const std::size_t n = points.size();
   if (n < 2 || !wd)
     return true;
-  const Rotation rot = dimensionRotation(*this, record);
-  Rotation view;
-  viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOr(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d Y = unitOr(rot.rotateVector(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
-  const OdGeVector3d Z = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
-  const OdGeVector3d W = Y;
-  OdGeVector3d N = Z;
-  if (N.angleTo(view.rotateVector(OdGeVector3d::kZAxis)) > kPi / 2)
-    N = -N;
-  OdGeVector3d tx, ty;
-  textAxes(N, view, tx, ty);
+  const LinearFrame f = linearFrame(*this, record);
 
-  const OdGePoint3d P0 = points[0]->location();
-  const OdGePoint3d D0 = P0 + points[0]->offset() * W;
-  const double textHeight = std::fabs(record.fixedPart().textHeight);
+  const CDGDimensionPoint& p0 = *points[0];
+  const OdGePoint3d P0 = p0.location();
+  const OdUInt32 mode = terminatorMode(record);
+  const OdUInt32 fitOption = record.getInfoCode3();
+  bool noFit = true;
+  if (mode == 0 && fitOption != 2 && fitOption != 4)
+    noFit = fitOption == 1 || fitOption == 3;
+  if (dgdim::isFitOff(record))
+    noFit = true;
+
+  const bool horizontal = dgdim::isTextHorizontal(record);
+  const double textHeight = record.fixedPart().textHeight;
+  const double margin = distance(record, 3);
   double S = distance(record, 7);
   if (std::fabs(S) <= kZero)
-    S = std::fabs(distance(record, 3)) + (dgdim::isTextHorizontal(record) ? 1.5 * textHeight : textHeight);
-  const OdUInt32 mode = terminatorMode(record);
+  {
+    S = std::fabs(margin) + (horizontal ? 1.5 * textHeight : textHeight);
+    if (record.getExtendedMode() != 0)
+      S += textHeight;
+    if (!record.getOption(OdDgDimOption::kSecondaryUnits).isNull())
+      S += 2 * textHeight;
+  }
   if (mode == 1 || mode == 2)
     S = 0.0;
-  const bool noFit = dgdim::isFitOff(record) || mode != 0;
-  const double factor = masterUnitFactor(*this);
-  const double g = distance(record, 0), e = distance(record, 1);
 
-  OdGePoint3d Pp = P0;
-  const CDGDimensionPoint* prevPoint = points[0].get();
-  double extra = 0.0;
+  const OdGePoint3d D0 = P0 + p0.offset() * f.W;
+  const double factor = masterUnitFactor(*this);
+  const bool hasOffsetOption = !record.getOption(OdDgDimOption::kOffset).isNull();
+  CDGDimensionPoint Pp = p0;
+  double a = 0.0;
   for (std::size_t i = 1; i < n; ++i)
   {
     const CDGDimensionPoint& pc = *points[i];
-    const OdGePoint3d Pc = absoluteLocation(pc, P0);
-    const OdGePoint3d pp = projected(Pp, P0, Z), cc = projected(Pc, P0, Z);
+    if (hasOffsetOption && std::fabs(pc.secondOffset()) > kZero && justification(pc) == 0)
+      noFit = true;
+    const CDGDimensionPoint prev = absolutePoint(Pp, P0);
+    const CDGDimensionPoint cur = absolutePoint(pc, P0);
+    const OdGePoint3d pp = projected(prev.location(), P0, f.Z), cc = projected(cur.location(), P0, f.Z);
     OdGePoint3d Fp, Fc;
-    if (!footOn(pp, W, D0, X, Z, Fp) || !footOn(cc, W, D0, X, Z, Fc))
+    if (!footOn(pp, f.W, D0, f.X, f.Z, Fp) || !footOn(cc, f.W, D0, f.X, f.Z, Fc))
       continue;
-    const double value = (locationMode ? Fc.distanceTo(D0) : Fc.distanceTo(Fp)) * factor;
+    const OdGeVector3d toFoot = Fp - pp;
+    double o = toFoot.length();
+    if (o > kZero && toFoot.angleTo(f.W) > kPi / 2)
+      o = -o;
+    if (i == 1)
+    {
+      const double b = (Fc - Fp).angleTo(f.viewX);
+      a = b > kPi / 2 ? kPi - b : b;
+    }
+    const double length = Fc.distanceTo(Fp);
+    const double value = (locationMode ? Fc.distanceTo(D0) : length) * factor;
     const OdDgDimTextDrawHolder text = segmentTextLayout(*this, record, wd, static_cast<OdUInt32>(i), value);
-
-    // A later segment whose text does not fit moves outwards.
+    const double w = text.isNull() ? 1.0 : text->getRightEdge(false);
+    const double t = text.isNull() ? 1.0 : text->getHeight(false);
     if (i > 1 && !noFit)
     {
-      const double textLength = text.isNull() ? 1.0 : text->getRightEdge(false);
-      if (isTextOutsideAligned(record, Fp, Fc, pc, N, Fc.distanceTo(Fp), textLength, 0.0))
-        extra += std::max(S, 0.0);
+      const OdGePoint3d from = locationMode ? D0 : Fp;
+      const bool outside = horizontal
+                             ? isTextOutside(record, from, Fc, pc, f.Z, length, w, t)
+                             : isTextOutsideAligned(record, from, Fc, pc, f.Z, length, w,
+                                                    (S > 0.0 && t > S) ? textHeight + t : S);
+      if (outside)
+      {
+        if (S > 0.0)
+        {
+          if (horizontal)
+            S = std::max(S, std::sin(a) * (2 * margin + w));
+          if (t > S)
+            S = textHeight + t;
+        }
+        o += S;
+      }
     }
-    const OdGeVector3d shift = extra * W;
-    const OdGePoint3d Fs = Fp + shift, Fe = Fc + shift;
+    if (drawsSegment(*this, i))
+      drawLinearSegment(record, wd, locationMode ? p0 : prev, prev, cur, o, i == 1, i == n - 1,
+                        static_cast<OdUInt32>(i), false);
+    Pp = cur;
+  }
+  return true;
+}
 
-    // Witness lines, of the previous point and of the current one.
-    const auto witness = [&](const CDGDimensionPoint& pt, const OdGePoint3d& at, const OdGePoint3d& foot) {
-      if (noWitnessLine(pt))
-        return;
-      const OdGeVector3d d = unitOr(foot - at, W);
-      const OdGePoint3d from = g >= 0.0 ? at + g * d : foot + g * d;
-      const OdGePoint3d to = foot + e * d;
-      if (from.distanceTo(to) > kZero)
-        drawWitnessLine(record, wd, useAlternateWitness(pt), from, to);
-    };
-    witness(*prevPoint, pp, Fs);
-    witness(pc, cc, Fe);
+bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* wd, const CDGDimensionPoint& base,
+                                      const CDGDimensionPoint& previous, const CDGDimensionPoint& current,
+                                      double offset, bool first, bool last, OdUInt32 segment, bool) const
+{
+  if (!wd)
+    return false;
+  const LinearFrame f = linearFrame(*this, record);
+  const OdGePoint3d B = base.location();
+  const OdGePoint3d pp = projected(previous.location(), B, f.Z);
+  OdGePoint3d cc = projected(current.location(), B, f.Z);
+  const OdGePoint3d Fs = pp + offset * f.W;
+  OdGePoint3d Fe;
+  if (!footOn(cc, f.W, Fs, f.X, f.Z, Fe))
+    return false;
+  OdGePoint3d Fb = Fs;
+  if (B.distanceTo(pp) > kZero && !footOn(B, f.W, Fs, f.X, f.Z, Fb))
+    return false;
+  if (current.location().distanceTo(cc) > 1e-6 && templateBit(record, 15) && flagBits(record, 12, 3) == 3)
+    cc = Fe = current.location();
 
-    SegmentGeometry seg;
-    seg.textKey = static_cast<OdUInt32>(i);
-    seg.start = Fs;
-    seg.end = Fe;
-    seg.normal = N;
-    seg.witness = W;
-    seg.textX = tx;
-    seg.textY = ty;
-    terminatorTypes(record, i == 1, i + 1 < n, seg.startTerminator, seg.endTerminator);
-    seg.fitTest = !noFit;
-    seg.continued = i + 1 < n;
-    drawAlignedSegment(*this, record, wd, seg, text.get(), pc);
-    Pp = Pc;
-    prevPoint = &pc;
+  const double g = distance(record, 0), e = distance(record, 1);
+  const auto witness = [&](const CDGDimensionPoint& pt, const OdGePoint3d& at, const OdGePoint3d& foot) {
+    if (noWitnessLine(pt))
+      return;
+    const OdGeVector3d d = unitOr(foot - at, f.W);
+    const OdGePoint3d from = g >= 0.0 ? at + g * d : foot + g * d;
+    const OdGePoint3d to = foot + e * d;
+    if (from.distanceTo(to) > kZero)
+      drawWitnessLine(record, wd, useAlternateWitness(pt), from, to);
+  };
+  witness(previous, pp, Fs);
+  witness(current, cc, Fe);
+
+  OdGeVector3d N = f.Z;
+  if (N.angleTo(f.view.rotateVector(OdGeVector3d::kZAxis)) > kPi / 2)
+    N = -N;
+  OdGeVector3d tx, ty;
+  textAxes(N, f.view, tx, ty);
+  const double value = Fb.distanceTo(Fe) * masterUnitFactor(*this);
+  const OdDgDimTextDrawHolder text = segmentTextLayout(*this, record, wd, segment, value);
+
+  OdDgDimSegmentDrawer drawer;
+  drawer.init(this, &record, text.get(), Fs, Fe, tx);
+  OdDgDimSegmentGeometry seg;
+  seg.start = Fs;
+  seg.end = Fe;
+  seg.normal = N;
+  seg.witnessDirection = f.W;
+  seg.viewXDirection = tx;
+  seg.viewYDirection = ty;
+  seg.drawInnerLine = 1;
+  seg.firstSegment = first ? 1 : 0;
+  seg.continued = last ? 0 : 1;
+  seg.textKey = segment;
+  drawer.draw(this, &record, wd, text, justification(current), current.offset(), current.secondOffset(), seg);
+  return true;
+}
+
+bool OdDgDimension::drawStacked(const EDimension& record, OdGiWorldDraw* wd) const
+{
+  if (!templateBit(record, 15))
+    return drawLinear(record, wd, true);
+  const auto& points = record.points();
+  const std::size_t n = points.size();
+  if (n < 2 || !wd)
+    return true;
+  const LinearFrame f = linearFrame(*this, record);
+  const CDGDimensionPoint& p0 = *points[0];
+  const double o0 = p0.offset();
+  const double stack = distance(record, 7), margin = distance(record, 3);
+  const double textHeight = record.fixedPart().textHeight;
+  const bool stacked = std::fabs(stack) > kZero;
+  const double B = stacked ? stack : 2 * textHeight + std::fabs(margin);
+  double A = 0.0;
+  for (std::size_t i = 1; i < n; ++i)
+  {
+    const CDGDimensionPoint cur = absolutePoint(*points[i], p0.location());
+    if (drawsSegment(*this, i))
+      drawLinearSegment(record, wd, p0, p0, cur, o0 + A, i == 1, i == n - 1, static_cast<OdUInt32>(i), false);
+    const OdDgDimTextDrawHolder text = getTextLayout(static_cast<OdUInt32>(i), odDgDimTextScaleOfDrawing(*this, wd));
+    double r = 0.0;
+    if (dgdim::isTextHorizontal(record) && !text.isNull())
+    {
+      const double b = (cur.location() - p0.location()).angleTo(f.viewX);
+      r = std::sin(b > kPi / 2 ? kPi - b : b) * (2 * margin + text->getRightEdge(true));
+    }
+    if (!stacked && !text.isNull() && text->isDualUnit())
+    {
+      double h = text->getHeight(false);
+      if (flagBits(record, 2, 1) || flagBits(record, 1, 1))
+        h += record.fixedPart().textWidth;
+      r = std::max(r, std::fabs(2 * margin) + h);
+    }
+    A += stacked ? B : (r > B ? r : B);
   }
   return true;
 }

@@ -97,6 +97,8 @@ public:
   virtual bool hasSymbolTexts() const { return false; }
   virtual bool getSeparatorLine(OdGePoint3d& start, OdGePoint3d& end, OdGePoint3d origin, OdGeVector3d xDirection,
                                 OdGeVector3d yDirection) const;
+  // Whether a double-unit text draws a line between its two values.
+  virtual bool wantsSeparatorLine() const { return false; }
 
   // Shared steps of the layouts' own operations.
   //

@@ -442,6 +442,19 @@ public:
                             const OdDgDimTextDraw* text) const;
   bool drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const;
   bool drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const;
+  // One segment of a linear kind: its witness lines, then the segment
+  // drawing context with the segment's text. False when the feet of the
+  // points on the dimension line do not exist.
+  bool drawLinearSegment(const EDimension& record, OdGiWorldDraw* wd, const CDGDimensionPoint& base,
+                         const CDGDimensionPoint& previous, const CDGDimensionPoint& current, double offset,
+                         bool first, bool last, OdUInt32 segment, bool lockHeld) const;
+  // Every point dimensioned from point 0, each line one step farther out.
+  bool drawStacked(const EDimension& record, OdGiWorldDraw* wd) const;
+  // Whether the text of `point` (its size given) does not fit between the
+  // two dimension-line ends, for horizontal text.
+  bool isTextOutside(const EDimension& record, const OdGePoint3d& start, const OdGePoint3d& end,
+                     const CDGDimensionPoint& point, const OdGeVector3d& normal, double length, double textWidth,
+                     double textHeight) const;
 
   // Kind settings
   // What the kind tools and the note and label line settings keep outside
