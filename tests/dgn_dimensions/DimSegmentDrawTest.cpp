@@ -1,0 +1,561 @@
+// The drawing of straight dimension segments: the segment context's
+// settings and fit, the three text layouts, the line broken around the
+// text, and the linear and stacked kinds segment by segment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimSegmentDraw.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "module/DgModule.h"
+#include "OdGeExtents3d.h"
+
+namespace
+{
+constexpr double kTol = 1e-9;
+
+// A text of a given box that records where it is drawn.
+class BoxText : public OdDgDimTextDraw
+{
+public:
+  BoxText(double w, double h, bool dual = false) : m_w(w), m_h(h), m_dual(dual) {}
+  void setupTexts(const OdDgDimension&, const EDimension&) override {}
+  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
+  {
+    return true;
+  }
+  bool draw(const OdDgDimension&, OdGiWorldDraw*, OdGePoint3d origin, OdGeVector3d direction,
+            OdGeVector3d) const override
+  {
+    origins.push_back(origin);
+    directions.push_back(direction);
+    return true;
+  }
+  OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
+  OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
+  bool isDualUnit() const override { return m_dual; }
+
+  mutable std::vector<OdGePoint3d> origins;
+  mutable std::vector<OdGeVector3d> directions;
+
+private:
+  double m_w, m_h;
+  bool m_dual;
+};
+
+CDGDimensionPoint point(double x, double y, double offset = 0.0, OdUInt16 flags = 0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setOffset(offset);
+  p.setFlags(flags);
+  return p;
+}
+
+// Justification codes in the point flag word (bits 6-7, 14).
+OdUInt16 justified(OdUInt32 j)
+{
+  switch (j)
+  {
+  case 1:
+    return 1u << 6;
+  case 2:
+    return 2u << 6;
+  case 3:
+    return static_cast<OdUInt16>(2u << 6 | 0x4000u);
+  case 4:
+    return 3u << 6;
+  default:
+    return 0;
+  }
+}
+
+template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
+{
+  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
+  EDimension r = dim->dimensionRecord();
+  EDimensionFixedPart& f = r.fixedPartForChange();
+  f.textHeight = 1.0;
+  f.textWidth = 0.5;
+  f.geometryDistances[0] = 0.5;  // witness offset
+  f.geometryDistances[1] = 0.25; // witness extension
+  f.geometryDistances[2] = 0.0;  // text lift
+  f.geometryDistances[3] = 0.25; // text margin
+  f.geometryDistances[4] = 1.0;  // minimum leader
+  f.geometryDistances[5] = 1.0;  // terminator width
+  f.geometryDistances[6] = 0.5;  // terminator height
+  f.accuracy = 130 << 8;
+  r.setDimFlags(1u << 9); // text centred on the line
+  r.setTemplateFlags(0);
+  edit(r);
+  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
+  return dim;
+}
+
+OdSmartPtr<OdDgDimension> plainDimension(const std::function<void(EDimension&)>& edit = [](EDimension&) {})
+{
+  return makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+    r.appendPoint(point(0, 0));
+    r.appendPoint(point(10, 0));
+    edit(r);
+  });
+}
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
+
+// The two-point polylines drawn.
+std::vector<std::pair<OdGePoint3d, OdGePoint3d>> lines(const dgntest::RecordingDraw& wd)
+{
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> out;
+  for (const auto& p : wd.drawn())
+    if (p.kind == "polyline" && p.points.size() == 2)
+      out.emplace_back(p.points[0], p.points[1]);
+  return out;
+}
+
+bool hasLine(const dgntest::RecordingDraw& wd, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  for (const auto& l : lines(wd))
+    if ((near(l.first, a) && near(l.second, b)) || (near(l.first, b) && near(l.second, a)))
+      return true;
+  return false;
+}
+
+struct Segment
+{
+  OdSmartPtr<OdDgDimension> dim;
+  BoxText* text = nullptr;
+  OdDgDimTextDrawHolder holder;
+  OdDgDimSegmentDrawer ctx;
+  OdDgDimSegmentGeometry geo;
+};
+
+// A segment from (0, 0) to `end` with a text box of w by h.
+void prepare(Segment& s, const OdGePoint3d& end, double w, double h, bool dual = false)
+{
+  s.text = new BoxText(w, h, dual);
+  s.holder = OdDgDimTextDrawHolder(s.text);
+  s.geo.start = OdGePoint3d::kOrigin;
+  s.geo.end = end;
+  s.geo.witnessDirection = OdGeVector3d::kYAxis;
+  s.geo.textKey = 1;
+  s.ctx.init(s.dim.get(), &s.dim->kindRecord(), s.text, s.geo.start, s.geo.end, OdGeVector3d::kXAxis);
+}
+
+class DimSegmentDraw : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(DimSegmentDraw, HorizontalTextSpanFollowsTheLinesAngle)
+{
+  // w 2, h 1, character width 0.5, margin 0.25.
+  struct Case
+  {
+    double angle, span, margin, marginB;
+  } cases[] = {
+    {0.0, 2.5, 0.25, 9.0},                 // through the box's left edge: w + 2m and m
+    {M_PI / 2, 1.5, 0.25, 0.25},           // through top and bottom: h + 2m, c/2 and m
+    {M_PI / 12, 2.5 / std::cos(M_PI / 12), 0.25 / std::cos(M_PI / 12), 9.0},
+    {M_PI / 6, 1.5 / 0.5, 0.25 / 0.5, 0.25 / 0.5}, // steep enough to leave through top and bottom
+  };
+  for (const Case& c : cases)
+  {
+    double span = 7.0, margin = 8.0, marginB = 9.0;
+    computeHorizontalTextSpan(span, margin, marginB, 2.0, 1.0, 0.5, 0.25, c.angle);
+    EXPECT_NEAR(span, c.span, kTol) << c.angle;
+    EXPECT_NEAR(margin, c.margin, kTol) << c.angle;
+    EXPECT_NEAR(marginB, c.marginB, kTol) << c.angle;
+  }
+}
+
+TEST_F(DimSegmentDraw, InitReadsTheSizesAndChoosesTheLayout)
+{
+  struct Case
+  {
+    OdUInt32 location;
+    double length;
+    bool horizontalFlag, vertical, horizontal;
+  } cases[] = {
+    {0, 1.0, false, false, false}, {1, 10.0, true, true, false}, {2, 2.5, false, false, false},
+    {2, 2.4, false, true, false},  {0, 10.0, true, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) {
+      r.setTemplateFlags(c.location << 24);
+      if (c.horizontalFlag)
+        r.setDimFlags(r.getDimFlags() | 1u << 10);
+    });
+    prepare(s, OdGePoint3d(c.length, 0, 0), 2.0, 1.0);
+    SCOPED_TRACE(testing::Message() << c.location << " " << c.length);
+    EXPECT_TRUE(s.ctx.m_valid);
+    EXPECT_EQ(s.ctx.m_textVertical, c.vertical);
+    EXPECT_EQ(s.ctx.m_horizontalText, c.horizontal);
+    EXPECT_NEAR(s.ctx.m_textWidth, 2.0, kTol);
+    EXPECT_NEAR(s.ctx.m_textHeight, 1.0, kTol);
+    EXPECT_NEAR(s.ctx.m_minLeader, 1.0, kTol);
+  }
+  // Without the minimum leader it is twice the terminator width.
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) {
+    r.fixedPartForChange().geometryDistances[5] = 0.25;
+    r.setNumberedInfoFlag(EDimension::kUseMinLeaderFlag, false, true);
+  });
+  prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+  EXPECT_FALSE(s.ctx.m_useMinLeader);
+  EXPECT_NEAR(s.ctx.m_minLeader, 0.5, kTol);
+  // No text block: nothing is read and nothing drawn.
+  OdDgDimSegmentDrawer none;
+  none.init(s.dim.get(), &s.dim->kindRecord(), nullptr, OdGePoint3d::kOrigin, OdGePoint3d(1, 0, 0),
+            OdGeVector3d::kXAxis);
+  EXPECT_FALSE(none.m_valid);
+  dgntest::RecordingDraw wd;
+  none.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+  EXPECT_TRUE(wd.drawn().empty());
+}
+
+TEST_F(DimSegmentDraw, ACollapsedSegmentStillInitialises)
+{
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) { r.setDimFlags(r.getDimFlags() | 1u << 10); });
+  prepare(s, OdGePoint3d::kOrigin, 2.0, 1.0);
+  EXPECT_TRUE(s.ctx.m_valid);
+  // Along the x axis: the span through the box's sides.
+  EXPECT_NEAR(s.ctx.m_textSpan, 2.5, kTol);
+  OdDgDimFitResult fit;
+  EXPECT_EQ(s.ctx.computeFit(0, true, false, fit, 0.0), 0.0);
+  EXPECT_FALSE(fit.textInside);
+  EXPECT_FALSE(fit.terminatorsInside);
+}
+
+TEST_F(DimSegmentDraw, FitOptionThreeKeepsTheTextInsideAndTheTerminatorsOut)
+{
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) { r.setInfoCode3(3); });
+  prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+  for (double x : {0.0, 1.0, 10.0, 1000.0})
+  {
+    OdDgDimFitResult fit;
+    s.ctx.computeFit(0, true, false, fit, x);
+    EXPECT_TRUE(fit.textInside) << x;
+    EXPECT_FALSE(fit.terminatorsInside) << x;
+  }
+  // Drawn: the outer leaders exactly one minimum leader long, no inner line.
+  dgntest::RecordingDraw wd;
+  s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+  EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(-1, 0, 0)));
+  EXPECT_TRUE(hasLine(wd, OdGePoint3d(10, 0, 0), OdGePoint3d(11, 0, 0)));
+  for (const auto& l : lines(wd))
+    EXPECT_FALSE(l.first.x > 0.1 && l.first.x < 9.9) << l.first.x;
+}
+
+TEST_F(DimSegmentDraw, JustificationPlacesTheAlignedText)
+{
+  // L 10, text 2 by 1, character width 0.5, margin 0.25: span 2.5.
+  struct Case
+  {
+    OdUInt32 j;
+    double stored, originX;
+  } cases[] = {
+    {1, 0.0, 3 * 0.5 + 0.25},            // three character widths after the start
+    {4, 0.0, 10 - 3 * 0.5 - 2.5 + 0.25}, // the span ends three widths before the end
+    {2, 0.0, (10 - 2.5) / 2 + 0.25},
+    {0, 2.0, 2.25}, // the stored position
+  };
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension();
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, c.j, c.stored, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u) << c.j;
+    EXPECT_NEAR(s.text->origins[0].x, c.originX, kTol) << c.j;
+    EXPECT_NEAR(s.text->origins[0].y, -0.5, kTol) << c.j; // centred on the line
+  }
+}
+
+TEST_F(DimSegmentDraw, TheTextOffsetNeedsTheOffsetOption)
+{
+  struct Case
+  {
+    bool option;
+    double offset;
+    bool leader;
+    double originY;
+  } cases[] = {
+    {false, 3.0, false, -0.5}, // no option: the offset is ignored
+    {true, 0.5, false, -0.5},  // smaller than the text: stays on the line
+    {true, 3.0, true, 2.5},    // moved off the line on a leader, centred on the offset
+  };
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) {
+      if (c.option)
+      {
+        OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOptionOffset::createObject();
+        o->setBits4to7(1); // straight leader
+        ASSERT_EQ(r.setOption(o.get()), eOk);
+      }
+    });
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 0, 6.0, c.offset, s.geo);
+    SCOPED_TRACE(testing::Message() << c.option << " " << c.offset);
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    bool leader = false;
+    for (const auto& l : lines(wd))
+      leader = leader || (near(l.second, OdGePoint3d(5, 0, 0)) && l.first.y > 1.0);
+    EXPECT_EQ(leader, c.leader);
+    EXPECT_NEAR(s.text->origins[0].y, c.originY, kTol);
+  }
+}
+
+TEST_F(DimSegmentDraw, TheLineIsBrokenAroundTheTextBox)
+{
+  const OdGePoint3d A(0, 0, 0), B(10, 0, 0);
+  {
+    // The box across the middle: two pieces less the margin.
+    dgntest::RecordingDraw wd;
+    EXPECT_TRUE(drawDimensionLineAroundText(&wd, false, 1.0, 2.0, 0.25, A, B, OdGePoint3d(4, -0.5, 0),
+                                            OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+    EXPECT_EQ(lines(wd).size(), 2u);
+    EXPECT_TRUE(hasLine(wd, A, OdGePoint3d(3.75, 0, 0)));
+    EXPECT_TRUE(hasLine(wd, B, OdGePoint3d(6.25, 0, 0)));
+  }
+  {
+    // The box covers the start: only the part from its far edge.
+    dgntest::RecordingDraw wd;
+    EXPECT_TRUE(drawDimensionLineAroundText(&wd, false, 1.0, 3.0, 0.25, A, B, OdGePoint3d(-1, -0.5, 0),
+                                            OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+    ASSERT_EQ(lines(wd).size(), 1u);
+    EXPECT_TRUE(hasLine(wd, B, OdGePoint3d(2.25, 0, 0)));
+  }
+  {
+    // Away from the line: the whole line, and the answer false.
+    dgntest::RecordingDraw wd;
+    EXPECT_FALSE(drawDimensionLineAroundText(&wd, false, 1.0, 2.0, 0.25, A, B, OdGePoint3d(4, 3, 0),
+                                             OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+    ASSERT_EQ(lines(wd).size(), 1u);
+    EXPECT_TRUE(hasLine(wd, A, B));
+  }
+  {
+    // A double-unit box is centred on its origin.
+    dgntest::RecordingDraw wd;
+    EXPECT_TRUE(drawDimensionLineAroundText(&wd, true, 1.0, 2.0, 0.25, A, B, OdGePoint3d(4, 0, 0),
+                                            OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+    EXPECT_TRUE(hasLine(wd, A, OdGePoint3d(3.75, 0, 0)));
+  }
+}
+
+TEST_F(DimSegmentDraw, VerticalTextRunsAlongTheWitnessLines)
+{
+  struct Case
+  {
+    OdUInt32 j;
+    double x;
+  } cases[] = {{4, 10.0}, {1, 0.0}, {2, 5.0}};
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([](EDimension& r) {
+      r.setTemplateFlags(1u << 24);
+      r.setInfoCode3(1);
+    });
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, c.j, 0.0, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    // Half a character width plus the witness extension off the line,
+    // reading upwards (not reversed at exactly a quarter turn).
+    EXPECT_TRUE(near(s.text->origins[0], OdGePoint3d(c.x, 0.25 + 0.25, 0))) << c.j;
+    EXPECT_TRUE(s.text->directions[0].isEqualTo(OdGeVector3d::kYAxis)) << c.j;
+    // Fit option 1 from a linear kind draws the line all the same.
+    EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0))) << c.j;
+  }
+}
+
+TEST_F(DimSegmentDraw, HorizontalTextOnAVerticalLineIsCentredAndCutOut)
+{
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) { r.setDimFlags(r.getDimFlags() | 1u << 10); });
+  s.geo.witnessDirection = OdGeVector3d(-1, 0, 0);
+  prepare(s, OdGePoint3d(0, 10, 0), 2.0, 1.0);
+  s.geo.witnessDirection = OdGeVector3d(-1, 0, 0);
+  // The span is the box height plus margins.
+  EXPECT_NEAR(s.ctx.m_textSpan, 1.5, kTol);
+  dgntest::RecordingDraw wd;
+  s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+  ASSERT_EQ(s.text->origins.size(), 1u);
+  EXPECT_TRUE(near(s.text->origins[0], OdGePoint3d(-1, 4.5, 0)));
+  EXPECT_TRUE(s.text->directions[0].isEqualTo(OdGeVector3d::kXAxis));
+  // Cut where the line crosses the box, less the span margin (c/2).
+  EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 4.25, 0)));
+  EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 10, 0), OdGePoint3d(0, 5.75, 0)));
+}
+
+namespace
+{
+// The heights of the horizontal dimension-line pieces drawn.
+std::set<long> lineHeights(const dgntest::RecordingDraw& wd, double scale)
+{
+  std::set<long> out;
+  for (const auto& l : lines(wd))
+    if (std::fabs(l.first.y - l.second.y) <= 1e-9 && l.first.distanceTo(l.second) > 1e-6)
+      out.insert(std::lround(l.first.y * scale));
+  return out;
+}
+} // namespace
+
+TEST_F(DimSegmentDraw, StackedLinesStepOutFromPointZero)
+{
+  struct Case
+  {
+    double stackOffset, textHeight;
+    std::set<long> heights; // in thousandths
+  } cases[] = {
+    {0.5, 1.0, {2000, 2500, 3000}},
+    {0.0, 0.2, {2000, 2650, 3300}}, // 2 x 0.2 + 0.25
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimStackedLocation>([&](EDimension& r) {
+      r.appendPoint(point(0, 0, 2));
+      r.appendPoint(point(10, 0));
+      r.appendPoint(point(20, 0));
+      r.appendPoint(point(30, 0));
+      r.fixedPartForChange().geometryDistances[7] = c.stackOffset;
+      r.fixedPartForChange().textHeight = c.textHeight;
+      r.setTemplateFlags(1u << 15);
+    });
+    dgntest::RecordingDraw wd;
+    dim->worldDraw(&wd);
+    EXPECT_EQ(lineHeights(wd, 1000), c.heights) << c.stackOffset;
+  }
+  // The stacked flag clear: a single-location dimension on one line.
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimStackedLocation>([&](EDimension& r) {
+    r.appendPoint(point(0, 0, 2));
+    r.appendPoint(point(10, 0));
+    r.appendPoint(point(20, 0));
+  });
+  dgntest::RecordingDraw wd;
+  dim->worldDraw(&wd);
+  EXPECT_EQ(lineHeights(wd, 1000), std::set<long>{2000});
+}
+
+TEST_F(DimSegmentDraw, LinearSegmentsMoveOutOnlyWhenTheirTextDoesNotFit)
+{
+  // A second segment too short for its text is drawn one spacing farther
+  // out; the terminator mode 1 moves nothing.
+  struct Case
+  {
+    OdUInt32 terminatorMode;
+    std::set<long> heights;
+  } cases[] = {
+    {0, {2000, 3250}}, // spacing: margin 0.25 + text height 1
+    {1, {2000}},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      r.appendPoint(point(0, 0, 2));
+      r.appendPoint(point(10, 0, 0, justified(2)));
+      r.appendPoint(point(11, 0, 0, justified(2)));
+      r.setDimFlags(r.getDimFlags() | c.terminatorMode << 21);
+    });
+    dgntest::RecordingDraw wd;
+    dim->worldDraw(&wd);
+    EXPECT_EQ(lineHeights(wd, 1000), c.heights) << c.terminatorMode;
+  }
+}
+
+TEST_F(DimSegmentDraw, OneSegmentAloneAndWitnessLines)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+    r.appendPoint(point(0, 0, 2));
+    r.appendPoint(point(10, 0, 0, justified(2)));
+    r.appendPoint(point(30, 2, 0, justified(2))); // off the line's side
+  });
+  dgntest::RecordingDraw all, one;
+  dim->worldDraw(&all);
+  drawDimSegment(dim.get(), &one, 1);
+  std::vector<std::string> texts;
+  for (const auto& p : one.drawn())
+    if (p.kind == "text")
+      texts.push_back(p.text);
+  ASSERT_FALSE(texts.empty());
+  for (const std::string& t : texts)
+    EXPECT_EQ(t.find("10"), std::string::npos) << t;
+  // Witness lines: from 0.5 past each point to 0.25 beyond the line; the
+  // point above the line gets one pointing down to it.
+  EXPECT_TRUE(hasLine(one, OdGePoint3d(10, 0.5, 0), OdGePoint3d(10, 2.25, 0)));
+  EXPECT_FALSE(hasLine(one, OdGePoint3d(0, 0.5, 0), OdGePoint3d(0, 2.25, 0)));
+  EXPECT_TRUE(hasLine(all, OdGePoint3d(0, 0.5, 0), OdGePoint3d(0, 2.25, 0)));
+}
+
+// The linear dimensions of the metric drawing show their values and place
+// their texts on their segments.
+TEST(DimSegmentDrawFiles, MetricLinearDimensionsShowTheirValues)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::multiset<std::string> values;
+  int linear = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    if (path.substr(path.rfind('/') + 1) != "2dMetricGeneral.dgn")
+      return;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      const OdUInt32 kind = dim->getKindTypeCode();
+      if (kind < 1 || kind > 4)
+        return;
+      ++linear;
+      dgntest::RecordingDraw wd;
+      EXPECT_NO_THROW(dim->worldDraw(&wd));
+      OdGeExtents3d range;
+      const bool hasRange = dim->getGeomExtents(range) == eOk && range.isValidExtents();
+      for (const auto& p : wd.drawn())
+        if (p.kind == "text")
+          values.insert(p.text);
+      for (OdUInt32 key = 1; key < dim->getPointsCount(); ++key)
+      {
+        if (dim->getCachedTextLayout(key).isNull())
+          continue;
+        const OdGePoint3d o = getDimTextOrigin(dim, key);
+        if (hasRange)
+        {
+          const double size = std::max(range.maxPoint().distanceTo(range.minPoint()), 1.0);
+          EXPECT_LE(range.minPoint().x - o.x, size);
+          EXPECT_LE(o.x - range.maxPoint().x, size);
+        }
+      }
+    });
+  });
+  if (linear == 0)
+    GTEST_SKIP() << "2dMetricGeneral.dgn not found";
+  EXPECT_GT(linear, 0);
+  for (const char* v : {"100", "200", "300"})
+    EXPECT_GE(values.count(v), 1u) << v;
+}
