@@ -332,7 +332,7 @@ TEST_F(DimSegmentDraw, TheLineIsBrokenAroundTheTextBox)
 {
   const OdGePoint3d A(0, 0, 0), B(10, 0, 0);
   {
-    // The box across the middle: two pieces less the margin.
+    // The box across the middle: two stretches, each less the margin.
     dgntest::RecordingDraw wd;
     EXPECT_TRUE(drawDimensionLineAroundText(&wd, false, 1.0, 2.0, 0.25, A, B, OdGePoint3d(4, -0.5, 0),
                                             OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
@@ -413,7 +413,7 @@ TEST_F(DimSegmentDraw, HorizontalTextOnAVerticalLineIsCentredAndCutOut)
 
 namespace
 {
-// The heights of the horizontal dimension-line pieces drawn.
+// The heights of the horizontal stretches of dimension line drawn.
 std::set<long> lineHeights(const dgntest::RecordingDraw& wd, double scale)
 {
   std::set<long> out;
@@ -558,4 +558,68 @@ TEST(DimSegmentDrawFiles, MetricLinearDimensionsShowTheirValues)
   EXPECT_GT(linear, 0);
   for (const char* v : {"100", "200", "300"})
     EXPECT_GE(values.count(v), 1u) << v;
+}
+
+TEST_F(DimSegmentDraw, HorizontalTextBesideASlopedLineClearsIt)
+{
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) {
+    r.setDimFlags(r.getDimFlags() | 1u << 10);
+    r.fixedPartForChange().geometryDistances[2] = 0.5; // text lift
+    r.setExtendedMode(2);                              // on the witness-line side
+  });
+  const double q = std::sqrt(0.5);
+  s.geo.witnessDirection = OdGeVector3d(-q, q, 0);
+  prepare(s, OdGePoint3d(10, 10, 0), 2.0, 1.0);
+  s.geo.witnessDirection = OdGeVector3d(-q, q, 0);
+  EXPECT_EQ(s.ctx.m_textPlacement, 2u);
+  // At 45 degrees the line leaves the box through top and bottom.
+  EXPECT_NEAR(s.ctx.m_textSpan, 1.5 / q, kTol);
+  dgntest::RecordingDraw wd;
+  s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+  ASSERT_EQ(s.text->origins.size(), 1u);
+  // The middle of the line, back along it by sin(a) th/2, sideways by
+  // cos(a) lift + (tw/2 + g) sin(a), then half the text width to the left.
+  const OdGeVector3d u(q, q, 0), w(-q, q, 0);
+  const double k = q * 0.5 + (1.0 + 0.25) * q;
+  const OdGePoint3d expected = OdGePoint3d(5, 5, 0) - (q * 0.5) * u + k * w - OdGeVector3d(1, 0, 0);
+  EXPECT_TRUE(near(s.text->origins[0], expected)) << s.text->origins[0].x << " " << s.text->origins[0].y;
+  EXPECT_TRUE(s.text->directions[0].isEqualTo(OdGeVector3d::kXAxis));
+}
+
+TEST_F(DimSegmentDraw, HorizontalTextFitsWhereItsSpanLiesOnTheSegment)
+{
+  OdSmartPtr<OdDgDimension> dim = plainDimension();
+  struct Case
+  {
+    double length, offset;
+    OdUInt32 j;
+    bool outside;
+  } cases[] = {
+    {10.0, 0.0, 0, false}, // room for span and two leaders
+    {3.0, 0.0, 0, false},  // the span from 0 to 2.5 lies on the segment
+    {3.0, 1.0, 0, true},   // moved along, it runs past the end
+    {1.0, 0.0, 2, true},   // a justified text goes by the fit option
+    {10.0, 0.0, 2, false},
+  };
+  for (const Case& c : cases)
+  {
+    const CDGDimensionPoint p = point(c.length, 0, c.offset, justified(c.j));
+    EXPECT_EQ(dim->isTextOutside(dim->kindRecord(), OdGePoint3d::kOrigin, OdGePoint3d(c.length, 0, 0), p,
+                                 OdGeVector3d::kZAxis, c.length, 2.0, 1.0),
+              c.outside)
+      << c.length << " " << c.offset << " " << c.j;
+  }
+}
+
+TEST_F(DimSegmentDraw, TerminatorCodesAboveFourDrawNothing)
+{
+  OdSmartPtr<OdDgDimension> dim = plainDimension([](EDimension& r) {
+    // first 0, left 6, right 1, joint 5
+    r.setTemplateFlags(6u << 3 | 1u << 6 | 5u << 9);
+  });
+  OdUInt32 start = 9, end = 9;
+  OdDgDimSegmentDrawer::getTerminatorTypes(dim->kindRecord(), true, true, start, end);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 1u);
 }
