@@ -623,3 +623,37 @@ TEST_F(DimSegmentDraw, TerminatorCodesAboveFourDrawNothing)
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 1u);
 }
+
+TEST_F(DimSegmentDraw, WitnessLinesStartByTheWitnessOffset)
+{
+  // Point 1 lies 3 below the dimension line (point 0's offset 3); point 0
+  // lies 3 below it as well.
+  struct Case
+  {
+    double g;
+    OdGePoint3d from;
+  } cases[] = {
+    {0.1, OdGePoint3d(10, 0.1, 0)},  // past the point
+    {-0.1, OdGePoint3d(10, 2.9, 0)}, // before the foot, whatever the distance
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      r.appendPoint(point(0, 0, 3));
+      r.appendPoint(point(10, 0, 0, justified(2)));
+      r.fixedPartForChange().geometryDistances[0] = c.g;
+    });
+    dgntest::RecordingDraw wd;
+    dim->worldDraw(&wd);
+    EXPECT_TRUE(hasLine(wd, c.from, OdGePoint3d(10, 3.25, 0))) << c.g;
+  }
+  // A point on the dimension line: its witness line runs along the
+  // witness direction.
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+    r.appendPoint(point(0, 0, 0));
+    r.appendPoint(point(10, 0, 0, justified(2)));
+  });
+  dgntest::RecordingDraw wd;
+  dim->worldDraw(&wd);
+  EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 0.5, 0), OdGePoint3d(0, 0.25, 0)));
+}

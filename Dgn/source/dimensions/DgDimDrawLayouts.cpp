@@ -339,8 +339,11 @@ bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool
 
 bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* wd, const CDGDimensionPoint& base,
                                       const CDGDimensionPoint& previous, const CDGDimensionPoint& current,
-                                      double offset, bool first, bool last, OdUInt32 segment, bool) const
+                                      double offset, bool first, bool last, OdUInt32 segment,
+                                      bool /*lockHeld*/) const
 {
+  // The text layout is made under the element's draw lock whether or not
+  // the caller holds it: the lock is recursive (odDgDimTextLayoutFor).
   if (!wd)
     return false;
   const LinearFrame f = linearFrame(*this, record);

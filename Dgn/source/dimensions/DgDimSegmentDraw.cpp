@@ -589,7 +589,7 @@ void OdDgDimSegmentDrawer::drawOffsetLeader(const OdDgDimension& dim, const EDim
                                             double o) const
 {
   OdGePoint3d a = a0;
-  const double tw = m_textWidth, g = m_textMargin, e = T.elbowLength;
+  const double e = T.elbowLength;
   // The elbow runs along the line for aligned text, along the text for
   // horizontal text.
   const OdGeVector3d elbowDir = horizontal ? X : u;
@@ -661,8 +661,6 @@ void OdDgDimSegmentDrawer::drawOffsetLeader(const OdDgDimension& dim, const EDim
     const OdGeVector3d dir = horizontal ? X : u;
     curve(T.textBeforeLeader ? dir : -dir);
   }
-  (void)tw;
-  (void)g;
   dim.drawTerminator(record, wd, T.leaderTerminator, m, -v, m_terminatorWidth, m_terminatorHeight, seg.normal);
 }
 
