@@ -46,6 +46,17 @@ public:
   OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
   OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
   bool isDualUnit() const override { return m_dual; }
+  bool wantsSeparatorLine() const override { return m_dual && separator; }
+  bool getSeparatorLine(OdGePoint3d& a, OdGePoint3d& b, OdGePoint3d origin, OdGeVector3d x,
+                        OdGeVector3d) const override
+  {
+    if (!m_dual)
+      return false;
+    a = origin;
+    b = origin + m_w * x;
+    return true;
+  }
+  bool separator = false;
 
   mutable std::vector<OdGePoint3d> origins;
   mutable std::vector<OdGeVector3d> directions;
@@ -656,4 +667,94 @@ TEST_F(DimSegmentDraw, WitnessLinesStartByTheWitnessOffset)
   dgntest::RecordingDraw wd;
   dim->worldDraw(&wd);
   EXPECT_TRUE(hasLine(wd, OdGePoint3d(0, 0.5, 0), OdGePoint3d(0, 0.25, 0)));
+}
+
+TEST_F(DimSegmentDraw, OffsetTextLeadersByChainType)
+{
+  struct Case
+  {
+    OdUInt32 chain;
+    bool elbow;
+    const char* kind; // what runs to the line's middle
+  } cases[] = {{1, false, "polyline"}, {2, false, "ellipArc"}, {3, false, "nurbs"}, {1, true, "polyline"}};
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) {
+      OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOptionOffset::createObject();
+      o->setBits4to7(c.chain);
+      o->setBits0to3(1); // an arrow at the leader's end
+      o->setBit8(c.elbow);
+      ASSERT_EQ(r.setOption(o.get()), eOk);
+    });
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 0, 6.0, 3.0, s.geo);
+    SCOPED_TRACE(testing::Message() << c.chain << " " << c.elbow);
+    EXPECT_GE(wd.count(c.kind), 1u);
+    // The text at its stored position 6, past the middle, its middle 3 off
+    // the line; the leader leaves its near end, a margin before it.
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    EXPECT_TRUE(near(s.text->origins[0], OdGePoint3d(6.25, 2.5, 0)));
+    const OdGePoint3d a(6, 3, 0);
+    if (c.elbow)
+      EXPECT_TRUE(hasLine(wd, a, a - OdGeVector3d(1, 0, 0))); // one minimum leader back along the line
+    if (c.chain == 1)
+      EXPECT_TRUE(hasLine(wd, c.elbow ? a - OdGeVector3d(1, 0, 0) : a, OdGePoint3d(5, 0, 0)));
+    // The arrow at the middle of the line.
+    bool arrow = false;
+    for (const auto& p : wd.drawn())
+      arrow = arrow || (p.kind == "polyline" && p.points.size() >= 3 && near(p.points[1], OdGePoint3d(5, 0, 0)));
+    EXPECT_TRUE(arrow);
+  }
+}
+
+TEST_F(DimSegmentDraw, HorizontalTextAlongAHorizontalLineActsAsAligned)
+{
+  struct Case
+  {
+    bool lock; // bit 9: centred on the line
+    double originY;
+    bool broken;
+  } cases[] = {{true, -0.5, true}, {false, 0.5, false}}; // lift 0.5 above the line
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) {
+      r.setDimFlags((c.lock ? 1u << 9 : 0u) | 1u << 10);
+      r.fixedPartForChange().geometryDistances[2] = 0.5;
+    });
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    EXPECT_NEAR(s.text->origins[0].x, (10 - 2.5) / 2 + 0.25, kTol) << c.lock;
+    EXPECT_NEAR(s.text->origins[0].y, c.originY, kTol) << c.lock;
+    EXPECT_EQ(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(3.75, 0, 0)), c.broken) << c.lock;
+  }
+}
+
+TEST_F(DimSegmentDraw, DoubleUnitTextsAskForTheirSeparatorLine)
+{
+  struct Case
+  {
+    bool separator;
+    bool wholeLine;
+  } cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension();
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0, true);
+    s.text->separator = c.separator;
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    // A double-unit text keeps its origin on the line.
+    const OdGePoint3d O = s.text->origins[0];
+    EXPECT_NEAR(O.y, 0.0, kTol);
+    EXPECT_EQ(hasLine(wd, O, O + OdGeVector3d(2, 0, 0)), c.separator);
+    // Without a separator the line runs whole under the text.
+    EXPECT_EQ(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)), c.wholeLine);
+  }
 }
