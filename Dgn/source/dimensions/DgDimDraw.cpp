@@ -887,12 +887,21 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
   case 12:
   case 18:
     return drawRadial(record, wd, false);
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  case 9:
+  case 10:
+  case 50:
+  case 51:
+    return drawAngular(record, wd);
   case 19:
     return drawCenterMark(record, wd);
   case 53:
     return drawNoteLeader(*this, record, wd);
   default:
-    // The angular, ordinate and label-line layouts are not drawn yet:
+    // The ordinate and label-line layouts are not drawn yet:
     // nothing is shown rather than something wrong.
     return true;
   }

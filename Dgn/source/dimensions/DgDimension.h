@@ -455,6 +455,8 @@ public:
   bool isTextOutside(const EDimension& record, const OdGePoint3d& start, const OdGePoint3d& end,
                      const CDGDimensionPoint& point, const OdGeVector3d& normal, double length, double textWidth,
                      double textHeight) const;
+  // The angle and arc kinds, segment by segment (DgDimDrawAngular.cpp).
+  bool drawAngular(const EDimension& record, OdGiWorldDraw* wd) const;
 
   // Kind settings
   // What the kind tools and the note and label line settings keep outside
