@@ -1,0 +1,498 @@
+// The drawing of the angle and arc kinds: the fit for an arc, where an arc
+// meets a text box, the segment context's layouts and the kinds' walk
+// over their points, in a recording draw and on the real drawings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimDrawAngular.h"
+#include "dimensions/DgDimTextDraw.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "elements/DgElement.h"
+#include "module/DgModule.h"
+#include "OdGeExtents3d.h"
+#include "text/DgTextElements.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+class ArcDraw : public OdGiWorldDraw
+{
+public:
+  struct Geometry : dgntest::RecordingGeometry
+  {
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
+              double width, double oblique, const OdString& msg) override
+    {
+      RecordingGeometry::text(position, normal, direction, height, width, oblique, msg);
+      drawn.back().normal = direction;
+      for (int i = 0; i < msg.getLength(); ++i)
+        drawn.back().text += static_cast<char>(msg[i]);
+    }
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+              const OdChar* chars, OdInt32 count, bool raw, const OdGiTextStyle* style) override
+    {
+      RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
+      drawn.back().normal = direction;
+    }
+  };
+  ArcDraw() { geo.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return geo; }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiGeometry& rawGeometry() const override { return geo; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  std::vector<const dgntest::DrawnPrimitive*> of(const char* kind) const
+  {
+    std::vector<const dgntest::DrawnPrimitive*> out;
+    for (const auto& p : geo.drawn)
+      if (p.kind == kind)
+        out.push_back(&p);
+    return out;
+  }
+  std::vector<std::string> texts() const
+  {
+    std::vector<std::string> out;
+    for (const auto* p : of("text"))
+      out.push_back(p->text);
+    return out;
+  }
+  mutable Geometry geo;
+  mutable OdGiDummySubEntityTraits traits;
+};
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
+
+CDGDimensionPoint point(double x, double y, double offset = 0.0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setOffset(offset);
+  return p;
+}
+
+// A point whose text is centred on its segment (justification 2).
+CDGDimensionPoint centred(CDGDimensionPoint p)
+{
+  p.setFlags(static_cast<OdUInt16>(p.flags() | 0x80u));
+  return p;
+}
+
+template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
+{
+  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
+  EDimension r = dim->dimensionRecord();
+  EDimensionFixedPart& f = r.fixedPartForChange();
+  f.textHeight = 0.25;
+  f.textWidth = 0.25;
+  f.geometryDistances[0] = 0.5;  // witness offset
+  f.geometryDistances[1] = 0.25; // witness extension
+  f.geometryDistances[3] = 0.1;  // text margin
+  f.geometryDistances[4] = 0.5;  // minimum leader
+  f.geometryDistances[5] = 0.2;  // terminator width
+  f.geometryDistances[6] = 0.1;  // terminator height
+  f.accuracy = 130 << 8;         // two decimals
+  // Values keep their trailing zeros.
+  r.setDimFlags(r.getDimFlags() | (1u << 4));
+  edit(r);
+  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
+  return dim;
+}
+
+// The distance of an arc's three points from `c`, the largest difference
+// from `radius`.
+double radiusError(const dgntest::DrawnPrimitive& arc, const OdGePoint3d& c, double radius)
+{
+  double worst = 0.0;
+  for (const OdGePoint3d& p : arc.points)
+    worst = std::max(worst, std::fabs(p.distanceTo(c) - radius));
+  return worst;
+}
+
+// The sweep of a recorded three-point arc about +z (0 to 2 pi).
+double sweepOf(const dgntest::DrawnPrimitive& arc, const OdGePoint3d& c)
+{
+  const auto ang = [&](const OdGePoint3d& p) { return std::atan2(p.y - c.y, p.x - c.x); };
+  double a0 = ang(arc.points[0]), a1 = ang(arc.points[1]), a2 = ang(arc.points[2]);
+  double s1 = a1 - a0, s2 = a2 - a1;
+  while (s1 < 0)
+    s1 += 2 * kPi;
+  while (s2 < 0)
+    s2 += 2 * kPi;
+  return s1 + s2;
+}
+
+class AngularDraw : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST(AngularFit, ByFitOption)
+{
+  // d = 1, g = 0.25, text arc 2 (width 2): F = 2d + tA + 2g = 4.5.
+  struct Case
+  {
+    OdUInt32 option;
+    double length;
+    bool terminatorsInside, textInside;
+  };
+  const Case cases[] = {
+    {4, 4.5, true, true},  {4, 4.4, false, true},  {5, 4.5, true, true},  {5, 2.1, true, false},
+    {5, 2.0, false, false}, {6, 4.5, true, true},  {6, 4.4, false, false}, {7, 4.5, true, true},
+    {7, 2.5, false, true}, {7, 2.4, false, false}, {0, 3.5, true, true},  {0, 3.4, false, true},
+    {3, 2.5, false, false}, {8, 0.1, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " length " << c.length);
+    const dgdim::ArcFit f = dgdim::arcFitByOption(c.option, c.length, 1.0, 2.0, 0.25, 2.0, 10.0);
+    EXPECT_EQ(f.terminatorsInside, c.terminatorsInside);
+    EXPECT_EQ(f.textInside, c.textInside);
+  }
+  // Option 7 with a long minimum leader: the terminators go in from 2d on.
+  EXPECT_TRUE(dgdim::arcFitByOption(7, 3.0, 1.5, 0.5, 0.1, 0.5, 10.0).terminatorsInside);
+  EXPECT_FALSE(dgdim::arcFitByOption(7, 3.0, 1.5, 0.5, 0.1, 0.5, 10.0).textInside);
+  EXPECT_FALSE(dgdim::arcFitByOption(7, 2.9, 1.5, 0.5, 0.1, 0.5, 10.0).terminatorsInside);
+  // Above 7 the text goes in while it is no wider than the diameter.
+  EXPECT_FALSE(dgdim::arcFitByOption(9, 100.0, 1.0, 2.0, 0.25, 2.5, 1.0).textInside);
+}
+
+TEST(AngularFit, OffsetTextByRecordAndByOffset)
+{
+  struct Case
+  {
+    bool byRecord;
+    OdUInt32 j;
+    double offset;
+    bool inside;
+    bool active;
+    OdUInt32 jAfter;
+  };
+  const Case cases[] = {
+    {true, 1, 0.0, true, false, 1},  {true, 1, 0.0, false, true, 0}, {true, 0, 0.0, false, false, 0},
+    {true, 0, 0.5, true, true, 0},   {false, 2, 0.5, true, true, 2}, {false, 2, 1e-11, false, false, 2},
+    {false, 3, -0.5, false, true, 3},
+  };
+  for (const Case& c : cases)
+  {
+    OdUInt32 j = c.j;
+    EXPECT_EQ(dgdim::arcTextOffsetActive(c.byRecord, j, c.offset, c.inside), c.active);
+    EXPECT_EQ(j, c.jAfter);
+  }
+}
+
+TEST(AngularFit, TextArcAndChordAngle)
+{
+  EXPECT_NEAR(dgdim::textArcLength(2.0, 1.0), kPi, 1e-12);
+  EXPECT_NEAR(dgdim::textArcLength(1.0, 1.0), 2 * std::asin(0.5), 1e-12);
+  // Wider than the diameter: the width itself.
+  EXPECT_DOUBLE_EQ(dgdim::textArcLength(3.0, 1.0), 3.0);
+  // A chord of the radius subtends 60 degrees; of the diameter, none.
+  EXPECT_NEAR(dgdim::chordAngle(1.0, 1.0), kPi / 3, 1e-12);
+  EXPECT_DOUBLE_EQ(dgdim::chordAngle(2.0, 1.0), 0.0);
+  EXPECT_DOUBLE_EQ(dgdim::chordAngle(1.0, 0.0), 0.0);
+}
+
+TEST(AngularFit, ArcMeetsTheTextBox)
+{
+  // A circle of radius 10 about the origin; a box 2 by 1 centred at (0,
+  // 10), looked at from below (the centre): its lower side y = 9.5 and its
+  // side towards +x, x = 1, face the arc.
+  dgdim::AngularArc arc;
+  arc.radius = 10.0;
+  arc.sweep = 2 * kPi;
+  dgdim::ArcTextBox box;
+  box.centre = OdGePoint3d(0, 10, 0);
+  box.reference = OdGeVector3d(0.1, -1, 0);
+  OdGePoint3d hit;
+  ASSERT_TRUE(dgdim::findArcTextBoxIntersection(arc, hit, true, 2.0, 1.0, box));
+  // The smallest angle counter-clockwise from straight up: the lower
+  // side's crossing on the left, (-sqrt(100 - 90.25), 9.5).
+  EXPECT_TRUE(near(hit, OdGePoint3d(-std::sqrt(100 - 90.25), 9.5, 0), 1e-9)) << hit.x << " " << hit.y;
+  ASSERT_TRUE(dgdim::findArcTextBoxIntersection(arc, hit, false, 2.0, 1.0, box));
+  // The largest, just short of a full turn: x = 1 on the upper half.
+  EXPECT_TRUE(near(hit, OdGePoint3d(1, std::sqrt(99.0), 0), 1e-9)) << hit.x << " " << hit.y;
+  // An arc that stops short of the box meets nothing.
+  arc.sweep = kPi / 4;
+  EXPECT_FALSE(dgdim::findArcTextBoxIntersection(arc, hit, true, 2.0, 1.0, box));
+  // Nor does a circle far inside the box's sides.
+  arc.sweep = 2 * kPi;
+  arc.radius = 0.1;
+  EXPECT_FALSE(dgdim::findArcTextBoxIntersection(arc, hit, true, 2.0, 1.0, box));
+}
+
+// Three points at right angles, k = 1, |S - C| = 2: an arc of radius 3 over
+// pi / 2, witness lines from the points out to 3 + e.
+TEST_F(AngularDraw, RightAngleArcWitnessLinesAndText)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0, 1.0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 2))), eOk);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const auto arcs = wd.of("arc");
+  // The text above the arc leaves it whole.
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_TRUE(near(arcs[0]->points[0], OdGePoint3d(3, 0, 0)));
+  EXPECT_TRUE(near(arcs[0]->points[2], OdGePoint3d(0, 3, 0)));
+  double swept = 0.0;
+  for (const auto* a : arcs)
+  {
+    EXPECT_LE(radiusError(*a, OdGePoint3d::kOrigin, 3.0), 1e-9);
+    swept += sweepOf(*a, OdGePoint3d::kOrigin);
+  }
+  EXPECT_NEAR(swept, kPi / 2, 1e-9);
+  bool startWitness = false, endWitness = false;
+  for (const auto* l : wd.of("polyline"))
+  {
+    if (l->points.size() != 2)
+      continue;
+    startWitness |= near(l->points[0], OdGePoint3d(2.5, 0, 0)) && near(l->points[1], OdGePoint3d(3.25, 0, 0));
+    endWitness |= near(l->points[0], OdGePoint3d(0, 2.5, 0)) && near(l->points[1], OdGePoint3d(0, 3.25, 0));
+  }
+  EXPECT_TRUE(startWitness);
+  EXPECT_TRUE(endWitness);
+  // The one-value text of the angle in radians.
+  EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+}
+
+// An end point 270 degrees on from the start: the arc takes the longer way
+// round; with the reversed flag the text shows 2 pi - a.
+TEST_F(AngularDraw, LongWayRoundAndReversed)
+{
+  for (bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(2, 0, 1.0)), eOk);
+      ASSERT_EQ(r.appendPoint(centred(point(0, -2))), eOk);
+      if (reversed)
+        r.fixedPartForChange().auxShort = static_cast<OdInt16>(r.fixedPart().auxShort | (1 << 4));
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    double swept = 0.0, lowestX = 0.0;
+    for (const auto* a : wd.of("arc"))
+    {
+      EXPECT_LE(radiusError(*a, OdGePoint3d::kOrigin, 3.0), 1e-9);
+      swept += sweepOf(*a, OdGePoint3d::kOrigin);
+      for (const OdGePoint3d& p : a->points)
+        lowestX = std::min(lowestX, p.x);
+    }
+    EXPECT_EQ(wd.texts(), std::vector<std::string>{reversed ? "1.57" : "4.71"});
+    if (!reversed)
+    {
+      // The three quarters, their middle at 135 degrees.
+      EXPECT_NEAR(swept, 1.5 * kPi, 1e-9);
+      ASSERT_EQ(wd.of("arc").size(), 1u);
+      EXPECT_TRUE(near(wd.of("arc")[0]->points[1], OdGePoint3d(-3 / std::sqrt(2.0), 3 / std::sqrt(2.0), 0)));
+      EXPECT_LT(lowestX, -2.1);
+    }
+    else
+    {
+      // From the end point's direction round to the start's.
+      ASSERT_EQ(wd.of("arc").size(), 1u);
+      EXPECT_TRUE(near(wd.of("arc")[0]->points[0], OdGePoint3d(0, -3, 0)));
+      EXPECT_NEAR(swept, 0.5 * kPi, 1e-9);
+    }
+  }
+}
+
+// Four points: the location kinds measure both angles from point 1, the
+// size kinds each from the previous end point.
+TEST_F(AngularDraw, LocationAndSizeChains)
+{
+  const auto build = [](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(4, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 4)), eOk);
+    ASSERT_EQ(r.appendPoint(point(-4, 0)), eOk);
+  };
+  ArcDraw location, size;
+  makeDimension<OdDgDimAngleLocation>(build)->worldDraw(&location);
+  makeDimension<OdDgDimAngleSize>(build)->worldDraw(&size);
+  EXPECT_EQ(location.texts(), (std::vector<std::string>{"1.57", "3.14"}));
+  EXPECT_EQ(size.texts(), (std::vector<std::string>{"1.57", "1.57"}));
+}
+
+// Stacked, stack offset 0, template bit 19, text height 0.25: each further
+// arc 1.0 farther out, all from point 1.
+TEST_F(AngularDraw, StackedArcsMoveOut)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleLocation>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(4, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 4)), eOk);
+    ASSERT_EQ(r.appendPoint(point(-4, 0)), eOk);
+    r.setTemplateFlags(r.getTemplateFlags() | (1u << 15) | (1u << 19));
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  std::map<long, int> radii;
+  for (const auto* a : wd.of("arc"))
+    ++radii[std::lround(a->points[0].distanceTo(OdGePoint3d::kOrigin) * 1000)];
+  ASSERT_EQ(radii.size(), 2u);
+  EXPECT_EQ(radii.begin()->first, 4000);
+  EXPECT_EQ(radii.rbegin()->first, 5000);
+  EXPECT_EQ(wd.texts(), (std::vector<std::string>{"1.57", "3.14"}));
+}
+
+// The segment context on its own: a full turn draws a closed arc; text too
+// long for the arc goes outside, the terminators turn out on leader arcs
+// of d / R each.
+TEST_F(AngularDraw, SegmentContextFullTurnAndOuterLeaders)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 2)), eOk);
+    r.setInfoCode3(6);
+  });
+  const EDimension record = dim->dimensionRecord();
+  OdDgDimTextDrawCreator creator;
+  ArcDraw wd;
+  OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 0, true, false, false);
+  text->computeTexts(*dim, &record, &wd, 0, 2 * kPi, 0.0);
+  OdDgDimAngularSegmentDrawer drawer;
+  drawer.draw(dim.get(), &record, &wd, text.get(), 2, 0, 0, 1, OdGePoint3d(2, 0, 0), OdGePoint3d(0, 2, 0),
+              OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, true);
+  EXPECT_TRUE(wd.geo.drawn.empty()) << "nothing before init";
+  drawer.init(dim.get(), &record, text.get());
+  ASSERT_TRUE(drawer.isValid());
+  EXPECT_EQ(drawer.fitOption(), 6u);
+  EXPECT_DOUBLE_EQ(drawer.minLeader(), 0.5);
+  EXPECT_DOUBLE_EQ(drawer.textWidth(), text->getRightEdge(false));
+
+  // Start and end alike, the angle not 0: the whole circle.
+  drawer.draw(dim.get(), &record, &wd, text.get(), 2, 0, 0, 2 * kPi, OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 0),
+              OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, true);
+  ASSERT_EQ(wd.of("circle").size(), 1u);
+  EXPECT_NEAR(wd.of("circle")[0]->points[1].x, 2.0, 1e-12);
+
+  // A short arc (0.2 radians of radius 2, 0.4 long) by option 6: neither
+  // text nor terminators fit; two leader arcs of 0.5 / 2 radians outside
+  // the ends, no arc between (no inner line).
+  ArcDraw out;
+  const OdGePoint3d e(2 * std::cos(0.2), 2 * std::sin(0.2), 0);
+  drawer.draw(dim.get(), &record, &out, text.get(), 2, 0, 0, 0.2, OdGePoint3d(2, 0, 0), e, OdGePoint3d::kOrigin,
+              OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, true);
+  const auto arcs = out.of("arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  for (const auto* a : arcs)
+    EXPECT_NEAR(sweepOf(*a, OdGePoint3d::kOrigin), 0.25, 1e-9);
+  EXPECT_TRUE(near(arcs[0]->points[2], OdGePoint3d(2, 0, 0)));
+  EXPECT_TRUE(near(arcs[1]->points[0], e));
+  EXPECT_EQ(out.texts().size(), 1u);
+}
+
+// Justification 1 on the arc: the text's arc starts max(3 h, g) along the
+// arc from its start; the arc is broken there.
+TEST_F(AngularDraw, LeftJustifiedTextStartsThreeTextHeightsIn)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 10)), eOk);
+    // On the arc, which is broken around the text.
+    r.setExtendedMode(0);
+  });
+  const EDimension record = dim->dimensionRecord();
+  OdDgDimTextDrawCreator creator;
+  ArcDraw wd;
+  OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 0, true, false, false);
+  text->computeTexts(*dim, &record, &wd, 0, kPi / 2, 0.0);
+  OdDgDimAngularSegmentDrawer drawer;
+  drawer.init(dim.get(), &record, text.get());
+  drawer.draw(dim.get(), &record, &wd, text.get(), 1, 0, 0, kPi / 2, OdGePoint3d(10, 0, 0), OdGePoint3d(0, 10, 0),
+              OdGePoint3d::kOrigin, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, true);
+  const auto arcs = wd.of("arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  // The text's arc starts 3 h = 0.75 in; the first part ends one margin
+  // (0.1) before it, the second starts one margin after it.
+  EXPECT_NEAR(sweepOf(*arcs[0], OdGePoint3d::kOrigin) * 10, 0.65, 1e-9);
+  const double tA = dgdim::textArcLength(text->getRightEdge(false), 10.0);
+  EXPECT_NEAR(sweepOf(*arcs[1], OdGePoint3d::kOrigin) * 10, 5 * kPi - 0.75 - tA - 0.1, 1e-9);
+}
+
+TEST_F(AngularDraw, ExplodeGivesElements)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimArcSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(3, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 3)), eOk);
+  });
+  OdDgObjectArray pieces;
+  ASSERT_EQ(dim->explode(pieces), eOk);
+  int arcs = 0, lines = 0;
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    const OdDgElement* e = dynamic_cast<const OdDgElement*>(p.get());
+    ASSERT_TRUE(e);
+    arcs += e->getElementType() == 16;
+    lines += e->getElementType() == 3 || e->getElementType() == 4;
+  }
+  EXPECT_GE(arcs, 1);
+  EXPECT_GE(lines, 2);
+  EXPECT_FALSE(dim->isBeingExploded());
+}
+
+// The angular dimensions of the real drawings draw arcs and a text each,
+// near their stored range.
+TEST(AngularDrawFiles, AngularKindsDrawArcsAndText)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::map<int, int> seen, withArc, withText;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      const int kind = dim->getKindTypeCode();
+      if (!((kind >= 5 && kind <= 10) || kind == 50 || kind == 51))
+        return;
+      ++seen[kind];
+      ArcDraw wd;
+      EXPECT_NO_THROW(dim->worldDraw(&wd));
+      withArc[kind] += !wd.of("arc").empty() || !wd.of("circle").empty();
+      withText[kind] += !wd.of("text").empty();
+      OdGeExtents3d range;
+      if (dim->getGeomExtents(range) != eOk || !range.isValidExtents())
+        return;
+      const double size = std::max(range.maxPoint().distanceTo(range.minPoint()), 1.0);
+      for (const auto& p : wd.geo.drawn)
+        for (const OdGePoint3d& q : p.points)
+        {
+          if (p.kind == "circle" && &q != &p.points[0])
+            continue;
+          const OdGePoint3d lo = range.minPoint(), hi = range.maxPoint();
+          EXPECT_LE(std::max({lo.x - q.x, q.x - hi.x, lo.y - q.y, q.y - hi.y, 0.0}), size) << p.kind;
+        }
+    });
+  });
+  ASSERT_EQ(seen.size(), 8u);
+  for (const auto& kv : seen)
+  {
+    SCOPED_TRACE(kv.first);
+    EXPECT_EQ(withArc[kv.first], kv.second);
+    EXPECT_EQ(withText[kv.first], kv.second);
+  }
+}
