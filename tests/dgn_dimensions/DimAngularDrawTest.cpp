@@ -14,6 +14,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimDrawAngular.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -495,4 +496,221 @@ TEST(AngularDrawFiles, AngularKindsDrawArcsAndText)
     EXPECT_EQ(withArc[kv.first], kv.second);
     EXPECT_EQ(withText[kv.first], kv.second);
   }
+}
+
+// What init reads: the text placement locked to the line (placement 1 with
+// flag bit 9) counts as on the line; without the geometry switch the
+// minimum leader is twice the terminator width.
+TEST_F(AngularDraw, SegmentContextSettings)
+{
+  struct Case
+  {
+    OdUInt32 placement;
+    bool lock;
+    bool useMinLeader;
+    OdUInt32 placementRead;
+    double minLeader;
+  };
+  const Case cases[] = {
+    {1, false, true, 1, 0.5}, {1, true, true, 0, 0.5}, {2, true, true, 2, 0.5}, {0, false, false, 0, 0.4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.placement << " " << c.lock << " " << c.useMinLeader);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(0, 2)), eOk);
+      r.setExtendedMode(c.placement);
+      if (c.lock)
+        r.setDimFlags(r.getDimFlags() | (1u << 9));
+      if (!c.useMinLeader)
+        r.setNumberedInfoFlag(EDimension::kUseMinLeaderFlag, false, true);
+    });
+    const EDimension record = dim->dimensionRecord();
+    OdDgDimTextDrawCreator creator;
+    ArcDraw wd;
+    OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 0, true, false, false);
+    text->computeTexts(*dim, &record, &wd, 0, 1.0, 0.0);
+    OdDgDimAngularSegmentDrawer drawer;
+    drawer.init(dim.get(), &record, nullptr);
+    EXPECT_FALSE(drawer.isValid());
+    drawer.init(dim.get(), &record, text.get());
+    ASSERT_TRUE(drawer.isValid());
+    EXPECT_EQ(drawer.textPlacement(), c.placementRead);
+    EXPECT_DOUBLE_EQ(drawer.minLeader(), c.minLeader);
+    EXPECT_DOUBLE_EQ(drawer.terminatorWidth(), 0.2);
+    EXPECT_DOUBLE_EQ(drawer.terminatorHeight(), 0.1);
+    EXPECT_DOUBLE_EQ(drawer.textMargin(), 0.1);
+    EXPECT_DOUBLE_EQ(drawer.textHeight(), text->getHeight(false));
+  }
+}
+
+// A short arc by fit option 6: the text goes before the start, reading
+// away from the arc and upright in the view; the terminators turn out on
+// leader arcs of d / R.
+TEST_F(AngularDraw, TextOutsideTheArcGoesBeforeTheStart)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(2 * std::cos(0.2), 2 * std::sin(0.2)))), eOk);
+    r.setInfoCode3(6);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const auto arcs = wd.of("arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  for (const auto* a : arcs)
+    EXPECT_NEAR(sweepOf(*a, OdGePoint3d::kOrigin), 0.25, 1e-9);
+  const OdGePoint3d origin = getDimTextOrigin(dim.get(), 0);
+  const OdGeVector3d direction = getDimTextDirection(dim.get(), 0);
+  // Before the start (below the x axis), read upwards from the far end.
+  EXPECT_LT(origin.y, 0.0);
+  EXPECT_GT(direction.y, 0.9);
+  EXPECT_GT(direction.x, 0.0);
+  // Text does not lie on the arc: the lookups say so.
+  EXPECT_FALSE(getDimTextFlag(dim.get(), 0));
+}
+
+// A text offset sets the text off the middle of the arc: the arc is drawn
+// whole and a leader runs from the text to the arc's middle.
+TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+    CDGDimensionPoint e = centred(point(0, 5));
+    e.setSecondOffset(2.0);
+    ASSERT_EQ(r.appendPoint(e), eOk);
+    OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+    OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+    ASSERT_TRUE(offset);
+    offset->setBits4to7(1);
+    ASSERT_EQ(r.setOption(option.get()), eOk);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  ASSERT_EQ(wd.of("arc").size(), 1u);
+  EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), kPi / 2, 1e-9);
+  const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
+  bool leader = false;
+  for (const auto* l : wd.of("polyline"))
+    leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
+  EXPECT_TRUE(leader);
+  // The text sits out beyond the arc's middle.
+  EXPECT_GT(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin), 5.0);
+  EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+}
+
+// Horizontal text: level in the view, the arc broken where it enters and
+// leaves the text's box, one margin either side.
+TEST_F(AngularDraw, HorizontalTextBreaksTheArcAtItsBox)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 10))), eOk);
+    r.setDimFlags(r.getDimFlags() | (1u << 10));
+    r.setExtendedMode(0);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const auto arcs = wd.of("arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(OdGeVector3d::kXAxis));
+  // The box centred on the arc's middle, as the text's span measures it.
+  dgdim::ArcFrame frame;
+  double s = 0, e = 0;
+  ArcDraw probe;
+  OdDgDimTextDrawCreator creator;
+  const EDimension record = dim->dimensionRecord();
+  OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 0, true, false, false);
+  text->computeTexts(*dim, &record, &probe, 0, kPi / 2, 0.0);
+  ASSERT_TRUE(dgdim::getArcTextGap(s, e, 10, kPi / 4, text->getRightEdge(false), text->getHeight(false), frame));
+  EXPECT_NEAR(sweepOf(*arcs[0], OdGePoint3d::kOrigin), s - 0.01, 1e-9);
+  EXPECT_NEAR(sweepOf(*arcs[1], OdGePoint3d::kOrigin), kPi / 2 - e - 0.01, 1e-9);
+}
+
+// An arc-size dimension of three points with template bit 31: witness
+// lines parallel to the bisector, the arc moved out along it by k.
+TEST_F(AngularDraw, ParallelWitnessLinesOfAnArcSize)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimArcSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0, 1.0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 2))), eOk);
+    r.setTemplateFlags(r.getTemplateFlags() | (1u << 31));
+  });
+  ASSERT_EQ(dim->dimensionRecord().getDimensionType(), 6u);
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const double h = 1 / std::sqrt(2.0);
+  const OdGePoint3d centre(h, h, 0);
+  ASSERT_EQ(wd.of("arc").size(), 1u);
+  EXPECT_LE(radiusError(*wd.of("arc")[0], centre, 2.0), 1e-9);
+  EXPECT_TRUE(near(wd.of("arc")[0]->points[0], OdGePoint3d(2 + h, h, 0)));
+  // From 0.5 off the point along the bisector, for e + k - g = 0.75.
+  bool start = false, end = false;
+  for (const auto* l : wd.of("polyline"))
+  {
+    if (l->points.size() != 2)
+      continue;
+    start |= near(l->points[0], OdGePoint3d(2 + 0.5 * h, 0.5 * h, 0)) &&
+             near(l->points[1], OdGePoint3d(2 + 1.25 * h, 1.25 * h, 0));
+    end |= near(l->points[0], OdGePoint3d(0.5 * h, 2 + 0.5 * h, 0)) &&
+           near(l->points[1], OdGePoint3d(1.25 * h, 2 + 1.25 * h, 0));
+  }
+  EXPECT_TRUE(start);
+  EXPECT_TRUE(end);
+}
+
+// An arc of radius 0 (k = -|S - C|) collapses into the vertex: no arc, the
+// text beside the vertex; a point on the vertex takes the x axis.
+TEST_F(AngularDraw, CollapsedArcDrawsItsTextAtTheVertex)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0, -2.0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 2)), eOk);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  EXPECT_TRUE(wd.of("arc").empty());
+  ASSERT_EQ(wd.texts().size(), 1u);
+  EXPECT_LT(wd.of("text")[0]->points[0].distanceTo(OdGePoint3d::kOrigin), 3.0);
+
+  OdSmartPtr<OdDgDimension> onVertex = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 0, 2.0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 2))), eOk);
+  });
+  ArcDraw v;
+  EXPECT_NO_THROW(onVertex->worldDraw(&v));
+  ASSERT_EQ(v.of("arc").size(), 1u);
+  EXPECT_TRUE(near(v.of("arc")[0]->points[0], OdGePoint3d(2, 0, 0)));
+}
+
+// Fewer than three points draw nothing; one segment of several draws alone.
+TEST_F(AngularDraw, TooFewPointsAndOneSegment)
+{
+  OdSmartPtr<OdDgDimension> two = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+  });
+  ArcDraw none;
+  two->worldDraw(&none);
+  EXPECT_TRUE(none.geo.drawn.empty());
+
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleLocation>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(4, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 4))), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(-4, 0))), eOk);
+  });
+  ArcDraw one;
+  drawDimSegment(dim.get(), &one, 1);
+  EXPECT_EQ(one.texts(), std::vector<std::string>{"3.14"});
+  ASSERT_EQ(one.of("arc").size(), 1u);
+  EXPECT_NEAR(sweepOf(*one.of("arc")[0], OdGePoint3d::kOrigin), kPi, 1e-9);
 }
