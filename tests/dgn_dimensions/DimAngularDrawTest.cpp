@@ -714,3 +714,120 @@ TEST_F(AngularDraw, TooFewPointsAndOneSegment)
   ASSERT_EQ(one.of("arc").size(), 1u);
   EXPECT_NEAR(sweepOf(*one.of("arc")[0], OdGePoint3d::kOrigin), kPi, 1e-9);
 }
+
+// The leader of offset text by the offset option's chain type, with and
+// without its elbow, and the short radial leader of the text-format switch.
+TEST_F(AngularDraw, OffsetLeaderByChainType)
+{
+  struct Case
+  {
+    OdUInt32 chain;
+    bool elbow;
+    bool formatSwitch;
+    const char* kind;
+    std::size_t count;
+  };
+  const Case cases[] = {
+    {1, false, false, "polyline", 1}, {1, true, false, "polyline", 2}, {2, false, false, "ellipArc", 1},
+    {3, false, false, "nurbs", 1},    {3, true, false, "nurbs", 1},    {1, false, true, "polyline", 1},
+  };
+  const double h = 5 / std::sqrt(2.0);
+  const OdGePoint3d mid(h, h, 0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.chain << " " << c.elbow << " " << c.formatSwitch);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      CDGDimensionPoint e = centred(point(0, 5));
+      e.setSecondOffset(2.0);
+      e.setFlags(static_cast<OdUInt16>(e.flags() | 0x10u)); // no witness lines
+      ASSERT_EQ(r.appendPoint(e), eOk);
+      CDGDimensionPoint& s = *r.points()[1];
+      s.setFlags(static_cast<OdUInt16>(s.flags() | 0x10u));
+      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+      ASSERT_TRUE(offset);
+      offset->setBits4to7(c.chain);
+      offset->setBit8(c.elbow);
+      ASSERT_EQ(r.setOption(option.get()), eOk);
+      if (c.formatSwitch)
+        r.setTextFormatFlag0(1);
+      // No terminators, so that the lines drawn are the leader's.
+      r.setTemplateFlags(r.getTemplateFlags() & ~0xFFFu);
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    EXPECT_EQ(wd.of(c.kind).size(), c.count);
+    ASSERT_EQ(wd.of("arc").size(), 1u);
+    if (c.formatSwitch)
+    {
+      // From the middle out along the radial by witness extension + margin.
+      ASSERT_EQ(wd.of("polyline").size(), 1u);
+      const auto* l = wd.of("polyline")[0];
+      EXPECT_TRUE(near(l->points[0], mid));
+      EXPECT_TRUE(near(l->points[1], mid + 0.35 * OdGeVector3d(h, h, 0).normal()));
+    }
+    else if (c.chain == 2)
+    {
+      // The quarter ellipse ends at the arc's middle.
+      const OdGeEllipArc3d& e = wd.of("ellipArc")[0]->ellipse;
+      EXPECT_TRUE(near(e.startPoint(), mid, 1e-9) || near(e.endPoint(), mid, 1e-9));
+    }
+  }
+}
+
+// A text wider than the arc's diameter is not moved by the chord's sag:
+// centred on the arc, it sits half its height below the arc at its middle.
+TEST_F(AngularDraw, WideTextOnASmallArcHasNoSag)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0.3, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 0.3))), eOk);
+    r.setExtendedMode(0);
+    r.setInfoCode3(4);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  OdDgDimTextDrawCreator creator;
+  const EDimension record = dim->dimensionRecord();
+  ArcDraw probe;
+  OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 2, true, false, false);
+  text->computeTexts(*dim, &record, &probe, 2, kPi / 2, 0.0);
+  const double tw = text->getRightEdge(false), th = text->getHeight(false);
+  ASSERT_GT(tw, 0.6);
+  const double c = 1 / std::sqrt(2.0);
+  const OdGePoint3d P(0.3 * c, 0.3 * c, 0);
+  // The tangent there reads backwards, so the text turns round: it reads
+  // down to the right, its y direction pointing out.
+  const OdGeVector3d X(c, -c, 0), Y(c, c, 0);
+  const OdGePoint3d expected = P - (tw / 2) * X - (th / 2) * Y;
+  EXPECT_TRUE(near(getDimTextOrigin(dim.get(), 0), expected, 1e-9));
+  EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(X));
+}
+
+// Horizontal text justified left: its box set at 3 h along the arc and the
+// arc's crossing of the box taken as its place.
+TEST_F(AngularDraw, HorizontalLeftJustifiedTextStartsNearTheStart)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+    CDGDimensionPoint e = point(0, 10);
+    e.setFlags(static_cast<OdUInt16>(e.flags() | 0x40u));
+    ASSERT_EQ(r.appendPoint(e), eOk);
+    r.setDimFlags(r.getDimFlags() | (1u << 10));
+    r.setExtendedMode(0);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const auto arcs = wd.of("arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  // The text lies in the first eighth of the arc, level in the view.
+  const OdGePoint3d o = getDimTextOrigin(dim.get(), 0);
+  EXPECT_LT(std::atan2(o.y, o.x), kPi / 8);
+  EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(OdGeVector3d::kXAxis));
+  EXPECT_LT(sweepOf(*arcs[0], OdGePoint3d::kOrigin), kPi / 8);
+  EXPECT_TRUE(getDimTextFlag(dim.get(), 0));
+}
