@@ -831,3 +831,22 @@ TEST_F(AngularDraw, HorizontalLeftJustifiedTextStartsNearTheStart)
   EXPECT_LT(sweepOf(*arcs[0], OdGePoint3d::kOrigin), kPi / 8);
   EXPECT_TRUE(getDimTextFlag(dim.get(), 0));
 }
+
+// Every arc ends in the left and right terminators; only the first may
+// start with the first terminator, and the joint terminator is not used.
+TEST_F(AngularDraw, TerminatorsOfChainedArcs)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(4, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 4))), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(-4, 0))), eOk);
+    // First and joint: circles; left and right: strokes.
+    r.setTemplateFlags((r.getTemplateFlags() & ~0xFFFu) | 3u | (2u << 3) | (2u << 6) | (3u << 9));
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  const auto circles = wd.of("circle");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_TRUE(near(circles[0]->points[0], OdGePoint3d(4, 0, 0), 0.2));
+}

@@ -367,8 +367,11 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
   const double d = m_minLeader, g = m_textMargin;
   const double h = std::fabs(record.fixedPart().textHeight);
   const bool dual = text.isDualUnit();
-  OdUInt32 ts = 0, te = 0;
-  terminatorTypes(record, first, false, ts, te);
+  // Each arc has its own left and right terminators; the first arc may
+  // start with the first terminator instead.
+  const OdUInt32 ts = first && templateTerminator(record, 0) != 0 ? templateTerminator(record, 0)
+                                                                   : templateTerminator(record, 1);
+  const OdUInt32 te = templateTerminator(record, 2);
   const OffsetSettings offset = readOffsetSettings(record, d);
   const bool innerLine = flagBits(record, 0, 1) != 0;
   const double w = m_terminatorWidth, wh = m_terminatorHeight;
@@ -472,7 +475,6 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
     drawArc(wd, C, R, M, r2, lead);
   };
   const bool textOnArc = m_textPlacement == 0;
-  bool textInside = XI;
 
   if (offsetActive)
   {
@@ -547,7 +549,6 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
     }
     drawArc(wd, C, R, M, r1, theta);
     terminators(t1, t2);
-    textInside = false;
   }
   else if (XI)
   {
@@ -681,7 +682,7 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
 
   // Where the text went, the text itself, and the line between the two
   // values of a double-unit text on the arc.
-  dim.setTextPlacement(m_textKey, origin, X, textInside);
+  dim.setTextPlacement(m_textKey, origin, X, XI);
   if (tw <= 0.0)
     return;
   const OdGeVector3d textNormal = unitOr(X.crossProduct(Y), M);
