@@ -577,30 +577,39 @@ TEST_F(AngularDraw, TextOutsideTheArcGoesBeforeTheStart)
 // whole and a leader runs from the text to the arc's middle.
 TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
 {
-  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
-    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
-    ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
-    CDGDimensionPoint e = centred(point(0, 5));
-    e.setSecondOffset(2.0);
-    ASSERT_EQ(r.appendPoint(e), eOk);
-    OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
-    OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
-    ASSERT_TRUE(offset);
-    offset->setBits4to7(1);
-    ASSERT_EQ(r.setOption(option.get()), eOk);
-  });
-  ArcDraw wd;
-  dim->worldDraw(&wd);
-  ASSERT_EQ(wd.of("arc").size(), 1u);
-  EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), kPi / 2, 1e-9);
-  const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
-  bool leader = false;
-  for (const auto* l : wd.of("polyline"))
-    leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
-  EXPECT_TRUE(leader);
-  // The text sits out beyond the arc's middle.
-  EXPECT_GT(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin), 5.0);
-  EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+  for (bool horizontal : {false, true})
+  {
+    SCOPED_TRACE(horizontal);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      if (horizontal)
+        r.setDimFlags(r.getDimFlags() | (1u << 10));
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      CDGDimensionPoint e = centred(point(0, 5));
+      e.setSecondOffset(2.0);
+      ASSERT_EQ(r.appendPoint(e), eOk);
+      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+      ASSERT_TRUE(offset);
+      offset->setBits4to7(1);
+      ASSERT_EQ(r.setOption(option.get()), eOk);
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    ASSERT_EQ(wd.of("arc").size(), 1u);
+    EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), kPi / 2, 1e-9);
+    const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
+    bool leader = false;
+    for (const auto* l : wd.of("polyline"))
+      leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
+    EXPECT_TRUE(leader);
+    // The text sits out beyond the arc's middle; level text reads along the
+    // view's x direction.
+    EXPECT_GT(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin), 5.0);
+    if (horizontal)
+      EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(OdGeVector3d::kXAxis));
+    EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+  }
 }
 
 // Horizontal text: level in the view, the arc broken where it enters and
@@ -849,4 +858,33 @@ TEST_F(AngularDraw, TerminatorsOfChainedArcs)
   const auto circles = wd.of("circle");
   ASSERT_EQ(circles.size(), 1u);
   EXPECT_TRUE(near(circles[0]->points[0], OdGePoint3d(4, 0, 0), 0.2));
+}
+
+// Text that does not fit, placed freely at a point that still lies on the
+// arc, with the terminators inside: the arc is never drawn shorter than
+// from its start to its end.
+TEST_F(AngularDraw, FreeTextOutsideKeepsTheWholeArc)
+{
+  const double theta = 0.6, k = 0.5;
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2 * std::cos(theta), 2 * std::sin(theta), k)), eOk);
+    // By option 5 an arc longer than 2d keeps its terminators inside.
+    r.setInfoCode3(5);
+  });
+  OdDgDimTextDrawCreator creator;
+  const EDimension record = dim->dimensionRecord();
+  ArcDraw probe;
+  OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 2, true, false, false);
+  text->computeTexts(*dim, &record, &probe, 2, theta, 0.0);
+  const double tA = dgdim::textArcLength(text->getRightEdge(false), 2.0);
+  const double psi = (k - tA / 2 + 0.1) / 2;
+  ASSERT_GT(psi, 0.0);
+  ASSERT_LT(psi, theta);
+  ASSERT_FALSE(dgdim::arcFitByOption(5, 2 * theta, 0.5, tA, 0.1, text->getRightEdge(false), 2.0).textInside);
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  ASSERT_EQ(wd.of("arc").size(), 1u);
+  EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), theta, 1e-9);
 }
