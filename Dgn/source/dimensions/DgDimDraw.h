@@ -4,6 +4,9 @@
 // layouts (DgDimDraw*.cpp) are built from them.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "dimensions/DgDimRotation.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -190,4 +193,77 @@ OdSmartPtr<OdDgSharedCellReference> makeTerminatorCellReference(const OdDgDimens
 // The entry id of the line style the traits draw with; `fallback` when
 // they name none of the drawing's styles.
 OdInt32 lineStyleEntryOf(const OdGiSubEntityTraits& traits, OdInt32 fallback);
+} // namespace dgdim
+
+class OdDgDimensionDrawLock;
+
+namespace dgdim
+{
+// The distances of a dimension's coordinates to the master units its
+// values are shown in (1 when the model gives none).
+double valueUnitFactor(const OdDgDimension& dim);
+
+// The frame the diameter-parallel, diameter-perpendicular, ordinate, note
+// and label-line drawings run in. It lives on the stack of one drawing:
+// made, it holds the element's draw lock for an annotative dimension and
+// gives the record the routine is to read, scaled to the draw's annotation
+// scale when the element is drawn with it; gone, also on an error, it
+// lets the lock go. The scaled sizes live in the frame's own copy, so the
+// record the drawing was given never keeps them.
+class KindDrawFrame
+{
+public:
+  KindDrawFrame(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd);
+  ~KindDrawFrame();
+  KindDrawFrame(const KindDrawFrame&) = delete;
+  KindDrawFrame& operator=(const KindDrawFrame&) = delete;
+
+  // Whether a record has enough points for a routine that needs `minimum`.
+  static bool hasPoints(const EDimension& record, std::size_t minimum) { return record.points().size() >= minimum; }
+
+  const OdDgDimension& dimension() const { return m_dim; }
+  OdGiWorldDraw* worldDraw() const { return m_wd; }
+  // The record to read: the scaled copy while the annotation scale applies.
+  const EDimension& record() const;
+  bool annotationScaled() const { return m_scaled != nullptr; }
+  bool locked() const;
+
+  // The dimension's own rotation and its view's; the dimension's axes
+  // (unit x, y and z rotated by its rotation).
+  const Rotation& rotation() const { return m_rotation; }
+  const Rotation& view() const { return m_view; }
+  const OdGeVector3d& xAxis() const { return m_x; }
+  const OdGeVector3d& yAxis() const { return m_y; }
+  const OdGeVector3d& normal() const { return m_normal; }
+  // The view's x and y axes projected onto the plane of `normal`: from the
+  // x axis when its projection is not zero, else from the y axis.
+  void textAxes(const OdGeVector3d& normal, OdGeVector3d& tx, OdGeVector3d& ty) const;
+
+  // The text of point 0, cached under key 0: built once for `value` (in
+  // the dimension's coordinates) under the draw lock; a cached one is used
+  // as it is. Empty when no text can be made.
+  OdDgDimTextDrawHolder pointZeroText(double value) const;
+  // Dimension line, terminators and text of the segment from `start` to
+  // `end`, justified by point 0 (centred when it gives none); nothing
+  // without a text.
+  void drawSegment(const OdDgDimTextDraw* text, const OdGePoint3d& start, const OdGePoint3d& end,
+                   const OdGeVector3d& normal, const OdGeVector3d& side, const OdGeVector3d& tx,
+                   const OdGeVector3d& ty) const;
+  // The centre mark of the diameter kinds when the record asks for it: two
+  // lines through `centre` along `a` and then `b`, each the mark size
+  // either side.
+  void drawCenterMark(const OdGePoint3d& centre, const OdGeVector3d& a, const OdGeVector3d& b) const;
+  // A two-point polyline.
+  void drawLine(const OdGePoint3d& from, const OdGePoint3d& to) const;
+
+private:
+  const OdDgDimension& m_dim;
+  const EDimension& m_record;
+  OdGiWorldDraw* m_wd;
+  std::unique_ptr<OdDgDimensionDrawLock> m_lock;
+  std::unique_ptr<EDimension> m_scaled;
+  Rotation m_rotation;
+  Rotation m_view;
+  OdGeVector3d m_x, m_y, m_normal;
+};
 } // namespace dgdim

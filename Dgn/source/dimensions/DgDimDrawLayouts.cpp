@@ -181,6 +181,7 @@ bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorl
                              distance(record, 6), N);
   return true;
 }
+double valueUnitFactor(const OdDgDimension& dim) { return masterUnitFactor(dim); }
 } // namespace dgdim
 
 using namespace dgdim;
