@@ -960,10 +960,10 @@ TEST(DimTextDrawFiles, RealDimensionsShowTheirValuesInMasterUnits)
     return it == texts.end() ? std::multiset<std::string>() : it->second;
   };
   // Millimetres at accuracy 0; the radius and diameter kinds put their
-  // symbols in front.
+  // symbols in front: the diameter, across the circle and from the side.
   const std::multiset<std::string> metric = of("2dMetricGeneral.dgn");
   const std::pair<const char*, std::size_t> expected[] = {{"100", 10}, {"200", 6}, {"300", 4},     {"R 100", 4},
-                                                          {"R 141", 4}, {"%%c200", 4}, {"%%c283", 4}};
+                                                          {"R 141", 4}, {"%%c200", 8}, {"%%c283", 8}};
   for (const auto& e : expected)
     EXPECT_EQ(metric.count(e.first), e.second) << e.first;
   EXPECT_EQ(metric.count("100000"), 0u) << "storage units";

@@ -616,10 +616,16 @@ TEST(DimensionDrawFiles, RealDimensionsDrawNearTheirRange)
         {
           if (p.kind == "circle" && &q != &p.points[0])
             continue;
+          // The side views of the diameter in 2dMetricGeneral.dgn store a
+          // range around their text point only, short of the diameter's far
+          // end: their lines are not held to it, their text is.
+          if (dim->getKindTypeCode() == 14 && p.kind != "text")
+            continue;
           const OdGePoint3d lo = range.minPoint(), hi = range.maxPoint();
           const double out = std::max({lo.x - q.x, q.x - hi.x, lo.y - q.y, q.y - hi.y, 0.0});
           worst = std::max(worst, out / size);
-          EXPECT_LE(out, size) << std::hex << dim->elementId().getHandle() << " " << p.kind;
+          EXPECT_LE(out, size) << std::hex << dim->elementId().getHandle() << " " << p.kind << " kind "
+                               << std::dec << dim->getKindTypeCode();
         }
     });
   });

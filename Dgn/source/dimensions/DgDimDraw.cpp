@@ -896,6 +896,10 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
   case 50:
   case 51:
     return drawAngular(record, wd);
+  case 13:
+    return drawDiameterParallel(record, wd);
+  case 14:
+    return drawDiameterPerpendicular(record, wd);
   case 19:
     return drawCenterMark(record, wd);
   case 53:

@@ -457,6 +457,10 @@ public:
                      double textHeight) const;
   // The angle and arc kinds, segment by segment (DgDimDrawAngular.cpp).
   bool drawAngular(const EDimension& record, OdGiWorldDraw* wd) const;
+  // The diameter across the circle along the axis the projection mode
+  // chooses, and the diameter seen from the side (DgDimDrawDiameter.cpp).
+  bool drawDiameterParallel(const EDimension& record, OdGiWorldDraw* wd) const;
+  bool drawDiameterPerpendicular(const EDimension& record, OdGiWorldDraw* wd) const;
 
   // Kind settings
   // What the kind tools and the note and label line settings keep outside
