@@ -16,6 +16,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimDraw.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
@@ -511,8 +512,8 @@ TEST_F(DimensionDraw, RadiusLeaderTerminatorAndCentreMark)
     ASSERT_EQ(wd.of("text").size(), 1u);
     // The radius kinds' template puts the radius symbol in front.
     EXPECT_EQ(wd.of("text")[0]->text, "R 5.00");
-    // The text starts a margin past the text point.
-    EXPECT_NEAR(wd.of("text")[0]->points[0].x, 8.25, kTol);
+    // Above the leader the text ends a margin past the text point.
+    EXPECT_NEAR(wd.of("text")[0]->points[0].x, 8.25 - getDimTextLength(dim.get(), 0, 0), kTol);
   }
 }
 

@@ -199,6 +199,11 @@ class OdDgDimensionDrawLock;
 
 namespace dgdim
 {
+// Where the text sits against its dimension line or leader: 0 centred on
+// it, 1 above it. The record holds no placement of its own beside the flag
+// word's placement lock (bit 9), which centres the text.
+inline OdUInt32 textPlacement(const EDimension& r) { return flagBits(r, 9, 1) != 0 ? 0u : 1u; }
+
 // The distances of a dimension's coordinates to the master units its
 // values are shown in (1 when the model gives none).
 double valueUnitFactor(const OdDgDimension& dim);

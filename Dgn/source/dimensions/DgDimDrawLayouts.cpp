@@ -439,12 +439,14 @@ bool OdDgDimension::drawStacked(const EDimension& record, OdGiWorldDraw* wd) con
   return true;
 }
 
-bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool radiusMode) const
+bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool radiusMode) const
 {
+  if (given.points().size() <= 2 || !wd)
+    return true;
+  const KindDrawFrame frame(*this, given, wd);
+  const EDimension& record = frame.record();
   const auto& points = record.points();
   const std::size_t n = points.size();
-  if (n <= 2 || !wd)
-    return true;
   const Rotation rot = dimensionRotation(*this, record);
   Rotation view;
   viewRotation(*this, record, view);
@@ -505,7 +507,13 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     seg.startTerminator = termKind;
     seg.endTerminator = termKind;
     seg.fitTest = false;
-    drawAlignedSegment(*this, record, wd, seg, text.get(), p2);
+    // Point 0 justifies the text, centred when it gives none.
+    CDGDimensionPoint p0 = *points[0];
+    if (justification(p0) == 0)
+      p0.setFlags(static_cast<OdUInt16>((p0.flags() & ~0x40C0u) | 0x80u));
+    p0.setOffset(0.0);
+    p0.setSecondOffset(0.0);
+    drawAlignedSegment(*this, record, wd, seg, text.get(), p0);
   }
   else
   {
@@ -563,25 +571,42 @@ bool OdDgDimension::drawRadial(const EDimension& record, OdGiWorldDraw* wd, bool
     }
 
     // The text at the leader's end, reading from the view's left.
-    if (!text.isNull() && w > 0.0)
+    if (!text.isNull())
     {
       std::vector<OdGePoint3d> l = leader;
       l[0] = onCircle;
-      const OdGeVector3d e = unitOr(l.back() - l[l.size() - 2], X);
+      const OdGeVector3d e = unitOr(l.back() - l[l.size() - 2], OdGeVector3d::kXAxis);
       const double gAngle = e.angleTo(Tx);
       const bool backwards = gAngle - kPi / 2 > kZero ||
                              (std::fabs(gAngle - kPi / 2) <= kZero && e.dotProduct(Ty) < 0.0);
       const OdGeVector3d dir = backwards ? -e : e;
       const double s = backwards ? w : 0.0;
       const OdGeVector3d U = turned(dir, kPi / 2, N);
-      const OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e - (t / 2) * U;
-      setTextPlacement(0, P, dir);
-      text->draw(*this, wd, P, dir, N);
-      // A text in two units has its rows split by a line the layout places.
-      OdGePoint3d s0, s1;
-      if (text->isDualUnit() && text->getSeparatorLine(s0, s1, P, dir, U))
+      OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e;
+      // Above the leader the text is lifted and, unless it reads
+      // horizontally, ends at the leader's end; centred on it, it is
+      // centred on its height. Two units place their own lines.
+      const OdUInt32 placement = textPlacement(record);
+      if (!text->isDualUnit())
       {
-        const OdGePoint3d separator[2] = {s0, s1};
+        if (placement != 0)
+          P += distance(record, 2) * U;
+        else
+          P -= (t / 2) * U;
+        if (placement != 0 && !dgdim::isTextHorizontal(record))
+          P -= w * e;
+      }
+      const bool exploding = record.isExploding();
+      if (exploding)
+        beginExplodedText(P);
+      text->draw(*this, wd, P, dir, N);
+      if (exploding)
+        endExplodedText();
+      setTextPlacement(0, P, dir);
+      OdGePoint3d from, to;
+      if (placement == 0 && text->isDualUnit() && text->getSeparatorLine(from, to, P, dir, U))
+      {
+        const OdGePoint3d separator[2] = {from, to};
         wd->geometry().polyline(2, separator);
       }
     }
