@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "OdGeExtents3d.h"
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimension.h"
@@ -250,4 +258,66 @@ TEST_F(RadialDraw, CentreMarkLastAlsoThroughTheCentre)
       EXPECT_NEAR(origin.x + w / 2, 0.0, 1e-6) << origin.x;
     }
   }
+}
+
+// The radius and diameter kinds of 2dMetricGeneral.dgn show radius 100 and
+// 141 and diameter 200 and 283 (millimetres, accuracy 0), and what they
+// draw lies within a third of their stored ranges' size of them (the
+// ranges of texts placed on the circle show the writer's layout through
+// the centre, which these draw on a leader); the side views store a range
+// around their text point only, short of their centre and far end, so
+// they are not held to it.
+TEST(RadialDrawFiles, MetricDrawingsRadiiAndDiameters)
+{
+  std::string path;
+  for (const std::string& f : dgntest::v8TestFiles())
+    if (f.find("2dMetricGeneral.dgn") != std::string::npos)
+      path = f;
+  if (path.empty())
+    GTEST_SKIP() << "no 2dMetricGeneral.dgn below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::map<int, std::multiset<std::string>> texts;
+  double worst = 0.0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& file) {
+    if (file != path)
+      return;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      const int kind = dim->getKindTypeCode();
+      if (kind < 11 || kind > 18 || kind == 15 || kind == 16)
+        return;
+      dgntest::KeepingDraw wd;
+      EXPECT_TRUE(dim->worldDraw(&wd));
+      texts[kind].insert(textOf(wd));
+      OdGeExtents3d range;
+      ASSERT_EQ(dim->getGeomExtents(range), eOk);
+      const OdGePoint3d lo = range.minPoint(), hi = range.maxPoint();
+      const double size = std::max(std::hypot(hi.x - lo.x, hi.y - lo.y), 1.0);
+      for (const DrawnPrimitive& p : wd.drawn())
+      {
+        if (kind == 14)
+          continue;
+        for (const OdGePoint3d& q : p.points)
+        {
+          if (p.kind == "circle" && &q != &p.points[0])
+            continue;
+          const double out = std::max({lo.x - q.x, q.x - hi.x, lo.y - q.y, q.y - hi.y, 0.0}) / size;
+          worst = std::max(worst, out);
+          EXPECT_LE(out, 0.3) << kind << " " << p.kind;
+        }
+      }
+    });
+  });
+  std::printf("farthest out %.3f of the range's size\n", worst);
+  const std::multiset<std::string> radii = {"R 100", "R 100", "R 141", "R 141"};
+  // Blanks where the diameter symbol is drawn over them.
+  const std::multiset<std::string> diameters = {"  200", "  200", "  283", "  283"};
+  for (int kind : {11, 17})
+    EXPECT_EQ(texts[kind], radii) << kind;
+  for (int kind : {12, 13, 14, 18})
+    EXPECT_EQ(texts[kind], diameters) << kind;
 }
