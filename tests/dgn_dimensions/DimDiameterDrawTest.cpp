@@ -390,3 +390,37 @@ TEST_F(DiameterDraw, TooFewPointsOrSuppressionDrawNothing)
       EXPECT_TRUE(wd.drawn().empty());
     }
 }
+
+// The text of point 0 is built once and kept: drawn again from a record
+// whose circle point moved it shows the value it was built for; once the
+// record is stored (which drops the cache) it shows the new one.
+TEST_F(DiameterDraw, CachedTextKeepsItsValueUntilTheRecordChanges)
+{
+  for (int kind = 0; kind < 2; ++kind)
+  {
+    SCOPED_TRACE(kind);
+    const auto edit = [&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(2, 8, 3)), eOk);
+      r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (1u << 12));
+    };
+    OdSmartPtr<OdDgDimension> dim = kind == 0 ? makeDimension<OdDgDimDiameterParallel>(edit)
+                                              : makeDimension<OdDgDimDiameterPerpendicular>(edit);
+    const auto draw = [&](const EDimension& r) {
+      dgntest::KeepingDraw wd;
+      if (kind == 0)
+        EXPECT_TRUE(dim->drawDiameterParallel(r, &wd));
+      else
+        EXPECT_TRUE(dim->drawDiameterPerpendicular(r, &wd));
+      return textOf(wd);
+    };
+    EDimension moved = dim->dimensionRecord();
+    EXPECT_NE(draw(moved).find("10.00"), std::string::npos);
+    moved.point(1).setLocation(OdGePoint3d(7, 0, 0));
+    EXPECT_NE(draw(moved).find("10.00"), std::string::npos) << draw(moved);
+    ASSERT_EQ(dim->setDimensionRecord(moved), eOk);
+    dim->recordChanged();
+    EXPECT_NE(draw(dim->dimensionRecord()).find("14.00"), std::string::npos) << draw(dim->dimensionRecord());
+  }
+}
