@@ -123,8 +123,12 @@ TEST_F(DiameterDraw, ParallelAxesWitnessLinesAndDimensionLine)
     OdGeVector3d side;    // towards the dimension line
     double distance;      // of the dimension line from the diameter
     OdGePoint3d q1, q2;   // the dimension line as drawn
+    double view = 0.0;    // the view option's rotation
   };
   const double s = 1.0 / 5.0;
+  const double c30 = std::cos(kPi / 6);
+  const OdGeVector3d vx(c30, -0.5, 0), vy(0.5, c30, 0);
+  const double L30 = OdGeVector3d(2, 8, 0).dotProduct(vy);
   const std::vector<Case> cases = {
     // Nearer the y axis: the line runs along x above the circle.
     {1, {2, 8, 0}, {-5, 0, 0}, {5, 0, 0}, {0, 1, 0}, 8, {-5, 8, 0}, {5, 8, 0}},
@@ -133,6 +137,13 @@ TEST_F(DiameterDraw, ParallelAxesWitnessLinesAndDimensionLine)
     {1, {-8, 2, 0}, {0, -5, 0}, {0, 5, 0}, {-1, 0, 0}, 8, {-8, -5, 0}, {-8, 5, 0}},
     // Mode 0 with no view option takes the same axes.
     {0, {2, 8, 0}, {-5, 0, 0}, {5, 0, 0}, {0, 1, 0}, 8, {-5, 8, 0}, {5, 8, 0}},
+    // A view turned by 30 degrees (the option holds the rotation into
+    // the view, so its x axis reads (cos, -sin) in the world): the line
+    // runs along the view's x axis, at the text point's distance from it.
+    {0, OdGePoint3d(2, 8, 0), OdGePoint3d::kOrigin - 5 * vx, OdGePoint3d::kOrigin + 5 * vx, vy, L30,
+     OdGePoint3d::kOrigin - 5 * vx + L30 * vy, OdGePoint3d::kOrigin + 5 * vx + L30 * vy, kPi / 6},
+    // Mode 1 keeps the world's axes whatever the view.
+    {1, {2, 8, 0}, {-5, 0, 0}, {5, 0, 0}, {0, 1, 0}, 8, {-5, 8, 0}, {5, 8, 0}, kPi / 2},
     // Perpendicular to (3, 4) through the text point, its ends ordered
     // against the view's x axis.
     {2,
@@ -146,12 +157,20 @@ TEST_F(DiameterDraw, ParallelAxesWitnessLinesAndDimensionLine)
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " p2 " << c.p2.x << "," << c.p2.y);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " p2 " << c.p2.x << "," << c.p2.y << " view " << c.view);
     OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimDiameterParallel>([&](EDimension& r) {
       ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
       ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
       ASSERT_EQ(r.appendPoint(point(c.p2.x, c.p2.y)), eOk);
       r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (c.mode << 12));
+      if (c.view != 0.0)
+      {
+        OdSmartPtr<OdDgDimOptionView> view = OdDgDimOption::createObject(OdDgDimOption::kView);
+        OdGeMatrix2d m;
+        m.setToRotation(c.view);
+        view->setRotation(m);
+        ASSERT_EQ(r.setOption(view.get()), eOk);
+      }
     });
     dgntest::KeepingDraw wd;
     EXPECT_TRUE(dim->worldDraw(&wd));
