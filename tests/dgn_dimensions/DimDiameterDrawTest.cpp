@@ -443,3 +443,35 @@ TEST_F(DiameterDraw, CachedTextKeepsItsValueUntilTheRecordChanges)
     EXPECT_NE(draw(dim->dimensionRecord()).find("14.00"), std::string::npos) << draw(dim->dimensionRecord());
   }
 }
+
+// An annotative dimension draws under its element lock what the plain one
+// draws, and its record keeps its sizes.
+TEST_F(DiameterDraw, AnnotativeDimensionsDrawTheSameAndKeepTheirSizes)
+{
+  std::vector<std::vector<OdGePoint3d>> drawn[2];
+  for (int annotative = 0; annotative < 2; ++annotative)
+  {
+    SCOPED_TRACE(annotative);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimDiameterParallel>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(2, 8)), eOk);
+      r.setTemplateFlags(r.getTemplateFlags() | (1u << 26));
+    });
+    if (annotative)
+      dim->setUseAnnotationScale(true);
+    EXPECT_EQ(dim->getUseAnnotationScale(), annotative != 0);
+    const EDimension before = dim->dimensionRecord();
+    dgntest::KeepingDraw wd;
+    EXPECT_TRUE(dim->worldDraw(&wd));
+    for (const DrawnPrimitive& p : wd.drawn())
+      drawn[annotative].push_back(p.points);
+    const EDimension after = dim->dimensionRecord();
+    EXPECT_EQ(after.fixedPart().textHeight, before.fixedPart().textHeight);
+    EXPECT_EQ(after.fixedPart().textWidth, before.fixedPart().textWidth);
+    for (int i = 0; i < 9; ++i)
+      EXPECT_EQ(after.fixedPart().geometryDistances[i], before.fixedPart().geometryDistances[i]) << i;
+  }
+  ASSERT_FALSE(drawn[0].empty());
+  EXPECT_EQ(drawn[0], drawn[1]);
+}
