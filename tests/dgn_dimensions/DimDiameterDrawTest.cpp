@@ -74,12 +74,12 @@ bool isLine(const DrawnPrimitive* p, const OdGePoint3d& a, const OdGePoint3d& b,
   return p->kind == "polyline" && p->points.size() == 2 && near(p->points[0], a, tol) && near(p->points[1], b, tol);
 }
 
-// The two-point pieces lying on the line from q1 to q2: they start at q1,
+// The two-point spans lying on the line from q1 to q2: they start at q1,
 // end at q2 and run from q1 towards q2.
 void expectDimensionLine(const dgntest::KeepingDraw& wd, std::size_t from, const OdGePoint3d& q1, const OdGePoint3d& q2)
 {
   const OdGeVector3d u = (q2 - q1).normal();
-  std::vector<const DrawnPrimitive*> pieces;
+  std::vector<const DrawnPrimitive*> spans;
   for (std::size_t i = from; i < wd.drawn().size(); ++i)
   {
     const DrawnPrimitive& p = wd.drawn()[i];
@@ -87,12 +87,12 @@ void expectDimensionLine(const dgntest::KeepingDraw& wd, std::size_t from, const
       continue;
     const OdGeVector3d a = p.points[0] - q1, b = p.points[1] - q1;
     if (a.crossProduct(u).length() < 1e-9 && b.crossProduct(u).length() < 1e-9)
-      pieces.push_back(&p);
+      spans.push_back(&p);
   }
-  ASSERT_GE(pieces.size(), 1u);
-  EXPECT_TRUE(near(pieces.front()->points[0], q1)) << pieces.front()->points[0].x << " " << pieces.front()->points[0].y;
-  EXPECT_TRUE(near(pieces.back()->points[1], q2)) << pieces.back()->points[1].x << " " << pieces.back()->points[1].y;
-  for (const DrawnPrimitive* p : pieces)
+  ASSERT_GE(spans.size(), 1u);
+  EXPECT_TRUE(near(spans.front()->points[0], q1)) << spans.front()->points[0].x << " " << spans.front()->points[0].y;
+  EXPECT_TRUE(near(spans.back()->points[1], q2)) << spans.back()->points[1].x << " " << spans.back()->points[1].y;
+  for (const DrawnPrimitive* p : spans)
     EXPECT_GT((p->points[1] - p->points[0]).dotProduct(u), 0.0);
 }
 
