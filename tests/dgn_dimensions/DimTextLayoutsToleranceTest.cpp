@@ -749,7 +749,9 @@ TEST_F(DimTolLayouts, ARadiusInTwoUnitsDrawsTheSeparator)
     f.geometryDistances[2] = 0.5;
     f.geometryDistances[3] = 0.25;
     f.accuracy = (130 << 8) | 129;
-    r.setDimFlags(1u << 3 | 1u << 4 | (dual ? 1u << 6 : 0u));
+    // Flag bit 9: the text is centred on the leader (placement 0), where a
+    // two-unit text asks for its separator.
+    r.setDimFlags(1u << 3 | 1u << 4 | 1u << 9 | (dual ? 1u << 6 : 0u));
     symbols(0, 0)(r);
     ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
     ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
