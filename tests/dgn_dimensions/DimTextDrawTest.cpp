@@ -961,8 +961,9 @@ TEST(DimTextDrawFiles, RealDimensionsShowTheirValuesInMasterUnits)
   };
   // Millimetres at accuracy 0; the radius and diameter kinds put their
   // symbols in front: the diameter, across the circle and from the side.
+  // The two label lines show their length of 100 too.
   const std::multiset<std::string> metric = of("2dMetricGeneral.dgn");
-  const std::pair<const char*, std::size_t> expected[] = {{"100", 10}, {"200", 6}, {"300", 4},     {"R 100", 4},
+  const std::pair<const char*, std::size_t> expected[] = {{"100", 12}, {"200", 6}, {"300", 4},     {"R 100", 4},
                                                           {"R 141", 4}, {"%%c200", 8}, {"%%c283", 8}};
   for (const auto& e : expected)
     EXPECT_EQ(metric.count(e.first), e.second) << e.first;

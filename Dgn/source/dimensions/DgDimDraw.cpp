@@ -902,10 +902,14 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
     return drawDiameterPerpendicular(record, wd);
   case 19:
     return drawCenterMark(record, wd);
+  case 16:
+    return drawOrdinate(record, wd);
+  case 52:
+    return drawLabelLine(record, wd);
   case 53:
-    return drawNoteLeader(*this, record, wd);
+    return drawNote(record, wd);
   default:
-    // The ordinate and label-line layouts are not drawn yet:
+    // A kind without a drawing of its own:
     // nothing is shown rather than something wrong.
     return true;
   }

@@ -167,10 +167,6 @@ struct SegmentGeometry
 // outwards on leaders and the text sits beyond the end.
 void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                         const SegmentGeometry& seg, const OdDgDimTextDraw* text, const CDGDimensionPoint& point);
-
-// A note's leader through its points and its terminator at the first one
-// (the note's own text is an element of its own).
-bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd);
 } // namespace dgdim
 
 class OdDgSharedCellDefinition;

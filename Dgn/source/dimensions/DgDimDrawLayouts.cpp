@@ -160,27 +160,6 @@ void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGi
     text->draw(dim, wd, origin, td, N);
   }
 }
-bool drawNoteLeader(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd)
-{
-  const auto& points = record.points();
-  const std::size_t n = points.size();
-  if (n < 2 || !wd)
-    return true;
-  std::vector<OdGePoint3d> P;
-  P.reserve(n);
-  for (const auto& p : points)
-    P.push_back(p->location());
-  wd->geometry().polyline(static_cast<OdInt32>(n), P.data());
-  const Rotation rot = dimensionRotation(dim, record);
-  const OdGeVector3d N = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
-  // The note's terminator kind lives in its info linkage; a note without
-  // one ends in an arrow.
-  const OdDgDimToolNote* note = dynamic_cast<const OdDgDimToolNote*>(&dim);
-  const OdUInt32 terminator = note ? note->getNoteTerminator() : 1u;
-  dim.drawTerminatorGeometry(record, wd, terminator, P[0], unitOr(P[1] - P[0], OdGeVector3d(-1, 0, 0)), distance(record, 5),
-                             distance(record, 6), N);
-  return true;
-}
 double valueUnitFactor(const OdDgDimension& dim) { return masterUnitFactor(dim); }
 } // namespace dgdim
 

@@ -461,6 +461,13 @@ public:
   // chooses, and the diameter seen from the side (DgDimDrawDiameter.cpp).
   bool drawDiameterParallel(const EDimension& record, OdGiWorldDraw* wd) const;
   bool drawDiameterPerpendicular(const EDimension& record, OdGiWorldDraw* wd) const;
+  // The ordinates of the points from the datum line through point 0, each
+  // at the end of its own leader (DgDimDrawOrdinate.cpp).
+  bool drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) const;
+  // A note's leader, terminator, elbow and text (DgDimDrawNote.cpp).
+  bool drawNote(const EDimension& record, OdGiWorldDraw* wd) const;
+  // A line's length and direction angle as two texts (DgDimDrawLabelLine.cpp).
+  bool drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) const;
 
   // Kind settings
   // What the kind tools and the note and label line settings keep outside

@@ -1,0 +1,45 @@
+// The plane workings shared by the note, label-line and ordinate drawings:
+// the view's axes laid into the dimension's plane, and when a text reading
+// along a direction would read backwards in the view.
+#pragma once
+
+#include "dimensions/DgDimDraw.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+
+class OdGiWorldDraw;
+
+namespace dgdim
+{
+// `v` made unit length, or `fallback` when it is zero (within 1e-10).
+OdGeVector3d unitOrFallback(const OdGeVector3d& v, const OdGeVector3d& fallback);
+// `v` turned by `angle` about `axis`.
+OdGeVector3d turnedAbout(const OdGeVector3d& v, double angle, const OdGeVector3d& axis);
+// The view's x and y axes (the unit axes turned by `view`) projected onto
+// the plane of `normal`: vx from the x axis while it does not vanish there,
+// vy a quarter turn on; else vy from the y axis and vx a quarter turn back.
+void viewAxesInPlane(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& vx, OdGeVector3d& vy);
+// Whether a text along `e` reads backwards in the view: it turns more than
+// a quarter turn away from vx, or exactly a quarter turn and points down
+// the view.
+bool readsBackwards(const OdGeVector3d& e, const OdGeVector3d& vx, const OdGeVector3d& normal);
+// One polyline of two points, with no normal and the default marker.
+void drawTwoPointLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b);
+// Draws a text layout at `origin` along `direction`; while the dimension is
+// exploded what it draws gathers into a text node at the origin.
+void drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text, const OdGePoint3d& origin,
+                const OdGeVector3d& direction, const OdGeVector3d& normal);
+// A text layout of the dimension under `key`: the cached one for the
+// drawing's text scale, else one made with the text factory for point
+// `index` and the given switches, its text computed for `index` and `value`. Null when
+// the factory makes none or its text cannot be laid out, and, with
+// `ownKindOnly`, when the factory stood in for the layout the switches ask
+// with another one (a text that holds no value must not show one).
+OdDgDimTextDrawHolder kindTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
+                                     OdUInt32 key, OdUInt32 index, double value, bool angular, bool labelLine,
+                                     bool note, bool ownKindOnly = false);
+// The factor from the dimension's stored distances to the master units of
+// its model (or the active model), in which its texts show their values;
+// 1 without a model.
+double masterUnitsPerStoredUnit(const OdDgDimension& dim);
+} // namespace dgdim
