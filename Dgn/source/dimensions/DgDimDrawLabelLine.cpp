@@ -54,16 +54,15 @@ Arrangement arrangementOf(OdUInt32 mode)
 
 bool OdDgDimension::drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) const
 {
-  const auto& points = record.points();
-  if (points.size() < 2 || !wd)
+  if (!KindDrawFrame::hasPoints(record, 2) || !wd)
     return true;
-  const Rotation rot = dimensionRotation(*this, record);
-  Rotation view;
-  viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOrFallback(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d N = unitOrFallback(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const KindDrawFrame frame(*this, record, wd);
+  const EDimension& r = frame.record();
+  const auto& points = r.points();
+  const OdGeVector3d X = frame.xAxis();
+  const OdGeVector3d N = frame.normal();
   OdGeVector3d vx, vy;
-  viewAxesInPlane(N, view, vx, vy);
+  frame.textAxes(N, vx, vy);
 
   const OdGePoint3d L0 = points[0]->location(), L1 = points[1]->location();
   const double o0 = points[0]->offset();
@@ -73,18 +72,18 @@ bool OdDgDimension::drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) c
   OdGeVector3d p = turnedAbout(u, kPi / 2, N);
   if (p.angleTo(vy) > kPi / 2)
     p = -p;
-  const double lengthValue = L0.distanceTo(L1) * masterUnitsPerStoredUnit(*this);
+  const double lengthValue = L0.distanceTo(L1) * valueUnitFactor(*this);
   const double angleValue = vx.angleTo(u, N);
 
   // The angle text is made first, then the length text, both for point 0.
-  const OdDgDimTextDrawHolder angleText = kindTextLayout(*this, record, wd, 1, 0, angleValue, true, true, false);
-  const OdDgDimTextDrawHolder lengthText = kindTextLayout(*this, record, wd, 0, 0, lengthValue, false, true, false);
+  const OdDgDimTextDrawHolder angleText = kindTextLayout(*this, r, wd, 1, 0, angleValue, true, true, false);
+  const OdDgDimTextDrawHolder lengthText = kindTextLayout(*this, r, wd, 0, 0, lengthValue, false, true, false);
   const double w0 = lengthText.isNull() ? 0.0 : lengthText->getRightEdge(false);
   const double w1 = angleText.isNull() ? 0.0 : angleText->getRightEdge(false);
 
   const OdDgDimToolLabelLine* tool = dynamic_cast<const OdDgDimToolLabelLine*>(this);
   const Arrangement a = arrangementOf(tool ? tool->getLabelLineMode() : 0u);
-  const double h = record.fixedPart().textHeight, c = record.fixedPart().textWidth, lift = distance(record, 2);
+  const double h = r.fixedPart().textHeight, c = r.fixedPart().textWidth, lift = distance(r, 2);
   const auto onSide = [&](const OdGePoint3d& place, Side side) {
     return side == Side::above ? place + lift * p : place - (lift + h) * p;
   };

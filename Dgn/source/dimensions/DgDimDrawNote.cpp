@@ -63,18 +63,17 @@ OdGeVector3d towards(const OdGeVector3d& axis, const OdGeVector3d& d)
 
 bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
 {
-  const auto& points = record.points();
-  const std::size_t n = points.size();
-  if (n < 2 || !wd)
+  if (!KindDrawFrame::hasPoints(record, 2) || !wd)
     return true;
-  const Rotation rot = dimensionRotation(*this, record);
-  Rotation view;
-  viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOrFallback(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d N = unitOrFallback(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const KindDrawFrame frame(*this, record, wd);
+  const EDimension& r = frame.record();
+  const auto& points = r.points();
+  const std::size_t n = points.size();
+  const OdGeVector3d X = frame.xAxis();
+  const OdGeVector3d N = frame.normal();
   OdGeVector3d vx, vy;
-  viewAxesInPlane(N, view, vx, vy);
-  const NoteSettings s = noteSettings(*this, record);
+  frame.textAxes(N, vx, vy);
+  const NoteSettings s = noteSettings(*this, r);
 
   OdGePoint3dArray P;
   for (const auto& p : points)
@@ -103,8 +102,8 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
   else
     wd->geometry().polyline(static_cast<OdInt32>(n), P.asArrayPtr());
 
-  drawTerminatorGeometry(record, wd, s.terminator, P[0], unitOrFallback(P[1] - P[0], OdGeVector3d(-1, 0, 0)),
-                         distance(record, 5), distance(record, 6), N);
+  drawTerminatorGeometry(r, wd, s.terminator, P[0], unitOrFallback(P[1] - P[0], OdGeVector3d(-1, 0, 0)),
+                         distance(r, 5), distance(r, 6), N);
 
   // The note's own text: cached under point 0 or under the last point.
   const double textScale = odDgDimTextScaleOfDrawing(*this, wd);
@@ -118,8 +117,8 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
   }
   if (text.isNull())
   {
-    key = record.getTextItemCount(0) != 0 ? 0u : last;
-    text = kindTextLayout(*this, record, wd, key, key, 0.0, false, false, true, true);
+    key = r.getTextItemCount(0) != 0 ? 0u : last;
+    text = kindTextLayout(*this, r, wd, key, key, 0.0, false, false, true, true);
   }
   if (text.isNull())
     return true;
@@ -158,10 +157,10 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
     }
   }
   const OdGeVector3d u = turnedAbout(e, kPi / 2, N);
-  if (flagBits(record, 9, 1) != 0)
+  if (flagBits(r, 9, 1) != 0)
     O = O - 0.5 * ht * u;
   else
-    O = O - (wt + q) * dl + distance(record, 2) * u;
+    O = O - (wt + q) * dl + distance(r, 2) * u;
 
   if (std::fabs(E) > kZero)
     drawTwoPointLine(wd, Pl, Pe);

@@ -52,10 +52,12 @@ OdGePoint3d pointOf(double along, const OdGeVector3d& X, double across, const Od
 
 bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) const
 {
-  const auto& points = record.points();
-  const std::size_t n = points.size();
-  if (n < 1 || !wd)
+  if (!KindDrawFrame::hasPoints(record, 1) || !wd)
     return true;
+  const KindDrawFrame frame(*this, record, wd);
+  const EDimension& r = frame.record();
+  const auto& points = r.points();
+  const std::size_t n = points.size();
   const OdDgDimDrawState state = OdDgDimDrawScope::stateOf(this);
 
   // Start value, with the first reference value the element carries.
@@ -67,34 +69,29 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
     const OdDgDimensionRefValueLinkageImpl* ref = dynamic_cast<const OdDgDimensionRefValueLinkageImpl*>(l.get());
     if (!ref)
       continue;
-    double r = ref->getValue();
-    if (std::fabs(r) > kZero)
+    double value = ref->getValue();
+    if (std::fabs(value) > kZero)
     {
       OdDgElementId modelId = getRootModelId();
       if (modelId.isNull() && database())
         modelId = database()->getActiveModelId();
       OdDgElementPtr holder = modelId.openObject();
       if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(holder.get()))
-        r = model->convertUORsToWorkingUnits(r);
+        value = model->convertUORsToWorkingUnits(value);
     }
-    S += r;
+    S += value;
     break;
   }
 
-  const Rotation rot = dimensionRotation(*this, record);
-  Rotation view;
-  viewRotation(*this, record, view);
-  const OdGeVector3d X = unitOrFallback(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
-  const OdGeVector3d Y = unitOrFallback(rot.rotateVector(OdGeVector3d::kYAxis), OdGeVector3d::kYAxis);
-  const OdGeVector3d Z = unitOrFallback(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
+  const OdGeVector3d X = frame.xAxis(), Y = frame.yAxis(), Z = frame.normal();
   OdGeVector3d N = Z;
-  if (N.angleTo(view.rotateVector(OdGeVector3d::kZAxis)) > kPi / 2)
+  if (N.angleTo(frame.view().rotateVector(OdGeVector3d::kZAxis)) > kPi / 2)
     N = -N;
-  const bool stacked = templateBit(record, 15);
+  const bool stacked = templateBit(r, 15);
   const OdGeVector3d turnedX = turnedAbout(X, kPi / 2, Z);
   const OdGeVector3d W = stacked ? turnedX : Y;
   OdGeVector3d vx, vy;
-  viewAxesInPlane(N, view, vx, vy);
+  frame.textAxes(N, vx, vy);
   const Datum datum{points[0]->location(), X, W, Z};
 
   // Drawing order: as stored, or by distance from the datum line, rising
@@ -119,13 +116,12 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
 
   const bool freeLocation = getOrdinateSetting(kFreeTextLocation);
   const bool signedValues = getOrdinateSetting(kSignedValue);
-  const bool centred = flagBits(record, 9, 1) != 0;
-  const double textHeight = record.fixedPart().textHeight;
-  const double m = distance(record, 3), lift = distance(record, 2), g = distance(record, 0);
-  const double s = record.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true) ? distance(record, 4)
-                                                                                   : 2 * distance(record, 5);
+  const bool centred = flagBits(r, 9, 1) != 0;
+  const double textHeight = r.fixedPart().textHeight;
+  const double m = distance(r, 3), lift = distance(r, 2), g = distance(r, 0);
+  const double s = r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true) ? distance(r, 4) : 2 * distance(r, 5);
   const double q = textHeight + std::fabs(m);
-  const double factor = masterUnitsPerStoredUnit(*this);
+  const double factor = valueUnitFactor(*this);
   double lo = 0.0, hi = 0.0;
   bool datumSeen = false;
 
@@ -166,7 +162,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
       continue;
 
     const OdUInt32 key = static_cast<OdUInt32>(k);
-    const OdDgDimTextDrawHolder text = kindTextLayout(*this, record, wd, key, key, v, false, false, false);
+    const OdDgDimTextDrawHolder text = kindTextLayout(*this, r, wd, key, key, v, false, false, false);
     const double wt = text.isNull() ? 0.0 : text->getRightEdge(false);
     const double ht = text.isNull() ? 0.0 : text->getHeight(false);
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "database/DgDatabase.h"
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimension.h"
 #include "OdError.h"
@@ -28,22 +27,6 @@ OdGeVector3d turnedAbout(const OdGeVector3d& v, double angle, const OdGeVector3d
   OdGeVector3d r = v;
   r.rotateBy(angle, axis);
   return r;
-}
-
-void viewAxesInPlane(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& vx, OdGeVector3d& vy)
-{
-  const OdGeVector3d x = view.rotateVector(OdGeVector3d::kXAxis);
-  const OdGeVector3d y = view.rotateVector(OdGeVector3d::kYAxis);
-  const OdGeVector3d px = x - x.dotProduct(normal) * normal;
-  if (px.length() > kZero)
-  {
-    vx = px / px.length();
-    vy = turnedAbout(vx, kPi / 2, normal);
-    return;
-  }
-  // The view looks along the plane: its y axis is what is left to read by.
-  vy = unitOrFallback(y - y.dotProduct(normal) * normal, OdGeVector3d::kYAxis);
-  vx = turnedAbout(vy, -kPi / 2, normal);
 }
 
 bool readsBackwards(const OdGeVector3d& e, const OdGeVector3d& vx, const OdGeVector3d& normal)
@@ -109,15 +92,4 @@ OdDgDimTextDrawHolder kindTextLayout(const OdDgDimension& dim, const EDimension&
   });
 }
 
-double masterUnitsPerStoredUnit(const OdDgDimension& dim)
-{
-  double f = 1.0;
-  OdDgElementId modelId = dim.getRootModelId();
-  if (modelId.isNull() && dim.database())
-    modelId = dim.database()->getActiveModelId();
-  OdDgElementPtr modelElement = modelId.openObject();
-  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
-    f = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
-  return (std::isfinite(f) && f > 0.0) ? f : 1.0;
-}
 } // namespace dgdim

@@ -1,6 +1,6 @@
 // The plane workings shared by the note, label-line and ordinate drawings:
-// the view's axes laid into the dimension's plane, and when a text reading
-// along a direction would read backwards in the view.
+// when a text reading along a direction would read backwards in the view,
+// the drawing of their texts and the making of their text layouts.
 #pragma once
 
 #include "dimensions/DgDimDraw.h"
@@ -15,10 +15,6 @@ namespace dgdim
 OdGeVector3d unitOrFallback(const OdGeVector3d& v, const OdGeVector3d& fallback);
 // `v` turned by `angle` about `axis`.
 OdGeVector3d turnedAbout(const OdGeVector3d& v, double angle, const OdGeVector3d& axis);
-// The view's x and y axes (the unit axes turned by `view`) projected onto
-// the plane of `normal`: vx from the x axis while it does not vanish there,
-// vy a quarter turn on; else vy from the y axis and vx a quarter turn back.
-void viewAxesInPlane(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& vx, OdGeVector3d& vy);
 // Whether a text along `e` reads backwards in the view: it turns more than
 // a quarter turn away from vx, or exactly a quarter turn and points down
 // the view.
@@ -38,8 +34,4 @@ void drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDr
 OdDgDimTextDrawHolder kindTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                                      OdUInt32 key, OdUInt32 index, double value, bool angular, bool labelLine,
                                      bool note, bool ownKindOnly = false);
-// The factor from the dimension's stored distances to the master units of
-// its model (or the active model), in which its texts show their values;
-// 1 without a model.
-double masterUnitsPerStoredUnit(const OdDgDimension& dim);
 } // namespace dgdim
