@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimension.h"
@@ -20,6 +22,7 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgAttributeLinkage.h"
 #include "elements/DgElement.h"
+#include "elements/DgUnitDefinition.h"
 #include "module/DgModule.h"
 #include "OdGeMatrix3d.h"
 
@@ -406,6 +409,18 @@ OdSmartPtr<OdDgDimension> ordinate(const std::vector<CDGDimensionPoint>& pts,
 {
   return makeDimension<OdDgDimOrdinate>(pts, edit);
 }
+// A reference value linkage as a file holds it, header and all.
+OdDgAttributeLinkagePtr referenceLinkage(double value)
+{
+  OdSmartPtr<OdDgDimensionRefValueLinkageImpl> l = OdDgDimensionRefValueLinkageImpl::createObject();
+  l->setValue(value);
+  OdDgLinkageBytes raw = l->toRawData();
+  const OdUInt32 head =
+    OdDgAttributeLinkageHeader::constructWithIdAndSize(0x56DE, static_cast<OdUInt32>(raw.size())).getHeaderWord();
+  for (int i = 0; i < 4; ++i)
+    raw[i] = static_cast<OdUInt8>(head >> (8 * i));
+  return OdDgAttributeLinkage::createFromRawData(0x56DE, raw.data(), raw.size());
+}
 } // namespace
 
 // Values from the datum line through point 0, leaders along x from the
@@ -446,17 +461,7 @@ TEST_F(LeaderKindsDraw, OrdinateStartAndReferenceValues)
   OdSmartPtr<OdDgDimension> dim = ordinate({point(0, 0, 2), point(0, 3, 2)});
   dim->setOrdinateStartValue(100.0);
   EXPECT_NEAR(dim->getOrdinateStartValue(), 100.0, 1e-6);
-  const auto reference = [](double value) {
-    OdSmartPtr<OdDgDimensionRefValueLinkageImpl> l = OdDgDimensionRefValueLinkageImpl::createObject();
-    l->setValue(value);
-    OdDgLinkageBytes raw = l->toRawData();
-    const OdUInt32 head = OdDgAttributeLinkageHeader::constructWithIdAndSize(0x56DE, static_cast<OdUInt32>(raw.size()))
-                            .getHeaderWord();
-    for (int i = 0; i < 4; ++i)
-      raw[i] = static_cast<OdUInt8>(head >> (8 * i));
-    return OdDgAttributeLinkage::createFromRawData(0x56DE, raw.data(), raw.size());
-  };
-  OdDgAttributeLinkagePtr first = reference(5.0), second = reference(50.0);
+  OdDgAttributeLinkagePtr first = referenceLinkage(5.0), second = referenceLinkage(50.0);
   ASSERT_FALSE(first.isNull());
   ASSERT_EQ(dim->addLinkage(0x56DE, first.get(), false), eOk);
   ASSERT_EQ(dim->addLinkage(0x56DE, second.get(), false), eOk);
@@ -464,6 +469,36 @@ TEST_F(LeaderKindsDraw, OrdinateStartAndReferenceValues)
   dim->worldDraw(&wd);
   EXPECT_EQ(valueText(*dim, 0), "105.00");
   EXPECT_EQ(valueText(*dim, 1), "108.00");
+}
+
+// In a model of 1000 storage units to the working unit, a reference value
+// of 10000 storage units adds 10 working units.
+TEST_F(LeaderKindsDraw, OrdinateReferenceValueInTheModelsUnits)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  storage.numerator = 1.0;
+  storage.denominator = 1.0;
+  storage.uorPerStorage = 1000.0;
+  model->setStorageUnit(storage);
+  OdDgUnitDefinition master = model->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;
+  model->setMasterUnit(master);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  OdSmartPtr<OdDgDimension> dim = ordinate({point(0, 0, 2000), point(0, 3000, 2000)});
+  model->addElement(dim.get());
+  ASSERT_EQ(dim->addLinkage(0x56DE, referenceLinkage(10000.0).get(), false), eOk);
+  Draw wd;
+  dim->worldDraw(&wd);
+  EXPECT_EQ(valueText(*dim, 0), "10.00");
+  // The distance in the unit the other kinds show their distances in.
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.2f", 10.0 + 3000.0 * dgdim::valueUnitFactor(*dim));
+  EXPECT_EQ(valueText(*dim, 1), expected);
 }
 
 // Stacked texts of points near each other are pushed apart by text height
