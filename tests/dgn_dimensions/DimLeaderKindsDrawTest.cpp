@@ -528,6 +528,23 @@ TEST_F(LeaderKindsDraw, OrdinateStacking)
   }
   EXPECT_EQ(valueText(*dim, 1), ".50");
   EXPECT_EQ(valueText(*dim, 2), "1.00");
+  // Below the datum line the texts are pushed downwards from the datum
+  // out: the nearer point's text stays nearer, clear of the datum's text,
+  // though the drawing order starts with the farthest point.
+  OdSmartPtr<OdDgDimension> below = ordinate({point(0, 0, 4), point(0, -1.0, 4), point(0, -0.2, 4)}, stacked);
+  Draw wd3;
+  below->worldDraw(&wd3);
+  struct Entry
+  {
+    OdUInt32 key;
+    double at, across;
+  };
+  for (const Entry& e : {Entry{0, -1.0, -2.5}, Entry{1, -0.2, -1.25}, Entry{2, 0.0, 0.0}})
+  {
+    SCOPED_TRACE(e.key);
+    EXPECT_TRUE(near(getDimTextOrigin(below.get(), e.key), OdGePoint3d(4, e.across + 0.25, 0)))
+      << getDimTextOrigin(below.get(), e.key).y;
+  }
   // Free location keeps the stored text offsets.
   OdSmartPtr<OdDgDimension> free = ordinate({point(0, 0, 4), point(0, 1.0, 4), point(0, 0.5, 4)}, stacked);
   free->setOrdinateSetting(OdDgDimension::kFreeTextLocation, true);
@@ -557,6 +574,21 @@ TEST_F(LeaderKindsDraw, OrdinateTextPlacementEdges)
   down->worldDraw(&wd2);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_TRUE(near(log[0].direction, OdGeVector3d::kYAxis)) << log[0].direction.x << " " << log[0].direction.y;
+
+  // The x axis along +y, square to the view's x axis, counts as turned an
+  // eighth towards it: the text reads up the view, lifted to its left, and
+  // the leader stops the text margin short of it.
+  OdSmartPtr<OdDgDimension> up = ordinate({point(0, 0, 2), point(3, 0, 2)});
+  up->setRotationMatrix(OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis));
+  Draw wd3;
+  up->worldDraw(&wd3);
+  EXPECT_EQ(valueText(*up, 1), "3.00");
+  EXPECT_TRUE(near(getDimTextOrigin(up.get(), 1), OdGePoint3d(2.75, 2, 0)));
+  EXPECT_TRUE(near(getDimTextDirection(up.get(), 1), OdGeVector3d::kYAxis));
+  const auto lines = wd3.of("polyline");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(near(lines[1]->points[0], OdGePoint3d(3, 0.5, 0)));
+  EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(3, 1.75, 0)));
 }
 
 // Drawing one segment of an ordinate draws the entry of that index only.

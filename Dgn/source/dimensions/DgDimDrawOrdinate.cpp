@@ -2,6 +2,7 @@
 // through point 0, added to the start value, in a text at the end of a
 // leader that runs from the point along the dimension's x axis. The
 // stacked form sorts the points and pushes neighbouring texts apart.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -122,8 +123,48 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   const double s = r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true) ? distance(r, 4) : 2 * distance(r, 5);
   const double q = textHeight + std::fabs(m);
   const double factor = valueUnitFactor(*this);
-  double lo = 0.0, hi = 0.0;
-  bool datumSeen = false;
+  // Each entry's distance from the datum line and its text offset across.
+  std::vector<double> dist(order.size()), jog(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+  {
+    dist[k] = datum.signedDistance(points[order[k]]->location());
+    jog[k] = points[order[k]]->secondOffset();
+  }
+  if (stacked && !freeLocation)
+  {
+    // Texts are pushed away from the datum line, each side walked from the
+    // datum outwards after the datum's own text took its room: a text is
+    // never pushed past one of a point farther out, and none lands on the
+    // datum's text, whichever way the drawing order runs. Entries that are
+    // not drawn take their room all the same.
+    std::vector<std::size_t> outwards(order.size());
+    for (std::size_t k = 0; k < outwards.size(); ++k)
+      outwards[k] = k;
+    std::stable_sort(outwards.begin(), outwards.end(),
+                     [&](std::size_t a, std::size_t b) { return std::fabs(dist[a]) < std::fabs(dist[b]); });
+    double lo = 0.0, hi = 0.0;
+    if (std::find(dist.begin(), dist.end(), 0.0) != dist.end())
+    {
+      lo = -q;
+      hi = q;
+    }
+    for (std::size_t k : outwards)
+    {
+      const double d = dist[k];
+      if (d < 0.0)
+      {
+        if (d > lo)
+          jog[k] = lo - d;
+        lo = d + jog[k] - q;
+      }
+      else if (d > 0.0)
+      {
+        if (d < hi)
+          jog[k] = hi - d;
+        hi = d + jog[k] + q;
+      }
+    }
+  }
 
   double a = X.angleTo(vx);
   if (isZero(a - kPi / 2))
@@ -134,30 +175,9 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   {
     const CDGDimensionPoint& P = *points[order[k]];
     const double o = P.offset();
-    double t = P.secondOffset();
-    const double d = datum.signedDistance(P.location());
+    const double t = jog[k];
+    const double d = dist[k];
     const double v = S + (signedValues ? d : std::fabs(d)) * factor;
-    if (stacked && !freeLocation)
-    {
-      if (d < 0.0)
-      {
-        if (d > lo)
-          t = lo - d;
-        lo = d + t - q;
-      }
-      else if (d > 0.0)
-      {
-        if (d < hi)
-          t = hi - d;
-        hi = d + t + q;
-      }
-      else if (!datumSeen)
-      {
-        lo = -q;
-        hi = q;
-        datumSeen = true;
-      }
-    }
     if (noWitnessLine(P) || (state.singleSegment && state.segmentIndex != k))
       continue;
 
