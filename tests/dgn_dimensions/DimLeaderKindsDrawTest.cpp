@@ -24,6 +24,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
 #include "module/DgModule.h"
+#include "text/DgTextElements.h"
 #include "OdGeMatrix3d.h"
 
 namespace
@@ -603,6 +604,53 @@ TEST_F(LeaderKindsDraw, OrdinateSingleSegment)
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].id, 2);
   EXPECT_TRUE(near(log[0].origin, OdGePoint3d(2, 7.25, 0)));
+}
+
+// Exploded, an ordinate gives its leaders as lines and each point's value
+// as a text, a label line its two texts and no line.
+TEST_F(LeaderKindsDraw, ExplodedOrdinatesAndLabelLines)
+{
+  struct Case
+  {
+    const char* name;
+    OdSmartPtr<OdDgDimension> dim;
+    int lines;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+    {"ordinate", ordinate({point(0, 0, 2), point(0, 3, 2)}), 2, {".00", "3.00"}},
+    {"label line", makeDimension<OdDgDimLabelLine>({point(0, 0, 5), point(10, 0)}, [](EDimension&) {}), 0,
+     {"10.00", ".00"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgObjectArray pieces;
+    ASSERT_EQ(c.dim->explode(pieces), eOk);
+    int lines = 0;
+    std::vector<std::string> texts;
+    for (const OdRxObjectPtr& p : pieces)
+    {
+      const OdDgElement* e = dynamic_cast<const OdDgElement*>(p.get());
+      ASSERT_TRUE(e);
+      lines += e->getElementType() == 3 || e->getElementType() == 4;
+      EXPECT_EQ(dynamic_cast<const OdDgTextElement*>(e), nullptr) << "each text comes in a text node";
+      // Each text goes into a text node of its own at the text's origin.
+      if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(e))
+        for (const OdDgElementPtr& child : node->getChildren())
+          if (const OdDgTextElement* t = dynamic_cast<const OdDgTextElement*>(child.get()))
+          {
+            std::string s;
+            const OdString text = t->getText();
+            for (int i = 0; i < text.getLength(); ++i)
+              s += static_cast<char>(text[i]);
+            texts.push_back(s);
+          }
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_FALSE(c.dim->isBeingExploded());
+  }
 }
 
 // The real drawings: every note draws its leader through its points and a
