@@ -336,6 +336,27 @@ TEST_F(LeaderKindsDraw, NoteElbowAndText)
   }
 }
 
+// Horizontal text puts the elbow along the view's x axis whatever mode is
+// stored, twice the character width long; the text gap defaults to the
+// text margin.
+TEST_F(LeaderKindsDraw, HorizontalNoteTakesTheDefaultElbow)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimNote>(
+    {point(0, 0), point(10, 5)}, [](EDimension& r) { r.setDimFlags(r.getDimFlags() | (1u << 9) | (1u << 10)); });
+  dynamic_cast<OdDgDimToolNote*>(dim.get())->setNoteElbowMode(1);
+  std::vector<Placed> log;
+  cache(*dim, 0, 4.0, 1.0, log);
+  Draw wd;
+  EXPECT_TRUE(dim->worldDraw(&wd));
+  const auto lines = wd.of("polyline");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(near(lines.back()->points[0], OdGePoint3d(10, 5, 0)));
+  EXPECT_TRUE(near(lines.back()->points[1], OdGePoint3d(11, 5, 0)));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(near(log[0].origin, OdGePoint3d(11.25, 4.5, 0))) << log[0].origin.x << " " << log[0].origin.y;
+  EXPECT_TRUE(near(log[0].direction, OdGeVector3d::kXAxis));
+}
+
 // A note without a text of its own draws leader and terminator only: no
 // elbow, no text, nothing cached.
 TEST_F(LeaderKindsDraw, NoteWithoutTextDrawsNoElbow)
