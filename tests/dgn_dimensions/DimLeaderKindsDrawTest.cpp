@@ -105,6 +105,8 @@ public:
   double getRightEdge(bool) const override { return m_width; }
   double getHeight(bool) const override { return m_height; }
   OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
+  bool isDualUnit() const override { return dual; }
+  bool dual = false;
 
 private:
   int m_id;
@@ -611,6 +613,38 @@ TEST_F(LeaderKindsDraw, OrdinateTextPlacementEdges)
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(near(lines[1]->points[0], OdGePoint3d(3, 0.5, 0)));
   EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(3, 1.75, 0)));
+}
+
+// A two-unit text stands on the leader line's end as it is: neither lifted
+// nor centred, also when turned.
+TEST_F(LeaderKindsDraw, OrdinateTwoUnitTextsAreNotLifted)
+{
+  struct Case
+  {
+    bool dual;
+    double rotation;
+    OdGePoint3d origin;
+  };
+  // Turned a half: the leader runs along -x from the point, the text is
+  // turned to read along +x and ends the margin beyond the leader's end;
+  // a lifted text stays above the line after turning.
+  const Case cases[] = {{false, 0.0, {2, 3.25, 0}}, {true, 0.0, {2, 3, 0}}, {true, kPi, {-4.25, 3, 0}},
+                        {false, kPi, {-4.25, 3.25, 0}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.dual << " " << c.rotation);
+    OdSmartPtr<OdDgDimension> dim = ordinate({point(0, 0, 2), point(0, 3, 2)});
+    dim->setRotationMatrix(OdGeMatrix3d::rotation(c.rotation, OdGeVector3d::kZAxis));
+    std::vector<Placed> log;
+    FixedLayout* layout = new FixedLayout(1, 2.0, 1.0, &log);
+    layout->dual = c.dual;
+    dim->setTextLayout(OdDgDimTextDrawHolder(layout), 1, 1.0);
+    Draw wd;
+    dim->worldDraw(&wd);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(near(log[0].origin, c.origin)) << log[0].origin.x << " " << log[0].origin.y;
+    EXPECT_TRUE(near(log[0].direction, OdGeVector3d::kXAxis));
+  }
 }
 
 // Drawing one segment of an ordinate draws the entry of that index only.
