@@ -17,6 +17,7 @@
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimTextDraw.h"
+#include "dimensions/DgDimTextLayoutsAngular.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionKinds.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -155,11 +156,16 @@ void cache(const OdDgDimension& dim, OdUInt32 key, double width, double height, 
 std::string valueText(const OdDgDimension& dim, OdUInt32 key)
 {
   const OdDgDimTextDrawHolder layout = dim.getTextLayout(key, 1.0);
-  const auto* one = dynamic_cast<const OdDgDimSimpleOneUnitTextImpl*>(layout.get());
-  if (!one)
+  OdString t;
+  if (const auto* one = dynamic_cast<const OdDgDimSimpleOneUnitTextImpl*>(layout.get()))
+    t = one->valueBlock().getSingleLineText();
+  else if (const auto* angle = dynamic_cast<const OdDgDimSimpleAngularTextImpl*>(layout.get()))
+    t = angle->angleBlock().getText();
+  else if (const auto* note = dynamic_cast<const OdDgDimNoteTextImpl*>(layout.get()))
+    t = note->noteBlock().text;
+  else
     return "<none>";
   std::string s;
-  const OdString t = one->valueBlock().getSingleLineText();
   for (int i = 0; i < t.getLength(); ++i)
     s += static_cast<char>(t[i]);
   return s;
@@ -241,11 +247,11 @@ TEST_F(LeaderKindsDraw, LabelLineShowsLengthAndAngle)
     const char* angle;
   };
   const Case cases[] = {
-    {{0, 0, 0}, {10, 0, 0}, "10.00", ".00"},
-    {{10, 0, 0}, {0, 0, 0}, "10.00", "3.14"},
-    {{0, 0, 0}, {0, -4, 0}, "4.00", "4.71"},
+    {{0, 0, 0}, {10, 0, 0}, "10.00", "0%%d"},
+    {{10, 0, 0}, {0, 0, 0}, "10.00", "180%%d"},
+    {{0, 0, 0}, {0, -4, 0}, "4.00", "270%%d"},
     // Coinciding points read along the dimension's x axis; nothing throws.
-    {{1, 1, 0}, {1, 1, 0}, ".00", ".00"},
+    {{1, 1, 0}, {1, 1, 0}, ".00", "0%%d"},
   };
   for (const Case& c : cases)
   {
@@ -360,7 +366,7 @@ TEST_F(LeaderKindsDraw, HorizontalNoteTakesTheDefaultElbow)
 }
 
 // A note without a text of its own draws leader and terminator only: no
-// elbow, no text, nothing cached.
+// elbow, no text; its note layout holds an empty text.
 TEST_F(LeaderKindsDraw, NoteWithoutTextDrawsNoElbow)
 {
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimNote>({point(0, 0), point(4, 3), point(8, 3)}, [](EDimension&) {});
@@ -374,7 +380,7 @@ TEST_F(LeaderKindsDraw, NoteWithoutTextDrawsNoElbow)
   EXPECT_EQ(lines[0]->points.size(), 3u);
   EXPECT_TRUE(wd.of("text").empty());
   EXPECT_TRUE(dim->getTextLayout(0, 1.0).isNull());
-  EXPECT_TRUE(dim->getTextLayout(2, 1.0).isNull());
+  EXPECT_EQ(valueText(*dim, 2), "");
 }
 
 // A curved leader is one curve fitted through the points; its ends are the
@@ -662,7 +668,8 @@ TEST_F(LeaderKindsDraw, OrdinateSingleSegment)
 }
 
 // Exploded, an ordinate gives its leaders as lines and each point's value
-// as a text, a label line its two texts and no line.
+// as a text, a label line its two texts and no line. A one-string text
+// comes alone, not in a text node.
 TEST_F(LeaderKindsDraw, ExplodedOrdinatesAndLabelLines)
 {
   struct Case
@@ -675,7 +682,7 @@ TEST_F(LeaderKindsDraw, ExplodedOrdinatesAndLabelLines)
   const Case cases[] = {
     {"ordinate", ordinate({point(0, 0, 2), point(0, 3, 2)}), 2, {".00", "3.00"}},
     {"label line", makeDimension<OdDgDimLabelLine>({point(0, 0, 5), point(10, 0)}, [](EDimension&) {}), 0,
-     {"10.00", ".00"}},
+     {"10.00", "0%%d"}},
   };
   for (const Case& c : cases)
   {
@@ -689,18 +696,19 @@ TEST_F(LeaderKindsDraw, ExplodedOrdinatesAndLabelLines)
       const OdDgElement* e = dynamic_cast<const OdDgElement*>(p.get());
       ASSERT_TRUE(e);
       lines += e->getElementType() == 3 || e->getElementType() == 4;
-      EXPECT_EQ(dynamic_cast<const OdDgTextElement*>(e), nullptr) << "each text comes in a text node";
-      // Each text goes into a text node of its own at the text's origin.
+      const auto take = [&](const OdDgTextElement* t) {
+        std::string s;
+        const OdString text = t->getText();
+        for (int i = 0; i < text.getLength(); ++i)
+          s += static_cast<char>(text[i]);
+        texts.push_back(s);
+      };
+      if (const OdDgTextElement* t = dynamic_cast<const OdDgTextElement*>(e))
+        take(t);
       if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(e))
         for (const OdDgElementPtr& child : node->getChildren())
           if (const OdDgTextElement* t = dynamic_cast<const OdDgTextElement*>(child.get()))
-          {
-            std::string s;
-            const OdString text = t->getText();
-            for (int i = 0; i < text.getLength(); ++i)
-              s += static_cast<char>(text[i]);
-            texts.push_back(s);
-          }
+            take(t);
     }
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(texts, c.texts);

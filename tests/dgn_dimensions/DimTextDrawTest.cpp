@@ -1027,7 +1027,9 @@ TEST(DimTextDrawFiles, SecondDrawingReusesTheCachedLayouts)
     const double second = drawAll();
     std::printf("problem_dims.dgn: %zu dimensions, %zu cached layouts; first drawing %.4f s, second %.4f s\n",
                 dims.size(), cached.size(), first, second);
-    EXPECT_EQ(cached.size(), 74u);
+    // One for each of the 74 linear dimensions and one note layout for each
+    // of the 240 notes.
+    EXPECT_EQ(cached.size(), 314u);
     EXPECT_EQ(layouts(), cached) << "the second drawing made no layout";
   });
   if (!found)
