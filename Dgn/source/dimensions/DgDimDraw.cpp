@@ -561,16 +561,31 @@ void OdDgDimension::drawTerminatorGeometry(const EDimension& record, OdGiWorldDr
 
   OdSmartPtr<OdDgDimOption> termOption = record.getOption(OdDgDimOption::kTerminators);
   const OdDgDimOptionTerminators* terms = dynamic_cast<const OdDgDimOptionTerminators*>(termOption.get());
-  const OdUInt32 style = terms ? terminatorStyle(*terms, kind) : 0;
-  if (style != 0)
+  OdUInt32 style = terms ? terminatorStyle(*terms, kind) : 0;
+  OdUInt64 slot = 0;
+  OdUInt32 symbolFont = 0, symbolChar = 0;
+  if (terms && kind == 5)
+  {
+    // The note's terminator is an entry of its own beside the four.
+    const OdInt32 type = terms->getExtraTerminatorType();
+    style = type == 0 ? 0u : (type == 2 || type == 3) ? static_cast<OdUInt32>(type) : 1u;
+    symbolFont = static_cast<OdUInt32>(terms->getExtraTerminatorFont());
+    symbolChar = static_cast<OdUInt32>(terms->getExtraTerminatorChar());
+    slot = static_cast<OdUInt64>(terms->getExtraTerminatorCell().getHandle());
+  }
+  else if (style != 0)
   {
     // A symbol keeps its font in the low 32 bits of the kind's slot and its
     // character in the 16 bits above them.
-    const OdUInt64 slot = terms->getCellHandle(static_cast<int>(kind - 1));
+    slot = terms->getCellHandle(static_cast<int>(kind - 1));
+    symbolFont = static_cast<OdUInt32>(slot & 0xFFFFFFFFull);
+    symbolChar = static_cast<OdUInt32>((slot >> 32) & 0xFFFFu);
+  }
+  if (style != 0)
+  {
     const bool round = kind == 3 || kind == 4;
     if (style == 1)
-      drawSymbolTerminator(wd, static_cast<OdUInt32>(slot & 0xFFFFFFFFull), static_cast<OdUInt32>((slot >> 32) & 0xFFFFu),
-                           point, D, width, height, normal);
+      drawSymbolTerminator(wd, symbolFont, symbolChar, point, D, width, height, normal);
     else if (style == 2)
       drawCellTerminator(record, wd, slot, point, D, round ? height : width, height, 1.0, normal, true, color);
     else
@@ -869,6 +884,24 @@ bool OdDgDimension::subWorldDraw(OdGiWorldDraw* wd) const
   if (record.fixedPart().suppressed != 0)
     return true;
   OdDgContextSymbologyFix fix(&wd->subEntityTraits(), false, wd->context());
+  // Nothing a step of the drawing throws leaves the draw: what was drawn
+  // before it stays, and the dimension counts as drawn.
+  try
+  {
+    return drawKind(record, wd);
+  }
+  catch (const OdError&)
+  {
+    return true;
+  }
+  catch (const std::exception&)
+  {
+    return true;
+  }
+}
+
+bool OdDgDimension::drawKind(const EDimension& record, OdGiWorldDraw* wd) const
+{
   if (drawProxyCell(record, wd))
     return true;
   switch (getKindTypeCode())
@@ -923,8 +956,10 @@ OdUInt32 OdDgDimension::subSetAttributes(OdGiSubEntityTraits* traits) const
   return flags;
 }
 
-OdResult OdDgDimension::subGetGeomExtentsForView(const OdDgElementId&, OdGeExtents3d& extents) const
+OdResult OdDgDimension::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
+  if (!isVisibleInView(view))
+    return eInvalidExtents;
   // The suppression word lies 24 bytes into the fixed part.
   if (holdsFixedPart() && fixedU32(24) != 0)
     return eInvalidExtents;

@@ -52,7 +52,18 @@ void OdDgDimension::subExplodeGeometry(OdDgObjectArray& pieces) const
   } marks{record};
   record.setExploding(true);
   record.setExplodeCollector(static_cast<OdGiContextForDgDatabase*>(&collector));
-  odDgExplodeWithCollector(collector, *this, pieces);
+  // A drawing that fails part way gives no pieces at all rather than an
+  // error out of the explode: the explode then answers that nothing came.
+  try
+  {
+    odDgExplodeWithCollector(collector, *this, pieces);
+  }
+  catch (const OdError&)
+  {
+  }
+  catch (const std::exception&)
+  {
+  }
 }
 
 namespace

@@ -468,6 +468,9 @@ public:
   bool drawNote(const EDimension& record, OdGiWorldDraw* wd) const;
   // A line's length and direction angle as two texts (DgDimDrawLabelLine.cpp).
   bool drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) const;
+  // The proxy cell, else the drawing of the dimension's kind: what the
+  // world drawing runs once it decided to draw.
+  bool drawKind(const EDimension& record, OdGiWorldDraw* wd) const;
 
   // Kind settings
   // What the kind tools and the note and label line settings keep outside
@@ -509,6 +512,17 @@ public:
   // The rotation of the view the dimension was placed in, from its view
   // option; without one `rotation` is left as it was.
   void getViewRotation(OdDgDimRotation& rotation) const;
+  // A change of units: the record's sizes and points scale by `factor`
+  // before the element's own values do (DgDimensionTransform.cpp).
+  OdResult applyUnitScale(double factor);
+  void moveToModel(const OdDgElementId& modelId) override;
+  // Not where the element's own test hides it; in a view only while the
+  // view shows dimensions; with an id that opens to nothing only without
+  // a thickness (DgDimensionViews.cpp).
+  bool isVisibleInView(const OdDgElementId& viewId) const override;
+  // The database's defaults, as for every graphic element, with the
+  // change recorded for undo.
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
 
 protected:
   // Drawn once into the dimension collector: its lines, arcs and
@@ -516,6 +530,8 @@ protected:
   // into text nodes where the drawing opens one). The record says it is
   // being exploded only for the time of the drawing.
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
+  // The record follows the transform (DgDimensionTransform.cpp).
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
   // The template word as the record holds it, where it reaches it.
   void loadTemplateWord();
   // Where a field `at` bytes into the fixed part lies in the record.

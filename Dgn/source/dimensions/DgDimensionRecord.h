@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -463,11 +464,27 @@ public:
   void setExplodeCollector(OdRxObject* collector) { m_collector = collector; }
   OdRxObject* getExplodeCollector() const { return explodeCollector(); }
 
+  // --- Scaling and transforming (DgDimensionTransform.cpp) ----------------
+  // Sizes, points (locations and offsets) and the tolerance and alternate
+  // format options by one factor; the measured texts go.
+  void scaleBy(double factor);
+  // Follows a transform: sizes by the stretch along the dimension's x and
+  // y, points through it (relative ones stay relative to their base), the
+  // rotation turned with it. The proxy cell stays valid, and moves along,
+  // only while no axis stretches; `unitsToWorking` is the root model's
+  // factor from storage to working units, which the cell draws scaled
+  // by. True when the sizes changed beyond 1e-10 (the measured texts then
+  // went).
+  bool transformBy(const OdGeMatrix3d& xform, bool threeD, double unitsToWorking);
+
 private:
   void setTextFormatBit(int bit, OdUInt32 value);
   void setDimFlagBit(int bit, OdUInt32 value);
   // Replaces the two-bit field at `shift` of the flag word.
   void setDimFlagCode(int shift, OdUInt32 code);
+  // Replaces an option with a scaled copy: options are shared between
+  // copies of a record.
+  void replaceOptionForScaling(int type, const std::function<void(OdDgDimOption&)>& scale);
   EDimensionFixedPart m_fixed{};
   std::array<double, 4> m_rotationQuaternion{{1.0, 0.0, 0.0, 0.0}};
   OdGeMatrix3d m_rotationMatrix;

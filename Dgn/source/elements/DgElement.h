@@ -507,6 +507,9 @@ public:
     ~RangeFollowsTransformScope();
     RangeFollowsTransformScope(const RangeFollowsTransformScope&) = delete;
     RangeFollowsTransformScope& operator=(const RangeFollowsTransformScope&) = delete;
+    // Whether the calling thread's scope moves all content by `xform`:
+    // what elements hold of one another then stays true.
+    static bool covers(const OdGeMatrix3d& xform);
   };
 
   // The model that finally owns the element: the model stored with it, else

@@ -579,6 +579,11 @@ OdDgElement::RangeFollowsTransformScope::RangeFollowsTransformScope(const OdGeMa
 
 OdDgElement::RangeFollowsTransformScope::~RangeFollowsTransformScope() { t_rangeFollows = nullptr; }
 
+bool OdDgElement::RangeFollowsTransformScope::covers(const OdGeMatrix3d& xform)
+{
+  return t_rangeFollows && *t_rangeFollows == xform;
+}
+
 OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
 {
   assertWriteEnabled();
