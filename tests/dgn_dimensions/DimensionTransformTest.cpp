@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
@@ -279,4 +286,80 @@ TEST_F(DimensionTransform, AChangeOfUnitsScalesTheRecord)
   EXPECT_DOUBLE_EQ(dim->dimensionRecord().fixedPart().textHeight, 15.0);
   EXPECT_TRUE(near(dim->kindRecord().points()[0]->location(), OdGePoint3d(10, 20, 0)));
   EXPECT_DOUBLE_EQ(dim->kindRecord().points()[0]->offset(), 20.0);
+}
+
+// Every real dimension that draws explodes into at least one element, and
+// moved by a translation it draws the same primitives moved by it (proxy
+// cells included); moved back its points are where they were.
+TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::map<int, int> drawnByKind, explodedByKind, movedByKind;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      SCOPED_TRACE(testing::Message() << std::hex << dim->elementId().getHandle());
+      dgntest::RecordingDraw before;
+      dim->worldDraw(&before);
+      if (before.drawn().empty())
+        return;
+      const int kind = dim->getKindTypeCode();
+      ++drawnByKind[kind];
+      OdDgObjectArray pieces;
+      if (dim->explode(pieces) == eOk && !pieces.empty())
+        ++explodedByKind[kind];
+      EXPECT_FALSE(dim->isBeingExploded());
+
+      std::vector<OdGePoint3d> stored;
+      for (const auto& p : dim->kindRecord().points())
+        stored.push_back(p->location());
+      OdGeExtents3d range;
+      double size = 1.0;
+      if (dim->getGeomExtents(range) == eOk && range.isValidExtents())
+        size = std::max(size, range.maxPoint().distanceTo(range.minPoint()));
+      const OdGeVector3d d(3.0 * size, -2.0 * size, 0.0);
+      ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(d)), eOk);
+      dgntest::RecordingDraw after;
+      dim->worldDraw(&after);
+      const double tol = 1e-6 * size;
+      bool same = after.drawn().size() == before.drawn().size();
+      EXPECT_TRUE(same) << before.drawn().size() << " primitives before, " << after.drawn().size() << " after";
+      for (std::size_t i = 0; same && i < before.drawn().size(); ++i)
+      {
+        const auto& a = before.drawn()[i];
+        const auto& b = after.drawn()[i];
+        ASSERT_EQ(a.kind, b.kind);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k)
+        {
+          // A circle keeps its radius as its second entry.
+          if (a.kind == "circle" && k > 0)
+            continue;
+          EXPECT_LE(b.points[k].distanceTo(a.points[k] + d), tol) << a.kind << " " << i << "." << k;
+        }
+      }
+      if (same)
+        ++movedByKind[kind];
+      ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(-d)), eOk);
+      ASSERT_EQ(dim->kindRecord().points().size(), stored.size());
+      for (std::size_t k = 0; k < stored.size(); ++k)
+        EXPECT_LE(dim->kindRecord().points()[k]->location().distanceTo(stored[k]), tol) << k;
+    });
+  });
+  for (const auto& kv : drawnByKind)
+  {
+    std::printf("  kind %d: drawn %d, exploded %d, moved %d\n", kv.first, kv.second, explodedByKind[kv.first],
+                movedByKind[kv.first]);
+    EXPECT_EQ(explodedByKind[kv.first], kv.second) << "kind " << kv.first;
+    EXPECT_EQ(movedByKind[kv.first], kv.second) << "kind " << kv.first;
+  }
+  EXPECT_FALSE(drawnByKind.empty());
 }
