@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "models/DgViewClasses.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
@@ -190,5 +193,45 @@ TEST_F(DimensionDrawEntry, AHiddenDimensionHasNoExtentsInAView)
       EXPECT_EQ(r, eInvalidExtents);
     else
       EXPECT_EQ(r, dim->getGeomExtents(stored));
+  }
+}
+
+// In a view a dimension shows while the view shows dimensions; an id of
+// something that is no view is refused.
+TEST_F(DimensionDrawEntry, AViewShowsDimensionsByItsSwitch)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0, group->elementId());
+  group->appendChildId(view->elementId());
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+    ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+  });
+  db->models().front()->addElement(dim.get());
+  for (bool shown : {true, false})
+  {
+    SCOPED_TRACE(shown);
+    view->setViewFlag(13, shown);
+    EXPECT_EQ(dim->isVisibleInView(view->elementId()), shown);
+    OdGeExtents3d box, stored;
+    const OdResult r = dim->getGeomExtentsForView(view->elementId(), box);
+    if (shown)
+      EXPECT_EQ(r, dim->getGeomExtents(stored));
+    else
+      EXPECT_EQ(r, eInvalidExtents);
+  }
+  try
+  {
+    dim->isVisibleInView(group->elementId());
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eNotThatKindOfClass);
   }
 }
