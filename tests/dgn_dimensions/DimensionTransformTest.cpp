@@ -233,6 +233,22 @@ TEST_F(DimensionTransform, TheRotationTurnsAlong)
   EXPECT_NEAR(x.y, std::sin(kPi / 6), kTol);
   EXPECT_NEAR(x.z, 0.0, kTol);
 
+  // A quaternion without a turn leaves the turn to the matrix: the
+  // transform turns that one on.
+  EDimension flatIn3d = sampleRecord();
+  OdGeMatrix3d kept;
+  kept[0][0] = std::cos(kPi / 6);
+  kept[1][0] = std::sin(kPi / 6);
+  kept[0][1] = -std::sin(kPi / 6);
+  kept[1][1] = std::cos(kPi / 6);
+  flatIn3d.setRotationMatrix(kept);
+  flatIn3d.transformBy(turn, true, 1.0);
+  const std::array<double, 4> k = flatIn3d.getRotationQuaternion();
+  OdGeVector3d kx = OdGeVector3d::kXAxis;
+  kx.transformBy(OdGeQuaternion(k[0], k[1], k[2], k[3]).getMatrix().transpose());
+  EXPECT_NEAR(kx.x, std::cos(kPi / 3), kTol);
+  EXPECT_NEAR(kx.y, std::sin(kPi / 3), kTol);
+
   // A mirror keeps a right-handed frame: x follows the mirror, z = x × y.
   EDimension mirrored = sampleRecord();
   OdGeMatrix3d mirror;

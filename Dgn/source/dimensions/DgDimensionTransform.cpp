@@ -3,6 +3,7 @@
 // scale along.
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionPoint.h"
+#include "dimensions/DgDimRotation.h"
 #include "elements/DgModelMove.h"
 #include "storage/DgFiler.h"
 #include "OdGeQuaternion.h"
@@ -61,10 +62,18 @@ OdGeMatrix3d rotationPartOf(const OdGeMatrix3d& T)
   return R;
 }
 
-// The rows of R(q) are the dimension's axes in the model.
-OdGeMatrix3d orientationOf(const std::array<double, 4>& q)
+// The dimension's axes in the model as the drawing reads them: the rows of
+// R(q), or, for a quaternion that carries no turn, the turn the matrix
+// keeps (a dimension placed flat in a 3D model).
+OdGeMatrix3d orientationOf(const EDimension& record)
 {
-  return OdGeQuaternion(q[0], q[1], q[2], q[3]).getMatrix().transpose();
+  OdDgDimRotation rotation;
+  rotation.setFromRecord(true, record);
+  OdGeMatrix3d O = rotation.getMatrix();
+  for (int i = 0; i < 3; ++i)
+    O[i][3] = O[3][i] = 0.0;
+  O[3][3] = 1.0;
+  return O;
 }
 } // namespace
 
@@ -107,7 +116,7 @@ bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToW
   OdGeVector3d x, z;
   if (threeD)
   {
-    const OdGeMatrix3d O = orientationOf(m_rotationQuaternion);
+    const OdGeMatrix3d O = orientationOf(*this);
     x = OdGeVector3d(O[0][0], O[1][0], O[2][0]);
     z = OdGeVector3d(O[0][2], O[1][2], O[2][2]);
     if (x.length() < kShort)
@@ -191,7 +200,7 @@ bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToW
     A.setCoordSystem(OdGePoint3d::kOrigin, unitOrAxis(OdGeVector3d(OdGeVector3d::kXAxis).transformBy(T), OdGeVector3d::kXAxis),
                      unitOrAxis(OdGeVector3d(OdGeVector3d::kYAxis).transformBy(T), OdGeVector3d::kYAxis),
                      unitOrAxis(OdGeVector3d(OdGeVector3d::kZAxis).transformBy(T), OdGeVector3d::kZAxis));
-    OdGeMatrix3d E = A * orientationOf(m_rotationQuaternion);
+    OdGeMatrix3d E = A * orientationOf(*this);
     if (E.det() < 0.0)
     {
       // A mirroring transform keeps a right-handed frame: z follows x and y.
