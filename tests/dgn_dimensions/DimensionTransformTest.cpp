@@ -196,6 +196,15 @@ TEST_F(DimensionTransform, RelativePointsKeepTheirOffsetFromTheirBase)
     EXPECT_NEAR(p->offset(), 2.0, kTol);
     EXPECT_NEAR(p->secondOffset(), 3.0, kTol);
   }
+  // A first point flagged relative has nothing before it to be relative
+  // to: it moves as the absolute point the drawing takes it for.
+  EDimension first = sampleRecord();
+  ASSERT_EQ(first.appendPoint(point(1, 0, 0, true)), eOk);
+  ASSERT_EQ(first.appendPoint(point(2, 0, 0, true)), eOk);
+  first.transformBy(turn, false, 1.0);
+  EXPECT_TRUE(near(first.points()[0]->location(), OdGePoint3d(10, 1, 0)));
+  EXPECT_TRUE(near(first.points()[1]->location(), OdGePoint3d(0, 2, 0)));
+
   // A stretch along y scales the offsets.
   EDimension s = sampleRecord();
   ASSERT_EQ(s.appendPoint(point(1, 1)), eOk);

@@ -163,14 +163,16 @@ bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToW
     d[i] *= i < 3 || i == 6 || i == 7 ? sy : i < 6 ? sx : std::max(sx, sy);
 
   // A relative point is an offset from the last absolute point before it:
-  // it stays one from that point's image.
+  // it stays one from that point's image. The first point has none before
+  // it: its location is its place, as the drawing reads it, whatever its
+  // flags say.
   if (!m_points.empty())
   {
     OdGePoint3d base = m_points.front()->location();
     OdGePoint3d movedBase = base;
     for (const auto& pt : m_points)
     {
-      const bool relative = (pt->flags() & 0x6u) != 0;
+      const bool relative = pt != m_points.front() && (pt->flags() & 0x6u) != 0;
       OdGePoint3d p = pt->location();
       if (relative)
         p = base + p.asVector();
