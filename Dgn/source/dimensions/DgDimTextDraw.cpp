@@ -9,6 +9,7 @@
 #include "dimensions/DgDimensionKinds.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
+#include "dimensions/DgDimTextLayoutsDualTolerance.h"
 #include "dimensions/DgDimTextLayoutsAngular.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
@@ -501,10 +502,10 @@ OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
   case kDgDimAngularStackToleranceText: return new OdDgDimAngularStackToleranceTextImpl();
   case kDgDimLabelLineAngularText: return new OdDgDimLabelLineAngularTextImpl();
   case kDgDimNoteText: return new OdDgDimNoteTextImpl();
+  case kDgDimEqualToleranceDoubleUnitText: return new OdDgDimEqualToleranceDoubleUnitTextImpl();
+  case kDgDimStackToleranceDoubleUnitText: return new OdDgDimStackToleranceDoubleUnitTextImpl();
+  case kDgDimLimitToleranceDoubleUnitText: return new OdDgDimLimitToleranceDoubleUnitTextImpl();
   case kDgDimSimpleOneUnitText:
-  case kDgDimEqualToleranceDoubleUnitText:
-  case kDgDimStackToleranceDoubleUnitText:
-  case kDgDimLimitToleranceDoubleUnitText:
   case kDgDimMultilineLinearText:
   case kDgDimMultilineAngularText:
     break;
