@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimTextLayoutsDualTolerance.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "elements/DgElement.h"
 #include "module/DgModule.h"
 
 namespace
@@ -630,5 +634,53 @@ TEST_F(DimDualTolLayouts, LimitsSitByTheTextHeight)
     EXPECT_EQ(wd.geo.texts[3], T(layout.secondaryLowerLimitBlock()));
     EXPECT_NEAR(wd.geo.positions[3].y, -g - 2 * h - J, kTol);
   }
+}
+
+// The real drawings' dimensions hold no tolerance or secondary-units
+// option, so none asks for these layouts; made for each of them anyway,
+// every layout sets up from the real record, computes and answers a box
+// that spans both rows about the separator.
+TEST(DimDualTolLayoutsFiles, RealDimensionsSetUpEachLayout)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int dimensions = 0, asking = 0, computed = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& file) {
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      ++dimensions;
+      for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
+      {
+        const OdDgDimTextLayoutKind kind =
+          OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
+        asking += kind >= kDgDimEqualToleranceDoubleUnitText && kind <= kDgDimLimitToleranceDoubleUnitText;
+      }
+      OdDgDimEqualToleranceDoubleUnitTextImpl equal;
+      OdDgDimStackToleranceDoubleUnitTextImpl stacked;
+      OdDgDimLimitToleranceDoubleUnitTextImpl limits;
+      for (OdDgDimTextDraw* layout : {static_cast<OdDgDimTextDraw*>(&equal), static_cast<OdDgDimTextDraw*>(&stacked),
+                                      static_cast<OdDgDimTextDraw*>(&limits)})
+      {
+        SCOPED_TRACE(file + " kind " + std::to_string(layout->getLayoutKind()));
+        layout->setupTexts(*dim, dim->kindRecord());
+        ASSERT_TRUE(layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0));
+        const OdGeExtents3d box = layout->getExtents();
+        ASSERT_TRUE(box.isValidExtents());
+        OdGePoint3d s, en;
+        EXPECT_TRUE(layout->getSeparatorLine(s, en, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+        EXPECT_LE(box.minPoint().x, s.x + kTol);
+        EXPECT_GE(box.maxPoint().x, en.x - kTol);
+        ++computed;
+      }
+    });
+  });
+  EXPECT_GT(dimensions, 0);
+  EXPECT_EQ(asking, 0);
+  EXPECT_EQ(computed, 3 * dimensions);
 }
 } // namespace
