@@ -485,10 +485,9 @@ OdDgDimTextLayoutKind OdDgDimTextDrawCreator::chooseLayout(const OdDgDimension& 
 
 namespace
 {
-// A new layout of a kind. The one-value layout stands in for the kinds
-// whose own layouts (tolerances, dual units, multi-line texts) are not
-// there yet: they show their value as
-// one number in the primary units.
+// A new layout of a kind. The one-value layout stands in for the
+// multi-line texts, whose own layouts are not there yet: they show their
+// value as one number in the primary units.
 OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
 {
   switch (kind)
