@@ -74,6 +74,13 @@ public:
 #define DG_STYLE_OWN(Name, GetType, SetType) GetType get##Name() const; void set##Name(SetType value);
 #define DG_STYLE_OWN_CODE(Name, GetType, SetType) GetType get##Name() const; OdResult set##Name(SetType value);
 #include "dimensions/DgDimStyleAccessors.def"
+  // The settings a style keeps in its info linkage alone, by the same rules
+  // (DgDimStyleInfoValues.def).
+#define DG_STYLE_INFO_SCALAR(Name, slot, fallback, form, lowRule) double get##Name() const; void set##Name(double value);
+#define DG_STYLE_INFO_INTEGER(Name, slot) OdInt32 get##Name() const; void set##Name(OdInt32 value);
+#define DG_STYLE_INFO_FLAG(Name, place, number, fallback) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_INFO_CODE(Name, place, key, fallback) OdUInt32 get##Name() const; void set##Name(OdUInt32 code);
+#include "dimensions/DgDimStyleInfoValues.def"
 
   // The template word of a dimension kind, by its type code. Kinds without
   // a word of their own share the word of index 21; the two angle-axis

@@ -106,6 +106,11 @@ bool OdDgDimStyleTableRecord::isFirstOfItsTable() const
     return result;                                                                                                   \
   }
 #include "dimensions/DgDimStyleAccessors.def"
+#define DG_STYLE_INFO_SCALAR(Name, slot, fallback, form, lowRule) DG_STYLE_PAIR(double, double, Name)
+#define DG_STYLE_INFO_INTEGER(Name, slot) DG_STYLE_PAIR(OdInt32, OdInt32, Name)
+#define DG_STYLE_INFO_FLAG(Name, place, number, fallback) DG_STYLE_PAIR(bool, bool, Name)
+#define DG_STYLE_INFO_CODE(Name, place, key, fallback) DG_STYLE_PAIR(OdUInt32, OdUInt32, Name)
+#include "dimensions/DgDimStyleInfoValues.def"
 #undef DG_STYLE_GETTER
 #undef DG_STYLE_SETTER
 #undef DG_STYLE_PAIR
