@@ -3,6 +3,7 @@
 // recompute runs only through an extension a host attaches.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionExportPE.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimensionFamily.h"
+#include "text/DgTextElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -215,4 +218,43 @@ TEST_F(DimensionExtensions, RecomputeNeedsADatabaseAndAnExtension)
   d->setOpenMode(kDgForRead);
   EXPECT_THROW(d->recomputeDimPoints(), OdError);
   EXPECT_EQ(recompute.calls, 2);
+}
+
+// The text element of a segment: the string and placement the drawing
+// gives that segment's text, in the dimension's form; a segment without a
+// text and an element that is no dimension are refused.
+TEST_F(DimensionExtensions, ASegmentsTextBecomesATextElement)
+{
+  OdSmartPtr<OdDgDimension> d = dimensionOfKind(1);
+  d->setScaleFactor(1.0);
+  for (double x : {0.0, 10.0})
+  {
+    OdDgDimPoint p;
+    p.setPoint(OdGePoint3d(x, 0, 0));
+    d->appendPoint(p);
+  }
+  OdDgDimTextAttributes a;
+  a.setDefaults();
+  a.setWidth(0.5);
+  a.setHeight(0.75);
+  d->setDimTextAttributes(a);
+  const OdDgDimensionExportPE* pe = exportOf(*d);
+  ASSERT_NE(pe, nullptr);
+  OdRxObjectPtr made;
+  for (OdUInt32 segment : {0u, 1u})
+  {
+    SCOPED_TRACE(segment);
+    ASSERT_EQ(pe->getSegmentTextElement(d.get(), segment, made), eOk);
+    const OdDgText2d* text = dynamic_cast<const OdDgText2d*>(made.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->getText().isEmpty());
+    EXPECT_DOUBLE_EQ(text->getTextHeight(), 0.75);
+    EXPECT_DOUBLE_EQ(text->getTextWidth(), 0.5);
+    // Where the text lookups place the segment's text, along its direction.
+    EXPECT_TRUE(text->getOrigin().isEqualTo(getDimTextOrigin(d.get(), 1)));
+    const OdGeVector3d dir = getDimTextDirection(d.get(), 1);
+    EXPECT_NEAR(text->getRotationAngle(), std::atan2(dir.y, dir.x), 1e-9);
+  }
+  EXPECT_EQ(pe->getSegmentTextElement(d.get(), 5, made), eInvalidIndex);
+  EXPECT_EQ(pe->getSegmentTextElement(nullptr, 1, made), eInvalidInput);
 }

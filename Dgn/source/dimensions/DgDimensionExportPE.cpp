@@ -1,10 +1,13 @@
 #include "dimensions/DgDimensionExportPE.h"
 
+#include <cmath>
 #include <memory>
 
 #include "OdRxObjectImpl.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimTextLayoutsAngular.h"
+#include "text/DgTextElements.h"
 #include "dimensions/DgDimensionTemplate.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDimensionExportPE, OdRxObject)
@@ -48,6 +51,65 @@ void OdDgDimensionExportPE::drawDimensionPart(OdDgDimension* dimension, OdGiComm
 {
   if (OdGiWorldDraw* wd = dynamic_cast<OdGiWorldDraw*>(draw))
     drawDimSegment(dimension, wd, partNumber);
+}
+
+namespace
+{
+// The string a cached layout shows, whatever its kind; false for a layout
+// that shows none.
+bool layoutString(const OdDgDimTextDraw* layout, OdString& text)
+{
+  if (const auto* one = dynamic_cast<const OdDgDimSimpleOneUnitTextImpl*>(layout))
+    text = one->valueBlock().getSingleLineText();
+  else if (const auto* angle = dynamic_cast<const OdDgDimSimpleAngularTextImpl*>(layout))
+    text = angle->angleBlock().getText();
+  else if (const auto* note = dynamic_cast<const OdDgDimNoteTextImpl*>(layout))
+    text = note->noteBlock().text;
+  else
+    return false;
+  return !text.isEmpty();
+}
+} // namespace
+
+OdResult OdDgDimensionExportPE::getSegmentTextElement(const OdDgElement* element, OdUInt32 segment,
+                                                      OdRxObjectPtr& textElement) const
+{
+  const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(element);
+  if (!dim)
+    return eInvalidInput;
+  const OdUInt32 key = segment == 0 ? 1u : segment;
+  // The lookups measure the dimension once when it holds no texts yet.
+  const OdGePoint3d origin = getDimTextOrigin(dim, key);
+  const OdGeVector3d direction = getDimTextDirection(dim, key);
+  const OdRxObjectPtr cached = dim->getCachedTextLayout(key);
+  const OdDgDimCachedTextLayout* item = dynamic_cast<const OdDgDimCachedTextLayout*>(cached.get());
+  OdString text;
+  if (!item || item->holder.isNull() || !layoutString(item->holder.get(), text))
+    return eInvalidIndex;
+  OdDgDimTextAttributes attributes;
+  dim->getDimTextAttributes(attributes);
+  const double angle = std::atan2(direction.y, direction.x);
+  OdDgElementPtr made;
+  if (dim->is3d())
+  {
+    OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+    t->setRotation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
+    made = t.get();
+  }
+  else
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
+    t->setRotationAngle(angle);
+    made = t.get();
+  }
+  OdDgTextElement* t = static_cast<OdDgTextElement*>(made.get());
+  t->setText(text);
+  t->setOrigin(origin);
+  t->setTextHeight(attributes.getHeight());
+  t->setTextWidth(attributes.getWidth());
+  t->setFontEntryId(attributes.getFontEntryId());
+  textElement = made;
+  return eOk;
 }
 
 void odDgRegisterDimensionExtensions(std::vector<std::function<void()>>& undo)

@@ -40,6 +40,13 @@ public:
   // `draw`, as the plane explode of dimensions asks; nothing for a null
   // dimension or a context that is no world draw.
   virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const;
+  // A text element (of the dimension's form) with the string, origin,
+  // direction, size and font of the text of a 1-based segment (0 counts as
+  // 1), measured first when the dimension was not drawn since its last
+  // change. eInvalidInput for a null element or one that is no dimension,
+  // eInvalidIndex for a segment with no text.
+  virtual OdResult getSegmentTextElement(const OdDgElement* element, OdUInt32 segment,
+                                         OdRxObjectPtr& textElement) const;
 };
 
 class OdDgRecomputeDimPointsPE : public OdRxObject
