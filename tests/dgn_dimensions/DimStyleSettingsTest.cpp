@@ -382,19 +382,36 @@ TEST(DimStyleSettings, UnitsRulesAndThresholdScale)
   EXPECT_EQ(units.getPrimaryAltAccuracy(), 0x88u);
   EXPECT_EQ(units.getScaleFactor(), 1.0);
 
-  // Thousandths, truncated toward zero; the style's own accessor of the same
-  // word counts ten-thousandths.
-  ASSERT_EQ(units.setPrimaryAltThreshold(2.5), eOk);
-  EXPECT_EQ(s.u32(448), 2500u);
-  EXPECT_EQ(s.u32(448) / 10000.0, 0.25);
-  ASSERT_EQ(units.setPrimaryAltThreshold(1.0009), eOk);
-  EXPECT_EQ(s.u32(448), 1000u);
-  EXPECT_EQ(units.getPrimaryAltThreshold(), 1.0);
-  ASSERT_EQ(units.setPrimaryAltThreshold(-0.0019), eOk);
-  EXPECT_EQ(s.u32(448), 0xFFFFFFFFu);
+  // Ten-thousandths, truncated toward zero, as the style's own accessor of
+  // the same word counts them: a value written through either reads back the
+  // same through both.
+  struct ThresholdCase
+  {
+    double written;
+    OdUInt32 stored;
+    double read;
+  };
+  const ThresholdCase thresholds[] = {
+      {2.5, 25000u, 2.5},
+      {1.00009, 10000u, 1.0},
+      {-0.00019, 0xFFFFFFFFu, 4294967295.0 / 10000.0},
+      {0.0, 0u, 0.0},
+      {400000.0, 4000000000u, 400000.0},
+  };
+  for (const ThresholdCase& c : thresholds)
+  {
+    ASSERT_EQ(units.setPrimaryAltThreshold(c.written), eOk) << c.written;
+    EXPECT_EQ(s.u32(448), c.stored) << c.written;
+    EXPECT_DOUBLE_EQ(units.getPrimaryAltThreshold(), c.read) << c.written;
+    EXPECT_DOUBLE_EQ(s.getPrimaryAltThreshold(), c.read) << c.written;
+    s.setU32(448, 0x5A5A5A5Au);
+    s.setPrimaryAltThreshold(c.written);
+    EXPECT_EQ(s.u32(448), c.stored) << "style accessor " << c.written;
+    EXPECT_DOUBLE_EQ(units.getPrimaryAltThreshold(), c.read) << c.written;
+  }
   // Values the stored word cannot hold are refused, not wrapped.
   s.setU32(448, 1234);
-  for (double v : {std::nan(""), 1e12, -1e12, std::numeric_limits<double>::infinity()})
+  for (double v : {std::nan(""), 1e12, -1e12, 430000.0, -214749.0, std::numeric_limits<double>::infinity()})
   {
     EXPECT_EQ(units.setPrimaryAltThreshold(v), eInvalidInput) << v;
     EXPECT_EQ(s.u32(448), 1234u);

@@ -62,13 +62,13 @@ std::size_t templateAt(OdUInt32 typeCode)
 }
 
 
-double threshold(const CDGDimStyle& s, std::size_t at) { return s.u32(at) / 10000.0; }
+double threshold(const CDGDimStyle& s, std::size_t at) { return s.u32(at) / kAltThresholdScale; }
 
 void setThreshold(CDGDimStyle& s, std::size_t at, double value)
 {
   // Truncated toward zero, then its low 32 bits; a value no integer can
   // hold keeps the word as it was.
-  const double scaled = std::trunc(value * 10000.0);
+  const double scaled = std::trunc(value * kAltThresholdScale);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
     return;
   s.setU32(at, static_cast<OdUInt32>(static_cast<OdInt64>(scaled)));

@@ -317,16 +317,16 @@ OdResult CDGUnitsSettings::setSecondaryAccuracy(OdUInt32 code)
 
 double CDGUnitsSettings::getPrimaryAltThreshold() const
 {
-  return m_body ? u32(m_body, kPrimaryAltThresholdAt) / 1000.0 : 1000.0;
+  return m_body ? u32(m_body, kPrimaryAltThresholdAt) / kAltThresholdScale : 1000.0;
 }
 
 OdResult CDGUnitsSettings::setPrimaryAltThreshold(double v)
 {
   if (!m_body)
     return eInvalidInput;
-  // Thousandths outside what the stored word can say would make the
+  // A scaled value outside what the stored word can say would make the
   // conversion undefined; such a value is refused rather than wrapped.
-  const double scaled = std::trunc(v * 1000.0);
+  const double scaled = std::trunc(v * kAltThresholdScale);
   if (!(scaled >= -2147483648.0 && scaled <= 4294967295.0))
     return eInvalidInput;
   const OdUInt32 stored = scaled < 0 ? static_cast<OdUInt32>(static_cast<OdInt32>(scaled))

@@ -57,6 +57,9 @@ constexpr std::size_t kTerminatorSymbologyAt = 412;
 constexpr std::size_t kPrimaryAltThresholdAt = 448;
 constexpr std::size_t kPrimaryAltFormatAt = 452;
 constexpr std::size_t kLeaderFlagsAt = 456;
+// The alternate thresholds are held in ten-thousandths, by the style's own
+// accessors and by the units view alike, so that both read one word alike.
+constexpr double kAltThresholdScale = 10000.0;
 
 // Accuracy codes a style may hold: the low seven bits 0, 1, 2, 4, 8, 16 or
 // 32 (bit 7 free), 0x40 to 0x47, and 0xC0.
@@ -266,8 +269,9 @@ public:
   // 0 to 3.
   virtual OdUInt32 getPrimaryAltMode() const;
   virtual OdResult setPrimaryAltMode(OdUInt32 code);
-  // Held in thousandths, truncated toward zero; 1000.0 without a body. A
-  // value whose thousandths do not fit the stored word (or NaN) is refused.
+  // Held in ten-thousandths (kAltThresholdScale), truncated toward zero;
+  // 1000.0 without a body. A value whose scaled form does not fit the stored
+  // word (or NaN) is refused.
   virtual double getPrimaryAltThreshold() const;
   virtual OdResult setPrimaryAltThreshold(double value);
   virtual OdUInt32 getPrimaryAltAccuracy() const;
