@@ -15,6 +15,7 @@
 #include "levels/DgColorBookElement.h"
 #include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
@@ -157,6 +158,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       followFilerReferences(*font, follow);
     else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
       followFilerReferences(*text, follow);
+    else if (const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(original.get()))
+      followFilerReferences(*dimStyle, follow);
     else if (const OdDgLevelFilterTableRecord* filter = dynamic_cast<const OdDgLevelFilterTableRecord*>(original.get()))
       followFilerReferences(*filter, follow);
   }
@@ -210,6 +213,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
         v->translateReferences(*mapping);
         v->translateXAttributeReferences(*mapping);
       }
+      else if (OdDgDimStyleTableRecord* d = dynamic_cast<OdDgDimStyleTableRecord*>(clone.get()))
+        odDgTranslateDimStyleReferences(*d, *mapping);
     }
   for (const OdDgElementPtr& clone : clones)
   {

@@ -11,6 +11,7 @@
 #include "record/DgDimStyleFields.h"
 
 class CDGDimStyle;
+class OdDgFiler;
 
 class OdDgDimStyleTableRecord : public OdDgTableRecord
 {
@@ -100,6 +101,11 @@ public:
   // or not (eInvalidObjectId), as the table keeps it in front. Unerasing
   // is always let through.
   OdResult subErase(bool erasing) override;
+
+  // For cloning into another database: the styles, level, fonts and line
+  // styles the style names are handed to the clone filer (their
+  // translation is odDgTranslateDimStyleReferences, DgCloneRemap.h).
+  void collectReferences(OdDgFiler* filer) const;
 
 private:
   // The style as its accessors see it; OdError(eInvalidInput) for a record

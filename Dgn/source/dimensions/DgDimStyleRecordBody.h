@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "dimensions/DgDimOptions.h"
@@ -358,6 +359,25 @@ public:
   // The view of symbol `kind` (0 to 7); another kind gives null and
   // eInvalidInput, as does a null out parameter.
   OdResult getSymbol(int kind, CDGDimSymbol** symbolView);
+
+  // The records the style names by number, for cloning it into another
+  // database: the linked dimension style, the text style, the level, the
+  // fonts of the symbols and the text, the line styles of the extension
+  // lines, the terminators and the dimension line. collectReferences
+  // reports each stored number with its kind in that order;
+  // translateReferences stores what `map` gives for each, then maps the
+  // dimension line colour and the text colour.
+  enum class Reference
+  {
+    kDimStyle,
+    kTextStyle,
+    kLevel,
+    kFont,
+    kLineStyle,
+    kColor
+  };
+  void collectReferences(const std::function<void(Reference, OdUInt32)>& report) const;
+  void translateReferences(const std::function<OdUInt32(Reference, OdUInt32)>& map);
 
 private:
   friend class CDGDimSymbol;

@@ -77,6 +77,12 @@ void odDgCollectDimensionLinkageIds(const OdRxObject* linkage, OdDgDatabase* dat
 // line groups and its extra colour as well; a group that changed is set
 // whole with its weight and scales kept. True when anything changed.
 bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mapping);
+// A dimension style's block: the linked dimension style and the text style
+// as the clone took them along, the level, fonts and line styles it names
+// and its dimension line and text colours by the destination's numbers.
+// True when anything changed; an unchanged record keeps its bytes.
+class OdDgDimStyleTableRecord;
+bool odDgTranslateDimStyleReferences(OdDgDimStyleTableRecord& style, OdDgIdMapping& mapping);
 
 // One dependency linkage (id 0x56D0, whole bytes): the local elements its
 // roots name, then the reference attachments through which remote ones

@@ -1,0 +1,139 @@
+// The records a dimension style names by number (text style, font, line
+// style): reported before a clone and given the destination's numbers after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "cloning/DgCloneFilers.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecordBody.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "module/DgModule.h"
+#include "remapping/DgCloneRemap.h"
+#include "storage/DgIdMapping.h"
+#include "text/DgTextTableClasses.h"
+
+namespace
+{
+constexpr std::size_t kTextStyleAt = 24;
+constexpr std::size_t kTextFontAt = 308;
+constexpr std::size_t kExtensionLineStyleAt = 400;
+constexpr std::size_t kDimLineStyleAt = 320;
+
+class DimStyleCloneReferences : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    source = services->createDatabase();
+    source->initialize();
+    target = services->createDatabase();
+    target->initialize();
+    rail = lineStyle(source.get(), "Rail");
+    // In the target the same names come after others: other numbers.
+    lineStyle(target.get(), "Filler");
+    railThere = lineStyle(target.get(), "Rail");
+    simplex = font(source.get(), "simplex");
+    font(target.get(), "filler");
+    simplexThere = font(target.get(), "simplex");
+    notes = textStyle(source.get(), "Notes");
+    textStyle(target.get(), "Filler");
+    notesThere = textStyle(target.get(), "Notes");
+    ASSERT_NE(rail->getEntryId(), railThere->getEntryId());
+    ASSERT_NE(simplex->getNumber(), simplexThere->getNumber());
+    ASSERT_NE(notes->getEntryId(), notesThere->getEntryId());
+
+    style = OdDgDimStyleTableRecord::createObject();
+    style->setName(OdString("Naming"));
+    CDGDimStyle s;
+    ASSERT_EQ(s.loadFrom(*style), eOk);
+    s.setU32(kTextStyleAt, notes->getEntryId());
+    s.setU32(kTextFontAt, simplex->getNumber());
+    s.setU32(kExtensionLineStyleAt, rail->getEntryId());
+    s.setU32(kDimLineStyleAt, rail->getEntryId());
+    ASSERT_EQ(s.storeInto(*style), eOk);
+    source->getDimStyleTable(kDgOpenForWrite)->add(style.get());
+    ASSERT_EQ(style->database(), source.get());
+  }
+
+  static OdDgLineStyleTableRecordPtr lineStyle(OdDgDatabase* db, const char* name)
+  {
+    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::createObject();
+    r->setName(OdString(name));
+    db->addElement(r.get(), 0);
+    EXPECT_EQ(db->getLineStyleTable(kDgOpenForWrite)->add(r.get()), eOk);
+    return r;
+  }
+  static OdDgFontTableRecordPtr font(OdDgDatabase* db, const char* name)
+  {
+    OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
+    f->setName(OdString(name));
+    f->setType(1);
+    db->getFontTable(kDgOpenForWrite)->add(f.get());
+    return f;
+  }
+  static OdDgTextStyleTableRecordPtr textStyle(OdDgDatabase* db, const char* name)
+  {
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    s->setName(OdString(name));
+    db->getTextStyleTable(kDgOpenForWrite)->add(s.get());
+    return s;
+  }
+
+  CDGDimStyle values() const
+  {
+    CDGDimStyle s;
+    EXPECT_EQ(s.loadFrom(*style), eOk);
+    return s;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source, target;
+  OdDgLineStyleTableRecordPtr rail, railThere;
+  OdDgFontTableRecordPtr simplex, simplexThere;
+  OdDgTextStyleTableRecordPtr notes, notesThere;
+  OdDgDimStyleTableRecordPtr style;
+};
+} // namespace
+
+TEST_F(DimStyleCloneReferences, CollectionReportsTheTextStyleFontAndLineStyle)
+{
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  style->collectReferences(filer.get());
+  const std::vector<OdDgElementId> queue = filer->queue();
+  for (const OdDgElementId& expected : {notes->elementId(), simplex->elementId(), rail->elementId()})
+    EXPECT_NE(std::find(queue.begin(), queue.end(), expected), queue.end());
+  // Without a filer nothing is reported, and nothing fails.
+  style->collectReferences(nullptr);
+}
+
+TEST_F(DimStyleCloneReferences, TranslationGivesTheDestinationsNumbers)
+{
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  // The font and the text style were taken along by the clone; the line
+  // style is found by its name.
+  mapping->assign(OdDgIdPair(simplex->elementId(), simplexThere->elementId(), true));
+  mapping->assign(OdDgIdPair(notes->elementId(), notesThere->elementId(), true));
+  style->setOpenMode(kDgForWrite);
+  EXPECT_TRUE(odDgTranslateDimStyleReferences(*style, *mapping));
+  const CDGDimStyle s = values();
+  EXPECT_EQ(s.u32(kTextStyleAt), notesThere->getEntryId());
+  EXPECT_EQ(s.u32(kTextFontAt), simplexThere->getNumber());
+  EXPECT_EQ(s.u32(kExtensionLineStyleAt), railThere->getEntryId());
+  EXPECT_EQ(s.u32(kDimLineStyleAt), railThere->getEntryId());
+
+  // Inside one database every number still names its record: the record
+  // keeps its bytes.
+  OdDgIdMappingPtr inside = OdDgIdMapping::createObject(11);
+  inside->setOriginDatabase(target.get());
+  inside->setDestinationDatabase(target.get());
+  const auto before = values().body();
+  EXPECT_FALSE(odDgTranslateDimStyleReferences(*style, *inside));
+  EXPECT_EQ(values().body(), before);
+}
