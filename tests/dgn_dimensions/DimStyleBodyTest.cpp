@@ -85,7 +85,10 @@ TEST_F(DimStyleBody, DefaultsAreThoseOfANewStyleRecord)
   {
     EXPECT_EQ(s.unitDefinition(i).base, 1u) << i;
     EXPECT_EQ(s.unitDefinition(i).system, 2u) << i;
-    EXPECT_EQ(s.unitDefinition(i).numerator, 1.0) << i;
+    // The held units stay metre and millimetre; the blocks hold 1 over 1.
+    EXPECT_EQ(s.unitDefinition(i).numerator, i % 2 == 0 ? 1.0 : 1000.0) << i;
+    EXPECT_EQ(s.getUnit(i).numerator, 1.0) << i;
+    EXPECT_EQ(s.getUnit(i).denominator, 1.0) << i;
   }
   EXPECT_EQ(s.generalFlags(), 0xD0u);
 }
@@ -215,4 +218,47 @@ TEST_F(DimStyleBody, DrawingsStylesReadAndWriteBack)
   std::printf("  dimension styles %d, written back %d\n", styles, alike);
   EXPECT_GT(styles, 0);
   EXPECT_EQ(alike, styles);
+}
+
+TEST_F(DimStyleBody, ANewStylesMeasureUnitsAreMetreAndMillimetreWhileItsBlocksHoldTheDefaults)
+{
+  CDGDimStyle s;
+  s.setDefaults();
+  typedef OdResult (CDGDimStyle::*Getter)(CDGMeasureUnit*);
+  const struct
+  {
+    Getter view;
+    double numerator;
+  } cases[] = {
+      {&CDGDimStyle::getPrimaryMasterMeasureUnit, 1.0},
+      {&CDGDimStyle::getPrimarySubMeasureUnit, 1000.0},
+      {&CDGDimStyle::getSecondaryMasterMeasureUnit, 1.0},
+      {&CDGDimStyle::getSecondarySubMeasureUnit, 1000.0},
+  };
+  for (int which = 0; which < 4; ++which)
+  {
+    SCOPED_TRACE(which);
+    OdDgUnitDefinition metre, millimetre;
+    initStandardUnitDefinition(metre, 20);
+    initStandardUnitDefinition(millimetre, 40);
+    const OdDgUnitDefinition& standard = cases[which].numerator == 1.0 ? metre : millimetre;
+    CDGMeasureUnit view;
+    ASSERT_EQ((s.*cases[which].view)(&view), eOk);
+    EXPECT_EQ(view.getNumerator(), standard.numerator);
+    EXPECT_EQ(view.getDenominator(), standard.denominator);
+    EXPECT_EQ(s.unitDefinition(which).system, standard.system);
+    // The unit getters report the block: codes 1 and 2, 1 over 1, no label.
+    const OdDgDimUnitDefinition block = s.getUnit(which);
+    EXPECT_EQ(block.numerator, 1.0);
+    EXPECT_EQ(block.denominator, 1.0);
+    EXPECT_TRUE(s.getUnitLabel(which).isEmpty());
+    // A read brings the blocks in.
+    const auto body = s.body();
+    ASSERT_EQ(s.readData(body.data(), body.size()), eOk);
+    ASSERT_EQ((s.*cases[which].view)(&view), eOk);
+    EXPECT_EQ(view.getNumerator(), 1.0);
+    EXPECT_EQ(view.getDenominator(), 1.0);
+    s = CDGDimStyle();
+    s.setDefaults();
+  }
 }

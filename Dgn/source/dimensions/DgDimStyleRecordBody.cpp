@@ -99,6 +99,11 @@ void CDGDimSymbol::setText(const OdString& text)
 
 CDGDimStyle::CDGDimStyle()
 {
+  // The held units start as metre, millimetre, metre, millimetre; only a
+  // read replaces them with the stored unit blocks.
+  const OdUInt32 standard[4] = {20, 40, 20, 40};
+  for (std::size_t i = 0; i < 4; ++i)
+    initStandardUnitDefinition(m_units[i], standard[i]);
   wireViews();
 }
 
@@ -163,7 +168,10 @@ void CDGDimStyle::setDefaults(OdDgElement* element)
   // One place for the values of a new style: the style record's own.
   const OdDgByteArray defaults = OdDgDimStyleTableRecord::defaultStyleData();
   std::copy(defaults.begin(), defaults.begin() + static_cast<std::ptrdiff_t>(kBodySize), m_body.begin());
-  unpackUnits();
+  // The defaults change the unit blocks alone; of the held units only the
+  // labels go, as a new style has none.
+  for (OdDgUnitDefinition& unit : m_units)
+    unit.label = OdString();
   m_description = OdString();
   for (OdString& name : m_cellNames)
     name = OdString();

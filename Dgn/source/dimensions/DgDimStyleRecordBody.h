@@ -76,7 +76,9 @@ public:
   static constexpr OdUInt32 kUnitLabelKeys[4] = {19, 20, 22, 23};
   static constexpr OdUInt32 kSymbolCellKeys[6] = {24, 25, 27, 26, 28, 29};
 
-  // A body of zeros; setDefaults gives it the values of a new style.
+  // A body of zeros; setDefaults gives it the values of a new style. The
+  // held unit definitions (what the measure unit views show) start as
+  // metre, millimetre, metre, millimetre until a read unpacks the blocks.
   CDGDimStyle();
   CDGDimStyle(const CDGDimStyle& other);
   CDGDimStyle& operator=(const CDGDimStyle& other);
