@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "cloning/DgCloneFilers.h"
+#include "elements/DgElementCopy.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelRecord.h"
+#include "levels/DgLevelTable.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimStyleRecord.h"
@@ -136,4 +140,41 @@ TEST_F(DimStyleCloneReferences, TranslationGivesTheDestinationsNumbers)
   const auto before = values().body();
   EXPECT_FALSE(odDgTranslateDimStyleReferences(*style, *inside));
   EXPECT_EQ(values().body(), before);
+}
+
+TEST_F(DimStyleCloneReferences, AStyleClonedIntoAnotherDatabaseNamesItsLevelAndLineStylesThere)
+{
+  const auto levelIn = [](OdDgDatabase* database, const char* name, OdUInt32 entryId) {
+    OdDgLevelTablePtr table = database->getLevelTable(kDgOpenForWrite);
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), entryId).get());
+    EXPECT_FALSE(table->add(level.get()).isNull());
+  };
+  levelIn(source.get(), "Walls", 300);
+  levelIn(target.get(), "Walls", 500);
+  {
+    CDGDimStyle s = values();
+    s.setU32(44, 300);
+    style->setOpenMode(kDgForWrite);
+    ASSERT_EQ(s.storeInto(*style), eOk);
+  }
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*style, map);
+  ASSERT_FALSE(clone.isNull());
+  OdDgDimStyleTableRecordPtr cloned = OdDgDimStyleTableRecord::cast(clone.get());
+  ASSERT_FALSE(cloned.isNull());
+  CDGDimStyle s;
+  ASSERT_EQ(s.loadFrom(*cloned), eOk);
+  EXPECT_EQ(s.u32(44), 500u);
+  EXPECT_EQ(s.u32(kExtensionLineStyleAt), railThere->getEntryId());
+  EXPECT_EQ(s.u32(kDimLineStyleAt), railThere->getEntryId());
+  // The font number names a font of the same name there.
+  OdString fontName;
+  for (const OdDgElementId& id : target->getFontTable()->childIds())
+    if (OdDgFontTableRecordPtr f = OdDgFontTableRecord::cast(id.openObject().get()))
+      if (f->getNumber() == s.u32(kTextFontAt))
+        fontName = f->getName();
+  EXPECT_EQ(fontName, OdString("simplex"));
+  // The source keeps its own numbers.
+  EXPECT_EQ(values().u32(44), 300u);
+  EXPECT_EQ(values().u32(kExtensionLineStyleAt), rail->getEntryId());
 }

@@ -159,7 +159,16 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
       followFilerReferences(*text, follow);
     else if (const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(original.get()))
-      followFilerReferences(*dimStyle, follow);
+    {
+      // Its fonts, like its levels and line styles, are named by number and
+      // found or copied into the destination's table by the translation.
+      auto followStyles = [&](const OdDgElementId& id) {
+        OdDgElementPtr referenced = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+        if (!dynamic_cast<OdDgFontTableRecord*>(referenced.get()))
+          followElements(id);
+      };
+      followFilerReferences(*dimStyle, followStyles);
+    }
     else if (const OdDgLevelFilterTableRecord* filter = dynamic_cast<const OdDgLevelFilterTableRecord*>(original.get()))
       followFilerReferences(*filter, follow);
   }
