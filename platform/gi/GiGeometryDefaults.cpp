@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "OdAnsiString.h"
@@ -289,5 +292,16 @@ OdString OdGiContext::findFile(const OdString&) const
 
 void OdGiContext::reportWarning(const OdString& message) const
 {
-  std::fprintf(stderr, "warning: %s\n", static_cast<const char*>(OdAnsiString(message, CP_UTF_8)));
+  // A drawing resolves the same missing font for every string it draws:
+  // each message is told once a process, so that the log names each
+  // problem once instead of burying the others.
+  static std::mutex lock;
+  static std::set<std::string> told;
+  const std::string text(static_cast<const char*>(OdAnsiString(message, CP_UTF_8)));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(text).second)
+      return;
+  }
+  std::fprintf(stderr, "warning: %s\n", text.c_str());
 }
