@@ -725,7 +725,7 @@ TEST(LeaderKindsDrawFiles, NotesLabelLinesAndOrdinates)
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  int notes = 0, labelLines = 0, ordinates = 0, fromExport = 0;
+  int notes = 0, labelLines = 0, ordinates = 0, fromExport = 0, notesWithText = 0;
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
     const std::string name = path.substr(path.rfind('/') + 1);
     SCOPED_TRACE(name);
@@ -748,6 +748,17 @@ TEST(LeaderKindsDrawFiles, NotesLabelLinesAndOrdinates)
         const bool leader = !wd.of("nurbs").empty() || (!lines.empty() && lines[0]->points.size() == n);
         EXPECT_TRUE(leader) << std::hex << dim->elementId().getHandle();
         EXPECT_GT(wd.geo.drawn.size(), 1u) << "terminator";
+        // The one note with a text of its own shows it beside its elbow;
+        // the others hold none and draw neither.
+        if (name == "dim_radial_note.dgn")
+        {
+          ++notesWithText;
+          EXPECT_EQ(valueText(*dim, n - 1), "R 0.5101");
+          EXPECT_FALSE(texts.empty());
+          EXPECT_GE(lines.size(), 2u) << "leader and elbow";
+        }
+        else
+          EXPECT_TRUE(texts.empty()) << name;
       }
       else if (kind == 52)
       {
@@ -774,6 +785,7 @@ TEST(LeaderKindsDrawFiles, NotesLabelLinesAndOrdinates)
   });
   std::printf("notes %d, label lines %d, ordinates %d\n", notes, labelLines, ordinates);
   EXPECT_EQ(notes, 268);
+  EXPECT_EQ(notesWithText, 1);
   EXPECT_EQ(labelLines, 2);
   EXPECT_EQ(fromExport, 2);
 }
