@@ -82,6 +82,10 @@ public:
 #define DG_STYLE_INFO_FLAG(Name, place, number, fallback) bool get##Name() const; void set##Name(bool on);
 #define DG_STYLE_INFO_CODE(Name, place, key, fallback) OdUInt32 get##Name() const; void set##Name(OdUInt32 code);
 #include "dimensions/DgDimStyleInfoValues.def"
+  // The stored distance of the info linkage, in the units of the style's
+  // model (through this record's database).
+  double getInfoStorageDistance() const;
+  void setInfoStorageDistance(double value);
 
   // The template word of a dimension kind, by its type code. Kinds without
   // a word of their own share the word of index 21; the two angle-axis

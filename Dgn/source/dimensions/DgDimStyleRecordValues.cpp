@@ -111,6 +111,13 @@ bool OdDgDimStyleTableRecord::isFirstOfItsTable() const
 #define DG_STYLE_INFO_FLAG(Name, place, number, fallback) DG_STYLE_PAIR(bool, bool, Name)
 #define DG_STYLE_INFO_CODE(Name, place, key, fallback) DG_STYLE_PAIR(OdUInt32, OdUInt32, Name)
 #include "dimensions/DgDimStyleInfoValues.def"
+
+double OdDgDimStyleTableRecord::getInfoStorageDistance() const { return values().getInfoStorageDistance(this); }
+
+void OdDgDimStyleTableRecord::setInfoStorageDistance(double value)
+{
+  change([&](CDGDimStyle& s) { s.setInfoStorageDistance(value, this); });
+}
 #undef DG_STYLE_GETTER
 #undef DG_STYLE_SETTER
 #undef DG_STYLE_PAIR
