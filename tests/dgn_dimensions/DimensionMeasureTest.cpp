@@ -767,3 +767,30 @@ TEST(DimensionMeasureFiles, RealDimensionsMeasureAndExplode)
     EXPECT_EQ(explodedByKind[kv.first], kv.second) << "kind " << kv.first;
   }
 }
+
+// The import's fit test of a segment answers what the dimension's own test
+// for its text direction answers: the horizontal one while flag bit 10 is
+// set, the aligned one otherwise; nothing without a dimension.
+TEST_F(DimensionMeasure, TheSegmentFitTestFollowsTheTextDirection)
+{
+  const OdGePoint3d start(0, 0, 0), end(10, 0, 0);
+  const CDGDimensionPoint at = point(10, 0);
+  for (bool horizontal : {false, true})
+    for (double width : {1.0, 30.0})
+    {
+      SCOPED_TRACE(testing::Message() << "horizontal " << horizontal << ", width " << width);
+      OdSmartPtr<CachingDim> dim = makeCachingDim(2);
+      EDimension r = dim->dimensionRecord();
+      r.setDimFlags(horizontal ? (r.getDimFlags() | 1u << 10) : (r.getDimFlags() & ~(1u << 10)));
+      ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+      const EDimension kept = dim->dimensionRecord();
+      const bool expected =
+        horizontal ? dim->isTextOutside(kept, start, end, at, OdGeVector3d::kZAxis, 10.0, width, 1.0)
+                   : dim->isTextOutsideAligned(kept, start, end, at, OdGeVector3d::kZAxis, 10.0, width, 0.0);
+      EXPECT_EQ(isDimTextOutside(dim.get(), start, end, at, OdGeVector3d::kZAxis, width, 1.0), expected);
+      // A text three times the segment's length never fits.
+      if (width > 10.0)
+        EXPECT_TRUE(isDimTextOutside(dim.get(), start, end, at, OdGeVector3d::kZAxis, width, 1.0));
+    }
+  EXPECT_FALSE(isDimTextOutside(nullptr, start, end, at, OdGeVector3d::kZAxis, 1.0, 1.0));
+}

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "database/DgDatabase.h"
+#include "dimensions/DgDimDraw.h"
 #include "database/DgMutexPool.h"
 #include "OdMutex.h"
 
@@ -188,6 +189,18 @@ void drawDimSegment(const OdDgElement* element, OdGiWorldDraw* worldDraw, OdUInt
   state.segmentIndex = index;
   OdDgDimDrawScope scope(dimension, state);
   dimension->worldDraw(worldDraw);
+}
+
+bool isDimTextOutside(const OdDgDimension* dimension, const OdGePoint3d& start, const OdGePoint3d& end,
+                      const CDGDimensionPoint& point, const OdGeVector3d& normal, double textWidth, double textHeight)
+{
+  if (!dimension)
+    return false;
+  const EDimension record = dimension->dimensionRecord();
+  const double length = start.distanceTo(end);
+  if (dgdim::isTextHorizontal(record))
+    return dimension->isTextOutside(record, start, end, point, normal, length, textWidth, textHeight);
+  return dimension->isTextOutsideAligned(record, start, end, point, normal, length, textWidth, 0.0);
 }
 
 double getDimWitnessAngle(const OdDgElement* element)

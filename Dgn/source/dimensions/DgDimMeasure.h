@@ -147,6 +147,13 @@ double getDimTextHeight(const OdDgDimension* dimension, OdUInt32 key, OdUInt32 p
 // without a draw.
 void drawDimSegment(const OdDgElement* element, OdGiWorldDraw* worldDraw, OdUInt32 index);
 
+// The fit test of one segment from `start` to `end` for a text of the
+// given size: the horizontal-text test while the dimension keeps its text
+// horizontal (flag word bit 10), else the aligned one with `reference` 0.
+// False without a dimension.
+bool isDimTextOutside(const OdDgDimension* dimension, const OdGePoint3d& start, const OdGePoint3d& end,
+                      const CDGDimensionPoint& point, const OdGeVector3d& normal, double textWidth, double textHeight);
+
 // The angle of a dimension's witness lines to its dimension line (pi/2
 // while the dimension keeps none); 0 for an element that is no dimension.
 // The setter checks for write, stores and sends the dimension's change
