@@ -10,19 +10,6 @@
 
 using namespace OdDgDimTextLayoutSteps;
 
-namespace
-{
-constexpr double kZero = 1e-10;
-constexpr double kHalfPi = 1.5707963267948966;
-
-double maxX(const OdDgDimTextBlock& b)
-{
-  const OdGeExtents3d e = b.getExtents();
-  return e.isValidExtents() ? e.maxPoint().x : 0.0;
-}
-
-} // namespace
-
 OdDgDimAltFormatSettings odDgDimAltFormatOf(const OdDgDimOptionAltFormat* alt, bool keepFractionDenominator)
 {
   OdDgDimAltFormatSettings s;
@@ -173,16 +160,11 @@ bool OdDgDimSimpleDoubleUnitTextImpl::draw(const OdDgDimension& dimension, OdGiW
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  if (X.length() <= kZero)
-    X = OdGeVector3d::kXAxis;
-  X.normalize();
-  rotatePlacement(P, X, N);
-  OdGeVector3d Y = X;
-  Y.rotateBy(kHalfPi, N);
-  m_primary.draw(&dimension, wd, m_primaryAnchor.at(P, X, Y), X, N);
-  m_secondary.draw(&dimension, wd, m_secondaryAnchor.at(P, X, Y), X, N);
-  drawSymbolTexts(dimension, wd, P, X, Y, N);
-  drawDecorations(dimension, wd, P, X, Y, state);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  m_primary.draw(&dimension, wd, f.at(m_primaryAnchor), f.X, f.N);
+  m_secondary.draw(&dimension, wd, f.at(m_secondaryAnchor), f.X, f.N);
+  drawSymbolTexts(dimension, wd, f.P, f.X, f.Y, f.N);
+  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
 }
 

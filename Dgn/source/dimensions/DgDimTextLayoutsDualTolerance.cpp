@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
@@ -14,17 +15,25 @@ using namespace OdDgDimTextLayoutSteps;
 namespace
 {
 constexpr double kZero = 1e-10;
-constexpr double kHalfPi = 1.5707963267948966;
 
-double maxX(const OdDgDimTextBlock& b)
+// A block and the anchor it stands at.
+struct Part
 {
-  const OdGeExtents3d e = b.getExtents();
-  return e.isValidExtents() ? e.maxPoint().x : 0.0;
+  const OdDgDimTextBlock& block;
+  const OdDgDimTextAnchor& anchor;
+};
+
+void drawParts(const OdDgDimension& dimension, OdGiWorldDraw* wd, const DrawFrame& f,
+               std::initializer_list<Part> parts)
+{
+  for (const Part& p : parts)
+    p.block.draw(&dimension, wd, f.at(p.anchor), f.X, f.N);
 }
-double maxY(const OdDgDimTextBlock& b)
+
+void addParts(OdGeExtents3d& box, std::initializer_list<Part> parts)
 {
-  const OdGeExtents3d e = b.getExtents();
-  return e.isValidExtents() ? e.maxPoint().y : 0.0;
+  for (const Part& p : parts)
+    addBlock(box, p.anchor, p.block);
 }
 
 // A point's text of the given kind, or `fallback` when it has none.
@@ -84,21 +93,6 @@ void makeToleranceBlock(OdDgDimTextBlock& block, const OdDgDimTextBlock& value, 
   }
 }
 
-struct Frame
-{
-  OdGePoint3d P;
-  OdGeVector3d X, Y, N;
-};
-Frame frameOf(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X, OdGeVector3d N)
-{
-  if (X.length() <= kZero)
-    X = OdGeVector3d::kXAxis;
-  X.normalize();
-  layout.rotatePlacement(P, X, N);
-  OdGeVector3d Y = X;
-  Y.rotateBy(kHalfPi, N);
-  return {P, X, Y, N};
-}
 } // namespace
 
 // --- Equal tolerance ------------------------------------------------------------
@@ -187,11 +181,9 @@ bool OdDgDimEqualToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = frameOf(*this, P, X, N);
-  m_primary.draw(&dimension, wd, m_primaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_primaryTolerance.draw(&dimension, wd, m_primaryToleranceAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondary.draw(&dimension, wd, m_secondaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondaryTolerance.draw(&dimension, wd, m_secondaryToleranceAnchor.at(f.P, f.X, f.Y), f.X, f.N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  drawParts(dimension, wd, f, {{m_primary, m_primaryAnchor}, {m_primaryTolerance, m_primaryToleranceAnchor},
+                               {m_secondary, m_secondaryAnchor}, {m_secondaryTolerance, m_secondaryToleranceAnchor}});
   drawSymbolTexts(dimension, wd, f.P, f.X, f.Y, f.N);
   drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
@@ -200,10 +192,8 @@ bool OdDgDimEqualToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
 OdGeExtents3d OdDgDimEqualToleranceDoubleUnitTextImpl::getExtents() const
 {
   OdGeExtents3d box;
-  addBlock(box, m_primaryAnchor, m_primary);
-  addBlock(box, m_primaryToleranceAnchor, m_primaryTolerance);
-  addBlock(box, m_secondaryAnchor, m_secondary);
-  addBlock(box, m_secondaryToleranceAnchor, m_secondaryTolerance);
+  addParts(box, {{m_primary, m_primaryAnchor}, {m_primaryTolerance, m_primaryToleranceAnchor},
+                 {m_secondary, m_secondaryAnchor}, {m_secondaryTolerance, m_secondaryToleranceAnchor}});
   addSymbolTexts(box);
   return box;
 }
@@ -400,13 +390,11 @@ bool OdDgDimStackToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = frameOf(*this, P, X, N);
-  m_primary.draw(&dimension, wd, m_primaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_primaryUpper.draw(&dimension, wd, m_anchors[kPrimaryUpperSlot].at(f.P, f.X, f.Y), f.X, f.N);
-  m_primaryLower.draw(&dimension, wd, m_anchors[kPrimaryLowerSlot].at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondary.draw(&dimension, wd, m_secondaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondaryUpper.draw(&dimension, wd, m_anchors[kSecondaryUpperSlot].at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondaryLower.draw(&dimension, wd, m_anchors[kSecondaryLowerSlot].at(f.P, f.X, f.Y), f.X, f.N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  drawParts(dimension, wd, f, {{m_primary, m_primaryAnchor}, {m_primaryUpper, m_anchors[kPrimaryUpperSlot]},
+                               {m_primaryLower, m_anchors[kPrimaryLowerSlot]}, {m_secondary, m_secondaryAnchor},
+                               {m_secondaryUpper, m_anchors[kSecondaryUpperSlot]},
+                               {m_secondaryLower, m_anchors[kSecondaryLowerSlot]}});
   if (wd && (!m_tolerancePrefix.isEmpty() || !m_toleranceSuffix.isEmpty()))
   {
     OdDgDimTextAttributes A;
@@ -438,12 +426,10 @@ bool OdDgDimStackToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
 OdGeExtents3d OdDgDimStackToleranceDoubleUnitTextImpl::getExtents() const
 {
   OdGeExtents3d box;
-  addBlock(box, m_primaryAnchor, m_primary);
-  addBlock(box, m_anchors[kPrimaryUpperSlot], m_primaryUpper);
-  addBlock(box, m_anchors[kPrimaryLowerSlot], m_primaryLower);
-  addBlock(box, m_secondaryAnchor, m_secondary);
-  addBlock(box, m_anchors[kSecondaryUpperSlot], m_secondaryUpper);
-  addBlock(box, m_anchors[kSecondaryLowerSlot], m_secondaryLower);
+  addParts(box, {{m_primary, m_primaryAnchor}, {m_primaryUpper, m_anchors[kPrimaryUpperSlot]},
+                 {m_primaryLower, m_anchors[kPrimaryLowerSlot]}, {m_secondary, m_secondaryAnchor},
+                 {m_secondaryUpper, m_anchors[kSecondaryUpperSlot]},
+                 {m_secondaryLower, m_anchors[kSecondaryLowerSlot]}});
   const double S = stackHeight(), sa = symbolWidth();
   if (!m_tolerancePrefix.isEmpty())
   {
@@ -552,11 +538,10 @@ bool OdDgDimLimitToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = frameOf(*this, P, X, N);
-  m_primary.draw(&dimension, wd, m_primaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_primaryLowerLimit.draw(&dimension, wd, m_primaryLowerLimitAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondary.draw(&dimension, wd, m_secondaryAnchor.at(f.P, f.X, f.Y), f.X, f.N);
-  m_secondaryLowerLimit.draw(&dimension, wd, m_secondaryLowerLimitAnchor.at(f.P, f.X, f.Y), f.X, f.N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  drawParts(dimension, wd, f, {{m_primary, m_primaryAnchor}, {m_primaryLowerLimit, m_primaryLowerLimitAnchor},
+                               {m_secondary, m_secondaryAnchor},
+                               {m_secondaryLowerLimit, m_secondaryLowerLimitAnchor}});
   drawSymbolTexts(dimension, wd, f.P, f.X, f.Y, f.N);
   drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
@@ -565,10 +550,8 @@ bool OdDgDimLimitToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
 OdGeExtents3d OdDgDimLimitToleranceDoubleUnitTextImpl::getExtents() const
 {
   OdGeExtents3d box;
-  addBlock(box, m_primaryAnchor, m_primary);
-  addBlock(box, m_primaryLowerLimitAnchor, m_primaryLowerLimit);
-  addBlock(box, m_secondaryAnchor, m_secondary);
-  addBlock(box, m_secondaryLowerLimitAnchor, m_secondaryLowerLimit);
+  addParts(box, {{m_primary, m_primaryAnchor}, {m_primaryLowerLimit, m_primaryLowerLimitAnchor},
+                 {m_secondary, m_secondaryAnchor}, {m_secondaryLowerLimit, m_secondaryLowerLimitAnchor}});
   addSymbolTexts(box);
   return box;
 }

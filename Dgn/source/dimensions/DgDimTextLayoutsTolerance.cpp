@@ -18,40 +18,6 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 bool isZero(double x) { return !(x > kZero || x < -kZero); }
 
-double maxX(const OdDgDimTextBlock& b)
-{
-  const OdGeExtents3d e = b.getExtents();
-  return e.isValidExtents() ? e.maxPoint().x : 0.0;
-}
-double maxY(const OdDgDimTextBlock& b)
-{
-  const OdGeExtents3d e = b.getExtents();
-  return e.isValidExtents() ? e.maxPoint().y : 0.0;
-}
-
-// The drawing frame every layout draws in: the direction (the x axis when
-// it has no length) normalised, turned with the text rotation, and the up
-// direction a quarter turn from it.
-struct DrawFrame
-{
-  OdGePoint3d P;
-  OdGeVector3d X, Y, N;
-};
-DrawFrame frameFor(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X, const OdGeVector3d& N)
-{
-  if (X.length() <= kZero)
-    X = OdGeVector3d::kXAxis;
-  X.normalize();
-  layout.rotatePlacement(P, X, N);
-  DrawFrame f;
-  f.P = P;
-  f.X = X;
-  f.N = N;
-  f.Y = X;
-  f.Y.rotateBy(kHalfPi, N);
-  return f;
-}
-
 // The point's text of `which`, else `fallback`.
 OdString pointText(const OdDgDimension& dimension, OdUInt32 segment, int which, const OdString& fallback)
 {
@@ -164,6 +130,33 @@ void addCorner(OdGeExtents3d& box, const OdDgDimTextAnchor& a, double mx, double
 void addBlock(OdGeExtents3d& box, const OdDgDimTextAnchor& a, const OdDgDimTextBlock& block)
 {
   addCorner(box, a, maxX(block), maxY(block));
+}
+
+double maxX(const OdDgDimTextBlock& b)
+{
+  const OdGeExtents3d e = b.getExtents();
+  return e.isValidExtents() ? e.maxPoint().x : 0.0;
+}
+
+double maxY(const OdDgDimTextBlock& b)
+{
+  const OdGeExtents3d e = b.getExtents();
+  return e.isValidExtents() ? e.maxPoint().y : 0.0;
+}
+
+DrawFrame drawFrame(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X, const OdGeVector3d& N)
+{
+  if (X.length() <= kZero)
+    X = OdGeVector3d::kXAxis;
+  X.normalize();
+  layout.rotatePlacement(P, X, N);
+  DrawFrame f;
+  f.P = P;
+  f.X = X;
+  f.N = N;
+  f.Y = X;
+  f.Y.rotateBy(kHalfPi, N);
+  return f;
 }
 
 void setUpValueBlock(const OdDgDimension& dimension, const EDimension& record, OdDgDimTextBlock& value,
@@ -329,7 +322,7 @@ bool OdDgDimEqualToleranceOneUnitTextImpl::draw(const OdDgDimension& dimension, 
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const DrawFrame f = frameFor(*this, P, X, N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
   m_value.draw(&dimension, wd, m_valueAnchor.at(f.P, f.X, f.Y), f.X, f.N);
   m_tolerance.draw(&dimension, wd, m_toleranceAnchor.at(f.P, f.X, f.Y), f.X, f.N);
   drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
@@ -467,7 +460,7 @@ bool OdDgDimStackToleranceOneUnitTextImpl::draw(const OdDgDimension& dimension, 
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const DrawFrame f = frameFor(*this, P, X, N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
   m_value.draw(&dimension, wd, m_anchors[kValueSlot].at(f.P, f.X, f.Y), f.X, f.N);
   m_upperBlock.draw(&dimension, wd, m_anchors[kUpperSlot].at(f.P, f.X, f.Y), f.X, f.N);
   m_lowerBlock.draw(&dimension, wd, m_anchors[kLowerSlot].at(f.P, f.X, f.Y), f.X, f.N);
@@ -607,7 +600,7 @@ bool OdDgDimLimitToleranceOneUnitTextImpl::draw(const OdDgDimension& dimension, 
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const DrawFrame f = frameFor(*this, P, X, N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
   m_upperLimit.draw(&dimension, wd, m_anchors[kUpperLimitSlot].at(f.P, f.X, f.Y), f.X, f.N);
   m_lowerLimit.draw(&dimension, wd, m_anchors[kLowerLimitSlot].at(f.P, f.X, f.Y), f.X, f.N);
   if (wd && (!m_dimensionPrefix.isEmpty() || !m_dimensionSuffix.isEmpty()))

@@ -68,6 +68,19 @@ OdString charText(OdInt32 code);
 // A box that takes an anchor and the anchor plus a part's maximum corner.
 void addCorner(OdGeExtents3d& box, const OdDgDimTextAnchor& anchor, double maxX, double maxY);
 void addBlock(OdGeExtents3d& box, const OdDgDimTextAnchor& anchor, const OdDgDimTextBlock& block);
+// The largest x and y of a block's box; 0 for a block with no box yet.
+double maxX(const OdDgDimTextBlock& block);
+double maxY(const OdDgDimTextBlock& block);
+// The frame every layout draws in: the direction (the x axis when it has
+// no length) normalised, turned with the text rotation, and the up
+// direction a quarter turn from it about the normal.
+struct DrawFrame
+{
+  OdGePoint3d P;
+  OdGeVector3d X, Y, N;
+  OdGePoint3d at(const OdDgDimTextAnchor& anchor) const { return anchor.at(P, X, Y); }
+};
+DrawFrame drawFrame(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X, const OdGeVector3d& N);
 // The value and its formatting settings as the one-value layout reads
 // them, into `value` (its prefix and suffix included), with its alternate
 // format, scale and unit factor.
