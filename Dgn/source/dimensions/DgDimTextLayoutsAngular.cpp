@@ -16,6 +16,12 @@
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 
+using OdDgDimTextLayoutSteps::charText;
+using OdDgDimTextLayoutSteps::clearBoxes;
+using OdDgDimTextLayoutSteps::DrawFrame;
+using OdDgDimTextLayoutSteps::drawFrame;
+using OdDgDimTextLayoutSteps::EndDraw;
+
 namespace
 {
 constexpr double kZero = 1e-10;
@@ -25,14 +31,6 @@ OdGePoint3d pt(double x, double y) { return OdGePoint3d(x, y, 0.0); }
 
 // The arc-length symbol: bit 19 of the record's template word.
 bool arcLengthSymbolFlag(const EDimension& record) { return ((record.getTemplateFlags() >> 19) & 1u) != 0; }
-
-OdString charText(OdUInt32 code)
-{
-  OdString s;
-  if ((code & 0xFFFFu) != 0)
-    s += static_cast<OdChar>(code & 0xFFFFu);
-  return s;
-}
 
 // The record's text style when it links one and the dimension lies in a
 // database; `out` keeps what it holds otherwise.
@@ -100,50 +98,6 @@ void setUpToleranceBlock(const OdDgDimension& dimension, const EDimension& recor
   block.keepFractionDenominator = record.getInfoFlag(5, 11);
 }
 
-// Where a part with anchor (x, y) starts.
-struct Frame
-{
-  OdGePoint3d O;
-  OdGeVector3d X, Y, N;
-  OdGePoint3d at(const OdGePoint3d& anchor) const { return O + anchor.x * X + anchor.y * Y; }
-};
-
-// The placement every layout starts its drawing with: a direction of no
-// length is the x axis, the text rotation applied, y a quarter turn from
-// x about the normal.
-Frame placement(const OdDgDimTextDraw& layout, OdGePoint3d O, OdGeVector3d X, const OdGeVector3d& N)
-{
-  if (X.length() <= kZero)
-    X = OdGeVector3d::kXAxis;
-  X.normalize();
-  layout.rotatePlacement(O, X, N);
-  Frame f;
-  f.O = O;
-  f.X = X;
-  f.N = N;
-  f.Y = X;
-  f.Y.rotateBy(kHalfPi, N);
-  return f;
-}
-
-// Ends a drawing of a text however it is left.
-class EndDraw
-{
-public:
-  EndDraw(const OdDgDimTextDraw& layout, OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
-    : m_layout(layout), m_wd(wd), m_state(state)
-  {
-  }
-  ~EndDraw() { m_layout.endDraw(m_wd, m_state); }
-  EndDraw(const EndDraw&) = delete;
-  EndDraw& operator=(const EndDraw&) = delete;
-
-private:
-  const OdDgDimTextDraw& m_layout;
-  OdGiWorldDraw* m_wd;
-  OdDgDimTextDrawState& m_state;
-};
-
 // The maximum corner of a box that was never filled is the origin.
 OdGePoint3d maxOf(const OdGeExtents3d& box) { return box.isValidExtents() ? box.maxPoint() : OdGePoint3d(); }
 
@@ -178,15 +132,6 @@ OdString toleranceTemplate(const OdDgDimension& dimension, OdUInt32 index)
       return point.getPrimaryLowerToleranceText();
   }
   return OdString(L"*");
-}
-
-// A block is formatted once: a new computation starts from empty boxes.
-void clearBoxes(OdDgDimTextBlock& block)
-{
-  block.textBox = OdGeExtents3d();
-  block.numeratorBox = OdGeExtents3d();
-  block.denominatorBox = OdGeExtents3d();
-  block.afterFractionBox = OdGeExtents3d();
 }
 
 // The value part of a tolerance layout: the angle's anchor and its
@@ -309,9 +254,9 @@ bool OdDgDimSimpleAngularTextImpl::draw(const OdDgDimension& dimension, OdGiWorl
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = placement(*this, P, X, N);
-  m_angle.draw(&dimension, wd, f.O, f.X, f.N);
-  drawDecorations(dimension, wd, f.O, f.X, f.Y, state);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  m_angle.draw(&dimension, wd, f.P, f.X, f.N);
+  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
 }
 
@@ -392,10 +337,10 @@ bool OdDgDimAngularEqualToleranceTextImpl::draw(const OdDgDimension& dimension, 
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = placement(*this, P, X, N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
   m_angle.draw(&dimension, wd, f.at(m_angleAnchor), f.X, f.N);
   m_tolerance.draw(&dimension, wd, f.at(m_toleranceAnchor), f.X, f.N);
-  drawDecorations(dimension, wd, f.O, f.X, f.Y, state);
+  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
 }
 
@@ -504,7 +449,7 @@ bool OdDgDimAngularStackToleranceTextImpl::draw(const OdDgDimension& dimension, 
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = placement(*this, P, X, N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
   m_angle.draw(&dimension, wd, f.at(m_angleAnchor), f.X, f.N);
   m_upper.draw(&dimension, wd, f.at(m_upperAnchor), f.X, f.N);
   m_lower.draw(&dimension, wd, f.at(m_lowerAnchor), f.X, f.N);
@@ -539,7 +484,7 @@ bool OdDgDimAngularStackToleranceTextImpl::draw(const OdDgDimension& dimension, 
     drawTall(m_prefix, m_prefixAnchor);
     drawTall(m_suffix, m_suffixAnchor);
   }
-  drawDecorations(dimension, wd, f.O, f.X, f.Y, state);
+  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
 }
 
@@ -630,7 +575,7 @@ bool OdDgDimNoteTextImpl::draw(const OdDgDimension& dimension, OdGiWorldDraw* wd
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
   const EndDraw end(*this, wd, state);
-  const Frame f = placement(*this, P, X, N);
-  m_note.draw(&dimension, wd, f.O, f.X, f.N);
+  const DrawFrame f = drawFrame(*this, P, X, N);
+  m_note.draw(&dimension, wd, f.P, f.X, f.N);
   return true;
 }

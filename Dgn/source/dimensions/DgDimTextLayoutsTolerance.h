@@ -79,6 +79,7 @@ struct DrawFrame
   OdGePoint3d P;
   OdGeVector3d X, Y, N;
   OdGePoint3d at(const OdDgDimTextAnchor& anchor) const { return anchor.at(P, X, Y); }
+  OdGePoint3d at(const OdGePoint3d& anchor) const { return P + anchor.x * X + anchor.y * Y; }
 };
 DrawFrame drawFrame(const OdDgDimTextDraw& layout, OdGePoint3d P, OdGeVector3d X, const OdGeVector3d& N);
 // The value and its formatting settings as the one-value layout reads
