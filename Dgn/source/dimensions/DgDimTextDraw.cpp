@@ -10,10 +10,10 @@
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
 #include "dimensions/DgDimTextLayoutsDualTolerance.h"
+#include "dimensions/DgDimTextLayoutsTolerance.h"
 #include "dimensions/DgDimTextLayoutsAngular.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
-#include "elements/DgUnitDefinition.h"
 #include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
@@ -74,22 +74,6 @@ OdDgTextStyleTableRecordPtr recordTextStyle(const EDimension& record, OdDgDataba
   if (entry.isNull() || !entry->isKindOf(OdDgTextStyleTableRecord::desc()))
     return OdDgTextStyleTableRecordPtr();
   return OdDgTextStyleTableRecordPtr(static_cast<OdDgTextStyleTableRecord*>(entry.get()));
-}
-
-// A unit as the value block takes it. Models and units options keep the
-// unit system (2 metric) beside a base code (1 the metre); the block reads
-// its metric mark from its `base` slot, so the system code goes there and
-// the base code into `system`.
-OdDgDimUnitDefinition blockUnit(OdUInt32 base, OdUInt32 system, double numerator, double denominator,
-                                const OdString& label)
-{
-  OdDgDimUnitDefinition out;
-  out.base = system;
-  out.system = base;
-  out.numerator = numerator;
-  out.denominator = denominator;
-  out.label = label;
-  return out;
 }
 
 // The frame's colour goes back through the guarded call: a locked colour
@@ -538,8 +522,6 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
   readTextRotation(dimension);
   m_arcLengthSymbol = arcLengthSymbolFlag(record);
 
-  const OdSmartPtr<OdDgDimOption> unitsOption = dimension.getOption(OdDgDimOption::kPrimaryUnits);
-  const OdDgDimOptionUnits* units = dynamic_cast<const OdDgDimOptionUnits*>(unitsOption.get());
   const OdSmartPtr<OdDgDimOption> affixOption = dimension.getOption(OdDgDimOption::kPrefixSuffix);
   const OdDgDimOptionPrefixSuffix* affixes = dynamic_cast<const OdDgDimOptionPrefixSuffix*>(affixOption.get());
   const OdSmartPtr<OdDgDimOption> altOption = dimension.getOption(OdDgDimOption::kPrimaryAltFormat);
@@ -553,39 +535,10 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
   m_value.showSign = false;
   m_value.zeroSign = 1;
 
-  // Units: those of the dimension's model, or a neutral unit pair.
-  OdDgUnitDefinition M, S;
-  M.base = S.base = 1;
-  M.system = S.system = 2;
-  const OdDgElementId modelId = dimension.getRootModelId();
-  if (!modelId.isNull())
-  {
-    const OdDgElementPtr e = modelId.openObject();
-    if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
-    {
-      M = model->getMasterUnit();
-      S = model->getSubUnit();
-    }
-  }
-  if (units)
-  {
-    const double k = M.numerator != 0.0 ? M.denominator / M.numerator : 1.0;
-    OdDgDimUnitDefinition P, Q;
-    units->getMasterUnit(P);
-    units->getSubUnit(Q);
-    P.numerator *= k;
-    Q.numerator *= k;
-    m_unitFactor = P.numerator != 0.0 ? P.denominator / P.numerator : 1.0;
-    m_value.masterUnit = blockUnit(P.base, P.system, P.numerator, P.denominator, P.label);
-    m_value.subUnit = blockUnit(Q.base, Q.system, Q.numerator, Q.denominator, Q.label);
-  }
-  else
-  {
-    m_value.masterUnit = blockUnit(M.base, M.system, 1.0, 1.0, M.label);
-    m_value.subUnit = blockUnit(S.base, S.system, M.numerator != 0.0 ? S.numerator / M.numerator : 1.0,
-                                M.denominator != 0.0 ? S.denominator / M.denominator : 1.0, S.label);
-    m_unitFactor = 1.0;
-  }
+  // Units: those of the units option, relative to the dimension's model,
+  // else the model's own.
+  OdDgDimTextLayoutSteps::unitsOf(dimension, OdDgDimOption::kPrimaryUnits, m_value.masterUnit, m_value.subUnit,
+                                  m_unitFactor);
 
   m_value.accuracy = F.getPrimaryAccuracy();
   m_value.decimalComma = F.getFlagBit(8);

@@ -57,9 +57,10 @@ void makeToleranceBlock(OdDgDimTextBlock& block, const OdDgDimTextBlock& value, 
   block.showZeroSub = false;
 }
 
-// A unit as a block takes it: models and units options keep the unit
-// system beside a base code, and the block reads its metric mark from its
-// `base` slot, so the two trade places.
+// A unit as the value block takes it. Models and units options keep the
+// unit system (2 metric) beside a base code (1 the metre); the block reads
+// its metric mark from its `base` slot, so the system code goes there and
+// the base code into `system`.
 OdDgDimUnitDefinition blockUnit(OdUInt32 base, OdUInt32 system, double numerator, double denominator,
                                 const OdString& label)
 {
