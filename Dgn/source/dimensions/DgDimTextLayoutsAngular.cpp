@@ -352,12 +352,12 @@ OdGeExtents3d OdDgDimAngularEqualToleranceTextImpl::getExtents() const
   return out;
 }
 
-double OdDgDimAngularEqualToleranceTextImpl::getRightEdge(bool valueOnly) const
+double OdDgDimAngularToleranceTextImpl::getRightEdge(bool valueOnly) const
 {
   return valueOnly ? anglePart(m_angleAnchor, m_angle).maxPoint().x : OdDgDimTextDraw::getRightEdge(false);
 }
 
-double OdDgDimAngularEqualToleranceTextImpl::getHeight(bool valueOnly) const
+double OdDgDimAngularToleranceTextImpl::getHeight(bool valueOnly) const
 {
   return valueOnly ? anglePart(m_angleAnchor, m_angle).maxPoint().y : OdDgDimTextDraw::getHeight(false);
 }
@@ -503,16 +503,6 @@ OdGeExtents3d OdDgDimAngularStackToleranceTextImpl::getExtents() const
   if (!m_suffix.isEmpty())
     addPart(out, m_suffixAnchor, tall);
   return out;
-}
-
-double OdDgDimAngularStackToleranceTextImpl::getRightEdge(bool valueOnly) const
-{
-  return valueOnly ? anglePart(m_angleAnchor, m_angle).maxPoint().x : OdDgDimTextDraw::getRightEdge(false);
-}
-
-double OdDgDimAngularStackToleranceTextImpl::getHeight(bool valueOnly) const
-{
-  return valueOnly ? anglePart(m_angleAnchor, m_angle).maxPoint().y : OdDgDimTextDraw::getHeight(false);
 }
 
 // --- Note --------------------------------------------------------------------------------

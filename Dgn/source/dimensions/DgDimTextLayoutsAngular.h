@@ -85,8 +85,28 @@ public:
   OdInt32 getLayoutKind() const override { return kDgDimLabelLineAngularText; }
 };
 
+// The angle layouts with tolerances: the angle block before the
+// tolerance parts, whose own box gives the value's right edge and height.
+class OdDgDimAngularToleranceTextImpl : public OdDgDimTextDraw
+{
+public:
+  double getRightEdge(bool valueOnly) const override;
+  double getHeight(bool valueOnly) const override;
+
+  const OdDgDimAngleTextBlock& angleBlock() const { return m_angle; }
+  const OdGePoint3d& angleAnchor() const { return m_angleAnchor; }
+  double upperValue() const { return m_upperValue; }
+  double leftMargin() const { return m_leftMargin; }
+
+protected:
+  double m_upperValue = 0.0;
+  double m_leftMargin = 0.0;
+  OdDgDimAngleTextBlock m_angle;
+  OdGePoint3d m_angleAnchor;
+};
+
 // An angle followed by a plus-minus tolerance.
-class OdDgDimAngularEqualToleranceTextImpl : public OdDgDimTextDraw
+class OdDgDimAngularEqualToleranceTextImpl : public OdDgDimAngularToleranceTextImpl
 {
 public:
   OdDgDimAngularEqualToleranceTextImpl();
@@ -98,33 +118,23 @@ public:
   bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin, OdGeVector3d direction,
             OdGeVector3d normal) const override;
   OdGeExtents3d getExtents() const override;
-  double getRightEdge(bool valueOnly) const override;
-  double getHeight(bool valueOnly) const override;
   OdInt32 getLayoutKind() const override { return kDgDimAngularEqualToleranceText; }
 
-  const OdDgDimAngleTextBlock& angleBlock() const { return m_angle; }
   const OdDgDimTextBlock& toleranceBlock() const { return m_tolerance; }
-  const OdGePoint3d& angleAnchor() const { return m_angleAnchor; }
   const OdGePoint3d& toleranceAnchor() const { return m_toleranceAnchor; }
-  double upperValue() const { return m_upperValue; }
-  double leftMargin() const { return m_leftMargin; }
 
   // Places the two blocks from their boxes: both centred on the taller
   // one, the tolerance `leftMargin` after the angle.
   void placeBlocks();
 
 protected:
-  double m_upperValue = 0.0;
-  double m_leftMargin = 0.0;
-  OdDgDimAngleTextBlock m_angle;
   OdDgDimTextBlock m_tolerance;
-  OdGePoint3d m_angleAnchor;
   OdGePoint3d m_toleranceAnchor;
 };
 
 // An angle followed by an upper and a lower tolerance stacked, between a
 // prefix and a suffix as tall as the stack.
-class OdDgDimAngularStackToleranceTextImpl : public OdDgDimTextDraw
+class OdDgDimAngularStackToleranceTextImpl : public OdDgDimAngularToleranceTextImpl
 {
 public:
   OdDgDimAngularStackToleranceTextImpl();
@@ -136,16 +146,12 @@ public:
   bool draw(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdGePoint3d origin, OdGeVector3d direction,
             OdGeVector3d normal) const override;
   OdGeExtents3d getExtents() const override;
-  double getRightEdge(bool valueOnly) const override;
-  double getHeight(bool valueOnly) const override;
   OdInt32 getLayoutKind() const override { return kDgDimAngularStackToleranceText; }
 
-  const OdDgDimAngleTextBlock& angleBlock() const { return m_angle; }
   const OdDgDimTextBlock& upperBlock() const { return m_upper; }
   const OdDgDimTextBlock& lowerBlock() const { return m_lower; }
   const OdString& prefix() const { return m_prefix; }
   const OdString& suffix() const { return m_suffix; }
-  const OdGePoint3d& angleAnchor() const { return m_angleAnchor; }
   const OdGePoint3d& prefixAnchor() const { return m_prefixAnchor; }
   const OdGePoint3d& upperAnchor() const { return m_upperAnchor; }
   const OdGePoint3d& lowerAnchor() const { return m_lowerAnchor; }
@@ -161,19 +167,15 @@ public:
   double stackHeight() const { return 2.0 * m_toleranceTextHeight + m_separatorMargin; }
 
 protected:
-  double m_upperValue = 0.0;
   double m_lowerValue = 0.0;
-  double m_leftMargin = 0.0;
   double m_separatorMargin = 0.0;
   double m_toleranceTextHeight = 0.0;
   double m_widthFactor = 0.0;
   OdString m_prefix;
   OdString m_suffix;
   OdDgTextStyleTableRecordPtr m_textStyle;
-  OdDgDimAngleTextBlock m_angle;
   OdDgDimTextBlock m_upper;
   OdDgDimTextBlock m_lower;
-  OdGePoint3d m_angleAnchor;
   OdGePoint3d m_prefixAnchor;
   OdGePoint3d m_upperAnchor;
   OdGePoint3d m_lowerAnchor;
