@@ -286,11 +286,7 @@ OdDgDimAngularEqualToleranceTextImpl::~OdDgDimAngularEqualToleranceTextImpl() = 
 
 void OdDgDimAngularEqualToleranceTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
-  readTextRotation(dimension);
-  m_arcLengthSymbol = arcLengthSymbolFlag(record);
-  OdDgDimSimpleAngularTextImpl::setUpAngleBlock(dimension, record, m_angle);
-
-  const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
+  const OdDgDimToleranceSettings option = setUpAngle(dimension, record);
   setUpToleranceBlock(dimension, record, option, m_tolerance);
   m_tolerance.showSign = false;
   m_tolerance.zeroSign = 1;
@@ -352,6 +348,15 @@ OdGeExtents3d OdDgDimAngularEqualToleranceTextImpl::getExtents() const
   return out;
 }
 
+OdDgDimToleranceSettings OdDgDimAngularToleranceTextImpl::setUpAngle(const OdDgDimension& dimension,
+                                                                      const EDimension& record)
+{
+  readTextRotation(dimension);
+  m_arcLengthSymbol = arcLengthSymbolFlag(record);
+  OdDgDimSimpleAngularTextImpl::setUpAngleBlock(dimension, record, m_angle);
+  return OdDgDimToleranceSettings::of(dimension);
+}
+
 double OdDgDimAngularToleranceTextImpl::getRightEdge(bool valueOnly) const
 {
   return valueOnly ? anglePart(m_angleAnchor, m_angle).maxPoint().x : OdDgDimTextDraw::getRightEdge(false);
@@ -369,11 +374,7 @@ OdDgDimAngularStackToleranceTextImpl::~OdDgDimAngularStackToleranceTextImpl() = 
 
 void OdDgDimAngularStackToleranceTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
-  readTextRotation(dimension);
-  m_arcLengthSymbol = arcLengthSymbolFlag(record);
-  OdDgDimSimpleAngularTextImpl::setUpAngleBlock(dimension, record, m_angle);
-
-  const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
+  const OdDgDimToleranceSettings option = setUpAngle(dimension, record);
   OdDgDimTextAttributes A;
   dimension.getDimTextAttributes(A);
   m_upperValue = option.upper;

@@ -99,6 +99,10 @@ public:
   double leftMargin() const { return m_leftMargin; }
 
 protected:
+  // The text rotation, the arc-length symbol and the angle block from the
+  // dimension and its record; the tolerance option's settings.
+  OdDgDimToleranceSettings setUpAngle(const OdDgDimension& dimension, const EDimension& record);
+
   double m_upperValue = 0.0;
   double m_leftMargin = 0.0;
   OdDgDimAngleTextBlock m_angle;
