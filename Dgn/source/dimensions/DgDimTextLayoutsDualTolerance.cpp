@@ -95,15 +95,27 @@ void makeToleranceBlock(OdDgDimTextBlock& block, const OdDgDimTextBlock& value, 
 
 } // namespace
 
+// --- Shared steps ---------------------------------------------------------------
+
+OdDgDimToleranceSettings OdDgDimToleranceDoubleUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
+{
+  return OdDgDimToleranceSettings::of(dimension);
+}
+
+OdGeExtents3d OdDgDimToleranceDoubleUnitTextImpl::valuePartsBox() const
+{
+  OdGeExtents3d box;
+  addBlock(box, m_primaryAnchor, m_primary);
+  addBlock(box, m_secondaryAnchor, m_secondary);
+  if (!m_prefixSymbol.isEmpty())
+    addCorner(box, m_prefixSymbolAnchor, countTextChars(m_prefixSymbol) * m_textWidth, m_textHeight);
+  return box;
+}
+
 // --- Equal tolerance ------------------------------------------------------------
 
 OdDgDimEqualToleranceDoubleUnitTextImpl::OdDgDimEqualToleranceDoubleUnitTextImpl() = default;
 OdDgDimEqualToleranceDoubleUnitTextImpl::~OdDgDimEqualToleranceDoubleUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimEqualToleranceDoubleUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimEqualToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
@@ -198,29 +210,12 @@ OdGeExtents3d OdDgDimEqualToleranceDoubleUnitTextImpl::getExtents() const
   return box;
 }
 
-namespace
-{
-// The box of the value parts of a dual-unit row pair: both values and the
-// prefix symbol text.
-OdGeExtents3d valuePartsBox(const OdDgDimTextAnchor& primaryAnchor, const OdDgDimTextBlock& primary,
-                            const OdDgDimTextAnchor& secondaryAnchor, const OdDgDimTextBlock& secondary,
-                            const OdString& prefixSymbol, const OdDgDimTextAnchor& prefixAnchor, double w, double h)
-{
-  OdGeExtents3d box;
-  addBlock(box, primaryAnchor, primary);
-  addBlock(box, secondaryAnchor, secondary);
-  if (!prefixSymbol.isEmpty())
-    addCorner(box, prefixAnchor, countTextChars(prefixSymbol) * w, h);
-  return box;
-}
-} // namespace
 
 double OdDgDimEqualToleranceDoubleUnitTextImpl::getRightEdge(bool valueOnly) const
 {
   if (!valueOnly)
     return OdDgDimTextDraw::getRightEdge(false);
-  const OdGeExtents3d box = valuePartsBox(m_primaryAnchor, m_primary, m_secondaryAnchor, m_secondary, m_prefixSymbol,
-                                          m_prefixSymbolAnchor, m_textWidth, m_textHeight);
+  const OdGeExtents3d box = valuePartsBox();
   return box.isValidExtents() ? box.maxPoint().x : 0.0;
 }
 
@@ -228,8 +223,7 @@ double OdDgDimEqualToleranceDoubleUnitTextImpl::getHeight(bool valueOnly) const
 {
   if (!valueOnly)
     return OdDgDimTextDraw::getHeight(false);
-  const OdGeExtents3d box = valuePartsBox(m_primaryAnchor, m_primary, m_secondaryAnchor, m_secondary, m_prefixSymbol,
-                                          m_prefixSymbolAnchor, m_textWidth, m_textHeight);
+  const OdGeExtents3d box = valuePartsBox();
   return box.isValidExtents() ? box.maxPoint().y : 0.0;
 }
 
@@ -237,11 +231,6 @@ double OdDgDimEqualToleranceDoubleUnitTextImpl::getHeight(bool valueOnly) const
 
 OdDgDimStackToleranceDoubleUnitTextImpl::OdDgDimStackToleranceDoubleUnitTextImpl() = default;
 OdDgDimStackToleranceDoubleUnitTextImpl::~OdDgDimStackToleranceDoubleUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimStackToleranceDoubleUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimStackToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
@@ -449,8 +438,7 @@ double OdDgDimStackToleranceDoubleUnitTextImpl::getRightEdge(bool valueOnly) con
 {
   if (!valueOnly)
     return OdDgDimTextDraw::getRightEdge(false);
-  const OdGeExtents3d box = valuePartsBox(m_primaryAnchor, m_primary, m_secondaryAnchor, m_secondary, m_prefixSymbol,
-                                          m_prefixSymbolAnchor, m_textWidth, m_textHeight);
+  const OdGeExtents3d box = valuePartsBox();
   return box.isValidExtents() ? box.maxPoint().x : 0.0;
 }
 
@@ -458,8 +446,7 @@ double OdDgDimStackToleranceDoubleUnitTextImpl::getHeight(bool valueOnly) const
 {
   if (!valueOnly)
     return OdDgDimTextDraw::getHeight(false);
-  const OdGeExtents3d box = valuePartsBox(m_primaryAnchor, m_primary, m_secondaryAnchor, m_secondary, m_prefixSymbol,
-                                          m_prefixSymbolAnchor, m_textWidth, m_textHeight);
+  const OdGeExtents3d box = valuePartsBox();
   return box.isValidExtents() ? box.maxPoint().y - box.minPoint().y : 0.0;
 }
 
@@ -467,11 +454,6 @@ double OdDgDimStackToleranceDoubleUnitTextImpl::getHeight(bool valueOnly) const
 
 OdDgDimLimitToleranceDoubleUnitTextImpl::OdDgDimLimitToleranceDoubleUnitTextImpl() = default;
 OdDgDimLimitToleranceDoubleUnitTextImpl::~OdDgDimLimitToleranceDoubleUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimLimitToleranceDoubleUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimLimitToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {

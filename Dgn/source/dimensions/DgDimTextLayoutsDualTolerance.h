@@ -10,8 +10,20 @@
 
 #include "dimensions/DgDimTextLayoutsDual.h"
 
+// What the dual-unit layouts with tolerances share: the reading of the
+// tolerance option and the box of the two values.
+class OdDgDimToleranceDoubleUnitTextImpl : public OdDgDimSimpleDoubleUnitTextImpl
+{
+protected:
+  // The tolerance option's settings; a derived layout may give others.
+  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
+  // The box of the value parts of the rows: both values and the prefix
+  // symbol text.
+  OdGeExtents3d valuePartsBox() const;
+};
+
 // Each value followed by its plus-minus tolerance.
-class OdDgDimEqualToleranceDoubleUnitTextImpl : public OdDgDimSimpleDoubleUnitTextImpl
+class OdDgDimEqualToleranceDoubleUnitTextImpl : public OdDgDimToleranceDoubleUnitTextImpl
 {
 public:
   OdDgDimEqualToleranceDoubleUnitTextImpl();
@@ -31,8 +43,6 @@ public:
   const OdDgDimTextAnchor& secondaryToleranceAnchor() const { return m_secondaryToleranceAnchor; }
 
 protected:
-  // The tolerance option's settings; a derived layout may give others.
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   void formatBlocks(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdUInt32 segment,
                     double x) override;
   void placeParts() override;
@@ -47,7 +57,7 @@ protected:
 
 // Each value followed by a two-line stack of its upper and lower tolerance,
 // the tolerance prefix and suffix characters around each stack.
-class OdDgDimStackToleranceDoubleUnitTextImpl : public OdDgDimSimpleDoubleUnitTextImpl
+class OdDgDimStackToleranceDoubleUnitTextImpl : public OdDgDimToleranceDoubleUnitTextImpl
 {
 public:
   enum Slot
@@ -85,7 +95,6 @@ public:
   double stackHeight() const { return 2.0 * m_toleranceTextHeight + m_separatorMargin; }
 
 protected:
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   void formatBlocks(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdUInt32 segment,
                     double x) override;
   void placeParts() override;
@@ -111,7 +120,7 @@ protected:
 
 // Per unit, the upper limit over the lower limit; the inherited primary
 // and secondary blocks hold the upper limits.
-class OdDgDimLimitToleranceDoubleUnitTextImpl : public OdDgDimSimpleDoubleUnitTextImpl
+class OdDgDimLimitToleranceDoubleUnitTextImpl : public OdDgDimToleranceDoubleUnitTextImpl
 {
 public:
   OdDgDimLimitToleranceDoubleUnitTextImpl();
@@ -129,7 +138,6 @@ public:
   const OdDgDimTextAnchor& secondaryLowerLimitAnchor() const { return m_secondaryLowerLimitAnchor; }
 
 protected:
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   void formatBlocks(const OdDgDimension& dimension, OdGiWorldDraw* drawContext, OdUInt32 segment,
                     double x) override;
   void placeParts() override;
