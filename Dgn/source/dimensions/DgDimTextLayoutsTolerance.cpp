@@ -259,15 +259,15 @@ void unitsOf(const OdDgDimension& dimension, OdDgDimOption::Type optionType, OdD
 
 using namespace OdDgDimTextLayoutSteps;
 
+OdDgDimToleranceSettings OdDgDimToleranceOneUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
+{
+  return OdDgDimToleranceSettings::of(dimension);
+}
+
 // --- Equal tolerance ---------------------------------------------------------------
 
 OdDgDimEqualToleranceOneUnitTextImpl::OdDgDimEqualToleranceOneUnitTextImpl() = default;
 OdDgDimEqualToleranceOneUnitTextImpl::~OdDgDimEqualToleranceOneUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimEqualToleranceOneUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimEqualToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
@@ -360,11 +360,6 @@ double OdDgDimEqualToleranceOneUnitTextImpl::getHeight(bool valueOnly) const
 
 OdDgDimStackToleranceOneUnitTextImpl::OdDgDimStackToleranceOneUnitTextImpl() = default;
 OdDgDimStackToleranceOneUnitTextImpl::~OdDgDimStackToleranceOneUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimStackToleranceOneUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimStackToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
@@ -537,11 +532,6 @@ double OdDgDimStackToleranceOneUnitTextImpl::getHeight(bool valueOnly) const
 
 OdDgDimLimitToleranceOneUnitTextImpl::OdDgDimLimitToleranceOneUnitTextImpl() = default;
 OdDgDimLimitToleranceOneUnitTextImpl::~OdDgDimLimitToleranceOneUnitTextImpl() = default;
-
-OdDgDimToleranceSettings OdDgDimLimitToleranceOneUnitTextImpl::readTolerance(const OdDgDimension& dimension) const
-{
-  return OdDgDimToleranceSettings::of(dimension);
-}
 
 void OdDgDimLimitToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {

@@ -135,8 +135,23 @@ private:
 };
 } // namespace OdDgDimTextLayoutSteps
 
+// What the one-unit layouts with tolerances share: the reading of the
+// tolerance option, the upper tolerance and the value's alternate format,
+// scale and unit factor.
+class OdDgDimToleranceOneUnitTextImpl : public OdDgDimTextDraw
+{
+protected:
+  // The tolerance option's settings; a derived layout may give others.
+  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
+
+  double m_upper = 0.0;
+  OdDgDimAltFormatSettings m_altFormat;
+  double m_scale = 1.0;
+  double m_unitFactor = 1.0;
+};
+
 // A value followed by its plus-minus tolerance on the same line.
-class OdDgDimEqualToleranceOneUnitTextImpl : public OdDgDimTextDraw
+class OdDgDimEqualToleranceOneUnitTextImpl : public OdDgDimToleranceOneUnitTextImpl
 {
 public:
   OdDgDimEqualToleranceOneUnitTextImpl();
@@ -158,16 +173,10 @@ public:
   const OdDgDimTextAnchor& toleranceAnchor() const { return m_toleranceAnchor; }
 
 protected:
-  // The tolerance option's settings; a derived layout may give others.
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   // The anchors from the formatted blocks.
   virtual void placeParts();
 
-  double m_upper = 0.0;
   double m_leftMargin = 0.0;
-  OdDgDimAltFormatSettings m_altFormat;
-  double m_scale = 1.0;
-  double m_unitFactor = 1.0;
   OdDgDimTextBlock m_value;
   OdDgDimTextBlock m_tolerance;
   OdDgDimTextAnchor m_valueAnchor;
@@ -177,7 +186,7 @@ protected:
 // A value followed by a two-line stack of upper and lower tolerance, the
 // tolerance prefix and suffix characters around the stack and the
 // dimension's suffix symbol after it.
-class OdDgDimStackToleranceOneUnitTextImpl : public OdDgDimTextDraw
+class OdDgDimStackToleranceOneUnitTextImpl : public OdDgDimToleranceOneUnitTextImpl
 {
 public:
   enum Slot
@@ -215,23 +224,18 @@ public:
   double stackHeight() const { return 2.0 * m_toleranceTextHeight + m_separatorMargin; }
 
 protected:
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   // The anchors from the formatted blocks; `h` is the dimension text
   // height.
   virtual void placeParts(double h);
   // The box of the value and the dimension suffix.
   OdGeExtents3d valueBox() const;
 
-  double m_upper = 0.0;
   double m_lower = 0.0;
   double m_leftMargin = 0.0;
   double m_separatorMargin = 0.0;
   OdString m_tolerancePrefix;
   OdString m_toleranceSuffix;
-  OdDgDimAltFormatSettings m_altFormat;
   OdString m_dimensionSuffix;
-  double m_scale = 1.0;
-  double m_unitFactor = 1.0;
   double m_toleranceTextHeight = 0.0;
   double m_textAspect = 0.0;
   double m_textHeight = 0.0;
@@ -248,7 +252,7 @@ protected:
 
 // The value's two limits stacked in its place, the dimension's prefix and
 // suffix symbols left and right of them.
-class OdDgDimLimitToleranceOneUnitTextImpl : public OdDgDimTextDraw
+class OdDgDimLimitToleranceOneUnitTextImpl : public OdDgDimToleranceOneUnitTextImpl
 {
 public:
   enum Slot
@@ -278,17 +282,12 @@ public:
   const OdString& dimensionSuffix() const { return m_dimensionSuffix; }
 
 protected:
-  virtual OdDgDimToleranceSettings readTolerance(const OdDgDimension& dimension) const;
   virtual void placeParts();
 
-  double m_upper = 0.0;
   double m_lower = 0.0;
   double m_separatorMargin = 0.0;
-  OdDgDimAltFormatSettings m_altFormat;
   OdString m_dimensionPrefix;
   OdString m_dimensionSuffix;
-  double m_scale = 1.0;
-  double m_unitFactor = 1.0;
   double m_textHeight = 0.0;
   double m_textWidth = 0.0;
   OdDgTextStyleTableRecordPtr m_textStyle;
