@@ -118,24 +118,6 @@ void applyTextSymbology(const OdDgDimension& dimension, OdGiWorldDraw* wd, const
   else
     restoreWeight = false;
 }
-
-// Ends a drawing of a text however it is left.
-class EndDrawGuard
-{
-public:
-  EndDrawGuard(const OdDgDimTextDraw& layout, OdGiWorldDraw* wd, OdDgDimTextDrawState& state)
-    : m_layout(layout), m_wd(wd), m_state(state)
-  {
-  }
-  ~EndDrawGuard() { m_layout.endDraw(m_wd, m_state); }
-  EndDrawGuard(const EndDrawGuard&) = delete;
-  EndDrawGuard& operator=(const EndDrawGuard&) = delete;
-
-private:
-  const OdDgDimTextDraw& m_layout;
-  OdGiWorldDraw* m_wd;
-  OdDgDimTextDrawState& m_state;
-};
 } // namespace
 
 // --- Alternate format --------------------------------------------------------
@@ -619,7 +601,7 @@ bool OdDgDimSimpleOneUnitTextImpl::draw(const OdDgDimension& dimension, OdGiWorl
 {
   OdDgDimTextDrawState state;
   beginDraw(dimension, wd, state);
-  const EndDrawGuard end(*this, wd, state);
+  const OdDgDimTextLayoutSteps::EndDraw end(*this, wd, state);
   if (X.length() <= kZero)
     X = OdGeVector3d::kXAxis;
   X.normalize();
