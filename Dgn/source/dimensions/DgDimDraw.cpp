@@ -30,8 +30,7 @@ namespace dgdim
 {
 namespace
 {
-constexpr double kZero = 1e-10;
-constexpr double kPi = 3.14159265358979323846;
+using namespace vec;
 
 bool isZero(double v) { return std::fabs(v) <= kZero; }
 } // namespace
@@ -326,16 +325,6 @@ void terminatorTypes(const EDimension& record, bool first, bool continued, OdUIn
     end = 0;
 }
 
-namespace
-{
-// The angle from `from` to `to` about `normal`, 0 to 2 pi.
-double angleAbout(const OdGeVector3d& from, const OdGeVector3d& to, const OdGeVector3d& normal)
-{
-  const double a = std::atan2(from.crossProduct(to).dotProduct(normal), from.dotProduct(to));
-  return a < 0.0 ? a + 2 * kPi : a;
-}
-} // namespace
-
 bool getArcTextGap(double& startAngle, double& endAngle, double radius, double textAngle, double textWidth,
                    double textHeight, const ArcFrame& frame)
 {
@@ -499,11 +488,6 @@ OdUInt32 terminatorStyle(const OdDgDimOptionTerminators& t, OdUInt32 kind)
   return (v & 4u) ? 0 : v;
 }
 
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double l = v.length();
-  return l > kZero ? v / l : fallback;
-}
 } // namespace
 } // namespace dgdim
 
@@ -965,3 +949,25 @@ OdResult OdDgDimension::subGetGeomExtentsForView(const OdDgElementId& view, OdGe
     return eInvalidExtents;
   return OdDgGraphicsElement::subGetGeomExtents(extents);
 }
+
+namespace dgdim::vec
+{
+OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
+{
+  const double l = v.length();
+  return l > kZero ? v / l : fallback;
+}
+
+OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis)
+{
+  v.rotateBy(angle, axis);
+  return v;
+}
+
+// The angle from `from` to `to` about `normal`, 0 to 2 pi.
+double angleAbout(const OdGeVector3d& from, const OdGeVector3d& to, const OdGeVector3d& normal)
+{
+  const double a = std::atan2(from.crossProduct(to).dotProduct(normal), from.dotProduct(to));
+  return a < 0.0 ? a + 2 * kPi : a;
+}
+} // namespace dgdim::vec

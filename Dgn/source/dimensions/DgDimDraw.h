@@ -18,6 +18,20 @@
 class OdDgDimension;
 class OdGiWorldDraw;
 
+// The vector arithmetic the kinds' layouts share.
+namespace dgdim::vec
+{
+inline constexpr double kZero = 1e-10;
+inline constexpr double kPi = 3.14159265358979323846;
+
+// `v` made unit length, or `fallback` where `v` has no length to keep.
+OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback);
+// `v` rotated by `angle` about `axis`.
+OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis);
+// The angle from `from` to `to` about `normal`, 0 to 2 pi.
+double angleAbout(const OdGeVector3d& from, const OdGeVector3d& to, const OdGeVector3d& normal);
+} // namespace dgdim::vec
+
 namespace dgdim
 {
 // A rotation in one of the two forms a dimension keeps.

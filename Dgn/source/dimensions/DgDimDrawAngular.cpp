@@ -16,27 +16,7 @@ namespace dgdim
 {
 namespace
 {
-constexpr double kZero = 1e-10;
-constexpr double kPi = 3.14159265358979323846;
-
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double l = v.length();
-  return l > kZero ? v / l : fallback;
-}
-
-OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis)
-{
-  v.rotateBy(angle, axis);
-  return v;
-}
-
-// The angle from `from` to `to` about `normal`, 0 to 2 pi.
-double angleAbout(const OdGeVector3d& from, const OdGeVector3d& to, const OdGeVector3d& normal)
-{
-  const double a = std::atan2(from.crossProduct(to).dotProduct(normal), from.dotProduct(to));
-  return a < 0.0 ? a + 2 * kPi : a;
-}
+using namespace vec;
 
 // Whether a text direction reads backwards in the view: turned more than a
 // quarter from the view's x direction, or exactly a quarter and pointing

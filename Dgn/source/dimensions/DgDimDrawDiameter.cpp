@@ -11,20 +11,7 @@ using namespace dgdim;
 
 namespace
 {
-constexpr double kZero = 1e-10;
-constexpr double kPi = 3.14159265358979323846;
-
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double l = v.length();
-  return l > kZero ? v / l : fallback;
-}
-
-OdGeVector3d turned(OdGeVector3d v, double angle, const OdGeVector3d& axis)
-{
-  v.rotateBy(angle, axis);
-  return v;
-}
+using namespace vec;
 
 OdGeVector3d onPlane(const OdGeVector3d& v, const OdGeVector3d& normal) { return v - v.dotProduct(normal) * normal; }
 

@@ -14,14 +14,7 @@ namespace dgdim
 {
 namespace
 {
-constexpr double kZero = 1e-10;
-constexpr double kPi = 3.14159265358979323846;
-
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double l = v.length();
-  return l > kZero ? v / l : fallback;
-}
+using namespace vec;
 
 // The sizes of a record that follow the annotation scale: text size,
 // geometry distances and the points' offsets.
