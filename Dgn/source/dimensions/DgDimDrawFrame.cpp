@@ -12,27 +12,7 @@
 
 namespace dgdim
 {
-namespace
-{
 using namespace vec;
-
-// The sizes of a record that follow the annotation scale: text size,
-// geometry distances and the points' offsets.
-void scaleRecordSizes(EDimension& r, double factor)
-{
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textWidth *= factor;
-  f.textHeight *= factor;
-  for (double& d : f.geometryDistances)
-    d *= factor;
-  for (std::size_t i = 0; i < r.points().size(); ++i)
-  {
-    CDGDimensionPoint& p = r.point(i);
-    p.setOffset(p.offset() * factor);
-    p.setSecondOffset(p.secondOffset() * factor);
-  }
-}
-} // namespace
 
 KindDrawFrame::KindDrawFrame(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd)
   : m_dim(dim), m_record(record), m_wd(wd)
@@ -51,7 +31,7 @@ KindDrawFrame::KindDrawFrame(const OdDgDimension& dim, const EDimension& record,
     if (std::isfinite(factor) && std::fabs(factor) > kZero && std::fabs(factor - 1.0) > kZero)
     {
       m_scaled.reset(new EDimension(record));
-      scaleRecordSizes(*m_scaled, factor);
+      m_scaled->scaleSizes(factor);
     }
   }
   m_rotation = dimensionRotation(dim, record);

@@ -30,22 +30,6 @@ OdUInt32 minimumPointCount(OdInt32 kindCode)
   return 1;
 }
 
-// The record's sizes that follow its annotation scale.
-void scaleSizes(EDimension& r, double factor)
-{
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textWidth *= factor;
-  f.textHeight *= factor;
-  for (double& d : f.geometryDistances)
-    d *= factor;
-  for (std::size_t i = 0; i < r.points().size(); ++i)
-  {
-    CDGDimensionPoint& p = r.point(i);
-    p.setOffset(p.offset() * factor);
-    p.setSecondOffset(p.secondOffset() * factor);
-  }
-}
-
 bool isAnnotative(const EDimension& r)
 {
   if (r.getVersion() > kLastInfoAnnotationVersion)
@@ -240,7 +224,7 @@ void OdDgDimension::setAnnotationScale(double scale)
     r.setAnnotationScaleValue(scale);
     if (isAnnotative(r) && std::fabs(scale - old) > kTolerance && std::fabs(scale) > kTolerance &&
         std::fabs(old) > kTolerance)
-      scaleSizes(r, scale / old);
+      r.scaleSizes(scale / old);
   });
 }
 
@@ -286,7 +270,7 @@ void OdDgDimension::setUseAnnotationScale(bool on)
       }
     }
     if (std::fabs(old) > kTolerance)
-      scaleSizes(r, (on ? modelScale : 1.0) / old);
+      r.scaleSizes((on ? modelScale : 1.0) / old);
     if (r.getVersion() > kLastInfoAnnotationVersion)
       r.setOverallAnnotative(on);
   });

@@ -582,3 +582,18 @@ OdUInt32 odDgDimensionRecordClassCode(const EDimension& record)
 #undef VT_KIND
   return 0;
 }
+
+void EDimension::scaleSizes(double factor)
+{
+  EDimensionFixedPart& f = fixedPartForChange();
+  f.textWidth *= factor;
+  f.textHeight *= factor;
+  for (double& d : f.geometryDistances)
+    d *= factor;
+  for (std::size_t i = 0; i < points().size(); ++i)
+  {
+    CDGDimensionPoint& p = point(i);
+    p.setOffset(p.offset() * factor);
+    p.setSecondOffset(p.secondOffset() * factor);
+  }
+}

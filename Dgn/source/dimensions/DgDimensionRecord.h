@@ -261,6 +261,9 @@ public:
   void setRotationMatrix(const OdGeMatrix3d& m) { m_rotationMatrix = m; m_proxyCellValid = false; }
   // The fixed part as a whole, for tools that edit stored fields.
   EDimensionFixedPart& fixedPartForChange() { m_proxyCellValid = false; return m_fixed; }
+  // Multiplies the sizes that follow the annotation scale: text size,
+  // geometry distances and the points' offsets.
+  void scaleSizes(double factor);
 
   // The proxy cell check sum over a whole dimension element as stored
   // (`length` bytes, the last `linkageLength` of them its linkages): the
