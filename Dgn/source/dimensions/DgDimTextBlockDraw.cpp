@@ -69,6 +69,19 @@ void prepare(OdDgDimTextGeometryDraw& drawer, const OdDgDimension* dimension, Od
   drawer.setMeasuringFont(fontEntryId);
   drawer.takeDiameterSymbol(dimension);
 }
+
+// The style a block's strings are set in: its text style, font, size and
+// underline flag, the same for the value block and the angle block.
+template <class Block> OdDgDimTextStyleSource styleSourceOf(const Block& block)
+{
+  OdDgDimTextStyleSource source;
+  source.textStyle = block.textStyle.get();
+  source.fontEntryId = block.fontEntryId;
+  source.textHeight = block.textHeight;
+  source.textWidth = block.textWidth;
+  source.textStyleFlag = block.textStyleFlag;
+  return source;
+}
 } // namespace
 
 OdUInt32 OdDgDimTextBlock::draw(const OdDgDimension* dimension, OdGiWorldDraw* worldDraw, const OdGePoint3d& origin,
@@ -79,12 +92,7 @@ OdUInt32 OdDgDimTextBlock::draw(const OdDgDimension* dimension, OdGiWorldDraw* w
   OdGeVector3d X = direction.length() <= kZero ? OdGeVector3d::kXAxis : direction;
   X.normalize();
 
-  OdDgDimTextStyleSource source;
-  source.textStyle = textStyle.get();
-  source.fontEntryId = fontEntryId;
-  source.textHeight = textHeight;
-  source.textWidth = textWidth;
-  source.textStyleFlag = textStyleFlag;
+  OdDgDimTextStyleSource source = styleSourceOf(*this);
   OdGiTextStyle style;
   OdDgTextDecorations decorations;
   setUpDimTextStyle(dimension, worldDraw, source, style, decorations);
@@ -142,12 +150,7 @@ OdUInt32 OdDgDimAngleTextBlock::draw(const OdDgDimension* dimension, OdGiWorldDr
 {
   if (!worldDraw)
     return 1;
-  OdDgDimTextStyleSource source;
-  source.textStyle = textStyle.get();
-  source.fontEntryId = fontEntryId;
-  source.textHeight = textHeight;
-  source.textWidth = textWidth;
-  source.textStyleFlag = textStyleFlag;
+  OdDgDimTextStyleSource source = styleSourceOf(*this);
   source.verticalOffWithTrueType = true;
   OdGiTextStyle style;
   OdDgTextDecorations decorations;
