@@ -10,6 +10,7 @@
 #include "dimensions/DgDimAssocReactor.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgWriteModeScope.h"
+#include "linkages/DgAssocReactorSupport.h"
 #include "linkages/DgAssociations.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -19,31 +20,10 @@ namespace
 constexpr OdUInt16 kDimensionLinkage = 0x56DE;
 constexpr OdUInt16 kTextStyleDataLinkage = 0x5801;
 
-bool databaseResident(const OdDgElement& e)
-{
-  return e.database() && e.elementId().getHandle() != 0;
-}
-
-std::vector<OdDgElementPtr> elementsOf(const OdDgAssocPointRoot& a, OdDgDatabase* db)
-{
-  try
-  {
-    return collectAssociatedElements(a, db);
-  }
-  catch (const OdError&)
-  {
-    // A handle of something that is no element carries no reactor.
-    return std::vector<OdDgElementPtr>();
-  }
-}
-
 OdDgDimAssocReactor* reactorFor(const OdDgElementId& dimension, const OdDgElement& element)
 {
-  for (const OdDgElementReactorPtr& r : element.getReactors())
-    if (OdDgDimAssocReactor* d = dynamic_cast<OdDgDimAssocReactor*>(r.get()))
-      if (d->getDimensionId() == dimension)
-        return d;
-  return nullptr;
+  return findFollowerReactor<OdDgDimAssocReactor>(element, dimension,
+                                                  [](const OdDgDimAssocReactor& r) { return r.getDimensionId(); });
 }
 
 // The dimensions being recomputed on this thread, from the reactor's
@@ -104,28 +84,25 @@ std::size_t foreignLinkages(const OdDgElement& e)
 
 void OdDgDimension::attachReactorsForAssociation(const OdDgAssocPointRoot& association)
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
-  for (const OdDgElementPtr& element : elementsOf(association, database()))
+  for (const OdDgElementPtr& element : associatedElementsOrNone(association, database()))
     if (element.get() && element.get() != this)
       attachAssocReactor(elementId(), *element);
 }
 
 void OdDgDimension::detachReactorsForAssociation(const OdDgAssocPointRoot& association, OdUInt32 holder)
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
   OdDgDatabase* db = database();
-  std::vector<OdDgElementPtr> elements = elementsOf(association, db);
+  std::vector<OdDgElementPtr> elements = associatedElementsOrNone(association, db);
   // An element another point still follows keeps its reactor.
   for (const auto& entry : pointAssociations())
   {
     if (entry.first == holder || entry.second.isNull())
       continue;
-    for (const OdDgElementPtr& other : elementsOf(*entry.second, db))
-      elements.erase(std::remove_if(elements.begin(), elements.end(),
-                                    [&](const OdDgElementPtr& e) { return e->elementId() == other->elementId(); }),
-                     elements.end());
+    keepOnlyUnfollowed(elements, associatedElementsOrNone(*entry.second, db));
   }
   for (const OdDgElementPtr& element : elements)
     if (element.get() && element.get() != this)
@@ -134,7 +111,7 @@ void OdDgDimension::detachReactorsForAssociation(const OdDgAssocPointRoot& assoc
 
 void OdDgDimension::attachAssociationReactors()
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
   for (const auto& entry : pointAssociations(true))
     attachReactorsForAssociation(*entry.second);
@@ -159,7 +136,7 @@ OdResult OdDgDimension::recomputeFromAssociations()
 void OdDgDimension::afterLoad()
 {
   OdDgGraphicsElement::afterLoad();
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
   if (const std::size_t foreign = foreignLinkages(*this))
     warn(*this, "dimension or text style linkage(s) of another kind passed over", foreign);
@@ -193,14 +170,7 @@ OdSmartPtr<OdDgDimAssocReactor> OdDgDimAssocReactor::createObject(const OdDgElem
 
 void OdDgDimAssocReactor::modified(const OdDgElement* element)
 {
-  if (!element || !databaseResident(*element) || element->elementId().isErased())
-    return;
-  const OdDgDatabase* own = element->elementId().database();
-  if (own && own->appServices() && !own->appServices()->getRecomputeAssociations())
-    return;
-  if (!(element->recordFlags() & OdDgRecordFlags::kGraphicsChanged))
-    return;
-  if (m_dimension.isNull() || m_dimension.isErased())
+  if (!changeMovesFollower(element, m_dimension))
     return;
   if (t_recomputing.count(m_dimension))
     return;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "database/DgDatabase.h"
+#include "linkages/DgAssocReactorSupport.h"
 #include "linkages/DgDependencyKinds.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
@@ -50,31 +51,10 @@ std::vector<OdUInt8> keyOf(const OdDgAssocPointRootPtr& a)
   return out;
 }
 
-bool databaseResident(const OdDgElement& e)
-{
-  return e.database() && e.elementId().getHandle() != 0;
-}
-
-std::vector<OdDgElementPtr> rootsOf(const OdDgAssocPointRoot& a, OdDgDatabase* db)
-{
-  try
-  {
-    return collectAssociatedElements(a, db);
-  }
-  catch (const OdError&)
-  {
-    // A handle of something that is no element has no reactor to carry.
-    return std::vector<OdDgElementPtr>();
-  }
-}
-
 OdDgMLineAssocReactor* reactorFor(const OdDgElementId& multiline, const OdDgElement& root)
 {
-  for (const OdDgElementReactorPtr& r : root.getReactors())
-    if (OdDgMLineAssocReactor* m = dynamic_cast<OdDgMLineAssocReactor*>(r.get()))
-      if (m->multilineId() == multiline)
-        return m;
-  return nullptr;
+  return findFollowerReactor<OdDgMLineAssocReactor>(root, multiline,
+                                                    [](const OdDgMLineAssocReactor& r) { return r.multilineId(); });
 }
 } // namespace
 
@@ -216,7 +196,7 @@ OdUInt32 OdDgMultiline::removeAssociations()
 
 OdResult OdDgMultiline::recomputePoints()
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return eNotInDatabase;
   OdDgRecomputeMLinePointsPEPtr pe = OdDgRecomputeMLinePointsPE::cast(this);
   if (pe.isNull())
@@ -232,28 +212,25 @@ OdResult OdDgMultiline::recomputePoints()
 
 void OdDgMultiline::attachAssociationReactors(const OdDgAssocPointRoot& a)
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
-  for (const OdDgElementPtr& root : rootsOf(a, database()))
+  for (const OdDgElementPtr& root : associatedElementsOrNone(a, database()))
     if (root.get() && root.get() != this)
       attachMLineAssocReactor(elementId(), *root);
 }
 
 void OdDgMultiline::detachAssociationReactors(const OdDgAssocPointRoot& a, const OdDgMultilineData& d)
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
   OdDgDatabase* db = database();
-  std::vector<OdDgElementPtr> roots = rootsOf(a, db);
+  std::vector<OdDgElementPtr> roots = associatedElementsOrNone(a, db);
   // A root that another vertex still follows keeps its reactor.
   for (const OdDgMultilinePoint& p : d.points)
   {
     if (p.association.isNull() || p.association.get() == &a)
       continue;
-    for (const OdDgElementPtr& other : rootsOf(*p.association, db))
-      roots.erase(std::remove_if(roots.begin(), roots.end(),
-                                 [&](const OdDgElementPtr& r) { return r->elementId() == other->elementId(); }),
-                  roots.end());
+    keepOnlyUnfollowed(roots, associatedElementsOrNone(*p.association, db));
   }
   for (const OdDgElementPtr& root : roots)
     detachMLineAssocReactor(elementId(), *root);
@@ -261,7 +238,7 @@ void OdDgMultiline::detachAssociationReactors(const OdDgAssocPointRoot& a, const
 
 void OdDgMultiline::attachAllAssociationReactors()
 {
-  if (!databaseResident(*this))
+  if (!isDatabaseResident(*this))
     return;
   for (const OdDgMultilinePoint& p : data().points)
     if (!p.association.isNull())
@@ -292,15 +269,7 @@ OdSmartPtr<OdDgMLineAssocReactor> OdDgMLineAssocReactor::createObject(const OdDg
 
 void OdDgMLineAssocReactor::modified(const OdDgElement* element)
 {
-  if (!element || !databaseResident(*element) || element->elementId().isErased())
-    return;
-  // The host may keep associated elements where they are.
-  const OdDgDatabase* own = element->elementId().database();
-  if (own && own->appServices() && !own->appServices()->getRecomputeAssociations())
-    return;
-  if (!(element->recordFlags() & OdDgRecordFlags::kGraphicsChanged))
-    return;
-  if (m_multiline.isNull() || m_multiline.isErased())
+  if (!changeMovesFollower(element, m_multiline))
     return;
   OdDgDatabase* db = m_multiline.database();
   OdDgElementPtr opened = db ? db->openForWrite(m_multiline) : OdDgElementPtr();
