@@ -19,6 +19,7 @@
 #include "remapping/DgCloneRemap.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextTableClasses.h"
+#include "NamedRecordsAcrossFixture.h"
 
 namespace
 {
@@ -27,29 +28,14 @@ constexpr std::size_t kTextFontAt = 308;
 constexpr std::size_t kExtensionLineStyleAt = 400;
 constexpr std::size_t kDimLineStyleAt = 320;
 
-class DimStyleCloneReferences : public ::testing::Test
+class DimStyleCloneReferences : public NamedRecordsAcrossFixture
 {
 protected:
   void SetUp() override
   {
-    source = services->createDatabase();
-    source->initialize();
-    target = services->createDatabase();
-    target->initialize();
-    rail = lineStyle(source.get(), "Rail");
-    // In the target the same names come after others: other numbers.
-    lineStyle(target.get(), "Filler");
-    railThere = lineStyle(target.get(), "Rail");
-    simplex = font(source.get(), "simplex");
-    font(target.get(), "filler");
-    simplexThere = font(target.get(), "simplex");
-    notes = textStyle(source.get(), "Notes");
-    textStyle(target.get(), "Filler");
-    notesThere = textStyle(target.get(), "Notes");
-    ASSERT_NE(rail->getEntryId(), railThere->getEntryId());
-    ASSERT_NE(simplex->getNumber(), simplexThere->getNumber());
-    ASSERT_NE(notes->getEntryId(), notesThere->getEntryId());
-
+    NamedRecordsAcrossFixture::SetUp();
+    if (HasFatalFailure())
+      return;
     style = OdDgDimStyleTableRecord::createObject();
     style->setName(OdString("Naming"));
     CDGDimStyle s;
@@ -63,30 +49,6 @@ protected:
     ASSERT_EQ(style->database(), source.get());
   }
 
-  static OdDgLineStyleTableRecordPtr lineStyle(OdDgDatabase* db, const char* name)
-  {
-    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::createObject();
-    r->setName(OdString(name));
-    db->addElement(r.get(), 0);
-    EXPECT_EQ(db->getLineStyleTable(kDgOpenForWrite)->add(r.get()), eOk);
-    return r;
-  }
-  static OdDgFontTableRecordPtr font(OdDgDatabase* db, const char* name)
-  {
-    OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
-    f->setName(OdString(name));
-    f->setType(1);
-    db->getFontTable(kDgOpenForWrite)->add(f.get());
-    return f;
-  }
-  static OdDgTextStyleTableRecordPtr textStyle(OdDgDatabase* db, const char* name)
-  {
-    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
-    s->setName(OdString(name));
-    db->getTextStyleTable(kDgOpenForWrite)->add(s.get());
-    return s;
-  }
-
   CDGDimStyle values() const
   {
     CDGDimStyle s;
@@ -94,12 +56,6 @@ protected:
     return s;
   }
 
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr source, target;
-  OdDgLineStyleTableRecordPtr rail, railThere;
-  OdDgFontTableRecordPtr simplex, simplexThere;
-  OdDgTextStyleTableRecordPtr notes, notesThere;
   OdDgDimStyleTableRecordPtr style;
 };
 } // namespace

@@ -16,6 +16,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "NamedRecordsAcrossFixture.h"
 
 namespace
 {
@@ -23,54 +24,9 @@ typedef OdSmartPtr<OdDgDimensionPointLinkageImpl> PointPtr;
 typedef OdSmartPtr<OdDgDimensionTextItemLinkageImpl> ItemPtr;
 using Ids = std::vector<OdDgElementId>;
 
-class DimensionLinkageReferences : public ::testing::Test
+class DimensionLinkageReferences : public NamedRecordsAcrossFixture
 {
 protected:
-  void SetUp() override
-  {
-    source = services->createDatabase();
-    source->initialize();
-    target = services->createDatabase();
-    target->initialize();
-    rail = lineStyle(source.get(), "Rail");
-    // In the target the same names come after others: other numbers.
-    lineStyle(target.get(), "Filler");
-    railThere = lineStyle(target.get(), "Rail");
-    simplex = font(source.get(), "simplex");
-    font(target.get(), "filler");
-    simplexThere = font(target.get(), "simplex");
-    notes = textStyle(source.get(), "Notes");
-    textStyle(target.get(), "Filler");
-    notesThere = textStyle(target.get(), "Notes");
-    ASSERT_NE(rail->getEntryId(), railThere->getEntryId());
-    ASSERT_NE(simplex->getNumber(), simplexThere->getNumber());
-    ASSERT_NE(notes->getEntryId(), notesThere->getEntryId());
-  }
-
-  static OdDgLineStyleTableRecordPtr lineStyle(OdDgDatabase* db, const char* name)
-  {
-    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::createObject();
-    r->setName(OdString(name));
-    db->addElement(r.get(), 0);
-    EXPECT_EQ(db->getLineStyleTable(kDgOpenForWrite)->add(r.get()), eOk);
-    return r;
-  }
-  static OdDgFontTableRecordPtr font(OdDgDatabase* db, const char* name)
-  {
-    OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
-    f->setName(OdString(name));
-    f->setType(1);
-    db->getFontTable(kDgOpenForWrite)->add(f.get());
-    return f;
-  }
-  static OdDgTextStyleTableRecordPtr textStyle(OdDgDatabase* db, const char* name)
-  {
-    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
-    s->setName(OdString(name));
-    db->getTextStyleTable(kDgOpenForWrite)->add(s.get());
-    return s;
-  }
-
   PointPtr pointWithStyle(OdInt32 style)
   {
     PointPtr p = OdDgDimensionPointLinkageImpl::createObject();
@@ -92,13 +48,6 @@ protected:
     m->setDestinationDatabase(target.get());
     return m;
   }
-
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr source, target;
-  OdDgLineStyleTableRecordPtr rail, railThere;
-  OdDgFontTableRecordPtr simplex, simplexThere;
-  OdDgTextStyleTableRecordPtr notes, notesThere;
 };
 } // namespace
 
