@@ -200,6 +200,22 @@ protected:
   BlockDraw draw;
   OdSmartPtr<OdDgDimension> dim;
 };
+
+// A value text of height 2 at the origin, then a stacked fraction (numerator
+// over denominator, whose box ends at `denominatorRight`) and a text after it.
+void layOutFraction(OdDgDimTextBlock& b, double denominatorRight)
+{
+  b.textBox.addPoint(OdGePoint3d(0, 0, 0));
+  b.textBox.addPoint(OdGePoint3d(2, 2, 0));
+  b.numeratorBox.addPoint(OdGePoint3d(2.5, 1, 0));
+  b.numeratorBox.addPoint(OdGePoint3d(3, 2, 0));
+  b.denominatorBox.addPoint(OdGePoint3d(2.5, 0, 0));
+  b.denominatorBox.addPoint(OdGePoint3d(denominatorRight, 1, 0));
+  b.afterFractionBox.addPoint(OdGePoint3d(3.5, 0, 0));
+  b.afterFractionBox.addPoint(OdGePoint3d(5.5, 2, 0));
+  b.fractionBarStart = OdGePoint3d(2.4, 1, 0);
+  b.fractionBarEnd = OdGePoint3d(3.1, 1, 0);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -502,16 +518,7 @@ TEST(DimTextBlockDraw, UnderlineReachesTheNumeratorAndNoFurther)
   b.text = L"12";
   b.numeratorText = L"1";
   b.afterFractionText = L"mm";
-  b.textBox.addPoint(OdGePoint3d(0, 0, 0));
-  b.textBox.addPoint(OdGePoint3d(2, 2, 0));
-  b.numeratorBox.addPoint(OdGePoint3d(2.5, 1, 0));
-  b.numeratorBox.addPoint(OdGePoint3d(3, 2, 0));
-  b.denominatorBox.addPoint(OdGePoint3d(2.5, 0, 0));
-  b.denominatorBox.addPoint(OdGePoint3d(2.5, 1, 0));
-  b.afterFractionBox.addPoint(OdGePoint3d(3.5, 0, 0));
-  b.afterFractionBox.addPoint(OdGePoint3d(5.5, 2, 0));
-  b.fractionBarStart = OdGePoint3d(2.4, 1, 0);
-  b.fractionBarEnd = OdGePoint3d(3.1, 1, 0);
+  layOutFraction(b, 2.5);
   BlockDraw draw;
   b.draw(nullptr, &draw, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
   // An empty denominator is still drawn (no characters).
@@ -613,16 +620,7 @@ TEST_F(DimTextStringDraw, OverlineSkipsOnlyTheNumerator)
   b.numeratorText = L"1";
   b.denominatorText = L"4";
   b.afterFractionText = L"mm";
-  b.textBox.addPoint(OdGePoint3d(0, 0, 0));
-  b.textBox.addPoint(OdGePoint3d(2, 2, 0));
-  b.numeratorBox.addPoint(OdGePoint3d(2.5, 1, 0));
-  b.numeratorBox.addPoint(OdGePoint3d(3, 2, 0));
-  b.denominatorBox.addPoint(OdGePoint3d(2.5, 0, 0));
-  b.denominatorBox.addPoint(OdGePoint3d(3, 1, 0));
-  b.afterFractionBox.addPoint(OdGePoint3d(3.5, 0, 0));
-  b.afterFractionBox.addPoint(OdGePoint3d(5.5, 2, 0));
-  b.fractionBarStart = OdGePoint3d(2.4, 1, 0);
-  b.fractionBarEnd = OdGePoint3d(3.1, 1, 0);
+  layOutFraction(b, 3);
   const OdGiSubEntityTraitsData before = draw.now();
   b.draw(dim.get(), &draw, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
   const auto lines = draw.of("polyline");
