@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ToleranceLayoutWithExtra.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -136,33 +137,9 @@ OdDgDimToleranceSettings withExtra(OdDgDimToleranceSettings s, const Extra& e)
   return s;
 }
 
-class Equal : public OdDgDimEqualToleranceDoubleUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimEqualToleranceDoubleUnitTextImpl::readTolerance(d), extra);
-  }
-};
-class Stacked : public OdDgDimStackToleranceDoubleUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimStackToleranceDoubleUnitTextImpl::readTolerance(d), extra);
-  }
-};
-class Limits : public OdDgDimLimitToleranceDoubleUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimLimitToleranceDoubleUnitTextImpl::readTolerance(d), extra);
-  }
-};
+using Equal = ToleranceLayoutWithExtra<OdDgDimEqualToleranceDoubleUnitTextImpl, Extra>;
+using Stacked = ToleranceLayoutWithExtra<OdDgDimStackToleranceDoubleUnitTextImpl, Extra>;
+using Limits = ToleranceLayoutWithExtra<OdDgDimLimitToleranceDoubleUnitTextImpl, Extra>;
 
 template <class Layout>
 void compute(Layout& layout, const OdDgDimension& dim, double value, OdGiWorldDraw* wd = nullptr)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ToleranceLayoutWithExtra.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -132,33 +133,9 @@ OdDgDimToleranceSettings withExtra(OdDgDimToleranceSettings s, const Extra& e)
   return s;
 }
 
-class Equal : public OdDgDimEqualToleranceOneUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimEqualToleranceOneUnitTextImpl::readTolerance(d), extra);
-  }
-};
-class Stacked : public OdDgDimStackToleranceOneUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimStackToleranceOneUnitTextImpl::readTolerance(d), extra);
-  }
-};
-class Limits : public OdDgDimLimitToleranceOneUnitTextImpl
-{
-public:
-  Extra extra;
-  OdDgDimToleranceSettings readTolerance(const OdDgDimension& d) const override
-  {
-    return withExtra(OdDgDimLimitToleranceOneUnitTextImpl::readTolerance(d), extra);
-  }
-};
+using Equal = ToleranceLayoutWithExtra<OdDgDimEqualToleranceOneUnitTextImpl, Extra>;
+using Stacked = ToleranceLayoutWithExtra<OdDgDimStackToleranceOneUnitTextImpl, Extra>;
+using Limits = ToleranceLayoutWithExtra<OdDgDimLimitToleranceOneUnitTextImpl, Extra>;
 
 template <class Layout>
 void compute(Layout& layout, const OdDgDimension& dim, double value, OdGiWorldDraw* wd = nullptr)
