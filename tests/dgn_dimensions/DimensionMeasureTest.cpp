@@ -692,12 +692,14 @@ TEST_F(DimensionMeasure, PointCopiesAndArrays)
   b = OdDgDimPointArray();
   a.clear();
   EXPECT_EQ(assoc->numRefs(), refs + 1);
-  // Growth beyond what can be allocated: out of memory (9), array kept.
+  // Growth beyond what an array may hold (more elements than an int
+  // counts): out of memory (9) before anything is asked of the system,
+  // the array kept.
   a.append(p);
   OdResult failure = eOk;
   try
   {
-    a.resize(0x7FFFFFFFu);
+    a.resize(0x80000000u);
   }
   catch (const OdError& e)
   {
