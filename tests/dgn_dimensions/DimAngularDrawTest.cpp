@@ -21,6 +21,7 @@
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
 #include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
 #include "text/DgTextElements.h"
 
 namespace
@@ -672,6 +673,61 @@ TEST_F(AngularDraw, ParallelWitnessLinesOfAnArcSize)
   }
   EXPECT_TRUE(start);
   EXPECT_TRUE(end);
+}
+
+// End points that lie on the arc, far from the origin: a move of the whole
+// dimension rounds their distance from the vertex either way, and each
+// witness line still comes out where it was, moved along.
+TEST_F(AngularDraw, MovedArcKeepsItsWitnessLinesOnTheArc)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<OdSmartPtr<OdDgDimension>(const std::function<void(EDimension&)>&)> make;
+    OdGePoint3d C, S, E;
+  };
+  const Case cases[] = {
+    {"arc size, half turn", makeDimension<OdDgDimArcSize>, {400000, 400000, 0}, {500000, 400000, 0},
+     {300000, 400000, 0}},
+    {"angle location, quarter turn", makeDimension<OdDgDimAngleLocation>, {1e6, 800000, 0}, {1.1e6, 900000, 0},
+     {900000, 700000, 0}},
+  };
+  const OdGeVector3d moves[] = {{724264.06871, -482842.71247, 0.0}, {1e6 / 3, 2e6 / 7, 0.0}, {0.1, -0.3, 0.0}};
+  for (const Case& c : cases)
+    for (const OdGeVector3d& d : moves)
+    {
+      SCOPED_TRACE(testing::Message() << c.name << " moved by " << d.x << ", " << d.y);
+      OdSmartPtr<OdDgDimension> dim = c.make([&](EDimension& r) {
+        for (const OdGePoint3d& p : {c.C, c.S, c.E})
+          ASSERT_EQ(r.appendPoint(centred(point(p.x, p.y))), eOk);
+        EDimensionFixedPart& f = r.fixedPartForChange();
+        f.geometryDistances[0] = 5000; // witness offset
+        f.geometryDistances[1] = 5000; // witness extension
+      });
+      ArcDraw before;
+      dim->worldDraw(&before);
+      ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(d)), eOk);
+      ArcDraw after;
+      dim->worldDraw(&after);
+      ASSERT_EQ(before.geo.drawn.size(), after.geo.drawn.size());
+      for (std::size_t i = 0; i < before.geo.drawn.size(); ++i)
+      {
+        const auto& a = before.geo.drawn[i];
+        const auto& b = after.geo.drawn[i];
+        ASSERT_EQ(a.kind, b.kind);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k)
+          EXPECT_TRUE(near(b.points[k], a.points[k] + d, 1e-6)) << a.kind << " " << i << "." << k;
+      }
+      // The end witness line starts the witness offset inside its point,
+      // which lies on the arc, and does not turn outward.
+      const OdGePoint3d E = c.E + d;
+      const OdGeVector3d out = (c.E - c.C).normal();
+      bool endWitness = false;
+      for (const auto* l : after.of("polyline"))
+        endWitness |= l->points.size() == 2 && near(l->points[0], E - 5000 * out, 1e-6);
+      EXPECT_TRUE(endWitness);
+    }
 }
 
 // An arc of radius 0 (k = -|S - C|) collapses into the vertex: no arc, the

@@ -350,11 +350,6 @@ TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
       double size = 1.0;
       if (dim->getGeomExtents(range) == eOk && range.isValidExtents())
         size = std::max(size, range.maxPoint().distanceTo(range.minPoint()));
-      // Kinds 6 and 7 of 2dMetricGeneral.dgn draw one witness line from a
-      // point the move and the angular drawing read differently; they are
-      // left out of the comparison until the two agree.
-      if (kind == 6 || kind == 7)
-        return;
       const OdGeVector3d d(3.0 * size, -2.0 * size, 0.0);
       ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(d)), eOk);
       dgntest::RecordingDraw after;
@@ -389,8 +384,7 @@ TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
     std::printf("  kind %d: drawn %d, exploded %d, moved %d\n", kv.first, kv.second, explodedByKind[kv.first],
                 movedByKind[kv.first]);
     EXPECT_EQ(explodedByKind[kv.first], kv.second) << "kind " << kv.first;
-    if (kv.first != 6 && kv.first != 7)
-      EXPECT_EQ(movedByKind[kv.first], kv.second) << "kind " << kv.first;
+    EXPECT_EQ(movedByKind[kv.first], kv.second) << "kind " << kv.first;
   }
   EXPECT_FALSE(drawnByKind.empty());
 }

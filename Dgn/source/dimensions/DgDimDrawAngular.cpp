@@ -762,9 +762,14 @@ bool OdDgDimension::drawAngular(const EDimension& record, OdGiWorldDraw* wd) con
 
     const double r = S.distanceTo(C);
     OdGePoint3d As = C + R * ds, Ae = C + R * de;
-    if (R > S.distanceTo(C))
+    // A point on the arc has its witness line turned by nothing but the
+    // rounding of its coordinates: a move of the whole dimension must not
+    // flip it. The test allows for rounding at the size of the coordinates.
+    const double roundingS = kZero * std::max({1.0, C.asVector().length(), S.asVector().length()});
+    const double roundingE = kZero * std::max({1.0, C.asVector().length(), E.asVector().length()});
+    if (R > S.distanceTo(C) + roundingS)
       ds = -ds;
-    if (R > E.distanceTo(C))
+    if (R > E.distanceTo(C) + roundingE)
       de = -de;
     OdGePoint3d Sw = S, Ew = E;
     if (reversedAngle)
