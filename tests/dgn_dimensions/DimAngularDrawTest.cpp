@@ -730,6 +730,38 @@ TEST_F(AngularDraw, MovedArcKeepsItsWitnessLinesOnTheArc)
     }
 }
 
+// An end point stored as an offset from the vertex: a turn about a point
+// away from the vertex turns the whole drawing along with it.
+TEST_F(AngularDraw, TurnedArcWithARelativeEndPoint)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(10, 5)), eOk);
+    ASSERT_EQ(r.appendPoint(point(12, 5, 1.0)), eOk);
+    CDGDimensionPoint end = centred(point(0, 2));
+    end.setFlags(static_cast<OdUInt16>(end.flags() | 0x2u));
+    ASSERT_EQ(r.appendPoint(end), eOk);
+  });
+  ArcDraw before;
+  dim->worldDraw(&before);
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(kPi / 6, OdGeVector3d::kZAxis, OdGePoint3d(-3, 4, 0));
+  ASSERT_EQ(dim->transformBy(turn), eOk);
+  ArcDraw after;
+  dim->worldDraw(&after);
+  const auto arcsBefore = before.of("arc"), arcsAfter = after.of("arc");
+  ASSERT_EQ(arcsBefore.size(), 1u);
+  ASSERT_EQ(arcsAfter.size(), 1u);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_TRUE(near(arcsAfter[0]->points[k], OdGePoint3d(arcsBefore[0]->points[k]).transformBy(turn), 1e-9)) << k;
+  // The end witness line: from 0.5 inside the point to 0.25 beyond the arc
+  // of radius 3, up the turned y axis from the turned vertex.
+  const OdGePoint3d vertex = OdGePoint3d(10, 5, 0).transformBy(turn);
+  const OdGeVector3d up = OdGeVector3d(OdGeVector3d::kYAxis).rotateBy(kPi / 6, OdGeVector3d::kZAxis);
+  bool endWitness = false;
+  for (const auto* l : after.of("polyline"))
+    endWitness |= l->points.size() == 2 && near(l->points[0], vertex + 2.5 * up) && near(l->points[1], vertex + 3.25 * up);
+  EXPECT_TRUE(endWitness);
+}
+
 // An arc of radius 0 (k = -|S - C|) collapses into the vertex: no arc, the
 // text beside the vertex; a point on the vertex takes the x axis.
 TEST_F(AngularDraw, CollapsedArcDrawsItsTextAtTheVertex)
