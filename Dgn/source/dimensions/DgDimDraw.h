@@ -206,6 +206,7 @@ OdInt32 lineStyleEntryOf(const OdGiSubEntityTraits& traits, OdInt32 fallback);
 } // namespace dgdim
 
 class OdDgDimensionDrawLock;
+class OdDgDimDrawScope;
 
 namespace dgdim
 {
@@ -218,8 +219,8 @@ inline OdUInt32 textPlacement(const EDimension& r) { return flagBits(r, 9, 1) !=
 // values are shown in (1 when the model gives none).
 double valueUnitFactor(const OdDgDimension& dim);
 
-// The frame the diameter-parallel, diameter-perpendicular, ordinate, note
-// and label-line drawings run in. It lives on the stack of one drawing:
+// The frame the linear, stacked, angular, radial, diameter-parallel,
+// diameter-perpendicular, ordinate, note and label-line drawings run in. It lives on the stack of one drawing:
 // made, it holds the element's draw lock for an annotative dimension and
 // gives the record the routine is to read, scaled to the draw's annotation
 // scale when the element is drawn with it; gone, also on an error, it
@@ -277,6 +278,7 @@ private:
   OdGiWorldDraw* m_wd;
   std::unique_ptr<OdDgDimensionDrawLock> m_lock;
   std::unique_ptr<EDimension> m_scaled;
+  std::unique_ptr<OdDgDimDrawScope> m_scope;
   Rotation m_rotation;
   Rotation m_view;
   OdGeVector3d m_x, m_y, m_normal;

@@ -677,15 +677,17 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
   }
 }
 
-bool OdDgDimension::drawAngular(const EDimension& record, OdGiWorldDraw* wd) const
+bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) const
 {
-  const auto& points = record.points();
-  const std::size_t n = points.size();
-  if (n <= 2 || !wd)
+  if (given.points().size() <= 2 || !wd)
     return true;
   // The element stays locked while its segments make their texts.
   OdDgDimensionDrawLock lock;
   lock.lock(this, database());
+  const dgdim::KindDrawFrame frame(*this, given, wd);
+  const EDimension& record = frame.record();
+  const auto& points = record.points();
+  const std::size_t n = points.size();
   const OdDgDimDrawState state = OdDgDimDrawScope::stateOf(this);
 
   const Rotation rot = dimensionRotation(*this, record);
@@ -714,7 +716,7 @@ bool OdDgDimension::drawAngular(const EDimension& record, OdGiWorldDraw* wd) con
   }
   const bool reversedAngle = ((static_cast<OdUInt16>(record.fixedPart().auxShort) >> 4) & 1u) != 0;
   const OdInt32 kind = getKindTypeCode();
-  const double textScale = odDgDimTextScaleOfDrawing(*this, wd);
+  const double textScale = odDgDimTextCacheScale(*this, wd);
 
   OdGePoint3d Q = S;
   const CDGDimensionPoint* startPoint = points[1].get();

@@ -1,5 +1,5 @@
-// The frame the diameter-parallel, diameter-perpendicular, ordinate, note
-// and label-line drawings share: the draw lock, the annotation-scale
+// The frame the linear, stacked, angular, radial, diameter-parallel,
+// diameter-perpendicular, ordinate, note and label-line drawings share: the draw lock, the annotation-scale
 // switch, the dimension's axes, the text of point 0, the handing of a
 // dimension line to the segment layout and the centre mark.
 #include <cmath>
@@ -19,20 +19,22 @@ KindDrawFrame::KindDrawFrame(const OdDgDimension& dim, const EDimension& record,
 {
   // The text cache and the scale switch write into what other threads
   // drawing the same annotative element read.
-  if (dim.getUseAnnotationScale())
+  if (hasAnnotationFlag(&dim))
   {
     m_lock.reset(new OdDgDimensionDrawLock());
     m_lock->lock(&dim, dim.database());
   }
-  if (wd && usesAnnotationScale(&dim, wd))
+  // A drawing inside one that scales already reads the scaled record.
+  OdDgDimDrawState state = OdDgDimDrawScope::stateOf(&dim);
+  const double factor = odDgDimAnnotationFactor(dim, wd);
+  if (state.annotationFactor == 1.0 && std::fabs(factor - 1.0) > kZero)
   {
-    const double own = record.getOverallAnnotationScale();
-    const double factor = getDrawAnnotationScale(&dim, wd) / (std::fabs(own) <= kZero ? 1.0 : own);
-    if (std::isfinite(factor) && std::fabs(factor) > kZero && std::fabs(factor - 1.0) > kZero)
-    {
-      m_scaled.reset(new EDimension(record));
-      m_scaled->scaleSizes(factor);
-    }
+    m_scaled.reset(new EDimension(record));
+    m_scaled->scaleAnnotationSizes(factor);
+    // The texts read the dimension's own attributes: they learn the
+    // factor from the drawing's state.
+    state.annotationFactor = factor;
+    m_scope.reset(new OdDgDimDrawScope(&dim, state));
   }
   m_rotation = dimensionRotation(dim, record);
   viewRotation(dim, record, m_view);

@@ -67,7 +67,7 @@ void drawLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
 OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                                         OdUInt32 segment, double value)
 {
-  const double textScale = odDgDimTextScaleOfDrawing(dim, wd);
+  const double textScale = odDgDimTextCacheScale(dim, wd);
   return odDgDimTextLayoutFor(dim, segment, textScale, [&]() {
     try
     {
@@ -212,14 +212,16 @@ bool drawsSegment(const OdDgDimension& dim, std::size_t i)
 }
 } // namespace
 
-bool OdDgDimension::drawLinear(const EDimension& record, OdGiWorldDraw* wd, bool locationMode) const
+bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool locationMode) const
 {
-  if (templateBit(record, 15))
-    return drawStacked(record, wd);
+  if (templateBit(given, 15))
+    return drawStacked(given, wd);
+  if (given.points().size() < 2 || !wd)
+    return true;
+  const KindDrawFrame frame(*this, given, wd);
+  const EDimension& record = frame.record();
   const auto& points = record.points();
   const std::size_t n = points.size();
-  if (n < 2 || !wd)
-    return true;
   const LinearFrame f = linearFrame(*this, record);
 
   const CDGDimensionPoint& p0 = *points[0];
@@ -365,14 +367,16 @@ bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* w
   return true;
 }
 
-bool OdDgDimension::drawStacked(const EDimension& record, OdGiWorldDraw* wd) const
+bool OdDgDimension::drawStacked(const EDimension& given, OdGiWorldDraw* wd) const
 {
-  if (!templateBit(record, 15))
-    return drawLinear(record, wd, true);
+  if (!templateBit(given, 15))
+    return drawLinear(given, wd, true);
+  if (given.points().size() < 2 || !wd)
+    return true;
+  const KindDrawFrame frame(*this, given, wd);
+  const EDimension& record = frame.record();
   const auto& points = record.points();
   const std::size_t n = points.size();
-  if (n < 2 || !wd)
-    return true;
   const LinearFrame f = linearFrame(*this, record);
   const CDGDimensionPoint& p0 = *points[0];
   const double o0 = p0.offset();
@@ -386,7 +390,7 @@ bool OdDgDimension::drawStacked(const EDimension& record, OdGiWorldDraw* wd) con
     const CDGDimensionPoint cur = absolutePoint(*points[i], p0.location());
     if (drawsSegment(*this, i))
       drawLinearSegment(record, wd, p0, p0, cur, o0 + A, i == 1, i == n - 1, static_cast<OdUInt32>(i), false);
-    const OdDgDimTextDrawHolder text = getTextLayout(static_cast<OdUInt32>(i), odDgDimTextScaleOfDrawing(*this, wd));
+    const OdDgDimTextDrawHolder text = getTextLayout(static_cast<OdUInt32>(i), odDgDimTextCacheScale(*this, wd));
     double r = 0.0;
     if (dgdim::isTextHorizontal(record) && !text.isNull())
     {

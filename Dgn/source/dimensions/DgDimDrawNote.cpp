@@ -106,7 +106,7 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
                          distance(r, 5), distance(r, 6), N);
 
   // The note's own text: cached under point 0 or under the last point.
-  const double textScale = odDgDimTextScaleOfDrawing(*this, wd);
+  const double textScale = odDgDimTextCacheScale(*this, wd);
   const OdUInt32 last = static_cast<OdUInt32>(n - 1);
   OdUInt32 key = 0;
   OdDgDimTextDrawHolder text = getTextLayout(0, textScale);

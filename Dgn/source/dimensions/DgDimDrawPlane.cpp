@@ -71,7 +71,7 @@ OdDgDimTextDrawHolder kindTextLayout(const OdDgDimension& dim, const EDimension&
                                      OdUInt32 key, OdUInt32 index, double value, bool angular, bool labelLine,
                                      bool note, bool ownKindOnly)
 {
-  const double textScale = odDgDimTextScaleOfDrawing(dim, wd);
+  const double textScale = odDgDimTextCacheScale(dim, wd);
   return odDgDimTextLayoutFor(dim, key, textScale, [&]() {
     try
     {

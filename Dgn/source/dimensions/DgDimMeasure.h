@@ -46,6 +46,10 @@ struct OdDgDimDrawState
   // ordinates).
   bool singleSegment = false;
   OdUInt32 segmentIndex = 0;
+  // The factor the drawing multiplies the dimension's text sizes and
+  // geometry distances by: the drawing's annotation scale over the
+  // dimension's own while it is drawn with annotation scale, else 1.
+  double annotationFactor = 1.0;
 };
 
 // Holds a drawing state for one dimension on this thread for the scope;

@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
 #include "dimensions/DgDimTextLayoutsDualTolerance.h"
@@ -15,6 +16,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
+#include "symbology/DgDrawUtilities.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"
@@ -181,6 +183,31 @@ double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* 
   return std::isfinite(s) && s > 0.0 ? s : 1.0;
 }
 
+double odDgDimAnnotationFactor(const OdDgDimension& dimension, OdGiWorldDraw* drawContext)
+{
+  if (!drawContext || !usesAnnotationScale(&dimension, drawContext))
+    return 1.0;
+  const double own = dimension.getAnnotationScale();
+  const double factor = getDrawAnnotationScale(&dimension, drawContext) / (std::fabs(own) <= kZero ? 1.0 : own);
+  return std::isfinite(factor) && std::fabs(factor) > kZero ? factor : 1.0;
+}
+
+double odDgDimTextCacheScale(const OdDgDimension& dimension, OdGiWorldDraw* drawContext)
+{
+  return odDgDimTextScaleOfDrawing(dimension, drawContext) * odDgDimAnnotationFactor(dimension, drawContext);
+}
+
+void odDgDimDrawnTextAttributes(const OdDgDimension& dimension, OdDgDimTextAttributes& attributes)
+{
+  dimension.getDimTextAttributes(attributes);
+  const double factor = OdDgDimDrawScope::stateOf(&dimension).annotationFactor;
+  if (factor != 1.0)
+  {
+    attributes.setWidth(attributes.getWidth() * factor);
+    attributes.setHeight(attributes.getHeight() * factor);
+  }
+}
+
 // --- Base ----------------------------------------------------------------------
 
 OdDgDimTextDraw::~OdDgDimTextDraw() = default;
@@ -230,7 +257,7 @@ void OdDgDimTextDraw::beginDraw(const OdDgDimension& dimension, OdGiWorldDraw* w
     state.savedFillType = static_cast<OdInt32>(traits.fillType());
   }
   OdDgDimTextAttributes attributes;
-  dimension.getDimTextAttributes(attributes);
+  odDgDimDrawnTextAttributes(dimension, attributes);
   if (!attributes.getUseColor())
     state.restoreColor = false;
   if (!attributes.getUseWeight())
@@ -277,7 +304,7 @@ void OdDgDimTextDraw::drawDecorations(const OdDgDimension& dimension, OdGiWorldD
   if (!m_decorationsEnabled || !wd)
     return;
   OdDgDimTextAttributes attributes;
-  dimension.getDimTextAttributes(attributes);
+  odDgDimDrawnTextAttributes(dimension, attributes);
   const double w = attributes.getWidth(), h = attributes.getHeight();
   const OdGeExtents3d E = getExtents();
   const double x0 = E.minPoint().x, y0 = E.minPoint().y, x1 = E.maxPoint().x, y1 = E.maxPoint().y;
@@ -509,7 +536,7 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
   const OdSmartPtr<OdDgDimOption> altOption = dimension.getOption(OdDgDimOption::kPrimaryAltFormat);
   const OdDgDimOptionAltFormat* alt = dynamic_cast<const OdDgDimOptionAltFormat*>(altOption.get());
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   OdDgDimTextFormatData F;
   dimension.getDimTextFormat(F);
 

@@ -27,6 +27,7 @@ class EDimension;
 class OdDgDimension;
 class OdGiWorldDraw;
 class OdDbStub;
+class OdDgDimTextAttributes;
 
 // The alternate format of one unit: other format settings for values past
 // a threshold.
@@ -263,6 +264,17 @@ OdUInt32 odDgDimUnitFormat(bool flag5, bool flag6, bool flag7, bool labelExtensi
 // in no model is drawn with (1 for one that lies in a model, or without a
 // drawing): the texts of its layouts are cached for that scale.
 double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+// The factor a dimension drawn with annotation scale multiplies its sizes
+// by: the drawing's annotation scale over the dimension's own (1 when it
+// is not drawn with annotation scale, or the ratio is no usable number).
+double odDgDimAnnotationFactor(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+// The scale a drawing's text layouts are cached for: a layout made for
+// one transform scale or annotation factor is not the layout of another.
+double odDgDimTextCacheScale(const OdDgDimension& dimension, OdGiWorldDraw* drawContext);
+// The text attributes a dimension's texts are laid out and drawn with:
+// its own, their sizes multiplied by the annotation factor of the drawing
+// that runs for it on this thread.
+void odDgDimDrawnTextAttributes(const OdDgDimension& dimension, OdDgDimTextAttributes& attributes);
 
 class OdDgDatabase;
 // The text style a dimension record links (its own copy of the style where

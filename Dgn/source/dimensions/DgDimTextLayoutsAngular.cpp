@@ -58,7 +58,7 @@ void setUpToleranceBlock(const OdDgDimension& dimension, const EDimension& recor
                          const OdDgDimToleranceSettings& option, OdDgDimTextBlock& block)
 {
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   OdDgDimTextFormatData F;
   dimension.getDimTextFormat(F);
 
@@ -210,7 +210,7 @@ void OdDgDimSimpleAngularTextImpl::setUpAngleBlock(const OdDgDimension& dimensio
   OdDgDimTextFormatData F;
   dimension.getDimTextFormat(F);
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
 
   if (F.getFlagBit(25))
     block.angleFormat = 4;
@@ -376,7 +376,7 @@ void OdDgDimAngularStackToleranceTextImpl::setupTexts(const OdDgDimension& dimen
 {
   const OdDgDimToleranceSettings option = setUpAngle(dimension, record);
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   m_upperValue = option.upper;
   m_lowerValue = option.lower;
   m_leftMargin = option.leftMargin;
@@ -458,7 +458,7 @@ bool OdDgDimAngularStackToleranceTextImpl::draw(const OdDgDimension& dimension, 
   if (wd && (!m_prefix.isEmpty() || !m_suffix.isEmpty()))
   {
     OdDgDimTextAttributes A;
-    dimension.getDimTextAttributes(A);
+    odDgDimDrawnTextAttributes(dimension, A);
     const OdDgDimToleranceSettings option = OdDgDimToleranceSettings::of(dimension);
     const double S = stackHeight();
     // A tolerance option without a font of its own (0) leaves the text
@@ -516,7 +516,7 @@ void OdDgDimNoteTextImpl::setupTexts(const OdDgDimension& dimension, const EDime
   readTextRotation(dimension);
   m_arcLengthSymbol = false;
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   m_note.colorIndex = A.getColor();
   m_note.fontEntryId = A.getFontEntryId();
   m_note.textHeight = A.getHeight();

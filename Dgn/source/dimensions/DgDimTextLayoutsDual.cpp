@@ -36,7 +36,7 @@ void OdDgDimSimpleDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension,
   m_textStyle = m_primary.textStyle;
 
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   OdDgDimTextFormatData F;
   dimension.getDimTextFormat(F);
 
@@ -141,7 +141,7 @@ void OdDgDimSimpleDoubleUnitTextImpl::drawSymbolTexts(const OdDgDimension& dimen
   if (!wd || (m_prefixSymbol.isEmpty() && m_suffixSymbol.isEmpty()))
     return;
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   OdGiTextStyle style;
   OdDgTextDecorations decorations;
   setUpStringStyle(dimension, wd, m_textStyle.get(), A.getFontEntryId(), m_textHeight, style, decorations);

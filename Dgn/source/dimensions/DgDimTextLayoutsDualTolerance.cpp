@@ -122,7 +122,7 @@ void OdDgDimEqualToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
   OdDgDimSimpleDoubleUnitTextImpl::setupTexts(dimension, record);
   const OdDgDimToleranceSettings t = readTolerance(dimension);
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   const RowAccuracy a = rowAccuracy(dimension, t);
   makeToleranceBlock(m_primaryTolerance, m_primary, a.primary, t.keepFractionDenominator, t, A);
   makeToleranceBlock(m_secondaryTolerance, m_secondary, a.secondary, false, t, A);
@@ -237,7 +237,7 @@ void OdDgDimStackToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
   OdDgDimSimpleDoubleUnitTextImpl::setupTexts(dimension, record);
   const OdDgDimToleranceSettings t = readTolerance(dimension);
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   const RowAccuracy a = rowAccuracy(dimension, t);
   m_hasToleranceOption = t.present;
   m_toleranceFont = t.fontEntryId;
@@ -387,7 +387,7 @@ bool OdDgDimStackToleranceDoubleUnitTextImpl::draw(const OdDgDimension& dimensio
   if (wd && (!m_tolerancePrefix.isEmpty() || !m_toleranceSuffix.isEmpty()))
   {
     OdDgDimTextAttributes A;
-    dimension.getDimTextAttributes(A);
+    odDgDimDrawnTextAttributes(dimension, A);
     const double S = stackHeight(), sa = symbolWidth();
     OdGiTextStyle style;
     OdDgTextDecorations decorations;

@@ -193,7 +193,7 @@ void setUpStringStyle(const OdDgDimension& dimension, OdGiWorldDraw* wd, const O
                       OdUInt32 fontEntryId, double size, OdGiTextStyle& style, OdDgTextDecorations& decorations)
 {
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   OdDgDimTextStyleSource source;
   source.textStyle = textStyle;
   source.fontEntryId = fontEntryId;
@@ -277,7 +277,7 @@ void OdDgDimEqualToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimen
   m_upper = t.present ? t.upper : 0.0;
   m_leftMargin = t.present ? t.leftMargin : 0.0;
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   const OdSmartPtr<OdDgDimOption> affixOption = dimension.getOption(OdDgDimOption::kPrefixSuffix);
   const OdDgDimOptionPrefixSuffix* affixes = dynamic_cast<const OdDgDimOptionPrefixSuffix*>(affixOption.get());
 
@@ -376,7 +376,7 @@ void OdDgDimStackToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimen
   m_tolerancePrefix = t.present ? charText(t.prefixChar) : OdString();
   m_toleranceSuffix = t.present ? charText(t.suffixChar) : OdString();
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   m_textHeight = A.getHeight();
   m_toleranceTextHeight = t.present ? t.textHeight : A.getHeight();
   m_textAspect = A.getHeight() != 0.0 ? A.getWidth() / A.getHeight() : 0.0;
@@ -415,7 +415,7 @@ bool OdDgDimStackToleranceOneUnitTextImpl::computeTexts(const OdDgDimension& dim
   m_upperBlock.formatValue(&dimension, wd, false, false, up);
   m_lowerBlock.formatValue(&dimension, wd, false, false, low);
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   placeParts(A.getHeight());
   return true;
 }
@@ -463,7 +463,7 @@ bool OdDgDimStackToleranceOneUnitTextImpl::draw(const OdDgDimension& dimension, 
   if (wd && (!m_tolerancePrefix.isEmpty() || !m_toleranceSuffix.isEmpty() || !m_dimensionSuffix.isEmpty()))
   {
     OdDgDimTextAttributes A;
-    dimension.getDimTextAttributes(A);
+    odDgDimDrawnTextAttributes(dimension, A);
     const double S = stackHeight();
     const double sa = S * m_textAspect;
     OdGiTextStyle style;
@@ -543,7 +543,7 @@ void OdDgDimLimitToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimen
   m_lower = t.present ? t.lower : 0.0;
   m_separatorMargin = t.present ? t.separatorMargin : 0.0;
   OdDgDimTextAttributes A;
-  dimension.getDimTextAttributes(A);
+  odDgDimDrawnTextAttributes(dimension, A);
   m_textHeight = A.getHeight();
   m_textWidth = A.getWidth();
   // The limits carry no affixes: the dimension's symbols are drawn beside
@@ -597,7 +597,7 @@ bool OdDgDimLimitToleranceOneUnitTextImpl::draw(const OdDgDimension& dimension, 
   if (wd && (!m_dimensionPrefix.isEmpty() || !m_dimensionSuffix.isEmpty()))
   {
     OdDgDimTextAttributes A;
-    dimension.getDimTextAttributes(A);
+    odDgDimDrawnTextAttributes(dimension, A);
     OdGiTextStyle style;
     OdDgTextDecorations decorations;
     setUpStringStyle(dimension, wd, m_textStyle.get(), A.getFontEntryId(), m_textHeight, style, decorations);

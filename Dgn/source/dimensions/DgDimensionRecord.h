@@ -264,6 +264,10 @@ public:
   // Multiplies the sizes that follow the annotation scale: text size,
   // geometry distances and the points' offsets.
   void scaleSizes(double factor);
+  // Multiplies the sizes a drawing at another annotation scale draws
+  // with: text size and geometry distances; the points stay where they
+  // are, their offsets too.
+  void scaleAnnotationSizes(double factor);
 
   // The proxy cell check sum over a whole dimension element as stored
   // (`length` bytes, the last `linkageLength` of them its linkages): the

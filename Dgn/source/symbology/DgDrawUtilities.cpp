@@ -117,6 +117,12 @@ bool annotationOf(const OdDgElement* e, bool& flag, double& scale)
     scale = r->getAnnotationScale();
     return true;
   }
+  if (const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(e))
+  {
+    flag = d->getUseAnnotationScale();
+    scale = d->getAnnotationScale();
+    return true;
+  }
   return false;
 }
 
@@ -207,8 +213,10 @@ bool hasAnnotationFlag(const OdDgElement* element)
   OdSmartPtr<OdDgModel> model = rootModel(element);
   if (model.isNull() || model->getFlagBit12())
     return false;
-  // Dimensions do not read their annotation flag yet; texts and text nodes
-  // do. Cells and shared cells never count here.
+  // Dimensions, texts and text nodes answer with their own annotation
+  // flag; cells and shared cells never count here.
+  if (const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(element))
+    return d->getUseAnnotationScale();
   if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(element))
     return t->getAnnotationFlag();
   if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(element))

@@ -24,12 +24,12 @@ class OdDgDatabase;
 // data, with annotation scaling off, or for a scale that counts as zero.
 // OdError(eNotThatKindOfClass) when the root model id opens to no model.
 double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
-// An annotative text or text node of a model that does not switch
-// annotation off (model flag bit 12).
+// An annotative dimension, text or text node of a model that does not
+// switch annotation off (model flag bit 12).
 bool hasAnnotationFlag(const OdDgElement* element);
 // Whether the element's own annotation scale differs (by more than 1e-10,
 // zero scales counting as 1) from the drawing's: annotative texts, text
-// nodes, annotation cells and shared cell references only.
+// nodes, annotation cells, shared cell references and dimensions only.
 bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
 // The scale factor of a model: by its flags the line style scale, the
 // annotation scale, or their product; falling back to the database's line
