@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OdGiBaseVectorizer.h"
+#include "OdGeExtents3d.h"
 #include "OdGiPathNode.h"
 #include "OdRxDictionary.h"
 #include "OdRxObject.h"
@@ -109,6 +110,14 @@ class OdGsCache : public OdRxObject
 
 public:
   virtual OdGsModel* model() const = 0;
+  // The extents of what the node keeps for its drawable, written into
+  // `extents` when it has them (as it keeps them: the caller checks
+  // them); false when it keeps none and the caller computes them itself.
+  virtual bool extents(OdGeExtents3d& extents) const
+  {
+    (void)extents;
+    return false;
+  }
 };
 typedef OdSmartPtr<OdGsCache> OdGsCachePtr;
 

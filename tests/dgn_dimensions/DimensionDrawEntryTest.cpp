@@ -1,7 +1,8 @@
 // The dimension's own drawing entries: a step that throws leaves what was
 // drawn and counts as drawn, the note's terminator comes from its own
 // entry of the terminators option, an explode that draws nothing says so,
-// and a hidden dimension has no extents in a view.
+// a hidden dimension has no extents in a view, and the graphics node's
+// extents answer for a shown one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,8 @@
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -76,6 +79,23 @@ template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::functio
   EXPECT_EQ(dim->setDimensionRecord(r), eOk);
   return dim;
 }
+
+// A graphics system's node that keeps the extents it is given, or none.
+class ExtentsNode : public OdGsCache
+{
+public:
+  bool keeps = false;
+  OdGeExtents3d kept;
+  mutable int asked = 0;
+  OdGsModel* model() const override { return nullptr; }
+  bool extents(OdGeExtents3d& out) const override
+  {
+    ++asked;
+    if (keeps)
+      out = kept;
+    return keeps;
+  }
+};
 
 class DimensionDrawEntry : public ::testing::Test
 {
@@ -233,5 +253,55 @@ TEST_F(DimensionDrawEntry, AViewShowsDimensionsByItsSwitch)
   catch (const OdError& err)
   {
     EXPECT_EQ(err.code(), eNotThatKindOfClass);
+  }
+}
+
+// Extents in a view come from the graphics system's node when it keeps
+// them; kept extents inverted on any axis are no extents, and the drawing
+// is not asked instead. A suppressed dimension does not ask the node.
+TEST_F(DimensionDrawEntry, ExtentsInAViewComeFromTheGraphicsNode)
+{
+  struct Case
+  {
+    const char* name;
+    bool keeps;
+    OdGePoint3d lo, hi;
+    OdUInt32 suppressed;
+    OdResult expected;
+  };
+  const Case cases[] = {
+    {"node keeps none", false, {}, {}, 0, eOk}, // the computed result
+    {"node keeps a box", true, {1, 2, 3}, {4, 5, 6}, 0, eOk},
+    {"node keeps a flat box", true, {1, 2, 3}, {1, 5, 3}, 0, eOk},
+    {"inverted in x", true, {4, 2, 3}, {1, 5, 6}, 0, eInvalidExtents},
+    {"inverted in y", true, {1, 5, 3}, {4, 2, 6}, 0, eInvalidExtents},
+    {"inverted in z", true, {1, 2, 6}, {4, 5, 3}, 0, eInvalidExtents},
+    {"suppressed", true, {1, 2, 3}, {4, 5, 6}, 5, eInvalidExtents},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
+      ASSERT_EQ(r.appendPoint(point(10, 0)), eOk);
+      r.fixedPartForChange().suppressed = c.suppressed;
+    });
+    OdGeExtents3d computed;
+    const OdResult drawn = dim->getGeomExtents(computed);
+    OdSmartPtr<ExtentsNode> node(new OdRxObjectImpl<ExtentsNode>(), kOdRxAttach);
+    node->keeps = c.keeps;
+    node->kept.set(c.lo, c.hi);
+    dim->setGsNode(node.get());
+    OdGeExtents3d box;
+    const OdResult r = dim->getGeomExtentsForView(OdDgElementId(), box);
+    dim->setGsNode(nullptr);
+    // Without extents of the node's the computed ones answer.
+    EXPECT_EQ(r, c.keeps ? c.expected : drawn);
+    EXPECT_EQ(node->asked, c.suppressed ? 0 : 1);
+    if (r != eOk)
+      continue;
+    const OdGeExtents3d& want = c.keeps ? node->kept : computed;
+    EXPECT_TRUE(box.minPoint().isEqualTo(want.minPoint()));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(want.maxPoint()));
   }
 }

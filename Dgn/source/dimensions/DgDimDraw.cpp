@@ -25,6 +25,7 @@
 #include "OdGiDrawable.h"
 #include "OdGiTextStyle.h"
 #include "OdGeExtents3d.h"
+#include "OdGsDevice.h"
 
 namespace dgdim
 {
@@ -947,6 +948,20 @@ OdResult OdDgDimension::subGetGeomExtentsForView(const OdDgElementId& view, OdGe
   // The suppression word lies 24 bytes into the fixed part.
   if (holdsFixedPart() && fixedU32(24) != 0)
     return eInvalidExtents;
+  // What the graphics system keeps answers first; extents it keeps
+  // inverted on any axis are no answer, and the drawing is not asked then.
+  if (const OdGsCache* node = gsNode())
+  {
+    OdGeExtents3d kept;
+    if (node->extents(kept))
+    {
+      const OdGePoint3d lo = kept.minPoint(), hi = kept.maxPoint();
+      if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z)
+        return eInvalidExtents;
+      extents = kept;
+      return eOk;
+    }
+  }
   return OdDgGraphicsElement::subGetGeomExtents(extents);
 }
 
