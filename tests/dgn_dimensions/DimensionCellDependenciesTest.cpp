@@ -254,3 +254,64 @@ TEST_F(DimensionCellDependencies, TranslatedIdsReachTheOptionsAndTheNextSaveKeep
   EXPECT_EQ(read->getCellHandle(1), 0x51u);
   EXPECT_EQ(back->optionChangeCount(), 0u);
 }
+
+TEST_F(DimensionCellDependencies, TheFifthTerminatorsCellIsNamedByRoleEight)
+{
+  const OdDgElementId fifth = cell(0x81);
+  const OdDgElementId other = cell(0x82);
+  OdSmartPtr<OdDgDimension> d = dimension();
+  d->prepareForSave();
+  const OdDgLinkageBytes stored = dependency(10003, 8, {0x81});
+  ASSERT_EQ(d->addRawLinkage(0x56D0, stored.data(), stored.size()), eOk);
+
+  // Read outside a database the handle is kept; once in one the id is
+  // found, and taking it is no change of the options.
+  OdSmartPtr<OdDgDimension> back = reread(*d);
+  OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOptionTerminators::cast(back->getOption(OdDgDimOption::kTerminators).get());
+  ASSERT_FALSE(t.isNull());
+  EXPECT_TRUE(t->getExtraTerminatorCell().isNull());
+  back->prepareForSave();
+  EXPECT_EQ(cellRoles(*back).at(8), 0x81u);
+  db->addElement(back.get(), 0x83);
+  back->afterLoad();
+  t = OdDgDimOptionTerminators::cast(back->getOption(OdDgDimOption::kTerminators).get());
+  ASSERT_FALSE(t.isNull());
+  EXPECT_EQ(t->getExtraTerminatorCell(), fifth);
+  EXPECT_EQ(back->optionChangeCount(), 0u);
+
+  // The cell as read stays named while its type says nothing else; a cell
+  // type with another cell replaces it; a symbol type takes it away.
+  back->setOpenMode(kDgForWrite);
+  back->prepareForSave();
+  EXPECT_EQ(cellRoles(*back).at(8), 0x81u);
+  struct Step
+  {
+    OdInt32 type;
+    OdDgElementId cell;
+    OdUInt64 named; // 0: no role-8 linkage
+  };
+  const Step steps[] = {{2, other, 0x82}, {3, other, 0x82}, {1, other, 0}, {0, other, 0}};
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(s.type);
+    t->setExtraTerminatorType(s.type);
+    t->setExtraTerminatorCell(s.cell);
+    back->prepareForSave();
+    const std::map<OdUInt16, OdUInt64> named = cellRoles(*back);
+    if (s.named)
+      EXPECT_EQ(named.at(8), s.named);
+    else
+      EXPECT_EQ(named.count(8), 0u);
+  }
+
+  // A new fifth cell terminator gets a linkage of its own.
+  OdSmartPtr<OdDgDimension> fresh = dimension();
+  db->addElement(fresh.get(), 0x84);
+  fresh->setOpenMode(kDgForWrite);
+  OdSmartPtr<OdDgDimOptionTerminators> mine = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+  mine->setExtraTerminatorType(2);
+  mine->setExtraTerminatorCell(fifth);
+  fresh->setOption(mine.get());
+  fresh->prepareForSave();
+  EXPECT_EQ(cellRoles(*fresh), (std::map<OdUInt16, OdUInt64>{{8, 0x81}}));
+}

@@ -95,6 +95,47 @@ TEST_F(DimensionPointsAndOptions, TheElementsPointRemovalTakesTheTextItemsOfThat
   EXPECT_THROW(d->getPoint(2), OdError);
 }
 
+TEST_F(DimensionPointsAndOptions, RemovingAnOptionMarksTheElementOnlyWhenAskedTo)
+{
+  struct Case
+  {
+    int code;
+    bool notify;
+    bool removed;
+    bool modified;
+  };
+  const Case cases[] = {
+      {2, false, true, false}, {2, true, true, true}, {5, true, false, false},
+      {20, true, false, false}, {3, true, false, false}, {0, true, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.notify);
+    OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    d->set3dFlag(false);
+    d->setScaleFactor(1.0);
+    // A symbol arrow, so that the option has something to write.
+    OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+    t->setTerminatorStyle(0, 1);
+    d->setOption(t.get());
+    d->prepareForSave();
+    d->setModified(false);
+    EXPECT_EQ(d->removeOption(c.code, c.notify), c.removed);
+    EXPECT_EQ(d->getOption(OdDgDimOption::kTerminators).isNull(), c.removed);
+    EXPECT_EQ(d->isModified(), c.modified);
+    EXPECT_EQ(d->isGraphicsChanged(), c.modified);
+    // The stored fields follow the removal either way.
+    d->prepareForSave();
+    OdDgByteArray bytes;
+    d->writeRecord(bytes);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdSmartPtr<OdDgDimension> back = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    EXPECT_EQ(back->getOption(OdDgDimOption::kTerminators).isNull(), c.removed);
+  }
+}
+
 TEST_F(DimensionPointsAndOptions, RemovingAnOptionOfNoCodeOrNotHeldChangesNothing)
 {
   struct Case

@@ -381,6 +381,42 @@ TEST_F(DimensionTextStyleData, ACellSymbolsScaleGoesIntoTheOverallLinkage)
   EXPECT_EQ(overall->getValue3(), 0.5);
 }
 
+TEST_F(DimensionTextStyleData, AReadCellSymbolTakesTheScaleOfTheOverallLinkageAndTheNextSaveAgrees)
+{
+  const OdUInt32 cell = OdDgDimOptionPrefixSuffixSymbol::kCell;
+  const OdUInt32 character = OdDgDimOptionPrefixSuffixSymbol::kCharacter;
+  struct Case
+  {
+    const char* name;
+    int code;
+    OdUInt32 kind;
+    double scale;
+    double readScale;
+  };
+  const Case cases[] = {
+      {"prefix cell", OdDgDimOption::kPrefixSymbol, cell, 2.5, 2.5},
+      {"suffix cell", OdDgDimOption::kSuffixSymbol, cell, 0.25, 0.25},
+      // A character symbol keeps no scale in the file.
+      {"character symbol", OdDgDimOption::kPrefixSymbol, character, 2.5, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimension> d = newDimension();
+    d->setOption(symbolOption(c.code, c.kind, c.scale).get());
+    const OdDgByteArray once = written(*d);
+    OdSmartPtr<OdDgDimension> back = reread(once);
+    OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> symbol =
+        OdDgDimOptionPrefixSuffixSymbol::cast(back->getOption(c.code).get());
+    ASSERT_FALSE(symbol.isNull());
+    EXPECT_EQ(symbol->getSymbolKind(), c.kind);
+    EXPECT_EQ(symbol->getCellScale(), c.readScale);
+    // Taking the scale in is no change, and a save writes what was read.
+    EXPECT_EQ(back->optionChangeCount(), 0u);
+    EXPECT_TRUE(written(*back) == once);
+  }
+}
+
 TEST(DimensionTextStyleDataFiles, DrawingsTextStylesCacheAndWriteBackAlike)
 {
   const std::vector<std::string> files = dgntest::v8TestFiles();

@@ -214,14 +214,21 @@ public:
   // The cells of the terminators, the cell symbols and the proxy cell are
   // named by element-id dependency linkages of application id 10003 whose
   // application value gives the role: 1 to 4 the arrow, stroke, origin and
-  // dot terminator, 5 and 6 the prefix and suffix symbol, 7 the proxy cell.
+  // dot terminator, 5 and 6 the prefix and suffix symbol, 7 the proxy cell,
+  // 8 the fifth terminator.
   // Loading gives the first id of the first linkage of each role to its
   // option (made when missing); this is no change of the options. The
-  // proxy cell's id needs the database and is taken once the dimension has
-  // one; until then its handle is kept as read. With `asChange` (the ids
+  // proxy cell's and the fifth terminator's ids need the database and are
+  // taken once the dimension has one; until then their handles are kept as
+  // read. A cell prefix or suffix symbol then takes the symbol cell scale
+  // that the overall linkage holds. With `asChange` (the ids
   // were translated for a copy) a cell that differs counts as a change of
   // its option, so that the stored blocks follow.
   void loadCellDependencies(bool asChange = false);
+  // The overall linkage's symbol cell scale, when it holds one, for the
+  // prefix and suffix symbols that are cells (called at the end of the
+  // above).
+  void loadSymbolCellScales(bool asChange);
   void dependencyReferencesTranslated() override;
   // Brings those linkages in line with the options before a save: a role's
   // first linkage takes the cell (a terminator whose style is a cell, a
@@ -249,6 +256,13 @@ public:
   void setTextFlagBit10(bool on);
   // Drops the option of a type code; no change notice.
   void deleteOption(int type);
+  // Drops the option of a type code (1 to 18; codes 5 and 6 and any other
+  // have no option, and nothing happens for them). With `notify` a removed
+  // option marks the element modified and its graphics changed, so that
+  // its reactors hear of it when it is closed; without, the element's
+  // marks stay as they were. The stored fields follow either way. True
+  // when an option went.
+  bool removeOption(int type, bool notify);
   // The rotation of a 2D dimension (upper 2 x 2 block) and of a 3D one.
   OdGeMatrix3d getRotationMatrix() const { return dimensionRecord().rotationMatrix(); }
   void setRotationMatrix(const OdGeMatrix3d& rotation);
@@ -592,6 +606,8 @@ private:
   mutable std::atomic<bool> m_proxyCellUnresolved{false};
   // The proxy cell's handle as its dependency linkage names it.
   OdUInt64 m_proxyCellHandle = 0;
+  // The fifth terminator's cell as its dependency linkage names it.
+  OdUInt64 m_extraTerminatorCellHandle = 0;
   // The option of a code, made (as a load makes it, without a change
   // report) when `create` is set and the dimension has none.
   OdDgDimOption* optionForCells(int code, bool create);

@@ -16,6 +16,8 @@ constexpr OdUInt16 kLastTerminatorRole = 4;
 constexpr OdUInt16 kPrefixRole = 5;
 constexpr OdUInt16 kSuffixRole = 6;
 constexpr OdUInt16 kProxyCellRole = 7;
+constexpr OdUInt16 kExtraTerminatorRole = 8;
+constexpr OdUInt16 kLastRole = kExtraTerminatorRole;
 // A terminator style of 2 or more is a cell (2 cell, 3 scaled cell).
 constexpr OdUInt32 kFirstCellStyle = 2;
 // How a copy treats the proxy cell's dependency: the check word leaves a
@@ -36,7 +38,7 @@ ElementIdsPtr cellDependency(const OdDgLinkageBytes& raw)
 
 int optionCodeOfRole(OdUInt16 role)
 {
-  if (role <= kLastTerminatorRole)
+  if (role <= kLastTerminatorRole || role == kExtraTerminatorRole)
     return OdDgDimOption::kTerminators;
   if (role == kPrefixRole)
     return OdDgDimOption::kPrefixSymbol;
@@ -95,14 +97,15 @@ OdDgDimOption* OdDgDimension::optionForCells(int code, bool create)
 void OdDgDimension::loadCellDependencies(bool asChange)
 {
   m_proxyCellHandle = 0;
-  bool seen[kProxyCellRole + 1] = {};
+  m_extraTerminatorCellHandle = 0;
+  bool seen[kLastRole + 1] = {};
   for (const OdDgLinkageBytes* raw : linkages().linkages(kDependencyLinkage))
   {
     ElementIdsPtr ids = raw ? cellDependency(*raw) : ElementIdsPtr();
     if (ids.isNull() || ids->getCount() == 0)
       continue;
     const OdUInt16 role = ids->getApplicationValue();
-    if (role < kFirstRole || role > kProxyCellRole || seen[role])
+    if (role < kFirstRole || role > kLastRole || seen[role])
       continue;
     seen[role] = true;
     const OdUInt64 handle = ids->getAt(0);
@@ -119,6 +122,16 @@ void OdDgDimension::loadCellDependencies(bool asChange)
       if (s && (s->getSymbolKind() != OdDgDimOptionPrefixSuffixSymbol::kCell || s->getCellHandle() != handle))
         quietly(*s, asChange, [&] { s->setCellHandle(handle); });
     }
+    else if (role == kExtraTerminatorRole)
+    {
+      // The fifth terminator keeps its cell by id, which needs the
+      // database; until then the handle is kept as read.
+      m_extraTerminatorCellHandle = handle;
+      OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
+      const OdDgElementId id = database() ? database()->getElementId(handle) : OdDgElementId();
+      if (t && (database() || asChange) && t->getExtraTerminatorCell() != id)
+        quietly(*t, asChange, [&] { t->setExtraTerminatorCell(id); });
+    }
     else
     {
       m_proxyCellHandle = handle;
@@ -128,16 +141,47 @@ void OdDgDimension::loadCellDependencies(bool asChange)
         p->setProxyCellId(database() ? database()->getElementId(handle) : OdDgElementId());
     }
   }
+  loadSymbolCellScales(asChange);
+}
+
+void OdDgDimension::loadSymbolCellScales(bool asChange)
+{
+  // A save puts the cell symbol's scale into the overall linkage; a read
+  // gives it back to the symbols that are cells, so that the next save
+  // finds them agreeing.
+  OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = m_record->getOverallLinkage(false);
+  if (overall.isNull() || !overall->hasValue1())
+    return;
+  const double scale = overall->getValue1();
+  for (int code : {OdDgDimOption::kPrefixSymbol, OdDgDimOption::kSuffixSymbol})
+  {
+    OdDgDimOptionPrefixSuffixSymbol* s = OdDgDimOptionPrefixSuffixSymbol::cast(optionForCells(code, false)).get();
+    if (s && s->getSymbolKind() == OdDgDimOptionPrefixSuffixSymbol::kCell && s->getCellScale() != scale)
+      quietly(*s, asChange, [&] { s->setCellScale(scale); });
+  }
 }
 
 void OdDgDimension::writeCellDependencies()
 {
-  for (OdUInt16 role = kFirstRole; role <= kProxyCellRole; ++role)
+  for (OdUInt16 role = kFirstRole; role <= kLastRole; ++role)
   {
     OdUInt64 wanted = 0;
     if (OdDgDimOption* option = optionForCells(optionCodeOfRole(role), false))
     {
-      if (role <= kLastTerminatorRole)
+      if (role == kExtraTerminatorRole)
+      {
+        const OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
+        const OdUInt64 cell = !t                                  ? 0
+                              : t->getExtraTerminatorCell().isNull() ? m_extraTerminatorCellHandle
+                                                                     : t->getExtraTerminatorCell().getHandle();
+        // No stored place of the fifth terminator's type is known, so a
+        // type of 0 may be one that a read could not give back: the cell
+        // that came with the element stays named then.
+        if (t && (t->getExtraTerminatorType() >= static_cast<OdInt32>(kFirstCellStyle) ||
+                  (t->getExtraTerminatorType() == 0 && cell == m_extraTerminatorCellHandle)))
+          wanted = cell;
+      }
+      else if (role <= kLastTerminatorRole)
       {
         const OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
         if (t && t->getTerminatorStyle(role - 1) >= kFirstCellStyle)
@@ -192,6 +236,8 @@ void OdDgDimension::writeCellDependencies()
       continue;
     if (role == kProxyCellRole)
       m_proxyCellHandle = wanted;
+    if (role == kExtraTerminatorRole)
+      m_extraTerminatorCellHandle = wanted;
     setModified(true);
   }
 }

@@ -183,10 +183,30 @@ void OdDgDimension::setTextFlagBit10(bool on)
 void OdDgDimension::deleteOption(int type)
 {
   assertWriteEnabled();
+  removeOption(type, true);
+}
+
+bool OdDgDimension::removeOption(int type, bool notify)
+{
+  constexpr int kLastOptionCode = 18;
+  if (type < 1 || type > kLastOptionCode)
+    return false;
   const auto it = m_options.find(type);
-  if (it == m_options.end())
-    return;
+  if (it == m_options.end() || it->second.isNull())
+    return false;
+  const bool wasModified = isModified();
+  const bool graphicsChanged = isGraphicsChanged();
   changeRecordQuietly([&](EDimension& r) { r.removeOption(type); });
+  // The texts were laid out with the option.
+  dropCachedTextLayouts();
+  if (notify)
+    setModified(true);
+  else
+  {
+    setRecordFlags(OdDgRecordFlags::kModified, wasModified);
+    setRecordFlags(OdDgRecordFlags::kGraphicsChanged, graphicsChanged);
+  }
+  return true;
 }
 
 void OdDgDimension::setRotationMatrix(const OdGeMatrix3d& rotation)
