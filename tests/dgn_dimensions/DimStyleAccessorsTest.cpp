@@ -3,11 +3,14 @@
 // coded and checked properties keep their rules.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "dimensions/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 
@@ -52,7 +55,7 @@ struct BitCase
 {
   const char* name;
   bool (CDGDimStyle::*get)() const;
-  void (CDGDimStyle::*set)(bool);
+  void (CDGDimStyle::*set)(OdUInt32);
   std::size_t at;
   int bit;
   bool defaultValue;
@@ -248,12 +251,53 @@ TEST_F(DimStyleAccessors, FlagBitsHaveTheirDefaultsAndStandAlone)
   EXPECT_FALSE(s.getFormatFlag3());
 }
 
+// A switch setter reads the low byte of its value alone: 0x100 clears as 0
+// does, 0x280 sets as 1 does, whatever kind of switch it is.
+TEST_F(DimStyleAccessors, SwitchSettersLookAtTheLowByteAlone)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdUInt32)> set;
+    std::function<bool()> get;
+  };
+  const Case cases[] = {
+      {"32-bit word bit", [&](OdUInt32 v) { s.setMiscFlag5(v); }, [&] { return s.getMiscFlag5(); }},
+      {"16-bit word bit", [&](OdUInt32 v) { s.setFormatFlag2(v); }, [&] { return s.getFormatFlag2(); }},
+      {"exclusive pair", [&](OdUInt32 v) { s.setDisplayFlag1(v); }, [&] { return s.getDisplayFlag1(); }},
+      {"mirrored pair", [&](OdUInt32 v) { s.setExtendedFlag9(v); }, [&] { return s.getExtendedFlag9(); }},
+      {"kind template bit", [&](OdUInt32 v) { s.setStackedFlag(2, v); }, [&] { return s.getStackedFlag(2); }},
+      {"inverted bit", [&](OdUInt32 v) { s.setMiscFlag7(v); }, [&] { return s.getMiscFlag7(); }},
+      {"info linkage flag", [&](OdUInt32 v) { s.setInfoFlag1(v); }, [&] { return s.getInfoFlag1(); }},
+  };
+  struct Value
+  {
+    OdUInt32 value;
+    bool on;
+  };
+  const Value values[] = {{1u, true}, {0x100u, false}, {0x280u, true}, {0xFFFFFF00u, false}, {0u, false}, {0xFFu, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (const Value& v : values)
+    {
+      c.set(v.value);
+      EXPECT_EQ(c.get(), v.on) << std::hex << v.value;
+    }
+  }
+  // A high byte alone leaves an info linkage that holds nothing uncreated.
+  CDGDimStyle fresh;
+  fresh.setDefaults();
+  fresh.setInfoFlag1(0x100u);
+  EXPECT_TRUE(fresh.getInfoLinkage(false).isNull());
+}
+
 // Coupled bits: the flag set, the effect on each named bit.
 TEST_F(DimStyleAccessors, CoupledBitsMoveTogether)
 {
   struct Step
   {
-    void (CDGDimStyle::*set)(bool);
+    void (CDGDimStyle::*set)(OdUInt32);
     bool on;
   };
   struct Case

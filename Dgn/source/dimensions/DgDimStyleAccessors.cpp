@@ -95,10 +95,10 @@ OdResult copyView(const View& view, View* out)
   void CDGDimStyle::set##Name(double value) { setBlockDouble(*this, at, value); }
 #define DG_STYLE_BIT(Name, at, bit)                                                                                   \
   bool CDGDimStyle::get##Name() const { return field(*this, at, bit, 1) != 0; }                                      \
-  void CDGDimStyle::set##Name(bool on) { setBit(*this, at, bit, on); }
+  void CDGDimStyle::set##Name(OdUInt32 on) { setBit(*this, at, bit, odDgDimStyleSwitchOn(on)); }
 #define DG_STYLE_BIT16(Name, at, bit)                                                                                 \
   bool CDGDimStyle::get##Name() const { return ((u16(at) >> (bit)) & 1u) != 0; }                                     \
-  void CDGDimStyle::set##Name(bool on) { setBit16(*this, at, bit, on); }
+  void CDGDimStyle::set##Name(OdUInt32 on) { setBit16(*this, at, bit, odDgDimStyleSwitchOn(on)); }
 #define DG_STYLE_CODE(Name, at, shift, width)                                                                         \
   OdUInt32 CDGDimStyle::get##Name() const { return field(*this, at, shift, width); }                                 \
   void CDGDimStyle::set##Name(OdUInt32 value) { setField(*this, at, shift, width, value); }
@@ -113,16 +113,18 @@ OdResult copyView(const View& view, View* out)
 // it leaves the other alone.
 #define DG_STYLE_EXCLUSIVE(Name, at, bit, otherAt, otherBit)                                                          \
   bool CDGDimStyle::get##Name() const { return field(*this, at, bit, 1) != 0; }                                      \
-  void CDGDimStyle::set##Name(bool on)                                                                               \
+  void CDGDimStyle::set##Name(OdUInt32 value)                                                                       \
   {                                                                                                                  \
+    const bool on = odDgDimStyleSwitchOn(value);                                                                     \
     setBit(*this, at, bit, on);                                                                                      \
     if (on)                                                                                                          \
       setBit(*this, otherAt, otherBit, false);                                                                       \
   }
 #define DG_STYLE_MIRRORED(Name, at, bit, otherAt, otherBit)                                                           \
   bool CDGDimStyle::get##Name() const { return field(*this, at, bit, 1) != 0; }                                      \
-  void CDGDimStyle::set##Name(bool on)                                                                               \
+  void CDGDimStyle::set##Name(OdUInt32 value)                                                                       \
   {                                                                                                                  \
+    const bool on = odDgDimStyleSwitchOn(value);                                                                     \
     setBit(*this, at, bit, on);                                                                                      \
     setBit(*this, otherAt, otherBit, on);                                                                            \
   }
@@ -134,7 +136,10 @@ OdResult copyView(const View& view, View* out)
   }
 #define DG_STYLE_TEMPLATE_BIT(Name, bit)                                                                              \
   bool CDGDimStyle::get##Name(OdUInt32 typeCode) const { return field(*this, templateAt(typeCode), bit, 1) != 0; }   \
-  void CDGDimStyle::set##Name(OdUInt32 typeCode, bool on) { setBit(*this, templateAt(typeCode), bit, on); }
+  void CDGDimStyle::set##Name(OdUInt32 typeCode, OdUInt32 on)                                                     \
+  {                                                                                                                  \
+    setBit(*this, templateAt(typeCode), bit, odDgDimStyleSwitchOn(on));                                              \
+  }
 #include "dimensions/DgDimStyleAccessors.def"
 
 void CDGDimStyle::scaleBy(double factor)
@@ -219,7 +224,7 @@ double CDGDimStyle::getSecondaryAltThreshold() const { return threshold(*this, k
 void CDGDimStyle::setSecondaryAltThreshold(double value) { setThreshold(*this, kSecondaryAltThresholdAt, value); }
 
 bool CDGDimStyle::getMiscFlag7() const { return field(*this, kMiscFlagsAt, 7, 1) == 0; }
-void CDGDimStyle::setMiscFlag7(bool on) { setBit(*this, kMiscFlagsAt, 7, !on); }
+void CDGDimStyle::setMiscFlag7(OdUInt32 on) { setBit(*this, kMiscFlagsAt, 7, !odDgDimStyleSwitchOn(on)); }
 
 bool CDGDimStyle::getSymbolSlotFlag(int slot) const
 {

@@ -329,7 +329,11 @@ void CDGDimStyle::setOverrideCode10(OdUInt32 code)
     const OdDgDimensionInfoLinkageImpl* l = info();                                                                  \
     return l ? readFlag(*l, place, number, fallback) : (fallback);                                                   \
   }                                                                                                                  \
-  void CDGDimStyle::set##Name(bool on) { DG_STYLE_CHANGE_INFO(on != (fallback), writeFlag(l, place, number, on)); }
+  void CDGDimStyle::set##Name(OdUInt32 value)                                                                       \
+  {                                                                                                                  \
+    const bool on = odDgDimStyleSwitchOn(value);                                                                     \
+    DG_STYLE_CHANGE_INFO(on != (fallback), writeFlag(l, place, number, on));                                         \
+  }
 #define DG_STYLE_INFO_CODE(Name, place, key, fallback)                                                                \
   OdUInt32 CDGDimStyle::get##Name() const                                                                            \
   {                                                                                                                  \

@@ -23,6 +23,11 @@
 
 class OdDgElement;
 class OdDgDatabase;
+// How a style's switch setter reads its value: the low byte alone, so
+// that 0x100 clears as 0 does, the way the stored form's writers pass a
+// switch in a byte.
+inline bool odDgDimStyleSwitchOn(OdUInt32 value) { return (value & 0xFFu) != 0; }
+
 class CDGDimStyle;
 class OdDgDimStyleTableRecord;
 class OdDgTextStyleTableRecord;
@@ -205,23 +210,25 @@ public:
 
   // --- Accessors by property (DgDimStyleAccessors.def and .cpp) ----------
   // They work on the record alone: write access is the public layer's to
-  // check. Bool setters take any value, codes keep their low bits unless a
-  // range is stated, and a value out of range leaves the word unchanged.
+  // check. Switch setters look at the low byte of their value alone (0
+  // clears, anything else sets; see switchOn), codes keep their low bits
+  // unless a range is stated, and a value out of range leaves the word
+  // unchanged.
 #define DG_STYLE_U32(Name, at) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
 #define DG_STYLE_U16(Name, at) OdUInt16 get##Name() const; void set##Name(OdUInt16 value);
 #define DG_STYLE_DOUBLE(Name, at, scaled) double get##Name() const; void set##Name(double value);
-#define DG_STYLE_BIT(Name, at, bit) bool get##Name() const; void set##Name(bool on);
-#define DG_STYLE_BIT16(Name, at, bit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_BIT(Name, at, bit) bool get##Name() const; void set##Name(OdUInt32 on);
+#define DG_STYLE_BIT16(Name, at, bit) bool get##Name() const; void set##Name(OdUInt32 on);
 #define DG_STYLE_CODE(Name, at, shift, width) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
 #define DG_STYLE_CAPPED(Name, at, shift, width, max) OdUInt32 get##Name() const; void set##Name(OdUInt32 value);
-#define DG_STYLE_EXCLUSIVE(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
-#define DG_STYLE_MIRRORED(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_EXCLUSIVE(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(OdUInt32 on);
+#define DG_STYLE_MIRRORED(Name, at, bit, otherAt, otherBit) bool get##Name() const; void set##Name(OdUInt32 on);
 #define DG_STYLE_TEMPLATE_CODE(Name, shift, width)                                                                   \
   OdUInt32 get##Name(OdUInt32 typeCode) const;                                                                      \
   void set##Name(OdUInt32 typeCode, OdUInt32 value);
 #define DG_STYLE_TEMPLATE_BIT(Name, bit)                                                                             \
   bool get##Name(OdUInt32 typeCode) const;                                                                          \
-  void set##Name(OdUInt32 typeCode, bool on);
+  void set##Name(OdUInt32 typeCode, OdUInt32 on);
 #include "dimensions/DgDimStyleAccessors.def"
 
   // Multiplies the text height and width, the two tolerance distances, the
@@ -251,7 +258,7 @@ public:
   // copy back (setInfoLinkage).
 #define DG_STYLE_INFO_SCALAR(Name, slot, fallback, form, lowRule) double get##Name() const; void set##Name(double value);
 #define DG_STYLE_INFO_INTEGER(Name, slot) OdInt32 get##Name() const; void set##Name(OdInt32 value);
-#define DG_STYLE_INFO_FLAG(Name, place, number, fallback) bool get##Name() const; void set##Name(bool on);
+#define DG_STYLE_INFO_FLAG(Name, place, number, fallback) bool get##Name() const; void set##Name(OdUInt32 on);
 #define DG_STYLE_INFO_CODE(Name, place, key, fallback) OdUInt32 get##Name() const; void set##Name(OdUInt32 code);
 #include "dimensions/DgDimStyleInfoValues.def"
   // A distance kept in storage units: converted through the root model of
@@ -294,7 +301,7 @@ public:
   void setSecondaryAltThreshold(double value);
   // Bit 7 of miscFlags, inverted: true while the bit is clear.
   bool getMiscFlag7() const;
-  void setMiscFlag7(bool on);
+  void setMiscFlag7(OdUInt32 on);
   // The 4-bit slot of symbol 0 to 7 in symbolKinds: set when any of its
   // bits is. 0 clears the slot, 1 to 3 and any negative value fill it, a
   // value above 3 changes nothing; another slot number reads false and
