@@ -277,3 +277,119 @@ TEST_F(DimStyleTable, OnlyADimensionStyleTableIsTaken)
   OdSmartPtr<OdDgTextStyleTable> text = db->getTextStyleTable(kDgOpenForWrite);
   EXPECT_THROW(CDGDimStyleTable(text.get()), OdError);
 }
+
+// The generic table add applies the dimension style table's rules: the
+// default record takes an unnamed style, a live namesake is refused, an
+// erased one gives way, and a new style gets the next free entry id.
+TEST_F(DimStyleTable, TheGenericAddKeepsTheDimensionStyleRules)
+{
+  CDGDimStyleTable t(table.get());
+  const OdDgElementId defId = t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A", 2.0);
+  table->add(a.get());
+  EXPECT_EQ(a->getEntryId(), 2u);
+  EXPECT_EQ(a->getTableEntryId(), 2u);
+  EXPECT_EQ(t.getAtEntryId(2), a->elementId());
+
+  OdDgDimStyleTableRecordPtr unnamed = style(nullptr, 4.5);
+  table->add(unnamed.get());
+  EXPECT_EQ(table->childIds().size(), 2u);
+  EXPECT_TRUE(unnamed->elementId().isNull());
+  OdDgDimStyleTableRecordPtr def = t.getDefaultRecord();
+  EXPECT_EQ(def->elementId(), defId);
+  EXPECT_EQ(height(*def), 4.5);
+  EXPECT_EQ(def->getEntryId(), 1u);
+
+  OdDgDimStyleTableRecordPtr again = style(L"A");
+  try
+  {
+    table->add(again.get());
+    ADD_FAILURE() << "a second A was added";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eDuplicateRecordName);
+  }
+  EXPECT_EQ(table->childIds().size(), 2u);
+
+  const OdDgElementId oldId = a->elementId();
+  db->eraseElement(oldId);
+  OdDgDimStyleTableRecordPtr fresh = style(L"A", 7.0);
+  table->add(fresh.get());
+  EXPECT_EQ(fresh->elementId(), oldId);
+  EXPECT_EQ(fresh->getEntryId(), 2u);
+  EXPECT_EQ(table->childIds().size(), 2u);
+
+  // What is no dimension style stays out.
+  OdDgElementPtr level = odDgCreateLevelRecord(OdString(L"L"), 9);
+  EXPECT_THROW(table->add(level.get()), OdError);
+  EXPECT_EQ(table->childIds().size(), 2u);
+}
+
+// The table knows a style by the entry id it was read with or given; a
+// later change of the block's entry id through the style's values is the
+// style's own and moves nothing in the table.
+TEST_F(DimStyleTable, ChangingTheBlocksEntryIdLeavesTheTablesEntryId)
+{
+  CDGDimStyleTable t(table.get());
+  t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr a = style(L"A");
+  t.add(a.get());
+  ASSERT_EQ(a->getTableEntryId(), 2u);
+  CDGDimStyle values;
+  ASSERT_EQ(values.loadFrom(*a), eOk);
+  values.setEntryId(9);
+  ASSERT_EQ(values.storeInto(*a), eOk);
+  EXPECT_EQ(a->getEntryId(), 9u);
+  EXPECT_EQ(a->getTableEntryId(), 2u);
+  EXPECT_EQ(t.getAtEntryId(2), a->elementId());
+  EXPECT_TRUE(t.getAtEntryId(9).isNull());
+  // The next free entry id still counts 2 as taken.
+  EXPECT_EQ(t.getNextFreeEntryId(), 3u);
+
+  // A read takes the block's entry id as the table's; a copy keeps the
+  // source's.
+  OdDgByteArray bytes;
+  a->writeRecord(bytes);
+  OdDgDimStyleTableRecordPtr read = OdDgDimStyleTableRecord::createObject();
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 5);
+  read->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  EXPECT_EQ(read->getEntryId(), 9u);
+  EXPECT_EQ(read->getTableEntryId(), 9u);
+  OdDgDimStyleTableRecordPtr copy = OdDgDimStyleTableRecord::createObject();
+  copy->copyRecordFrom(*a);
+  EXPECT_EQ(copy->getEntryId(), 9u);
+  EXPECT_EQ(copy->getTableEntryId(), 2u);
+}
+
+// Renaming keeps the name index in step, for the table's first record too:
+// a record is found under the name it has and under no other.
+TEST_F(DimStyleTable, ARenamedRecordIsFoundUnderItsNewNameOnlyAlsoWhenItIsTheFirst)
+{
+  CDGDimStyleTable t(table.get());
+  OdDgDimStyleTableRecordPtr first = style(L"First");
+  t.add(first.get());
+  OdDgDimStyleTableRecordPtr second = style(L"Second");
+  t.add(second.get());
+  ASSERT_EQ(table->childIds().front(), first->elementId());
+  struct Case
+  {
+    OdDgDimStyleTableRecordPtr record;
+    const wchar_t* from;
+    const wchar_t* to;
+  };
+  const Case cases[] = {{first, L"First", L"Renamed first"}, {second, L"Second", L"Renamed second"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.to);
+    c.record->setName(OdString(c.to));
+    EXPECT_EQ(t.getAt(OdString(c.to)), c.record->elementId());
+    EXPECT_TRUE(t.getAt(OdString(c.from)).isNull());
+    EXPECT_EQ(table->getAt(OdString(c.to)), c.record->elementId());
+    EXPECT_TRUE(table->getAt(OdString(c.from)).isNull());
+  }
+  // The new name is taken: a style of that name is refused.
+  OdDgDimStyleTableRecordPtr clash = style(L"Renamed first");
+  EXPECT_THROW(t.add(clash.get()), OdError);
+}

@@ -71,6 +71,20 @@ void OdDgDimStyleTableRecord::setEntryId(OdUInt32 entryId)
 {
   if (setBlockU32(kEntryIdAt, entryId) != eOk)
     throw OdError(eInvalidInput, OdString("The dimension style record is too short to hold an entry id"));
+  m_tableEntryId = entryId;
+}
+
+void OdDgDimStyleTableRecord::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgTableRecord::readRecord(key, record, size);
+  m_tableEntryId = blockU32(kEntryIdAt);
+}
+
+void OdDgDimStyleTableRecord::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgTableRecord::copyRecordFrom(other);
+  const OdDgDimStyleTableRecord* style = dynamic_cast<const OdDgDimStyleTableRecord*>(&other);
+  m_tableEntryId = style ? style->m_tableEntryId : blockU32(kEntryIdAt);
 }
 
 OdUInt32 OdDgDimStyleTableRecord::getTextStyleEntryId() const

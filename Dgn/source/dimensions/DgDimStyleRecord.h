@@ -38,8 +38,16 @@ public:
   // The whole record of a new style: header and default block, no linkages.
   static OdDgByteArray newRecordBytes();
 
+  // The entry id of the data block. Setting it here, as the table does
+  // when it gives the style its number, sets the table's entry id too.
   OdUInt32 getEntryId() const override;
   void setEntryId(OdUInt32 entryId) override;
+  // The entry id the table's index knows the style by: the block's entry
+  // id as the record was read (or as the table gave it), which a later
+  // change of the block's entry id through the style's values leaves.
+  OdUInt32 getTableEntryId() const override { return m_tableEntryId; }
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
   OdUInt32 getTextStyleEntryId() const;
   // Write check first; eInvalidInput (nothing changed) when the record is
   // too short to hold the data block. The text style override goes and is
@@ -122,5 +130,6 @@ private:
   bool isFirstOfItsTable() const;
   OdUInt32 blockU32(std::size_t at) const;
   OdResult setBlockU32(std::size_t at, OdUInt32 value);
+  OdUInt32 m_tableEntryId = 0;
 };
 typedef OdSmartPtr<OdDgDimStyleTableRecord> OdDgDimStyleTableRecordPtr;

@@ -2,6 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimStyleRecordBody.h"
+#include "elements/DgElementHooks.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -14,7 +15,16 @@ OdUInt32 linkedStyleEntryId(const OdDgDimStyleTableRecord& record)
   const OdDgByteArray body = record.getStyleData();
   return OdByteReader(body.data(), body.size()).u32At(4);
 }
+bool addThroughTheTable(OdDgTable& table, OdDgElement* record)
+{
+  if (!table.isKindOf(OdDgDimStyleTable::desc()))
+    return false;
+  CDGDimStyleTable(&table).add(record);
+  return true;
+}
 } // namespace
+
+void odDgRegisterDimStyleTableHooks() { odDgElementHooks().addTableRecord = &addThroughTheTable; }
 
 CDGDimStyleTable::CDGDimStyleTable(OdDgElement* table) : m_table(table)
 {
@@ -57,7 +67,7 @@ OdDgElementId CDGDimStyleTable::getAtEntryId(OdUInt32 entryId) const
   for (const OdDgElementId& id : m_table->childIds())
   {
     OdDgDimStyleTableRecordPtr rec = open(id, false);
-    if (!rec.isNull() && rec->getEntryId() == entryId)
+    if (!rec.isNull() && rec->getTableEntryId() == entryId)
       return id;
   }
   return OdDgElementId();
@@ -95,7 +105,7 @@ OdDgDimStyleTableRecordPtr CDGDimStyleTable::getActiveStyle(bool forWrite) const
 
 void CDGDimStyleTable::copyValues(const OdDgDimStyleTableRecord& from, OdDgDimStyleTableRecord& to)
 {
-  const OdUInt32 entryId = to.getEntryId();
+  const OdUInt32 entryId = to.getTableEntryId();
   CDGDimStyle values;
   if (values.loadFrom(from) != eOk)
     throw OdError(eInvalidInput);
@@ -174,7 +184,7 @@ OdDgElementId CDGDimStyleTable::add(OdDgElement* element, bool checkLinkedStyle)
       old = OdDgDimStyleTableRecord::cast(db->openForWrite(same).get());
     if (old.isNull())
       throw OdError(eInvalidInput);
-    const OdUInt32 entryId = old->getEntryId();
+    const OdUInt32 entryId = old->getTableEntryId();
     if (record->elementId().isNull())
       old->handOverTo(record);
     else

@@ -74,3 +74,8 @@ private:
   OdDgDimStyleTableRecordPtr open(const OdDgElementId& id, bool forWrite) const;
   OdDgElement* m_table;
 };
+
+// Lets a dimension style table that is handed a record through the generic
+// table add (OdDgTable::add) apply the rules of CDGDimStyleTable::add.
+// Called once at module start-up.
+void odDgRegisterDimStyleTableHooks();

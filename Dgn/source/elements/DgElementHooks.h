@@ -16,6 +16,7 @@
 
 class OdDgCloneIdMap;
 class OdDgDatabase;
+class OdDgTable;
 class OdDgIdMapping;
 struct OdDgTextLinkageValues;
 class OdGiAuxDataForDgDatabase;
@@ -210,6 +211,13 @@ struct OdDgElementHooks
   OdDgElementId (*prototypeAtIndex)(OdDgDatabase* db, OdUInt16 index) = nullptr;
   bool (*remapElementSchemaReference)(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,
                                       OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId) = nullptr;
+
+  // Puts a record into a table whose kind keeps rules of its own for new
+  // records (the dimension style table: its default record takes an
+  // unnamed style, an erased namesake gives way); false when the table's
+  // kind keeps none, and the table's own add goes on. Empty: every table
+  // adds its records at its end.
+  bool (*addTableRecord)(OdDgTable& table, OdDgElement* record) = nullptr;
 };
 
 // The one set of entries of the module.

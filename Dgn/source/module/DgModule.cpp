@@ -17,6 +17,7 @@
 #include "cells/DgProxyGraphicsCache.h"
 #include "dimensions/DgDimAssocReactor.h"
 #include "dimensions/DgDimensionHooks.h"
+#include "dimensions/DgDimStyleTable.h"
 #include "geometry/DgMatrixElements.h"
 #include "references/DgAttachmentLoadRules.h"
 #include "extensions/DgExtendedGraphicsElement.h"
@@ -290,6 +291,7 @@ void odDgInitialize()
     odDgResetElementHooksOnStop(g_undo);
     odDgResetDatabaseHooksOnStop(g_undo);
     odDgRegisterGeometryElementHooks();
+    odDgRegisterDimStyleTableHooks();
     odDgRegisterLevelElementHooks();
     odDgRegisterCellElementHooks();
     odDgRegisterLinkageElementHooks();

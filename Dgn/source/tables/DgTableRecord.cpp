@@ -1,4 +1,6 @@
 #include "tables/DgTableRecord.h"
+
+#include "elements/DgElementHooks.h"
 #include "tables/DgTableChildren.h"
 
 #include <algorithm>
@@ -231,8 +233,8 @@ OdString odDgIndexedRecordName(const OdDgElement& record)
 OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record)
 {
   if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(&record))
-    if (r->getEntryId() != 0xFFFFFFFFu)
-      return r->getEntryId();
+    if (r->getTableEntryId() != 0xFFFFFFFFu)
+      return r->getTableEntryId();
   const OdDgByteArray& bytes = record.recordBytes();
   if (bytes.size() < OdDgRecord::kHeaderSize + 4)
     return 0;
@@ -431,10 +433,13 @@ void OdDgTable::add(OdDgElement* record)
   OdDgDatabase* db = database();
   if (!db)
     throw OdError(eNoDatabase);
+  if (!record->elementId().isNull() && record->database() != db)
+    throw OdError(eWrongDatabase);
+  // A table kind with rules of its own for new records applies them.
+  if (odDgElementHooks().addTableRecord && odDgElementHooks().addTableRecord(*this, record))
+    return;
   if (record->elementId().isNull())
     db->addElement(record, 0, elementId());
-  else if (record->database() != db)
-    throw OdError(eWrongDatabase);
   odDgAppendTableRecord(this, record);
 }
 

@@ -36,6 +36,9 @@ public:
   // The entry id; kinds without one answer all bits set and ignore a set.
   virtual OdUInt32 getEntryId() const { return 0xFFFFFFFFu; }
   virtual void setEntryId(OdUInt32) {}
+  // The entry id the table's index knows the record by: the entry id, for
+  // kinds that keep no other.
+  virtual OdUInt32 getTableEntryId() const { return getEntryId(); }
 
   // The record's own data: the bytes between the element header and the
   // linkages (empty for a record too short to hold any).
