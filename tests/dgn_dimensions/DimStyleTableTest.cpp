@@ -392,4 +392,19 @@ TEST_F(DimStyleTable, ARenamedRecordIsFoundUnderItsNewNameOnlyAlsoWhenItIsTheFir
   // The new name is taken: a style of that name is refused.
   OdDgDimStyleTableRecordPtr clash = style(L"Renamed first");
   EXPECT_THROW(t.add(clash.get()), OdError);
+  EXPECT_EQ(table->childIds().size(), 2u);
+}
+
+TEST_F(DimStyleTable, ANamedDefaultRecordIsFoundByItsNameAndItsNameIsTaken)
+{
+  CDGDimStyleTable t(table.get());
+  const OdDgElementId defId = t.createDefaultRecord();
+  OdDgDimStyleTableRecordPtr def = t.getDefaultRecord(true);
+  ASSERT_FALSE(def.isNull());
+  def->setName(OdString(L"Named"));
+  EXPECT_EQ(table->getAt(OdString(L"Named")), defId);
+  EXPECT_EQ(t.getAt(OdString(L"Named")), defId);
+  OdDgDimStyleTableRecordPtr clash = style(L"Named");
+  EXPECT_THROW(table->add(clash.get()), OdError);
+  EXPECT_EQ(table->childIds().size(), 1u);
 }
