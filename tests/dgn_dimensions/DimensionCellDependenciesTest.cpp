@@ -272,6 +272,11 @@ TEST_F(DimensionCellDependencies, TheFifthTerminatorsCellIsNamedByRoleEight)
   EXPECT_TRUE(t->getExtraTerminatorCell().isNull());
   back->prepareForSave();
   EXPECT_EQ(cellRoles(*back).at(8), 0x81u);
+  // A copy made before the id is known keeps naming the cell.
+  OdSmartPtr<OdDgDimension> copy = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  copy->copyRecordFrom(*back);
+  copy->prepareForSave();
+  EXPECT_EQ(cellRoles(*copy).at(8), 0x81u);
   db->addElement(back.get(), 0x83);
   back->afterLoad();
   t = OdDgDimOptionTerminators::cast(back->getOption(OdDgDimOption::kTerminators).get());

@@ -237,6 +237,8 @@ public:
   // linkage of a role without a cell goes. Linkages that agree are left as
   // they are; other roles are not touched.
   void writeCellDependencies();
+  // The cell the fifth terminator's dependency is to name (0 for none).
+  OdUInt64 extraTerminatorCellToName();
   // The stored kind code: 0 to 19 and 50 to 53 are taken.
   OdUInt32 getStoredTypeCode() const { return getDimensionType(); }
   void setStoredTypeCode(OdUInt32 code);

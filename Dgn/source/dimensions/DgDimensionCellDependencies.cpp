@@ -161,27 +161,32 @@ void OdDgDimension::loadSymbolCellScales(bool asChange)
   }
 }
 
+OdUInt64 OdDgDimension::extraTerminatorCellToName()
+{
+  const OdDgDimOptionTerminators* t =
+      OdDgDimOptionTerminators::cast(optionForCells(OdDgDimOption::kTerminators, false)).get();
+  const OdInt32 type = t ? t->getExtraTerminatorType() : 0;
+  const OdUInt64 cell =
+      t && !t->getExtraTerminatorCell().isNull() ? t->getExtraTerminatorCell().getHandle() : m_extraTerminatorCellHandle;
+  if (type >= static_cast<OdInt32>(kFirstCellStyle))
+    return cell;
+  // No stored place of the fifth terminator's type is known, so a type of
+  // 0 may be one that a read could not give back (and an empty terminators
+  // option one that a copy did not keep): the cell that came with the
+  // element stays named then. A type that is no cell drops it.
+  return type == 0 && cell == m_extraTerminatorCellHandle ? cell : 0;
+}
+
 void OdDgDimension::writeCellDependencies()
 {
   for (OdUInt16 role = kFirstRole; role <= kLastRole; ++role)
   {
     OdUInt64 wanted = 0;
-    if (OdDgDimOption* option = optionForCells(optionCodeOfRole(role), false))
+    if (role == kExtraTerminatorRole)
+      wanted = extraTerminatorCellToName();
+    else if (OdDgDimOption* option = optionForCells(optionCodeOfRole(role), false))
     {
-      if (role == kExtraTerminatorRole)
-      {
-        const OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
-        const OdUInt64 cell = !t                                  ? 0
-                              : t->getExtraTerminatorCell().isNull() ? m_extraTerminatorCellHandle
-                                                                     : t->getExtraTerminatorCell().getHandle();
-        // No stored place of the fifth terminator's type is known, so a
-        // type of 0 may be one that a read could not give back: the cell
-        // that came with the element stays named then.
-        if (t && (t->getExtraTerminatorType() >= static_cast<OdInt32>(kFirstCellStyle) ||
-                  (t->getExtraTerminatorType() == 0 && cell == m_extraTerminatorCellHandle)))
-          wanted = cell;
-      }
-      else if (role <= kLastTerminatorRole)
+      if (role <= kLastTerminatorRole)
       {
         const OdDgDimOptionTerminators* t = OdDgDimOptionTerminators::cast(option).get();
         if (t && t->getTerminatorStyle(role - 1) >= kFirstCellStyle)

@@ -110,6 +110,9 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
     return;
   }
   m_template.setWord(dim->m_template.word());
+  // The cells named by handle until their ids are known go along.
+  m_proxyCellHandle = dim->m_proxyCellHandle;
+  m_extraTerminatorCellHandle = dim->m_extraTerminatorCellHandle;
   m_record = dim->m_record->clone();
   // Being exploded is the source's state of the moment, not its data.
   m_record->setExploding(false);
