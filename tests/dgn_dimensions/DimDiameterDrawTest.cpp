@@ -74,11 +74,13 @@ bool isLine(const DrawnPrimitive* p, const OdGePoint3d& a, const OdGePoint3d& b,
   return p->kind == "polyline" && p->points.size() == 2 && near(p->points[0], a, tol) && near(p->points[1], b, tol);
 }
 
-// The two-point spans lying on the line from q1 to q2: they start at q1,
-// end at q2 and run from q1 towards q2.
+// The two-point spans lying on the line from q1 to q2: one leaves q1, one
+// leaves q2 (the line is cut around its text from either end), and none
+// reaches beyond the two ends.
 void expectDimensionLine(const dgntest::KeepingDraw& wd, std::size_t from, const OdGePoint3d& q1, const OdGePoint3d& q2)
 {
   const OdGeVector3d u = (q2 - q1).normal();
+  const double L = q1.distanceTo(q2);
   std::vector<const DrawnPrimitive*> spans;
   for (std::size_t i = from; i < wd.drawn().size(); ++i)
   {
@@ -90,10 +92,19 @@ void expectDimensionLine(const dgntest::KeepingDraw& wd, std::size_t from, const
       spans.push_back(&p);
   }
   ASSERT_GE(spans.size(), 1u);
-  EXPECT_TRUE(near(spans.front()->points[0], q1)) << spans.front()->points[0].x << " " << spans.front()->points[0].y;
-  EXPECT_TRUE(near(spans.back()->points[1], q2)) << spans.back()->points[1].x << " " << spans.back()->points[1].y;
+  bool atQ1 = false, atQ2 = false;
   for (const DrawnPrimitive* p : spans)
-    EXPECT_GT((p->points[1] - p->points[0]).dotProduct(u), 0.0);
+  {
+    atQ1 = atQ1 || near(p->points[0], q1);
+    atQ2 = atQ2 || near(p->points[0], q2);
+    for (const OdGePoint3d& q : p->points)
+    {
+      EXPECT_GE((q - q1).dotProduct(u), -1e-9);
+      EXPECT_LE((q - q1).dotProduct(u), L + 1e-9);
+    }
+  }
+  EXPECT_TRUE(atQ1) << q1.x << " " << q1.y;
+  EXPECT_TRUE(atQ2) << q2.x << " " << q2.y;
 }
 
 std::string textOf(const dgntest::KeepingDraw& wd)

@@ -1,7 +1,8 @@
 // The shared workings of dimension drawing: the dimension's frame (its
 // rotation and its view's), the values of the flag and template words the
 // drawing reads, the fit decisions, and the text layout of a segment. The kinds'
-// layouts (DgDimDraw*.cpp) are built from them.
+// layouts (DgDimDraw*.cpp) are built from them; their dimension lines go
+// through the segment drawing context (DgDimSegmentDraw.h).
 #pragma once
 
 #include <cstddef>
@@ -163,24 +164,6 @@ bool getArcTextGap(double& startAngle, double& endAngle, double radius, double t
 OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                                         OdUInt32 segment, double value);
 
-// The geometry of one straight segment as its layout takes it.
-struct SegmentGeometry
-{
-  OdGePoint3d start, end;
-  OdGeVector3d normal, witness, textX, textY;
-  OdUInt32 startTerminator = 0, endTerminator = 0;
-  bool fitTest = true;
-  // The segment starts where the previous one ended (no witness line of
-  // its own needed there).
-  bool continued = false;
-  // The key the segment's text is cached under.
-  OdUInt32 textKey = 0;
-};
-// Dimension line, terminators and text of an aligned-text segment: inside
-// the witness lines when the text fits, else the terminators turn
-// outwards on leaders and the text sits beyond the end.
-void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, const OdDgDimTextDraw* text, const CDGDimensionPoint& point);
 } // namespace dgdim
 
 class OdDgSharedCellDefinition;
@@ -260,11 +243,13 @@ public:
   // as it is. Empty when no text can be made.
   OdDgDimTextDrawHolder pointZeroText(double value) const;
   // Dimension line, terminators and text of the segment from `start` to
-  // `end`, justified by point 0 (centred when it gives none); nothing
-  // without a text.
-  void drawSegment(const OdDgDimTextDraw* text, const OdGePoint3d& start, const OdGePoint3d& end,
+  // `end`, handed to the segment drawing context: justified by point 0
+  // (centred when it gives none), `side` its witness direction, `tx` and
+  // `ty` the view's axes; `drawInnerLine` is 0 for the radial drawing's
+  // line through the centre. Nothing without a text.
+  void drawSegment(const OdDgDimTextDrawHolder& text, const OdGePoint3d& start, const OdGePoint3d& end,
                    const OdGeVector3d& normal, const OdGeVector3d& side, const OdGeVector3d& tx,
-                   const OdGeVector3d& ty) const;
+                   const OdGeVector3d& ty, OdUInt32 drawInnerLine = 1) const;
   // The centre mark of the diameter kinds when the record asks for it: two
   // lines through `centre` along `a` and then `b`, each the mark size
   // either side.

@@ -147,7 +147,7 @@ bool OdDgDimension::drawDiameterParallel(const EDimension& given, OdGiWorldDraw*
   const OdGeVector3d t = turned(unitOr(Q2 - Q1, OdGeVector3d::kXAxis), kPi / 2, N);
   if (t.angleTo(lay.side) > kPi / 2)
     std::swap(Q1, Q2);
-  frame.drawSegment(text.get(), Q1, Q2, N, lay.side, lay.x, lay.y);
+  frame.drawSegment(text, Q1, Q2, N, lay.side, lay.x, lay.y);
   frame.drawCenterMark(P0, lay.x, lay.y);
   return true;
 }
@@ -187,7 +187,7 @@ bool OdDgDimension::drawDiameterPerpendicular(const EDimension& given, OdGiWorld
   frame.textAxes(N, X, Y);
   const OdGePoint3d S = E1 + h * N, E = E2 + h * N;
   const OdGeVector3d D = turned(unitOr(E - S, OdGeVector3d::kXAxis), kPi / 2, N);
-  frame.drawSegment(text.get(), S, E, N, D, X, Y);
+  frame.drawSegment(text, S, E, N, D, X, Y);
   frame.drawCenterMark(P0, frame.xAxis(), frame.yAxis());
   return true;
 }

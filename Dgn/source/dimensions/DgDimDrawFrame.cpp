@@ -1,11 +1,12 @@
 // The frame the linear, stacked, angular, radial, diameter-parallel,
 // diameter-perpendicular, ordinate, note and label-line drawings share: the draw lock, the annotation-scale
 // switch, the dimension's axes, the text of point 0, the handing of a
-// dimension line to the segment layout and the centre mark.
+// dimension line to the segment drawing context and the centre mark.
 #include <cmath>
 
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimSegmentDraw.h"
 #include "dimensions/DgDimension.h"
 #include "symbology/DgDrawUtilities.h"
 #include "OdGiDrawable.h"
@@ -72,33 +73,35 @@ OdDgDimTextDrawHolder KindDrawFrame::pointZeroText(double value) const
   return segmentTextLayout(m_dim, record(), m_wd, 0, value * valueUnitFactor(m_dim));
 }
 
-void KindDrawFrame::drawSegment(const OdDgDimTextDraw* text, const OdGePoint3d& start, const OdGePoint3d& end,
-                                const OdGeVector3d& normal, const OdGeVector3d& side, const OdGeVector3d& tx,
-                                const OdGeVector3d& ty) const
+void KindDrawFrame::drawSegment(const OdDgDimTextDrawHolder& text, const OdGePoint3d& start,
+                                const OdGePoint3d& end, const OdGeVector3d& normal, const OdGeVector3d& side,
+                                const OdGeVector3d& tx, const OdGeVector3d& ty, OdUInt32 drawInnerLine) const
 {
-  // Without its text the segment layout has nothing to place the line by.
   const EDimension& r = record();
-  if (!text || !m_wd || r.points().empty())
+  if (!m_wd || r.points().empty())
     return;
   // Point 0 justifies the text, centred when it gives none; the segment
-  // starts with no stored text position or offset of its own.
-  CDGDimensionPoint point = *r.points()[0];
-  if (justification(point) == 0)
-    point.setFlags(static_cast<OdUInt16>((point.flags() & ~0x40C0u) | 0x80u));
-  point.setOffset(0.0);
-  point.setSecondOffset(0.0);
-  SegmentGeometry seg;
+  // has no stored text position or offset of its own.
+  OdUInt32 j = justification(*r.points()[0]);
+  if (j == 0)
+    j = 2;
+  // Without its text the context stays invalid and draws nothing.
+  OdDgDimSegmentDrawer drawer;
+  drawer.init(&m_dim, &r, text.get(), start, end, tx);
+  OdDgDimSegmentGeometry seg;
   seg.start = start;
   seg.end = end;
   seg.normal = normal;
-  seg.witness = side;
-  seg.textX = tx;
-  seg.textY = ty;
-  terminatorTypes(r, true, false, seg.startTerminator, seg.endTerminator);
-  seg.fitTest = true;
-  seg.continued = false;
+  seg.witnessDirection = side;
+  seg.viewXDirection = tx;
+  seg.viewYDirection = ty;
+  seg.drawInnerLine = drawInnerLine;
+  // A single segment that nothing continues: its start terminator is the
+  // left one (or the joint one), its end the right one.
+  seg.firstSegment = 0;
+  seg.continued = 0;
   seg.textKey = 0;
-  drawAlignedSegment(m_dim, r, m_wd, seg, text, point);
+  drawer.draw(&m_dim, &r, m_wd, text, j, 0.0, 0.0, seg);
 }
 
 void KindDrawFrame::drawCenterMark(const OdGePoint3d& centre, const OdGeVector3d& a, const OdGeVector3d& b) const

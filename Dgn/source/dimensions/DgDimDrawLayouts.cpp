@@ -1,6 +1,6 @@
 // The layouts of the straight kinds: the dimension text of a segment, the
-// aligned-text segment (dimension line, terminators, text), the linear
-// kinds segment by segment and the radius and diameter kinds.
+// linear kinds segment by segment and the radius and diameter kinds, whose
+// dimension lines the segment drawing context draws.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -54,14 +54,6 @@ void textAxes(const OdGeVector3d& normal, const Rotation& view, OdGeVector3d& tx
   ty = unitOr(py, OdGeVector3d::kYAxis);
   tx = turned(ty, -kPi / 2, normal);
 }
-
-void drawLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  if (a.distanceTo(b) <= kZero)
-    return;
-  const OdGePoint3d pts[2] = {a, b};
-  wd->geometry().polyline(2, pts);
-}
 } // namespace
 
 OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
@@ -85,68 +77,6 @@ OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimensi
   });
 }
 
-void drawAlignedSegment(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
-                        const SegmentGeometry& seg, const OdDgDimTextDraw* text, const CDGDimensionPoint& point)
-{
-  const OdGeVector3d N = seg.normal;
-  const double L = seg.start.distanceTo(seg.end);
-  const OdGeVector3d u = unitOr(seg.end - seg.start, seg.textX);
-  // The text reads from the view's left to right.
-  const bool reversed = u.angleTo(seg.textX) > kPi / 2 + kZero;
-  const OdGeVector3d td = reversed ? -u : u;
-  const OdGeVector3d up = turned(td, kPi / 2, N);
-  const double tw = distance(record, 5), th = distance(record, 6), margin = std::fabs(distance(record, 3));
-  // Without a layout the text counts as 1 by 1 and nothing is drawn.
-  const double textLen = text ? std::max(text->getRightEdge(false), 0.0) : 1.0;
-  const double textHeight = text ? text->getHeight(false) : 1.0;
-  const double charWidth = std::fabs(record.fixedPart().textWidth);
-  const OdUInt32 j = justification(point);
-
-  SegmentFitInput in;
-  in.terminatorMode = terminatorMode(record);
-  in.innerLine = flagBits(record, 0, 1) != 0;
-  in.centred = j == 0 || j == 2;
-  in.useMinLeader = record.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true);
-  in.span = textLen + 2 * margin;
-  in.minLeader = in.useMinLeader ? distance(record, 4) : 2 * tw;
-  in.margin = margin;
-  in.spanMargin = in.spanMarginB = margin;
-  const SegmentFit fit = seg.fitTest ? computeFit(in, L) : SegmentFit();
-
-  const double S = in.span, d = in.minLeader;
-  const double stored = (L - S) / 2 + (j == 0 ? point.secondOffset() : 0.0);
-  const double pos = textPositionAlongLine(j, fit, in.useMinLeader, L, charWidth, S, d, stored);
-  const bool outward = !fit.terminatorsInside || fit.terminatorsFlipped;
-
-  // The dimension line reaches the terminators' leaders and the text.
-  double lo = outward ? -d : 0.0, hi = outward ? L + d : L;
-  const bool textOnLine = textLen > 0.0 && pos >= -kZero && pos + S <= L + kZero;
-  if (textLen > 0.0 && !textOnLine)
-  {
-    lo = std::min(lo, pos);
-    hi = std::max(hi, pos + S);
-  }
-  const auto at = [&](double k) { return seg.start + k * u; };
-  if (textOnLine && fit.textInside)
-  {
-    drawLine(wd, at(lo), at(pos));
-    drawLine(wd, at(pos + S), at(hi));
-  }
-  else
-    drawLine(wd, at(lo), at(hi));
-  if (fit.innerTerminators || !fit.terminatorsInside)
-  {
-    dim.drawTerminator(record, wd, seg.startTerminator, seg.start, outward ? -u : u, tw, th, N);
-    dim.drawTerminator(record, wd, seg.endTerminator, seg.end, outward ? u : -u, tw, th, N);
-  }
-  if (text && textLen > 0.0)
-  {
-    const double along = reversed ? pos + margin + textLen : pos + margin;
-    const OdGePoint3d origin = at(along) - (textHeight / 2) * up;
-    dim.setTextPlacement(seg.textKey, origin, td);
-    text->draw(dim, wd, origin, td, N);
-  }
-}
 double valueUnitFactor(const OdDgDimension& dim) { return masterUnitFactor(dim); }
 } // namespace dgdim
 
@@ -467,23 +397,9 @@ bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool 
   const double tw = distance(record, 5), th = distance(record, 6);
   if (r > q && !radiusMode)
   {
-    SegmentGeometry seg;
-    seg.start = C - r * d;
-    seg.end = C + r * d;
-    seg.normal = N;
-    seg.witness = turned(d, kPi / 2, N);
-    seg.textX = Tx;
-    seg.textY = Ty;
-    seg.startTerminator = termKind;
-    seg.endTerminator = termKind;
-    seg.fitTest = false;
-    // Point 0 justifies the text, centred when it gives none.
-    CDGDimensionPoint p0 = *points[0];
-    if (justification(p0) == 0)
-      p0.setFlags(static_cast<OdUInt16>((p0.flags() & ~0x40C0u) | 0x80u));
-    p0.setOffset(0.0);
-    p0.setSecondOffset(0.0);
-    drawAlignedSegment(*this, record, wd, seg, text.get(), p0);
+    // A diameter whose text point lies inside the circle: one dimension
+    // line through the centre, drawn by the segment drawing context.
+    frame.drawSegment(text, C - r * d, C + r * d, N, turned(d, kPi / 2, N), Tx, Ty, 0);
   }
   else
   {
