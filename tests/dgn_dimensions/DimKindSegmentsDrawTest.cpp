@@ -361,7 +361,8 @@ TEST_F(KindSegmentsDraw, ASingleSegmentTakesTheLeftOrJointAndTheRightTerminator)
     cacheText(*dim, 0);
     dgntest::KeepingDraw wd;
     EXPECT_TRUE(dim->worldDraw(&wd));
-    expectTerminators(*dim, wd, {{c.start, {-5, 8, 0}, OdGeVector3d::kXAxis}, {c.end, {5, 8, 0}, -OdGeVector3d::kXAxis}});
+    expectTerminators(*dim, wd,
+                      {{c.start, {-5, 8, 0}, OdGeVector3d::kXAxis}, {c.end, {5, 8, 0}, -OdGeVector3d::kXAxis}});
 
     // The line through the centre: the first field is the radial mode
     // there (0), so only left, joint and right are varied.
