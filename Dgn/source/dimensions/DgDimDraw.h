@@ -164,6 +164,15 @@ bool getArcTextGap(double& startAngle, double& endAngle, double radius, double t
 OdDgDimTextDrawHolder segmentTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                                         OdUInt32 segment, double value);
 
+// Draws a text layout at `origin` along `direction`. Every drawing of a
+// dimension's text goes through here: while the dimension is exploded, the
+// strings the layout draws (a value and its stacked fraction, two units,
+// tolerances) gather into one text node at `origin`, and the node is
+// closed however the draw ends, a failing one included, so that nothing
+// drawn after it lands in it.
+void drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text, const OdGePoint3d& origin,
+                const OdGeVector3d& direction, const OdGeVector3d& normal);
+
 } // namespace dgdim
 
 class OdDgSharedCellDefinition;

@@ -666,9 +666,7 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
   if (tw <= 0.0)
     return;
   const OdGeVector3d textNormal = unitOr(X.crossProduct(Y), M);
-  dim.beginExplodedText(origin);
-  text.draw(dim, wd, origin, X, textNormal);
-  dim.endExplodedText();
+  drawTextAt(dim, wd, text, origin, X, textNormal);
   if (dual && m_textPlacement == 0)
   {
     OdGePoint3d s, e;

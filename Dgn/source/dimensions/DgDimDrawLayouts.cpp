@@ -482,12 +482,7 @@ bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool 
         if (placement != 0 && !dgdim::isTextHorizontal(record))
           P -= w * e;
       }
-      const bool exploding = record.isExploding();
-      if (exploding)
-        beginExplodedText(P);
-      text->draw(*this, wd, P, dir, N);
-      if (exploding)
-        endExplodedText();
+      drawTextAt(*this, wd, *text.get(), P, dir, N);
       setTextPlacement(0, P, dir);
       OdGePoint3d from, to;
       if (placement == 0 && text->isDualUnit() && text->getSeparatorLine(from, to, P, dir, U))

@@ -47,26 +47,6 @@ void drawTwoPointLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d
   wd->geometry().polyline(2, pts);
 }
 
-void drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text, const OdGePoint3d& origin,
-                const OdGeVector3d& direction, const OdGeVector3d& normal)
-{
-  const bool exploding = dim.isBeingExploded();
-  if (exploding)
-    dim.beginExplodedText(origin);
-  try
-  {
-    text.draw(dim, wd, origin, direction, normal);
-  }
-  catch (...)
-  {
-    if (exploding)
-      dim.endExplodedText();
-    throw;
-  }
-  if (exploding)
-    dim.endExplodedText();
-}
-
 OdDgDimTextDrawHolder kindTextLayout(const OdDgDimension& dim, const EDimension& record, OdGiWorldDraw* wd,
                                      OdUInt32 key, OdUInt32 index, double value, bool angular, bool labelLine,
                                      bool note, bool ownKindOnly)

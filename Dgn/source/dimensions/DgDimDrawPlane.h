@@ -1,6 +1,6 @@
 // The plane workings shared by the note, label-line and ordinate drawings:
 // when a text reading along a direction would read backwards in the view,
-// the drawing of their texts and the making of their text layouts.
+// and the making of their text layouts.
 #pragma once
 
 #include "dimensions/DgDimDraw.h"
@@ -21,10 +21,6 @@ OdGeVector3d turnedAbout(const OdGeVector3d& v, double angle, const OdGeVector3d
 bool readsBackwards(const OdGeVector3d& e, const OdGeVector3d& vx, const OdGeVector3d& normal);
 // One polyline of two points, with no normal and the default marker.
 void drawTwoPointLine(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b);
-// Draws a text layout at `origin` along `direction`; while the dimension is
-// exploded what it draws gathers into a text node at the origin.
-void drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text, const OdGePoint3d& origin,
-                const OdGeVector3d& direction, const OdGeVector3d& normal);
 // A text layout of the dimension under `key`: the cached one for the
 // drawing's text scale, else one made with the text factory for point
 // `index` and the given switches, its text computed for `index` and `value`. Null when

@@ -1,6 +1,7 @@
 // Exploding a dimension: its drawing runs once into the dimension
 // collector, which gathers the texts of each text node the drawing opens
 // into that node.
+#include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimension.h"
 #include "geometry/DgExplodeCollector.h"
 #include "geometry/DgExplodeThroughDrawing.h"
@@ -117,4 +118,56 @@ void OdDgDimension::endExplodedText() const
     return;
   }
   collector->addElementByValue(node, false);
+}
+
+namespace
+{
+// One text draw's bracket: opened while the dimension is exploded, closed
+// when the draw is done, or, when it fails, on the way out.
+class ExplodedTextBracket
+{
+public:
+  ExplodedTextBracket(const OdDgDimension& dim, const OdGePoint3d& origin) : m_dim(dim), m_open(dim.isBeingExploded())
+  {
+    if (m_open)
+      m_dim.beginExplodedText(origin);
+  }
+  ExplodedTextBracket(const ExplodedTextBracket&) = delete;
+  ExplodedTextBracket& operator=(const ExplodedTextBracket&) = delete;
+  // The node joins what the explode gives; what keeps it from doing so
+  // reaches the caller.
+  void close()
+  {
+    if (!m_open)
+      return;
+    m_open = false;
+    m_dim.endExplodedText();
+  }
+  ~ExplodedTextBracket()
+  {
+    if (!m_open)
+      return;
+    // Left by an error that is already on its way: the node is closed
+    // with what it holds, and a second error here must not replace it.
+    try
+    {
+      m_dim.endExplodedText();
+    }
+    catch (...)
+    {
+    }
+  }
+
+private:
+  const OdDgDimension& m_dim;
+  bool m_open;
+};
+} // namespace
+
+void dgdim::drawTextAt(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text,
+                       const OdGePoint3d& origin, const OdGeVector3d& direction, const OdGeVector3d& normal)
+{
+  ExplodedTextBracket bracket(dim, origin);
+  text.draw(dim, wd, origin, direction, normal);
+  bracket.close();
 }

@@ -284,9 +284,7 @@ void OdDgDimSegmentDrawer::placeAndDrawText(const OdDgDimension& dim, OdGiWorldD
                                             const OdGeVector3d& xDir, bool inside) const
 {
   dim.setTextPlacement(seg.textKey, origin, xDir, inside);
-  // While exploded the value text stays a text of its own (the explode
-  // joins only the texts a layout brackets itself).
-  text.draw(dim, wd, origin, xDir, seg.normal);
+  drawTextAt(dim, wd, text, origin, xDir, seg.normal);
 }
 
 // --- Text along the line -------------------------------------------------------

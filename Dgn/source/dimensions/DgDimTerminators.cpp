@@ -155,5 +155,5 @@ void OdDgDimension::drawCollapsedAngular(const EDimension& record, OdGiWorldDraw
   }
   else
     d.rotateBy(-kPi / 2, normal);
-  text->draw(*this, wd, vertex + F * w - (0.5 * L) * d, d, normal);
+  dgdim::drawTextAt(*this, wd, *text, vertex + F * w - (0.5 * L) * d, d, normal);
 }

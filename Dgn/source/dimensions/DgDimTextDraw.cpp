@@ -634,11 +634,7 @@ bool OdDgDimSimpleOneUnitTextImpl::draw(const OdDgDimension& dimension, OdGiWorl
   X.normalize();
   rotatePlacement(P, X, N);
   const OdGeVector3d Y = turned(X, kHalfPi, N);
-  // An explode gathers the value's strings (a stacked fraction gives
-  // several) into one text node.
-  dimension.beginExplodedText(P);
   m_value.draw(&dimension, wd, P, X, N);
-  dimension.endExplodedText();
   drawDecorations(dimension, wd, P, X, Y, state);
   return true;
 }

@@ -375,8 +375,10 @@ public:
   OdRxObject* explodeCollector() const { return m_record->explodeCollector(); }
   // While exploded, the texts a text layout draws between these two go
   // into one text node at `origin` (model coordinates), which then joins
-  // the pieces; outside an explode both do nothing. A begin while a node is
-  // open closes that one first.
+  // the elements the explode gives (a single text joins them alone);
+  // outside an explode both do nothing. A begin while a node is open
+  // closes that one first. The drawings bracket each text draw through
+  // dgdim::drawTextAt.
   void beginExplodedText(const OdGePoint3d& origin) const;
   void endExplodedText() const;
 
