@@ -758,3 +758,58 @@ TEST_F(DimSegmentDraw, DoubleUnitTextsAskForTheirSeparatorLine)
     EXPECT_EQ(hasLine(wd, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)), c.wholeLine);
   }
 }
+
+// Text moved off the line by the offset option, for a justified point: its
+// distance from the line is the text lift, the witness extension and a
+// quarter of the text height, one text height more when the line reads
+// backwards in the view, all of the record the segment is drawn from.
+// Under an annotation scale that is the scaled copy, here twice the
+// element's sizes (lift 1, extension 0.5, height 2, margin 0.5): o = 2, or
+// 4 reversed. Along the line the text steps 0.3 o from the middle (5)
+// towards its side and, when it comes before its leader, back by its span
+// (2 + 2 * 0.5); a reversed line swaps the sides. Horizontal text along
+// the line keeps the middle and, reversed, shifts by its width and two
+// margins.
+TEST_F(DimSegmentDraw, OffsetTextReadsTheRecordItIsDrawnFrom)
+{
+  Segment s;
+  s.dim = plainDimension([](EDimension& r) { r.fixedPartForChange().geometryDistances[2] = 0.5; });
+  prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+  EDimension scaled(s.dim->kindRecord());
+  scaled.scaleSizes(2.0);
+  ASSERT_NE(scaled.fixedPart().textHeight, s.dim->kindRecord().fixedPart().textHeight);
+  s.ctx.init(s.dim.get(), &scaled, s.text, s.geo.start, s.geo.end, OdGeVector3d::kXAxis);
+  ASSERT_NEAR(s.ctx.m_textSpan, 3.0, kTol);
+  struct Case
+  {
+    OdUInt32 j;
+    bool reversed;
+    double o, p;
+    bool startSide, beforeLeader;
+    double z; // horizontal text along the line
+  } cases[] = {
+    {1, false, 2.0, 1.4, true, true, 0.0},  {4, false, 2.0, 5.6, false, false, 0.0},
+    {1, true, 4.0, 6.2, false, false, 3.0}, {4, true, 4.0, 0.8, true, true, 3.0},
+    {0, false, 2.0, 5.0, false, false, 0.0},
+  };
+  const OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis, z = OdGeVector3d::kZAxis;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "j " << c.j << (c.reversed ? " reversed" : ""));
+    const OdGeVector3d u = c.reversed ? -x : x;
+    OdDgDimTextOffsetSettings t;
+    double p = 0.0, o = 0.0;
+    s.ctx.placeOffsetText(scaled, u, x, z, c.j, 5.0, t, p, o);
+    EXPECT_NEAR(o, c.o, kTol);
+    EXPECT_NEAR(p, c.p, kTol);
+    EXPECT_EQ(t.textOnStartSide, c.startSide);
+    EXPECT_EQ(t.textBeforeLeader, c.beforeLeader);
+
+    OdDgDimTextOffsetSettings th;
+    double hp = 0.0, ho = 0.0, hz = 7.0;
+    s.ctx.placeOffsetTextHorizontal(scaled, u, y, x, z, 5.0, true, th, hp, ho, hz);
+    EXPECT_NEAR(ho, c.o, kTol);
+    EXPECT_NEAR(hp, 5.0, kTol);
+    EXPECT_NEAR(hz, c.z, kTol);
+  }
+}

@@ -289,11 +289,10 @@ void OdDgDimSegmentDrawer::placeAndDrawText(const OdDgDimension& dim, OdGiWorldD
 
 // --- Text along the line -------------------------------------------------------
 
-void OdDgDimSegmentDrawer::placeOffsetText(const OdDgDimension& dim, const OdGeVector3d& u, const OdGeVector3d& viewX,
+void OdDgDimSegmentDrawer::placeOffsetText(const EDimension& r, const OdGeVector3d& u, const OdGeVector3d& viewX,
                                            const OdGeVector3d& normal, OdUInt32 j, double half,
                                            OdDgDimTextOffsetSettings& t, double& p, double& o) const
 {
-  const EDimension& r = dim.kindRecord();
   const double h = r.fixedPart().textHeight;
   o = m_textLift + distance(r, 1) + 0.25 * h;
   p = half;
@@ -685,7 +684,7 @@ void OdDgDimSegmentDrawer::drawWithAlignedText(const OdDgDimension& dim, const E
     }
     else
     {
-      placeOffsetText(dim, u, seg.viewXDirection, seg.normal, j, L / 2, T, p, o);
+      placeOffsetText(record, u, seg.viewXDirection, seg.normal, j, L / 2, T, p, o);
       kept = true;
     }
   }
@@ -793,13 +792,12 @@ void OdDgDimSegmentDrawer::drawWithAlignedText(const OdDgDimension& dim, const E
 
 // --- Horizontal text -----------------------------------------------------------
 
-void OdDgDimSegmentDrawer::placeOffsetTextHorizontal(const OdDgDimension& dim, const OdGeVector3d& u,
+void OdDgDimSegmentDrawer::placeOffsetTextHorizontal(const EDimension& r, const OdGeVector3d& u,
                                                      const OdGeVector3d& w, const OdGeVector3d& viewX,
                                                      const OdGeVector3d& normal, double half, bool parallel,
                                                      OdDgDimTextOffsetSettings& t, double& p, double& o,
                                                      double& z) const
 {
-  const EDimension& r = dim.kindRecord();
   const double h = r.fixedPart().textHeight;
   const bool backwards = odDgDimReadsBackwards(u, viewX, normal);
   o = m_textLift + distance(r, 1) + 0.25 * h + (backwards ? h : 0.0);
@@ -928,7 +926,7 @@ void OdDgDimSegmentDrawer::drawWithHorizontalText(const OdDgDimension& dim, cons
     }
     else
     {
-      placeOffsetTextHorizontal(dim, u, w, viewX, seg.normal, L / 2, P, T, p, o, z);
+      placeOffsetTextHorizontal(record, u, w, viewX, seg.normal, L / 2, P, T, p, o, z);
       kept = true;
     }
   }

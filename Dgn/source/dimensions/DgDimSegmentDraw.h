@@ -87,7 +87,10 @@ public:
   void readTextOffsetSettings(const EDimension& record, bool noPointOffset, OdDgDimTextOffsetSettings& t) const;
   static OdGeVector3d normalizeOrDefault(const OdGeVector3d& v, const OdGeVector3d& fallback);
 
-  void placeOffsetText(const OdDgDimension& dim, const OdGeVector3d& u, const OdGeVector3d& viewX,
+  // Text moved off the line by the offset option: its distance from the
+  // line comes from `record`, the record the segment is drawn from (under
+  // an annotation scale the scaled copy, not the element's own).
+  void placeOffsetText(const EDimension& record, const OdGeVector3d& u, const OdGeVector3d& viewX,
                        const OdGeVector3d& normal, OdUInt32 j, double half, OdDgDimTextOffsetSettings& t, double& p,
                        double& o) const;
   void placeOffsetTextAtMiddle(OdDgDimTextOffsetSettings& t, double& p, double& o, double half) const;
@@ -95,7 +98,7 @@ public:
                          const OdGeVector3d& normal, const OdGePoint3d& start, bool doubleUnit, double p, double o,
                          OdGePoint3d& origin, OdGeVector3d& xDir, OdGeVector3d& yDir) const;
 
-  void placeOffsetTextHorizontal(const OdDgDimension& dim, const OdGeVector3d& u, const OdGeVector3d& w,
+  void placeOffsetTextHorizontal(const EDimension& record, const OdGeVector3d& u, const OdGeVector3d& w,
                                  const OdGeVector3d& viewX, const OdGeVector3d& normal, double half, bool parallel,
                                  OdDgDimTextOffsetSettings& t, double& p, double& o, double& z) const;
   void placeOffsetTextHorizontalAtMiddle(const OdGePoint3d& start, const OdGePoint3d& middle, const OdGeVector3d& u,
