@@ -13,6 +13,7 @@
 #include "dimensions/DgDimTextLayoutsDualTolerance.h"
 #include "dimensions/DgDimTextLayoutsTolerance.h"
 #include "dimensions/DgDimTextLayoutsAngular.h"
+#include "dimensions/DgDimTextLayoutsMultiline.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
@@ -478,9 +479,7 @@ OdDgDimTextLayoutKind OdDgDimTextDrawCreator::chooseLayout(const OdDgDimension& 
 
 namespace
 {
-// A new layout of a kind. The one-value layout stands in for the
-// multi-line texts, whose own layouts are not there yet: they show their
-// value as one number in the primary units.
+// A new layout of a kind.
 OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
 {
   switch (kind)
@@ -497,9 +496,9 @@ OdDgDimTextDraw* newLayout(OdDgDimTextLayoutKind kind)
   case kDgDimEqualToleranceDoubleUnitText: return new OdDgDimEqualToleranceDoubleUnitTextImpl();
   case kDgDimStackToleranceDoubleUnitText: return new OdDgDimStackToleranceDoubleUnitTextImpl();
   case kDgDimLimitToleranceDoubleUnitText: return new OdDgDimLimitToleranceDoubleUnitTextImpl();
+  case kDgDimMultilineLinearText: return new OdDgDimMultilineLinearImpl();
+  case kDgDimMultilineAngularText: return new OdDgDimMultilineAngularImpl();
   case kDgDimSimpleOneUnitText:
-  case kDgDimMultilineLinearText:
-  case kDgDimMultilineAngularText:
     break;
   }
   return new OdDgDimSimpleOneUnitTextImpl();

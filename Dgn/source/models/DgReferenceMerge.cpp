@@ -19,6 +19,7 @@
 #include "models/DgModelOperations.h"
 #include "references/DgReferencedFiles.h"
 #include "models/DgViewClasses.h"
+#include "dimensions/DgDimTextLayoutsMultiline.h"
 #include "OdByteReader.h"
 #include "cells/DgPolygonLoops.h"
 #include "linkages/DgDependencyKinds.h"
@@ -827,9 +828,6 @@ private:
   OdDgHostAppServices* m_services;
   bool m_was = true;
 };
-
-// The separator between loops of a boundary clip linkage.
-const OdGePoint2d kDisconnectPoint(1.7976931348623157e308, 1.7976931348623157e308);
 } // namespace
 
 OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBoundary& clip,
@@ -856,7 +854,8 @@ OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBou
       }
     at += n;
     if (i + 1 < loops.m_loopCounts.size())
-      linkage->addPoint(kDisconnectPoint);
+      // The separator between loops of a boundary clip linkage.
+      linkage->addPoint(maxPoint2d());
   }
   if (linkage->getPointsCount() <= 3)
     return OdSmartPtr<OdDgAttributeLinkage>();
