@@ -24,6 +24,7 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgUnitDefinition.h"
 #include "module/DgModule.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextProperties.h"
@@ -301,6 +302,66 @@ TEST_F(DimTextItems, AnItemTakesEveryValueOfItsLinkage)
     EXPECT_EQ(item.attributeFlag(i), static_cast<int>(((i < 32 ? a >> i : b >> (i - 32)) & 1u))) << i;
   EXPECT_EQ(levelfixture::errorOf([&] { item.attributeFlag(44); }), static_cast<int>(eInvalidIndex));
   EXPECT_EQ(levelfixture::errorOf([&] { item.attributeFlag(-1); }), static_cast<int>(eInvalidIndex));
+}
+
+// In a model the lengths go from storage units into its working units;
+// spacing and slant stay as stored. An id that is no model leaves them.
+TEST_F(DimTextItems, LengthsGoIntoTheModelsWorkingUnits)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  storage.numerator = 1.0;
+  storage.denominator = 1.0;
+  storage.uorPerStorage = 1000.0;
+  model->setStorageUnit(storage);
+  OdDgUnitDefinition master = model->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;
+  model->setMasterUnit(master);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double k = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_NE(k, 1.0);
+
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = linkage(L"a", 1, 2000.0, 1000.0);
+  l->setValue2(500.0, -250.0);
+  l->setBlockField(4, 1);
+  l->setBlockDouble(34, 0.5);
+  l->setValue33AndSelector(300.0, 1);
+  l->setBlockDouble(35, 100.0);
+  l->setBlockDouble(46, 200.0);
+  l->setBlockPair(40.0, 60.0);
+  l->setLineGroup1(0, 0, 0, 0, 70.0, 80.0);
+  l->setBlockDouble(54, 90.0);
+  const struct
+  {
+    const char* name;
+    OdDgElementId id;
+    double f;
+  } cases[] = {{"model", model->elementId(), k}, {"no model", OdDgElementId(), 1.0},
+               {"another element", db->getTextStyleTableId(), 1.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDimensionMultilineTextItem item;
+    item.setFromLinkage(c.id, *l, 0);
+    const OdDgTextDecorations& d = item.attributes;
+    EXPECT_DOUBLE_EQ(item.height, 2000.0 * c.f);
+    EXPECT_DOUBLE_EQ(item.width, 1000.0 * c.f);
+    EXPECT_DOUBLE_EQ(item.offsetX, 500.0 * c.f);
+    EXPECT_DOUBLE_EQ(item.offsetY, -250.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.underlineOffset, 100.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.overlineOffset, 200.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.offsetX, 40.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.offsetY, 60.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.borderMarginX, 70.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.borderMarginY, 80.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.carried3, 90.0 * c.f);
+    EXPECT_DOUBLE_EQ(d.characterSpacing, 300.0);
+    EXPECT_DOUBLE_EQ(d.slantAngle, 0.5);
+  }
 }
 
 // A font of -1 is the dimension's; without the italic switch the slant is
