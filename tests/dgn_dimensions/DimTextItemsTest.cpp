@@ -428,6 +428,7 @@ struct DrawnItem
   double textSize = 0.0;
   double obliquing = 0.0;
   double tracking = 1.0;
+  OdCmEntityColor color;
 };
 
 // A world draw that is its own traits and records its texts with the style
@@ -453,6 +454,7 @@ public:
         t.obliquing = style->obliquingAngle();
         t.tracking = style->trackingPercent();
       }
+      t.color = draw->m_data.trueColor;
       draw->texts.push_back(t);
     }
   };
@@ -460,6 +462,9 @@ public:
   {
     geo.owner = this;
     geo.draw = this;
+    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
+    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | 9u);
+    m_data.trueColor = c;
   }
   OdGiWorldGeometry& geometry() const override { return geo; }
   OdGiGeometry& rawGeometry() const override { return geo; }
@@ -467,6 +472,7 @@ public:
   OdGiSubEntityTraits& subEntityTraits() const override { return const_cast<ItemDraw&>(*this); }
   OdGiContext* context() const override { return m_context; }
   void setContext(OdGiContext* context) { m_context = context; }
+  const OdGiSubEntityTraitsData& now() const { return m_data; }
   std::vector<std::string> strings() const
   {
     std::vector<std::string> out;
@@ -606,6 +612,32 @@ TEST_F(DimTextItemDraw, AttributesShapeTheString)
   ItemDraw none;
   EXPECT_FALSE(item.draw(*loose, &none, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis));
   EXPECT_TRUE(none.texts.empty());
+}
+
+// The own colour switch gives the item its colour; without it the
+// dimension's text colour counts when it gives one, else the colour in
+// force stays.
+TEST_F(DimTextItemDraw, ColourFromTheItemOrTheDimension)
+{
+  OdDgDimensionMultilineTextItem item;
+  item.text = L"c";
+  item.height = item.width = 1.0;
+  const OdCmEntityColor before = draw.now().trueColor;
+  const DrawnItem plain = drawAlone(item);
+  EXPECT_TRUE(plain.color == before) << "no colour of its own or of the dimension";
+
+  OdDgDimensionMultilineTextItem own = item;
+  own.attributes.set(OdDgTextDecorations::kOwnColor, true);
+  own.attributes.color = 3;
+  const DrawnItem three = drawAlone(own);
+  own.attributes.color = 5;
+  const DrawnItem five = drawAlone(own);
+  EXPECT_FALSE(three.color == five.color);
+
+  place(sizeArrow([](EDimension& r) { EXPECT_EQ(r.setTextColor(5), eOk); }));
+  EXPECT_TRUE(drawAlone(item).color == five.color) << "the dimension's text colour";
+  own.attributes.color = 3;
+  EXPECT_TRUE(drawAlone(own).color == three.color) << "the item's own colour wins";
 }
 
 // A text style entry id the table lacks draws in the default style.
