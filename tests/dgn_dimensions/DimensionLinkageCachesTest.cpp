@@ -17,10 +17,12 @@
 #include "module/DgModule.h"
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "dimensions/DgDimensionTemplate.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 
@@ -590,4 +592,100 @@ TEST_F(DimensionKindRecord, ACopiedDimensionTakesChangesNotYetWritten)
   copy->prepareForSave();
   EXPECT_EQ(dimLinkages(*copy, 6).size(), 1u);
   EXPECT_EQ(dimLinkages(*copy, 5).size(), 1u);
+}
+
+namespace
+{
+// Every text item of the dimension, segment by segment (0 to 3), item by
+// item: its text, with its stored form where `data` is given.
+std::vector<OdString> itemTexts(const EDimension& r, std::vector<OdDgLinkageBytes>* data = nullptr)
+{
+  std::vector<OdString> out;
+  for (OdUInt32 segment = 0; segment < 4; ++segment)
+    for (std::size_t i = 0; i < r.getTextItemCount(segment); ++i)
+    {
+      OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = r.getTextItem(segment, i);
+      out.push_back(item->getText());
+      if (data)
+      {
+        data->emplace_back();
+        item->getData(data->back());
+      }
+    }
+  return out;
+}
+
+// The first dimension among the first model's graphic elements.
+OdSmartPtr<OdDgDimension> firstDimension(OdDgDatabase& db)
+{
+  for (const OdDgElementId& id : db.models().front()->graphicElementIds())
+    if (OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(id.openObject().get()))
+      return d;
+  return OdSmartPtr<OdDgDimension>();
+}
+} // namespace
+
+// A dimension given text items, an info setting and an option before it
+// joins a model keeps them while it joins (the model stamps the new
+// element's handle into its bytes and reads them back), through a save and
+// a reading of the file.
+TEST(DimensionChangesInModel, ChangesMadeBeforeJoiningAModelSurviveJoiningSavingAndReading)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgDimension> d = newDimension();
+  EDimension& r = d->kindRecordForChange();
+  // Each item carries its segment index, as the written ones do.
+  const auto add = [&r](OdUInt32 segment, const OdSmartPtr<OdDgDimensionTextItemLinkageImpl>& item) {
+    item->setItemWord(segment);
+    r.addTextItem(segment, item.get());
+  };
+  add(1, textItem(L"one"));
+  add(0, textItem(L"zero"));
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> styled = textItem(L"styled");
+  styled->setBlockDouble(35, 0.25);
+  styled->setValue2(1.5, -2.0);
+  add(1, styled);
+  r.setInfoFlag(5, 12, true);
+  d->setOption(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  const std::vector<OdString> texts = {L"zero", L"one", L"styled"};
+  ASSERT_TRUE(itemTexts(d->kindRecord()) == texts);
+
+  db->models().front()->addElement(d.get());
+  ASSERT_TRUE(itemTexts(d->kindRecord()) == texts);
+  double x = 0.0, y = 0.0;
+  d->kindRecord().getTextItem(1, 1)->getValue2(x, y);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(y, -2.0);
+  EXPECT_DOUBLE_EQ(d->kindRecord().getTextItem(1, 1)->getBlockDouble(35), 0.25);
+  EXPECT_TRUE(d->kindRecord().getInfoFlag(5, 12));
+  EXPECT_FALSE(d->getOption(OdDgDimOption::kView).isNull());
+  // Items added once the element is in the model go with the others.
+  d->kindRecordForChange().addTextItem(2, textItem(L"later").get());
+  const std::vector<OdString> all = {L"zero", L"one", L"styled", L"later"};
+  ASSERT_TRUE(itemTexts(d->kindRecord()) == all);
+
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(stream.get());
+  OdSmartPtr<OdDgDimension> read = firstDimension(*back);
+  ASSERT_FALSE(read.isNull());
+  // Read back, the items are what the element wrote, linkage for linkage
+  // (entries in order: segment 1 came first), the data after each header.
+  const std::vector<OdDgLinkageBytes> wrote = dimLinkages(*d, 5), readBack = dimLinkages(*read, 5);
+  ASSERT_EQ(readBack.size(), 4u);
+  ASSERT_EQ(wrote.size(), 4u);
+  for (std::size_t i = 0; i < wrote.size(); ++i)
+    EXPECT_TRUE(OdDgLinkageBytes(readBack[i].begin() + 4, readBack[i].end()) ==
+                OdDgLinkageBytes(wrote[i].begin() + 4, wrote[i].end()))
+        << i;
+  EXPECT_TRUE(itemTexts(read->kindRecord()) == all);
+  EXPECT_EQ(read->kindRecord().getTextItem(1, 1)->getText(), OdString(L"styled"));
+  EXPECT_DOUBLE_EQ(read->kindRecord().getTextItem(1, 1)->getBlockDouble(35), 0.25);
+  EXPECT_TRUE(read->kindRecord().getInfoFlag(5, 12));
+  EXPECT_FALSE(read->getOption(OdDgDimOption::kView).isNull());
 }

@@ -333,6 +333,18 @@ void OdDgDimension::loadTemplateWord()
 
 void OdDgDimension::writeRecord(OdDgByteArray& record) const
 {
+  // What a setter changed in the linkage caches or the options stands for
+  // bytes of this element: bytes written for anyone (a save, a database
+  // stamping a new element's handle and reading the element back, a copy)
+  // carry it, or a reading of those bytes would lose it. Only changes are
+  // folded in: raw linkages as they stand are not brought in line with the
+  // options here. A new dimension without stored fields keeps its record as
+  // it is until it is saved (a reading of its bytes leaves that record
+  // alone), so that it may still be told whether it is 2D or 3D.
+  OdDgDimension* self = const_cast<OdDgDimension*>(this);
+  self->writeLinkageCaches();
+  if (m_optionsChanged && holdsFixedPart())
+    self->prepareForSave();
   OdDgGraphicsElement::writeRecord(record);
   // The fixed part is written as it is kept, so the word lies where the
   // kept record has it.
