@@ -835,7 +835,6 @@ TEST_F(DimTextItems, TextAttributesGoIntoTheItemByMeaning)
     // The auxiliary length travels as the item's field 54.
     EXPECT_DOUBLE_EQ(d->kindRecord().getTextItem(0, 0)->getBlockDouble(54), want.double5);
     got.unused54 = want.unused54;
-    got.double5 = want.double5;
     EXPECT_TRUE(got == want);
     EXPECT_EQ(got.flagsWord, want.flagsWord);
     EXPECT_EQ(got.int13 & 0xFFFu, want.int13 & 0xFFFu);

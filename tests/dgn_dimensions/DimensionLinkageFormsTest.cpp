@@ -11,6 +11,7 @@
 #include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionKinds.h"
 #include "dimensions/DgDimensionTextItem.h"
+#include "elements/DgTextPropertyAttributes.h"
 #include "module/DgModule.h"
 
 namespace
@@ -237,4 +238,96 @@ TEST_F(DgDimensionLinkageForms, TheHeaderCountsTheDataOnlyWhenAsked)
   changed->setValue4(2.0);
   EXPECT_EQ(read->getHeader(true).getSizeInBytes(), 24u) << "12 bytes, 8 of the scale and the header";
   EXPECT_EQ(read->getHeader(false).getSizeInBytes(), 32u) << "the kept header is not recounted";
+}
+
+namespace
+{
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> readItem(const OdDgLinkageBytes& raw)
+{
+  return OdDgDimensionTextItemLinkageImpl::cast(OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size()).get());
+}
+
+// The text attribute part of an item as its attribute block stores it.
+CDGAttribText attributesOf(const OdDgDimensionTextItemLinkageImpl& item)
+{
+  CDGAttribText part;
+  const OdDgLinkageBytes block = item.getTextAttributes();
+  EXPECT_EQ(part.readLinkage(block.data(), block.size()), eOk);
+  return part;
+}
+} // namespace
+
+// Block field 54 is the double the attribute block keeps with its flag
+// (field 22): set, it reaches the stored block and comes back when read.
+TEST_F(DgDimensionLinkageForms, ATextItemsField54GoesIntoItsAttributeBlockAndComesBack)
+{
+  const struct
+  {
+    const char* name;
+    std::function<void(OdDgDimensionTextItemLinkageImpl&)> before;
+    double value;
+  } cases[] = {
+      {"a new item", [](OdDgDimensionTextItemLinkageImpl&) {}, 90.0},
+      {"an item with other attributes", [](OdDgDimensionTextItemLinkageImpl& l) {
+         l.setBlockDouble(35, 0.5);
+         l.setBlockField(57, 14);
+       }, -2.25},
+      {"a zero length", [](OdDgDimensionTextItemLinkageImpl&) {}, 0.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::createObject();
+    item->setText(OdString(L"t"));
+    c.before(*item);
+    // Through a stored form first, as an item read from a file.
+    item = readItem(item->toRawData());
+    ASSERT_FALSE(item.isNull());
+    item->setBlockDouble(54, c.value);
+    EXPECT_EQ(item->getBlockDouble(54), c.value);
+    EXPECT_EQ(item->getBlockField(22), 1u);
+    const CDGAttribText part = attributesOf(*item);
+    EXPECT_TRUE(part.getExtFlag19());
+    EXPECT_EQ(part.getDouble5(), c.value);
+
+    const OdDgLinkageBytes raw = item->toRawData();
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> back = readItem(raw);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getBlockDouble(54), c.value);
+    EXPECT_EQ(back->getBlockField(22), 1u);
+    EXPECT_TRUE(back->toRawData() == raw) << "read and written again, the bytes stay";
+    // A copy takes it through the attribute block too.
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> copy = OdDgDimensionTextItemLinkageImpl::createObject();
+    copy->copyFrom(back.get());
+    EXPECT_EQ(copy->getBlockDouble(54), c.value);
+    // Another field set later leaves it as it was.
+    back->setBlockDouble(46, 0.75);
+    OdSmartPtr<OdDgDimensionTextItemLinkageImpl> again = readItem(back->toRawData());
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->getBlockDouble(54), c.value);
+    EXPECT_EQ(again->getBlockDouble(46), 0.75);
+  }
+}
+
+// A stored item whose attribute block carries the double reads it as field
+// 54 and, unchanged, writes its bytes back as they were.
+TEST_F(DgDimensionLinkageForms, AStoredTextItemsField54IsReadAndItsBytesStay)
+{
+  CDGAttribText part;
+  ASSERT_EQ(part.setExtFlag19(1), eOk);
+  part.setDouble5(12.5);
+  ASSERT_EQ(part.setDouble6(0.25), eOk);
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::createObject();
+  item->setText(OdString(L"x"));
+  item->setTextAttributes(part.writeLinkage());
+  const OdDgLinkageBytes raw = item->toRawData();
+
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> read = readItem(raw);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->getBlockDouble(54), 12.5);
+  EXPECT_EQ(read->getBlockField(22), 1u);
+  EXPECT_TRUE(read->toRawData() == raw);
+  // A value set to what it holds changes nothing that is stored.
+  read->setBlockDouble(54, 12.5);
+  EXPECT_TRUE(read->toRawData() == raw);
 }

@@ -105,8 +105,11 @@ const FieldSlot kSlots[58] = {
     VT_SLOT(double3), VT_SLOT(double4), VT_SLOT(group1Color2), VT_SLOT(double7), VT_SLOT(textStyleId),
     VT_SLOT(group2Color), VT_SLOT(group2Style), VT_SLOT(group2Third), VT_SLOT(group3Color), VT_SLOT(group3Style),
     VT_SLOT(group3Third),
-    // Field 54 is a double kept in a 64-bit word.
-    FieldSlot{offsetof(OdDgTextPropertyBlock, unused54), 8, true}, VT_SLOT(flagsWord), VT_SLOT(int13),
+    // Field 54 is the double that the attribute block keeps with its flag
+    // (field 22, which the field's setter sets): the block's 64-bit word of
+    // that number is never filled from the attributes nor handed back to
+    // them, so a value kept there would not reach the stored bytes.
+    VT_SLOT(double5), VT_SLOT(flagsWord), VT_SLOT(int13),
     VT_SLOT(extraColor), VT_SLOT(extByte7)};
 #undef VT_SLOT
 
