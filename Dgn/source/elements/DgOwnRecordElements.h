@@ -203,6 +203,30 @@ public:
   void setScale(double scale);
   OdGePoint3d getOrigin() const;
   void setOrigin(const OdGePoint3d& origin);
+  // The length stored with the header; scaled and moved with it.
+  double getResolution() const;
+  void setResolution(double resolution);
+  // Both justification bits as one value (bit 0 right, bit 1 lower); the
+  // setter keeps the low two bits.
+  OdUInt32 getJustificationBits() const;
+  void setJustificationBits(OdUInt32 bits);
+  // Appends a component to a header (write check first), after marking
+  // the decoded image stale; otherwise as addComplexComponent.
+  void addComponent(OdDgElement* component);
+
+  // The image decoded from a header's components is kept with the element
+  // until a change of what it is made of marks it stale: the format, the
+  // transparent flag, the two colours, the size, the resolution, a new
+  // component, a level change of the components. The justification, the
+  // horizontal data flag, the scale, the origin and the components' own
+  // fields do not. A new element, and one read from a file, is stale.
+  bool isImageStale() const { return m_imageStale; }
+  void markImageStale() const { m_imageStale = true; }
+  // The decoder takes the stale mark before it builds (a failed build is
+  // not retried until the next change) and keeps what it built.
+  void clearImageStale() const { m_imageStale = false; }
+  const std::shared_ptr<OdGiRasterImage>& cachedImage() const { return m_cachedImage; }
+  void setCachedImage(const std::shared_ptr<OdGiRasterImage>& image) const { m_cachedImage = image; }
 
   // Raster components.
   OdUInt16 getXOffset() const;
@@ -222,6 +246,11 @@ private:
   bool isHeader() const;
   OdUInt16 flags() const;
   void setFlagBits(OdUInt16 mask, OdUInt16 bits);
+  // A header's change of something the image is made of.
+  void imageFieldChanged();
+
+  mutable std::shared_ptr<OdGiRasterImage> m_cachedImage;
+  mutable bool m_imageStale = true;
 };
 
 // A raster frame (element type 94). The frame stores nothing of its

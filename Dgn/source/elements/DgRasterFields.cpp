@@ -17,6 +17,7 @@ constexpr std::size_t kForegroundAt = 5;
 // Headers.
 constexpr std::size_t kXExtentAt = 6;
 constexpr std::size_t kYExtentAt = 8;
+constexpr std::size_t kResolutionAt = 12;
 constexpr std::size_t kScaleAt = 20;
 constexpr std::size_t kOriginAt = 28;
 // The fixed fields of a header end with its vertex count and word.
@@ -109,20 +110,57 @@ void OdDgRaster::setFlagBits(OdUInt16 mask, OdUInt16 bits)
   storeOwnData(element, data);
 }
 
-bool OdDgRaster::getRightJustified() const { return (flags() & 0x0001) != 0; }
-void OdDgRaster::setRightJustified(bool on) { setFlagBits(0x0001, on ? 0x0001 : 0); }
-bool OdDgRaster::getLowerJustified() const { return (flags() & 0x0002) != 0; }
-void OdDgRaster::setLowerJustified(bool on) { setFlagBits(0x0002, on ? 0x0002 : 0); }
+void OdDgRaster::imageFieldChanged()
+{
+  if (isHeader())
+    markImageStale();
+}
+
+OdUInt32 OdDgRaster::getJustificationBits() const { return flags() & kJustification; }
+
+void OdDgRaster::setJustificationBits(OdUInt32 bits)
+{
+  setFlagBits(kJustification, static_cast<OdUInt16>(bits & kJustification));
+}
+
+bool OdDgRaster::getRightJustified() const { return (getJustificationBits() & 1) != 0; }
+bool OdDgRaster::getLowerJustified() const { return getJustificationBits() > 1; }
+
+// The write check holds also when the asked bit is there already; nothing
+// is stored then.
+void OdDgRaster::setRightJustified(bool on)
+{
+  rasterElement().assertWriteEnabled();
+  const OdUInt32 j = getJustificationBits();
+  if (((j & 1) != 0) != on)
+    setJustificationBits(on ? (j | 1) : (j & 2));
+}
+
+void OdDgRaster::setLowerJustified(bool on)
+{
+  rasterElement().assertWriteEnabled();
+  const OdUInt32 j = getJustificationBits();
+  if ((j > 1) != on)
+    setJustificationBits(on ? (j | 2) : (j & 1));
+}
 bool OdDgRaster::getHorizontalData() const { return (flags() & kHorizontal) != 0; }
 void OdDgRaster::setHorizontalData(bool on) { setFlagBits(kHorizontal, on ? kHorizontal : 0); }
 bool OdDgRaster::getColorFlag() const { return (flags() & kColor) != 0; }
 void OdDgRaster::setColorFlag(bool on) { setFlagBits(kColor, on ? kColor : 0); }
 bool OdDgRaster::getTransparent() const { return (flags() & kTransparent) != 0; }
-void OdDgRaster::setTransparent(bool on) { setFlagBits(kTransparent, on ? kTransparent : 0); }
+void OdDgRaster::setTransparent(bool on)
+{
+  setFlagBits(kTransparent, on ? kTransparent : 0);
+  imageFieldChanged();
+}
 bool OdDgRaster::getPositive() const { return (flags() & kPositive) != 0; }
 void OdDgRaster::setPositive(bool on) { setFlagBits(kPositive, on ? kPositive : 0); }
 OdUInt32 OdDgRaster::getFormat() const { return (flags() & kFormat) >> 3; }
-void OdDgRaster::setFormat(OdUInt32 format) { setFlagBits(kFormat, static_cast<OdUInt16>((format & 0x1F) << 3)); }
+void OdDgRaster::setFormat(OdUInt32 format)
+{
+  setFlagBits(kFormat, static_cast<OdUInt16>((format & 0x1F) << 3));
+  imageFieldChanged();
+}
 
 OdUInt8 OdDgRaster::getForegroundColor() const
 {
@@ -136,6 +174,7 @@ void OdDgRaster::setForegroundColor(OdUInt8 color)
   OdDgByteArray data = fieldsOf(element, isHeader());
   putAt<OdUInt8>(data, kForegroundAt, color);
   storeOwnData(element, data);
+  imageFieldChanged();
 }
 
 OdUInt8 OdDgRaster::getBackgroundColor() const
@@ -150,6 +189,7 @@ void OdDgRaster::setBackgroundColor(OdUInt8 color)
   OdDgByteArray data = fieldsOf(element, isHeader());
   putAt<OdUInt8>(data, kBackgroundAt, color);
   storeOwnData(element, data);
+  imageFieldChanged();
 }
 
 namespace
@@ -176,9 +216,33 @@ void setKindValue(OdDgElement& element, int type, std::size_t at, T value)
 } // namespace
 
 OdUInt16 OdDgRaster::getXExtent() const { return kindValue<OdUInt16>(rasterElement(), 87, kXExtentAt); }
-void OdDgRaster::setXExtent(OdUInt16 pixels) { setKindValue<OdUInt16>(rasterElement(), 87, kXExtentAt, pixels); }
+void OdDgRaster::setXExtent(OdUInt16 pixels)
+{
+  setKindValue<OdUInt16>(rasterElement(), 87, kXExtentAt, pixels);
+  imageFieldChanged();
+}
 OdUInt16 OdDgRaster::getYExtent() const { return kindValue<OdUInt16>(rasterElement(), 87, kYExtentAt); }
-void OdDgRaster::setYExtent(OdUInt16 pixels) { setKindValue<OdUInt16>(rasterElement(), 87, kYExtentAt, pixels); }
+void OdDgRaster::setYExtent(OdUInt16 pixels)
+{
+  setKindValue<OdUInt16>(rasterElement(), 87, kYExtentAt, pixels);
+  imageFieldChanged();
+}
+double OdDgRaster::getResolution() const { return kindValue<double>(rasterElement(), 87, kResolutionAt); }
+void OdDgRaster::setResolution(double resolution)
+{
+  setKindValue<double>(rasterElement(), 87, kResolutionAt, resolution);
+  imageFieldChanged();
+}
+
+void OdDgRaster::addComponent(OdDgElement* component)
+{
+  OdDgElement& element = rasterElement();
+  if (element.recordType() != 87)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  markImageStale();
+  element.addComplexComponent(component);
+}
 double OdDgRaster::getScale() const { return kindValue<double>(rasterElement(), 87, kScaleAt); }
 void OdDgRaster::setScale(double scale) { setKindValue<double>(rasterElement(), 87, kScaleAt, scale); }
 

@@ -1,4 +1,5 @@
 #include "module/DgModule.h"
+#include "OdRxRasterServices.h"
 
 #include "cloning/DgCloneFilers.h"
 #include "models/DgViewExtensions.h"
@@ -170,6 +171,8 @@ void odDgInitialize()
   g_table = OdDgElementTypeTable::startInstance();
   // Plot-style contexts load their tables through it.
   odDgRegisterPlotStyleServicesModule();
+  // Raster headers have their pixels made into an image through it.
+  odGiRegisterRasterServicesModule();
   // Files that are no compound file are read by the V7 module, loaded by
   // name when the first one comes.
   odDgRegisterV7Module();

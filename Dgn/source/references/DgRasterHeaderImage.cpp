@@ -1,0 +1,287 @@
+// Raster header pixels: the bitmap stream built from the components, the
+// raster services that turn it into an image, and the components made
+// from an image.
+#include "references/DgRasterHeaderImage.h"
+
+#include <vector>
+
+#include "OdError.h"
+#include "OdMemoryStream.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxRasterServices.h"
+#include "database/DgElementId.h"
+#include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+
+namespace
+{
+const OdDgRaster& rasterOf(const OdDgElement& header)
+{
+  const OdDgRaster* raster = dynamic_cast<const OdDgRaster*>(&header);
+  if (!raster || header.getElementType() != 87)
+    throw OdError(eNotThatKindOfClass);
+  return *raster;
+}
+
+// One component's placement fields and data.
+struct Stretch
+{
+  OdUInt32 xOffset = 0, yOffset = 0, pixelCount = 0;
+  std::vector<OdUInt8> data;
+};
+
+// The raster components among the header's children, in child order.
+std::vector<Stretch> stretchesOf(const OdDgElement& header)
+{
+  std::vector<Stretch> out;
+  OdDgElementIteratorPtr it = header.newChildIterator(true, true);
+  if (it.isNull())
+    return out;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (child.isNull() || !child->isKindOf(OdDgRasterComponent::desc()))
+      continue;
+    const OdDgRaster& component = dynamic_cast<const OdDgRaster&>(*child.get());
+    Stretch s;
+    s.xOffset = component.getXOffset();
+    s.yOffset = component.getYOffset();
+    s.pixelCount = component.getPixelCount();
+    s.data.resize(component.getDataSize());
+    s.data.resize(component.copyData(s.data.data(), static_cast<OdUInt32>(s.data.size())));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// The image's size and the pixel rows being filled, bottom row first.
+struct Canvas
+{
+  OdUInt32 width = 0, height = 0;
+  bool horizontal = false;
+  std::size_t rowSize = 0;
+  std::vector<OdUInt8> bits;
+
+  // Row and column of pixel i of a stretch, compared with the image as
+  // 16-bit values; false outside the image.
+  bool cell(const Stretch& s, OdUInt32 i, OdUInt32& row, OdUInt32& column) const
+  {
+    if (horizontal)
+    {
+      row = (s.yOffset + i / width) & 0xFFFF;
+      column = (s.xOffset + i % width) & 0xFFFF;
+    }
+    else
+    {
+      row = (s.yOffset + i % height) & 0xFFFF;
+      column = (s.xOffset + i / height) & 0xFFFF;
+    }
+    return row < height && column < width;
+  }
+  OdUInt8* line(OdUInt32 storedRow) { return bits.data() + std::size_t(storedRow) * rowSize; }
+  void setBit(OdUInt32 storedRow, OdUInt32 column, OdUInt32 bit, bool on)
+  {
+    OdUInt8& b = line(storedRow)[column / 8];
+    b = static_cast<OdUInt8>(on ? (b | (1u << bit)) : (b & ~(1u << bit)));
+  }
+};
+
+// A bitonal pixel is painted (bit set, palette entry 1) for value 1, or
+// for value 0 when inverted.
+void fillBitmapPixels(Canvas& canvas, const std::vector<Stretch>& stretches, bool inverted)
+{
+  for (const Stretch& s : stretches)
+  {
+    const OdUInt64 n = std::min<OdUInt64>(s.pixelCount, OdUInt64(s.data.size()) * 8);
+    for (OdUInt32 i = 0; i < n; ++i)
+    {
+      OdUInt32 r, c;
+      if (!canvas.cell(s, i, r, c))
+        continue;
+      const bool value = ((s.data[i / 8] >> (i % 8)) & 1) != 0;
+      if (canvas.horizontal)
+        canvas.setBit(canvas.height - 1 - r, c, c % 8, value != inverted);
+      else
+      {
+        const OdUInt32 flipped = canvas.width - 1 - c;
+        canvas.setBit(r, flipped, flipped % 8, value != inverted);
+      }
+    }
+  }
+}
+
+void fillRunLengthPixels(Canvas& canvas, const std::vector<Stretch>& stretches, bool inverted)
+{
+  for (const Stretch& s : stretches)
+  {
+    if (s.data.size() < 2)
+      continue;
+    OdUInt32 p = 0;
+    bool value = false;
+    const std::size_t runs = s.data.size() / 2;
+    for (std::size_t k = 0; k < runs; ++k)
+    {
+      const OdUInt32 length = OdUInt32(s.data[2 * k]) | (OdUInt32(s.data[2 * k + 1]) << 8);
+      // The run is completed even past the pixel count: a stretch places
+      // at most pixelCount + 65,535 pixels.
+      for (OdUInt32 j = 0; j < length; ++j)
+      {
+        OdUInt32 r, c;
+        if (canvas.cell(s, p + j, r, c))
+          canvas.setBit(canvas.height - 1 - r, c, 7 - c % 8, value != inverted);
+      }
+      p += length;
+      if (p >= s.pixelCount)
+        break;
+      value = !value;
+    }
+  }
+}
+
+void fillBytePixels(Canvas& canvas, const std::vector<Stretch>& stretches)
+{
+  for (const Stretch& s : stretches)
+  {
+    const OdUInt32 n = std::min<OdUInt32>(s.pixelCount, static_cast<OdUInt32>(s.data.size()));
+    for (OdUInt32 i = 0; i < n; ++i)
+    {
+      OdUInt32 r, c;
+      if (!canvas.cell(s, i, r, c))
+        continue;
+      const OdUInt8 v = static_cast<OdUInt8>(s.data[i] - 1);
+      if (canvas.horizontal)
+        canvas.line(canvas.height - 1 - r)[c] = v;
+      else
+        canvas.line(r)[canvas.width - 1 - c] = v;
+    }
+  }
+}
+
+void put16(OdStreamBuf& out, OdUInt32 v)
+{
+  out.putByte(OdUInt8(v));
+  out.putByte(OdUInt8(v >> 8));
+}
+void put32(OdStreamBuf& out, OdUInt32 v)
+{
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// The file and info headers of an uncompressed bitmap of `depth` bits a
+// pixel whose palette takes `paletteBytes`.
+void writeHeaders(OdStreamBuf& out, const Canvas& canvas, OdUInt32 depth, OdUInt32 paletteBytes)
+{
+  const OdUInt32 pixelOffset = 54 + paletteBytes;
+  const OdUInt32 imageSize = static_cast<OdUInt32>(canvas.bits.size());
+  out.putByte('B');
+  out.putByte('M');
+  put32(out, imageSize + pixelOffset);
+  put16(out, 0);
+  put16(out, 0);
+  put32(out, pixelOffset);
+  put32(out, 40);
+  put32(out, canvas.width);
+  put32(out, canvas.height);
+  put16(out, 1);
+  put16(out, depth);
+  put32(out, 0);
+  put32(out, imageSize);
+  put32(out, 0);
+  put32(out, 0);
+  put32(out, paletteBytes / 4);
+  put32(out, 0);
+}
+} // namespace
+
+OdStreamBufPtr odDgRasterImageStream(const OdDgElement& header, bool inverted)
+{
+  const OdDgRaster& raster = rasterOf(header);
+  const OdUInt32 format = raster.getFormat();
+  if (format != 1 && format != 2 && format != 9)
+    return OdStreamBufPtr();
+  Canvas canvas;
+  canvas.width = raster.getXExtent();
+  canvas.height = raster.getYExtent();
+  canvas.horizontal = raster.getHorizontalData();
+  if (canvas.width == 0 || canvas.height == 0 || OdUInt64(canvas.width) * canvas.height > kOdDgRasterMaxPixels)
+    return OdStreamBufPtr();
+  const bool bytes = format == 2;
+  const OdUInt64 rowSize = bytes ? (OdUInt64(canvas.width) + 3) / 4 * 4 : ((OdUInt64(canvas.width) + 7) / 8 + 3) / 4 * 4;
+  canvas.rowSize = static_cast<std::size_t>(rowSize);
+  canvas.bits.assign(static_cast<std::size_t>(rowSize * canvas.height), 0);
+  const std::vector<Stretch> stretches = stretchesOf(header);
+
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  if (bytes)
+  {
+    writeHeaders(*stream, canvas, 8, 1024);
+    const OdDgDatabase* database = header.database();
+    for (OdUInt32 j = 0; j < 256; ++j)
+    {
+      const OdUInt32 rgb = OdDgColorTable::lookupRGB(database, j);
+      stream->putByte(OdUInt8(rgb >> 16));
+      stream->putByte(OdUInt8(rgb >> 8));
+      stream->putByte(OdUInt8(rgb));
+      stream->putByte(0);
+    }
+    fillBytePixels(canvas, stretches);
+  }
+  else
+  {
+    writeHeaders(*stream, canvas, 1, 8);
+    put32(*stream, 0xFFFFFFFFu);
+    put32(*stream, 0);
+    if (format == 9)
+      fillRunLengthPixels(canvas, stretches, inverted);
+    else
+      fillBitmapPixels(canvas, stretches, inverted);
+  }
+  stream->putBytes(canvas.bits.data(), canvas.bits.size());
+  stream->rewind();
+  return OdStreamBufPtr(stream.get());
+}
+
+std::shared_ptr<OdGiRasterImage> odDgRasterHeaderImage(const OdDgElement& header, bool inverted)
+{
+  const OdDgRaster& raster = rasterOf(header);
+  if (!raster.isImageStale())
+    return raster.cachedImage();
+  raster.clearImageStale();
+  const OdString name(kOdRxRasterServicesModuleName);
+  OdRxModulePtr module = odrxDynamicLinker()->loadModule(name, true);
+  if (module.isNull())
+    return raster.cachedImage();
+  // The reference and then the load are given back on every way out.
+  struct Unload
+  {
+    OdRxModulePtr& module;
+    const OdString& name;
+    ~Unload()
+    {
+      module.release();
+      odrxDynamicLinker()->unloadModule(name);
+    }
+  } unload{module, name};
+  OdRxRasterServices* services = dynamic_cast<OdRxRasterServices*>(module.get());
+  if (!services)
+    throw OdError(eNotThatKindOfClass);
+  OdStreamBufPtr stream = odDgRasterImageStream(header, inverted);
+  if (!stream.isNull())
+    raster.setCachedImage(services->loadRasterImage(stream.get(), 0));
+  return raster.cachedImage();
+}
+
+OdUInt32 odDgRasterExtractBits(OdUInt64 position, OdUInt32 count, const OdUInt8* bytes, std::size_t size)
+{
+  if (count < 1 || count > 8 || !bytes || position + count > OdUInt64(size) * 8)
+    throw OdError(eInvalidIndex);
+  OdUInt32 v = 0;
+  for (OdUInt32 t = 0; t < count; ++t)
+  {
+    const OdUInt64 p = position + t;
+    v |= ((bytes[p / 8] >> (p % 8)) & 1u) << t;
+  }
+  return v;
+}
