@@ -66,8 +66,9 @@ OdUInt32 OdGiRasterImagePixels::pixelAt(OdUInt32 x, OdUInt32 y) const
   const OdUInt32 v = pixelValue(x, y);
   if (x >= m_width || y >= m_height)
     return 0;
+  // Blue, green, red in stored order is 0xRRGGBB read from the low end.
   if (m_depth > 8)
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    return v & 0xFFFFFF;
   return v < m_palette.size() ? m_palette[v] : 0;
 }
 
@@ -129,7 +130,7 @@ std::shared_ptr<OdGiRasterImagePixels> odGiReadBitmap(const OdUInt8* bytes, std:
     for (OdUInt32 j = 0; j < colours; ++j)
     {
       const std::size_t at = kHeaders + std::size_t(j) * 4;
-      palette.push_back(OdUInt32(bytes[at + 2]) | (OdUInt32(bytes[at + 1]) << 8) | (OdUInt32(bytes[at]) << 16));
+      palette.push_back(OdUInt32(bytes[at]) | (OdUInt32(bytes[at + 1]) << 8) | (OdUInt32(bytes[at + 2]) << 16));
     }
   }
   std::shared_ptr<OdGiRasterImagePixels> image =

@@ -155,9 +155,12 @@ TEST_F(RasterHeaderImage, PixelsLandWhereTheFormatPlacesThem)
       {"runs 2, 3 inverted", 9, 5, 1, true, true, {{0, 0, 5, {2, 0, 3, 0}}}, 0, 0xC0},
       {"runs 0, 4", 9, 5, 1, true, false, {{0, 0, 5, {0, 0, 4, 0}}}, 0, 0xF0},
       {"odd last byte ignored", 9, 5, 1, true, false, {{0, 0, 5, {2, 0, 3, 0, 0xFF}}}, 0, 0x38},
-      {"bitmap least significant first", 1, 8, 1, true, false, {{0, 0, 8, {0x03}}}, 0, 0x03},
-      {"bitmap inverted", 1, 8, 1, true, true, {{0, 0, 8, {0x03}}}, 0, 0xFC},
-      {"bitmap vertical: mirrored", 1, 8, 1, false, false, {{0, 0, 1, {0x01}}}, 0, 0x80},
+      // Bitonal data hold their first pixel in the lowest bit, the bitmap
+      // in the top bit.
+      {"bitmap least significant first", 1, 8, 1, true, false, {{0, 0, 8, {0x03}}}, 0, 0xC0},
+      {"bitmap inverted", 1, 8, 1, true, true, {{0, 0, 8, {0x03}}}, 0, 0x3F},
+      {"bitmap partial last byte", 1, 10, 1, true, false, {{0, 0, 10, {0x00, 0x02}}}, 1, 0x40},
+      {"bitmap vertical: mirrored", 1, 8, 1, false, false, {{0, 0, 1, {0x01}}}, 0, 0x01},
       // Records hold whole words: one data byte is stored as two.
       {"bitmap pixel count past data", 1, 24, 1, true, true, {{0, 0, 24, {0xFF}}}, 2, 0x00},
       {"bitmap data of the padding byte", 1, 24, 1, true, true, {{0, 0, 24, {0xFF}}}, 1, 0xFF},
@@ -233,4 +236,58 @@ TEST_F(RasterHeaderImage, AnotherModuleUnderTheServicesNameIsRefused)
   EXPECT_EQ(odDgRasterHeaderImage(*e, false), nullptr);
   e->setYExtent(1);
   EXPECT_NE(odDgRasterHeaderImage(*e, false), nullptr);
+}
+
+namespace
+{
+// A bitmap of `w` x `h` at `depth` bits with `pixelBytes` zero bytes of
+// pixels.
+std::vector<OdUInt8> bitmapBytes(OdInt32 w, OdInt32 h, OdUInt16 depth, std::size_t pixelBytes)
+{
+  const OdUInt32 paletteBytes = depth <= 8 ? (4u << depth) : 0;
+  std::vector<OdUInt8> b(54 + paletteBytes + pixelBytes, 0);
+  const auto put32 = [&b](std::size_t at, OdUInt32 v) {
+    for (int k = 0; k < 4; ++k)
+      b[at + k] = OdUInt8(v >> (8 * k));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<OdUInt32>(b.size()));
+  put32(10, 54 + paletteBytes);
+  put32(14, 40);
+  put32(18, static_cast<OdUInt32>(w));
+  put32(22, static_cast<OdUInt32>(h));
+  b[26] = 1;
+  b[28] = OdUInt8(depth);
+  return b;
+}
+} // namespace
+
+TEST(RasterBitmapReading, OnlyWholeUncompressedBitmapsAreRead)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+    bool read;
+  } cases[] = {
+      {"8 bits, 3 x 2", bitmapBytes(3, 2, 8, 8), true},
+      {"24 bits, top row first", bitmapBytes(2, -2, 24, 16), true},
+      {"pixels cut short", bitmapBytes(3, 2, 8, 7), false},
+      {"no pixels", bitmapBytes(0, 2, 8, 0), false},
+      {"claims 60000 x 60000", bitmapBytes(60000, 60000, 24, 0), false},
+      {"claims 2^31 rows", bitmapBytes(1, INT32_MIN, 8, 0), false},
+      {"depth 16", bitmapBytes(2, 2, 16, 16), false},
+      {"too short for its headers", std::vector<OdUInt8>{'B', 'M', 0, 0}, false},
+  };
+  std::vector<OdUInt8> compressed = bitmapBytes(4, 1, 8, 4);
+  compressed[30] = 1;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdString error;
+    EXPECT_EQ(odGiReadBitmap(c.bytes.data(), c.bytes.size(), &error) != nullptr, c.read);
+    EXPECT_EQ(error.isEmpty(), c.read);
+  }
+  EXPECT_EQ(odGiReadBitmap(compressed.data(), compressed.size()), nullptr);
 }

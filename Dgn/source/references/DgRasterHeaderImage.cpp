@@ -99,13 +99,17 @@ void fillBitmapPixels(Canvas& canvas, const std::vector<Stretch>& stretches, boo
       OdUInt32 r, c;
       if (!canvas.cell(s, i, r, c))
         continue;
+      // The data hold pixel i at bit i mod 8 from the least significant
+      // end; a bitmap row holds column c from the most significant end.
+      // Copying bit positions as they are would mirror every byte and
+      // lose the pixels of a row's last, partial byte.
       const bool value = ((s.data[i / 8] >> (i % 8)) & 1) != 0;
       if (canvas.horizontal)
-        canvas.setBit(canvas.height - 1 - r, c, c % 8, value != inverted);
+        canvas.setBit(canvas.height - 1 - r, c, 7 - c % 8, value != inverted);
       else
       {
         const OdUInt32 flipped = canvas.width - 1 - c;
-        canvas.setBit(r, flipped, flipped % 8, value != inverted);
+        canvas.setBit(r, flipped, 7 - flipped % 8, value != inverted);
       }
     }
   }
@@ -284,4 +288,193 @@ OdUInt32 odDgRasterExtractBits(OdUInt64 position, OdUInt32 count, const OdUInt8*
     v |= ((bytes[p / 8] >> (p % 8)) & 1u) << t;
   }
   return v;
+}
+
+namespace
+{
+// Where the colour channels lie in a pixel of an image without a palette:
+// the images of the drawing interface hold blue, green, red (and a fourth
+// byte) a pixel, so the first channel (the low byte of a colour value) is
+// red at bit 16.
+struct ChannelLayout
+{
+  OdUInt32 offset[3] = {16, 8, 0};
+  OdUInt32 count[3] = {8, 8, 8};
+};
+
+// The stored colour byte of a DGN colour index.
+OdUInt8 storedColour(OdUInt32 index)
+{
+  return index == 255 ? 0 : static_cast<OdUInt8>(index + 1);
+}
+
+// Sets the fields every new component takes from its header and row.
+void takeRow(OdDgRaster& part, const OdDgRaster& header, bool transparent, OdUInt16 yOffset, OdUInt16 width,
+             const OdUInt8* bytes, OdUInt32 size)
+{
+  part.setTransparent(transparent);
+  part.setBackgroundColor(header.getBackgroundColor());
+  part.setForegroundColor(header.getForegroundColor());
+  part.setFormat(header.getFormat());
+  part.setHorizontalData(true);
+  part.setJustificationBits(0);
+  part.setColorFlag(true);
+  part.setPositive(true);
+  part.setXOffset(0);
+  part.setYOffset(yOffset);
+  part.setPixelCount(width);
+  part.setData(bytes, size);
+}
+
+void addRow(OdDgElement& header, bool transparent, OdUInt16 yOffset, OdUInt16 width, const OdUInt8* bytes,
+            OdUInt32 size)
+{
+  OdDgRaster& raster = dynamic_cast<OdDgRaster&>(header);
+  OdRxClass* cls = OdDgRasterComponent::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  OdDgElement* element = dynamic_cast<OdDgElement*>(made.get());
+  OdDgRaster* part = dynamic_cast<OdDgRaster*>(made.get());
+  if (!element || !part || !element->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  raster.addComponent(element);
+  takeRow(*part, raster, transparent, yOffset, width, bytes, size);
+}
+} // namespace
+
+bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
+{
+  OdDgRaster& raster = const_cast<OdDgRaster&>(rasterOf(header));
+  header.assertWriteEnabled();
+  if (!image)
+    return false;
+  OdDgDatabase* database = header.database();
+  if (!database)
+    return false;
+  const OdUInt32 w = image->pixelWidth(), h = image->pixelHeight();
+  // Sizes and pixel counts are 16-bit fields: a larger image is refused
+  // before anything changes rather than stored cut.
+  if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF)
+    return false;
+
+  // The old components go, whatever their class.
+  const std::vector<OdDgElementId> old = header.childIds();
+  for (const OdDgElementId& id : old)
+  {
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgOpenMode mode = child->openMode();
+    child->setOpenMode(kDgForWrite);
+    child->erase(true);
+    child->setOpenMode(mode);
+  }
+  raster.setXExtent(static_cast<OdUInt16>(w));
+  raster.setYExtent(static_cast<OdUInt16>(h));
+  raster.setHorizontalData(true);
+
+  // The database's palette, entry 255 the background of the header's model.
+  std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(database);
+  palette.resize(256, 0);
+  const OdDgElementId modelId = header.getRootModelId();
+  if (!modelId.isNull())
+  {
+    OdDgElementPtr model = modelId.openObject();
+    if (!model.isNull() && model->isKindOf(OdDgModel::desc()))
+      palette[255] = static_cast<const OdDgModel*>(model.get())->getBackgroundColor();
+  }
+  OdDgColorTable::correctPaletteForWhiteBackground(palette);
+  const auto nearest = [&palette](OdUInt32 rgb) { return OdDgColorTable::findNearestIndex(palette, rgb); };
+
+  // The image's palette entries (blue, green, red, 0 each) matched to
+  // DGN colour indexes; an exact background colour keeps index 0.
+  const ChannelLayout layout;
+  std::vector<OdUInt32> map;
+  const OdUInt32 paletteBytes = image->paletteDataSize();
+  if (paletteBytes >= 4)
+  {
+    std::vector<OdUInt8> entries(paletteBytes);
+    image->paletteData(entries.data());
+    const OdUInt32 n = paletteBytes / 4;
+    for (OdUInt32 j = 0; j < n; ++j)
+    {
+      const OdUInt8* b = entries.data() + std::size_t(j) * 4;
+      const OdUInt32 c = layout.offset[0] == 0 ? (b[0] | (b[1] << 8) | (OdUInt32(b[2]) << 16))
+                                               : (b[2] | (b[1] << 8) | (OdUInt32(b[0]) << 16));
+      map.push_back(c == palette[0] ? 0 : nearest(c));
+    }
+  }
+
+  const OdUInt32 depth = image->colorDepth();
+  const OdUInt32 lineSize = image->scanLineSize();
+  std::vector<OdUInt8> line(lineSize);
+  if (depth == 1)
+  {
+    raster.setFormat(1);
+    if (map.size() >= 2)
+    {
+      raster.setBackgroundColor(storedColour(map[1]));
+      raster.setForegroundColor(storedColour(map[0]));
+    }
+    for (OdUInt32 k = 0; k < h; ++k)
+    {
+      image->scanLines(line.data(), k, 1);
+      // Bitmap rows hold their first pixel in the top bit, bitonal data in
+      // the lowest: each byte's bits are reversed, past the last pixel too.
+      for (OdUInt8& b : line)
+      {
+        OdUInt8 reversed = 0;
+        for (int t = 0; t < 8; ++t)
+          reversed = static_cast<OdUInt8>(reversed | (((b >> t) & 1) << (7 - t)));
+        b = reversed;
+      }
+      addRow(header, false, static_cast<OdUInt16>(h - 1 - k), static_cast<OdUInt16>(w), line.data(), lineSize);
+    }
+    return true;
+  }
+
+  raster.setFormat(2);
+  raster.setColorFlag(true);
+  // Every row is converted before the first component is made.
+  std::vector<std::vector<OdUInt8>> rows(h, std::vector<OdUInt8>(w));
+  for (OdUInt32 i = 0; i < h; ++i)
+  {
+    image->scanLines(line.data(), i, 1);
+    if (OdUInt64(lineSize) * 8 < OdUInt64(w) * depth)
+      return false;
+    // Pixels lie `depth` bits apart whether or not the row is padded past
+    // its last pixel (a width taken from the padded row would read the
+    // pixels of padded rows from the wrong bits).
+    for (OdUInt32 x = 0; x < w; ++x)
+    {
+      const OdUInt64 p = OdUInt64(x) * depth;
+      OdUInt32 ch;
+      if (!map.empty())
+      {
+        // Pixels narrower than a byte fill it from its top bit, as in every
+        // device-independent bitmap (least significant first would swap
+        // the pixels of each byte).
+        OdUInt32 v;
+        if (depth < 8)
+          v = (line[p / 8] >> (8 - depth - p % 8)) & ((1u << depth) - 1);
+        else
+          v = odDgRasterExtractBits(p, 8, line.data(), lineSize);
+        if (v >= map.size())
+          throw OdError(eInvalidIndex);
+        ch = map[v];
+      }
+      else
+      {
+        OdUInt32 c = 0;
+        for (int k = 0; k < 3; ++k)
+          c |= (odDgRasterExtractBits(p + layout.offset[k], layout.count[k], line.data(), lineSize) & 0xFF) << (8 * k);
+        ch = nearest(c);
+      }
+      rows[i][x] = storedColour(ch);
+    }
+  }
+  for (OdUInt32 i = 0; i < h; ++i)
+    addRow(header, true, static_cast<OdUInt16>(h - 1 - i), static_cast<OdUInt16>(w), rows[i].data(), w);
+  return true;
 }

@@ -1,0 +1,326 @@
+// Images encoded into raster header components, and decoded back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "OdError.h"
+#include "OdGiRasterImagePixels.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "module/DgModule.h"
+#include "references/DgRasterHeaderImage.h"
+
+namespace
+{
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+// An image that claims a size or rows other than its pixels have.
+class ClaimedImage : public OdGiRasterImage
+{
+public:
+  ClaimedImage(OdUInt32 w, OdUInt32 h, OdUInt32 depth, OdUInt32 lineSize)
+      : m_w(w), m_h(h), m_depth(depth), m_lineSize(lineSize)
+  {
+  }
+  OdUInt32 pixelWidth() const override { return m_w; }
+  OdUInt32 pixelHeight() const override { return m_h; }
+  OdUInt32 colorDepth() const override { return m_depth; }
+  OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+  OdUInt32 scanLineSize() const override { return m_lineSize; }
+  void scanLines(OdUInt8* bytes, OdUInt32, OdUInt32 count) const override
+  {
+    std::fill(bytes, bytes + std::size_t(m_lineSize) * count, OdUInt8(0));
+  }
+
+private:
+  OdUInt32 m_w, m_h, m_depth, m_lineSize;
+};
+
+struct Row
+{
+  OdUInt32 format, yOffset, pixelCount;
+  bool transparent;
+  std::vector<OdUInt8> data;
+};
+
+class RasterHeaderEncode : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  OdDgModelPtr model;
+  OdSmartPtr<OdDgRasterHeader2d> header;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    ASSERT_FALSE(db->models().empty());
+    model = db->models().front();
+    header = OdDgRasterHeader2d::createObject();
+    model->addElement(header.get());
+  }
+
+  // The palette the encoder matches against.
+  std::vector<OdUInt32> palette() const
+  {
+    std::vector<OdUInt32> p = OdDgColorTable::currentPalette(db.get());
+    p[255] = model->getBackgroundColor();
+    OdDgColorTable::correctPaletteForWhiteBackground(p);
+    return p;
+  }
+  static OdUInt8 stored(OdUInt32 index) { return index == 255 ? 0 : OdUInt8(index + 1); }
+  // 0xRRGGBB of a palette value (red in the low byte).
+  static OdUInt32 rgbOf(OdUInt32 value)
+  {
+    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+  }
+
+  std::vector<Row> rows() const
+  {
+    std::vector<Row> out;
+    for (const OdDgElementId& id : header->childIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      const OdDgRaster& part = dynamic_cast<const OdDgRaster&>(*e.get());
+      Row r{part.getFormat(), part.getYOffset(), part.getPixelCount(), part.getTransparent(), {}};
+      r.data.resize(part.getDataSize());
+      part.copyData(r.data.data(), static_cast<OdUInt32>(r.data.size()));
+      out.push_back(r);
+    }
+    return out;
+  }
+};
+} // namespace
+
+TEST_F(RasterHeaderEncode, BitonalImageBecomesOneBitmapRowAComponent)
+{
+  std::shared_ptr<OdGiRasterImagePixels> image =
+      OdGiRasterImagePixels::create(3, 2, 1, {0x000000, 0xFFFFFF});
+  image->scanLine(0)[0] = 0xA0; // bottom row: pixels 0 and 2 set
+  image->scanLine(1)[0] = 0x40; // top row: pixel 1 set
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, image.get()));
+
+  const std::vector<OdUInt32> p = palette();
+  const OdUInt32 black = p[0] == 0 ? 0 : OdDgColorTable::findNearestIndex(p, 0);
+  const OdUInt32 white = p[0] == 0xFFFFFF ? 0 : OdDgColorTable::findNearestIndex(p, 0xFFFFFF);
+  EXPECT_EQ(header->getForegroundColor(), stored(black));
+  EXPECT_EQ(header->getBackgroundColor(), stored(white));
+  EXPECT_EQ(header->getFormat(), 1u);
+  EXPECT_EQ(header->getXExtent(), 3);
+  EXPECT_EQ(header->getYExtent(), 2);
+  EXPECT_TRUE(header->getHorizontalData());
+  const std::vector<Row> r = rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].yOffset, 1u);
+  EXPECT_EQ(r[1].yOffset, 0u);
+  for (const Row& row : r)
+  {
+    EXPECT_EQ(row.format, 1u);
+    EXPECT_EQ(row.pixelCount, 3u);
+    EXPECT_FALSE(row.transparent);
+    EXPECT_EQ(row.data.size(), 4u); // the whole scan line
+  }
+  // Pixel i at bit i mod 8 from the lowest bit.
+  EXPECT_EQ(r[0].data[0], 0x05);
+  EXPECT_EQ(r[1].data[0], 0x02);
+}
+
+TEST_F(RasterHeaderEncode, OneEntryPaletteKeepsTheColours)
+{
+  header->setForegroundColor(7);
+  header->setBackgroundColor(9);
+  std::shared_ptr<OdGiRasterImagePixels> image = OdGiRasterImagePixels::create(4, 1, 1, {0x123456});
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, image.get()));
+  EXPECT_EQ(header->getForegroundColor(), 7);
+  EXPECT_EQ(header->getBackgroundColor(), 9);
+}
+
+TEST_F(RasterHeaderEncode, PaletteAndTrueColourPixelsBecomeColourIndexes)
+{
+  const std::vector<OdUInt32> p = palette();
+  const std::vector<OdUInt32> colours = {0x102030, 0xFF0000, 0x00FF00, rgbOf(p[0])};
+  std::shared_ptr<OdGiRasterImagePixels> paletted = OdGiRasterImagePixels::create(4, 1, 8, colours);
+  std::shared_ptr<OdGiRasterImagePixels> trueColour = OdGiRasterImagePixels::create(4, 1, 24);
+  for (OdUInt32 x = 0; x < 4; ++x)
+  {
+    paletted->scanLine(0)[x] = OdUInt8(x);
+    const OdUInt32 rgb = colours[x];
+    trueColour->scanLine(0)[3 * x] = OdUInt8(rgb);
+    trueColour->scanLine(0)[3 * x + 1] = OdUInt8(rgb >> 8);
+    trueColour->scanLine(0)[3 * x + 2] = OdUInt8(rgb >> 16);
+  }
+  struct Case
+  {
+    const char* what;
+    const OdGiRasterImage* image;
+    bool paletteImage;
+  } cases[] = {{"8-bit palette", paletted.get(), true}, {"24-bit", trueColour.get(), false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(odDgSetRasterHeaderImage(*header, c.image));
+    EXPECT_EQ(header->getFormat(), 2u);
+    EXPECT_TRUE(header->getColorFlag());
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].transparent);
+    EXPECT_EQ(r[0].pixelCount, 4u);
+    ASSERT_GE(r[0].data.size(), 4u);
+    for (OdUInt32 x = 0; x < 4; ++x)
+    {
+      const OdUInt32 value = rgbOf(colours[x]);
+      // Index 0 is reached only through an image palette entry equal to it.
+      const OdUInt32 index = c.paletteImage && value == p[0] ? 0 : OdDgColorTable::findNearestIndex(p, value);
+      EXPECT_EQ(r[0].data[x], stored(index)) << x;
+    }
+  }
+}
+
+TEST_F(RasterHeaderEncode, ModelBackgroundIsStoredAsZero)
+{
+  const std::vector<OdUInt32> p = palette();
+  if (std::count(p.begin(), p.end(), p[255]) != 1)
+    GTEST_SKIP() << "the model background is not unique in the palette";
+  std::shared_ptr<OdGiRasterImagePixels> image = OdGiRasterImagePixels::create(1, 1, 24);
+  const OdUInt32 rgb = rgbOf(p[255]);
+  image->scanLine(0)[0] = OdUInt8(rgb);
+  image->scanLine(0)[1] = OdUInt8(rgb >> 8);
+  image->scanLine(0)[2] = OdUInt8(rgb >> 16);
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, image.get()));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].data[0], 0);
+}
+
+TEST_F(RasterHeaderEncode, EncodeThenDecodeReturnsThePixels)
+{
+  // Colours the database palette holds once each, away from the entries
+  // the encoder changes (0, 255 and white).
+  const std::vector<OdUInt32> p = palette();
+  std::vector<OdUInt32> colours;
+  for (OdUInt32 k = 1; k < 255 && colours.size() < 16; ++k)
+    if (std::count(p.begin(), p.end(), p[k]) == 1 && rgbOf(p[k]) != 0xFFFFFF &&
+        OdDgColorTable::lookupRGB(db.get(), k) == p[k])
+      colours.push_back(rgbOf(p[k]));
+  ASSERT_GE(colours.size(), 4u);
+
+  struct Case
+  {
+    OdUInt32 w, h, depth;
+  } cases[] = {{10, 2, 1}, {5, 3, 4}, {7, 2, 8}, {3, 3, 24}, {2, 2, 32}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.depth << " bits");
+    const std::vector<OdUInt32> pal =
+        c.depth == 1 ? std::vector<OdUInt32>{0xFFFFFF, 0x000000}
+                     : std::vector<OdUInt32>(colours.begin(), colours.begin() + (c.depth == 4 ? 4 : colours.size()));
+    std::shared_ptr<OdGiRasterImagePixels> image = OdGiRasterImagePixels::create(c.w, c.h, c.depth, pal);
+    const OdUInt32 n = c.depth == 1 ? 2 : static_cast<OdUInt32>(pal.size());
+    for (OdUInt32 y = 0; y < c.h; ++y)
+      for (OdUInt32 x = 0; x < c.w; ++x)
+      {
+        const OdUInt32 v = (x * 3 + y * 5) % n;
+        OdUInt8* line = image->scanLine(c.h - 1 - y);
+        if (c.depth == 1)
+          line[x / 8] |= OdUInt8(v << (7 - x % 8));
+        else if (c.depth == 4)
+          line[x / 2] |= OdUInt8(v << (x % 2 ? 0 : 4));
+        else if (c.depth == 8)
+          line[x] = OdUInt8(v);
+        else
+        {
+          const OdUInt32 rgb = colours[v];
+          const OdUInt32 step = c.depth / 8;
+          line[step * x] = OdUInt8(rgb);
+          line[step * x + 1] = OdUInt8(rgb >> 8);
+          line[step * x + 2] = OdUInt8(rgb >> 16);
+        }
+      }
+    ASSERT_TRUE(odDgSetRasterHeaderImage(*header, image.get()));
+    std::shared_ptr<OdGiRasterImage> back = odDgRasterHeaderImage(*header, false);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->pixelWidth(), c.w);
+    ASSERT_EQ(back->pixelHeight(), c.h);
+    for (OdUInt32 y = 0; y < c.h; ++y)
+      for (OdUInt32 x = 0; x < c.w; ++x)
+      {
+        if (c.depth == 1)
+          EXPECT_EQ(static_cast<const OdGiRasterImagePixels*>(back.get())->pixelValue(x, y), image->pixelValue(x, y))
+              << x << ", " << y;
+        else
+          EXPECT_EQ(back->pixelAt(x, y), image->pixelAt(x, y)) << x << ", " << y;
+      }
+  }
+}
+
+TEST_F(RasterHeaderEncode, ImagesThatCannotBeStoredAreRefused)
+{
+  std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, small.get()));
+  const ClaimedImage wide(70000, 1, 24, 210000), high(1, 70000, 24, 4), empty(0, 3, 24, 0);
+  for (const OdGiRasterImage* image : {static_cast<const OdGiRasterImage*>(nullptr),
+                                       static_cast<const OdGiRasterImage*>(&wide),
+                                       static_cast<const OdGiRasterImage*>(&high),
+                                       static_cast<const OdGiRasterImage*>(&empty)})
+  {
+    EXPECT_FALSE(odDgSetRasterHeaderImage(*header, image));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(header->getXExtent(), 2);
+  }
+  // Outside any database there is no palette to match against.
+  OdSmartPtr<OdDgRasterHeader2d> loose = OdDgRasterHeader2d::createObject();
+  EXPECT_FALSE(odDgSetRasterHeaderImage(*loose, small.get()));
+  EXPECT_EQ(loose->getXExtent(), 0);
+}
+
+TEST_F(RasterHeaderEncode, ShortRowsStopAfterTheOldComponentsAreGone)
+{
+  std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, small.get()));
+  const ClaimedImage shortRows(8, 3, 24, 20);
+  EXPECT_FALSE(odDgSetRasterHeaderImage(*header, &shortRows));
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(header->getXExtent(), 8);
+  EXPECT_EQ(header->getYExtent(), 3);
+  EXPECT_EQ(header->getFormat(), 2u);
+}
+
+TEST_F(RasterHeaderEncode, BitFieldsAreReadLeastSignificantFirst)
+{
+  const OdUInt8 bytes[] = {0xB4, 0x1E};
+  struct Case
+  {
+    OdUInt64 position;
+    OdUInt32 count, expected;
+  } cases[] = {{0, 4, 0x4}, {4, 4, 0xB}, {0, 8, 0xB4}, {6, 4, 0x2 | (0x2 << 2)}, {2, 2, 0x1}, {8, 8, 0x1E}, {15, 1, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(odDgRasterExtractBits(c.position, c.count, bytes, 2), c.expected) << c.position << "/" << c.count;
+  EXPECT_EQ(codeOf([&] { odDgRasterExtractBits(12, 5, bytes, 2); }), eInvalidIndex);
+  EXPECT_EQ(codeOf([&] { odDgRasterExtractBits(0, 9, bytes, 2); }), eInvalidIndex);
+  EXPECT_EQ(codeOf([&] { odDgRasterExtractBits(0, 0, bytes, 2); }), eInvalidIndex);
+}
+
+TEST_F(RasterHeaderEncode, HeaderNotOpenForWriteIsRefused)
+{
+  std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
+  header->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { odDgSetRasterHeaderImage(*header, small.get()); }), eNotOpenForWrite);
+}
