@@ -23,6 +23,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "module/DgElementKinds.h"
 

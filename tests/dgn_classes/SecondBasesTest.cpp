@@ -11,6 +11,7 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

@@ -15,6 +15,7 @@
 #include "geometry/DgColorTableElement.h"
 #include "module/DgModule.h"
 #include "references/DgRasterHeaderImage.h"
+#include "references/DgRasterHeaderElements.h"
 
 namespace
 {

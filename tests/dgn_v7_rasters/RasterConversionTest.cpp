@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "module/DgModule.h"
 #include "v7io/rasters/IsffRaster.h"
 #include "v7tov8/rasters/V7Rasters.h"

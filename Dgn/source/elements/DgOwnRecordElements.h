@@ -210,6 +210,18 @@ public:
   // setter keeps the low two bits.
   OdUInt32 getJustificationBits() const;
   void setJustificationBits(OdUInt32 bits);
+  // A header's vertices: x, y (z 0) a point in 2D, x, y, z in 3D. A
+  // stored count larger than the points present reads the points present.
+  std::vector<OdGePoint3d> getHeaderVertices(bool threeD) const;
+  // Write check; the record is rebuilt around the new points (2D drops z).
+  void setHeaderVertices(const std::vector<OdGePoint3d>& points, bool threeD);
+  // A header's geometry through `xform`: the origin as a point, the
+  // resolution and scale times the length of the x axis, the vertices in
+  // the header's dimension (2D by the matrix's x, y and translation part);
+  // coordinates beyond 1e100 (disconnect markers) stay. eNotApplicable for
+  // a component.
+  OdResult transformHeaderFields(const OdGeMatrix3d& xform, bool threeD);
+
   // Appends a component to a header (write check first), after marking
   // the decoded image stale; otherwise as addComplexComponent.
   void addComponent(OdDgElement* component);

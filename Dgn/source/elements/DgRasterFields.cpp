@@ -1,16 +1,22 @@
 // The record fields of raster headers and raster components, read and
 // written in place in the element's own data.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 #include "elements/DgElement.h"
 #include "elements/DgOwnRecordElements.h"
 #include "record/DgElementRecord.h"
+#include "record/DgRecordView.h"
 #include "tables/DgTableRecord.h"
 
 namespace
 {
-// Offsets into the own data (after the element header and display block).
+// Offsets into the raster fields, which follow the display block (and a
+// complex header's component count).
 constexpr std::size_t kFlagsAt = 0;
 constexpr std::size_t kBackgroundAt = 4;
 constexpr std::size_t kForegroundAt = 5;
@@ -21,7 +27,10 @@ constexpr std::size_t kResolutionAt = 12;
 constexpr std::size_t kScaleAt = 20;
 constexpr std::size_t kOriginAt = 28;
 // The fixed fields of a header end with its vertex count and word.
+constexpr std::size_t kVertexCountAt = 52;
 constexpr std::size_t kHeaderFields = 60;
+// Coordinates beyond this mark a break between vertex runs.
+constexpr double kDisconnect = 1e100;
 // Components.
 constexpr std::size_t kXOffsetAt = 6;
 constexpr std::size_t kYOffsetAt = 8;
@@ -52,10 +61,38 @@ void putAt(OdDgByteArray& data, std::size_t at, T v)
   std::memcpy(data.data() + at, &v, sizeof(T));
 }
 
-// The element's record with `data` as its own fields; the record flags
-// (new, modified, open mode) stay as they were.
-void storeOwnData(OdDgElement& element, const OdDgByteArray& data)
+// The own data begin with what every graphic record and every complex
+// record holds before its kind's fields: the display block and the
+// component count. The raster fields follow them.
+std::size_t prefixSize(const OdDgElement& element)
 {
+  OdDgByteArray r;
+  element.writeRecord(r);
+  if (r.size() < OdDgRecord::kHeaderSize)
+    return 0;
+  const OdDgRecordView view(r);
+  return view.headSize() + (view.isComplex() ? 4 : 0) - OdDgRecord::kHeaderSize;
+}
+
+// The raster fields: the own data after the display block (and count).
+OdDgByteArray rasterFields(const OdDgElement& element)
+{
+  const OdDgByteArray own = odDgElementOwnData(element);
+  const std::size_t prefix = prefixSize(element);
+  return prefix < own.size() ? OdDgByteArray(own.begin() + static_cast<std::ptrdiff_t>(prefix), own.end())
+                             : OdDgByteArray();
+}
+
+// The element's record with `fields` as its raster fields behind the
+// display block (and count) it has; the record flags (new, modified, open
+// mode) stay as they were.
+void storeOwnData(OdDgElement& element, const OdDgByteArray& fields)
+{
+  const OdDgByteArray own = odDgElementOwnData(element);
+  const std::size_t prefix = prefixSize(element);
+  OdDgByteArray data(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(std::min(prefix, own.size())));
+  data.resize(prefix, 0);
+  data.insert(data.end(), fields.begin(), fields.end());
   const OdDgByteArray record = odDgRecordWithOwnData(element, data);
   const OdUInt16 flags = element.recordFlags();
   OdDgRecordKey key;
@@ -69,7 +106,7 @@ void storeOwnData(OdDgElement& element, const OdDgByteArray& data)
 // The own data, grown to the fixed fields of the element's kind.
 OdDgByteArray fieldsOf(const OdDgElement& element, bool header)
 {
-  OdDgByteArray data = odDgElementOwnData(element);
+  OdDgByteArray data = rasterFields(element);
   const std::size_t fixed = header ? kHeaderFields : kComponentDataAt;
   if (data.size() < fixed)
     data.resize(fixed, 0);
@@ -97,7 +134,7 @@ bool OdDgRaster::isHeader() const
 
 OdUInt16 OdDgRaster::flags() const
 {
-  return valueAt<OdUInt16>(odDgElementOwnData(rasterElement()), kFlagsAt);
+  return valueAt<OdUInt16>(rasterFields(rasterElement()), kFlagsAt);
 }
 
 void OdDgRaster::setFlagBits(OdUInt16 mask, OdUInt16 bits)
@@ -164,7 +201,7 @@ void OdDgRaster::setFormat(OdUInt32 format)
 
 OdUInt8 OdDgRaster::getForegroundColor() const
 {
-  return valueAt<OdUInt8>(odDgElementOwnData(rasterElement()), kForegroundAt);
+  return valueAt<OdUInt8>(rasterFields(rasterElement()), kForegroundAt);
 }
 
 void OdDgRaster::setForegroundColor(OdUInt8 color)
@@ -179,7 +216,7 @@ void OdDgRaster::setForegroundColor(OdUInt8 color)
 
 OdUInt8 OdDgRaster::getBackgroundColor() const
 {
-  return valueAt<OdUInt8>(odDgElementOwnData(rasterElement()), kBackgroundAt);
+  return valueAt<OdUInt8>(rasterFields(rasterElement()), kBackgroundAt);
 }
 
 void OdDgRaster::setBackgroundColor(OdUInt8 color)
@@ -200,7 +237,7 @@ T kindValue(const OdDgElement& element, int type, std::size_t at)
 {
   if (element.recordType() != type)
     throw OdError(eNotThatKindOfClass);
-  return valueAt<T>(odDgElementOwnData(element), at);
+  return valueAt<T>(rasterFields(element), at);
 }
 
 template <class T>
@@ -278,7 +315,7 @@ OdUInt32 OdDgRaster::getDataSize() const
   const OdDgElement& element = rasterElement();
   if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
-  const OdDgByteArray data = odDgElementOwnData(element);
+  const OdDgByteArray data = rasterFields(element);
   return data.size() > kComponentDataAt ? static_cast<OdUInt32>(data.size() - kComponentDataAt) : 0;
 }
 
@@ -287,7 +324,7 @@ OdUInt32 OdDgRaster::copyData(OdUInt8* buffer, OdUInt32 size) const
   const OdDgElement& element = rasterElement();
   if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
-  const OdDgByteArray data = odDgElementOwnData(element);
+  const OdDgByteArray data = rasterFields(element);
   if (data.size() <= kComponentDataAt || !buffer)
     return 0;
   const OdUInt32 n = std::min<OdUInt32>(size, static_cast<OdUInt32>(data.size() - kComponentDataAt));
@@ -306,4 +343,87 @@ void OdDgRaster::setData(const OdUInt8* bytes, OdUInt32 size)
   if (bytes && size)
     data.insert(data.end(), bytes, bytes + size);
   storeOwnData(element, data);
+}
+
+std::vector<OdGePoint3d> OdDgRaster::getHeaderVertices(bool threeD) const
+{
+  const OdDgElement& element = rasterElement();
+  if (element.recordType() != 87)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgByteArray data = rasterFields(element);
+  std::vector<OdGePoint3d> out;
+  if (data.size() < kHeaderFields)
+    return out;
+  const OdUInt32 stored = valueAt<OdUInt32>(data, kVertexCountAt);
+  OdByteReader r(data.data() + kHeaderFields, data.size() - kHeaderFields);
+  const std::size_t pointSize = threeD ? 24 : 16;
+  const std::size_t count = std::min<std::size_t>(stored, r.remaining() / pointSize);
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    OdGePoint3d p;
+    p.x = r.readDouble();
+    p.y = r.readDouble();
+    p.z = threeD ? r.readDouble() : 0.0;
+    out.push_back(p);
+  }
+  return out;
+}
+
+void OdDgRaster::setHeaderVertices(const std::vector<OdGePoint3d>& points, bool threeD)
+{
+  OdDgElement& element = rasterElement();
+  if (element.recordType() != 87)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  const OdDgByteArray old = fieldsOf(element, true);
+  // What follows the points (nothing the header knows of) is kept.
+  const std::size_t pointSize = threeD ? 24 : 16;
+  const OdUInt32 oldCount = valueAt<OdUInt32>(old, kVertexCountAt);
+  const std::size_t oldEnd =
+      std::min<std::size_t>(old.size(), kHeaderFields + std::size_t(oldCount) * pointSize);
+  OdDgByteArray data(old.begin(), old.begin() + kHeaderFields);
+  putAt<OdUInt32>(data, kVertexCountAt, static_cast<OdUInt32>(points.size()));
+  for (const OdGePoint3d& p : points)
+  {
+    const std::size_t at = data.size();
+    putAt<double>(data, at, p.x);
+    putAt<double>(data, at + 8, p.y);
+    if (threeD)
+      putAt<double>(data, at + 16, p.z);
+  }
+  data.insert(data.end(), old.begin() + static_cast<std::ptrdiff_t>(oldEnd), old.end());
+  storeOwnData(element, data);
+}
+
+OdResult OdDgRaster::transformHeaderFields(const OdGeMatrix3d& xform, bool threeD)
+{
+  OdDgElement& element = rasterElement();
+  if (element.recordType() != 87)
+    return eNotApplicable;
+  const double length = xform.getCsXAxis().length();
+  std::vector<OdGePoint3d> points = getHeaderVertices(threeD);
+  for (OdGePoint3d& p : points)
+  {
+    if (std::fabs(p.x) > kDisconnect || std::fabs(p.y) > kDisconnect || std::fabs(p.z) > kDisconnect)
+      continue;
+    if (threeD)
+      p.transformBy(xform);
+    else
+      p = OdGePoint3d(xform(0, 0) * p.x + xform(0, 1) * p.y + xform(0, 3),
+                      xform(1, 0) * p.x + xform(1, 1) * p.y + xform(1, 3), 0.0);
+  }
+  OdGePoint3d origin = getOrigin();
+  origin.transformBy(xform);
+  // One stored record for all fields: the setters each rebuild it.
+  OdDgByteArray data = fieldsOf(element, true);
+  putAt<double>(data, kOriginAt, origin.x);
+  putAt<double>(data, kOriginAt + 8, origin.y);
+  putAt<double>(data, kOriginAt + 16, origin.z);
+  putAt<double>(data, kResolutionAt, valueAt<double>(data, kResolutionAt) * length);
+  putAt<double>(data, kScaleAt, valueAt<double>(data, kScaleAt) * length);
+  element.assertWriteEnabled();
+  storeOwnData(element, data);
+  setHeaderVertices(points, threeD);
+  return eOk;
 }

@@ -12,6 +12,7 @@
 #include "storage/DgElementIterator.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"

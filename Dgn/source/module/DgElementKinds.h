@@ -29,6 +29,7 @@
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "text/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"
 #include "tables/DgTables.h"
 #include "displaystyles/DgDisplayStyleTable.h"

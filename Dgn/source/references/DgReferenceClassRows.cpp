@@ -2,6 +2,7 @@
 // attachments and their components, reference attachments): its rows of
 // DgElementClasses.def.
 #include "references/DgRasterComponentElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"
 
 // The raster attachment components (their base and kinds) are registered

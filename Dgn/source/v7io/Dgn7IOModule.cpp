@@ -12,6 +12,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgComplexElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "text/DgTextElements.h"
 #include "v7tov8/V7ToV8Converter.h"
 

@@ -7,6 +7,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgComplexElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "text/DgTextElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(Complexity_extension, OdRxObject)

@@ -4,6 +4,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "v7io/rasters/IsffRaster.h"
 
 namespace

@@ -1,0 +1,305 @@
+// Raster header elements: their raster data, vertices, transformation,
+// extents and drawing.
+#include "references/DgRasterHeaderElements.h"
+
+#include <cmath>
+#include <list>
+
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeVector3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "database/DgElementId.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
+#include "references/DgRasterHeaderImage.h"
+#include "storage/DgElementIterator.h"
+#include "symbology/DgDrawUtilities.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+
+OdDgRasterHeader2d::OdDgRasterHeader2d() { initNewRecord(87, 0, true); }
+OdDgRasterHeader3d::OdDgRasterHeader3d() { initNewRecord(87, 1, true); }
+
+namespace
+{
+struct Piece
+{
+  OdInt32 key;
+  OdDgElementPtr component;
+  OdUInt32 size;
+};
+
+// The raster components among the header's children, in child order.
+std::vector<Piece> piecesOf(const OdDgElement& header)
+{
+  std::vector<Piece> out;
+  OdDgElementIteratorPtr it = header.newChildIterator(true, true);
+  if (it.isNull())
+    return out;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (child.isNull() || !child->isKindOf(OdDgRasterComponent::desc()))
+      continue;
+    const OdDgRaster& part = dynamic_cast<const OdDgRaster&>(*child.get());
+    out.push_back(Piece{0, child, part.getDataSize()});
+  }
+  return out;
+}
+
+OdUInt64 roundUp(OdUInt64 total, OdUInt32 alignment)
+{
+  return total % alignment ? total + (alignment - total % alignment) : total;
+}
+} // namespace
+
+OdUInt32 OdDgRasterHeader::getRasterDataSize(OdUInt32 alignment) const
+{
+  if (alignment == 0)
+    alignment = 1;
+  OdUInt64 total = 0;
+  for (const Piece& p : piecesOf(*this))
+    total = roundUp(total + p.size, alignment);
+  if (total > 0xFFFFFFFFu)
+    throw OdError(eOutOfMemory);
+  return static_cast<OdUInt32>(total);
+}
+
+OdResult OdDgRasterHeader::getRasterData(OdUInt8* buffer, OdUInt32 bufferSize, OdUInt32* outSize,
+                                         OdUInt32 alignment) const
+{
+  if (!outSize)
+    return eInvalidInput;
+  if (alignment == 0)
+    alignment = 1;
+  const OdInt32 width = getXExtent();
+  OdUInt64 total = 0;
+  // Image order: a component goes before the first one of a greater key.
+  std::list<Piece> ordered;
+  for (Piece& p : piecesOf(*this))
+  {
+    const OdDgRaster& part = dynamic_cast<const OdDgRaster&>(*p.component.get());
+    total = roundUp(total + p.size, alignment);
+    p.key = static_cast<OdInt32>(OdInt64(part.getYOffset()) * width + part.getXOffset());
+    auto at = ordered.begin();
+    while (at != ordered.end() && at->key <= p.key)
+      ++at;
+    ordered.insert(at, p);
+  }
+  if (total > 0xFFFFFFFFu)
+    return eOutOfMemory;
+  *outSize = static_cast<OdUInt32>(total);
+  if (bufferSize < total)
+    return eOutOfMemory;
+  if (!buffer)
+    return eInvalidInput;
+  OdUInt64 at = 0;
+  for (const Piece& p : ordered)
+  {
+    const OdDgRaster& part = dynamic_cast<const OdDgRaster&>(*p.component.get());
+    // The buffer holds the total; a component cannot give more than its size.
+    const OdUInt32 n = part.copyData(buffer + at, p.size);
+    at += n;
+    if (n % alignment)
+    {
+      const OdUInt32 pad = alignment - n % alignment;
+      std::fill(buffer + at, buffer + at + pad, OdUInt8(0));
+      at += pad;
+    }
+  }
+  return eOk;
+}
+
+std::shared_ptr<OdGiRasterImage> OdDgRasterHeader::getRasterImage(bool inverted) const
+{
+  return odDgRasterHeaderImage(*this, inverted);
+}
+
+bool OdDgRasterHeader::setRasterImage(const OdGiRasterImage* image)
+{
+  assertWriteEnabled();
+  return odDgSetRasterHeaderImage(*this, image);
+}
+
+std::vector<OdGePoint3d> OdDgRasterHeader::vertices() const { return getHeaderVertices(threeD()); }
+
+void OdDgRasterHeader::storeVertices(const std::vector<OdGePoint3d>& points)
+{
+  setHeaderVertices(points, threeD());
+}
+
+OdResult OdDgRasterHeader::transformRecord(const OdGeMatrix3d& xform)
+{
+  return transformHeaderFields(xform, threeD());
+}
+
+std::vector<OdGePoint2d> OdDgRasterHeader2d::getVertices() const
+{
+  std::vector<OdGePoint2d> out;
+  for (const OdGePoint3d& p : vertices())
+    out.emplace_back(p.x, p.y);
+  return out;
+}
+
+void OdDgRasterHeader2d::setVertices(const std::vector<OdGePoint2d>& points)
+{
+  std::vector<OdGePoint3d> all;
+  all.reserve(points.size());
+  for (const OdGePoint2d& p : points)
+    all.emplace_back(p.x, p.y, 0.0);
+  storeVertices(all);
+}
+
+std::vector<OdGePoint2d> OdDgRasterHeader3d::getVertices() const
+{
+  std::vector<OdGePoint2d> out;
+  for (const OdGePoint3d& p : vertices())
+    out.emplace_back(p.x, p.y);
+  return out;
+}
+
+void OdDgRasterHeader3d::setVertices(const std::vector<OdGePoint2d>& points)
+{
+  std::vector<OdGePoint3d> all;
+  all.reserve(points.size());
+  for (const OdGePoint2d& p : points)
+    all.emplace_back(p.x, p.y, 0.0);
+  storeVertices(all);
+}
+
+OdResult OdDgRasterHeader::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  extents = OdGeExtents3d();
+  const OdGePoint3d origin = getOrigin();
+  const double s = getScale();
+  const double dx = (getRightJustified() ? -1.0 : 1.0) * getXExtent() * s;
+  const double dy = (getLowerJustified() ? 1.0 : -1.0) * getYExtent() * s;
+  extents.addPoint(origin);
+  extents.addPoint(origin + OdGeVector3d(dx, dy, 0.0));
+  return eOk;
+}
+
+bool OdDgRasterHeader::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd || wd->regenType() != kOdGiForExtents)
+    return false;
+  OdGeExtents3d box;
+  if (getGeomExtents(box) != eOk || !box.isValidExtents())
+    return false;
+  const OdGePoint3d corners[2] = {box.maxPoint(), box.minPoint()};
+  wd->geometry().polyline(2, corners, nullptr, nullptr, -1);
+  return true;
+}
+
+namespace
+{
+// How a bitonal image is drawn: inverted, with its two colours exchanged,
+// with its background painted.
+struct BitonalSwitches
+{
+  bool invert = false, swap = false, paint = true;
+};
+
+BitonalSwitches switchesFor(bool transparent, bool positive, OdUInt32 foreground, OdUInt32 background)
+{
+  BitonalSwitches s;
+  const bool lowF = foreground <= 1, lowB = background <= 1;
+  if (!transparent || (lowF && lowB))
+  {
+    s.invert = !positive;
+  }
+  else if (lowF)
+  {
+    s.swap = !positive;
+    s.paint = positive;
+  }
+  else if (lowB)
+  {
+    s.invert = !positive;
+    s.paint = !positive;
+  }
+  else
+  {
+    s.invert = true;
+    s.swap = positive;
+    s.paint = false;
+  }
+  return s;
+}
+
+// The view plane's right and up directions in world space, from the eye's
+// x and y axes with their lengths taken out: the image lies parallel to
+// the view plane whatever the view's orientation, one pixel `scale` long.
+// Model x and y where the transformation has no usable axis.
+void viewPlaneAxes(const OdGiViewport& viewport, OdGeVector3d& right, OdGeVector3d& up)
+{
+  const OdGeMatrix3d eye = viewport.getEyeToWorldTransform();
+  right = OdGeVector3d(eye(0, 0), eye(1, 0), eye(2, 0));
+  up = OdGeVector3d(eye(0, 1), eye(1, 1), eye(2, 1));
+  const double r = right.length(), u = up.length();
+  right = r > 0.0 && std::isfinite(r) ? right / r : OdGeVector3d::kXAxis;
+  up = u > 0.0 && std::isfinite(u) ? up / u : OdGeVector3d::kYAxis;
+}
+
+OdUInt32 colourIndex(OdUInt32 stored) { return stored == 0 ? 255 : stored - 1; }
+} // namespace
+
+void OdDgRasterHeader::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  if (!vd)
+    return;
+  const double s = getScale();
+  OdUInt32 foreground = getForegroundColor(), background = getBackgroundColor();
+  if (foreground == background)
+    foreground = 1;
+  OdGeVector3d right, up;
+  viewPlaneAxes(vd->viewport(), right, up);
+  const OdGeVector3d u = right * s, v = up * s;
+  const BitonalSwitches sw = switchesFor(getTransparent(), getPositive(), foreground, background);
+
+  OdGePoint3d origin = getOrigin();
+  if (!getLowerJustified())
+    origin -= v * double(getYExtent());
+  if (getRightJustified())
+    origin -= u * double(getXExtent());
+
+  std::shared_ptr<OdGiRasterImage> image = getRasterImage(sw.invert);
+  OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  const OdUInt32 format = getFormat();
+  OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(&traits);
+  if ((format == 1 || format == 9) && context)
+  {
+    OdDgElementPtr level;
+    const OdDgElementId levelId = translateIdForDrawing(getLevelId(), aux.get());
+    if (!levelId.isNull())
+    {
+      level = levelId.openObject();
+      if (!level.isNull() && !level->isKindOf(OdDgLevelTableRecord::desc()))
+        throw OdError(eNotThatKindOfClass);
+    }
+    OdUInt32 f = foreground, b = background;
+    if (sw.swap)
+      std::swap(f, b);
+    OdCmEntityColor colour(OdCmEntityColor::kByColor);
+    if (context->resolveColor(colourIndex(f), colour, level.get(), aux.get(), true, database()) &&
+        (traits.drawFlags() & 1) == 0)
+      traits.setTrueColor(colour);
+    if (sw.paint)
+    {
+      OdCmEntityColor back(OdCmEntityColor::kByColor);
+      if (context->resolveColor(colourIndex(b), back, level.get(), aux.get(), true, database()))
+      {
+        traits.setSecondaryTrueColor(back);
+        traits.setDrawFlags(traits.drawFlags() | 0x8000);
+      }
+    }
+  }
+  if (!image)
+    return;
+  if (threeD() && u.crossProduct(v).length() <= 1e-10)
+    return;
+  vd->geometry().image(origin, u, v, image.get(), nullptr, 0);
+}
