@@ -8,11 +8,15 @@
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdGiDrawable.h"
+#include "OdGiRasterImagePixels.h"
+#include "OdRxObjectImpl.h"
 #include "OdGiGeometry.h"
 #include "OdGiWorldDrawDummy.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
 #include "module/DgModule.h"
 #include "references/DgRasterHeaderElements.h"
@@ -443,4 +447,83 @@ TEST_F(RasterHeaderElements, RasterFieldsLieBehindTheDisplayBlock)
   EXPECT_EQ(e->getVertices(), (std::vector<OdGePoint2d>{OdGePoint2d(1, 2)}));
   EXPECT_EQ(e->getColorIndex(), 5u);
   EXPECT_EQ(e->getRasterDataSize(1), 4u);
+}
+
+namespace
+{
+class DgnContext : public OdGiContextForDgDatabase
+{
+};
+
+// A vectorizer with a DGN context that keeps the images it is given.
+class ColourDraw : public OdGiBaseVectorizer
+{
+public:
+  OdSmartPtr<DgnContext> dgn{new OdRxObjectImpl<DgnContext>(), kOdRxAttach};
+  std::vector<const OdGiRasterImage*> images;
+
+  explicit ColourDraw(OdDgDatabase* db)
+  {
+    dgn->setDatabase(db);
+    setDrawContext(dgn.get());
+  }
+  void image(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiRasterImage* image,
+             const OdGePoint2d*, OdUInt32) override
+  {
+    images.push_back(image);
+  }
+};
+} // namespace
+
+TEST_F(RasterHeaderElements, BitonalColoursFollowTransparencyAndPositive)
+{
+  struct Case
+  {
+    bool transparent;
+    OdUInt8 foreground, background;
+    bool positive;
+    bool invert, swap, paint;
+  } cases[] = {
+      {false, 3, 5, true, false, false, true},  {false, 3, 5, false, true, false, true},
+      {true, 1, 0, false, true, false, true},   {true, 1, 0, true, false, false, true},
+      {true, 1, 5, false, false, true, false},  {true, 1, 5, true, false, false, true},
+      {true, 3, 1, false, true, false, true},   {true, 3, 1, true, false, false, false},
+      {true, 3, 5, true, true, true, false},    {true, 3, 5, false, true, false, false},
+      // Equal colours draw the foreground in colour index 0; 0 stands for 255.
+      {false, 5, 5, true, false, false, true},  {false, 0, 7, true, false, false, true},
+  };
+  const auto resolved = [&](ColourDraw& draw, OdUInt32 index) {
+    OdCmEntityColor c(OdCmEntityColor::kByColor);
+    EXPECT_TRUE(draw.dgn->resolveColor(index, c, nullptr, nullptr, true, db.get()));
+    return c;
+  };
+  const auto indexOf = [](OdUInt32 stored) { return stored == 0 ? 255u : stored - 1; };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "transparent " << c.transparent << ", F " << int(c.foreground) << ", B "
+                                    << int(c.background) << ", positive " << c.positive);
+    OdSmartPtr<OdDgRasterHeader2d> e = added<OdDgRasterHeader2d>();
+    e->setFormat(1);
+    e->setXExtent(8);
+    e->setYExtent(1);
+    e->setHorizontalData(true);
+    e->setScale(1.0);
+    e->setTransparent(c.transparent);
+    e->setPositive(c.positive);
+    e->setForegroundColor(c.foreground);
+    e->setBackgroundColor(c.background);
+    e->add(component(0, 0, {0x01, 0x00}).get());
+
+    ColourDraw draw(db.get());
+    e->viewportDraw(&draw);
+    ASSERT_EQ(draw.images.size(), 1u);
+    // Pixel 0 holds value 1: painted unless the image is inverted.
+    EXPECT_EQ(static_cast<const OdGiRasterImagePixels*>(draw.images[0])->pixelValue(0, 0), c.invert ? 0u : 1u);
+    const OdUInt32 f = c.foreground == c.background ? 1 : c.foreground;
+    const OdUInt32 fore = c.swap ? c.background : f, back = c.swap ? f : c.background;
+    EXPECT_EQ(draw.subEntityTraits().trueColor().color(), resolved(draw, indexOf(fore)).color());
+    EXPECT_EQ((draw.subEntityTraits().drawFlags() & 0x8000) != 0, c.paint);
+    if (c.paint)
+      EXPECT_EQ(draw.subEntityTraits().secondaryTrueColor().color(), resolved(draw, indexOf(back)).color());
+  }
 }
