@@ -179,6 +179,8 @@ TEST_F(RasterHeaderElements, ChangesOfWhatTheImageIsMadeOfMarkItStale)
       {"scale", [&] { e->setScale(2.0); }, false},
       {"origin", [&] { e->setOrigin(OdGePoint3d(1, 2, 3)); }, false},
       {"vertices", [&] { e->setVertices({OdGePoint2d(1, 1)}); }, false},
+      {"level from the model", [&] { e->setLevelFromModel(true, false, nullptr); }, true},
+      {"model kept", [&] { e->setLevelFromModel(false, false, nullptr); }, false},
   };
   for (const Case& c : cases)
   {
@@ -524,6 +526,8 @@ TEST_F(RasterHeaderElements, BitonalColoursFollowTransparencyAndPositive)
     EXPECT_EQ(draw.subEntityTraits().trueColor().color(), resolved(draw, indexOf(fore)).color());
     EXPECT_EQ((draw.subEntityTraits().drawFlags() & 0x8000) != 0, c.paint);
     if (c.paint)
+    {
       EXPECT_EQ(draw.subEntityTraits().secondaryTrueColor().color(), resolved(draw, indexOf(back)).color());
+    }
   }
 }

@@ -200,6 +200,40 @@ TEST_F(RasterHeaderImage, SizesThatCannotBeDecodedMakeNoStream)
   }
 }
 
+TEST_F(RasterHeaderImage, HostileComponentsEndInBoundedWork)
+{
+  // Runs that end far past the pixel count, offsets at the 16-bit limit and
+  // stretches that wrap their 16-bit rows: each component places at most
+  // its pixel count plus one run.
+  std::vector<OdUInt8> longRuns;
+  for (int k = 0; k < 2000; ++k)
+  {
+    longRuns.push_back(0xFF);
+    longRuns.push_back(0xFF);
+  }
+  struct Case
+  {
+    const char* what;
+    OdUInt32 format;
+    OdUInt16 w, h;
+    bool horizontal;
+    std::vector<Component> components;
+  } cases[] = {
+      {"runs past the count", 9, 100, 100, true, {{0, 0, 65535, longRuns}, {0, 99, 65535, longRuns}}},
+      {"one column, rows wrap", 9, 1, 65535, true, {{0, 65535, 65535, longRuns}}},
+      {"vertical, columns at the limit", 9, 65535, 1, false, {{65535, 0, 65535, longRuns}}},
+      {"bitmap at the limit", 1, 1000, 1000, false, {{65535, 65535, 65535, longRuns}}},
+      {"bytes at the limit", 2, 10000, 10000, true, {{65535, 65535, 65535, longRuns}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdStreamBufPtr stream = odDgRasterImageStream(*header(c.format, c.w, c.h, c.horizontal, c.components), false);
+    ASSERT_FALSE(stream.isNull());
+    EXPECT_GT(stream->length(), 62u);
+  }
+}
+
 TEST_F(RasterHeaderImage, DecodedImageIsKeptUntilMarkedStale)
 {
   OdSmartPtr<OdDgRasterHeader2d> e = header(1, 10, 2, true, {{0, 0, 10, {0x05, 0x00}}, {0, 1, 10, {0xFF, 0x03}}});

@@ -130,6 +130,13 @@ void OdDgRasterHeader::storeVertices(const std::vector<OdGePoint3d>& points)
   setHeaderVertices(points, threeD());
 }
 
+void OdDgRasterHeader::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  if (attach)
+    markImageStale();
+}
+
 OdResult OdDgRasterHeader::transformRecord(const OdGeMatrix3d& xform)
 {
   return transformHeaderFields(xform, threeD());

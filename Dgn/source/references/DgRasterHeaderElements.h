@@ -57,6 +57,10 @@ public:
   // (bitonal formats) and transparency from the header's flags.
   void subViewportDraw(OdGiViewportDraw* vd) const override;
 
+  // As every element's; a level taken from the model marks the image
+  // stale, as the components' level changes with it.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
 protected:
   // The origin as a point, resolution and scale by the length of the x
   // axis, the vertices in the header's dimension; disconnect markers

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxDynamicLinker.h"
@@ -123,10 +124,11 @@ void fillRunLengthPixels(Canvas& canvas, const std::vector<Stretch>& stretches, 
       continue;
     OdUInt32 p = 0;
     bool value = false;
-    const std::size_t runs = s.data.size() / 2;
-    for (std::size_t k = 0; k < runs; ++k)
+    // An odd last byte holds no run.
+    OdByteReader runs(s.data.data(), s.data.size());
+    while (runs.canRead(2))
     {
-      const OdUInt32 length = OdUInt32(s.data[2 * k]) | (OdUInt32(s.data[2 * k + 1]) << 8);
+      const OdUInt32 length = runs.readU16();
       // The run is completed even past the pixel count: a stretch places
       // at most pixelCount + 65,535 pixels.
       for (OdUInt32 j = 0; j < length; ++j)
