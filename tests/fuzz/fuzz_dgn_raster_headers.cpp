@@ -30,19 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   static OdDgModuleScope module;
   static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  static OdDgDatabasePtr db = [] {
-    OdDgDatabasePtr d = services->createDatabase();
-    d->initialize();
-    return d;
-  }();
+  // Erased headers stay in their model, so the database is made anew now
+  // and then: memory stays bounded over a long run without paying for a
+  // new database on every input.
+  static OdDgDatabasePtr db;
+  static unsigned runs = 0;
+  if (!db || ++runs % 64 == 0)
+  {
+    db = services->createDatabase();
+    db->initialize();
+  }
   Input in{data, size};
   try
   {
     OdSmartPtr<OdDgRasterHeader2d> header = OdDgRasterHeader2d::createObject();
     db->models().front()->addElement(header.get());
     header->setFormat(in.byte());
-    header->setXExtent(static_cast<OdUInt16>(in.word()));
-    header->setYExtent(static_cast<OdUInt16>(in.word()));
+    // Sizes up to 1023 pixels a side: the size limits have tests of their
+    // own, and images of millions of pixels would spend the run decoding.
+    header->setXExtent(static_cast<OdUInt16>(in.word() & 0x3FF));
+    header->setYExtent(static_cast<OdUInt16>(in.word() & 0x3FF));
     const unsigned flags = in.byte();
     header->setHorizontalData((flags & 1) != 0);
     header->setTransparent((flags & 2) != 0);

@@ -235,7 +235,25 @@ def plain_xml(text):
     return u32(2) + u32(len(units)) + units
 
 
+def raster_header_fixtures():
+    # No drawing of the test data holds a raster header, so the seeds are
+    # headers of each data format: format, width, height, flag bits, then
+    # components of offset, pixel count, byte count and data.
+    def part(x, y, count, data):
+        return u16(x) + u16(y) + u16(count) + u16(len(data)) + data
+
+    seeds = []
+    for flags in (0, 1, 3, 9, 0x15):
+        seeds.append(u8(1) + u16(10) + u16(2) + u8(flags) + part(0, 0, 10, bytes([0x03, 0xFF]))
+                     + part(0, 1, 10, bytes([0xA5, 0x01])))
+        seeds.append(u8(2) + u16(3) + u16(5) + u8(flags) + part(0, 0, 15, bytes(range(15))))
+        seeds.append(u8(9) + u16(5) + u16(1) + u8(flags) + part(0, 0, 5, u16(2) + u16(3))
+                     + part(0, 0, 4, u16(0) + u16(4) + b"\x07"))
+    return seeds
+
+
 FIXTURES = {
+    "fuzz_dgn_raster_headers": raster_header_fixtures,
     "fuzz_dgn_display_styles": display_style_fixtures,
     "fuzz_dgn_environment_maps": environment_fixtures,
     "fuzz_dgn_geo_linear": linear_fixtures,

@@ -251,6 +251,19 @@ public:
   // Copies at most `size` bytes of the data; the number copied.
   OdUInt32 copyData(OdUInt8* buffer, OdUInt32 size) const;
   void setData(const OdUInt8* bytes, OdUInt32 size);
+  // One row of an encoded image at once: the flag word, both colours, the
+  // offsets, the pixel count and the data, stored in one write (an image
+  // of many rows would otherwise rewrite each component a dozen times).
+  struct Row
+  {
+    OdUInt32 format = 0;
+    bool transparent = false;
+    OdUInt8 background = 0, foreground = 0;
+    OdUInt16 xOffset = 0, yOffset = 0, pixelCount = 0;
+    const OdUInt8* bytes = nullptr;
+    OdUInt32 size = 0;
+  };
+  void setRow(const Row& row);
 
 private:
   const OdDgElement& rasterElement() const;

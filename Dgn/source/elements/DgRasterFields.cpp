@@ -86,10 +86,8 @@ OdDgByteArray rasterFields(const OdDgElement& element)
 // The element's record with `fields` as its raster fields behind the
 // display block (and count) it has; the record flags (new, modified, open
 // mode) stay as they were.
-void storeOwnData(OdDgElement& element, const OdDgByteArray& fields)
+void storeOwnData(OdDgElement& element, const OdDgByteArray& own, std::size_t prefix, const OdDgByteArray& fields)
 {
-  const OdDgByteArray own = odDgElementOwnData(element);
-  const std::size_t prefix = prefixSize(element);
   OdDgByteArray data(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(std::min(prefix, own.size())));
   data.resize(prefix, 0);
   data.insert(data.end(), fields.begin(), fields.end());
@@ -101,6 +99,11 @@ void storeOwnData(OdDgElement& element, const OdDgByteArray& fields)
   element.setRecordFlags(0xFFFF, false);
   element.setRecordFlags(flags, true);
   element.setModified(true);
+}
+
+void storeOwnData(OdDgElement& element, const OdDgByteArray& fields)
+{
+  storeOwnData(element, odDgElementOwnData(element), prefixSize(element), fields);
 }
 
 // The own data, grown to the fixed fields of the element's kind.
@@ -343,6 +346,35 @@ void OdDgRaster::setData(const OdUInt8* bytes, OdUInt32 size)
   if (bytes && size)
     data.insert(data.end(), bytes, bytes + size);
   storeOwnData(element, data);
+}
+
+// Horizontal, coloured, positive, not justified: how every encoded row is
+// stored.
+void OdDgRaster::setRow(const Row& row)
+{
+  OdDgElement& element = rasterElement();
+  if (element.recordType() != 88)
+    throw OdError(eNotThatKindOfClass);
+  element.assertWriteEnabled();
+  // The record is read once: a row is written for every line of an image.
+  const OdDgByteArray own = odDgElementOwnData(element);
+  const std::size_t prefix = prefixSize(element);
+  OdDgByteArray data =
+      prefix < own.size() ? OdDgByteArray(own.begin() + static_cast<std::ptrdiff_t>(prefix), own.end()) : OdDgByteArray();
+  data.resize(kComponentDataAt, 0);
+  const OdUInt16 f = valueAt<OdUInt16>(data, kFlagsAt);
+  const OdUInt16 mask = kJustification | kHorizontal | kFormat | kColor | kTransparent | kPositive;
+  const OdUInt16 bits = static_cast<OdUInt16>(kHorizontal | ((row.format & 0x1F) << 3) | kColor | kPositive
+                                              | (row.transparent ? kTransparent : 0));
+  putAt<OdUInt16>(data, kFlagsAt, static_cast<OdUInt16>((f & ~mask) | bits));
+  putAt<OdUInt8>(data, kBackgroundAt, row.background);
+  putAt<OdUInt8>(data, kForegroundAt, row.foreground);
+  putAt<OdUInt16>(data, kXOffsetAt, row.xOffset);
+  putAt<OdUInt16>(data, kYOffsetAt, row.yOffset);
+  putAt<OdUInt16>(data, kPixelCountAt, row.pixelCount);
+  if (row.bytes && row.size)
+    data.insert(data.end(), row.bytes, row.bytes + row.size);
+  storeOwnData(element, own, prefix, data);
 }
 
 std::vector<OdGePoint3d> OdDgRaster::getHeaderVertices(bool threeD) const

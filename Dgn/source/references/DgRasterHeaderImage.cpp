@@ -310,26 +310,9 @@ OdUInt8 storedColour(OdUInt32 index)
   return index == 255 ? 0 : static_cast<OdUInt8>(index + 1);
 }
 
-// Sets the fields every new component takes from its header and row.
-void takeRow(OdDgRaster& part, const OdDgRaster& header, bool transparent, OdUInt16 yOffset, OdUInt16 width,
-             const OdUInt8* bytes, OdUInt32 size)
-{
-  part.setTransparent(transparent);
-  part.setBackgroundColor(header.getBackgroundColor());
-  part.setForegroundColor(header.getForegroundColor());
-  part.setFormat(header.getFormat());
-  part.setHorizontalData(true);
-  part.setJustificationBits(0);
-  part.setColorFlag(true);
-  part.setPositive(true);
-  part.setXOffset(0);
-  part.setYOffset(yOffset);
-  part.setPixelCount(width);
-  part.setData(bytes, size);
-}
-
-void addRow(OdDgElement& header, bool transparent, OdUInt16 yOffset, OdUInt16 width, const OdUInt8* bytes,
-            OdUInt32 size)
+// A new component holding one row; `row` carries what every row takes from
+// the header (read once for the whole image) and the row's own place and data.
+void addRow(OdDgElement& header, const OdDgRaster::Row& row)
 {
   OdDgRaster& raster = dynamic_cast<OdDgRaster&>(header);
   OdRxClass* cls = OdDgRasterComponent::desc();
@@ -341,7 +324,18 @@ void addRow(OdDgElement& header, bool transparent, OdUInt16 yOffset, OdUInt16 wi
   if (!element || !part || !element->isKindOf(cls))
     throw OdError(eNotThatKindOfClass);
   raster.addComponent(element);
-  takeRow(*part, raster, transparent, yOffset, width, bytes, size);
+  part->setRow(row);
+}
+
+// What every row takes from its header.
+OdDgRaster::Row headerRow(const OdDgRaster& header, bool transparent)
+{
+  OdDgRaster::Row row;
+  row.transparent = transparent;
+  row.background = header.getBackgroundColor();
+  row.foreground = header.getForegroundColor();
+  row.format = header.getFormat();
+  return row;
 }
 } // namespace
 
@@ -419,6 +413,8 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       raster.setBackgroundColor(storedColour(map[1]));
       raster.setForegroundColor(storedColour(map[0]));
     }
+    OdDgRaster::Row row = headerRow(raster, false);
+    row.pixelCount = static_cast<OdUInt16>(w);
     for (OdUInt32 k = 0; k < h; ++k)
     {
       image->scanLines(line.data(), k, 1);
@@ -431,7 +427,10 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
           reversed = static_cast<OdUInt8>(reversed | (((b >> t) & 1) << (7 - t)));
         b = reversed;
       }
-      addRow(header, false, static_cast<OdUInt16>(h - 1 - k), static_cast<OdUInt16>(w), line.data(), lineSize);
+      row.yOffset = static_cast<OdUInt16>(h - 1 - k);
+      row.bytes = line.data();
+      row.size = lineSize;
+      addRow(header, row);
     }
     return true;
   }
@@ -476,7 +475,14 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       rows[i][x] = storedColour(ch);
     }
   }
+  OdDgRaster::Row row = headerRow(raster, true);
+  row.pixelCount = static_cast<OdUInt16>(w);
+  row.size = w;
   for (OdUInt32 i = 0; i < h; ++i)
-    addRow(header, true, static_cast<OdUInt16>(h - 1 - i), static_cast<OdUInt16>(w), rows[i].data(), w);
+  {
+    row.yOffset = static_cast<OdUInt16>(h - 1 - i);
+    row.bytes = rows[i].data();
+    addRow(header, row);
+  }
   return true;
 }
