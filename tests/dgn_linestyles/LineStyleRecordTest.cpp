@@ -114,6 +114,34 @@ TEST(LineStyleRecord, ShortRecordIsAnErrorAndChangesNothing)
   EXPECT_EQ(reader.position(), 0u);
 }
 
+TEST(LineStyleRecord, EntryIdAloneReadsWhatTheWholeRecordReads)
+{
+  // Records as stored and as written for several numbers: the entry id
+  // read on its own is the whole record's, and a short record is refused
+  // the same way.
+  for (const OdUInt32 entryId : {0u, 7u, 33u, 0x7FFFFFFEu, 0x80000001u, 0xFFFFFFFFu})
+  {
+    std::vector<OdUInt8> stored;
+    OdDgLineStyleTableRecordImpl written;
+    written.setName(OdString(L"Dash"));
+    written.setEntryId(entryId);
+    written.writeFields(stored);
+    OdByteReader alone(stored.data(), stored.size());
+    EXPECT_EQ(OdDgLineStyleTableRecordImpl::readEntryId(alone), entryId);
+  }
+  const std::vector<OdUInt8> patterned = patternedRecord(u"Border");
+  OdByteReader whole(patterned.data(), patterned.size()), alone(patterned.data(), patterned.size());
+  OdDgLineStyleTableRecordImpl rec;
+  rec.readFields(whole);
+  EXPECT_EQ(OdDgLineStyleTableRecordImpl::readEntryId(alone), rec.getEntryId());
+
+  std::vector<OdUInt8> cut = patternedRecord(u"Rail");
+  cut.resize(cut.size() - 1);
+  OdByteReader shortReader(cut.data(), cut.size());
+  EXPECT_EQ(codeOf([&] { OdDgLineStyleTableRecordImpl::readEntryId(shortReader); }), eEndOfFile);
+  EXPECT_EQ(shortReader.position(), 0u);
+}
+
 TEST(LineStyleRecord, UnitsTypeIsMaskedAndOptionBitsAreKept)
 {
   std::vector<OdUInt8> in = patternedRecord(u"U");

@@ -90,6 +90,14 @@ void OdDgLineStyleTableRecordImpl::readFields(OdByteReader& reader)
   m_name = odDgFromUtf16(units);
 }
 
+OdUInt32 OdDgLineStyleTableRecordImpl::readEntryId(OdByteReader& reader)
+{
+  if (!reader.canRead(kRecordSize))
+    throw OdError(eEndOfFile);
+  reader.skip(kEntryIdOffset);
+  return reader.readU32();
+}
+
 void OdDgLineStyleTableRecordImpl::writeFields(std::vector<OdUInt8>& out) const
 {
   const std::vector<OdUInt16> units = odDgToUtf16(m_name);

@@ -105,12 +105,18 @@ public:
   // The size of the stored record: 64 bytes of fields and a 128-byte name.
   static constexpr std::size_t kRecordSize = 192;
   static constexpr int kNameUnits = 64;
+  // The entry id is the last of the fields, before the name.
+  static constexpr std::size_t kEntryIdOffset = 60;
 
   OdDgLineStyleTableRecordImpl() = default;
 
   // Reads the fixed record; a short record is eEndOfFile and leaves this
   // record unchanged.
   void readFields(OdByteReader& reader);
+  // Only the entry id of a fixed record at the reader's position, which
+  // tables look records up by many times a drawing; a short record is
+  // eEndOfFile, like readFields.
+  static OdUInt32 readEntryId(OdByteReader& reader);
   // Appends the fixed record. A name beyond 64 UTF-16 units cannot be stored
   // whole, so it is refused (eInvalidInput) rather than silently cut.
   void writeFields(std::vector<OdUInt8>& out) const;

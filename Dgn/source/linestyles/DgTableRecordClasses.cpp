@@ -110,7 +110,13 @@ void OdDgLineStyleTableRecord::subSetName(const OdString& name)
 
 OdUInt32 OdDgLineStyleTableRecord::getEntryId() const
 {
-  return readLineStyle(*this).getEntryId();
+  // Looking a style up by number asks every record of the table for its
+  // entry id: the name and the other fields are not read for it.
+  const OdDgByteArray data = ownData();
+  if (data.size() < OdDgLineStyleTableRecordImpl::kRecordSize)
+    return OdDgLineStyleTableRecordImpl().getEntryId();
+  OdByteReader reader(data.data(), data.size());
+  return OdDgLineStyleTableRecordImpl::readEntryId(reader);
 }
 
 void OdDgLineStyleTableRecord::setEntryId(OdUInt32 id)
