@@ -1008,3 +1008,89 @@ TEST_F(DimTextStringDraw, AngleAndNoteLayoutsTakeTheRecordsTextStyle)
   note.setupTexts(*dim, dim->kindRecord());
   EXPECT_EQ(named(note.noteBlock().textStyle), OdString(L"angles"));
 }
+
+// A set-up style is kept with the database's text tables: the same values
+// give the same loaded font again, and a change to a style, a table or the
+// block's own values is never answered with what was kept before.
+TEST_F(DimTextStringDraw, SetUpStylesAreKeptUntilWhatTheyComeFromChanges)
+{
+  OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+  font->setName(OdString(L"keptface"));
+  font->setType(2);
+  db->getFontTable(kDgOpenForWrite)->add(font.get());
+  OdDgTextStyleTableRecordPtr tableStyle = OdDgTextStyleTableRecord::createObject();
+  tableStyle->setName(OdString(L"kept"));
+  db->getTextStyleTable(kDgOpenForWrite)->add(tableStyle.get());
+  OdDgTextStyleTableRecordPtr own = newStyle();
+  own->setOverlineFlag(true);
+  own->setOverlineOffset(0.5);
+
+  struct Source
+  {
+    const char* what;
+    OdDgTextStyleTableRecord* style;
+  };
+  for (const Source& c : {Source{"the database's default style", nullptr}, Source{"a table's style", tableStyle.get()},
+                          Source{"a dimension's own style", own.get()}})
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDimTextStyleSource source;
+    source.textStyle = c.style;
+    source.fontEntryId = font->getNumber();
+    source.textHeight = 2.0;
+    source.textWidth = 3.0;
+    OdGiTextStyle first, again;
+    OdDgTextDecorations d1, d2;
+    const bool styled = setUpDimTextStyle(dim.get(), &draw, source, first, d1);
+    EXPECT_EQ(setUpDimTextStyle(dim.get(), &draw, source, again, d2), styled);
+    EXPECT_EQ(again.typeface(), OdString(L"keptface"));
+    EXPECT_EQ(again.getFont().get(), first.getFont().get());
+    EXPECT_EQ(again.xScale(), first.xScale());
+    EXPECT_EQ(d2.is(OdDgTextDecorations::kOverline), d1.is(OdDgTextDecorations::kOverline));
+    EXPECT_EQ(d2.overlineOffset, d1.overlineOffset);
+
+    // Another width of the block is another style.
+    OdDgDimTextStyleSource wider = source;
+    wider.textWidth = 4.0;
+    setUpDimTextStyle(dim.get(), &draw, wider, again, d2);
+    EXPECT_EQ(again.xScale(), 2.0);
+    // Bold asked by the block's own switches reaches the TrueType font.
+    OdDgDimTextStyleSource bold = source;
+    bold.ownBoldItalic = bold.bold = true;
+    setUpDimTextStyle(dim.get(), &draw, bold, again, d2);
+    EXPECT_TRUE(again.isBold());
+    setUpDimTextStyle(dim.get(), &draw, source, again, d2);
+    EXPECT_FALSE(again.isBold());
+  }
+
+  // A changed font record is looked up anew once it is closed, as the
+  // database's text tables are read again.
+  OdDgDimTextStyleSource source;
+  source.textStyle = tableStyle.get();
+  source.fontEntryId = font->getNumber();
+  source.textHeight = 2.0;
+  source.textWidth = 2.0;
+  OdGiTextStyle style;
+  OdDgTextDecorations d;
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  ASSERT_EQ(style.typeface(), OdString(L"keptface"));
+  font->setName(OdString(L"renamedface"));
+  font->downgradeOpen();
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  EXPECT_EQ(style.typeface(), OdString(L"renamedface"));
+  // So is a changed table style: its switches come from it again.
+  tableStyle->setItalicFlag(true);
+  tableStyle->downgradeOpen();
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  EXPECT_TRUE(style.isItalic());
+  // A dimension's own style belongs to no table: a change to it is seen
+  // by its values.
+  source.textStyle = own.get();
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  ASSERT_TRUE(d.is(OdDgTextDecorations::kOverline));
+  own->setOverlineFlag(false);
+  own->setBoldFlag(true);
+  setUpDimTextStyle(dim.get(), &draw, source, style, d);
+  EXPECT_FALSE(d.is(OdDgTextDecorations::kOverline));
+  EXPECT_TRUE(style.isBold());
+}

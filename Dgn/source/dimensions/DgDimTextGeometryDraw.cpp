@@ -1,7 +1,13 @@
 #include "dimensions/DgDimTextGeometryDraw.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -16,6 +22,7 @@
 #include "models/DgViewClasses.h"
 #include "symbology/DgDrawUtilities.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
@@ -167,11 +174,10 @@ void applyDimTextFont(const OdDgFontTableRecord& font, OdDgDatabase* database, b
   }
 }
 
-void fillTextStyleDecorations(const OdDgTextStyleTableRecord* textStyle, OdDgTextDecorations& d,
-                              const OdDgModel* model)
+namespace
 {
-  if (!textStyle)
-    return;
+double textStyleLengthFactor(const OdDgModel* model)
+{
   // The style keeps its lengths in the units of the file's first model;
   // the dimension lives in its own.
   double f = 1.0;
@@ -196,33 +202,132 @@ void fillTextStyleDecorations(const OdDgTextStyleTableRecord* textStyle, OdDgTex
         f = g;
     }
   }
-  // The lengths are taken scaled: the style element itself is never
-  // changed while a dimension draws.
-  d.set(OdDgTextDecorations::kOverline, textStyle->getOverlineFlag());
-  d.set(OdDgTextDecorations::kBackground, textStyle->getBackgroundFlag());
-  d.fillColor = textStyle->getBackgroundFillColor();
-  d.borderColor = textStyle->getBackgroundColor();
-  d.borderWeight = textStyle->getBackgroundWeight();
-  d.borderLineStyle = textStyle->getBackgroundLineStyle();
-  const OdGePoint2d border = textStyle->getBackgroundBorder();
-  d.borderMarginX = border.x * f;
-  d.borderMarginY = border.y * f;
-  d.underlineOffset = textStyle->getUnderlineOffset() * f;
-  d.set(OdDgTextDecorations::kUnderlineStyle, textStyle->getUnderlineStyleFlag());
-  d.underlineColor = textStyle->getUnderlineColor();
-  d.underlineWeight = textStyle->getUnderlineWeight();
-  d.underlineLineStyle = textStyle->getUnderlineLineStyle();
-  d.overlineOffset = textStyle->getOverlineOffset() * f;
-  d.set(OdDgTextDecorations::kOverlineStyle, textStyle->getOverlineStyleFlag());
-  d.overlineColor = textStyle->getOverlineColor();
-  d.overlineWeight = textStyle->getOverlineWeight();
-  d.overlineLineStyle = textStyle->getOverlineLineStyle();
+  return f;
 }
 
-bool setUpDimTextStyle(const OdDgDimension* dimension, const OdGiCommonDraw* drawContext,
-                       const OdDgDimTextStyleSource& source, OdGiTextStyle& style, OdDgTextDecorations& decorations)
+// The decorations a style gives, its lengths as stored.
+void fillStoredTextStyleDecorations(const OdDgTextStyleTableRecord& textStyle, OdDgTextDecorations& d)
 {
-  OdDgDatabase* db = dimension ? dimension->database() : nullptr;
+  d.set(OdDgTextDecorations::kOverline, textStyle.getOverlineFlag());
+  d.set(OdDgTextDecorations::kBackground, textStyle.getBackgroundFlag());
+  d.fillColor = textStyle.getBackgroundFillColor();
+  d.borderColor = textStyle.getBackgroundColor();
+  d.borderWeight = textStyle.getBackgroundWeight();
+  d.borderLineStyle = textStyle.getBackgroundLineStyle();
+  const OdGePoint2d border = textStyle.getBackgroundBorder();
+  d.borderMarginX = border.x;
+  d.borderMarginY = border.y;
+  d.underlineOffset = textStyle.getUnderlineOffset();
+  d.set(OdDgTextDecorations::kUnderlineStyle, textStyle.getUnderlineStyleFlag());
+  d.underlineColor = textStyle.getUnderlineColor();
+  d.underlineWeight = textStyle.getUnderlineWeight();
+  d.underlineLineStyle = textStyle.getUnderlineLineStyle();
+  d.overlineOffset = textStyle.getOverlineOffset();
+  d.set(OdDgTextDecorations::kOverlineStyle, textStyle.getOverlineStyleFlag());
+  d.overlineColor = textStyle.getOverlineColor();
+  d.overlineWeight = textStyle.getOverlineWeight();
+  d.overlineLineStyle = textStyle.getOverlineLineStyle();
+}
+
+// The lengths are taken scaled: the style element itself is never changed
+// while a dimension draws.
+void scaleTextStyleLengths(OdDgTextDecorations& d, double f)
+{
+  d.borderMarginX *= f;
+  d.borderMarginY *= f;
+  d.underlineOffset *= f;
+  d.overlineOffset *= f;
+}
+} // namespace
+
+void fillTextStyleDecorations(const OdDgTextStyleTableRecord* textStyle, OdDgTextDecorations& d,
+                              const OdDgModel* model)
+{
+  if (!textStyle)
+    return;
+  fillStoredTextStyleDecorations(*textStyle, d);
+  scaleTextStyleLengths(d, textStyleLengthFactor(model));
+}
+
+namespace
+{
+// A kit style set up from a text style and a font entry depends on the
+// database's text style and font tables, the style's own fields and name
+// and the values of the block, never on the dimension: it is kept with the
+// tables (dropped when one of them changes) and every later string with
+// the same values takes it from here instead of reading the style and
+// looking up and loading the fonts again. A dimension's own style is a
+// record of no table, made anew with each layout: it is known by what it
+// holds, not by where it lives.
+struct DimTextStyleKey
+{
+  bool ownStyle = false; // false: the database's default style
+  OdDgByteArray styleData;
+  std::wstring styleName;
+  OdUInt32 fontEntryId = 0;
+  // Sizes are told apart by their bits: a NaN is a key like any other.
+  std::uint64_t textHeight = 0, textWidth = 0;
+  unsigned switches = 0;
+
+  bool operator<(const DimTextStyleKey& o) const
+  {
+    return std::tie(ownStyle, styleData, styleName, fontEntryId, textHeight, textWidth, switches) <
+           std::tie(o.ownStyle, o.styleData, o.styleName, o.fontEntryId, o.textHeight, o.textWidth, o.switches);
+  }
+};
+
+std::uint64_t bitsOf(double v)
+{
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+struct DimTextStyleEntry
+{
+  OdGiTextStyle style;
+  // What a style of the block's own gives, lengths as stored.
+  OdDgTextDecorations storedDecorations;
+};
+
+struct DimTextStyleCache
+{
+  // Enough for every distinct block of a large drawing; beyond it the
+  // cache starts over rather than grow without bound.
+  static constexpr std::size_t kMostEntries = 4096;
+  std::mutex lock;
+  std::map<DimTextStyleKey, DimTextStyleEntry> entries;
+};
+
+// The key of a block's style set-up; false when the set-up cannot be kept:
+// no database, or a style whose values come from elsewhere than its fields
+// and the database's tables (a kind of its own, another database's).
+bool dimTextStyleKeyOf(OdDgDatabase* db, const OdDgDimTextStyleSource& source, DimTextStyleKey& key)
+{
+  if (!db)
+    return false;
+  if (const OdDgTextStyleTableRecord* style = source.textStyle)
+  {
+    if (style->isA() != OdDgTextStyleTableRecord::desc() || style->recordDatabase() != db)
+      return false;
+    key.ownStyle = true;
+    key.styleData = style->ownData();
+    key.styleName = style->getName().c_str();
+  }
+  key.fontEntryId = source.fontEntryId;
+  key.textHeight = bitsOf(source.textHeight);
+  key.textWidth = bitsOf(source.textWidth);
+  key.switches = (source.textStyleFlag ? 1u : 0u) | (source.ownBoldItalic ? 2u : 0u) | (source.bold ? 4u : 0u) |
+                 (source.italic ? 8u : 0u) | (source.verticalOffWithTrueType ? 16u : 0u);
+  return true;
+}
+
+// The kit style of a block as the tables give it; false when there is no
+// style element to set it up from (the drawing context's default style
+// is then in `style`).
+bool makeDimTextStyle(OdDgDatabase* db, const OdGiCommonDraw* drawContext, const OdDgDimTextStyleSource& source,
+                      OdGiTextStyle& style)
+{
   const OdDgTextStyleTableRecord* textStyle = source.textStyle;
   OdDgTextStyleTableRecordPtr defaultStyle;
   if (!textStyle && db)
@@ -253,11 +358,55 @@ bool setUpDimTextStyle(const OdDgDimension* dimension, const OdGiCommonDraw* dra
     if (trueType && source.verticalOffWithTrueType)
       style.setVertical(false);
   }
+  style.setBackward(false);
+  style.setUpsideDown(false);
+  return textStyle != nullptr;
+}
+} // namespace
 
+bool setUpDimTextStyle(const OdDgDimension* dimension, const OdGiCommonDraw* drawContext,
+                       const OdDgDimTextStyleSource& source, OdGiTextStyle& style, OdDgTextDecorations& decorations)
+{
+  OdDgDatabase* db = dimension ? dimension->database() : nullptr;
   decorations = OdDgTextDecorations();
+  bool fromStyle = false;
+  DimTextStyleKey key;
+  const std::shared_ptr<const OdDgTextTables> tables =
+    dimTextStyleKeyOf(db, source, key) ? odDgTextTablesOf(db) : nullptr;
+  DimTextStyleCache* cache = tables ? &tables->derived<DimTextStyleCache>() : nullptr;
+  bool found = false;
+  if (cache)
+  {
+    std::lock_guard<std::mutex> lock(cache->lock);
+    const auto it = cache->entries.find(key);
+    if (it != cache->entries.end())
+    {
+      style = it->second.style;
+      decorations = it->second.storedDecorations;
+      fromStyle = found = true;
+    }
+  }
+  if (!found)
+  {
+    fromStyle = makeDimTextStyle(db, drawContext, source, style);
+    if (source.textStyle)
+      fillStoredTextStyleDecorations(*source.textStyle, decorations);
+    // Without a style element the drawing context gave the style: that is
+    // not the tables' to keep.
+    if (cache && fromStyle)
+    {
+      std::lock_guard<std::mutex> lock(cache->lock);
+      if (cache->entries.size() >= DimTextStyleCache::kMostEntries)
+        cache->entries.clear();
+      cache->entries.emplace(key, DimTextStyleEntry{style, decorations});
+    }
+  }
+
   decorations.set(OdDgTextDecorations::kUnderline, source.textStyleFlag);
   // Only a style of the block's own gives decorations: the default style
-  // found through the table does not.
+  // found through the table does not. Their lengths follow the model the
+  // dimension lives in, which is no part of the tables.
+  bool decorated = false;
   if (source.textStyle && dimension)
   {
     OdDgElementId modelId = dimension->getRootModelId();
@@ -267,12 +416,19 @@ bool setUpDimTextStyle(const OdDgDimension* dimension, const OdGiCommonDraw* dra
     {
       OdDgElementPtr e = modelId.openObject();
       if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
-        fillTextStyleDecorations(source.textStyle, decorations, model);
+      {
+        scaleTextStyleLengths(decorations, textStyleLengthFactor(model));
+        decorated = true;
+      }
     }
   }
-  style.setBackward(false);
-  style.setUpsideDown(false);
-  return textStyle != nullptr;
+  if (!decorated)
+  {
+    const bool underline = decorations.is(OdDgTextDecorations::kUnderline);
+    decorations = OdDgTextDecorations();
+    decorations.set(OdDgTextDecorations::kUnderline, underline);
+  }
+  return fromStyle;
 }
 
 void applyDimensionSymbology(const OdGiCommonDraw* drawContext, const OdDgElementId& levelId, OdDgDatabase* database,
@@ -574,6 +730,10 @@ int OdDgDimTextGeometryDraw::symbolBlankCount(const OdString& string, double hei
 {
   const bool diameter = string.find(L"%%c") >= 0;
   const bool square = findCharFrom(string, kSquare, 0) >= 0;
+  // Without a symbol nothing is replaced, whatever the count: most strings
+  // are spared measuring a blank.
+  if (!diameter && !square)
+    return 1;
   // The option's character takes the place of one character.
   if (diameter && !square && !m_defaultDiameterSymbol)
     return 1;

@@ -5,7 +5,10 @@
 // database's end removes it.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <typeindex>
 
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextFonts.h"
@@ -25,6 +28,23 @@ struct OdDgTextTables
   {
     return OdDgTextEnvironment{&fonts, &styles, &host, context};
   }
+
+  // What a drawing derives from these tables alone (kit text styles set up
+  // from a style and a font entry, say) and keeps with them, one value of
+  // each type: it goes when a table change drops the tables, so it never
+  // outlives what it was made from. T guards its own contents.
+  template <class T> T& derived() const
+  {
+    std::lock_guard<std::mutex> lock(m_derivedLock);
+    std::shared_ptr<void>& slot = m_derived[std::type_index(typeid(T))];
+    if (!slot)
+      slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
+private:
+  mutable std::mutex m_derivedLock;
+  mutable std::map<std::type_index, std::shared_ptr<void>> m_derived;
 };
 
 // The tables of the database, loaded on first use; null for no database.
