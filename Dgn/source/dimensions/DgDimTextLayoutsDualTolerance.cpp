@@ -239,14 +239,7 @@ void OdDgDimStackToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
   OdDgDimTextAttributes A;
   odDgDimDrawnTextAttributes(dimension, A);
   const RowAccuracy a = rowAccuracy(dimension, t);
-  m_hasToleranceOption = t.present;
-  m_toleranceFont = t.fontEntryId;
-  m_upper = t.present ? t.upper : 0.0;
-  m_lower = t.present ? t.lower : 0.0;
-  m_leftMargin = t.present ? t.leftMargin : 0.0;
-  m_separatorMargin = t.present ? t.separatorMargin : 0.0;
-  m_tolerancePrefix = t.present ? charText(t.prefixChar) : OdString();
-  m_toleranceSuffix = t.present ? charText(t.suffixChar) : OdString();
+  takeStackedTolerance(t, m_upper);
   m_toleranceTextHeight = t.present ? t.textHeight : m_textHeight;
   const bool upperSign = t.present && (std::fabs(m_upper) > kZero || t.showSignForZero);
   const bool lowerSign = t.present && (std::fabs(m_lower) > kZero || t.showSignForZero);

@@ -57,7 +57,8 @@ protected:
 
 // Each value followed by a two-line stack of its upper and lower tolerance,
 // the tolerance prefix and suffix characters around each stack.
-class OdDgDimStackToleranceDoubleUnitTextImpl : public OdDgDimToleranceDoubleUnitTextImpl
+class OdDgDimStackToleranceDoubleUnitTextImpl : public OdDgDimToleranceDoubleUnitTextImpl,
+                                                protected OdDgDimStackedToleranceParts
 {
 public:
   enum Slot
@@ -103,14 +104,7 @@ protected:
   double symbolWidth() const;
 
   double m_upper = 0.0;
-  double m_lower = 0.0;
-  double m_leftMargin = 0.0;
-  double m_separatorMargin = 0.0;
-  OdString m_tolerancePrefix;
-  OdString m_toleranceSuffix;
   double m_toleranceTextHeight = 0.0;
-  bool m_hasToleranceOption = false;
-  OdUInt32 m_toleranceFont = 0;
   OdDgDimTextBlock m_primaryUpper;
   OdDgDimTextBlock m_primaryLower;
   OdDgDimTextBlock m_secondaryUpper;

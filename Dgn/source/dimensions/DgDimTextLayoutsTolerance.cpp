@@ -358,6 +358,18 @@ double OdDgDimEqualToleranceOneUnitTextImpl::getHeight(bool valueOnly) const
 
 // --- Stacked tolerance ------------------------------------------------------------
 
+void OdDgDimStackedToleranceParts::takeStackedTolerance(const OdDgDimToleranceSettings& t, double& upper)
+{
+  m_hasToleranceOption = t.present;
+  m_toleranceFont = t.fontEntryId;
+  upper = t.present ? t.upper : 0.0;
+  m_lower = t.present ? t.lower : 0.0;
+  m_leftMargin = t.present ? t.leftMargin : 0.0;
+  m_separatorMargin = t.present ? t.separatorMargin : 0.0;
+  m_tolerancePrefix = t.present ? charText(t.prefixChar) : OdString();
+  m_toleranceSuffix = t.present ? charText(t.suffixChar) : OdString();
+}
+
 OdDgDimStackToleranceOneUnitTextImpl::OdDgDimStackToleranceOneUnitTextImpl() = default;
 OdDgDimStackToleranceOneUnitTextImpl::~OdDgDimStackToleranceOneUnitTextImpl() = default;
 
@@ -367,14 +379,7 @@ void OdDgDimStackToleranceOneUnitTextImpl::setupTexts(const OdDgDimension& dimen
   setUpValueBlock(dimension, record, m_value, m_altFormat, m_scale, m_unitFactor, m_arcLengthSymbol);
   m_textStyle = m_value.textStyle;
   const OdDgDimToleranceSettings t = readTolerance(dimension);
-  m_hasToleranceOption = t.present;
-  m_toleranceFont = t.fontEntryId;
-  m_upper = t.present ? t.upper : 0.0;
-  m_lower = t.present ? t.lower : 0.0;
-  m_leftMargin = t.present ? t.leftMargin : 0.0;
-  m_separatorMargin = t.present ? t.separatorMargin : 0.0;
-  m_tolerancePrefix = t.present ? charText(t.prefixChar) : OdString();
-  m_toleranceSuffix = t.present ? charText(t.suffixChar) : OdString();
+  takeStackedTolerance(t, m_upper);
   OdDgDimTextAttributes A;
   odDgDimDrawnTextAttributes(dimension, A);
   m_textHeight = A.getHeight();

@@ -135,6 +135,27 @@ private:
 };
 } // namespace OdDgDimTextLayoutSteps
 
+// What the stacked tolerance layouts, one-unit and dual-unit alike, take
+// from the tolerance option besides the upper tolerance: the lower one,
+// the margins, the characters around the stack and the option's font.
+// Without the option the numbers are 0 and the characters none; the font
+// is taken either way.
+class OdDgDimStackedToleranceParts
+{
+protected:
+  void takeStackedTolerance(const OdDgDimToleranceSettings& t, double& upper);
+
+  double m_lower = 0.0;
+  double m_leftMargin = 0.0;
+  double m_separatorMargin = 0.0;
+  OdString m_tolerancePrefix;
+  OdString m_toleranceSuffix;
+  // Whether the tolerance option exists: its font, also 0, then draws the
+  // tolerance symbols.
+  bool m_hasToleranceOption = false;
+  OdUInt32 m_toleranceFont = 0;
+};
+
 // What the one-unit layouts with tolerances share: the reading of the
 // tolerance option, the upper tolerance and the value's alternate format,
 // scale and unit factor.
@@ -186,7 +207,8 @@ protected:
 // A value followed by a two-line stack of upper and lower tolerance, the
 // tolerance prefix and suffix characters around the stack and the
 // dimension's suffix symbol after it.
-class OdDgDimStackToleranceOneUnitTextImpl : public OdDgDimToleranceOneUnitTextImpl
+class OdDgDimStackToleranceOneUnitTextImpl : public OdDgDimToleranceOneUnitTextImpl,
+                                             protected OdDgDimStackedToleranceParts
 {
 public:
   enum Slot
@@ -230,11 +252,6 @@ protected:
   // The box of the value and the dimension suffix.
   OdGeExtents3d valueBox() const;
 
-  double m_lower = 0.0;
-  double m_leftMargin = 0.0;
-  double m_separatorMargin = 0.0;
-  OdString m_tolerancePrefix;
-  OdString m_toleranceSuffix;
   OdString m_dimensionSuffix;
   double m_toleranceTextHeight = 0.0;
   double m_textAspect = 0.0;
@@ -244,10 +261,6 @@ protected:
   OdDgDimTextBlock m_upperBlock;
   OdDgDimTextBlock m_lowerBlock;
   OdDgDimTextAnchor m_anchors[kSlotCount];
-  // Whether the tolerance option exists: its font, also 0, then draws the
-  // tolerance symbols.
-  bool m_hasToleranceOption = false;
-  OdUInt32 m_toleranceFont = 0;
 };
 
 // The value's two limits stacked in its place, the dimension's prefix and
