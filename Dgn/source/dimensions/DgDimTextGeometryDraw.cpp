@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
+#include "database/DgHostFontSearch.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimTextMeasurer.h"
@@ -34,35 +34,6 @@ constexpr double kZero = 1e-10;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 const OdChar kSquare = 0x25A1;
-
-// Fonts of a dimension text are found where the database's host services
-// find fonts, and what is substituted is reported to them.
-class DatabaseFontContext : public OdGiContext
-{
-public:
-  explicit DatabaseFontContext(const OdDgDatabase* db) : m_db(db) {}
-  OdString findFile(const OdString& fileName) const override
-  {
-    const OdDgHostAppServices* host = m_db->appServices();
-    if (!host)
-      return OdString();
-    const OdString ext = fileName.getLength() >= 4 ? fileName.right(4) : OdString();
-    const bool trueType = !ext.iCompare(OdString(L".ttf")) || !ext.iCompare(OdString(L".ttc")) ||
-                          !ext.iCompare(OdString(L".otf"));
-    return host->findFile(fileName, m_db,
-                          trueType ? OdDgHostAppServices::kTrueTypeFont : OdDgHostAppServices::kSHXFont);
-  }
-  void reportWarning(const OdString& message) const override
-  {
-    if (OdDgHostAppServices* host = m_db->appServices())
-      host->warning(message);
-    else
-      OdGiContext::reportWarning(message);
-  }
-
-private:
-  const OdDgDatabase* m_db;
-};
 
 // Runs a step at the end of a scope, also when the scope is left by an
 // exception: a drawing step must never leave the traits changed.
@@ -169,7 +140,7 @@ void applyDimTextFont(const OdDgFontTableRecord& font, OdDgDatabase* database, b
   }
   if (database)
   {
-    const DatabaseFontContext context(database);
+    const OdDgHostFontSearch context(database);
     style.loadStyleRec(&context);
   }
 }
@@ -490,7 +461,7 @@ struct OdDgDimTextGeometryDraw::Resolution
   OdDgElementPtr level;
 };
 
-OdDgDimTextGeometryDraw::OdDgDimTextGeometryDraw() : m_savedColor(OdCmEntityColor::kByColor) {}
+OdDgDimTextGeometryDraw::OdDgDimTextGeometryDraw() = default;
 
 OdDgDimTextGeometryDraw::~OdDgDimTextGeometryDraw() = default;
 
@@ -521,8 +492,10 @@ bool OdDgDimTextGeometryDraw::resolution(OdGiSubEntityTraits& traits, Resolution
 
 void OdDgDimTextGeometryDraw::resetChanges()
 {
-  m_colorChanged = m_lineTypeChanged = m_lineWeightChanged = m_fillTypeChanged = false;
-  m_colorSaved = m_lineTypeSaved = m_lineWeightSaved = m_fillTypeSaved = false;
+  m_color.reset();
+  m_lineType.reset();
+  m_lineWeight.reset();
+  m_fillType.reset();
 }
 
 void OdDgDimTextGeometryDraw::setColor(OdUInt32 colorIndex, bool parentColor)
@@ -538,20 +511,16 @@ void OdDgDimTextGeometryDraw::setColor(OdUInt32 colorIndex, bool parentColor)
     return;
   if (traits.lockFlags() & 0x1u)
     return;
-  if (!m_colorSaved)
-  {
-    m_savedColor = traits.trueColor();
-    m_colorSaved = true;
-  }
+  m_color.changing(traits.trueColor());
   drawUnlessAborted(traits, color);
-  m_colorChanged = true;
 }
 
 void OdDgDimTextGeometryDraw::restoreColor()
 {
-  if (m_colorChanged && m_colorSaved && m_worldDraw)
-    drawUnlessAborted(m_worldDraw->subEntityTraits(), m_savedColor);
-  m_colorChanged = false;
+  m_color.restore([this](const OdCmEntityColor& c) {
+    if (m_worldDraw)
+      drawUnlessAborted(m_worldDraw->subEntityTraits(), c);
+  });
 }
 
 void OdDgDimTextGeometryDraw::setLineWeight(OdUInt32 weight)
@@ -565,20 +534,16 @@ void OdDgDimTextGeometryDraw::setLineWeight(OdUInt32 weight)
   OdInt32 resolved = 0;
   if (!r.context->resolveLineWeight(static_cast<OdInt32>(weight), resolved, r.level.get(), r.aux.get(), true, true))
     return;
-  if (!m_lineWeightSaved)
-  {
-    m_savedLineWeight = traits.lineWeight();
-    m_lineWeightSaved = true;
-  }
+  m_lineWeight.changing(traits.lineWeight());
   traits.setLineWeight(resolved);
-  m_lineWeightChanged = true;
 }
 
 void OdDgDimTextGeometryDraw::restoreLineWeight()
 {
-  if (m_lineWeightChanged && m_lineWeightSaved && m_worldDraw)
-    m_worldDraw->subEntityTraits().setLineWeight(m_savedLineWeight);
-  m_lineWeightChanged = false;
+  m_lineWeight.restore([this](int weight) {
+    if (m_worldDraw)
+      m_worldDraw->subEntityTraits().setLineWeight(weight);
+  });
 }
 
 void OdDgDimTextGeometryDraw::setLineStyle(OdInt32 lineStyle)
@@ -595,20 +560,16 @@ void OdDgDimTextGeometryDraw::setLineStyle(OdInt32 lineStyle)
   const OdDgElementId id = lineStyleRecordOf(m_database, entry);
   if (id.isNull())
     return;
-  if (!m_lineTypeSaved)
-  {
-    m_savedLineType = traits.lineType();
-    m_lineTypeSaved = true;
-  }
+  m_lineType.changing(traits.lineType());
   traits.setLineType(stubOf(id));
-  m_lineTypeChanged = true;
 }
 
 void OdDgDimTextGeometryDraw::restoreLineStyle()
 {
-  if (m_lineTypeChanged && m_lineTypeSaved && m_worldDraw)
-    m_worldDraw->subEntityTraits().setLineType(m_savedLineType);
-  m_lineTypeChanged = false;
+  m_lineType.restore([this](OdDbStub* lineType) {
+    if (m_worldDraw)
+      m_worldDraw->subEntityTraits().setLineType(lineType);
+  });
 }
 
 void OdDgDimTextGeometryDraw::setFillType(OdGiFillType fillType)
@@ -616,20 +577,16 @@ void OdDgDimTextGeometryDraw::setFillType(OdGiFillType fillType)
   if (!m_worldDraw)
     return;
   OdGiSubEntityTraits& traits = m_worldDraw->subEntityTraits();
-  if (!m_fillTypeSaved)
-  {
-    m_savedFillType = traits.fillType();
-    m_fillTypeSaved = true;
-  }
+  m_fillType.changing(traits.fillType());
   traits.setFillType(fillType);
-  m_fillTypeChanged = true;
 }
 
 void OdDgDimTextGeometryDraw::restoreFillType()
 {
-  if (m_fillTypeChanged && m_fillTypeSaved && m_worldDraw)
-    m_worldDraw->subEntityTraits().setFillType(m_savedFillType);
-  m_fillTypeChanged = false;
+  m_fillType.restore([this](OdGiFillType fillType) {
+    if (m_worldDraw)
+      m_worldDraw->subEntityTraits().setFillType(fillType);
+  });
 }
 
 double OdDgDimTextGeometryDraw::slantDivisor(const OdDgTextDecorations& d)

@@ -224,15 +224,41 @@ private:
   struct Resolution;
   bool resolution(OdGiSubEntityTraits& traits, Resolution& r) const;
 
+  // One trait the drawer changes: the first change keeps the value it
+  // replaces; a restore hands it back only when the trait changed since
+  // the last restore.
+  template <class T> class SavedTrait
+  {
+  public:
+    void changing(const T& current)
+    {
+      if (!m_saved)
+      {
+        m_value = current;
+        m_saved = true;
+      }
+      m_changed = true;
+    }
+    template <class Put> void restore(Put put)
+    {
+      if (m_changed && m_saved)
+        put(m_value);
+      m_changed = false;
+    }
+    void reset() { m_saved = m_changed = false; }
+
+  private:
+    T m_value{};
+    bool m_saved = false, m_changed = false;
+  };
+
   OdDgDatabase* m_database = nullptr;
   OdDgElementId m_level;
   OdGiWorldDraw* m_worldDraw = nullptr;
-  OdCmEntityColor m_savedColor;
-  OdDbStub* m_savedLineType = nullptr;
-  int m_savedLineWeight = 0;
-  OdGiFillType m_savedFillType = kOdGiFillNever;
-  bool m_colorChanged = false, m_lineTypeChanged = false, m_lineWeightChanged = false, m_fillTypeChanged = false;
-  bool m_colorSaved = false, m_lineTypeSaved = false, m_lineWeightSaved = false, m_fillTypeSaved = false;
+  SavedTrait<OdCmEntityColor> m_color;
+  SavedTrait<OdDbStub*> m_lineType;
+  SavedTrait<int> m_lineWeight;
+  SavedTrait<OdGiFillType> m_fillType;
   bool m_defaultDiameterSymbol = true;
   OdUInt32 m_symbolFont = 0;
   OdUInt32 m_symbolChar = 0;

@@ -7,6 +7,7 @@
 #include "rsc/DgFontTable.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "database/DgHostFontSearch.h"
 #include "database/DgHeaderSettings.h"
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextEnvironmentCache.h"
@@ -75,34 +76,6 @@ OdDgElementPtr textStyleTableOf(OdDgDatabase* db)
 // The drawing context a text style without any font takes its style from.
 class FallbackContext : public OdGiContextForDgDatabase
 {
-};
-
-// Fonts of a style drawn on its own are found where the drawing's host
-// services find fonts; what is substituted is reported to them too.
-class FontFileContext : public OdGiContext
-{
-public:
-  explicit FontFileContext(const OdDgDatabase* db) : m_db(db) {}
-  OdString findFile(const OdString& fileName) const override
-  {
-    const OdDgHostAppServices* host = m_db->appServices();
-    if (!host)
-      return OdString();
-    const OdString ext = fileName.getLength() >= 4 ? fileName.right(4) : OdString();
-    const bool trueType = !ext.iCompare(OdString(L".ttf")) || !ext.iCompare(OdString(L".ttc")) ||
-                          !ext.iCompare(OdString(L".otf"));
-    return host->findFile(fileName, m_db, trueType ? OdDgHostAppServices::kTrueTypeFont : OdDgHostAppServices::kSHXFont);
-  }
-  void reportWarning(const OdString& message) const override
-  {
-    if (OdDgHostAppServices* host = m_db->appServices())
-      host->warning(message);
-    else
-      OdGiContext::reportWarning(message);
-  }
-
-private:
-  const OdDgDatabase* m_db;
 };
 
 // The value of a property as the style hands it on: its own when the
@@ -203,7 +176,7 @@ OdUInt32 OdDgTextStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits)
   getGiTextStyle(gi);
   if (OdDgDatabase* db = recordDatabase())
   {
-    const FontFileContext context(db);
+    const OdDgHostFontSearch context(db);
     gi.loadStyleRec(&context);
   }
   if (OdGiTextStyleTraits* textTraits = dynamic_cast<OdGiTextStyleTraits*>(traits))
