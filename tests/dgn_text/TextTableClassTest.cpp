@@ -847,3 +847,18 @@ TEST_F(TextTableClass, AStyleScalesWithUnitsAndTransformations)
     EXPECT_EQ(0.25, t.slant);
   }
 }
+
+// The default style of a database, as texts without a style of their own
+// look it up: none without a database; a copy of the table's default that
+// resolves in the database.
+TEST_F(TextTableClass, TheDatabasesDefaultStyleIsFoundThroughItsTable)
+{
+  EXPECT_TRUE(OdDgTextStyleTable::defaultStyleOf(nullptr).isNull());
+  OdDgTextStyleTableRecordPtr style = addStyle("Kept");
+  style->setHeight(4.0);
+  styles->setDefaultStyle(style.get());
+  const OdDgTextStyleTableRecordPtr found = OdDgTextStyleTable::defaultStyleOf(db.get());
+  ASSERT_FALSE(found.isNull());
+  EXPECT_EQ(4.0, found->getHeight());
+  EXPECT_EQ(db.get(), found->recordDatabase());
+}

@@ -645,8 +645,7 @@ void OdDgDimension::drawSymbolTerminator(OdGiWorldDraw* wd, OdUInt32 fontNumber,
   {
     try
     {
-      OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable(kDgOpenForRead);
-      OdDgTextStyleTableRecordPtr defaultStyle = table.isNull() ? OdDgTextStyleTableRecordPtr() : table->getDefaultStyle();
+      const OdDgTextStyleTableRecordPtr defaultStyle = OdDgTextStyleTable::defaultStyleOf(db);
       if (!defaultStyle.isNull())
         defaultStyle->getGiTextStyle(style);
     }

@@ -300,13 +300,10 @@ bool makeDimTextStyle(OdDgDatabase* db, const OdGiCommonDraw* drawContext, const
                       OdGiTextStyle& style)
 {
   const OdDgTextStyleTableRecord* textStyle = source.textStyle;
-  OdDgTextStyleTableRecordPtr defaultStyle;
-  if (!textStyle && db)
-  {
-    if (OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable(kDgOpenForRead))
-      defaultStyle = table->getDefaultStyle();
+  const OdDgTextStyleTableRecordPtr defaultStyle =
+    textStyle ? OdDgTextStyleTableRecordPtr() : OdDgTextStyleTable::defaultStyleOf(db);
+  if (!textStyle)
     textStyle = defaultStyle.get();
-  }
   OdDgFontTableRecordPtr font = db ? OdDgFontTable::getFontOrDefault(db, source.fontEntryId) : OdDgFontTableRecordPtr();
 
   style = OdGiTextStyle();

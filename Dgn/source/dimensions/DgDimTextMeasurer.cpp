@@ -23,13 +23,10 @@ void OdDgDimTextMeasurer::setUp(const OdGiCommonDraw* drawContext, OdDgDatabase*
     return;
   m_context = drawContext->context();
 
-  OdDgTextStyleTableRecordPtr defaultStyle;
+  const OdDgTextStyleTableRecordPtr defaultStyle =
+    textStyle ? OdDgTextStyleTableRecordPtr() : OdDgTextStyleTable::defaultStyleOf(database);
   if (!textStyle)
-  {
-    if (OdSmartPtr<OdDgTextStyleTable> table = database->getTextStyleTable(kDgOpenForRead))
-      defaultStyle = table->getDefaultStyle();
     textStyle = defaultStyle.get();
-  }
   if (textStyle)
     textStyle->getGiTextStyle(m_style);
   m_style.setTextSize(1.0);

@@ -559,6 +559,12 @@ OdDgElementId OdDgTextStyleTable::add(OdDgTextStyleTableRecord* style, bool chec
   return style->elementId();
 }
 
+OdDgTextStyleTableRecordPtr OdDgTextStyleTable::defaultStyleOf(OdDgDatabase* db)
+{
+  const OdSmartPtr<OdDgTextStyleTable> table = db ? db->getTextStyleTable(kDgOpenForRead) : OdSmartPtr<OdDgTextStyleTable>();
+  return table.isNull() ? OdDgTextStyleTableRecordPtr() : table->getDefaultStyle();
+}
+
 OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
 {
   const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);

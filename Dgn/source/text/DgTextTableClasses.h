@@ -265,6 +265,10 @@ public:
   // (its parents resolve there); null when there is none.
   // OdError(eNotThatKindOfClass) when that X-attribute is of another class.
   OdDgTextStyleTableRecordPtr getDefaultStyle() const;
+  // The default style of the database's text style table: what a text
+  // without a style of its own is set in. Null without a database, a table
+  // or a default style; OdError as getDefaultStyle.
+  static OdDgTextStyleTableRecordPtr defaultStyleOf(OdDgDatabase* db);
   // Write check, then the style's parameters become the design file
   // header's active text style parameters and a copy of the style replaces
   // the default (null changes nothing); later changes of `style` do not
