@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -89,25 +90,12 @@ CDGDimensionPoint centred(CDGDimensionPoint p)
   return p;
 }
 
+const dimdraw::DimensionSizes kSizes{0.25, 0.25, {{0, 0.5}, {1, 0.25}, {3, 0.1}, {4, 0.5}, {5, 0.2}, {6, 0.1}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 0.25;
-  f.textWidth = 0.25;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[3] = 0.1;  // text margin
-  f.geometryDistances[4] = 0.5;  // minimum leader
-  f.geometryDistances[5] = 0.2;  // terminator width
-  f.geometryDistances[6] = 0.1;  // terminator height
-  f.accuracy = 130 << 8;         // two decimals
-  // Values keep their trailing zeros.
-  r.setDimFlags(r.getDimFlags() | (1u << 4));
-  edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  // Trailing zeros kept before the case's edit, which may drop them.
+  return dimdraw::makeDimension<Kind>(kSizes, dimdraw::keepTrailingZeros, edit);
 }
 
 // The distance of an arc's three points from `c`, the largest difference

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimOptions.h"
@@ -34,28 +35,16 @@ CDGDimensionPoint point(double x, double y, double z = 0.0, OdUInt16 flags = 0)
 constexpr OdUInt16 kRelative = 0x2;
 constexpr OdUInt16 kNoWitness = 0x10;
 
+// A small text, so that it fits between the terminators.
+const dimdraw::DimensionSizes kSizes{
+  0.2, 0.2, {{0, 0.25}, {1, 0.25}, {3, 0.1}, {4, 0.5}, {5, 0.2}, {6, 0.1}, {8, 0.25}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  // A small text, so that it fits between the terminators.
-  f.textHeight = 0.2;
-  f.textWidth = 0.2;
-  f.geometryDistances[0] = 0.25; // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[3] = 0.1;  // text margin
-  f.geometryDistances[4] = 0.5;  // minimum leader
-  f.geometryDistances[5] = 0.2;  // terminator width
-  f.geometryDistances[6] = 0.1;  // terminator height
-  f.geometryDistances[8] = 0.25; // centre mark size
-  f.accuracy = 130 << 8;         // two decimals
   // No centre mark unless a case asks for it.
-  r.setTemplateFlags(r.getTemplateFlags() & ~(0x1Fu << 26));
-  edit(r);
-  r.setDimFlags(r.getDimFlags() | (1u << 4)); // trailing zeros kept
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  return dimdraw::makeDimension<Kind>(
+    kSizes, [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() & ~(0x1Fu << 26)); }, edit,
+    dimdraw::keepTrailingZeros);
 }
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -124,28 +125,16 @@ CDGDimensionPoint point(double x, double y, double offset = 0.0, double textOffs
   return p;
 }
 
+const dimdraw::DimensionSizes kSizes{1.0, 0.5, {{0, 0.5}, {2, 0.25}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::vector<CDGDimensionPoint>& points,
                                                                 const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 0.5;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[2] = 0.25; // text lift
-  f.geometryDistances[3] = 0.25; // text margin
-  f.geometryDistances[4] = 1.0;  // minimum leader
-  f.geometryDistances[5] = 1.0;  // terminator width
-  f.geometryDistances[6] = 0.5;  // terminator height
-  f.accuracy = 130 << 8;         // two decimals
-  for (const CDGDimensionPoint& p : points)
-    EXPECT_EQ(r.appendPoint(p), eOk);
-  edit(r);
-  // Values keep their trailing zeros.
-  r.setDimFlags(r.getDimFlags() | (1u << 4));
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  const auto appendPoints = [&](EDimension& r) {
+    for (const CDGDimensionPoint& p : points)
+      EXPECT_EQ(r.appendPoint(p), eOk);
+  };
+  return dimdraw::makeDimension<Kind>(kSizes, appendPoints, edit, dimdraw::keepTrailingZeros);
 }
 
 void cache(const OdDgDimension& dim, OdUInt32 key, double width, double height, std::vector<Placed>& log)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -40,29 +41,17 @@ CDGDimensionPoint point(double x, double y, OdUInt16 flags = 0)
 constexpr OdUInt32 kPlacementLock = 1u << 9;
 constexpr OdUInt32 kHorizontal = 1u << 10;
 
+const dimdraw::DimensionSizes kSizes{
+  1.0, 1.0, {{0, 0.5}, {1, 0.25}, {2, 0.3}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}, {8, 0.5}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 1.0;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[2] = 0.3;  // text lift
-  f.geometryDistances[3] = 0.25; // text margin
-  f.geometryDistances[4] = 1.0;  // minimum leader
-  f.geometryDistances[5] = 1.0;  // terminator width
-  f.geometryDistances[6] = 0.5;  // terminator height
-  f.geometryDistances[8] = 0.5;  // centre mark size
-  f.accuracy = 130 << 8;         // two decimals
   // Radial mode 0, an arrow at the right, no centre mark.
-  r.setTemplateFlags((r.getTemplateFlags() & ~(0x1Fu << 26) & ~7u & ~(7u << 6)) | (1u << 6));
-  r.setDimFlags(r.getDimFlags() & ~(kPlacementLock | kHorizontal | (1u << 17)));
-  edit(r);
-  r.setDimFlags(r.getDimFlags() | (1u << 4)); // trailing zeros kept
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  const auto preset = [](EDimension& r) {
+    r.setTemplateFlags((r.getTemplateFlags() & ~(0x1Fu << 26) & ~7u & ~(7u << 6)) | (1u << 6));
+    r.setDimFlags(r.getDimFlags() & ~(kPlacementLock | kHorizontal | (1u << 17)));
+  };
+  return dimdraw::makeDimension<Kind>(kSizes, preset, edit, dimdraw::keepTrailingZeros);
 }
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -93,26 +94,16 @@ OdUInt16 justified(OdUInt32 j)
   }
 }
 
+const dimdraw::DimensionSizes kSizes{
+  1.0, 0.5, {{0, 0.5}, {1, 0.25}, {2, 0.0}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 0.5;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[2] = 0.0;  // text lift
-  f.geometryDistances[3] = 0.25; // text margin
-  f.geometryDistances[4] = 1.0;  // minimum leader
-  f.geometryDistances[5] = 1.0;  // terminator width
-  f.geometryDistances[6] = 0.5;  // terminator height
-  f.accuracy = 130 << 8;
-  r.setDimFlags(1u << 9); // text centred on the line
-  r.setTemplateFlags(0);
-  edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  const auto preset = [](EDimension& r) {
+    r.setDimFlags(1u << 9); // text centred on the line
+    r.setTemplateFlags(0);
+  };
+  return dimdraw::makeDimension<Kind>(kSizes, preset, edit);
 }
 
 OdSmartPtr<OdDgDimension> plainDimension(const std::function<void(EDimension&)>& edit = [](EDimension&) {})

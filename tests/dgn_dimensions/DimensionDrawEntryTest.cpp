@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -64,20 +65,9 @@ CDGDimensionPoint point(double x, double y, double offset = 0.0)
 
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 1.0;
-  f.geometryDistances[0] = 0.5;
-  f.geometryDistances[1] = 0.25;
-  f.geometryDistances[3] = 0.25;
-  f.geometryDistances[4] = 1.0;
-  f.geometryDistances[5] = 1.0;
-  f.geometryDistances[6] = 0.5;
-  edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  dimdraw::DimensionSizes sizes{1.0, 1.0, {{0, 0.5}, {1, 0.25}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}}};
+  sizes.twoDecimals = false;
+  return dimdraw::makeDimension<Kind>(sizes, {}, edit);
 }
 
 // A graphics system's node that keeps the extents it is given, or none.

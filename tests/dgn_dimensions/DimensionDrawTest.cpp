@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
@@ -144,26 +145,12 @@ CDGDimensionPoint point(double x, double y, double offset = 0.0)
   return p;
 }
 
+const dimdraw::DimensionSizes kSizes{
+  1.0, 1.0, {{0, 0.5}, {1, 0.25}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}, {8, 0.5}}};
+
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 1.0;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[3] = 0.25; // text margin
-  f.geometryDistances[4] = 1.0;  // minimum leader
-  f.geometryDistances[5] = 1.0;  // terminator width
-  f.geometryDistances[6] = 0.5;  // terminator height
-  f.geometryDistances[8] = 0.5;  // centre mark size
-  f.accuracy = 130 << 8;         // two decimals (the primary accuracy is the high byte)
-  edit(r);
-  // Values keep their trailing zeros, so that the texts read "10.00".
-  r.setDimFlags(r.getDimFlags() | (1u << 4));
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  return dimdraw::makeDimension<Kind>(kSizes, {}, edit, dimdraw::keepTrailingZeros);
 }
 
 class DimensionDraw : public ::testing::Test
