@@ -1,0 +1,56 @@
+#pragma once
+// What the tolerance layout tests draw into and build from: a world draw
+// that records the strings drawn and where, and a dimension point.
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgRecordingDraw.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "OdGeMatrix3d.h"
+
+namespace dimdraw
+{
+inline std::string narrow(const OdString& s)
+{
+  std::string out;
+  for (int i = 0; i < s.getLength(); ++i)
+    out += static_cast<char>(s[i]);
+  return out;
+}
+
+// Records the strings drawn and where, in order.
+class StringDraw : public OdGiWorldDraw
+{
+public:
+  struct Geometry : dgntest::RecordingGeometry
+  {
+    std::vector<std::string> texts;
+    std::vector<OdGePoint3d> positions;
+    void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+              const OdChar* chars, OdInt32 count, bool raw, const OdGiTextStyle* style) override
+    {
+      RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
+      OdString msg;
+      for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
+        msg += chars[i];
+      texts.push_back(narrow(msg));
+      positions.push_back(position);
+    }
+    OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d(); }
+  };
+  StringDraw() { geo.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return geo; }
+  OdGiGeometry& rawGeometry() const override { return geo; }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable Geometry geo;
+  mutable OdGiDummySubEntityTraits traits;
+};
+
+inline CDGDimensionPoint point(double x, double y)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, 0.0));
+  return p;
+}
+} // namespace dimdraw
