@@ -757,6 +757,10 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
   }
   ref->setDatabase(db);
   ref->storeModelId(modelId);
+  // The cell lies on the dimension's level, which the dimension has found
+  // already: a reference made for this one drawing would otherwise search
+  // the level table for it every time a terminator is drawn.
+  ref->setLevelId(getLevelId());
   ref->setDefinitionForDrawing(defId);
   wd->geometry().draw(ref.get());
 }
