@@ -614,14 +614,9 @@ void OdDgDimTextGeometryDraw::drawBackground(const OdDgTextDecorations& d, doubl
   m_worldDraw->geometry().polygon(5, pts);
   restoreFillType();
 
-  setColor(d.borderColor, d.borderColor != 255);
-  setLineWeight(d.borderWeight);
-  setLineStyle(static_cast<OdInt32>(d.borderLineStyle));
-  m_worldDraw->geometry().polyline(5, pts, nullptr, nullptr, -1);
-  restoreFillType();
-  restoreColor();
-  restoreLineWeight();
-  restoreLineStyle();
+  const LineSymbology border{d.borderColor, d.borderColor != 255, d.borderWeight,
+                             static_cast<OdInt32>(d.borderLineStyle)};
+  drawDecorationLine(5, pts, &border);
 }
 
 void OdDgDimTextGeometryDraw::drawUnderline(const OdDgTextDecorations& d, double length, const OdGePoint3d& P,
@@ -629,16 +624,8 @@ void OdDgDimTextGeometryDraw::drawUnderline(const OdDgTextDecorations& d, double
 {
   const OdGePoint3d S = P - (d.underlineOffset / slantDivisor(d)) * Y;
   const OdGePoint3d pts[2] = {S, S + length * X};
-  if (d.is(OdDgTextDecorations::kUnderlineStyle))
-  {
-    setColor(d.underlineColor, true);
-    setLineWeight(d.underlineWeight);
-    setLineStyle(static_cast<OdInt32>(d.underlineLineStyle));
-  }
-  m_worldDraw->geometry().polyline(2, pts, nullptr, nullptr, -1);
-  restoreColor();
-  restoreLineWeight();
-  restoreLineStyle();
+  const LineSymbology own{d.underlineColor, true, d.underlineWeight, static_cast<OdInt32>(d.underlineLineStyle)};
+  drawDecorationLine(2, pts, d.is(OdDgTextDecorations::kUnderlineStyle) ? &own : nullptr);
 }
 
 void OdDgDimTextGeometryDraw::drawOverline(const OdDgTextDecorations& d, double length, double height,
@@ -646,13 +633,19 @@ void OdDgDimTextGeometryDraw::drawOverline(const OdDgTextDecorations& d, double 
 {
   const OdGePoint3d S = P + ((height + d.overlineOffset) / slantDivisor(d)) * Y;
   const OdGePoint3d pts[2] = {S, S + length * X};
-  if (d.is(OdDgTextDecorations::kOverlineStyle))
+  const LineSymbology own{d.overlineColor, true, d.overlineWeight, static_cast<OdInt32>(d.overlineLineStyle)};
+  drawDecorationLine(2, pts, d.is(OdDgTextDecorations::kOverlineStyle) ? &own : nullptr);
+}
+
+void OdDgDimTextGeometryDraw::drawDecorationLine(OdInt32 n, const OdGePoint3d* pts, const LineSymbology* s)
+{
+  if (s)
   {
-    setColor(d.overlineColor, true);
-    setLineWeight(d.overlineWeight);
-    setLineStyle(static_cast<OdInt32>(d.overlineLineStyle));
+    setColor(s->color, s->parentColor);
+    setLineWeight(s->weight);
+    setLineStyle(s->lineStyle);
   }
-  m_worldDraw->geometry().polyline(2, pts, nullptr, nullptr, -1);
+  m_worldDraw->geometry().polyline(n, pts, nullptr, nullptr, -1);
   restoreColor();
   restoreLineWeight();
   restoreLineStyle();

@@ -210,6 +210,17 @@ public:
                                  std::vector<int>& squarePositions);
 
 private:
+  // What a decoration line of its own symbology is drawn with.
+  struct LineSymbology
+  {
+    OdUInt32 color;
+    bool parentColor;
+    OdUInt32 weight;
+    OdInt32 lineStyle;
+  };
+  // Draws a background border, underline or overline with `s` (null: the
+  // traits in force), then puts back what it changed.
+  void drawDecorationLine(OdInt32 n, const OdGePoint3d* pts, const LineSymbology* s);
   // The divisor of distances along Y for slanted italic text (1 otherwise).
   static double slantDivisor(const OdDgTextDecorations& d);
   // The widest x of `string` (its end position included) at `height` in
