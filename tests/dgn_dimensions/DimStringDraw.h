@@ -1,10 +1,16 @@
 #pragma once
 // What the tolerance layout tests draw into and build from: a world draw
-// that records the strings drawn and where, and a dimension point.
+// that records the strings drawn and where, a dimension point, and a
+// layout's texts computed for a value with the sizes of its blocks.
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "dimensions/DgDimTextBlock.h"
+#include "dimensions/DgDimTextLayoutsTolerance.h"
+#include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "OdGeMatrix3d.h"
 
@@ -52,5 +58,24 @@ inline CDGDimensionPoint point(double x, double y)
   CDGDimensionPoint p;
   p.setLocation(OdGePoint3d(x, y, 0.0));
   return p;
+}
+
+// The layout's texts for `value` at the first segment, without a
+// multiplier.
+template <class Layout>
+void compute(Layout& layout, const OdDgDimension& dim, double value, OdGiWorldDraw* wd = nullptr)
+{
+  layout.setupTexts(dim, dim.kindRecord());
+  EXPECT_TRUE(layout.computeTexts(dim, &dim.kindRecord(), wd, 1, value, 0.0));
+}
+
+inline double W(const OdDgDimTextBlock& b) { return b.getExtents().maxPoint().x; }
+inline double H(const OdDgDimTextBlock& b) { return b.getExtents().maxPoint().y; }
+inline std::string T(const OdDgDimTextBlock& b) { return narrow(b.getSingleLineText()); }
+
+inline void expectAnchor(const OdDgDimTextAnchor& a, double x, double y, const char* what, double tol = 1e-9)
+{
+  EXPECT_NEAR(a.x, x, tol) << what;
+  EXPECT_NEAR(a.y, y, tol) << what;
 }
 } // namespace dimdraw

@@ -98,22 +98,11 @@ using Equal = ToleranceLayoutWithExtra<OdDgDimEqualToleranceOneUnitTextImpl, Ext
 using Stacked = ToleranceLayoutWithExtra<OdDgDimStackToleranceOneUnitTextImpl, Extra>;
 using Limits = ToleranceLayoutWithExtra<OdDgDimLimitToleranceOneUnitTextImpl, Extra>;
 
-template <class Layout>
-void compute(Layout& layout, const OdDgDimension& dim, double value, OdGiWorldDraw* wd = nullptr)
-{
-  layout.setupTexts(dim, dim.kindRecord());
-  EXPECT_TRUE(layout.computeTexts(dim, &dim.kindRecord(), wd, 1, value, 0.0));
-}
-
-double W(const OdDgDimTextBlock& b) { return b.getExtents().maxPoint().x; }
-double H(const OdDgDimTextBlock& b) { return b.getExtents().maxPoint().y; }
-std::string T(const OdDgDimTextBlock& b) { return narrow(b.getSingleLineText()); }
-
-void expectAnchor(const OdDgDimTextAnchor& a, double x, double y, const char* what)
-{
-  EXPECT_NEAR(a.x, x, kTol) << what;
-  EXPECT_NEAR(a.y, y, kTol) << what;
-}
+using dimdraw::compute;
+using dimdraw::expectAnchor;
+using dimdraw::H;
+using dimdraw::T;
+using dimdraw::W;
 
 class DimTolLayouts : public ::testing::Test
 {
