@@ -257,6 +257,9 @@ TEST_F(DimensionAssociations, EntriesForNoPointArePassedOverAndDroppedOnTheNextW
     OdSmartPtr<OdDgDepLinkageAssocPointIImpl> back =
       OdDgDepLinkageAssocPointIImpl::cast(OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size()).get());
     ASSERT_FALSE(back.isNull());
+    // The dimension's associated points are written under its application id with application value 1.
+    EXPECT_EQ(back->getApplicationId(), 10000);
+    EXPECT_EQ(back->getApplicationValue(), 1);
     for (OdUInt32 i = 0; i < back->getCount(); ++i)
       indices.push_back(back->getAt(i).pointIndex);
   }

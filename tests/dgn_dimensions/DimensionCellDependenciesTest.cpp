@@ -188,7 +188,19 @@ TEST_F(DimensionCellDependencies, AReadDimensionTakesTheCellsAndFindsItsProxyCel
   // Outside a database the id cannot be looked up, and a save keeps the
   // handle as read.
   EXPECT_TRUE(p->getProxyCellId().isNull());
+  // The save writes the first linkage of a role, the one that was read, so
+  // the suffix role given twice keeps both linkages as they were.
+  const auto dependencies = [](const OdDgDimension& e) {
+    std::vector<OdDgLinkageBytes> out;
+    for (const OdDgLinkageBytes* raw : e.linkages().linkages(0x56D0))
+      if (raw->size() > 6 && (*raw)[4] == 0x13 && (*raw)[5] == 0x27 && (*raw)[6] == 6)
+        out.push_back(*raw);
+    return out;
+  };
+  const std::vector<OdDgLinkageBytes> asRead = dependencies(*back);
+  ASSERT_EQ(asRead.size(), 2u);
   back->prepareForSave();
+  EXPECT_EQ(dependencies(*back), asRead);
   EXPECT_EQ(cellRoles(*back).at(7), 0x63u);
   db->addElement(back.get(), 0x64);
   back->afterLoad();

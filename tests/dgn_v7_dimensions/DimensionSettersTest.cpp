@@ -76,6 +76,24 @@ TEST(V7DimensionSetters, RecordValuesScaleModeFormatAndGeometry)
   EXPECT_EQ(d->dimensionRecord().fixedPart().color, 7u);
   EXPECT_EQ(d->dimensionRecord().fixedPart().lineStyle, 2u);
   EXPECT_EQ(d->dimensionRecord().fixedPart().lineWeight, 5u);
+  // The weight keeps the record's range: -2 (by layer), -1 (by cell) and 0..31; others leave it as it was.
+  struct WeightCase { OdInt32 weight; bool accepted; };
+  for (const WeightCase& c : {WeightCase{-2, true}, WeightCase{-1, true}, WeightCase{0, true}, WeightCase{31, true},
+                              WeightCase{32, false}, WeightCase{-3, false}, WeightCase{1000, false}})
+  {
+    d->setAltLineWeight(9);
+    if (c.accepted)
+    {
+      d->setAltLineWeight(static_cast<OdUInt32>(c.weight));
+      EXPECT_EQ(d->dimensionRecord().fixedPart().lineWeight, static_cast<OdUInt32>(c.weight)) << c.weight;
+    }
+    else
+    {
+      EXPECT_THROW(d->setAltLineWeight(static_cast<OdUInt32>(c.weight)), OdError) << c.weight;
+      EXPECT_EQ(d->dimensionRecord().fixedPart().lineWeight, 9u) << c.weight;
+    }
+  }
+  d->setAltLineWeight(5);
 
   EXPECT_EQ(d->setModeByte(5), eOk);
   EXPECT_EQ(d->getModeByte(), 5);

@@ -14,7 +14,7 @@ namespace
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
 // The dependency that glues dimension points: application id and value.
 constexpr OdUInt16 kDimensionAppId = 10000;
-constexpr OdUInt16 kDimensionAppValue = 0;
+constexpr OdUInt16 kDimensionAppValue = 1;
 
 typedef OdSmartPtr<OdDgDepLinkageAssocPointIImpl> AssocPointIPtr;
 
@@ -54,7 +54,12 @@ void OdDgDimension::setAltLineStyle(OdUInt32 style)
 
 void OdDgDimension::setAltLineWeight(OdUInt32 weight)
 {
-  changeRecord([&](EDimension& r) { r.fixedPartForChange().lineWeight = weight; });
+  // The record's own setter holds the weight range (-2 by layer, -1 by cell, 0..31); a refused weight leaves the
+  // record and its modified mark as they were.
+  changeRecord([&](EDimension& r) {
+    if (r.setLineWeight(static_cast<OdInt32>(weight)) != eOk)
+      throw OdError(eInvalidInput);
+  });
 }
 
 OdResult OdDgDimension::setModeByte(OdUInt32 mode)
