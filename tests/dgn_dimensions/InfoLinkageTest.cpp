@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionTextItem.h"
@@ -219,8 +221,14 @@ TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
   Bytes out;
   fresh->getData(out);
   // Head, word, mask, length word 0, value 1, two doubles, four doubles,
-  // block length, the empty block, trailing word.
-  EXPECT_EQ(out.size(), 4u + 8 + 2 + 4 + 16 + 32 + 2 + 4 + 2);
+  // block length, the default attribute block, trailing word.
+  EXPECT_EQ(out.size(), 4u + 8 + 2 + 4 + 16 + 32 + 2 + 16 + 2);
+  // The default block as the attribute record writes itself: its header
+  // (eight words, id 0x80D4), both flag words clear, zero padding.
+  const std::size_t blockAt = out.size() - 2 - 16;
+  EXPECT_EQ(out[blockAt - 2] | out[blockAt - 1] << 8, 16);
+  const Bytes block(out.begin() + static_cast<std::ptrdiff_t>(blockAt), out.end() - 2);
+  EXPECT_EQ(block, (Bytes{0x07, 0x10, 0xD4, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   const Bytes sixBytes = {'a', 'b', 'c', 'd', 'e', 'f'};
   struct Case
@@ -419,4 +427,55 @@ TEST_F(DgInfoLinkage, EachValueHasItsOwnPresenceAccessors)
   to->copyFrom(from);
   EXPECT_TRUE(to->hasValue13());
   EXPECT_EQ(to->getValue13(), 2.5);
+}
+
+// The allocations of this test program, with a size from which they are
+// refused (0: none), so that a linkage's data can be made not to fit.
+namespace
+{
+std::size_t g_refuseFrom = 0;
+} // namespace
+
+void* operator new(std::size_t n)
+{
+  if (g_refuseFrom != 0 && n >= g_refuseFrom)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// Data that cannot be allocated give eOutOfMemory, and the array handed in
+// and the linkage stay as they were.
+TEST_F(DgInfoLinkage, DataWithoutMemoryForThemAreOutOfMemory)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::createObject();
+  item->setTrailingBytes(Bytes(200000, 0x5A));
+  Bytes whole;
+  item->getData(whole);
+  ASSERT_GT(whole.size(), 200000u);
+
+  Bytes out = {1, 2, 3};
+  OdResult status = eOk;
+  g_refuseFrom = 100000;
+  try
+  {
+    item->getData(out);
+  }
+  catch (const OdError& e)
+  {
+    status = e.code();
+  }
+  catch (const std::bad_alloc&)
+  {
+    status = eInvalidInput;
+  }
+  g_refuseFrom = 0;
+  EXPECT_EQ(status, eOutOfMemory);
+  EXPECT_EQ(out, (Bytes{1, 2, 3}));
+  Bytes again;
+  item->getData(again);
+  EXPECT_EQ(again, whole);
 }

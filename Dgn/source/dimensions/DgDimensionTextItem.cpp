@@ -12,9 +12,10 @@ using namespace OdDgLinkageIo;
 
 OdDgDimensionTextItemLinkageImpl::OdDgDimensionTextItemLinkageImpl()
 {
-  // A new item carries an empty attribute block: a text attribute linkage
-  // of its header alone.
-  m_attributes = {0x01, 0x10, 0xD4, 0x80};
+  // A new item carries a text attribute block of default values in the form
+  // that block writes itself: its header, its flag words, zero padding.
+  CDGAttribText defaults;
+  m_attributes = defaults.writeLinkage();
 }
 
 OdSmartPtr<OdDgDimensionTextItemLinkageImpl> OdDgDimensionTextItemLinkageImpl::createObject()

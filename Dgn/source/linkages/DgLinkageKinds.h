@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 
 #include "extensions/DgExtensionClasses.h"
 #include "OdByteReader.h"
@@ -58,14 +59,23 @@ template <class Public>
 class OdDgTypedLinkage : public Public
 {
 public:
+  // The data are made aside and handed over whole, so that a caller's array
+  // is either filled or left as it was; no memory for them is eOutOfMemory.
   void getData(OdDgLinkageBytes& data) const override
   {
-    if (!isEdited())
+    try
     {
-      Public::getData(data);
-      return;
+      OdDgLinkageBytes made;
+      if (!isEdited())
+        Public::getData(made);
+      else
+        writeTyped(made);
+      data.swap(made);
     }
-    getCanonicalData(data);
+    catch (const std::bad_alloc&)
+    {
+      throw OdError(eOutOfMemory);
+    }
   }
   // The form this system writes, whatever was read.
   void getCanonicalData(OdDgLinkageBytes& data) const
