@@ -85,12 +85,16 @@ void OdDgDimension::beginExplodedText(const OdGePoint3d& origin) const
     return;
   if (!collector->currentTextNode().isNull())
     endExplodedText();
-  OdDgElementPtr node;
-  if (collector->isThreeD())
-    node = OdDgTextNode3d::desc()->create();
-  else
-    node = OdDgTextNode2d::desc()->create();
-  OdDgTextNodeElement* textNode = static_cast<OdDgTextNodeElement*>(node.get());
+  // The node comes from its run-time class: without the class there is no
+  // node to give, and a class that makes something else gives none either.
+  OdRxClass* nodeClass = collector->isThreeD() ? OdDgTextNode3d::desc() : OdDgTextNode2d::desc();
+  if (!nodeClass)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr created = nodeClass->create();
+  OdDgTextNodeElement* textNode = dynamic_cast<OdDgTextNodeElement*>(created.get());
+  if (!textNode)
+    throw OdError(eNotThatKindOfClass);
+  const OdDgElementPtr node(textNode);
   // The node sits where its first text starts, in world coordinates like
   // the texts the collector places into it.
   OdGePoint3d at = origin;
