@@ -95,21 +95,25 @@ TEST_F(RadialDraw, TextAtTheLeadersEndByPlacementAndHorizontalText)
     double end;       // x of the leader's last point
     bool endsThere;   // the text ends at the leader's end (placement above, not horizontal)
     bool lifted;      // by the text lift, else down by half its height
+    double margin;    // the text margin as stored; a negative one draws back over the leader
   };
   const std::vector<Case> cases = {
-    {kPlacementLock, 8, false, false},
-    {0, 8, true, true},
-    {kHorizontal, 10, false, true},
-    {kHorizontal | kPlacementLock, 10, false, false},
+    {kPlacementLock, 8, false, false, 0.25},
+    {0, 8, true, true, 0.25},
+    {kHorizontal, 10, false, true, 0.25},
+    {kHorizontal | kPlacementLock, 10, false, false, 0.25},
+    {kPlacementLock, 8, false, false, -0.25},
+    {0, 8, true, true, -0.5},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.flags);
+    SCOPED_TRACE(testing::Message() << c.flags << " margin " << c.margin);
     OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimRadius>([&](EDimension& r) {
       ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
       ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
       ASSERT_EQ(r.appendPoint(point(8, 0)), eOk);
       r.setDimFlags(r.getDimFlags() | c.flags);
+      r.fixedPartForChange().geometryDistances[3] = c.margin;
     });
     dgntest::KeepingDraw wd;
     EXPECT_TRUE(dim->worldDraw(&wd));
@@ -123,7 +127,7 @@ TEST_F(RadialDraw, TextAtTheLeadersEndByPlacementAndHorizontalText)
           near(p.points.back(), OdGePoint3d(c.end, 0, 0)))
         leader = true;
     EXPECT_TRUE(leader);
-    const OdGePoint3d expected(c.end + 0.25 - (c.endsThere ? w : 0.0), c.lifted ? 0.3 : -t / 2, 0);
+    const OdGePoint3d expected(c.end + c.margin - (c.endsThere ? w : 0.0), c.lifted ? 0.3 : -t / 2, 0);
     const OdGePoint3d origin = getDimTextOrigin(dim.get(), 0);
     EXPECT_TRUE(near(origin, expected)) << origin.x << " " << origin.y;
     EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(OdGeVector3d::kXAxis));

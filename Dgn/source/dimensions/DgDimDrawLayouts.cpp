@@ -468,7 +468,9 @@ bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool 
       const OdGeVector3d dir = backwards ? -e : e;
       const double s = backwards ? w : 0.0;
       const OdGeVector3d U = turned(dir, kPi / 2, N);
-      OdGePoint3d P = l.back() + (s + std::fabs(distance(record, 3))) * e;
+      // The margin is taken as stored: a negative one draws the text back
+      // over the leader's end.
+      OdGePoint3d P = l.back() + (s + distance(record, 3)) * e;
       // Above the leader the text is lifted and, unless it reads
       // horizontally, ends at the leader's end; centred on it, it is
       // centred on its height. Two units place their own lines.
