@@ -715,6 +715,51 @@ TEST_F(DimTextItemDraw, ADimensionWithItemsDrawsItsLinesAndItems)
   EXPECT_GT(box.maxPoint().y, layout->items()[0].offsetY);
 }
 
+// A note whose text is kept as items of segment 0 and has no layout in the
+// cache lays its items out in lines itself: it draws its leader, the elbow
+// from the leader's end and each item's text, and keeps the layout under
+// key 0.
+TEST_F(DimTextItemDraw, ANoteWithItemsDrawsItsElbowAndItsItems)
+{
+  OdSmartPtr<OdDgDimension> note = OdDgDimension::cast(OdDgDimNote::desc()->create().get());
+  EDimension r = note->dimensionRecord();
+  EDimensionFixedPart& f = r.fixedPartForChange();
+  f.textHeight = 1.0;
+  f.textWidth = 1.0;
+  f.geometryDistances[5] = 1.0;
+  f.geometryDistances[6] = 0.5;
+  for (const OdGePoint3d& at : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0), OdGePoint3d(8, 3, 0)})
+  {
+    CDGDimensionPoint p;
+    p.setLocation(at);
+    ASSERT_EQ(r.appendPoint(p), eOk);
+  }
+  ASSERT_EQ(note->setDimensionRecord(r), eOk);
+  OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(note.get());
+  ASSERT_NE(tool, nullptr);
+  tool->setNoteElbowFlag(true);
+  tool->setNoteElbowMode(0);
+  tool->setNoteElbowLength(2.0);
+  place(note);
+  for (const auto& item : {linkage(L"FIRST", 0, 1.0, 1.0, true), linkage(L"SECOND")})
+    dim->kindRecordForChange().addTextItem(0, item.get());
+  dim->recordChanged();
+  ASSERT_TRUE(dim->getTextLayout(0, 1.0).isNull());
+
+  EXPECT_TRUE(dim->worldDraw(&draw));
+  EXPECT_EQ(draw.strings(), (std::vector<std::string>{"FIRST", "SECOND"}));
+  // The elbow runs the elbow length along the view's x from the leader's end.
+  bool elbow = false;
+  for (const dgntest::DrawnPrimitive& p : draw.geo.drawn)
+    elbow = elbow || (p.points.size() == 2 && p.points[0].distanceTo(OdGePoint3d(8, 3, 0)) <= 1e-9 &&
+                      p.points[1].distanceTo(OdGePoint3d(10, 3, 0)) <= 1e-9);
+  EXPECT_TRUE(elbow);
+  const OdDgDimTextDrawHolder cached = dim->getTextLayout(0, 1.0);
+  ASSERT_FALSE(cached.isNull());
+  EXPECT_EQ(cached->getLayoutKind(), kDgDimMultilineLinearText);
+  EXPECT_GT(cached->getRightEdge(false), 0.0);
+}
+
 // An angle layout with items formats the angle into them.
 TEST_F(DimTextItemDraw, TheAngularLayoutPutsTheAngleIntoTheItems)
 {
