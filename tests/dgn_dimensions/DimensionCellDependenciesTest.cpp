@@ -246,7 +246,12 @@ TEST_F(DimensionCellDependencies, TranslatedIdsReachTheOptionsAndTheNextSaveKeep
     }
     ++n;
   }
+  // An info setting not yet written: the translation reaches only the
+  // dependency linkages, so the caches stay as they are and keep it.
+  d->kindRecordForChange().setInfoFlagA1(true);
   d->dependencyReferencesTranslated();
+  EXPECT_TRUE(d->kindRecord().getInfoFlagA1());
+  EXPECT_TRUE(d->kindRecord().linkageFlag(0));
   OdSmartPtr<OdDgDimOptionTerminators> now = OdDgDimOptionTerminators::cast(d->getOption(OdDgDimOption::kTerminators).get());
   ASSERT_FALSE(now.isNull());
   // A terminator change refreshes the dimension without counting as a

@@ -353,7 +353,10 @@ TEST_F(DimensionKindRecord, InfoAndOverallValuesAreWrittenOnceSetAndReadBack)
   EXPECT_DOUBLE_EQ(b.getExtensionLineAngle(), 0.25);
   EXPECT_TRUE(b.isOverallAnnotative());
   EXPECT_DOUBLE_EQ(b.getOverallAnnotationScale(), 4.0);
-  // Nothing changed since reading: saving leaves the bytes.
+  // Nothing changed since reading: no cache is marked for writing back, and
+  // saving leaves the bytes (the info linkage keeps its place among them).
+  for (int cache = 0; cache < 4; ++cache)
+    EXPECT_FALSE(b.linkageFlag(cache)) << cache;
   const OdDgByteArray loaded = written(*back);
   back->prepareForSave();
   EXPECT_TRUE(written(*back) == loaded);
