@@ -13,6 +13,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgDgnStoreHeader.h"
 #include "printstyles/DgPrintStyleTable.h"
 
 namespace

@@ -165,8 +165,10 @@ void OdDgDatabase::prepareForSave()
   for (const OdDgElementId& id : templates)
     prepareOne(id);
   // Environment map tables keep their entries outside their X-attributes
-  // until then, and view groups list the views that are on in their
-  // view-order linkage; other non-model elements are written as they are.
+  // until then, view groups list the views that are on in their
+  // view-order linkage, and DgnStore headers (type 39, subtype 28) given a
+  // new block split it into their components; other non-model elements
+  // are written as they are.
   const std::vector<OdDgElementId> nonModel = m_nonModel;
   for (const OdDgElementId& id : nonModel)
   {
@@ -174,7 +176,9 @@ void OdDgDatabase::prepareForSave()
       continue;
     OdDgElementPtr element = id.openObject();
     if (element.get() && (odDgIsDatabaseKind(*element, kDgEnvironmentMapTableClass) ||
-                          odDgIsDatabaseKind(*element, kDgViewGroupClass)))
+                          odDgIsDatabaseKind(*element, kDgViewGroupClass) ||
+                          (element->getElementType() == OdDgElement::kTypeDgnStoreHeader &&
+                           element->getElementSubType() == 28)))
       prepareElement(*element);
   }
 }

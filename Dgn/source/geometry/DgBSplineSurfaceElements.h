@@ -12,6 +12,8 @@
 #include "OdGePoint2d.h"
 #include "elements/DgElement.h"
 #include "elements/DgEditorServices.h"
+// The header whose pieces DgnStore components are.
+#include "geometry/DgDgnStoreHeader.h"
 
 class OdStreamBuf;
 
