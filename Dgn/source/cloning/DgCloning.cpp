@@ -1154,6 +1154,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     // definitions take the line style scales of the units they land in.
     if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
       cell->translateReferences(*mapping);
+    if (OdDgDictionary* dictionary = dynamic_cast<OdDgDictionary*>(&clone))
+      dictionary->translateReferences(*mapping);
+    else if (OdDgDictionaryTableRecord* record = dynamic_cast<OdDgDictionaryTableRecord*>(&clone))
+      record->translateReferences(*mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))
       mask->translateReferences(*mapping);
     else if (OdDgModel* model = dynamic_cast<OdDgModel*>(&clone))

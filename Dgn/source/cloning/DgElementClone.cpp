@@ -16,6 +16,7 @@
 #include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimStyleRecord.h"
+#include "elements/DgDictionary.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
@@ -138,6 +139,11 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     original->collectDependencyReferences(follow);
     original->collectItemTypeReferences(follow);
     odDgCollectTemplateReferences(*original, follow);
+    // Dictionaries name the elements they stand for by handle.
+    if (const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(original.get()))
+      d->collectReferences(follow);
+    else if (const OdDgDictionaryTableRecord* r = dynamic_cast<const OdDgDictionaryTableRecord*>(original.get()))
+      r->collectReferences(follow);
     // Kinds that name styles and records of their own beyond the element's
     // symbology.
     if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))

@@ -121,7 +121,10 @@ void OdDgDatabase::rebuildDictionaries()
   {
     visited.insert(rootId);
     const std::vector<OdDgElementId> entries = root->childIds();
-    handOverToDictionary(*root);
+    OdDgElementPtr rootDictionary = handOverToDictionary(*root);
+    // The root is written back to the table whose identity it took.
+    if (OdDgDictionary* d = dynamic_cast<OdDgDictionary*>(rootDictionary.get()))
+      d->setSourceTableId(rootId);
     m_rootDictionaryId = rootId;
     m_dictionaries[rootId] = DictionaryInfo();
     convertDictionaryEntries(rootId, entries, visited);
@@ -237,6 +240,11 @@ void OdDgDatabase::convertDictionaryEntries(const OdDgElementId& parent, const s
     info.tableSettings[0] = word16(own, 4);
     info.tableSettings[1] = word16(own, 6);
     m_dictionaries[id] = info;
+    if (OdDgDictionary* d = dynamic_cast<OdDgDictionary*>(dictionary.get()))
+    {
+      const OdDgDictionaryTable* t = dynamic_cast<const OdDgDictionaryTable*>(tableElement.get());
+      d->takeEntryTable(table, info.tableSettings[0], info.tableSettings[1], t ? t->getItemHandle() : 0);
+    }
     // `level` may move with the push.
     stack.push_back(Level{id, tableElement->childIds(), 0});
   }
@@ -320,7 +328,8 @@ OdDgElementPtr recordForDictionary(const OdDgElement& dictionary, const OdDgData
     putU32(bytes, 8, static_cast<OdUInt32>((bytes.size() - 4) / 2));
     putU32(bytes, 12, static_cast<OdUInt32>((bytes.size() - 4) / 2));
     putU32(bytes, 16, kDictionaryKind);
-    putU64(bytes, OdDgRecord::kHeaderSize, info ? info->value : 0);
+    const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(&dictionary);
+    putU64(bytes, OdDgRecord::kHeaderSize, d ? d->getItemHandle() : info ? info->value : 0);
   }
   OdDgElementPtr record = elementOfRecord(bytes, handle, OdDgDictionaryTableRecord::desc());
   if (!stored)
@@ -328,22 +337,57 @@ OdDgElementPtr recordForDictionary(const OdDgElement& dictionary, const OdDgData
     for (const auto& entry : dictionary.linkages().store())
       if (entry.second.size() > 4)
         record->addRawLinkage(entry.first, entry.second.data() + 4, entry.second.size() - 4);
-    if (info && !info->name.isEmpty() && !record->hasLinkage(kNameLinkage))
-      odDgSetTableRecordName(record.get(), info->name);
+    const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(&dictionary);
+    const OdString name = d && !d->getName().isEmpty() ? d->getName() : info ? info->name : OdString();
+    if (!name.isEmpty() && !record->hasLinkage(kNameLinkage))
+      odDgSetTableRecordName(record.get(), name);
   }
   record->setXAttributeSet(dictionary.xAttributeSet());
   return record;
 }
 
-// A new dictionary table with the two settings the dictionary learnt from
-// the table it was read with.
-OdDgElementPtr newDictionaryTable(const OdDgDatabase::DictionaryInfo* info)
+// The table values a dictionary carries over to the table of its entries:
+// its own where it is a dictionary, else what the rebuild learnt.
+struct EntryTableValues
+{
+  OdUInt16 word1 = 0, word2 = 0;
+  OdUInt64 itemHandle = 0;
+};
+EntryTableValues entryTableValues(const OdDgElement* dictionary, const OdDgDatabase::DictionaryInfo* info)
+{
+  EntryTableValues v;
+  if (const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(dictionary))
+  {
+    v.word1 = d->getTableWord1();
+    v.word2 = d->getTableWord2();
+    v.itemHandle = d->getTableItemHandle();
+  }
+  else if (info)
+  {
+    v.word1 = info->tableSettings[0];
+    v.word2 = info->tableSettings[1];
+  }
+  return v;
+}
+
+// A new dictionary table with the values the dictionary carries over.
+OdDgElementPtr newDictionaryTable(const EntryTableValues& values)
 {
   OdDgByteArray bytes = odDgNewTableRecordBytes(kDictionaryKind, 0);
-  if (info && bytes.size() >= OdDgRecord::kHeaderSize + 8)
+  if (bytes.size() >= OdDgRecord::kHeaderSize + 8)
   {
-    putU16(bytes, OdDgRecord::kHeaderSize + 4, info->tableSettings[0]);
-    putU16(bytes, OdDgRecord::kHeaderSize + 6, info->tableSettings[1]);
+    putU16(bytes, OdDgRecord::kHeaderSize + 4, values.word1);
+    putU16(bytes, OdDgRecord::kHeaderSize + 6, values.word2);
+  }
+  // The item handle follows the words, where files keep it; a table
+  // without one stays as short as new tables are.
+  const std::size_t itemAt = OdDgRecord::kHeaderSize + 8;
+  if (values.itemHandle && bytes.size() == itemAt)
+  {
+    bytes.resize(itemAt + 8, 0);
+    putU64(bytes, itemAt, values.itemHandle);
+    putU32(bytes, 8, static_cast<OdUInt32>((bytes.size() - 4) / 2));
+    putU32(bytes, 12, static_cast<OdUInt32>((bytes.size() - 4) / 2));
   }
   return elementOfRecord(bytes, 0, OdDgDictionaryTable::desc());
 }
@@ -374,7 +418,7 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
   // The root keeps the record of the table it was made from.
   OdDgByteArray rootRecord = storedDictionaryRecord(*root, 96);
   OdDgElementPtr rootTable = rootRecord.empty()
-                                 ? newDictionaryTable(nullptr)
+                                 ? newDictionaryTable(entryTableValues(root.get(), nullptr))
                                  : elementOfRecord(rootRecord, m_rootDictionaryId.getHandle(), OdDgDictionaryTable::desc());
   rootTable->setXAttributeSet(root->xAttributeSet());
   const std::vector<OdDgElementId> rootEntries = root->childIds();
@@ -386,15 +430,29 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
   // The table that takes a dictionary's entries: the one it was read
   // with, which kept its handle and settings, else a new one.
   std::set<OdDgElementId> used;
-  auto tableFor = [&](const OdDgElementId& dictionary, bool makeNew) -> OdDgElementPtr {
+  auto tableFor = [&](const OdDgElementId& dictionary, const OdDgElement* dictionaryElement,
+                      bool makeNew) -> OdDgElementPtr {
     const DictionaryInfo* info = getDictionaryInfo(dictionary);
-    const OdDgElementId shell = info ? info->childTable : OdDgElementId();
+    const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(dictionaryElement);
+    OdDgElementId shell = d ? d->getSourceTableId() : OdDgElementId();
+    if (shell.isNull() || shell.database() != this)
+      shell = info ? info->childTable : OdDgElementId();
     if (!shell.isNull() && shell.database() == this && !shell.isErased() && !used.count(shell))
     {
       OdDgElementPtr table = openIncludingErased(shell);
       if (table.get() && table->isKindOf(OdDgDictionaryTable::desc()))
       {
         used.insert(shell);
+        // The values the dictionary carries go back into its table.
+        const EntryTableValues v = entryTableValues(dictionaryElement, info);
+        const OdDgDictionaryTable* t = static_cast<const OdDgDictionaryTable*>(table.get());
+        if (d && (t->getWord1() != v.word1 || t->getWord2() != v.word2 || t->getItemHandle() != v.itemHandle))
+          if (OdDgDictionaryTable* w = dynamic_cast<OdDgDictionaryTable*>(openForWrite(shell).get()))
+          {
+            w->setWord1(v.word1);
+            w->setWord2(v.word2);
+            w->setItemHandle(v.itemHandle);
+          }
         form.filled.emplace_back(table, table->childIds());
         std::vector<OdDgElementId>& general = m_collections[kDgOtherNonModelElements];
         general.erase(std::remove(general.begin(), general.end(), shell), general.end());
@@ -406,7 +464,7 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
     }
     if (!makeNew)
       return OdDgElementPtr();
-    OdDgElementPtr table = newDictionaryTable(info);
+    OdDgElementPtr table = newDictionaryTable(entryTableValues(dictionaryElement, info));
     addElement(table.get(), 0);
     used.insert(table->elementId());
     m_nonModel.push_back(table->elementId());
@@ -455,7 +513,7 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
     // without gets a table only for live entries.
     const bool live =
       std::any_of(entries.begin(), entries.end(), [](const OdDgElementId& e) { return !e.isNull() && !e.isErased(); });
-    OdDgElementPtr entryTable = tableFor(id, live);
+    OdDgElementPtr entryTable = tableFor(id, dictionary.get(), live);
     if (entryTable.isNull())
       continue;
     if (addDependency)

@@ -14,6 +14,8 @@
 // Tags and tag sets have fields of their own; those who name them with the
 // other kinds find them here still.
 #include "elements/DgTagElements.h"
+// Dictionaries read and write their own fields; they are found here too.
+#include "elements/DgDictionary.h"
 
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1

@@ -574,6 +574,9 @@ OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db)
 
 OdString odDgDictionaryName(const OdDgElement& dictionary)
 {
+  if (const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(&dictionary))
+    if (!d->getName().isEmpty())
+      return d->getName();
   if (OdDgDatabase* db = dictionary.database())
     if (const OdDgDatabase::DictionaryInfo* info = db->getDictionaryInfo(dictionary.elementId()))
       if (!info->name.isEmpty())

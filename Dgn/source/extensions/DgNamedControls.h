@@ -150,9 +150,9 @@ OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db);
 bool odDgReadElementSchemaReference(const OdDgByteArray& data, OdUInt16& prototypeIndex, OdUInt16& schemaId);
 
 // ---------------------------------------------------------------------------
-// Dictionaries: a dictionary is named by what its database learnt when it
-// built the tree, else by its string linkage of key 1 (where the table
-// form keeps the name and a dictionary made from it still has it).
+// Dictionaries: a dictionary is named by its own name, else by what its
+// database learnt when it built the tree, else by its string linkage of
+// key 1 (where the table form keeps the name).
 
 OdString odDgDictionaryName(const OdDgElement& dictionary);
 bool odDgIsRootDictionary(const OdDgElement& dictionary);

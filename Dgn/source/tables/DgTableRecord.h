@@ -2,10 +2,12 @@
 // data of a record (what lies between its element header and its
 // linkages, read and replaced the same way for every kind of record), and
 // the table and table record classes without members of their own
-// (dictionaries, registered applications, dimension style tables). The
-// kinds' tables derive from these in their own folders.
+// (registered applications, dimension style tables), and the dictionary
+// table with its records. The kinds' tables derive from these in their own
+// folders.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,3 +186,74 @@ OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record);
 #include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgTableRecord
 #undef DG_KINDS_UNDER_OdDgTable
+
+// ---------------------------------------------------------------------------
+// The dictionary table form of a file's dictionary tree: a dictionary table
+// (element type 96, subtype 9) whose records (type 95, subtype 9) each carry
+// a name in their string linkage of key 1 and the handle of the element
+// they stand for; a record reaches the table of its own entries through a
+// dependency linkage. Loading converts this form into dictionaries and a
+// save converts it back (DgDictionaryRebuild.cpp); these are the accessors
+// that correspondence relies on.
+
+class OdDgIdMapping;
+
+// After its component count the table keeps two 16-bit words and a 64-bit
+// item handle. Getters of a record too short for a field answer 0; setters
+// check write access and rebuild such a record's fields to hold them.
+class OdDgDictionaryTable : public OdDgTable
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDictionaryTable);
+
+public:
+  OdDgDictionaryTable() { initNewRecord(96, 9, false); }
+
+  // The element of the item handle in the table's database; the null id
+  // without a database or for handle 0.
+  OdDgElementId getItemId() const;
+  // Stores the id's handle (0 for the null id); a table outside any
+  // database takes the id's database.
+  void setItemId(const OdDgElementId& id);
+  OdUInt64 getItemHandle() const;
+  // Write check; the handle as it is (the save writes back the handle a
+  // dictionary carried over, whatever element it names).
+  void setItemHandle(OdUInt64 handle);
+  OdUInt16 getWord1() const;
+  void setWord1(OdUInt16 value);
+  OdUInt16 getWord2() const;
+  void setWord2(OdUInt16 value);
+
+private:
+  std::size_t fieldsAt() const;
+  bool readField(std::size_t offset, std::size_t size, OdUInt64& value) const;
+  void writeField(std::size_t offset, std::size_t size, OdUInt64 value);
+};
+typedef OdSmartPtr<OdDgDictionaryTable> OdDgDictionaryTablePtr;
+
+// Its own fields are the item handle alone; the name is the table record
+// base's (the string linkage of key 1).
+class OdDgDictionaryTableRecord : public OdDgTableRecord
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDictionaryTableRecord);
+
+public:
+  OdDgDictionaryTableRecord() { initNewRecord(95, 9, false); }
+
+  OdDgElementId getItemId() const;
+  // Without a write check, as for dictionaries (no undo data, no modified
+  // mark); a record outside any database takes the id's database.
+  void setItemId(const OdDgElementId& id);
+  OdUInt64 getItemHandle() const;
+
+  // Cloning: the item element, reported so that a clone takes it along,
+  // then mapped to its clone (an unmapped one stays).
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  void translateReferences(const OdDgIdMapping& mapping);
+};
+typedef OdSmartPtr<OdDgDictionaryTableRecord> OdDgDictionaryTableRecordPtr;
+
+// Storing an id into an element of the dictionary tree: a null id stores
+// handle 0; an element outside any database takes the id's database, and
+// one whose own id already names a database refuses with
+// OdError(eAlreadyInDb).
+OdUInt64 odDgDictionaryHandleOf(OdDgElement& element, const OdDgElementId& id);
