@@ -8,6 +8,7 @@
 #include "elements/DgDictionary.h"
 #include "record/DgElementRecord.h"
 #include "record/DgRecordBytes.h"
+#include "storage/DgIdMapping.h"
 #include "tables/DgTableRecord.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -467,4 +468,45 @@ TEST_F(Dictionary, TheTreesOfTheTestDrawingsReadByName)
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data";
   EXPECT_GE(trees, 7);
+}
+
+TEST_F(Dictionary, CopiesNameTheCopiesOfTheirItems)
+{
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgDictionaryPtr a = make("a");
+  OdDgDictionaryPtr b = make("b");
+  for (int i = 0; i < 3; ++i)
+    into->addElement(OdDgDictionary::createObject().get(), 0);
+  OdDgDictionaryPtr a2 = OdDgDictionary::createObject();
+  OdDgDictionaryPtr b2 = OdDgDictionary::createObject();
+  into->addElement(a2.get(), 0);
+  into->addElement(b2.get(), 0);
+  ASSERT_NE(a2->elementId().getHandle(), a->elementId().getHandle());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(into.get());
+  mapping->assign(OdDgIdPair(a->elementId(), a2->elementId(), true));
+  mapping->assign(OdDgIdPair(b->elementId(), b2->elementId(), true));
+
+  // A copy still naming the source's elements, in the other file.
+  OdDgDictionaryPtr copy =
+      readDictionary(dictionaryRecord(dictionaryFields(a->elementId().getHandle(), b->elementId().getHandle(), 0, 0, 0, {})));
+  into->addElement(copy.get(), 0);
+  std::vector<OdDgElementId> reported;
+  OdDgDictionaryPtr source = make("s");
+  source->setItemId(a->elementId());
+  source->setTableItemId(b->elementId());
+  source->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, (std::vector<OdDgElementId>{a->elementId(), b->elementId()}));
+  copy->translateReferences(*mapping);
+  EXPECT_EQ(copy->getItemId(), a2->elementId());
+  EXPECT_EQ(copy->getTableItemId(), b2->elementId());
+
+  // The table record maps its one handle the same way.
+  OdDgDictionaryTableRecordPtr record = OdDgDictionaryTableRecord::createObject();
+  record->setItemId(a->elementId());
+  into->addElement(record.get(), 0);
+  record->translateReferences(*mapping);
+  EXPECT_EQ(record->getItemId(), a2->elementId());
 }

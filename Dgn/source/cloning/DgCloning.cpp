@@ -1156,6 +1156,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       cell->translateReferences(*mapping);
     if (OdDgDictionary* dictionary = dynamic_cast<OdDgDictionary*>(&clone))
       dictionary->translateReferences(*mapping);
+    else if (OdDgReferenceOrder* order = dynamic_cast<OdDgReferenceOrder*>(&clone))
+      order->translateReferences(*mapping);
+    else if (OdDgReferenceOverride* over = dynamic_cast<OdDgReferenceOverride*>(&clone))
+      over->translateReferences(*mapping);
     else if (OdDgDictionaryTableRecord* record = dynamic_cast<OdDgDictionaryTableRecord*>(&clone))
       record->translateReferences(*mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))

@@ -59,6 +59,8 @@ OdDgElementPtr OdDgDatabase::getReferenceLayout(const OdDgElementId& attachmentI
   if (!layout->elementId().isNull())
     throw OdError(eAlreadyInDb);
   layout->setOwnerId(attachmentId);
+  if (OdDgReferenceLayout* l = dynamic_cast<OdDgReferenceLayout*>(layout.get()))
+    l->setReferencedId(attachmentId);
   OdDgElementStub* stub = createDetachedStub(layout.get());
   layout->setElementId(OdDgElementId(stub));
   m_referenceLayouts[attachmentId] = OdDgElementId(stub);

@@ -86,11 +86,27 @@ public:
   // stays. OdError(eInvalidIndex) for an index at or past the count.
   void setAt(OdUInt32 index, OdUInt64 value);
 
+  // The list by handle, out-of-range indexes ignored: the leading word;
+  // the handle at an index (0 at or past the count); after the write check
+  // a handle replaced, inserted before an index below the count (appended
+  // at any other index) or removed. A list that would outgrow its record
+  // is refused with eInvalidInput, nothing changed.
+  OdUInt32 getOrderWord() const;
+  void setOrderWord(OdUInt32 value);
+  OdUInt64 getHandleAt(OdUInt32 index) const;
+  void setHandleAt(OdUInt32 index, OdUInt64 handle);
+  OdResult insertHandle(OdUInt64 handle, OdUInt32 index);
+  void removeHandleAt(OdUInt32 index);
+  // After a copy every handle names the clone of its attachment (unmapped
+  // ones stay).
+  void translateReferences(const OdDgIdMapping& mapping);
+
 private:
   std::vector<OdUInt64> values() const;
   OdResult store(const std::vector<OdUInt64>& values);
   std::vector<OdUInt8> m_fileNumbers;
 };
+typedef OdSmartPtr<OdDgReferenceOrder> OdDgReferenceOrderPtr;
 
 // The reference override (element type 108), a child of an attachment: it
 // names a nested attachment seen through its owner by a path of handles,
@@ -116,6 +132,19 @@ public:
   void setDisplay(bool value, bool markOverridden);
   bool isDisplayOverridden() const;
   void setDisplayOverridden(bool value);
+  // Bits 0 and 1 of the second pair of words: the value, and the mask bit
+  // that makes it count (any other bit: OdError(eInvalidIndex)).
+  bool getSecondValueBit(int bit) const;
+  void setSecondValueBit(int bit, bool value, bool markOverridden);
+  bool isSecondBitOverridden(int bit) const;
+  void setSecondBitOverridden(int bit, bool value);
+  // The level table the database keeps for this override, or null; none
+  // is made here.
+  OdDgElementPtr getLevelTable() const;
+  // After a copy into another file the first path handle (the attachment
+  // right below the owner, in the owner's file) names its clone; the
+  // deeper handles belong to other files and stay.
+  void translateReferences(const OdDgIdMapping& mapping);
   // Write check, then appends an element of this database (or of none,
   // which joins it) as a child. eNullObjectPointer for no element.
   void add(OdDgElement* element);
@@ -131,3 +160,35 @@ private:
   void writeWord(std::size_t index, OdUInt32 value);
 };
 typedef OdSmartPtr<OdDgReferenceOverride> OdDgReferenceOverridePtr;
+
+// The reference layout (element type 66, level 235): an element that stands
+// for another (the database keeps one per attachment, with the attachment
+// as its referenced element); it has no fields in the file. It draws the
+// element it stands for and passes erasing on to it.
+class OdDgReferenceLayout : public OdDgElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceLayout);
+
+public:
+  OdDgReferenceLayout() { initNewRecord(66, 235, false); }
+  OdDgElementId getReferencedId() const { return m_referencedId; }
+  // No write check: the layout is the database's, not the file's.
+  void setReferencedId(const OdDgElementId& id) { m_referencedId = id; }
+  // The referenced element's erased state; false without one.
+  bool isErased() const;
+  // Erases or restores the referenced element (opened for write, erased
+  // or not); eOk, and nothing, without one.
+  OdResult eraseReferenced(bool erasing);
+
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // The referenced element, unless it is erased; true.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The referenced element, erased or not.
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  OdResult subErase(bool erasing) override;
+
+private:
+  OdDgElementPtr referenced() const;
+  OdDgElementId m_referencedId;
+};
+typedef OdSmartPtr<OdDgReferenceLayout> OdDgReferenceLayoutPtr;

@@ -1,6 +1,10 @@
 #include "elements/DgRecordOnlyElements.h"
 
+#include <algorithm>
+
+#include "database/DgDatabase.h"
 #include "elements/DgRecordFields.h"
+#include "storage/DgIdMapping.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
@@ -92,4 +96,84 @@ void OdDgReferenceOrder::setAt(OdUInt32 index, OdUInt64 value)
   entries[index] = value;
   // The entry count stays, so the record keeps its size.
   store(entries);
+}
+
+OdUInt32 OdDgReferenceOrder::getOrderWord() const
+{
+  OdUInt32 word = 0;
+  OdDgRecordFields::readU32(*this, OdDgRecord::kHeaderSize, word);
+  return word;
+}
+
+void OdDgReferenceOrder::setOrderWord(OdUInt32 value)
+{
+  assertWriteEnabled();
+  if (!OdDgRecordFields::patchU32(*this, OdDgRecord::kHeaderSize, value))
+  {
+    // A record too short for its fields gets them whole.
+    const std::vector<OdUInt64> entries = values();
+    if (store(entries) != eOk || !OdDgRecordFields::patchU32(*this, OdDgRecord::kHeaderSize, value))
+      throw OdError(eInvalidInput);
+  }
+  setModified(true);
+}
+
+OdUInt64 OdDgReferenceOrder::getHandleAt(OdUInt32 index) const
+{
+  const std::vector<OdUInt64> entries = values();
+  return index < entries.size() ? entries[index] : 0;
+}
+
+void OdDgReferenceOrder::setHandleAt(OdUInt32 index, OdUInt64 handle)
+{
+  assertWriteEnabled();
+  std::vector<OdUInt64> entries = values();
+  if (index >= entries.size())
+    return;
+  entries[index] = handle;
+  store(entries);
+}
+
+OdResult OdDgReferenceOrder::insertHandle(OdUInt64 handle, OdUInt32 index)
+{
+  assertWriteEnabled();
+  std::vector<OdUInt64> entries = values();
+  const std::size_t at = index < entries.size() ? index : entries.size();
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), handle);
+  const OdResult r = store(entries);
+  if (r != eOk)
+    return r;
+  // The file numbers stay with their entries; an inserted one has none.
+  m_fileNumbers.resize(std::max(m_fileNumbers.size(), at), 0);
+  m_fileNumbers.insert(m_fileNumbers.begin() + static_cast<std::ptrdiff_t>(at), 0);
+  return eOk;
+}
+
+void OdDgReferenceOrder::removeHandleAt(OdUInt32 index)
+{
+  assertWriteEnabled();
+  std::vector<OdUInt64> entries = values();
+  if (index >= entries.size())
+    return;
+  entries.erase(entries.begin() + index);
+  store(entries);
+  if (index < m_fileNumbers.size())
+    m_fileNumbers.erase(m_fileNumbers.begin() + index);
+}
+
+void OdDgReferenceOrder::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (!origin)
+    return;
+  std::vector<OdUInt64> entries = values();
+  bool changed = false;
+  for (OdUInt64& h : entries)
+  {
+    const OdUInt64 mapped = h ? origin->remapElementHandle(h, &mapping, false) : 0;
+    changed = changed || mapped != h;
+    h = mapped;
+  }
+  if (changed)
+    store(entries);
 }

@@ -7,6 +7,9 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "storage/DgElementIterator.h"
+#include "storage/DgIdMapping.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
 
 namespace
 {
@@ -144,3 +147,113 @@ OdDgElementPtr OdDgReferenceOverride::clone() const
   });
   return copy;
 }
+
+namespace
+{
+// The second pair of words after the display words: a mask, then values.
+constexpr std::size_t kSecondMaskAt = kDisplayAt + 4;
+constexpr std::size_t kSecondValueAt = kDisplayAt + 8;
+
+OdUInt32 secondBit(int bit)
+{
+  if (bit != 0 && bit != 1)
+    throw OdError(eInvalidIndex);
+  return 1u << bit;
+}
+} // namespace
+
+bool OdDgReferenceOverride::getSecondValueBit(int bit) const
+{
+  const OdUInt32 b = secondBit(bit);
+  OdUInt32 w = 0;
+  return readWord(kSecondValueAt, w) && (w & b) != 0;
+}
+
+void OdDgReferenceOverride::setSecondValueBit(int bit, bool value, bool markOverridden)
+{
+  const OdUInt32 b = secondBit(bit);
+  OdUInt32 w = 0;
+  readWord(kSecondValueAt, w);
+  writeWord(kSecondValueAt, value ? (w | b) : (w & ~b));
+  if (markOverridden)
+    setSecondBitOverridden(bit, true);
+}
+
+bool OdDgReferenceOverride::isSecondBitOverridden(int bit) const
+{
+  const OdUInt32 b = secondBit(bit);
+  OdUInt32 w = 0;
+  return readWord(kSecondMaskAt, w) && (w & b) != 0;
+}
+
+void OdDgReferenceOverride::setSecondBitOverridden(int bit, bool value)
+{
+  const OdUInt32 b = secondBit(bit);
+  OdUInt32 w = 0;
+  readWord(kSecondMaskAt, w);
+  writeWord(kSecondMaskAt, value ? (w | b) : (w & ~b));
+}
+
+OdDgElementPtr OdDgReferenceOverride::getLevelTable() const
+{
+  OdDgDatabase* db = elementId().database();
+  return db ? db->getReferenceLevelTable(elementId()) : OdDgElementPtr();
+}
+
+void OdDgReferenceOverride::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  std::vector<OdUInt64> path;
+  getPath(path);
+  if (!origin || path.empty())
+    return;
+  const OdUInt64 mapped = origin->remapElementHandle(path.front(), &mapping, false);
+  if (mapped == path.front() || mapped == 0)
+    return;
+  path.front() = mapped;
+  setPath(path);
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgElementPtr OdDgReferenceLayout::referenced() const
+{
+  if (m_referencedId.isNull())
+    return OdDgElementPtr();
+  return m_referencedId.openObject(true);
+}
+
+bool OdDgReferenceLayout::isErased() const { return !m_referencedId.isNull() && m_referencedId.isErased(); }
+
+OdResult OdDgReferenceLayout::eraseReferenced(bool erasing)
+{
+  if (m_referencedId.isNull())
+    return eOk;
+  // Erased elements open too: restoring one is what an un-erase is for.
+  if (OdDgDatabase* db = m_referencedId.database())
+    db->recordChange(m_referencedId);
+  OdDgElementPtr e = referenced();
+  if (e.isNull())
+    return eOk;
+  e->erase(erasing);
+  return eOk;
+}
+
+OdUInt32 OdDgReferenceLayout::subSetAttributes(OdGiSubEntityTraits*) const { return 3; }
+
+bool OdDgReferenceLayout::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  OdDgElementPtr e = referenced();
+  if (wd && !e.isNull() && !m_referencedId.isErased())
+    wd->geometry().draw(e.get());
+  return true;
+}
+
+void OdDgReferenceLayout::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  OdDgElementPtr e = referenced();
+  if (vd && !e.isNull())
+    vd->geometry().draw(e.get());
+}
+
+OdResult OdDgReferenceLayout::subErase(bool erasing) { return eraseReferenced(erasing); }
