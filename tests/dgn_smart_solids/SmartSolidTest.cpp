@@ -68,13 +68,18 @@ protected:
     const OdDgLinkageBytes d = brepLinkageData(4, mode, scale);
     ASSERT_EQ(e.addRawLinkage(0x522E, d.data(), d.size()), eOk);
   }
-  // A DgnStore header (type 39) carrying a whole stream in its own fields.
-  OdDgElementPtr storeHeader(const std::vector<OdUInt8>& data, const OdDgElementId& owner)
+  // A DgnStore header (type 39) carrying a whole stream in its own fields:
+  // a complex record, its component count, the six words and the data.
+  // `claimed` and `checksum`, when not 0, are the whole stream's size and
+  // checksum its words state.
+  OdDgElementPtr storeHeader(const std::vector<OdUInt8>& data, const OdDgElementId& owner, OdUInt32 claimed = 0,
+                             OdUInt32 checksum = 0)
   {
     OdDgDgnStoreComponent::Fields f;
     f.extWord1 = kOdDgBRepTag1;
     f.extWord2 = kOdDgBRepTag2;
-    f.extWord4 = static_cast<OdUInt32>(data.size());
+    f.extWord3 = checksum;
+    f.extWord4 = claimed ? claimed : static_cast<OdUInt32>(data.size());
     f.data = data;
     if (data.size() & 1)
       f.trailing.push_back(0);
@@ -88,6 +93,7 @@ protected:
         r[at + i] = static_cast<OdUInt8>(v >> (8 * i));
     };
     r[4] = 39;                                  // the element type
+    r[7] = 0x20;                                // complex
     const OdUInt32 words = static_cast<OdUInt32>((r.size() - 4) / 2);
     put32(8, words);                            // words to follow
     put32(12, words);                           // no linkages: they would start at the end
@@ -722,4 +728,32 @@ TEST_F(DgSmartSolid, ABRepCellsExplodeCopiesItsMembersAndItsGeometryExplodeDraws
   ASSERT_FALSE(drawn.empty());
   for (const OdRxObjectPtr& made : drawn)
     EXPECT_TRUE(OdDgElement::cast(made.get())->elementId().isNull());
+}
+
+TEST_F(DgSmartSolid, AStoreHeaderMissingAPieceGivesNoBody)
+{
+  addBRepLinkage(*cell);
+  // The header's words promise more than it and its (absent) components
+  // hold: the body is not there, and nothing is made of the part present.
+  const std::vector<OdUInt8> part = block(300, 4), rest = block(1460, 5);
+  std::vector<OdUInt8> whole = part;
+  whole.insert(whole.end(), rest.begin(), rest.end());
+  OdDgElementPtr header = storeHeader(part, cell->elementId(), 300 + 1460, odDgXorChecksum32(whole));
+  cell->appendChildId(header->elementId());
+  OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
+  EXPECT_EQ(odDgGetChildBRepStream(cell.get(), s.get()), kOdDgBRepEmptySource);
+  EXPECT_EQ(s->length(), 0u);
+  // With the missing piece as a component the block is whole.
+  OdSmartPtr<OdDgDgnStoreComponent> piece = OdDgDgnStoreComponent::createObject();
+  ASSERT_EQ(piece->setFormWord(1), eOk);
+  ASSERT_EQ(piece->setData(rest.data(), static_cast<OdUInt32>(rest.size())), eOk);
+  header->appendChildId(db->addElement(piece.get(), 0, header->elementId()));
+  OdDgElementPtr again = header->elementId().openObject();
+  OdDgByteArray r = again->recordBytes();
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 28);
+  again->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));   // not yet joined
+  s = OdMemoryStream::create(4096);
+  EXPECT_EQ(odDgGetChildBRepStream(cell.get(), s.get()), eOk);
+  EXPECT_EQ(bytesOf(*s), whole);
 }

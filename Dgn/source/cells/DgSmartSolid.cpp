@@ -100,9 +100,9 @@ void writeBytes(OdStreamBuf* stream, const std::vector<OdUInt8>& bytes)
 
 // The stream a store record of type 39 holds: the first, extended part of
 // the stream right after its head (and display block), in the layout of a
-// DgnStore component, the following parts in its components. DgnStore
-// headers and the tag definition sets of stored bodies are both written so.
-// False when the record holds no such part; `data` is empty when the parts
+// DgnStore component, the following parts in its components. The tag
+// definition sets of stored bodies are read so; DgnStore headers, written
+// the same way, join their pieces themselves. False when the record holds no such part; `data` is empty when the parts
 // do not fit together (a length or checksum that does not match).
 bool storeRecordData(const OdDgElement& record, std::vector<OdUInt8>& data)
 {
@@ -139,7 +139,21 @@ bool storeElementData(const OdDgElement& element, std::vector<OdUInt8>& data)
   const bool tagSet = OdDgTagDefinitionSet::desc() && element.isKindOf(OdDgTagDefinitionSet::desc());
   if (!header && !tagSet)
     return false;
-  return storeRecordData(element, data) || header;
+  if (header)
+  {
+    // The header joins its own pieces; a missing or damaged piece (a size
+    // or a checksum that does not match the header's words) gives no body
+    // rather than bytes no modeler could read.
+    const OdDgDgnStoreHeader& h = static_cast<const OdDgDgnStoreHeader&>(element);
+    const OdDgDgnStoreHeader::Words words = h.storedWords();
+    const OdDgDgnStoreHeader::Data block = h.getData();
+    data.clear();
+    if (h.isChanged() ||
+        (block->size() == words.totalSize && (words.checksum == 0 || odDgXorChecksum32(*block) == words.checksum)))
+      data = *block;
+    return true;
+  }
+  return storeRecordData(element, data);
 }
 
 // The root handles of the element's feature dependencies, in order.
