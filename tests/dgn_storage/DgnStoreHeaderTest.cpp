@@ -339,7 +339,13 @@ TEST_F(DgnStoreHeader, ASavedBlockReadsBackWhole)
     made.emplace_back(h->elementId().getHandle(), block(c.size, static_cast<OdUInt8>(c.size)));
     h->setData(made.back().second);
   }
+  // One set and then closed down to read is saved all the same.
+  OdDgDgnStoreHeaderPtr closed = addHeader();
+  made.emplace_back(closed->elementId().getHandle(), block(2000, 9));
+  closed->setData(made.back().second);
+  closed->setOpenMode(kDgForRead);
   OdDgDatabasePtr back = saveAndRead("blocks");
+  EXPECT_EQ(closed->openMode(), kDgForRead);
   for (const auto& m : made)
   {
     SCOPED_TRACE(m.second.size());

@@ -208,6 +208,16 @@ void OdDgDgnStoreHeader::prepareForSave()
   // are computed on writing.
   if (!m_changed && childIds().empty())
     return;
+  // The block was set with write access; a header closed down to read
+  // since is still written by the save.
+  struct ModeKept
+  {
+    OdDgElement& e;
+    OdDgOpenMode mode;
+    ~ModeKept() { e.setOpenMode(mode); }
+  } kept{*this, openMode()};
+  if (openMode() == kDgForRead)
+    setOpenMode(kDgForWrite);
   writeComputedFields();
 }
 
