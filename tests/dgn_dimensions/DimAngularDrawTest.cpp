@@ -255,8 +255,9 @@ TEST_F(AngularDraw, RightAngleArcWitnessLinesAndText)
   }
   EXPECT_TRUE(startWitness);
   EXPECT_TRUE(endWitness);
-  // The one-value text of the angle in radians.
-  EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+  // The one-value text shows the angle times the start point's distance
+  // from the vertex (2): the length of that arc.
+  EXPECT_EQ(wd.texts(), std::vector<std::string>{"3.14"});
 }
 
 // An end point 270 degrees on from the start: the arc takes the longer way
@@ -283,7 +284,8 @@ TEST_F(AngularDraw, LongWayRoundAndReversed)
       for (const OdGePoint3d& p : a->points)
         lowestX = std::min(lowestX, p.x);
     }
-    EXPECT_EQ(wd.texts(), std::vector<std::string>{reversed ? "1.57" : "4.71"});
+    // The angle times the start point's distance 2.
+    EXPECT_EQ(wd.texts(), std::vector<std::string>{reversed ? "3.14" : "9.42"});
     if (!reversed)
     {
       // The three quarters, their middle at 135 degrees.
@@ -315,8 +317,9 @@ TEST_F(AngularDraw, LocationAndSizeChains)
   ArcDraw location, size;
   makeDimension<OdDgDimAngleLocation>(build)->worldDraw(&location);
   makeDimension<OdDgDimAngleSize>(build)->worldDraw(&size);
-  EXPECT_EQ(location.texts(), (std::vector<std::string>{"1.57", "3.14"}));
-  EXPECT_EQ(size.texts(), (std::vector<std::string>{"1.57", "1.57"}));
+  // The angles (pi / 2 and pi, or pi / 2 twice) times the distance 4.
+  EXPECT_EQ(location.texts(), (std::vector<std::string>{"6.28", "12.57"}));
+  EXPECT_EQ(size.texts(), (std::vector<std::string>{"6.28", "6.28"}));
 }
 
 // Stacked, stack offset 0, template bit 19, text height 0.25: each further
@@ -338,7 +341,8 @@ TEST_F(AngularDraw, StackedArcsMoveOut)
   ASSERT_EQ(radii.size(), 2u);
   EXPECT_EQ(radii.begin()->first, 4000);
   EXPECT_EQ(radii.rbegin()->first, 5000);
-  EXPECT_EQ(wd.texts(), (std::vector<std::string>{"1.57", "3.14"}));
+  // Point 1's distance 4 for both arcs, however far out they are drawn.
+  EXPECT_EQ(wd.texts(), (std::vector<std::string>{"6.28", "12.57"}));
 }
 
 // The segment context on its own: a full turn draws a closed arc; text too
@@ -597,7 +601,7 @@ TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
     EXPECT_GT(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin), 5.0);
     if (horizontal)
       EXPECT_TRUE(getDimTextDirection(dim.get(), 0).isEqualTo(OdGeVector3d::kXAxis));
-    EXPECT_EQ(wd.texts(), std::vector<std::string>{"1.57"});
+    EXPECT_EQ(wd.texts(), std::vector<std::string>{"7.85"}); // pi / 2 times 5
   }
 }
 
@@ -795,7 +799,7 @@ TEST_F(AngularDraw, TooFewPointsAndOneSegment)
   });
   ArcDraw one;
   drawDimSegment(dim.get(), &one, 1);
-  EXPECT_EQ(one.texts(), std::vector<std::string>{"3.14"});
+  EXPECT_EQ(one.texts(), std::vector<std::string>{"12.57"}); // pi times 4
   ASSERT_EQ(one.of("arc").size(), 1u);
   EXPECT_NEAR(sweepOf(*one.of("arc")[0], OdGePoint3d::kOrigin), kPi, 1e-9);
 }
@@ -815,6 +819,8 @@ TEST_F(AngularDraw, OffsetLeaderByChainType)
   const Case cases[] = {
     {1, false, false, "polyline", 1}, {1, true, false, "polyline", 2}, {2, false, false, "ellipArc", 1},
     {3, false, false, "nurbs", 1},    {3, true, false, "nurbs", 1},    {1, false, true, "polyline", 1},
+    // Other chain types draw no leader at all.
+    {0, false, false, "polyline", 0}, {4, false, false, "polyline", 0}, {15, true, false, "polyline", 1},
   };
   const double h = 5 / std::sqrt(2.0);
   const OdGePoint3d mid(h, h, 0);
@@ -879,7 +885,7 @@ TEST_F(AngularDraw, WideTextOnASmallArcHasNoSag)
   const EDimension record = dim->dimensionRecord();
   ArcDraw probe;
   OdDgDimTextDrawHolder text = creator.createTextDraw(*dim, record, 2, true, false, false);
-  text->computeTexts(*dim, &record, &probe, 2, kPi / 2, 0.0);
+  text->computeTexts(*dim, &record, &probe, 2, kPi / 2, 0.3);
   const double tw = text->getRightEdge(false), th = text->getHeight(false);
   ASSERT_GT(tw, 0.6);
   const double c = 1 / std::sqrt(2.0);
@@ -963,4 +969,28 @@ TEST_F(AngularDraw, FreeTextOutsideKeepsTheWholeArc)
   dim->worldDraw(&wd);
   ASSERT_EQ(wd.of("arc").size(), 1u);
   EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), theta, 1e-9);
+}
+
+// A length text of an angular kind reads the arc's length at the start
+// point's distance from the vertex; an angle text is the same at any
+// distance.
+TEST_F(AngularDraw, LengthTextIsTheAngleTimesTheStartDistance)
+{
+  const auto texts = [](double distance, bool angleText) {
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimArcSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(distance, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(centred(point(0, distance))), eOk);
+      if (angleText)
+        r.setTextFormatFlag0(1);
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    return wd.texts();
+  };
+  EXPECT_EQ(texts(3, false), std::vector<std::string>{"4.71"});
+  EXPECT_EQ(texts(6, false), std::vector<std::string>{"9.42"});
+  const std::vector<std::string> angle = texts(3, true);
+  ASSERT_EQ(angle.size(), 1u);
+  EXPECT_EQ(texts(6, true), angle);
 }

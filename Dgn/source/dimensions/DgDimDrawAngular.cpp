@@ -135,7 +135,9 @@ void drawOffsetLeader(const OdDgDimension& dim, const EDimension& record, OdGiWo
       }
     }
   }
-  if (!drawn)
+  // Only the three chain types have a leader; a curve or corner that
+  // cannot be made falls back to the straight one.
+  if (!drawn && offset.chainType >= 1 && offset.chainType <= 3)
     drawLine(wd, b, mid);
   dim.drawTerminator(record, wd, offset.leaderTerminator, mid, -v, tw, th, M);
 }
@@ -815,7 +817,7 @@ bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) cons
       {
         OdDgDimTextDrawCreator creator;
         OdDgDimTextDrawHolder made = creator.createTextDraw(*this, record, t, true, false, false);
-        made->computeTexts(*this, &record, wd, t, a, 0.0);
+        made->computeTexts(*this, &record, wd, t, a, r);
         return made;
       }
       catch (const OdError&)
