@@ -488,6 +488,30 @@ TEST_F(DimSegmentDraw, LinearSegmentsMoveOutOnlyWhenTheirTextDoesNotFit)
   }
 }
 
+// A negative spacing: a size chain still lifts the line of a text that
+// does not fit past that text (text height plus the text's own height);
+// a location chain adds the spacing unchanged.
+TEST_F(DimSegmentDraw, ANegativeSpacingStillLiftsASizeChain)
+{
+  const auto draw = [](bool location) {
+    const auto edit = [](EDimension& r) {
+      r.appendPoint(point(0, 0, 2));
+      r.appendPoint(point(10, 0, 0, justified(2)));
+      r.appendPoint(point(11, 0, 0, justified(2)));
+      r.fixedPartForChange().geometryDistances[7] = -0.5;
+    };
+    OdSmartPtr<OdDgDimension> dim =
+      location ? makeDimension<OdDgDimSingleLocation>(edit) : makeDimension<OdDgDimSizeArrow>(edit);
+    dgntest::RecordingDraw wd;
+    dim->worldDraw(&wd);
+    return lineHeights(wd, 1000);
+  };
+  // Lifted by the stored text height 1 and the text's own height 1.
+  EXPECT_EQ(draw(false), (std::set<long>{2000, 4000}));
+  // Moved in by the spacing itself.
+  EXPECT_EQ(draw(true), (std::set<long>{1500, 2000}));
+}
+
 TEST_F(DimSegmentDraw, OneSegmentAloneAndWitnessLines)
 {
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([&](EDimension& r) {

@@ -218,13 +218,12 @@ bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool 
                                                     (S > 0.0 && t > S) ? textHeight + t : S);
       if (outside)
       {
-        if (S > 0.0)
-        {
-          if (horizontal)
-            S = std::max(S, std::sin(a) * (2 * margin + w));
-          if (t > S)
-            S = textHeight + t;
-        }
+        // A location chain with no positive stack offset keeps its lines
+        // where they are; a size chain still lifts past the text.
+        if (S > 0.0 && horizontal)
+          S = std::max(S, std::sin(a) * (2 * margin + w));
+        if ((S > 0.0 || !locationMode) && t > S)
+          S = textHeight + t;
         o += S;
       }
     }
