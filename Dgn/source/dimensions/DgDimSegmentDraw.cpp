@@ -674,13 +674,16 @@ void OdDgDimSegmentDrawer::drawWithAlignedText(const OdDgDimension& dim, const E
   OdDgDimTextOffsetSettings T;
   readTextOffsetSettings(record, std::fabs(o) <= kZero, T);
 
-  bool kept = false, normal = false;
+  bool kept = false, normal = false, keepOffset = false;
   if (T.offsetActive && T.offsetByRecord && j != 0)
   {
     if (F.textInside)
     {
+      // The record's offset gives way to text that fits, but the point's
+      // own text offset still moves the text across the line.
       T.offsetActive = false;
       normal = true;
+      keepOffset = true;
     }
     else
     {
@@ -711,7 +714,7 @@ void OdDgDimSegmentDrawer::drawWithAlignedText(const OdDgDimension& dim, const E
     normal = true;
   if (normal)
   {
-    if (!T.offsetActive)
+    if (!T.offsetActive && !keepOffset)
       o = 0.0;
     if (j == 0)
       F.textMayMove = true;
