@@ -994,3 +994,60 @@ TEST_F(AngularDraw, LengthTextIsTheAngleTimesTheStartDistance)
   ASSERT_EQ(angle.size(), 1u);
   EXPECT_EQ(texts(6, true), angle);
 }
+
+// The quarter-ellipse leader's terminator lies along the ellipse where it
+// meets the arc's middle, not along the chord from the text.
+TEST_F(AngularDraw, EllipseLeaderTerminatorFollowsTheCurve)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+    CDGDimensionPoint e = centred(point(0, 5));
+    e.setSecondOffset(2.0);
+    e.setFlags(static_cast<OdUInt16>(e.flags() | 0x10u));
+    ASSERT_EQ(r.appendPoint(e), eOk);
+    CDGDimensionPoint& s = *r.points()[1];
+    s.setFlags(static_cast<OdUInt16>(s.flags() | 0x10u));
+    OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+    OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+    ASSERT_TRUE(offset);
+    offset->setBits4to7(2);
+    offset->setBits0to3(1); // an arrow at the middle
+    ASSERT_EQ(r.setOption(option.get()), eOk);
+    r.setTemplateFlags(r.getTemplateFlags() & ~0xFFFu);
+  });
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  ASSERT_EQ(wd.of("ellipArc").size(), 1u);
+  const OdGeEllipArc3d& e = wd.of("ellipArc")[0]->ellipse;
+  const double h = 5 / std::sqrt(2.0);
+  const OdGePoint3d mid(h, h, 0);
+  ASSERT_TRUE(near(e.startPoint(), mid, 1e-9));
+  // The arrow's points other than its tip, averaged: its axis from the tip.
+  OdGeVector3d axis;
+  int count = 0;
+  for (const auto* p : wd.of("polyline"))
+    if (!p->points.empty() && (near(p->points.front(), mid, 1e-9) || near(p->points.back(), mid, 1e-9) ||
+                               (p->points.size() > 2 && near(p->points[1], mid, 1e-9))))
+      for (const OdGePoint3d& q : p->points)
+        if (!near(q, mid, 1e-9))
+        {
+          axis += q - mid;
+          ++count;
+        }
+  for (const auto* p : wd.of("polygon"))
+    for (const OdGePoint3d& q : p->points)
+      if (!near(q, mid, 1e-9))
+      {
+        axis += q - mid;
+        ++count;
+      }
+  ASSERT_GT(count, 0);
+  ASSERT_GT(axis.length(), 1e-9);
+  axis.normalize();
+  // The curve's direction where it leaves the middle.
+  const OdGeVector3d tangent = (e.evalPoint(e.startAng() + 1e-7) - mid).normal();
+  EXPECT_NEAR(std::fabs(axis.dotProduct(tangent)), 1.0, 1e-9);
+  const OdGeVector3d chord = (e.endPoint() - mid).normal();
+  EXPECT_LT(std::fabs(axis.dotProduct(chord)), 0.999);
+}
