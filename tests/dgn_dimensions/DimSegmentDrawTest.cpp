@@ -828,3 +828,33 @@ TEST_F(DimSegmentDraw, OffsetTextReadsTheRecordItIsDrawnFrom)
     EXPECT_NEAR(hz, c.z, kTol);
   }
 }
+
+// Text lifted off the line and placed before the start, the terminators
+// outside: the start's leader runs under the text to its far end, whether
+// the text reads along the line or backwards.
+TEST_F(DimSegmentDraw, StartLeaderReachesTheFarEndOfTextBeforeTheStart)
+{
+  for (double direction : {1.0, -1.0})
+  {
+    SCOPED_TRACE(direction);
+    Segment s;
+    s.dim = plainDimension([](EDimension& r) { r.setExtendedMode(2); });
+    prepare(s, OdGePoint3d(direction, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 0, -4.0, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u);
+    const OdGePoint3d O = s.text->origins[0];
+    const OdGeVector3d X = s.text->directions[0];
+    // The edge of the text box farther from the start.
+    const double a = O.x, b = (O + 2.0 * X).x;
+    const double far = std::fabs(a) > std::fabs(b) ? a : b;
+    EXPECT_NEAR(far, -3.75 * direction, kTol);
+    EXPECT_TRUE(hasLine(wd, OdGePoint3d::kOrigin, OdGePoint3d(far, 0, 0)));
+    // Nothing runs on past the text.
+    for (const auto& l : lines(wd))
+    {
+      EXPECT_LE(std::fabs(l.first.x), std::fabs(far) + kTol);
+      EXPECT_LE(std::fabs(l.second.x), std::fabs(far) + kTol);
+    }
+  }
+}
