@@ -318,6 +318,7 @@ TEST_F(DgDimStyleFiles, StoredStylesReadAsStylesAndWriteBackAsStored)
 }
 
 #include "database/DgHostAppServices.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {

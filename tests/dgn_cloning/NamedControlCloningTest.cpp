@@ -25,6 +25,7 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
 #include "elements/DgECInstance.h"
 

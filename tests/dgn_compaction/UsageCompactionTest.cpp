@@ -19,7 +19,7 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionTextItem.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "elements/DgTextRecord.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "geometry/DgMultilineElements.h"

@@ -20,6 +20,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 #include "printstyles/DgPrintStyleTable.h"
 #include "cells/DgSharedCellElements.h"
 

@@ -10,7 +10,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdError.h"
 #include "database/DgDatabase.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "geometry/DgLinearElements.h"
 #include "tables/DgTables.h"
 

@@ -23,7 +23,7 @@
 #include "OdError.h"
 #include "OdRxOverrule.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {

@@ -14,6 +14,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgDgnStoreHeader.h"
+#include "tags/DgTagElements.h"
 #include "printstyles/DgPrintStyleTable.h"
 
 namespace

@@ -18,6 +18,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "linestyles/DgTableRecordClasses.h"
 

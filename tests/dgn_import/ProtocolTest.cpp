@@ -16,6 +16,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgViewClasses.h"
 #include "text/DgTextElements.h"

@@ -13,6 +13,7 @@
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 #include "environment/DgEnvironmentMapTable.h"
 #include "printstyles/DgPrintStyleTable.h"
 

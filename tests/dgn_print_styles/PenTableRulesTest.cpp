@@ -22,6 +22,7 @@
 #include "tables/DgTables.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {

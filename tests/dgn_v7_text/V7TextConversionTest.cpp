@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "extensions/DgNamedControls.h"
 #include "OdError.h"
 #include "elements/DgTextRecord.h"

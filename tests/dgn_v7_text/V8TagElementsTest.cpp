@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTransform.h"

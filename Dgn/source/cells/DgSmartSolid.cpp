@@ -25,7 +25,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgCellRecord.h"
 #include "elements/DgPoolLock.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgBRepEntityPE, OdRxObject)
 

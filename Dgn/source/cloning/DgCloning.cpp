@@ -32,6 +32,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "references/DgReferenceAttachment.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {

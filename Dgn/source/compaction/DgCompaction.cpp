@@ -29,7 +29,7 @@
 #include "extensions/DgItemTypeBinXmlCodec.h"
 #include "references/DgReferenceAttachment.h"
 #include "dimensions/DgDimensionTextItem.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "text/DgTableElementGrid.h"

@@ -44,6 +44,7 @@ enum OdDgDatabaseKindClass
   kDgEnvironmentMapTableClass,
   kDgPrintStyleTableRecordClass,
   kDgDisplayStyleTableClass,
+  kDgTagDefinitionSetClass,
   kDgDatabaseKindClassCount
 };
 

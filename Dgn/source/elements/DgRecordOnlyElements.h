@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "elements/DgElement.h"
-// Tags and tag sets have fields of their own; those who name them with the
-// other kinds find them here still.
-#include "elements/DgTagElements.h"
 // Dictionaries read and write their own fields; they are found here too.
 #include "elements/DgDictionary.h"
 

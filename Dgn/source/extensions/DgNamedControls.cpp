@@ -1,4 +1,5 @@
 #include "extensions/DgNamedControls.h"
+#include "tags/DgTagElements.h"
 
 #include "displaystyles/DgDisplayStyleTable.h"
 

@@ -15,6 +15,7 @@
 #include "references/DgRasterHeaderElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

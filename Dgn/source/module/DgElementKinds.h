@@ -11,6 +11,7 @@
 #include "models/DgViewClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

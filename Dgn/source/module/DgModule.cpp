@@ -53,6 +53,7 @@
 #include "extensions/DgPropertyAttributes.h"
 #include "storage/DgProxyClass.h"
 #include "rsc/RscFont.h"
+#include "tags/DgTagElements.h"
 #include "registry/DgRegistryClasses.h"
 #include "module/DgDatabaseSideClasses.h"
 #include "rsc/DgFontTable.h"
@@ -263,6 +264,7 @@ void odDgInitialize()
     odDgRegisterLevelDatabaseHooks(g_undo);
     odDgRegisterPrintStyleDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
+    odDgRegisterTagDatabaseHooks();
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();

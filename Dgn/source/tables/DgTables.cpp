@@ -49,9 +49,14 @@ DG_NO_PAIR_ANSWERS(OdDgCollectionElement)
     return isDerivedFromKind(cls, KindClass);                                                 \
   }
 // Rows a kind declares with operations of its own are defined and
-// registered by that kind.
+// registered by that kind. Rows declared by hand here decide their members
+// in their own sources.
 #define DG_OWN_KIND_COLLECTION_CLASS(Name, KindClass)
+#define DG_OWN_COLLECTION_CLASS(Name, Member)                                                     \
+  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_NO_PAIR_ANSWERS(Name)
 #include "tables/DgCollectionClasses.def"
+#undef DG_OWN_COLLECTION_CLASS
 #undef DG_OWN_KIND_COLLECTION_CLASS
 #undef DG_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "database/DgDatabaseHooks.h"
+#include "elements/DgRecordOnlyElements.h"
+
 namespace
 {
 OdString stringLinkageName(const OdDgElement& entry)
@@ -11,6 +14,22 @@ OdString stringLinkageName(const OdDgElement& entry)
 
 std::atomic<OdDgTagSetTableNameReader> g_nameReader{nullptr};
 } // namespace
+
+// Tag sets share the table with the named containers of the item types and
+// schemas, asked in this order; the tag set class is the tags kind's.
+bool OdDgTagDefinitionSetTable::acceptsChildClass(const OdRxClass* cls) const
+{
+  if (!cls)
+    return false;
+  const OdRxClass* tagSet = odDgDatabaseKindClass(kDgTagDefinitionSetClass);
+  if (tagSet && cls->isDerivedFrom(tagSet))
+    return true;
+  for (OdRxClass* (*desc)() : {&OdDgXMLSchemaContainer::desc, &OdDgItemTypeLibrary::desc, &OdDgECSchema::desc,
+                               &OdDgXMLCustomSchemaContainer::desc})
+    if (desc() && cls->isDerivedFrom(desc()))
+      return true;
+  return false;
+}
 
 void odDgSetTagSetTableNameReader(OdDgTagSetTableNameReader reader)
 {

@@ -9,7 +9,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "elements/DgHatchPatterns.h"
 #include "elements/DgRecordOnlyElements.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "tables/DgTables.h"
 

@@ -6,7 +6,7 @@
 
 #include "cells/DgSharedCellElements.h"
 #include "dimensions/DgDimension.h"
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "OdError.h"
 #include "OdRxDictionary.h"

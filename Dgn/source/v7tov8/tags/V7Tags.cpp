@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 #include "extensions/DgNamedControls.h"
 #include "OdError.h"
 #include "tables/DgTables.h"

@@ -281,3 +281,7 @@ typedef OdSmartPtr<OdDgTagElement> OdDgTagElementPtr;
 // cut short and eInvalidInput for a value type outside 1 to 5.
 std::vector<OdUInt8> odDgTagFieldBytes(const OdDgTagElement::Fields& f);
 void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f);
+
+// Tells the database which class its tag set table holds (started with the
+// module; database/DgDatabaseHooks.h).
+void odDgRegisterTagDatabaseHooks();

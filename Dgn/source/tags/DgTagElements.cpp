@@ -1,10 +1,11 @@
-#include "elements/DgTagElements.h"
+#include "tags/DgTagElements.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgRecordFields.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
@@ -948,4 +949,9 @@ void OdDgTagElement::setAssociationId(const OdDgElementId& host)
     link.resize(52, 0);
   }
   replaceDependency(*this, kAssociationApplication, link);
+}
+
+void odDgRegisterTagDatabaseHooks()
+{
+  odDgDatabaseHooks().kindClass[kDgTagDefinitionSetClass] = &OdDgTagDefinitionSet::desc;
 }
