@@ -264,7 +264,7 @@ void odDgInitialize()
     odDgRegisterLevelDatabaseHooks(g_undo);
     odDgRegisterPrintStyleDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
-    odDgRegisterTagDatabaseHooks();
+    odDgRegisterTagDatabaseHooks(g_undo);
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();

@@ -33,22 +33,6 @@ bool fitsBytes(const OdString& text)
   return true;
 }
 
-OdString readNarrow(OdByteReader& in)
-{
-  std::wstring s;
-  for (OdUInt8 b = in.readU8(); b != 0; b = in.readU8())
-    s.push_back(static_cast<wchar_t>(b));
-  return OdString(s.c_str());
-}
-
-OdString readUnits(OdByteReader& in)
-{
-  std::wstring s;
-  for (OdUInt16 u = in.readU16(); u != 0; u = in.readU16())
-    s.push_back(static_cast<wchar_t>(u));
-  return OdString(s.c_str());
-}
-
 // The stored text of a tag value: 16-bit units after 0xFF 0xFD or 0xFE,
 // else bytes up to the first zero.
 OdString decodeValueText(const std::vector<OdUInt8>& bytes)
@@ -169,249 +153,9 @@ void replaceDependency(OdDgElement& e, OdUInt16 application, const std::vector<O
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Tag strings
-
-void odDgWriteTagString(std::vector<OdUInt8>& out, const OdString& text)
-{
-  if (fitsBytes(text))
-  {
-    for (int i = 0; i < text.getLength(); ++i)
-      out.push_back(static_cast<OdUInt8>(text[i]));
-    out.push_back(0);
-    return;
-  }
-  out.push_back(0xFF);
-  out.push_back(0xFD);
-  for (int i = 0; i < text.getLength(); ++i)
-    putU16(out, static_cast<OdUInt16>(text[i]));
-  putU16(out, 0);
-}
-
-OdString odDgReadTagString(OdByteReader& in)
-{
-  const std::size_t p = in.tell();
-  const OdUInt8 b1 = in.readU8();
-  if (b1 == 0)
-    return OdString();
-  const OdUInt8 b2 = in.readU8();
-  if (b1 != 0xFF || b2 <= 0xF0)
-  {
-    in.seek(p);
-    return readNarrow(in);
-  }
-  if (b2 == 0xFD)
-    return readUnits(in);
-  const OdUInt8 b3 = in.readU8();
-  const OdUInt8 b4 = in.readU8();
-  if (b3 == 0x01 && b4 == 0x00)
-    return readNarrow(in);
-  in.seek(p + 2);
-  return readUnits(in);
-}
-
-// ---------------------------------------------------------------------------
-// Tag definitions
-
-OdDgTagDefinitionPtr OdDgTagDefinition::createObject(OdUInt16 type, OdUInt16 entryId, const OdString& name)
-{
-  OdDgTagDefinitionPtr d = OdRxObjectImpl<OdDgTagDefinition>::createObject();
-  d->m_type = type;
-  d->m_entryId = entryId;
-  d->m_name = name;
-  return d;
-}
-
-OdDgTagDefinitionPtr OdDgTagDefinition::detachedCopy() const
-{
-  OdDgTagDefinitionPtr d = createObject(m_type, m_entryId, m_name);
-  d->m_prompt = m_prompt;
-  d->m_string = m_string;
-  d->m_short = m_short;
-  d->m_int = m_int;
-  d->m_double = m_double;
-  d->m_binary = m_binary;
-  d->m_extraText = m_extraText;
-  d->m_displayed = m_displayed;
-  d->m_flag02 = m_flag02;
-  d->m_confirm = m_confirm;
-  d->m_flag08Clear = m_flag08Clear;
-  return d;
-}
-
-void OdDgTagDefinition::requireType(OdUInt16 type) const
-{
-  if (m_type != type)
-    throw OdError(eInvalidInput);
-}
-
-void OdDgTagDefinition::changed()
-{
-  if (m_owner && m_owner->set)
-    m_owner->set->storeDefinition(m_position, *this);
-}
-
-void OdDgTagDefinition::setPrompt(const OdString& prompt)
-{
-  m_prompt = prompt;
-  changed();
-}
-
-OdString OdDgTagDefinition::getString() const
-{
-  requireType(kDgTagString);
-  return m_string;
-}
-void OdDgTagDefinition::setString(const OdString& value)
-{
-  requireType(kDgTagString);
-  m_string = value;
-  changed();
-}
-OdInt16 OdDgTagDefinition::getShort() const
-{
-  requireType(kDgTagShort);
-  return m_short;
-}
-void OdDgTagDefinition::setShort(OdInt16 value)
-{
-  requireType(kDgTagShort);
-  m_short = value;
-  changed();
-}
-OdInt32 OdDgTagDefinition::getInt32() const
-{
-  requireType(kDgTagInt32);
-  return m_int;
-}
-void OdDgTagDefinition::setInt32(OdInt32 value)
-{
-  requireType(kDgTagInt32);
-  m_int = value;
-  changed();
-}
-double OdDgTagDefinition::getDouble() const
-{
-  requireType(kDgTagDouble);
-  return m_double;
-}
-void OdDgTagDefinition::setDouble(double value)
-{
-  requireType(kDgTagDouble);
-  m_double = value;
-  changed();
-}
-std::vector<OdUInt8> OdDgTagDefinition::getBinaryData() const
-{
-  requireType(kDgTagBinary);
-  return m_binary;
-}
-void OdDgTagDefinition::setBinaryData(const std::vector<OdUInt8>& value)
-{
-  requireType(kDgTagBinary);
-  if (value.size() > 0x7FFF)
-    throw OdError(eInvalidInput);
-  m_binary = value;
-  changed();
-}
-void OdDgTagDefinition::setDisplayed(bool on)
-{
-  m_displayed = on;
-  changed();
-}
-void OdDgTagDefinition::setConfirm(bool on)
-{
-  m_confirm = on;
-  changed();
-}
-
-void OdDgTagDefinition::writeEntry(std::vector<OdUInt8>& out) const
-{
-  odDgWriteTagString(out, m_name);
-  putU16(out, m_entryId);
-  odDgWriteTagString(out, m_prompt);
-  putU16(out, m_type);
-  OdUInt16 valueLength = 0;
-  if (m_type == kDgTagString)
-    valueLength = static_cast<OdUInt16>(std::min(m_string.getLength(), 0x7FFF));
-  else if (m_type == kDgTagBinary)
-    valueLength = static_cast<OdUInt16>(m_binary.size());
-  putU16(out, valueLength);
-  putU16(out, static_cast<OdUInt16>((m_displayed ? 0 : 1) | (m_flag02 ? 2 : 0) | (m_confirm ? 4 : 0) |
-                                    (m_flag08Clear ? 0 : 8)));
-  out.insert(out.end(), m_extraText.begin(), m_extraText.end());
-  switch (m_type)
-  {
-  case kDgTagString: odDgWriteTagString(out, m_string); break;
-  case kDgTagShort: putU16(out, static_cast<OdUInt16>(m_short)); break;
-  case kDgTagInt32: putU32(out, static_cast<OdUInt32>(m_int)); break;
-  case kDgTagDouble: putDouble(out, m_double); break;
-  default: out.insert(out.end(), m_binary.begin(), m_binary.end()); break;
-  }
-}
-
-OdDgTagDefinitionPtr OdDgTagDefinition::readEntry(OdByteReader& in)
-{
-  const OdString name = odDgReadTagString(in);
-  const OdUInt16 id = in.readU16();
-  const OdString prompt = odDgReadTagString(in);
-  const OdUInt16 type = in.readU16();
-  if (!validType(type))
-    throw OdError(eInvalidInput);
-  const OdUInt16 valueLength = in.readU16();
-  const OdUInt16 flags = in.readU16();
-  OdDgTagDefinitionPtr d = createObject(type, id, name);
-  d->m_prompt = prompt;
-  d->m_displayed = (flags & 1) == 0;
-  d->m_flag02 = (flags & 2) != 0;
-  d->m_confirm = (flags & 4) != 0;
-  d->m_flag08Clear = (flags & 8) == 0;
-  // The extra text: one zero byte, or a 16-bit text up to a zero pair, or
-  // bytes up to a zero byte, each kept with its terminator.
-  d->m_extraText.clear();
-  const OdUInt8 first = in.readU8();
-  d->m_extraText.push_back(first);
-  if (first != 0)
-  {
-    const OdUInt8 second = in.readU8();
-    d->m_extraText.push_back(second);
-    if (first == 0xFF && (second == 0xFE || second == 0xFD))
-      for (;;)
-      {
-        const OdUInt8 lo = in.readU8(), hi = in.readU8();
-        d->m_extraText.push_back(lo);
-        d->m_extraText.push_back(hi);
-        if (lo == 0 && hi == 0)
-          break;
-      }
-    else if (second != 0)
-      for (OdUInt8 b = in.readU8();; b = in.readU8())
-      {
-        d->m_extraText.push_back(b);
-        if (b == 0)
-          break;
-      }
-  }
-  switch (type)
-  {
-  case kDgTagString: d->m_string = odDgReadTagString(in); break;
-  case kDgTagShort: d->m_short = in.readI16(); break;
-  case kDgTagInt32: d->m_int = in.readI32(); break;
-  case kDgTagDouble: d->m_double = in.readDouble(); break;
-  default:
-    if (!in.canRead(valueLength))
-      throw OdError(eEndOfFile);
-    d->m_binary.resize(valueLength);
-    if (valueLength)
-      in.readBytes(d->m_binary.data(), valueLength);
-    break;
-  }
-  return d;
-}
-
-// ---------------------------------------------------------------------------
 // Tag definition sets
 
-OdDgTagDefinitionSet::OdDgTagDefinitionSet() : m_self(std::make_shared<OdDgTagDefinition::Owner>())
+OdDgTagDefinitionSet::OdDgTagDefinitionSet() : m_self(std::make_shared<OdDgTagDefinitionOwner>())
 {
   initNewRecord(39, 0, false);
   m_self->set = this;
@@ -563,13 +307,16 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
   return handOut(d, f.definitions.size() - 1);
 }
 
-void OdDgTagDefinitionSet::storeDefinition(std::size_t position, const OdDgTagDefinition& definition)
+void OdDgTagDefinitionSet::storeDefinition(std::size_t position, const OdRxObject& object)
 {
   assertWriteEnabled();
+  const OdDgTagDefinition* definition = dynamic_cast<const OdDgTagDefinition*>(&object);
+  if (!definition)
+    throw OdError(eNotThatKindOfClass);
   Fields f;
   if (!readFields(f) || position >= f.definitions.size())
     throw OdError(eInvalidIndex);
-  f.definitions[position] = definition.detachedCopy();
+  f.definitions[position] = definition->detachedCopy();
   const OdResult res = writeFields(f);
   if (res != eOk)
     throw OdError(res);
@@ -951,7 +698,8 @@ void OdDgTagElement::setAssociationId(const OdDgElementId& host)
   replaceDependency(*this, kAssociationApplication, link);
 }
 
-void odDgRegisterTagDatabaseHooks()
+void odDgRegisterTagDatabaseHooks(std::vector<std::function<void()>>& undo)
 {
+  odDgRegisterTagDefinitionClasses(undo);
   odDgDatabaseHooks().kindClass[kDgTagDefinitionSetClass] = &OdDgTagDefinitionSet::desc;
 }

@@ -17,93 +17,7 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
-
-class OdDgTagDefinitionSet;
-
-// The value types of tag definitions and tags.
-enum OdDgTagValueType : OdUInt16
-{
-  kDgTagString = 1,
-  kDgTagShort = 2,
-  kDgTagInt32 = 3,
-  kDgTagDouble = 4,
-  kDgTagBinary = 5
-};
-
-// One tag definition of a standard set: type and entry id fixed when it is
-// made, name, prompt, default value of its type and its display switches.
-// A definition handed out by its set writes every change back into the
-// set (which must then be open for write); one whose set is gone, or one
-// made on its own, keeps its changes to itself.
-class OdDgTagDefinition : public OdRxObject
-{
-public:
-  static OdSmartPtr<OdDgTagDefinition> createObject(OdUInt16 type, OdUInt16 entryId, const OdString& name);
-
-  OdUInt16 getType() const { return m_type; }
-  OdUInt16 getEntryId() const { return m_entryId; }
-  OdString getName() const { return m_name; }
-  OdString getPrompt() const { return m_prompt; }
-  void setPrompt(const OdString& prompt);
-  // The default of the definition's type; any other type: OdError(eInvalidInput).
-  OdString getString() const;
-  void setString(const OdString& value);
-  OdInt16 getShort() const;
-  void setShort(OdInt16 value);
-  OdInt32 getInt32() const;
-  void setInt32(OdInt32 value);
-  double getDouble() const;
-  void setDouble(double value);
-  std::vector<OdUInt8> getBinaryData() const;
-  void setBinaryData(const std::vector<OdUInt8>& value);
-  bool isDisplayed() const { return m_displayed; }
-  void setDisplayed(bool on);
-  bool isConfirm() const { return m_confirm; }
-  void setConfirm(bool on);
-
-  // The entry as the set stores it, and its reading: name, entry id,
-  // prompt, type, value length, flags, extra text, default. Reading throws
-  // OdError(eEndOfFile) for an entry cut short and eInvalidInput for a type
-  // outside 1 to 5.
-  void writeEntry(std::vector<OdUInt8>& out) const;
-  static OdSmartPtr<OdDgTagDefinition> readEntry(OdByteReader& in);
-
-private:
-  friend class OdDgTagDefinitionSet;
-  struct Owner
-  {
-    OdDgTagDefinitionSet* set = nullptr;
-  };
-  void requireType(OdUInt16 type) const;
-  OdSmartPtr<OdDgTagDefinition> detachedCopy() const;
-  void changed();
-
-  OdUInt16 m_type = kDgTagString;
-  OdUInt16 m_entryId = 0;
-  OdString m_name;
-  OdString m_prompt;
-  OdString m_string;
-  OdInt16 m_short = 0;
-  OdInt32 m_int = 0;
-  double m_double = 0.0;
-  std::vector<OdUInt8> m_binary;
-  // Kept verbatim as the set stores it, terminator included.
-  std::vector<OdUInt8> m_extraText = std::vector<OdUInt8>(1, 0);
-  bool m_displayed = true;
-  bool m_flag02 = false;
-  bool m_confirm = false;
-  bool m_flag08Clear = true;
-  // Where changes go: the set that handed the definition out, by position.
-  std::shared_ptr<Owner> m_owner;
-  std::size_t m_position = 0;
-};
-typedef OdSmartPtr<OdDgTagDefinition> OdDgTagDefinitionPtr;
-
-// The tag string form of names, prompts and string defaults: 8-bit text
-// and a zero byte, or 0xFF 0xFD, 16-bit units and a zero unit when a
-// character is above 255.
-void odDgWriteTagString(std::vector<OdUInt8>& out, const OdString& text);
-OdString odDgReadTagString(OdByteReader& in);
+#include "tags/DgTagDefinitions.h"
 
 class OdDgTagDefinitionSet : public OdDgElement
 {
@@ -134,7 +48,7 @@ public:
   bool isStandardSet() const;
 
 private:
-  friend class OdDgTagDefinition;
+  friend class OdDgTagDefinitionLink;
   struct Fields
   {
     OdUInt32 word0 = 0;
@@ -145,10 +59,10 @@ private:
   bool readFields(Fields& f) const;
   OdResult writeFields(const Fields& f);
   // A definition that changed: its entry is written back in its place.
-  void storeDefinition(std::size_t position, const OdDgTagDefinition& definition);
+  void storeDefinition(std::size_t position, const OdRxObject& definition);
   OdDgTagDefinitionPtr handOut(const OdDgTagDefinitionPtr& definition, std::size_t position) const;
 
-  std::shared_ptr<OdDgTagDefinition::Owner> m_self;
+  std::shared_ptr<OdDgTagDefinitionOwner> m_self;
 };
 typedef OdSmartPtr<OdDgTagDefinitionSet> OdDgTagDefinitionSetPtr;
 
@@ -284,4 +198,4 @@ void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f);
 
 // Tells the database which class its tag set table holds (started with the
 // module; database/DgDatabaseHooks.h).
-void odDgRegisterTagDatabaseHooks();
+void odDgRegisterTagDatabaseHooks(std::vector<std::function<void()>>& undo);
