@@ -19,6 +19,7 @@
 #include "module/DgModule.h"
 #include "text/DgTextTableClasses.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {
@@ -76,6 +77,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgEnvironmentMapTableClass, OdDgEnvironmentMapTable::desc()},
     {kDgPrintStyleTableRecordClass, OdDgPrintStyleTableRecord::desc()},
     {kDgDisplayStyleTableClass, OdDgDisplayStyleTable::desc()},
+    {kDgTagDefinitionSetClass, OdDgTagDefinitionSet::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

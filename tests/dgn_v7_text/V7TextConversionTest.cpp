@@ -248,18 +248,18 @@ TEST_F(V7TagConversion, EmptyAndDuplicateNamesAreRenamedAndReported)
   const wchar_t* names[] = {L"ROOM",       L"ROOM #1 (duplicate name)",      L"ROOM #2 (duplicate name)",
                             L"Unnamed #1", L"Unnamed #1 #1 (duplicate name)", L"Unnamed #2"};
   for (OdUInt32 i = 0; i < 6; ++i)
-    EXPECT_EQ(set->getByIndex(i)->getName(), OdString(names[i])) << i;
+    EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(i).get())->getName(), OdString(names[i])) << i;
   EXPECT_EQ(warningsWith(L"V7-V8 converter: a tag definition with duplicate name was renamed automatically"), 3u);
   EXPECT_EQ(warningsWith(L"V7-V8 converter: a tag definition with empty name was renamed automatically"), 2u);
   // Defaults and prompts are carried; the registry maps V7 numbers.
-  EXPECT_EQ(set->getByIndex(2)->getInt32(), 42);
-  EXPECT_DOUBLE_EQ(set->getByIndex(3)->getDouble(), 1.5);
-  EXPECT_EQ(set->getByIndex(0)->getPrompt(), OdString(L"prompt"));
+  EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(2).get())->getInt32(), 42);
+  EXPECT_DOUBLE_EQ(OdDgTagDefinition::cast(set->getByIndex(3).get())->getDouble(), 1.5);
+  EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(0).get())->getPrompt(), OdString(L"prompt"));
   OdDgV7TagSetEntry entry;
   ASSERT_TRUE(converter.getTagSet(7, entry));
   EXPECT_EQ(entry.setId, set->elementId());
   ASSERT_EQ(entry.definitions.size(), 6u);
-  EXPECT_EQ(entry.definitions[3], set->getByIndex(2)->getEntryId());
+  EXPECT_EQ(entry.definitions[3], OdDgTagDefinition::cast(set->getByIndex(2).get())->getEntryId());
 }
 
 TEST_F(V7TagConversion, SixteenBitDefinitionsStayAndASetOfAKnownNameIsExtended)
@@ -270,16 +270,16 @@ TEST_F(V7TagConversion, SixteenBitDefinitionsStayAndASetOfAKnownNameIsExtended)
   OdDgTagDefinitionSetPtr set = v8Set(L"S");
   ASSERT_FALSE(set.isNull());
   ASSERT_EQ(set->getCount(), 3u);
-  EXPECT_EQ(set->getByIndex(0)->getType(), kDgTagShort);
-  EXPECT_EQ(set->getByIndex(0)->getShort(), 5);
-  EXPECT_EQ(set->getByIndex(2)->getName(), OdString(L"A #1 (duplicate name)"));
+  EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(0).get())->getType(), kDgTagShort);
+  EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(0).get())->getShort(), 5);
+  EXPECT_EQ(OdDgTagDefinition::cast(set->getByIndex(2).get())->getName(), OdString(L"A #1 (duplicate name)"));
   // Both V7 keys know every definition of the one V8 set.
   OdDgV7TagSetEntry first, second;
   ASSERT_TRUE(converter.getTagSet(1, first));
   ASSERT_TRUE(converter.getTagSet(2, second));
   EXPECT_EQ(first.setId, second.setId);
   EXPECT_EQ(first.definitions, second.definitions);
-  EXPECT_EQ(first.definitions.at(9), set->getByIndex(2)->getEntryId());
+  EXPECT_EQ(first.definitions.at(9), OdDgTagDefinition::cast(set->getByIndex(2).get())->getEntryId());
 }
 
 TEST_F(V7TagConversion, TagsBecomeTagElementsOfTheirDefinition)

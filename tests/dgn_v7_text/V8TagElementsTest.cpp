@@ -47,7 +47,7 @@ TEST_F(TagModel, DefinitionsGetIdsInOrderAndLiveInTheSetsFields)
   OdDgTagDefinitionSetPtr copy = OdDgTagDefinitionSet::createObject();
   copy->copyRecordFrom(*set);
   ASSERT_EQ(copy->getCount(), 2u);
-  EXPECT_EQ(copy->getByIndex(0)->getPrompt(), OdString(L"Width of the door"));
+  EXPECT_EQ(OdDgTagDefinition::cast(copy->getByIndex(0).get())->getPrompt(), OdString(L"Width of the door"));
   EXPECT_DOUBLE_EQ(copy->getByEntryId(0)->getDouble(), 0.9);
   EXPECT_EQ(copy->getByName(L"NAME")->getString(), OdString(L"D\u00e9p\u00f4t \u4e00"));
   EXPECT_TRUE(copy->getByName(L"HEIGHT").isNull());

@@ -747,7 +747,7 @@ OdResult OdDgCellHeaderElement::loadBRepData() const
       return eOk;
     }
     // A set of plain definitions holds no body.
-    if (set->getCount() > 0)
+    if (set->isStandardSet() && set->getCount() > 0)
       throw OdError_NotThatKindOfClass(set->isA(), OdDgDgnStoreHeader::desc());
   }
   // The chunks join only when they fit together (numbered without a gap,

@@ -135,11 +135,27 @@ class OdDgTagDefinitionSetTable : public OdDgCollectionElement
 public:
   using OdDgCollectionElement::getAt;
   bool acceptsChildClass(const OdRxClass* cls) const override;
-  // The first live member of that exact name, as the installed name
-  // reader reads it; the null id for none or an empty name. Names live in
-  // the members' own linkages and X-attributes, which change without the
-  // table knowing, so each look-up reads them afresh.
+  // The member of that exact name, as the installed name reader reads it;
+  // the null id for none or an empty name. Answered from a name index: the
+  // first live member of each name, built again when the members changed
+  // or when the member found no longer has that name (names live in the
+  // members' own linkages and X-attributes, which change without the
+  // table knowing).
   OdDgElementId getAt(const OdString& name) const;
+  // A member renamed through its set: the index moves the entry of the old
+  // name (when it has one) to the new name, replacing the member that
+  // name had.
+  void rename(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
+  // The index is built again at the next look-up.
+  void setIndexStale() { m_stale = true; }
+
+private:
+  void rebuildIndex() const;
+  OdString nameOf(const OdDgElementId& id) const;
+
+  mutable std::map<std::wstring, OdDgElementId> m_names;
+  mutable bool m_stale = true;
+  mutable OdUInt32 m_indexedGeneration = 0;
 };
 typedef OdSmartPtr<OdDgTagDefinitionSetTable> OdDgTagDefinitionSetTablePtr;
 

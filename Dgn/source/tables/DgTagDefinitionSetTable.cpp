@@ -36,19 +36,66 @@ void odDgSetTagSetTableNameReader(OdDgTagSetTableNameReader reader)
   g_nameReader.store(reader);
 }
 
+OdString OdDgTagDefinitionSetTable::nameOf(const OdDgElementId& id) const
+{
+  if (id.isNull() || id.isErased())
+    return OdString();
+  OdDgElementPtr entry = id.openObject();
+  if (entry.isNull())
+    return OdString();
+  const OdDgTagSetTableNameReader installed = g_nameReader.load();
+  return (installed ? installed : &stringLinkageName)(*entry);
+}
+
+void OdDgTagDefinitionSetTable::rebuildIndex() const
+{
+  // An entry still true (its member live and of that name) stays, so that
+  // a rename that took a name keeps it; other names go to their first
+  // member.
+  std::map<std::wstring, OdDgElementId> old;
+  old.swap(m_names);
+  for (const OdDgElementId& id : members())
+  {
+    const OdString name = nameOf(id);
+    if (name.isEmpty())
+      continue;
+    const std::wstring key(name.c_str());
+    if (m_names.count(key))
+      continue;
+    const auto kept = old.find(key);
+    const bool keep = kept != old.end() && kept->second != id && has(kept->second) && nameOf(kept->second) == name;
+    m_names.emplace(key, keep ? kept->second : id);
+  }
+  m_stale = false;
+  m_indexedGeneration = memberGeneration();
+}
+
 OdDgElementId OdDgTagDefinitionSetTable::getAt(const OdString& name) const
 {
   if (name.isEmpty())
     return OdDgElementId();
-  const OdDgTagSetTableNameReader installed = g_nameReader.load();
-  const OdDgTagSetTableNameReader nameOf = installed ? installed : &stringLinkageName;
-  for (const OdDgElementId& id : members())
+  if (m_stale || m_indexedGeneration != memberGeneration())
+    rebuildIndex();
+  const std::wstring key(name.c_str());
+  auto it = m_names.find(key);
+  // A member renamed behind the table's back, or erased since: the index
+  // is built again once.
+  if (it == m_names.end() || nameOf(it->second) != name)
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr entry = id.openObject();
-    if (entry.get() && nameOf(*entry) == name)
-      return id;
+    rebuildIndex();
+    it = m_names.find(key);
   }
-  return OdDgElementId();
+  return it == m_names.end() ? OdDgElementId() : it->second;
+}
+
+void OdDgTagDefinitionSetTable::rename(const OdString& oldName, const OdString& newName, const OdDgElementId& id)
+{
+  if (m_stale || m_indexedGeneration != memberGeneration())
+    rebuildIndex();
+  const auto it = m_names.find(std::wstring(oldName.c_str()));
+  if (it == m_names.end() || it->second != id)
+    return;
+  m_names.erase(it);
+  if (!newName.isEmpty())
+    m_names[std::wstring(newName.c_str())] = id;
 }

@@ -7,6 +7,9 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgRecordFields.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "storage/DgElementIterator.h"
+#include "tables/DgTables.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -153,13 +156,148 @@ void replaceDependency(OdDgElement& e, OdUInt16 application, const std::vector<O
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The definition index
+
+void OdDgTagDefinitionIndex::add(const OdString& name, OdUInt16 id, OdUInt16 type)
+{
+  const std::size_t at = m_entries.size();
+  m_entries.push_back({id, name, type});
+  m_byId.emplace(id, at);
+  m_byName.emplace(std::wstring(name.c_str()), at);
+  m_byType.emplace(type, at);
+}
+
+void OdDgTagDefinitionIndex::removeAt(std::size_t position)
+{
+  if (position >= m_entries.size())
+    throw OdError(eInvalidIndex);
+  m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+  rebuild();
+}
+
+void OdDgTagDefinitionIndex::rebuild()
+{
+  m_byId.clear();
+  m_byName.clear();
+  m_byType.clear();
+  // From the last entry to the first, so the first of each key wins.
+  for (std::size_t i = m_entries.size(); i-- > 0;)
+  {
+    m_byId[m_entries[i].id] = i;
+    m_byName[std::wstring(m_entries[i].name.c_str())] = i;
+    m_byType[m_entries[i].type] = i;
+  }
+}
+
+void OdDgTagDefinitionIndex::clear()
+{
+  m_entries.clear();
+  rebuild();
+}
+
+namespace
+{
+template <class Map, class Key> int findIn(const Map& map, const Key& key)
+{
+  const auto it = map.find(key);
+  return it == map.end() ? -1 : static_cast<int>(it->second);
+}
+} // namespace
+
+int OdDgTagDefinitionIndex::findById(OdUInt16 id) const { return findIn(m_byId, id); }
+int OdDgTagDefinitionIndex::findByName(const OdString& name) const
+{
+  return findIn(m_byName, std::wstring(name.c_str()));
+}
+int OdDgTagDefinitionIndex::findByType(OdUInt16 type) const { return findIn(m_byType, type); }
+
+OdUInt16 OdDgTagDefinitionIndex::nextFreeId() const
+{
+  if (m_byId.empty())
+    return 0;
+  const OdUInt16 largest = m_byId.rbegin()->first;
+  if (largest == 0xFFFF)
+    throw OdError(eOutOfRange);
+  return static_cast<OdUInt16>(largest + 1);
+}
+
+// ---------------------------------------------------------------------------
 // Tag definition sets
+
+namespace
+{
+bool isKindCode(OdUInt32 kind)
+{
+  return kind == OdDgTagDefinitionSet::kDgnStoreKind || kind == OdDgTagDefinitionSet::kOleKind ||
+         kind == OdDgTagDefinitionSet::kXmlKind;
+}
+
+// The definition of a block kind holding `bytes`.
+OdRxObjectPtr kindDefinition(OdUInt32 kind, const std::vector<OdUInt8>& bytes)
+{
+  if (kind == OdDgTagDefinitionSet::kDgnStoreKind)
+  {
+    OdDgTagDefinitionDgnStorePtr d = OdDgTagDefinitionDgnStore::createObject();
+    d->setData(bytes);
+    return OdRxObjectPtr(d.get());
+  }
+  if (kind == OdDgTagDefinitionSet::kOleKind)
+  {
+    OdDgTagDefinitionDgnOlePtr d = OdDgTagDefinitionDgnOle::createObject();
+    d->setData(bytes);
+    return OdRxObjectPtr(d.get());
+  }
+  OdDgTagDefinitionXmlPtr d = OdDgTagDefinitionXml::createObject();
+  d->readFromBytes(bytes);
+  return OdRxObjectPtr(d.get());
+}
+
+// The kind a definition stands for, 0 for a standard one.
+OdUInt32 kindOf(const OdRxObject* d)
+{
+  if (dynamic_cast<const OdDgTagDefinitionDgnStore*>(d))
+    return OdDgTagDefinitionSet::kDgnStoreKind;
+  if (dynamic_cast<const OdDgTagDefinitionDgnOle*>(d))
+    return OdDgTagDefinitionSet::kOleKind;
+  if (dynamic_cast<const OdDgTagDefinitionXml*>(d))
+    return OdDgTagDefinitionSet::kXmlKind;
+  return 0;
+}
+
+// A copy of a definition of any kind that belongs to no set.
+OdRxObjectPtr detached(const OdRxObject& d)
+{
+  if (const OdDgTagDefinition* s = dynamic_cast<const OdDgTagDefinition*>(&d))
+    return OdRxObjectPtr(s->detachedCopy().get());
+  if (const OdDgTagDefinitionDgnStore* k = dynamic_cast<const OdDgTagDefinitionDgnStore*>(&d))
+  {
+    OdDgTagDefinitionDgnStorePtr c = OdDgTagDefinitionDgnStore::createObject();
+    c->setData(k->getData());
+    return OdRxObjectPtr(c.get());
+  }
+  if (const OdDgTagDefinitionDgnOle* k = dynamic_cast<const OdDgTagDefinitionDgnOle*>(&d))
+  {
+    OdDgTagDefinitionDgnOlePtr c = OdDgTagDefinitionDgnOle::createObject();
+    c->setData(k->getData());
+    return OdRxObjectPtr(c.get());
+  }
+  if (const OdDgTagDefinitionXml* k = dynamic_cast<const OdDgTagDefinitionXml*>(&d))
+  {
+    OdDgTagDefinitionXmlPtr c = OdDgTagDefinitionXml::createObject();
+    c->setXmlText(k->getXmlText());
+    c->setLeadingData(k->getLeadingData());
+    c->setCompressed(k->isCompressed());
+    return OdRxObjectPtr(c.get());
+  }
+  throw OdError(eNotThatKindOfClass);
+}
+} // namespace
 
 OdDgTagDefinitionSet::OdDgTagDefinitionSet() : m_self(std::make_shared<OdDgTagDefinitionOwner>())
 {
   initNewRecord(39, 0, false);
   m_self->set = this;
-  writeFields(Fields());
+  writeDefinitions(Fields());
   m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
@@ -176,112 +314,392 @@ void OdDgTagDefinitionSet::setName(const OdString& name)
   if (static_cast<std::size_t>(name.getLength()) > kTagSetNameLimit)
     throw OdError(eStringTooLong);
   assertWriteEnabled();
+  const OdString old = getName();
+  // The table that holds the set finds it by its new name from now on.
+  if (OdDgDatabase* db = database())
+  {
+    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+    if (!table.isNull() && table->has(elementId()))
+      table->rename(old, name, elementId());
+  }
   setStringLinkageText(1, name);
 }
 
-bool OdDgTagDefinitionSet::readFields(Fields& f) const
+bool OdDgTagDefinitionSet::readFields(const OdDgElement& element, Fields& f)
 {
-  OdByteReader r = ownFields(*this);
+  OdByteReader r = ownFields(element);
+  f = Fields();
   if (!r.canRead(24))
+  {
+    f.complete = false;
     return false;
-  Fields out;
-  out.word0 = r.readU32();
-  out.kind = r.readU32();
-  out.word2 = r.readU32();
-  r.skip(4);
-  const OdUInt32 total = r.readU32();
-  r.skip(4);
-  if (out.kind == kStandardKind)
+  }
+  f.word0 = r.readU32();
+  f.kind = r.readU32();
+  f.word2 = r.readU32();
+  f.checksum = r.readU32();
+  f.totalSize = r.readU32();
+  f.storedSize = r.readU32();
+  if (f.kind == kStandardKind)
   {
     // Entries up to the total size or the end of the fields, whichever
-    // comes first; an entry that does not read ends the list.
-    OdByteReader entries = r.subReader(std::min<std::size_t>(total, r.remaining()));
+    // comes first; an entry that does not read ends the list (those before
+    // it stay).
+    OdByteReader entries = r.subReader(std::min<std::size_t>(f.totalSize, r.remaining()));
     try
     {
       while (!entries.atEnd())
-        out.definitions.push_back(OdDgTagDefinition::readEntry(entries));
+      {
+        OdDgTagDefinitionPtr d = OdDgTagDefinition::readEntry(entries);
+        f.index.add(d->getName(), d->getId(), d->getType());
+        f.definitions.push_back(OdRxObjectPtr(d.get()));
+      }
     }
     catch (const OdError&)
     {
+      f.complete = false;
     }
+    return true;
   }
-  f = std::move(out);
+  if (!isKindCode(f.kind))
+  {
+    f.complete = false;
+    return true;
+  }
+  const std::size_t held = std::min<std::size_t>(f.storedSize, r.remaining());
+  f.raw.assign(r.current(), r.current() + held);
+  if (f.storedSize != f.totalSize)
+  {
+    f.continued = true;
+    if (!joinComponents(element, f))
+      return true;
+  }
+  else if (held < f.storedSize)
+  {
+    // Cut short: the bytes stay as they are, nothing is made of them.
+    f.continued = true;
+    return true;
+  }
+  try
+  {
+    f.definitions.push_back(kindDefinition(f.kind, f.raw));
+  }
+  catch (const OdError&)
+  {
+    f.complete = false;
+  }
   return true;
 }
 
-OdResult OdDgTagDefinitionSet::writeFields(const Fields& f)
+bool OdDgTagDefinitionSet::joinComponents(const OdDgElement& element, Fields& f)
+{
+  OdDgDatabase* db = element.database();
+  if (!db || element.childIds().empty() || f.raw.size() < std::min<std::size_t>(f.storedSize, f.totalSize))
+    return false;
+  // The buffer grows with the pieces present, never to a size only a word
+  // claims.
+  std::vector<OdUInt8> data = f.raw;
+  std::size_t at = data.size();
+  for (const OdDgElementId& id : element.childIds())
+  {
+    OdDgElementPtr child = id.openObject();
+    const OdDgDgnStoreComponent* piece = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
+    if (!piece || !piece->hasValidFields())
+      continue;
+    const std::vector<OdUInt8> bytes = piece->getData();
+    const std::size_t size = std::min<std::size_t>(piece->getSizeWord(), bytes.size());
+    if (at + size > f.totalSize)
+      continue;
+    data.insert(data.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    at += size;
+  }
+  f.raw = std::move(data);
+  f.continued = false;
+  return true;
+}
+
+std::vector<OdUInt8> OdDgTagDefinitionSet::composeData(const Fields& f, bool& splittable) const
 {
   std::vector<OdUInt8> data;
-  for (const OdDgTagDefinitionPtr& d : f.definitions)
-    d->writeEntry(data);
-  const OdUInt32 size = static_cast<OdUInt32>(data.size());
-  std::vector<OdUInt8> padded = data;
-  if (padded.size() % 2)
-    padded.push_back(0);
-  OdUInt32 checksum = 0;
-  for (std::size_t i = 0; i < padded.size(); i += 4)
+  splittable = false;
+  if (f.definitions.empty())
+    return data;
+  const OdRxObject* first = f.definitions.front().get();
+  if (const OdDgTagDefinitionDgnStore* d = dynamic_cast<const OdDgTagDefinitionDgnStore*>(first))
   {
-    OdUInt32 w = 0;
-    for (std::size_t k = 0; k < 4 && i + k < padded.size(); ++k)
-      w |= static_cast<OdUInt32>(padded[i + k]) << (8 * k);
-    checksum ^= w;
+    if (d->getData())
+      data = *d->getData();
+    splittable = true;
+    return data;
   }
+  if (const OdDgTagDefinitionDgnOle* d = dynamic_cast<const OdDgTagDefinitionDgnOle*>(first))
+  {
+    if (d->getData())
+      data = *d->getData();
+    splittable = true;
+    return data;
+  }
+  if (const OdDgTagDefinitionXml* d = dynamic_cast<const OdDgTagDefinitionXml*>(first))
+  {
+    d->writeToBytes(data);
+    splittable = true;
+    return data;
+  }
+  data.reserve(1024);
+  for (const OdRxObjectPtr& o : f.definitions)
+  {
+    const OdDgTagDefinition* d = dynamic_cast<const OdDgTagDefinition*>(o.get());
+    if (!d)
+      throw OdError(eNotThatKindOfClass);
+    d->writeEntry(data);
+  }
+  return data;
+}
+
+void OdDgTagDefinitionSet::writeDefinitions(const Fields& f)
+{
+  bool splittable = false;
+  std::vector<OdUInt8> data = composeData(f, splittable);
+  const std::size_t size = data.size();
+  if (size > 0xFFFFFFF0u)
+    throw OdError(eInvalidInput);
+  if (data.size() % 2)
+    data.push_back(0);
+  const bool split = splittable && size > kPieceSize;
+  const OdUInt32 stored = static_cast<OdUInt32>(split ? kPieceSize : size);
   std::vector<OdUInt8> fields;
   putU32(fields, f.word0);
   putU32(fields, f.kind);
   putU32(fields, f.word2);
-  putU32(fields, checksum);
-  putU32(fields, size);
-  putU32(fields, size);
-  fields.insert(fields.end(), padded.begin(), padded.end());
-  return rebuildOwnFields(ownFieldsAt(*this), fields);
+  putU32(fields, odDgXorChecksum32(data));
+  putU32(fields, static_cast<OdUInt32>(size));
+  putU32(fields, stored);
+  fields.insert(fields.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(split ? stored : data.size()));
+  if (split && !elementId().database())
+    throw OdError(eNoDatabase);
+  const OdResult res = rebuildOwnFields(ownFieldsAt(*this), fields);
+  if (res != eOk)
+    throw OdError(res);
+  // A set of a block kind keeps its components in step with its data; a
+  // standard set keeps its children as they are.
+  if (splittable && elementId().database())
+    splitIntoComponents(std::vector<OdUInt8>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size)));
 }
 
-bool OdDgTagDefinitionSet::isStandardSet() const
+void OdDgTagDefinitionSet::splitIntoComponents(const std::vector<OdUInt8>& data)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))
+  {
+    OdDgElementPtr child = id.openObject(kDgForWrite);
+    if (!child.isNull() && child->getElementType() == 38)
+    {
+      child->erase(true);
+      removeChildId(id);
+    }
+  }
+  if (data.size() <= kPieceSize)
+    return;
+  OdRxClass* cls = OdDgDgnStoreComponent::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  if (!isComplex())
+  {
+    // The record takes components: its count word goes in front of the
+    // fields.
+    std::vector<OdUInt8> own(4, 0);
+    const OdDgByteArray& r = recordBytes();
+    const std::size_t at = ownFieldsAt(*this);
+    const std::size_t end = std::min(fieldsEnd(*this), r.size());
+    own.insert(own.end(), r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(end));
+    m_disp.flags = static_cast<OdUInt16>(m_disp.flags | OdDgRecord::kComplexFlag);
+    m_header.flags = m_disp.flags;
+    const OdResult res = rebuildOwnFields(at, own);
+    if (res != eOk)
+      throw OdError(res);
+  }
+  const std::size_t n = (data.size() + kPieceSize - 1) / kPieceSize;
+  for (std::size_t piece = 1; piece < n; ++piece)
+  {
+    OdSmartPtr<OdDgDgnStoreComponent> c = OdDgDgnStoreComponent::cast(cls->create().get());
+    const std::size_t from = kPieceSize * piece;
+    const std::size_t length = std::min<std::size_t>(kPieceSize, data.size() - from);
+    c->setFormWord(static_cast<OdUInt32>(piece));
+    c->setSizeWord(static_cast<OdUInt32>(length));
+    const OdResult res = c->setData(data.data() + from, static_cast<OdUInt32>(length));
+    if (res != eOk)
+      throw OdError(res);
+    addComplexComponent(c.get());
+  }
+  // The count word follows the components.
+  std::vector<OdUInt8> count;
+  putU32(count, static_cast<OdUInt32>(childIds().size()));
+  patchRecord(OdDgRecord::kHeaderSize, count.data(), count.size());
+}
+
+OdRxObjectPtr OdDgTagDefinitionSet::handOut(const OdRxObjectPtr& definition, std::size_t position) const
+{
+  if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(definition.get()))
+  {
+    link->m_owner = m_self;
+    link->m_position = position;
+  }
+  return definition;
+}
+
+bool OdDgTagDefinitionSet::isDataUnparsed() const
+{
+  if (m_keepUnparsed)
+    return true;
+  Fields f;
+  readFields(f);
+  return f.continued;
+}
+
+void OdDgTagDefinitionSet::setDataUnparsed(bool on)
+{
+  assertWriteEnabled();
+  m_keepUnparsed = on;
+}
+
+OdUInt16 OdDgTagDefinitionSet::getUnparsedDataSize() const
+{
+  if (!isDataUnparsed())
+    return 0;
+  Fields f;
+  readFields(f);
+  return static_cast<OdUInt16>(std::min<std::size_t>(f.storedSize, f.raw.size()) & 0xFFFF);
+}
+
+void OdDgTagDefinitionSet::getUnparsedData(std::vector<OdUInt8>& out) const
+{
+  if (!isDataUnparsed())
+    return;
+  Fields f;
+  readFields(f);
+  out.assign(f.raw.begin(), f.raw.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(f.storedSize, f.raw.size())));
+}
+
+void OdDgTagDefinitionSet::setUnparsedData(const std::vector<OdUInt8>& bytes)
+{
+  assertWriteEnabled();
+  if (!isDataUnparsed())
+    return;
+  Fields f;
+  readFields(f);
+  if (bytes.size() > kPieceSize)
+    throw OdError(eInvalidInput);
+  std::vector<OdUInt8> fields;
+  putU32(fields, f.word0);
+  putU32(fields, f.kind);
+  putU32(fields, f.word2);
+  putU32(fields, f.checksum);
+  putU32(fields, f.totalSize);
+  putU32(fields, static_cast<OdUInt32>(bytes.size()));
+  fields.insert(fields.end(), bytes.begin(), bytes.end());
+  if (fields.size() % 2)
+    fields.push_back(0);
+  const OdResult res = rebuildOwnFields(ownFieldsAt(*this), fields);
+  if (res != eOk)
+    throw OdError(res);
+}
+
+OdDgElementIteratorPtr OdDgTagDefinitionSet::createComponentIterator(bool atStart, bool skipErased) const
+{
+  if (!isDataUnparsed())
+    return OdDgElementIteratorPtr();
+  return odDgCreateElementIterator(&childIds(), atStart, skipErased);
+}
+
+OdDgElementId OdDgTagDefinitionSet::addComponent(OdDgElement* element)
+{
+  assertWriteEnabled();
+  if (!isDataUnparsed())
+    return OdDgElementId();
+  addComplexComponent(element);
+  return element->elementId();
+}
+
+OdUInt32 OdDgTagDefinitionSet::getKind() const
 {
   Fields f;
-  return readFields(f) && f.kind == kStandardKind;
+  readFields(f);
+  return f.kind;
 }
 
-OdDgTagDefinitionPtr OdDgTagDefinitionSet::handOut(const OdDgTagDefinitionPtr& definition, std::size_t position) const
+OdUInt32 OdDgTagDefinitionSet::getTotalSize() const
 {
-  definition->m_owner = m_self;
-  definition->m_position = position;
-  return definition;
+  Fields f;
+  readFields(f);
+  return f.totalSize;
+}
+
+OdUInt32 OdDgTagDefinitionSet::getStoredSize() const
+{
+  Fields f;
+  readFields(f);
+  return f.storedSize;
 }
 
 OdUInt32 OdDgTagDefinitionSet::getCount() const
 {
   Fields f;
-  return readFields(f) ? static_cast<OdUInt32>(f.definitions.size()) : 0;
+  readFields(f);
+  return static_cast<OdUInt32>(f.definitions.size());
 }
 
-OdDgTagDefinitionPtr OdDgTagDefinitionSet::getByIndex(OdUInt32 index) const
+OdRxObjectPtr OdDgTagDefinitionSet::getByIndex(OdUInt32 index) const
 {
   Fields f;
-  if (!readFields(f) || index >= f.definitions.size())
+  readFields(f);
+  if (index >= f.definitions.size())
     throw OdError(eInvalidIndex);
   return handOut(f.definitions[index], index);
 }
 
-OdDgTagDefinitionPtr OdDgTagDefinitionSet::getByEntryId(OdUInt16 entryId) const
+namespace
 {
-  Fields f;
-  if (readFields(f))
-    for (std::size_t i = 0; i < f.definitions.size(); ++i)
-      if (f.definitions[i]->getEntryId() == entryId)
-        return handOut(f.definitions[i], i);
-  return OdDgTagDefinitionPtr();
+OdDgTagDefinitionPtr standardAt(const OdDgTagDefinitionSet::Fields& f, int position)
+{
+  if (f.kind != OdDgTagDefinitionSet::kStandardKind || position < 0 ||
+      static_cast<std::size_t>(position) >= f.definitions.size())
+    return OdDgTagDefinitionPtr();
+  return OdDgTagDefinition::cast(f.definitions[static_cast<std::size_t>(position)].get());
 }
+} // namespace
 
-OdDgTagDefinitionPtr OdDgTagDefinitionSet::getByName(const OdString& name) const
+#define DG_TAG_SET_FIND(Name, Key, Find)                                                          \
+  OdDgTagDefinitionPtr OdDgTagDefinitionSet::Name(Key key) const                                  \
+  {                                                                                               \
+    Fields f;                                                                                     \
+    readFields(f);                                                                                \
+    const int at = f.index.Find(key);                                                             \
+    OdDgTagDefinitionPtr d = standardAt(f, at);                                                   \
+    if (!d.isNull())                                                                              \
+      handOut(OdRxObjectPtr(d.get()), static_cast<std::size_t>(at));                              \
+    return d;                                                                                     \
+  }
+DG_TAG_SET_FIND(getById, OdUInt16, findById)
+DG_TAG_SET_FIND(getByName, const OdString&, findByName)
+DG_TAG_SET_FIND(getByType, OdUInt16, findByType)
+#undef DG_TAG_SET_FIND
+
+OdUInt16 OdDgTagDefinitionSet::nextFreeId() const
 {
   Fields f;
-  if (readFields(f))
-    for (std::size_t i = 0; i < f.definitions.size(); ++i)
-      if (f.definitions[i]->getName() == name)
-        return handOut(f.definitions[i], i);
-  return OdDgTagDefinitionPtr();
+  readFields(f);
+  if (f.kind == kStandardKind)
+    return f.index.nextFreeId();
+  OdUInt32 next = 0;
+  for (const OdRxObjectPtr& o : f.definitions)
+  {
+    const OdDgTagDefinition* d = dynamic_cast<const OdDgTagDefinition*>(o.get());
+    if (!d)
+      throw OdError(eNotThatKindOfClass);
+    next = std::max<OdUInt32>(next, d->getId() + 1u);
+  }
+  if (next > 0xFFFF)
+    throw OdError(eOutOfRange);
+  return static_cast<OdUInt16>(next);
 }
 
 OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const OdString& name)
@@ -290,36 +708,91 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
   if (!validType(type))
     throw OdError(eInvalidInput);
   Fields f;
-  if (!readFields(f) || f.kind != kStandardKind)
+  readFields(f);
+  if (f.kind != kStandardKind)
     throw OdError(eNotThatKindOfClass);
-  OdUInt16 next = 0;
-  for (const OdDgTagDefinitionPtr& d : f.definitions)
-  {
-    if (d->getName() == name)
-      throw OdError(eDuplicateKey);
-    next = std::max<OdUInt16>(next, static_cast<OdUInt16>(d->getEntryId() + 1));
-  }
-  OdDgTagDefinitionPtr d = OdDgTagDefinition::createObject(type, next, name);
+  if (f.index.findByName(name) >= 0)
+    throw OdError(eDuplicateKey);
+  OdDgTagDefinitionPtr d = OdDgTagDefinition::createObject(type, f.index.nextFreeId(), name);
+  f.definitions.push_back(OdRxObjectPtr(d.get()));
+  f.index.add(name, d->getId(), type);
+  writeDefinitions(f);
+  handOut(OdRxObjectPtr(d.get()), f.definitions.size() - 1);
+  return d;
+}
+
+namespace
+{
+template <class T> OdSmartPtr<T> addKind(OdDgTagDefinitionSet& set, OdDgTagDefinitionSet::Fields& f, OdUInt32 kind,
+                                         const std::vector<OdUInt8>& bytes)
+{
+  for (const OdRxObjectPtr& o : f.definitions)
+    if (kindOf(o.get()) != kind)
+      throw OdError(eNotThatKindOfClass);
+  OdRxObjectPtr d = kindDefinition(kind, bytes);
   f.definitions.push_back(d);
-  const OdResult res = writeFields(f);
-  if (res != eOk)
-    throw OdError(res);
-  return handOut(d, f.definitions.size() - 1);
+  f.kind = kind;
+  f.index.clear();
+  return OdSmartPtr<T>(static_cast<T*>(d.get()));
+}
+} // namespace
+
+#define DG_TAG_SET_ADD_KIND(Name, Type, Kind)                                                     \
+  OdSmartPtr<Type> OdDgTagDefinitionSet::Name(const std::vector<OdUInt8>& bytes)                  \
+  {                                                                                               \
+    assertWriteEnabled();                                                                         \
+    Fields f;                                                                                     \
+    readFields(f);                                                                                \
+    OdSmartPtr<Type> d = addKind<Type>(*this, f, Kind, bytes);                                    \
+    writeDefinitions(f);                                                                          \
+    handOut(OdRxObjectPtr(d.get()), f.definitions.size() - 1);                                    \
+    return d;                                                                                     \
+  }
+DG_TAG_SET_ADD_KIND(addDgnStoreDefinition, OdDgTagDefinitionDgnStore, kDgnStoreKind)
+DG_TAG_SET_ADD_KIND(addOleDefinition, OdDgTagDefinitionDgnOle, kOleKind)
+DG_TAG_SET_ADD_KIND(addXmlDefinition, OdDgTagDefinitionXml, kXmlKind)
+#undef DG_TAG_SET_ADD_KIND
+
+bool OdDgTagDefinitionSet::removeDefinition(const OdRxObject* definition)
+{
+  assertWriteEnabled();
+  const OdDgTagDefinitionLink* link = dynamic_cast<const OdDgTagDefinitionLink*>(definition);
+  if (!link || link->m_owner != m_self)
+    return false;
+  Fields f;
+  readFields(f);
+  const std::size_t at = link->m_position;
+  if (at >= f.definitions.size())
+    return false;
+  f.definitions.erase(f.definitions.begin() + static_cast<std::ptrdiff_t>(at));
+  if (f.kind == kStandardKind)
+    f.index.removeAt(at);
+  writeDefinitions(f);
+  // The definition belongs to no set now; those after it moved up one.
+  const_cast<OdDgTagDefinitionLink*>(link)->m_owner.reset();
+  return true;
 }
 
 void OdDgTagDefinitionSet::storeDefinition(std::size_t position, const OdRxObject& object)
 {
   assertWriteEnabled();
-  const OdDgTagDefinition* definition = dynamic_cast<const OdDgTagDefinition*>(&object);
-  if (!definition)
-    throw OdError(eNotThatKindOfClass);
   Fields f;
-  if (!readFields(f) || position >= f.definitions.size())
+  readFields(f);
+  if (position >= f.definitions.size())
     throw OdError(eInvalidIndex);
-  f.definitions[position] = definition->detachedCopy();
-  const OdResult res = writeFields(f);
-  if (res != eOk)
-    throw OdError(res);
+  if (kindOf(&object) != kindOf(f.definitions[position].get()))
+    throw OdError(eNotThatKindOfClass);
+  f.definitions[position] = detached(object);
+  if (const OdDgTagDefinition* d = dynamic_cast<const OdDgTagDefinition*>(&object))
+  {
+    // A renamed definition is found by its new name.
+    (void)d;
+    f.index.clear();
+    for (const OdRxObjectPtr& o : f.definitions)
+      if (const OdDgTagDefinition* s = dynamic_cast<const OdDgTagDefinition*>(o.get()))
+        f.index.add(s->getName(), s->getId(), s->getType());
+  }
+  writeDefinitions(f);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // sees the same values.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -19,50 +21,158 @@
 #include "OdString.h"
 #include "tags/DgTagDefinitions.h"
 
+class OdDgElementIterator;
+
+// The index of a standard set's definitions: one entry per definition
+// (id, name, type) and, for each key, the position of the first entry
+// that has it.
+class OdDgTagDefinitionIndex
+{
+public:
+  void add(const OdString& name, OdUInt16 id, OdUInt16 type);
+  // OdError(eInvalidIndex) past the entries.
+  void removeAt(std::size_t position);
+  void rebuild();
+  void clear();
+  // A position, or -1.
+  int findById(OdUInt16 id) const;
+  int findByName(const OdString& name) const;
+  int findByType(OdUInt16 type) const;
+  // One more than the largest id, 0 when empty; OdError(eOutOfRange)
+  // when id 65535 is taken, since no id is left above it.
+  OdUInt16 nextFreeId() const;
+
+private:
+  struct Entry
+  {
+    OdUInt16 id;
+    OdString name;
+    OdUInt16 type;
+  };
+  std::vector<Entry> m_entries;
+  std::map<OdUInt16, std::size_t> m_byId;
+  std::map<std::wstring, std::size_t> m_byName;
+  std::map<OdUInt16, std::size_t> m_byType;
+};
+
+// A tag set (element type 39): a named list of definitions of one kind.
+// A standard set holds standard definitions in its own stored form; a
+// DgnStore, OLE or XML set holds one definition of that kind, whose bytes
+// continue in DgnStore components (type 38) when they are more than one
+// element holds. The bytes of the element stay the truth: each question
+// reads the fields (and the components) afresh, each change writes them.
 class OdDgTagDefinitionSet : public OdDgElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTagDefinitionSet);
 
 public:
   static constexpr OdUInt32 kStandardKind = 0x74536574;
+  static constexpr OdUInt32 kDgnStoreKind = 0x64537472;
+  static constexpr OdUInt32 kOleKind = 0x4F6C6520;
+  static constexpr OdUInt32 kXmlKind = 0x584D4C66;
+  // The most data bytes one element holds; the rest goes to components.
+  static constexpr OdUInt32 kPieceSize = 130870;
   OdDgTagDefinitionSet();
   ~OdDgTagDefinitionSet() override;
 
   // The name is the set's string linkage of key 1; above 32 characters
-  // OdError(eStringTooLong), nothing changed.
+  // OdError(eStringTooLong), nothing changed. A set in a tag set table is
+  // found by its new name at once.
   OdString getName() const;
   void setName(const OdString& name);
-  // The definitions of a standard set; none for a set of another kind or
-  // fields that do not read.
+
+  // Unparsed: the set keeps its data as the bytes in the element plus its
+  // components instead of definitions. A set continued in components that
+  // are not (all) there yet reads as unparsed; a caller may keep a set so.
+  bool isDataUnparsed() const;
+  void setDataUnparsed(bool on);
+  // The in-element bytes while unparsed (their count modulo 65536 for the
+  // size), else 0 and nothing.
+  OdUInt16 getUnparsedDataSize() const;
+  void getUnparsedData(std::vector<OdUInt8>& out) const;
+  // While unparsed: the element's bytes become these (the six words stay);
+  // otherwise nothing happens.
+  void setUnparsedData(const std::vector<OdUInt8>& bytes);
+  // While unparsed the components, else null.
+  OdSmartPtr<OdDgElementIterator> createComponentIterator(bool atStart = true, bool skipErased = true) const;
+  // While unparsed adds a component (addComplexComponent) and returns its
+  // id; otherwise the null id.
+  OdDgElementId addComponent(OdDgElement* element);
+
+  // Definitions of any kind, in order.
   OdUInt32 getCount() const;
   // OdError(eInvalidIndex) at or past the count.
-  OdDgTagDefinitionPtr getByIndex(OdUInt32 index) const;
-  // Null when no definition has that entry id (name).
-  OdDgTagDefinitionPtr getByEntryId(OdUInt16 entryId) const;
+  OdRxObjectPtr getByIndex(OdUInt32 index) const;
+  // Standard sets only: the first definition with that id, name or type;
+  // null for none or a set of another kind.
+  OdDgTagDefinitionPtr getById(OdUInt16 id) const;
+  OdDgTagDefinitionPtr getByEntryId(OdUInt16 id) const { return getById(id); }
   OdDgTagDefinitionPtr getByName(const OdString& name) const;
-  // Write check; the entry id is one more than the largest present (0 in
-  // an empty set). OdError(eInvalidInput) for a type outside 1 to 5,
-  // eDuplicateKey for a name the set has; nothing added then.
+  OdDgTagDefinitionPtr getByType(OdUInt16 type) const;
+  // Write check; the id is nextFreeId. OdError(eInvalidInput) for a type
+  // outside 1 to 5, eDuplicateKey for a name the set has, eOutOfRange when
+  // id 65535 is taken, eNotThatKindOfClass in a set of another kind (a set
+  // mixes no kinds); nothing added then.
   OdDgTagDefinitionPtr addDefinition(OdUInt16 type, const OdString& name);
-  // Whether the fields are those of a standard set.
-  bool isStandardSet() const;
+  // Write check; a definition of the kind holding the bytes, appended, and
+  // the set becomes of that kind. OdError(eNotThatKindOfClass) when the
+  // set already holds definitions of another kind. An XML definition reads
+  // its stored form from the bytes.
+  OdDgTagDefinitionDgnStorePtr addDgnStoreDefinition(const std::vector<OdUInt8>& bytes);
+  OdDgTagDefinitionDgnOlePtr addOleDefinition(const std::vector<OdUInt8>& bytes);
+  OdDgTagDefinitionXmlPtr addXmlDefinition(const std::vector<OdUInt8>& bytes);
+  // Write check; whether a definition of the set (the same as one handed
+  // out of it) was removed.
+  bool removeDefinition(const OdRxObject* definition);
+  // One more than the largest id; 0 in an empty set.
+  OdUInt16 nextFreeId() const;
 
-private:
-  friend class OdDgTagDefinitionLink;
+  OdUInt32 getKind() const;
+  bool isStandardSet() const { return getKind() == kStandardKind; }
+  OdUInt32 getTotalSize() const;
+  OdUInt32 getStoredSize() const;
+
+  // The stored fields as they are.
   struct Fields
   {
     OdUInt32 word0 = 0;
     OdUInt32 kind = kStandardKind;
     OdUInt32 word2 = 3969;
-    std::vector<OdDgTagDefinitionPtr> definitions;
+    OdUInt32 checksum = 0;
+    OdUInt32 totalSize = 0;
+    OdUInt32 storedSize = 0;
+    // The in-element data bytes, cut to what the element holds.
+    std::vector<OdUInt8> raw;
+    // The definitions read (those before an entry that does not read).
+    std::vector<OdRxObjectPtr> definitions;
+    OdDgTagDefinitionIndex index;
+    // Data continued in components that are not all there.
+    bool continued = false;
+    // The fields read whole, without a damaged entry or kind.
+    bool complete = true;
   };
-  bool readFields(Fields& f) const;
-  OdResult writeFields(const Fields& f);
-  // A definition that changed: its entry is written back in its place.
+  bool readFields(Fields& f) const { return readFields(*this, f); }
+  // The same fields of any element stored in the set's form (the item type
+  // libraries and schema containers of the tag set table): false for a
+  // record too short for the six words.
+  static bool readFields(const OdDgElement& element, Fields& f);
+
+private:
+  friend class OdDgTagDefinitionLink;
+  // Composes the data of the definitions and writes the fields, with the
+  // rest in components when the data is longer than one element holds.
+  void writeDefinitions(const Fields& f);
+  void splitIntoComponents(const std::vector<OdUInt8>& data);
+  // The bytes of the components after the in-element part, in order, each
+  // taken only while it fits within the total size.
+  static bool joinComponents(const OdDgElement& element, Fields& f);
+  std::vector<OdUInt8> composeData(const Fields& f, bool& splittable) const;
+  // A definition that changed: it is written back in its place.
   void storeDefinition(std::size_t position, const OdRxObject& definition);
-  OdDgTagDefinitionPtr handOut(const OdDgTagDefinitionPtr& definition, std::size_t position) const;
+  OdRxObjectPtr handOut(const OdRxObjectPtr& definition, std::size_t position) const;
 
   std::shared_ptr<OdDgTagDefinitionOwner> m_self;
+  bool m_keepUnparsed = false;
 };
 typedef OdSmartPtr<OdDgTagDefinitionSet> OdDgTagDefinitionSetPtr;
 

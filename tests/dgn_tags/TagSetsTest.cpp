@@ -1,0 +1,402 @@
+// Tag sets: their stored fields, the four kinds, ids and look-ups, data
+// continued in components, and the table that finds them by name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "database/DgDatabase.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "storage/DgElementIterator.h"
+#include "tables/DgTables.h"
+#include "tags/DgTagElements.h"
+#include "OdAnsiString.h"
+#include "OdByteReader.h"
+#include "OdError.h"
+
+namespace
+{
+using dbtest::codeOf;
+using Bytes = std::vector<OdUInt8>;
+
+class TagSets : public dbtest::FreshDatabase
+{
+protected:
+  OdDgTagDefinitionSetPtr addSet(const OdString& name)
+  {
+    OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+    set->setName(name);
+    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(set.get());
+    return set;
+  }
+  static OdDgTagDefinitionSet::Fields fieldsOf(const OdDgTagDefinitionSet& set)
+  {
+    OdDgTagDefinitionSet::Fields f;
+    EXPECT_TRUE(set.readFields(f));
+    return f;
+  }
+};
+
+TEST_F(TagSets, AnEmptyNewSetIsStandardWithNoData)
+{
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  const OdDgTagDefinitionSet::Fields f = fieldsOf(*set);
+  EXPECT_EQ(f.word0, 0u);
+  EXPECT_EQ(f.kind, 0x74536574u);
+  EXPECT_EQ(f.word2, 3969u);
+  EXPECT_EQ(f.totalSize, 0u);
+  EXPECT_EQ(f.storedSize, 0u);
+  EXPECT_EQ(set->getCount(), 0u);
+  EXPECT_FALSE(set->isDataUnparsed());
+  EXPECT_EQ(set->nextFreeId(), 0);
+  EXPECT_EQ(codeOf([&] { set->getByIndex(0); }), eInvalidIndex);
+}
+
+TEST_F(TagSets, IdsFollowTheLargestAndComeBackWhenItGoes)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"title");
+  OdDgTagDefinitionPtr a = set->addDefinition(kDgTagString, L"name");
+  OdDgTagDefinitionPtr b = set->addDefinition(kDgTagDouble, L"width");
+  EXPECT_EQ(a->getId(), 0);
+  EXPECT_EQ(b->getId(), 1);
+  EXPECT_EQ(set->nextFreeId(), 2);
+  EXPECT_TRUE(set->removeDefinition(b.get()));
+  EXPECT_FALSE(set->removeDefinition(b.get()));
+  EXPECT_EQ(set->nextFreeId(), 1);
+  EXPECT_EQ(set->getCount(), 1u);
+  EXPECT_EQ(set->getById(0)->getName(), OdString(L"name"));
+  EXPECT_TRUE(set->getById(1).isNull());
+}
+
+TEST_F(TagSets, AddingRefusesBadTypesDuplicateNamesAndOtherKinds)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagString, L"a");
+  EXPECT_EQ(codeOf([&] { set->addDefinition(0, L"b"); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { set->addDefinition(6, L"b"); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { set->addDefinition(kDgTagShort, L"a"); }), eDuplicateKey);
+  // A set mixes no kinds.
+  EXPECT_EQ(codeOf([&] { set->addDgnStoreDefinition({1, 2}); }), eNotThatKindOfClass);
+  EXPECT_EQ(set->getCount(), 1u);
+  EXPECT_TRUE(set->isStandardSet());
+  OdDgTagDefinitionSetPtr store = addSet(L"store");
+  store->addDgnStoreDefinition({1, 2, 3});
+  EXPECT_EQ(codeOf([&] { store->addDefinition(kDgTagShort, L"x"); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { store->addOleDefinition({1}); }), eNotThatKindOfClass);
+}
+
+TEST_F(TagSets, TheLastIdTakenLeavesNoneFree)
+{
+  OdDgTagDefinitionIndex index;
+  index.add(L"a", 7, kDgTagShort);
+  EXPECT_EQ(index.nextFreeId(), 8);
+  index.add(L"last", 0xFFFF, kDgTagShort);
+  EXPECT_EQ(codeOf([&] { index.nextFreeId(); }), eOutOfRange);
+  index.removeAt(1);
+  EXPECT_EQ(index.nextFreeId(), 8);
+}
+
+TEST_F(TagSets, LookUpsFindTheFirstOfEachKey)
+{
+  OdDgTagDefinitionIndex index;
+  index.add(L"TYPE", 3, kDgTagString);
+  index.add(L"TYPE", 1, kDgTagDouble);
+  index.add(L"B", 3, kDgTagDouble);
+  EXPECT_EQ(index.findByName(L"TYPE"), 0);
+  EXPECT_EQ(index.findById(3), 0);
+  EXPECT_EQ(index.findByType(kDgTagDouble), 1);
+  EXPECT_EQ(index.findByName(L"none"), -1);
+  index.removeAt(0);
+  EXPECT_EQ(index.findByName(L"TYPE"), 0);
+  EXPECT_EQ(index.findById(3), 1);
+  EXPECT_EQ(codeOf([&] { index.removeAt(5); }), eInvalidIndex);
+
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagString, L"a");
+  set->addDefinition(kDgTagDouble, L"b");
+  set->addDefinition(kDgTagDouble, L"c");
+  EXPECT_EQ(set->getByType(kDgTagDouble)->getName(), OdString(L"b"));
+  EXPECT_TRUE(set->getByType(kDgTagBinary).isNull());
+  EXPECT_EQ(set->getByName(L"c")->getId(), 2);
+}
+
+TEST_F(TagSets, AnOddDataSizeIsPaddedButNotCounted)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagShort, L"ab");   // "ab\0" id "\0" type len flags extra value: 3+2+1+6+1+2 = 15
+  const OdDgTagDefinitionSet::Fields f = fieldsOf(*set);
+  EXPECT_EQ(f.totalSize, 15u);
+  EXPECT_EQ(f.storedSize, 15u);
+  EXPECT_EQ(f.raw.size(), 0u);
+  Bytes data;
+  OdDgTagDefinition::cast(set->getByIndex(0).get())->writeEntry(data);
+  data.push_back(0);
+  EXPECT_EQ(f.checksum, odDgXorChecksum32(data));
+}
+
+TEST_F(TagSets, DefinitionsHandedOutWriteBackIntoTheSet)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagInt32, L"n")->setInt(42);
+  OdDgTagDefinitionPtr d = set->getById(0);
+  d->setName(L"renamed");
+  EXPECT_EQ(set->getById(0)->getInt(), 42);
+  EXPECT_EQ(set->getByName(L"renamed")->getId(), 0);
+  EXPECT_TRUE(set->getByName(L"n").isNull());
+}
+
+TEST_F(TagSets, BlockKindsHoldOneDefinitionOfTheirKind)
+{
+  const struct
+  {
+    std::function<void(OdDgTagDefinitionSet&)> add;
+    OdUInt32 kind;
+    OdRxClass* (*cls)();
+  } cases[] = {
+    {[](OdDgTagDefinitionSet& s) { s.addDgnStoreDefinition({1, 2, 3}); }, OdDgTagDefinitionSet::kDgnStoreKind,
+     &OdDgTagDefinitionDgnStore::desc},
+    {[](OdDgTagDefinitionSet& s) { s.addOleDefinition({4, 5}); }, OdDgTagDefinitionSet::kOleKind,
+     &OdDgTagDefinitionDgnOle::desc},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgTagDefinitionSetPtr set = addSet(L"k");
+    c.add(*set);
+    EXPECT_EQ(set->getKind(), c.kind);
+    ASSERT_EQ(set->getCount(), 1u);
+    EXPECT_TRUE(set->getByIndex(0)->isKindOf(c.cls()));
+    EXPECT_TRUE(set->getById(0).isNull());
+  }
+  OdDgTagDefinitionXmlPtr x = OdDgTagDefinitionXml::createObject();
+  x->setXmlText(L"<a/>");
+  Bytes stored;
+  x->writeToBytes(stored);
+  OdDgTagDefinitionSetPtr set = addSet(L"x");
+  set->addXmlDefinition(stored);
+  EXPECT_EQ(OdDgTagDefinitionXml::cast(set->getByIndex(0).get())->getXmlText(), OdString(L"<a/>"));
+  EXPECT_EQ(fieldsOf(*set).raw, stored);
+}
+
+TEST_F(TagSets, LongBlocksContinueInComponentsOfOnePieceEach)
+{
+  const struct
+  {
+    std::size_t size;
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+    {261740, {130870}},
+    {200000, {69130}},
+    {130870, {}},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgTagDefinitionSetPtr set = addSet(L"big");
+    Bytes data(c.size);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<OdUInt8>(i * 7);
+    set->addDgnStoreDefinition(data);
+    const OdDgTagDefinitionSet::Fields f = fieldsOf(*set);
+    EXPECT_EQ(f.totalSize, c.size);
+    EXPECT_EQ(f.storedSize, std::min<std::size_t>(c.size, 130870));
+    std::vector<std::size_t> pieces;
+    OdUInt32 form = 0;
+    for (const OdDgElementId& id : set->childIds())
+    {
+      OdSmartPtr<OdDgDgnStoreComponent> piece = OdDgDgnStoreComponent::cast(id.openObject().get());
+      ASSERT_FALSE(piece.isNull());
+      pieces.push_back(piece->getSizeWord());
+      EXPECT_EQ(piece->getFormWord(), ++form);
+    }
+    EXPECT_EQ(pieces, c.pieces) << c.size;
+    // Joined again from the element and its components.
+    ASSERT_EQ(set->getCount(), 1u);
+    EXPECT_EQ(*OdDgTagDefinitionDgnStore::cast(set->getByIndex(0).get())->getData(), data);
+  }
+}
+
+TEST_F(TagSets, AnUnparsedSetHandsOutItsBytesAndComponents)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"u");
+  set->addOleDefinition({1, 2, 3, 4});
+  EXPECT_FALSE(set->isDataUnparsed());
+  EXPECT_EQ(set->getUnparsedDataSize(), 0);
+  EXPECT_TRUE(set->createComponentIterator().isNull());
+  EXPECT_TRUE(set->addComponent(OdDgDgnStoreComponent::createObject().get()).isNull());
+  set->setDataUnparsed(true);
+  EXPECT_TRUE(set->isDataUnparsed());
+  Bytes raw;
+  set->getUnparsedData(raw);
+  EXPECT_EQ(raw, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(set->getUnparsedDataSize(), 4);
+  EXPECT_FALSE(set->createComponentIterator().isNull());
+}
+
+TEST_F(TagSets, TheTableFindsSetsByNameAndFollowsRenames)
+{
+  OdDgTagDefinitionSetPtr a = addSet(L"first");
+  OdDgTagDefinitionSetPtr b = addSet(L"second");
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  EXPECT_EQ(table->getAt(L"first"), a->elementId());
+  EXPECT_EQ(table->getAt(L"second"), b->elementId());
+  EXPECT_TRUE(table->getAt(L"").isNull());
+  // Taking a name another set has makes the index entry point at the set
+  // renamed.
+  b->setName(L"first");
+  EXPECT_EQ(table->getAt(L"first"), b->elementId());
+  EXPECT_TRUE(table->getAt(L"second").isNull());
+  EXPECT_EQ(codeOf([&] { b->setName(OdString(L"123456789012345678901234567890123")); }), eStringTooLong);
+  EXPECT_EQ(table->getAt(L"first"), b->elementId());
+  // The table takes tag sets and the item type and schema containers only.
+  EXPECT_TRUE(table->acceptsChildClass(OdDgTagDefinitionSet::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgItemTypeLibrary::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgECSchema::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgXMLCustomSchemaContainer::desc()));
+  EXPECT_FALSE(table->acceptsChildClass(OdDgTagElement::desc()));
+}
+
+// ---------------------------------------------------------------------------
+// The test data
+
+std::string fileNamed(const char* name)
+{
+  for (const std::string& path : dbtest::v8TestFiles())
+    if (path.size() >= std::strlen(name) && path.compare(path.size() - std::strlen(name), std::string::npos, name) == 0)
+      return path;
+  return std::string();
+}
+
+std::vector<OdDgTagDefinitionSetPtr> setsOf(OdDgDatabase* db)
+{
+  std::vector<OdDgTagDefinitionSetPtr> sets;
+  for (const OdDgElementId& id : db->getTagDefinitionSetTable()->members())
+  {
+    OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::cast(id.openObject().get());
+    if (!set.isNull())
+      sets.push_back(set);
+  }
+  return sets;
+}
+
+// Every member of the table, read in the set's stored form.
+std::vector<OdDgTagDefinitionSet::Fields> storedSetsOf(OdDgDatabase* db)
+{
+  std::vector<OdDgTagDefinitionSet::Fields> sets;
+  for (const OdDgElementId& id : db->getTagDefinitionSetTable()->members())
+  {
+    OdDgElementPtr e = id.openObject();
+    OdDgTagDefinitionSet::Fields f;
+    if (!e.isNull() && OdDgTagDefinitionSet::readFields(*e, f))
+      sets.push_back(std::move(f));
+  }
+  return sets;
+}
+
+TEST_F(TagSets, TheTagsDrawingHoldsItsTitleSet)
+{
+  const std::string path = fileNamed("/tags.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "test data absent";
+  db->readFile(OdString(path.c_str()));
+  OdDgTagDefinitionSetPtr title =
+      OdDgTagDefinitionSet::cast(db->getTagDefinitionSetTable()->getAt(L"title").openObject().get());
+  ASSERT_FALSE(title.isNull());
+  const OdDgTagDefinitionSet::Fields f = fieldsOf(*title);
+  EXPECT_TRUE(f.complete);
+  EXPECT_EQ(f.kind, OdDgTagDefinitionSet::kStandardKind);
+  EXPECT_EQ(f.word2, 3969u);
+  ASSERT_EQ(title->getCount(), 2u);
+  EXPECT_EQ(title->getById(1)->getName(), OdString(L"name"));
+  EXPECT_EQ(title->getById(1)->getPrompt(), OdString(L"Designer's Name"));
+  EXPECT_EQ(title->getById(2)->getName(), OdString(L"date"));
+  EXPECT_EQ(title->getById(2)->getPrompt(), OdString(L"Date Created:"));
+  EXPECT_EQ(title->getById(1)->getType(), kDgTagString);
+}
+
+TEST_F(TagSets, ProblemDimsHoldsItsSetsWithTheFirstOfRepeatedNames)
+{
+  const std::string path = fileNamed("/problem_dims.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "test data absent";
+  db->readFile(OdString(path.c_str()));
+  const std::vector<OdDgTagDefinitionSetPtr> sets = setsOf(db.get());
+  int standard = 0;
+  for (const OdDgTagDefinitionSetPtr& s : sets)
+    standard += s->isStandardSet() && fieldsOf(*s).complete;
+  EXPECT_EQ(standard, 29);
+  const struct
+  {
+    const wchar_t* set;
+    const wchar_t* name;
+    int times;
+  } repeated[] = {{L"BSC-48-pl", L"TYPE", 2}, {L"sink-pl", L"SINK-XX", 3}};
+  for (const auto& r : repeated)
+  {
+    OdDgTagDefinitionSetPtr set =
+        OdDgTagDefinitionSet::cast(db->getTagDefinitionSetTable()->getAt(r.set).openObject().get());
+    ASSERT_FALSE(set.isNull());
+    int times = 0;
+    int first = -1;
+    for (OdUInt32 i = 0; i < set->getCount(); ++i)
+      if (OdDgTagDefinition::cast(set->getByIndex(i).get())->getName() == OdString(r.name))
+      {
+        ++times;
+        if (first < 0)
+          first = static_cast<int>(i);
+      }
+    EXPECT_EQ(times, r.times);
+    EXPECT_EQ(set->getByName(r.name)->getId(),
+              OdDgTagDefinition::cast(set->getByIndex(static_cast<OdUInt32>(first)).get())->getId());
+  }
+}
+
+TEST_F(TagSets, TheXmlSetsOfTheTestDataArePlainAndWriteBackAsStored)
+{
+  if (dbtest::v8TestFiles().empty())
+    GTEST_SKIP() << "test data absent";
+  std::map<std::string, int> perFile;
+  int plain = 0;
+  std::size_t largest = 0, largestHeld = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& d, const std::string& path) {
+    for (const OdDgTagDefinitionSet::Fields& f : storedSetsOf(d.get()))
+    {
+      if (f.kind != OdDgTagDefinitionSet::kXmlKind)
+        continue;
+      ++perFile[path.substr(path.rfind('/') + 1)];
+      ASSERT_EQ(f.definitions.size(), 1u) << path;
+      OdDgTagDefinitionXmlPtr x = OdDgTagDefinitionXml::cast(f.definitions[0].get());
+      ASSERT_FALSE(x.isNull());
+      plain += !x->isCompressed();
+      // Written again it is the stored data: the text neither grows nor
+      // loses its terminator.
+      Bytes again;
+      x->writeToBytes(again);
+      EXPECT_EQ(again.size(), f.totalSize) << path;
+      EXPECT_TRUE(again == f.raw) << path;
+      if (f.totalSize > largest)
+      {
+        largest = f.totalSize;
+        largestHeld = f.storedSize;
+      }
+    }
+  });
+  int total = 0;
+  for (const auto& p : perFile)
+    total += p.second;
+  // The cell library exampleCells.cel holds three more, which its read
+  // leaves out of the table.
+  EXPECT_EQ(total, 30);
+  EXPECT_EQ(plain, total);
+  const std::map<std::string, int> expected{{"AddURLLink_Test.dgn", 12},
+                                            {"DisplaySetExample.dgn", 5},
+                                            {"ExchangeDataBetweenExcelAndItemType.dgn", 5},
+                                            {"GlassColor.dgn", 3},
+                                            {"SelectExample.dgn", 5}};
+  EXPECT_EQ(perFile, expected);
+  EXPECT_EQ(largest, 2606330u);
+  EXPECT_EQ(largestHeld, 130870u);
+}
+} // namespace
