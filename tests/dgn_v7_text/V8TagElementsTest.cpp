@@ -164,7 +164,7 @@ TEST_F(TagModel, TextSettingsFollowTheirRules)
   OdDgTagElementPtr tag = OdDgTagElement::createObject();
   tag->setWidth(6.0);
   tag->setHeight(3.0);
-  tag->setWidth(0.0); // no change
+  EXPECT_EQ(codeOf([&] { tag->setWidth(0.0); }), eInvalidInput); // no change
   EXPECT_DOUBLE_EQ(tag->getWidth(), 6.0);
   EXPECT_DOUBLE_EQ(tag->getHeight(), 3.0);
   tag->setJustification(7);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
@@ -10,9 +12,11 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "storage/DgElementIterator.h"
 #include "tables/DgTables.h"
+#include "cells/DgSharedCellElements.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
 
 using namespace OdDgRecordFields;
 
@@ -40,24 +44,20 @@ bool fitsBytes(const OdString& text)
 // else bytes up to the first zero.
 OdString decodeValueText(const std::vector<OdUInt8>& bytes)
 {
-  std::wstring s;
   if (bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] == 0xFD || bytes[1] == 0xFE))
   {
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-    {
-      const OdUInt16 u = static_cast<OdUInt16>(bytes[i] | (bytes[i + 1] << 8));
-      if (u == 0)
-        break;
-      s.push_back(static_cast<wchar_t>(u));
-    }
+    std::size_t units = 0;
+    while (2 + 2 * units + 1 < bytes.size() && (bytes[2 + 2 * units] | bytes[3 + 2 * units]) != 0)
+      ++units;
+    return odDgTagUnitsText(bytes.data() + 2, units);
   }
-  else
-    for (OdUInt8 b : bytes)
-    {
-      if (b == 0)
-        break;
-      s.push_back(static_cast<wchar_t>(b));
-    }
+  std::wstring s;
+  for (OdUInt8 b : bytes)
+  {
+    if (b == 0)
+      break;
+    s.push_back(static_cast<wchar_t>(b));
+  }
   return OdString(s.c_str());
 }
 
@@ -71,11 +71,10 @@ std::vector<OdUInt8> encodeValueText(const OdString& text)
     return out;
   }
   // A character the 8-bit form cannot hold would be lost: the 16-bit form
-  // keeps it and reads back alike.
+  // keeps it (above U+FFFF as a surrogate pair) and reads back alike.
   out.push_back(0xFF);
   out.push_back(0xFD);
-  for (int i = 0; i < text.getLength(); ++i)
-    putU16(out, static_cast<OdUInt16>(text[i]));
+  odDgPutTagUnits(out, text);
   return out;
 }
 
@@ -968,7 +967,14 @@ OdString OdDgTagElement::getString() const
   DG_TAG_VALUE_GET(kDgTagString)
   return decodeValueText(f.value);
 }
-void OdDgTagElement::setString(const OdString& value) { setValue(kDgTagString, encodeValueText(value)); }
+void OdDgTagElement::setString(const OdString& value)
+{
+  std::vector<OdUInt8> bytes = encodeValueText(value);
+  // The stored length word counts the terminator too.
+  if (bytes.size() + 1 > 0xFFFF)
+    throw OdError(eInvalidInput);
+  setValue(kDgTagString, std::move(bytes));
+}
 OdInt16 OdDgTagElement::getInt16() const
 {
   DG_TAG_VALUE_GET(kDgTagShort)
@@ -1079,7 +1085,8 @@ void OdDgTagElement::setFontEntryId(OdUInt32 font)
 
 void OdDgTagElement::setJustification(OdUInt16 justification)
 {
-  if (justification > 14)
+  // The codes drawing places by: 0 to 14 and the three centre-line codes.
+  if (justification > 14 && justification != 16 && justification != 20 && justification != 24)
     return;
   change([justification](Fields& f) {
     f.justification = justification;
@@ -1090,14 +1097,14 @@ void OdDgTagElement::setJustification(OdUInt16 justification)
 void OdDgTagElement::setWidth(double width)
 {
   if (width == 0.0)
-    return;
+    throw OdError(eInvalidInput);
   change([width](Fields& f) { f.lengthMultiplier = width / kSizeUnit; });
 }
 
 void OdDgTagElement::setHeight(double height)
 {
   if (height == 0.0)
-    return;
+    throw OdError(eInvalidInput);
   change([height](Fields& f) { f.heightMultiplier = height / kSizeUnit; });
 }
 
@@ -1176,3 +1183,302 @@ void odDgRegisterTagDatabaseHooks(std::vector<std::function<void()>>& undo)
   odDgRegisterTagDefinitionClasses(undo);
   odDgDatabaseHooks().kindClass[kDgTagDefinitionSetClass] = &OdDgTagDefinitionSet::desc;
 }
+
+// ---------------------------------------------------------------------------
+// Tag elements: the value by type, the definition, the text settings
+
+void OdDgTagElement::setValueType(OdUInt16 type)
+{
+  if (!validType(type))
+    throw OdError(eInvalidInput);
+  if (getValueType() == type)
+    return;
+  std::vector<OdUInt8> fresh;
+  switch (type)
+  {
+  case kDgTagShort: fresh.assign(2, 0); break;
+  case kDgTagInt32: fresh.assign(4, 0); break;
+  case kDgTagDouble: fresh.assign(8, 0); break;
+  default: break;
+  }
+  setValue(type, std::move(fresh));
+}
+
+void OdDgTagElement::setStringValue(const OdString& value)
+{
+  if (getValueType() != kDgTagString)
+    throw OdError(eInvalidInput);
+  setString(value);
+}
+void OdDgTagElement::setShortValue(OdInt16 value)
+{
+  if (getValueType() != kDgTagShort)
+    throw OdError(eInvalidInput);
+  setInt16(value);
+}
+void OdDgTagElement::setLongValue(OdInt32 value)
+{
+  if (getValueType() != kDgTagInt32)
+    throw OdError(eInvalidInput);
+  setInt32(value);
+}
+void OdDgTagElement::setDoubleValue(double value)
+{
+  if (getValueType() != kDgTagDouble)
+    throw OdError(eInvalidInput);
+  setDouble(value);
+}
+
+OdUInt32 OdDgTagElement::getBinarySize() const
+{
+  Fields f;
+  readFields(f);
+  return f.valueType == kDgTagBinary ? static_cast<OdUInt32>(f.value.size()) : 0;
+}
+
+namespace
+{
+// "%f", then trailing zeros dropped and a bare separator after them.
+OdString doubleText(double v)
+{
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%f", v);
+  std::string t = buffer;
+  if (t.find('.') != std::string::npos || t.find(',') != std::string::npos)
+  {
+    while (!t.empty() && t.back() == '0')
+      t.pop_back();
+    if (!t.empty() && (t.back() == '.' || t.back() == ','))
+      t.pop_back();
+  }
+  return OdString(t.c_str());
+}
+} // namespace
+
+bool OdDgTagElement::isInSharedCellDefinition() const
+{
+  if (!getRootModelId().isNull())
+    return false;
+  // Owners up the chain; a chain that loops or runs long is no definition.
+  OdDgElementId owner = ownerId();
+  for (int depth = 0; !owner.isNull() && depth < 1024; ++depth)
+  {
+    OdDgElementPtr e = owner.openObject(true);
+    if (e.isNull())
+      return false;
+    if (const OdDgSharedCellDefinition* d = dynamic_cast<const OdDgSharedCellDefinition*>(e.get()))
+      return !d->isComputingExtents();
+    owner = e->ownerId();
+  }
+  return false;
+}
+
+OdString OdDgTagElement::getValueText() const
+{
+  Fields f;
+  readFields(f);
+  OdString text;
+  if ((f.tagFlags & 1) == 0 && !isInSharedCellDefinition())
+  {
+    OdDgElementId setId;
+    OdUInt16 definitionId = 0;
+    getTagDefinition(setId, definitionId);
+    OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::cast(setId.openObject().get());
+    if (!set.isNull())
+    {
+      OdDgTagDefinitionPtr d = set->getById(definitionId);
+      if (!d.isNull())
+        text = d->getName();
+    }
+  }
+  if (!text.isEmpty())
+    return text;
+  char buffer[32];
+  switch (f.valueType)
+  {
+  case kDgTagString: return decodeValueText(f.value);
+  case kDgTagShort:
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(valueFrom<OdInt16>(f.value)));
+    return OdString(buffer);
+  case kDgTagInt32:
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(valueFrom<OdInt32>(f.value)));
+    return OdString(buffer);
+  case kDgTagDouble: return doubleText(valueFrom<double>(f.value));
+  default: return OdString();
+  }
+}
+
+void OdDgTagElement::getTagDefinition(OdDgElementId& setId, OdUInt16& definitionId) const
+{
+  OdUInt64 handle = 0;
+  OdDgDatabase* db = database();
+  if (!db || !dependencyHandle(*this, kTagSetApplication, handle) || handle == 0)
+    return;
+  const OdDgElementId id = db->getElementId(handle);
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull() || !e->isKindOf(OdDgTagDefinitionSet::desc()))
+  {
+    setId = OdDgElementId();
+    return;
+  }
+  setId = id;
+  Fields f;
+  readFields(f);
+  definitionId = f.definitionId;
+}
+
+void OdDgTagElement::setTagDefinition(const OdDgElementId& setId, OdUInt16 definitionId)
+{
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::cast(setId.safeOpenObject().get());
+  if (set.isNull())
+    throw OdError(eNotThatKindOfClass);
+  OdDgTagDefinitionPtr d = set->getById(definitionId);
+  if (d.isNull())
+    throw OdError(eInvalidIndex);
+  assertWriteEnabled();
+  std::vector<OdUInt8> value;
+  switch (d->getType())
+  {
+  case kDgTagString: value = encodeValueText(d->getString()); break;
+  case kDgTagShort: value = valueBytes(d->getShort()); break;
+  case kDgTagInt32: value = valueBytes(d->getInt()); break;
+  case kDgTagDouble: value = valueBytes(d->getDouble()); break;
+  default: break;   // a binary value starts empty, whatever the default
+  }
+  const OdUInt16 type = d->getType();
+  change([&](Fields& f) {
+    f.valueType = type;
+    f.value = value;
+    f.definitionId = definitionId;
+  });
+  // The one set linkage names the set (replaced, never a second added).
+  std::vector<OdUInt8> link;
+  putU16(link, kTagSetApplication);
+  putU16(link, 0);
+  putU16(link, 0x0200);
+  putU16(link, 1);
+  putU64(link, setId.getHandle());
+  putU32(link, 0);
+  replaceDependency(*this, kTagSetApplication, link);
+}
+
+bool OdDgTagElement::styleFlag(int bit) const
+{
+  Fields f;
+  readFields(f);
+  return (f.styleFlags >> bit) & 1;
+}
+
+void OdDgTagElement::setStyleFlag(int bit, bool on)
+{
+  change([bit, on](Fields& f) { f.styleFlags = on ? (f.styleFlags | (1u << bit)) : (f.styleFlags & ~(1u << bit)); });
+}
+
+namespace
+{
+// The matrix of a quaternion (w, x, y, z), row by row.
+OdGeMatrix3d quaternionRows(const double q[4])
+{
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  OdGeMatrix3d m;
+  m.entry[0][0] = w * w + x * x - y * y - z * z;
+  m.entry[0][1] = 2 * (x * y - w * z);
+  m.entry[0][2] = 2 * (w * y + x * z);
+  m.entry[1][0] = 2 * (x * y + w * z);
+  m.entry[1][1] = w * w - x * x + y * y - z * z;
+  m.entry[1][2] = 2 * (y * z - w * x);
+  m.entry[2][0] = 2 * (x * z - w * y);
+  m.entry[2][1] = 2 * (y * z + w * x);
+  m.entry[2][2] = w * w - x * x - y * y + z * z;
+  return m;
+}
+
+// The quaternion of a rotation matrix (the inverse of quaternionRows).
+void rowsQuaternion(const OdGeMatrix3d& m, double q[4])
+{
+  const double t = m.entry[0][0] + m.entry[1][1] + m.entry[2][2];
+  double w, x, y, z;
+  if (t > 0)
+  {
+    const double s = std::sqrt(t + 1.0) * 2;
+    w = 0.25 * s;
+    x = (m.entry[2][1] - m.entry[1][2]) / s;
+    y = (m.entry[0][2] - m.entry[2][0]) / s;
+    z = (m.entry[1][0] - m.entry[0][1]) / s;
+  }
+  else if (m.entry[0][0] > m.entry[1][1] && m.entry[0][0] > m.entry[2][2])
+  {
+    const double s = std::sqrt(1.0 + m.entry[0][0] - m.entry[1][1] - m.entry[2][2]) * 2;
+    w = (m.entry[2][1] - m.entry[1][2]) / s;
+    x = 0.25 * s;
+    y = (m.entry[0][1] + m.entry[1][0]) / s;
+    z = (m.entry[0][2] + m.entry[2][0]) / s;
+  }
+  else if (m.entry[1][1] > m.entry[2][2])
+  {
+    const double s = std::sqrt(1.0 + m.entry[1][1] - m.entry[0][0] - m.entry[2][2]) * 2;
+    w = (m.entry[0][2] - m.entry[2][0]) / s;
+    x = (m.entry[0][1] + m.entry[1][0]) / s;
+    y = 0.25 * s;
+    z = (m.entry[1][2] + m.entry[2][1]) / s;
+  }
+  else
+  {
+    const double s = std::sqrt(1.0 + m.entry[2][2] - m.entry[0][0] - m.entry[1][1]) * 2;
+    w = (m.entry[1][0] - m.entry[0][1]) / s;
+    x = (m.entry[0][2] + m.entry[2][0]) / s;
+    y = (m.entry[1][2] + m.entry[2][1]) / s;
+    z = 0.25 * s;
+  }
+  q[0] = w;
+  q[1] = x;
+  q[2] = y;
+  q[3] = z;
+}
+} // namespace
+
+OdGeMatrix3d odDgTagRotationRows(const double q[4]) { return quaternionRows(q); }
+
+void OdDgTagElement::mirror(int bit, int axis, bool on)
+{
+  const bool threeD = is3d() || getPropertyBit11();
+  change([&](Fields& f) {
+    const bool was = (f.styleFlags >> bit) & 1;
+    double& multiplier = axis == 0 ? f.lengthMultiplier : f.heightMultiplier;
+    if (!threeD)
+    {
+      if ((on && multiplier > 0) || (!on && multiplier < 0))
+        multiplier = -multiplier;
+    }
+    else if (was != on)
+    {
+      // D × R: the x (or y) direction and the normal reverse.
+      OdGeMatrix3d d;
+      d.entry[0][0] = axis == 0 ? -1 : 1;
+      d.entry[1][1] = axis == 0 ? 1 : -1;
+      d.entry[2][2] = -1;
+      rowsQuaternion(d * quaternionRows(f.rotation), f.rotation);
+    }
+    f.styleFlags = on ? (f.styleFlags | (1u << bit)) : (f.styleFlags & ~(1u << bit));
+  });
+}
+
+void OdDgTagElement::setMirroredInX(bool on) { mirror(24, 0, on); }
+void OdDgTagElement::setMirroredInY(bool on) { mirror(25, 1, on); }
+
+#define DG_TAG_FIELD_PAIR(Getter, Setter, Type, Field)                                            \
+  Type OdDgTagElement::Getter() const                                                             \
+  {                                                                                               \
+    Fields f;                                                                                     \
+    readFields(f);                                                                                \
+    return f.Field;                                                                               \
+  }                                                                                               \
+  void OdDgTagElement::Setter(Type value)                                                         \
+  {                                                                                               \
+    change([value](Fields& f) { f.Field = value; });                                              \
+  }
+DG_TAG_FIELD_PAIR(isHidden, setHidden, OdUInt32, hidden)
+DG_TAG_FIELD_PAIR(getTextStyleEntryId, setTextStyleEntryId, OdUInt32, textStyleEntryId)
+DG_TAG_FIELD_PAIR(getBigFontEntryId, setBigFontEntryId, OdUInt32, bigFontEntryId)
+DG_TAG_FIELD_PAIR(getRawWord, setRawWord, OdUInt32, rawWord)
+#undef DG_TAG_FIELD_PAIR

@@ -252,10 +252,12 @@ public:
   // The font is stored whatever the font table knows of it.
   OdUInt32 getFontEntryId() const;
   void setFontEntryId(OdUInt32 font);
-  // Codes above 14 are ignored; others also mark the justification used.
+  // Codes up to 14 and the codes drawing places by (16, 20, 24) are stored
+  // and mark the justification used; others are ignored.
   OdUInt16 getJustification() const;
   void setJustification(OdUInt16 justification);
-  // 0.006 times the stored multipliers; setting 0 changes nothing.
+  // 0.006 times the stored multipliers; setting exactly 0 is refused with
+  // OdError(eInvalidInput), the multiplier kept.
   double getWidth() const;
   void setWidth(double width);
   double getHeight() const;
@@ -290,7 +292,89 @@ public:
   OdDgElementId getAssociationId() const;
   void setAssociationId(const OdDgElementId& host);
 
+  // ---- the value, strictly by type
+  // No effect for the current type; else the old value goes and the type
+  // gets a fresh one (empty text, 0, 0.0, no bytes). A code outside 1 to 5
+  // is refused with OdError(eInvalidInput) before anything changes.
+  void setValueType(OdUInt16 type);
+  // Each only while the tag is of the type named, else OdError(eInvalidInput).
+  OdString getStringValue() const { return getString(); }
+  // A text whose stored form (with its terminator) passes 65535 bytes is
+  // refused with OdError(eInvalidInput).
+  void setStringValue(const OdString& value);
+  OdInt16 getShortValue() const { return getInt16(); }
+  void setShortValue(OdInt16 value);
+  OdInt32 getLongValue() const { return getInt32(); }
+  void setLongValue(OdInt32 value);
+  double getDoubleValue() const { return getDouble(); }
+  void setDoubleValue(double value);
+  // The byte count of a binary value, else 0.
+  OdUInt32 getBinarySize() const;
+  // The text the tag shows: its definition's name while the value is not
+  // shown (bit 0 of the tag flags clear) and the tag lies in no shared cell
+  // definition and its definition is found; otherwise its value (doubles
+  // without trailing zeros, binary values as nothing).
+  OdString getValueText() const;
+  // Whether the tag lies in a shared cell definition (no root model, and a
+  // shared cell definition among its owners that is not computing its
+  // extents).
+  bool isInSharedCellDefinition() const;
+
+  // ---- set and definition
+  // The set's id (null when the tag names none or the handle is no tag
+  // set) and the definition's id (only written when the set is found).
+  void getTagDefinition(OdDgElementId& setId, OdUInt16& definitionId) const;
+  // The set must be a tag set (OdError(eNotThatKindOfClass)) holding the
+  // definition (eInvalidIndex); the tag then takes the definition's type
+  // and default (binary: no bytes) and names the set in its one set
+  // linkage. Nothing changed on error.
+  void setTagDefinition(const OdDgElementId& setId, OdUInt16 definitionId);
+
+  // ---- flags and text settings
+  bool isValueShown() const { return tagFlag(0); }
+  void setValueShown(bool on) { setTagFlag(0, on); }
+  bool isOffsetUsed() const { return tagFlag(1); }
+  void setOffsetUsed(bool on) { setTagFlag(1, on); }
+  bool isJustificationUsed() const { return tagFlag(3); }
+  void setJustificationUsed(bool on) { setTagFlag(3, on); }
+  bool isHiddenInSharedCell() const { return tagFlag(4); }
+  void setHiddenInSharedCell(bool on) { setTagFlag(4, on); }
+  OdUInt32 isHidden() const;
+  void setHidden(OdUInt32 hidden);
+  bool isSubscript() const { return textFlag(12); }
+  void setSubscript(bool on) { setTextFlag(12, on); }
+  bool isSuperscript() const { return textFlag(13); }
+  void setSuperscript(bool on) { setTextFlag(13, on); }
+  bool isTextStyleUsed() const { return textFlag(15); }
+  void setTextStyleUsed(bool on) { setTextFlag(15, on); }
+  bool isOverlined() const { return styleFlag(0); }
+  void setOverlined(bool on) { setStyleFlag(0, on); }
+  bool getFlagBit15() const { return styleFlag(15); }
+  void setFlagBit15(bool on) { setStyleFlag(15, on); }
+  // Style flag bits 24 and 25. A 2D tag mirrors by the sign of its
+  // multiplier; a 3D tag turns its orientation (x and normal reversed for
+  // x, y and normal for y) when the switch changes.
+  bool isMirroredInX() const { return styleFlag(24); }
+  void setMirroredInX(bool on);
+  bool isMirroredInY() const { return styleFlag(25); }
+  void setMirroredInY(bool on);
+  OdUInt32 getTextStyleEntryId() const;
+  void setTextStyleEntryId(OdUInt32 id);
+  OdUInt32 getBigFontEntryId() const;
+  void setBigFontEntryId(OdUInt32 id);
+  OdUInt32 getRawWord() const;
+  void setRawWord(OdUInt32 value);
+
+  // ---- drawing
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  bool isVisibleInView(const OdDgElementId& viewId) const override;
+
 private:
+  bool styleFlag(int bit) const;
+  void setStyleFlag(int bit, bool on);
+  void mirror(int bit, int axis, bool on);
   bool textFlag(int bit) const;
   void setTextFlag(int bit, bool on);
   bool tagFlag(int bit) const;

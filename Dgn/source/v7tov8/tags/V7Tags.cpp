@@ -203,8 +203,11 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertTag(CRecHeader* record, bool is3d)
   v8->setFontEntryId(tag->getFont());
   v8->setJustification(tag->getJustification());
   v8->setFlagBit1(true);
-  v8->setWidth(tag->getTextWidth());
-  v8->setHeight(tag->getTextHeight());
+  // A size of 0 is no size a tag takes: the new tag keeps its own.
+  if (tag->getTextWidth() != 0.0)
+    v8->setWidth(tag->getTextWidth());
+  if (tag->getTextHeight() != 0.0)
+    v8->setHeight(tag->getTextHeight());
   v8->setPropertyBit7(!tag->isTagDisplayed(), false);
 
   IsffAssocPoint point;
