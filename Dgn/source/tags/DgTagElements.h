@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdGeVector3d.h"
@@ -365,13 +366,64 @@ public:
   OdUInt32 getRawWord() const;
   void setRawWord(OdUInt32 value);
 
+  // ---- association with the host
+  OdDgElementId getAssociatedElementId() const { return getAssociationId(); }
+  // Write check; the tag's association linkage names the host (replaced,
+  // never a second one), or goes for a null id, and the tag's reactor
+  // moves from the old host to the new one.
+  void setAssociation(const OdDgElementId& host);
+  // setAssociation; with keepPosition the text stays where it was drawn.
+  // OdError(eNotThatKindOfClass) for a host that is not an element, after
+  // the association changed.
+  void setAssociatedElement(const OdDgElementId& host, bool keepPosition);
+  // Puts the tag's reactor on its host (once); nothing without a host.
+  void attachAssociationReactor() const;
+  // What the host's reactor tells the tag (the tag open for write): the
+  // host moved by `xform`, was closed after a change, was erased.
+  void onHostTransformed(const OdGeMatrix3d& xform);
+  void onHostModified(const OdDgElementId& host);
+  void onHostErased(const OdDgElementId& host);
+  // The transaction in which the tag moved ended or was aborted: its
+  // records of its own moves go.
+  void onTransactionEnd();
+  // How many moves of its own the tag keeps a record of (in an open
+  // transaction, while associated).
+  std::size_t pendingTransformCount() const { return m_pending.size(); }
+  bool hasTransactionReactor() const { return !m_transactionReactor.isNull(); }
+
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  void afterLoad() override;
+
   // ---- drawing
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   bool isVisibleInView(const OdDgElementId& viewId) const override;
 
+protected:
+  // Moves the text: axes, sizes, offset, and the origin (an associated
+  // tag's origin stays on its host, the offset taking the move).
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
 private:
+  // A move of the tag's own inside a transaction, to be undone when its
+  // host moves by the same operation.
+  struct PendingTransform
+  {
+    OdGeMatrix3d xform;
+    OdGePoint3d origin;
+    OdGeVector3d offset;
+    bool offsetUsed = false;
+  };
+  // Whether moves of the host reach the tag now: an open transaction and
+  // the host services' switch.
+  bool followsHost() const;
+  std::vector<PendingTransform> m_pending;
+  bool m_skipNextTransform = false;
+  bool m_applyingHostTransform = false;
+  bool m_movedWithHost = false;
+  OdRxObjectPtr m_transactionReactor;
+
   bool styleFlag(int bit) const;
   void setStyleFlag(int bit, bool on);
   void mirror(int bit, int axis, bool on);
