@@ -147,3 +147,14 @@ TEST_F(TagAssociation, ATagOpenForReadStillHearsItsHost)
   EXPECT_TRUE(tag->getAssociatedElementId().isNull());
 }
 } // namespace
+
+namespace
+{
+TEST_F(TagAssociation, RemovingTheLinkagesByHandTakesTheReactorOffTheHost)
+{
+  ASSERT_EQ(reactorsOnHost(), 1u);
+  tag->removeLinkages(0x56D0);
+  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
+  EXPECT_EQ(reactorsOnHost(), 0u);
+}
+} // namespace

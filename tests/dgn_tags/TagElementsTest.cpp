@@ -369,3 +369,34 @@ TEST_F(TagElements, ProblemDimsHoldsItsTagsInTheModelAndItsCells)
   EXPECT_EQ(values[L"E1"], 20);
 }
 } // namespace
+
+#include "text/DgTextTableClasses.h"
+
+namespace
+{
+TEST_F(TagElements, ATextStyleGivesItsSettingsToTheTag)
+{
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"tags");
+  db->getTextStyleTable(kDgOpenForWrite)->add(style.get());
+  style->setWidth(0.6);
+  style->setHeight(1.2);
+  style->setSlant(0.25);
+  style->setItalicFlag(true);
+  style->setBoldFlag(true);
+  style->setUnderlineOffset(0.1);
+  OdDgTagElementPtr tag = addTag();
+  ASSERT_TRUE(tag->applyTextStyle(style->elementId()));
+  EXPECT_EQ(tag->getTextStyleEntryId(), style->getEntryId());
+  EXPECT_NEAR(tag->getWidth(), 0.6, 1e-9);
+  EXPECT_NEAR(tag->getHeight(), 1.2, 1e-9);
+  EXPECT_DOUBLE_EQ(tag->getSlant(), 0.25);
+  EXPECT_TRUE(tag->getSlantFlag());
+  EXPECT_TRUE(tag->getFlagBit15());
+  EXPECT_NEAR(tag->getUnderlineSpacing(), 0.1, 1e-9);
+  EXPECT_TRUE(tag->isJustificationUsed());
+  EXPECT_EQ(codeOf([&] { tag->applyTextStyle(tag->elementId()); }), eNotThatKindOfClass);
+  OdDgTagElementPtr loose = OdDgTagElement::createObject();
+  EXPECT_FALSE(loose->applyTextStyle(OdDgElementId()));
+}
+} // namespace

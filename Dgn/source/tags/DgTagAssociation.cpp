@@ -386,3 +386,33 @@ void OdDgTagElement::onTransactionEnd()
   m_skipNextTransform = false;
   m_movedWithHost = false;
 }
+
+void OdDgTagElement::followHostChange(const OdDgElementId& before)
+{
+  if (database())
+    moveReactor(before, getAssociationId(), elementId());
+}
+
+OdResult OdDgTagElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size)
+{
+  const OdDgElementId before = getAssociationId();
+  const OdResult res = OdDgGraphicsElement::addRawLinkage(id, data, size);
+  followHostChange(before);
+  return res;
+}
+
+std::size_t OdDgTagElement::removeLinkages(OdUInt16 id)
+{
+  const OdDgElementId before = getAssociationId();
+  const std::size_t removed = OdDgGraphicsElement::removeLinkages(id);
+  followHostChange(before);
+  return removed;
+}
+
+OdResult OdDgTagElement::addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify)
+{
+  const OdDgElementId before = getAssociationId();
+  const OdResult res = OdDgGraphicsElement::addLinkage(primaryId, linkage, notify);
+  followHostChange(before);
+  return res;
+}

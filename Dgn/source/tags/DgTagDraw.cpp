@@ -13,7 +13,10 @@
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "tags/DgTagElements.h"
 #include "text/DgTextDraw.h"
+#include "storage/DgElementIterator.h"
 #include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextTableClasses.h"
+#include "elements/DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 #include "OdGiDrawable.h"
@@ -341,5 +344,82 @@ bool OdDgTagElement::isVisibleInView(const OdDgElementId& viewId) const
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(host->getLevelId().openObject().get());
     return level.isNull() || !level->getFlagBit14();
   }
+  return true;
+}
+
+bool OdDgTagElement::applyTextStyle(const OdDgElementId& textStyleId)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  OdDgTextStyleTableRecordPtr style;
+  if (textStyleId.isNull())
+  {
+    if (!db)
+      return false;
+    OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable();
+    style = table.isNull() ? OdDgTextStyleTableRecordPtr() : table->getDefaultStyle();
+    if (style.isNull())
+      return false;
+  }
+  else
+  {
+    style = OdDgTextStyleTableRecord::cast(textStyleId.safeOpenObject().get());
+    if (style.isNull())
+      throw OdError(eNotThatKindOfClass);
+  }
+  const OdUInt32 entryId = style->getEntryId();
+  change([&](Fields& f) { f.textStyleEntryId = entryId; });
+  if (!db)
+    return false;
+  OdDgElementId modelId = getRootModelId();
+  if (modelId.isNull())
+    modelId = db->getActiveModelId();
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  if (model.isNull())
+    return false;
+  // The style's sizes are in the units of the first model; the tag's model
+  // may count in others.
+  double factor = 1.0;
+  OdDgModelTablePtr models = db->getModelTable();
+  OdDgElementIteratorPtr it = models.isNull() ? OdDgElementIteratorPtr() : models->createIterator();
+  if (!it.isNull() && !it->done())
+    if (OdDgModelPtr first = OdDgModel::cast(it->elementId().openObject().get()))
+    {
+      const OdDgUnitDefinition own = model->getMasterUnit(), base = first->getMasterUnit();
+      if (own.denominator != 0 && base.numerator != 0)
+        factor = first->convertUORsToWorkingUnits(1.0) * (own.numerator / own.denominator) *
+                 (base.denominator / base.numerator);
+      if (!std::isfinite(factor) || factor == 0)
+        factor = 1.0;
+    }
+  const double width = style->getWidth() * factor;
+  const double height = style->getHeight() * factor;
+  const OdUInt16 justification = style->getJustification();
+  setFontEntryId(style->getFontEntryId());
+  setJustification(justification);
+  change([&](Fields& f) {
+    if (std::fabs(width) > kZero)
+      f.lengthMultiplier = width / kSizeUnit;
+    if (std::fabs(height) > kZero)
+      f.heightMultiplier = height / kSizeUnit;
+    f.slant = style->getSlant();
+    f.textFlags = static_cast<OdUInt16>(style->getItalicFlag() ? (f.textFlags | 0x08) : (f.textFlags & ~0x08u));
+    f.underlineSpacing = style->getUnderlineOffset() * factor;
+  });
+  const OdUInt16 direction = style->getTextDirection();
+  setMirroredInX((direction & 0x20) != 0);
+  setMirroredInY((direction & 0x10) != 0);
+  setVerticalFlag((direction & 0x04) != 0);
+  const bool colour = style->getColorFlag();
+  if (colour)
+    setColorIndex(style->getColorIndex(), false);
+  change([&](Fields& f) {
+    f.bigFontEntryId = style->getBigFontEntryId();
+    auto put = [](OdUInt32 word, int bit, bool on) { return on ? (word | (1u << bit)) : (word & ~(1u << bit)); };
+    f.styleFlags = put(f.styleFlags, 21, colour);
+    f.styleFlags = put(f.styleFlags, 15, style->getBoldFlag());
+    f.textFlags = static_cast<OdUInt16>(put(f.textFlags, 12, style->getSubscriptFlag()));
+    f.textFlags = static_cast<OdUInt16>(put(f.textFlags, 13, style->getSuperscriptFlag()));
+  });
   return true;
 }

@@ -391,8 +391,24 @@ public:
   std::size_t pendingTransformCount() const { return m_pending.size(); }
   bool hasTransactionReactor() const { return !m_transactionReactor.isNull(); }
 
+  // The element's linkage operations; a change of the host they make moves
+  // the tag's reactor to the new host.
+  OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
+  std::size_t removeLinkages(OdUInt16 id);
+  OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
+
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   void afterLoad() override;
+
+  // Takes the text settings over from a text style (null: the table's
+  // default style): font, justification, sizes (those above 1e-10), slant,
+  // italic, underline offset, mirrors, vertical, big font, colour (when the
+  // style's colour switch is set), sub- and superscript and bold, with the
+  // style's sizes in the units of the tag's model against the first model.
+  // False without a database, a default style or a model (the style's entry
+  // id stays set in the last case); OdError(eNotThatKindOfClass) for an id
+  // that is not a text style.
+  virtual bool applyTextStyle(const OdDgElementId& textStyleId);
 
   // ---- drawing
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
@@ -418,6 +434,9 @@ private:
   // Whether moves of the host reach the tag now: an open transaction and
   // the host services' switch.
   bool followsHost() const;
+  // After a change of linkages: the reactor leaves `before` for the host
+  // the tag names now.
+  void followHostChange(const OdDgElementId& before);
   std::vector<PendingTransform> m_pending;
   bool m_skipNextTransform = false;
   bool m_applyingHostTransform = false;
