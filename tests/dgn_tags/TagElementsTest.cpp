@@ -13,7 +13,9 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/DgnLoadedElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
+#include "elements/DgElementReactor.h"
 #include "tables/DgTables.h"
 #include "tags/DgTagElements.h"
 #include "OdAnsiString.h"
@@ -356,6 +358,18 @@ TEST_F(TagElements, ProblemDimsHoldsItsTagsInTheModelAndItsCells)
     inDefinitions += definition;
     inModel += !definition;
     shownInModel += !definition && !tag->is3d() && tag->isValueShown();
+    if (!definition)
+    {
+      // Each tag of the model hangs on a shared cell reference, which
+      // carries its reactor.
+      OdDgElementPtr host = tag->getAssociatedElementId().openObject();
+      ASSERT_FALSE(host.isNull());
+      EXPECT_TRUE(host->isKindOf(OdDgSharedCellReference::desc()));
+      bool carried = false;
+      for (const OdDgElementReactorPtr& r : host->getReactors())
+        carried = carried || dynamic_cast<OdDgTagAssociationReactor*>(r.get()) != nullptr;
+      EXPECT_TRUE(carried);
+    }
     clearInDefinitions += definition && tag->is3d() && !tag->isValueShown();
     if (tag->getValueType() == kDgTagString)
       ++values[tag->getStringValue().c_str()];

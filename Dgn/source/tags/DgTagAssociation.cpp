@@ -224,13 +224,10 @@ void OdDgTagElement::setAssociatedElement(const OdDgElementId& host, bool keepPo
   // of the host is sought), so the text stays where it was drawn.
 }
 
-void OdDgTagElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
-{
-  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
-  // A tag added to a model or settled after a read finds its host.
-  attachAssociationReactor();
-}
 
+// A read finds each tag's host on the calling thread, once the elements
+// are in (the host may be read after its tag): not while the records are
+// settled, which may happen on worker threads.
 void OdDgTagElement::afterLoad()
 {
   OdDgGraphicsElement::afterLoad();

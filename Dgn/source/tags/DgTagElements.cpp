@@ -1153,9 +1153,42 @@ void OdDgTagElement::setTagFlag(int bit, bool on)
 
 OdDgElementId OdDgTagElement::getAssociationId() const
 {
-  OdUInt64 handle = 0;
   OdDgDatabase* db = database();
-  return db && dependencyHandle(*this, kAssociationApplication, handle) ? db->getElementId(handle) : OdDgElementId();
+  if (!db)
+    return OdDgElementId();
+  // Every dependency linkage in order: element ids name the host unless
+  // they name a tag set (a later one replaces an earlier one); association
+  // points name it by their first root that resolves.
+  OdDgElementId host;
+  for (const OdDgLinkageBytes* l : linkages().linkages(kDependencyLinkage))
+  {
+    if (l->size() < 12)
+      continue;
+    OdByteReader r(l->data() + 4, l->size() - 4);
+    r.skip(4);
+    const OdUInt16 kind = r.readU16();
+    const OdUInt16 count = r.readU16();
+    const int rootType = (kind >> 10) & 0xF;
+    if (rootType == 0)
+    {
+      for (OdUInt16 i = 0; i < count && r.canRead(8); ++i)
+      {
+        const OdDgElementId id = db->getElementId(r.readU64());
+        // An erased host is still the host until it has told its tag.
+        OdDgElementPtr e = id.openObject(true);
+        if (!e.isNull() && e->getElementType() != 39)
+          host = id;
+      }
+    }
+    else if ((rootType == 2 || rootType == 3) && count > 0 && r.canRead(16))
+    {
+      r.skip(8);
+      const OdDgElementId id = db->getElementId(r.readU64());
+      if (!id.openObject(true).isNull())
+        host = id;
+    }
+  }
+  return host;
 }
 
 void OdDgTagElement::setAssociationId(const OdDgElementId& host)

@@ -397,7 +397,6 @@ public:
   std::size_t removeLinkages(OdUInt16 id);
   OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
 
-  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   void afterLoad() override;
 
   // Takes the text settings over from a text style (null: the table's
