@@ -400,3 +400,64 @@ TEST_F(TagSets, TheXmlSetsOfTheTestDataArePlainAndWriteBackAsStored)
   EXPECT_EQ(largestHeld, 130870u);
 }
 } // namespace
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+TEST_F(TagSets, TheUnparsedSizeIsTheCountModuloTheWord)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"u");
+  set->addOleDefinition({1});
+  set->setDataUnparsed(true);
+  set->setUnparsedData(Bytes(70000, 7));
+  EXPECT_EQ(set->getUnparsedDataSize(), 70000 % 65536);
+  Bytes raw;
+  set->getUnparsedData(raw);
+  EXPECT_EQ(raw.size(), 70000u);
+}
+
+TEST_F(TagSets, SetsInComponentsAndStandardSetsComeBackFromAFile)
+{
+  Bytes data(300000);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<OdUInt8>(i * 13 + 1);
+  addSet(L"store")->addDgnStoreDefinition(data);
+  OdDgTagDefinitionXmlPtr xml = OdDgTagDefinitionXml::createObject();
+  xml->setXmlText(OdString(std::wstring(90000, L'x').c_str()));
+  Bytes document;
+  xml->writeToBytes(document);
+  addSet(L"xml")->addXmlDefinition(document);
+  OdDgTagDefinitionSetPtr plain = addSet(L"plain");
+  plain->addDefinition(kDgTagString, L"name")->setPrompt(L"Designer's Name");
+  plain->addDefinition(kDgTagDouble, L"width")->setDouble(0.5);
+
+  // A save writes the non-model elements the database files.
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(db->getTagDefinitionSetTable()->members()))
+    db->addNonModelElement(id);
+  const std::string path = "/tmp/vt_dgn_tagsets_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdDgTagDefinitionSetTablePtr table = back->getTagDefinitionSetTable();
+
+  OdDgTagDefinitionSetPtr p = OdDgTagDefinitionSet::cast(table->getAt(L"plain").openObject().get());
+  ASSERT_FALSE(p.isNull());
+  ASSERT_EQ(p->getCount(), 2u);
+  EXPECT_EQ(p->getByName(L"name")->getPrompt(), OdString(L"Designer's Name"));
+  EXPECT_EQ(p->getByName(L"width")->getDouble(), 0.5);
+
+  OdDgTagDefinitionSetPtr store = OdDgTagDefinitionSet::cast(table->getAt(L"store").openObject().get());
+  ASSERT_FALSE(store.isNull());
+  EXPECT_FALSE(store->isDataUnparsed());
+  ASSERT_EQ(store->getCount(), 1u);
+  EXPECT_EQ(*OdDgTagDefinitionDgnStore::cast(store->getByIndex(0).get())->getData(), data);
+
+  OdDgTagDefinitionSetPtr x = OdDgTagDefinitionSet::cast(table->getAt(L"xml").openObject().get());
+  ASSERT_FALSE(x.isNull());
+  ASSERT_EQ(x->getCount(), 1u);
+  EXPECT_EQ(OdDgTagDefinitionXml::cast(x->getByIndex(0).get())->getXmlText().getLength(), 90000);
+}
+} // namespace
