@@ -414,3 +414,60 @@ TEST_F(TagElements, ATextStyleGivesItsSettingsToTheTag)
   EXPECT_FALSE(loose->applyTextStyle(OdDgElementId()));
 }
 } // namespace
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+// The records of one type of a database, by handle.
+std::map<OdUInt64, std::vector<OdUInt8>> recordsOf(OdDgDatabase* db, std::initializer_list<int> types)
+{
+  std::map<OdUInt64, std::vector<OdUInt8>> records;
+  dgntest::forEachLoadedElement(db, [&](const OdDgElementPtr& e) {
+    for (int t : types)
+      if (e->getElementType() == t)
+        records[e->elementId().getHandle()].assign(e->recordBytes().begin(), e->recordBytes().end());
+  });
+  return records;
+}
+
+TEST_F(TagElements, UnchangedTagsAndSetsAreSavedAsTheyWereRead)
+{
+  int files = 0;
+  for (const char* name : {"/tags.dgn", "/problem_dims.dgn", "/GlassColor.dgn", "/AddURLLink_Test.dgn"})
+  {
+    const std::string path = fileNamed(name);
+    if (path.empty())
+      continue;
+    ++files;
+    OdDgDatabasePtr read = services->createDatabase();
+    read->readFile(OdString(path.c_str()));
+    // Every tag draws and answers its text on the way.
+    for (const OdDgTagElementPtr& tag : tagsOf(read.get()))
+    {
+      dgntest::KeepingDraw draw;
+      tag->worldDraw(&draw);
+      tag->getValueText();
+    }
+    const auto before = recordsOf(read.get(), {37, 38, 39});
+    ASSERT_FALSE(before.empty()) << path;
+    const std::string out = "/tmp/vt_dgn_tagsave_" + std::to_string(getpid()) + ".dgn";
+    read->writeFile(OdString(out.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out.c_str()));
+    std::remove(out.c_str());
+    const auto after = recordsOf(back.get(), {37, 38, 39});
+    EXPECT_EQ(after.size(), before.size()) << path;
+    std::size_t same = 0;
+    for (const auto& r : before)
+    {
+      const auto it = after.find(r.first);
+      same += it != after.end() && it->second == r.second;
+    }
+    EXPECT_EQ(same, before.size()) << path;
+  }
+  if (files == 0)
+    GTEST_SKIP() << "test data absent";
+}
+} // namespace
