@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgnLoadedElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -281,17 +282,17 @@ std::vector<OdDgTagDefinitionSetPtr> setsOf(OdDgDatabase* db)
   return sets;
 }
 
-// Every member of the table, read in the set's stored form.
+// Every element of type 39 the read made resident (members of the table
+// and those a cell library keeps under its own elements), read in the
+// set's stored form.
 std::vector<OdDgTagDefinitionSet::Fields> storedSetsOf(OdDgDatabase* db)
 {
   std::vector<OdDgTagDefinitionSet::Fields> sets;
-  for (const OdDgElementId& id : db->getTagDefinitionSetTable()->members())
-  {
-    OdDgElementPtr e = id.openObject();
+  dgntest::forEachLoadedElement(db, [&](const OdDgElementPtr& e) {
     OdDgTagDefinitionSet::Fields f;
-    if (!e.isNull() && OdDgTagDefinitionSet::readFields(*e, f))
+    if (e->getElementType() == 39 && OdDgTagDefinitionSet::readFields(*e, f))
       sets.push_back(std::move(f));
-  }
+  });
   return sets;
 }
 
@@ -386,14 +387,13 @@ TEST_F(TagSets, TheXmlSetsOfTheTestDataArePlainAndWriteBackAsStored)
   int total = 0;
   for (const auto& p : perFile)
     total += p.second;
-  // The cell library exampleCells.cel holds three more, which its read
-  // leaves out of the table.
-  EXPECT_EQ(total, 30);
+  EXPECT_EQ(total, 33);
   EXPECT_EQ(plain, total);
   const std::map<std::string, int> expected{{"AddURLLink_Test.dgn", 12},
                                             {"DisplaySetExample.dgn", 5},
                                             {"ExchangeDataBetweenExcelAndItemType.dgn", 5},
                                             {"GlassColor.dgn", 3},
+                                            {"exampleCells.cel", 3},
                                             {"SelectExample.dgn", 5}};
   EXPECT_EQ(perFile, expected);
   EXPECT_EQ(largest, 2606330u);
