@@ -198,6 +198,10 @@ TEST_F(TagElements, MirrorsNegateA2dMultiplierOnceAndTurnA3dTag)
   EXPECT_NEAR(q.w, 0.0, 1e-12);
   solid->setMirroredInY(true);
   EXPECT_NEAR(std::fabs(solid->getRotation3d().x), 1.0, 1e-12);
+  // A tag in a database keeps its form.
+  OdDgTagElementPtr resident = addTag();
+  resident->set3dFlag(true);
+  EXPECT_FALSE(resident->getPropertyBit11());
 }
 
 TEST_F(TagElements, AHiddenTagDrawsNothingAndHasNoExtents)

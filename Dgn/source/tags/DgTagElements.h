@@ -332,6 +332,13 @@ public:
   void setTagDefinition(const OdDgElementId& setId, OdUInt16 definitionId);
 
   // ---- flags and text settings
+  // The 3D flag (bit 11 of the display block's properties word), which
+  // tells the tag's form; no effect once the tag is in a database.
+  void set3dFlag(bool on)
+  {
+    if (elementId().isNull())
+      OdDgGraphicsElement::set3dFlag(on);
+  }
   bool isValueShown() const { return tagFlag(0); }
   void setValueShown(bool on) { setTagFlag(0, on); }
   bool isOffsetUsed() const { return tagFlag(1); }
