@@ -475,3 +475,22 @@ TEST_F(TagElements, UnchangedTagsAndSetsAreSavedAsTheyWereRead)
     GTEST_SKIP() << "test data absent";
 }
 } // namespace
+
+namespace
+{
+TEST_F(TagElements, TheModelOfTheTagsDrawingShowsCaroleOnce)
+{
+  const std::string path = fileNamed("/tags.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "test data absent";
+  db->readFile(OdString(path.c_str()));
+  OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  dgntest::KeepingDraw draw;
+  model->worldDraw(&draw);
+  std::size_t carole = 0;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    carole += p.kind == "text" && p.text == "Carole";
+  EXPECT_EQ(carole, 1u);
+}
+} // namespace
