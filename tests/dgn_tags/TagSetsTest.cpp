@@ -461,3 +461,42 @@ TEST_F(TagSets, SetsInComponentsAndStandardSetsComeBackFromAFile)
   EXPECT_EQ(OdDgTagDefinitionXml::cast(x->getByIndex(0).get())->getXmlText().getLength(), 90000);
 }
 } // namespace
+
+#include "record/DgElementRecord.h"
+
+namespace
+{
+// A set's record with its total size word changed.
+OdDgTagDefinitionSetPtr withTotalSize(const OdDgTagDefinitionSet& set, OdUInt32 total)
+{
+  std::vector<OdUInt8> r(set.recordBytes().begin(), set.recordBytes().end());
+  const std::size_t at = set.displayHeader().size() + (set.isComplex() ? 4 : 0) + 16;
+  for (int i = 0; i < 4; ++i)
+    r[at + i] = static_cast<OdUInt8>(total >> (8 * i));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgTagDefinitionSetPtr copy = OdDgTagDefinitionSet::createObject();
+  copy->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return copy;
+}
+
+TEST_F(TagSets, ASizeWordClaimingMoreThanIsThereAllocatesNothingFromIt)
+{
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  set->addOleDefinition({1, 2, 3, 4});
+  OdDgTagDefinitionSetPtr lying = withTotalSize(*set, 0xFFFFFFF0u);
+  OdDgTagDefinitionSet::Fields f;
+  ASSERT_TRUE(lying->readFields(f));
+  EXPECT_EQ(f.totalSize, 0xFFFFFFF0u);
+  EXPECT_TRUE(f.continued);
+  EXPECT_EQ(f.raw.size(), 4u);
+  EXPECT_TRUE(lying->isDataUnparsed());
+  EXPECT_EQ(lying->getCount(), 0u);
+  // A standard set reads its entries only as far as the element holds.
+  OdDgTagDefinitionSetPtr standard = OdDgTagDefinitionSet::createObject();
+  standard->addDefinition(kDgTagShort, L"a");
+  OdDgTagDefinitionSetPtr longer = withTotalSize(*standard, 0x7FFFFFFFu);
+  EXPECT_EQ(longer->getCount(), 1u);
+  EXPECT_EQ(longer->getById(0)->getName(), OdString(L"a"));
+}
+} // namespace
