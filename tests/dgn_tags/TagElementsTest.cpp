@@ -16,6 +16,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElementReactor.h"
+#include "levels/DgLevelClasses.h"
 #include "tables/DgTables.h"
 #include "tags/DgTagElements.h"
 #include "OdAnsiString.h"
@@ -492,5 +493,78 @@ TEST_F(TagElements, TheModelOfTheTagsDrawingShowsCaroleOnce)
   for (const dgntest::DrawnPrimitive& p : draw.drawn())
     carole += p.kind == "text" && p.text == "Carole";
   EXPECT_EQ(carole, 1u);
+}
+} // namespace
+
+namespace
+{
+// Traits that keep the layers they are given, in order.
+class LayerTraits : public dgntest::KeepingTraits
+{
+public:
+  std::vector<OdDbStub*> layers;
+  OdDbStub* current = reinterpret_cast<OdDbStub*>(0x1);
+  void setLayer(OdDbStub* l) override
+  {
+    layers.push_back(l);
+    current = l;
+  }
+  OdDbStub* layer() const override { return current; }
+};
+
+class LayerDraw : public dgntest::RecordingDraw
+{
+public:
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable LayerTraits traits;
+};
+
+TEST_F(TagElements, ATagOnTheDefaultLevelDrawsOnItsHostsLevelAndGivesTheTraitsBack)
+{
+  const std::string path = fileNamed("/problem_dims.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "test data absent";
+  db->readFile(OdString(path.c_str()));
+  int substituted = 0, kept = 0;
+  for (const OdDgTagElementPtr& tag : tagsOf(db.get()))
+  {
+    if (tag->isInSharedCellDefinition())
+      continue;
+    // The hosts' levels are frozen, which hides the tags on them: thawed
+    // here, so that the tags draw.
+    if (OdDgElementPtr h = tag->getAssociatedElementId().openObject())
+      if (OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(h->getLevelId().openObject().get()))
+        if (level->getFlagBit14())
+        {
+          level->setOpenMode(kDgForWrite);
+          level->setFlagBit14(false);
+        }
+    OdDgElementPtr host = tag->getAssociatedElementId().openObject();
+    ASSERT_FALSE(host.isNull());
+    // Every other tag goes to the default level.
+    if ((substituted + kept) % 2 == 0 && host->getLevelEntryId() != 64)
+    {
+      tag->setOpenMode(kDgForWrite);
+      tag->setLevelEntryId(64);
+    }
+    LayerDraw draw;
+    EXPECT_TRUE(tag->worldDraw(&draw));
+    EXPECT_EQ(draw.drawn().empty(), tag->getValueText().isEmpty());
+    const bool applies = tag->getLevelEntryId() == 64 && host->getLevelEntryId() != 64;
+    if (applies)
+    {
+      ++substituted;
+      ASSERT_EQ(draw.traits.layers.size(), 2u);
+      EXPECT_EQ(draw.traits.layers[0], reinterpret_cast<OdDbStub*>(host->getLevelId().stub()));
+      EXPECT_EQ(draw.traits.layers[1], reinterpret_cast<OdDbStub*>(0x1));
+    }
+    else
+    {
+      ++kept;
+      EXPECT_TRUE(draw.traits.layers.empty());
+    }
+  }
+  EXPECT_EQ(substituted + kept, 280);
+  EXPECT_GT(substituted, 0);
 }
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgTextRecord.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
@@ -145,6 +147,49 @@ bool hostLevelHidesTags(const OdDgTagElement& tag)
   return !level.isNull() && level->getFlagBit14();
 }
 
+// A tag on the default level hung on a shared cell reference of another
+// level is drawn on its host's level, with that level's symbology; the
+// traits as they were come back on every way out.
+class HostLevelTraits
+{
+public:
+  HostLevelTraits(const OdDgTagElement& tag, OdGiSubEntityTraits& traits) : m_traits(traits)
+  {
+    if (tag.getLevelEntryId() != 64)
+      return;
+    OdDgElementPtr host = tag.getAssociationId().openObject();
+    if (host.isNull() || host->getElementType() != 35 || host->getLevelEntryId() == tag.getLevelEntryId())
+      return;
+    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+    const OdDgElementId levelId = translateIdForDrawing(host->getLevelId(), aux.get());
+    OdDgElementPtr level = levelId.openObject();
+    if (level.isNull())
+      return;
+    m_layer = traits.layer();
+    m_color = traits.trueColor();
+    m_saved = true;
+    traits.setLayer(reinterpret_cast<OdDbStub*>(levelId.stub()));
+    OdCmEntityColor color;
+    if (odDgResolveDrawColor(OdGiContextForDgDatabase::fromDrawContext(&traits), aux.get(), tag, level.get(), color))
+      traits.setTrueColor(color);
+  }
+  ~HostLevelTraits()
+  {
+    if (!m_saved)
+      return;
+    m_traits.setLayer(m_layer);
+    m_traits.setTrueColor(m_color);
+  }
+  HostLevelTraits(const HostLevelTraits&) = delete;
+  HostLevelTraits& operator=(const HostLevelTraits&) = delete;
+
+private:
+  OdGiSubEntityTraits& m_traits;
+  OdDbStub* m_layer = nullptr;
+  OdCmEntityColor m_color;
+  bool m_saved = false;
+};
+
 // While another element is drawn around the tag (a cell, a reference), a
 // tag that shows its definition's name stays out of it.
 bool insideAnotherElement(const OdGiAuxDataForDgDatabase* aux) { return aux && !aux->isElementStackEmpty(); }
@@ -167,6 +212,7 @@ bool OdDgTagElement::subWorldDraw(OdGiWorldDraw* wd) const
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
   if (!tables)
     return true;   // a tag outside a database has no fonts to draw with
+  const HostLevelTraits hostLevel(*this, *traits);
   const OdGiContext* context = wd->context();
   const OdDgTextEnvironment env = tables->environment(context);
 
