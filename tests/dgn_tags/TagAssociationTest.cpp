@@ -123,13 +123,23 @@ TEST_F(TagAssociation, WithTheSwitchOffHostsDoNotTellTheirTags)
   services->setNotifyTagAssociations(true);
 }
 
-TEST_F(TagAssociation, ErasingTheHostDropsTheAssociation)
+TEST_F(TagAssociation, ErasingTheHostInATransactionDropsTheAssociation)
 {
   const OdGePoint3d before = drawnAt(*tag);
+  db->startTransaction();
   host->erase(true);
+  db->endTransaction();
   EXPECT_TRUE(tag->getAssociatedElementId().isNull());
   EXPECT_EQ(drawnAt(*tag), before);
   EXPECT_EQ(reactorsOnHost(), 0u);
+}
+
+TEST_F(TagAssociation, AnErasureOutsideATransactionLeavesTheTagAsItWas)
+{
+  const OdDgLinkageBytes linkagesBefore = tag->recordBytes();
+  host->erase(true);
+  EXPECT_EQ(tag->getAssociatedElementId(), host->elementId());
+  EXPECT_EQ(tag->recordBytes(), linkagesBefore);
 }
 } // namespace
 
@@ -143,7 +153,9 @@ TEST_F(TagAssociation, ATagOpenForReadStillHearsItsHost)
   db->endTransaction();
   EXPECT_EQ(tag->getOrigin(), OdGePoint3d(6, 1, 0));
   EXPECT_EQ(tag->openMode(), kDgForRead);
+  db->startTransaction();
   host->erase(true);
+  db->endTransaction();
   EXPECT_TRUE(tag->getAssociatedElementId().isNull());
 }
 } // namespace

@@ -22,6 +22,8 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 #include "OdGiDrawable.h"
+#include "OdGiTextStyle.h"
+#include "tables/DgTables.h"
 
 OdGeMatrix3d odDgTagRotationRows(const double q[4]);
 
@@ -284,15 +286,50 @@ bool OdDgTagElement::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (text.isEmpty())
     return true;
-  // The characters through the text subsystem: the tag's font, sizes and
-  // orientation at the placed position.
-  OdDgTextRecord drawn = textRecordOf(f, threeD, text, size, w * (size / std::fabs(kSizeUnit * f.heightMultiplier)));
-  drawn.setOrigin(p);
-  OdDgTextDrawParts parts;
-  parts.element = this;
-  parts.traits = traits;
-  parts.context = context;
-  return odDgDrawText(drawn, env, geometry, &parts);
+  // One text primitive: the tag's text style (its own entry, else the
+  // table's default) with the tag's font, size, width, spacing, slant and
+  // mirrors; its own underline and overline are the lines above.
+  OdGiTextStyle style;
+  if (OdDgDatabase* db = database())
+  {
+    OdSmartPtr<OdDgTextStyleTable> styles = db->getTextStyleTable();
+    OdDgTextStyleTableRecordPtr record;
+    if (!styles.isNull() && static_cast<OdInt32>(f.textStyleEntryId) > 0)
+      record = OdDgTextStyleTableRecord::cast(odDgTableGetAtEntryId(styles.get(), f.textStyleEntryId).openObject().get());
+    if (record.isNull() && !styles.isNull())
+      record = styles->getDefaultStyle();
+    if (!record.isNull())
+      record->getGiTextStyle(style);
+  }
+  if (font.trueType)
+    style.setFont(font.style.typeface(), (f.styleFlags & (1u << 15)) != 0, slanted && std::fabs(f.slant) <= kZero, 0, 0);
+  else
+  {
+    const OdString bigFont = style.bigFontFileName();
+    style = font.style;
+    style.setVertical((f.textFlags & 0x10) != 0);
+    if (!bigFont.isEmpty())
+      style.setBigFontFileName(bigFont);
+  }
+  if (!font.font.isNull())
+    style.setLoadedFont(font.font);
+  style.setTextSize(size);
+  const double fullHeight = std::fabs(kSizeUnit * f.heightMultiplier);
+  style.setXScale(w / fullHeight > 0 ? w / fullHeight : 1.0);
+  style.setBackward(mx != 0);
+  style.setUpsideDown(my != 0);
+  if (f.textFlags & 0x01)
+  {
+    style.setUseInterCharSpacing(true);
+    style.setInterCharSpacing(f.characterSpacing / fullHeight);
+    style.setFixedInterCharSpacing((f.textFlags & 0x02) != 0);
+  }
+  if (slanted && std::fabs(f.slant) > kZero)
+    style.setObliquingAngle(f.slant);
+  style.setUnderlined(false);
+  style.setOverlined(false);
+  geometry.text(p, axes.normal, axes.x, text.c_str(), text.getLength(), true, &style);
+  return true;
 }
 
 OdResult OdDgTagElement::subGetGeomExtents(OdGeExtents3d& extents) const
