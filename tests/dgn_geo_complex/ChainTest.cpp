@@ -581,6 +581,53 @@ TEST_F(Chain, UniformChainsDrawOnePolylineOthersMembersAndGapLines)
   EXPECT_TRUE(wd.drawn()[0].points[1].isEqualTo(OdGePoint3d(2, 0, 0)));
 }
 
+// Members drawn one by one join without a line between them where the next
+// starts where the last ended but for the rounding of far coordinates, even
+// when the draw asks for no deviation; a true gap, however small beside the
+// coordinates' rounding it is not, still draws its line.
+TEST_F(Chain, MembersMeetingButForRoundingDrawNoGapLine)
+{
+  struct Case
+  {
+    const char* what;
+    OdGePoint3d end;   // where the first member ends
+    OdGeVector3d step; // from there to the second member's start
+    double deviation;
+    std::size_t gapLines;
+  };
+  const Case cases[] = {
+      {"exact join", {1, 0, 0}, {0, 0, 0}, 0.0, 0},
+      {"last digits apart near the origin", {-6731, 7.8e-15, 0}, {0, -1.55e-14, 0}, 0.0, 0},
+      {"last digits apart far out", {-242848.123, 161804.456, 0}, {3e-11, -2e-11, 0}, 0.0, 0},
+      {"true small gap near the origin", {-6731, 0, 0}, {0, 1e-4, 0}, 0.0, 1},
+      {"true small gap far out", {-242848.123, 161804.456, 0}, {0, 1e-3, 0}, 0.0, 1},
+      {"within the deviation", {1, 0, 0}, {0.004, 0, 0}, 0.01, 0},
+      {"beyond the deviation", {1, 0, 0}, {0.02, 0, 0}, 0.01, 1},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    OdSmartPtr<OdDgComplexString> s = string3();
+    OdSmartPtr<TestCurve3d> a = line3(k.end - OdGeVector3d(100, 0, 0), k.end);
+    OdSmartPtr<TestCurve3d> b = line3(k.end + k.step, k.end + k.step + OdGeVector3d(0, 50, 0));
+    // Members of two colours draw one by one.
+    b->setColorIndex(3);
+    s->add(a.get());
+    s->add(b.get());
+    ASSERT_FALSE(s->isSymbologyUniform());
+    dgntest::RecordingDraw wd;
+    wd.setDeviation(k.deviation);
+    s->worldDraw(&wd);
+    // The test members draw nothing of their own: each polyline is a gap line.
+    ASSERT_EQ(wd.count("polyline"), k.gapLines);
+    if (k.gapLines == 1)
+    {
+      EXPECT_TRUE(wd.drawn()[0].points[0].isEqualTo(k.end, OdGeTol(0, 0)));
+      EXPECT_TRUE(wd.drawn()[0].points[1].isEqualTo(k.end + k.step, OdGeTol(0, 0)));
+    }
+  }
+}
+
 TEST_F(Chain, JoiningPieces)
 {
   typedef std::vector<OdGePoint3d> Pts;

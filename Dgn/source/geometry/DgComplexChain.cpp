@@ -791,7 +791,17 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
     return true;
   }
   OdGePoint3d prevEnd = haveRef ? ref : OdGePoint3d();
-  const OdGeTol tol(deviation, deviation);
+  // Ends meet when they are apart by no more than the draw's deviation or
+  // the rounding their coordinates carry: a member's end and the next one's
+  // start computed apart (an arc's end from its angles, say) differ in
+  // their last digits, and a draw asking for no deviation would otherwise
+  // draw that difference as a line of its own, which the same chain moved
+  // elsewhere rounds away.
+  auto meets = [deviation](const OdGePoint3d& a, const OdGePoint3d& b) {
+    const double size = std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+    const double t = std::max(deviation, 1e-10 * size);
+    return a.isEqualTo(b, OdGeTol(t, t));
+  };
   bool first = true;
   for (const OdDgElementPtr& m : members)
   {
@@ -806,7 +816,7 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
       if (c.endPoint(e) != eOk)
         e = prevEnd;
     }
-    if (!first && !s.isEqualTo(prevEnd, tol))
+    if (!first && !meets(prevEnd, s))
     {
       const OdGePoint3d gap[2] = {prevEnd, s};
       wd->geometry().polyline(2, gap, nullptr, nullptr, -1);
