@@ -142,6 +142,65 @@ TEST_F(SharedCellConvert, ANestedReferenceTakesTheOuterOverrides)
   EXPECT_FALSE(nested->getOverrideBit2());
 }
 
+// The copy of a nested reference an explode hands out lies in no database,
+// where it cannot look its definition up: it draws the definition its source
+// draws, in the place the reference drew it. Once in another drawing it looks
+// its definition up there.
+TEST_F(SharedCellConvert, AnExplodedNestedReferenceDrawsItsDefinitionOutsideTheDatabase)
+{
+  definition("IN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellDefinitionPtr outer = definition("OUT");
+  OdDgSharedCellReferencePtr nested = reference("IN", OdGePoint3d(2, 0, 0), outer.get());
+  OdDgSharedCellReferencePtr ref = reference("OUT", OdGePoint3d(10, 0, 0));
+  auto lines = [](const dgntest::RecordingDraw& d) {
+    std::vector<std::vector<OdGePoint3d>> got;
+    for (const dgntest::DrawnPrimitive& p : d.drawn())
+      if (p.kind == "polyline")
+        got.push_back(p.points);
+    return got;
+  };
+  dgntest::RecordingDraw byRef;
+  ref->worldDraw(&byRef);
+  const std::vector<std::vector<OdGePoint3d>> drawn = lines(byRef);
+  ASSERT_EQ(drawn.size(), 1u);
+  ASSERT_EQ(drawn[0].size(), 2u);
+  EXPECT_TRUE(near(drawn[0][0], OdGePoint3d(12, 0, 0)));
+  EXPECT_TRUE(near(drawn[0][1], OdGePoint3d(13, 0, 0)));
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  OdDgCellHeaderElement* cell = onlyCell(pieces);
+  ASSERT_NE(cell, nullptr);
+  const std::vector<OdDgElementPtr> members = cell->members(true);
+  ASSERT_EQ(members.size(), 1u);
+  OdDgSharedCellReference* copy = dynamic_cast<OdDgSharedCellReference*>(members[0].get());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->database(), nullptr);
+  dgntest::RecordingDraw byCopy;
+  copy->worldDraw(&byCopy);
+  const std::vector<std::vector<OdGePoint3d>> copied = lines(byCopy);
+  ASSERT_EQ(copied.size(), 1u);
+  ASSERT_EQ(copied[0].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_TRUE(near(copied[0][i], drawn[0][i]));
+
+  // In another drawing, whose "IN" holds another line, the copy answers that
+  // drawing's definition, not the one it was handed.
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgSharedCellDefinitionPtr otherIn = dgntest::addSharedCellDefinition(*other, "IN");
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(0, 5, 0));
+  otherIn->add(line.get());
+  other->addElement(copy, 0, other->modelAt(0)->elementId());
+  other->modelAt(0)->graphicElementIds().push_back(copy->elementId());
+  ASSERT_EQ(copy->database(), other.get());
+  OdDgSharedCellDefinitionPtr found = copy->findDefinition();
+  ASSERT_FALSE(found.isNull());
+  EXPECT_EQ(found->elementId(), otherIn->elementId());
+}
+
 TEST_F(SharedCellConvert, ConvertingMakesACellCentredOnTheExtentsThatHoldsOneConvertedCell)
 {
   definition("C", {{OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 6)}});

@@ -167,6 +167,16 @@ void OdDgSharedCellReference::subExplodeGeometry(OdDgObjectArray& pieces) const
     }
     if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(copy.get()))
       applySymbology(*g, *this, r);
+    // A nested reference copied out of the database cannot look its
+    // definition up by name or link until it is added: it is handed the one
+    // its source draws, so the exploded cell draws what the reference did.
+    if (const OdDgSharedCellReference* source = dynamic_cast<const OdDgSharedCellReference*>(child.get()))
+      if (const OdDgSharedCellReference* nested = dynamic_cast<const OdDgSharedCellReference*>(copy.get()))
+      {
+        OdDgSharedCellDefinitionPtr inner = source->findDefinition();
+        if (!inner.isNull())
+          nested->setDefinitionForDrawing(inner->elementId());
+      }
     odDgSetElementScaleFactor(copy.get(), k);
     // The copies are moved one by one: the cell's own transform does not
     // reach children it cannot hold.

@@ -147,6 +147,11 @@ OdString OdDgSharedCellReference::getDefinitionName() const { return getStringLi
 
 OdDgSharedCellDefinitionPtr OdDgSharedCellReference::findDefinition() const
 {
+  // A definition handed over for drawing while the reference was in no
+  // database is another drawing's once the reference sits in a database
+  // other than the definition's: it is looked up again there.
+  if (!m_definitionId.isNull() && database() && m_definitionId.database() != database())
+    m_definitionId = OdDgElementId();
   if (!m_definitionId.isNull())
   {
     OdDgSharedCellDefinitionPtr def = openDefinition(m_definitionId);
