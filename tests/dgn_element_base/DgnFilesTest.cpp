@@ -349,9 +349,10 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       // Extents these kinds compute from their geometry; their own tests
       // check them, and some stored ranges here do not enclose them. Cells
       // measure their members and shared cells their definitions, these
-      // kinds among them; text nodes measure their mark and their texts.
+      // kinds among them; text nodes measure their mark and their texts;
+      // tags measure the text where their host places it.
       if (type == 2 || type == 7 || type == 24 || type == 3 || type == 4 || type == 6 || type == 11 || type == 12 || type == 13 ||
-          type == 14 || type == 22 || type == 34 || type == 35)
+          type == 14 || type == 22 || type == 34 || type == 35 || type == 37)
         continue;
       // Elements that measure their geometry: the stored range (rounded
       // outward to whole units; for B-spline curves the box of the control
