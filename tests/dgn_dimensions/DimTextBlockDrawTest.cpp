@@ -16,6 +16,7 @@
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimTextBlock.h"
+#include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimTextGeometryDraw.h"
 #include "dimensions/DgDimTextLayoutsAngular.h"
 #include "dimensions/DgDimTextMeasurer.h"
@@ -832,6 +833,63 @@ TEST_F(DimTextStringDraw, DimensionSymbologyNeedsADgnContextADatabaseAndALevel)
   c = true;
   EXPECT_EQ(levelfixture::errorOf([&] { applyDimensionSymbology(&draw, dim->elementId(), db.get(), 3, 2, 1, c, w, s); }),
             eNotThatKindOfClass);
+}
+
+// In a DGN drawing a dimension text is drawn in the solid line style
+// whatever the element's line style, so that its fraction bar and symbols
+// carry no dashes; its colour and weight come from the text attributes
+// where they give them. Everything goes back after the text, except a
+// colour the traits lock.
+TEST_F(DimTextStringDraw, TheTextDrawsSolidInItsOwnColourAndWeight)
+{
+  struct Case
+  {
+    const char* what;
+    bool useColour, useWeight;
+    OdUInt32 lockFlags;
+  } cases[] = {
+      {"colour and weight", true, true, 0},
+      {"neither given", false, false, 0},
+      {"locked colour", true, true, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDimTextAttributes a;
+    dim->getDimTextAttributes(a);
+    a.setUseColor(c.useColour);
+    a.setColor(3);
+    a.setUseWeight(c.useWeight);
+    a.setWeight(6);
+    dim->setDimTextAttributes(a);
+    OdDgDimSimpleOneUnitTextImpl layout;
+    layout.setupTexts(*dim, dim->kindRecord());
+    layout.computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
+
+    BlockDraw local;
+    local.setContext(context.get());
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::createObject();
+    aux->setFlag3(true);
+    local.setAuxData(aux.get());
+    const OdGiSubEntityTraitsData before = local.now();
+    OdDgDimTextDrawState state;
+    layout.beginDraw(*dim, &local, state);
+    EXPECT_TRUE(state.restoreLineType);
+    EXPECT_NE(local.now().lineType, before.lineType);
+    EXPECT_EQ(local.now().lineType, reinterpret_cast<OdDbStub*>(db->getLineStyleTable()->getAtByEntryId(0u, false).stub()));
+    EXPECT_EQ(state.restoreColor, c.useColour);
+    EXPECT_EQ(state.restoreLineWeight, c.useWeight);
+    EXPECT_EQ(local.now().trueColor.color(), c.useColour ? 0xC7000003u : before.trueColor.color());
+    EXPECT_EQ(local.now().lineWeight, c.useWeight ? 6 : 1);
+    const OdCmEntityColor drawn = local.now().trueColor;
+    local.setLockFlags(c.lockFlags);
+    layout.endDraw(&local, state);
+    EXPECT_FALSE(state.restoreColor || state.restoreLineWeight || state.restoreLineType || state.restoreFillType);
+    EXPECT_EQ(local.now().lineType, before.lineType);
+    EXPECT_EQ(local.now().lineWeight, before.lineWeight);
+    EXPECT_EQ(local.now().fillType, before.fillType);
+    EXPECT_EQ(local.now().trueColor, c.lockFlags ? drawn : before.trueColor);
+  }
 }
 
 // The terminators of a dimension in a DGN drawing take their symbology

@@ -811,27 +811,17 @@ TEST_F(DimTextDraw, TraitsAreRestoredAfterTheText)
   ASSERT_EQ(wd.of("text").size(), 1u);
 }
 
-// The text's colour is handed back only where the traits let the colour
-// change; weight and fill always come back. Attributes that give no colour
-// or weight leave those traits alone and restore nothing.
-TEST_F(DimTextDraw, TheSavedColourGoesBackUnlessTheColourIsLocked)
+// Outside a DGN drawing nothing resolves the text's symbology: whatever the
+// attributes give, the colour, weight and line type stay as they are and
+// only the fill type is set (and given back).
+TEST_F(DimTextDraw, OutsideADgnDrawingTheTextKeepsTheTraitsInForce)
 {
-  struct Case
+  for (OdUInt16 textFlags : {OdUInt16(0), OdUInt16(1), OdUInt16(2), OdUInt16(3)})
   {
-    const char* name;
-    OdUInt16 textFlags;
-    OdUInt32 lockFlags;
-    bool colourChangedWhileDrawing;
-  };
-  const Case cases[] = {{"colour and weight", 3, 0, true},
-                        {"locked colour", 3, 1, true},
-                        {"neither given", 0, 0, false}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(textFlags);
     OdSmartPtr<OdDgDimension> dim = makeDimension([&](EDimension& r) {
       EDimensionFixedPart& f = r.fixedPartForChange();
-      f.textFlags = c.textFlags;
+      f.textFlags = textFlags;
       f.textColor = 4;
       f.textWeight = 6;
     });
@@ -840,20 +830,18 @@ TEST_F(DimTextDraw, TheSavedColourGoesBackUnlessTheColourIsLocked)
     layout.computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0);
     TextDraw wd;
     const OdUInt32 before = wd.traits.trueColor().color();
+    const OdDbStub* lineType = wd.traits.lineType();
     OdDgDimTextDrawState state;
     layout.beginDraw(*dim, &wd, state);
-    EXPECT_EQ(wd.traits.trueColor().color() != before, c.colourChangedWhileDrawing);
-    EXPECT_EQ(wd.traits.lineWeight(), c.textFlags ? 6 : 1);
+    EXPECT_EQ(wd.traits.trueColor().color(), before);
+    EXPECT_EQ(wd.traits.lineWeight(), 1);
+    EXPECT_EQ(wd.traits.lineType(), lineType);
     EXPECT_EQ(wd.traits.fillType(), kOdGiFillNever);
-    EXPECT_EQ(state.restoreColor, c.colourChangedWhileDrawing);
-    EXPECT_EQ(state.restoreLineWeight, c.textFlags != 0);
+    EXPECT_FALSE(state.restoreColor || state.restoreLineWeight || state.restoreLineType);
     EXPECT_TRUE(state.restoreFillType);
-    EXPECT_FALSE(state.restoreLineType) << "the line type is the element's";
-    const OdUInt32 drawn = wd.traits.trueColor().color();
-    wd.traits.setLockFlags(c.lockFlags);
     layout.endDraw(&wd, state);
-    EXPECT_FALSE(state.restoreColor || state.restoreLineWeight || state.restoreFillType);
-    EXPECT_EQ(wd.traits.trueColor().color(), c.lockFlags ? drawn : before);
+    EXPECT_FALSE(state.restoreFillType);
+    EXPECT_EQ(wd.traits.trueColor().color(), before);
     EXPECT_EQ(wd.traits.lineWeight(), 1);
   }
 }

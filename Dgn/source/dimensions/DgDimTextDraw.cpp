@@ -88,38 +88,15 @@ void setColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& co
 }
 
 // The traits the text asks for: its colour and weight where the text
-// attributes give them; a flag whose trait stays as it is is cleared. In a
-// DGN drawing the level and view symbology decide through the dimension
-// symbology; elsewhere the values are taken as they are.
+// attributes give them, and the solid line style so that fraction bars and
+// symbols never take the element's dashes. Only a DGN drawing resolves
+// them (through the level and view); elsewhere nothing changes and no flag
+// stays set.
 void applyTextSymbology(const OdDgDimension& dimension, OdGiWorldDraw* wd, const OdDgDimTextAttributes& attributes,
                         bool& restoreColor, bool& restoreWeight, bool& restoreLineType)
 {
-  restoreLineType = false;
-  if (!wd)
-  {
-    restoreColor = restoreWeight = false;
-    return;
-  }
-  if (OdDgDatabase* db = dimension.database())
-    if (OdGiContextForDgDatabase::fromContext(wd->context()))
-    {
-      applyDimensionSymbology(wd, dimension.getLevelId(), db, attributes.getColor(), attributes.getWeight(), 0,
-                              restoreColor, restoreWeight, restoreLineType);
-      return;
-    }
-  OdGiSubEntityTraits& traits = wd->subEntityTraits();
-  if (restoreColor && attributes.getColor() <= 255)
-  {
-    OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
-    c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | attributes.getColor());
-    traits.setTrueColor(c);
-  }
-  else
-    restoreColor = false;
-  if (restoreWeight && attributes.getWeight() <= 31)
-    traits.setLineWeight(static_cast<int>(attributes.getWeight()));
-  else
-    restoreWeight = false;
+  applyDimensionSymbology(wd, dimension.getLevelId(), dimension.database(), attributes.getColor(),
+                          attributes.getWeight(), 0, restoreColor, restoreWeight, restoreLineType);
 }
 } // namespace
 
