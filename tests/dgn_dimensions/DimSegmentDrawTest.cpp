@@ -47,7 +47,7 @@ public:
   OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
   OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
   bool isDualUnit() const override { return m_dual; }
-  bool wantsSeparatorLine() const override { return m_dual && separator; }
+  bool hasSymbolTexts() const override { return m_dual && separator; }
   bool getSeparatorLine(OdGePoint3d& a, OdGePoint3d& b, OdGePoint3d origin, OdGeVector3d x,
                         OdGeVector3d) const override
   {

@@ -15,6 +15,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgDimSegmentDraw.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimTextLayoutsDual.h"
 #include "dimensions/DgDimTextLayoutsTolerance.h"
@@ -606,6 +607,52 @@ TEST_F(DimTolLayouts, DualUnitRowsAboutTheSeparator)
   expectAnchor(layout.primaryAnchor(), 0.5, 0.5, "primary");
   expectAnchor(layout.secondaryAnchor(), 0.0, -1.5, "secondary");
   expectAnchor(layout.separatorEnd(), 3.0, 0.0, "separator end");
+}
+
+// A dual-unit text on the dimension line: with a symbol beside its rows
+// the line is broken around the text and the separator between the two
+// values is drawn across the rows; without one the line runs whole under
+// the text and is the separator itself.
+TEST_F(DimTolLayouts, DualUnitTextOnTheLineHasItsOwnSeparatorOnlyWithSymbols)
+{
+  for (OdUInt32 prefix : {0u, 1u})
+  {
+    SCOPED_TRACE(prefix);
+    OdSmartPtr<OdDgDimension> dim = dualDimension([&](EDimension& r) {
+      symbols(prefix, 0)(r);
+      r.setDimFlags(r.getDimFlags() | 1u << 9); // the text sits on the line
+    });
+    OdDgDimSimpleDoubleUnitTextImpl* text = new OdDgDimSimpleDoubleUnitTextImpl;
+    OdDgDimTextDrawHolder holder(text);
+    compute(*text, *dim, 10.0);
+    EXPECT_EQ(text->wantsSeparatorLine(), prefix != 0);
+    OdDgDimSegmentGeometry geo;
+    geo.start = OdGePoint3d::kOrigin;
+    geo.end = OdGePoint3d(20, 0, 0);
+    geo.witnessDirection = OdGeVector3d::kYAxis;
+    geo.textKey = 1;
+    OdDgDimSegmentDrawer ctx;
+    ctx.init(dim.get(), &dim->kindRecord(), text, geo.start, geo.end, OdGeVector3d::kXAxis);
+    dgntest::RecordingDraw wd;
+    ctx.draw(dim.get(), &dim->kindRecord(), &wd, holder, 0, 3.0, 0.0, geo);
+    const double separator = text->separatorEnd().x - text->separatorStart().x;
+    ASSERT_GT(separator, 0.0);
+    bool whole = false, separatorDrawn = false;
+    int onTheLine = 0;
+    for (const auto& p : wd.drawn())
+    {
+      if (p.kind != "polyline" || p.points.size() != 2 || std::fabs(p.points[0].y) > kTol ||
+          std::fabs(p.points[1].y) > kTol)
+        continue;
+      ++onTheLine;
+      const double a = std::min(p.points[0].x, p.points[1].x), b = std::max(p.points[0].x, p.points[1].x);
+      whole = whole || (std::fabs(a) < kTol && std::fabs(b - 20.0) < kTol);
+      separatorDrawn = separatorDrawn || (a > kTol && std::fabs(b - a - separator) < kTol);
+    }
+    EXPECT_EQ(separatorDrawn, prefix != 0);
+    EXPECT_EQ(whole, prefix == 0);
+    EXPECT_EQ(onTheLine, prefix != 0 ? 3 : 1) << "broken line in two pieces and the separator, or the whole line";
+  }
 }
 
 TEST_F(DimTolLayouts, DualUnitSettingsPerUnit)

@@ -98,8 +98,12 @@ public:
   virtual bool hasSymbolTexts() const { return false; }
   virtual bool getSeparatorLine(OdGePoint3d& start, OdGePoint3d& end, OdGePoint3d origin, OdGeVector3d xDirection,
                                 OdGeVector3d yDirection) const;
-  // Whether a double-unit text draws a line between its two values.
-  virtual bool wantsSeparatorLine() const { return false; }
+  // Whether a double-unit text on the line wants its own separator line:
+  // with symbol texts beside its rows the dimension line is broken around
+  // the text (it would run through the symbols), so the line between the
+  // two values has to be drawn apart; without them the dimension line runs
+  // whole under the text and is that line.
+  bool wantsSeparatorLine() const { return hasSymbolTexts(); }
 
   // Shared steps of the layouts' own operations.
   //
