@@ -836,6 +836,34 @@ TEST_F(DimensionInterface, TheExtendedModeLivesInFlagBitNineAndInTheInfoLinkage)
   }
 }
 
+// The info linkage's two-bit code can only say 2 or 3 (no code reads as
+// 1): those modes win over the flag word, while a linkage given 0 or 1
+// keeps no code and leaves the answer to the flag word's code in bits
+// 9-10, set afterwards here to disagree with what the setter stored.
+TEST_F(DimensionInterface, TheInfoLinkagesModeWinsUnlessItIsAboveTheLine)
+{
+  struct Case
+  {
+    OdUInt32 stored;    // the mode put into the linkage
+    OdUInt32 flagCode;  // bits 9-10 set afterwards
+    OdUInt32 expected;
+  };
+  const Case cases[] = {
+    {0, 0, 1}, {0, 2, 1}, {0, 1, 0}, {1, 0, 1}, {1, 1, 0}, {1, 3, 0}, {1, 2, 1},
+    {2, 1, 2}, {2, 0, 2}, {3, 3, 3}, {3, 2, 3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "stored " << c.stored << " flag code " << c.flagCode);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 2);
+    d->setInfoFlag9(true);
+    d->setExtendedMode(c.stored);
+    ASSERT_TRUE(d->dimensionRecord().hasInfoLinkage());
+    d->setFlagWord((d->getFlagWord() & ~0x600u) | (c.flagCode << 9));
+    EXPECT_EQ(d->getExtendedMode(), c.expected);
+  }
+}
+
 // The geometry's distances go in and come back, and so does the
 // use-minimum-leader flag, which lives with the info linkage object and
 // needs one only when it is off.
