@@ -1091,6 +1091,53 @@ TEST_F(DimensionDraw, CollapsedAngularTextReadsUprightAwayFromTheLegs)
   EXPECT_TRUE(none.drawn().empty());
 }
 
+// Whichever quadrant the bisector away from the legs points into, the text
+// reads left to right (its direction has a positive x part) and upright
+// (its glyphs rise towards +y), and its box keeps the gap of half its
+// height plus the offset from the vertex: the quarter turn is clockwise
+// from a bisector above the frame's x axis and counter-clockwise from one
+// below it, the base line moving out by the height in the second case.
+TEST_F(DimensionDraw, CollapsedAngularTextReadsUprightInEveryQuadrant)
+{
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimSizeArrow>([](EDimension&) {});
+  const EDimension record = dim->dimensionRecord();
+  const double L = 2.0, H = 1.0, offset = 0.5;
+  const BoxLayout text(L, H);
+  const OdGePoint3d vertex(3, -2, 0);
+  const OdGeVector3d z = OdGeVector3d::kZAxis;
+  const double degree = 3.141592653589793 / 180.0;
+  for (double angle : {20.0, 70.0, 110.0, 160.0, 200.0, 250.0, 290.0, 340.0})
+  {
+    SCOPED_TRACE(angle);
+    const OdGeVector3d w(std::cos(angle * degree), std::sin(angle * degree), 0.0);
+    OdGeVector3d u = -w, v = -w;
+    u.rotateBy(35 * degree, z);
+    v.rotateBy(-35 * degree, z);
+    TraitsDraw wd;
+    dim->drawCollapsedAngular(record, &wd, vertex + 4 * u, vertex + 4 * v, vertex, z, offset, OdGeVector3d::kXAxis,
+                              OdGeVector3d::kYAxis, &text);
+    const auto texts = wd.of("text");
+    ASSERT_EQ(texts.size(), 1u);
+    const OdGePoint3d at = texts[0]->points[0];
+    const OdGeVector3d d = texts[0]->normal; // the recorder keeps the direction here
+    const OdGeVector3d up = z.crossProduct(d);
+    EXPECT_GT(d.x, 0.0) << "reads left to right";
+    EXPECT_GT(up.y, 0.0) << "stands upright";
+    // The box's four corners: its nearest edge along w is the gap, and it
+    // is centred on the bisector.
+    double nearest = 1e9, across = 0.0;
+    for (double a : {0.0, L})
+      for (double b : {0.0, H})
+      {
+        const OdGePoint3d corner = at + a * d + b * up;
+        nearest = std::min(nearest, (corner - vertex).dotProduct(w));
+        across += (corner - vertex).dotProduct(d) / 4;
+      }
+    EXPECT_NEAR(nearest, 0.5 * H + offset, kTol);
+    EXPECT_NEAR(across, 0.0, kTol);
+  }
+}
+
 // Cell terminators draw a shared cell definition through a reference made
 // for the drawing: fitted into the terminator's box (style 2; circles and
 // dots take the height as their width) or at the option's scale (style 3),
