@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,4 +259,40 @@ TEST_F(DimensionExtensions, ASegmentsTextBecomesATextElement)
   }
   EXPECT_EQ(pe->getSegmentTextElement(d.get(), 5, made), eInvalidIndex);
   EXPECT_EQ(pe->getSegmentTextElement(nullptr, 1, made), eInvalidInput);
+}
+
+// The extension's operations keep their fixed order in the virtual table:
+// the settings' getters and setters row by row, then the segment text
+// element, and only after those the part drawing that the plane explode
+// uses. Read where the compiler's member pointers carry the table offset.
+TEST(DimensionExportOrder, TheFixedOperationsComeFirstAndInTheirOrder)
+{
+#if defined(__GNUC__) || defined(__clang__)
+  struct Representation
+  {
+    std::ptrdiff_t ptr;
+    std::ptrdiff_t adj;
+  };
+  const auto slot = [](auto member) {
+    static_assert(sizeof(member) == sizeof(Representation), "two-word member pointers");
+    Representation r;
+    std::memcpy(&r, &member, sizeof r);
+    EXPECT_EQ(r.ptr & 1, 1) << "a virtual operation";
+    return static_cast<long>((r.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
+  };
+  std::vector<long> slots;
+#define DG_DIM_EXPORT_FLAG(Name)                                                                                      \
+  slots.push_back(slot(&OdDgDimensionExportPE::get##Name));                                                           \
+  slots.push_back(slot(&OdDgDimensionExportPE::set##Name));
+#define DG_DIM_EXPORT_CODE(Name) DG_DIM_EXPORT_FLAG(Name)
+#define DG_DIM_EXPORT_VALUE(Name) DG_DIM_EXPORT_FLAG(Name)
+#include "dimensions/DgDimensionExportPE.def"
+  slots.push_back(slot(&OdDgDimensionExportPE::getSegmentTextElement));
+  ASSERT_EQ(slots.size(), 43u);
+  for (std::size_t i = 1; i < slots.size(); ++i)
+    EXPECT_EQ(slots[i], slots[i - 1] + 1) << "operation " << i + 1;
+  EXPECT_EQ(slot(&OdDgDimensionExportPE::drawDimensionPart), slots.back() + 1);
+#else
+  GTEST_SKIP() << "member pointers of this compiler do not show the table offset";
+#endif
 }

@@ -36,10 +36,6 @@ public:
   virtual double get##Name(const OdDgElement* element) const; \
   virtual void set##Name(OdDgElement* element, double value) const;
 #include "dimensions/DgDimensionExportPE.def"
-  // Draws only the geometry of one part (segment) of the dimension into
-  // `draw`, as the plane explode of dimensions asks; nothing for a null
-  // dimension or a context that is no world draw.
-  virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const;
   // A text element (of the dimension's form) with the string, origin,
   // direction, size and font of the text of a 1-based segment (0 counts as
   // 1), measured first when the dimension was not drawn since its last
@@ -47,6 +43,12 @@ public:
   // eInvalidIndex for a segment with no text.
   virtual OdResult getSegmentTextElement(const OdDgElement* element, OdUInt32 segment,
                                          OdRxObjectPtr& textElement) const;
+  // Draws only the geometry of one part (segment) of the dimension into
+  // `draw`, as the plane explode of dimensions asks; nothing for a null
+  // dimension or a context that is no world draw. It comes after the
+  // extension's fixed operations so that their order stays as callers
+  // built against them expect.
+  virtual void drawDimensionPart(OdDgDimension* dimension, OdGiCommonDraw* draw, OdUInt32 partNumber) const;
 };
 
 class OdDgRecomputeDimPointsPE : public OdRxObject
