@@ -193,3 +193,47 @@ TEST(DimRotation, WithoutAViewOptionTheCallersValueStays)
   EXPECT_FALSE(r.is3d());
   expectVector(r.rotateVector(OdGeVector3d::kXAxis), 0, 1, 0);
 }
+
+// The rotation's form follows the header's 3D bit, also where the bit was
+// changed after the record took its form (the record keeps both the
+// quaternion and the matrix): with the bit set the quaternion turns, with
+// it clear the matrix, and the view option's values are read the same way.
+TEST(DimRotation, TheHeadersThreeDBitChoosesTheForm)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    bool form, bit;
+    bool quaternionForm;
+    double x, y;         // the dimension's own turn of the X axis
+    double viewX, viewY; // the view option's turn of the X axis
+  };
+  const Case cases[] = {
+      {false, true, true, 0, -1, 0, 1},
+      {true, false, false, 0, 1, kHalfRoot2, 0},
+      {true, true, true, 0, -1, 0, 1},
+      {false, false, false, 0, 1, kHalfRoot2, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "form " << c.form << " bit " << c.bit);
+    OdSmartPtr<OdDgDimension> d = newDimension(c.form);
+    d->set3dFlag(c.bit);
+    ASSERT_EQ(d->is3d(), c.form);
+    ASSERT_EQ(d->get3dFlag(), c.bit);
+    d->setRotation3d(OdGeQuaternion(kHalfRoot2, 0, 0, kHalfRoot2));
+    d->setRotation2d(turn2d(M_PI / 2));
+    OdDgDimRotation r;
+    r.setFromDimension(*d);
+    EXPECT_EQ(r.is3d(), c.quaternionForm);
+    expectVector(r.rotateVector(OdGeVector3d::kXAxis), c.x, c.y, 0);
+
+    OdSmartPtr<OdDgDimOptionView> view = OdDgDimOption::createObject(OdDgDimOption::kView);
+    view->setRotationQuaternion(OdGeQuaternion(kHalfRoot2, 0, 0, kHalfRoot2));
+    d->setOption(view.get());
+    OdDgDimRotation v;
+    d->getViewRotation(v);
+    EXPECT_EQ(v.is3d(), c.bit);
+    expectVector(v.rotateVector(OdGeVector3d::kXAxis), c.viewX, c.viewY, 0);
+  }
+}

@@ -11,7 +11,7 @@ void OdDgDimRotation::setIdentity() { *this = OdDgDimRotation(); }
 
 void OdDgDimRotation::setFromDimension(const OdDgDimension& dimension)
 {
-  setFromRecord(dimension.is3d(), dimension.kindRecord());
+  setFromRecord(dimension.get3dFlag(), dimension.kindRecord());
 }
 
 void OdDgDimRotation::setFromRecord(bool threeD, const EDimension& record)
@@ -122,5 +122,5 @@ bool OdDgDimRotation::setFromViewOption(bool threeD, const OdDgDimOption* option
 
 void OdDgDimension::getViewRotation(OdDgDimRotation& rotation) const
 {
-  rotation.setFromViewOption(is3d(), getOption(OdDgDimOption::kView).get());
+  rotation.setFromViewOption(get3dFlag(), getOption(OdDgDimOption::kView).get());
 }

@@ -270,9 +270,10 @@ public:
   void setRotationMatrix(const OdGeMatrix3d& rotation);
   OdGeQuaternion getRotation() const;
   void setRotation(const OdGeQuaternion& rotation);
-  // The header's 3D bit (properties bit 11). The record's own form, which
-  // decides how the rotation is kept, is is3d(); the two differ only for a
-  // new dimension whose form is still open.
+  // The header's 3D bit (properties bit 11); it chooses whether the
+  // rotation value turns by the quaternion or by the matrix, both of which
+  // the record keeps. The record's own layout is is3d(); the two differ
+  // when the bit is changed after the record took its form.
   bool get3dFlag() const { return getPropertyBit11(); }
   // Sets or clears the 3D bit of a dimension that is in no database yet; a
   // dimension in a database keeps the form its stored record has. No write
