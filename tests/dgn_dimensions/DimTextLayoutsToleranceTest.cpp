@@ -651,7 +651,7 @@ TEST_F(DimTolLayouts, DualUnitTextOnTheLineHasItsOwnSeparatorOnlyWithSymbols)
     }
     EXPECT_EQ(separatorDrawn, prefix != 0);
     EXPECT_EQ(whole, prefix == 0);
-    EXPECT_EQ(onTheLine, prefix != 0 ? 3 : 1) << "broken line in two pieces and the separator, or the whole line";
+    EXPECT_EQ(onTheLine, prefix != 0 ? 3 : 1) << "the line on both sides of the text and the separator, or the whole line";
   }
 }
 
