@@ -321,15 +321,16 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   auto before = storedRecords(db.get());
   // The second material table (handle 7) is the database's own.
   ASSERT_EQ(before.erase(7), 1u);
-  // The tables, their two levels, the design file header, the dictionary.
-  EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u);
+  // The tables, their two levels, the default dimension style, the design
+  // file header, the dictionary.
+  EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u + 1u);
 
   const std::string path = scratchPath("new.dgn");
   db->writeFile(OdString(path));
   // Tables without records, linkages or X-attributes are not saved: of a
-  // new database those are the level mask index, font, dimension style,
-  // material, multiline style, line style, line style definition and
-  // registered application tables.
+  // new database those are the level mask index, font, material,
+  // multiline style, line style, line style definition and registered
+  // application tables (the dimension style table holds its default style).
   std::set<OdUInt64> empty;
   for (const auto& entry : before)
   {
@@ -337,7 +338,7 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
     if (e.get() && e->getElementType() == 96 && e->getElementSubType() != 9 && !OdDgDatabase::isTableWritten(*e))
       empty.insert(entry.first);
   }
-  EXPECT_EQ(empty, (std::set<OdUInt64>{2, 4, 6, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(empty, (std::set<OdUInt64>{2, 4, 8, 9, 10, 11, 12}));
   for (OdUInt64 handle : empty)
     before.erase(handle);
   OdDgDatabasePtr back = services->createDatabase();

@@ -2067,6 +2067,11 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   // A new file's level filters can test the standard level properties.
   if (auto setUp = odDgDatabaseHooks().setUpNewLevels)
     setUp(*this);
+  // The tables that start with records of their own (the dimension style
+  // table's default record) take them.
+  for (int i = 0; i <= kDgRegAppTable; ++i)
+    if (OdDgTable* table = dynamic_cast<OdDgTable*>(builtinTable(static_cast<OdDgBuiltinTable>(i)).get()))
+      table->setUpNewTable();
 
   // What is active: the default level and model; no view group yet.
   OdDgHeaderSettings settings(dfh.get());

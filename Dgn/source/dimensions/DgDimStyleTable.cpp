@@ -22,9 +22,39 @@ bool addThroughTheTable(OdDgTable& table, OdDgElement* record)
   CDGDimStyleTable(&table).add(record);
   return true;
 }
+
+OdDgElementId addWithCheck(OdDgTable& table, OdDgElement* record, bool checkLinkedStyle)
+{
+  return CDGDimStyleTable(&table).add(record, checkLinkedStyle);
+}
+OdDgElementPtr defaultRecord(const OdDgTable& table, bool forWrite)
+{
+  return CDGDimStyleTable(const_cast<OdDgTable*>(&table)).getDefaultRecord(forWrite);
+}
+OdDgElementPtr activeStyle(const OdDgTable& table, bool forWrite)
+{
+  return CDGDimStyleTable(const_cast<OdDgTable*>(&table)).getActiveStyle(forWrite);
+}
+bool setActive(OdDgTable& table, const OdDgElement* record, bool copyValues)
+{
+  const OdDgDimStyleTableRecord* style = record ? OdDgDimStyleTableRecord::cast(record).get() : nullptr;
+  if (record && !style)
+    throw OdError(eNotThatKindOfClass);
+  return CDGDimStyleTable(&table).setActiveStyle(style, copyValues);
+}
+void createDefault(OdDgTable& table) { CDGDimStyleTable(&table).createDefaultRecord(); }
 } // namespace
 
-void odDgRegisterDimStyleTableHooks() { odDgElementHooks().addTableRecord = &addThroughTheTable; }
+void odDgRegisterDimStyleTableHooks()
+{
+  OdDgElementHooks& hooks = odDgElementHooks();
+  hooks.addTableRecord = &addThroughTheTable;
+  hooks.addDimStyle = &addWithCheck;
+  hooks.dimStyleDefaultRecord = &defaultRecord;
+  hooks.dimStyleActiveStyle = &activeStyle;
+  hooks.setActiveDimStyle = &setActive;
+  hooks.createDefaultDimStyle = &createDefault;
+}
 
 CDGDimStyleTable::CDGDimStyleTable(OdDgElement* table) : m_table(table)
 {

@@ -218,6 +218,17 @@ struct OdDgElementHooks
   // kind keeps none, and the table's own add goes on. Empty: every table
   // adds its records at its end.
   bool (*addTableRecord)(OdDgTable& table, OdDgElement* record) = nullptr;
+  // The dimension style table's own operations (dimensions/DgDimStyleTable.h),
+  // which OdDgDimStyleTable forwards to: adding with the linked style
+  // check, the default record and the active style opened for read or
+  // write, making a style active, and the set-up that gives a new table its
+  // default record. Empty: adding and the set-up raise eNotInitializedYet,
+  // the lookups find nothing.
+  OdDgElementId (*addDimStyle)(OdDgTable& table, OdDgElement* record, bool checkLinkedStyle) = nullptr;
+  OdDgElementPtr (*dimStyleDefaultRecord)(const OdDgTable& table, bool forWrite) = nullptr;
+  OdDgElementPtr (*dimStyleActiveStyle)(const OdDgTable& table, bool forWrite) = nullptr;
+  bool (*setActiveDimStyle)(OdDgTable& table, const OdDgElement* record, bool copyValues) = nullptr;
+  void (*createDefaultDimStyle)(OdDgTable& table) = nullptr;
 };
 
 // The one set of entries of the module.

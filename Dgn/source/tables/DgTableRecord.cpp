@@ -128,6 +128,41 @@ bool OdDgTable::hasFixedFirstRecord() const
   return isKindOf(OdDgDimStyleTable::desc());
 }
 
+OdDgElementId OdDgDimStyleTable::add(OdDgElement* record, bool checkLinkedStyle)
+{
+  if (!odDgElementHooks().addDimStyle)
+    throw OdError(eNotInitializedYet);
+  return odDgElementHooks().addDimStyle(*this, record, checkLinkedStyle);
+}
+
+OdDgElementPtr OdDgDimStyleTable::getDefaultRecord(int mode) const
+{
+  if (!odDgElementHooks().dimStyleDefaultRecord)
+    return OdDgElementPtr();
+  return odDgElementHooks().dimStyleDefaultRecord(*this, mode == kDgOpenForWrite);
+}
+
+OdDgElementPtr OdDgDimStyleTable::getActiveStyle(int mode) const
+{
+  if (!odDgElementHooks().dimStyleActiveStyle)
+    return OdDgElementPtr();
+  return odDgElementHooks().dimStyleActiveStyle(*this, mode == kDgOpenForWrite);
+}
+
+bool OdDgDimStyleTable::setActiveStyle(const OdDgElement* record, bool copyValues)
+{
+  if (!odDgElementHooks().setActiveDimStyle)
+    return false;
+  return odDgElementHooks().setActiveDimStyle(*this, record, copyValues);
+}
+
+void OdDgDimStyleTable::setUpNewTable()
+{
+  if (!odDgElementHooks().createDefaultDimStyle)
+    throw OdError(eNotInitializedYet);
+  odDgElementHooks().createDefaultDimStyle(*this);
+}
+
 namespace
 {
 // Where a repositioned record goes besides an index of its own.

@@ -109,6 +109,10 @@ public:
   // An iterator over the records; the table must not change while it is
   // used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // What a table of a new database puts into itself once it is in the
+  // database (the database runs it while it sets up a new drawing). Most
+  // tables start empty.
+  virtual void setUpNewTable() {}
 
   // A new table of the same class outside any database, holding a copy of
   // this one's record and listing the same records in the same order.
@@ -195,6 +199,38 @@ OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record);
 // dependency linkage. Loading converts this form into dictionaries and a
 // save converts it back (DgDictionaryRebuild.cpp); these are the accessors
 // that correspondence relies on.
+
+// The dimension style table. Its rules live with the dimension styles
+// (dimensions/DgDimStyleTable.h), which this table forwards to; until that
+// kind has registered, adding raises OdError(eNotInitializedYet) and the
+// lookups find nothing.
+class OdDgDimStyleTable : public OdDgTable
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDimStyleTable);
+
+public:
+  OdDgDimStyleTable() { initNewRecord(96, 5, false); }
+
+  using OdDgTable::add;
+  // Adds a dimension style record by the table's rules; with
+  // `checkLinkedStyle` a nonzero linked style entry id must name a record
+  // of the table (OdError(eInvalidInput)). The id of the record that holds
+  // the style's values.
+  OdDgElementId add(OdDgElement* record, bool checkLinkedStyle);
+  // The default record (the first record without a name), opened in
+  // `mode` (kDgOpenForRead or kDgOpenForWrite); null when there is none.
+  OdDgElementPtr getDefaultRecord(int mode = 0) const;
+  // The live named style the default record's description names, opened
+  // in `mode`; null when the description is empty or names none.
+  OdDgElementPtr getActiveStyle(int mode = 0) const;
+  // Makes a named style the active one (with `copyValues` its values go
+  // into the default record too); false without a default record or for a
+  // null or unnamed style.
+  bool setActiveStyle(const OdDgElement* record, bool copyValues);
+  // A new database's table starts with its default record.
+  void setUpNewTable() override;
+};
+typedef OdSmartPtr<OdDgDimStyleTable> OdDgDimStyleTablePtr;
 
 class OdDgIdMapping;
 
