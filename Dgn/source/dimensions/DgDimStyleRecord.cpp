@@ -8,6 +8,7 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "OdByteWriter.h"
 #include "record/DgDimStyleFields.h"
+#include "linkages/DgMeasureUnit.h"
 
 namespace
 {
@@ -26,6 +27,18 @@ OdDgDimStyleTableRecord::OdDgDimStyleTableRecord()
   readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
   setRecordFlags(0xFFFF, false);
   setRecordFlags(flags, true);
+  // A new style measures in metre and millimetre whatever its blocks say;
+  // the read above took the blocks.
+  const OdUInt32 standard[4] = {20, 40, 20, 40};
+  for (std::size_t i = 0; i < 4; ++i)
+    initStandardUnitDefinition(m_heldUnits[i], standard[i]);
+}
+
+const OdDgUnitDefinition& OdDgDimStyleTableRecord::heldUnit(int which) const
+{
+  if (which < 0 || which >= OdDgDimStyleFields::kUnitBlockCount)
+    throw OdError(eInvalidIndex);
+  return m_heldUnits[static_cast<std::size_t>(which)];
 }
 
 int OdDgDimStyleTableRecord::toolTemplateIndex(OdUInt32 typeCode)
@@ -78,6 +91,26 @@ void OdDgDimStyleTableRecord::readRecord(const OdDgRecordKey& key, const OdUInt8
 {
   OdDgTableRecord::readRecord(key, record, size);
   m_tableEntryId = blockU32(kEntryIdAt);
+  // A read takes its units from the stored blocks; a record too short for
+  // them keeps the units it had.
+  const OdDgByteArray& r = recordBytes();
+  const std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(r.size(), header().attributeStart()));
+  for (int i = 0; i < OdDgDimStyleFields::kUnitBlockCount; ++i)
+  {
+    const std::size_t at = kBlockAt + OdDgDimStyleFields::kUnitBlocksAt +
+                           static_cast<std::size_t>(i) * OdDgDimStyleFields::kUnitBlockSize;
+    if (at > end || end - at < OdDgDimStyleFields::kUnitBlockSize)
+      break;
+    OdByteReader reader(r.data() + at, OdDgDimStyleFields::kUnitBlockSize);
+    OdDgDimStyleFields::UnitBlock block;
+    block.read(reader);
+    OdDgUnitDefinition& unit = m_heldUnits[static_cast<std::size_t>(i)];
+    unit.base = block.base();
+    unit.system = block.system();
+    unit.numerator = block.numerator;
+    unit.denominator = block.denominator;
+    unit.label = OdString();
+  }
 }
 
 void OdDgDimStyleTableRecord::copyRecordFrom(const OdDgElement& other)
@@ -85,6 +118,8 @@ void OdDgDimStyleTableRecord::copyRecordFrom(const OdDgElement& other)
   OdDgTableRecord::copyRecordFrom(other);
   const OdDgDimStyleTableRecord* style = dynamic_cast<const OdDgDimStyleTableRecord*>(&other);
   m_tableEntryId = style ? style->m_tableEntryId : blockU32(kEntryIdAt);
+  if (style)
+    m_heldUnits = style->m_heldUnits;
 }
 
 OdUInt32 OdDgDimStyleTableRecord::getTextStyleEntryId() const

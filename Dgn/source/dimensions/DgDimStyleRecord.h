@@ -6,7 +6,10 @@
 // changes a field.
 #pragma once
 
+#include <array>
+
 #include "dimensions/DgDimOptions.h"
+#include "elements/DgUnitDefinition.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "record/DgDimStyleFields.h"
 
@@ -46,6 +49,12 @@ public:
   // id as the record was read (or as the table gave it), which a later
   // change of the block's entry id through the style's values leaves.
   OdUInt32 getTableEntryId() const override { return m_tableEntryId; }
+  // The unit definitions behind the style's measure unit views (0 primary
+  // master, 1 primary sub, 2 secondary master, 3 secondary sub; labels are
+  // not kept here): metre, millimetre, metre, millimetre for a new style,
+  // the stored unit blocks once a record is read. Setting units changes the
+  // blocks alone. OdError(eInvalidIndex) for another number.
+  const OdDgUnitDefinition& heldUnit(int which) const;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   OdUInt32 getTextStyleEntryId() const;
@@ -131,5 +140,6 @@ private:
   OdUInt32 blockU32(std::size_t at) const;
   OdResult setBlockU32(std::size_t at, OdUInt32 value);
   OdUInt32 m_tableEntryId = 0;
+  std::array<OdDgUnitDefinition, 4> m_heldUnits{};
 };
 typedef OdSmartPtr<OdDgDimStyleTableRecord> OdDgDimStyleTableRecordPtr;

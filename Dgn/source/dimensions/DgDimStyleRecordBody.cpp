@@ -297,8 +297,13 @@ OdResult CDGDimStyle::loadFrom(const OdDgDimStyleTableRecord& style)
 {
   const OdDgByteArray body = style.getStyleData();
   const OdResult res = readData(body.data(), body.size());
-  if (res == eOk)
-    readLinkages(style);
+  if (res != eOk)
+    return res;
+  // The units behind the views are the record's: set when it was made,
+  // taken from the blocks only when it was read.
+  for (int i = 0; i < 4; ++i)
+    m_units[static_cast<std::size_t>(i)] = style.heldUnit(i);
+  readLinkages(style);
   return res;
 }
 
