@@ -2,6 +2,7 @@
 // transformation, extents and drawing.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include <functional>
 #include <vector>
 
@@ -24,18 +25,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
 bool near(const OdGeVector3d& a, const OdGeVector3d& b) { return (a - b).length() < 1e-9; }
@@ -98,21 +88,9 @@ public:
   void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
 };
 
-class RasterHeaderElements : public ::testing::Test
+class RasterHeaderElements : public dbtest::FreshModel
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    ASSERT_FALSE(db->models().empty());
-    model = db->models().front();
-  }
 
   template <class Header>
   OdSmartPtr<Header> added()

@@ -1,6 +1,7 @@
 // Images encoded into raster header components, and decoded back.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -17,18 +18,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 // An image that claims a size or rows other than its pixels have.
 class ClaimedImage : public OdGiRasterImage
@@ -59,21 +49,16 @@ struct Row
   std::vector<OdUInt8> data;
 };
 
-class RasterHeaderEncode : public ::testing::Test
+class RasterHeaderEncode : public dbtest::FreshModel
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
   OdSmartPtr<OdDgRasterHeader2d> header;
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    ASSERT_FALSE(db->models().empty());
-    model = db->models().front();
+    FreshModel::SetUp();
+    if (HasFatalFailure())
+      return;
     header = OdDgRasterHeader2d::createObject();
     model->addElement(header.get());
   }

@@ -2,6 +2,7 @@
 // their components.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include <functional>
 #include <vector>
 
@@ -19,18 +20,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 struct Component
 {
@@ -38,21 +28,9 @@ struct Component
   std::vector<OdUInt8> data;
 };
 
-class RasterHeaderImage : public ::testing::Test
+class RasterHeaderImage : public dbtest::FreshModel
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    ASSERT_FALSE(db->models().empty());
-    model = db->models().front();
-  }
 
   OdSmartPtr<OdDgRasterHeader2d> header(OdUInt32 format, OdUInt16 w, OdUInt16 h, bool horizontal,
                                         const std::vector<Component>& components)

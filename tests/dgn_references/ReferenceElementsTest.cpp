@@ -3,6 +3,7 @@
 // attachment.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -18,18 +19,7 @@
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 std::vector<OdUInt64> handlesOf(const OdDgReferenceOrder& order)
 {
@@ -39,20 +29,8 @@ std::vector<OdUInt64> handlesOf(const OdDgReferenceOrder& order)
   return out;
 }
 
-class ReferenceElements : public ::testing::Test
+class ReferenceElements : public dbtest::FreshModel
 {
-protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->modelAt(0);
-    ASSERT_NE(model, nullptr);
-  }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModel* model = nullptr;
 };
 } // namespace
 

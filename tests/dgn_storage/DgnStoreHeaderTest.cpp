@@ -3,6 +3,7 @@
 // back as they were read until a new block is set.
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -22,18 +23,7 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 Bytes block(std::size_t size, OdUInt8 seed)
 {
@@ -72,16 +62,9 @@ Bytes headerRecord(OdUInt64 handle, OdUInt32 count, const OdUInt32 words[6], con
   return r;
 }
 
-class DgnStoreHeader : public ::testing::Test
+class DgnStoreHeader : public dbtest::FreshModel
 {
 protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->modelAt(0);
-    ASSERT_NE(model, nullptr);
-  }
   // A new header among the control elements of the model.
   OdDgDgnStoreHeaderPtr addHeader()
   {
@@ -126,11 +109,6 @@ protected:
     std::remove(path.c_str());
     return back;
   }
-
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModel* model = nullptr;
 };
 } // namespace
 

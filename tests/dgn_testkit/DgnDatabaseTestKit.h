@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the test files of test_dgn_database: the error code a call throws
-// and a fixture holding one fresh, initialized database.
+// Shared by the database, raster, reference and storage tests: the error code
+// a call throws, a fixture holding one fresh, initialized database, and one
+// that also holds the database's first model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,5 +45,17 @@ protected:
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db;
+};
+
+class FreshModel : public FreshDatabase
+{
+protected:
+  void SetUp() override
+  {
+    FreshDatabase::SetUp();
+    model = db->modelAt(0);
+    ASSERT_NE(model, nullptr);
+  }
+  OdDgModel* model = nullptr;
 };
 } // namespace dbtest
