@@ -35,14 +35,8 @@ struct Piece
 std::vector<Piece> piecesOf(const OdDgElement& header)
 {
   std::vector<Piece> out;
-  OdDgElementIteratorPtr it = header.newChildIterator(true, true);
-  if (it.isNull())
-    return out;
-  for (; !it->done(); it->step(true, true))
+  for (const OdDgElementPtr& child : odDgRasterComponentsOf(header))
   {
-    OdDgElementPtr child = it->elementId().openObject();
-    if (child.isNull() || !child->isKindOf(OdDgRasterComponent::desc()))
-      continue;
     const OdDgRaster& part = dynamic_cast<const OdDgRaster&>(*child.get());
     out.push_back(Piece{0, child, part.getDataSize()});
   }
@@ -54,6 +48,21 @@ OdUInt64 roundUp(OdUInt64 total, OdUInt32 alignment)
   return total % alignment ? total + (alignment - total % alignment) : total;
 }
 } // namespace
+
+std::vector<OdDgElementPtr> odDgRasterComponentsOf(const OdDgElement& header)
+{
+  std::vector<OdDgElementPtr> out;
+  OdDgElementIteratorPtr it = header.newChildIterator(true, true);
+  if (it.isNull())
+    return out;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (!child.isNull() && child->isKindOf(OdDgRasterComponent::desc()))
+      out.push_back(child);
+  }
+  return out;
+}
 
 OdUInt32 OdDgRasterHeader::getRasterDataSize(OdUInt32 alignment) const
 {

@@ -36,14 +36,8 @@ struct Stretch
 std::vector<Stretch> stretchesOf(const OdDgElement& header)
 {
   std::vector<Stretch> out;
-  OdDgElementIteratorPtr it = header.newChildIterator(true, true);
-  if (it.isNull())
-    return out;
-  for (; !it->done(); it->step(true, true))
+  for (const OdDgElementPtr& child : odDgRasterComponentsOf(header))
   {
-    OdDgElementPtr child = it->elementId().openObject();
-    if (child.isNull() || !child->isKindOf(OdDgRasterComponent::desc()))
-      continue;
     const OdDgRaster& component = dynamic_cast<const OdDgRaster&>(*child.get());
     Stretch s;
     s.xOffset = component.getXOffset();

@@ -11,15 +11,20 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "OdGiGeometry.h"
 #include "OdStreamBuf.h"
-
-class OdDgElement;
+#include "elements/DgElement.h"
 
 // Headers of more pixels than this are not decoded: a header may claim
 // far more than memory holds.
 constexpr OdUInt64 kOdDgRasterMaxPixels = OdUInt64(100) * 1000 * 1000;
+
+// The raster components (type 88) among the header's children, in child
+// order: what the header's data size and data and its decoded image are
+// made of.
+std::vector<OdDgElementPtr> odDgRasterComponentsOf(const OdDgElement& header);
 
 // The header's image, decoded by the raster services module from the
 // components when the header is marked stale, else the image kept from the
