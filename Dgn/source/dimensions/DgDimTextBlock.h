@@ -219,3 +219,7 @@ struct OdDgDimTextItemMetrics
 // OdError(eNotThatKindOfClass).
 void odDgSubstituteAndMeasureTextItem(const OdDgDimension* dimension, const OdGiCommonDraw* drawContext,
                                       const OdString& valueText, OdDgDimTextItemMetrics& item);
+// The text style entry of `entryId` in the table; null when the id names
+// none or its entry cannot be opened. An entry of another kind throws
+// OdError(eNotThatKindOfClass).
+OdDgTextStyleTableRecordPtr odDgDimTextStyleAt(const OdDgTextStyleTable& table, OdUInt32 entryId);

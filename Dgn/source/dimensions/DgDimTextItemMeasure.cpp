@@ -17,7 +17,13 @@ OdDgTextStyleTableRecordPtr itemTextStyle(OdDgDatabase* db, OdInt32 entryId)
   OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable(kDgOpenForRead);
   if (table.isNull())
     return OdDgTextStyleTableRecordPtr();
-  const OdDgElementId id = table->getAtEntryId(static_cast<OdUInt32>(entryId));
+  return odDgDimTextStyleAt(*table, static_cast<OdUInt32>(entryId));
+}
+} // namespace
+
+OdDgTextStyleTableRecordPtr odDgDimTextStyleAt(const OdDgTextStyleTable& table, OdUInt32 entryId)
+{
+  const OdDgElementId id = table.getAtEntryId(entryId);
   if (id.isNull())
     return OdDgTextStyleTableRecordPtr();
   const OdDgElementPtr entry = id.openObject();
@@ -27,7 +33,6 @@ OdDgTextStyleTableRecordPtr itemTextStyle(OdDgDatabase* db, OdInt32 entryId)
     throw OdError(eNotThatKindOfClass);
   return OdDgTextStyleTableRecordPtr(static_cast<OdDgTextStyleTableRecord*>(entry.get()));
 }
-} // namespace
 
 void odDgSubstituteAndMeasureTextItem(const OdDgDimension* dimension, const OdGiCommonDraw* drawContext,
                                       const OdString& valueText, OdDgDimTextItemMetrics& item)

@@ -51,21 +51,6 @@ int alignmentOf(OdUInt32 justification)
   return 0;
 }
 
-// The text style entry of `entryId` in the table; null when the id names
-// none. An entry of another kind throws.
-OdDgTextStyleTableRecordPtr styleAt(const OdDgTextStyleTable& table, OdUInt32 entryId)
-{
-  const OdDgElementId id = table.getAtEntryId(entryId);
-  if (id.isNull())
-    return OdDgTextStyleTableRecordPtr();
-  const OdDgElementPtr entry = id.openObject();
-  if (entry.isNull())
-    return OdDgTextStyleTableRecordPtr();
-  if (!entry->isKindOf(OdDgTextStyleTableRecord::desc()))
-    throw OdError(eNotThatKindOfClass);
-  return OdDgTextStyleTableRecordPtr(static_cast<OdDgTextStyleTableRecord*>(entry.get()));
-}
-
 // The item's own style when it names one, else the dimension's, else the
 // table's default.
 OdDgTextStyleTableRecordPtr itemStyle(const OdDgDimension& dimension, OdInt32 ownEntryId)
@@ -77,7 +62,7 @@ OdDgTextStyleTableRecordPtr itemStyle(const OdDgDimension& dimension, OdInt32 ow
   if (table.isNull())
     return OdDgTextStyleTableRecordPtr();
   const OdUInt32 entryId = ownEntryId > 0 ? static_cast<OdUInt32>(ownEntryId) : dimension.getTextStyleEntryId();
-  OdDgTextStyleTableRecordPtr style = styleAt(*table, entryId);
+  OdDgTextStyleTableRecordPtr style = odDgDimTextStyleAt(*table, entryId);
   if (style.isNull())
     style = table->getDefaultStyle();
   return style;
@@ -424,6 +409,26 @@ OdGePoint2d maxPoint2d() { return OdGePoint2d(1.7976931348623157e308, 1.79769313
 
 // --- The layouts --------------------------------------------------------------------
 
+namespace
+{
+// The drawing both layouts make: the items in the layout's frame, with its
+// traits and decorations.
+bool drawItemsLayout(const OdDgDimTextDraw& layout, const OdDgDimensionMultilineTextItems& items,
+                     const OdDgDimension& dimension, OdGiWorldDraw* wd, OdGePoint3d P, OdGeVector3d X, OdGeVector3d N)
+{
+  OdDgDimTextDrawState state;
+  layout.beginDraw(dimension, wd, state);
+  const OdDgDimTextLayoutSteps::EndDraw end(layout, wd, state);
+  const OdDgDimTextLayoutSteps::DrawFrame f = OdDgDimTextLayoutSteps::drawFrame(layout, P, X, N);
+  // An explode gathers the items into one text node.
+  dimension.beginExplodedText(f.P);
+  drawMultilineTextItems(items, dimension, wd, f.P, f.X, f.N);
+  dimension.endExplodedText();
+  layout.drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
+  return true;
+}
+} // namespace
+
 OdDgDimMultilineLinearImpl::OdDgDimMultilineLinearImpl() = default;
 OdDgDimMultilineLinearImpl::~OdDgDimMultilineLinearImpl() = default;
 
@@ -446,16 +451,7 @@ bool OdDgDimMultilineLinearImpl::computeTexts(const OdDgDimension& dimension, co
 bool OdDgDimMultilineLinearImpl::draw(const OdDgDimension& dimension, OdGiWorldDraw* wd, OdGePoint3d P,
                                       OdGeVector3d X, OdGeVector3d N) const
 {
-  OdDgDimTextDrawState state;
-  beginDraw(dimension, wd, state);
-  const OdDgDimTextLayoutSteps::EndDraw end(*this, wd, state);
-  const OdDgDimTextLayoutSteps::DrawFrame f = OdDgDimTextLayoutSteps::drawFrame(*this, P, X, N);
-  // An explode gathers the items into one text node.
-  dimension.beginExplodedText(f.P);
-  drawMultilineTextItems(m_items, dimension, wd, f.P, f.X, f.N);
-  dimension.endExplodedText();
-  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
-  return true;
+  return drawItemsLayout(*this, m_items, dimension, wd, P, X, N);
 }
 
 OdDgDimMultilineAngularImpl::OdDgDimMultilineAngularImpl() = default;
@@ -475,13 +471,5 @@ bool OdDgDimMultilineAngularImpl::computeTexts(const OdDgDimension& dimension, c
 bool OdDgDimMultilineAngularImpl::draw(const OdDgDimension& dimension, OdGiWorldDraw* wd, OdGePoint3d P,
                                        OdGeVector3d X, OdGeVector3d N) const
 {
-  OdDgDimTextDrawState state;
-  beginDraw(dimension, wd, state);
-  const OdDgDimTextLayoutSteps::EndDraw end(*this, wd, state);
-  const OdDgDimTextLayoutSteps::DrawFrame f = OdDgDimTextLayoutSteps::drawFrame(*this, P, X, N);
-  dimension.beginExplodedText(f.P);
-  drawMultilineTextItems(m_items, dimension, wd, f.P, f.X, f.N);
-  dimension.endExplodedText();
-  drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
-  return true;
+  return drawItemsLayout(*this, m_items, dimension, wd, P, X, N);
 }

@@ -94,9 +94,22 @@ OdGeExtents3d getMultilineTextExtents(const OdDgDimensionMultilineTextItems& ite
 // separator that goes between consecutive groups of points in one list.
 OdGePoint2d maxPoint2d();
 
+// What both multi-line layouts keep: the items and the value text the
+// last computation put into them.
+class OdDgDimMultilineTextItemsHolder
+{
+public:
+  const OdDgDimensionMultilineTextItems& items() const { return m_items; }
+  const OdString& valueText() const { return m_valueText; }
+
+protected:
+  OdDgDimensionMultilineTextItems m_items;
+  OdString m_valueText;
+};
+
 // Text items around a linear value: the value in the primary units,
 // formatted once into the "*" of the items.
-class OdDgDimMultilineLinearImpl : public OdDgDimSimpleOneUnitTextImpl
+class OdDgDimMultilineLinearImpl : public OdDgDimSimpleOneUnitTextImpl, public OdDgDimMultilineTextItemsHolder
 {
 public:
   OdDgDimMultilineLinearImpl();
@@ -108,18 +121,10 @@ public:
             OdGeVector3d normal) const override;
   OdGeExtents3d getExtents() const override { return getMultilineTextExtents(m_items); }
   OdInt32 getLayoutKind() const override { return kDgDimMultilineLinearText; }
-
-  const OdDgDimensionMultilineTextItems& items() const { return m_items; }
-  // The value text the last computation put into the items.
-  const OdString& valueText() const { return m_valueText; }
-
-private:
-  OdDgDimensionMultilineTextItems m_items;
-  OdString m_valueText;
 };
 
 // Text items around an angle.
-class OdDgDimMultilineAngularImpl : public OdDgDimSimpleAngularTextImpl
+class OdDgDimMultilineAngularImpl : public OdDgDimSimpleAngularTextImpl, public OdDgDimMultilineTextItemsHolder
 {
 public:
   OdDgDimMultilineAngularImpl();
@@ -131,11 +136,4 @@ public:
             OdGeVector3d normal) const override;
   OdGeExtents3d getExtents() const override { return getMultilineTextExtents(m_items); }
   OdInt32 getLayoutKind() const override { return kDgDimMultilineAngularText; }
-
-  const OdDgDimensionMultilineTextItems& items() const { return m_items; }
-  const OdString& valueText() const { return m_valueText; }
-
-private:
-  OdDgDimensionMultilineTextItems m_items;
-  OdString m_valueText;
 };
