@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "DimStringDraw.h"
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -32,13 +34,7 @@ namespace
 constexpr double kTol = 1e-9;
 constexpr double kHalfPiForTests = 1.5707963267948966;
 
-std::string narrow(const OdString& s)
-{
-  std::string out;
-  for (int i = 0; i < s.getLength(); ++i)
-    out += static_cast<char>(s[i]);
-  return out;
-}
+using dimdraw::narrow;
 
 // A drawing that records texts (with their strings), lines and arcs, at a
 // model-to-world scale of its choosing.
@@ -97,35 +93,12 @@ public:
   mutable OdGiDummySubEntityTraits traits;
 };
 
-CDGDimensionPoint point(double x, double y, double offset = 0.0)
-{
-  CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
-  return p;
-}
-
 // A size-arrow dimension from (0, 0) to (10, 0) with text 1 by 1 at two
 // decimals that keep their zeros, changed by `edit`.
 OdSmartPtr<OdDgDimension> makeDimension(const std::function<void(EDimension&)>& edit = {})
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 1.0;
-  f.geometryDistances[3] = 0.25;
-  f.geometryDistances[4] = 1.0;
-  f.geometryDistances[5] = 1.0;
-  f.geometryDistances[6] = 0.5;
-  f.accuracy = 130 << 8;
-  f.dimFlags = 1u << 4;
-  EXPECT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
-  EXPECT_EQ(r.appendPoint(point(10, 0)), eOk);
-  if (edit)
-    edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  return dimdraw::twoPointTextDimension<OdDgDimSizeArrow>(
+      true, [](EDimension& r) { r.fixedPartForChange().dimFlags = 1u << 4; }, edit);
 }
 
 class DimTextDraw : public ::testing::Test

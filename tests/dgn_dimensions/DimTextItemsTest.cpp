@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "DimStringDraw.h"
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "../dgn_testkit/LevelDatabaseFixture.h"
@@ -35,13 +37,7 @@ namespace
 {
 constexpr double kTol = 1e-9;
 
-std::string narrow(const OdString& s)
-{
-  std::string out;
-  for (int i = 0; i < s.getLength(); ++i)
-    out += static_cast<char>(s[i]);
-  return out;
-}
+using dimdraw::narrow;
 
 // One item as a test gives it: string, height, character width, offset y
 // from its linkage, justification and line break.
@@ -86,33 +82,11 @@ OdSmartPtr<OdDgDimensionTextItemLinkageImpl> linkage(const wchar_t* text, OdInt3
   return l;
 }
 
-CDGDimensionPoint point(double x, double y, double offset = 0.0)
-{
-  CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
-  return p;
-}
-
 // A size-arrow dimension from (0, 0) to (10, 0), text 1 by 1, changed by
 // `edit`.
 OdSmartPtr<OdDgDimension> sizeArrow(const std::function<void(EDimension&)>& edit = {}, double length = 10.0)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 1.0;
-  f.geometryDistances[3] = 0.25;
-  f.geometryDistances[4] = 1.0;
-  f.geometryDistances[5] = 1.0;
-  f.geometryDistances[6] = 0.5;
-  EXPECT_EQ(r.appendPoint(point(0, 0, 3)), eOk);
-  EXPECT_EQ(r.appendPoint(point(length, 0)), eOk);
-  if (edit)
-    edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  return dimdraw::twoPointTextDimension<OdDgDimSizeArrow>(false, {}, edit, length);
 }
 
 class DimTextItems : public ::testing::Test

@@ -11,6 +11,7 @@
 
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "OdError.h"
 
 namespace dimdraw
 {
@@ -53,5 +54,38 @@ OdSmartPtr<OdDgDimension> makeDimension(const DimensionSizes& sizes, const Recor
       (*step)(r);
   EXPECT_EQ(dim->setDimensionRecord(r), eOk);
   return dim;
+}
+
+// A dimension point at (x, y) whose text lies `offset` off it.
+inline CDGDimensionPoint dimensionPoint(double x, double y, double offset = 0.0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setOffset(offset);
+  return p;
+}
+
+// What the text layout tests draw at: text 1 by 1, text margin 0.25,
+// minimum leader 1, terminators 1 by 0.5.
+inline DimensionSizes textTestSizes(bool twoDecimals)
+{
+  return DimensionSizes{1.0, 1.0, {{3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}}, twoDecimals};
+}
+
+// A dimension of `Kind` in those sizes from (0, 0), its text 3 off, to
+// (length, 0): `preset` runs before the points go in, `edit` after.
+template <class Kind>
+OdSmartPtr<OdDgDimension> twoPointTextDimension(bool twoDecimals, const RecordEdit& preset, const RecordEdit& edit,
+                                                double length = 10.0)
+{
+  return makeDimension<Kind>(
+      textTestSizes(twoDecimals),
+      [&](EDimension& r) {
+        if (preset)
+          preset(r);
+        EXPECT_EQ(r.appendPoint(dimensionPoint(0, 0, 3)), eOk);
+        EXPECT_EQ(r.appendPoint(dimensionPoint(length, 0)), eOk);
+      },
+      edit);
 }
 } // namespace dimdraw
