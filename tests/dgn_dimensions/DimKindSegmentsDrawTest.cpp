@@ -7,6 +7,8 @@
 // whatever the settings the segment context reads.
 #include <gtest/gtest.h>
 
+#include "DimensionDrawSetUp.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,35 +25,7 @@ namespace
 {
 using dgntest::DrawnPrimitive;
 
-// A text of a given box that notes where it is drawn.
-class BoxText : public OdDgDimTextDraw
-{
-public:
-  BoxText(double w, double h) : m_w(w), m_h(h) {}
-  void setupTexts(const OdDgDimension&, const EDimension&) override {}
-  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
-  {
-    return true;
-  }
-  bool draw(const OdDgDimension&, OdGiWorldDraw*, OdGePoint3d origin, OdGeVector3d direction,
-            OdGeVector3d) const override
-  {
-    origins.push_back(origin);
-    directions.push_back(direction);
-    return true;
-  }
-  OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
-  double getRightEdge(bool) const override { return m_w; }
-  double getHeight(bool) const override { return m_h; }
-  OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
-  bool isDualUnit() const override { return false; }
-
-  mutable std::vector<OdGePoint3d> origins;
-  mutable std::vector<OdGeVector3d> directions;
-
-private:
-  double m_w, m_h;
-};
+using dimdraw::BoxText;
 
 CDGDimensionPoint point(double x, double y, double z = 0.0, OdUInt16 flags = 0, double offset = 0.0)
 {

@@ -27,45 +27,7 @@ namespace
 {
 constexpr double kTol = 1e-9;
 
-// A text of a given box that records where it is drawn.
-class BoxText : public OdDgDimTextDraw
-{
-public:
-  BoxText(double w, double h, bool dual = false) : m_w(w), m_h(h), m_dual(dual) {}
-  void setupTexts(const OdDgDimension&, const EDimension&) override {}
-  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
-  {
-    return true;
-  }
-  bool draw(const OdDgDimension&, OdGiWorldDraw*, OdGePoint3d origin, OdGeVector3d direction,
-            OdGeVector3d) const override
-  {
-    origins.push_back(origin);
-    directions.push_back(direction);
-    return true;
-  }
-  OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
-  OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
-  bool isDualUnit() const override { return m_dual; }
-  bool hasSymbolTexts() const override { return m_dual && separator; }
-  bool getSeparatorLine(OdGePoint3d& a, OdGePoint3d& b, OdGePoint3d origin, OdGeVector3d x,
-                        OdGeVector3d) const override
-  {
-    if (!m_dual)
-      return false;
-    a = origin;
-    b = origin + m_w * x;
-    return true;
-  }
-  bool separator = false;
-
-  mutable std::vector<OdGePoint3d> origins;
-  mutable std::vector<OdGeVector3d> directions;
-
-private:
-  double m_w, m_h;
-  bool m_dual;
-};
+using dimdraw::BoxText;
 
 CDGDimensionPoint point(double x, double y, double offset = 0.0, OdUInt16 flags = 0)
 {

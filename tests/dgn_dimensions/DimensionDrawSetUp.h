@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "OdError.h"
@@ -88,4 +89,46 @@ OdSmartPtr<OdDgDimension> twoPointTextDimension(bool twoDecimals, const RecordEd
       },
       edit);
 }
+
+// A text of a given box, from (0, 0) to (w, h), that records where it is
+// drawn; a dual one draws a separator line along its width when asked.
+class BoxText : public OdDgDimTextDraw
+{
+public:
+  BoxText(double w, double h, bool dual = false) : m_w(w), m_h(h), m_dual(dual) {}
+  void setupTexts(const OdDgDimension&, const EDimension&) override {}
+  bool computeTexts(const OdDgDimension&, const EDimension*, OdGiWorldDraw*, OdUInt32, double, double) override
+  {
+    return true;
+  }
+  bool draw(const OdDgDimension&, OdGiWorldDraw*, OdGePoint3d origin, OdGeVector3d direction,
+            OdGeVector3d) const override
+  {
+    origins.push_back(origin);
+    directions.push_back(direction);
+    return true;
+  }
+  OdGeExtents3d getExtents() const override { return OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(m_w, m_h, 0)); }
+  OdInt32 getLayoutKind() const override { return kDgDimSimpleOneUnitText; }
+  bool isDualUnit() const override { return m_dual; }
+  bool hasSymbolTexts() const override { return m_dual && separator; }
+  bool getSeparatorLine(OdGePoint3d& a, OdGePoint3d& b, OdGePoint3d origin, OdGeVector3d x,
+                        OdGeVector3d) const override
+  {
+    if (!m_dual)
+      return false;
+    a = origin;
+    b = origin + m_w * x;
+    return true;
+  }
+  bool separator = false;
+
+  mutable std::vector<OdGePoint3d> origins;
+  mutable std::vector<OdGeVector3d> directions;
+
+private:
+  double m_w, m_h;
+  bool m_dual;
+};
+
 } // namespace dimdraw
