@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "dimensions/DgDimension.h"
@@ -67,24 +68,18 @@ protected:
   // A dimension of the kind in the model; its sizes multiplied by `sizes`.
   OdSmartPtr<OdDgDimension> place(const KindCase& k, double sizes)
   {
-    OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(k.desc()->create().get());
-    EDimension r = dim->dimensionRecord();
-    EDimensionFixedPart& f = r.fixedPartForChange();
-    f.textHeight = 0.5;
-    f.textWidth = 0.5;
-    f.geometryDistances[0] = 0.25; // witness offset
-    f.geometryDistances[1] = 0.5;  // witness extension
-    f.geometryDistances[3] = 0.2;  // text margin
-    f.geometryDistances[4] = 1.0;  // minimum leader
-    f.geometryDistances[5] = 0.4;  // terminator width
-    f.geometryDistances[6] = 0.2;  // terminator height
-    f.geometryDistances[7] = 0.0;  // stack offset
-    f.geometryDistances[8] = 0.3;  // centre mark size
-    for (const CDGDimensionPoint& p : k.points)
-      EXPECT_EQ(r.appendPoint(p), eOk);
-    r.setTemplateFlags(r.getTemplateFlags() | k.templateBits);
-    r.scaleAnnotationSizes(sizes);
-    EXPECT_EQ(dim->setDimensionRecord(r), eOk);
+    // Witness offset and extension, text margin, minimum leader,
+    // terminator width and height, stack offset, centre mark size.
+    const dimdraw::DimensionSizes base{
+        0.5, 0.5, {{0, 0.25}, {1, 0.5}, {3, 0.2}, {4, 1.0}, {5, 0.4}, {6, 0.2}, {7, 0.0}, {8, 0.3}}, false};
+    OdSmartPtr<OdDgDimension> dim = dimdraw::makeDimension(
+        k.desc(), base,
+        [&](EDimension& r) {
+          for (const CDGDimensionPoint& p : k.points)
+            EXPECT_EQ(r.appendPoint(p), eOk);
+          r.setTemplateFlags(r.getTemplateFlags() | k.templateBits);
+        },
+        [&](EDimension& r) { r.scaleAnnotationSizes(sizes); });
     db->addElement(dim.get(), 0, model->elementId());
     return dim;
   }

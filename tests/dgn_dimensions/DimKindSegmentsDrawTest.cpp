@@ -52,28 +52,21 @@ OdUInt32 terminators(OdUInt32 first, OdUInt32 left, OdUInt32 right, OdUInt32 joi
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::vector<CDGDimensionPoint>& points,
                                                                 const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 0.5;
-  f.geometryDistances[0] = 0.5;  // witness offset
-  f.geometryDistances[1] = 0.25; // witness extension
-  f.geometryDistances[2] = 0.25; // text lift
-  f.geometryDistances[3] = 0.25; // text margin
-  f.geometryDistances[4] = 1.0;  // minimum leader
-  f.geometryDistances[5] = 1.0;  // terminator width
-  f.geometryDistances[6] = 0.5;  // terminator height
-  f.geometryDistances[8] = 0.5;  // centre mark size
-  r.setDimFlags(0);
-  r.setTemplateFlags(terminators(0, 1, 1, 0));
-  r.setExtendedMode(0);
-  r.setInfoCode3(0);
-  for (const CDGDimensionPoint& p : points)
-    EXPECT_EQ(r.appendPoint(p), eOk);
-  edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  // Witness offset and extension, text lift and margin, minimum leader,
+  // terminator width and height, centre mark size.
+  const dimdraw::DimensionSizes sizes{
+      1.0, 0.5, {{0, 0.5}, {1, 0.25}, {2, 0.25}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}, {8, 0.5}}, false};
+  return dimdraw::makeDimension<Kind>(
+      sizes,
+      [&](EDimension& r) {
+        r.setDimFlags(0);
+        r.setTemplateFlags(terminators(0, 1, 1, 0));
+        r.setExtendedMode(0);
+        r.setInfoCode3(0);
+        for (const CDGDimensionPoint& p : points)
+          EXPECT_EQ(r.appendPoint(p), eOk);
+      },
+      edit);
 }
 
 // A text of 4 by 1 cached under `key` for the plain drawing's scale.

@@ -37,11 +37,11 @@ inline void keepTrailingZeros(EDimension& r)
   r.setDimFlags(r.getDimFlags() | (1u << 4));
 }
 
-template <class Kind>
-OdSmartPtr<OdDgDimension> makeDimension(const DimensionSizes& sizes, const RecordEdit& preset, const RecordEdit& edit,
-                                        const RecordEdit& finish = {})
+// The same for a kind chosen at run time by its class.
+inline OdSmartPtr<OdDgDimension> makeDimension(OdRxClass* kind, const DimensionSizes& sizes, const RecordEdit& preset,
+                                               const RecordEdit& edit, const RecordEdit& finish = {})
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
+  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(kind->create().get());
   EDimension r = dim->dimensionRecord();
   EDimensionFixedPart& f = r.fixedPartForChange();
   f.textHeight = sizes.textHeight;
@@ -55,6 +55,13 @@ OdSmartPtr<OdDgDimension> makeDimension(const DimensionSizes& sizes, const Recor
       (*step)(r);
   EXPECT_EQ(dim->setDimensionRecord(r), eOk);
   return dim;
+}
+
+template <class Kind>
+OdSmartPtr<OdDgDimension> makeDimension(const DimensionSizes& sizes, const RecordEdit& preset, const RecordEdit& edit,
+                                        const RecordEdit& finish = {})
+{
+  return makeDimension(Kind::desc(), sizes, preset, edit, finish);
 }
 
 // A dimension point at (x, y) whose text lies `offset` off it.
