@@ -878,24 +878,18 @@ TEST(DimTextItemFiles, DimensionsWithTextItemsDrawThem)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dimensions = 0, withItems = 0;
-  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
-      if (!dim || !dim->holdsFixedPart())
-        return;
-      ++dimensions;
-      std::size_t items = 0;
-      for (OdUInt32 s = 0; s <= dim->getPointsCount(); ++s)
-        items += dim->kindRecord().getTextItemCount(s);
-      if (items == 0)
-        return;
-      ++withItems;
-      std::printf("%s: a dimension with %zu text items\n", path.c_str(), items);
-      dgntest::RecordingDraw wd;
-      EXPECT_NO_THROW(e->worldDraw(&wd));
-      EXPECT_GT(wd.count("text"), 0u) << path;
-    });
+  dimdraw::forEachV8Dimension(services, [&](OdDgElementPtr& e, const OdDgDimension* dim, const std::string& path) {
+    ++dimensions;
+    std::size_t items = 0;
+    for (OdUInt32 s = 0; s <= dim->getPointsCount(); ++s)
+      items += dim->kindRecord().getTextItemCount(s);
+    if (items == 0)
+      return;
+    ++withItems;
+    std::printf("%s: a dimension with %zu text items\n", path.c_str(), items);
+    dgntest::RecordingDraw wd;
+    EXPECT_NO_THROW(e->worldDraw(&wd));
+    EXPECT_GT(wd.count("text"), 0u) << path;
   });
   std::printf("%d dimensions, %d with text items\n", dimensions, withItems);
   EXPECT_GT(dimensions, 0);

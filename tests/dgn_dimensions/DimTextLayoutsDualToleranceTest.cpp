@@ -4,6 +4,8 @@
 // made here.
 #include <gtest/gtest.h>
 
+#include "DimensionDrawSetUp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -574,37 +576,31 @@ TEST(DimDualTolLayoutsFiles, RealDimensionsSetUpEachLayout)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dimensions = 0, asking = 0, computed = 0;
-  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& file) {
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
-      if (!dim || !dim->holdsFixedPart())
-        return;
-      ++dimensions;
-      for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
-      {
-        const OdDgDimTextLayoutKind kind =
-          OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
-        asking += kind >= kDgDimEqualToleranceDoubleUnitText && kind <= kDgDimLimitToleranceDoubleUnitText;
-      }
-      OdDgDimEqualToleranceDoubleUnitTextImpl equal;
-      OdDgDimStackToleranceDoubleUnitTextImpl stacked;
-      OdDgDimLimitToleranceDoubleUnitTextImpl limits;
-      for (OdDgDimTextDraw* layout : {static_cast<OdDgDimTextDraw*>(&equal), static_cast<OdDgDimTextDraw*>(&stacked),
-                                      static_cast<OdDgDimTextDraw*>(&limits)})
-      {
-        SCOPED_TRACE(file + " kind " + std::to_string(layout->getLayoutKind()));
-        layout->setupTexts(*dim, dim->kindRecord());
-        ASSERT_TRUE(layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0));
-        const OdGeExtents3d box = layout->getExtents();
-        ASSERT_TRUE(box.isValidExtents());
-        OdGePoint3d s, en;
-        EXPECT_TRUE(layout->getSeparatorLine(s, en, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
-        EXPECT_LE(box.minPoint().x, s.x + kTol);
-        EXPECT_GE(box.maxPoint().x, en.x - kTol);
-        ++computed;
-      }
-    });
+  dimdraw::forEachV8Dimension(services, [&](OdDgElementPtr&, const OdDgDimension* dim, const std::string& file) {
+    ++dimensions;
+    for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
+    {
+      const OdDgDimTextLayoutKind kind =
+        OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
+      asking += kind >= kDgDimEqualToleranceDoubleUnitText && kind <= kDgDimLimitToleranceDoubleUnitText;
+    }
+    OdDgDimEqualToleranceDoubleUnitTextImpl equal;
+    OdDgDimStackToleranceDoubleUnitTextImpl stacked;
+    OdDgDimLimitToleranceDoubleUnitTextImpl limits;
+    for (OdDgDimTextDraw* layout : {static_cast<OdDgDimTextDraw*>(&equal), static_cast<OdDgDimTextDraw*>(&stacked),
+                                    static_cast<OdDgDimTextDraw*>(&limits)})
+    {
+      SCOPED_TRACE(file + " kind " + std::to_string(layout->getLayoutKind()));
+      layout->setupTexts(*dim, dim->kindRecord());
+      ASSERT_TRUE(layout->computeTexts(*dim, &dim->kindRecord(), nullptr, 1, 10.0, 0.0));
+      const OdGeExtents3d box = layout->getExtents();
+      ASSERT_TRUE(box.isValidExtents());
+      OdGePoint3d s, en;
+      EXPECT_TRUE(layout->getSeparatorLine(s, en, OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis));
+      EXPECT_LE(box.minPoint().x, s.x + kTol);
+      EXPECT_GE(box.maxPoint().x, en.x - kTol);
+      ++computed;
+    }
   });
   EXPECT_GT(dimensions, 0);
   EXPECT_EQ(asking, 0);

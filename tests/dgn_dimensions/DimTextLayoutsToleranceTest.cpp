@@ -4,6 +4,8 @@
 // these settings, so every case is a fixture made here.
 #include <gtest/gtest.h>
 
+#include "DimensionDrawSetUp.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -773,20 +775,14 @@ TEST(DimTolLayoutsFiles, NoRealDimensionAsksForTheseLayouts)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int dimensions = 0, asking = 0;
-  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string&) {
-    db->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
-      if (!dim || !dim->holdsFixedPart())
-        return;
-      ++dimensions;
-      for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
-      {
-        const OdDgDimTextLayoutKind kind =
-          OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
-        asking += kind >= kDgDimEqualToleranceOneUnitText && kind <= kDgDimSimpleDoubleUnitText;
-      }
-    });
+  dimdraw::forEachV8Dimension(services, [&](OdDgElementPtr&, const OdDgDimension* dim, const std::string&) {
+    ++dimensions;
+    for (OdUInt32 segment = 0; segment <= dim->getPointsCount(); ++segment)
+    {
+      const OdDgDimTextLayoutKind kind =
+        OdDgDimTextDrawCreator::chooseLayout(*dim, dim->kindRecord(), segment, false, false, false);
+      asking += kind >= kDgDimEqualToleranceOneUnitText && kind <= kDgDimSimpleDoubleUnitText;
+    }
   });
   EXPECT_GT(dimensions, 0);
   EXPECT_EQ(asking, 0);

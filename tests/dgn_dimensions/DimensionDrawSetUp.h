@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -138,4 +141,19 @@ private:
   bool m_dual;
 };
 
+
+// Each dimension that holds its fixed part in each test drawing the reader
+// takes, handed to `fn` with its element and the drawing's path.
+template <class Services, class Fn> void forEachV8Dimension(Services& services, Fn fn)
+{
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      const OdDgDimension* dim = e.isNull() ? nullptr : dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      fn(e, dim, path);
+    });
+  });
+}
 } // namespace dimdraw
