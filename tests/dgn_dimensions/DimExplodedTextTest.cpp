@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "DimStringDraw.h"
+#include "DimensionDrawSetUp.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "dimensions/DgDimDraw.h"
 #include "dimensions/DgDimMeasure.h"
@@ -24,13 +26,7 @@
 
 namespace
 {
-std::string narrow(const OdString& s)
-{
-  std::string out;
-  for (int i = 0; i < s.getLength(); ++i)
-    out += static_cast<char>(s[i]);
-  return out;
-}
+using dimdraw::narrow;
 
 // A text layout of 4 by 1 that draws `strings` one unit apart along its
 // direction and notes where it was drawn; with `fail` it throws after its
@@ -89,28 +85,19 @@ constexpr OdUInt32 kPlacementLock = 1u << 9;
 template <class Kind> OdSmartPtr<OdDgDimension> makeDimension(const std::vector<CDGDimensionPoint>& points,
                                                                 const std::function<void(EDimension&)>& edit)
 {
-  OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(Kind::desc()->create().get());
-  EDimension r = dim->dimensionRecord();
-  EDimensionFixedPart& f = r.fixedPartForChange();
-  f.textHeight = 1.0;
-  f.textWidth = 0.5;
-  f.geometryDistances[0] = 0.5;
-  f.geometryDistances[1] = 0.25;
-  f.geometryDistances[2] = 0.25;
-  f.geometryDistances[3] = 0.25;
-  f.geometryDistances[4] = 1.0;
-  f.geometryDistances[5] = 1.0;
-  f.geometryDistances[6] = 0.5;
-  f.accuracy = 130 << 8;
-  r.setDimFlags(0);
-  r.setTemplateFlags(1u << 3 | 1u << 6);
-  r.setExtendedMode(0);
-  r.setInfoCode3(0);
-  for (const CDGDimensionPoint& p : points)
-    EXPECT_EQ(r.appendPoint(p), eOk);
-  edit(r);
-  EXPECT_EQ(dim->setDimensionRecord(r), eOk);
-  return dim;
+  const dimdraw::DimensionSizes sizes{
+      1.0, 0.5, {{0, 0.5}, {1, 0.25}, {2, 0.25}, {3, 0.25}, {4, 1.0}, {5, 1.0}, {6, 0.5}}, true};
+  return dimdraw::makeDimension<Kind>(
+      sizes,
+      [&](EDimension& r) {
+        r.setDimFlags(0);
+        r.setTemplateFlags(1u << 3 | 1u << 6);
+        r.setExtendedMode(0);
+        r.setInfoCode3(0);
+        for (const CDGDimensionPoint& p : points)
+          EXPECT_EQ(r.appendPoint(p), eOk);
+      },
+      edit);
 }
 
 // What an explode gave: the text nodes (origin and strings) and the texts
@@ -198,14 +185,7 @@ TEST_F(DimExplodedText, EveryKindGathersATextsStringsIntoOneNode)
     {"note",
      [] {
        OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimNote>({point(0, 0), point(10, 5)}, [](EDimension&) {});
-       OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(dim.get());
-       EXPECT_NE(tool, nullptr);
-       if (tool)
-       {
-         tool->setNoteElbowLength(2.0);
-         tool->setNoteTextGap(0.5);
-         tool->setNoteElbowMode(0);
-       }
+       dimdraw::setNoteElbow(*dim, 2.0, 0.5);
        return dim;
      },
      {0}},

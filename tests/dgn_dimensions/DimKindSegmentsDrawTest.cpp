@@ -430,14 +430,7 @@ TEST_F(KindSegmentsDraw, LeaderKindsPlaceTheirTextsThemselves)
          e(r);
          r.setDimFlags(r.getDimFlags() | kPlacementLock);
        });
-       OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(dim.get());
-       EXPECT_NE(tool, nullptr);
-       if (tool)
-       {
-         tool->setNoteElbowLength(2.0);
-         tool->setNoteTextGap(0.5);
-         tool->setNoteElbowMode(0);
-       }
+       dimdraw::setNoteElbow(*dim, 2.0, 0.5);
        return dim;
      },
      {0},

@@ -15,6 +15,7 @@
 #include "dimensions/DgDimTextDraw.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionTemplate.h"
 #include "OdError.h"
 
 namespace dimdraw
@@ -141,6 +142,19 @@ private:
   bool m_dual;
 };
 
+
+// A note's elbow of `length` along +x (elbow mode 0) and its text gap.
+inline void setNoteElbow(OdDgDimension& dim, double length, double gap)
+{
+  OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(&dim);
+  EXPECT_NE(tool, nullptr);
+  if (tool)
+  {
+    tool->setNoteElbowLength(length);
+    tool->setNoteTextGap(gap);
+    tool->setNoteElbowMode(0);
+  }
+}
 
 // Each dimension that holds its fixed part in each test drawing the reader
 // takes, handed to `fn` with its element and the drawing's path.
