@@ -71,11 +71,7 @@ private:
 
 CDGDimensionPoint point(double x, double y, double z = 0.0, OdUInt16 flags = 0, double offset = 0.0)
 {
-  CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
-  p.setFlags(flags);
-  p.setOffset(offset);
-  return p;
+  return dimdraw::flaggedPoint(x, y, z, flags, offset);
 }
 
 constexpr OdUInt16 kCentred = 2u << 6;

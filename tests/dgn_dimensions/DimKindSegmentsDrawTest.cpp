@@ -29,11 +29,7 @@ using dimdraw::BoxText;
 
 CDGDimensionPoint point(double x, double y, double z = 0.0, OdUInt16 flags = 0, double offset = 0.0)
 {
-  CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
-  p.setFlags(flags);
-  p.setOffset(offset);
-  return p;
+  return dimdraw::flaggedPoint(x, y, z, flags, offset);
 }
 
 // Justification codes in the point flag word (bits 6-7).

@@ -24,6 +24,15 @@ inline std::string narrow(const OdString& s)
   return out;
 }
 
+// The first `count` characters of a drawn string, up to a null one.
+inline std::string narrow(const OdChar* chars, OdInt32 count)
+{
+  OdString msg;
+  for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
+    msg += chars[i];
+  return narrow(msg);
+}
+
 // Records the strings drawn and where, in order.
 class StringDraw : public OdGiWorldDraw
 {
@@ -36,10 +45,7 @@ public:
               const OdChar* chars, OdInt32 count, bool raw, const OdGiTextStyle* style) override
     {
       RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
-      OdString msg;
-      for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
-        msg += chars[i];
-      texts.push_back(narrow(msg));
+      texts.push_back(narrow(chars, count));
       positions.push_back(position);
     }
     OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d(); }

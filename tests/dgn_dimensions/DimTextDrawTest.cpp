@@ -57,10 +57,7 @@ public:
               const OdChar* chars, OdInt32 count, bool raw, const OdGiTextStyle* style) override
     {
       RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
-      OdString msg;
-      for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
-        msg += chars[i];
-      texts.push_back(narrow(msg));
+      texts.push_back(narrow(chars, count));
     }
     void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* overrides, OdGiArcType type) override
     {

@@ -77,6 +77,16 @@ inline CDGDimensionPoint dimensionPoint(double x, double y, double offset = 0.0)
   return p;
 }
 
+// A dimension point at (x, y, z) with its flag word and text offset.
+inline CDGDimensionPoint flaggedPoint(double x, double y, double z = 0.0, OdUInt16 flags = 0, double offset = 0.0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, z));
+  p.setFlags(flags);
+  p.setOffset(offset);
+  return p;
+}
+
 // What the text layout tests draw at: text 1 by 1, text margin 0.25,
 // minimum leader 1, terminators 1 by 0.5.
 inline DimensionSizes textTestSizes(bool twoDecimals)
