@@ -151,7 +151,7 @@ OdResult OdDgRasterHeader::transformRecord(const OdGeMatrix3d& xform)
   return transformHeaderFields(xform, threeD());
 }
 
-std::vector<OdGePoint2d> OdDgRasterHeader2d::getVertices() const
+std::vector<OdGePoint2d> OdDgRasterHeader::getVertices() const
 {
   std::vector<OdGePoint2d> out;
   for (const OdGePoint3d& p : vertices())
@@ -159,24 +159,7 @@ std::vector<OdGePoint2d> OdDgRasterHeader2d::getVertices() const
   return out;
 }
 
-void OdDgRasterHeader2d::setVertices(const std::vector<OdGePoint2d>& points)
-{
-  std::vector<OdGePoint3d> all;
-  all.reserve(points.size());
-  for (const OdGePoint2d& p : points)
-    all.emplace_back(p.x, p.y, 0.0);
-  storeVertices(all);
-}
-
-std::vector<OdGePoint2d> OdDgRasterHeader3d::getVertices() const
-{
-  std::vector<OdGePoint2d> out;
-  for (const OdGePoint3d& p : vertices())
-    out.emplace_back(p.x, p.y);
-  return out;
-}
-
-void OdDgRasterHeader3d::setVertices(const std::vector<OdGePoint2d>& points)
+void OdDgRasterHeader::setVertices(const std::vector<OdGePoint2d>& points)
 {
   std::vector<OdGePoint3d> all;
   all.reserve(points.size());

@@ -45,6 +45,10 @@ public:
 
   // The vertices as stored, z 0 for a 2D header.
   std::vector<OdGePoint3d> vertices() const;
+  // The (x, y) of each vertex, for the 2d and 3d headers alike.
+  std::vector<OdGePoint2d> getVertices() const;
+  // Write check first; every vertex gets z = 0.
+  void setVertices(const std::vector<OdGePoint2d>& points);
 
   // The box of origin and the corner xExtent x scale, yExtent x scale
   // away, towards -x when right-justified and towards +y when
@@ -77,9 +81,6 @@ class OdDgRasterHeader2d : public OdDgRasterHeader
 
 public:
   OdDgRasterHeader2d();
-  std::vector<OdGePoint2d> getVertices() const;
-  // Write check first.
-  void setVertices(const std::vector<OdGePoint2d>& points);
 };
 
 class OdDgRasterHeader3d : public OdDgRasterHeader
@@ -88,8 +89,4 @@ class OdDgRasterHeader3d : public OdDgRasterHeader
 
 public:
   OdDgRasterHeader3d();
-  // The (x, y) of each vertex.
-  std::vector<OdGePoint2d> getVertices() const;
-  // Write check first; every vertex gets z = 0.
-  void setVertices(const std::vector<OdGePoint2d>& points);
 };
