@@ -444,8 +444,17 @@ void* operator new(std::size_t n)
     return p;
   throw std::bad_alloc();
 }
+// The forms that do not throw come from the same heap, so every delete
+// (which frees) meets an allocation of its own kind.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+  if (g_refuseFrom != 0 && n >= g_refuseFrom)
+    return nullptr;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // Data that cannot be allocated give eOutOfMemory, and the array handed in
 // and the linkage stay as they were.

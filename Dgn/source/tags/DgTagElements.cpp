@@ -722,7 +722,7 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
 
 namespace
 {
-template <class T> OdSmartPtr<T> addKind(OdDgTagDefinitionSet& set, OdDgTagDefinitionSet::Fields& f, OdUInt32 kind,
+template <class T> OdSmartPtr<T> addKind(OdDgTagDefinitionSet&, OdDgTagDefinitionSet::Fields& f, OdUInt32 kind,
                                          const std::vector<OdUInt8>& bytes)
 {
   for (const OdRxObjectPtr& o : f.definitions)
