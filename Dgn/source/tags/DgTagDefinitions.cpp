@@ -495,7 +495,10 @@ void OdDgTagDefinitionXml::readFromBytes(const std::vector<OdUInt8>& bytes)
       leadingData = std::make_shared<const std::vector<OdUInt8>>(body.current(), body.current() + leading);
       body.skip(leading);
     }
-    const std::size_t size = std::min<std::size_t>(body.readU32(), body.remaining());
+    // The size word is read before the bytes left are counted: as two
+    // arguments of one call their order would be unspecified.
+    const std::size_t stated = body.readU32();
+    const std::size_t size = std::min<std::size_t>(stated, body.remaining());
     OdString text = odDgTagUnitsText(body.current(), size / 2);
     // The stored text ends with its terminator, which writing adds again.
     if (!text.isEmpty() && text[text.getLength() - 1] == 0)
