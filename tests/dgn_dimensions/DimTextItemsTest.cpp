@@ -41,7 +41,7 @@ using dimdraw::narrow;
 
 // One item as a test gives it: string, height, character width, offset y
 // from its linkage, justification and line break.
-struct ItemSpec
+struct ItemCase
 {
   const wchar_t* text;
   double height = 1.0;
@@ -51,10 +51,10 @@ struct ItemSpec
   bool lineBreak = false;
 };
 
-OdDgDimensionMultilineTextItems itemsOf(const std::vector<ItemSpec>& specs)
+OdDgDimensionMultilineTextItems itemsOf(const std::vector<ItemCase>& cases)
 {
   OdDgDimensionMultilineTextItems items;
-  for (const ItemSpec& s : specs)
+  for (const ItemCase& s : cases)
   {
     OdDgDimensionMultilineTextItem item;
     item.text = s.text;
@@ -107,7 +107,7 @@ TEST(DimTextItemLayout, LinesAndPlaces)
   struct Case
   {
     const char* name;
-    std::vector<ItemSpec> items;
+    std::vector<ItemCase> items;
     const char* value;
     std::vector<std::string> texts;
     std::vector<double> x, y;
