@@ -549,9 +549,7 @@ bool OdDgTagDefinitionSet::isDataUnparsed() const
 {
   if (m_keepUnparsed)
     return true;
-  Fields f;
-  readFields(f);
-  return f.continued;
+  return fields().continued;
 }
 
 void OdDgTagDefinitionSet::setDataUnparsed(bool on)
@@ -620,30 +618,22 @@ OdDgElementId OdDgTagDefinitionSet::addComponent(OdDgElement* element)
 
 OdUInt32 OdDgTagDefinitionSet::getKind() const
 {
-  Fields f;
-  readFields(f);
-  return f.kind;
+  return fields().kind;
 }
 
 OdUInt32 OdDgTagDefinitionSet::getTotalSize() const
 {
-  Fields f;
-  readFields(f);
-  return f.totalSize;
+  return fields().totalSize;
 }
 
 OdUInt32 OdDgTagDefinitionSet::getStoredSize() const
 {
-  Fields f;
-  readFields(f);
-  return f.storedSize;
+  return fields().storedSize;
 }
 
 OdUInt32 OdDgTagDefinitionSet::getCount() const
 {
-  Fields f;
-  readFields(f);
-  return static_cast<OdUInt32>(f.definitions.size());
+  return static_cast<OdUInt32>(fields().definitions.size());
 }
 
 OdRxObjectPtr OdDgTagDefinitionSet::getByIndex(OdUInt32 index) const
@@ -943,9 +933,7 @@ void OdDgTagElement::setTagDefinitionId(const OdDgElementId& setId, OdUInt16 ent
 
 OdUInt16 OdDgTagElement::getValueType() const
 {
-  Fields f;
-  readFields(f);
-  return f.valueType;
+  return fields().valueType;
 }
 
 void OdDgTagElement::setValue(OdUInt16 type, std::vector<OdUInt8> bytes)
@@ -1031,23 +1019,17 @@ OdGeQuaternion OdDgTagElement::getRotation3d() const
 
 OdUInt16 OdDgTagElement::getJustification() const
 {
-  Fields f;
-  readFields(f);
-  return static_cast<OdUInt16>(f.justification & 0x1F);
+  return static_cast<OdUInt16>(fields().justification & 0x1F);
 }
 
 double OdDgTagElement::getWidth() const
 {
-  Fields f;
-  readFields(f);
-  return kSizeUnit * f.lengthMultiplier;
+  return kSizeUnit * fields().lengthMultiplier;
 }
 
 double OdDgTagElement::getHeight() const
 {
-  Fields f;
-  readFields(f);
-  return kSizeUnit * f.heightMultiplier;
+  return kSizeUnit * fields().heightMultiplier;
 }
 
 void OdDgTagElement::setOrigin(const OdGePoint3d& origin)
@@ -1125,9 +1107,7 @@ void OdDgTagElement::setUnderlineSpacing(double spacing)
 
 bool OdDgTagElement::textFlag(int bit) const
 {
-  Fields f;
-  readFields(f);
-  return (f.textFlags >> bit) & 1;
+  return (fields().textFlags >> bit) & 1;
 }
 
 void OdDgTagElement::setTextFlag(int bit, bool on)
@@ -1139,9 +1119,7 @@ void OdDgTagElement::setTextFlag(int bit, bool on)
 
 bool OdDgTagElement::tagFlag(int bit) const
 {
-  Fields f;
-  readFields(f);
-  return (f.tagFlags >> bit) & 1;
+  return (fields().tagFlags >> bit) & 1;
 }
 
 void OdDgTagElement::setTagFlag(int bit, bool on)
@@ -1397,9 +1375,7 @@ void OdDgTagElement::setTagDefinition(const OdDgElementId& setId, OdUInt16 defin
 
 bool OdDgTagElement::styleFlag(int bit) const
 {
-  Fields f;
-  readFields(f);
-  return (f.styleFlags >> bit) & 1;
+  return (fields().styleFlags >> bit) & 1;
 }
 
 void OdDgTagElement::setStyleFlag(int bit, bool on)

@@ -153,6 +153,13 @@ public:
     bool complete = true;
   };
   bool readFields(Fields& f) const { return readFields(*this, f); }
+  // The fields as read, for getters of one value.
+  Fields fields() const
+  {
+    Fields f;
+    readFields(f);
+    return f;
+  }
   // The same fields of any element stored in the set's form (the item type
   // libraries and schema containers of the tag set table): false for a
   // record too short for the six words.
@@ -220,6 +227,13 @@ public:
   };
   // False (defaults) when the record holds no readable fields.
   bool readFields(Fields& f) const;
+  // The fields as read (defaults when none), for getters of one value.
+  Fields fields() const
+  {
+    Fields f;
+    readFields(f);
+    return f;
+  }
 
   // Set and definition: the set's id and the entry id of the definition.
   // The set is named in a dependency linkage (application 10007).
