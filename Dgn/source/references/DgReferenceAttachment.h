@@ -18,8 +18,11 @@
 #include "OdString.h"
 #include "elements/DgElement.h"
 
+class OdDgDatabase;
 class OdDgLevelMask;
 class OdDgLevelTable;
+class OdDgModel;
+enum class OdDgReferenceResolution;
 struct OdDgReferenceFields;
 
 class OdDgReferenceAttachmentHeader : public OdDgElement
@@ -92,6 +95,23 @@ public:
   // found or built; kDgForNotify the kept table as it is. Null outside a
   // database.
   OdSmartPtr<OdDgLevelTable> getLevelTable(OdDgOpenMode mode) const;
+
+  // The database and model of the file this attachment shows, found and
+  // read once per host database (references/DgReferencedFiles.h); null when
+  // there is none.
+  OdSmartPtr<OdDgDatabase> getReferencedDatabase() const;
+  OdSmartPtr<OdDgModel> getReferencedModel() const;
+  // The same for any type-100 element.
+  static OdSmartPtr<OdDgDatabase> findReferencedDatabase(const OdDgElement& attachment);
+  static OdSmartPtr<OdDgModel> findReferencedModel(const OdDgElement& attachment);
+  // Reads the DGN file at `path` for the attachment's host; a DWG or DXF
+  // file (by its extension) is recorded as unloadable under `key` in the
+  // host's registry. Null when nothing could be read.
+  static OdSmartPtr<OdDgDatabase> loadReferencedDatabase(const OdDgElement& attachment, const OdString& path,
+                                                         const OdString& key, OdDgReferenceResolution* why = nullptr);
+  // Withdraws the attachment from the file it uses (and from a failure it
+  // met), so that its next request searches again.
+  static void releaseReferencedDatabase(const OdDgElement& attachment);
 
 private:
   // The fixed part as stored, or the defaults of a new attachment.

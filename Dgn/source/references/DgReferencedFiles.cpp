@@ -147,9 +147,10 @@ OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdStrin
 
 // One name through the registry: the database stored for it, or the file
 // found for it read and stored. Null when the name gives nothing.
-OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const OdDgElementId& user,
+OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const OdDgElement& attachment,
                                 OdDgReferenceResolution* why)
 {
+  const OdDgElementId user = attachment.elementId();
   OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(host);
   std::lock_guard<std::recursive_mutex> lock(registry.mutex());
   OdDgDatabasePtr found;
@@ -160,7 +161,15 @@ OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const O
     say(why, OdDgReferenceResolution::kLoaded);
     return found;
   case OdDgReferenceDatabaseRegistry::kUnusable:
-    say(why, OdDgReferenceResolution::kUnloadable);
+    // A file that failed to read stays failed for the attachment as well,
+    // until the failure is forgotten.
+    if (registry.hasFailed(key))
+    {
+      registry.markFailed(key, user);
+      say(why, OdDgReferenceResolution::kLoadFailed);
+    }
+    else
+      say(why, OdDgReferenceResolution::kUnloadable);
     return OdDgDatabasePtr();
   default:
     break;
@@ -177,9 +186,17 @@ OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const O
     say(why, OdDgReferenceResolution::kHostFile);
     return OdDgDatabasePtr(&host);
   }
-  found = loadFile(host, path, key, registry, why);
+  OdDgReferenceResolution loaded = OdDgReferenceResolution::kLoadFailed;
+  found = OdDgReferenceAttachmentHeader::loadReferencedDatabase(attachment, path, key, &loaded);
+  say(why, loaded);
   if (found.isNull())
+  {
+    // Only a file that does not read is remembered: a loop or a suspended
+    // load depends on where it was asked from.
+    if (loaded == OdDgReferenceResolution::kLoadFailed)
+      registry.markFailed(key, user);
     return found;
+  }
   registry.store(key, found.get());
   registry.addUser(key, user);
   return found;
@@ -246,7 +263,7 @@ OdDgReferenceDatabaseRegistry::Lookup OdDgReferenceDatabaseRegistry::lookup(cons
     return kUnusable;
   const auto it = m_databases.find(key.toStdWString());
   if (it == m_databases.end())
-    return kAbsent;
+    return m_failed.count(key.toStdWString()) ? kUnusable : kAbsent;
   if (it->second.isNull())
     return kUnusable;
   database = it->second;
@@ -320,6 +337,52 @@ bool OdDgReferenceDatabaseRegistry::releaseUser(const OdString& key, const OdDgE
   return true;
 }
 
+void OdDgReferenceDatabaseRegistry::markFailed(const OdString& key, const OdDgElementId& attachmentId)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::vector<OdDgElementId>& met = m_failed[key.toStdWString()];
+  if (!attachmentId.isNull() && std::find(met.begin(), met.end(), attachmentId) == met.end())
+    met.push_back(attachmentId);
+}
+
+bool OdDgReferenceDatabaseRegistry::hasFailed(const OdString& key) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  return m_failed.count(key.toStdWString()) != 0;
+}
+
+bool OdDgReferenceDatabaseRegistry::forgetFailuresOf(const OdDgElementId& attachmentId)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  bool any = false;
+  for (auto it = m_failed.begin(); it != m_failed.end();)
+  {
+    const std::vector<OdDgElementId>& met = it->second;
+    if (std::find(met.begin(), met.end(), attachmentId) != met.end())
+    {
+      it = m_failed.erase(it);
+      any = true;
+    }
+    else
+      ++it;
+  }
+  return any;
+}
+
+void OdDgReferenceDatabaseRegistry::setMultithreadingMode(int mode)
+{
+  std::vector<OdDgDatabasePtr> stored;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto& entry : m_databases)
+      if (!entry.second.isNull() && entry.second.get() != m_host)
+        stored.push_back(entry.second);
+  }
+  // Outside the lock: each database passes the mode on to its own files.
+  for (const OdDgDatabasePtr& db : stored)
+    db->setMultithreadingMode(mode);
+}
+
 std::size_t OdDgReferenceDatabaseRegistry::numUsers(const OdString& key) const
 {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -390,7 +453,7 @@ OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment
     return OdDgDatabasePtr(host);
   }
   OdDgReferenceResolution first = OdDgReferenceResolution::kNotFound;
-  OdDgDatabasePtr found = throughRegistry(*host, OdString(name), attachment.elementId(), &first);
+  OdDgDatabasePtr found = throughRegistry(*host, OdString(name), attachment, &first);
   if (!found.isNull())
   {
     say(why, first);
@@ -401,7 +464,7 @@ OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment
   const OdString full = ref.getFullFileName();
   OdDgReferenceResolution second = OdDgReferenceResolution::kNotFound;
   if (!full.isEmpty() && full != OdString(name))
-    found = throughRegistry(*host, full, attachment.elementId(), &second);
+    found = throughRegistry(*host, full, attachment, &second);
   // The first name's reason stands unless the second got further.
   say(why, found.isNull() && second == OdDgReferenceResolution::kNotFound ? first : second);
   return found;
@@ -426,6 +489,8 @@ void odDgReferenceReleaseReferencedDatabase(const OdDgElement& attachment)
   const OdString key = registry.keyOf(attachment.elementId());
   if (!key.isEmpty())
     registry.releaseUser(key, attachment.elementId());
+  // A release (a new file name among them) tries the file again.
+  registry.forgetFailuresOf(attachment.elementId());
 }
 
 void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name)
@@ -556,6 +621,10 @@ void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
 {
   if ((mode != 0 && mode != 2) || database.isLoading() || database.isDestroying())
     return;
+  if (!database.referencedFileRegistry().isNull())
+    OdDgReferenceDatabaseRegistry::of(database).setMultithreadingMode(mode);
+  if (mode != 2)
+    return;
   const std::vector<OdDgModelPtr> models = database.models();
   for (const OdDgModelPtr& model : models)
   {
@@ -626,4 +695,170 @@ void odDgRegisterReferenceDatabaseHooks()
 {
   odDgDatabaseHooks().takeMultithreadingMode = &odDgReferencesTakeMultithreadingMode;
   odDgRegisterReferenceLinkDatabaseHooks();
+}
+
+// ---------------------------------------------------------------------------
+// The parent a referenced database shows while it is measured
+
+OdDgReferenceDatabaseKeeper::OdDgReferenceDatabaseKeeper(OdDgDatabase* referenced, OdDgDatabase* parent)
+    : m_database(referenced), m_oldParent(referenced ? referenced->getParentDatabase() : nullptr)
+{
+  // The database refuses a parent when it has one, or when the chain above
+  // `parent` reaches it.
+  m_parentSet = referenced && referenced->setParentDatabase(parent, false);
+}
+
+OdDgReferenceDatabaseKeeper::~OdDgReferenceDatabaseKeeper()
+{
+  if (m_parentSet)
+    m_database->setParentDatabase(m_oldParent, true);
+}
+
+// ---------------------------------------------------------------------------
+// Nesting paths
+
+bool odDgAttachmentFileKey(const OdDgElement& attachment, OdDgAttachmentFileKey& key)
+{
+  OdDgDatabase* db = attachment.elementId().database();
+  if (!db)
+    return false;
+  const std::wstring path = slashed(db->getFilename());
+  const std::size_t slash = path.rfind(L'/');
+  key.fileName = OdString(slash == std::wstring::npos ? path : path.substr(slash + 1));
+  key.handle = attachment.elementId().getHandle();
+  return true;
+}
+
+namespace
+{
+bool sameHandles(const OdDgAttachmentPath& path, const std::vector<OdUInt64>& handles)
+{
+  if (path.size() != handles.size())
+    return false;
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (path[i].handle != handles[i])
+      return false;
+  return true;
+}
+
+// The element of the id; an object of the id that is no element is an
+// error of the file's structure, not something to pass over.
+OdDgElementPtr elementOf(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull() && id.stub() && !id.stub()->object.isNull() && !OdDgElement::cast(id.stub()->object.get()).get())
+    throw OdError_NotThatKindOfClass(id.stub()->object->isA(), OdDgElement::desc());
+  return e;
+}
+} // namespace
+
+bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
+                               const std::vector<std::vector<OdUInt64>>& switchedOff, const OdDgModel& model)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = elementOf(id);
+    if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      continue;
+    const OdDgReferenceAttachment ref(*e);
+    if (!ref.getDisplayFlag() || odDgReferenceIsSelfReference(*e))
+      continue;
+    OdDgAttachmentFileKey key;
+    if (!odDgAttachmentFileKey(*e, key))
+      continue;
+    for (const OdDgAttachmentFileKey& step : path)
+      if (step.handle == key.handle && step.fileName == key.fileName)
+        return false;
+    OdDgModelPtr nested = odDgReferenceGetReferencedModel(*e);
+    if (nested.isNull())
+      continue;
+    if (depth == 0 || ref.getFlag2Bit(19))
+      return false;
+    path.push_back(key);
+    bool followed = true;
+    for (const std::vector<OdUInt64>& off : switchedOff)
+      if (sameHandles(path, off))
+        followed = false;
+    if (followed)
+      followed = odDgWalkNestedAttachments(depth - 1, path, switchedOff, *nested);
+    path.pop_back();
+    if (!followed)
+      return false;
+  }
+  return true;
+}
+
+void odDgCollectSwitchedOffPaths(const OdDgElement& attachment, std::vector<std::vector<OdUInt64>>& paths)
+{
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(attachment.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = elementOf(id);
+    OdDgReferenceOverride* over = e.isNull() ? nullptr : dynamic_cast<OdDgReferenceOverride*>(e.get());
+    if (!over || !over->isDisplayOverridden() || over->getDisplay())
+      continue;
+    std::vector<OdUInt64> handles;
+    over->getPath(handles);
+    const OdDgElementId owner = over->ownerId();
+    handles.insert(handles.begin(), owner.isNull() ? attachment.elementId().getHandle() : owner.getHandle());
+    paths.push_back(handles);
+  }
+}
+
+bool odDgReferenceNestingAllows(const OdDgElement& attachment)
+{
+  if (!attachment.isKindOf(OdDgReferenceAttachmentHeader::desc()))
+    return false;
+  const OdDgReferenceAttachment ref(attachment);
+  if (!ref.getDisplayFlag() || odDgReferenceIsSelfReference(attachment))
+    return false;
+  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  OdDgAttachmentPath path(1);
+  if (referenced.isNull() || !odDgAttachmentFileKey(attachment, path.front()))
+    return false;
+  std::vector<std::vector<OdUInt64>> switchedOff;
+  odDgCollectSwitchedOffPaths(attachment, switchedOff);
+  return odDgWalkNestedAttachments(ref.getNestDepth(), path, switchedOff, *referenced);
+}
+
+// ---------------------------------------------------------------------------
+// The attachment's own operations
+
+OdDgDatabasePtr OdDgReferenceAttachmentHeader::getReferencedDatabase() const
+{
+  return findReferencedDatabase(*this);
+}
+
+OdDgModelPtr OdDgReferenceAttachmentHeader::getReferencedModel() const
+{
+  return findReferencedModel(*this);
+}
+
+OdDgDatabasePtr OdDgReferenceAttachmentHeader::findReferencedDatabase(const OdDgElement& attachment)
+{
+  return odDgReferenceGetReferencedDatabase(attachment);
+}
+
+OdDgModelPtr OdDgReferenceAttachmentHeader::findReferencedModel(const OdDgElement& attachment)
+{
+  return odDgReferenceGetReferencedModel(attachment);
+}
+
+OdDgDatabasePtr OdDgReferenceAttachmentHeader::loadReferencedDatabase(const OdDgElement& attachment,
+                                                                      const OdString& path, const OdString& key,
+                                                                      OdDgReferenceResolution* why)
+{
+  say(why, OdDgReferenceResolution::kNotAttachment);
+  OdDgDatabase* host = attachment.database();
+  if (!host || path.isEmpty())
+    return OdDgDatabasePtr();
+  return loadFile(*host, path, key, OdDgReferenceDatabaseRegistry::of(*host), why);
+}
+
+void OdDgReferenceAttachmentHeader::releaseReferencedDatabase(const OdDgElement& attachment)
+{
+  odDgReferenceReleaseReferencedDatabase(attachment);
 }

@@ -17,7 +17,7 @@
 #include "OdGeMatrix3d.h"
 
 // Why an attachment shows what it shows, or nothing.
-enum class OdDgReferenceResolution
+enum class OdDgReferenceResolution : int
 {
   kNotAttachment,    // no type-100 element, or one outside a database
   kHostFile,         // a model of the host file itself
@@ -63,6 +63,18 @@ public:
   // Held while one name is looked up and its file read.
   std::recursive_mutex& mutex() { return m_mutex; }
 
+  // A file found under the name that does not read as a DGN file: the
+  // name looks up as unusable (its file is not read again) until an
+  // attachment that met the failure is released, as a change of its file
+  // name releases it.
+  void markFailed(const OdString& key, const OdDgElementId& attachmentId);
+  bool hasFailed(const OdString& key) const;
+  // Forgets the failures the attachment met; true when there was one.
+  bool forgetFailuresOf(const OdDgElementId& attachmentId);
+
+  // Passes the mode to every stored DGN database, in name order.
+  void setMultithreadingMode(int mode);
+
 private:
   void forget(const OdDgDatabasePtr& database);
 
@@ -70,8 +82,65 @@ private:
   std::map<std::wstring, OdDgDatabasePtr> m_databases;
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
   std::map<OdDgElementId, std::wstring> m_keyOf;
+  std::map<std::wstring, std::vector<OdDgElementId>> m_failed;
   mutable std::recursive_mutex m_mutex;
 };
+
+// While it lives, the referenced database shows `parent` as its parent,
+// so that drawing code finds the master database up the chain. Nothing
+// changes when the database already has a parent, or when `parent` is the
+// database or lies below it (that would close a loop).
+class OdDgReferenceDatabaseKeeper
+{
+public:
+  OdDgReferenceDatabaseKeeper(OdDgDatabase* referenced, OdDgDatabase* parent);
+  virtual ~OdDgReferenceDatabaseKeeper();
+  OdDgReferenceDatabaseKeeper(const OdDgReferenceDatabaseKeeper&) = delete;
+  OdDgReferenceDatabaseKeeper& operator=(const OdDgReferenceDatabaseKeeper&) = delete;
+
+  // Whether this keeper set the parent (and its end puts the old one back).
+  bool isParentSet() const { return m_parentSet; }
+
+private:
+  bool m_parentSet = false;
+  OdDgDatabase* m_database = nullptr;
+  OdDgDatabase* m_oldParent = nullptr;
+};
+
+// An attachment as a step of a nesting path: the file name (no folders)
+// of the database that holds it and its own handle.
+struct OdDgAttachmentFileKey
+{
+  OdString fileName;
+  OdUInt64 handle = 0;
+};
+typedef std::vector<OdDgAttachmentFileKey> OdDgAttachmentPath;
+// False, `key` untouched, for an attachment outside a database.
+bool odDgAttachmentFileKey(const OdDgElement& attachment, OdDgAttachmentFileKey& key);
+
+// Whether the displayed attachments of `model` (not those showing the
+// model they lie in), and theirs in turn, can be followed `depth` levels
+// deep: false for an attachment whose referenced model would go deeper, for
+// one marked not to be followed when nested (second flag word bit 19), for
+// a (file name, handle) step already on `path` (a loop), and for a path
+// that a reference override switches off. `path` is extended while walking
+// and comes back as it was given. Throws OdError(eNotThatKindOfClass) for
+// a control element that is no element.
+bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
+                               const std::vector<std::vector<OdUInt64>>& switchedOff, const OdDgModel& model);
+
+// The handle paths the reference overrides among the attachment's children
+// switch off (display overridden and off), each led by the attachment's own
+// handle. Throws OdError(eNotThatKindOfClass) for a child that is no
+// element.
+void odDgCollectSwitchedOffPaths(const OdDgElement& attachment, std::vector<std::vector<OdUInt64>>& paths);
+
+// Whether the attachment's referenced model may be shown with everything
+// nested in it: the walk above, started at the attachment's own step, with
+// the paths its overrides switch off and its nest depth. False for an
+// attachment that is not displayed, shows the model it lies in, or has no
+// referenced model.
+bool odDgReferenceNestingAllows(const OdDgElement& attachment);
 
 // The database of the file the attachment shows: the host's own for a
 // host model named by key 36 or an empty file name; else the file found
