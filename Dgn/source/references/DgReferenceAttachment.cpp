@@ -11,6 +11,7 @@
 #include "levels/DgLevelTable.h"
 #include "record/DgRecordView.h"
 #include "references/DgReferenceRecord.h"
+#include "references/DgReferenceLevelTables.h"
 #include "references/DgReferencedFiles.h"
 #include "tables/DgTableRecord.h"
 
@@ -340,6 +341,10 @@ OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode
     OdDgLevelTablePtr source = referenced->getLevelTable();
     if (!source.isNull())
     {
+      // Only a table asked for to be changed joins the host file; one to
+      // read through stays outside it, so that looking saves nothing.
+      if (mode != kDgForWrite)
+        return inMode(*db, odDgReferenceReadingLevelTable(*this, *source), mode);
       OdDgLevelTablePtr table = inMode(*db, newTableFor(*db, *this), kDgForWrite);
       copyLevels(*source, *table);
       return inMode(*db, table, mode);

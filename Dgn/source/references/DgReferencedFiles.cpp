@@ -383,6 +383,23 @@ void OdDgReferenceDatabaseRegistry::setMultithreadingMode(int mode)
     db->setMultithreadingMode(mode);
 }
 
+OdDgElementPtr OdDgReferenceDatabaseRegistry::readingLevelTable(const OdDgElementId& attachmentId) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  const auto it = m_readingLevelTables.find(attachmentId);
+  return it == m_readingLevelTables.end() ? OdDgElementPtr() : it->second;
+}
+
+void OdDgReferenceDatabaseRegistry::keepReadingLevelTable(const OdDgElementId& attachmentId,
+                                                          const OdDgElementPtr& table)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (table.isNull())
+    m_readingLevelTables.erase(attachmentId);
+  else
+    m_readingLevelTables[attachmentId] = table;
+}
+
 std::size_t OdDgReferenceDatabaseRegistry::numUsers(const OdString& key) const
 {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -489,8 +506,10 @@ void odDgReferenceReleaseReferencedDatabase(const OdDgElement& attachment)
   const OdString key = registry.keyOf(attachment.elementId());
   if (!key.isEmpty())
     registry.releaseUser(key, attachment.elementId());
-  // A release (a new file name among them) tries the file again.
+  // A release (a new file name among them) tries the file again, and
+  // reads its levels anew.
   registry.forgetFailuresOf(attachment.elementId());
+  registry.keepReadingLevelTable(attachment.elementId(), OdDgElementPtr());
 }
 
 void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name)

@@ -75,6 +75,12 @@ public:
   // Passes the mode to every stored DGN database, in name order.
   void setMultithreadingMode(int mode);
 
+  // The level tables made for reading attachments' levels, outside the
+  // host file (references/DgReferenceLevelTables.h): one per attachment,
+  // dropped with its registration. A null table drops the one kept.
+  OdDgElementPtr readingLevelTable(const OdDgElementId& attachmentId) const;
+  void keepReadingLevelTable(const OdDgElementId& attachmentId, const OdDgElementPtr& table);
+
 private:
   void forget(const OdDgDatabasePtr& database);
 
@@ -83,6 +89,7 @@ private:
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
   std::map<OdDgElementId, std::wstring> m_keyOf;
   std::map<std::wstring, std::vector<OdDgElementId>> m_failed;
+  std::map<OdDgElementId, OdDgElementPtr> m_readingLevelTables;
   mutable std::recursive_mutex m_mutex;
 };
 

@@ -1,0 +1,385 @@
+// The levels attachments show: the table an attachment reads its file's
+// levels through (outside the host file unless it is to be changed), and
+// for a nesting path in a view whether the innermost attachment shows, what
+// governs it, and the level table made for exactly that path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "OdRxObjectImpl.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelTable.h"
+#include "models/DgViewClasses.h"
+#include "module/DgModule.h"
+#include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceLevelTables.h"
+#include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "tables/DgTables.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+OdString str(const fs::path& p)
+{
+  return OdString(p.string().c_str());
+}
+
+class ReferenceLevelTables : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  fs::path dir;
+  OdDgDatabasePtr host;
+  OdDgReferenceAttachmentHeaderPtr attachment;
+
+  void SetUp() override
+  {
+    dir = fs::temp_directory_path() / ("vt_reflevels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    attachment.release();
+    host.release();
+    fs::remove_all(dir);
+  }
+
+  OdDgDatabasePtr newDatabase()
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    return db;
+  }
+
+  static void addLevel(OdDgDatabase* db, OdDgElement* table, const char* name, OdUInt32 entry)
+  {
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString(name), entry);
+    db->addElement(level.get(), 0, table->elementId());
+    odDgAppendTableRecord(table, level.get());
+  }
+
+  // site.dgn with levels A, B and C; host.dgn with one displayed
+  // attachment of it (nest depth 1), read back.
+  void makeFiles(bool withSite = true)
+  {
+    if (withSite)
+    {
+      OdDgDatabasePtr site = newDatabase();
+      OdDgElementPtr table = site->getLevelTable(kDgOpenForWrite);
+      addLevel(site.get(), table.get(), "A", 10);
+      addLevel(site.get(), table.get(), "B", 11);
+      addLevel(site.get(), table.get(), "C", 12);
+      site->writeFile(str(dir / "site.dgn"));
+    }
+    OdDgDatabasePtr db = newDatabase();
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestDepth = 1;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString("site.dgn"));
+    db->models().front()->addElement(a.get());
+    db->writeFile(str(dir / "host.dgn"));
+    host = services->createDatabase();
+    host->readFile(str(dir / "host.dgn"));
+    for (const OdDgElementId& id : host->models().front()->controlElementIds())
+      if (OdDgReferenceAttachmentHeaderPtr found = OdDgReferenceAttachmentHeader::cast(id.openObject().get()))
+        attachment = found;
+    ASSERT_FALSE(attachment.isNull());
+  }
+
+  std::size_t hostLevelTables() const
+  {
+    std::size_t n = 0;
+    for (const OdDgElementId& id : host->nonModelElementIds())
+      if (!id.isNull() && !id.isErased() && !OdDgLevelTable::cast(id.openObject().get()).isNull())
+        ++n;
+    return n;
+  }
+
+  static OdDgLevelTableRecordPtr levelOf(const OdDgElementId& tableId, const char* name)
+  {
+    OdDgElementPtr table = tableId.openObject();
+    const OdDgElementId id = odDgLevelTableGetAt(table.get(), OdString(name));
+    return OdDgLevelTableRecord::cast(id.openObject().get());
+  }
+
+  OdSmartPtr<OdGiAuxDataForDgDatabase> auxFor(std::initializer_list<const OdDgElement*> stack)
+  {
+    OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+    aux->setDatabase(host.get());
+    for (const OdDgElement* e : stack)
+      aux->pushReferenceAttachment(e, false);
+    return aux;
+  }
+
+  OdDgElementPtr addMask(OdDgElement& owner, OdUInt16 view, OdUInt32 hiddenEntry)
+  {
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    EXPECT_EQ(eOk, mask->setViewIndex(view));
+    for (OdUInt32 entry : {10u, 11u, 12u})
+      mask->setLevelIsVisible(entry, entry != hiddenEntry);
+    const OdDgElementId id = owner.database()->addElement(mask.get(), 0, owner.elementId());
+    owner.appendChildId(id);
+    return OdDgElementPtr(mask.get());
+  }
+};
+} // namespace
+
+TEST_F(ReferenceLevelTables, ATableForReadingNeverJoinsTheHostFile)
+{
+  makeFiles();
+  const std::size_t before = hostLevelTables();
+  OdDgLevelTablePtr read = attachment->getLevelTable(kDgForRead);
+  ASSERT_FALSE(read.isNull());
+  const OdUInt32 fileLevels = attachment->getReferencedDatabase()->getLevelTable()->getLevelCount();
+  EXPECT_EQ(fileLevels, read->getLevelCount());
+  EXPECT_EQ(before, hostLevelTables());
+  EXPECT_TRUE(host->getReferenceLevelTable(attachment->elementId()).isNull());
+  EXPECT_FALSE(levelOf(read->elementId(), "B").isNull());
+  // Asked again, for reading or as it is: the same table.
+  EXPECT_EQ(read.get(), attachment->getLevelTable(kDgForRead).get());
+  EXPECT_EQ(read.get(), attachment->getLevelTable(kDgForNotify).get());
+  // A save after looking holds no level table more than before.
+  host->writeFile(str(dir / "saved.dgn"));
+  OdDgDatabasePtr saved = services->createDatabase();
+  saved->readFile(str(dir / "saved.dgn"));
+  std::size_t savedTables = 0;
+  for (const OdDgElementId& id : saved->nonModelElementIds())
+    if (!id.isNull() && !OdDgLevelTable::cast(id.openObject().get()).isNull())
+      ++savedTables;
+  EXPECT_EQ(before, savedTables);
+
+  // For writing, the table joins the host and is kept for the attachment;
+  // later readers get that one, closed down to read.
+  OdDgLevelTablePtr written = attachment->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(written.isNull());
+  EXPECT_NE(read.get(), written.get());
+  EXPECT_EQ(before + 1, hostLevelTables());
+  EXPECT_EQ(written.get(), host->getReferenceLevelTable(attachment->elementId()).get());
+  EXPECT_EQ(fileLevels, written->getLevelCount());
+  EXPECT_EQ(written.get(), attachment->getLevelTable(kDgForNotify).get());
+  EXPECT_EQ(written.get(), attachment->getLevelTable(kDgForRead).get());
+}
+
+TEST_F(ReferenceLevelTables, AFileThatCannotBeLoadedGivesATableOnlyForWriting)
+{
+  makeFiles(false);
+  EXPECT_TRUE(attachment->getLevelTable(kDgForRead).isNull());
+  EXPECT_TRUE(attachment->getLevelTable(kDgForNotify).isNull());
+  OdDgLevelTablePtr made = attachment->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(0u, made->getLevelCount());
+}
+
+TEST(ReferenceLevelTablePaths, KeysOverridesAndOwnerChains)
+{
+  const struct
+  {
+    OdUInt32 view;
+    std::vector<OdUInt64> handles;
+    const char* key;
+  } keys[] = {{3, {0x1A2, 0x3F}, "3_1a2_3f"}, {0, {0x1A2}, "0_1a2"}, {7, {}, "7"}, {1, {0x12345678ABull}, "1_345678ab"}};
+  for (const auto& k : keys)
+    EXPECT_EQ(OdString(k.key), odDgNestedReferencePathKey(k.view, k.handles));
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  OdDgElementPtr a = odDgNewReferenceAttachment(f);
+  db->models().front()->addElement(a.get());
+  auto addOverride = [&](const std::vector<OdUInt64>& path) {
+    OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+    static_cast<OdDgReferenceAttachmentHeader&>(*a).add(o.get());
+    EXPECT_EQ(eOk, o->setPath(path));
+    return o->elementId();
+  };
+  const OdDgElementId five = addOverride({5, 6});
+  const OdDgElementId seven = addOverride({7});
+  EXPECT_EQ(seven, odDgFindReferenceOverride({7}, *a));
+  EXPECT_EQ(five, odDgFindReferenceOverride({5, 6}, *a));
+  EXPECT_TRUE(odDgFindReferenceOverride({5}, *a).isNull());
+  EXPECT_TRUE(odDgFindReferenceOverride({}, *a).isNull());
+  EXPECT_TRUE(odDgFindReferenceOverride({7}, *db->models().front()).isNull());
+
+  std::vector<OdDgElementId> chain;
+  EXPECT_TRUE(odDgCollectOwnerChain(seven, OdDgElementId(), chain));
+  ASSERT_GE(chain.size(), 2u);
+  EXPECT_EQ(seven, chain[0]);
+  EXPECT_EQ(a->elementId(), chain[1]);
+  chain.clear();
+  EXPECT_FALSE(odDgCollectOwnerChain(seven, a->elementId(), chain));
+  EXPECT_EQ(std::vector<OdDgElementId>{seven}, chain);
+  chain.clear();
+  EXPECT_FALSE(odDgCollectOwnerChain(seven, seven, chain));
+  EXPECT_TRUE(chain.empty());
+}
+
+TEST_F(ReferenceLevelTables, ThePathTableCopiesTheFileAndTakesTheHostsSettingsAndTheMask)
+{
+  makeFiles();
+  // The host's settings: B coloured, Z a level the file lacks.
+  OdDgLevelTablePtr hostSide = attachment->getLevelTable(kDgForWrite);
+  OdDgLevelTableRecordPtr b = OdDgLevelTableRecord::cast(host->openForWrite(odDgLevelTableGetAt(hostSide.get(), OdString("B"))).get());
+  ASSERT_FALSE(b.isNull());
+  b->setOverrideColorIndex(5);
+  b->setUseOverrideColor(true);
+  addLevel(host.get(), hostSide.get(), "Z", 40);
+
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({attachment.get()});
+  {
+    OdDgNestedReferenceContext context(aux.get(), 0, nullptr);
+    EXPECT_TRUE(context.isDisplayed());
+    EXPECT_EQ(attachment->elementId(), context.overrideId());
+    EXPECT_TRUE(context.levelMaskId().isNull());
+    OdDgDatabasePtr site = attachment->getReferencedDatabase();
+    EXPECT_EQ(site->getLevelTable()->elementId(), context.referencedLevelTableId());
+    const OdString key = odDgNestedReferencePathKey(0, {attachment->elementId().getHandle()});
+    EXPECT_EQ(key, context.pathKey());
+    ASSERT_FALSE(context.pathLevelTableId().isNull());
+    EXPECT_EQ(context.pathLevelTableId(), host->findNamedLevelTable(key)->elementId());
+    EXPECT_EQ(5u, levelOf(context.pathLevelTableId(), "B")->getOverrideColorIndex());
+    EXPECT_EQ(11u, levelOf(context.pathLevelTableId(), "B")->getEntryId());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "A")->getUseOverrideColor());
+    EXPECT_TRUE(levelOf(context.pathLevelTableId(), "Z").isNull());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "B")->getFlagBit14());
+  }
+
+  // A mask of the attachment for view 2 hides B there; view 0 is not
+  // touched by it.
+  OdDgElementPtr mask = addMask(*attachment, 2, 11);
+  const struct
+  {
+    OdUInt32 view;
+    bool bHidden;
+  } views[] = {{2, true}, {0, false}};
+  for (const auto& v : views)
+  {
+    OdDgNestedReferenceContext context(aux.get(), v.view, nullptr);
+    EXPECT_EQ(v.bHidden, !context.levelMaskId().isNull());
+    EXPECT_EQ(v.bHidden, levelOf(context.pathLevelTableId(), "B")->getFlagBit14());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "A")->getFlagBit14());
+  }
+  // Drawn again, the path takes the table stored before, refreshed: the
+  // mask gone, B shows again.
+  OdDgElementId first;
+  {
+    OdDgNestedReferenceContext context(aux.get(), 2, nullptr);
+    first = context.pathLevelTableId();
+  }
+  mask->erase(true);
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgNestedReferenceContext context(aux.get(), 2, nullptr);
+    EXPECT_EQ(first, context.pathLevelTableId());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "B")->getFlagBit14());
+    EXPECT_EQ(5u, levelOf(context.pathLevelTableId(), "B")->getOverrideColorIndex());
+  }
+  // A level more in the file: a new table for the path.
+  OdDgDatabasePtr site = attachment->getReferencedDatabase();
+  OdDgElementPtr siteLevels = site->getLevelTable(kDgOpenForWrite);
+  addLevel(site.get(), siteLevels.get(), "D", 13);
+  {
+    OdDgNestedReferenceContext context(aux.get(), 2, nullptr);
+    EXPECT_NE(first, context.pathLevelTableId());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "D").isNull());
+    EXPECT_TRUE(first.openObject().isNull());
+  }
+  // The file's own level tables stay as they were.
+  EXPECT_FALSE(levelOf(attachment->getReferencedDatabase()->getLevelTable()->elementId(), "B")->getFlagBit14());
+}
+
+TEST_F(ReferenceLevelTables, TheDisplayOfTheInnermostAttachmentFollowsWhatGovernsIt)
+{
+  makeFiles();
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({attachment.get()});
+  odDgReferenceSetDisplayFlag(*attachment, false);
+  {
+    OdDgNestedReferenceContext context(aux.get(), 0, nullptr);
+    EXPECT_FALSE(context.isDisplayed());
+    EXPECT_TRUE(context.pathLevelTableId().isNull());
+  }
+  odDgReferenceSetDisplayFlag(*attachment, true);
+
+  // A nested attachment (one of the site file) below the host's: an
+  // override under the outer attachment for its path decides.
+  OdDgDatabasePtr site = attachment->getReferencedDatabase();
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  OdDgElementPtr inner = odDgNewReferenceAttachment(f);
+  inner->setStringLinkageText(kDgRefFileName, OdString("site.dgn"));
+  site->models().front()->addElement(inner.get());
+  OdSmartPtr<OdGiAuxDataForDgDatabase> nested = auxFor({attachment.get(), inner.get()});
+  OdDgReferenceOverridePtr over = OdDgReferenceOverride::createObject();
+  attachment->add(over.get());
+  ASSERT_EQ(eOk, over->setPath({inner->elementId().getHandle()}));
+  const struct
+  {
+    bool overridden, overrideValue, innerFlag, shown;
+  } cases[] = {{true, false, true, false}, {true, true, false, true}, {false, true, false, false}, {false, false, true, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.overridden << c.overrideValue << c.innerFlag);
+    over->setDisplayOverridden(c.overridden);
+    over->setDisplay(c.overrideValue, false);
+    over->setDisplayOverridden(c.overridden);
+    odDgReferenceSetDisplayFlag(*inner, c.innerFlag);
+    OdDgNestedReferenceContext context(nested.get(), 0, nullptr);
+    EXPECT_EQ(over->elementId(), context.overrideId());
+    EXPECT_EQ(c.shown, context.isDisplayed());
+  }
+  // Without an override for the path the inner attachment, reached with
+  // its own handle alone, governs itself.
+  over->erase(true);
+  odDgReferenceSetDisplayFlag(*inner, false);
+  OdDgNestedReferenceContext context(nested.get(), 0, nullptr);
+  EXPECT_EQ(inner->elementId(), context.overrideId());
+  EXPECT_FALSE(context.isDisplayed());
+  EXPECT_EQ(2u, context.handlePath().size());
+}
+
+TEST_F(ReferenceLevelTables, AViewMaskForThePathComesBeforeTheGoverningElementsMask)
+{
+  makeFiles();
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({attachment.get()});
+  addMask(*attachment, 1, 11);
+  OdDgViewPtr view = OdDgView::createObject();
+  host->addElement(view.get(), 0);
+  OdSmartPtr<OdDgLevelMask> own = OdDgLevelMask::createObject();
+  own->setLevelTableHandle(attachment->elementId().getHandle());
+  for (OdUInt32 entry : {10u, 11u, 12u})
+    own->setLevelIsVisible(entry, entry != 12);
+  view->add(own.get());
+  OdDgNestedReferenceContext context(aux.get(), 1, view.get());
+  EXPECT_EQ(view->getIndex(), context.viewIndex());
+  EXPECT_EQ(own->elementId(), context.levelMaskId());
+  EXPECT_TRUE(levelOf(context.pathLevelTableId(), "C")->getFlagBit14());
+  EXPECT_FALSE(levelOf(context.pathLevelTableId(), "B")->getFlagBit14());
+}
+
+TEST_F(ReferenceLevelTables, AStackWithoutAHandlePathIsAnError)
+{
+  makeFiles();
+  // A copy outside the database that names no element it came from.
+  OdDgElementPtr loose = odDgNewReferenceAttachment(OdDgReferenceFields());
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({loose.get()});
+  EXPECT_THROW(OdDgNestedReferenceContext(aux.get(), 0, nullptr), OdError);
+  // No stack at all: nothing governs, nothing is built.
+  OdSmartPtr<OdGiAuxDataForDgDatabase> empty = auxFor({});
+  OdDgNestedReferenceContext context(empty.get(), 0, nullptr);
+  EXPECT_TRUE(context.isDisplayed());
+  EXPECT_TRUE(context.pathLevelTableId().isNull());
+}
