@@ -383,3 +383,34 @@ TEST_F(ReferenceLevelTables, AStackWithoutAHandlePathIsAnError)
   EXPECT_TRUE(context.isDisplayed());
   EXPECT_TRUE(context.pathLevelTableId().isNull());
 }
+
+TEST_F(ReferenceLevelTables, TheNewLevelSettingDecidesForLevelsTheMaskDoesNotCover)
+{
+  makeFiles();
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({attachment.get()});
+  // The mask knows A and B (both shown); E came later, with an entry id
+  // past those the mask holds.
+  OdDgDatabasePtr site = attachment->getReferencedDatabase();
+  OdDgElementPtr siteLevels = site->getLevelTable(kDgOpenForWrite);
+  addLevel(site.get(), siteLevels.get(), "E", 5000);
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  ASSERT_EQ(eOk, mask->setViewIndex(0));
+  mask->setLevelIsVisible(10, true);
+  mask->setLevelIsVisible(11, true);
+  attachment->add(mask.get());
+  const struct
+  {
+    OdUInt32 mode;  // bits 25-26 of the second flag word
+    bool eHidden;
+  } cases[] = {{2, true}, {1, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    const OdUInt32 flags2 = OdDgReferenceAttachment(*attachment).fields().flags2;
+    odDgReferenceSetFlags2(*attachment, (flags2 & ~(3u << 25)) | (c.mode << 25));
+    OdDgNestedReferenceContext context(aux.get(), 0, nullptr);
+    EXPECT_EQ(mask->elementId(), context.levelMaskId());
+    EXPECT_EQ(c.eHidden, levelOf(context.pathLevelTableId(), "E")->getFlagBit14());
+    EXPECT_FALSE(levelOf(context.pathLevelTableId(), "A")->getFlagBit14());
+  }
+}

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,34 @@ TEST_F(ReferenceLoading, TheRegistryAnswersByName)
   EXPECT_EQ(2, other->getMultithreadingMode());
   r.setMultithreadingMode(0);
   EXPECT_EQ(0, other->getMultithreadingMode());
+}
+
+TEST_F(ReferenceLoading, OneNamesLockLeavesOtherNamesFree)
+{
+  writeFile(dir / "site.dgn", {});
+  writeFile(dir / "host.dgn", {{"site.dgn", nullptr, 1}});
+  OdDgDatabasePtr host = read(dir / "host.dgn");
+  OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(*host);
+  std::promise<void> held, done;
+  std::future<void> finished = done.get_future();
+  // Another thread holds the lock of a name being read.
+  std::thread other([&] {
+    OdDgReferenceDatabaseRegistry::NameLock lock(registry, OdString("busy.dgn"));
+    held.set_value();
+    finished.wait();
+  });
+  held.get_future().wait();
+  EXPECT_EQ(1u, registry.numNameLocks());
+  auto request = std::async(std::launch::async, [&] {
+    return !odDgReferenceGetReferencedDatabase(*attachments(host.get()).front()).isNull();
+  });
+  const bool answered = request.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(answered);
+  done.set_value();
+  other.join();
+  if (answered)
+    EXPECT_TRUE(request.get());
+  EXPECT_EQ(0u, registry.numNameLocks());
 }
 
 TEST_F(ReferenceLoading, AKeeperShowsAParentOnlyWhereNoLoopResults)

@@ -152,7 +152,7 @@ OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const O
 {
   const OdDgElementId user = attachment.elementId();
   OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(host);
-  std::lock_guard<std::recursive_mutex> lock(registry.mutex());
+  OdDgReferenceDatabaseRegistry::NameLock lock(registry, key);
   OdDgDatabasePtr found;
   switch (registry.lookup(key, found))
   {
@@ -381,6 +381,36 @@ void OdDgReferenceDatabaseRegistry::setMultithreadingMode(int mode)
   // Outside the lock: each database passes the mode on to its own files.
   for (const OdDgDatabasePtr& db : stored)
     db->setMultithreadingMode(mode);
+}
+
+OdDgReferenceDatabaseRegistry::NameLock::NameLock(OdDgReferenceDatabaseRegistry& registry, const OdString& key)
+    : m_registry(registry), m_key(key.toStdWString())
+{
+  {
+    std::lock_guard<std::recursive_mutex> guard(registry.m_mutex);
+    NameLockEntry& entry = registry.m_nameLocks[m_key];
+    if (!entry.mutex)
+      entry.mutex.reset(new std::recursive_mutex());
+    ++entry.users;
+    m_lock = entry.mutex.get();
+  }
+  // Outside the registry's own lock, so that other names go on meanwhile.
+  m_lock->lock();
+}
+
+OdDgReferenceDatabaseRegistry::NameLock::~NameLock()
+{
+  m_lock->unlock();
+  std::lock_guard<std::recursive_mutex> guard(m_registry.m_mutex);
+  const auto it = m_registry.m_nameLocks.find(m_key);
+  if (it != m_registry.m_nameLocks.end() && --it->second.users == 0)
+    m_registry.m_nameLocks.erase(it);
+}
+
+std::size_t OdDgReferenceDatabaseRegistry::numNameLocks() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  return m_nameLocks.size();
 }
 
 OdDgElementPtr OdDgReferenceDatabaseRegistry::readingLevelTable(const OdDgElementId& attachmentId) const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,8 +61,25 @@ public:
   // its release finds it whatever the lookup made of the stored name.
   OdString keyOf(const OdDgElementId& attachmentId) const;
   std::size_t numDatabases() const { return m_databases.size(); }
-  // Held while one name is looked up and its file read.
+  // Guards the registry's maps.
   std::recursive_mutex& mutex() { return m_mutex; }
+  // Held from the lookup of one name to the end of its file's read: requests
+  // for one file wait for a single read while other files read meanwhile.
+  class NameLock
+  {
+  public:
+    NameLock(OdDgReferenceDatabaseRegistry& registry, const OdString& key);
+    ~NameLock();
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+
+  private:
+    OdDgReferenceDatabaseRegistry& m_registry;
+    std::wstring m_key;
+    std::recursive_mutex* m_lock = nullptr;
+  };
+  // Names whose lock is in use (for checks).
+  std::size_t numNameLocks() const;
 
   // A file found under the name that does not read as a DGN file: the
   // name looks up as unusable (its file is not read again) until an
@@ -90,6 +108,12 @@ private:
   std::map<OdDgElementId, std::wstring> m_keyOf;
   std::map<std::wstring, std::vector<OdDgElementId>> m_failed;
   std::map<OdDgElementId, OdDgElementPtr> m_readingLevelTables;
+  struct NameLockEntry
+  {
+    std::unique_ptr<std::recursive_mutex> mutex;
+    std::size_t users = 0;
+  };
+  std::map<std::wstring, NameLockEntry> m_nameLocks;
   mutable std::recursive_mutex m_mutex;
 };
 
