@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -370,18 +371,34 @@ TEST_F(ReferenceLevelTables, AViewMaskForThePathComesBeforeTheGoverningElementsM
   EXPECT_FALSE(levelOf(context.pathLevelTableId(), "B")->getFlagBit14());
 }
 
-TEST_F(ReferenceLevelTables, AStackWithoutAHandlePathIsAnError)
+TEST_F(ReferenceLevelTables, AStackWithoutAHandlePathHasNoGoverningElement)
 {
   makeFiles();
-  // A copy outside the database that names no element it came from.
+  // A copy outside the database that names no element it came from, first
+  // or below the host's attachment.
   OdDgElementPtr loose = odDgNewReferenceAttachment(OdDgReferenceFields());
-  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({loose.get()});
-  EXPECT_THROW(OdDgNestedReferenceContext(aux.get(), 0, nullptr), OdError);
+  loose->setStringLinkageText(kDgRefFileName, OdString("site.dgn"));
+  for (auto stack : {std::vector<const OdDgElement*>{loose.get()},
+                     std::vector<const OdDgElement*>{attachment.get(), loose.get()}})
+  {
+    OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+    aux->setDatabase(host.get());
+    for (const OdDgElement* e : stack)
+      aux->pushReferenceAttachment(e, false);
+    std::unique_ptr<OdDgNestedReferenceContext> context;
+    EXPECT_NO_THROW(context.reset(new OdDgNestedReferenceContext(aux.get(), 0, nullptr)));
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(context->isDisplayed());
+    EXPECT_TRUE(context->overrideId().isNull());
+    EXPECT_TRUE(context->handlePath().empty());
+    EXPECT_TRUE(context->pathLevelTableId().isNull());
+  }
   // No stack at all: nothing governs, nothing is built.
   OdSmartPtr<OdGiAuxDataForDgDatabase> empty = auxFor({});
   OdDgNestedReferenceContext context(empty.get(), 0, nullptr);
   EXPECT_TRUE(context.isDisplayed());
   EXPECT_TRUE(context.pathLevelTableId().isNull());
+  EXPECT_TRUE(context.referencedLevelTableId().isNull());
 }
 
 TEST_F(ReferenceLevelTables, TheNewLevelSettingDecidesForLevelsTheMaskDoesNotCover)

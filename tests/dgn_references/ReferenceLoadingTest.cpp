@@ -15,6 +15,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "module/DgModule.h"
@@ -478,6 +479,18 @@ TEST(ReferenceLoadingCorpus, ReferenceDgnReadsTagsDgnOnceAcrossTenRequests)
     EXPECT_EQ(1u, OdDgReferenceDatabaseRegistry::of(*host).numDatabases());
     EXPECT_EQ(1u, host->numReferencedDatabases());
     EXPECT_EQ(OdString("tags.dgn"), fs::path(first->getFilename().toUtf8()).filename().string().c_str());
+    // Its levels read through a table the host file does not take in.
+    const std::size_t before = host->nonModelElementIds().size();
+    OdDgReferenceAttachmentHeaderPtr header = OdDgReferenceAttachmentHeader::cast(tag.get());
+    ASSERT_FALSE(header.isNull());
+    OdSmartPtr<OdDgLevelTable> levels = header->getLevelTable(kDgForRead);
+    if (host->getReferenceLevelTable(tag->elementId()).isNull())
+    {
+      ASSERT_FALSE(levels.isNull());
+      EXPECT_EQ(first->getLevelTable()->getLevelCount(), levels->getLevelCount());
+    }
+    EXPECT_EQ(before, host->nonModelElementIds().size());
+    EXPECT_EQ(1u, host->numReferencedDatabases());
   }
   {
     // Without tags.dgn beside it nothing loads and nothing is raised.

@@ -378,8 +378,11 @@ void OdDgNestedReferenceContext::resolveGoverningElement()
   std::vector<OdUInt64> rest = m_path;
   for (std::size_t i = 0; i < count; ++i)
   {
+    // An attachment copied out of any database without the handle of its
+    // source leaves no path to match: nothing governs it, which is no
+    // error of the drawing.
     if (rest.empty())
-      throw OdError(eInvalidIndex);
+      return;
     OdDgElementPtr a = attachmentAt(i);
     if (a.isNull())
     {
@@ -460,6 +463,10 @@ void OdDgNestedReferenceContext::buildPathLevelTable(const OdDgElementPtr& inner
   if (source.isNull())
     return;
   m_referencedLevelTableId = source->elementId();
+  // Without a path there is no key to keep a table of its own under; the
+  // file's levels answer as they are.
+  if (m_path.empty())
+    return;
 
   // The host side's levels for this attachment: the governing element's
   // table, else the one the innermost attachment's file keeps for the last

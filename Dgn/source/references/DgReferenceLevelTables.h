@@ -55,10 +55,10 @@ class OdDgNestedReferenceContext
 {
 public:
   // `viewIndex` gives way to the view's own index when a view is given
-  // whose flag bit 15 is clear. Throws OdError(eInvalidIndex) when the aux
-  // data's stack holds attachments but no handle path can be formed from
-  // them, and OdError(eNotThatKindOfClass) for elements of the wrong kind
-  // met on the way.
+  // that is not a named view. A stack of attachments from which no handle
+  // path can be formed has no governing element and no table of its own
+  // (the display stays on). Throws OdError(eNotThatKindOfClass) for
+  // elements of the wrong kind met on the way.
   OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase* auxData, OdUInt32 viewIndex, const OdDgView* view);
   virtual ~OdDgNestedReferenceContext() = default;
   OdDgNestedReferenceContext(const OdDgNestedReferenceContext&) = delete;
