@@ -207,13 +207,13 @@ OdDgElementPtr odDgReferenceReadingLevelTable(const OdDgReferenceAttachmentHeade
 
 OdString odDgNestedReferencePathKey(OdUInt32 viewIndex, const std::vector<OdUInt64>& handles)
 {
-  char part[32];
-  std::snprintf(part, sizeof part, "%d", static_cast<int>(viewIndex));
-  std::string key = part;
+  char chunk[32];
+  std::snprintf(chunk, sizeof chunk, "%d", static_cast<int>(viewIndex));
+  std::string key = chunk;
   for (OdUInt64 h : handles)
   {
-    std::snprintf(part, sizeof part, "_%x", static_cast<unsigned>(h & 0xFFFFFFFFu));
-    key += part;
+    std::snprintf(chunk, sizeof chunk, "_%x", static_cast<unsigned>(h & 0xFFFFFFFFu));
+    key += chunk;
   }
   return OdString(key.c_str());
 }
