@@ -28,6 +28,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferencedFiles.h"
+#include "references/DgReferenceClip.h"
 #include "linkages/DgLinkageKinds.h"
 #include "tables/DgTables.h"
 #include "cells/DgSharedCellElements.h"
@@ -81,7 +82,7 @@ OdDgElementPtr newAttachment(const OdDgReferenceFields& fields)
 
 void addDoubles(OdDgElement& e, OdInt32 kind, std::vector<double> values)
 {
-  std::vector<OdUInt8> data(8 + 8 * values.size() + 2, 0);
+  std::vector<OdUInt8> data(8 + 8 * values.size() + 4, 0);  // a 32-bit zero word ends the values
   std::memcpy(data.data(), &kind, 4);
   const OdUInt32 n = static_cast<OdUInt32>(values.size());
   std::memcpy(data.data() + 4, &n, 4);
@@ -470,9 +471,12 @@ TEST(ReferenceClip, ClipPointsGiveABoundaryLoopAndMaskLoops)
     OdDgElementPtr e = newAttachment(f);
     OdGiClipBoundary clip;
     OdGiComplexClipBoundary loops;
-    EXPECT_EQ(c.computed, odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity));
+    EXPECT_EQ(c.computed, odDgGetReferenceClipBoundary(*e, clip, loops, true, nullptr, true, 1e-6, OdGeMatrix3d::kIdentity));
     EXPECT_EQ(c.counts, std::vector<OdInt32>(loops.m_loopCounts.begin(), loops.m_loopCounts.end()));
-    // A clip point (x, y) lies at the master origin plus (x, y).
+    // A clip point (x, y) lies at the master origin plus (x, y); without
+    // clip points the plane stays as the caller set it.
+    if (c.points.empty())
+      continue;
     EXPECT_TRUE(OdGePoint3d(1, 2, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(11, 22, 0)));
     EXPECT_TRUE(clip.m_vNormal.isEqualTo(OdGeVector3d(0, 0, -1)));
   }
@@ -486,12 +490,12 @@ TEST(ReferenceClip, ClipPointsGiveABoundaryLoopAndMaskLoops)
   OdGiClipBoundary clip;
   OdGiComplexClipBoundary loops;
   const OdGeMatrix3d placement = OdGeMatrix3d::translation(OdGeVector3d(5, 5, 0));
-  ASSERT_TRUE(odDgReferenceComputeClipBoundary(*turned, clip, loops, placement));
+  ASSERT_TRUE(odDgGetReferenceClipBoundary(*turned, clip, loops, true, nullptr, true, 1e-6, placement));
   EXPECT_TRUE(OdGePoint3d(1, 0, 0).transformBy(clip.m_xInverseBlockRefXForm).isEqualTo(OdGePoint3d(5, 16, 0)));
   // A rotation that folds the plane gives no clip.
   OdDgElementPtr folded = newAttachment(f);
   addDoubles(*folded, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_FALSE(odDgReferenceComputeClipBoundary(*folded, clip, loops, OdGeMatrix3d::kIdentity));
+  EXPECT_FALSE(odDgGetReferenceClipBoundary(*folded, clip, loops, true, nullptr, true, 1e-6, OdGeMatrix3d::kIdentity));
 }
 
 TEST(ReferenceClip, TheCellLinkageHoldsLoopsOfMoreThanTwoPointsApartByTheSeparator)
@@ -682,7 +686,7 @@ TEST_F(ReferenceMerge, AClipElementBoundsTheClipAndClipPointsAfterASeparatorMask
     OdDgElementPtr e = attachmentNaming(c.points);
     OdGiClipBoundary clip;
     OdGiComplexClipBoundary loops;
-    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity));
+    ASSERT_TRUE(odDgGetReferenceClipBoundary(*e, clip, loops, true, nullptr, true, 1e-6, OdGeMatrix3d::kIdentity));
     ASSERT_EQ(c.loops, loops.m_loopCounts.size());
     EXPECT_GT(loops.m_loopCounts[0], 3);
     // Every point of the first loop lies on the square's outline.
@@ -1134,7 +1138,7 @@ TEST_F(ReferenceMerge, AClipElementInsideANestedAttachmentIsReachedByItsPath)
     OdDgLinkageBytes data;
     dependency->getData(data);
     EXPECT_EQ(eOk, e->addRawLinkage(0x56D0, data.data(), data.size()));
-    return odDgReferenceComputeClipBoundary(*e, clip, loops, OdGeMatrix3d::kIdentity);
+    return odDgGetReferenceClipBoundary(*e, clip, loops, true, nullptr, true, 1e-6, OdGeMatrix3d::kIdentity);
   };
 
   // Target first, the element it lies behind last.

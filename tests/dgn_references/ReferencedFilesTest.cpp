@@ -19,6 +19,7 @@
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
+#include "references/DgReferenceClip.h"
 #include "references/DgReferenceAttachment.h"
 #include "models/DgReferenceMerge.h"
 #include "models/DgViewClasses.h"
@@ -562,7 +563,7 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   {
     OdGiClipBoundary clip;
     OdGiComplexClipBoundary loops;
-    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*outer, clip, loops, OdGeMatrix3d::kIdentity));
+    ASSERT_TRUE(odDgGetReferenceClipBoundary(*outer, clip, loops, true, nullptr, true, 1e-6, OdGeMatrix3d::kIdentity));
   }
 
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));

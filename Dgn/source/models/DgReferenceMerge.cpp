@@ -21,7 +21,6 @@
 #include "models/DgViewClasses.h"
 #include "dimensions/DgDimTextLayoutsMultiline.h"
 #include "OdByteReader.h"
-#include "cells/DgPolygonLoops.h"
 #include "linkages/DgDependencyKinds.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "linkages/DgLinkageKinds.h"
@@ -30,6 +29,7 @@
 #include "elements/DgGraphicsElementPE.h"
 #include "models/DgViewTables.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceClip.h"
 #include "OdError.h"
 #include "linkages/DgValueLinkages.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -542,208 +542,6 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
 }
 
 // ---------------------------------------------------------------------------
-// The clip an attachment shows its model through
-
-bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rotation)
-{
-  for (const OdDgLinkageBytes* bytes : attachment.linkages().linkages(0x56D5))
-  {
-    OdSmartPtr<OdDgDoubleArrayLinkage> l = OdRxObjectImpl<OdDgDoubleArrayLinkage, OdDgDoubleArrayLinkage>::createObject();
-    if (!l->setFromRawData(bytes->data(), bytes->size()) || l->getArrayKind() != 4 || l->getCount() != 9)
-      continue;
-    OdGeMatrix3d m;
-    for (OdUInt32 i = 0; i < 9; ++i)
-    {
-      // A double whose exponent bits are all zeros or all ones reads as 0.
-      const double v = l->getValue(i);
-      m(i / 3, i % 3) = std::isfinite(v) && (v == 0.0 || std::fabs(v) >= 2.2250738585072014e-308) ? v : 0.0;
-    }
-    rotation = m;
-    return true;
-  }
-  return false;
-}
-
-bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
-                                      OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement)
-{
-  const OdDgReferenceAttachment ref(attachment);
-  OdGeMatrix3d rotation;
-  if (odDgReferenceClipRotation(attachment, rotation))
-  {
-    // A stored rotation that folds the plane gives no clip at all.
-    const OdGeVector3d x = OdGeVector3d(1, 0, 0).transformBy(rotation);
-    const OdGeVector3d y = OdGeVector3d(0, 1, 0).transformBy(rotation);
-    const OdGeVector3d z = OdGeVector3d(0, 0, 1).transformBy(rotation);
-    if (x.isZeroLength() || y.isZeroLength() || z.isZeroLength() || x.isParallelTo(y) || y.isParallelTo(z) ||
-        x.isParallelTo(z))
-      return false;
-  }
-  else
-  {
-    rotation = ref.getTransformation();
-    for (int i = 0; i < 3; ++i)
-      rotation(i, 3) = 0.0;
-  }
-  const OdGePoint3d origin = ref.getMasterOrigin();
-  OdGeMatrix3d frame = OdGeMatrix3d::translation(origin.asVector()) * rotation;
-
-  struct Run
-  {
-    std::vector<OdGePoint2d> points;
-    bool mask = false;
-  };
-  std::vector<Run> runs;
-
-  // A clip element named by the first dependency linkage bounds the clip
-  // in the plane of its own loops; its loops come first.
-  bool clipElement = false;
-  OdGeVector3d elementNormal;
-  OdGePoint3d elementOrigin;
-  if (OdDgDatabase* db = attachment.database())
-    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : attachment.getLinkageObjects())
-    {
-      if (linkage.isNull() || linkage->getPrimaryId() != kDependencyLinkage)
-        continue;
-      OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::cast(linkage.get());
-      if (dependency.isNull() || dependency->getCount() == 0)
-        break;
-      const OdDgElementId id = db->getElementId(dependency->getAt(0));
-      OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
-      // A clip element inside a nested attachment is named by a path that
-      // leads to it; it bounds the clip where the path places it, through a
-      // moved copy so that the stored element stays as it is.
-      if (const OdDgElementIdPath* path = dynamic_cast<const OdDgElementIdPath*>(element.get()))
-      {
-        OdDgElementPtr target;
-        OdGeMatrix3d along;
-        element = odDgResolveElementPath(*path, target, along) ? target : OdDgElementPtr();
-        if (!element.isNull() && !along.isEqualTo(OdGeMatrix3d::kIdentity))
-        {
-          element = odDgCopyOfElement(*element);
-          if (element.isNull() || element->transformBy(along) != eOk)
-            element = OdDgElementPtr();
-        }
-      }
-      const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(element.get());
-      if (!graphic)
-        break;
-      // A thousandth of what the attachment covers; an attachment that
-      // cannot be measured strokes at the fine default.
-      double tolerance = 1e-6;
-      try
-      {
-        OdGeExtents3d box;
-        if (attachment.getGeomExtents(box) == eOk && box.isValidExtents())
-          tolerance = box.minPoint().distanceTo(box.maxPoint()) / 1000.0;
-      }
-      catch (const OdError&)
-      {
-        tolerance = 1e-6;
-      }
-      try
-      {
-        OdDgPolygonLoops loopSet;
-        // The loops come in the coordinates of the element's own plane.
-        loopSet.setFromElement(*graphic, tolerance);
-        for (const OdDgPolygonLoop& loop : loopSet.getLoops())
-        {
-          Run r;
-          for (const OdGePoint3d& p : loop.points)
-            r.points.push_back(OdGePoint2d(p.x, p.y));
-          runs.push_back(r);
-        }
-        elementNormal = loopSet.normal();
-        elementOrigin = loopSet.origin();
-        OdGeMatrix3d plane;
-        plane.setCoordSystem(elementOrigin, elementNormal.crossProduct(loopSet.xAxis()), loopSet.xAxis(), -elementNormal);
-        clipElement = !runs.empty();
-        if (clipElement)
-          frame = plane;
-      }
-      catch (const OdError&)
-      {
-        // An element that bounds no area leaves the clip points alone.
-        runs.clear();
-        clipElement = false;
-      }
-      break;
-    }
-
-  // The clip points: the run before the first separator (x above 1e200)
-  // bounds, every later run masks. Runs of two points or fewer are dropped.
-  // With a clip element they count only when they begin with a separator:
-  // then every run masks the element's boundary, taken into its plane.
-  const bool pointsCount =
-      ref.getClipPointCount() != 0 && (!clipElement || ref.getClipPoint(0).x > 1e200);
-  OdGeMatrix3d intoPlane;
-  if (clipElement)
-  {
-    OdGeMatrix3d toPlane = frame;
-    toPlane.invert();
-    intoPlane = toPlane * OdGeMatrix3d::translation(origin.asVector()) * rotation;
-  }
-  Run run;
-  auto close = [&]() {
-    if (run.points.size() > 2)
-    {
-      if (run.points.front().distanceTo(run.points.back()) > 1e-10)
-        run.points.push_back(run.points.front());
-      runs.push_back(run);
-    }
-    run.points.clear();
-  };
-  for (std::size_t i = 0; pointsCount && i < ref.getClipPointCount(); ++i)
-  {
-    const OdGePoint2d p = ref.getClipPoint(i);
-    if (p.x > 1e200)
-    {
-      close();
-      run.mask = true;
-      continue;
-    }
-    if (clipElement)
-    {
-      const OdGePoint3d q = OdGePoint3d(p.x, p.y, 0.0).transformBy(intoPlane);
-      run.points.push_back(OdGePoint2d(q.x, q.y));
-    }
-    else
-      run.points.push_back(p);
-  }
-  if (pointsCount)
-    close();
-
-  loops.m_loopCounts.clear();
-  loops.m_loopPoints.clear();
-  std::size_t total = 0;
-  for (const Run& r : runs)
-  {
-    // A loop of three points whose first two coincide is no area.
-    if (r.points.size() == 3 && r.points[0].isEqualTo(r.points[1]))
-      continue;
-    for (const OdGePoint2d& p : r.points)
-      loops.m_loopPoints.push_back(p);
-    const OdInt32 n = static_cast<OdInt32>(r.points.size());
-    loops.m_loopCounts.push_back(r.mask ? -n : n);
-    total += r.points.size();
-  }
-  clip.m_vNormal = clipElement ? elementNormal : OdGeVector3d(0, 0, -1).transformBy(rotation);
-  clip.m_ptPoint = clipElement ? elementOrigin : origin;
-  clip.m_xToClipSpace = OdGeMatrix3d::kIdentity;
-  clip.m_dFrontClipZ = ref.getFrontClipDepth();
-  clip.m_dBackClipZ = ref.getBackClipDepth();
-  clip.m_bClippingFront = ref.getFlag2Bit(11);
-  clip.m_bClippingBack = false;
-  clip.m_bDrawBoundary = ref.getFlag2Bit(10);
-  // Clip-plane coordinates to those the referenced geometry is drawn in.
-  OdGeMatrix3d unplace = placement;
-  if (!unplace.isSingular())
-    unplace.invert();
-  clip.m_xInverseBlockRefXForm = unplace * frame;
-  return total > 3;
-}
-
-// ---------------------------------------------------------------------------
 // The model's operations
 
 bool OdDgModel::copyModelContent(const OdDgModel* sourceModel, const OdGeMatrix3d& placement, int cloneMode)
@@ -1147,7 +945,11 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
     bool plainCopy = false;
     if (useClipBoundary)
     {
-      clipComputed = odDgReferenceComputeClipBoundary(*attachment, clip, loops, placement);
+      // The clip as the model draws its attachments: no view, stroked at a
+      // thousandth of the attachment's extents.
+      odDgReferenceClipBoundaryPE(*attachment);
+      clipComputed = odDgGetReferenceClipBoundary(*attachment, clip, loops, !ref.getFlag2Bit(7), nullptr, true, 1e-6,
+                                                  placement);
       plainCopy = !keepAsCell && !clipComputed;
     }
     if (!plainCopy && odDgModelHasNoAttachments(*refModel))

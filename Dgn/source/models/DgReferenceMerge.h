@@ -82,29 +82,6 @@ OdString odDgReferenceMergedModelName(OdDgDatabase* host, const OdString& modelN
 // resolves, and it takes the outer attachment's colour adjustment.
 void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElement& outer, bool selfReference);
 
-// The clip rotation an attachment keeps in its double-array linkage
-// (0x56D5, array id 4, nine doubles row by row); false, `rotation`
-// untouched, when it keeps none of that form.
-bool odDgReferenceClipRotation(const OdDgElement& attachment, OdGeMatrix3d& rotation);
-
-// The clip the attachment shows its model through, from its clip points:
-// the run before the first separator (x above 1e200) bounds, every later
-// run masks (negative counts in `loops`); runs of two points or fewer are
-// dropped, the others closed. The clip plane is the master origin with the
-// stored clip rotation (else the attachment's transformation); the
-// boundary's inverse block transform takes clip-plane points to the
-// coordinates under `placement`. A graphic element of the attachment's
-// database named by its first dependency linkage bounds the clip instead,
-// or, when it names an element id path, the element of a referenced file
-// the path leads to, moved as the path places it (a moved copy), in the
-// plane of its own loops (stroked at a thousandth of the
-// attachment's extents); clip points then count only when they begin with
-// a separator, as masks taken into that plane; an element that bounds no
-// area leaves the clip points alone. False when the loops hold three
-// points or fewer, or the stored rotation is singular.
-bool odDgReferenceComputeClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip,
-                                      OdGiComplexClipBoundary& loops, const OdGeMatrix3d& placement);
-
 // The boundary clip linkage of a cell that shows the clip: every loop of
 // more than two points taken through the boundary's inverse block
 // transform, then the inverse of `cellFrame` (what places the cell beyond

@@ -64,6 +64,7 @@
 #include "elements/DgSummaryInfo.h"
 #include "tables/DgTables.h"
 #include "text/DgTextExtensions.h"
+#include "references/DgReferenceClip.h"
 #include "dimensions/DgDimensionExportPE.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
@@ -291,6 +292,7 @@ void odDgInitialize()
     odDgRegisterFilerClasses(g_undo);
     odDgRegisterCellExtensions(g_undo);
     odDgRegisterTextExtensions(g_undo);
+    odDgRegisterReferenceClipExtensions(g_undo);
     odDgRegisterDimensionExtensions(g_undo);
     // What the element base asks of the kinds; emptied again at stop.
     odDgResetElementHooksOnStop(g_undo);

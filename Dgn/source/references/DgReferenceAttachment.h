@@ -112,6 +112,11 @@ public:
   // Withdraws the attachment from the file it uses (and from a failure it
   // met), so that its next request searches again.
   static void releaseReferencedDatabase(const OdDgElement& attachment);
+  // Names the element `elementId` of the attached file, with the
+  // attachment's own handle, in a far-element dependency linkage (0x56D0,
+  // application id 10000, value 16) that replaces the first such linkage;
+  // 0 only removes it. Write access is checked.
+  void setFarElementDependency(OdUInt64 elementId);
 
 private:
   // The fixed part as stored, or the defaults of a new attachment.
