@@ -90,6 +90,17 @@ public:
   // Told that the views showing `pView` (a drawable that stands for a
   // whole view of its own) must be drawn afresh.
   virtual void refreshView(OdGiDrawable* pView) { (void)pView; }
+  // Told to show the drawable that `path` ends with (its containers up the
+  // parent chain) highlighted or not: `marker` a sub-entity of it (0 the
+  // whole), `pView` the one view (null every view). Models that keep
+  // nothing per drawable need not listen.
+  virtual void highlight(const OdGiPathNode& path, bool bDoIt, OdIntPtr marker, const OdRxObject* pView)
+  {
+    (void)path;
+    (void)bDoIt;
+    (void)marker;
+    (void)pView;
+  }
   // How the model turns a persistent id into the drawable it stands for
   // (null: it cannot).
   typedef OdGiDrawablePtr (*OpenDrawableFn)(OdDbStub* id);

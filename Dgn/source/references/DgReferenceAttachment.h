@@ -12,6 +12,8 @@
 // can hold components. Every setter checks write access first.
 #pragma once
 
+#include <vector>
+
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
@@ -118,6 +120,13 @@ public:
   // 0 only removes it. Write access is checked.
   void setFarElementDependency(OdUInt64 elementId);
 
+  // Erasing takes along what exists only for the attachment (its level
+  // table, the views' masks, mask groups and proxy paths for it);
+  // unerasing brings back the level table and what that erase took
+  // (references/DgReferenceErase.h).
+  OdResult subErase(bool erasing) override;
+  void subHighlight(bool on, bool all) const override;
+
 private:
   // The fixed part as stored, or the defaults of a new attachment.
   OdDgReferenceFields fields() const;
@@ -126,5 +135,7 @@ private:
   // it (and made complex) with its linkages.
   void storeFields(const OdDgReferenceFields& fields);
   void setFlagBit(bool second, int bit, bool on);
+  // The dependants the last erase took, for the unerase to bring back.
+  std::vector<OdDgElementId> m_erasedDependants;
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;
