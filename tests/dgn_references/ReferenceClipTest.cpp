@@ -11,6 +11,7 @@
 
 #include "OdError.h"
 #include "OdGeScale3d.h"
+#include "OdGiWorldDrawDummy.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "database/DgDatabase.h"
@@ -115,6 +116,35 @@ class NoticeNode : public OdGsCache
 public:
   OdGsModel* owner = nullptr;
   OdGsModel* model() const override { return owner; }
+};
+// A viewport draw whose eye axes the test chooses (with a scale, as a
+// device transformation has).
+class ViewDraw : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+{
+public:
+  OdGeMatrix3d eyeToWorld;
+  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
+
+  OdGiViewport& viewport() const override { return const_cast<ViewDraw&>(*this); }
+  OdGiViewportGeometry& geometry() const override { return const_cast<ViewDraw&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<ViewDraw&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override {}
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  OdGeMatrix3d getModelToEyeTransform() const override { return eyeToWorld.inverse(); }
+  OdGeMatrix3d getEyeToModelTransform() const override { return eyeToWorld; }
+  OdGeMatrix3d getWorldToEyeTransform() const override { return eyeToWorld.inverse(); }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return eyeToWorld; }
+  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
+  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
+  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
+  OdUInt32 viewportId() const override { return 1; }
+  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
 };
 } // namespace
 
@@ -317,6 +347,72 @@ TEST(ReferenceClipBoundary, SingularRotationsPlacementsAndFramesDrawUnclipped)
     bool maskOnly = true;
     EXPECT_FALSE(odDgGetReferenceClipPolygon(*e, clip, false, nullptr, maskOnly, false, 1e-6, placement, true));
     EXPECT_FALSE(maskOnly);
+  }
+}
+
+TEST(ReferenceClipBoundary, WithoutAStoredRotationTheViewMayTurnTheClip)
+{
+  OdDgModuleScope module;
+  const OdGePoint3d origin(100, 200, 0);
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kXAxis);
+  ViewDraw view;
+  // Eye axes turned about x and scaled by 3: the clip takes them unscaled.
+  view.eyeToWorld = OdGeMatrix3d::translation(OdGeVector3d(7, 8, 9)) * turn * OdGeMatrix3d::scaling(3.0);
+  OdGiWorldDraw_Dummy world;
+  const OdGeMatrix3d atOrigin = OdGeMatrix3d::translation(origin.asVector());
+  struct Case
+  {
+    const char* name;
+    bool storedRotation;
+    bool useView;
+    const OdGiCommonDraw* draw;
+    OdGeMatrix3d frame;
+  } cases[] = {
+      {"the view's axes", false, true, &view, atOrigin * turn},
+      {"the view not asked for", false, false, &view, atOrigin},
+      {"a world draw has no view", false, true, &world, atOrigin},
+      {"a stored rotation wins", true, true, &view, atOrigin * OdGeMatrix3d::rotation(M_PI / 2, OdGeVector3d::kZAxis)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = attachmentWith({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, origin);
+    if (c.storedRotation)
+      addDoubles(*e, 4, {0, -1, 0, 1, 0, 0, 0, 0, 1});
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgGetReferenceClipBoundary(*e, clip, loops, c.useView, c.draw, false, 1e-6, OdGeMatrix3d::kIdentity));
+    EXPECT_TRUE(clip.m_xInverseBlockRefXForm.isEqualTo(c.frame));
+    EXPECT_TRUE(clip.m_vNormal.isEqualTo(OdGeVector3d(0, 0, -1).transformBy(c.frame)));
+  }
+  // A view that folds the plane gives no clip.
+  view.eyeToWorld = OdGeMatrix3d::scaling(OdGeScale3d(1, 1, 0));
+  OdDgElementPtr e = attachmentWith({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, origin);
+  OdGiClipBoundary clip;
+  OdGiComplexClipBoundary loops;
+  EXPECT_FALSE(odDgGetReferenceClipBoundary(*e, clip, loops, true, &view, false, 1e-6, OdGeMatrix3d::kIdentity));
+}
+
+TEST(ReferenceClipBoundary, AClipPointCountBeyondTheRecordGivesNoClipPoints)
+{
+  OdDgModuleScope module;
+  OdDgElementPtr e = attachmentWith({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  for (OdUInt16 claimed : {OdUInt16(5), OdUInt16(0xFFFF)})
+  {
+    SCOPED_TRACE(claimed);
+    OdDgByteArray record = e->recordBytes();
+    const std::size_t at = OdDgReferenceFields::kFieldsAt + OdDgReferenceFields::kFixedSize - 2;
+    ASSERT_LT(at + 2, record.size());
+    std::memcpy(record.data() + at, &claimed, 2);
+    OdDgElementPtr cut = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+    OdDgRecordKey key;
+    key.read(record.data(), record.size(), 0);
+    cut->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+    EXPECT_EQ(0u, OdDgReferenceAttachment(*cut).getClipPointCount());
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    EXPECT_FALSE(buildForDrawing(*cut, clip, loops));
+    EXPECT_TRUE(loops.m_loopCounts.isEmpty());
   }
 }
 
@@ -632,4 +728,19 @@ TEST(ReferenceClipFiles, TheFiveClippedSectionAttachmentsClipToTheirLoops)
   });
   EXPECT_EQ(11u, attachments);
   EXPECT_EQ(5u, clipped);
+}
+
+TEST_F(ReferenceClipDb, AnUnclippedDrawingOfASingularFrameIsReportedToTheHost)
+{
+  OdDgElementPtr e = addAttachment({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  services->clearWarnings();
+  OdGiClipBoundary clip;
+  OdGiComplexClipBoundary loops;
+  EXPECT_FALSE(buildForDrawing(*e, clip, loops, OdGeMatrix3d::scaling(OdGeScale3d(0, 1, 1))));
+  addDoubles(*e, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_FALSE(buildForDrawing(*e, clip, loops));
+  const std::vector<OdString> warnings = services->warnings();
+  ASSERT_EQ(2u, warnings.size());
+  for (const OdString& w : warnings)
+    EXPECT_NE(std::string::npos, w.toUtf8().find("singular")) << w.toUtf8();
 }
