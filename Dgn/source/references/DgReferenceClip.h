@@ -1,4 +1,4 @@
-// What part of its model a reference attachment shows: the clip data it
+// How much of its model a reference attachment shows: the clip data it
 // keeps (clip points and depths in its record, a clip rotation in a
 // double-array linkage, a clip element named by a dependency linkage), the
 // clip boundary built from them for drawing and the single clip polygon
