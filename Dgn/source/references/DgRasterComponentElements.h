@@ -22,6 +22,20 @@ protected:
   // component too short to hold any), and storing new ones.
   OdDgByteArray componentData() const;
   void storeComponentData(const OdDgByteArray& data);
+
+public:
+  // A component record of element type 91 with 1 in its header's bits 6 to
+  // 8; the kinds kept as bytes hold a header of kind 0 until they are read.
+  OdDgRasterAttachmentComponent();
+  // The component header every kind starts with: its kind (the subtype it
+  // was written as), its layout version and a reserved word; zeros for a
+  // record too short to hold them.
+  OdInt16 getComponentType() const;
+  OdInt16 getComponentVersion() const;
+  OdUInt32 getComponentReserved() const;
+  // Every byte after the component header, as the kinds without fields of
+  // their own keep it and write it back.
+  OdDgByteArray getComponentBytes() const;
 };
 
 // Placement of the image (kind 7).
@@ -49,6 +63,28 @@ public:
   void setUVector(const OdGeVector3d& u);
   OdGeVector3d getVVector() const;
   void setVVector(const OdGeVector3d& v);
+
+  // The same stored values by what they hold: the rotation and skew last
+  // set (radians; drawing goes by the vectors) and the scan resolution in
+  // dots per inch along each axis.
+  double getRotation() const;
+  void setRotation(double angle);
+  double getSkew() const;
+  void setSkew(double angle);
+  OdGePoint2d getScanResolution() const;
+  void setScanResolution(const OdGePoint2d& dpi);
+  // The six words kept after the scan resolution, 1 to 6 (0 and nothing
+  // stored for any other number).
+  OdUInt32 getGeoValue(int n) const;
+  void setGeoValue(int n, OdUInt32 value);
+  // With `skip` clear multiplies origin, extent and both pixel vectors by
+  // the factor; with it set does nothing.
+  void scaleBy(bool skip, double factor);
+
+protected:
+  // Origin through the matrix, the vectors as vectors, the extent by the
+  // shorter of the matrix's X and Y axes.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 };
 
 // Rendering switches and colours (kind 8). Its setters store at once,
@@ -103,6 +139,17 @@ public:
   // The whole flag word.
   OdUInt32 getDisplayFlags() const;
 
+  void setDisplayFlags(OdUInt32 flags);
+  // Bit 13 in its own sense: set while the pixel vectors leave the model
+  // axes.
+  bool getRotatedFlag() const;
+  void setRotatedFlag(bool on);
+  // Bit 20, kept and exposed.
+  bool getRenderBit20() const;
+  void setRenderBit20(bool on);
+  // The byte after the opacity, kept.
+  OdUInt8 getReservedByte() const;
+
 private:
   bool bit(int n) const;
   void setBit(int n, bool on);
@@ -121,12 +168,18 @@ public:
   bool getClipFlag() const;
   void setClipFlag(bool on);
   // The stored count alone; the points stay as they are.
+  // The stored count, bounded by the points the record holds.
   OdUInt16 getClipPointCount() const;
   void setClipPointCount(OdUInt16 count);
   void getClipPoints(OdGePoint2dArray& points) const;
   // Replaces the points and stores their number as the count. A loop of
   // more than 65,535 points does not fit the count: eInvalidInput.
   void setClipPoints(const OdGePoint2dArray& points);
+
+  // The whole stored clip word, and the word kept after the count.
+  OdUInt16 getClipFlags() const;
+  OdUInt32 getClipValue() const;
+  void setClipValue(OdUInt32 value);
 };
 
 // One entry of the index transparency table: a palette index and its
@@ -156,6 +209,8 @@ public:
   static constexpr OdUInt32 kMaxEntries = 256;
   OdDgRasterAttachmentComponentTransparency();
 
+  // The stored count, bounded by the table's size and by the entries the
+  // record holds.
   OdUInt32 getEntriesCount() const;
   // OdError(eInvalidIndex) at or beyond the count.
   OdDgRasterTransparencyEntry getEntry(OdUInt32 index) const;
@@ -164,6 +219,8 @@ public:
   void addEntry(const OdDgRasterTransparencyEntry& entry);
   // Ignored for an index at or beyond the count.
   void removeEntry(OdUInt32 index);
+  // The word after the table, kept.
+  OdUInt32 getTrailerValue() const;
 };
 
 // Transparency by colour range (kind 10), at most 32 entries. No write
@@ -181,6 +238,7 @@ public:
   void setEntry(const OdDgRasterRGBTransparencyEntry& entry, OdUInt32 index);
   void addEntry(const OdDgRasterRGBTransparencyEntry& entry);
   void removeEntry(OdUInt32 index);
+  OdUInt32 getTrailerValue() const;
 };
 
 // A raster attachment (element type 90): a control element whose
@@ -298,7 +356,20 @@ private:
   mutable OdDgElementPtr m_keptRender;
 };
 
-// The member-less raster attachment components.
-#define DG_KINDS_UNDER_OdDgRasterAttachmentComponent ~, 1
-#include "elements/DgElementKindRows.h"
-#undef DG_KINDS_UNDER_OdDgRasterAttachmentComponent
+// The kinds whose fields are kept as bytes (binary, continuous and RGB
+// images, colour table, mask): the component header, then every byte to
+// the record's end, written back unchanged (getComponentBytes).
+#define VT_RASTER_RAW_COMPONENT(Name)                                                             \
+  class Name : public OdDgRasterAttachmentComponent                                               \
+  {                                                                                               \
+    DG_DECLARE_ELEMENT_MEMBERS(Name);                                                             \
+                                                                                                  \
+  public:                                                                                         \
+    Name();                                                                                       \
+  };
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentBinary)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentContinuous)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentRGB)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentColorTable)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentMask)
+#undef VT_RASTER_RAW_COMPONENT

@@ -13,6 +13,7 @@
 #include "record/DgElementRecord.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
+#include "OdGeMatrix3d.h"
 #include "OdError.h"
 #include "references/DgRasterComponentElements.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -166,7 +167,8 @@ struct ClipRecord
     clipWord = in.readU16();
     count = in.readU16();
     value = in.readU32();
-    // A count beyond the record keeps what is there.
+    // A count beyond the record keeps what is there: nothing is made for
+    // points the bytes do not hold.
     const std::size_t n = std::min<std::size_t>(count, in.remaining() / 16);
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -196,8 +198,28 @@ template <class Entry, OdUInt32 Slots, std::size_t EntryBytes> struct TableRecor
   OdUInt32 count = 0;
   Entry entries[Slots] = {};
   OdUInt32 trailer = 0;
+  // Entries the stored bytes hold: a cut table answers no more than these.
+  OdUInt32 present = Slots;
 
   explicit TableRecord(OdInt16 kind) { header = ComponentHeader{kind, 2, 0}; }
+  // The entries in use: the stored count within the table and the bytes.
+  OdUInt32 usable() const { return std::min(std::min(count, Slots), present); }
+  // Reads what a cut table still holds, entry by entry; the trailer only
+  // when it is there.
+  template <class ReadEntry> void readTable(OdByteReader& in, ReadEntry readEntry)
+  {
+    readHeader(in, header);
+    count = in.canRead(4) ? in.readU32() : 0;
+    present = 0;
+    for (Entry& e : entries)
+    {
+      if (!in.canRead(EntryBytes))
+        break;
+      readEntry(e);
+      ++present;
+    }
+    trailer = in.canRead(4) ? in.readU32() : 0;
+  }
 };
 
 struct IndexTable : TableRecord<OdDgRasterTransparencyEntry, 256, 2>
@@ -205,14 +227,10 @@ struct IndexTable : TableRecord<OdDgRasterTransparencyEntry, 256, 2>
   IndexTable() : TableRecord(9) {}
   void read(OdByteReader& in)
   {
-    readHeader(in, header);
-    count = in.readU32();
-    for (OdDgRasterTransparencyEntry& e : entries)
-    {
+    readTable(in, [&](OdDgRasterTransparencyEntry& e) {
       e.index = in.readU8();
       e.transparency = in.readU8() / 255.0;
-    }
-    trailer = in.readU32();
+    });
   }
   void write(OdDgByteArray& out) const
   {
@@ -232,15 +250,11 @@ struct RGBTable : TableRecord<OdDgRasterRGBTransparencyEntry, 32, 7>
   RGBTable() : TableRecord(10) {}
   void read(OdByteReader& in)
   {
-    readHeader(in, header);
-    count = in.readU32();
-    for (OdDgRasterRGBTransparencyEntry& e : entries)
-    {
+    readTable(in, [&](OdDgRasterRGBTransparencyEntry& e) {
       e.color1 = readColor(in);
       e.color2 = readColor(in);
       e.transparency = in.readU8() / 255.0;
-    }
-    trailer = in.readU32();
+    });
   }
   void write(OdDgByteArray& out) const
   {
@@ -276,6 +290,14 @@ template <class R> R readComponent(const OdDgByteArray& data, std::size_t* consu
   return r;
 }
 } // namespace
+
+OdDgRasterAttachmentComponent::OdDgRasterAttachmentComponent()
+{
+  initNewRecord(91, 0, false);
+  // A component header of kind 0: the kinds kept as bytes take theirs from
+  // the file.
+  storeComponentData(OdDgByteArray(8, 0));
+}
 
 OdDgByteArray OdDgRasterAttachmentComponent::componentData() const
 {
@@ -445,7 +467,7 @@ void OdDgRasterAttachmentComponentClip::setClipFlag(bool on)
 
 OdUInt16 OdDgRasterAttachmentComponentClip::getClipPointCount() const
 {
-  return readComponent<ClipRecord>(componentData()).count;
+  return OdUInt16(readComponent<ClipRecord>(componentData()).points.size());
 }
 
 void OdDgRasterAttachmentComponentClip::setClipPointCount(OdUInt16 count)
@@ -478,12 +500,12 @@ void OdDgRasterAttachmentComponentClip::setClipPoints(const OdGePoint2dArray& po
   }                                                                                               \
   OdUInt32 Class::getEntriesCount() const                                                         \
   {                                                                                               \
-    return std::min(readComponent<Record>(componentData()).count, kMaxEntries);                   \
+    return readComponent<Record>(componentData()).usable();                                       \
   }                                                                                               \
   Entry Class::getEntry(OdUInt32 index) const                                                     \
   {                                                                                               \
     const Record r = readComponent<Record>(componentData());                                      \
-    if (index >= std::min(r.count, kMaxEntries))                                                  \
+    if (index >= r.usable())                                                                      \
       throw OdError(eInvalidIndex);                                                               \
     return r.entries[index];                                                                      \
   }                                                                                               \
@@ -507,7 +529,124 @@ void OdDgRasterAttachmentComponentClip::setClipPoints(const OdGePoint2dArray& po
       return;                                                                                     \
     VT_RASTER_CHANGE(Record, for (OdUInt32 i = index; i + 1 < n; ++i) r.entries[i] = r.entries[i + 1];     \
                      r.entries[n - 1] = Entry(); r.count = n - 1);                                \
-  }
+  }                                                                                               \
+  OdUInt32 Class::getTrailerValue() const { return readComponent<Record>(componentData()).trailer; }
 
 VT_TRANSPARENCY_TABLE(OdDgRasterAttachmentComponentTransparency, IndexTable, OdDgRasterTransparencyEntry)
 VT_TRANSPARENCY_TABLE(OdDgRasterAttachmentComponentRGBTransparency, RGBTable, OdDgRasterRGBTransparencyEntry)
+
+// ---------------------------------------------------------------------------
+// The component header and the kinds kept as bytes
+
+namespace
+{
+// The header alone; zeros for a record too short to hold it.
+ComponentHeader headerOf(const OdDgByteArray& data)
+{
+  ComponentHeader h{0, 0, 0};
+  OdByteReader in(data.data(), data.size());
+  if (in.canRead(8))
+    readHeader(in, h);
+  return h;
+}
+} // namespace
+
+OdInt16 OdDgRasterAttachmentComponent::getComponentType() const { return headerOf(componentData()).kind; }
+OdInt16 OdDgRasterAttachmentComponent::getComponentVersion() const { return headerOf(componentData()).version; }
+OdUInt32 OdDgRasterAttachmentComponent::getComponentReserved() const
+{
+  return headerOf(componentData()).reserved;
+}
+
+OdDgByteArray OdDgRasterAttachmentComponent::getComponentBytes() const
+{
+  const OdDgByteArray data = componentData();
+  return data.size() <= 8 ? OdDgByteArray() : OdDgByteArray(data.begin() + 8, data.end());
+}
+
+#define VT_RASTER_RAW_COMPONENT(Name, Subtype)                                                    \
+  Name::Name()                                                                                    \
+  {                                                                                               \
+    initNewRecord(91, Subtype, false);                                                            \
+    storeComponentData(OdDgByteArray(8, 0));                                                      \
+  }
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentBinary, 1)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentContinuous, 2)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentRGB, 3)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentColorTable, 5)
+VT_RASTER_RAW_COMPONENT(OdDgRasterAttachmentComponentMask, 11)
+#undef VT_RASTER_RAW_COMPONENT
+
+// ---------------------------------------------------------------------------
+// Geometry by what its values hold
+
+double OdDgRasterAttachmentComponentGeo::getRotation() const { return getFirstValue(); }
+void OdDgRasterAttachmentComponentGeo::setRotation(double angle) { setFirstValue(angle); }
+double OdDgRasterAttachmentComponentGeo::getSkew() const { return getSecondValue(); }
+void OdDgRasterAttachmentComponentGeo::setSkew(double angle) { setSecondValue(angle); }
+OdGePoint2d OdDgRasterAttachmentComponentGeo::getScanResolution() const { return getSecondPair(); }
+void OdDgRasterAttachmentComponentGeo::setScanResolution(const OdGePoint2d& dpi) { setSecondPair(dpi); }
+
+OdUInt32 OdDgRasterAttachmentComponentGeo::getGeoValue(int n) const
+{
+  return n >= 1 && n <= 6 ? readComponent<GeoRecord>(componentData()).words[n - 1] : 0u;
+}
+
+void OdDgRasterAttachmentComponentGeo::setGeoValue(int n, OdUInt32 value)
+{
+  assertWriteEnabled();
+  if (n >= 1 && n <= 6)
+    VT_RASTER_CHANGE(GeoRecord, r.words[n - 1] = value);
+}
+
+void OdDgRasterAttachmentComponentGeo::scaleBy(bool skip, double factor)
+{
+  if (skip)
+    return;
+  assertWriteEnabled();
+  VT_RASTER_CHANGE(GeoRecord, r.origin = OdGePoint3d(r.origin.x * factor, r.origin.y * factor, r.origin.z * factor);
+                   r.extent = OdGePoint2d(r.extent.x * factor, r.extent.y * factor); r.u *= factor; r.v *= factor);
+}
+
+OdResult OdDgRasterAttachmentComponentGeo::transformRecord(const OdGeMatrix3d& xform)
+{
+  const double s = std::min(xform.getCsXAxis().length(), xform.getCsYAxis().length());
+  VT_RASTER_CHANGE(GeoRecord, r.origin.transformBy(xform); r.extent = OdGePoint2d(r.extent.x * s, r.extent.y * s);
+                   r.u.transformBy(xform); r.v.transformBy(xform));
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering: the rest of the flag word
+
+void OdDgRasterAttachmentComponentRender::setDisplayFlags(OdUInt32 flags)
+{
+  VT_RASTER_CHANGE(RenderRecord, r.flags = flags);
+}
+
+bool OdDgRasterAttachmentComponentRender::getRotatedFlag() const { return bit(13); }
+void OdDgRasterAttachmentComponentRender::setRotatedFlag(bool on) { setBit(13, on); }
+bool OdDgRasterAttachmentComponentRender::getRenderBit20() const { return bit(20); }
+void OdDgRasterAttachmentComponentRender::setRenderBit20(bool on) { setBit(20, on); }
+OdUInt8 OdDgRasterAttachmentComponentRender::getReservedByte() const
+{
+  return readComponent<RenderRecord>(componentData()).byte4;
+}
+
+// ---------------------------------------------------------------------------
+// Clip: the rest of its words
+
+OdUInt16 OdDgRasterAttachmentComponentClip::getClipFlags() const
+{
+  return readComponent<ClipRecord>(componentData()).clipWord;
+}
+
+OdUInt32 OdDgRasterAttachmentComponentClip::getClipValue() const
+{
+  return readComponent<ClipRecord>(componentData()).value;
+}
+
+void OdDgRasterAttachmentComponentClip::setClipValue(OdUInt32 value)
+{
+  VT_RASTER_CHANGE(ClipRecord, r.value = value);
+}
