@@ -94,8 +94,12 @@ TEST_F(ModelSteps, ARasterAttachmentKeepsItsPlaneInItsRenderingAndNamesItsFrame)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> bare = addRaster(0, 0);
   EXPECT_EQ(bare->getDisplayPlane(), 1u);
-  bare->setDisplayPlane(3);   // nowhere to keep it
-  EXPECT_EQ(bare->getDisplayPlane(), 1u);
+  // A record read without a rendering gets one from its own fields when
+  // a setting is made.
+  const std::size_t children = bare->childIds().size();
+  bare->setDisplayPlane(3);
+  EXPECT_EQ(bare->getDisplayPlane(), 3u);
+  EXPECT_EQ(bare->childIds().size(), children + 1);
   OdSmartPtr<OdDgRasterAttachmentHeader> raster = addRaster(1, 7);
   raster->setDisplayPlane(3);
   EXPECT_EQ(raster->getDisplayPlane(), 3u);

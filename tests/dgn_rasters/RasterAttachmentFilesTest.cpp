@@ -135,3 +135,57 @@ TEST_F(RasterAttachmentFiles, ComponentsReadAsTheirKinds)
   EXPECT_EQ(byOwner[90], 15);
   EXPECT_EQ(byOwner[92], 3);
 }
+
+// Every attachment of the test data through the record's getters; asking
+// changes no byte and adds no component.
+TEST_F(RasterAttachmentFiles, AttachmentsReadAsStoredAndAskingChangesNothing)
+{
+  std::map<std::string, int> names;
+  std::size_t seen = 0, images = 0;
+  forEachOfType(90, [&](OdDgElement& e) {
+    OdDgRasterAttachmentHeader* a = dynamic_cast<OdDgRasterAttachmentHeader*>(&e);
+    ASSERT_NE(a, nullptr);
+    ++seen;
+    const OdDgByteArray before = a->recordBytes();
+    const std::size_t children = a->childIds().size();
+    EXPECT_EQ(children, 5u);
+    EXPECT_EQ(a->getFormatVersion(), 3);
+    EXPECT_FALSE(a->isTransformed());
+    EXPECT_FALSE(a->getRotatedFlag());
+    EXPECT_EQ(a->getClipBoundaryCount(), 0u);
+    EXPECT_EQ(a->getClipMaskCount(), 0u);
+    EXPECT_EQ(a->getRGBTransparencyCount(), 1u);
+    EXPECT_EQ(a->getTransparencyCount(), 0u);
+    EXPECT_EQ(a->getTransparencyEntry(0).index, 0);
+    const double pixelsX = a->getExtentX() / a->getUVector().length();
+    const double pixelsY = a->getExtentY() / a->getVVector().length();
+    ++names[a->getFileName().toUtf8()];
+    if (a->getFileName() == OdString("raster.jpg"))
+    {
+      ++images;
+      EXPECT_EQ(a->getAlternateFileName(), OdString("file://D:\\dataset\\override\\raster.jpg"));
+      EXPECT_NEAR(pixelsX, 640.0, 1e-6);
+      EXPECT_NEAR(pixelsY, 430.0, 1e-6);
+      EXPECT_NEAR(a->getExtentX(), 2257.782, 1e-3);
+      EXPECT_NEAR(a->getExtentY(), 1516.947, 1e-3);
+      EXPECT_EQ(a->getScanResolution(), OdGePoint2d(72, 72));
+      EXPECT_EQ(a->getExtent(), OdGePoint2d(a->getExtentX(), a->getExtentY()));
+    }
+    else
+    {
+      // The oversized one: its placement alone says 33,554,176 pixels a
+      // side, and nothing is made from that.
+      EXPECT_EQ(a->getFileName(), OdString("wmts2025421.xwmts"));
+      EXPECT_NEAR(pixelsX, 33554176.0, 1e-3);
+      EXPECT_NEAR(pixelsY, 33554176.0, 1e-3);
+    }
+    EXPECT_EQ(a->recordBytes(), before);
+    EXPECT_EQ(a->childIds().size(), children);
+  });
+  if (seen == 0)
+    GTEST_SKIP() << "no raster attachment in the test data";
+  EXPECT_EQ(seen, 7u);
+  EXPECT_EQ(images, 6u);
+  EXPECT_EQ(names["raster.jpg"], 6);
+  EXPECT_EQ(names["wmts2025421.xwmts"], 1);
+}

@@ -11,6 +11,7 @@
 #include "OdByteReader.h"
 #include "record/DgRecordBytes.h"
 #include "record/DgRecordView.h"
+#include "references/DgRasterAttachmentFields.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTableRecord.h"
 
@@ -22,66 +23,9 @@ constexpr OdUInt32 kName2Key = 2;
 constexpr double kZeroLength = 1e-10;
 const double kPi = 3.14159265358979323846;
 
-using OdDgRecordFields::putDouble;
-using OdDgRecordFields::putU16;
-using OdDgRecordFields::putU32;
-
-// The record's own fields after the element header. A record of layout 0
-// (older files) carries two more words at the end; every other layout
-// ends after the second rendering value.
-struct FixedFields
-{
-  OdInt16 layout = 3;
-  OdInt16 reservedWord = 0;
-  OdUInt32 reserved[4] = {};
-  OdInt32 scanX = 96;
-  OdInt32 scanY = 96;
-  OdGePoint3d origin;
-  double extentX = 100.0;
-  double extentY = 100.0;
-  double renderValue1 = 1.0;
-  double renderValue2 = 1.0;
-  OdUInt32 legacyDisplayFlags = 0;
-  OdUInt32 legacyReserved = 0;
-
-  void read(OdByteReader& in)
-  {
-    layout = in.readI16();
-    reservedWord = in.readI16();
-    for (OdUInt32& r : reserved)
-      r = in.readU32();
-    scanX = in.readI32();
-    scanY = in.readI32();
-    origin.x = in.readDouble();
-    origin.y = in.readDouble();
-    origin.z = in.readDouble();
-    extentX = in.readDouble();
-    extentY = in.readDouble();
-    renderValue1 = in.readDouble();
-    renderValue2 = in.readDouble();
-    if (layout == 0)
-    {
-      legacyDisplayFlags = in.readU32();
-      legacyReserved = in.readU32();
-    }
-  }
-  void write(OdDgByteArray& out) const
-  {
-    putU16(out, OdUInt16(layout));
-    putU16(out, OdUInt16(reservedWord));
-    for (OdUInt32 r : reserved)
-      putU32(out, r);
-    putU32(out, OdUInt32(scanX));
-    putU32(out, OdUInt32(scanY));
-    for (double d : {origin.x, origin.y, origin.z, extentX, extentY, renderValue1, renderValue2})
-      putDouble(out, d);
-    if (layout == 0)
-    {
-      putU32(out, legacyDisplayFlags);
-      putU32(out, legacyReserved);
-    }
-  }
-};
+using OdDgRasterAttachmentFields::FixedFields;
+using OdDgRasterAttachmentFields::changedFixedFields;
+using OdDgRasterAttachmentFields::readFixedFields;
 
 // Whether u runs along +X and v along +Y, exactly.
 bool isPlainPair(const OdGeVector3d& u, const OdGeVector3d& v)
@@ -177,33 +121,6 @@ void OdDgRasterAttachmentHeader::storeOwnFields(const OdDgByteArray& fields)
       appendChildId(child);
 }
 
-namespace
-{
-// Reads the fixed fields (the defaults for a record too short to hold
-// them), changes them and hands back the new own fields with whatever
-// followed them.
-template <class F> OdDgByteArray changedFixedFields(const OdDgByteArray& data, F change)
-{
-  FixedFields fields;
-  std::size_t consumed = data.size();
-  try
-  {
-    OdByteReader in(data.data(), data.size());
-    fields.read(in);
-    consumed = in.position();
-  }
-  catch (const OdError&)
-  {
-    fields = FixedFields();
-  }
-  change(fields);
-  OdDgByteArray out;
-  fields.write(out);
-  if (consumed < data.size())
-    out.insert(out.end(), data.begin() + std::ptrdiff_t(consumed), data.end());
-  return out;
-}
-} // namespace
 
 void OdDgRasterAttachmentHeader::setDatabaseDefaults(OdDgDatabase* database)
 {
@@ -225,23 +142,27 @@ void OdDgRasterAttachmentHeader::setDatabaseDefaults(OdDgDatabase* database)
 void OdDgRasterAttachmentHeader::joinKeptComponents() const
 {
   OdDgDatabase* db = elementId().database();
-  if (!db || (m_keptGeo.isNull() && m_keptRender.isNull()))
+  if (!db || (m_keptGeo.isNull() && m_keptRender.isNull() && m_keptOthers.empty()))
     return;
   OdDgRasterAttachmentHeader* self = const_cast<OdDgRasterAttachmentHeader*>(this);
   const OdDgElementId model = getRootModelId();
-  for (OdDgElementPtr* kept : {&m_keptGeo, &m_keptRender})
+  std::vector<OdDgElementPtr*> kept = {&m_keptGeo, &m_keptRender};
+  for (OdDgElementPtr& other : m_keptOthers)
+    kept.push_back(&other);
+  for (OdDgElementPtr* one : kept)
   {
-    if (kept->isNull())
+    if (one->isNull())
       continue;
-    const OdDgElementId id = db->addElement(kept->get(), 0, elementId());
+    const OdDgElementId id = db->addElement(one->get(), 0, elementId());
     if (!id.isNull())
     {
       self->appendChildId(id);
       if (!model.isNull())
-        (*kept)->storeModelId(model);
+        (*one)->storeModelId(model);
     }
-    *kept = OdDgElementPtr();
+    *one = OdDgElementPtr();
   }
+  m_keptOthers.clear();
   self->setModified(true);
 }
 
@@ -253,19 +174,26 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
   {
     joinKeptComponents();
     OdDgDatabase* db = elementId().database();
+    // A later child of the same kind stands for an earlier one.
+    OdDgElementId found;
     for (const OdDgElementId& id : childIds())
     {
       if (id.isNull() || id.isErased())
         continue;
       OdDgElementPtr child = id.openObject();
-      if (child.isNull() || !child->isKindOf(cls))
-        continue;
-      return forWrite ? db->openForWrite(id) : child;
+      if (!child.isNull() && child->isKindOf(cls))
+        found = id;
     }
-    // A record read from a file keeps the components it came with.
-    if (!create || m_fromFile)
-      return OdDgElementPtr();
-    OdDgElementPtr made = OdDgElement::cast(cls->create().get());
+    if (!found.isNull())
+      return forWrite ? db->openForWrite(found) : found.openObject();
+    // A record read from a file is not changed by being read: without the
+    // component its own fields answer, and only a setter adds one.
+    if (!create)
+      return m_fromFile ? componentFromOwnFields(cls) : OdDgElementPtr();
+    OdDgElementPtr made = m_fromFile ? componentFromOwnFields(cls) : OdDgElementPtr();
+    keepExtentsOf(made);
+    if (made.isNull())
+      made = OdDgElement::cast(cls->create().get());
     if (made.isNull())
       throw OdError(eNotInitializedYet);
     const OdDgElementId id = db->addElement(made.get(), 0, elementId());
@@ -277,8 +205,30 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
     self->setModified(true);
     return made;
   }
+  if (cls != OdDgRasterAttachmentComponentGeo::desc() && cls != OdDgRasterAttachmentComponentRender::desc())
+  {
+    // The tables: one of each kind, kept in the order made.
+    for (const OdDgElementPtr& other : m_keptOthers)
+      if (!other.isNull() && other->isKindOf(cls))
+        return other;
+    if (!create)
+      return OdDgElementPtr();
+    OdDgElementPtr made = OdDgElement::cast(cls->create().get());
+    if (made.isNull())
+      throw OdError(eNotInitializedYet);
+    m_keptOthers.push_back(made);
+    return made;
+  }
   OdDgElementPtr& kept = cls == OdDgRasterAttachmentComponentGeo::desc() ? m_keptGeo : m_keptRender;
-  if (kept.isNull() && create && !m_fromFile)
+  if (kept.isNull() && m_fromFile)
+  {
+    OdDgElementPtr fromFields = componentFromOwnFields(cls);
+    if (!create)
+      return fromFields;
+    keepExtentsOf(fromFields);
+    kept = fromFields;
+  }
+  if (kept.isNull() && create)
   {
     kept = OdDgElement::cast(cls->create().get());
     if (kept.isNull())
@@ -340,18 +290,7 @@ void OdDgRasterAttachmentHeader::getOrientation(OdGePoint3d& origin, OdGeVector3
   if (g.isNull())
   {
     // Without placement the record's own origin and the plain axes.
-    FixedFields f;
-    const OdDgByteArray data = ownFields();
-    try
-    {
-      OdByteReader in(data.data(), data.size());
-      f.read(in);
-    }
-    catch (const OdError&)
-    {
-      f = FixedFields();
-    }
-    origin = f.origin;
+    origin = readFixedFields(ownFields()).origin;
     u = OdGeVector3d::kXAxis;
     v = OdGeVector3d::kYAxis;
     return;
@@ -386,7 +325,7 @@ void OdDgRasterAttachmentHeader::setOrientation(const OdGePoint3d& origin, const
     g->setSecondValue(skewOf(u, v));
   }
   if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
-    r->setFlagBit13Clear(!isPlainPair(u, v));
+    r->setRotatedFlag(!isPlainPair(u, v));
 }
 
 double OdDgRasterAttachmentHeader::getRotationAngle() const
@@ -408,7 +347,7 @@ double OdDgRasterAttachmentHeader::getSkewAngle() const
 bool OdDgRasterAttachmentHeader::isTransformed() const
 {
   OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(false);
-  return !r.isNull() && r->getFlagBit13Clear();
+  return !r.isNull() && r->getRotatedFlag();
 }
 
 OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const

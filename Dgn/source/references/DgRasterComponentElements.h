@@ -248,9 +248,12 @@ public:
 // An attachment made in memory keeps its components beside it until it
 // joins a database (the model it is added to, or any access once it is
 // resident, brings them in as its children), so that it can be given all
-// its settings first. One read from a file keeps the components it has:
-// where one is missing its getters answer zero, false or the back plane
-// and its setters change nothing. Every setter checks write access first.
+// its settings first. One read from a file keeps the components it has
+// and is written back as read: where its placement or rendering is
+// missing (older files), the getters answer what the record's own fields
+// give and the first setter that needs the component builds it from them
+// and adds it. Nothing is made by reading or saving. Every setter checks
+// write access first.
 class OdDgRasterAttachmentHeader : public OdDgElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentHeader);
@@ -335,6 +338,138 @@ public:
 
   // Joining a model brings the components kept beside the attachment in.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
+  // The second image file name (key 31), tried when the first is not
+  // found.
+  OdString getAlternateFileName() const;
+  void setAlternateFileName(const OdString& name);
+  // The layout of the record's own fields: 0 for the older one, which
+  // carries the whole rendering flag word beside them.
+  OdInt16 getFormatVersion() const;
+
+  // Placement values one by one. The origin and the two extents are kept by
+  // the record's own fields too; without a placement the origin is the
+  // record's own.
+  OdGePoint3d getOrigin() const;
+  void setOrigin(const OdGePoint3d& origin);
+  OdGeVector3d getUVector() const;
+  OdGeVector3d getVVector() const;
+  // A zero vector changes nothing. When the length changes, the extent
+  // along it keeps the pixel count: the image's when it is loaded, else
+  // the old extent's whole pixels (100 for an old zero vector); only where
+  // a model gives the extent its units.
+  void setUVector(const OdGeVector3d& u);
+  void setVVector(const OdGeVector3d& v);
+  // The rotation and skew last set (radians), kept beside the vectors.
+  double getRotation() const;
+  void setRotation(double angle);
+  double getSkew() const;
+  void setSkew(double angle);
+  double getExtentX() const;
+  void setExtentX(double extent);
+  double getExtentY() const;
+  void setExtentY(double extent);
+  // Dots per inch along each axis. The pair's setter takes only two
+  // non-zero values, keeps them (whole numbers) in the record's own fields
+  // too and scales the pixel vectors by the change; the single setters
+  // change the placement's value alone.
+  OdGePoint2d getScanResolution() const;
+  void setScanResolution(const OdGePoint2d& dpi);
+  double getScanResolutionX() const;
+  void setScanResolutionX(double dpi);
+  double getScanResolutionY() const;
+  void setScanResolutionY(double dpi);
+
+  // Rendering switches and values not named above: bit 13 (the pixel
+  // vectors leave the model axes), bit 21 (the clip components apply).
+  bool getRotatedFlag() const;
+  void setRotatedFlag(bool on);
+  bool getClipOn() const;
+  void setClipOn(bool on);
+  // Two signed levels as fractions -1 to 1 (byte / 127 at or above zero,
+  // byte / 128 below); the setters bring the value within and round it.
+  double getLevelA() const;
+  void setLevelA(double level);
+  double getLevelB() const;
+  void setLevelB(double level);
+  OdInt8 getLevelAByte() const;
+  void setLevelAByte(OdInt8 value);
+  OdInt8 getLevelBByte() const;
+  void setLevelBByte(OdInt8 value);
+  OdUInt32 getTransparentColor() const;
+  void setTransparentColor(OdUInt32 rgb);
+  OdUInt32 getFourthColor() const;
+  void setFourthColor(OdUInt32 rgb);
+  // 0 to 1, stored as the whole part of 255 times the value (brought
+  // within 0 to 1 first).
+  double getOpacity() const;
+  void setOpacity(double opacity);
+
+  // The two transparency tables (256 palette indexes, 32 colour ranges).
+  // A getter past the count answers a zero entry; the setters make the
+  // table when it is missing; a full table ignores an addition; removal
+  // past the count changes nothing.
+  OdUInt32 getTransparencyCount() const;
+  OdDgRasterTransparencyEntry getTransparencyEntry(OdUInt32 index) const;
+  void setTransparencyEntry(OdUInt32 index, const OdDgRasterTransparencyEntry& entry);
+  void addTransparencyEntry(const OdDgRasterTransparencyEntry& entry);
+  void removeTransparencyEntry(OdUInt32 index);
+  OdUInt32 getRGBTransparencyCount() const;
+  OdDgRasterRGBTransparencyEntry getRGBTransparencyEntry(OdUInt32 index) const;
+  void setRGBTransparencyEntry(OdUInt32 index, const OdDgRasterRGBTransparencyEntry& entry);
+  void addRGBTransparencyEntry(const OdDgRasterRGBTransparencyEntry& entry);
+  void removeRGBTransparencyEntry(OdUInt32 index);
+
+  // The clip loops: boundaries (clip word bit 0 set) and masks, each in
+  // child order. An index at or beyond the count answers no points and
+  // changes nothing; eInvalidInput for a loop of more than 65,535 points.
+  OdUInt32 getClipBoundaryCount() const;
+  OdUInt32 getClipMaskCount() const;
+  OdGePoint2dArray getClipBoundary(OdUInt32 index) const;
+  OdGePoint2dArray getClipMask(OdUInt32 index) const;
+  void setClipBoundary(OdUInt32 index, const OdGePoint2dArray& points);
+  void setClipMask(OdUInt32 index, const OdGePoint2dArray& points);
+  void addClipBoundary(const OdGePoint2dArray& points);
+  void addClipMask(const OdGePoint2dArray& points);
+  void removeClipBoundary(OdUInt32 index);
+  void removeClipMask(OdUInt32 index);
+
+  // Plain switches: whether the attachment draws itself though a frame
+  // exists, and whether the drawing maps the pixel vectors through the
+  // view.
+  bool getSelfDraw() const { return m_selfDraw; }
+  void setSelfDraw(bool on) { m_selfDraw = on; }
+  bool getViewTransformed() const { return m_viewTransformed; }
+  void setViewTransformed(bool on) { m_viewTransformed = on; }
+
+  // With `withComponents` the origin, the extents and the placement's
+  // pixel vectors are multiplied by the factor; without it only the
+  // record's own origin and extents. Then the values kept beside the
+  // geometry follow (scaleProperties).
+  void scaleBy(bool withComponents, double factor);
+
+protected:
+  // The record's own origin through the matrix, its extents by the shorter
+  // of the matrix's X and Y axes, and every component moved with it.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  // The clip components of one kind, in child order (or kept order).
+  std::vector<OdSmartPtr<OdDgRasterAttachmentComponentClip>> clips(bool boundaries, bool forWrite) const;
+  void addClip(bool boundary, const OdGePoint2dArray& points);
+  void removeClip(bool boundary, OdUInt32 index);
+  // The placement and rendering an older record gives through its own
+  // fields, for a record read without them.
+  OdDgElementPtr componentFromOwnFields(OdRxClass* cls) const;
+  // A placement made from the record's own fields takes the extents it was
+  // given (those of 100 scanned pixels where no image tells) into them.
+  void keepExtentsOf(const OdDgElementPtr& made) const;
+  // Every component: the children once resident, else those kept beside.
+  std::vector<OdDgElementPtr> allComponents(bool forWrite) const;
+
+  mutable std::vector<OdDgElementPtr> m_keptOthers;
+  bool m_selfDraw = false;
+  bool m_viewTransformed = false;
 
 private:
   // The component of class `cls`: a child once the attachment is resident,
