@@ -460,3 +460,40 @@ TEST_F(RasterAttachmentRecord, ScalingAndMovingTakeTheComponentsAlong)
   EXPECT_EQ(components(*old), 1);
   EXPECT_EQ(old->getOrigin(), OdGePoint3d(0, 5, 0));
 }
+
+TEST_F(RasterAttachmentRecord, ExtentRescalesThePixelVectors)
+{
+  struct Case
+  {
+    const char* what;
+    OdGeVector3d u;
+    double oldExtent, newExtent;
+    OdGeVector3d expected;
+  };
+  const Case cases[] = {
+      {"100 pixels", OdGeVector3d(2, 0, 0), 200, 50, OdGeVector3d(0.5, 0, 0)},
+      {"turned", OdGeVector3d(0, -4, 0), 400, 1000, OdGeVector3d(0, -10, 0)},
+      // No length: 100 pixels along X.
+      {"zero vector", OdGeVector3d(), 200, 300, OdGeVector3d(3, 0, 0)},
+      // Longer than the old extent: no whole pixel tells the count, it stays.
+      {"no whole pixel", OdGeVector3d(500, 0, 0), 200, 300, OdGeVector3d(500, 0, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    AttachmentPtr a = placedNew();
+    a->setOrientation(OdGePoint3d(), c.u, OdGeVector3d(0, 1, 0));
+    a->setExtentX(c.oldExtent);
+    a->setExtentY(10);
+    a->setExtent(OdGePoint2d(c.newExtent, 20));
+    EXPECT_TRUE(a->getUVector().isEqualTo(c.expected));
+    EXPECT_TRUE(a->getVVector().isEqualTo(OdGeVector3d(0, 2, 0)));
+    EXPECT_EQ(a->getExtent(), OdGePoint2d(c.newExtent, 20));
+  }
+  // Outside any model the vectors stay.
+  AttachmentPtr loose = OdDgRasterAttachmentHeader::createObject();
+  loose->setOrientation(OdGePoint3d(), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
+  loose->setExtent(OdGePoint2d(7, 7));
+  EXPECT_EQ(loose->getUVector(), OdGeVector3d(2, 0, 0));
+  EXPECT_EQ(loose->getExtent(), OdGePoint2d(7, 7));
+}

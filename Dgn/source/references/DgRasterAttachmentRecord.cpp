@@ -250,6 +250,34 @@ double keptPixels(bool imageKnown, OdUInt32 imagePixels, double oldExtent, const
 }
 } // namespace
 
+void OdDgRasterAttachmentHeader::setExtent(const OdGePoint2d& extent)
+{
+  assertWriteEnabled();
+  GeoPtr g = geo(true, true);
+  if (g.isNull())
+    return;
+  const OdGePoint2d old = g->getExtent();
+  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
+    f.extentX = extent.x;
+    f.extentY = extent.y;
+  }));
+  g->setExtent(extent);
+  // The vectors follow only where a model gives the extent its units.
+  OdDgElementPtr holder;
+  if (!unitsModel(*this, holder))
+    return;
+  OdUInt32 w = 0, h = 0;
+  const bool image = loadedImagePixels(*this, w, h);
+  const OdGeVector3d u = g->getUVector(), v = g->getVVector();
+  const double nx = keptPixels(image, w, old.x, u), ny = keptPixels(image, h, old.y, v);
+  // A vector that spans no whole pixel of the old extent cannot say how
+  // many pixels the new one holds: it stays.
+  if (nx > 0.0)
+    g->setUVector((u.length() <= kZeroLength ? OdGeVector3d::kXAxis : u.normal()) * (extent.x / nx));
+  if (ny > 0.0)
+    g->setVVector((v.length() <= kZeroLength ? OdGeVector3d::kYAxis : v.normal()) * (extent.y / ny));
+}
+
 void OdDgRasterAttachmentHeader::setUVector(const OdGeVector3d& u)
 {
   assertWriteEnabled();

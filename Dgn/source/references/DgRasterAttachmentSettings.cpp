@@ -65,13 +65,6 @@ double skewOf(const OdGeVector3d& u, const OdGeVector3d& v)
   return nu.angleTo(nv, n) - kPi / 2.0;
 }
 
-// The pixels a vector spans of an extent: 100 for a zero vector (no image
-// tells how many), else the whole pixels of the old extent.
-double pixelCount(double oldExtent, const OdGeVector3d& vector)
-{
-  const double length = vector.length();
-  return length <= kZeroLength ? 100.0 : std::trunc(oldExtent / length);
-}
 } // namespace
 
 OdDgRasterAttachmentHeader::OdDgRasterAttachmentHeader()
@@ -354,35 +347,6 @@ OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const
 {
   OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(false, false);
   return g.isNull() ? OdGePoint2d(0.0, 0.0) : g->getExtent();
-}
-
-void OdDgRasterAttachmentHeader::setExtent(const OdGePoint2d& extent)
-{
-  assertWriteEnabled();
-  OdSmartPtr<OdDgRasterAttachmentComponentGeo> g = geo(true, true);
-  if (g.isNull())
-    return;
-  const OdGePoint2d old = g->getExtent();
-  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
-    f.extentX = extent.x;
-    f.extentY = extent.y;
-  }));
-  g->setExtent(extent);
-  // The vectors follow only where a model gives the extent its units: the
-  // attachment's own, or the active model of the database it belongs with.
-  OdDgElementId model = getRootModelId();
-  if (model.isNull() && !isResident() && database())
-    model = database()->getActiveModelId();
-  if (model.isNull())
-    return;
-  OdGeVector3d u = g->getUVector(), v = g->getVVector();
-  const double w = pixelCount(old.x, u), h = pixelCount(old.y, v);
-  // A vector that spans no whole pixel of the old extent cannot say how
-  // many pixels the new one holds: it stays.
-  if (w > 0.0)
-    g->setUVector((u.length() <= kZeroLength ? OdGeVector3d::kXAxis : u.normal()) * (extent.x / w));
-  if (h > 0.0)
-    g->setVVector((v.length() <= kZeroLength ? OdGeVector3d::kYAxis : v.normal()) * (extent.y / h));
 }
 
 // ---------------------------------------------------------------------------
