@@ -286,7 +286,7 @@ TEST_F(RasterAttachmentRecord, LevelsAndOpacityConvert)
     double in;
     OdUInt8 stored;
   };
-  // Brought within 0 to 1, then the whole part of 255 times it.
+  // Brought within 0 to 1, then 255 times it with the fraction dropped.
   const Opacity opacities[] = {{0.5, 127}, {1.0, 255}, {0.0, 0}, {2.0, 255}, {-1.0, 0}, {0.999, 254}};
   for (const Opacity& c : opacities)
   {

@@ -400,7 +400,7 @@ public:
   void setTransparentColor(OdUInt32 rgb);
   OdUInt32 getFourthColor() const;
   void setFourthColor(OdUInt32 rgb);
-  // 0 to 1, stored as the whole part of 255 times the value (brought
+  // 0 to 1, stored as 255 times the value, fraction dropped (brought
   // within 0 to 1 first).
   double getOpacity() const;
   void setOpacity(double opacity);
