@@ -419,3 +419,20 @@ OdResult OdDgTagElement::addLinkage(OdUInt16 primaryId, const OdDgAttributeLinka
   followHostChange(before);
   return res;
 }
+
+void OdDgTagElement::copyRecordFrom(const OdDgElement& other)
+{
+  // Only a tag in its database carries a reactor: a copy being made has
+  // no host to leave.
+  const bool resident = !elementId().isNull();
+  const OdDgElementId before = resident ? getAssociationId() : OdDgElementId();
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (resident)
+    followHostChange(before);
+}
+
+void OdDgTagElement::dependencyReferencesTranslated()
+{
+  OdDgGraphicsElement::dependencyReferencesTranslated();
+  attachAssociationReactor();
+}

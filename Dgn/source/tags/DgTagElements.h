@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "elements/DgTextPropertyBlock.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -429,6 +430,36 @@ public:
   // id stays set in the last case); OdError(eNotThatKindOfClass) for an id
   // that is not a text style.
   virtual bool applyTextStyle(const OdDgElementId& textStyleId);
+
+  // ---- the other form, scaling and what the tag names by number
+  // The tag in the other form: a new tag outside any database (the source
+  // unchanged) with the same record, linkages and X-attributes; the tag
+  // itself when it has that form already. To 2D: the placement loses its
+  // z, the angle is the text's x direction in the plane, in (0, 2π], and
+  // both sizes take the length of the text's y direction in the plane
+  // (when it has one). To 3D: the angle becomes the turn about z.
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+  // Write check; origin, offset, sizes and spacings times `factor`, the
+  // orientation kept, then what the element keeps beside its geometry
+  // (applyUnitScale). eInvalidInput, nothing changed, for 0 or a factor
+  // that is not finite.
+  OdResult scaleBy(double factor);
+  // Moved alone into a model, the tag scales with the model's units as its
+  // host does.
+  void moveToModel(const OdDgElementId& modelId) override;
+  // Write check; the font becomes the number of the font table record.
+  // OdError(eNotThatKindOfClass) for a record that is no font.
+  void setFontFromRecord(const OdDgElementId& fontId);
+  // The records the tag names by number, mapped in place: its font, its
+  // big font (when set) and its text style (when positive). True when a
+  // value changed.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Taking over a record (an undo putting the tag back, a copy) may change
+  // the host the linkages name: the reactor follows.
+  void copyRecordFrom(const OdDgElement& other) override;
+  // A clone's linkages name the clone's host now: its reactor goes there.
+  void dependencyReferencesTranslated() override;
 
   // ---- drawing
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
