@@ -394,14 +394,18 @@ public:
   // never a second one), or goes for a null id, and the tag's reactor
   // moves from the old host to the new one.
   void setAssociation(const OdDgElementId& host);
-  // setAssociation; with keepPosition the text stays where it was drawn.
+  // setAssociation; with keepPosition the origin goes to the host's anchor
+  // point for it and the offset takes the difference, so the text stays
+  // where it was drawn.
   // OdError(eNotThatKindOfClass) for a host that is not an element, after
   // the association changed.
   void setAssociatedElement(const OdDgElementId& host, bool keepPosition);
   // Puts the tag's reactor on its host (once); nothing without a host.
   void attachAssociationReactor() const;
   // What the host's reactor tells the tag (the tag open for write): the
-  // host moved by `xform`, was closed after a change, was erased.
+  // host moved by `xform`, was closed after a change (in an open
+  // transaction, unless the host's move took the tag along, the origin
+  // follows the host's anchor point and the text the origin), was erased.
   void onHostTransformed(const OdGeMatrix3d& xform);
   void onHostModified(const OdDgElementId& host);
   void onHostErased(const OdDgElementId& host);
@@ -482,6 +486,8 @@ private:
     OdGeVector3d offset;
     bool offsetUsed = false;
   };
+  // The origin to the host's anchor point, the text kept in place.
+  void pinOriginToHost(const OdDgElement& host);
   // Whether moves of the host reach the tag now: an open transaction and
   // the host services' switch.
   bool followsHost() const;
