@@ -276,3 +276,23 @@ TEST(ElementAnchorPoint, EachClassAnswersItsPointNearestTheOneGiven)
   EXPECT_EQ(odDgGetElementAnchorPoint(set.get(), near), near);
 }
 } // namespace
+
+namespace
+{
+// A tag that names its host before it joins a model puts its reactor on
+// the host as it joins.
+TEST_F(TagAssociation, ATagAddedToAModelPutsItsReactorOnItsHost)
+{
+  OdDgTagElementPtr later = OdDgTagElement::createObject();
+  later->setString(L"L");
+  later->setAssociation(host->elementId());
+  ASSERT_EQ(reactorsOnHost(), 1u);
+  OdDgModelPtr model = db->getActiveModelId().safeOpenObject();
+  model->addElement(later.get());
+  EXPECT_EQ(reactorsOnHost(), 2u);
+  db->startTransaction();
+  host->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 4, 0)));
+  db->endTransaction();
+  EXPECT_EQ(later->getOrigin(), OdGePoint3d(0, 4, 0));
+}
+} // namespace

@@ -249,6 +249,14 @@ void OdDgTagElement::afterLoad()
   attachAssociationReactor();
 }
 
+void OdDgTagElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  OdDgDatabase* db = elementId().database();
+  if (attach && db && !db->isLoading())
+    attachAssociationReactor();
+}
+
 OdResult OdDgTagElement::transformRecord(const OdGeMatrix3d& m)
 {
   Fields f;

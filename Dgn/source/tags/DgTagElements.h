@@ -424,6 +424,9 @@ public:
   OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
 
   void afterLoad() override;
+  // Added to a model, the tag puts its reactor on its host; a read leaves
+  // that to afterLoad, on the reading thread.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
   // Takes the text settings over from a text style (null: the table's
   // default style): font, justification, sizes (those above 1e-10), slant,
