@@ -20,6 +20,7 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
+#include "references/DgRasterHeaderElements.h"
 #include "tags/DgTagElements.h"
 #include "OdGiDgLinetypeModifiers.h"
 
@@ -79,6 +80,9 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
   if (const auto* k = dynamic_cast<const OdDgMultiline*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   if (const auto* k = dynamic_cast<const OdDgTagElement*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  // Raster headers take copies of their components along.
+  if (const auto* k = dynamic_cast<const OdDgRasterHeader*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   return OdDgElementPtr();
 }
