@@ -62,7 +62,9 @@ TEST_F(TagAssociation, MovingTheTagAloneKeepsItsOriginOnTheHost)
 {
   db->startTransaction();
   tag->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 3, 0)));
-  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(5, 0, 0));
+  // The origin goes to the host's anchor for it: of the line's two ends,
+  // as near as each other, the first.
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(0, 0, 0));
   EXPECT_TRUE(tag->isOffsetUsed());
   EXPECT_EQ(drawnAt(*tag), OdGePoint3d(5, 3, 0));
   EXPECT_EQ(tag->pendingTransformCount(), 1u);
@@ -75,7 +77,7 @@ TEST_F(TagAssociation, MovingTheTagAloneKeepsItsOriginOnTheHost)
 TEST_F(TagAssociation, OutsideATransactionNoRecordsArise)
 {
   tag->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
-  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(5, 0, 0));
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(0, 0, 0));
   EXPECT_EQ(drawnAt(*tag), OdGePoint3d(6, 0, 0));
   EXPECT_EQ(tag->pendingTransformCount(), 0u);
   EXPECT_FALSE(tag->hasTransactionReactor());
@@ -117,7 +119,10 @@ TEST_F(TagAssociation, WithTheSwitchOffHostsDoNotTellTheirTags)
   db->startTransaction();
   host->transformBy(OdGeMatrix3d::translation(OdGeVector3d(4, 0, 0)));
   tag->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 1, 0)));
-  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(5, 0, 0));
+  // Only the tag's own move reached it; its origin is the moved host's end
+  // nearest to it.
+  EXPECT_EQ(drawnAt(*tag), OdGePoint3d(5, 1, 0));
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(4, 0, 0));
   EXPECT_EQ(tag->pendingTransformCount(), 0u);
   db->endTransaction();
   services->setNotifyTagAssociations(true);
@@ -168,5 +173,126 @@ TEST_F(TagAssociation, RemovingTheLinkagesByHandTakesTheReactorOffTheHost)
   tag->removeLinkages(0x56D0);
   EXPECT_TRUE(tag->getAssociatedElementId().isNull());
   EXPECT_EQ(reactorsOnHost(), 0u);
+}
+} // namespace
+
+namespace
+{
+// A host changed inside a transaction, closed: the tag's origin follows
+// the host's anchor and the text the origin.
+TEST_F(TagAssociation, AHostChangedAndClosedInATransactionTakesTheOriginAlong)
+{
+  const OdDgElementId hostId = host->elementId();
+  tag->setOrigin(OdGePoint3d(14, 0, 0));
+  tag->setOffset(OdGeVector3d(0, 2, 0));
+  tag->setOffsetUsed(true);
+  host.release();
+  db->startTransaction();
+  {
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::cast(hostId.openObject().get());
+    line->setEndPoint(OdGePoint2d(20, 5));
+    line->downgradeOpen();
+  }
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(20, 5, 0));
+  EXPECT_EQ(tag->getOffset(), OdGeVector3d(0, 2, 0));
+  db->endTransaction();
+  // Outside a transaction a change of the host leaves the tag.
+  {
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::cast(hostId.openObject().get());
+    line->setEndPoint(OdGePoint2d(30, 0));
+    line->downgradeOpen();
+  }
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(20, 5, 0));
+}
+
+// Associated keeping its position, the tag's origin goes to the host's
+// anchor and the text stays where it was drawn.
+TEST_F(TagAssociation, KeepingThePositionPinsTheOriginAndLeavesTheText)
+{
+  OdDgModelPtr model = db->getActiveModelId().safeOpenObject();
+  OdSmartPtr<OdDgLine2d> other = OdDgLine2d::createObject();
+  other->setStartPoint(OdGePoint2d(100, 100));
+  other->setEndPoint(OdGePoint2d(110, 100));
+  model->addElement(other.get());
+  tag->setOrigin(OdGePoint3d(108, 103, 0));
+  tag->setOffsetUsed(false);
+  tag->setAssociatedElement(other->elementId(), true);
+  EXPECT_EQ(tag->getAssociatedElementId(), other->elementId());
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(110, 100, 0));
+  EXPECT_TRUE(tag->isOffsetUsed());
+  EXPECT_EQ(drawnAt(*tag), OdGePoint3d(108, 103, 0));
+  // Without keeping it, the origin stays as it is.
+  tag->setOrigin(OdGePoint3d(1, 1, 0));
+  tag->setOffsetUsed(false);
+  tag->setAssociatedElement(host->elementId(), false);
+  EXPECT_EQ(tag->getOrigin(), OdGePoint3d(1, 1, 0));
+  EXPECT_FALSE(tag->isOffsetUsed());
+}
+} // namespace
+
+#include "cells/DgCellHeaderElements.h"
+#include "linkages/DgElementAnchorPoint.h"
+#include "text/DgTextElements.h"
+
+namespace
+{
+// Each class's characteristic point for a point near it.
+TEST(ElementAnchorPoint, EachClassAnswersItsPointNearestTheOneGiven)
+{
+  OdDgModuleScope module;
+  const OdGePoint3d near(9, 1, 7);
+  OdSmartPtr<OdDgLine2d> line2 = OdDgLine2d::createObject();
+  line2->setStartPoint(OdGePoint2d(0, 0));
+  line2->setEndPoint(OdGePoint2d(10, 0));
+  OdSmartPtr<OdDgLine3d> line3 = OdDgLine3d::createObject();
+  line3->setStartPoint(OdGePoint3d(0, 0, 0));
+  line3->setEndPoint(OdGePoint3d(10, 0, 8));
+  OdSmartPtr<OdDgLineString2d> string2 = OdDgLineString2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(5, 5), OdGePoint2d(8, 2), OdGePoint2d(20, 0)})
+    string2->addVertex(p);
+  OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+  text->setText(L"A");
+  text->setOrigin(OdGePoint3d(3, 4, 0));
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  cell->setOrigin(OdGePoint3d(1, 2, 3));
+  struct Case
+  {
+    const char* what;
+    const OdDgElement* element;
+    OdGePoint3d expected;
+  };
+  const Case cases[] = {
+      {"2D line: the nearer end, flat", line2.get(), OdGePoint3d(10, 0, 0)},
+      {"3D line: the nearer end", line3.get(), OdGePoint3d(10, 0, 8)},
+      {"line string: the nearest vertex", string2.get(), OdGePoint3d(8, 2, 0)},
+      {"text: its origin", text.get(), OdGePoint3d(3, 4, 0)},
+      {"cell: its origin", cell.get(), OdGePoint3d(1, 2, 3)},
+      {"no element: the point given", nullptr, near},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(odDgGetElementAnchorPoint(c.element, near), c.expected) << c.what;
+  // A class without such a point answers the point given.
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  EXPECT_EQ(odDgGetElementAnchorPoint(set.get(), near), near);
+}
+} // namespace
+
+namespace
+{
+// A tag that names its host before it joins a model puts its reactor on
+// the host as it joins.
+TEST_F(TagAssociation, ATagAddedToAModelPutsItsReactorOnItsHost)
+{
+  OdDgTagElementPtr later = OdDgTagElement::createObject();
+  later->setString(L"L");
+  later->setAssociation(host->elementId());
+  ASSERT_EQ(reactorsOnHost(), 1u);
+  OdDgModelPtr model = db->getActiveModelId().safeOpenObject();
+  model->addElement(later.get());
+  EXPECT_EQ(reactorsOnHost(), 2u);
+  db->startTransaction();
+  host->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 4, 0)));
+  db->endTransaction();
+  EXPECT_EQ(later->getOrigin(), OdGePoint3d(0, 4, 0));
 }
 } // namespace

@@ -2,6 +2,7 @@
 // continued in components, and the table that finds them by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -498,5 +499,35 @@ TEST_F(TagSets, ASizeWordClaimingMoreThanIsThereAllocatesNothingFromIt)
   OdDgTagDefinitionSetPtr longer = withTotalSize(*standard, 0x7FFFFFFFu);
   EXPECT_EQ(longer->getCount(), 1u);
   EXPECT_EQ(longer->getById(0)->getName(), OdString(L"a"));
+}
+} // namespace
+
+namespace
+{
+// A set given to the table alone is written by a save and read back, with
+// its definitions; the table lists it once among what a save writes.
+TEST_F(TagSets, ASetAddedThroughTheTableAloneIsSaved)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"title");
+  set->addDefinition(kDgTagString, L"name")->setPrompt(L"Designer's Name");
+  set->addDefinition(kDgTagString, L"date")->setPrompt(L"Date Created:");
+  const std::vector<OdDgElementId> listed = db->nonModelElementIds();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), set->elementId()), 1);
+  // Adding the set again lists it no second time.
+  db->addNonModelElement(set->elementId());
+  EXPECT_EQ(db->nonModelElementIds().size(), listed.size());
+
+  const std::string path = "/tmp/vt_dgn_tagtable_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdDgTagDefinitionSetTablePtr table = back->getTagDefinitionSetTable();
+  ASSERT_EQ(table->count(), 1u);
+  OdDgTagDefinitionSetPtr read = OdDgTagDefinitionSet::cast(table->getAt(L"title").openObject().get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_EQ(read->getCount(), 2u);
+  EXPECT_EQ(read->getByName(L"name")->getPrompt(), OdString(L"Designer's Name"));
+  EXPECT_EQ(read->getByName(L"date")->getPrompt(), OdString(L"Date Created:"));
 }
 } // namespace

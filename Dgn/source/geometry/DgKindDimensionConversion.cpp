@@ -20,6 +20,8 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
+#include "references/DgRasterHeaderElements.h"
+#include "tags/DgTagElements.h"
 #include "OdGiDgLinetypeModifiers.h"
 
 namespace
@@ -70,12 +72,17 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
   // Shared cell references become ordinary cells holding their contents.
   if (const auto* k = dynamic_cast<const OdDgSharedCellReference*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
-  // Chains, meshes and multilines are one class for both dimensions.
+  // Chains, meshes, multilines and tags are one class for both dimensions.
   if (const auto* k = dynamic_cast<const OdDgComplexCurve*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   if (const auto* k = dynamic_cast<const OdDgMesh*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   if (const auto* k = dynamic_cast<const OdDgMultiline*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  if (const auto* k = dynamic_cast<const OdDgTagElement*>(&e))
+    return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  // Raster headers take copies of their components along.
+  if (const auto* k = dynamic_cast<const OdDgRasterHeader*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
   return OdDgElementPtr();
 }

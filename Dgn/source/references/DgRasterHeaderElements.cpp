@@ -13,6 +13,7 @@
 #include "OdGiGeometry.h"
 #include "database/DgElementId.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "levels/DgLevelClasses.h"
 #include "references/DgRasterHeaderImage.h"
 #include "storage/DgElementIterator.h"
@@ -53,14 +54,18 @@ std::vector<OdDgElementPtr> odDgRasterComponentsOf(const OdDgElement& header)
 {
   std::vector<OdDgElementPtr> out;
   OdDgElementIteratorPtr it = header.newChildIterator(true, true);
-  if (it.isNull())
-    return out;
-  for (; !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr child = it->elementId().openObject();
-    if (!child.isNull() && child->isKindOf(OdDgRasterComponent::desc()))
-      out.push_back(child);
-  }
+  if (!it.isNull())
+    for (; !it->done(); it->step(true, true))
+    {
+      OdDgElementPtr child = it->elementId().openObject();
+      if (!child.isNull() && child->isKindOf(OdDgRasterComponent::desc()))
+        out.push_back(child);
+    }
+  // A header outside any database shows the components it holds.
+  if (const OdDgRasterHeader* raster = dynamic_cast<const OdDgRasterHeader*>(&header))
+    for (const OdDgElementPtr& held : raster->heldComponents())
+      if (held->isKindOf(OdDgRasterComponent::desc()))
+        out.push_back(held);
   return out;
 }
 
@@ -144,7 +149,69 @@ void OdDgRasterHeader::setLevelFromModel(bool attach, bool children, const OdDgE
   OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
   if (attach)
     markImageStale();
+  if (!attach || m_heldComponents.empty() || elementId().isNull())
+    return;
+  // In order; one that cannot join stays held with those after it.
+  while (!m_heldComponents.empty())
+  {
+    addComponent(m_heldComponents.front().get());
+    m_heldComponents.erase(m_heldComponents.begin());
+  }
 }
+
+OdDgElementPtr OdDgRasterHeader::convertTo(bool toThreeD) const
+{
+  const bool fromThreeD = threeD();
+  if (fromThreeD == toThreeD)
+    return OdDgElementPtr(const_cast<OdDgRasterHeader*>(this));
+  std::vector<OdGePoint3d> points = vertices();
+  OdGePoint3d origin = getOrigin();
+  if (!toThreeD)
+  {
+    for (OdGePoint3d& p : points)
+      p.z = 0.0;
+    origin.z = 0.0;
+  }
+  OdDgElementPtr made =
+      OdDgElement::cast((toThreeD ? OdDgRasterHeader3d::desc() : OdDgRasterHeader2d::desc())->create().get());
+  OdDgRasterHeader* header = dynamic_cast<OdDgRasterHeader*>(made.get());
+  if (!header)
+    throw OdError(eNotInitializedYet);
+  // Same head, linkages and X-attributes; the components are copies of
+  // the source's, not the source's own.
+  header->copyRecordFrom(*this);
+  while (!header->childIds().empty())
+    header->removeChildId(header->childIds().front());
+  header->setElementId(OdDgElementId());
+  header->setOwnerId(OdDgElementId());
+  header->setDatabase(database());
+  header->setOpenMode(kDgForWrite);
+  // The vertices go while the record still has the source's layout, and
+  // come back in the new one.
+  header->setHeaderVertices({}, fromThreeD);
+  header->m_threeD = toThreeD;
+  if (header->m_disp.hasDisplayBlock())
+    header->m_disp.setPropertyBit(11, toThreeD);
+  header->m_disp.flags = static_cast<OdUInt16>(toThreeD ? (header->m_disp.flags | 0x0800u)
+                                                        : (header->m_disp.flags & ~0x0800u));
+  header->m_header.flags = header->m_disp.flags;
+  header->syncHeaderBytes();
+  header->setHeaderVertices(points, toThreeD);
+  header->setOrigin(origin);
+  for (const OdDgElementPtr& component : odDgRasterComponentsOf(*this))
+  {
+    OdDgElementPtr copy = odDgCopyOfElement(*component);
+    if (copy.isNull())
+      throw OdError(eNotInitializedYet);
+    copy->setDatabase(component->database());
+    header->m_heldComponents.push_back(copy);
+  }
+  header->markImageStale();
+  return made;
+}
+
+OdDgElementPtr OdDgRasterHeader::convertTo2d() const { return convertTo(false); }
+OdDgElementPtr OdDgRasterHeader::convertTo3d() const { return convertTo(true); }
 
 OdResult OdDgRasterHeader::transformRecord(const OdGeMatrix3d& xform)
 {

@@ -62,8 +62,19 @@ public:
   void subViewportDraw(OdGiViewportDraw* vd) const override;
 
   // As every element's; a level taken from the model marks the image
-  // stale, as the components' level changes with it.
+  // stale, as the components' level changes with it. A header that joins
+  // its model takes the components it held as its own.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+
+  // The header in the other dimension: a new header outside any database
+  // (belonging with the source's) with the source's head, symbology,
+  // linkages and X-attributes, its raster fields and vertices (z 0 in 2D),
+  // and a copy of each component, held until the header joins a model.
+  // The header itself when it has that dimension already.
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+  // The components a header outside any database holds, in order.
+  const std::vector<OdDgElementPtr>& heldComponents() const { return m_heldComponents; }
 
 protected:
   // The origin as a point, resolution and scale by the length of the x
@@ -73,6 +84,12 @@ protected:
   // Stores vertices (z dropped for a 2D header).
   void storeVertices(const std::vector<OdGePoint3d>& points);
   bool threeD() const { return recordSubType() == 1 || getElementSubType() == 1; }
+
+private:
+  OdDgElementPtr convertTo(bool toThreeD) const;
+  // A complex element outside a database cannot list components by id:
+  // the copies a conversion makes wait here.
+  std::vector<OdDgElementPtr> m_heldComponents;
 };
 
 class OdDgRasterHeader2d : public OdDgRasterHeader

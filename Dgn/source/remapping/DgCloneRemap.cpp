@@ -26,6 +26,7 @@
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
@@ -493,6 +494,9 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
     changed = text->translateTextReferences(mapText) || changed;
   else if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(&clone))
     changed = node->translateTextReferences(mapText) || changed;
+  // Tags name their font, big font and text style in their own fields.
+  else if (OdDgTagElement* tag = dynamic_cast<OdDgTagElement*>(&clone))
+    changed = tag->translateTextReferences(mapText) || changed;
   changed = translateDimensionLinkages(clone, mapping) || changed;
   if (OdDgFontTableRecord* font = dynamic_cast<OdDgFontTableRecord*>(&clone))
   {

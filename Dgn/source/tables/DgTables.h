@@ -134,7 +134,12 @@ class OdDgTagDefinitionSetTable : public OdDgCollectionElement
 
 public:
   using OdDgCollectionElement::getAt;
+  using OdDgCollectionElement::add;
   bool acceptsChildClass(const OdRxClass* cls) const override;
+  // The collection's add; the member is listed among the database's
+  // non-model elements too, which is what a save writes: a set added here
+  // alone would otherwise be lost by the next save.
+  void add(OdDgElement* element);
   // The member of that exact name, as the installed name reader reads it;
   // the null id for none or an empty name. Answered from a name index: the
   // first live member of each name, built again when the members changed

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -29,6 +30,14 @@ bool OdDgTagDefinitionSetTable::acceptsChildClass(const OdRxClass* cls) const
     if (desc() && cls->isDerivedFrom(desc()))
       return true;
   return false;
+}
+
+void OdDgTagDefinitionSetTable::add(OdDgElement* element)
+{
+  OdDgCollectionElement::add(element);
+  OdDgDatabase* db = owningDatabase();
+  if (element && db && !element->elementId().isNull())
+    db->addNonModelElement(element->elementId());
 }
 
 void odDgSetTagSetTableNameReader(OdDgTagSetTableNameReader reader)

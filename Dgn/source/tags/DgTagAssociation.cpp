@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElementReactor.h"
+#include "linkages/DgElementAnchorPoint.h"
 #include "tags/DgTagElements.h"
 #include "OdError.h"
 #include "OdGeMatrix2d.h"
@@ -220,8 +221,22 @@ void OdDgTagElement::setAssociatedElement(const OdDgElementId& host, bool keepPo
   OdDgElementPtr e = host.openObject();
   if (e.isNull())
     throw OdError(eNotThatKindOfClass);
-  // The host's anchor for the origin is the origin itself (no nearer point
-  // of the host is sought), so the text stays where it was drawn.
+  pinOriginToHost(*e);
+}
+
+void OdDgTagElement::pinOriginToHost(const OdDgElement& host)
+{
+  // The origin goes to the host's anchor; the offset takes the difference,
+  // so the text stays where it was drawn.
+  change([&host](Fields& f) {
+    const OdGePoint3d drawnAt = (f.tagFlags & 2) ? f.origin + f.offset : f.origin;
+    const OdGePoint3d anchor = odDgGetElementAnchorPoint(&host, f.origin);
+    if (anchor.isEqualTo(f.origin, OdGeTol(0.0)))
+      return;
+    f.origin = anchor;
+    f.offset = drawnAt - anchor;
+    f.tagFlags |= 2;
+  });
 }
 
 
@@ -232,6 +247,14 @@ void OdDgTagElement::afterLoad()
 {
   OdDgGraphicsElement::afterLoad();
   attachAssociationReactor();
+}
+
+void OdDgTagElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+  OdDgDatabase* db = elementId().database();
+  if (attach && db && !db->isLoading())
+    attachAssociationReactor();
 }
 
 OdResult OdDgTagElement::transformRecord(const OdGeMatrix3d& m)
@@ -311,9 +334,15 @@ OdResult OdDgTagElement::transformRecord(const OdGeMatrix3d& m)
   else
   {
     // The text goes where the move takes it while the origin stays pinned
-    // to the host.
+    // to the host, at the host's anchor for it.
     f.offset = moved - f.origin;
     f.tagFlags |= 2;
+    if (OdDgElementPtr anchorHost = host.openObject())
+    {
+      const OdGePoint3d anchor = odDgGetElementAnchorPoint(anchorHost.get(), f.origin);
+      f.offset += f.origin - anchor;
+      f.origin = anchor;
+    }
   }
   return rebuildOwnFields(displayHeader().size(), odDgTagFieldBytes(f));
 }
@@ -363,11 +392,17 @@ void OdDgTagElement::onHostTransformed(const OdGeMatrix3d& xform)
 
 void OdDgTagElement::onHostModified(const OdDgElementId& host)
 {
-  (void)host;
-  // The origin follows the host's anchor, which is the origin itself until
-  // the host offers a nearer point: nothing moves.
+  // A host moved in this operation took the tag along already.
   if (m_movedWithHost || !followsHost())
     return;
+  OdDgElementPtr e = host.openObject(true);
+  if (e.isNull())
+    return;
+  // The origin follows the host's anchor and the text follows the origin:
+  // the offset stays.
+  const OdGePoint3d anchor = odDgGetElementAnchorPoint(e.get(), getOrigin());
+  if (!anchor.isEqualTo(getOrigin(), OdGeTol(0.0)))
+    change([&anchor](Fields& f) { f.origin = anchor; });
 }
 
 void OdDgTagElement::onHostErased(const OdDgElementId& host)
@@ -418,4 +453,21 @@ OdResult OdDgTagElement::addLinkage(OdUInt16 primaryId, const OdDgAttributeLinka
   const OdResult res = OdDgGraphicsElement::addLinkage(primaryId, linkage, notify);
   followHostChange(before);
   return res;
+}
+
+void OdDgTagElement::copyRecordFrom(const OdDgElement& other)
+{
+  // Only a tag in its database carries a reactor: a copy being made has
+  // no host to leave.
+  const bool resident = !elementId().isNull();
+  const OdDgElementId before = resident ? getAssociationId() : OdDgElementId();
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (resident)
+    followHostChange(before);
+}
+
+void OdDgTagElement::dependencyReferencesTranslated()
+{
+  OdDgGraphicsElement::dependencyReferencesTranslated();
+  attachAssociationReactor();
 }

@@ -192,6 +192,19 @@ private:
   bool m_saved = false;
 };
 
+// The tables a tag draws with: its database's, or for a tag outside any
+// database (a copy handed out by an explode or a conversion) tables of its
+// own that hold no fonts or styles, where its font number still finds the
+// resource fonts, so that it draws its value as a text does in a drawing
+// without a font table.
+std::shared_ptr<const OdDgTextTables> tagTextTables(OdDgDatabase* db)
+{
+  if (db)
+    return odDgTextTablesOf(db);
+  static const std::shared_ptr<const OdDgTextTables> detached = std::make_shared<OdDgTextTables>(nullptr);
+  return detached;
+}
+
 // While another element is drawn around the tag (a cell, a reference), a
 // tag that shows its definition's name stays out of it.
 bool insideAnotherElement(const OdGiAuxDataForDgDatabase* aux) { return aux && !aux->isElementStackEmpty(); }
@@ -211,9 +224,7 @@ bool OdDgTagElement::subWorldDraw(OdGiWorldDraw* wd) const
   OdGiSubEntityTraits* traits = &wd->subEntityTraits();
   if ((f.tagFlags & 1) == 0 && insideAnotherElement(OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits).get()))
     return true;
-  std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
-  if (!tables)
-    return true;   // a tag outside a database has no fonts to draw with
+  std::shared_ptr<const OdDgTextTables> tables = tagTextTables(database());
   const HostLevelTraits hostLevel(*this, *traits);
   const OdGiContext* context = wd->context();
   const OdDgTextEnvironment env = tables->environment(context);
@@ -346,7 +357,7 @@ OdResult OdDgTagElement::subGetGeomExtents(OdGeExtents3d& extents) const
   const int n = text.getLength();
   // The text box, unturned at the origin: width and height as measured.
   double dx = 0, dy = 0;
-  std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  std::shared_ptr<const OdDgTextTables> tables = tagTextTables(database());
   const bool hiddenInParent =
       (f.tagFlags & 1) == 0 && insideAnotherElement(OdGiAuxDataForDgDatabase::fromMasterDatabase(database()).get());
   if (tables && !hiddenInParent && n > 0)

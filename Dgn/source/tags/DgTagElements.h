@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "elements/DgTextPropertyBlock.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
@@ -393,14 +394,18 @@ public:
   // never a second one), or goes for a null id, and the tag's reactor
   // moves from the old host to the new one.
   void setAssociation(const OdDgElementId& host);
-  // setAssociation; with keepPosition the text stays where it was drawn.
+  // setAssociation; with keepPosition the origin goes to the host's anchor
+  // point for it and the offset takes the difference, so the text stays
+  // where it was drawn.
   // OdError(eNotThatKindOfClass) for a host that is not an element, after
   // the association changed.
   void setAssociatedElement(const OdDgElementId& host, bool keepPosition);
   // Puts the tag's reactor on its host (once); nothing without a host.
   void attachAssociationReactor() const;
   // What the host's reactor tells the tag (the tag open for write): the
-  // host moved by `xform`, was closed after a change, was erased.
+  // host moved by `xform`, was closed after a change (in an open
+  // transaction, unless the host's move took the tag along, the origin
+  // follows the host's anchor point and the text the origin), was erased.
   void onHostTransformed(const OdGeMatrix3d& xform);
   void onHostModified(const OdDgElementId& host);
   void onHostErased(const OdDgElementId& host);
@@ -419,6 +424,9 @@ public:
   OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
 
   void afterLoad() override;
+  // Added to a model, the tag puts its reactor on its host; a read leaves
+  // that to afterLoad, on the reading thread.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
   // Takes the text settings over from a text style (null: the table's
   // default style): font, justification, sizes (those above 1e-10), slant,
@@ -429,6 +437,36 @@ public:
   // id stays set in the last case); OdError(eNotThatKindOfClass) for an id
   // that is not a text style.
   virtual bool applyTextStyle(const OdDgElementId& textStyleId);
+
+  // ---- the other form, scaling and what the tag names by number
+  // The tag in the other form: a new tag outside any database (the source
+  // unchanged) with the same record, linkages and X-attributes; the tag
+  // itself when it has that form already. To 2D: the placement loses its
+  // z, the angle is the text's x direction in the plane, in (0, 2π], and
+  // both sizes take the length of the text's y direction in the plane
+  // (when it has one). To 3D: the angle becomes the turn about z.
+  OdDgElementPtr convertTo2d() const;
+  OdDgElementPtr convertTo3d() const;
+  // Write check; origin, offset, sizes and spacings times `factor`, the
+  // orientation kept, then what the element keeps beside its geometry
+  // (applyUnitScale). eInvalidInput, nothing changed, for 0 or a factor
+  // that is not finite.
+  OdResult scaleBy(double factor);
+  // Moved alone into a model, the tag scales with the model's units as its
+  // host does.
+  void moveToModel(const OdDgElementId& modelId) override;
+  // Write check; the font becomes the number of the font table record.
+  // OdError(eNotThatKindOfClass) for a record that is no font.
+  void setFontFromRecord(const OdDgElementId& fontId);
+  // The records the tag names by number, mapped in place: its font, its
+  // big font (when set) and its text style (when positive). True when a
+  // value changed.
+  bool translateTextReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+  // Taking over a record (an undo putting the tag back, a copy) may change
+  // the host the linkages name: the reactor follows.
+  void copyRecordFrom(const OdDgElement& other) override;
+  // A clone's linkages name the clone's host now: its reactor goes there.
+  void dependencyReferencesTranslated() override;
 
   // ---- drawing
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
@@ -451,6 +489,8 @@ private:
     OdGeVector3d offset;
     bool offsetUsed = false;
   };
+  // The origin to the host's anchor point, the text kept in place.
+  void pinOriginToHost(const OdDgElement& host);
   // Whether moves of the host reach the tag now: an open transaction and
   // the host services' switch.
   bool followsHost() const;
