@@ -21,6 +21,7 @@
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceAttachment.h"
 #include "record/DgRecordView.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextTableClasses.h"
@@ -238,6 +239,8 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     odDgTranslateTemplateReferences(*clone, *mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clone.get()))
       mask->translateReferences(*mapping);
+    else if (OdDgReferenceAttachmentHeader* attachment = dynamic_cast<OdDgReferenceAttachmentHeader*>(clone.get()))
+      attachment->translateReferences(*mapping);
     else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(clone.get()))
       filter->translateReferences(*mapping);
   }

@@ -25,6 +25,10 @@ class OdDgLevelMask;
 class OdDgLevelTable;
 class OdDgModel;
 enum class OdDgReferenceResolution;
+class OdDgIdMapping;
+class OdGeExtents3d;
+class OdGiContextForDgDatabase;
+class OdGiDrawable;
 struct OdDgReferenceFields;
 
 class OdDgReferenceAttachmentHeader : public OdDgElement
@@ -137,5 +141,110 @@ private:
   void setFlagBit(bool second, int bit, bool on);
   // The dependants the last erase took, for the unerase to bring back.
   std::vector<OdDgElementId> m_erasedDependants;
+
+public:
+  // The other names of the record (string linkage keys 21, 36, 46, 2, 48).
+  // The model names decide whether the attachment shows a model of its own
+  // file, so their setters take it out of the database's index of such
+  // attachments first and put it back under its new names.
+  void setModelName(const OdString& name);
+  OdString getHostModelName() const;
+  void setHostModelName(const OdString& name);
+  OdString getNamedGroupName() const;
+  void setNamedGroupName(const OdString& name);
+  OdString getAuxText2() const { return getDescription(); }
+  void setAuxText2(const OdString& text) { setDescription(text); }
+  OdString getAuxText48() const;
+  void setAuxText48(const OdString& text);
+
+  // The colour adjustment and transparency of the referenced graphics, as
+  // the double-array linkages hold them. A setter that changes nothing
+  // leaves the linkages as they are (true when it changed them); a change
+  // rewrites the three arrays it owns and keeps every other double array
+  // in its order. The transparency is the 32-bit value, method in the top
+  // byte (2 by alpha), alpha in the low byte.
+  OdUInt32 getTransparency() const;
+  bool setTransparency(OdUInt32 transparency);
+  bool getAbsoluteColorAdjustment() const;
+  bool setAbsoluteColorAdjustment(OdUInt32 on);
+  double getValueAdjustment() const;
+  bool setValueAdjustment(double percent);
+  double getSaturationAdjustment() const;
+  bool setSaturationAdjustment(double percent);
+  double getHue() const;
+  // Also switches the hue replacement on.
+  bool setHue(double degrees);
+  bool getHueReplacement() const;
+  bool setHueReplacement(bool on);
+  // The third adjustment switch is written (bit 2 of the flags value) but
+  // no reading sets it: it lives with this object.
+  bool getColorAdjustmentFlag3() const { return m_colorAdjustmentFlag3; }
+  bool setColorAdjustmentFlag3(bool on);
+
+  // The view entry of a host view: its two display flag words and its
+  // value. An index above 7 reads entry 0 and sets nothing.
+  void getViewEntry(OdUInt32 index, OdUInt32& flags1, OdUInt32& flags2, OdInt32& value) const;
+  void setViewEntry(OdUInt32 index, OdUInt32 flags1, OdUInt32 flags2, OdInt32 value);
+
+  // The clip element: the first handle of the first dependency linkage
+  // when that is an element-id dependency with an entry; else 0.
+  OdUInt64 getClipElementHandle() const;
+  bool hasClipElement() const { return getClipElementHandle() != 0; }
+
+  // The element this attachment was copied from (memory only).
+  OdUInt64 getCloneSourceHandle() const { return m_cloneSourceHandle; }
+  void setCloneSourceHandle(OdUInt64 handle) { m_cloneSourceHandle = handle; }
+
+  // Whether the attachment shows the very model that holds it.
+  bool isSelfReference() const;
+  // The model of its own file the attachment shows; null when it shows
+  // another file's.
+  OdDgElementId getSelfReferencedModel() const;
+  // Withdraws the attachment from, or enters it into, the database's index
+  // of attachments that show a model of their own file; nothing outside a
+  // database or for one that shows another file.
+  void unregisterSelfReference();
+  void registerSelfReference();
+
+  // The factor line styles of the referenced graphics are scaled by, for
+  // the drawing `context` (1 without one); `contextScaleApplied` tells
+  // whether the context's own line-style scale went into it. A scale of 0
+  // (or one that is no number) counts as 1 wherever the factor is divided
+  // by it, so that the factor stays finite.
+  double getLineStyleScale(const OdGiContextForDgDatabase* context, bool& contextScaleApplied) const;
+
+  // The referenced model, when the attachment is displayed, is no circular
+  // attachment and its nested attachments can be walked to its nest depth
+  // (switched-off override paths left out); else null.
+  OdDgElementId findNestedReferencedModel() const;
+
+  // The extents of `drawable` drawn in the attachment's database, through
+  // the view `viewId` when that is not null (eNotThatKindOfClass when it
+  // is no view). eInvalidExtents when nothing was drawn; eNoDatabase
+  // outside a database.
+  OdResult computeExtents(const OdGiDrawable* drawable, const OdDgElementId& viewId, OdGeExtents3d& extents) const;
+
+  // Copies of element ids that the record keeps: the linked element's
+  // handle follows the copy's id map (a handle without a mapping stays).
+  void translateReferences(const OdDgIdMapping& mapping);
+
+  // Moves into a model (the units of the new model scale the record's
+  // lengths) and joins the index of self-references when it shows a model
+  // of its own file.
+  void moveToModel(const OdDgElementId& modelId) override;
+
+protected:
+  // The master origin and the transformation follow the transform; the
+  // clip points and the clip depths move with the attachment, so that the
+  // clip keeps covering what it covered.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  // The record's lengths in new units: the master origin, the clip depths
+  // and every clip point but the separators; then what the element keeps
+  // beside them.
+  OdResult scaleRecord(double factor);
+  bool m_colorAdjustmentFlag3 = false;
+  OdUInt64 m_cloneSourceHandle = 0;
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;

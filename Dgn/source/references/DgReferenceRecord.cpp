@@ -324,9 +324,9 @@ void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenc
     if (std::fabs(t) > 1e-10)
       add(kTransparencyArray, {t});
   }
-  if (adjust.absolute || adjust.hueOn)
+  if (adjust.absolute || adjust.hueOn || adjust.flag3)
     add(kAdjustWithHueArray, {100.0 - adjust.brightness, 100.0 - adjust.saturation, adjust.hue,
-                              double((adjust.absolute ? 1 : 0) | (adjust.hueOn ? 2 : 0))});
+                              double((adjust.absolute ? 1 : 0) | (adjust.hueOn ? 2 : 0) | (adjust.flag3 ? 4 : 0))});
   else if (std::fabs(100.0 - adjust.brightness) > 1e-10 || std::fabs(100.0 - adjust.saturation) > 1e-10)
     add(kAdjustArray, {100.0 - adjust.brightness, 100.0 - adjust.saturation});
 }

@@ -77,7 +77,9 @@ enum OdDgReferenceNameKey : OdUInt32
   kDgRefLogicalName = 4,
   // A text of the attachment's own that nothing interprets; a V7
   // attachment's description goes here.
-  kDgRefDescription = 2
+  kDgRefDescription = 2,
+  // Another text of its own that nothing interprets.
+  kDgRefAuxText48 = 48
 };
 
 // Read access to one attachment. Fields of a record that cannot be read
@@ -149,6 +151,8 @@ public:
     bool absolute = false;
     bool hueOn = false;
     OdUInt32 transparency = 0x020000FF;
+    // Written as bit 2 of array 11's flags; reading never sets it.
+    bool flag3 = false;
   };
   ColorAdjustment getColorAdjustment() const;
 
