@@ -145,6 +145,9 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       d->collectReferences(follow);
     else if (const OdDgDictionaryTableRecord* r = dynamic_cast<const OdDgDictionaryTableRecord*>(original.get()))
       r->collectReferences(follow);
+    // An attachment takes along the level table its host keeps for it.
+    if (const OdDgReferenceAttachmentHeader* a = dynamic_cast<const OdDgReferenceAttachmentHeader*>(original.get()))
+      a->collectReferences(follow);
     // Kinds that name styles and records of their own beyond the element's
     // symbology.
     if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))

@@ -215,6 +215,7 @@ void OdDgReferenceAttachmentHeader::setReferenceOrigin(const OdGePoint3d& origin
   OdDgReferenceFields f = fields();
   f.referenceOrigin = origin;
   storeFields(f);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
 }
 
 OdGeMatrix3d OdDgReferenceAttachmentHeader::getTransformation() const { return fields().transformation; }
@@ -229,6 +230,7 @@ void OdDgReferenceAttachmentHeader::setTransformation(const OdGeMatrix3d& matrix
     for (int col = 0; col < 3; ++col)
       f.transformation(row, col) = matrix(row, col);
   storeFields(f);
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
 }
 
 double OdDgReferenceAttachmentHeader::getScale() const { return fields().scale; }
@@ -236,6 +238,9 @@ double OdDgReferenceAttachmentHeader::getScale() const { return fields().scale; 
 OdResult OdDgReferenceAttachmentHeader::setScale(double scale)
 {
   assertWriteEnabled();
+  // What the attachment shows is to be drawn again even when the scale is
+  // refused.
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   if (!(scale > 0.0) || !std::isfinite(scale))
     return eInvalidInput;
   OdDgReferenceFields f = fields();
@@ -274,6 +279,7 @@ OdUInt32 OdDgReferenceAttachmentHeader::getClipPointsCount() const
 OdResult OdDgReferenceAttachmentHeader::setClipPointsCount(OdUInt32 count)
 {
   assertWriteEnabled();
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   if (count > kMaxClipPoints)
     return eInvalidInput;
   OdDgReferenceFields f = fields();
@@ -293,6 +299,7 @@ OdGePoint2d OdDgReferenceAttachmentHeader::getClipPoint(OdUInt32 index) const
 void OdDgReferenceAttachmentHeader::setClipPoint(OdUInt32 index, const OdGePoint2d& point)
 {
   assertWriteEnabled();
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   OdDgReferenceFields f = fields();
   if (index >= f.clipPoints.size())
     throw OdError(eInvalidIndex);

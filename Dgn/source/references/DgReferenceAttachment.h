@@ -18,7 +18,10 @@
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
+#include <functional>
+
 #include "elements/DgElement.h"
+#include "references/DgReferenceViewFlags.h"
 
 class OdDgDatabase;
 class OdDgLevelMask;
@@ -30,6 +33,16 @@ class OdGeExtents3d;
 class OdGiContextForDgDatabase;
 class OdGiDrawable;
 struct OdDgReferenceFields;
+
+// The value type of a flag of the given width: one bit reads as a bool.
+template <int Width> struct OdDgReferenceFlagValue
+{
+  typedef OdUInt32 type;
+};
+template <> struct OdDgReferenceFlagValue<1>
+{
+  typedef bool type;
+};
 
 class OdDgReferenceAttachmentHeader : public OdDgElement
 {
@@ -246,5 +259,78 @@ private:
   OdResult scaleRecord(double factor);
   bool m_colorAdjustmentFlag3 = false;
   OdUInt64 m_cloneSourceHandle = 0;
+
+public:
+  // The flags and fields of the two flag words by name
+  // (references/DgReferenceAttachFlags.def): a one-bit flag as a bool, a
+  // field as its value; a setter keeps the field's low bits and changes
+  // nothing else of its word.
+#define DG_REF_ATTACH_FLAG(name, word, bit, width)                                                   \
+  OdDgReferenceFlagValue<width>::type get##name() const                                              \
+  {                                                                                                  \
+    return static_cast<OdDgReferenceFlagValue<width>::type>(getFlagField(word, bit, width));         \
+  }                                                                                                  \
+  void set##name(OdDgReferenceFlagValue<width>::type value)                                          \
+  {                                                                                                  \
+    setFlagField(word, bit, width, static_cast<OdUInt32>(value));                                    \
+  }
+#include "references/DgReferenceAttachFlags.def"
+#undef DG_REF_ATTACH_FLAG
+  // Bits 25-26 of the second word: the new-level setting of the reference
+  // level tables (2 off, 1 on, 0 the host's default).
+  OdUInt32 getNewLevelMode() const { return getFlagField(2, 25, 2); }
+  void setNewLevelMode(const OdUInt32& mode) { setFlagField(2, 25, 2, mode); }
+
+  // How many host working units one working unit of the referenced model
+  // becomes (the attachment's scale included when it is not 0).
+  // OdError(eNotApplicable) without a host model or a referenced model,
+  // OdError(eNotThatKindOfClass) when the host is no model.
+  double getEffectiveScale() const;
+  // Both withdraw the attachment from the file it was resolved to, so that
+  // its next request searches again; no write access needed.
+  void releaseReferencedFile() const;
+  void resetReferencedFile() const;
+
+  OdUInt32 getClipPointCount() const { return getClipPointsCount(); }
+  OdResult setClipPointCount(OdUInt32 count) { return setClipPointsCount(count); }
+
+  // Appends a component (as add) and walks the components.
+  void appendChild(OdDgElement* element) { add(element); }
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+
+  // The display flags of the entry of host view `index`; above 7 the flags
+  // of a new view, and setting does nothing.
+  OdDgReferenceViewFlags getViewFlags(OdUInt32 index) const;
+  void setViewFlags(OdUInt32 index, const OdDgReferenceViewFlags& flags);
+
+  OdInt32 getAttachmentNumber() const;
+  void setAttachmentNumber(OdInt32 number);
+  OdInt32 getDisplayPriority() const;
+  void setDisplayPriority(OdInt32 priority);
+  // The counter of nested copies, and how many levels of nested
+  // attachments are followed.
+  OdUInt16 getNestLevel() const;
+  void setNestLevel(OdUInt16 level);
+  OdUInt16 getNestDepth() const;
+  void setNestDepth(OdUInt16 depth);
+  double getFrontClipDepth() const;
+  void setFrontClipDepth(double depth);
+  double getBackClipDepth() const;
+  void setBackClipDepth(double depth);
+  // Kept, written back and offered; nothing else reads them.
+  OdGePoint3d getAuxPoint() const;
+  void setAuxPoint(const OdGePoint3d& point);
+  double getAuxValue() const;
+  void setAuxValue(double value);
+
+  // A copy of the record with copies of its live components, which
+  // remembers this attachment's handle as the one it was copied from.
+  OdDgElementPtr clone() const;
+  // Copies take along the level table the host keeps for the attachment.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+
+private:
+  OdUInt32 getFlagField(int word, int bit, int width) const;
+  void setFlagField(int word, int bit, int width, OdUInt32 value);
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;

@@ -1,0 +1,119 @@
+// The attachment's accessors by name: the flags of its two flag words, the
+// fields of its fixed part that have no operation of their own, its view
+// flags, the effective scale, the release of its file, and its copies.
+#include "references/DgReferenceAttachment.h"
+
+#include <cmath>
+
+#include "OdError.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgOwnedChild.h"
+#include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+#include "storage/DgElementIterator.h"
+
+namespace
+{
+OdUInt32 fieldMask(int width) { return width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u); }
+} // namespace
+
+OdUInt32 OdDgReferenceAttachmentHeader::getFlagField(int word, int bit, int width) const
+{
+  const OdDgReferenceFields f = fields();
+  return ((word == 1 ? f.flags1 : f.flags2) >> bit) & fieldMask(width);
+}
+
+void OdDgReferenceAttachmentHeader::setFlagField(int word, int bit, int width, OdUInt32 value)
+{
+  assertWriteEnabled();
+  OdDgReferenceFields f = fields();
+  OdUInt32& w = word == 1 ? f.flags1 : f.flags2;
+  const OdUInt32 mask = fieldMask(width) << bit;
+  w = (w & ~mask) | ((value << bit) & mask);
+  storeFields(f);
+}
+
+double OdDgReferenceAttachmentHeader::getEffectiveScale() const { return odDgReferenceGetEffectiveScale(*this); }
+
+void OdDgReferenceAttachmentHeader::releaseReferencedFile() const { odDgReferenceReleaseReferencedDatabase(*this); }
+
+void OdDgReferenceAttachmentHeader::resetReferencedFile() const { odDgReferenceReleaseReferencedDatabase(*this); }
+
+OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentHeader::createIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
+OdDgReferenceViewFlags OdDgReferenceAttachmentHeader::getViewFlags(OdUInt32 index) const
+{
+  const OdDgReferenceFields f = fields();
+  if (index >= f.views.size())
+    return OdDgReferenceViewFlags();
+  return OdDgReferenceViewFlags(f.views[index].flags1, f.views[index].flags2);
+}
+
+void OdDgReferenceAttachmentHeader::setViewFlags(OdUInt32 index, const OdDgReferenceViewFlags& flags)
+{
+  assertWriteEnabled();
+  OdDgReferenceFields f = fields();
+  if (index >= f.views.size())
+    return;
+  f.views[index].flags1 = flags.getWord1();
+  f.views[index].flags2 = flags.getWord2();
+  storeFields(f);
+}
+
+// The fields that are read and set as they are.
+#define DG_REF_PLAIN_FIELD(Type, Get, Set, member)                                                   \
+  Type OdDgReferenceAttachmentHeader::Get() const { return fields().member; }                        \
+  void OdDgReferenceAttachmentHeader::Set(Type value)                                                \
+  {                                                                                                  \
+    OdDgReferenceFields f = fields();                                                                \
+    f.member = value;                                                                                \
+    storeFields(f);                                                                                  \
+  }
+DG_REF_PLAIN_FIELD(OdInt32, getAttachmentNumber, setAttachmentNumber, attachmentNumber)
+DG_REF_PLAIN_FIELD(OdInt32, getDisplayPriority, setDisplayPriority, displayPriority)
+DG_REF_PLAIN_FIELD(OdUInt16, getNestLevel, setNestLevel, nestLevel)
+DG_REF_PLAIN_FIELD(OdUInt16, getNestDepth, setNestDepth, nestDepth)
+DG_REF_PLAIN_FIELD(double, getFrontClipDepth, setFrontClipDepth, frontClipDepth)
+DG_REF_PLAIN_FIELD(double, getBackClipDepth, setBackClipDepth, backClipDepth)
+DG_REF_PLAIN_FIELD(double, getAuxValue, setAuxValue, auxValue)
+#undef DG_REF_PLAIN_FIELD
+
+OdGePoint3d OdDgReferenceAttachmentHeader::getAuxPoint() const { return fields().auxPoint; }
+
+void OdDgReferenceAttachmentHeader::setAuxPoint(const OdGePoint3d& point)
+{
+  OdDgReferenceFields f = fields();
+  f.auxPoint = point;
+  storeFields(f);
+}
+
+OdDgElementPtr OdDgReferenceAttachmentHeader::clone() const
+{
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
+  OdDgReferenceAttachmentHeader* made = dynamic_cast<OdDgReferenceAttachmentHeader*>(copy.get());
+  if (!made)
+    throw OdError(eNotThatKindOfClass);
+  made->m_colorAdjustmentFlag3 = m_colorAdjustmentFlag3;
+  made->m_cloneSourceHandle = elementId().getHandle();
+  if (!odDgFileOwnerCopy(*this, *made))
+    return copy;
+  odDgForEachOwnedChild(*this, [&](const OdDgElement& child) {
+    OdDgElementPtr childCopy = odDgCopyOfElement(child);
+    made->add(childCopy.get());
+  });
+  return copy;
+}
+
+void OdDgReferenceAttachmentHeader::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db || elementId().isNull())
+    return;
+  OdDgElementPtr table = db->getReferenceLevelTable(elementId());
+  if (!table.isNull() && !table->elementId().isNull())
+    report(table->elementId());
+}
