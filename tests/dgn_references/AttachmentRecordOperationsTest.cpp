@@ -445,3 +445,35 @@ TEST_F(AttachmentOperations, NamesAndClipPointsTakeOnlyTheBytesTheRecordHolds)
     EXPECT_EQ(0u, OdDgReferenceAttachmentHeaderPtr(OdDgReferenceAttachmentHeader::cast(e.get()))->getClipPointsCount());
   }
 }
+
+TEST_F(AttachmentOperations, ACopyIntoAnotherFileLinksTheCopyOfItsLinkedElement)
+{
+  OdDgReferenceAttachmentHeaderPtr a = attach();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  model->addElement(line.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a).fields();
+  f.linkedElementHandle = line->elementId().getHandle();
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a, f));
+  // What a copy takes along: the linked element (no level table is kept
+  // for this attachment yet).
+  std::vector<OdDgElementId> along;
+  a->collectReferences([&](const OdDgElementId& id) { along.push_back(id); });
+  EXPECT_EQ(std::vector<OdDgElementId>{line->elementId()}, along);
+  // Filler first, so that the copies' handles differ from the sources'.
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  for (int i = 0; i < 5; ++i)
+    into->modelAt(0)->addElement(OdDgLine3d::createObject().get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  into->wblockCloneObjects(db.get(), {a->elementId(), line->elementId()}, into->modelAt(0)->elementId(),
+                           mapping.get());
+  OdDgIdPair attachmentPair(a->elementId()), linePair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(attachmentPair));
+  ASSERT_TRUE(mapping->lookup(linePair));
+  ASSERT_NE(line->elementId().getHandle(), linePair.value.getHandle());
+  OdDgElementPtr copy = attachmentPair.value.openObject();
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(linePair.value.getHandle(), OdDgReferenceAttachment(*copy).fields().linkedElementHandle);
+  // The source keeps its own link.
+  EXPECT_EQ(line->elementId().getHandle(), OdDgReferenceAttachment(*a).fields().linkedElementHandle);
+}

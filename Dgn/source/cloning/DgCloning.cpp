@@ -1161,6 +1161,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       order->translateReferences(*mapping);
     else if (OdDgReferenceOverride* over = dynamic_cast<OdDgReferenceOverride*>(&clone))
       over->translateReferences(*mapping);
+    else if (OdDgReferenceAttachmentHeader* attachment = dynamic_cast<OdDgReferenceAttachmentHeader*>(&clone))
+      attachment->translateReferences(*mapping);
     else if (OdDgDictionaryTableRecord* record = dynamic_cast<OdDgDictionaryTableRecord*>(&clone))
       record->translateReferences(*mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(&clone))

@@ -326,7 +326,8 @@ public:
   // A copy of the record with copies of its live components, which
   // remembers this attachment's handle as the one it was copied from.
   OdDgElementPtr clone() const;
-  // Copies take along the level table the host keeps for the attachment.
+  // Copies take along the element the record links to and the level table
+  // the host keeps for the attachment.
   void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
 
 private:

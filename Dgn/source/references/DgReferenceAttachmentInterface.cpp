@@ -113,6 +113,14 @@ void OdDgReferenceAttachmentHeader::collectReferences(const std::function<void(c
   OdDgDatabase* db = database();
   if (!db || elementId().isNull())
     return;
+  // The linked element goes along, so that the copy's link names its copy.
+  OdDgReferenceFields f;
+  if (f.read(*this) && f.linkedElementHandle != 0)
+  {
+    const OdDgElementId linked = db->getElementId(f.linkedElementHandle);
+    if (!linked.isNull())
+      report(linked);
+  }
   OdDgElementPtr table = db->getReferenceLevelTable(elementId());
   if (!table.isNull() && !table->elementId().isNull())
     report(table->elementId());
