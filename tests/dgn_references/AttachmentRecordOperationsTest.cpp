@@ -477,3 +477,41 @@ TEST_F(AttachmentOperations, ACopyIntoAnotherFileLinksTheCopyOfItsLinkedElement)
   // The source keeps its own link.
   EXPECT_EQ(line->elementId().getHandle(), OdDgReferenceAttachment(*a).fields().linkedElementHandle);
 }
+
+TEST_F(AttachmentOperations, ACircularAttachmentShowsTheModelThatHoldsIt)
+{
+  OdDgModelPtr plan = addModel("Plan");
+  const OdString own = model->getName();
+  struct Case
+  {
+    const char* file;
+    const char* full;
+    const char* modelName;
+    const char* hostModel;
+    bool circular;
+  };
+  const std::string self = db->getFilename().toUtf8();
+  const Case cases[] = {
+      {"", "", "", "", true},                      // the default model is the one that holds it
+      {"", "", "Plan", "", false},                 // another model of the file
+      {"", "", nullptr, "", true},                 // its own model by name
+      {"", "", "", "Plan", false},                 // a host model by key 36 wins
+      {"other.dgn", "", "", nullptr, true},        // key 36 names the holder
+      {"other.dgn", "", nullptr, "Nowhere", false},  // no such host model: another file
+      {"other.dgn", "", "", "", false},
+      {"D:\\elsewhere\\other.dgn", "", "", "", false},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgReferenceAttachmentHeaderPtr a = attach(c.file);
+    a->setFullFileName(OdString(c.full));
+    a->setModelName(c.modelName ? OdString(c.modelName) : own);
+    a->setHostModelName(c.hostModel ? OdString(c.hostModel) : own);
+    EXPECT_EQ(c.circular, a->isSelfReference())
+        << c.file << " model " << (c.modelName ? c.modelName : "(own)") << " host " << (c.hostModel ? c.hostModel : "(own)");
+    EXPECT_EQ(c.circular, odDgReferenceIsCircular(*a));
+  }
+  // Outside a database, or of no model: never.
+  OdDgReferenceAttachmentHeaderPtr loose = OdDgReferenceAttachmentHeader::createObject();
+  EXPECT_FALSE(loose->isSelfReference());
+}

@@ -21,6 +21,7 @@ struct Seen
   OdString fileName, logicalName, modelName;
   OdDgReferenceFields fields;
   bool ownFile = false;
+  bool circular = false;
 };
 
 std::string leaf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -57,6 +58,7 @@ std::vector<Seen> corpusAttachments(OdDgHostAppServicesPtr& services)
         s.fields = ref.fields();
         // No file name: a model of the file itself.
         s.ownFile = s.fileName.isEmpty();
+        s.circular = odDgReferenceIsCircular(*e);
         seen.push_back(s);
       }
   });
@@ -73,11 +75,17 @@ TEST(CorpusAttachmentRecords, EveryRecordWritesBackItsBytesAndHoldsWhatTheFilesS
   const std::vector<Seen> seen = corpusAttachments(services);
   std::map<std::string, int> perFile;
   int own = 0;
+  std::vector<std::string> circular;
   for (const Seen& s : seen)
   {
     ++perFile[s.file];
     own += s.ownFile;
+    if (s.circular)
+      circular.push_back(s.file + ":" + s.modelName.toUtf8());
   }
+  // "self_ref" of the two raster override drawings shows the model that
+  // holds it; every other attachment of the file shows another model.
+  EXPECT_EQ((std::vector<std::string>{"RasterOverrides.dgn:self_ref", "rasteroverrides_empty.dgn:self_ref"}), circular);
   // 38 attachments of a model of their own file, 8 of other files (ref4.dgn
   // names wf2.dgn and shared.dgn once each).
   EXPECT_EQ(46u, seen.size());

@@ -414,3 +414,50 @@ OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment)
   const OdDgElementId active = db->getDefaultModelId();
   return active;
 }
+
+namespace
+{
+OdString modelNameOf(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get());
+  return model ? model->getName() : OdString();
+}
+} // namespace
+
+bool odDgReferenceIsCircular(const OdDgElement& attachment)
+{
+  OdDgDatabase* db = attachment.database();
+  if (!db || attachment.getElementType() != kTypeReferenceAttachment)
+    return false;
+  const OdDgElementId root = attachment.getRootModelId();
+  if (root.isNull())
+    return false;
+  const OdString rootName = modelNameOf(root);
+  const OdDgReferenceAttachment ref(attachment);
+  const OdString hostModel = ref.getHostModelName();
+  const OdString modelName = ref.getModelName();
+  if (!hostModel.isEmpty())
+  {
+    const OdDgElementId shown = odDgModelTableGetAt(db, hostModel);
+    if (!shown.isNull())
+      return shown == root;
+  }
+  else if (!modelName.isEmpty() && modelName != rootName)
+    return false;
+  // The model shown when the names lead to the host file.
+  OdString shownName = modelName;
+  if (shownName.isEmpty())
+  {
+    const OdDgElementId fallback = db->getDefaultModelId();
+    if (fallback.isNull())
+      return false;
+    shownName = modelNameOf(fallback);
+  }
+  const OdString host = db->getFilename();
+  const OdString file = ref.getFileName();
+  const OdString full = ref.getFullFileName();
+  const bool namesHost = strippedFileName(file).empty() || odDgReferenceNamesHostFile(file, host) ||
+                         (!full.isEmpty() && odDgReferenceNamesHostFile(full, host));
+  return namesHost && shownName == rootName;
+}

@@ -210,3 +210,11 @@ OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment);
 // The attachment's file name reduced to a base name: backslashes become
 // "/", the text before the last "." and then after the last "/" is kept.
 OdString odDgReferenceBaseName(const OdString& fileName);
+
+// Whether the attachment shows the very model that holds it (a circular
+// attachment), from its names alone: the host model of key 36 when the
+// host has one of that name; else the model named by key 21 (the default
+// model when that is empty), when the file name is empty or names the host
+// file, or failing that the full file name does (odDgReferenceNamesHostFile).
+// False outside a database or a model.
+bool odDgReferenceIsCircular(const OdDgElement& attachment);

@@ -310,7 +310,7 @@ OdDgElementId OdDgReferenceAttachmentHeader::getSelfReferencedModel() const
   return odDgReferenceSelfReferencedModel(*this);
 }
 
-bool OdDgReferenceAttachmentHeader::isSelfReference() const { return odDgReferenceIsSelfReference(*this); }
+bool OdDgReferenceAttachmentHeader::isSelfReference() const { return odDgReferenceIsCircular(*this); }
 
 void OdDgReferenceAttachmentHeader::unregisterSelfReference()
 {
