@@ -14,6 +14,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgLinearElements.h"
+#include "linkages/DgDependencyKinds.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "references/DgReferenceAttachment.h"
@@ -514,4 +515,25 @@ TEST_F(AttachmentOperations, ACircularAttachmentShowsTheModelThatHoldsIt)
   // Outside a database, or of no model: never.
   OdDgReferenceAttachmentHeaderPtr loose = OdDgReferenceAttachmentHeader::createObject();
   EXPECT_FALSE(loose->isSelfReference());
+}
+
+TEST_F(AttachmentOperations, TheClipElementIsTheFirstHandleOfTheFirstElementDependency)
+{
+  OdDgReferenceAttachmentHeaderPtr a = attach();
+  EXPECT_EQ(0u, a->getClipElementHandle());
+  EXPECT_FALSE(a->hasClipElement());
+  EXPECT_TRUE(a->isIndependentAfterLoad());
+  for (const std::vector<OdUInt64>& handles : {std::vector<OdUInt64>{0x51, 0x52}, std::vector<OdUInt64>{0x60}})
+  {
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+    for (OdUInt64 h : handles)
+      dependency->append(h);
+    OdDgLinkageBytes data;
+    dependency->getData(data);
+    ASSERT_EQ(eOk, a->addRawLinkage(0x56D0, data.data(), data.size()));
+  }
+  // The second linkage is never looked at.
+  EXPECT_EQ(0x51u, a->getClipElementHandle());
+  EXPECT_TRUE(a->hasClipElement());
+  EXPECT_FALSE(a->isIndependentAfterLoad());
 }

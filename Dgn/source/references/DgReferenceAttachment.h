@@ -203,6 +203,9 @@ public:
   // when that is an element-id dependency with an entry; else 0.
   OdUInt64 getClipElementHandle() const;
   bool hasClipElement() const { return getClipElementHandle() != 0; }
+  // After loading, only an attachment clipped by an element has another
+  // element to settle.
+  bool isIndependentAfterLoad() const override { return !hasClipElement(); }
 
   // The element this attachment was copied from (memory only).
   OdUInt64 getCloneSourceHandle() const { return m_cloneSourceHandle; }
