@@ -22,6 +22,7 @@
 #include "linkages/DgDependencyKinds.h"
 #include "models/DgReferenceMerge.h"
 #include "models/DgViewClasses.h"
+#include "references/DgReferenceClip.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "storage/DgIdMapping.h"
@@ -48,7 +49,7 @@ double divisor(double v) { return std::isfinite(v) && !nearZero(v) ? v : 1.0; }
 OdGeMatrix3d clipFrame(const OdDgElement& attachment, const OdDgReferenceFields& f)
 {
   OdGeMatrix3d rotation;
-  if (!odDgReferenceClipRotation(attachment, rotation))
+  if (!odDgGetReferenceClipRotation(attachment, rotation))
   {
     rotation = f.transformation;
     for (int i = 0; i < 3; ++i)
