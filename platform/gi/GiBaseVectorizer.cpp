@@ -497,6 +497,15 @@ OdGiViewport& OdGiBaseVectorizer::viewport() const
   return const_cast<OdGiBaseVectorizer&>(*this);
 }
 
+bool OdGiBaseVectorizer::getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const
+{
+  if (m_viewClip.isUnbounded() || m_viewClip.isEmpty())
+    return false;
+  lowerLeft = m_viewClip.bounds().minPoint();
+  upperRight = m_viewClip.bounds().maxPoint();
+  return true;
+}
+
 void OdGiBaseVectorizer::getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const
 {
   area.set((m_worldToDevice * OdGeVector3d::kXAxis).length(), (m_worldToDevice * OdGeVector3d::kYAxis).length());

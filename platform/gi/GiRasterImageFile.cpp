@@ -180,3 +180,45 @@ void OdGiRasterImageFile::setAdjustments(int brightness, int contrast, int fade)
   m_contrast = std::clamp(contrast, 0, 100);
   m_fade = std::clamp(fade, 0, 100);
 }
+
+int odGiImageFileType(const OdString& extension)
+{
+  if (extension.isEmpty())
+    return -1;
+  const std::string name = "image." + std::string(extension.toUtf8());
+  const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(name.c_str());
+  return fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) ? -1 : int(fif);
+}
+
+std::shared_ptr<OdGiRasterImageFile> odGiOpenImageFile(const OdString& path)
+{
+  if (path.isEmpty())
+    return nullptr;
+  const std::string file(path.toUtf8());
+  OdUInt32 w = 0, h = 0;
+  {
+    std::lock_guard<std::mutex> lock(decodeMutex());
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(file.c_str(), 0);
+    if (fif == FIF_UNKNOWN)
+      fif = FreeImage_GetFIFFromFilename(file.c_str());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
+      return nullptr;
+    if (FreeImage_FIFSupportsNoPixels(fif))
+    {
+      BitmapGuard header;
+      header.p = FreeImage_Load(fif, file.c_str(), FIF_LOAD_NOPIXELS);
+      if (!header.p)
+        return nullptr;
+      w = FreeImage_GetWidth(header.p);
+      h = FreeImage_GetHeight(header.p);
+      if (w == 0 || h == 0)
+        return nullptr;
+    }
+  }
+  auto image = std::make_shared<OdGiRasterImageFile>(path, path, w, h);
+  // A format that cannot tell its size from its header is decoded now
+  // (within the pixel cap): its size is known only then.
+  if (w == 0 && !image->hasPixels())
+    return nullptr;
+  return image;
+}

@@ -5,6 +5,7 @@
 
 #include "OdGiRasterImagePixels.h"
 #include "OdRxDynamicLinker.h"
+#include "OdGiRasterImageFile.h"
 #include "OdRxRasterServices.h"
 
 namespace
@@ -170,8 +171,23 @@ public:
     stream->getBytes(bytes.data(), bytes.size());
     return odGiReadBitmap(bytes.data(), bytes.size());
   }
+  std::shared_ptr<OdGiRasterImage> loadRasterImageFile(const OdString& path, const OdUInt32* /*options*/) override
+  {
+    return odGiOpenImageFile(path);
+  }
+  int getImageTypeFromExtension(const OdString& extension) const override { return odGiImageFileType(extension); }
 };
 } // namespace
+
+std::shared_ptr<OdGiRasterImage> OdRxRasterServices::loadRasterImageFile(const OdString&, const OdUInt32*)
+{
+  return nullptr;
+}
+
+int OdRxRasterServices::getImageTypeFromExtension(const OdString&) const
+{
+  return -1;
+}
 
 void odGiRegisterRasterServicesModule(bool replace)
 {

@@ -53,6 +53,8 @@ public:
   // The transform as given.
   OdGeMatrix3d worldToDeviceTransform() const;
   bool isPerspective() const override { return m_perspective; }
+  // The bounds of the view's clip region; none while it is unbounded.
+  bool getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override;
   // Clip region of the view in output coordinates (unbounded by default).
   void setViewClipRegion(const OdGiClipRegion& region);
   // Deviation of curves in output units.

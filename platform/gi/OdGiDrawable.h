@@ -373,6 +373,14 @@ public:
   // Pixels per drawing unit along x and y at the point.
   virtual void getNumPixelsInUnitSquare(const OdGePoint3d& point, OdGePoint2d& pixelArea) const = 0;
   virtual bool isPerspective() const { return false; }
+  // The corners of the viewport in the coordinates the model-to-eye
+  // transform leads to; false when the viewport has no bounds.
+  virtual bool getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const
+  {
+    (void)lowerLeft;
+    (void)upperRight;
+    return false;
+  }
 };
 
 class OdGiViewportDraw : public OdGiCommonDraw

@@ -57,3 +57,11 @@ private:
   int m_brightness = 50, m_contrast = 50, m_fade = 0;
   mutable std::unique_ptr<Pixels> m_pixels;
 };
+
+// The image type FreeImage reads files of an extension by (given without
+// its dot, in any case); -1 for an extension it reads nothing by.
+int odGiImageFileType(const OdString& extension);
+// The image file at `path` with the size its header gives, its pixels
+// decoded when first asked for; null when the file is no image that can be
+// read or holds no pixels. Only the header is read here.
+std::shared_ptr<OdGiRasterImageFile> odGiOpenImageFile(const OdString& path);

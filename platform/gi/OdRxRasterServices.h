@@ -19,9 +19,17 @@ public:
   // when the stream holds no image these services read. `flags` choose
   // nothing yet (0).
   virtual std::shared_ptr<OdGiRasterImage> loadRasterImage(OdStreamBuf* stream, OdUInt32 flags = 0) = 0;
+  // The image of the file at `path`; null when these services read no
+  // image from it. `options` are pairs of an option and its value ended by
+  // a 0 (null: none); they choose nothing yet. By default no file is read.
+  virtual std::shared_ptr<OdGiRasterImage> loadRasterImageFile(const OdString& path, const OdUInt32* options);
+  // The image type these services read files of an extension by (without
+  // its dot, any case); -1 when they read none. By default -1.
+  virtual int getImageTypeFromExtension(const OdString& extension) const;
 };
 
-// Enters the raster services (uncompressed Windows bitmaps) in the static
+// Enters the raster services (uncompressed Windows bitmaps from streams,
+// the image files FreeImage reads from paths) in the static
 // module table; a module already entered under the name stays unless
 // `replace`.
 void odGiRegisterRasterServicesModule(bool replace = false);

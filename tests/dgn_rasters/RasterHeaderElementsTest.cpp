@@ -441,6 +441,9 @@ class ColourDraw : public OdGiBaseVectorizer
 public:
   OdSmartPtr<DgnContext> dgn{new OdRxObjectImpl<DgnContext>(), kOdRxAttach};
   std::vector<const OdGiRasterImage*> images;
+  // The traits the image was drawn with.
+  OdCmEntityColor colour, secondary;
+  OdUInt32 flags = 0;
 
   explicit ColourDraw(OdDgDatabase* db)
   {
@@ -451,6 +454,9 @@ public:
              const OdGePoint2d*, OdUInt32) override
   {
     images.push_back(image);
+    colour = subEntityTraits().trueColor();
+    secondary = subEntityTraits().secondaryTrueColor();
+    flags = subEntityTraits().drawFlags();
   }
 };
 } // namespace
@@ -495,17 +501,24 @@ TEST_F(RasterHeaderElements, BitonalColoursFollowTransparencyAndPositive)
     e->add(component(0, 0, {0x01, 0x00}).get());
 
     ColourDraw draw(db.get());
+    const OdCmEntityColor colourBefore = draw.subEntityTraits().trueColor();
+    const OdCmEntityColor secondaryBefore = draw.subEntityTraits().secondaryTrueColor();
+    const OdUInt32 flagsBefore = draw.subEntityTraits().drawFlags();
     e->viewportDraw(&draw);
     ASSERT_EQ(draw.images.size(), 1u);
+    // What is drawn after the image finds the traits as they were.
+    EXPECT_EQ(draw.subEntityTraits().trueColor().color(), colourBefore.color());
+    EXPECT_EQ(draw.subEntityTraits().secondaryTrueColor().color(), secondaryBefore.color());
+    EXPECT_EQ(draw.subEntityTraits().drawFlags(), flagsBefore);
     // Pixel 0 holds value 1: painted unless the image is inverted.
     EXPECT_EQ(static_cast<const OdGiRasterImagePixels*>(draw.images[0])->pixelValue(0, 0), c.invert ? 0u : 1u);
     const OdUInt32 f = c.foreground == c.background ? 1 : c.foreground;
     const OdUInt32 fore = c.swap ? c.background : f, back = c.swap ? f : c.background;
-    EXPECT_EQ(draw.subEntityTraits().trueColor().color(), resolved(draw, indexOf(fore)).color());
-    EXPECT_EQ((draw.subEntityTraits().drawFlags() & 0x8000) != 0, c.paint);
+    EXPECT_EQ(draw.colour.color(), resolved(draw, indexOf(fore)).color());
+    EXPECT_EQ((draw.flags & 0x8000) != 0, c.paint);
     if (c.paint)
     {
-      EXPECT_EQ(draw.subEntityTraits().secondaryTrueColor().color(), resolved(draw, indexOf(back)).color());
+      EXPECT_EQ(draw.secondary.color(), resolved(draw, indexOf(back)).color());
     }
   }
 }

@@ -23,6 +23,7 @@ class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
 class OdGiWorldDraw;
+class OdGiViewportDraw;
 
 // The handler of the geometry cache X-attributes (0x5718/0), whose
 // actions the element keeps (OdDgElement::hasGeometryCache).
@@ -229,6 +230,12 @@ struct OdDgElementHooks
   OdDgElementPtr (*dimStyleActiveStyle)(const OdDgTable& table, bool forWrite) = nullptr;
   bool (*setActiveDimStyle)(OdDgTable& table, const OdDgElement* record, bool copyValues) = nullptr;
   void (*createDefaultDimStyle)(OdDgTable& table) = nullptr;
+
+  // How a raster frame shows the image of its attachment
+  // (references/DgRasterImageDraw.h): the world drawing answers whether it
+  // is complete. Empty: a frame draws as a plain graphic element.
+  bool (*rasterFrameWorldDraw)(const OdDgElement& frame, OdGiWorldDraw* wd) = nullptr;
+  void (*rasterFrameViewportDraw)(const OdDgElement& frame, OdGiViewportDraw* vd) = nullptr;
 };
 
 // The one set of entries of the module.

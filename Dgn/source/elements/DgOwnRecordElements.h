@@ -290,7 +290,8 @@ public:
   OdDgRasterFrame();
   // The attachment: the id given, else the first raster attachment among
   // the control elements of the frame's model whose element-id dependency
-  // linkage names the frame's handle. Searched once; null when none does.
+  // linkage names the frame's handle. Kept once found; a search that finds
+  // none is made again next time. Null when none does.
   OdDgElementId getRasterReferenceId() const;
   void setRasterReferenceId(const OdDgElementId& id)
   {
@@ -312,11 +313,14 @@ public:
   OdUInt32 getColorValue(int number) const;
   OdResult setColorValue(int number, OdUInt32 color);
 
+  // The frame shows its attachment's image (through the element hooks).
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+
 private:
   std::size_t colorValueOffset(int number) const;
   mutable OdDgElementId m_rasterReference;
-  bool m_referenceFound = false;
-  mutable bool m_searched = false;
+  mutable bool m_referenceFound = false;
 };
 
 // A material and the table that owns the materials. What elements need of

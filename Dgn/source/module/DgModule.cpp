@@ -1,5 +1,6 @@
 #include "module/DgModule.h"
 #include "OdRxRasterServices.h"
+#include "references/DgRasterImageDraw.h"
 
 #include "cloning/DgCloneFilers.h"
 #include "models/DgViewExtensions.h"
@@ -272,6 +273,7 @@ void odDgInitialize()
     odDgRegisterViewDatabaseHooks();
     odDgRegisterModelDatabaseHooks();
     odDgRegisterReferenceDatabaseHooks();
+    odDgRegisterRasterImageDrawHooks();
     odDgRegisterDisplayStyleDatabaseHooks();
     odDgRegisterEnvironmentMapDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();

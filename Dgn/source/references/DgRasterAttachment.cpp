@@ -100,9 +100,10 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId)
 
 OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
 {
-  if (m_referenceFound || m_searched)
+  // Only a search that found the attachment is kept: a frame searched
+  // before its attachment joined the model finds it later.
+  if (m_referenceFound)
     return m_rasterReference;
-  m_searched = true;
   const OdDgElementId modelId = getRootModelId();
   const OdUInt64 own = elementId().isNull() ? 0 : elementId().getHandle();
   OdDgElementPtr modelElement = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
@@ -123,6 +124,7 @@ OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
         if (h == own)
         {
           m_rasterReference = it->elementId();
+          m_referenceFound = true;
           return m_rasterReference;
         }
     }

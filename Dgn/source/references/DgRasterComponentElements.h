@@ -12,6 +12,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "elements/DgElement.h"
+#include "references/DgRasterImageDraw.h"
 
 class OdDgRasterAttachmentComponent : public OdDgElement
 {
@@ -489,6 +490,20 @@ private:
 
   mutable OdDgElementPtr m_keptGeo;
   mutable OdDgElementPtr m_keptRender;
+
+public:
+  // The image the attachment's texts name (the file name, else the text of
+  // string linkage key 31), found and loaded once and kept until a name
+  // changes or a reload is asked for; a pending reload is served first.
+  RasterImageCache& imageCache() const;
+  // The image, loaded on first use; null when it cannot be had.
+  std::shared_ptr<OdGiRasterImage> getImage() const;
+  // The text of string linkage key 31, tried when the file name is not
+  // found.
+  OdString getAlternateFileName() const { return getStringLinkageText(31); }
+
+private:
+  mutable OdDgRasterImageCacheSlot m_imageCache;
 };
 
 // The kinds whose fields are kept as bytes (binary, continuous and RGB

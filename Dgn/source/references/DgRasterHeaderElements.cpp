@@ -333,6 +333,20 @@ void OdDgRasterHeader::subViewportDraw(OdGiViewportDraw* vd) const
 
   std::shared_ptr<OdGiRasterImage> image = getRasterImage(sw.invert);
   OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  // The colours and flags set for the image are the image's alone: what
+  // is drawn after it finds the traits as they were, on every way out.
+  struct RestoreTraits
+  {
+    OdGiSubEntityTraits& traits;
+    const OdCmEntityColor colour, secondary;
+    const OdUInt32 flags;
+    ~RestoreTraits()
+    {
+      traits.setTrueColor(colour);
+      traits.setSecondaryTrueColor(secondary);
+      traits.setDrawFlags(flags);
+    }
+  } restore{traits, traits.trueColor(), traits.secondaryTrueColor(), traits.drawFlags()};
   OdSmartPtr<OdGiAuxDataForDgDatabase> aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
   const OdUInt32 format = getFormat();
   OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(&traits);
