@@ -1,6 +1,7 @@
 #include "module/DgModule.h"
 #include "OdRxRasterServices.h"
 #include "references/DgRasterImageDraw.h"
+#include "references/DgReferenceImages.h"
 
 #include "cloning/DgCloneFilers.h"
 #include "models/DgViewExtensions.h"
@@ -274,6 +275,7 @@ void odDgInitialize()
     odDgRegisterModelDatabaseHooks();
     odDgRegisterReferenceDatabaseHooks();
     odDgRegisterRasterImageDrawHooks();
+    odDgRegisterImageReferenceClasses(g_undo);
     odDgRegisterDisplayStyleDatabaseHooks();
     odDgRegisterEnvironmentMapDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();

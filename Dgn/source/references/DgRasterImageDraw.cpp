@@ -70,20 +70,11 @@ OdString findRasterFile(OdDgDatabase* database, const OdString& name)
   return database->appServices()->findFile(name, database, OdDgHostAppServices::kImageFile);
 }
 
-// What the frame record keeps for its image and the frame class does not
-// expose yet: the names, resolution, page, layer visibility and placement.
-// Taken from the frame's attachment (its texts and its placement, one
-// pixel along each axis), at the resolution and on the page of a frame
-// that asks for none.
-struct FrameSource
-{
-  OdString fileName, alternateFileName;
-  double resolution = kDpiWithoutFrame;
-  OdUInt32 pageNumber = 0;
-  OdGePoint3d origin;
-  OdGeVector3d xAxis = OdGeVector3d::kXAxis, yAxis = OdGeVector3d::kYAxis;
-  bool layerOn(const OdGiPdfLayer& layer) const { return layer.on; }
-};
+using FrameSource = OdDgRasterFrameSource;
+
+// A frame's layer shown as the page has it: the frame class keeps no
+// layer visibility of its own yet.
+bool layerOn(const FrameSource&, const OdGiPdfLayer& layer) { return layer.on; }
 
 OdSmartPtr<OdDgRasterAttachmentHeader> attachmentOf(const OdDgRasterFrame& frame)
 {
@@ -94,20 +85,7 @@ OdSmartPtr<OdDgRasterAttachmentHeader> attachmentOf(const OdDgRasterFrame& frame
   return OdSmartPtr<OdDgRasterAttachmentHeader>(dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()));
 }
 
-FrameSource frameSource(const OdDgRasterFrame& frame)
-{
-  FrameSource s;
-  OdSmartPtr<OdDgRasterAttachmentHeader> a = attachmentOf(frame);
-  if (a.isNull())
-    return s;
-  s.fileName = a->getFileName();
-  s.alternateFileName = a->getAlternateFileName();
-  OdGeVector3d u, v;
-  a->getOrientation(s.origin, u, v);
-  s.xAxis = u;
-  s.yAxis = v;
-  return s;
-}
+FrameSource frameSource(const OdDgRasterFrame& frame) { return odDgRasterFrameSource(frame); }
 
 OdDgModel* openModel(const OdDgElementId& id, OdDgElementPtr& holder)
 {
@@ -180,6 +158,25 @@ OdInt64 truncated(double value)
   return static_cast<OdInt64>(value);
 }
 } // namespace
+
+// What the frame record keeps for its image and the frame class does not
+// expose yet (names, resolution, page, placement) is taken from the
+// frame's attachment: its texts and its placement, one pixel along each
+// axis, at the resolution and on the page of a frame that asks for none.
+OdDgRasterFrameSource odDgRasterFrameSource(const OdDgRasterFrame& frame)
+{
+  OdDgRasterFrameSource s;
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = attachmentOf(frame);
+  if (a.isNull())
+    return s;
+  s.fileName = a->getFileName();
+  s.alternateFileName = a->getAlternateFileName();
+  OdGeVector3d u, v;
+  a->getOrientation(s.origin, u, v);
+  s.xAxis = u;
+  s.yAxis = v;
+  return s;
+}
 
 OdString odDgImageFileExtension(const OdString& path)
 {
@@ -339,7 +336,7 @@ bool RasterImageCache::renderPdfPage(OdGiPdfPageConverter& converter, const OdDg
   {
     const FrameSource source = frameSource(*frame);
     for (OdGiPdfLayer& layer : *pdfLayers)
-      layer.on = source.layerOn(layer);
+      layer.on = layerOn(source, layer);
     params.layers = *pdfLayers;
   }
   if (!rect.isEmpty())
@@ -421,7 +418,8 @@ double RasterImageCache::pixelScale(double px0, double px1, const OdGeVector3d& 
 std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewportDraw* vd,
                                                                       const OdDgRasterFrame* frame,
                                                                       OdGePoint3d& origin, OdGeVector3d& u,
-                                                                      OdGeVector3d& v)
+                                                                      OdGeVector3d& v,
+                                                                      const OdDgRasterFrameSource* given)
 {
   if (!vd || !frame)
     return nullptr;
@@ -432,7 +430,7 @@ std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewpo
       return nullptr;
   }
   OdGiPdfPageConverter& converter = *pdfConverter;
-  const FrameSource source = frameSource(*frame);
+  const FrameSource source = given ? *given : frameSource(*frame);
   OdDgDatabase* db = frame->database();
   OdString found = findRasterFile(db, odDgStripFileUrl(source.fileName));
   if (found.isEmpty() && !source.alternateFileName.isEmpty())
@@ -454,7 +452,7 @@ std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewpo
       return nullptr;
   }
   for (const OdGiPdfLayer& layer : converter.layers())
-    if (layer.on != source.layerOn(layer))
+    if (layer.on != layerOn(source, layer))
       changed = true;
 
   double px0 = 0, py0 = 0, px1 = 0, py1 = 0;

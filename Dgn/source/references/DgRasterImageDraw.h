@@ -50,6 +50,20 @@ OdUInt16 odDgRasterDpi(double resolution);
 constexpr double kMaxPdfRenderPixels = 22000000.0;
 bool odDgCappedPdfDpi(double dpi, double width, double height, OdUInt16& result);
 
+// What a frame gives its image: the two names, the resolution (dots per
+// inch), the page (from 0), and the placement (origin and one image pixel
+// along each axis).
+struct OdDgRasterFrameSource
+{
+  OdString fileName, alternateFileName;
+  double resolution = 96.0;
+  OdUInt32 pageNumber = 0;
+  OdGePoint3d origin;
+  OdGeVector3d xAxis = OdGeVector3d::kXAxis, yAxis = OdGeVector3d::kYAxis;
+};
+// A frame's source: its attachment's texts and placement.
+OdDgRasterFrameSource odDgRasterFrameSource(const OdDgRasterFrame& frame);
+
 class RasterImageCache
 {
 public:
@@ -107,8 +121,10 @@ public:
                     double pointSize);
   // The visible part of the frame's PDF page and where it goes; null when
   // nothing is to be drawn.
+  // `source` stands for the frame's own when given.
   std::shared_ptr<OdGiRasterImage> getVisiblePdfImage(OdGiViewportDraw* vd, const OdDgRasterFrame* frame,
-                                                      OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v);
+                                                      OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v,
+                                                      const OdDgRasterFrameSource* source = nullptr);
 
 private:
   std::shared_ptr<OdGiPdfPageConverter> createConverter();

@@ -336,5 +336,14 @@ public:
 private:
   OdUInt32 getFlagField(int word, int bit, int width) const;
   void setFlagField(int word, int bit, int width, OdUInt32 value);
+
+public:
+  // The image frame last made for an attachment that names an image or
+  // PDF file (references/DgReferenceImages.h), kept with the attachment.
+  OdRxObjectPtr getCachedImageFrame() const { return m_cachedImageFrame; }
+  void setCachedImageFrame(const OdRxObjectPtr& frame) const { m_cachedImageFrame = frame; }
+
+private:
+  mutable OdRxObjectPtr m_cachedImageFrame;
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;

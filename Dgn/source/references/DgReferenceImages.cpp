@@ -1,0 +1,289 @@
+// Reference attachments of DWG drawings and of raster images or PDF files.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "OdError.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "OdRxObjectImpl.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgPoolLock.h"
+#include "elements/DgUnitDefinition.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgReferenceMerge.h"
+#include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceImages.h"
+#include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDwgReferenceAttachmentPE, OdRxObject)
+
+namespace
+{
+// The resolution image frames are made at.
+constexpr double kImageFrameResolution = 300.0;
+// How far below its origin a frame's image starts, in image heights.
+constexpr double kImageDrop = -1.181102;
+// The regeneration type of a drawing for extents.
+constexpr int kExtentsRegen = 7;
+
+OdString findImageFile(const OdDgReferenceAttachmentHeader& a, const OdString& name)
+{
+  OdDgDatabase* db = a.database();
+  if (!db || name.isEmpty() || !db->appServices())
+    return OdString();
+  return db->appServices()->findFile(name, db, OdDgHostAppServices::kImageFile);
+}
+
+// The clip of an attachment drawn under `placement`, pushed with the
+// placement on `geometry` and popped in the opposite order, on every way
+// out. The boundary comes from the attachment's clip points and clip
+// elements (the merge's clip builder).
+class PlacedClip
+{
+public:
+  PlacedClip(const OdDgReferenceAttachmentHeader& a, const OdGeMatrix3d& placement, OdGiGeometry& geometry)
+    : m_geometry(geometry)
+  {
+    m_clipped = odDgReferenceComputeClipBoundary(a, m_clip, m_loops, placement);
+    m_geometry.pushModelTransform(placement);
+    if (m_clipped)
+      m_geometry.pushClipBoundary(&m_clip, &m_loops);
+  }
+  ~PlacedClip()
+  {
+    m_geometry.popModelTransform();
+    if (m_clipped)
+      m_geometry.popClipBoundary();
+  }
+  PlacedClip(const PlacedClip&) = delete;
+  PlacedClip& operator=(const PlacedClip&) = delete;
+
+private:
+  OdGiGeometry& m_geometry;
+  OdGiClipBoundary m_clip;
+  OdGiComplexClipBoundary m_loops;
+  bool m_clipped = false;
+};
+
+// The attachment's kept frame for `path`, made anew when it was made for
+// another path.
+OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                                    const OdString& path)
+{
+  OdDgElementPoolLock lock(a.elementId(), a.database());
+  OdRxObjectPtr held = a.getCachedImageFrame();
+  OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(held.get());
+  if (frame && frame->filePath == path)
+    return OdDgImageReferenceFramePtr(frame);
+  OdDgImageReferenceFramePtr made = odDgCreateImageReferenceFrame(a.database(), host, path, kImageFrameResolution);
+  a.setCachedImageFrame(OdRxObjectPtr(made.get()));
+  return made;
+}
+
+// The metres a unit of the attachment measures: the host model's master
+// unit, until the attachment's own reference units are read here.
+double referenceUnitMetres(const OdDgModel* host)
+{
+  if (!host)
+    return 1.0;
+  const double f = host->getUnitConversionFactor(3, 2);
+  return std::isfinite(f) && f > 0.0 ? f : 1.0;
+}
+} // namespace
+
+std::shared_ptr<OdGiRasterImage> OdDgImageReferenceFrame::image()
+{
+  if (!cache.loadFailed && !cache.image)
+    cache.loadImage(database, nullptr);
+  return cache.image;
+}
+
+void OdDgImageReferenceFrame::corners(OdGePoint3d points[4]) const
+{
+  const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
+  const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
+  points[0] = origin;
+  points[1] = origin + x * extent.x;
+  points[2] = origin + x * extent.x + y * extent.y;
+  points[3] = origin + y * extent.y;
+}
+
+void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw* vd)
+{
+  if (!vd)
+    return;
+  std::shared_ptr<OdGiRasterImage> whole = image();
+  if (odDgImageFileExtension(filePath).makeUpper() == OdString("PDF"))
+  {
+    OdDgRasterFrameSource source;
+    source.fileName = fileName;
+    source.alternateFileName = filePath;
+    source.resolution = scanResolutionX;
+    source.origin = origin;
+    source.xAxis = xAxis;
+    source.yAxis = yAxis;
+    OdGePoint3d at;
+    OdGeVector3d u, v;
+    std::shared_ptr<OdGiRasterImage> part =
+        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &source) : std::shared_ptr<OdGiRasterImage>();
+    if (part)
+      vd->geometry().image(at, u, v, part.get(), nullptr, 0);
+    else if (!whole)
+    {
+      OdGePoint3d p[5];
+      corners(p);
+      p[4] = p[0];
+      vd->geometry().polyline(5, p, nullptr, nullptr, -1);
+    }
+    return;
+  }
+  if (!whole || whole->pixelWidth() == 0 || whole->pixelHeight() == 0)
+    return;
+  const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
+  const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
+  vd->geometry().image(origin, x * (extent.x / whole->pixelWidth()), y * (extent.y / whole->pixelHeight()),
+                       whole.get(), nullptr, 0);
+}
+
+OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& a)
+{
+  double scale = a.getScale();
+  if (std::fabs(scale) <= 1e-10)
+    scale = 1.0;
+  return OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
+         OdGeMatrix3d::scaling(scale);
+}
+
+bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader& a, OdString& path)
+{
+  path = findImageFile(a, a.getFileName());
+  if (path.isEmpty())
+    path = findImageFile(a, a.getFullFileName());
+  if (path.isEmpty())
+    return false;
+  return odDgImageSourceKind(path) != OdDgImageSourceKind::kNone;
+}
+
+OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
+                                                         const OdString& path, double resolution)
+{
+  OdRxClass* cls = OdDgRasterFrame::desc();
+  if (!cls)
+    throw OdError(OdResult(255));
+  OdDgImageReferenceFramePtr made = OdRxObjectImpl<OdDgImageReferenceFrame>::createObject();
+  made->frame = OdDgRasterFrame::cast(cls->create().get());
+  if (made->frame.isNull())
+    throw OdError(OdResult(255));
+  made->database = database;
+  if (database)
+  {
+    made->frame->setDatabase(database);
+    made->frame->setDatabaseDefaults(database, false);
+  }
+  std::wstring bare = path.toStdWString();
+  for (wchar_t& ch : bare)
+    if (ch == L'\\')
+      ch = L'/';
+  const std::size_t slash = bare.find_last_of(L'/');
+  if (slash != std::wstring::npos)
+    bare = bare.substr(slash + 1);
+  made->fileName = OdString(bare);
+  made->filePath = path;
+  made->interfaceSwitch = false;
+  made->flag19 = false;
+  made->flag23 = false;
+  made->viewBits = 0xFF;
+  made->scanResolutionX = made->scanResolutionY = resolution;
+  double f = 25.4 / resolution / 1000.0;
+  if (host)
+  {
+    const OdDgUnitDefinition master = host->getMasterUnit();
+    f = f * master.numerator / master.denominator;
+  }
+  // The frame searches its image as any raster file: by its bare name,
+  // then by the path found.
+  made->cache.setFileNames(made->fileName, made->filePath);
+  std::shared_ptr<OdGiRasterImage> image = made->image();
+  const double w = image && image->pixelWidth() ? image->pixelWidth() : 100.0;
+  const double h = image && image->pixelHeight() ? image->pixelHeight() : 100.0;
+  made->origin = OdGePoint3d(0, kImageDrop * h * f, 0);
+  made->xAxis = OdGeVector3d(f, 0, 0);
+  made->yAxis = OdGeVector3d(0, f, 0);
+  made->extent = OdGePoint2d(w * f, h * f);
+  return made;
+}
+
+bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host, OdGiWorldDraw* wd)
+{
+  OdString path;
+  const bool found = odDgFindImageReferenceFile(a, path);
+  if (!found || !wd || wd->regenType() != kExtentsRegen)
+    return found;
+  PlacedClip placed(a, odDgImageReferencePlacement(a), wd->geometry());
+  OdDgImageReferenceFramePtr frame = frameFor(a, host, path);
+  if (!frame.isNull())
+  {
+    OdGePoint3d p[4];
+    frame->corners(p);
+    wd->geometry().polyline(4, p, nullptr, nullptr, -1);
+  }
+  return true;
+}
+
+void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                                    OdGiViewportDraw* vd)
+{
+  OdString path;
+  if (!vd || !odDgFindImageReferenceFile(a, path))
+    return;
+  PlacedClip placed(a, odDgImageReferencePlacement(a), vd->geometry());
+  OdDgImageReferenceFramePtr frame = frameFor(a, host, path);
+  if (!frame.isNull())
+    frame->viewportDraw(vd);
+}
+
+bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                          OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd)
+{
+  (void)aux;
+  OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(a);
+  if (referenced.isNull())
+    return false;
+  const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
+  OdRxObjectPtr held = pe ? a.isA()->getX(pe) : OdRxObjectPtr();
+  const OdDgDwgReferenceAttachmentPE* extension = dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
+  if (!extension || !wd)
+    return true;
+  const OdDgReferenceAttachment record(a);
+  double metres = referenceUnitMetres(host);
+  if (record.fields().unitsCode == 3)
+    metres = extension->getUnitScale(a.database(), referenced.get(), metres);
+  OdGeMatrix3d m = OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
+  if (!host)
+    return false;
+  const double k = host->getUnitConversionFactor(2, host->getWorkingUnitKind());
+  m = OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
+      OdGeMatrix3d::scaling(a.getScale() * k * metres) * m;
+  PlacedClip placed(a, m, wd->geometry());
+  OdDgObjectPoolLock lock(referenced.get(), a.database());
+  OdSmartPtr<OdDgLevelTable> levels = a.getLevelTable(kDgForRead);
+  if (!levels.isNull())
+    extension->applyLevelTable(referenced.get(), levels.get());
+  // The host's display switch for references drawn by others: the
+  // drawing context keeps none yet, so the extension gets it clear.
+  (void)context;
+  const bool displayFlag = false;
+  extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
+  return true;
+}
+
+void odDgRegisterImageReferenceClasses(std::vector<std::function<void()>>& undo)
+{
+  OdDgDwgReferenceAttachmentPE::rxInit();
+  undo.push_back([] { OdDgDwgReferenceAttachmentPE::rxUninit(); });
+}

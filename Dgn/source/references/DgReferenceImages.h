@@ -1,0 +1,99 @@
+// Reference attachments that name no DGN file: a DWG or DXF drawing, drawn
+// by the DWG reference extension when one is attached to the attachment
+// class (none is, on the converter's road: such attachments show nothing),
+// and a raster image or PDF file, shown through an image frame that the
+// attachment keeps and reuses while the file is found at the same path.
+// The world drawing of reference attachments hands an attachment whose
+// referenced model it cannot find to these entries.
+#pragma once
+
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdRxObject.h"
+#include "OdString.h"
+#include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterImageDraw.h"
+
+class OdDgDatabase;
+class OdDgLevelTable;
+class OdDgModel;
+class OdDgReferenceAttachmentHeader;
+class OdGiAuxDataForDgDatabase;
+class OdGiContextForDgDatabase;
+class OdGiViewportDraw;
+class OdGiWorldDraw;
+
+// What draws a DWG or DXF reference: attached to the reference attachment
+// class by the module that reads those drawings.
+class OdDgDwgReferenceAttachmentPE : public OdRxObject
+{
+  RX_DECLARE_MEMBERS(OdDgDwgReferenceAttachmentPE);
+
+public:
+  // Draws `model` (empty: the drawing's own) of `referenced` for `host`;
+  // `displayFlag` is handed over as the host's drawing gives it.
+  virtual void draw(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
+                    OdGiWorldDraw* wd) const = 0;
+  // The metres a unit of the referenced drawing measures, `metres` when
+  // it cannot tell.
+  virtual double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const = 0;
+  // Hands the host's level table for the attachment to the drawing.
+  virtual void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
+};
+
+// The frame made for an image reference: the raster frame element, which
+// joins no database, with its settings, its own image cache and its
+// drawing.
+class OdDgImageReferenceFrame : public OdRxObject
+{
+public:
+  OdSmartPtr<OdDgRasterFrame> frame;
+  OdDgDatabase* database = nullptr;
+  // The found path's bare name (slashes for backslashes, cut after the
+  // last) and the path as found.
+  OdString fileName, filePath;
+  bool interfaceSwitch = false, flag19 = false, flag23 = false;
+  // Displayed in views 0 to 7, one bit each.
+  OdUInt32 viewBits = 0xFF;
+  double scanResolutionX = 0, scanResolutionY = 0;
+  // Orientation: the origin and one pixel along each axis; the extent.
+  OdGePoint3d origin;
+  OdGeVector3d xAxis, yAxis;
+  OdGePoint2d extent;
+  RasterImageCache cache;
+
+  // The image, loaded through the cache on first use.
+  std::shared_ptr<OdGiRasterImage> image();
+  // The four corners: origin, along the first axis, both, the second.
+  void corners(OdGePoint3d points[4]) const;
+  // Draws the image over the extent (a PDF page: its visible part); a PDF
+  // page that cannot be rendered shows its outline.
+  void viewportDraw(OdGiViewportDraw* vd);
+};
+typedef OdSmartPtr<OdDgImageReferenceFrame> OdDgImageReferenceFramePtr;
+
+// True when the attachment is settled (drawn by the extension, or nothing
+// to do); false when it may be an image or PDF attachment (no referenced
+// database) or there is no host model.
+bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& attachment, const OdDgModel* host,
+                          OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd);
+// True when the attachment names an image or PDF file that can be shown;
+// a drawing for extents gets the frame's outline.
+bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader& attachment, const OdDgModel* host,
+                                 OdGiWorldDraw* wd);
+void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& attachment, const OdDgModel* host,
+                                    OdGiViewportDraw* vd);
+// The path found for the attachment's file name (else its full file name)
+// and whether it is a PDF file or an image the raster services read.
+bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader& attachment, OdString& path);
+// A new frame for `path` at `resolution` dots per inch, with the database
+// defaults of `database`; `host` (may be null) gives the master unit.
+// OdError(255) when the raster frame class is not registered.
+OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
+                                                         const OdString& path, double resolution);
+// The placement of an image attachment: its scale (1 when next to 0), its
+// transformation, then the move to its master origin.
+OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& attachment);
+
+// Registers the extension class (module start-up); `undo` takes it back.
+void odDgRegisterImageReferenceClasses(std::vector<std::function<void()>>& undo);

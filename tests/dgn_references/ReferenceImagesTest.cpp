@@ -1,0 +1,428 @@
+// Reference attachments that name an image, a PDF file or a DWG drawing:
+// which files are shown, the frame made for an image, its drawing under the
+// attachment's placement and its reuse, and the DWG road.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdError.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "OdGiWorldDrawDummy.h"
+#include "OdRxObjectImpl.h"
+#include "elements/DgUnitDefinition.h"
+#include "levels/DgLevelClasses.h"
+#include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceImages.h"
+#include "references/DgReferenceRecord.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path scratchFolder(const std::string& name)
+{
+  const fs::path p = fs::temp_directory_path() / ("dgn_refimg_" + std::to_string(::getpid())) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+// A 24-bit Windows bitmap of w x h grey pixels (whatever its file is named).
+void writeBmp(const fs::path& path, OdUInt32 w, OdUInt32 h)
+{
+  const OdUInt32 row = (w * 3 + 3) / 4 * 4;
+  std::vector<OdUInt8> b(54 + std::size_t(row) * h, 0x80);
+  auto put32 = [&](std::size_t at, OdUInt32 v) {
+    for (int i = 0; i < 4; ++i)
+      b[at + i] = OdUInt8(v >> (8 * i));
+  };
+  std::fill(b.begin(), b.begin() + 54, 0);
+  b[0] = 'B', b[1] = 'M';
+  put32(2, OdUInt32(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  b[26] = 1, b[28] = 24;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-6) { return a.distanceTo(b) < tol; }
+
+// What a drawing was given: model transforms and clips pushed and popped,
+// polylines and images.
+struct Log
+{
+  std::vector<OdGeMatrix3d> transforms;
+  int depth = 0, pops = 0;
+  std::vector<std::vector<OdGePoint3d>> polylines;
+  struct Image
+  {
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    OdUInt32 w, h;
+  };
+  std::vector<Image> images;
+};
+
+class WorldLog : public OdGiWorldDraw_Dummy
+{
+public:
+  OdGiRegenType type = kOdGiForExtents;
+  Log log;
+  OdGiRegenType regenType() const override { return type; }
+  void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    log.polylines.emplace_back(p, p + n);
+  }
+  void pushModelTransform(const OdGeMatrix3d& m) override
+  {
+    log.transforms.push_back(m);
+    ++log.depth;
+  }
+  void popModelTransform() override
+  {
+    --log.depth;
+    ++log.pops;
+  }
+};
+
+class ViewLog : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+{
+public:
+  Log log;
+  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
+  OdGiViewport& viewport() const override { return const_cast<ViewLog&>(*this); }
+  OdGiViewportGeometry& geometry() const override { return const_cast<ViewLog&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<ViewLog&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
+                OdGiSelectionMarker) override
+  {
+    log.polylines.emplace_back(p, p + n);
+  }
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* image,
+             const OdGePoint2d*, OdUInt32) override
+  {
+    log.images.push_back(Log::Image{origin, u, v, image->pixelWidth(), image->pixelHeight()});
+  }
+  void pushModelTransform(const OdGeMatrix3d& m) override
+  {
+    log.transforms.push_back(m);
+    ++log.depth;
+  }
+  void popModelTransform() override
+  {
+    --log.depth;
+    ++log.pops;
+  }
+  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
+  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
+  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
+  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
+  OdUInt32 viewportId() const override { return 1; }
+  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
+};
+
+class ReferenceImages : public dbtest::FreshModel
+{
+protected:
+  fs::path folder;
+  void SetUp() override
+  {
+    dbtest::FreshModel::SetUp();
+    useFolder("host");
+  }
+  void TearDown() override
+  {
+    fs::remove_all(folder.parent_path());
+    dbtest::FreshModel::TearDown();
+  }
+  void useFolder(const std::string& name)
+  {
+    folder = scratchFolder(name);
+    db->setFilename(OdString((folder / "host.dgn").string().c_str()));
+  }
+  OdDgReferenceAttachmentHeaderPtr attach(const OdString& name)
+  {
+    OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::createObject();
+    a->setFileName(name);
+    a->setScale(1.0);
+    model->addElement(a.get());
+    return a;
+  }
+};
+} // namespace
+
+TEST_F(ReferenceImages, AFoundFileIsShownByItsOwnExtension)
+{
+  writeBmp(folder / "site.tif", 4, 2);
+  std::ofstream(folder / "plan.pdf") << "%PDF-1.4\n";
+  std::ofstream(folder / "loud.PDF") << "%PDF-1.4\n";
+  std::ofstream(folder / "plan") << "no extension";
+  std::ofstream(folder / "drawing.dwg") << "AC1032";
+  const struct
+  {
+    const char* name;
+    const char* found;  // empty: not found
+    bool shown;
+  } cases[] = {
+      {"C:\\maps\\site.tif", "site.tif", true}, {"plan.pdf", "plan.pdf", true}, {"loud.PDF", "loud.PDF", true},
+      {"plan", "plan", false},                 {"absent.tif", "", false},      {"drawing.dwg", "drawing.dwg", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgReferenceAttachmentHeaderPtr a = attach(OdString(c.name));
+    OdString path;
+    EXPECT_EQ(odDgFindImageReferenceFile(*a, path), c.shown);
+    const std::string expected = *c.found ? (folder / c.found).string() : std::string();
+    EXPECT_EQ(path, OdString(expected.c_str()));
+  }
+  // The full file name is searched when the file name is not found.
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("missing.tif"));
+  a->setFullFileName(OdString("D:\\elsewhere\\site.tif"));
+  OdString path;
+  EXPECT_TRUE(odDgFindImageReferenceFile(*a, path));
+  EXPECT_EQ(path, OdString((folder / "site.tif").string().c_str()));
+}
+
+TEST_F(ReferenceImages, DotsInTheFoldersDoNotDecideTheImageType)
+{
+  useFolder("v1.2");
+  writeBmp(folder / "site.tif", 4, 2);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  OdString path;
+  EXPECT_TRUE(odDgFindImageReferenceFile(*a, path));
+  EXPECT_EQ(path, OdString((folder / "site.tif").string().c_str()));
+}
+
+TEST_F(ReferenceImages, AnImageFrameIsSizedByItsImageTheResolutionAndTheMasterUnit)
+{
+  writeBmp(folder / "site.tif", 2000, 1000);
+  const OdString path((folder / "site.tif").string().c_str());
+  OdDgUnitDefinition mm = model->getMasterUnit();
+  mm.numerator = 1000;
+  mm.denominator = 1;
+  mm.label = OdString("mm");
+  model->setMasterUnit(mm);
+
+  OdDgImageReferenceFramePtr f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
+  ASSERT_FALSE(f.isNull());
+  ASSERT_FALSE(f->frame.isNull());
+  EXPECT_TRUE(f->frame->elementId().isNull());
+  EXPECT_EQ(f->fileName, OdString("site.tif"));
+  EXPECT_EQ(f->filePath, path);
+  EXPECT_FALSE(f->flag19);
+  EXPECT_FALSE(f->flag23);
+  EXPECT_EQ(f->viewBits, 0xFFu);
+  EXPECT_EQ(f->scanResolutionX, 300.0);
+  EXPECT_NEAR(f->xAxis.x, 0.0846667, 1e-7);
+  EXPECT_NEAR(f->yAxis.y, 0.0846667, 1e-7);
+  EXPECT_NEAR(f->extent.x, 169.333, 1e-3);
+  EXPECT_NEAR(f->extent.y, 84.667, 1e-3);
+  EXPECT_NEAR(f->origin.y, -99.99997, 1e-5);
+
+  // Without a host model the pixel size stays in metres; without an image
+  // the frame is 100 by 100 pixels.
+  const struct
+  {
+    const OdDgModel* host;
+    OdString path;
+    double pixel, w, h;
+  } cases[] = {
+      {nullptr, path, 25.4 / 300 / 1000, 2000, 1000},
+      {model, OdString((folder / "gone.tif").string().c_str()), 25.4 / 300, 100, 100},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgImageReferenceFramePtr g = odDgCreateImageReferenceFrame(db.get(), c.host, c.path, 300);
+    EXPECT_NEAR(g->xAxis.x, c.pixel, 1e-12);
+    EXPECT_NEAR(g->extent.x, c.w * c.pixel, 1e-9);
+    EXPECT_NEAR(g->extent.y, c.h * c.pixel, 1e-9);
+    EXPECT_NEAR(g->origin.y, -1.181102 * c.h * c.pixel, 1e-9);
+  }
+  // A backslashed path keeps its last part as the name.
+  EXPECT_EQ(odDgCreateImageReferenceFrame(db.get(), nullptr, OdString("C:\\maps\\x.tif"), 300)->fileName,
+            OdString("x.tif"));
+}
+
+TEST_F(ReferenceImages, AnExtentsDrawingOutlinesTheFrameUnderThePlacement)
+{
+  writeBmp(folder / "site.tif", 20, 10);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  a->setScale(2.0);
+  a->setMasterOrigin(OdGePoint3d(10, 20, 0));
+  const OdGeMatrix3d placement = OdGeMatrix3d::translation(OdGeVector3d(10, 20, 0)) * OdGeMatrix3d::scaling(2.0);
+  EXPECT_TRUE(odDgImageReferencePlacement(*a).isEqualTo(placement));
+
+  WorldLog extents;
+  EXPECT_TRUE(odDgWorldDrawImageReference(*a, model, &extents));
+  ASSERT_EQ(extents.log.transforms.size(), 1u);
+  EXPECT_TRUE(extents.log.transforms[0].isEqualTo(placement));
+  EXPECT_EQ(extents.log.depth, 0);
+  ASSERT_EQ(extents.log.polylines.size(), 1u);
+  // Four corners, not closed.
+  ASSERT_EQ(extents.log.polylines[0].size(), 4u);
+  const double f = 25.4 / 300 / 1000 * model->getMasterUnit().numerator / model->getMasterUnit().denominator;
+  EXPECT_TRUE(near(extents.log.polylines[0][0], OdGePoint3d(0, -1.181102 * 10 * f, 0)));
+  EXPECT_TRUE(near(extents.log.polylines[0][2], OdGePoint3d(20 * f, -1.181102 * 10 * f + 10 * f, 0)));
+
+  WorldLog display;
+  display.type = kOdGiStandardDisplay;
+  EXPECT_TRUE(odDgWorldDrawImageReference(*a, model, &display));
+  EXPECT_TRUE(display.log.polylines.empty());
+  EXPECT_TRUE(display.log.transforms.empty());
+
+  OdDgReferenceAttachmentHeaderPtr absent = attach(OdString("absent.tif"));
+  WorldLog none;
+  EXPECT_FALSE(odDgWorldDrawImageReference(*absent, model, &none));
+  EXPECT_TRUE(none.log.polylines.empty());
+}
+
+TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThePathStays)
+{
+  writeBmp(folder / "site.tif", 20, 10);
+  writeBmp(folder / "other.tif", 8, 8);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  a->setMasterOrigin(OdGePoint3d(5, 6, 0));
+  ViewLog first;
+  odDgViewportDrawImageReference(*a, model, &first);
+  ASSERT_EQ(first.log.images.size(), 1u);
+  EXPECT_EQ(first.log.images[0].w, 20u);
+  EXPECT_EQ(first.log.images[0].h, 10u);
+  ASSERT_EQ(first.log.transforms.size(), 1u);
+  EXPECT_TRUE(first.log.transforms[0].isEqualTo(OdGeMatrix3d::translation(OdGeVector3d(5, 6, 0))));
+  EXPECT_EQ(first.log.depth, 0);
+  const OdRxObjectPtr kept = a->getCachedImageFrame();
+  ASSERT_FALSE(kept.isNull());
+  OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(kept.get());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(near(first.log.images[0].origin, frame->origin));
+  EXPECT_NEAR(first.log.images[0].u.x * 20, frame->extent.x, 1e-9);
+
+  ViewLog second;
+  odDgViewportDrawImageReference(*a, model, &second);
+  EXPECT_EQ(a->getCachedImageFrame().get(), kept.get());
+  ASSERT_EQ(second.log.images.size(), 1u);
+
+  a->setFileName(OdString("other.tif"));
+  ViewLog third;
+  odDgViewportDrawImageReference(*a, model, &third);
+  EXPECT_NE(a->getCachedImageFrame().get(), kept.get());
+  ASSERT_EQ(third.log.images.size(), 1u);
+  EXPECT_EQ(third.log.images[0].w, 8u);
+
+  // A PDF file without a page renderer shows its frame's outline.
+  std::ofstream(folder / "plan.pdf") << "%PDF-1.4\n";
+  OdDgReferenceAttachmentHeaderPtr pdf = attach(OdString("plan.pdf"));
+  ViewLog page;
+  odDgViewportDrawImageReference(*pdf, model, &page);
+  EXPECT_TRUE(page.log.images.empty());
+  ASSERT_EQ(page.log.polylines.size(), 1u);
+  EXPECT_EQ(page.log.polylines[0].size(), 5u);
+}
+
+TEST_F(ReferenceImages, ADwgAttachmentShowsNothingOnEitherRoad)
+{
+  std::ofstream(folder / "drawing.dwg") << "AC1032";
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("drawing.dwg"));
+  WorldLog world;
+  EXPECT_FALSE(odDgDrawDwgReference(*a, model, nullptr, nullptr, &world));
+  EXPECT_FALSE(odDgDrawDwgReference(*a, nullptr, nullptr, nullptr, &world));
+  EXPECT_FALSE(odDgWorldDrawImageReference(*a, model, &world));
+  ViewLog view;
+  odDgViewportDrawImageReference(*a, model, &view);
+  EXPECT_TRUE(world.log.polylines.empty());
+  EXPECT_TRUE(view.log.images.empty());
+  EXPECT_TRUE(view.log.polylines.empty());
+  EXPECT_TRUE(a->getCachedImageFrame().isNull());
+}
+
+namespace
+{
+// An extension that notes what it is asked.
+struct DwgCalls
+{
+  int draws = 0, levelTables = 0, unitScales = 0;
+  OdString model;
+};
+DwgCalls g_dwg;
+
+class NotingDwgExtension : public OdDgDwgReferenceAttachmentPE
+{
+public:
+  void draw(OdDgDatabase*, OdDgDatabase* referenced, const OdString& model, bool, OdGiWorldDraw*) const override
+  {
+    ++g_dwg.draws;
+    g_dwg.model = model;
+    EXPECT_NE(referenced, nullptr);
+  }
+  double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override
+  {
+    ++g_dwg.unitScales;
+    return metres;
+  }
+  void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override { ++g_dwg.levelTables; }
+};
+} // namespace
+
+TEST(ReferenceImagesCorpus, AReferencedDrawingIsHandedToTheExtensionUnderThePlacement)
+{
+  const fs::path path = fs::path(VT_TESTDATA) / "dgn" / "v8" / "mspython" / "Reference.dgn";
+  if (!fs::exists(path) || !fs::exists(path.parent_path() / "tags.dgn"))
+    GTEST_SKIP() << "no Reference.dgn with tags.dgn below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.string().c_str()));
+  OdDgReferenceAttachmentHeaderPtr a;
+  OdDgModel* host = nullptr;
+  for (const OdDgModelPtr& m : db->models())
+    for (const OdDgElementId& id : m->controlElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (OdDgReferenceAttachmentHeader* r = dynamic_cast<OdDgReferenceAttachmentHeader*>(e.get()))
+        if (a.isNull() && r->getFileName() == OdString("tags.dgn"))
+        {
+          a = r;
+          host = m.get();
+        }
+    }
+  ASSERT_FALSE(a.isNull());
+  WorldLog world;
+  // No extension: settled, nothing drawn.
+  EXPECT_TRUE(odDgDrawDwgReference(*a, host, nullptr, nullptr, &world));
+  EXPECT_TRUE(world.log.transforms.empty());
+
+  g_dwg = DwgCalls();
+  OdRxObjectPtr extension = OdRxObjectImpl<NotingDwgExtension>::createObject();
+  OdDgReferenceAttachmentHeader::desc()->addX(OdDgDwgReferenceAttachmentPE::desc(), extension.get());
+  EXPECT_FALSE(odDgDrawDwgReference(*a, nullptr, nullptr, nullptr, &world));
+  EXPECT_EQ(g_dwg.draws, 0);
+  EXPECT_TRUE(odDgDrawDwgReference(*a, host, nullptr, nullptr, &world));
+  OdDgReferenceAttachmentHeader::desc()->delX(OdDgDwgReferenceAttachmentPE::desc());
+  EXPECT_EQ(g_dwg.draws, 1);
+  EXPECT_EQ(g_dwg.model, a->getModelName());
+  ASSERT_EQ(world.log.transforms.size(), 1u);
+  EXPECT_EQ(world.log.depth, 0);
+  // The reference origin lands on the master origin (50000, 150000, 0).
+  const OdGePoint3d referenceOrigin = OdDgReferenceAttachment(*a).fields().referenceOrigin;
+  EXPECT_TRUE(near(world.log.transforms[0] * referenceOrigin, OdGePoint3d(50000, 150000, 0), 1e-6));
+}
