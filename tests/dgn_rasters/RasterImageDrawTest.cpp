@@ -21,6 +21,8 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxPdfToRasterServices.h"
 #include "OdRxRasterServices.h"
+#include "OdRxObjectImpl.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "references/DgRasterComponentElements.h"
@@ -108,8 +110,10 @@ public:
   bool bounded = false;
   OdGePoint2d lo, hi;
   double density = 1.0;
+  OdGiContext* drawContext = nullptr;
   mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
 
+  OdGiContext* context() const override { return drawContext; }
   OdGiViewport& viewport() const override { return const_cast<Recorder&>(*this); }
   OdGiViewportGeometry& geometry() const override { return const_cast<Recorder&>(*this); }
   OdGiGeometry& rawGeometry() const override { return const_cast<Recorder&>(*this); }
@@ -571,6 +575,18 @@ TEST_F(RasterImages, APdfPageRendersTheVisiblePartAtTheResolutionTheViewNeeds)
             kMaxPdfRenderPixels);
   ASSERT_EQ(last.layers.size(), 1u);
   EXPECT_TRUE(last.layers[0].on);
+
+  // A plot is drawn once: the visible part is rendered without room for
+  // panning.
+  OdSmartPtr<OdGiContextForDgDatabase> plot(new OdRxObjectImpl<OdGiContextForDgDatabase>(), kOdRxAttach);
+  plot->setDatabase(db.get());
+  plot->setPlotGeneration(true);
+  quarter.drawContext = plot.get();
+  cache.croppedRect = OdGiPdfRect();
+  ASSERT_NE(cache.getVisiblePdfImage(&quarter, a.frame.get(), origin, u, v), nullptr);
+  EXPECT_EQ(cache.croppedRect.x0, 0);
+  EXPECT_EQ(cache.croppedRect.x1, 307);
+  EXPECT_EQ(cache.croppedRect.y1, 397);
 
   // Through the frame: the visible part is drawn.
   Recorder drawn;
