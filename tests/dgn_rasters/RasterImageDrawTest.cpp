@@ -639,6 +639,7 @@ struct FrameDrawing
   OdGePoint2d extent;
   std::size_t images = 0, polylines = 0;
   OdUInt32 pixelWidth = 0, pixelHeight = 0;
+  bool decodes = false;
   OdGePoint3d imageOrigin;
   OdGeVector3d u, v;
 };
@@ -674,6 +675,7 @@ std::vector<FrameDrawing> drawFrames(OdDgDatabase* db, std::size_t& largestAlloc
         {
           d.pixelWidth = r.images[0].image ? r.images[0].image->pixelWidth() : 0;
           d.pixelHeight = r.images[0].image ? r.images[0].image->pixelHeight() : 0;
+          d.decodes = r.images[0].image && r.images[0].image->hasPixels();
           d.imageOrigin = r.images[0].origin;
           d.u = r.images[0].u;
           d.v = r.images[0].v;
@@ -740,6 +742,7 @@ TEST(CorpusRasterImages, EachFrameDrawsTheGeneratedImageAtItsGeoOrigin)
     EXPECT_TRUE(near(f.imageOrigin, f.origin));
     EXPECT_EQ(f.pixelWidth, 640u);
     EXPECT_EQ(f.pixelHeight, 430u);
+    EXPECT_TRUE(f.decodes);
     EXPECT_NEAR(f.extent.x, 2257.782, 1e-3);
     EXPECT_NEAR(f.extent.y, 1516.947, 1e-3);
     EXPECT_NEAR(f.u.length() * 640, f.extent.x, 1e-6);
