@@ -72,7 +72,7 @@ std::vector<std::vector<double>> doubleArrays(const OdDgElement& e)
 
 void addDoubles(OdDgElement& e, OdInt32 kind, std::vector<double> values)
 {
-  std::vector<OdUInt8> data(8 + 8 * values.size() + 2, 0);
+  std::vector<OdUInt8> data(8 + 8 * values.size() + 4, 0);  // the 32-bit end word
   std::memcpy(data.data(), &kind, 4);
   const OdUInt32 n = static_cast<OdUInt32>(values.size());
   std::memcpy(data.data() + 4, &n, 4);

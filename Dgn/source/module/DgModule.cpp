@@ -275,7 +275,6 @@ void odDgInitialize()
     odDgRegisterModelDatabaseHooks();
     odDgRegisterReferenceDatabaseHooks();
     odDgRegisterRasterImageDrawHooks();
-    odDgRegisterImageReferenceClasses(g_undo);
     odDgRegisterDisplayStyleDatabaseHooks();
     odDgRegisterEnvironmentMapDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();

@@ -49,13 +49,28 @@ const OdDgModel* unitsModel(const OdDgRasterAttachmentHeader& a, OdDgElementPtr&
   return dynamic_cast<const OdDgModel*>(holder.get());
 }
 
-// The size in pixels of the attached image when it is loaded. Loading
-// belongs to the attachment's image cache; until the attachment has one no
-// image is known here, and the pixel counts come from the extents.
-bool loadedImagePixels(const OdDgRasterAttachmentHeader&, OdUInt32& width, OdUInt32& height)
+// The size in pixels of the attached image, opened through the
+// attachment's image cache (loaded once); false when it cannot be opened,
+// and the pixel counts then come from the extents. A raster services module
+// that refuses (the wrong class under its name) is an image that cannot be
+// opened here: the setter still stores its value.
+bool loadedImagePixels(const OdDgRasterAttachmentHeader& a, OdUInt32& width, OdUInt32& height)
 {
   width = height = 0;
-  return false;
+  std::shared_ptr<OdGiRasterImage> image;
+  try
+  {
+    image = a.getImage();
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  if (!image)
+    return false;
+  width = image->pixelWidth();
+  height = image->pixelHeight();
+  return true;
 }
 
 // A whole number of dots per inch as the record's own field keeps it.

@@ -498,9 +498,6 @@ public:
   RasterImageCache& imageCache() const;
   // The image, loaded on first use; null when it cannot be had.
   std::shared_ptr<OdGiRasterImage> getImage() const;
-  // The text of string linkage key 31, tried when the file name is not
-  // found.
-  OdString getAlternateFileName() const { return getStringLinkageText(31); }
 
 private:
   mutable OdDgRasterImageCacheSlot m_imageCache;

@@ -18,7 +18,10 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 
+class OdDgDatabase;
+class OdDgLevelTable;
 class OdGiCommonDraw;
+class OdGiWorldDraw;
 
 // ---------------------------------------------------------------------------
 // Clip data
@@ -130,6 +133,17 @@ public:
 class OdDgDwgReferenceAttachmentPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgDwgReferenceAttachmentPE);
+
+public:
+  // Draws `model` (empty: the drawing's own) of `referenced` for `host`;
+  // `displayFlag` is handed over as the host's drawing gives it.
+  virtual void draw(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
+                    OdGiWorldDraw* wd) const = 0;
+  // The metres a unit of the referenced drawing measures, `metres` when
+  // it cannot tell.
+  virtual double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const = 0;
+  // Hands the host's level table for the attachment to the drawing.
+  virtual void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
 };
 
 // The extension on the attachment's class, or OdError(eNotThatKindOfClass)

@@ -13,6 +13,7 @@
 #include "OdString.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterImageDraw.h"
+#include "references/DgReferenceClip.h"
 
 class OdDgDatabase;
 class OdDgLevelTable;
@@ -22,24 +23,6 @@ class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiViewportDraw;
 class OdGiWorldDraw;
-
-// What draws a DWG or DXF reference: attached to the reference attachment
-// class by the module that reads those drawings.
-class OdDgDwgReferenceAttachmentPE : public OdRxObject
-{
-  RX_DECLARE_MEMBERS(OdDgDwgReferenceAttachmentPE);
-
-public:
-  // Draws `model` (empty: the drawing's own) of `referenced` for `host`;
-  // `displayFlag` is handed over as the host's drawing gives it.
-  virtual void draw(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
-                    OdGiWorldDraw* wd) const = 0;
-  // The metres a unit of the referenced drawing measures, `metres` when
-  // it cannot tell.
-  virtual double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const = 0;
-  // Hands the host's level table for the attachment to the drawing.
-  virtual void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
-};
 
 // The frame made for an image reference: the raster frame element, which
 // joins no database, with its settings, its own image cache and its
@@ -95,5 +78,3 @@ OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database,
 // transformation, then the move to its master origin.
 OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& attachment);
 
-// Registers the extension class (module start-up); `undo` takes it back.
-void odDgRegisterImageReferenceClasses(std::vector<std::function<void()>>& undo);
