@@ -20,7 +20,7 @@
 #include "storage/DgFiler.h"
 
 class OdDgElement;
-class OdDgElementStub;
+struct OdDgElementStub;
 class OdDgUndoController;
 struct OdDgElementImage;
 
