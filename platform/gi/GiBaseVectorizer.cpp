@@ -844,7 +844,14 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
 {
   if (!pDrawable)
     return;
-  if (std::find(m_drawables.begin(), m_drawables.end(), pDrawable) != m_drawables.end())
+  // A drawable met again further in contains itself, unless it is drawn
+  // under other auxiliary data: a drawing that hands its content fresh
+  // data for each level (a model shown inside itself through a reference)
+  // stops its own chain, and the nesting limit below bounds the rest.
+  bool again = false;
+  for (size_t i = 0; i < m_drawables.size() && !again; ++i)
+    again = m_drawables[i] == pDrawable && m_drawnAux[i] == m_auxData.get();
+  if (again)
   {
     warn(OdString("a drawable contains itself; the inner reference is not drawn"));
     return;
@@ -864,6 +871,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
     ~Restore()
     {
       v.m_drawables.pop_back();
+      v.m_drawnAux.pop_back();
       v.m_blockTraits.pop_back();
       v.m_traits = traits;
       v.m_traitsChanged = true;
@@ -884,6 +892,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
     m_drawables.empty() ? OdGiSubEntityTraitsData() : (effectiveTraits(), m_effectiveUnpenned);
   m_blockTraits.push_back(parent);
   m_drawables.push_back(pDrawable);
+  m_drawnAux.push_back(m_auxData.get());
   Restore restore{*this, m_traits, m_modelToWorld.size(), m_clipStack.size()};
   m_traits = OdGiSubEntityTraitsData();
   m_traitsChanged = true;

@@ -317,6 +317,8 @@ private:
   bool m_traitsChanged = true;
   std::vector<OdGiSubEntityTraitsData> m_blockTraits;  // traits of each enclosing drawable
   std::vector<const OdGiDrawable*> m_drawables;
+  // The auxiliary data each of them was drawn under.
+  std::vector<const OdGiAuxiliaryData*> m_drawnAux;
 
   double m_deviation = 0.5;
   bool m_linetypesOn = true;

@@ -170,6 +170,26 @@ public:
   // Kept by vectorizers, ignored elsewhere.
   virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
   virtual bool selectionGeom() const { return false; }
+  // The colours that colour indexes of what follows stand for, until the
+  // matching pop (the drawing that pushes one pops it). Kept by the traits
+  // that resolve indexes; ignored elsewhere.
+  virtual void pushPalette(const class OdGiPalette* pPalette) { (void)pPalette; }
+  virtual void popPalette() {}
+};
+
+// 256 colours by index, each packed with red in the low byte.
+class OdGiPalette
+{
+public:
+  void setColor(OdUInt32 index, OdUInt32 rgb)
+  {
+    if (index < 256)
+      m_colors[index] = rgb;
+  }
+  OdUInt32 color(OdUInt32 index) const { return index < 256 ? m_colors[index] : 0; }
+
+private:
+  OdUInt32 m_colors[256] = {};
 };
 
 // The traits as plain values; what the vectorizer keeps and devices read.

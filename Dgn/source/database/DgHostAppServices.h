@@ -317,6 +317,10 @@ public:
   // (flag setting 8, off unless set).
   virtual bool getReferenceExtentsByDrawing() const { return m_flags[7]; }
   void setReferenceExtentsByDrawing(bool on) { m_flags[7] = on; }
+  // Whether a referenced file's elements take its own colour table inside
+  // the attachment (on unless a host turns it off).
+  virtual bool getUseReferencePalette() const { return m_useReferencePalette; }
+  void setUseReferencePalette(bool on) { m_useReferencePalette = on; }
   // Whether B-spline surfaces draw as rule lines and boundaries rather than
   // as a shell in standard display (off unless set).
   virtual bool getDrawSurfaceWireframe() const { return m_surfaceWireframe; }
@@ -442,6 +446,7 @@ private:
   OdString m_colorTableFile;
   std::vector<OdString> m_materialPaths;
   std::vector<OdString> m_defaultPalettes;
+  bool m_useReferencePalette = true;
   OdUInt16 m_options = 0;
   OdString m_fastFont = OdString("CHAR_FAST_FONT");
   OdString m_resourceFile = OdString("ustation.rsc");

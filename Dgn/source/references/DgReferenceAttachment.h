@@ -143,6 +143,20 @@ public:
   // (references/DgReferenceErase.h).
   OdResult subErase(bool erasing) override;
   void subHighlight(bool on, bool all) const override;
+  // The units of the referenced drawing, 0 to 14 (references/DgReferenceDraw.h
+  // decodes the stored code); the setter stores the code of the value, -1
+  // for any value outside 1 to 14. Write check first.
+  int getReferenceUnits() const;
+  void setReferenceUnits(int units);
+  // Bits 30 and 31 of the second flag word, 0 to 3; the setter keeps the
+  // low two bits of the value and the other 30 bits.
+  int getLineStyleScaleMode() const;
+  void setLineStyleScaleMode(int mode);
+
+  // The attachment draws the model it shows (references/DgReferenceDraw.cpp).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
 
 private:
   // The fixed part as stored, or the defaults of a new attachment.

@@ -1,0 +1,806 @@
+// The drawing of reference attachments (element type 100) and the shared
+// pieces of their extents: units, nesting, the nested context, the colour
+// adjustment and palette, the placement.
+#include "references/DgReferenceDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "levels/DgLevelClasses.h"
+#include "models/DgReferenceMerge.h"
+#include "models/DgViewClasses.h"
+#include "OdError.h"
+#include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+
+namespace
+{
+constexpr OdInt32 kTypeReferenceAttachment = 100;
+constexpr double kZeroScale = 1e-10;
+constexpr OdUInt32 kDrawInsideReference = 0x20;
+constexpr OdUInt32 kDrawInsideSelfReference = 0x40;
+constexpr OdUInt32 kContextLineStyleScaleApplied = 0x08000000;
+
+OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+
+double nonZeroScale(double s) { return std::fabs(s) <= kZeroScale ? 1.0 : s; }
+
+OdDgModelPtr openModel(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgModelPtr();
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdDgModelPtr();
+  OdDgModelPtr model = OdDgModel::cast(e.get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return model;
+}
+
+bool sameModel(const OdDgModel* a, const OdDgModel* b)
+{
+  if (!a || !b)
+    return false;
+  if (a == b)
+    return true;
+  return !a->elementId().isNull() && a->elementId() == b->elementId();
+}
+
+// The attachment the chain holds at `index`: the stacked id opened, or for
+// a first entry that names nothing, the top attachment kept apart.
+OdDgElementPtr entryAttachment(const OdGiAuxDataForDgDatabase& auxData, std::size_t index)
+{
+  const OdGiAuxDataForDgDatabase::ReferenceEntry entry = auxData.getReferenceEntry(index);
+  if (entry.id.isNull())
+  {
+    if (index == 0 && auxData.getTopAttachment())
+      return OdDgElementPtr(const_cast<OdDgElement*>(auxData.getTopAttachment()));
+    return OdDgElementPtr();
+  }
+  OdDgElementPtr e = entry.id.openObject();
+  if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
+    return OdDgElementPtr();
+  return e;
+}
+
+OdString modelKey(const OdDgModel& model)
+{
+  OdString key;
+  if (const OdDgDatabase* db = model.database())
+    key = db->getFilename();
+  return key + model.getName();
+}
+
+// The clip boundary the attachment is drawn through. The dedicated clip
+// builder takes the view's rotation switch, the drawing and a tolerance;
+// the boundary builder of the import's merge serves until it is there.
+bool referenceClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip, OdGiComplexClipBoundary& loops,
+                           bool useView, const OdGiCommonDraw* draw, double tolerance, const OdGeMatrix3d& placement)
+{
+  (void)useView;
+  (void)draw;
+  (void)tolerance;
+  if (!odDgReferenceComputeClipBoundary(attachment, clip, loops, placement))
+    return false;
+  // That builder hands the clip plane over through the inverse block
+  // transform (clip plane to the coordinates under the placement); the
+  // kit reads the plane from the clip-space transform alone.
+  OdGeMatrix3d toModel = clip.m_xInverseBlockRefXForm;
+  OdGeMatrix3d fromClip;
+  if (!clip.m_xToClipSpace.inverse(fromClip, 1e-12))
+    return true;
+  toModel = toModel * fromClip;
+  OdGeMatrix3d toClip;
+  if (!toModel.inverse(toClip, 1e-12))
+    return true;
+  clip.m_xToClipSpace = toClip;
+  clip.m_xInverseBlockRefXForm = OdGeMatrix3d();
+  return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// units
+
+int odDgReferenceUnitsFromCode(OdUInt16 code)
+{
+  if (code == 0xFFFF)
+    return 0;
+  const OdUInt16 nibble = code & 0xF0;
+  if (code & 0x800)
+    switch (nibble)
+    {
+    case 0x60: return 4;
+    case 0x40: return 5;
+    case 0x30: return 6;
+    case 0x10: return 7;
+    case 0x00: return 8;
+    default: return 0;
+    }
+  if (code & 0x400)
+    switch (nibble)
+    {
+    case 0x90: return 9;
+    case 0xE0: return 10;
+    case 0x60: return 11;
+    case 0x40: return 12;
+    case 0x30: return 13;
+    case 0x10: return 14;
+    default: return 0;
+    }
+  if (code & 0x300)
+    switch (code & 3)
+    {
+    case 1: return 1;
+    case 2: return 2;
+    case 0: return 3;
+    default: return 0;
+    }
+  return 0;
+}
+
+OdUInt16 odDgReferenceUnitsToCode(int units)
+{
+  switch (units)
+  {
+#define DG_REFERENCE_UNITS(value, code, metres)                                                                         \
+  case value: return static_cast<OdUInt16>(code);
+#include "references/DgReferenceUnits.def"
+#undef DG_REFERENCE_UNITS
+  default: return 0xFFFF;
+  }
+}
+
+double odDgReferenceUnitsToMetres(int units)
+{
+  switch (units)
+  {
+#define DG_REFERENCE_UNITS(value, code, metres)                                                                         \
+  case value: return metres;
+#include "references/DgReferenceUnits.def"
+#undef DG_REFERENCE_UNITS
+  default: return 1.0;
+  }
+}
+
+int OdDgReferenceAttachmentHeader::getReferenceUnits() const
+{
+  return odDgReferenceUnitsFromCode(fields().unitsCode);
+}
+
+void OdDgReferenceAttachmentHeader::setReferenceUnits(int units)
+{
+  OdDgReferenceFields f = fields();
+  f.unitsCode = odDgReferenceUnitsToCode(units);
+  storeFields(f);
+}
+
+int OdDgReferenceAttachmentHeader::getLineStyleScaleMode() const
+{
+  return static_cast<int>((fields().flags2 >> 30) & 3u);
+}
+
+void OdDgReferenceAttachmentHeader::setLineStyleScaleMode(int mode)
+{
+  OdDgReferenceFields f = fields();
+  f.flags2 = (f.flags2 & 0x3FFFFFFFu) | ((static_cast<OdUInt32>(mode) & 3u) << 30);
+  storeFields(f);
+}
+
+// ---------------------------------------------------------------------------
+// nesting
+
+OdDgModelPtr odDgReferenceHostModel(const OdDgElement& attachment, bool activeModelFallback)
+{
+  OdDgElementId id = attachment.getRootModelId();
+  if (id.isNull() && activeModelFallback && attachment.elementId().isNull() && attachment.database())
+    id = attachment.database()->getActiveModelId();
+  return openModel(id);
+}
+
+OdUInt16 odDgReferenceEntryNestDepth(const OdGiAuxDataForDgDatabase& auxData, std::size_t index)
+{
+  OdDgElementPtr e = entryAttachment(auxData, index);
+  if (e.isNull())
+    return 0;
+  return OdDgReferenceAttachment(*e).getNestDepth();
+}
+
+bool odDgCheckReferenceNesting(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                               const OdDgModel* host, const OdDgModel* referenced)
+{
+  if (!host || !referenced)
+    return false;
+  if (!auxData)
+    return true;
+  const std::size_t n = auxData->getReferenceCount();
+  if (OdDgReferenceAttachment(attachment).getFlag2Bit(19) && n > 1)
+    return false;
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (i + odDgReferenceEntryNestDepth(*auxData, i) < n - 1)
+      return false;
+  if (sameModel(referenced, host) && n > 1 && (auxData->getReferenceEntry(n - 2).flags & 1))
+    return false;
+  if (n <= 2)
+    return true;
+  return !odDgIsModelOnReferenceStack(*referenced, auxData);
+}
+
+bool odDgIsModelOnReferenceStack(const OdDgModel& model, const OdGiAuxDataForDgDatabase* auxData)
+{
+  const std::size_t n = auxData ? auxData->getReferenceCount() : 0;
+  if (n <= 2)
+    return false;
+  const OdString key = modelKey(model);
+  for (std::size_t i = 0; i + 2 < n; ++i)
+  {
+    const OdDgElementId id = auxData->getReferenceEntry(i).id;
+    if (id.isNull())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    if (!e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      throw OdError(eNotThatKindOfClass);
+    OdDgModelPtr host = openModel(e->getRootModelId());
+    if (!host.isNull() && modelKey(*host) == key)
+      return true;
+  }
+  return false;
+}
+
+bool odDgIsLastReferenceInDatabase(const OdGiAuxDataForDgDatabase* auxData, const OdDgDatabase* database)
+{
+  if (!auxData || auxData->isElementStackEmpty())
+    return false;
+  const OdDgElementId last = auxData->getReferenceEntry(auxData->getReferenceCount() - 1).id;
+  return !last.isNull() && last.database() == database;
+}
+
+// ---------------------------------------------------------------------------
+// the nested context
+
+OdDgNestedReferenceContext::OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase* auxData, OdUInt32 viewIndex,
+                                                       const OdDgView* view)
+  : m_view(view), m_viewIndex(viewIndex), m_auxData(auxData)
+{
+  if (view && !view->getViewFlag(15))
+    m_viewIndex = view->getIndex();
+  compute();
+}
+
+void OdDgNestedReferenceContext::compute()
+{
+  m_displayed = true;
+  m_overrideId = m_referencedLevelTableId = m_pathLevelTableId = OdDgElementId();
+  m_path.clear();
+  if (!m_auxData || m_auxData->isElementStackEmpty())
+    return;
+  const std::size_t n = m_auxData->getReferenceCount();
+
+  // The handle path, outermost first: a first entry outside the database
+  // goes by the handle its copy keeps; any other entry without an id
+  // leaves no path at all.
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdDgElementId id = m_auxData->getReferenceEntry(i).id;
+    OdUInt64 handle = id.isNull() ? 0 : id.getHandle();
+    if (handle == 0 && i == 0 && m_auxData->getTopAttachment())
+      handle = m_auxData->getTopAttachment()->header().elementId;
+    if (handle == 0)
+    {
+      if (i != 0)
+        m_path.clear();
+      break;
+    }
+    m_path.push_back(handle);
+  }
+
+  // What governs the innermost attachment, from the outside in: an
+  // attachment whose own handle is all that is left, or an override among
+  // an attachment's children whose path is the rest. A path that ran out
+  // (a nested drawing without handles) means nothing governs.
+  std::vector<OdUInt64> rest = m_path;
+  OdDgElementPtr governing;
+  OdDgElementPtr innermost = entryAttachment(*m_auxData, n - 1);
+  for (std::size_t i = 0; i < n && !rest.empty() && governing.isNull(); ++i)
+  {
+    OdDgElementPtr attachment = entryAttachment(*m_auxData, i);
+    if (attachment.isNull())
+    {
+      rest.erase(rest.begin());
+      continue;
+    }
+    const OdUInt64 own =
+      attachment->elementId().isNull() ? attachment->header().elementId : attachment->elementId().getHandle();
+    if (rest.size() == 1 && rest.front() == own)
+      governing = attachment;
+    else if (rest.size() > 1 && rest.front() == own)
+    {
+      const std::vector<OdUInt64> wanted(rest.begin() + 1, rest.end());
+      for (const OdDgElementId& childId : std::vector<OdDgElementId>(attachment->childIds()))
+      {
+        if (childId.isNull() || childId.isErased())
+          continue;
+        OdDgElementPtr child = childId.openObject();
+        const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(child.get());
+        if (!override)
+          continue;
+        std::vector<OdUInt64> path;
+        override->getPath(path);
+        if (path == wanted)
+        {
+          governing = child;
+          break;
+        }
+      }
+    }
+    if (governing.isNull())
+      rest.erase(rest.begin());
+  }
+  if (!governing.isNull())
+  {
+    m_overrideId = governing->elementId();
+    if (const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(governing.get()))
+      m_displayed = override->isDisplayOverridden() ? override->getDisplay()
+                                                    : (innermost.isNull() || OdDgReferenceAttachment(*innermost).getDisplayFlag());
+    else
+      m_displayed = OdDgReferenceAttachment(*governing).getDisplayFlag();
+  }
+  if (!m_displayed || innermost.isNull())
+    return;
+
+  // The referenced file's own level table, and the table the host keeps
+  // for the governing element (else for the innermost attachment). The
+  // host's table is only looked up: one made for reading is never added.
+  OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*innermost);
+  if (!referenced.isNull())
+    m_referencedLevelTableId = referenced->getLevelTableId();
+  OdDgElementPtr kept;
+  if (const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(governing.get()))
+    kept = override->getLevelTable();
+  if (kept.isNull())
+    if (const OdDgReferenceAttachmentHeader* header =
+          dynamic_cast<const OdDgReferenceAttachmentHeader*>(governing.isNull() ? innermost.get() : governing.get()))
+      kept = header->getLevelTable(kDgForNotify);
+  if (!kept.isNull())
+    m_pathLevelTableId = kept->elementId();
+}
+
+void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
+{
+  (void)draw;
+  if (!m_auxData || m_referencedLevelTableId.isNull() || m_pathLevelTableId.isNull() ||
+      m_referencedLevelTableId == m_pathLevelTableId)
+    return;
+  OdDgElementPtr referencedElement = m_referencedLevelTableId.openObject();
+  OdDgElementPtr pathElement = m_pathLevelTableId.openObject();
+  const OdDgLevelTable* referenced = dynamic_cast<const OdDgLevelTable*>(referencedElement.get());
+  const OdDgLevelTable* path = dynamic_cast<const OdDgLevelTable*>(pathElement.get());
+  if (!referenced || !path)
+    throw OdError(eNotThatKindOfClass);
+  OdRxClass* cls = OdGiLayerOverridesForDgDatabase::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  OdGiLayerOverridesForDgDatabasePtr overrides = OdGiLayerOverridesForDgDatabase::cast(made.get());
+  if (overrides.isNull())
+    throw OdError(eNotThatKindOfClass);
+  for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (e.isNull())
+      continue;
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+    if (!level)
+      throw OdError(eNotThatKindOfClass);
+    const OdDgElementId standIn = path->getAt(level->getName());
+    if (!standIn.isNull())
+      overrides->set(it->elementId(), standIn);
+  }
+  m_auxData->setLayerOverrides(overrides.get());
+}
+
+void OdDgNestedReferenceContext::restoreLevelOverrides(const OdGiCommonDraw* draw)
+{
+  (void)draw;
+}
+
+// ---------------------------------------------------------------------------
+// colours
+
+void odDgSetReferenceColorAdjustment(const OdDgElement& attachment, OdGiAuxDataForDgDatabase& auxData)
+{
+  const OdDgReferenceAttachment::ColorAdjustment c = OdDgReferenceAttachment(attachment).getColorAdjustment();
+  if (!c.absolute && !c.hueOn && std::fabs(c.brightness - 100.0) <= 1e-10 && std::fabs(c.saturation - 100.0) <= 1e-10)
+    return;
+  auxData.setColorAdjustment(c.brightness, c.saturation, c.hue);
+  auxData.setExtraSwitch(4, c.absolute);
+  auxData.setExtraSwitch(5, c.hueOn);
+}
+
+void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adjustment[3], bool absolute,
+                                bool hueReplacement)
+{
+  const double value = adjustment[0];
+  double saturation = adjustment[1];
+  const double hue = adjustment[2];
+  for (OdUInt32& entry : palette)
+  {
+    double hsv[3];
+    odDgRgbToHsv(hsv, entry);
+    if (hueReplacement)
+      hsv[0] = hue;
+    if (std::fabs(saturation - 100.0) > 1e-10)
+    {
+      if (absolute)
+        hsv[1] = saturation / 100.0;
+      else
+      {
+        // A replaced hue needs some saturation left to show.
+        if (hueReplacement && saturation < 50.0)
+          saturation = 50.0;
+        hsv[1] = hsv[1] * saturation / 100.0;
+      }
+    }
+    if (std::fabs(value - 100.0) > 1e-10)
+      hsv[2] = absolute ? value / 100.0 : hsv[2] * value / 100.0;
+    entry = odDgHsvToRgb(hsv) | (entry & 0xFF000000u);
+  }
+}
+
+bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette)
+{
+  OdDgDatabase* db = attachment.database();
+  if (!draw || draw->regenType() == kOdGiForExtents || !db)
+    return false;
+  const OdDgHostAppServices* services = db->appServices();
+  if (services && !services->getUseReferencePalette())
+    return false;
+  const int mode = OdDgReferenceAttachment(attachment).getColorTableUsage();
+  const double* adjustment = auxData ? auxData->getColorAdjustment() : nullptr;
+  if (mode > 1 && !adjustment)
+    return false;
+
+  // The background: the open view's model's own, else entry 255 of its
+  // file's palette.
+  bool haveBackground = false;
+  OdUInt32 background = 0;
+  if (const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(draw->context()))
+  {
+    OdDgViewPtr view = dgn->openView();
+    if (!view.isNull())
+    {
+      OdDgModelPtr shown = openModel(view->getModelId());
+      if (!shown.isNull())
+      {
+        background = shown->getBackgroundColor();
+        haveBackground = true;
+      }
+    }
+  }
+
+  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  OdDgDatabase* referencedDb = referenced.isNull() ? nullptr : referenced->database();
+  if (referencedDb)
+  {
+    if (mode > 1)
+      palette = OdDgColorTable::currentPalette(db);
+    else
+    {
+      OdSmartPtr<OdDgColorTable> table = referencedDb->getColorTable();
+      palette = table.isNull() ? OdDgColorTable::currentPalette(referencedDb) : table->getPalette();
+    }
+  }
+  else
+    palette = OdDgColorTable::defaultPalette();
+  if (palette.size() < 256)
+    palette.resize(256, 0);
+  if (haveBackground)
+    palette[255] = background;
+  OdDgColorTable::correctPaletteForWhiteBackground(palette);
+  if (adjustment && auxData)
+    odDgAdjustReferencePalette(palette, adjustment, auxData->getExtraSwitch(4), auxData->getExtraSwitch(5));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// placement and scale
+
+OdGeMatrix3d odDgRepairReferenceTransformation(const OdGeMatrix3d& transformation)
+{
+  OdGeVector3d x, y, z;
+  OdGePoint3d origin;
+  transformation.getCoordSystem(origin, x, y, z);
+  const double tol = 1e-10;
+  const bool zeroX = x.length() <= tol, zeroY = y.length() <= tol, zeroZ = z.length() <= tol;
+  if (!zeroX && !zeroY && !zeroZ)
+    return transformation;
+  if (zeroZ)
+    z = (zeroX || zeroY) ? OdGeVector3d::kZAxis : x.crossProduct(y);
+  if (x.length() <= tol)
+    x = (y.length() <= tol) ? OdGeVector3d::kXAxis : y.crossProduct(z);
+  if (y.length() <= tol)
+    y = z.crossProduct(x);
+  OdGeMatrix3d m;
+  m.setCoordSystem(origin, x, y, z);
+  return m;
+}
+
+OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair)
+{
+  const OdDgReferenceAttachment ref(attachment);
+  double scale = 1.0;
+  try
+  {
+    scale = odDgReferenceGetEffectiveScale(attachment);
+  }
+  catch (const OdError&)
+  {
+    // Without a host model the placement keeps the attachment's own scale.
+    scale = nonZeroScale(ref.getScale());
+  }
+  const double k = referenced.getUnitConversionFactor(0, referenced.getWorkingUnitKind());
+  const OdGePoint3d base = referenced.getSecondPoint();
+  const OdGePoint3d r = ref.getReferenceOrigin();
+  const OdGeVector3d t(-(base.x + r.x) * k, -(base.y + r.y) * k, -(base.z + r.z) * k);
+  const OdGeMatrix3d transformation =
+    repair ? odDgRepairReferenceTransformation(ref.getTransformation()) : ref.getTransformation();
+  return OdGeMatrix3d::translation(ref.getMasterOrigin().asVector()) * transformation * OdGeMatrix3d::scaling(scale) *
+         OdGeMatrix3d::translation(t);
+}
+
+double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiContextForDgDatabase* context,
+                                   bool& usedContextScale)
+{
+  usedContextScale = false;
+  if (!context)
+    return 1.0;
+  const OdDgReferenceAttachment ref(attachment);
+  const bool byScale = ref.getFlag2Bit(3);
+  // Dividing by a scale of 0 would give no usable factor: it counts as 1.
+  const double scale = nonZeroScale(ref.getScale());
+  OdDgModelPtr host;
+  OdDgModelPtr referenced;
+  try
+  {
+    host = odDgReferenceHostModel(attachment);
+    referenced = odDgReferenceGetReferencedModel(attachment);
+  }
+  catch (const OdError&)
+  {
+    host = referenced = OdDgModelPtr();
+  }
+  if (host.isNull() || referenced.isNull())
+    return byScale ? 1.0 / scale : 1.0;
+  double factor = 0.0;
+  const double annotation = referenced->getAnnotationScale();
+  if (referenced->getFlagBit13())
+    factor = nonZeroScale(annotation) * nonZeroScale(referenced->getLineStyleScale());
+  else if (referenced->getFlagBit5())
+    factor = referenced->getLineStyleScale();
+  else
+    factor = annotation;
+  if (std::fabs(factor) <= kZeroScale)
+  {
+    factor = referenced->database() ? referenced->database()->getLineStyleScale() : 0.0;
+    if (std::fabs(factor) <= kZeroScale)
+      factor = 1.0;
+  }
+  const double common = nonZeroScale(context->getCommonLineStyleScale());
+  switch (ref.getModelScaleMode())
+  {
+  case 0: factor = 1.0; break;
+  case 1:
+    factor = 1.0 / common;
+    usedContextScale = true;
+    break;
+  case 2: break;
+  default:
+    factor /= common;
+    usedContextScale = true;
+    break;
+  }
+  return byScale ? factor / scale : factor;
+}
+
+OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const OdDgModel& referenced)
+{
+  const OdDgReferenceAttachment ref(attachment);
+  const OdString group = ref.getNamedGroupName();
+  if (ref.getHostModelName().isEmpty() && !group.isEmpty())
+  {
+    const OdDgElementId id = odDgReferenceBlockId(attachment);
+    if (!id.isNull() && id != referenced.elementId())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull())
+        return e;
+    }
+  }
+  return OdDgElementPtr(const_cast<OdDgModel*>(&referenced));
+}
+
+// ---------------------------------------------------------------------------
+// the drawable
+
+namespace
+{
+// Everything a drawing of an attachment changes on the drawing, given back
+// on every way out, also when an error passes through.
+struct DrawState
+{
+  OdGiWorldDraw* wd;
+  OdGiSubEntityTraits& traits;
+  OdGiAuxiliaryDataPtr savedAux;
+  OdUInt32 savedFlags = 0;
+  bool transformPushed = false;
+  bool clipPushed = false;
+  bool palettePushed = false;
+  bool auxSwapped = false;
+  bool flagsChanged = false;
+  OdDgNestedReferenceContext* levels = nullptr;
+
+  DrawState(OdGiWorldDraw* w) : wd(w), traits(w->subEntityTraits()), savedAux(traits.auxData()) {}
+  ~DrawState()
+  {
+    try
+    {
+      if (palettePushed)
+        traits.popPalette();
+      if (auxSwapped)
+        traits.setAuxData(savedAux.get());
+      if (flagsChanged)
+        traits.setDrawFlags(savedFlags);
+      if (levels)
+        levels->restoreLevelOverrides(wd);
+      if (clipPushed)
+        wd->geometry().popClipBoundary();
+      if (transformPushed)
+        wd->geometry().popModelTransform();
+    }
+    catch (...)
+    {
+      // A drawing that fails while it is given back has nothing more to
+      // restore; the error that brought it here goes on.
+    }
+  }
+};
+} // namespace
+
+bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  const OdDgModelPtr host = odDgReferenceHostModel(*this);
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdGiAuxDataForDgDatabasePtr outer = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
+  OdDgViewPtr view = dgn ? dgn->openView() : OdDgViewPtr();
+  const OdUInt32 viewIndex = view.isNull() ? 0 : view->getIndex();
+  const OdDgReferenceAttachment ref(*this);
+
+  // At top level a hidden attachment draws nothing; a nested one is
+  // decided by what governs it.
+  if ((outer.isNull() || outer->isElementStackEmpty()) && !ref.getDisplayFlag())
+    return true;
+
+  const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
+  if (referenced.isNull())
+  {
+    // A file that is missing, not a DGN file or without the model: the
+    // roads of drawings and images that are no DGN files are not taken
+    // here, so nothing is drawn.
+    return true;
+  }
+
+  OdGiAuxDataForDgDatabasePtr nested;
+  if (!outer.isNull())
+    nested = outer->clone();
+  else
+  {
+    nested = OdGiAuxDataForDgDatabase::createForDatabase(database());
+    if (!view.isNull())
+      nested->setFromView(*view);
+  }
+  nested->pushReferenceAttachment(this, sameModel(referenced.get(), host.get()));
+  if (!odDgCheckReferenceNesting(*this, nested.get(), host.get(), referenced.get()))
+    return true;
+
+  OdDgNestedReferenceContext context(nested.get(), viewIndex, view.get());
+  if (!context.isDisplayed())
+    return true;
+
+  const OdGeMatrix3d placement = odDgReferenceDrawPlacement(*this, *referenced, true);
+  OdGiClipBoundary clip;
+  OdGiComplexClipBoundary loops;
+  const bool clipped = referenceClipBoundary(*this, clip, loops, !ref.getFlag2Bit(7), wd,
+                                             wd->deviation(kOdGiMaxDevForCurve, ref.getMasterOrigin()), placement);
+
+  DrawState state(wd);
+  wd->geometry().pushModelTransform(placement);
+  state.transformPushed = true;
+  if (clipped)
+  {
+    wd->geometry().pushClipBoundary(&clip, &loops);
+    state.clipPushed = true;
+  }
+  if (ref.getFlag1Bit(24))
+  {
+    const OdDgReferenceFields::ViewEntry entry = ref.getViewEntry(viewIndex);
+    nested->setFromViewFlags(entry.flags1, entry.flags2);
+  }
+
+  context.applyLevelOverrides(wd);
+  state.levels = &context;
+  nested->setExtraSwitch(2, false);
+  const OdDgElementPtr drawn = odDgReferenceDrawnElement(*this, *referenced);
+  if (nested->getReferenceValue() < 0)
+    nested->setReferenceValue(static_cast<OdUInt8>(ref.getAttachmentNumber()));
+  const double scale = nonZeroScale(ref.getScale());
+  if (!outer.isNull() && !outer->isElementStackEmpty())
+    nested->setScale(nested->getScale() / scale);
+  else
+  {
+    nested->setScale(host.isNull() ? 1.0 / scale : host->getLineStyleScale() / scale);
+    nested->setExtraSwitch(3, ref.getFlag1Bit(27));
+    odDgSetReferenceColorAdjustment(*this, *nested);
+  }
+  nested->setTransparency(ref.getColorAdjustment().transparency);
+
+  std::vector<OdUInt32> colors;
+  if (odDgReferencePalette(*this, nested.get(), wd, colors))
+  {
+    OdGiPalette palette;
+    for (std::size_t i = 0; i < 256 && i < colors.size(); ++i)
+      palette.setColor(static_cast<OdUInt32>(i), colors[i]);
+    traits.pushPalette(&palette);
+    state.palettePushed = true;
+  }
+
+  state.savedFlags = traits.drawFlags();
+  state.flagsChanged = true;
+  traits.setDrawFlags(state.savedFlags |
+                      (odDgReferenceIsSelfReference(*this) ? kDrawInsideSelfReference : kDrawInsideReference));
+  traits.setAuxData(nested.get());
+  state.auxSwapped = true;
+  wd->geometry().draw(drawn.get());
+  return true;
+}
+
+void OdDgReferenceAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
+{
+  // DGN models are drawn whole by the world drawing; only images and PDF
+  // files would take the viewport drawing, and those roads are not here.
+  if (!vd)
+    return;
+  odDgReferenceHostModel(*this);
+}
+
+OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const bool self = odDgReferenceIsSelfReference(*this);
+  if (traits)
+  {
+    const OdDgReferenceAttachment ref(*this);
+    if (getLevelEntryId() != 0 && ref.getFlag1Bit(26) && !ref.getFlag2Bit(22))
+      traits->setLayer(stubOf(getLevelId()));
+    else
+      traits->setLayer(nullptr);
+    bool usedContext = false;
+    const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromDrawContext(traits);
+    traits->setLineTypeScale(odDgReferenceLineStyleScale(*this, dgn, usedContext));
+    const OdUInt32 lock = traits->lockFlags();
+    traits->setLockFlags(usedContext ? (lock | kContextLineStyleScaleApplied) : (lock & ~kContextLineStyleScaleApplied));
+  }
+  return self ? 1u : 5u;
+}

@@ -1,0 +1,130 @@
+// Drawing a reference attachment: the model it shows is drawn in place,
+// under the attachment's placement, inside its clip, with a private copy of
+// the drawing data that carries the chain of attachments drawn so far, so
+// that nesting and cycles stop where the attachments say. The extents of an
+// attachment (references/DgReferenceExtents.h) share the nesting test and
+// the context of one nested drawing.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "elements/DgElement.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+
+class OdDgView;
+class OdGiContextForDgDatabase;
+class OdGiCommonDraw;
+class OdGiWorldDraw;
+
+// ---- units of a referenced drawing
+// The value 0 to 14 of a stored units code, decoded by its bits: -1 and
+// codes of no known family give 0.
+int odDgReferenceUnitsFromCode(OdUInt16 code);
+// The stored code of a value; -1 (0xFFFF) for a value outside 1 to 14.
+OdUInt16 odDgReferenceUnitsToCode(int units);
+// One unit of the value in metres; 1 for 0 and for values it does not know.
+double odDgReferenceUnitsToMetres(int units);
+
+// ---- nesting
+// Whether `attachment`, already pushed last onto `auxData`'s chain, may be
+// drawn at this depth: not without a host or referenced model, not when it
+// is nested and says it is not followed when nested, not deeper than an
+// outer attachment's nest depth lets it, not a model of its own host inside
+// an attachment of its own host, and not a model already drawn further out
+// (a cycle). Null data: true.
+bool odDgCheckReferenceNesting(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                               const OdDgModel* host, const OdDgModel* referenced);
+// Whether `model` (its file's path and its name) is the host model of an
+// attachment further out than the last two of the chain.
+bool odDgIsModelOnReferenceStack(const OdDgModel& model, const OdGiAuxDataForDgDatabase* auxData);
+// Whether the chain is not empty and its last attachment lies in `database`.
+bool odDgIsLastReferenceInDatabase(const OdGiAuxDataForDgDatabase* auxData, const OdDgDatabase* database);
+// The nest depth of the chain's entry at `index` (its attachment read
+// again); 0 when the entry names nothing readable.
+OdUInt16 odDgReferenceEntryNestDepth(const OdGiAuxDataForDgDatabase& auxData, std::size_t index);
+
+// The model that finally owns the attachment; for an attachment that is not
+// resident but has a database, that database's active model; else null.
+// OdError(eNotThatKindOfClass) when the id names no model.
+OdDgModelPtr odDgReferenceHostModel(const OdDgElement& attachment, bool activeModelFallback = true);
+
+// ---- one nested drawing
+// What governs one attachment of the chain and how the levels of the file
+// it shows are displayed: built for the chain of `auxData` as the drawing
+// reaches an attachment, kept for that one drawing. The context borrows
+// the data and the view; the caller keeps them alive.
+class OdDgNestedReferenceContext
+{
+public:
+  OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase* auxData, OdUInt32 viewIndex, const OdDgView* view);
+
+  // Whether the innermost attachment is shown: what governs it (an
+  // override of its path held by an outer attachment, or the attachment
+  // itself) says so. True when nothing governs it.
+  bool isDisplayed() const { return m_displayed; }
+  // The levels of the referenced file take the settings of their
+  // same-named levels in the table kept for the path: an override map on
+  // the drawing data (with or without a drawing; the referenced file's own
+  // levels are never touched).
+  void applyLevelOverrides(const OdGiCommonDraw* draw);
+  // Nothing stays to undo: the map lives on the private copy of the data.
+  void restoreLevelOverrides(const OdGiCommonDraw* draw);
+
+  OdUInt32 viewIndex() const { return m_viewIndex; }
+  const std::vector<OdUInt64>& handlePath() const { return m_path; }
+  OdDgElementId overrideId() const { return m_overrideId; }
+  OdDgElementId referencedLevelTableId() const { return m_referencedLevelTableId; }
+  OdDgElementId pathLevelTableId() const { return m_pathLevelTableId; }
+  // Levels whose earlier stand-in was remembered while the context
+  // applied its own (none: the drawing data's map replaces, not marks).
+  const std::map<OdDgElementId, OdDgElementId>& remembered() const { return m_remembered; }
+
+private:
+  void compute();
+
+  const OdDgView* m_view = nullptr;
+  OdUInt32 m_viewIndex = 0;
+  OdGiAuxDataForDgDatabase* m_auxData = nullptr;
+  bool m_displayed = true;
+  std::vector<OdUInt64> m_path;
+  OdDgElementId m_overrideId;
+  OdDgElementId m_referencedLevelTableId;
+  OdDgElementId m_pathLevelTableId;
+  std::map<OdDgElementId, OdDgElementId> m_remembered;
+};
+
+// ---- what the nested drawing data carries
+// The attachment's colour adjustment onto the data, unless it adjusts
+// nothing (the data keeps what it inherited).
+void odDgSetReferenceColorAdjustment(const OdDgElement& attachment, OdGiAuxDataForDgDatabase& auxData);
+
+// The 256 colours the referenced file's elements are drawn with inside the
+// attachment (red in the low byte), or false when no palette of its own
+// applies: no drawing, a drawing for extents, no database, the host's
+// switch off, or a palette mode above 1 without a colour adjustment.
+bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette);
+// The palette adjustments of the data's colour adjustment applied to each
+// entry (value, saturation and hue, absolute or relative).
+void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adjustment[3], bool absolute,
+                                bool hueReplacement);
+
+// The placement of the referenced model's coordinates in the host model:
+// the referenced origin to 0, the effective scale, the attachment's
+// transformation and the master origin. With `repair`, a transformation
+// with a collapsed axis is rebuilt from the others first.
+OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair);
+// A transformation with an axis of no length rebuilt from the other two;
+// one whose axes are merely parallel is kept.
+OdGeMatrix3d odDgRepairReferenceTransformation(const OdGeMatrix3d& transformation);
+
+// The line style scale the attachment's elements are drawn with, and
+// whether the drawing context's common scale went into it. A scale of 0
+// counts as 1 where it divides.
+double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiContextForDgDatabase* context,
+                                   bool& usedContextScale);
+
+// The element drawn or measured for the attachment: the named group of
+// key 46 in the referenced model (key 36 empty), else the model.
+OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const OdDgModel& referenced);
