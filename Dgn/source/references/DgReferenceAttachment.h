@@ -157,6 +157,9 @@ public:
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // What it covers (references/DgReferenceExtents.cpp).
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
 private:
   // The fixed part as stored, or the defaults of a new attachment.
