@@ -741,3 +741,20 @@ TEST_F(ReferenceDraw, AVectorizerDrawsAModelInsideItselfOnceThroughItsSelfAttach
   // attachment met inside that drawing is refused by the nesting rules.
   EXPECT_EQ(sink.all.size(), 4u);
 }
+
+TEST_F(ReferenceDraw, TraitsThatKeepNoDrawingDataStillStopTheChain)
+{
+  // Default shows itself and Other; Other shows Default.
+  OdDgElementPtr self = attach(host.get(), nullptr, 99);
+  attach(host.get(), "Other", 99);
+  attach(other.get(), "Default", 99);
+  dgntest::RecordingDraw d;
+  EXPECT_TRUE(self->worldDraw(&d));
+  // Default once (10), its own attachment inside refused; Other through
+  // it (20), and Default inside that refused: the outermost host's model.
+  std::vector<double> lines;
+  for (const dgntest::DrawnPrimitive& p : d.drawn())
+    if (p.kind == "polyline" && p.points.size() >= 2)
+      lines.push_back(std::round(p.points.back().x - p.points.front().x));
+  EXPECT_EQ(lines, (std::vector<double>{10, 20}));
+}

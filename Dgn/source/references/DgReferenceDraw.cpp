@@ -458,7 +458,7 @@ void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adj
 }
 
 bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
-                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette)
+                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette, const OdDgModel* shownModel)
 {
   OdDgDatabase* db = attachment.database();
   if (!draw || draw->regenType() == kOdGiForExtents || !db)
@@ -489,7 +489,8 @@ bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgD
     }
   }
 
-  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
+  OdDgModelPtr referenced = shownModel ? OdDgModelPtr(const_cast<OdDgModel*>(shownModel))
+                                       : odDgReferenceGetReferencedModel(attachment);
   OdDgDatabase* referencedDb = referenced.isNull() ? nullptr : referenced->database();
   if (referencedDb)
   {
@@ -536,13 +537,14 @@ OdGeMatrix3d odDgRepairReferenceTransformation(const OdGeMatrix3d& transformatio
   return m;
 }
 
-OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair)
+OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair,
+                                        const OdDgModel* host)
 {
   const OdDgReferenceAttachment ref(attachment);
   double scale = 1.0;
   try
   {
-    scale = odDgReferenceGetEffectiveScale(attachment);
+    scale = host ? odDgReferenceEffectiveScale(*host, referenced, ref) : odDgReferenceGetEffectiveScale(attachment);
   }
   catch (const OdError&)
   {
@@ -635,6 +637,14 @@ OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const Od
 
 namespace
 {
+// The chain of the attachment drawing in progress on this thread, for
+// drawings whose traits do not carry drawing data: the chain must reach
+// the nested attachments all the same, or a model that shows itself would
+// never stop. The depth bounds what no rule can see.
+constexpr int kMaxReferenceNesting = 256;
+thread_local OdGiAuxDataForDgDatabase* t_innerChain = nullptr;
+thread_local int t_depth = 0;
+
 // Everything a drawing of an attachment changes on the drawing, given back
 // on every way out, also when an error passes through.
 struct DrawState
@@ -649,10 +659,18 @@ struct DrawState
   bool auxSwapped = false;
   bool flagsChanged = false;
   OdDgNestedReferenceContext* levels = nullptr;
+  OdGiAuxDataForDgDatabase* savedChain = t_innerChain;
 
-  DrawState(OdGiWorldDraw* w) : wd(w), traits(w->subEntityTraits()), savedAux(traits.auxData()) {}
+  DrawState(OdGiWorldDraw* w, OdGiAuxDataForDgDatabase* chain)
+    : wd(w), traits(w->subEntityTraits()), savedAux(traits.auxData())
+  {
+    t_innerChain = chain;
+    ++t_depth;
+  }
   ~DrawState()
   {
+    t_innerChain = savedChain;
+    --t_depth;
     try
     {
       if (palettePushed)
@@ -683,7 +701,11 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
   const OdDgModelPtr host = odDgReferenceHostModel(*this);
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
-  const OdGiAuxDataForDgDatabasePtr outer = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  if (t_depth >= kMaxReferenceNesting)
+    return true;
+  OdGiAuxDataForDgDatabasePtr outer = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  if (outer.isNull() && t_innerChain)
+    outer = t_innerChain;
   const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(wd->context());
   OdDgViewPtr view = dgn ? dgn->openView() : OdDgViewPtr();
   const OdUInt32 viewIndex = view.isNull() ? 0 : view->getIndex();
@@ -720,13 +742,13 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   if (!context.isDisplayed())
     return true;
 
-  const OdGeMatrix3d placement = odDgReferenceDrawPlacement(*this, *referenced, true);
+  const OdGeMatrix3d placement = odDgReferenceDrawPlacement(*this, *referenced, true, host.get());
   OdGiClipBoundary clip;
   OdGiComplexClipBoundary loops;
   const bool clipped = referenceClipBoundary(*this, clip, loops, !ref.getFlag2Bit(7), wd,
                                              wd->deviation(kOdGiMaxDevForCurve, ref.getMasterOrigin()), placement);
 
-  DrawState state(wd);
+  DrawState state(wd, nested.get());
   wd->geometry().pushModelTransform(placement);
   state.transformPushed = true;
   if (clipped)
@@ -758,7 +780,7 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   nested->setTransparency(ref.getColorAdjustment().transparency);
 
   std::vector<OdUInt32> colors;
-  if (odDgReferencePalette(*this, nested.get(), wd, colors))
+  if (odDgReferencePalette(*this, nested.get(), wd, colors, referenced.get()))
   {
     OdGiPalette palette;
     for (std::size_t i = 0; i < 256 && i < colors.size(); ++i)
@@ -769,8 +791,10 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
 
   state.savedFlags = traits.drawFlags();
   state.flagsChanged = true;
-  traits.setDrawFlags(state.savedFlags |
-                      (odDgReferenceIsSelfReference(*this) ? kDrawInsideSelfReference : kDrawInsideReference));
+  // An attachment of its own host model (the model that holds it) marks
+  // its drawing apart.
+  const bool self = sameModel(referenced.get(), host.get());
+  traits.setDrawFlags(state.savedFlags | (self ? kDrawInsideSelfReference : kDrawInsideReference));
   traits.setAuxData(nested.get());
   state.auxSwapped = true;
   wd->geometry().draw(drawn.get());

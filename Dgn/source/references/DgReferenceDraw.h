@@ -103,8 +103,11 @@ void odDgSetReferenceColorAdjustment(const OdDgElement& attachment, OdGiAuxDataF
 // attachment (red in the low byte), or false when no palette of its own
 // applies: no drawing, a drawing for extents, no database, the host's
 // switch off, or a palette mode above 1 without a colour adjustment.
+// `referenced`, when given, is the attachment's referenced model, found
+// by the caller already.
 bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
-                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette);
+                          const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette,
+                          const OdDgModel* referenced = nullptr);
 // The palette adjustments of the data's colour adjustment applied to each
 // entry (value, saturation and hue, absolute or relative).
 void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adjustment[3], bool absolute,
@@ -113,8 +116,10 @@ void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adj
 // The placement of the referenced model's coordinates in the host model:
 // the referenced origin to 0, the effective scale, the attachment's
 // transformation and the master origin. With `repair`, a transformation
-// with a collapsed axis is rebuilt from the others first.
-OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair);
+// with a collapsed axis is rebuilt from the others first. `host`, when
+// given, is the attachment's host model, found by the caller already.
+OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdDgModel& referenced, bool repair,
+                                        const OdDgModel* host = nullptr);
 // A transformation with an axis of no length rebuilt from the other two;
 // one whose axes are merely parallel is kept.
 OdGeMatrix3d odDgRepairReferenceTransformation(const OdGeMatrix3d& transformation);

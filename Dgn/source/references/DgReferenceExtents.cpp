@@ -163,7 +163,7 @@ Road modelRoad(const OdDgElement& attachment, const OdDgModel& referenced, const
   }
   context.restoreLevelOverrides(nullptr);
   if (extents.isValidExtents())
-    extents.transformBy(odDgReferenceDrawPlacement(attachment, referenced, false));
+    extents.transformBy(odDgReferenceDrawPlacement(attachment, referenced, false, host.get()));
   return Road::kMeasured;
 }
 
