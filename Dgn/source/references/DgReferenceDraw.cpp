@@ -561,28 +561,18 @@ OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdD
          OdGeMatrix3d::translation(t);
 }
 
-double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiContextForDgDatabase* context,
-                                   bool& usedContextScale)
+namespace
+{
+double lineStyleScale(const OdDgReferenceAttachment& ref, const OdGiContextForDgDatabase* context,
+                      const OdDgModel* host, const OdDgModel* referenced, bool& usedContextScale)
 {
   usedContextScale = false;
   if (!context)
     return 1.0;
-  const OdDgReferenceAttachment ref(attachment);
   const bool byScale = ref.getFlag2Bit(3);
   // Dividing by a scale of 0 would give no usable factor: it counts as 1.
   const double scale = nonZeroScale(ref.getScale());
-  OdDgModelPtr host;
-  OdDgModelPtr referenced;
-  try
-  {
-    host = odDgReferenceHostModel(attachment);
-    referenced = odDgReferenceGetReferencedModel(attachment);
-  }
-  catch (const OdError&)
-  {
-    host = referenced = OdDgModelPtr();
-  }
-  if (host.isNull() || referenced.isNull())
+  if (!host || !referenced)
     return byScale ? 1.0 / scale : 1.0;
   double factor = 0.0;
   const double annotation = referenced->getAnnotationScale();
@@ -613,6 +603,33 @@ double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiCont
     break;
   }
   return byScale ? factor / scale : factor;
+}
+
+// The host and referenced models of an attachment, null where there is
+// none (a name that is no model included).
+void attachmentModels(const OdDgElement& attachment, OdDgModelPtr& host, OdDgModelPtr& referenced)
+{
+  try
+  {
+    host = odDgReferenceHostModel(attachment);
+    referenced = odDgReferenceGetReferencedModel(attachment);
+  }
+  catch (const OdError&)
+  {
+    host = referenced = OdDgModelPtr();
+  }
+}
+} // namespace
+
+double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiContextForDgDatabase* context,
+                                   bool& usedContextScale)
+{
+  usedContextScale = false;
+  if (!context)
+    return 1.0;
+  OdDgModelPtr host, referenced;
+  attachmentModels(attachment, host, referenced);
+  return lineStyleScale(OdDgReferenceAttachment(attachment), context, host.get(), referenced.get(), usedContextScale);
 }
 
 OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const OdDgModel& referenced)
@@ -812,7 +829,11 @@ void OdDgReferenceAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
 
 OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
-  const bool self = odDgReferenceIsSelfReference(*this);
+  // Its own circular reference: the model that holds it is the model it
+  // shows.
+  OdDgModelPtr host, referenced;
+  attachmentModels(*this, host, referenced);
+  const bool self = sameModel(host.get(), referenced.get());
   if (traits)
   {
     const OdDgReferenceAttachment ref(*this);
@@ -822,7 +843,7 @@ OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* tr
       traits->setLayer(nullptr);
     bool usedContext = false;
     const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromDrawContext(traits);
-    traits->setLineTypeScale(odDgReferenceLineStyleScale(*this, dgn, usedContext));
+    traits->setLineTypeScale(lineStyleScale(ref, dgn, host.get(), referenced.get(), usedContext));
     const OdUInt32 lock = traits->lockFlags();
     traits->setLockFlags(usedContext ? (lock | kContextLineStyleScaleApplied) : (lock & ~kContextLineStyleScaleApplied));
   }
