@@ -308,3 +308,29 @@ TEST(ReferenceExtentsCorpus, ClippedAttachmentsInAViewAreMeasuredByTheirDrawing)
   EXPECT_EQ(clipped, 5u);
   EXPECT_GE(drawn, 1u);
 }
+
+TEST_F(ReferenceExtents, ModelsThatShowEachOtherAreMeasuredOnceEach)
+{
+  OdDgElementPtr a = attach("Other", 1u << 1, 99);
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  f.nestDepth = 99;
+  f.scale = 1.0;
+  OdDgElementPtr back = odDgNewReferenceAttachment(f);
+  back->setStringLinkageText(kDgRefModelName, OdString("Default"));
+  other->addElement(back.get());
+  OdDgElementPtr self = attach("Default", 1u << 1, 99);
+  OdGeExtents3d box;
+  ASSERT_EQ(a->getGeomExtents(box), eOk);
+  ASSERT_TRUE(box.isValidExtents());
+  // Other's line at the master origin; Default inside Other, and Other
+  // once more inside that (moved once more by the origin); then the models
+  // repeat and the measurement stops.
+  EXPECT_TRUE(near(box.minPoint(), OdGePoint3d(100, 50, 0), 1e-6))
+    << box.minPoint().x << " " << box.minPoint().y;
+  EXPECT_TRUE(near(box.maxPoint(), OdGePoint3d(220, 100, 0), 1e-6))
+    << box.maxPoint().x << " " << box.maxPoint().y;
+  OdGeExtents3d all;
+  EXPECT_EQ(host->getGeomExtents(all), eOk);
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::fromMasterDatabase(db.get()).isNull());
+}

@@ -88,6 +88,20 @@ private:
   bool m_installed = false;
 };
 
+// Measurements nested in one another on this thread: the chain on the
+// master data stops cycles, this bounds what it cannot see (a referenced
+// file that keeps a parent of its own).
+constexpr int kMaxMeasureNesting = 256;
+thread_local int t_measureDepth = 0;
+
+struct MeasureDepth
+{
+  MeasureDepth() { ++t_measureDepth; }
+  ~MeasureDepth() { --t_measureDepth; }
+  MeasureDepth(const MeasureDepth&) = delete;
+  MeasureDepth& operator=(const MeasureDepth&) = delete;
+};
+
 enum class Road
 {
   kMeasured, // the box is in the caller's box
@@ -104,6 +118,9 @@ Road modelRoad(const OdDgElement& attachment, const OdDgModel& referenced, const
   const OdDgModelPtr host = odDgReferenceHostModel(attachment, false);
   if (host.isNull())
     return Road::kNoHost;
+  if (t_measureDepth >= kMaxMeasureNesting)
+    return Road::kEnded;
+  MeasureDepth depth;
   OdDgDatabase* db = attachment.database();
   ParentKeeper keeper(referenced.database(), db);
   const OdGiAuxDataForDgDatabasePtr previous = OdGiAuxDataForDgDatabase::fromMasterDatabase(db);
