@@ -1,5 +1,5 @@
 // The drawing of reference attachments (element type 100) and the shared
-// pieces of their extents: units, nesting, the nested context, the colour
+// steps of their extents: units, nesting, the nested context, the colour
 // adjustment and palette, the placement.
 #include "references/DgReferenceDraw.h"
 
