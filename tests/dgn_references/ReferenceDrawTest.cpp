@@ -25,6 +25,7 @@
 #include "OdGiConveyorGeometry.h"
 #include "models/DgReferenceMerge.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceClip.h"
 #include "references/DgReferenceDraw.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
@@ -679,7 +680,7 @@ TEST_F(ReferenceCorpus, ClippedAnnotationAttachmentsDrawInsideTheirLoops)
     const OdGeMatrix3d placement = odDgReferenceDrawPlacement(*a, *referenced, true);
     OdGiClipBoundary clip;
     OdGiComplexClipBoundary loops;
-    ASSERT_TRUE(odDgReferenceComputeClipBoundary(*a, clip, loops, placement));
+    ASSERT_TRUE(odDgGetReferenceClipBoundary(*a, clip, loops, !ref.getFlag2Bit(7), nullptr, false, 1e-6, placement));
     // A plane the top view sees edge-on clips everything away there.
     const OdGeVector3d normal = (placement * clip.m_xInverseBlockRefXForm).getCsZAxis().normal();
     const bool facing = std::fabs(normal.z) > 1e-6;

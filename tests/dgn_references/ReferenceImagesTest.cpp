@@ -296,6 +296,44 @@ TEST_F(ReferenceImages, AnExtentsDrawingOutlinesTheFrameUnderThePlacement)
   EXPECT_TRUE(none.log.polylines.empty());
 }
 
+TEST_F(ReferenceImages, TheAttachmentsOwnDrawingTakesTheImageRoads)
+{
+  writeBmp(folder / "site.tif", 20, 10);
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("site.tif"));
+  a->setMasterOrigin(OdGePoint3d(5, 6, 0));
+  a->setDisplayFlag(true);
+
+  // A normal drawing asks for the viewport drawing, which shows the image.
+  WorldLog display;
+  display.type = kOdGiStandardDisplay;
+  EXPECT_FALSE(a->worldDraw(&display));
+  ViewLog view;
+  a->viewportDraw(&view);
+  ASSERT_EQ(view.log.images.size(), 1u);
+  EXPECT_EQ(view.log.images[0].w, 20u);
+
+  // A drawing for extents is complete with the frame's outline.
+  WorldLog extents;
+  EXPECT_TRUE(a->worldDraw(&extents));
+  EXPECT_EQ(extents.log.polylines.size(), 1u);
+
+  // The extents measure that outline at the master origin.
+  OdGeExtents3d box;
+  ASSERT_EQ(eOk, a->getGeomExtents(box));
+  ASSERT_TRUE(box.isValidExtents());
+  EXPECT_NEAR(box.minPoint().x, 5.0, 1e-9);
+
+  // A missing image draws nothing and is complete.
+  OdDgReferenceAttachmentHeaderPtr absent = attach(OdString("absent.tif"));
+  absent->setDisplayFlag(true);
+  WorldLog none;
+  none.type = kOdGiStandardDisplay;
+  EXPECT_TRUE(absent->worldDraw(&none));
+  ViewLog noView;
+  absent->viewportDraw(&noView);
+  EXPECT_TRUE(noView.log.images.empty());
+}
+
 TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThePathStays)
 {
   writeBmp(folder / "site.tif", 20, 10);

@@ -14,6 +14,8 @@
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgReferenceMerge.h"
+#include "references/DgReferenceClip.h"
+#include "references/DgReferenceImages.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "references/DgReferenceAttachment.h"
@@ -79,18 +81,15 @@ OdString modelKey(const OdDgModel& model)
   return key + model.getName();
 }
 
-// The clip boundary the attachment is drawn through. The dedicated clip
-// builder takes the view's rotation switch, the drawing and a tolerance;
-// the boundary builder of the import's merge serves until it is there.
+// The clip boundary the attachment is drawn through: the attachment's clip
+// builder with the view's rotation switch, the drawing and its tolerance.
 bool referenceClipBoundary(const OdDgElement& attachment, OdGiClipBoundary& clip, OdGiComplexClipBoundary& loops,
                            bool useView, const OdGiCommonDraw* draw, double tolerance, const OdGeMatrix3d& placement)
 {
-  (void)useView;
-  (void)draw;
-  (void)tolerance;
-  if (!odDgReferenceComputeClipBoundary(attachment, clip, loops, placement))
+  odDgReferenceClipBoundaryPE(attachment);
+  if (!odDgGetReferenceClipBoundary(attachment, clip, loops, useView, draw, false, tolerance, placement))
     return false;
-  // That builder hands the clip plane over through the inverse block
+  // The builder hands the clip plane over through the inverse block
   // transform (clip plane to the coordinates under the placement); the
   // kit reads the plane from the clip-space transform alone.
   OdGeMatrix3d toModel = clip.m_xInverseBlockRefXForm;
@@ -267,113 +266,6 @@ bool odDgIsLastReferenceInDatabase(const OdGiAuxDataForDgDatabase* auxData, cons
 
 // ---------------------------------------------------------------------------
 // the nested context
-
-OdDgNestedReferenceContext::OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase* auxData, OdUInt32 viewIndex,
-                                                       const OdDgView* view)
-  : m_view(view), m_viewIndex(viewIndex), m_auxData(auxData)
-{
-  if (view && !view->getViewFlag(15))
-    m_viewIndex = view->getIndex();
-  compute();
-}
-
-void OdDgNestedReferenceContext::compute()
-{
-  m_displayed = true;
-  m_overrideId = m_referencedLevelTableId = m_pathLevelTableId = OdDgElementId();
-  m_path.clear();
-  if (!m_auxData || m_auxData->isElementStackEmpty())
-    return;
-  const std::size_t n = m_auxData->getReferenceCount();
-
-  // The handle path, outermost first: a first entry outside the database
-  // goes by the handle its copy keeps; any other entry without an id
-  // leaves no path at all.
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    const OdDgElementId id = m_auxData->getReferenceEntry(i).id;
-    OdUInt64 handle = id.isNull() ? 0 : id.getHandle();
-    if (handle == 0 && i == 0 && m_auxData->getTopAttachment())
-      handle = m_auxData->getTopAttachment()->header().elementId;
-    if (handle == 0)
-    {
-      if (i != 0)
-        m_path.clear();
-      break;
-    }
-    m_path.push_back(handle);
-  }
-
-  // What governs the innermost attachment, from the outside in: an
-  // attachment whose own handle is all that is left, or an override among
-  // an attachment's children whose path is the rest. A path that ran out
-  // (a nested drawing without handles) means nothing governs.
-  std::vector<OdUInt64> rest = m_path;
-  OdDgElementPtr governing;
-  OdDgElementPtr innermost = entryAttachment(*m_auxData, n - 1);
-  for (std::size_t i = 0; i < n && !rest.empty() && governing.isNull(); ++i)
-  {
-    OdDgElementPtr attachment = entryAttachment(*m_auxData, i);
-    if (attachment.isNull())
-    {
-      rest.erase(rest.begin());
-      continue;
-    }
-    const OdUInt64 own =
-      attachment->elementId().isNull() ? attachment->header().elementId : attachment->elementId().getHandle();
-    if (rest.size() == 1 && rest.front() == own)
-      governing = attachment;
-    else if (rest.size() > 1 && rest.front() == own)
-    {
-      const std::vector<OdUInt64> wanted(rest.begin() + 1, rest.end());
-      for (const OdDgElementId& childId : std::vector<OdDgElementId>(attachment->childIds()))
-      {
-        if (childId.isNull() || childId.isErased())
-          continue;
-        OdDgElementPtr child = childId.openObject();
-        const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(child.get());
-        if (!override)
-          continue;
-        std::vector<OdUInt64> path;
-        override->getPath(path);
-        if (path == wanted)
-        {
-          governing = child;
-          break;
-        }
-      }
-    }
-    if (governing.isNull())
-      rest.erase(rest.begin());
-  }
-  if (!governing.isNull())
-  {
-    m_overrideId = governing->elementId();
-    if (const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(governing.get()))
-      m_displayed = override->isDisplayOverridden() ? override->getDisplay()
-                                                    : (innermost.isNull() || OdDgReferenceAttachment(*innermost).getDisplayFlag());
-    else
-      m_displayed = OdDgReferenceAttachment(*governing).getDisplayFlag();
-  }
-  if (!m_displayed || innermost.isNull())
-    return;
-
-  // The referenced file's own level table, and the table the host keeps
-  // for the governing element (else for the innermost attachment). The
-  // host's table is only looked up: one made for reading is never added.
-  OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*innermost);
-  if (!referenced.isNull())
-    m_referencedLevelTableId = referenced->getLevelTableId();
-  OdDgElementPtr kept;
-  if (const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(governing.get()))
-    kept = override->getLevelTable();
-  if (kept.isNull())
-    if (const OdDgReferenceAttachmentHeader* header =
-          dynamic_cast<const OdDgReferenceAttachmentHeader*>(governing.isNull() ? innermost.get() : governing.get()))
-      kept = header->getLevelTable(kDgForNotify);
-  if (!kept.isNull())
-    m_pathLevelTableId = kept->elementId();
-}
 
 void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
 {
@@ -736,9 +628,27 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
   if (referenced.isNull())
   {
-    // A file that is missing, not a DGN file or without the model: the
-    // roads of drawings and images that are no DGN files are not taken
-    // here, so nothing is drawn.
+    // A file that is missing, not a DGN file or without the model. Inside
+    // a nested drawing the attachment's depth rules still apply.
+    if (!ref.getDisplayFlag())
+      return true;
+    if (!outer.isNull() && !outer->isElementStackEmpty())
+    {
+      if (ref.getFlag2Bit(19))
+        return true;
+      const std::size_t n = outer->getReferenceCount();
+      for (std::size_t i = 0; i < n; ++i)
+        if (i + odDgReferenceEntryNestDepth(*outer, i) < n)
+          return true;
+    }
+    // A DWG or DXF drawing goes to its extension; an image or PDF file is
+    // shown by its frame in the viewport drawing (its outline alone when
+    // the drawing is for extents).
+    OdGiContextForDgDatabase* context = const_cast<OdGiContextForDgDatabase*>(dgn);
+    if (odDgDrawDwgReference(*this, host.get(), outer.get(), context, wd))
+      return true;
+    if (odDgWorldDrawImageReference(*this, host.get(), wd))
+      return wd->regenType() == kOdGiForExtents;
     return true;
   }
 
@@ -821,10 +731,13 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
 void OdDgReferenceAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
 {
   // DGN models are drawn whole by the world drawing; only images and PDF
-  // files would take the viewport drawing, and those roads are not here.
+  // files take the viewport drawing.
   if (!vd)
     return;
-  odDgReferenceHostModel(*this);
+  const OdDgModelPtr host = odDgReferenceHostModel(*this);
+  if (host.isNull())
+    return;
+  odDgViewportDrawImageReference(*this, host.get(), vd);
 }
 
 OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* traits) const

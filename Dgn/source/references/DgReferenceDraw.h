@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "references/DgReferenceLevelTables.h"
 #include "elements/DgElement.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 
@@ -48,51 +49,6 @@ OdUInt16 odDgReferenceEntryNestDepth(const OdGiAuxDataForDgDatabase& auxData, st
 // resident but has a database, that database's active model; else null.
 // OdError(eNotThatKindOfClass) when the id names no model.
 OdDgModelPtr odDgReferenceHostModel(const OdDgElement& attachment, bool activeModelFallback = true);
-
-// ---- one nested drawing
-// What governs one attachment of the chain and how the levels of the file
-// it shows are displayed: built for the chain of `auxData` as the drawing
-// reaches an attachment, kept for that one drawing. The context borrows
-// the data and the view; the caller keeps them alive.
-class OdDgNestedReferenceContext
-{
-public:
-  OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase* auxData, OdUInt32 viewIndex, const OdDgView* view);
-
-  // Whether the innermost attachment is shown: what governs it (an
-  // override of its path held by an outer attachment, or the attachment
-  // itself) says so. True when nothing governs it.
-  bool isDisplayed() const { return m_displayed; }
-  // The levels of the referenced file take the settings of their
-  // same-named levels in the table kept for the path: an override map on
-  // the drawing data (with or without a drawing; the referenced file's own
-  // levels are never touched).
-  void applyLevelOverrides(const OdGiCommonDraw* draw);
-  // Nothing stays to undo: the map lives on the private copy of the data.
-  void restoreLevelOverrides(const OdGiCommonDraw* draw);
-
-  OdUInt32 viewIndex() const { return m_viewIndex; }
-  const std::vector<OdUInt64>& handlePath() const { return m_path; }
-  OdDgElementId overrideId() const { return m_overrideId; }
-  OdDgElementId referencedLevelTableId() const { return m_referencedLevelTableId; }
-  OdDgElementId pathLevelTableId() const { return m_pathLevelTableId; }
-  // Levels whose earlier stand-in was remembered while the context
-  // applied its own (none: the drawing data's map replaces, not marks).
-  const std::map<OdDgElementId, OdDgElementId>& remembered() const { return m_remembered; }
-
-private:
-  void compute();
-
-  const OdDgView* m_view = nullptr;
-  OdUInt32 m_viewIndex = 0;
-  OdGiAuxDataForDgDatabase* m_auxData = nullptr;
-  bool m_displayed = true;
-  std::vector<OdUInt64> m_path;
-  OdDgElementId m_overrideId;
-  OdDgElementId m_referencedLevelTableId;
-  OdDgElementId m_pathLevelTableId;
-  std::map<OdDgElementId, OdDgElementId> m_remembered;
-};
 
 // ---- what the nested drawing data carries
 // The attachment's colour adjustment onto the data, unless it adjusts

@@ -9,7 +9,8 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "models/DgReferenceMerge.h"
+#include "references/DgReferenceClip.h"
+#include "references/DgReferenceImages.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
@@ -28,14 +29,15 @@ constexpr OdUInt16 kClipElementLinkage = 0x56D0;
 double nonZeroScale(double s) { return std::fabs(s) <= 1e-10 ? 1.0 : s; }
 
 // The clip the attachment would be drawn through, asked only whether there
-// is one. The dedicated clip builder takes the view's rotation switch and
-// a tolerance; the boundary builder of the import's merge serves until it
-// is there.
+// is one: no drawing, no extents tolerance, 1e-6, no placement.
 bool hasReferenceClip(const OdDgElement& attachment)
 {
   OdGiClipBoundary clip;
   OdGiComplexClipBoundary loops;
-  return odDgReferenceComputeClipBoundary(attachment, clip, loops, OdGeMatrix3d());
+  odDgReferenceClipBoundaryPE(attachment);
+  const OdDgReferenceAttachment ref(attachment);
+  return odDgGetReferenceClipBoundary(attachment, clip, loops, !ref.getFlag2Bit(7), nullptr, false, 1e-6,
+                                      OdGeMatrix3d());
 }
 
 // The referenced database answers to the host's drawing data while it is
@@ -437,9 +439,21 @@ OdResult OdDgReferenceAttachmentHeader::subGetGeomExtents(OdGeExtents3d& extents
     return eOk;
   OdGeExtents3d local;
   const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
-  // Without a referenced model (a missing file, a DWG or DXF drawing, an
-  // image) no road measures anything here: the box is empty.
-  if (!referenced.isNull())
+  // Without a referenced model an image or PDF file is measured by drawing
+  // the outline of its frame; a missing file (or a DWG or DXF drawing, for
+  // which no extension is attached) leaves the box empty.
+  if (referenced.isNull())
+  {
+    OdString path;
+    if (odDgFindImageReferenceFile(*this, path))
+    {
+      OdGiDrawXRefForExtents vectorizer;
+      OdGeExtents3d drawn;
+      if (vectorizer.calculate(*this, OdDgElementId(), drawn) == eOk && drawn.isValidExtents())
+        local = drawn;
+    }
+  }
+  else
   {
     OdGeExtents3d measured = extents;
     const Road road = modelRoad(*this, *referenced, nullptr, measured);

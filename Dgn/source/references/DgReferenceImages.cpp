@@ -20,7 +20,9 @@
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 
-namespace {
+
+namespace
+{
 // The resolution image frames are made at.
 constexpr double kImageFrameResolution = 300.0;
 // How far below its origin a frame's image starts, in image heights.
@@ -28,9 +30,9 @@ constexpr double kImageDrop = -1.181102;
 // The regeneration type of a drawing for extents.
 constexpr int kExtentsRegen = 7;
 
-OdString findImageFile(const OdDgReferenceAttachmentHeader &a,
-                       const OdString &name) {
-  OdDgDatabase *db = a.database();
+OdString findImageFile(const OdDgReferenceAttachmentHeader& a, const OdString& name)
+{
+  OdDgDatabase* db = a.database();
   if (!db || name.isEmpty() || !db->appServices())
     return OdString();
   return db->appServices()->findFile(name, db, OdDgHostAppServices::kImageFile);
@@ -40,32 +42,32 @@ OdString findImageFile(const OdDgReferenceAttachmentHeader &a,
 // placement on `geometry` and popped in the opposite order, on every way
 // out. The boundary comes from the attachment's clip points and clip
 // element, stroked at the drawing's curve deviation at the master origin.
-class PlacedClip {
+class PlacedClip
+{
 public:
-  PlacedClip(const OdDgReferenceAttachmentHeader &a,
-             const OdGeMatrix3d &placement, const OdGiCommonDraw &draw,
-             OdGiGeometry &geometry)
-      : m_geometry(geometry) {
+  PlacedClip(const OdDgReferenceAttachmentHeader& a, const OdGeMatrix3d& placement, const OdGiCommonDraw& draw,
+             OdGiGeometry& geometry)
+    : m_geometry(geometry)
+  {
     odDgReferenceClipBoundaryPE(a);
-    const double tolerance =
-        draw.deviation(kOdGiMaxDevForCurve, a.getMasterOrigin());
-    m_clipped = odDgGetReferenceClipBoundary(
-        a, m_clip, m_loops, !a.getAttachmentClipRotationFlag(), &draw, false,
-        tolerance, placement);
+    const double tolerance = draw.deviation(kOdGiMaxDevForCurve, a.getMasterOrigin());
+    m_clipped = odDgGetReferenceClipBoundary(a, m_clip, m_loops, !a.getAttachmentClipRotationFlag(), &draw, false,
+                                             tolerance, placement);
     m_geometry.pushModelTransform(placement);
     if (m_clipped)
       m_geometry.pushClipBoundary(&m_clip, &m_loops);
   }
-  ~PlacedClip() {
+  ~PlacedClip()
+  {
     m_geometry.popModelTransform();
     if (m_clipped)
       m_geometry.popClipBoundary();
   }
-  PlacedClip(const PlacedClip &) = delete;
-  PlacedClip &operator=(const PlacedClip &) = delete;
+  PlacedClip(const PlacedClip&) = delete;
+  PlacedClip& operator=(const PlacedClip&) = delete;
 
 private:
-  OdGiGeometry &m_geometry;
+  OdGiGeometry& m_geometry;
   OdGiClipBoundary m_clip;
   OdGiComplexClipBoundary m_loops;
   bool m_clipped = false;
@@ -73,24 +75,23 @@ private:
 
 // The attachment's kept frame for `path`, made anew when it was made for
 // another path.
-OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader &a,
-                                    const OdDgModel *host,
-                                    const OdString &path) {
+OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                                    const OdString& path)
+{
   OdDgElementPoolLock lock(a.elementId(), a.database());
   OdRxObjectPtr held = a.getCachedImageFrame();
-  OdDgImageReferenceFrame *frame =
-      dynamic_cast<OdDgImageReferenceFrame *>(held.get());
+  OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(held.get());
   if (frame && frame->filePath == path)
     return OdDgImageReferenceFramePtr(frame);
-  OdDgImageReferenceFramePtr made = odDgCreateImageReferenceFrame(
-      a.database(), host, path, kImageFrameResolution);
+  OdDgImageReferenceFramePtr made = odDgCreateImageReferenceFrame(a.database(), host, path, kImageFrameResolution);
   a.setCachedImageFrame(OdRxObjectPtr(made.get()));
   return made;
 }
 
 // The metres a unit of the attachment measures: the host model's master
 // unit, until the attachment's own reference units are read here.
-double referenceUnitMetres(const OdDgModel *host) {
+double referenceUnitMetres(const OdDgModel* host)
+{
   if (!host)
     return 1.0;
   const double f = host->getUnitConversionFactor(3, 2);
@@ -98,13 +99,15 @@ double referenceUnitMetres(const OdDgModel *host) {
 }
 } // namespace
 
-std::shared_ptr<OdGiRasterImage> OdDgImageReferenceFrame::image() {
+std::shared_ptr<OdGiRasterImage> OdDgImageReferenceFrame::image()
+{
   if (!cache.loadFailed && !cache.image)
     cache.loadImage(database, nullptr);
   return cache.image;
 }
 
-void OdDgImageReferenceFrame::corners(OdGePoint3d points[4]) const {
+void OdDgImageReferenceFrame::corners(OdGePoint3d points[4]) const
+{
   const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
   const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
   points[0] = origin;
@@ -113,11 +116,13 @@ void OdDgImageReferenceFrame::corners(OdGePoint3d points[4]) const {
   points[3] = origin + y * extent.y;
 }
 
-void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw *vd) {
+void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw* vd)
+{
   if (!vd)
     return;
   std::shared_ptr<OdGiRasterImage> whole = image();
-  if (odDgImageFileExtension(filePath).makeUpper() == OdString("PDF")) {
+  if (odDgImageFileExtension(filePath).makeUpper() == OdString("PDF"))
+  {
     OdDgRasterFrameSource source;
     source.fileName = fileName;
     source.alternateFileName = filePath;
@@ -128,11 +133,11 @@ void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw *vd) {
     OdGePoint3d at;
     OdGeVector3d u, v;
     std::shared_ptr<OdGiRasterImage> part =
-        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &source)
-              : std::shared_ptr<OdGiRasterImage>();
+        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &source) : std::shared_ptr<OdGiRasterImage>();
     if (part)
       vd->geometry().image(at, u, v, part.get(), nullptr, 0);
-    else if (!whole) {
+    else if (!whole)
+    {
       OdGePoint3d p[5];
       corners(p);
       p[4] = p[0];
@@ -144,22 +149,21 @@ void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw *vd) {
     return;
   const OdGeVector3d x = xAxis.isZeroLength() ? xAxis : xAxis.normal();
   const OdGeVector3d y = yAxis.isZeroLength() ? yAxis : yAxis.normal();
-  vd->geometry().image(origin, x * (extent.x / whole->pixelWidth()),
-                       y * (extent.y / whole->pixelHeight()), whole.get(),
-                       nullptr, 0);
+  vd->geometry().image(origin, x * (extent.x / whole->pixelWidth()), y * (extent.y / whole->pixelHeight()),
+                       whole.get(), nullptr, 0);
 }
 
-OdGeMatrix3d
-odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader &a) {
+OdGeMatrix3d odDgImageReferencePlacement(const OdDgReferenceAttachmentHeader& a)
+{
   double scale = a.getScale();
   if (std::fabs(scale) <= 1e-10)
     scale = 1.0;
-  return OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) *
-         a.getTransformation() * OdGeMatrix3d::scaling(scale);
+  return OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
+         OdGeMatrix3d::scaling(scale);
 }
 
-bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader &a,
-                                OdString &path) {
+bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader& a, OdString& path)
+{
   path = findImageFile(a, a.getFileName());
   if (path.isEmpty())
     path = findImageFile(a, a.getFullFileName());
@@ -168,25 +172,24 @@ bool odDgFindImageReferenceFile(const OdDgReferenceAttachmentHeader &a,
   return odDgImageSourceKind(path) != OdDgImageSourceKind::kNone;
 }
 
-OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase *database,
-                                                         const OdDgModel *host,
-                                                         const OdString &path,
-                                                         double resolution) {
-  OdRxClass *cls = OdDgRasterFrame::desc();
+OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database, const OdDgModel* host,
+                                                         const OdString& path, double resolution)
+{
+  OdRxClass* cls = OdDgRasterFrame::desc();
   if (!cls)
     throw OdError(OdResult(255));
-  OdDgImageReferenceFramePtr made =
-      OdRxObjectImpl<OdDgImageReferenceFrame>::createObject();
+  OdDgImageReferenceFramePtr made = OdRxObjectImpl<OdDgImageReferenceFrame>::createObject();
   made->frame = OdDgRasterFrame::cast(cls->create().get());
   if (made->frame.isNull())
     throw OdError(OdResult(255));
   made->database = database;
-  if (database) {
+  if (database)
+  {
     made->frame->setDatabase(database);
     made->frame->setDatabaseDefaults(database, false);
   }
   std::wstring bare = path.toStdWString();
-  for (wchar_t &ch : bare)
+  for (wchar_t& ch : bare)
     if (ch == L'\\')
       ch = L'/';
   const std::size_t slash = bare.find_last_of(L'/');
@@ -200,7 +203,8 @@ OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase *database,
   made->viewBits = 0xFF;
   made->scanResolutionX = made->scanResolutionY = resolution;
   double f = 25.4 / resolution / 1000.0;
-  if (host) {
+  if (host)
+  {
     const OdDgUnitDefinition master = host->getMasterUnit();
     f = f * master.numerator / master.denominator;
   }
@@ -217,15 +221,16 @@ OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase *database,
   return made;
 }
 
-bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader &a,
-                                 const OdDgModel *host, OdGiWorldDraw *wd) {
+bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host, OdGiWorldDraw* wd)
+{
   OdString path;
   const bool found = odDgFindImageReferenceFile(a, path);
   if (!found || !wd || wd->regenType() != kExtentsRegen)
     return found;
   PlacedClip placed(a, odDgImageReferencePlacement(a), *wd, wd->geometry());
   OdDgImageReferenceFramePtr frame = frameFor(a, host, path);
-  if (!frame.isNull()) {
+  if (!frame.isNull())
+  {
     OdGePoint3d p[4];
     frame->corners(p);
     wd->geometry().polyline(4, p, nullptr, nullptr, -1);
@@ -233,9 +238,9 @@ bool odDgWorldDrawImageReference(const OdDgReferenceAttachmentHeader &a,
   return true;
 }
 
-void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader &a,
-                                    const OdDgModel *host,
-                                    OdGiViewportDraw *vd) {
+void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                                    OdGiViewportDraw* vd)
+{
   OdString path;
   if (!vd || !odDgFindImageReferenceFile(a, path))
     return;
@@ -245,32 +250,28 @@ void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader &a,
     frame->viewportDraw(vd);
 }
 
-bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader &a,
-                          const OdDgModel *host, OdGiAuxDataForDgDatabase *aux,
-                          OdGiContextForDgDatabase *context,
-                          OdGiWorldDraw *wd) {
+bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
+                          OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd)
+{
   (void)aux;
   OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(a);
   if (referenced.isNull())
     return false;
-  const OdRxClass *pe = OdDgDwgReferenceAttachmentPE::desc();
+  const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
   OdRxObjectPtr held = pe ? a.isA()->getX(pe) : OdRxObjectPtr();
-  const OdDgDwgReferenceAttachmentPE *extension =
-      dynamic_cast<const OdDgDwgReferenceAttachmentPE *>(held.get());
+  const OdDgDwgReferenceAttachmentPE* extension = dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
   if (!extension || !wd)
     return true;
   const OdDgReferenceAttachment record(a);
   double metres = referenceUnitMetres(host);
   if (record.fields().unitsCode == 3)
     metres = extension->getUnitScale(a.database(), referenced.get(), metres);
-  OdGeMatrix3d m =
-      OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
+  OdGeMatrix3d m = OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
   if (!host)
     return false;
   const double k = host->getUnitConversionFactor(2, host->getWorkingUnitKind());
-  m = OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) *
-      a.getTransformation() * OdGeMatrix3d::scaling(a.getScale() * k * metres) *
-      m;
+  m = OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
+      OdGeMatrix3d::scaling(a.getScale() * k * metres) * m;
   PlacedClip placed(a, m, *wd, wd->geometry());
   OdDgObjectPoolLock lock(referenced.get(), a.database());
   OdSmartPtr<OdDgLevelTable> levels = a.getLevelTable(kDgForRead);
@@ -280,7 +281,7 @@ bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader &a,
   // drawing context keeps none yet, so the extension gets it clear.
   (void)context;
   const bool displayFlag = false;
-  extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag,
-                  wd);
+  extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
   return true;
 }
+

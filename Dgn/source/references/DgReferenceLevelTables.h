@@ -51,6 +51,8 @@ bool odDgCollectOwnerChain(const OdDgElementId& id, const OdDgElementId& stop, s
 // know about its levels. The aux data's stack of attachments is the path;
 // the context borrows the aux data and the view (the caller keeps them
 // alive) and computes once, when it is made.
+class OdGiCommonDraw;
+
 class OdDgNestedReferenceContext
 {
 public:
@@ -86,6 +88,14 @@ public:
   OdString pathKey() const { return odDgNestedReferencePathKey(m_viewIndex, m_path); }
   // Filled and read by the drawing of the attachment.
   std::map<OdDgElementId, OdDgElementId>& elementMap() { return m_elements; }
+
+  // The levels of the referenced file take the settings of their
+  // same-named levels in the table made for the path: an override map on
+  // the drawing data (with or without a drawing; the referenced file's own
+  // levels are never touched). references/DgReferenceDraw.cpp.
+  void applyLevelOverrides(const OdGiCommonDraw* draw);
+  // Nothing stays to undo: the map lives on the private copy of the data.
+  void restoreLevelOverrides(const OdGiCommonDraw* draw);
 
 private:
   void compute();
