@@ -19,6 +19,8 @@
 #include "models/DgViewClasses.h"
 #include "models/DgViewExtensions.h"
 #include "models/DgViewRecord.h"
+#include "models/DgModelLists.h"
+#include "references/DgReferencedFiles.h"
 #include "geometry/DgLinearElements.h"
 
 namespace
@@ -271,6 +273,19 @@ bool measureModel(OdDgDatabase* db, const OdDgModel& model, OdGeExtents3d& box)
 }
 } // namespace
 
+// Whether a control element of the model is an attachment whose model is
+// found.
+static bool showsAReferencedModel(const OdDgModel& model)
+{
+  for (OdDgElementIteratorPtr it = odDgCreateModelIterator(&model, false); !it->done(); it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (!e.isNull() && e->getElementType() == 100 && !odDgReferenceGetReferencedModel(*e).isNull())
+      return true;
+  }
+  return false;
+}
+
 // On the test drawings: what a model shows is measured, and with every
 // level of the drawing switched off nothing of its own elements remains.
 TEST(ViewZoomMeasureFiles, LevelsSwitchedOffLeaveNothingToMeasure)
@@ -303,8 +318,12 @@ TEST(ViewZoomMeasureFiles, LevelsSwitchedOffLeaveNothingToMeasure)
         level->setIsDisplayed(false);
     for (const OdDgModelPtr& model : shown)
     {
-      // References would show other files' levels: none of them is drawn
-      // without those files, and the attachments themselves lie on no level.
+      // An attachment that shows a model (of this file or another) draws it
+      // under the attachment's own level table, which the host's level
+      // switches do not reach; other attachments draw nothing without their
+      // files, and the attachments themselves lie on no level.
+      if (showsAReferencedModel(*model))
+        continue;
       OdGeExtents3d box;
       EXPECT_FALSE(measureModel(db.get(), *model, box)) << "model " << model->getEntryId();
       ++measured;
