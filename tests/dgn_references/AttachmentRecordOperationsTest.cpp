@@ -375,14 +375,19 @@ TEST_F(AttachmentOperations, TheNestedLookupAnswersTheShownModelOfADisplayedAtta
   a->setAttachmentFlagB(true);
   EXPECT_EQ(plan->elementId(), a->findNestedReferencedModel());
 
-  // Plan shows the model that holds the first attachment: the walk does
-  // not go round again, and still succeeds.
+  // Plan shows the model that holds the first attachment: the walk comes
+  // back to the first attachment's step, a loop, and nothing is shown
+  // through it.
   OdDgReferenceAttachmentHeaderPtr back = OdDgReferenceAttachmentHeader::createObject();
   back->setFileName(OdString("other.dgn"));
   back->setHostModelName(model->getName());
   back->setAttachmentFlagB(true);
   plan->addElement(back.get());
+  EXPECT_TRUE(a->findNestedReferencedModel().isNull());
+  // Not displayed, the way back is not followed, and the lookup succeeds.
+  back->setAttachmentFlagB(false);
   EXPECT_EQ(plan->elementId(), a->findNestedReferencedModel());
+  back->setAttachmentFlagB(true);
 
   // A circular attachment, or one of a file that is not there: nothing.
   a->setHostModelName(model->getName());

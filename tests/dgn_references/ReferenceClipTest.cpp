@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgDependencyKinds.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
 #include "module/DgModule.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
@@ -645,8 +649,23 @@ TEST_F(ReferenceClipDb, TheAttachmentClassCarriesTheClipAndNestedModelExtensions
   ASSERT_NE(nullptr, nested);
   EXPECT_TRUE(nested->getNestedModelId(nullptr).isNull());
   EXPECT_TRUE(nested->getNestedModelId(line.get()).isNull());
-  // An attachment without a file name shows the host file's default model.
-  EXPECT_EQ(host->elementId(), nested->getNestedModelId(e.get()));
+  // The extension answers the attachment's nested lookup: an attachment
+  // without a file name in the default model shows the model that holds
+  // it, and gets nothing; a displayed one of another model of the file
+  // gets that model.
+  EXPECT_TRUE(nested->getNestedModelId(e.get()).isNull());
+  OdDgModelPtr plan = OdDgModel::createObject();
+  CDGModel record;
+  record.setName(OdString("Plan"));
+  plan->setHeaderData(record.toStreamAsIs());
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  OdDgReferenceAttachmentHeaderPtr toPlan = OdDgReferenceAttachmentHeader::cast(addAttachment({}).get());
+  ASSERT_FALSE(toPlan.isNull());
+  toPlan->setHostModelName(OdString("Plan"));
+  EXPECT_TRUE(nested->getNestedModelId(toPlan.get()).isNull());
+  toPlan->setAttachmentFlagB(true);
+  EXPECT_EQ(plan->elementId(), nested->getNestedModelId(toPlan.get()));
+  EXPECT_EQ(toPlan->findNestedReferencedModel(), nested->getNestedModelId(toPlan.get()));
   EXPECT_TRUE(OdDgReferenceAttachmentHeader::desc()->getX(OdDgDwgReferenceAttachmentPE::desc()).isNull());
 
   // A second registration and an unregistration of nothing are refused.
@@ -743,4 +762,80 @@ TEST_F(ReferenceClipDb, AnUnclippedDrawingOfASingularFrameIsReportedToTheHost)
   ASSERT_EQ(2u, warnings.size());
   for (const OdString& w : warnings)
     EXPECT_NE(std::string::npos, w.toUtf8().find("singular")) << w.toUtf8();
+}
+
+// An attachment whose first dependency names `clip` by handle, as a read
+// leaves it: no reactor is put on the clip element by the linkage alone.
+OdDgElementPtr attachmentNaming(const OdDgElement& clip)
+{
+  OdDgElementPtr e = attachmentWith({});
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+  dependency->append(clip.elementId().getHandle());
+  OdDgLinkageBytes data;
+  dependency->getData(data);
+  EXPECT_EQ(eOk, e->addRawLinkage(0x56D0, data.data(), data.size()));
+  return e;
+}
+
+TEST_F(ReferenceClipDb, AMovedLoadedOrMappedAttachmentPutsItsReactorOnItsClipElement)
+{
+  OdDgElementPtr square = addSquare(10);
+  OdDgElementPtr e = attachmentNaming(*square);
+  host->addElement(e.get());
+  // Moving it into a model, finishing it after a read or after its
+  // dependencies were mapped puts the reactor on the clip element, and
+  // never a second one.
+  OdDgReferenceAttachmentHeader& a = static_cast<OdDgReferenceAttachmentHeader&>(*e);
+  for (const auto& finish : std::vector<std::function<void()>>{[&] { a.moveToModel(host->elementId()); },
+                                                                 [&] { a.afterLoad(); },
+                                                                 [&] { a.dependencyReferencesTranslated(); },
+                                                                 [&] { a.attachClipElementReactor(); }})
+  {
+    odDgDetachClippingElementReactor(square->elementId(), e->elementId());
+    ASSERT_EQ(0u, clippingReactors(*square, e->elementId()));
+    finish();
+    EXPECT_EQ(1u, clippingReactors(*square, e->elementId()));
+    finish();
+    EXPECT_EQ(1u, clippingReactors(*square, e->elementId()));
+  }
+  // A clipped attachment is finished on the reading thread; an unclipped
+  // one may be finished anywhere.
+  EXPECT_FALSE(a.canInitInThread());
+  OdDgElementPtr plain = addAttachment({});
+  EXPECT_TRUE(plain->canInitInThread());
+  // A handle the database does not know, or no database: nothing happens.
+  OdDgElementPtr loose = attachmentNaming(*square);
+  EXPECT_NO_THROW(static_cast<OdDgReferenceAttachmentHeader&>(*loose).attachClipElementReactor());
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> unknown = OdDgDepLinkageElementIdImpl::createObject();
+  unknown->append(0xFFFFFF);
+  OdDgLinkageBytes data;
+  unknown->getData(data);
+  OdDgElementPtr lost = attachmentWith({});
+  ASSERT_EQ(eOk, lost->addRawLinkage(0x56D0, data.data(), data.size()));
+  EXPECT_NO_THROW(host->addElement(lost.get()));
+}
+
+TEST_F(ReferenceClipDb, AReadAttachmentPutsItsReactorOnItsClipElement)
+{
+  OdDgElementPtr square = addSquare(10);
+  OdDgElementPtr e = attachmentNaming(*square);
+  host->addElement(e.get());
+  const OdUInt64 squareHandle = square->elementId().getHandle();
+  const OdUInt64 attachmentHandle = e->elementId().getHandle();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vt_refclip_reactor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                             ".dgn")).string();
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString(path.c_str()));
+  std::filesystem::remove(path);
+  const OdDgElementId squareId = read->getElementId(squareHandle);
+  const OdDgElementId attachmentId = read->getElementId(attachmentHandle);
+  ASSERT_FALSE(attachmentId.isNull());
+  OdDgElementPtr readAttachment = attachmentId.openObject();
+  ASSERT_FALSE(readAttachment.isNull());
+  ASSERT_TRUE(readAttachment->isKindOf(OdDgReferenceAttachmentHeader::desc()));
+  OdDgElementPtr readSquare = squareId.openObject();
+  ASSERT_FALSE(readSquare.isNull());
+  EXPECT_EQ(1u, clippingReactors(*readSquare, attachmentId));
 }

@@ -348,7 +348,7 @@ TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThe
   ASSERT_EQ(first.log.transforms.size(), 1u);
   EXPECT_TRUE(first.log.transforms[0].isEqualTo(OdGeMatrix3d::translation(OdGeVector3d(5, 6, 0))));
   EXPECT_EQ(first.log.depth, 0);
-  const OdRxObjectPtr kept = a->getCachedImageFrame();
+  const OdRxObjectPtr kept = a->getCachedDrawable();
   ASSERT_FALSE(kept.isNull());
   OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(kept.get());
   ASSERT_NE(frame, nullptr);
@@ -357,13 +357,13 @@ TEST_F(ReferenceImages, TheViewportDrawingShowsTheImageAndReusesTheFrameWhileThe
 
   ViewLog second;
   odDgViewportDrawImageReference(*a, model, &second);
-  EXPECT_EQ(a->getCachedImageFrame().get(), kept.get());
+  EXPECT_EQ(a->getCachedDrawable().get(), kept.get());
   ASSERT_EQ(second.log.images.size(), 1u);
 
   a->setFileName(OdString("other.tif"));
   ViewLog third;
   odDgViewportDrawImageReference(*a, model, &third);
-  EXPECT_NE(a->getCachedImageFrame().get(), kept.get());
+  EXPECT_NE(a->getCachedDrawable().get(), kept.get());
   ASSERT_EQ(third.log.images.size(), 1u);
   EXPECT_EQ(third.log.images[0].w, 8u);
 
@@ -390,7 +390,7 @@ TEST_F(ReferenceImages, ADwgAttachmentShowsNothingOnEitherRoad)
   EXPECT_TRUE(world.log.polylines.empty());
   EXPECT_TRUE(view.log.images.empty());
   EXPECT_TRUE(view.log.polylines.empty());
-  EXPECT_TRUE(a->getCachedImageFrame().isNull());
+  EXPECT_TRUE(a->getCachedDrawable().isNull());
 }
 
 namespace

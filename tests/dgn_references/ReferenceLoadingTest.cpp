@@ -508,3 +508,65 @@ TEST(ReferenceLoadingCorpus, ReferenceDgnReadsTagsDgnOnceAcrossTenRequests)
   }
   fs::remove_all(dir);
 }
+
+TEST_F(ReferenceLoading, AWalkWithTooManyPathsIsRefusedInsteadOfMade)
+{
+  // Seven models of one file, each showing the next through `fan`
+  // attachments: the walk from the first follows fan^6 paths at the
+  // deepest level.
+  const struct
+  {
+    int fan;
+    bool allowed;
+  } cases[] = {{2, true}, {4, true}, {10, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.fan);
+    OdDgDatabasePtr db = newDatabase();
+    std::vector<OdDgModelPtr> models{db->models().front()};
+    std::vector<std::string> names;
+    for (int k = 1; k <= 6; ++k)
+    {
+      names.push_back("L" + std::to_string(k));
+      models.push_back(addModel(db.get(), names.back().c_str()));
+    }
+    for (int k = 0; k < 6; ++k)
+      for (int i = 0; i < c.fan; ++i)
+        attach(models[k].get(), {"", names[k].c_str(), 6});
+    OdDgAttachmentPath path;
+    EXPECT_EQ(c.allowed, odDgWalkNestedAttachments(6, path, {}, *models[0]));
+    EXPECT_TRUE(path.empty());
+  }
+}
+
+TEST_F(ReferenceLoading, AnAttachmentThatGoesWithoutItsDatabaseLeavesTheFileToTheOthers)
+{
+  writeFile(dir / "site.dgn", {});
+  writeFile(dir / "host.dgn", {{"site.dgn", nullptr, 1}});
+  OdDgDatabasePtr host = read(dir / "host.dgn");
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  ASSERT_EQ(1u, a.size());
+  ASSERT_FALSE(odDgReferenceGetReferencedDatabase(*a[0]).isNull());
+  OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(*host);
+  const OdString key = registry.keyOf(a[0]->elementId());
+  ASSERT_FALSE(key.isEmpty());
+  EXPECT_EQ(1u, registry.numUsers(key));
+  // A copy, and an attachment that never joined a database, go without
+  // touching the registration of the one they were made like.
+  {
+    OdDgReferenceAttachmentHeaderPtr source = OdDgReferenceAttachmentHeader::cast(a[0].get());
+    OdDgElementPtr copy = source->clone();
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_NE(a[0]->elementId(), copy->elementId());
+  }
+  {
+    OdDgReferenceAttachmentHeaderPtr loose = OdDgReferenceAttachmentHeader::createObject();
+    loose->setFileName(OdString("site.dgn"));
+  }
+  EXPECT_EQ(1u, registry.numUsers(key));
+  EXPECT_EQ(1u, host->numReferencedDatabases());
+  // The database going takes its attachments along without asking its
+  // registry, which goes with it.
+  a.clear();
+  EXPECT_NO_THROW(host = nullptr);
+}

@@ -361,7 +361,7 @@ TEST_F(ReferencedFiles, ScaleTransformAndBlockThroughTheLoadedFile)
   EXPECT_THROW(odDgReferenceGetEffectiveScale(*a[1]), OdError);
   EXPECT_TRUE(odDgReferenceToMasterTransform(*a[1]).isEqualTo(OdGeMatrix3d()));
   EXPECT_TRUE(odDgReferenceBlockId(*a[1]).isNull());
-  EXPECT_FALSE(odDgReferenceIsSelfReference(*a[0]));
+  EXPECT_FALSE(odDgReferenceIsCircular(*a[0]));
 }
 
 TEST_F(ReferencedFiles, AnAttachmentOfAnotherFileMergesItsContentWhereItShowsIt)

@@ -355,12 +355,31 @@ private:
   void setFlagField(int word, int bit, int width, OdUInt32 value);
 
 public:
-  // The image frame last made for an attachment that names an image or
-  // PDF file (references/DgReferenceImages.h), kept with the attachment.
-  OdRxObjectPtr getCachedImageFrame() const { return m_cachedImageFrame; }
-  void setCachedImageFrame(const OdRxObjectPtr& frame) const { m_cachedImageFrame = frame; }
+  // The drawable last made for an attachment that names an image or PDF
+  // file (its image frame, references/DgReferenceImages.h), kept with the
+  // attachment; setting the one held changes nothing.
+  OdRxObjectPtr getCachedDrawable() const { return m_cachedDrawable; }
+  void setCachedDrawable(const OdRxObjectPtr& drawable) const
+  {
+    if (drawable.get() != m_cachedDrawable.get())
+      m_cachedDrawable = drawable;
+  }
+
+  // The attachment gives up its place among the users of its file, so that
+  // the file goes when no other attachment uses it.
+  ~OdDgReferenceAttachmentHeader() override;
+  // Puts the clipping reactor on the clip element the attachment names,
+  // when its database has that element; a loaded, attached or copied
+  // attachment does so, so that changes of the clip element reach it.
+  void attachClipElementReactor() const;
+  void afterLoad() override;
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // An attachment clipped by an element puts its reactor on that element
+  // after the read, on the reading thread.
+  bool canInitInThread() const override;
+  void dependencyReferencesTranslated() override;
 
 private:
-  mutable OdRxObjectPtr m_cachedImageFrame;
+  mutable OdRxObjectPtr m_cachedDrawable;
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;

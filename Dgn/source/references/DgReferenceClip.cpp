@@ -296,14 +296,6 @@ bool firstClipPointSeparates(const OdDgReferenceAttachment& ref)
   return ref.getClipPointCount() != 0 && ref.getClipPoint(0).x > kSeparatorX;
 }
 
-OdDgElementId nestedReferencedModel(const OdDgElement& attachment)
-{
-  // The walk over nested attachments ends at the attachment's referenced
-  // model when that resolves.
-  OdDgModelPtr model = odDgReferenceGetReferencedModel(attachment);
-  return model.isNull() ? OdDgElementId() : model->elementId();
-}
-
 void readdRaw(OdDgElement& element, OdUInt16 id, const std::vector<OdDgLinkageBytes>& keep)
 {
   for (const OdDgLinkageBytes& whole : keep)
@@ -686,7 +678,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDwgReferenceAttachmentPE, OdRxObject)
 OdDgElementId OdDgReferenceAttachCDAPE::getNestedModelId(const OdRxObject* object) const
 {
   const OdDgReferenceAttachmentHeader* attachment = dynamic_cast<const OdDgReferenceAttachmentHeader*>(object);
-  return attachment ? nestedReferencedModel(*attachment) : OdDgElementId();
+  return attachment ? attachment->findNestedReferencedModel() : OdDgElementId();
 }
 
 OdDgReferenceAttachClipBoundaryPE* odDgReferenceClipBoundaryPE(const OdDgElement& attachment)

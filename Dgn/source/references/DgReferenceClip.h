@@ -122,9 +122,9 @@ class OdDgReferenceAttachCDAPE : public OdRxObject
   RX_DECLARE_MEMBERS(OdDgReferenceAttachCDAPE);
 
 public:
-  // For an attachment, the model its nested attachments lead to (the
-  // attachment's referenced model when it resolves); the null id for null
-  // or any other object.
+  // For an attachment, its nested lookup (the referenced model when the
+  // attachment is displayed and its nesting can be followed); the null id
+  // for null or any other object.
   virtual OdDgElementId getNestedModelId(const OdRxObject* object) const;
 };
 

@@ -79,12 +79,12 @@ OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader& a, cons
                                     const OdString& path)
 {
   OdDgElementPoolLock lock(a.elementId(), a.database());
-  OdRxObjectPtr held = a.getCachedImageFrame();
+  OdRxObjectPtr held = a.getCachedDrawable();
   OdDgImageReferenceFrame* frame = dynamic_cast<OdDgImageReferenceFrame*>(held.get());
   if (frame && frame->filePath == path)
     return OdDgImageReferenceFramePtr(frame);
   OdDgImageReferenceFramePtr made = odDgCreateImageReferenceFrame(a.database(), host, path, kImageFrameResolution);
-  a.setCachedImageFrame(OdRxObjectPtr(made.get()));
+  a.setCachedDrawable(OdRxObjectPtr(made.get()));
   return made;
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "OdError.h"
@@ -33,10 +32,6 @@ namespace
 constexpr double kTolerance = 1e-10;
 constexpr double kSeparatorX = 1e200;
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
-// Nested attachments visited by one walk at most: chains of attachments
-// that show their own file can reach far (nest depths of 1000 are
-// stored), and every level may hold several of them.
-constexpr std::size_t kNestedWalkBudget = 100000;
 
 bool nearZero(double v) { return std::fabs(v) <= kTolerance; }
 
@@ -56,64 +51,6 @@ OdGeMatrix3d clipFrame(const OdDgElement& attachment, const OdDgReferenceFields&
       rotation(i, 3) = 0.0;
   }
   return OdGeMatrix3d::translation(f.masterOrigin.asVector()) * rotation;
-}
-
-// The switched-off paths of the reference overrides under an attachment.
-std::set<std::vector<OdUInt64>> switchedOffPaths(const OdDgElement& attachment)
-{
-  std::set<std::vector<OdUInt64>> off;
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(attachment.childIds()))
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    const OdDgReferenceOverride* o = dynamic_cast<const OdDgReferenceOverride*>(e.get());
-    if (!o || !o->isDisplayOverridden() || o->getDisplay())
-      continue;
-    std::vector<OdUInt64> path;
-    o->getPath(path);
-    off.insert(path);
-  }
-  return off;
-}
-
-// The walk of the attachments nested in `model`, `levels` deep: those not
-// followed when nested (second flag word bit 19), not displayed, or whose
-// path an override switched off are left out; a model already on the
-// chain is not entered again. False when the walk could not be made (an
-// error on the way, or more attachments than one walk visits).
-bool walkNested(const OdDgModel& model, unsigned levels, std::vector<OdUInt64>& path,
-                const std::set<std::vector<OdUInt64>>& off, std::vector<OdDgElementId>& chain, std::size_t& budget)
-{
-  if (levels == 0)
-    return true;
-  bool ok = true;
-  odDgForEachReferenceAttachment(model, [&](OdDgElement& nested) {
-    if (!ok)
-      return;
-    if (budget == 0)
-    {
-      ok = false;
-      return;
-    }
-    --budget;
-    const OdDgReferenceAttachment ref(nested);
-    if (!ref.isValid() || ref.getFlag2Bit(19) || !ref.getDisplayFlag())
-      return;
-    path.push_back(nested.elementId().getHandle());
-    if (off.count(path) == 0)
-    {
-      OdDgModelPtr shown = odDgReferenceGetReferencedModel(nested);
-      if (!shown.isNull() && std::find(chain.begin(), chain.end(), shown->elementId()) == chain.end())
-      {
-        chain.push_back(shown->elementId());
-        ok = walkNested(*shown, levels - 1, path, off, chain, budget);
-        chain.pop_back();
-      }
-    }
-    path.pop_back();
-  });
-  return ok;
 }
 } // namespace
 
@@ -304,6 +241,53 @@ OdUInt64 OdDgReferenceAttachmentHeader::getClipElementHandle() const
   return 0;
 }
 
+void OdDgReferenceAttachmentHeader::attachClipElementReactor() const
+{
+  const OdUInt64 handle = getClipElementHandle();
+  OdDgDatabase* db = elementId().database();
+  if (handle == 0 || !db)
+    return;
+  const OdDgElementId clipElementId = db->getElementId(handle);
+  if (!clipElementId.isNull())
+    odDgAttachClippingElementReactor(clipElementId, elementId());
+}
+
+void OdDgReferenceAttachmentHeader::afterLoad() { attachClipElementReactor(); }
+
+void OdDgReferenceAttachmentHeader::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  OdDgElement::setLevelFromModel(attach, children, modelId);
+  // The read's own pass leaves the reactor to afterLoad, on the reading
+  // thread.
+  if (!attach)
+    attachClipElementReactor();
+}
+
+bool OdDgReferenceAttachmentHeader::canInitInThread() const
+{
+  return OdDgElement::canInitInThread() && !hasClipElement();
+}
+
+void OdDgReferenceAttachmentHeader::dependencyReferencesTranslated()
+{
+  OdDgElement::dependencyReferencesTranslated();
+  attachClipElementReactor();
+}
+
+OdDgReferenceAttachmentHeader::~OdDgReferenceAttachmentHeader()
+{
+  // A destructor throws nothing: a registration that cannot be withdrawn
+  // stays until its database goes.
+  try
+  {
+    if (!elementId().isNull())
+      odDgReferenceReleaseReferencedDatabase(*this);
+  }
+  catch (...)
+  {
+  }
+}
+
 // Attachments of their own file -------------------------------------------
 
 OdDgElementId OdDgReferenceAttachmentHeader::getSelfReferencedModel() const
@@ -376,30 +360,19 @@ double OdDgReferenceAttachmentHeader::getLineStyleScale(const OdGiContextForDgDa
 
 OdDgElementId OdDgReferenceAttachmentHeader::findNestedReferencedModel() const
 {
-  const OdDgReferenceAttachment ref(*this);
-  if (!ref.getDisplayFlag() || isSelfReference())
-    return OdDgElementId();
-  OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
-  if (referenced.isNull())
-    return OdDgElementId();
-  // Override paths start below this attachment, at the attachments of the
-  // model it shows.
-  const std::set<std::vector<OdUInt64>> off = switchedOffPaths(*this);
-  std::vector<OdUInt64> path;
-  std::vector<OdDgElementId> chain{referenced->elementId()};
-  if (!getRootModelId().isNull())
-    chain.push_back(getRootModelId());
-  std::size_t budget = kNestedWalkBudget;
-  bool walked = false;
+  bool allowed = false;
   try
   {
-    walked = walkNested(*referenced, ref.getNestDepth(), path, off, chain, budget);
+    allowed = odDgReferenceNestingAllows(*this);
   }
   catch (const OdError&)
   {
-    walked = false;
+    // An object among the models' elements that is no element: the
+    // nesting cannot be checked, so nothing is shown through it.
+    allowed = false;
   }
-  return walked ? referenced->elementId() : OdDgElementId();
+  OdDgModelPtr referenced = allowed ? odDgReferenceGetReferencedModel(*this) : OdDgModelPtr();
+  return referenced.isNull() ? OdDgElementId() : referenced->elementId();
 }
 
 OdResult OdDgReferenceAttachmentHeader::computeExtents(const OdGiDrawable* drawable, const OdDgElementId& viewId,

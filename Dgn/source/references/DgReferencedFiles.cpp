@@ -548,18 +548,6 @@ void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name)
   attachment.setStringLinkageText(kDgRefFileName, name);
 }
 
-bool odDgReferenceIsSelfReference(const OdDgElement& attachment)
-{
-  OdDgDatabase* host = attachment.database();
-  if (!host || attachment.getElementType() != kTypeReferenceAttachment)
-    return false;
-  const OdDgElementId root = attachment.getRootModelId();
-  if (root.isNull())
-    return false;
-  const OdDgElementId shown = odDgReferenceSelfReferencedModel(attachment);
-  return !shown.isNull() && shown == root;
-}
-
 double odDgReferenceGetEffectiveScale(const OdDgElement& attachment)
 {
   OdDgElementId hostId = attachment.getRootModelId();
@@ -799,20 +787,28 @@ OdDgElementPtr elementOf(const OdDgElementId& id)
     throw OdError_NotThatKindOfClass(id.stub()->object->isA(), OdDgElement::desc());
   return e;
 }
-} // namespace
 
-bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
-                               const std::vector<std::vector<OdUInt64>>& switchedOff, const OdDgModel& model)
+// Attachments one walk looks at, at the most: chains of attachments that
+// show their own file reach far (nest depths of 1000 are stored), and
+// every level may hold several, so the paths through them can be many.
+constexpr std::size_t kNestedWalkBudget = 10000;
+
+bool walkNested(OdUInt32 depth, OdDgAttachmentPath& path, const std::vector<std::vector<OdUInt64>>& switchedOff,
+                const OdDgModel& model, std::size_t& budget)
 {
   for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
   {
     if (id.isNull() || id.isErased())
       continue;
+    // A walk that would look at more than the budget is not made.
+    if (budget == 0)
+      return false;
+    --budget;
     OdDgElementPtr e = elementOf(id);
     if (e.isNull() || !e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
       continue;
     const OdDgReferenceAttachment ref(*e);
-    if (!ref.getDisplayFlag() || odDgReferenceIsSelfReference(*e))
+    if (!ref.getDisplayFlag() || odDgReferenceIsCircular(*e))
       continue;
     OdDgAttachmentFileKey key;
     if (!odDgAttachmentFileKey(*e, key))
@@ -831,12 +827,20 @@ bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
       if (sameHandles(path, off))
         followed = false;
     if (followed)
-      followed = odDgWalkNestedAttachments(depth - 1, path, switchedOff, *nested);
+      followed = walkNested(depth - 1, path, switchedOff, *nested, budget);
     path.pop_back();
     if (!followed)
       return false;
   }
   return true;
+}
+} // namespace
+
+bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
+                               const std::vector<std::vector<OdUInt64>>& switchedOff, const OdDgModel& model)
+{
+  std::size_t budget = kNestedWalkBudget;
+  return walkNested(depth, path, switchedOff, model, budget);
 }
 
 void odDgCollectSwitchedOffPaths(const OdDgElement& attachment, std::vector<std::vector<OdUInt64>>& paths)
@@ -862,7 +866,7 @@ bool odDgReferenceNestingAllows(const OdDgElement& attachment)
   if (!attachment.isKindOf(OdDgReferenceAttachmentHeader::desc()))
     return false;
   const OdDgReferenceAttachment ref(attachment);
-  if (!ref.getDisplayFlag() || odDgReferenceIsSelfReference(attachment))
+  if (!ref.getDisplayFlag() || odDgReferenceIsCircular(attachment))
     return false;
   OdDgModelPtr referenced = odDgReferenceGetReferencedModel(attachment);
   OdDgAttachmentPath path(1);

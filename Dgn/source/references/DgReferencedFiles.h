@@ -154,7 +154,8 @@ bool odDgAttachmentFileKey(const OdDgElement& attachment, OdDgAttachmentFileKey&
 // deep: false for an attachment whose referenced model would go deeper, for
 // one marked not to be followed when nested (second flag word bit 19), for
 // a (file name, handle) step already on `path` (a loop), and for a path
-// that a reference override switches off. `path` is extended while walking
+// that a reference override switches off, and for a walk that would look
+// at more than 10,000 attachments. `path` is extended while walking
 // and comes back as it was given. Throws OdError(eNotThatKindOfClass) for
 // a control element that is no element.
 bool odDgWalkNestedAttachments(OdUInt32 depth, OdDgAttachmentPath& path,
@@ -194,9 +195,6 @@ void odDgReferenceReleaseReferencedDatabase(const OdDgElement& attachment);
 
 // The stored file name changed: the old registration goes first.
 void odDgReferenceSetFileName(OdDgElement& attachment, const OdString& name);
-
-// Whether the attachment shows the very model that holds it.
-bool odDgReferenceIsSelfReference(const OdDgElement& attachment);
 
 // How many host working units one working unit of the referenced model
 // becomes, times the attachment's scale. Throws OdError(eNotApplicable)
