@@ -275,6 +275,30 @@ void setLoopFrame(const OdDgPolygonLoops& l, OdGiClipBoundary& clip)
   clip.m_xInverseBlockRefXForm = loopFrame(l);
 }
 
+// The loops of the attachment's clip element into `l`, with their frame in
+// `clip`; `found` tells whether the attachment names a clip element. False
+// when that element bounds no area.
+bool clipElementLoops(const OdDgElement& attachment, bool extentsTolerance, const OdGiCommonDraw* draw,
+                      double tolerance, OdDgPolygonLoops& l, OdGiClipBoundary& clip, bool& found)
+{
+  OdDgElementPtr element;
+  OdGeMatrix3d along = OdGeMatrix3d::kIdentity;
+  found = odDgGetReferenceClipElement(attachment, element, along);
+  if (!found)
+    return true;
+  const double deviation = strokeTolerance(attachment, extentsTolerance, draw, tolerance);
+  try
+  {
+    loopsFromClipElement(element, along, deviation, l);
+    setLoopFrame(l, clip);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  return true;
+}
+
 // Clip points into the clip element's loop frame: M = frame^-1 x T(O) x C.
 // False when the frame is singular.
 bool clipPointsIntoFrame(const OdDgElement& attachment, const OdGiClipBoundary& clip, const OdGeMatrix3d& c,
@@ -479,24 +503,13 @@ bool odDgGetReferenceClipBoundary(const OdDgElement& attachment, OdGiClipBoundar
   const OdGePoint3d origin = ref.getMasterOrigin();
 
   OdDgPolygonLoops l;
-  OdDgElementPtr element;
-  OdGeMatrix3d along = OdGeMatrix3d::kIdentity;
-  bool clipElement = odDgGetReferenceClipElement(attachment, element, along);
+  bool clipElement = false;
   std::size_t total = 0;
-  if (clipElement)
+  if (!clipElementLoops(attachment, extentsTolerance, draw, tolerance, l, clip, clipElement))
   {
-    const double deviation = strokeTolerance(attachment, extentsTolerance, draw, tolerance);
-    try
-    {
-      loopsFromClipElement(element, along, deviation, l);
-      setLoopFrame(l, clip);
-    }
-    catch (...)
-    {
-      // An element that bounds no area leaves the clip points alone.
-      l = OdDgPolygonLoops();
-      clipElement = false;
-    }
+    // An element that bounds no area leaves the clip points alone.
+    l = OdDgPolygonLoops();
+    clipElement = false;
   }
 
   if (ref.getClipPointCount() != 0 && (!clipElement || firstClipPointSeparates(ref)))
@@ -547,23 +560,11 @@ bool odDgGetReferenceClipPolygon(const OdDgElement& attachment, OdGiClipBoundary
   const OdGePoint3d origin = ref.getMasterOrigin();
 
   OdDgPolygonLoops l;
-  OdDgElementPtr element;
-  OdGeMatrix3d along = OdGeMatrix3d::kIdentity;
-  const bool clipElement = odDgGetReferenceClipElement(attachment, element, along);
-  if (clipElement)
-  {
-    const double deviation = strokeTolerance(attachment, extentsTolerance, draw, tolerance);
-    try
-    {
-      loopsFromClipElement(element, along, deviation, l);
-      setLoopFrame(l, clip);
-    }
-    catch (...)
-    {
-      // The import has no clip points to fall back on: no spatial filter.
-      return false;
-    }
-  }
+  bool clipElement = false;
+  // The import has no clip points to fall back on when the clip element
+  // bounds no area: no spatial filter.
+  if (!clipElementLoops(attachment, extentsTolerance, draw, tolerance, l, clip, clipElement))
+    return false;
 
   if (ref.getClipPointCount() != 0 && (!clipElement || firstClipPointSeparates(ref)))
   {
