@@ -431,3 +431,42 @@ TEST_F(ReferenceLevelTables, TheNewLevelSettingDecidesForLevelsTheMaskDoesNotCov
     EXPECT_FALSE(levelOf(context.pathLevelTableId(), "A")->getFlagBit14());
   }
 }
+
+TEST_F(ReferenceLevelTables, AHostTableKnownByNamesServesEveryAttachmentOfThoseNames)
+{
+  makeFiles();
+  OdDgLevelTablePtr own = attachment->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(own.isNull());
+  EXPECT_EQ(attachment->elementId().getHandle(), odDgReadLevelTableFields(*own).getOwnerAttachmentHandle());
+  OdDgReferenceAttachmentHeaderPtr other = OdDgReferenceAttachmentHeader::createObject();
+  other->setFileName(OdString("site.dgn"));
+  host->models().front()->addElement(other.get());
+  // A table made for one attachment is that attachment's alone.
+  OdDgLevelTablePtr read = other->getLevelTable(kDgForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_NE(own->elementId(), read->elementId());
+
+  // Known by its file and model names instead, it serves each attachment
+  // whose names equal them exactly.
+  const struct
+  {
+    const char* file;
+    const char* model;
+    bool matched;
+  } cases[] = {{"site.dgn", "", true}, {"SITE.dgn", "", false}, {"site.dgn", "Other", false}, {"", "", false}};
+  own = OdDgLevelTable::cast(own->elementId().openObject(kDgForWrite).get());
+  ASSERT_FALSE(own.isNull());
+  odDgWriteLevelTableOwner(*own, ~0ull);
+  EXPECT_EQ(~0ull, odDgReadLevelTableFields(*own).getOwnerAttachmentHandle());
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.file << "|" << c.model);
+    own->setReferenceFileName(OdString(c.file));
+    own->setReferenceModelName(OdString(c.model));
+    OdDgLevelTablePtr found = other->getLevelTable(kDgForRead);
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(c.matched, found->elementId() == own->elementId());
+  }
+  // The attachment it was made for keeps finding it.
+  EXPECT_EQ(own->elementId(), attachment->getLevelTable(kDgForRead)->elementId());
+}

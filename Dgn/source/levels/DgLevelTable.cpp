@@ -104,6 +104,29 @@ CDGLevelTable odDgReadLevelTableFields(const OdDgElement& table)
   return fields;
 }
 
+void odDgWriteLevelTableOwner(OdDgElement& table, OdUInt64 owner)
+{
+  table.assertWriteEnabled();
+  CDGLevelTable fields = odDgReadLevelTableFields(table);
+  fields.setOwnerAttachmentHandle(owner);
+  OdDgByteArray written;
+  fields.writeFields(written);
+  const OdDgByteArray old = odDgElementOwnData(table);
+  OdDgByteArray own(4, 0);
+  std::copy_n(old.begin(), std::min<std::size_t>(old.size(), 4), own.begin());
+  own.insert(own.end(), written.begin(), written.end());
+  if (old.size() > own.size())
+    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
+  const OdDgByteArray record = odDgRecordWithOwnData(table, own);
+  const OdUInt16 flags = table.recordFlags();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), table.recordSubType());
+  table.rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  table.setRecordFlags(0xFFFF, false);
+  table.setRecordFlags(flags, true);
+  table.setModified(true);
+}
+
 OdDgElementId odDgLevelTableGetAt(const OdDgElement* table, const OdString& name, bool includeErased)
 {
   // A level table answers from its index of unique names.

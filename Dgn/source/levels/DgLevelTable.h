@@ -45,6 +45,9 @@ private:
 // The table's own fields from its record; a record too short for them
 // answers the defaults (a new table carries none of them).
 CDGLevelTable odDgReadLevelTableFields(const OdDgElement& table);
+// Writes the owner handle into a table open for write (after its component
+// count); bytes behind the fields stay.
+void odDgWriteLevelTableOwner(OdDgElement& table, OdUInt64 owner);
 
 // Look-ups over the non-erased levels, in table order. Missing levels are
 // the null id; nothing throws.

@@ -41,31 +41,6 @@ OdDgLevelTablePtr inMode(OdDgDatabase& db, const OdDgElementPtr& table, OdDgOpen
   return levels;
 }
 
-// Writes the owner handle into a level table's own fields (after its
-// component count); bytes behind the fields stay.
-void setTableOwner(OdDgElement& table, OdUInt64 owner)
-{
-  table.assertWriteEnabled();
-  CDGLevelTable fields = odDgReadLevelTableFields(table);
-  fields.setOwnerAttachmentHandle(owner);
-  OdDgByteArray written;
-  fields.writeFields(written);
-  const OdDgByteArray old = odDgElementOwnData(table);
-  OdDgByteArray own(4, 0);
-  std::copy_n(old.begin(), std::min<std::size_t>(old.size(), 4), own.begin());
-  own.insert(own.end(), written.begin(), written.end());
-  if (old.size() > own.size())
-    own.insert(own.end(), old.begin() + static_cast<std::ptrdiff_t>(own.size()), old.end());
-  const OdDgByteArray record = odDgRecordWithOwnData(table, own);
-  const OdUInt16 flags = table.recordFlags();
-  OdDgRecordKey key;
-  key.read(record.data(), record.size(), table.recordSubType());
-  table.rereadOwnRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
-  table.setRecordFlags(0xFFFF, false);
-  table.setRecordFlags(flags, true);
-  table.setModified(true);
-}
-
 // A new level table of the host database, kept for the attachment.
 OdDgElementPtr newTableFor(OdDgDatabase& db, const OdDgElement& attachment)
 {
@@ -73,7 +48,7 @@ OdDgElementPtr newTableFor(OdDgDatabase& db, const OdDgElement& attachment)
   OdDgElementPtr kept = db.getOrCreateReferenceLevelTable(attachment.elementId(), table);
   if (kept == table && !table.isNull())
   {
-    setTableOwner(*table, attachment.elementId().getHandle());
+    odDgWriteLevelTableOwner(*table, attachment.elementId().getHandle());
     // Among the file's non-model elements, so that it is saved with the
     // attachment.
     db.addNonModelElement(table->elementId());
