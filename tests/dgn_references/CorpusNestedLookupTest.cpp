@@ -50,12 +50,9 @@ TEST(CorpusNestedLookup, EveryAttachmentsLookupEndsAndAnswersOnlyItsShownModel)
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path.string().c_str()));
     for (const OdDgModelPtr& m : db->models())
-      for (const OdDgElementId& id : m->controlElementIds())
-      {
-        OdDgElementPtr e = id.openObject();
-        OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::cast(e.get());
-        if (a.isNull())
-          continue;
+      odDgForEachReferenceAttachment(*m, [&](OdDgElement& e) {
+        OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::cast(&e);
+        ASSERT_FALSE(a.isNull());
         ++seen;
         SCOPED_TRACE(a->getLogicalName().toUtf8());
         const auto start = std::chrono::steady_clock::now();
@@ -77,10 +74,14 @@ TEST(CorpusNestedLookup, EveryAttachmentsLookupEndsAndAnswersOnlyItsShownModel)
             EXPECT_EQ(s.circular, a->isSelfReference());
             EXPECT_EQ(s.found, !nested.isNull());
           }
-      }
+      });
   }
   if (seen == 0)
     GTEST_SKIP() << "none of the files with attachments is present";
+  std::size_t present = 0;
+  for (const auto& s : settled)
+    present += fs::exists(folder / s.file) ? 1 : 0;
+  EXPECT_EQ(present, settledSeen);
   RecordProperty("attachments", static_cast<int>(seen));
   RecordProperty("settled", static_cast<int>(settledSeen));
 }
