@@ -27,6 +27,7 @@
 #include "elements/DgUnitDefinition.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterImageDraw.h"
+#include "references/DgReferenceImages.h"
 
 namespace fs = std::filesystem;
 
@@ -772,4 +773,41 @@ TEST(CorpusRasterImages, WithoutTheImageNothingIsDrawnNothingFailsAndNothingBigI
   // The drawings of the frames, the oversized one among them.
   EXPECT_LT(largest, std::size_t(1) << 20);
   fs::remove_all(folder);
+}
+
+TEST_F(RasterImages, AnImageReferenceFrameLaysAPdfPageAtThePagesOwnSize)
+{
+  odrxDynamicLinker()->registerStaticModule(OdString(kOdRxPdfToRasterServicesModuleName),
+                                            &OdRxStaticModule<LoggingPdfServices>::createModule);
+  touch("plan.pdf");
+  OdDgUnitDefinition mm = model->getMasterUnit();
+  mm.numerator = 1000;
+  mm.denominator = 1;
+  mm.label = OdString("mm");
+  model->setMasterUnit(mm);
+  const OdString path((folder / "plan.pdf").string().c_str());
+  OdDgImageReferenceFramePtr f = odDgCreateImageReferenceFrame(db.get(), model, path, 300);
+  ASSERT_FALSE(f.isNull());
+  // The page is rendered at the resolution the frame's pixel size assumes.
+  ASSERT_EQ(g_pdf.conversions.size(), 1u);
+  EXPECT_EQ(g_pdf.conversions[0].dpi, 300);
+  ASSERT_NE(f->image(), nullptr);
+  EXPECT_EQ(f->image()->pixelWidth(), 2550u);
+  EXPECT_EQ(f->image()->pixelHeight(), 3300u);
+  // 612 x 792 points are 215.9 x 279.4 mm.
+  EXPECT_NEAR(f->extent.x, 215.9, 1e-9);
+  EXPECT_NEAR(f->extent.y, 279.4, 1e-9);
+  const double p = 25.4 / 72;
+  EXPECT_NEAR(f->cache.pixelScale(0, 612, f->xAxis, f->frame.get(), p), 1.0, 1e-12);
+
+  // The viewport drawing covers the frame's extent with the whole page.
+  Recorder view;
+  view.density = 1.0;
+  f->viewportDraw(&view);
+  ASSERT_EQ(view.images.size(), 1u);
+  const Recorder::Image& drawn = view.images[0];
+  EXPECT_TRUE(drawn.origin.isEqualTo(f->origin, OdGeTol(1e-9)));
+  EXPECT_NEAR(drawn.u.length() * drawn.image->pixelWidth(), f->extent.x, 1e-9);
+  EXPECT_NEAR(drawn.v.length() * drawn.image->pixelHeight(), f->extent.y, 1e-9);
+  EXPECT_TRUE(view.polylines.empty());
 }

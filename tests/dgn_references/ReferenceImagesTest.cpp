@@ -15,11 +15,14 @@
 #include "OdGiGeometry.h"
 #include "OdGiWorldDrawDummy.h"
 #include "OdRxObjectImpl.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgUnitDefinition.h"
 #include "levels/DgLevelClasses.h"
+#include "models/DgViewClasses.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceImages.h"
 #include "references/DgReferenceRecord.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -400,22 +403,29 @@ struct DwgCalls
 {
   int draws = 0, levelTables = 0, unitScales = 0;
   OdString model;
+  // The metres the extension was offered, what it answers (0: the same),
+  // and the display switch it was given.
+  double metresOffered = 0, unitScaleAnswer = 0;
+  bool displayFlag = false;
 };
 DwgCalls g_dwg;
 
 class NotingDwgExtension : public OdDgDwgReferenceAttachmentPE
 {
 public:
-  void draw(OdDgDatabase*, OdDgDatabase* referenced, const OdString& model, bool, OdGiWorldDraw*) const override
+  void draw(OdDgDatabase*, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
+            OdGiWorldDraw*) const override
   {
     ++g_dwg.draws;
     g_dwg.model = model;
+    g_dwg.displayFlag = displayFlag;
     EXPECT_NE(referenced, nullptr);
   }
   double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override
   {
     ++g_dwg.unitScales;
-    return metres;
+    g_dwg.metresOffered = metres;
+    return g_dwg.unitScaleAnswer > 0 ? g_dwg.unitScaleAnswer : metres;
   }
   void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override { ++g_dwg.levelTables; }
 };
@@ -463,4 +473,94 @@ TEST(ReferenceImagesCorpus, AReferencedDrawingIsHandedToTheExtensionUnderThePlac
   // The reference origin lands on the master origin (50000, 150000, 0).
   const OdGePoint3d referenceOrigin = OdDgReferenceAttachment(*a).fields().referenceOrigin;
   EXPECT_TRUE(near(world.log.transforms[0] * referenceOrigin, OdGePoint3d(50000, 150000, 0), 1e-6));
+}
+
+namespace
+{
+// The extension attached to the attachment class for one test.
+struct DwgExtensionScope
+{
+  OdRxObjectPtr extension = OdRxObjectImpl<NotingDwgExtension>::createObject();
+  DwgExtensionScope()
+  {
+    g_dwg = DwgCalls();
+    OdDgReferenceAttachmentHeader::desc()->addX(OdDgDwgReferenceAttachmentPE::desc(), extension.get());
+  }
+  ~DwgExtensionScope() { OdDgReferenceAttachmentHeader::desc()->delX(OdDgDwgReferenceAttachmentPE::desc()); }
+};
+} // namespace
+
+TEST_F(ReferenceImages, TheDwgRoadScalesByTheAttachmentsOwnUnits)
+{
+  // The host file itself stands for the referenced drawing.
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("host.dgn"));
+  DwgExtensionScope scope;
+  g_dwg.unitScaleAnswer = 0.25;
+  const double k = model->getUnitConversionFactor(2, model->getWorkingUnitKind());
+  const struct
+  {
+    int units;        // -1: never set
+    double metres;    // per unit, as the drawing is scaled
+    bool asked;       // the extension gives the factor
+  } cases[] = {{-1, 1.0, false}, {1, 1.0, false}, {5, 0.001, false}, {12, 0.3048, false}, {3, 0.25, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.units);
+    if (c.units >= 0)
+      a->setReferenceUnits(c.units);
+    g_dwg.unitScales = 0;
+    WorldLog world;
+    EXPECT_TRUE(odDgDrawDwgReference(*a, model, nullptr, nullptr, &world));
+    ASSERT_EQ(world.log.transforms.size(), 1u);
+    EXPECT_NEAR(world.log.transforms[0].getCsXAxis().length(), k * c.metres, 1e-12 * k);
+    EXPECT_EQ(g_dwg.unitScales, c.asked ? 1 : 0);
+    if (c.asked)
+    {
+      EXPECT_EQ(g_dwg.metresOffered, 1.0);
+    }
+  }
+  // Units 3 is stored as code 1000, not 3.
+  EXPECT_EQ(OdDgReferenceAttachment(*a).fields().unitsCode, 1000);
+}
+
+TEST_F(ReferenceImages, TheDwgRoadHandsOnTheLineWeightSwitchOfTheDataElseTheView)
+{
+  OdDgReferenceAttachmentHeaderPtr a = attach(OdString("host.dgn"));
+  DwgExtensionScope scope;
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  const OdDgElementId viewId = group->getViewIds().at(0);
+  OdSmartPtr<OdGiContextForDgDatabase> context = OdGiContextForDgDatabase::createObject();
+  context->setDatabase(db.get());
+  context->setView(viewId);
+  const auto setViewFlag = [&](bool on) {
+    OdDgElementPtr view = db->openForWrite(viewId);
+    OdDgView::cast(view.get())->setViewFlag3(on);
+  };
+  const auto data = [](bool on) {
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::createObject();
+    aux->setFlag3(on);
+    return aux;
+  };
+  const struct
+  {
+    const char* what;
+    OdGiAuxDataForDgDatabasePtr aux;
+    bool withContext, viewFlag, expected;
+  } cases[] = {
+      {"no data, no context: the default", OdGiAuxDataForDgDatabasePtr(), false, false, true},
+      {"no data: the view's switch off", OdGiAuxDataForDgDatabasePtr(), true, false, false},
+      {"no data: the view's switch on", OdGiAuxDataForDgDatabasePtr(), true, true, true},
+      {"the data's switch off over the view's", data(false), true, true, false},
+      {"the data's switch on over the view's", data(true), true, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    setViewFlag(c.viewFlag);
+    g_dwg.displayFlag = !c.expected;
+    WorldLog world;
+    EXPECT_TRUE(odDgDrawDwgReference(*a, model, c.aux.get(), c.withContext ? context.get() : nullptr, &world));
+    EXPECT_EQ(g_dwg.displayFlag, c.expected);
+  }
 }

@@ -283,7 +283,8 @@ std::shared_ptr<OdGiPdfPageConverter> RasterImageCache::createConverter()
   });
 }
 
-bool RasterImageCache::loadImage(OdDgDatabase* database, const OdDgRasterFrame* frame)
+bool RasterImageCache::loadImage(OdDgDatabase* database, const OdDgRasterFrame* frame,
+                                 const OdDgRasterFrameSource* given)
 {
   if (image)
     return false;
@@ -300,9 +301,9 @@ bool RasterImageCache::loadImage(OdDgDatabase* database, const OdDgRasterFrame* 
       {
         OdUInt16 dpi = kDpiWithoutFrame;
         bool pageSet = true;
-        if (frame)
+        if (frame || given)
         {
-          const FrameSource source = frameSource(*frame);
+          const FrameSource source = given ? *given : frameSource(*frame);
           dpi = odDgRasterDpi(source.resolution);
           pageSet = converter->setPageNumber(source.pageNumber + 1);
         }

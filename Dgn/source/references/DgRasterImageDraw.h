@@ -92,8 +92,10 @@ public:
 
   // Finds the file by its two names and loads it into `image` unless an
   // image is there; true when loading failed. `frame` (may be null) gives
-  // the resolution, the page and the layers of a PDF source.
-  bool loadImage(OdDgDatabase* database, const OdDgRasterFrame* frame);
+  // the resolution, the page and the layers of a PDF source; `source`,
+  // when given, stands for the frame's resolution and page.
+  bool loadImage(OdDgDatabase* database, const OdDgRasterFrame* frame,
+                 const OdDgRasterFrameSource* source = nullptr);
   void setImage(const std::shared_ptr<OdGiRasterImage>& newImage);
   std::shared_ptr<OdGiPdfLayerArray> getPdfLayers() const { return pdfLayers; }
   bool isReloadRequested() const { return reloadRequested; }

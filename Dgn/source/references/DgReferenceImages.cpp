@@ -15,7 +15,9 @@
 #include "elements/DgUnitDefinition.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgReferenceMerge.h"
+#include "models/DgViewClasses.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceDraw.h"
 #include "references/DgReferenceImages.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
@@ -88,21 +90,31 @@ OdDgImageReferenceFramePtr frameFor(const OdDgReferenceAttachmentHeader& a, cons
   return made;
 }
 
-// The metres a unit of the attachment measures: the host model's master
-// unit, until the attachment's own reference units are read here.
-double referenceUnitMetres(const OdDgModel* host)
-{
-  if (!host)
-    return 1.0;
-  const double f = host->getUnitConversionFactor(3, 2);
-  return std::isfinite(f) && f > 0.0 ? f : 1.0;
-}
+// The reference units a DWG drawing leaves to its own file to say.
+constexpr int kDrawingDefinedUnits = 3;
 } // namespace
+
+OdDgRasterFrameSource OdDgImageReferenceFrame::source() const
+{
+  OdDgRasterFrameSource s;
+  s.fileName = fileName;
+  s.alternateFileName = filePath;
+  s.resolution = scanResolutionX;
+  s.origin = origin;
+  s.xAxis = xAxis;
+  s.yAxis = yAxis;
+  return s;
+}
 
 std::shared_ptr<OdGiRasterImage> OdDgImageReferenceFrame::image()
 {
+  // A PDF page is rendered at the frame's own resolution, which its pixel
+  // size assumes; at another the page would come out scaled by their ratio.
   if (!cache.loadFailed && !cache.image)
-    cache.loadImage(database, nullptr);
+  {
+    const OdDgRasterFrameSource s = source();
+    cache.loadImage(database, nullptr, &s);
+  }
   return cache.image;
 }
 
@@ -123,17 +135,11 @@ void OdDgImageReferenceFrame::viewportDraw(OdGiViewportDraw* vd)
   std::shared_ptr<OdGiRasterImage> whole = image();
   if (odDgImageFileExtension(filePath).makeUpper() == OdString("PDF"))
   {
-    OdDgRasterFrameSource source;
-    source.fileName = fileName;
-    source.alternateFileName = filePath;
-    source.resolution = scanResolutionX;
-    source.origin = origin;
-    source.xAxis = xAxis;
-    source.yAxis = yAxis;
+    const OdDgRasterFrameSource placed = source();
     OdGePoint3d at;
     OdGeVector3d u, v;
     std::shared_ptr<OdGiRasterImage> part =
-        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &source) : std::shared_ptr<OdGiRasterImage>();
+        whole ? cache.getVisiblePdfImage(vd, frame.get(), at, u, v, &placed) : std::shared_ptr<OdGiRasterImage>();
     if (part)
       vd->geometry().image(at, u, v, part.get(), nullptr, 0);
     else if (!whole)
@@ -253,7 +259,6 @@ void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& a, cons
 bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
                           OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd)
 {
-  (void)aux;
   OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(a);
   if (referenced.isNull())
     return false;
@@ -263,8 +268,9 @@ bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgMode
   if (!extension || !wd)
     return true;
   const OdDgReferenceAttachment record(a);
-  double metres = referenceUnitMetres(host);
-  if (record.fields().unitsCode == 3)
+  const int units = a.getReferenceUnits();
+  double metres = odDgReferenceUnitsToMetres(units);
+  if (units == kDrawingDefinedUnits)
     metres = extension->getUnitScale(a.database(), referenced.get(), metres);
   OdGeMatrix3d m = OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
   if (!host)
@@ -277,10 +283,9 @@ bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgMode
   OdSmartPtr<OdDgLevelTable> levels = a.getLevelTable(kDgForRead);
   if (!levels.isNull())
     extension->applyLevelTable(referenced.get(), levels.get());
-  // The host's display switch for references drawn by others: the
-  // drawing context keeps none yet, so the extension gets it clear.
-  (void)context;
-  const bool displayFlag = false;
+  // The line-weight switch of the drawing data, else of the view drawn.
+  const OdDgViewPtr view = context ? context->openView() : OdDgViewPtr();
+  const bool displayFlag = OdGiAuxDataForDgDatabase::getDisplayFlag3(aux, view.get());
   extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
   return true;
 }

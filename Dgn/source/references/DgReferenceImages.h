@@ -47,6 +47,8 @@ public:
 
   // The image, loaded through the cache on first use.
   std::shared_ptr<OdGiRasterImage> image();
+  // What the frame gives its image: its names, resolution and placement.
+  OdDgRasterFrameSource source() const;
   // The four corners: origin, along the first axis, both, the second.
   void corners(OdGePoint3d points[4]) const;
   // Draws the image over the extent (a PDF page: its visible part); a PDF
