@@ -169,6 +169,8 @@ public:
 struct PdfLog
 {
   double width = 612, height = 792;
+  // Where the page rectangle starts along x (points).
+  double left = 0;
   std::vector<OdGiPdfConversion> conversions;
   int loads = 0;
 };
@@ -202,7 +204,8 @@ public:
   OdGiPdfLayerArray layers() const override { return {OdGiPdfLayer{OdString("walls"), true}}; }
   void pageRect(double& x0, double& y0, double& x1, double& y1) const override
   {
-    x0 = y0 = 0;
+    x0 = g_pdf.left;
+    y0 = 0;
     x1 = g_pdf.width;
     y1 = g_pdf.height;
   }
@@ -810,4 +813,42 @@ TEST_F(RasterImages, AnImageReferenceFrameLaysAPdfPageAtThePagesOwnSize)
   EXPECT_NEAR(drawn.u.length() * drawn.image->pixelWidth(), f->extent.x, 1e-9);
   EXPECT_NEAR(drawn.v.length() * drawn.image->pixelHeight(), f->extent.y, 1e-9);
   EXPECT_TRUE(view.polylines.empty());
+}
+
+TEST_F(RasterImages, AVisiblePartThatFallsOutsideThePageRectangleRendersNothing)
+{
+  odrxDynamicLinker()->registerStaticModule(OdString(kOdRxPdfToRasterServicesModuleName),
+                                            &OdRxStaticModule<LoggingPdfServices>::createModule);
+  touch("plan.pdf");
+  // The view shows a narrow strip at the page's left edge. When the page
+  // rectangle starts right of that strip, the part clamped to it comes out
+  // inverted: nothing is drawn, and the whole page is not rendered instead.
+  const struct
+  {
+    double left;
+    bool drawn;
+  } cases[] = {{0, true}, {500, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.left);
+    g_pdf = PdfLog();
+    g_pdf.left = c.left;
+    Attached a = attach(OdString("plan.pdf"), OdGePoint3d(0, 0, 0), OdGePoint2d(816, 1056), 816, 1056);
+    RasterImageCache& cache = a.attachment->imageCache();
+    ASSERT_NE(a.attachment->getImage(), nullptr);
+    const std::shared_ptr<OdGiRasterImage> whole = cache.image;
+    const std::size_t before = g_pdf.conversions.size();
+    Recorder strip;
+    strip.bounded = true;
+    strip.lo.set(0, 0);
+    strip.hi.set(40, 1056);
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    const std::shared_ptr<OdGiRasterImage> part = cache.getVisiblePdfImage(&strip, a.frame.get(), origin, u, v);
+    EXPECT_EQ(part != nullptr, c.drawn);
+    EXPECT_EQ(g_pdf.conversions.size(), before + (c.drawn ? 1 : 0));
+    EXPECT_EQ(cache.image, whole);
+    for (std::size_t i = before; i < g_pdf.conversions.size(); ++i)
+      EXPECT_FALSE(g_pdf.conversions[i].crop.isEmpty());
+  }
 }
