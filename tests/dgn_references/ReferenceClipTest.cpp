@@ -16,6 +16,7 @@
 #include "OdGiWorldDrawDummy.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
+#include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
@@ -26,6 +27,7 @@
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
 #include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
 
 namespace
 {
@@ -234,6 +236,45 @@ TEST(ReferenceClipRotation, WritingReplacesTheRotationAndKeepsTheOtherArraysInOr
   std::memcpy(&second, left[1]->data() + 4, 4);
   EXPECT_EQ(9, first);
   EXPECT_EQ(14, second);
+}
+
+TEST(ReferenceClipRotation, WritingDropsOnlyTheFirstRotationArray)
+{
+  OdDgModuleScope module;
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.25, OdGeVector3d::kZAxis);
+  struct Case
+  {
+    const char* name;
+    bool removeOnly;
+    std::vector<OdInt32> kindsLeft;
+  } cases[] = {
+      {"removing", true, {9, 14, 4}},
+      {"replacing", false, {9, 14, 4, 4}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = attachmentWith({});
+    addDoubles(*e, 9, {30, 40});
+    addDoubles(*e, 4, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    addDoubles(*e, 14, {0.5});
+    addDoubles(*e, 4, {0, -1, 0, 1, 0, 0, 0, 0, 1});
+    odDgSetReferenceClipRotation(*e, turn, c.removeOnly);
+    const std::vector<const OdDgLinkageBytes*> left = e->linkages().linkages(0x56D5);
+    ASSERT_EQ(c.kindsLeft.size(), left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+      OdInt32 kind = 0;
+      std::memcpy(&kind, left[i]->data() + 4, 4);
+      EXPECT_EQ(c.kindsLeft[i], kind) << i;
+    }
+    // The later rotation array stays ahead of a written one: the reader
+    // takes it.
+    OdGeMatrix3d m;
+    ASSERT_TRUE(odDgGetReferenceClipRotation(*e, m));
+    EXPECT_EQ(-1.0, m(0, 1));
+    EXPECT_EQ(1.0, m(1, 0));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -838,4 +879,65 @@ TEST_F(ReferenceClipDb, AReadAttachmentPutsItsReactorOnItsClipElement)
   OdDgElementPtr readSquare = squareId.openObject();
   ASSERT_FALSE(readSquare.isNull());
   EXPECT_EQ(1u, clippingReactors(*readSquare, attachmentId));
+TEST_F(ReferenceClipDb, AClipElementsOwnHolesAreOutlinesAndOnlyClipPointsMaskIt)
+{
+  auto square = [](double x0, double side) {
+    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(x0, x0, 0), OdGePoint3d(x0 + side, x0, 0),
+                                 OdGePoint3d(x0 + side, x0 + side, 0), OdGePoint3d(x0, x0 + side, 0),
+                                 OdGePoint3d(x0, x0, 0)})
+      EXPECT_EQ(eOk, s->addVertex(p));
+    return s;
+  };
+  // A solid square with a square hole, grouped.
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  host->addElement(cell.get());
+  OdSmartPtr<OdDgShape3d> outer = square(0, 10);
+  cell->add(outer.get());
+  OdSmartPtr<OdDgShape3d> inner = square(2, 2);
+  inner->setHoleFlag(true);
+  cell->add(inner.get());
+  ASSERT_EQ(eOk, cell->setPropertyBit15(true));
+
+  const std::vector<OdGePoint2d> mask = {{kSep, kSep}, {6, 6}, {8, 6}, {8, 8}, {6, 8}};
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint2d> points;
+    std::vector<bool> masks;
+  } cases[] = {
+      {"the element alone", {}, {false, false}},
+      {"the element and a mask", mask, {false, false, true}},
+  };
+  std::size_t alone = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgElementPtr e = addAttachment(c.points);
+    odDgSetReferenceClipElement(*e, cell->elementId());
+    OdGiClipBoundary clip;
+    OdGiComplexClipBoundary loops;
+    ASSERT_TRUE(odDgGetReferenceClipBoundary(*e, clip, loops, true, nullptr, false, 1e-6, OdGeMatrix3d::kIdentity));
+    ASSERT_EQ(c.masks.size(), loops.m_loopCounts.size());
+    for (std::size_t i = 0; i < c.masks.size(); ++i)
+    {
+      EXPECT_EQ(c.masks[i], loops.m_loopCounts[i] < 0) << i;
+      EXPECT_EQ(5, std::abs(loops.m_loopCounts[i])) << i;
+    }
+
+    // The import joins the element's loops into one polygon before it
+    // joins the masks to that polygon: each mask adds its closed run and
+    // the way back to the bridge, and nothing is densified.
+    bool maskOnly = true;
+    ASSERT_TRUE(odDgGetReferenceClipPolygon(*e, clip, false, nullptr, maskOnly, false, 1e-6, OdGeMatrix3d::kIdentity,
+                                            true));
+    EXPECT_FALSE(maskOnly);
+    if (c.points.empty())
+    {
+      alone = clip.m_Points.size();
+      EXPECT_EQ(5u + 5u + 1u, alone);
+    }
+    else
+      EXPECT_EQ(alone + 5u + 1u, clip.m_Points.size());
+  }
 }

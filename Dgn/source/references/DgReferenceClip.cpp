@@ -315,6 +315,21 @@ bool clipPointsIntoFrame(const OdDgElement& attachment, const OdGiClipBoundary& 
   return true;
 }
 
+// A spatial filter holds one polygon: the loops joined into one, whose
+// points become the boundary's. False, the points untouched, unless
+// exactly one loop is left.
+bool joinIntoPolygon(OdDgPolygonLoops& l, OdGiClipBoundary& clip)
+{
+  if (l.getLoops().size() > 1)
+    l.mergeHolesIntoOuterLoop();
+  if (l.getLoops().size() != 1)
+    return false;
+  clip.m_Points.clear();
+  for (const OdGePoint3d& p : l.getLoops().first().points)
+    clip.m_Points.append(OdGePoint2d(p.x, p.y));
+  return true;
+}
+
 bool firstClipPointSeparates(const OdDgReferenceAttachment& ref)
 {
   return ref.getClipPointCount() != 0 && ref.getClipPoint(0).x > kSeparatorX;
@@ -366,13 +381,17 @@ void odDgSetReferenceClipRotation(OdDgElement& attachment, const OdGeMatrix3d& r
 {
   const std::vector<OdDgLinkageBytes> before = rawLinkages(attachment, kDoubleArrayLinkage);
   attachment.removeLinkages(kDoubleArrayLinkage);
+  // Only the first rotation array goes; any later one stays where it was.
   std::vector<OdDgLinkageBytes> keep;
+  bool dropped = false;
   for (const OdDgLinkageBytes& whole : before)
   {
     OdDgAttributeLinkagePtr l =
         OdDgAttributeLinkage::createFromRawData(kDoubleArrayLinkage, whole.data(), whole.size());
     const OdDgDoubleArrayLinkage* doubles = dynamic_cast<const OdDgDoubleArrayLinkage*>(l.get());
-    if (!doubles || doubles->getArrayKind() != kClipRotationArray)
+    if (!dropped && doubles && doubles->getArrayKind() == kClipRotationArray)
+      dropped = true;
+    else
       keep.push_back(whole);
   }
   readdRaw(attachment, kDoubleArrayLinkage, keep);
@@ -511,6 +530,13 @@ bool odDgGetReferenceClipBoundary(const OdDgElement& attachment, OdGiClipBoundar
     l = OdDgPolygonLoops();
     clipElement = false;
   }
+  else if (clipElement)
+  {
+    // The element's own holes are outlines of the clip like its solids;
+    // only clip points after a separator mask it.
+    for (OdDgPolygonLoop& loop : l.getLoops())
+      loop.hole = false;
+  }
 
   if (ref.getClipPointCount() != 0 && (!clipElement || firstClipPointSeparates(ref)))
   {
@@ -565,6 +591,15 @@ bool odDgGetReferenceClipPolygon(const OdDgElement& attachment, OdGiClipBoundary
   // bounds no area: no spatial filter.
   if (!clipElementLoops(attachment, extentsTolerance, draw, tolerance, l, clip, clipElement))
     return false;
+  bool polygon = false;
+  if (clipElement)
+  {
+    // The element's outline first becomes one polygon of its own; masks
+    // are joined to that polygon afterwards.
+    polygon = joinIntoPolygon(l, clip);
+    if (!polygon && l.getLoops().size() > 1)
+      return false;
+  }
 
   if (ref.getClipPointCount() != 0 && (!clipElement || firstClipPointSeparates(ref)))
   {
@@ -599,16 +634,13 @@ bool odDgGetReferenceClipPolygon(const OdDgElement& attachment, OdGiClipBoundary
     walkClipPoints(ref, clipElement, m, l);
     if (!clipElement)
       setPlainFrame(c, origin, clip);
+    polygon = joinIntoPolygon(l, clip);
+    if (!polygon)
+      return false;
   }
-
-  // A spatial filter holds one polygon: the loops joined into one.
-  if (l.getLoops().size() > 1)
-    l.mergeHolesIntoOuterLoop();
-  if (l.getLoops().size() != 1)
+  // Nothing to clip by: no spatial filter.
+  if (!polygon)
     return false;
-  clip.m_Points.clear();
-  for (const OdGePoint3d& p : l.getLoops().first().points)
-    clip.m_Points.append(OdGePoint2d(p.x, p.y));
 
   if (!finishBoundary(attachment, ref, placement, clip))
     return false;
