@@ -941,3 +941,77 @@ TEST_F(ReferenceClipDb, AClipElementsOwnHolesAreOutlinesAndOnlyClipPointsMaskIt)
       EXPECT_EQ(alone + 5u + 1u, clip.m_Points.size());
   }
 }
+
+TEST_F(ReferenceClipDb, AClipElementReachedThroughAPathIsClippedByAMovedCopy)
+{
+  // A square in another model of the file, shown by an attachment that
+  // scales and moves it.
+  OdDgModelPtr plan = OdDgModel::createObject();
+  CDGModel record;
+  record.setName(OdString("Plan"));
+  plan->setHeaderData(record.toStreamAsIs());
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+  const std::vector<OdGePoint3d> corners = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+  for (const OdGePoint3d& p : corners)
+    ASSERT_EQ(eOk, shape->addVertex(p));
+  plan->addElement(shape.get());
+  OdDgReferenceAttachmentHeaderPtr through = OdDgReferenceAttachmentHeader::createObject();
+  through->setFileName(OdString("other.dgn"));
+  host->addElement(through.get());
+  through->setHostModelName(OdString("Plan"));
+  through->setReferenceOrigin(OdGePoint3d(1, 2, 0));
+  through->setMasterOrigin(OdGePoint3d(100, 50, 0));
+  ASSERT_EQ(eOk, through->setScale(2.0));
+  const OdGeMatrix3d placed = odDgReferenceToMasterTransform(*through);
+  ASSERT_FALSE(placed.isEqualTo(OdGeMatrix3d::kIdentity));
+
+  OdDgElementPtr path = OdDgElement::cast(OdDgElementIdPath::desc()->create().get());
+  static_cast<OdDgElementIdPath&>(*path).append(shape->elementId().getHandle());
+  static_cast<OdDgElementIdPath&>(*path).append(through->elementId().getHandle());
+  db->addElement(path.get(), 0);
+
+  OdDgElementPtr e = addAttachment({});
+  odDgSetReferenceClipElement(*e, path->elementId());
+  OdDgElementPtr found;
+  OdGeMatrix3d m;
+  ASSERT_TRUE(odDgGetReferenceClipElement(*e, found, m));
+  EXPECT_EQ(shape.get(), found.get());
+  EXPECT_TRUE(m.isEqualTo(placed));
+
+  // The outline the clip follows is the square where the attachment puts it.
+  OdGePoint3d lo = corners[0], hi = corners[2];
+  lo.transformBy(placed);
+  hi.transformBy(placed);
+  auto onOutline = [&](const OdGePoint3d& p) {
+    return (std::fabs(p.x - lo.x) < 1e-9 || std::fabs(p.x - hi.x) < 1e-9 || std::fabs(p.y - lo.y) < 1e-9 ||
+            std::fabs(p.y - hi.y) < 1e-9) &&
+           p.x > lo.x - 1e-9 && p.x < hi.x + 1e-9 && p.y > lo.y - 1e-9 && p.y < hi.y + 1e-9 && std::fabs(p.z) < 1e-9;
+  };
+  OdGiClipBoundary clip;
+  OdGiComplexClipBoundary loops;
+  ASSERT_TRUE(odDgGetReferenceClipBoundary(*e, clip, loops, true, nullptr, false, 1e-6, OdGeMatrix3d::kIdentity));
+  ASSERT_EQ(std::vector<OdInt32>{5}, countsOf(loops));
+  bool reachesFarCorner = false;
+  for (const OdGePoint2d& q : loops.m_loopPoints)
+  {
+    const OdGePoint3d p = OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm);
+    EXPECT_TRUE(onOutline(p)) << p.x << ", " << p.y << ", " << p.z;
+    reachesFarCorner = reachesFarCorner || p.isEqualTo(hi);
+  }
+  EXPECT_TRUE(reachesFarCorner);
+
+  bool maskOnly = true;
+  ASSERT_TRUE(odDgGetReferenceClipPolygon(*e, clip, false, nullptr, maskOnly, false, 1e-6, OdGeMatrix3d::kIdentity, true));
+  ASSERT_EQ(5u, clip.m_Points.size());
+  for (const OdGePoint2d& q : clip.m_Points)
+  {
+    const OdGePoint3d p = OdGePoint3d(q.x, q.y, 0).transformBy(clip.m_xInverseBlockRefXForm);
+    EXPECT_TRUE(onOutline(p)) << p.x << ", " << p.y << ", " << p.z;
+  }
+
+  // The stored square was not moved: the builders moved a copy.
+  ASSERT_EQ(corners.size(), shape->getVerticesCount());
+  for (OdUInt32 i = 0; i < shape->getVerticesCount(); ++i)
+    EXPECT_TRUE(shape->getVertexAt(i).isEqualTo(corners[i])) << i;
+}
