@@ -879,6 +879,8 @@ TEST_F(ReferenceClipDb, AReadAttachmentPutsItsReactorOnItsClipElement)
   OdDgElementPtr readSquare = squareId.openObject();
   ASSERT_FALSE(readSquare.isNull());
   EXPECT_EQ(1u, clippingReactors(*readSquare, attachmentId));
+}
+
 TEST_F(ReferenceClipDb, AClipElementsOwnHolesAreOutlinesAndOnlyClipPointsMaskIt)
 {
   auto square = [](double x0, double side) {

@@ -276,7 +276,9 @@ TEST_F(ReferenceDraw, DisplayAndNestedFollowSwitchesDecideWhatIsDrawn)
   EXPECT_TRUE(hidden->worldDraw(&d1));
   EXPECT_TRUE(d1.drawn().empty());
   // Not followed when nested (second word bit 19): drawn at top level, not
-  // inside another attachment.
+  // inside another attachment. The first attachment goes before its
+  // database does.
+  hidden.release();
   SetUp();
   OdDgElementPtr a = attach(host.get(), "Other", 5);
   OdDgElementPtr b = attach(other.get(), "Default", 5, (1u << 1) | (1u << 19));
