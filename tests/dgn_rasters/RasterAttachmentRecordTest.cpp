@@ -126,14 +126,14 @@ TEST_F(RasterAttachmentRecord, BothLayoutsReadAndKeepTheirBytes)
     if (c.layout == 0)
     {
       // The older layout's flag word: view 1 only.
-      EXPECT_TRUE(a->isViewOn(1));
+      EXPECT_TRUE(a->getViewDisplay(1));
       for (OdUInt32 view = 2; view <= 8; ++view)
-        EXPECT_FALSE(a->isViewOn(view));
+        EXPECT_FALSE(a->getViewDisplay(view));
     }
     else
     {
       for (OdUInt32 view = 1; view <= 8; ++view)
-        EXPECT_TRUE(a->isViewOn(view));
+        EXPECT_TRUE(a->getViewDisplay(view));
     }
     EXPECT_EQ(components(*a), 0);
     EXPECT_EQ(a->recordBytes(), before);
@@ -188,7 +188,7 @@ TEST_F(RasterAttachmentRecord, AnOlderRecordsPlacementComesFromItsFields)
     double stored = 0;
     std::memcpy(&stored, ownFields(*a).data() + 52, 8);
     EXPECT_NEAR(stored, pixel * 100, 1e-13 * c.factor);
-    a->setInverted(true);
+    a->setInvertOn(true);
     EXPECT_EQ(components(*a), 2);
     EXPECT_DOUBLE_EQ(a->getRenderValue1(), 0.25);
   }
@@ -320,8 +320,8 @@ TEST_F(RasterAttachmentRecord, RenderingValuesReachTheirComponent)
   }
   ASSERT_FALSE(render.isNull());
   OdDgRasterAttachmentComponentRender* r = static_cast<OdDgRasterAttachmentComponentRender*>(render.get());
-  EXPECT_EQ(r->getColor1(), 0x102030u);
-  EXPECT_EQ(r->getColor4(), 0x405060u);
+  EXPECT_EQ(r->getTransparentColor(), 0x102030u);
+  EXPECT_EQ(r->getFourthColor(), 0x405060u);
   EXPECT_EQ(r->getDisplayFlags() & ((1u << 21) | (1u << 13)), (1u << 21) | (1u << 13));
   // Plain axes clear the flag again; turned ones set it.
   a->setOrientation(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));

@@ -85,7 +85,7 @@ protected:
   {
     std::string s;
     for (OdUInt32 view = 1; view <= 8; ++view)
-      s += a.isViewOn(view) ? '1' : '0';
+      s += a.getViewDisplay(view) ? '1' : '0';
     return s;
   }
 };
@@ -117,9 +117,9 @@ TEST_F(V7RasterAttachment, TheFlagsGiveTheSwitchesAndTheViews)
     fill(v7, c.flags, c.extra, 2);
     OdSmartPtr<OdDgRasterAttachmentHeader> a = convert(v7);
     ASSERT_FALSE(a.isNull());
-    EXPECT_EQ(a->isInverted(), c.inverted) << std::hex << c.flags;
-    EXPECT_EQ(a->isTransparent(), c.transparent) << std::hex << c.flags;
-    EXPECT_EQ(a->getRenderSwitch22(), c.switch22) << std::hex << c.flags;
+    EXPECT_EQ(a->getInvertOn(), c.inverted) << std::hex << c.flags;
+    EXPECT_EQ(a->getTransparencyOn(), c.transparent) << std::hex << c.flags;
+    EXPECT_EQ(a->getRenderBit22(), c.switch22) << std::hex << c.flags;
     EXPECT_EQ(views(*a), c.views) << std::hex << c.flags;
   }
 }
@@ -131,8 +131,8 @@ TEST_F(V7RasterAttachment, TextsPlacementAndValuesReachTheAttachment)
   OdSmartPtr<OdDgRasterAttachmentHeader> a = convert(v7);
   ASSERT_FALSE(a.isNull());
   EXPECT_EQ(a->getFileName(), OdString(L"maps\\sheet.tif"));
-  EXPECT_EQ(a->getName4(), OdString(L"short"));
-  EXPECT_EQ(a->getName2(), OdString(L"a longer text"));
+  EXPECT_EQ(a->getKey4Text(), OdString(L"short"));
+  EXPECT_EQ(a->getKey2Text(), OdString(L"a longer text"));
   OdGePoint3d origin;
   OdGeVector3d u, v;
   a->getOrientation(origin, u, v);
@@ -145,7 +145,7 @@ TEST_F(V7RasterAttachment, TextsPlacementAndValuesReachTheAttachment)
   EXPECT_EQ(a->getExtent(), OdGePoint2d(640, 480));
   EXPECT_DOUBLE_EQ(a->getRenderValue1(), 0.25);
   EXPECT_DOUBLE_EQ(a->getRenderValue2(), 0.75);
-  EXPECT_EQ(a->getDisplayOrder(), 1234u);
+  EXPECT_EQ(a->getRenderMode(), 1234u);
   EXPECT_EQ(a->getDisplayPlane(), 1u);
   // Belongs with the database, not yet in it.
   EXPECT_EQ(a->database(), db.get());
@@ -171,8 +171,8 @@ TEST_F(V7RasterAttachment, ColourKindOneTakesBothColoursFromTheColourTable)
     {3, 5, 7, false, 0, 0},
   };
   // A new rendering: white background, black foreground.
-  const OdUInt32 ownBackground = OdDgRasterAttachmentComponentRender::createObject()->getColor2();
-  const OdUInt32 ownForeground = OdDgRasterAttachmentComponentRender::createObject()->getColor3();
+  const OdUInt32 ownBackground = OdDgRasterAttachmentComponentRender::createObject()->getBackgroundColor();
+  const OdUInt32 ownForeground = OdDgRasterAttachmentComponentRender::createObject()->getForegroundColor();
   EXPECT_EQ(ownBackground, 0xFFFFFFu);
   EXPECT_EQ(ownForeground, 0u);
   for (const Case& c : cases)
@@ -225,9 +225,9 @@ TEST_F(V7RasterAttachment, TheComponentsJoinWithTheAttachment)
     EXPECT_EQ(id.openObject()->ownerId(), a->elementId());
   EXPECT_EQ(views(*a), "00100000");
   EXPECT_EQ(a->getExtent(), OdGePoint2d(640, 480));
-  EXPECT_EQ(a->getDisplayOrder(), 1234u);
+  EXPECT_EQ(a->getRenderMode(), 1234u);
   // Changes go to the children from now on.
-  a->setViewOn(8, true);
+  a->setViewDisplay(8, true);
   a->setDisplayPlane(3);
   EXPECT_EQ(views(*a), "00100001");
   EXPECT_EQ(a->getDisplayPlane(), 3u);
@@ -249,13 +249,13 @@ TEST_F(V7RasterAttachment, ViewNumbersOutsideOneToEightAreIgnored)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
   for (OdUInt32 view = 1; view <= 8; ++view)
-    a->setViewOn(view, false);
-  a->setViewOn(9, true);
-  a->setViewOn(0, true);
+    a->setViewDisplay(view, false);
+  a->setViewDisplay(9, true);
+  a->setViewDisplay(0, true);
   EXPECT_EQ(views(*a), "00000000");
-  EXPECT_FALSE(a->isViewOn(0));
-  EXPECT_FALSE(a->isViewOn(9));
-  a->setViewOn(8, true);
+  EXPECT_FALSE(a->getViewDisplay(0));
+  EXPECT_FALSE(a->getViewDisplay(9));
+  a->setViewDisplay(8, true);
   EXPECT_EQ(views(*a), "00000001");
 }
 
@@ -366,32 +366,32 @@ TEST_F(V7RasterAttachment, TheDatabaseItBelongsWithIsChecked)
 TEST_F(V7RasterAttachment, EverySetterNeedsWriteAccess)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
-  a->setViewOn(3, true);
+  a->setViewDisplay(3, true);
   a->setOpenMode(kDgForRead);
   using Setter = std::function<void(OdDgRasterAttachmentHeader&)>;
   const Setter setters[] = {
     [&](OdDgRasterAttachmentHeader& r) { r.setDatabaseDefaults(db.get()); },
     [](OdDgRasterAttachmentHeader& r) { r.setFileName(L"x.tif"); },
-    [](OdDgRasterAttachmentHeader& r) { r.setName4(L"x"); },
-    [](OdDgRasterAttachmentHeader& r) { r.setName2(L"x"); },
+    [](OdDgRasterAttachmentHeader& r) { r.setKey4Text(L"x"); },
+    [](OdDgRasterAttachmentHeader& r) { r.setKey2Text(L"x"); },
     [](OdDgRasterAttachmentHeader& r) { r.setOrientation(OdGePoint3d(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis); },
     [](OdDgRasterAttachmentHeader& r) { r.setExtent(OdGePoint2d(1, 1)); },
-    [](OdDgRasterAttachmentHeader& r) { r.setTransparent(true); },
-    [](OdDgRasterAttachmentHeader& r) { r.setInverted(true); },
-    [](OdDgRasterAttachmentHeader& r) { r.setRenderSwitch22(false); },
-    [](OdDgRasterAttachmentHeader& r) { r.setViewOn(3, false); },
+    [](OdDgRasterAttachmentHeader& r) { r.setTransparencyOn(true); },
+    [](OdDgRasterAttachmentHeader& r) { r.setInvertOn(true); },
+    [](OdDgRasterAttachmentHeader& r) { r.setRenderBit22(false); },
+    [](OdDgRasterAttachmentHeader& r) { r.setViewDisplay(3, false); },
     [](OdDgRasterAttachmentHeader& r) { r.setBackgroundColor(1); },
     [](OdDgRasterAttachmentHeader& r) { r.setForegroundColor(1); },
     [](OdDgRasterAttachmentHeader& r) { r.setRenderValue1(2.0); },
     [](OdDgRasterAttachmentHeader& r) { r.setRenderValue2(2.0); },
-    [](OdDgRasterAttachmentHeader& r) { r.setDisplayOrder(5); },
+    [](OdDgRasterAttachmentHeader& r) { r.setRenderMode(5); },
     [](OdDgRasterAttachmentHeader& r) { r.setDisplayPlane(3); },
   };
   for (std::size_t i = 0; i < sizeof(setters) / sizeof(setters[0]); ++i)
     EXPECT_EQ(codeOf([&] { setters[i](*a); }), eNotOpenForWrite) << i;
   // Nothing changed.
   EXPECT_TRUE(a->getFileName().isEmpty());
-  EXPECT_TRUE(a->isViewOn(3));
+  EXPECT_TRUE(a->getViewDisplay(3));
   EXPECT_EQ(a->getDisplayPlane(), 1u);
   EXPECT_EQ(a->database(), nullptr);
 }
@@ -419,15 +419,15 @@ TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachmentOnBothRoa
     ASSERT_EQ(found.size(), 1u) << mode;
     const OdDgRasterAttachmentHeader& a = *found[0];
     EXPECT_EQ(a.getFileName(), OdString(L"image.tif")) << mode;
-    EXPECT_EQ(a.getName4(), OdString(L"short")) << mode;
-    EXPECT_EQ(a.getName2(), OdString(L"a longer text")) << mode;
+    EXPECT_EQ(a.getKey4Text(), OdString(L"short")) << mode;
+    EXPECT_EQ(a.getKey2Text(), OdString(L"a longer text")) << mode;
     EXPECT_EQ(componentChildren(a), 2) << mode;
     EXPECT_EQ(views(a), "01000000") << mode;
-    EXPECT_TRUE(a.isInverted()) << mode;
-    EXPECT_TRUE(a.isTransparent()) << mode;
-    EXPECT_TRUE(a.getRenderSwitch22()) << mode;
+    EXPECT_TRUE(a.getInvertOn()) << mode;
+    EXPECT_TRUE(a.getTransparencyOn()) << mode;
+    EXPECT_TRUE(a.getRenderBit22()) << mode;
     EXPECT_DOUBLE_EQ(a.getRenderValue1(), 1.0) << mode;
-    EXPECT_EQ(a.getDisplayOrder(), 99u) << mode;
+    EXPECT_EQ(a.getRenderMode(), 99u) << mode;
     EXPECT_EQ(a.getBackgroundColor(), OdDgColorTable::lookupRGB(db.get(), 5)) << mode;
     EXPECT_EQ(a.getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 12)) << mode;
   }
@@ -445,8 +445,8 @@ TEST_F(V7RasterAttachment, AV7FileWithARasterReferenceGivesAnAttachmentOnBothRoa
   EXPECT_EQ(back[0]->getFileName(), OdString(L"image.tif"));
   EXPECT_EQ(componentChildren(*back[0]), 2);
   EXPECT_EQ(views(*back[0]), "01000000");
-  EXPECT_TRUE(back[0]->isInverted());
-  EXPECT_EQ(back[0]->getDisplayOrder(), 99u);
+  EXPECT_TRUE(back[0]->getInvertOn());
+  EXPECT_EQ(back[0]->getRenderMode(), 99u);
   EXPECT_EQ(back[0]->getExtent(), a.getExtent());
   EXPECT_EQ(back[0]->getForegroundColor(), a.getForegroundColor());
   EXPECT_EQ(back[0]->getBackgroundColor(), a.getBackgroundColor());

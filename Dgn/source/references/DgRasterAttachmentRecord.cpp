@@ -114,8 +114,8 @@ OdDgElementPtr OdDgRasterAttachmentHeader::componentFromOwnFields(OdRxClass* cls
   if (cls == OdDgRasterAttachmentComponentRender::desc())
   {
     RenderPtr r = OdDgRasterAttachmentComponentRender::createObject();
-    r->setFirstDouble(f.renderValue1);
-    r->setSecondDouble(f.renderValue2);
+    r->setRenderValue1(f.renderValue1);
+    r->setRenderValue2(f.renderValue2);
     if (f.layout == 0)
       r->setDisplayFlags(f.legacyDisplayFlags);
     return OdDgElementPtr(r.get());
@@ -404,20 +404,20 @@ void OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
   }
 #define VT_AS_IS(x) (x)
 VT_RASTER_RENDER_FIELD(bool, getRotatedFlag, setRotatedFlag, getRotatedFlag, setRotatedFlag, VT_AS_IS, VT_AS_IS)
-VT_RASTER_RENDER_FIELD(bool, getClipOn, setClipOn, getFlagBit21, setFlagBit21, VT_AS_IS, VT_AS_IS)
-VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getFirstByte, setFirstByte, levelOf, levelByte)
-VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getSecondByte, setSecondByte, levelOf, levelByte)
-VT_RASTER_RENDER_FIELD(OdInt8, getLevelAByte, setLevelAByte, getFirstByte, setFirstByte, OdInt8, OdUInt8)
-VT_RASTER_RENDER_FIELD(OdInt8, getLevelBByte, setLevelBByte, getSecondByte, setSecondByte, OdInt8, OdUInt8)
-VT_RASTER_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, getColor1, setColor1, VT_AS_IS, VT_AS_IS)
-VT_RASTER_RENDER_FIELD(OdUInt32, getFourthColor, setFourthColor, getColor4, setColor4, VT_AS_IS, VT_AS_IS)
+VT_RASTER_RENDER_FIELD(bool, getClipOn, setClipOn, getClipOn, setClipOn, VT_AS_IS, VT_AS_IS)
+VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getLevelA, setLevelA, levelOf, levelByte)
+VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getLevelB, setLevelB, levelOf, levelByte)
+VT_RASTER_RENDER_FIELD(OdInt8, getLevelAByte, setLevelAByte, getLevelA, setLevelA, OdInt8, OdUInt8)
+VT_RASTER_RENDER_FIELD(OdInt8, getLevelBByte, setLevelBByte, getLevelB, setLevelB, OdInt8, OdUInt8)
+VT_RASTER_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, getTransparentColor, setTransparentColor, VT_AS_IS, VT_AS_IS)
+VT_RASTER_RENDER_FIELD(OdUInt32, getFourthColor, setFourthColor, getFourthColor, setFourthColor, VT_AS_IS, VT_AS_IS)
 #undef VT_AS_IS
 #undef VT_RASTER_RENDER_FIELD
 
 double OdDgRasterAttachmentHeader::getOpacity() const
 {
   RenderPtr r = render(false);
-  return r.isNull() ? 0.0 : r->getThirdByte() / 255.0;
+  return r.isNull() ? 0.0 : r->getOpacityByte() / 255.0;
 }
 
 void OdDgRasterAttachmentHeader::setOpacity(double opacity)
@@ -427,7 +427,7 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   // would turn a little too opaque into nearly clear.
   const double x = std::isfinite(opacity) ? std::max(0.0, std::min(1.0, opacity)) : 0.0;
   if (RenderPtr r = render(true))
-    r->setThirdByte(OdUInt8(std::trunc(x * 255.0)));
+    r->setOpacityByte(OdUInt8(std::trunc(x * 255.0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -437,12 +437,12 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   OdUInt32 OdDgRasterAttachmentHeader::Count() const                                              \
   {                                                                                               \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), false, false));                      \
-    return t.isNull() ? 0u : t->getEntriesCount();                                                \
+    return t.isNull() ? 0u : t->getEntryCount();                                                \
   }                                                                                               \
   Entry OdDgRasterAttachmentHeader::GetEntry(OdUInt32 index) const                                \
   {                                                                                               \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), false, false));                      \
-    return t.isNull() || index >= t->getEntriesCount() ? Entry() : t->getEntry(index);            \
+    return t.isNull() || index >= t->getEntryCount() ? Entry() : t->getEntry(index);            \
   }                                                                                               \
   void OdDgRasterAttachmentHeader::SetEntry(OdUInt32 index, const Entry& entry)                   \
   {                                                                                               \
@@ -481,7 +481,7 @@ std::vector<ClipPtr> OdDgRasterAttachmentHeader::clips(bool boundaries, bool for
   for (const OdDgElementPtr& e : allComponents(forWrite))
   {
     ClipPtr clip = as<OdDgRasterAttachmentComponentClip>(e);
-    if (!clip.isNull() && clip->getClipFlag() == boundaries)
+    if (!clip.isNull() && clip->getClipKind() == boundaries)
       out.push_back(clip);
   }
   return out;
@@ -495,7 +495,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipBoundary(OdUInt32 index) con
   const std::vector<ClipPtr> all = clips(true, false);
   OdGePoint2dArray points;
   if (index < all.size())
-    all[index]->getClipPoints(points);
+    all[index]->getPoints(points);
   return points;
 }
 
@@ -504,7 +504,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipMask(OdUInt32 index) const
   const std::vector<ClipPtr> all = clips(false, false);
   OdGePoint2dArray points;
   if (index < all.size())
-    all[index]->getClipPoints(points);
+    all[index]->getPoints(points);
   return points;
 }
 
@@ -513,7 +513,7 @@ void OdDgRasterAttachmentHeader::setClipBoundary(OdUInt32 index, const OdGePoint
   assertWriteEnabled();
   const std::vector<ClipPtr> all = clips(true, true);
   if (index < all.size())
-    all[index]->setClipPoints(points);
+    all[index]->setPoints(points);
 }
 
 void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dArray& points)
@@ -521,7 +521,7 @@ void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dAr
   assertWriteEnabled();
   const std::vector<ClipPtr> all = clips(false, true);
   if (index < all.size())
-    all[index]->setClipPoints(points);
+    all[index]->setPoints(points);
 }
 
 void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& points)
@@ -535,8 +535,8 @@ void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& 
   ClipPtr clip = as<OdDgRasterAttachmentComponentClip>(OdDgElement::cast(cls->create().get()));
   if (clip.isNull())
     throw OdError(eNotInitializedYet);
-  clip->setClipFlag(boundary);
-  clip->setClipPoints(points);
+  clip->setClipKind(boundary);
+  clip->setPoints(points);
   if (!isResident())
   {
     m_keptOthers.push_back(OdDgElementPtr(clip.get()));

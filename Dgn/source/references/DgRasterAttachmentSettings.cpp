@@ -253,8 +253,8 @@ void OdDgRasterAttachmentHeader::setLevelFromModel(bool attach, bool children, c
 // Texts
 
 OdString OdDgRasterAttachmentHeader::getFileName() const { return getStringLinkageText(kFileNameKey); }
-OdString OdDgRasterAttachmentHeader::getName4() const { return getStringLinkageText(kName4Key); }
-OdString OdDgRasterAttachmentHeader::getName2() const { return getStringLinkageText(kName2Key); }
+OdString OdDgRasterAttachmentHeader::getKey4Text() const { return getStringLinkageText(kName4Key); }
+OdString OdDgRasterAttachmentHeader::getKey2Text() const { return getStringLinkageText(kName2Key); }
 
 void OdDgRasterAttachmentHeader::setFileName(const OdString& name)
 {
@@ -262,13 +262,13 @@ void OdDgRasterAttachmentHeader::setFileName(const OdString& name)
   setStringLinkageText(kFileNameKey, name);
 }
 
-void OdDgRasterAttachmentHeader::setName4(const OdString& text)
+void OdDgRasterAttachmentHeader::setKey4Text(const OdString& text)
 {
   assertWriteEnabled();
   setStringLinkageText(kName4Key, text);
 }
 
-void OdDgRasterAttachmentHeader::setName2(const OdString& text)
+void OdDgRasterAttachmentHeader::setKey2Text(const OdString& text)
 {
   assertWriteEnabled();
   setStringLinkageText(kName2Key, text);
@@ -364,9 +364,9 @@ OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const
     if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
       r->SetBit(on);                                                                              \
   }
-VT_RASTER_RENDER_SWITCH(isTransparent, setTransparent, getFlagBit18, setFlagBit18)
-VT_RASTER_RENDER_SWITCH(isInverted, setInverted, getFlagBit23, setFlagBit23)
-VT_RASTER_RENDER_SWITCH(getRenderSwitch22, setRenderSwitch22, getFlagBit22, setFlagBit22)
+VT_RASTER_RENDER_SWITCH(getTransparencyOn, setTransparencyOn, getTransparencyOn, setTransparencyOn)
+VT_RASTER_RENDER_SWITCH(getInvertOn, setInvertOn, getInvertOn, setInvertOn)
+VT_RASTER_RENDER_SWITCH(getRenderBit22, setRenderBit22, getRenderBit22, setRenderBit22)
 #undef VT_RASTER_RENDER_SWITCH
 
 #define VT_RASTER_RENDER_VALUE(Type, Get, Set, GetField, SetField)                                 \
@@ -381,14 +381,14 @@ VT_RASTER_RENDER_SWITCH(getRenderSwitch22, setRenderSwitch22, getFlagBit22, setF
     if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
       r->SetField(value);                                                                         \
   }
-VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getColor2, setColor2)
-VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getColor3, setColor3)
-VT_RASTER_RENDER_VALUE(double, getRenderValue1, setRenderValue1, getFirstDouble, setFirstDouble)
-VT_RASTER_RENDER_VALUE(double, getRenderValue2, setRenderValue2, getSecondDouble, setSecondDouble)
-VT_RASTER_RENDER_VALUE(OdUInt32, getDisplayOrder, setDisplayOrder, getWordValue, setWordValue)
+VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getBackgroundColor, setBackgroundColor)
+VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getForegroundColor, setForegroundColor)
+VT_RASTER_RENDER_VALUE(double, getRenderValue1, setRenderValue1, getRenderValue1, setRenderValue1)
+VT_RASTER_RENDER_VALUE(double, getRenderValue2, setRenderValue2, getRenderValue2, setRenderValue2)
+VT_RASTER_RENDER_VALUE(OdUInt32, getRenderMode, setRenderMode, getRenderMode, setRenderMode)
 #undef VT_RASTER_RENDER_VALUE
 
-bool OdDgRasterAttachmentHeader::isViewOn(OdUInt32 view) const
+bool OdDgRasterAttachmentHeader::getViewDisplay(OdUInt32 view) const
 {
   if (view < 1 || view > 8)
     return false;
@@ -396,7 +396,7 @@ bool OdDgRasterAttachmentHeader::isViewOn(OdUInt32 view) const
   return !r.isNull() && r->getViewFlag(view - 1);
 }
 
-void OdDgRasterAttachmentHeader::setViewOn(OdUInt32 view, bool on)
+void OdDgRasterAttachmentHeader::setViewDisplay(OdUInt32 view, bool on)
 {
   assertWriteEnabled();
   if (view < 1 || view > 8)

@@ -121,31 +121,31 @@ OdDgElementPtr odDgV7ConvertRasterReference(CRecHeader* record, OdDgDatabase* da
   attachment->setDatabaseDefaults(database);
 
   attachment->setFileName(v7->getFileName());
-  attachment->setName4(v7->getShortText());
-  attachment->setName2(v7->getLongText());
+  attachment->setKey4Text(v7->getShortText());
+  attachment->setKey2Text(v7->getLongText());
 
   attachment->setOrientation(v7->getOrigin(), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis);
   attachment->setExtent(OdGePoint2d(v7->getSizeX(), v7->getSizeY()));
 
   const OdUInt16 flags = v7->getRasterFlags();
   const OdUInt8 extra = v7->getByteC();
-  attachment->setInverted((flags & kInverted) != 0);
-  attachment->setTransparent((flags & kTransparencyGiven) != 0 && (extra & kTransparent) != 0);
+  attachment->setInvertOn((flags & kInverted) != 0);
+  attachment->setTransparencyOn((flags & kTransparencyGiven) != 0 && (extra & kTransparent) != 0);
   // View 1 is the top bit.
   for (OdUInt32 view = 1; view <= 8; ++view)
-    attachment->setViewOn(view, ((flags >> (16 - view)) & 1u) != 0);
-  attachment->setRenderSwitch22((flags & kSecondSwitch) != 0);
+    attachment->setViewDisplay(view, ((flags >> (16 - view)) & 1u) != 0);
+  attachment->setRenderBit22((flags & kSecondSwitch) != 0);
   // A reference shown without naming a view shows in all of them.
   if ((flags & kShowEverywhere) != 0 && (flags & kViewBits) == 0)
   {
     for (OdUInt32 view = 1; view <= 8; ++view)
-      attachment->setViewOn(view, true);
-    attachment->setRenderSwitch22(true);
+      attachment->setViewDisplay(view, true);
+    attachment->setRenderBit22(true);
   }
 
   attachment->setRenderValue1(v7->getValueA());
   attachment->setRenderValue2(v7->getValueB());
-  attachment->setDisplayOrder(static_cast<OdUInt32>(reference->value32()));
+  attachment->setRenderMode(static_cast<OdUInt32>(reference->value32()));
   attachment->setDisplayPlane(1);
 
   // The colours of the database being filled, not of whatever the new
