@@ -163,6 +163,14 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
 {
   if (!cls)
     throw OdError(eNotInitializedYet);
+  // Before any setter has made the placement or the rendering of a new
+  // attachment, its getters answer what a new component holds (all views
+  // on, full opacity, 96 dpi, unit pixel vectors); nothing is added.
+  const bool placementOrRendering =
+    cls == OdDgRasterAttachmentComponentGeo::desc() || cls == OdDgRasterAttachmentComponentRender::desc();
+  const auto defaults = [&]() {
+    return placementOrRendering ? OdDgElement::cast(cls->create().get()) : OdDgElementPtr();
+  };
   if (isResident())
   {
     joinKeptComponents();
@@ -182,7 +190,7 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
     // A record read from a file is not changed by being read: without the
     // component its own fields answer, and only a setter adds one.
     if (!create)
-      return m_fromFile ? componentFromOwnFields(cls) : OdDgElementPtr();
+      return m_fromFile ? componentFromOwnFields(cls) : defaults();
     OdDgElementPtr made = m_fromFile ? componentFromOwnFields(cls) : OdDgElementPtr();
     keepExtentsOf(made);
     if (made.isNull())
@@ -221,6 +229,8 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
     keepExtentsOf(fromFields);
     kept = fromFields;
   }
+  if (kept.isNull() && !create)
+    return defaults();
   if (kept.isNull() && create)
   {
     kept = OdDgElement::cast(cls->create().get());
@@ -230,9 +240,21 @@ OdDgElementPtr OdDgRasterAttachmentHeader::component(OdRxClass* cls, bool create
   return kept;
 }
 
+void OdDgRasterAttachmentHeader::resetComponents()
+{
+  assertWriteEnabled();
+  const std::vector<OdDgElementId> children = childIds();
+  for (const OdDgElementId& id : children)
+    removeChildId(id);
+  m_keptGeo = OdDgElementPtr();
+  m_keptRender = OdDgElementPtr();
+  m_keptOthers.clear();
+}
+
 OdSmartPtr<OdDgRasterAttachmentComponentRender> OdDgRasterAttachmentHeader::render(bool create) const
 {
-  OdDgElementPtr e = component(OdDgRasterAttachmentComponentRender::desc(), create, false);
+  // Only setters ask for a component to be made, and they change it.
+  OdDgElementPtr e = component(OdDgRasterAttachmentComponentRender::desc(), create, create);
   return OdSmartPtr<OdDgRasterAttachmentComponentRender>(
     static_cast<OdDgRasterAttachmentComponentRender*>(e.get()));
 }

@@ -88,8 +88,8 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 };
 
-// Rendering switches and colours (kind 8). Its setters store at once,
-// whatever the open mode, as the raster attachment's own operations expect.
+// Rendering switches and colours (kind 8). Every setter checks write
+// access first.
 class OdDgRasterAttachmentComponentRender : public OdDgRasterAttachmentComponent
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentRender);
@@ -156,7 +156,7 @@ private:
   void setBit(int n, bool on);
 };
 
-// The clip loop (kind 4). No write check.
+// The clip loop (kind 4). Every setter checks write access first.
 class OdDgRasterAttachmentComponentClip : public OdDgRasterAttachmentComponent
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentClip);
@@ -200,8 +200,8 @@ struct OdDgRasterRGBTransparencyEntry
   double transparency = 0.0;
 };
 
-// Transparency by palette index (kind 9), at most 256 entries. No write
-// check.
+// Transparency by palette index (kind 9), at most 256 entries. Every setter
+// checks write access first.
 class OdDgRasterAttachmentComponentTransparency : public OdDgRasterAttachmentComponent
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentTransparency);
@@ -224,8 +224,8 @@ public:
   OdUInt32 getTrailerValue() const;
 };
 
-// Transparency by colour range (kind 10), at most 32 entries. No write
-// check.
+// Transparency by colour range (kind 10), at most 32 entries. Every setter
+// checks write access first.
 class OdDgRasterAttachmentComponentRGBTransparency : public OdDgRasterAttachmentComponent
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterAttachmentComponentRGBTransparency);
@@ -339,6 +339,11 @@ public:
 
   // Joining a model brings the components kept beside the attachment in.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // Forgets every component: the child list is emptied and those kept
+  // beside are dropped (the elements themselves stay in the database), so
+  // the next access finds them anew: a record read from a file answers its
+  // own fields, a new one the defaults, until a setter makes them again.
+  void resetComponents();
 
   // The second image file name (key 31), tried when the first is not
   // found.

@@ -387,6 +387,7 @@ bool OdDgRasterAttachmentComponentRender::bit(int n) const
 
 void OdDgRasterAttachmentComponentRender::setBit(int n, bool on)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(RenderRecord, r.flags = on ? (r.flags | (1u << n)) : (r.flags & ~(1u << n)));
 }
 
@@ -424,6 +425,7 @@ OdUInt32 OdDgRasterAttachmentComponentRender::getDisplayPlane() const
 
 void OdDgRasterAttachmentComponentRender::setDisplayPlane(OdUInt32 plane)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(RenderRecord, r.flags = (r.flags & ~(3u << 14)) | ((plane & 3u) << 14));
 }
 
@@ -432,7 +434,11 @@ void OdDgRasterAttachmentComponentRender::setDisplayPlane(OdUInt32 plane)
   {                                                                                               \
     return readComponent<RenderRecord>(componentData()).field;                                    \
   }                                                                                               \
-  void OdDgRasterAttachmentComponentRender::Set(Type value) { VT_RASTER_CHANGE(RenderRecord, r.field = value); }
+  void OdDgRasterAttachmentComponentRender::Set(Type value)                                       \
+  {                                                                                               \
+    assertWriteEnabled();                                                                         \
+    VT_RASTER_CHANGE(RenderRecord, r.field = value);                                              \
+  }
 VT_RENDER_FIELD(OdUInt8, getLevelA, setLevelA, byte1)
 VT_RENDER_FIELD(OdUInt8, getLevelB, setLevelB, byte2)
 VT_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, colors[0])
@@ -462,6 +468,7 @@ bool OdDgRasterAttachmentComponentClip::getClipKind() const
 
 void OdDgRasterAttachmentComponentClip::setClipKind(bool on)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(ClipRecord, r.clipWord = on ? 3 : 2);
 }
 
@@ -472,6 +479,7 @@ OdUInt16 OdDgRasterAttachmentComponentClip::getVertexCount() const
 
 void OdDgRasterAttachmentComponentClip::setVertexCount(OdUInt16 count)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(ClipRecord, r.count = count);
 }
 
@@ -482,6 +490,7 @@ void OdDgRasterAttachmentComponentClip::getPoints(OdGePoint2dArray& points) cons
 
 void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points)
 {
+  assertWriteEnabled();
   if (points.size() > 0xFFFF)
     throw OdError(eInvalidInput);
   VT_RASTER_CHANGE(ClipRecord, r.points = points; r.count = OdUInt16(points.size()));
@@ -511,12 +520,14 @@ void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points
   }                                                                                               \
   void Class::setEntry(const Entry& entry, OdUInt32 index)                                        \
   {                                                                                               \
+    assertWriteEnabled();                                                                     \
     if (index >= getEntryCount())                                                               \
       throw OdError(eInvalidIndex);                                                               \
     VT_RASTER_CHANGE(Record, r.entries[index] = entry);                                           \
   }                                                                                               \
   void Class::addEntry(const Entry& entry)                                                        \
   {                                                                                               \
+    assertWriteEnabled();                                                                     \
     const OdUInt32 n = getEntryCount();                                                         \
     if (n >= kMaxEntries)                                                                         \
       return;                                                                                     \
@@ -524,6 +535,7 @@ void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points
   }                                                                                               \
   void Class::removeEntry(OdUInt32 index)                                                         \
   {                                                                                               \
+    assertWriteEnabled();                                                                     \
     const OdUInt32 n = getEntryCount();                                                         \
     if (index >= n)                                                                               \
       return;                                                                                     \
@@ -621,6 +633,7 @@ OdResult OdDgRasterAttachmentComponentGeo::transformRecord(const OdGeMatrix3d& x
 
 void OdDgRasterAttachmentComponentRender::setDisplayFlags(OdUInt32 flags)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(RenderRecord, r.flags = flags);
 }
 
@@ -648,5 +661,6 @@ OdUInt32 OdDgRasterAttachmentComponentClip::getClipValue() const
 
 void OdDgRasterAttachmentComponentClip::setClipValue(OdUInt32 value)
 {
+  assertWriteEnabled();
   VT_RASTER_CHANGE(ClipRecord, r.value = value);
 }
