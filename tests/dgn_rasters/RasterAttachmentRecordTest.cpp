@@ -453,12 +453,16 @@ TEST_F(RasterAttachmentRecord, ScalingAndMovingTakeTheComponentsAlong)
   EXPECT_EQ(own[0], 31.0);
   EXPECT_EQ(own[3], 1280.0);
 
-  // An older record's placement becomes a component as it moves.
-  AttachmentPtr old = read(Fields());
+  // An older record's placement and rendering become components as it
+  // moves, the rendering with the values of its own fields.
+  Fields withValues;
+  withValues.value1 = 2.5;
+  AttachmentPtr old = read(withValues);
   place(old.get());
   ASSERT_EQ(old->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0))), eOk);
-  EXPECT_EQ(components(*old), 1);
+  EXPECT_EQ(components(*old), 2);
   EXPECT_EQ(old->getOrigin(), OdGePoint3d(0, 5, 0));
+  EXPECT_DOUBLE_EQ(old->getRenderValue1(), 2.5);
 }
 
 TEST_F(RasterAttachmentRecord, ExtentRescalesThePixelVectors)

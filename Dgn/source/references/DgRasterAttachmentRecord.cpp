@@ -612,9 +612,10 @@ void OdDgRasterAttachmentHeader::scaleBy(bool withComponents, double factor)
 
 OdResult OdDgRasterAttachmentHeader::transformRecord(const OdGeMatrix3d& xform)
 {
-  // The placement moves with the record: one an older record gives
-  // through its own fields becomes a component first.
+  // The placement moves with the record: the placement and rendering an
+  // older record gives through its own fields become components first.
   (void)geo(true, true);
+  (void)render(true);
   const double s = std::min(xform.getCsXAxis().length(), xform.getCsYAxis().length());
   storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
     f.origin.transformBy(xform);
