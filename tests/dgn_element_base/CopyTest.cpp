@@ -258,7 +258,13 @@ TEST_F(DgCopy, RasterFrameClonesKeepTheirAttachmentOnlyWhereItExists)
   OdDgCloneIdMap second(third.get());
   OdDgElementPtr attachmentClone = odDgWblockClone(*attachment, second);
   ASSERT_TRUE(attachmentClone.get());
-  OdSmartPtr<OdDgRasterFrame> late = OdDgRasterFrame::cast(odDgWblockClone(*frame, second).get());
+  // The attachment's linkage names the frame: its clone took the frame
+  // along, and the frame is not cloned a second time.
+  const OdDgElementId lateId = second.lookup(frame->elementId());
+  ASSERT_FALSE(lateId.isNull());
+  EXPECT_TRUE(odDgWblockClone(*frame, second).isNull());
+  OdDgElementPtr lateElement = lateId.openObject();
+  OdSmartPtr<OdDgRasterFrame> late = OdDgRasterFrame::cast(lateElement.get());
   ASSERT_TRUE(late.get());
   EXPECT_EQ(late->getRasterReferenceId(), attachmentClone->elementId());
   EXPECT_EQ(late->getRasterReferenceId().database(), third.get());

@@ -88,10 +88,11 @@ TEST_F(MergedClassSymbology, RasterFrameColoursAreTheStoredIndexesInFileOrder)
   EXPECT_THROW(frame->getColorValue(0), OdError);
   EXPECT_THROW(frame->setColorValue(5, 1), OdError);
 
-  // A new frame holds no fields to keep them in.
+  // A new frame holds the default fields: its colours change in place.
   OdSmartPtr<OdDgRasterFrame> fresh = OdDgRasterFrame::createObject();
   EXPECT_EQ(0u, fresh->getColorValue(2));
-  EXPECT_EQ(eInvalidInput, fresh->setColorValue(2, 9));
+  EXPECT_EQ(eOk, fresh->setColorValue(2, 9));
+  EXPECT_EQ(9u, fresh->getColorValue(2));
 }
 
 TEST_F(MergedClassSymbology, RasterFrameColoursFollowTheRulesButNoColourStays)

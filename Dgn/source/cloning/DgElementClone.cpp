@@ -64,7 +64,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
       OdDgElementId attachment = frame->getRasterReferenceId();
       if (!attachment.isNull() && attachment.database() != dest)
         attachment = map.lookup(attachment);
-      cloneFrame->setRasterReferenceId(attachment);
+      cloneFrame->setCachedRasterReferenceId(attachment);
     }
   clone->copyGraphicsChangedFlag(source);
   map.assign(source.elementId(), id);

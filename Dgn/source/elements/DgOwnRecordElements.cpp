@@ -310,40 +310,6 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
   return eOk;
 }
 
-// ---------------------------------------------------------------------------
-// Raster frames
-
-OdDgRasterFrame::OdDgRasterFrame()
-{
-  initNewRecord(94, 0, true);
-}
-
-std::size_t OdDgRasterFrame::colorValueOffset(int number) const
-{
-  // The four indexes follow the render values, 216 bytes into the fields.
-  constexpr std::size_t kFirstColorAt = 216;
-  if (number < 1 || number > 4)
-    throw OdError(eInvalidIndex);
-  return displayHeader().size() + kFirstColorAt + 4u * static_cast<std::size_t>(number - 1);
-}
-
-OdUInt32 OdDgRasterFrame::getColorValue(int number) const
-{
-  OdUInt32 color = 0;
-  OdDgRecordFields::readU32(*this, colorValueOffset(number), color);
-  return color;
-}
-
-OdResult OdDgRasterFrame::setColorValue(int number, OdUInt32 color)
-{
-  const std::size_t at = colorValueOffset(number);
-  assertWriteEnabled();
-  if (!OdDgRecordFields::patchU32(*this, at, color))
-    return eInvalidInput;
-  setModified(true);
-  return eOk;
-}
-
 bool OdDgMaterialTableRecord::computeMapper(const OdDgElement*, OdGiMapper& mapper, double scale,
                                             const OdGePoint3d& origin, const OdGePoint3d&, const OdGeVector3d& x,
                                             const OdGeVector3d& y, const OdGeVector3d& z) const

@@ -278,11 +278,26 @@ private:
   mutable bool m_imageStale = true;
 };
 
+// One option group of a raster frame: on or off, a mode (0, 1, 2) and two
+// values; the text is never stored.
+struct OdDgRasterFrameOptions
+{
+  bool enabled = false;
+  int mode = 0;
+  double first = 1.0;
+  double second = 1.0;
+  OdString text;
+};
+
+struct OdDgRasterFrameImageCache;
+class OdDgElementIterator;
+class OdGiRasterImage;
+
 // A raster frame (element type 94). The frame stores nothing of its
 // raster attachment: the attachment's dependency linkage names the frame.
 // The id is kept beside the record once known; a clone is given it, and it
 // counts as found once a non-null id was set.
-class OdDgRasterFrame : public OdDgGraphicsElement
+class OdDgRasterFrame : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgRasterFrame);
 
@@ -290,15 +305,27 @@ public:
   OdDgRasterFrame();
   // The attachment: the id given, else the first raster attachment among
   // the control elements of the frame's model whose element-id dependency
-  // linkage names the frame's handle. Kept once found; a search that finds
-  // none is made again next time. Null when none does.
+  // linkage names the frame's handle. What a search finds stands; a search
+  // that finds nothing is made again on the next call, as an attachment
+  // may name the frame by then.
   OdDgElementId getRasterReferenceId() const;
-  void setRasterReferenceId(const OdDgElementId& id)
+  // The id known without a search (null while none is); a non-null id
+  // given here stands as the attachment, a null one changes nothing.
+  OdDgElementId getCachedRasterReferenceId() const;
+  void setCachedRasterReferenceId(const OdDgElementId& id)
   {
+    if (id.isNull())
+      return;
     m_rasterReference = id;
-    if (!id.isNull())
-      m_referenceFound = true;
+    m_referenceFound = true;
   }
+  // Links the frame to the raster attachment `id` (write check on both):
+  // the old attachment loses the element-id dependency linkages that list
+  // this frame, the new one gets one (application 10011, value 1, option
+  // 1). Nothing for a null id, an element of another type than 90 or the
+  // attachment already linked; OdError(eNotInitializedYet) while the
+  // linkage classes are not registered.
+  void setRasterReferenceId(const OdDgElementId& id);
   bool isRasterReferenceFound() const { return m_referenceFound; }
   // The frame shows its attachment on the attachment's plane (1 back, 2
   // design, 3 front); 0 for a frame without one.
@@ -316,11 +343,186 @@ public:
   // The frame shows its attachment's image (through the element hooks).
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // Whether colour `number` (1 to 4, as above) holds its own value: a
+  // frame read from a file holds all four, a new one none until it is
+  // given a colour or joins a database (resolveColorDefaults).
+  bool hasColor(int number) const;
+  // The pending colours take their defaults from the frame's database:
+  // white turns transparent, the background is the element's own colour,
+  // the foreground 255, the fourth colour cyan. Nothing without one.
+  void resolveColorDefaults();
+  // A zero transparent colour becomes the database's white; what the
+  // save asks of the frame, as nothing else may change its bytes there.
+  void prepareForWrite();
+
+#define DG_RASTER_FRAME_FIELD(Name, Type, At, Sync) \
+  Type get##Name() const;                          \
+  OdResult set##Name(Type value);
+#include "elements/DgRasterFrameFields.def"
+#undef DG_RASTER_FRAME_FIELD
+
+  // The placement: the matrix maps pixel positions into the model (its
+  // columns are the image's X axis, Y axis, Z axis and origin), the extent
+  // is the image's size along its two axes in model units.
+  OdGeMatrix3d getTransformation() const;
+  OdResult setTransformation(const OdGeMatrix3d& matrix);
+  OdGePoint2d getExtent() const;
+  OdResult setExtent(const OdGePoint2d& extent);
+  OdGePoint2d getScanResolution() const;
+  OdResult setScanResolution(const OdGePoint2d& dpi);
+  // The page of a multi-page source shown; another page asks for the image
+  // to be loaded again.
+  OdUInt32 getPageNumber() const;
+  OdResult setPageNumber(OdUInt32 page);
+  // 1 true colour (9 to 24 bits), 2 and 3 palette (2 to 4, 5 to 8 bits), 6
+  // more than 24 bits, 9 two colours, 0 no image known. Kinds 1 and 6 store
+  // the transparent RGB value where the others store four bytes; the
+  // values of the layout not stored are kept beside the record and move
+  // into it when the kind changes.
+  OdInt16 getImageKind() const;
+  OdResult setImageKind(OdInt16 kind);
+  OdUInt32 getTransparentRgb() const;
+  OdResult setTransparentRgb(OdUInt32 rgb);
+  OdUInt8 getTransparentRgbLevel() const;
+  OdResult setTransparentRgbLevel(OdUInt8 level);
+  OdUInt8 getTransparentIndex() const;
+  OdResult setTransparentIndex(OdUInt8 index);
+  OdUInt8 getTwoColorLevel() const;
+  OdResult setTwoColorLevel(OdUInt8 level);
+  OdUInt8 getSpareByte() const;
+  // The 512 bytes kept for the image kind.
+  std::vector<OdUInt8> getKindData() const;
+
+  // Views 1 to 8 by index 0 to 7; a higher index answers true and setting
+  // it changes nothing.
+  bool getViewDisplay(OdUInt32 index) const;
+  OdResult setViewDisplay(OdUInt32 index, bool on);
+  // Bits of the display switches copied from the attachment.
+  bool getTransparencyOn() const;
+  OdResult setTransparencyOn(bool on);
+  bool getClipOn() const;
+  OdResult setClipOn(bool on);
+  bool getInvert() const;
+  OdResult setInvert(bool on);
+  OdUInt32 getFrameDisplayPlane() const;
+  OdResult setFrameDisplayPlane(OdUInt32 plane);
+
+  // The two option groups (A = 0, B = 1; any other group is B).
+  OdDgRasterFrameOptions getOptions(int group) const;
+  OdResult setOptions(int group, const OdDgRasterFrameOptions& options);
+  // Only values above 0 are taken; the others leave the stored one.
+  double getPositiveValueA() const;
+  OdResult setPositiveValueA(double value);
+  double getPositiveValueB() const;
+  OdResult setPositiveValueB(double value);
+
+  // The four texts that mirror the attachment's, kept in X-attributes
+  // 0x570B0003 to 0x570B0006. Changing either file name puts the frame's
+  // own image cache on the new name.
+  OdString getFileName() const;
+  OdResult setFileName(const OdString& name);
+  OdString getAlternateFileName() const;
+  OdResult setAlternateFileName(const OdString& name);
+  OdString getKey4Text() const;
+  OdResult setKey4Text(const OdString& text);
+  OdString getKey2Text() const;
+  OdResult setKey2Text(const OdString& text);
+
+  // The image cache in use: the linked attachment's when there is one,
+  // else the frame's own (a pending reload served first). The image is
+  // loaded on first use; null when it cannot be.
+  OdDgRasterFrameImageCache& imageCache() const;
+  std::shared_ptr<OdGiRasterImage> getImage() const;
+  void requestImageReload(bool on);
+  bool isImageReloadRequested() const;
+
+  // The layers of a PDF source (those of the linked attachment's cache,
+  // none without one) and the frame's visibility overrides of them, kept in
+  // X-attribute 0x570B0007: written only once it holds an override or was
+  // read from the file.
+  OdUInt32 getPdfLayerCount() const;
+  OdString getPdfLayerName(OdUInt32 index) const;
+  bool getPdfLayerVisibility(const OdString& name) const;
+  OdResult setPdfLayerVisibility(const OdString& name, bool visible);
+  OdResult clearPdfLayerVisibility();
+  std::map<OdUInt32, bool> getPdfLayerOverrides() const;
+
+  // The attachment names this frame as its frame too.
+  bool isLinkMutual() const;
+  // Settings from the attachment into the frame (names: the four texts;
+  // geometry: placement, extent, scan resolution; display: switches,
+  // colours, levels, transparencies), and the other way.
+  void updateFromAttachment(bool names, bool geometry, bool display);
+  void updateAttachment(bool names, bool geometry, bool display);
+  bool isAttachmentSyncEnabled() const { return m_attachmentSync; }
+  void setAttachmentSyncEnabled(bool on) { m_attachmentSync = on; }
+
+  // The clip loops: closed curve elements in no database, each given an
+  // id of the frame's own (handle 0) and kept in X-attribute 0x570B0000.
+  // Boundaries keep the image inside them, masks cut it away.
+  OdSmartPtr<OdDgElementIterator> newClipBoundaryIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdSmartPtr<OdDgElementIterator> newClipMaskIterator(bool atBeginning = true, bool skipErased = true) const;
+  // False, nothing changed, for no element, one with an id (in a database,
+  // or added before), one that is no curve element or not closed.
+  bool addClipBoundaryElement(OdDgElement* element);
+  bool addClipMaskElement(OdDgElement* element);
+  // The lists anew from the attachment's clip components of that kind
+  // with more than two points.
+  void setClipBoundaryElements(const std::vector<OdDgElementId>& componentIds);
+  void setClipMaskElements(const std::vector<OdDgElementId>& componentIds);
+  bool addClipBoundaryFromPoints(const OdGePoint2dArray& points);
+  bool addClipMaskFromPoints(const OdGePoint2dArray& points);
+  // Each loop stroked at `deviation`, moved by -origin and scaled by the
+  // factors, z dropped; in element order.
+  std::vector<OdGePoint2dArray> collectClipLoops(bool masks, const OdGePoint2d& origin, double deviation,
+                                                 double xFactor, double yFactor) const;
+  void clearClipElements();
+  // The attachment rebuilds its clips from the frame's before it is next
+  // drawn.
+  void markAttachmentClipsChanged();
+  // Marks the clip lists changed: the save writes their X-attribute anew.
+  void setClipDataChanged() { m_clipDataChanged = true; }
+  bool isClipDataChanged() const { return m_clipDataChanged; }
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+  void prepareForSave() override;
+  // The placement and extent times `factor` about the origin.
+  OdResult scaleBy(double factor);
+  ~OdDgRasterFrame() override;
+
+protected:
+  // The placement moves; a mutually linked attachment moves with it and
+  // the frame takes its extent.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   std::size_t colorValueOffset(int number) const;
+  template <class T> T fieldAt(std::size_t at) const;
+  template <class T> OdResult putField(std::size_t at, T value);
+  OdResult putBytes(std::size_t at, const void* bytes, std::size_t size);
+  bool hasTrueColorLayout() const;
+  OdResult setText(OdUInt32 handler, const OdString& text, bool names);
+  void afterChange(int sync);
+  void readClipElements() const;
+  void writeClipElements();
+  void writePdfOverrides(const std::map<OdUInt32, bool>& overrides);
+  bool addClipElement(OdDgElement* element, bool boundary);
+  void setClipElements(const std::vector<OdDgElementId>& componentIds, bool boundary);
+  bool addClipFromPoints(const OdGePoint2dArray& points, bool boundary);
+  void freeClipStubs(bool boundary);
   mutable OdDgElementId m_rasterReference;
   mutable bool m_referenceFound = false;
+  bool m_attachmentSync = true;
+  bool m_colorPending[4] = {true, true, true, true};
+  // The values of the field-22 layout the image kind does not store.
+  OdUInt32 m_heldRgb = 0;
+  OdUInt8 m_heldIndex = 0, m_heldRgbLevel = 0, m_heldSpare = 0, m_heldTwoColor = 127;
+  mutable bool m_clipsRead = false;
+  bool m_clipDataChanged = false;
+  mutable std::vector<OdDgElementId> m_clipBoundaryIds, m_clipMaskIds;
+  mutable std::vector<std::unique_ptr<OdDgElementStub>> m_clipBoundaryStubs, m_clipMaskStubs;
+  mutable std::shared_ptr<OdDgRasterFrameImageCache> m_imageCache;
 };
 
 // A material and the table that owns the materials. What elements need of

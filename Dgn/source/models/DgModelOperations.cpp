@@ -82,6 +82,8 @@ namespace
 // original) gets an attachment of its own: a copy, added to the model.
 void bindRasterFrame(OdDgModel& model, OdDgRasterFrame& frame)
 {
+  // With its handle the frame takes the colours it still waits for.
+  frame.resolveColorDefaults();
   const OdDgElementId attachmentId = frame.getRasterReferenceId();
   if (attachmentId.isNull() || attachmentId.isErased() || frame.elementId().getHandle() == 0)
     return;
@@ -100,7 +102,7 @@ void bindRasterFrame(OdDgModel& model, OdDgRasterFrame& frame)
   odDgCopyElement(*copy, attachment.get());
   const OdDgElementId copyId = odDgModelAddElementToLists(model, copy.get());
   odDgRasterAttachmentSetFrameId(*copy, frame.elementId());
-  frame.setRasterReferenceId(copyId);
+  frame.setCachedRasterReferenceId(copyId);
 }
 } // namespace
 

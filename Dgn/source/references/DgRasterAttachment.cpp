@@ -98,40 +98,6 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId)
   addRawLinkage(kDependencyLinkage, whole.data() + 4, whole.size() - 4);
 }
 
-OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
-{
-  // Only a search that found the attachment is kept: a frame searched
-  // before its attachment joined the model finds it later.
-  if (m_referenceFound)
-    return m_rasterReference;
-  const OdDgElementId modelId = getRootModelId();
-  const OdUInt64 own = elementId().isNull() ? 0 : elementId().getHandle();
-  OdDgElementPtr modelElement = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-  const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get());
-  if (!model || own == 0)
-    return m_rasterReference;
-  for (auto it = model->createControlElementsIterator(true, true); !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr e = it->elementId().openObject();
-    if (e.isNull() || e->getElementType() != kTypeRasterAttachment)
-      continue;
-    for (const OdDgLinkageBytes* b : e->linkages().linkages(kDependencyLinkage))
-    {
-      OdDgElementIdDependency d;
-      if (!odDgReadElementIdDependency(*b, d))
-        continue;
-      for (OdUInt64 h : d.roots)
-        if (h == own)
-        {
-          m_rasterReference = it->elementId();
-          m_referenceFound = true;
-          return m_rasterReference;
-        }
-    }
-  }
-  return m_rasterReference;
-}
-
 OdUInt32 OdDgRasterFrame::getDisplayPlane() const
 {
   const OdDgElementId attachmentId = getRasterReferenceId();

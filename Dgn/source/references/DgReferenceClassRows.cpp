@@ -1,6 +1,7 @@
 // The run-time members of the element classes of this family (raster
-// attachments and their components, reference attachments): its rows of
+// attachments and their components, raster frames, reference attachments): its rows of
 // DgElementClasses.def.
+#include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"

@@ -1,0 +1,328 @@
+// A raster frame and its raster attachment: the frame finds the attachment
+// whose element-id dependency linkage (0x56D0) lists the frame's handle,
+// links itself to another, tests that the link holds both ways, and copies
+// settings between the two.
+#include <algorithm>
+#include <cmath>
+
+#include "OdError.h"
+#include "database/DgDatabase.h"
+#include "elements/DgHatchPatterns.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "references/DgRasterComponentElements.h"
+
+namespace
+{
+constexpr OdUInt16 kDependencyLinkage = 0x56D0;
+constexpr OdUInt16 kFrameAppId = 10011;
+constexpr OdUInt16 kFrameAppValue = 1;
+// Option 1 in bits 8-9 of the linkage's first word.
+constexpr OdUInt16 kFrameLinkFlags = 0x0100;
+constexpr int kTypeRasterAttachment = 90;
+
+bool listsHandle(const OdDgLinkageBytes& linkage, OdUInt64 handle)
+{
+  OdDgElementIdDependency d;
+  if (handle == 0 || !odDgReadElementIdDependency(linkage, d))
+    return false;
+  return std::find(d.roots.begin(), d.roots.end(), handle) != d.roots.end();
+}
+
+// round(fraction x 255): the floor, plus one from a remainder of one half.
+OdUInt8 levelOf(double fraction)
+{
+  if (!std::isfinite(fraction))
+    return 0;
+  const double scaled = std::min(std::max(fraction, 0.0), 1.0) * 255.0;
+  const double whole = std::floor(scaled);
+  return static_cast<OdUInt8>(whole + (scaled - whole >= 0.5 ? 1.0 : 0.0));
+}
+
+// The attachment's components of one class, in order.
+template <class Component> std::vector<OdSmartPtr<Component>> componentsOf(const OdDgElement& attachment)
+{
+  std::vector<OdSmartPtr<Component>> out;
+  for (const OdDgElementId& id : attachment.childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (Component* c = dynamic_cast<Component*>(e.get()))
+      out.push_back(OdSmartPtr<Component>(c));
+  }
+  return out;
+}
+
+// The attachment's values its class does not offer yet (render mode,
+// levels, the transparent and fourth colours, the alternate name, scan
+// resolution, clip switch, opacity, the kind of its loaded image): they
+// stay the frame's until the attachment answers them.
+struct AttachmentExtras
+{
+  bool clipOn = false;
+  // The kind of the attachment's loaded image; it keeps none yet.
+  OdInt16 imageKind = 0;
+  double opacity = 1.0;
+};
+
+AttachmentExtras attachmentExtras(const OdDgRasterAttachmentHeader&, const OdDgRasterFrame& frame)
+{
+  AttachmentExtras x;
+  x.clipOn = frame.getClipOn();
+  return x;
+}
+
+// Passes the frame's settings to the attachment through the setters its
+// class has (the attachment's own copy from its frame takes this place).
+void passSettingsToAttachment(const OdDgRasterFrame& frame, OdDgRasterAttachmentHeader& raster, bool names,
+                              bool geometry, bool display)
+{
+  if (names)
+  {
+    if (raster.getFileName() != frame.getFileName())
+      raster.setFileName(frame.getFileName());
+    if (raster.getName4() != frame.getKey4Text())
+      raster.setName4(frame.getKey4Text());
+    if (raster.getName2() != frame.getKey2Text())
+      raster.setName2(frame.getKey2Text());
+  }
+  if (geometry)
+  {
+    const OdGeMatrix3d m = frame.getTransformation();
+    const OdGePoint3d origin(m.entry[0][3], m.entry[1][3], m.entry[2][3]);
+    const OdGeVector3d u(m.entry[0][0], m.entry[1][0], m.entry[2][0]);
+    const OdGeVector3d v(m.entry[0][1], m.entry[1][1], m.entry[2][1]);
+    raster.setOrientation(origin, u, v);
+    raster.setExtent(frame.getExtent());
+  }
+  if (display)
+  {
+    OdDgDatabase* db = frame.elementId().database();
+    raster.setRenderSwitch22((frame.getFrameDisplayFlags() & (1u << 22)) != 0);
+    raster.setRenderValue1(frame.getRenderValue1());
+    raster.setRenderValue2(frame.getRenderValue2());
+    raster.setDisplayPlane(frame.getFrameDisplayPlane());
+    raster.setBackgroundColor(OdDgColorTable::lookupRGB(db, frame.getColorValue(2)));
+    raster.setForegroundColor(OdDgColorTable::lookupRGB(db, frame.getColorValue(3)));
+    for (OdUInt32 view = 1; view <= 8; ++view)
+      raster.setViewOn(view, frame.getViewDisplay(view - 1));
+    raster.setTransparent(frame.getTransparencyOn());
+  }
+}
+
+// The attachment rebuilds its clips from the frame's before it is next
+// drawn; until its record keeps that request it is marked changed, so
+// that what shows it draws it again.
+void tellAttachmentClipsChanged(OdDgRasterAttachmentHeader& raster)
+{
+  raster.setModified(true);
+}
+
+} // namespace
+
+OdDgElementId OdDgRasterFrame::getCachedRasterReferenceId() const
+{
+  return m_referenceFound ? m_rasterReference : OdDgElementId();
+}
+
+OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
+{
+  if (m_referenceFound)
+    return m_rasterReference;
+  const OdUInt64 own = elementId().isNull() ? 0 : elementId().getHandle();
+  const OdDgElementId modelId = own == 0 ? OdDgElementId() : getRootModelId();
+  OdDgElementPtr modelElement = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get());
+  if (!model || own == 0)
+    return OdDgElementId();
+  for (auto it = model->createControlElementsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (e.isNull() || e->getElementType() != kTypeRasterAttachment)
+      continue;
+    for (const OdDgLinkageBytes* b : e->linkages().linkages(kDependencyLinkage))
+      if (listsHandle(*b, own))
+      {
+        m_rasterReference = it->elementId();
+        m_referenceFound = true;
+        return m_rasterReference;
+      }
+  }
+  return OdDgElementId();
+}
+
+void OdDgRasterFrame::setRasterReferenceId(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return;
+  OdDgElementPtr next = id.openObject();
+  if (next.isNull() || next->getElementType() != kTypeRasterAttachment)
+    return;
+  const OdDgElementId old = getRasterReferenceId();
+  if (old == id)
+    return;
+  const OdUInt64 own = elementId().isNull() ? 0 : elementId().getHandle();
+  if (!old.isNull())
+  {
+    OdDgElementPtr previous = old.openObject();
+    if (!previous.isNull())
+    {
+      previous->assertWriteEnabled();
+      // Only the linkages that list this frame go; the others come back
+      // in their order.
+      std::vector<OdDgLinkageBytes> kept;
+      for (const OdDgLinkageBytes* b : previous->linkages().linkages(kDependencyLinkage))
+        if (!listsHandle(*b, own))
+          kept.push_back(*b);
+      previous->removeLinkages(kDependencyLinkage);
+      for (const OdDgLinkageBytes& b : kept)
+        if (b.size() > 4)
+          previous->addRawLinkage(kDependencyLinkage, b.data() + 4, b.size() - 4);
+    }
+  }
+  // A frame without a handle has nothing the linkage could list.
+  if (own != 0)
+  {
+    next->assertWriteEnabled();
+    OdDgElementIdDependency d;
+    d.appId = kFrameAppId;
+    d.appValue = kFrameAppValue;
+    d.flags = kFrameLinkFlags;
+    d.roots.push_back(own);
+    const OdDgLinkageBytes whole = odDgMakeElementIdDependency(d);
+    next->addRawLinkage(kDependencyLinkage, whole.data() + 4, whole.size() - 4);
+  }
+  m_rasterReference = id;
+  m_referenceFound = true;
+}
+
+bool OdDgRasterFrame::isLinkMutual() const
+{
+  if (elementId().isNull() || !elementId().database() || elementId().getHandle() == 0)
+    return false;
+  const OdDgElementId attachmentId = getRasterReferenceId();
+  if (attachmentId.isNull())
+    return false;
+  OdDgElementPtr e = attachmentId.openObject(true);
+  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get());
+  return raster && raster->getRasterFrameId() == elementId();
+}
+
+void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool display)
+{
+  const OdDgElementId attachmentId = getRasterReferenceId();
+  if (attachmentId.isNull())
+    return;
+  OdDgElementPtr e = attachmentId.openObject(true);
+  m_attachmentSync = false;
+  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get());
+  try
+  {
+    if (raster && names)
+    {
+      if (raster->getFileName() != getFileName())
+        clearPdfLayerVisibility();
+      // Texts already alike stay as stored.
+      if (getFileName() != raster->getFileName())
+        setFileName(raster->getFileName());
+      if (getKey4Text() != raster->getName4())
+        setKey4Text(raster->getName4());
+      if (getKey2Text() != raster->getName2())
+        setKey2Text(raster->getName2());
+    }
+    if (raster && geometry)
+    {
+      OdGePoint3d origin;
+      OdGeVector3d u, v;
+      raster->getOrientation(origin, u, v);
+      OdGeMatrix3d m;
+      m.setCoordSystem(origin, u, v, OdGeVector3d::kZAxis);
+      setTransformation(m);
+      setExtent(raster->getExtent());
+    }
+    if (raster && display)
+    {
+      const AttachmentExtras extras = attachmentExtras(*raster, *this);
+      OdUInt32 flags = getFrameDisplayFlags();
+      flags = raster->getRenderSwitch22() ? (flags | (1u << 22)) : (flags & ~(1u << 22));
+      setFrameDisplayFlags(flags);
+      setRenderValue1(raster->getRenderValue1());
+      setRenderValue2(raster->getRenderValue2());
+      setFrameDisplayPlane(raster->getDisplayPlane());
+      OdDgDatabase* db = elementId().database() ? elementId().database() : database();
+      setColorValue(3, OdDgColorTable::getColorIndexByRGB(db, raster->getForegroundColor()));
+      setColorValue(2, OdDgColorTable::getColorIndexByRGB(db, raster->getBackgroundColor()));
+      for (OdUInt32 view = 1; view <= 8; ++view)
+        setViewDisplay(view - 1, raster->isViewOn(view));
+      setTransparencyOn(raster->isTransparent());
+      setClipOn(extras.clipOn);
+      setImageKind(extras.imageKind);
+      const OdInt16 kind = extras.imageKind;
+      if (kind == 9)
+      {
+        const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
+        if (!tables.empty() && tables.front()->getEntriesCount() >= 2)
+        {
+          const bool inverted = raster->isInverted();
+          const double first = tables.front()->getEntry(0).transparency;
+          const double second = tables.front()->getEntry(1).transparency;
+          setTwoColorLevel(levelOf(inverted ? second : first));
+          setTransparencyLevel(levelOf(inverted ? first : second));
+        }
+        setOpacityLevel(levelOf(extras.opacity));
+      }
+      else if (kind == 1 || kind == 6)
+      {
+        const auto tables = componentsOf<OdDgRasterAttachmentComponentRGBTransparency>(*raster);
+        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
+        {
+          const OdDgRasterRGBTransparencyEntry entry = tables.front()->getEntry(0);
+          setTransparencyLevel(levelOf(entry.transparency));
+          setTransparentRgb(entry.color2);
+        }
+        setOpacityLevel(levelOf(extras.opacity));
+      }
+      else if (kind == 2 || kind == 3)
+      {
+        const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
+        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
+        {
+          const OdDgRasterTransparencyEntry entry = tables.front()->getEntry(0);
+          setTransparencyLevel(levelOf(entry.transparency));
+          setTransparentIndex(entry.index);
+        }
+        setOpacityLevel(levelOf(extras.opacity));
+      }
+    }
+  }
+  catch (...)
+  {
+    m_attachmentSync = true;
+    throw;
+  }
+  m_attachmentSync = true;
+}
+
+void OdDgRasterFrame::updateAttachment(bool names, bool geometry, bool display)
+{
+  if (!m_attachmentSync || !isLinkMutual())
+    return;
+  OdDgElementPtr e = getRasterReferenceId().openObject();
+  OdDgRasterAttachmentHeader* raster = dynamic_cast<OdDgRasterAttachmentHeader*>(e.get());
+  if (!raster)
+    return;
+  raster->assertWriteEnabled();
+  if (names && raster->getFileName() != getFileName())
+    clearPdfLayerVisibility();
+  passSettingsToAttachment(*this, *raster, names, geometry, display);
+}
+
+void OdDgRasterFrame::markAttachmentClipsChanged()
+{
+  if (elementId().isNull() || elementId().getHandle() == 0 || !isLinkMutual())
+    return;
+  OdDgElementPtr e = getRasterReferenceId().openObject();
+  if (OdDgRasterAttachmentHeader* raster = dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()))
+    tellAttachmentClipsChanged(*raster);
+}
