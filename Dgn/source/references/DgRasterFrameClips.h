@@ -1,5 +1,5 @@
-// The reactor a raster frame keeps on each of its clip loops, and the
-// database a frame works with.
+// The reactor a raster frame keeps on each of its clip loops, the
+// database a frame works with and the scale of its stored levels.
 #pragma once
 
 #include "elements/DgElement.h"
@@ -35,3 +35,8 @@ inline OdDgDatabase* odDgRasterFrameDatabase(const OdDgElement& frame)
     return id.database();
   return frame.database();
 }
+
+// A fraction 0 to 1 as the frame stores it, 0 to 255: the floor of
+// fraction x 255, one more from a remainder of one half; values outside
+// are brought within, a value that is no number gives 0.
+OdUInt8 odDgRasterFrameLevel(double fraction);

@@ -11,6 +11,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "references/DgRasterComponentElements.h"
+#include "references/DgRasterFrameClips.h"
 
 namespace
 {
@@ -27,16 +28,6 @@ bool listsHandle(const OdDgLinkageBytes& linkage, OdUInt64 handle)
   if (handle == 0 || !odDgReadElementIdDependency(linkage, d))
     return false;
   return std::find(d.roots.begin(), d.roots.end(), handle) != d.roots.end();
-}
-
-// round(fraction x 255): the floor, plus one from a remainder of one half.
-OdUInt8 levelOf(double fraction)
-{
-  if (!std::isfinite(fraction))
-    return 0;
-  const double scaled = std::min(std::max(fraction, 0.0), 1.0) * 255.0;
-  const double whole = std::floor(scaled);
-  return static_cast<OdUInt8>(whole + (scaled - whole >= 0.5 ? 1.0 : 0.0));
 }
 
 // The attachment's components of one class, in order.
@@ -120,6 +111,15 @@ void tellAttachmentClipsChanged(OdDgRasterAttachmentHeader& raster)
 }
 
 } // namespace
+
+OdUInt8 odDgRasterFrameLevel(double fraction)
+{
+  if (!std::isfinite(fraction))
+    return 0;
+  const double scaled = std::min(std::max(fraction, 0.0), 1.0) * 255.0;
+  const double whole = std::floor(scaled);
+  return static_cast<OdUInt8>(whole + (scaled - whole >= 0.5 ? 1.0 : 0.0));
+}
 
 OdDgElementId OdDgRasterFrame::getCachedRasterReferenceId() const
 {
@@ -267,10 +267,10 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
           const bool inverted = raster->isInverted();
           const double first = tables.front()->getEntry(0).transparency;
           const double second = tables.front()->getEntry(1).transparency;
-          setTwoColorLevel(levelOf(inverted ? second : first));
-          setTransparencyLevel(levelOf(inverted ? first : second));
+          setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
+          setTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
         }
-        setOpacityLevel(levelOf(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
       }
       else if (kind == 1 || kind == 6)
       {
@@ -278,10 +278,10 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
         if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterRGBTransparencyEntry entry = tables.front()->getEntry(0);
-          setTransparencyLevel(levelOf(entry.transparency));
+          setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentRgb(entry.color2);
         }
-        setOpacityLevel(levelOf(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
       }
       else if (kind == 2 || kind == 3)
       {
@@ -289,10 +289,10 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
         if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterTransparencyEntry entry = tables.front()->getEntry(0);
-          setTransparencyLevel(levelOf(entry.transparency));
+          setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentIndex(entry.index);
         }
-        setOpacityLevel(levelOf(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
       }
     }
   }

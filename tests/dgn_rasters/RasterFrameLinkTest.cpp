@@ -1,0 +1,217 @@
+// A raster frame and its raster attachment: the search for the attachment,
+// linking, the test that the link holds both ways, and the settings copied
+// from one to the other.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdGeMatrix3d.h"
+#include "elements/DgHatchPatterns.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "references/DgRasterAttachmentLink.h"
+#include "references/DgRasterComponentElements.h"
+#include "references/DgRasterFrameClips.h"
+#include "text/DgTextElements.h"
+
+namespace
+{
+// The element-id dependencies (0x56D0) of an element that list `handle`.
+std::size_t linksListing(const OdDgElement& e, OdUInt64 handle)
+{
+  std::size_t n = 0;
+  for (const OdDgLinkageBytes* b : e.linkages().linkages(0x56D0))
+  {
+    OdDgElementIdDependency d;
+    if (odDgReadElementIdDependency(*b, d))
+      n += std::count(d.roots.begin(), d.roots.end(), handle) > 0;
+  }
+  return n;
+}
+
+class RasterFrameLink : public dbtest::FreshModel
+{
+protected:
+  OdSmartPtr<OdDgRasterAttachmentHeader> addAttachment()
+  {
+    OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+    a->setDatabaseDefaults(db.get());
+    model->addElement(a.get());
+    return a;
+  }
+  OdSmartPtr<OdDgRasterFrame> addFrame()
+  {
+    OdSmartPtr<OdDgRasterFrame> f = OdDgRasterFrame::createObject();
+    model->addElement(f.get());
+    return f;
+  }
+};
+} // namespace
+
+TEST_F(RasterFrameLink, AFailedSearchIsTriedAgainOnceTheModelGainsAnAttachment)
+{
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  EXPECT_TRUE(frame->getRasterReferenceId().isNull());
+  EXPECT_TRUE(frame->getCachedRasterReferenceId().isNull());
+  // An attachment that names the frame, added after the first search.
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+  EXPECT_EQ(frame->getRasterReferenceId(), a->elementId());
+  EXPECT_EQ(frame->getCachedRasterReferenceId(), a->elementId());
+  EXPECT_TRUE(frame->isLinkMutual());
+}
+
+TEST_F(RasterFrameLink, AFrameOutsideAModelFindsNothingUntilGivenAnId)
+{
+  OdSmartPtr<OdDgRasterFrame> loose = OdDgRasterFrame::createObject();
+  EXPECT_TRUE(loose->getRasterReferenceId().isNull());
+  EXPECT_FALSE(loose->isLinkMutual());
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  loose->setCachedRasterReferenceId(OdDgElementId());
+  EXPECT_TRUE(loose->getRasterReferenceId().isNull()) << "a null id changes nothing";
+  loose->setCachedRasterReferenceId(a->elementId());
+  EXPECT_EQ(loose->getRasterReferenceId(), a->elementId());
+  // Not resident: never mutual.
+  EXPECT_FALSE(loose->isLinkMutual());
+}
+
+TEST_F(RasterFrameLink, LinkingMovesOnlyTheFramesOwnLinkage)
+{
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  OdSmartPtr<OdDgRasterAttachmentHeader> first = addAttachment();
+  OdSmartPtr<OdDgRasterAttachmentHeader> second = addAttachment();
+  const OdUInt64 own = frame->elementId().getHandle();
+
+  frame->setRasterReferenceId(first->elementId());
+  EXPECT_EQ(linksListing(*first, own), 1u);
+  EXPECT_EQ(first->getRasterFrameId(), frame->elementId());
+  EXPECT_TRUE(frame->isLinkMutual());
+  // The same attachment again adds nothing.
+  frame->setRasterReferenceId(first->elementId());
+  EXPECT_EQ(linksListing(*first, own), 1u);
+
+  // Another dependency of the first attachment stays when the frame moves.
+  OdDgElementIdDependency other;
+  other.appId = 77;
+  other.roots.push_back(own + 1000);
+  const OdDgLinkageBytes b = odDgMakeElementIdDependency(other);
+  first->addRawLinkage(0x56D0, b.data() + 4, b.size() - 4);
+  frame->setRasterReferenceId(second->elementId());
+  EXPECT_EQ(linksListing(*first, own), 0u);
+  EXPECT_EQ(linksListing(*first, own + 1000), 1u);
+  EXPECT_EQ(linksListing(*second, own), 1u);
+  EXPECT_EQ(frame->getRasterReferenceId(), second->elementId());
+
+  // A null id or an element that is no raster attachment changes nothing.
+  frame->setRasterReferenceId(OdDgElementId());
+  frame->setRasterReferenceId(frame->elementId());
+  EXPECT_EQ(frame->getRasterReferenceId(), second->elementId());
+}
+
+TEST_F(RasterFrameLink, AnAttachmentOfAnotherFrameIsNotMutualAndHearsNothing)
+{
+  OdSmartPtr<OdDgRasterFrame> owner = addFrame();
+  OdSmartPtr<OdDgRasterFrame> other = addFrame();
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  a->setFileName(OdString(L"kept.jpg"));
+  odDgRasterAttachmentSetFrameId(*a, owner->elementId());
+  other->setCachedRasterReferenceId(a->elementId());
+  EXPECT_TRUE(owner->isLinkMutual());
+  EXPECT_FALSE(other->isLinkMutual());
+  other->setFileName(OdString(L"other.jpg"));
+  EXPECT_EQ(a->getFileName(), OdString(L"kept.jpg"));
+}
+
+TEST_F(RasterFrameLink, SettingsComeFromTheAttachment)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+  a->setDatabaseDefaults(db.get());
+  a->setFileName(OdString(L"raster.jpg"));
+  a->setName4(OdString(L"four"));
+  a->setName2(OdString(L"two"));
+  a->setOrientation(OdGePoint3d(100, 200, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 3, 0));
+  a->setExtent(OdGePoint2d(1280, 1290));
+  a->setRenderValue1(0.25);
+  a->setRenderValue2(0.75);
+  a->setRenderSwitch22(true);
+  a->setDisplayPlane(3);
+  a->setTransparent(true);
+  a->setViewOn(2, true);
+  a->setViewOn(8, true);
+  a->setForegroundColor(0x0000FF);
+  a->setBackgroundColor(0xFFFFFF);
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+
+  frame->updateFromAttachment(true, true, true);
+  EXPECT_TRUE(frame->isAttachmentSyncEnabled());
+  EXPECT_EQ(frame->getFileName(), OdString(L"raster.jpg"));
+  EXPECT_EQ(frame->getKey4Text(), OdString(L"four"));
+  EXPECT_EQ(frame->getKey2Text(), OdString(L"two"));
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  a->getOrientation(origin, u, v);
+  const OdGeMatrix3d m = frame->getTransformation();
+  EXPECT_TRUE(m * OdGePoint3d::kOrigin == origin);
+  EXPECT_TRUE((m * OdGeVector3d::kXAxis).isEqualTo(u));
+  EXPECT_TRUE((m * OdGeVector3d::kYAxis).isEqualTo(v));
+  EXPECT_TRUE((m * OdGeVector3d::kZAxis).isEqualTo(OdGeVector3d::kZAxis));
+  EXPECT_EQ(frame->getExtent(), a->getExtent());
+  EXPECT_EQ(frame->getRenderValue1(), 0.25);
+  EXPECT_EQ(frame->getRenderValue2(), 0.75);
+  EXPECT_NE(frame->getFrameDisplayFlags() & (1u << 22), 0u);
+  EXPECT_EQ(frame->getFrameDisplayPlane(), 3u);
+  EXPECT_TRUE(frame->getTransparencyOn());
+  for (OdUInt32 view = 1; view <= 8; ++view)
+    EXPECT_EQ(frame->getViewDisplay(view - 1), a->isViewOn(view)) << view;
+  EXPECT_EQ(frame->getColorValue(3), OdDgColorTable::getColorIndexByRGB(db.get(), 0x0000FF));
+  EXPECT_EQ(frame->getColorValue(2), OdDgColorTable::getColorIndexByRGB(db.get(), 0xFFFFFF));
+  // The attachment keeps no loaded image: kind 0, the four-byte layout.
+  EXPECT_EQ(frame->getImageKind(), 0);
+}
+
+TEST_F(RasterFrameLink, FrameChangesReachAMutuallyLinkedAttachment)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+  ASSERT_TRUE(frame->isLinkMutual());
+
+  frame->setFileName(OdString(L"new.png"));
+  frame->setKey2Text(OdString(L"k2"));
+  EXPECT_EQ(a->getFileName(), OdString(L"new.png"));
+  EXPECT_EQ(a->getName2(), OdString(L"k2"));
+
+  OdGeMatrix3d m;
+  m.setCoordSystem(OdGePoint3d(5, 6, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0), OdGeVector3d::kZAxis);
+  frame->setTransformation(m);
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  a->getOrientation(origin, u, v);
+  EXPECT_TRUE(origin.isEqualTo(OdGePoint3d(5, 6, 0)));
+  EXPECT_TRUE(u.isEqualTo(OdGeVector3d(0.5, 0, 0)));
+
+  frame->setTransparencyOn(true);
+  EXPECT_TRUE(a->isTransparent());
+  frame->setColorValue(3, 1);
+  EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
+
+  // While syncing is off the attachment hears nothing.
+  frame->setAttachmentSyncEnabled(false);
+  frame->setFileName(OdString(L"quiet.png"));
+  EXPECT_EQ(a->getFileName(), OdString(L"new.png"));
+}
+
+TEST(RasterFrameLevels, FractionsAreStoredAsRoundedEighthBitValues)
+{
+  struct Case
+  {
+    double fraction;
+    OdUInt8 level;
+  } cases[] = {{0.5, 128}, {1.0, 255}, {0.0, 0}, {0.25, 64}, {0.998, 254}, {2.0, 255}, {-1.0, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(odDgRasterFrameLevel(c.fraction), c.level) << c.fraction;
+}
