@@ -463,7 +463,8 @@ public:
   OdSmartPtr<OdDgElementIterator> newClipBoundaryIterator(bool atBeginning = true, bool skipErased = true) const;
   OdSmartPtr<OdDgElementIterator> newClipMaskIterator(bool atBeginning = true, bool skipErased = true) const;
   // False, nothing changed, for no element, one with an id (in a database,
-  // or added before), one that is no curve element or not closed.
+  // or added before), one that is no curve element or not closed. A loop
+  // added here tells a mutually linked attachment that the clips changed.
   bool addClipBoundaryElement(OdDgElement* element);
   bool addClipMaskElement(OdDgElement* element);
   // The lists anew from the attachment's clip components of that kind

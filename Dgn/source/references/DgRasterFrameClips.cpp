@@ -169,14 +169,24 @@ bool OdDgRasterFrame::addClipElement(OdDgElement* element, bool boundary)
   return true;
 }
 
+// Added from outside, a loop is news for the attachment; those the
+// attachment passes on, or the read brings, are not.
 bool OdDgRasterFrame::addClipBoundaryElement(OdDgElement* element)
 {
-  return addClipElement(element, true);
+  assertWriteEnabled();
+  if (!addClipElement(element, true))
+    return false;
+  markAttachmentClipsChanged();
+  return true;
 }
 
 bool OdDgRasterFrame::addClipMaskElement(OdDgElement* element)
 {
-  return addClipElement(element, false);
+  assertWriteEnabled();
+  if (!addClipElement(element, false))
+    return false;
+  markAttachmentClipsChanged();
+  return true;
 }
 
 void OdDgRasterFrame::setClipElements(const std::vector<OdDgElementId>& componentIds, bool boundary)
