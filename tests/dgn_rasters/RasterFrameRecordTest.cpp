@@ -8,6 +8,7 @@
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdGeMatrix3d.h"
+#include "OdMemoryStream.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgColorTableElement.h"
@@ -301,4 +302,45 @@ TEST_F(RasterFrameRecord, ScalingAndTransformingMoveThePlacement)
   EXPECT_TRUE(f->getTransformation().isEqualTo(move * before));
   // No attachment: the extent stays.
   EXPECT_EQ(f->getExtent(), OdGePoint2d(200, 100));
+}
+
+// A record cut short holds no fixed part: the getters answer zero (the
+// identity for the placement), the setters refuse and change nothing.
+TEST_F(RasterFrameRecord, AShortRecordIsReadAsZerosAndRefusesChanges)
+{
+  for (OdUInt32 fixed : {108u, 108u + 100u, 108u + 919u})
+  {
+    SCOPED_TRACE(fixed);
+    std::vector<OdUInt8> r(fixed, 0);
+    r[4] = 94;
+    r[6] = 0x00;
+    r[7] = 0x10;
+    const OdUInt32 words = (fixed - 4) / 2;
+    std::memcpy(&r[8], &words, 4);
+    std::memcpy(&r[12], &words, 4);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    OdSmartPtr<OdDgRasterFrame> f = newFrame();
+    f->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    const OdDgByteArray before = f->recordBytes();
+    EXPECT_EQ(f->getPositiveValueB(), 0.0);
+    EXPECT_TRUE(f->getTransformation().isEqualTo(OdGeMatrix3d::kIdentity));
+    EXPECT_EQ(f->setPositiveValueB(2.0), eInvalidInput);
+    EXPECT_EQ(f->setOptionWordB(1), eInvalidInput);
+    EXPECT_EQ(f->getKindData().size(), 512u);
+    EXPECT_EQ(f->recordBytes(), before);
+  }
+}
+
+TEST_F(RasterFrameRecord, ASaveNeverLoadsTheImage)
+{
+  OdSmartPtr<OdDgRasterFrame> f = addFrame();
+  ASSERT_EQ(f->setFileName(OdString(L"raster.jpg")), eOk);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  EXPECT_EQ(f->imageCache().image, nullptr);
+  EXPECT_FALSE(f->imageCache().loadFailed) << "no load was tried";
+  // The file is not beside the drawing: asked for, the image fails once.
+  EXPECT_EQ(f->getImage(), nullptr);
+  EXPECT_TRUE(f->imageCache().loadFailed);
 }

@@ -13,6 +13,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgOwnRecordElements.h"
+#include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgColorTableElement.h"
@@ -172,11 +173,13 @@ OdDgRasterFrame::~OdDgRasterFrame()
 
 template <class T> T OdDgRasterFrame::fieldAt(std::size_t at) const
 {
+  // The fixed part is read whole or not at all: a record cut short has
+  // none of its values.
   const std::size_t begin = displayHeader().size(), end = OdDgRecordFields::fieldsEnd(*this);
-  if (end <= begin || end > recordBytes().size())
+  if (end <= begin || end > recordBytes().size() || end - begin < kFieldsSize)
     return T{};
   OdByteReader r(recordBytes().data() + begin, end - begin);
-  if (at + sizeof(T) > r.size())
+  if (at + sizeof(T) > kFieldsSize)
     return T{};
   T v{};
   std::vector<OdUInt8> b(sizeof(T));
@@ -191,7 +194,10 @@ template <class T> T OdDgRasterFrame::fieldAt(std::size_t at) const
 OdResult OdDgRasterFrame::putBytes(std::size_t at, const void* bytes, std::size_t size)
 {
   assertWriteEnabled();
-  if (!patchRecord(displayHeader().size() + at, static_cast<const OdUInt8*>(bytes), size))
+  const std::size_t begin = displayHeader().size(), end = OdDgRecordFields::fieldsEnd(*this);
+  if (end <= begin || end - begin < kFieldsSize || at + size > kFieldsSize)
+    return eInvalidInput;
+  if (!patchRecord(begin + at, static_cast<const OdUInt8*>(bytes), size))
     return eInvalidInput;
   setModified(true);
   return eOk;
@@ -231,8 +237,8 @@ OdGeMatrix3d OdDgRasterFrame::getTransformation() const
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       m.entry[r][c] = fieldAt<double>(kTransformationAt + 8 * (4 * r + c));
-  // A record too short for the matrix reads the identity.
-  if (OdDgRecordFields::fieldsEnd(*this) < displayHeader().size() + kTransformationAt + 128)
+  // A record cut short reads the identity.
+  if (OdDgRecordFields::fieldsEnd(*this) < displayHeader().size() + kFieldsSize)
     m.setToIdentity();
   return m;
 }
@@ -701,6 +707,10 @@ OdDgRasterFrameImageCache& OdDgRasterFrame::imageCache() const
     own.fileName = name;
     own.alternateFileName = alternate;
   }
+  if (!own.reloadRequested)
+    return own;
+  // Two drawing threads do not reload it at once.
+  const OdDgElementPoolLock lock(elementId(), odDgRasterFrameDatabase(*this));
   if (!own.reloadRequested)
     return own;
   if (own.image)
