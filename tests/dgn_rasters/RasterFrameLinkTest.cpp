@@ -215,3 +215,30 @@ TEST(RasterFrameLevels, FractionsAreStoredAsRoundedEighthBitValues)
   for (const Case& c : cases)
     EXPECT_EQ(odDgRasterFrameLevel(c.fraction), c.level) << c.fraction;
 }
+
+TEST_F(RasterFrameLink, TheLinkModeSaysWhichSideTakesTheSettings)
+{
+  struct Case
+  {
+    int mode;
+    const wchar_t* frameName;
+    const wchar_t* attachmentName;
+  } cases[] = {{0, L"frame.jpg", L"attachment.jpg"},
+               {1, L"frame.jpg", L"frame.jpg"},
+               {2, L"attachment.jpg", L"attachment.jpg"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+    a->setDatabaseDefaults(db.get());
+    a->setFileName(OdString(L"attachment.jpg"));
+    model->addElement(a.get());
+    OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+    frame->setFileName(OdString(L"frame.jpg"));
+    frame->setRasterReferenceId(a->elementId(), c.mode);
+    EXPECT_EQ(frame->getRasterReferenceId(), a->elementId());
+    EXPECT_EQ(a->getRasterFrameId(), frame->elementId());
+    EXPECT_EQ(frame->getFileName(), OdString(c.frameName));
+    EXPECT_EQ(a->getFileName(), OdString(c.attachmentName));
+  }
+}

@@ -326,6 +326,11 @@ public:
   // attachment already linked; OdError(eNotInitializedYet) while the
   // linkage classes are not registered.
   void setRasterReferenceId(const OdDgElementId& id);
+  // The link, then with mode 2 the frame takes the attachment's settings,
+  // with mode 1 the attachment takes the frame's; both then have a
+  // resident frame named by the attachment in turn. Mode 0 is the link
+  // alone.
+  void setRasterReferenceId(const OdDgElementId& id, int mode);
   bool isRasterReferenceFound() const { return m_referenceFound; }
   // The frame shows its attachment on the attachment's plane (1 back, 2
   // design, 3 front); 0 for a frame without one.

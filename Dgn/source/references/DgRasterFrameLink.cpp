@@ -197,6 +197,23 @@ void OdDgRasterFrame::setRasterReferenceId(const OdDgElementId& id)
   m_referenceFound = true;
 }
 
+void OdDgRasterFrame::setRasterReferenceId(const OdDgElementId& id, int mode)
+{
+  setRasterReferenceId(id);
+  if (mode != 1 && mode != 2)
+    return;
+  if (mode == 2)
+    updateFromAttachment(true, true, true);
+  else
+    updateAttachment(true, true, true);
+  if (elementId().isNull() || elementId().getHandle() == 0 || getRasterReferenceId() != id)
+    return;
+  OdDgElementPtr e = id.openObject();
+  if (OdDgRasterAttachmentHeader* raster = dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()))
+    if (raster->getRasterFrameId() != elementId())
+      raster->setRasterFrameId(elementId());
+}
+
 bool OdDgRasterFrame::isLinkMutual() const
 {
   if (elementId().isNull() || !elementId().database() || elementId().getHandle() == 0)
