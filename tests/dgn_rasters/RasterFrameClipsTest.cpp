@@ -15,6 +15,7 @@
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
 #include "storage/DgElementIterator.h"
+#include "storage/DgUndoFiler.h"
 
 namespace
 {
@@ -291,5 +292,21 @@ TEST_F(RasterFrameClips, AClipAddedToAMutualFrameMarksTheAttachment)
   for (const OdGePoint2d& p : points)
     loop->addVertex(p);
   ASSERT_TRUE(frame->addClipBoundaryElement(loop.get()));
+  EXPECT_TRUE(a->isModified());
+}
+
+TEST_F(RasterFrameClips, AnUndoReadTellsTheAttachmentAndAFileReadDoesNot)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+  a->setDatabaseDefaults(db.get());
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+  a->setModified(false);
+  OdSmartPtr<OdDgUndoFiler> undo = OdDgUndoFiler::createForWriting(db.get());
+  OdSmartPtr<OdDgFileFiler> file = OdDgFileFiler::createObject(OdMemoryStream::create().get(), db.get());
+  frame->postReadFields(file.get());
+  EXPECT_FALSE(a->isModified());
+  frame->postReadFields(undo.get());
   EXPECT_TRUE(a->isModified());
 }

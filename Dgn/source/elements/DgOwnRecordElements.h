@@ -492,6 +492,9 @@ public:
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // A record put back by undo tells the attachment to take its clips from
+  // the frame again.
+  void postReadFields(OdDgFiler* filer) override;
   void prepareForSave() override;
   // The placement and extent times `factor` about the origin.
   OdResult scaleBy(double factor);

@@ -17,6 +17,7 @@
 #include "elements/DgRecordFields.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgColorTableElement.h"
+#include "storage/DgFiler.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
 #include "references/DgRasterFrameImageCache.h"
@@ -622,6 +623,17 @@ void OdDgRasterFrame::copyRecordFrom(const OdDgElement& other)
   }
   clearClipElements();
   m_clipDataChanged = false;
+  // A resident frame takes a record of its own class back from an undo
+  // image: its clips may be others now.
+  if (dynamic_cast<const OdDgRasterFrame*>(&other) && elementId().getHandle() != 0)
+    markAttachmentClipsChanged();
+}
+
+void OdDgRasterFrame::postReadFields(OdDgFiler* filer)
+{
+  OdDgGraphicsElement::postReadFields(filer);
+  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
+    markAttachmentClipsChanged();
 }
 
 void OdDgRasterFrame::prepareForSave()
