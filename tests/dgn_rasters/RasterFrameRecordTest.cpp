@@ -11,7 +11,9 @@
 #include "OdMemoryStream.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgXAttributesRaster.h"
+#include "elements/DgCmColor.h"
 #include "geometry/DgColorTableElement.h"
+#include "storage/DgIdMapping.h"
 #include "references/DgRasterFrameImageCache.h"
 
 namespace
@@ -343,4 +345,39 @@ TEST_F(RasterFrameRecord, ASaveNeverLoadsTheImage)
   // The file is not beside the drawing: asked for, the image fails once.
   EXPECT_EQ(f->getImage(), nullptr);
   EXPECT_TRUE(f->imageCache().loadFailed);
+}
+
+TEST_F(RasterFrameRecord, AFrameCopiedIntoAnotherDatabaseTakesItsColours)
+{
+  OdDgCmColor first, second;
+  first.setRGB(1, 2, 3);
+  second.setRGB(200, 100, 50);
+  OdDgColorTable::addExtendedColor(db.get(), first);
+  const OdUInt32 extended = OdDgColorTable::addExtendedColor(db.get(), second);
+  ASSERT_GE(extended, 256u);
+  OdSmartPtr<OdDgRasterFrame> f = addFrame();
+  for (int n = 1; n <= 4; ++n)
+    ASSERT_EQ(f->setColorValue(n, extended), eOk);
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  // The other database numbers the same colours otherwise.
+  OdDgColorTable::addExtendedColor(into.get(), second);
+  OdDgColorTable::addExtendedColor(into.get(), first);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  into->wblockCloneObjects(db.get(), {f->elementId()}, into->modelAt(0)->elementId(), mapping.get(), 1);
+  OdDgIdPair pair(f->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgElementPtr e = pair.value.openObject();
+  const OdDgRasterFrame* copy = dynamic_cast<const OdDgRasterFrame*>(e.get());
+  ASSERT_NE(copy, nullptr);
+  for (int n = 1; n <= 3; ++n)
+  {
+    OdDgCmColor there;
+    ASSERT_TRUE(OdDgColorTable::getExtendedColor(into.get(), copy->getColorValue(n), there)) << n;
+    EXPECT_EQ(there.red(), 200) << n;
+    EXPECT_EQ(there.blue(), 50) << n;
+  }
+  // The fourth colour keeps its number.
+  EXPECT_EQ(copy->getColorValue(4), extended);
 }

@@ -1171,9 +1171,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       odDgModelTranslateReferences(*model, *mapping);
     else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(&clone))
       filter->translateReferences(*mapping);
-    // Multilines, view groups and face-loop meshes name levels, line styles
-    // and colours in records of their own beyond the display block; from
-    // another database those numbers mean nothing (or something else) here.
+    // Multilines, view groups, face-loop meshes and raster frames name
+    // levels, line styles and colours in records of their own beyond the
+    // display block; from another database those numbers mean nothing (or
+    // something else) here.
     if (mapping->originDatabase() && mapping->originDatabase() != this)
     {
       if (OdDgMultiline* m = dynamic_cast<OdDgMultiline*>(&clone))
@@ -1182,6 +1183,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
         g->translateReferences(*mapping);
       else if (OdDgMeshFaceLoops* f = dynamic_cast<OdDgMeshFaceLoops*>(&clone))
         f->translateReferences(*mapping);
+      else if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(&clone))
+        frame->translateReferences(*mapping);
     }
     if (!sourceId.isNull() && sourceId.database() != this)
       if (OdDgElementPtr source = sourceId.openObject())

@@ -291,6 +291,7 @@ struct OdDgRasterFrameOptions
 
 struct OdDgRasterFrameImageCache;
 class OdDgElementIterator;
+class OdDgIdMapping;
 class OdGiRasterImage;
 
 // A raster frame (element type 94). The frame stores nothing of its
@@ -359,6 +360,10 @@ public:
   // A zero transparent colour becomes the database's white; what the
   // save asks of the frame, as nothing else may change its bytes there.
   void prepareForWrite();
+  // A clone from another database maps the transparent, background and
+  // foreground colours onto its own colours; the fourth stays. Whether
+  // any changed.
+  bool translateReferences(OdDgIdMapping& mapping);
 
 #define DG_RASTER_FRAME_FIELD(Name, Type, At, Sync) \
   Type get##Name() const;                          \

@@ -584,6 +584,21 @@ void OdDgRasterFrame::prepareForWrite()
     setModified(true);
 }
 
+bool OdDgRasterFrame::translateReferences(OdDgIdMapping& mapping)
+{
+  bool changed = false;
+  for (int n = 1; n <= 3; ++n)
+  {
+    const OdUInt32 was = getColorValue(n);
+    const OdUInt32 mapped = OdDgDatabase::remapColorIndex(was, &mapping);
+    if (mapped != was && OdDgRecordFields::patchU32(*this, colorValueOffset(n), mapped))
+      changed = true;
+  }
+  if (changed)
+    setModified(true);
+  return changed;
+}
+
 // ---------------------------------------------------------------------------
 // Reading, copying, saving
 
