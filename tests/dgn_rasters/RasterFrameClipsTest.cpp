@@ -310,3 +310,18 @@ TEST_F(RasterFrameClips, AnUndoReadTellsTheAttachmentAndAFileReadDoesNot)
   frame->postReadFields(undo.get());
   EXPECT_TRUE(a->isModified());
 }
+
+TEST_F(RasterFrameClips, ARecordReadAnewBringsItsOwnLoops)
+{
+  OdSmartPtr<OdDgRasterFrame> withLoops = addFrame();
+  ASSERT_TRUE(withLoops->addClipMaskFromPoints(square(0, 0, 1)));
+  ASSERT_TRUE(withLoops->addClipMaskFromPoints(square(5, 0, 1)));
+  withLoops->prepareForSave();
+  OdSmartPtr<OdDgRasterFrame> other = addFrame();
+  ASSERT_TRUE(other->addClipBoundaryFromPoints(square(0, 0, 9)));
+  ASSERT_EQ(countOf(other->newClipBoundaryIterator()), 1u);
+  // Taking the other frame's record and X-attributes replaces the loops.
+  other->copyRecordFrom(*withLoops);
+  EXPECT_EQ(countOf(other->newClipBoundaryIterator()), 0u);
+  EXPECT_EQ(countOf(other->newClipMaskIterator()), 2u);
+}

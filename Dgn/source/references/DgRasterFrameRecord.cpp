@@ -618,6 +618,7 @@ void OdDgRasterFrame::readRecord(const OdDgRecordKey& key, const OdUInt8* record
   for (bool& p : m_colorPending)
     p = false;
   clearClipElements();
+  m_clipsRead = false;
   m_clipDataChanged = false;
   m_heldRgb = 0;
   m_heldIndex = m_heldRgbLevel = m_heldSpare = 0;
@@ -637,6 +638,7 @@ void OdDgRasterFrame::copyRecordFrom(const OdDgElement& other)
     m_heldTwoColor = f->m_heldTwoColor;
   }
   clearClipElements();
+  m_clipsRead = false;
   m_clipDataChanged = false;
   // A resident frame takes a record of its own class back from an undo
   // image: its clips may be others now.
