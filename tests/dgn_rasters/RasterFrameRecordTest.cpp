@@ -14,7 +14,7 @@
 #include "elements/DgCmColor.h"
 #include "geometry/DgColorTableElement.h"
 #include "storage/DgIdMapping.h"
-#include "references/DgRasterFrameImageCache.h"
+#include "references/DgRasterImageDraw.h"
 
 namespace
 {
@@ -208,7 +208,7 @@ TEST_F(RasterFrameRecord, TextsAreSixteenBitUnitsWithAClosingZero)
 TEST_F(RasterFrameRecord, FileNamesKeepTheOwnImageCacheInStep)
 {
   OdSmartPtr<OdDgRasterFrame> f = newFrame();
-  OdDgRasterFrameImageCache& cache = f->imageCache();
+  RasterImageCache& cache = f->imageCache();
   cache.loadFailed = true;
   ASSERT_EQ(f->setFileName(OdString(L"a.jpg")), eOk);
   EXPECT_EQ(cache.fileName, OdString(L"a.jpg"));

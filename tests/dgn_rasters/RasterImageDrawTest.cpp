@@ -272,6 +272,8 @@ protected:
     r.frame = OdDgRasterFrame::createObject();
     model->addElement(r.frame.get());
     r.attachment->setRasterFrameId(r.frame->elementId());
+    // The frame shows the image by its own fields: it takes the attachment's.
+    r.frame->updateFromAttachment(true, true, true);
     return r;
   }
   void touch(const std::string& name) { std::ofstream(folder / name) << "%PDF-1.4\n"; }

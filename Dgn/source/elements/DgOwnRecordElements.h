@@ -289,7 +289,7 @@ struct OdDgRasterFrameOptions
   OdString text;
 };
 
-struct OdDgRasterFrameImageCache;
+class RasterImageCache;
 class OdDgElementIterator;
 class OdDgIdMapping;
 class OdGiRasterImage;
@@ -441,7 +441,7 @@ public:
   // The image cache in use: the linked attachment's when there is one,
   // else the frame's own (a pending reload served first). The image is
   // loaded on first use; null when it cannot be.
-  OdDgRasterFrameImageCache& imageCache() const;
+  RasterImageCache& imageCache() const;
   std::shared_ptr<OdGiRasterImage> getImage() const;
   void requestImageReload(bool on);
   bool isImageReloadRequested() const;
@@ -536,7 +536,7 @@ private:
   bool m_clipDataChanged = false;
   mutable std::vector<OdDgElementId> m_clipBoundaryIds, m_clipMaskIds;
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_clipBoundaryStubs, m_clipMaskStubs;
-  mutable std::shared_ptr<OdDgRasterFrameImageCache> m_imageCache;
+  mutable std::shared_ptr<RasterImageCache> m_imageCache;
 };
 
 // A material and the table that owns the materials. What elements need of

@@ -20,7 +20,7 @@
 #include "storage/DgFiler.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
-#include "references/DgRasterFrameImageCache.h"
+#include "references/DgRasterImageDraw.h"
 
 namespace
 {
@@ -124,43 +124,34 @@ OdString decodeText(const std::vector<OdUInt8>& data)
   return OdString(w);
 }
 
-// The linked attachment's image cache. The attachment keeps none yet: the
-// frame's own serves in its place.
-OdDgRasterFrameImageCache* attachmentImageCache(const OdDgRasterFrame&)
+// The linked attachment's image cache (its pending reload served first),
+// when the frame finds an attachment; null otherwise.
+RasterImageCache* attachmentImageCache(const OdDgRasterFrame& frame)
 {
-  return nullptr;
+  const OdDgElementId id = frame.getRasterReferenceId();
+  if (id.isNull() || id.isErased())
+    return nullptr;
+  OdDgElementPtr e = id.openObject();
+  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get());
+  // The attachment stays with its database, and its cache with it.
+  return raster ? &raster->imageCache() : nullptr;
+}
+
+// The layers of the page the linked attachment's cache last rendered.
+OdGiPdfLayerArray attachmentPdfLayers(const OdDgRasterFrame& frame)
+{
+  const RasterImageCache* linked = attachmentImageCache(frame);
+  const std::shared_ptr<OdGiPdfLayerArray> layers = linked ? linked->getPdfLayers() : nullptr;
+  return layers ? *layers : OdGiPdfLayerArray();
 }
 
 } // namespace
-
-void OdDgRasterFrameImageCache::load(OdDgDatabase* database)
-{
-  image.reset();
-  loadFailed = true;
-  OdDgHostAppServices* services = database ? database->appServices() : nullptr;
-  if (!services)
-    return;
-  for (const OdString* name : {&fileName, &alternateFileName})
-  {
-    if (name->isEmpty())
-      continue;
-    const OdString path = services->findFile(*name, database, OdDgHostAppServices::kImageFile);
-    if (path.isEmpty())
-      continue;
-    auto file = std::make_shared<OdGiRasterImageFile>(*name, path, 0, 0);
-    if (!file->hasPixels())
-      continue;
-    image = file;
-    loadFailed = false;
-    return;
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Construction and the fixed fields
 
 OdDgRasterFrame::OdDgRasterFrame()
-  : m_imageCache(std::make_shared<OdDgRasterFrameImageCache>())
+  : m_imageCache(std::make_shared<RasterImageCache>())
 {
   initNewRecord(94, 0, true);
   // A new frame holds the default fields, so that every setter finds them.
@@ -701,7 +692,7 @@ OdString OdDgRasterFrame::getKey2Text() const { return textOf(*this, kKey2XAttr)
 OdResult OdDgRasterFrame::setFileName(const OdString& name)
 {
   const OdResult res = setText(kFileNameXAttr, name, true);
-  OdDgRasterFrameImageCache& own = *m_imageCache;
+  RasterImageCache& own = *m_imageCache;
   if (own.fileName != name && own.image)
     own.reset();
   own.fileName = name;
@@ -712,7 +703,7 @@ OdResult OdDgRasterFrame::setFileName(const OdString& name)
 OdResult OdDgRasterFrame::setAlternateFileName(const OdString& name)
 {
   const OdResult res = setText(kAlternateNameXAttr, name, true);
-  OdDgRasterFrameImageCache& own = *m_imageCache;
+  RasterImageCache& own = *m_imageCache;
   if (own.alternateFileName != name && own.image)
     own.reset();
   own.alternateFileName = name;
@@ -723,19 +714,14 @@ OdResult OdDgRasterFrame::setAlternateFileName(const OdString& name)
 OdResult OdDgRasterFrame::setKey4Text(const OdString& text) { return setText(kKey4XAttr, text, true); }
 OdResult OdDgRasterFrame::setKey2Text(const OdString& text) { return setText(kKey2XAttr, text, true); }
 
-OdDgRasterFrameImageCache& OdDgRasterFrame::imageCache() const
+RasterImageCache& OdDgRasterFrame::imageCache() const
 {
-  if (OdDgRasterFrameImageCache* linked = attachmentImageCache(*this))
+  if (RasterImageCache* linked = attachmentImageCache(*this))
     return *linked;
-  OdDgRasterFrameImageCache& own = *m_imageCache;
+  RasterImageCache& own = *m_imageCache;
   // The names come with the record: the cache follows them.
   const OdString name = getFileName(), alternate = getAlternateFileName();
-  if (own.fileName != name || own.alternateFileName != alternate)
-  {
-    own.reset();
-    own.fileName = name;
-    own.alternateFileName = alternate;
-  }
+  own.setFileNames(name, alternate);
   if (!own.reloadRequested)
     return own;
   // Two drawing threads do not reload it at once.
@@ -745,7 +731,7 @@ OdDgRasterFrameImageCache& OdDgRasterFrame::imageCache() const
   if (own.image)
   {
     own.reset();
-    own.load(odDgRasterFrameDatabase(*this));
+    own.loadImage(odDgRasterFrameDatabase(*this), this);
   }
   own.reloadRequested = false;
   return own;
@@ -753,22 +739,22 @@ OdDgRasterFrameImageCache& OdDgRasterFrame::imageCache() const
 
 std::shared_ptr<OdGiRasterImage> OdDgRasterFrame::getImage() const
 {
-  OdDgRasterFrameImageCache& cache = imageCache();
+  RasterImageCache& cache = imageCache();
   if (!cache.loadFailed && !cache.image)
-    cache.load(odDgRasterFrameDatabase(*this));
+    cache.loadImage(odDgRasterFrameDatabase(*this), this);
   return cache.image;
 }
 
 void OdDgRasterFrame::requestImageReload(bool on)
 {
-  if (OdDgRasterFrameImageCache* linked = attachmentImageCache(*this))
+  if (RasterImageCache* linked = attachmentImageCache(*this))
     linked->reloadRequested = on;
   m_imageCache->reloadRequested = on;
 }
 
 bool OdDgRasterFrame::isImageReloadRequested() const
 {
-  if (OdDgRasterFrameImageCache* linked = attachmentImageCache(*this))
+  if (RasterImageCache* linked = attachmentImageCache(*this))
     return linked->reloadRequested;
   return m_imageCache->reloadRequested;
 }
@@ -778,14 +764,13 @@ bool OdDgRasterFrame::isImageReloadRequested() const
 
 OdUInt32 OdDgRasterFrame::getPdfLayerCount() const
 {
-  const OdDgRasterFrameImageCache* linked = attachmentImageCache(*this);
-  return linked ? static_cast<OdUInt32>(linked->pdfLayers.size()) : 0;
+  return static_cast<OdUInt32>(attachmentPdfLayers(*this).size());
 }
 
 OdString OdDgRasterFrame::getPdfLayerName(OdUInt32 index) const
 {
-  const OdDgRasterFrameImageCache* linked = attachmentImageCache(*this);
-  return linked && index < linked->pdfLayers.size() ? linked->pdfLayers[index].name : OdString();
+  const OdGiPdfLayerArray layers = attachmentPdfLayers(*this);
+  return index < layers.size() ? layers[index].name : OdString();
 }
 
 std::map<OdUInt32, bool> OdDgRasterFrame::getPdfLayerOverrides() const
@@ -825,32 +810,28 @@ void OdDgRasterFrame::writePdfOverrides(const std::map<OdUInt32, bool>& override
 
 bool OdDgRasterFrame::getPdfLayerVisibility(const OdString& name) const
 {
-  const OdDgRasterFrameImageCache* linked = attachmentImageCache(*this);
-  if (!linked)
-    return true;
-  for (std::size_t i = 0; i < linked->pdfLayers.size(); ++i)
-    if (linked->pdfLayers[i].name == name)
+  const OdGiPdfLayerArray layers = attachmentPdfLayers(*this);
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].name == name)
     {
       const std::map<OdUInt32, bool> overrides = getPdfLayerOverrides();
       const auto it = overrides.find(static_cast<OdUInt32>(i));
-      return it != overrides.end() ? it->second : linked->pdfLayers[i].on;
+      return it != overrides.end() ? it->second : layers[i].on;
     }
   return true;
 }
 
 OdResult OdDgRasterFrame::setPdfLayerVisibility(const OdString& name, bool visible)
 {
-  const OdDgRasterFrameImageCache* linked = attachmentImageCache(*this);
-  if (!linked)
-    return eOk;
-  for (std::size_t i = 0; i < linked->pdfLayers.size(); ++i)
+  const OdGiPdfLayerArray layers = attachmentPdfLayers(*this);
+  for (std::size_t i = 0; i < layers.size(); ++i)
   {
-    if (linked->pdfLayers[i].name != name)
+    if (layers[i].name != name)
       continue;
     assertWriteEnabled();
     std::map<OdUInt32, bool> overrides = getPdfLayerOverrides();
     const OdUInt32 at = static_cast<OdUInt32>(i);
-    if (visible == linked->pdfLayers[i].on)
+    if (visible == layers[i].on)
     {
       if (overrides.erase(at) == 0)
         return eOk;

@@ -72,17 +72,11 @@ OdString findRasterFile(OdDgDatabase* database, const OdString& name)
 
 using FrameSource = OdDgRasterFrameSource;
 
-// A frame's layer shown as the page has it: the frame class keeps no
-// layer visibility of its own yet.
-bool layerOn(const FrameSource&, const OdGiPdfLayer& layer) { return layer.on; }
-
-OdSmartPtr<OdDgRasterAttachmentHeader> attachmentOf(const OdDgRasterFrame& frame)
+// A frame's layer: its override when it keeps one, else as the page has it.
+bool layerOn(const FrameSource& source, std::size_t index, const OdGiPdfLayer& layer)
 {
-  const OdDgElementId id = frame.getRasterReferenceId();
-  if (id.isNull() || id.isErased())
-    return OdSmartPtr<OdDgRasterAttachmentHeader>();
-  OdDgElementPtr e = id.openObject();
-  return OdSmartPtr<OdDgRasterAttachmentHeader>(dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()));
+  const auto it = source.layerOverrides.find(static_cast<OdUInt32>(index));
+  return it != source.layerOverrides.end() ? it->second : layer.on;
 }
 
 FrameSource frameSource(const OdDgRasterFrame& frame) { return odDgRasterFrameSource(frame); }
@@ -159,22 +153,18 @@ OdInt64 truncated(double value)
 }
 } // namespace
 
-// What the frame record keeps for its image and the frame class does not
-// expose yet (names, resolution, page, placement) is taken from the
-// frame's attachment: its texts and its placement, one pixel along each
-// axis, at the resolution and on the page of a frame that asks for none.
 OdDgRasterFrameSource odDgRasterFrameSource(const OdDgRasterFrame& frame)
 {
   OdDgRasterFrameSource s;
-  OdSmartPtr<OdDgRasterAttachmentHeader> a = attachmentOf(frame);
-  if (a.isNull())
-    return s;
-  s.fileName = a->getFileName();
-  s.alternateFileName = a->getAlternateFileName();
-  OdGeVector3d u, v;
-  a->getOrientation(s.origin, u, v);
-  s.xAxis = u;
-  s.yAxis = v;
+  s.fileName = frame.getFileName();
+  s.alternateFileName = frame.getAlternateFileName();
+  s.resolution = frame.getScanResolution().x;
+  s.pageNumber = frame.getPageNumber();
+  const OdGeMatrix3d m = frame.getTransformation();
+  s.origin.set(m.entry[0][3], m.entry[1][3], m.entry[2][3]);
+  s.xAxis.set(m.entry[0][0], m.entry[1][0], m.entry[2][0]);
+  s.yAxis.set(m.entry[0][1], m.entry[1][1], m.entry[2][1]);
+  s.layerOverrides = frame.getPdfLayerOverrides();
   return s;
 }
 
@@ -336,8 +326,8 @@ bool RasterImageCache::renderPdfPage(OdGiPdfPageConverter& converter, const OdDg
   if (frame)
   {
     const FrameSource source = frameSource(*frame);
-    for (OdGiPdfLayer& layer : *pdfLayers)
-      layer.on = layerOn(source, layer);
+    for (std::size_t i = 0; i < pdfLayers->size(); ++i)
+      (*pdfLayers)[i].on = layerOn(source, i, (*pdfLayers)[i]);
     params.layers = *pdfLayers;
   }
   if (!rect.isEmpty())
@@ -452,8 +442,9 @@ std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewpo
     if (!converter.setPageNumber(source.pageNumber + 1))
       return nullptr;
   }
-  for (const OdGiPdfLayer& layer : converter.layers())
-    if (layer.on != layerOn(source, layer))
+  const OdGiPdfLayerArray pageLayers = converter.layers();
+  for (std::size_t i = 0; i < pageLayers.size(); ++i)
+    if (pageLayers[i].on != layerOn(source, i, pageLayers[i]))
       changed = true;
 
   double px0 = 0, py0 = 0, px1 = 0, py1 = 0;
@@ -584,25 +575,47 @@ std::shared_ptr<OdGiRasterImage> OdDgRasterAttachmentHeader::getImage() const
 
 namespace
 {
-// The attachment's image as a parallelogram: its corner and the full
-// vectors along u and v (from the placement's extent, else the pixel
-// vectors times the image's pixels).
-void imageOutline(const OdDgRasterAttachmentHeader& a, OdGePoint3d& origin, OdGeVector3d& along, OdGeVector3d& across)
+// The frame's image as a parallelogram: its corner and the full vectors
+// along its two axes (from the frame's extent, else the pixel vectors
+// times the pixels of the image when one is loaded).
+void imageOutline(const OdDgRasterFrame& frame, const RasterImageCache* cache, OdGePoint3d& origin,
+                  OdGeVector3d& along, OdGeVector3d& across)
 {
-  OdGeVector3d u, v;
-  a.getOrientation(origin, u, v);
-  const OdGePoint2d extent = a.getExtent();
-  along = extent.x > 0.0 ? unitOf(u) * extent.x : u;
-  across = extent.y > 0.0 ? unitOf(v) * extent.y : v;
+  const OdDgRasterFrameSource s = odDgRasterFrameSource(frame);
+  origin = s.origin;
+  const OdGePoint2d extent = frame.getExtent();
+  const OdGiRasterImage* image = cache && cache->image ? cache->image.get() : nullptr;
+  along = extent.x > 0.0 ? unitOf(s.xAxis) * extent.x : image ? s.xAxis * double(image->pixelWidth()) : s.xAxis;
+  across = extent.y > 0.0 ? unitOf(s.yAxis) * extent.y : image ? s.yAxis * double(image->pixelHeight()) : s.yAxis;
 }
 
-void drawOutline(OdGiWorldGeometry& geometry, const OdDgRasterAttachmentHeader& a)
+void drawOutline(OdGiGeometry& geometry, const OdDgRasterFrame& frame, const RasterImageCache* cache)
 {
   OdGePoint3d o;
   OdGeVector3d along, across;
-  imageOutline(a, o, along, across);
+  imageOutline(frame, cache, o, along, across);
+  if (along.length() <= 0.0 || across.length() <= 0.0)
+    return;
   const OdGePoint3d points[5] = {o, o + along, o + along + across, o + across, o};
   geometry.polyline(5, points, nullptr, nullptr, -1);
+}
+
+// While clipping is on and the image lies along the model's X and Y axes,
+// the frame's first boundary loop in image pixels (from its lower left
+// corner); empty otherwise.
+std::vector<OdGePoint2d> pixelBoundary(const OdDgRasterFrame& frame, const OdGePoint3d& origin, const OdGeVector3d& u,
+                                       const OdGeVector3d& v)
+{
+  std::vector<OdGePoint2d> boundary;
+  const bool plainAxes = std::fabs(u.y) + std::fabs(u.z) <= 1e-12 && std::fabs(v.x) + std::fabs(v.z) <= 1e-12;
+  if (!frame.getClipOn() || !plainAxes || std::fabs(u.x) <= 1e-12 || std::fabs(v.y) <= 1e-12)
+    return boundary;
+  const double deviation = std::fmin(std::fabs(u.x), std::fabs(v.y)) / 2.0;
+  const std::vector<OdGePoint2dArray> loops =
+      frame.collectClipLoops(false, OdGePoint2d(origin.x, origin.y), deviation, 1.0 / u.x, 1.0 / v.y);
+  if (!loops.empty() && loops.front().size() > 2)
+    boundary.assign(loops.front().begin(), loops.front().end());
+  return boundary;
 }
 } // namespace
 
@@ -611,12 +624,11 @@ bool odDgRasterFrameWorldDraw(const OdDgElement& element, OdGiWorldDraw* wd)
   const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
   if (!frame || !wd)
     return true;
-  OdSmartPtr<OdDgRasterAttachmentHeader> a = attachmentOf(*frame);
-  if (a.isNull())
-    return true;
   if (wd->regenType() != kOdGiForExtents)
     return false;
-  drawOutline(wd->geometry(), *a);
+  // Measuring (the range a save stores) never loads the image: a loaded
+  // one only gives the outline its size when the frame keeps no extent.
+  drawOutline(wd->geometry(), *frame, &frame->imageCache());
   return true;
 }
 
@@ -625,11 +637,8 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
   if (!frame || !vd)
     return;
-  OdSmartPtr<OdDgRasterAttachmentHeader> a = attachmentOf(*frame);
-  if (a.isNull())
-    return;
-  std::shared_ptr<OdGiRasterImage> image = a->getImage();
-  RasterImageCache& cache = a->imageCache();
+  std::shared_ptr<OdGiRasterImage> image = frame->getImage();
+  RasterImageCache& cache = frame->imageCache();
   if (!cache.foundPath.isEmpty() && odDgImageFileExtension(cache.foundPath).makeUpper() == OdString("PDF"))
   {
     OdGePoint3d origin;
@@ -639,16 +648,20 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
     if (part)
       vd->geometry().image(origin, u, v, part.get(), nullptr, 0);
     else if (!image)
-      drawOutline(vd->geometry(), *a);
+      drawOutline(vd->geometry(), *frame, &cache);
     return;
   }
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return;
   OdGePoint3d origin;
   OdGeVector3d along, across;
-  imageOutline(*a, origin, along, across);
-  vd->geometry().image(origin, along / double(image->pixelWidth()), across / double(image->pixelHeight()),
-                       image.get(), nullptr, 0);
+  imageOutline(*frame, &cache, origin, along, across);
+  const OdGeVector3d u = along / double(image->pixelWidth()), v = across / double(image->pixelHeight());
+  if (u.length() <= 1e-12 || v.length() <= 1e-12 || u.crossProduct(v).length() <= 1e-24)
+    return;
+  const std::vector<OdGePoint2d> boundary = pixelBoundary(*frame, origin, u, v);
+  vd->geometry().image(origin, u, v, image.get(), boundary.empty() ? nullptr : boundary.data(),
+                       static_cast<OdUInt32>(boundary.size()));
 }
 
 void odDgRegisterRasterImageDrawHooks()

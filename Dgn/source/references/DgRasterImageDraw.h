@@ -7,6 +7,7 @@
 // attachment without an image, and a PDF source then shows its outline.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "OdGeExtents2d.h"
@@ -51,8 +52,8 @@ constexpr double kMaxPdfRenderPixels = 22000000.0;
 bool odDgCappedPdfDpi(double dpi, double width, double height, OdUInt16& result);
 
 // What a frame gives its image: the two names, the resolution (dots per
-// inch), the page (from 0), and the placement (origin and one image pixel
-// along each axis).
+// inch), the page (from 0), the placement (origin and one image pixel
+// along each axis) and its layer visibility overrides (by layer index).
 struct OdDgRasterFrameSource
 {
   OdString fileName, alternateFileName;
@@ -60,8 +61,10 @@ struct OdDgRasterFrameSource
   OdUInt32 pageNumber = 0;
   OdGePoint3d origin;
   OdGeVector3d xAxis = OdGeVector3d::kXAxis, yAxis = OdGeVector3d::kYAxis;
+  std::map<OdUInt32, bool> layerOverrides;
 };
-// A frame's source: its attachment's texts and placement.
+// A frame's source: its texts, the first value of its scan resolution, its
+// page, its placement matrix and its PDF layer overrides.
 OdDgRasterFrameSource odDgRasterFrameSource(const OdDgRasterFrame& frame);
 
 class RasterImageCache
