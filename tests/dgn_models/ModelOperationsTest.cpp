@@ -429,6 +429,12 @@ TEST_F(ModelOperations, RasterFramesAreBoundToAnAttachmentOfTheirOwn)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> attachment = OdDgRasterAttachmentHeader::createObject();
   model->addElement(attachment.get());
+  // A new attachment comes with a frame of its own; the frames bound here
+  // are the test's, so that one goes.
+  const OdDgElementId made = odDgRasterAttachmentFrameId(*attachment);
+  ASSERT_FALSE(made.isNull());
+  attachment->setRasterFrameId(OdDgElementId());
+  made.openObject()->erase(true);
   EXPECT_TRUE(odDgRasterAttachmentFrameId(*attachment).isNull());
 
   OdSmartPtr<OdDgRasterFrame> first = OdDgRasterFrame::createObject();

@@ -38,7 +38,19 @@ protected:
     OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
     a->setDatabaseDefaults(db.get());
     model->addElement(a.get());
+    dropOwnFrame(*a);
     return a;
+  }
+  // A new attachment comes with a frame of its own; these tests link
+  // frames they make, so that one goes.
+  void dropOwnFrame(OdDgRasterAttachmentHeader& a)
+  {
+    const OdDgElementId id = a.getRasterFrameId();
+    if (id.isNull())
+      return;
+    a.setRasterFrameId(OdDgElementId());
+    OdDgElementPtr made = id.openObject();
+    made->erase(true);
   }
   OdSmartPtr<OdDgRasterFrame> addFrame()
   {
@@ -233,6 +245,7 @@ TEST_F(RasterFrameLink, TheLinkModeSaysWhichSideTakesTheSettings)
     a->setDatabaseDefaults(db.get());
     a->setFileName(OdString(L"attachment.jpg"));
     model->addElement(a.get());
+    dropOwnFrame(*a);
     OdSmartPtr<OdDgRasterFrame> frame = addFrame();
     frame->setFileName(OdString(L"frame.jpg"));
     frame->setRasterReferenceId(a->elementId(), c.mode);

@@ -268,12 +268,12 @@ protected:
     r.attachment->setFileName(name);
     r.attachment->setOrientation(origin, OdGeVector3d(extent.x / w, 0, 0), OdGeVector3d(0, extent.y / h, 0));
     r.attachment->setExtent(extent);
+    // A new attachment comes with its frame, which takes its settings: the
+    // frame shows the image by its own fields.
     model->addElement(r.attachment.get());
-    r.frame = OdDgRasterFrame::createObject();
-    model->addElement(r.frame.get());
-    r.attachment->setRasterFrameId(r.frame->elementId());
-    // The frame shows the image by its own fields: it takes the attachment's.
-    r.frame->updateFromAttachment(true, true, true);
+    OdDgElementPtr frame = r.attachment->getRasterFrameId().openObject();
+    r.frame = OdSmartPtr<OdDgRasterFrame>(dynamic_cast<OdDgRasterFrame*>(frame.get()));
+    EXPECT_FALSE(r.frame.isNull());
     return r;
   }
   void touch(const std::string& name) { std::ofstream(folder / name) << "%PDF-1.4\n"; }

@@ -65,8 +65,27 @@ OdInt32 OdDgRasterAttachmentHeader::getRasterPriority() const
 
 OdDgElementId OdDgRasterAttachmentHeader::getRasterFrameId() const
 {
+  // The frame last found stands while a linkage still lists it: only a
+  // changed linkage sends the search through every handle again.
+  if (m_frameHandleCache != 0 && database())
+  {
+    for (const OdDgLinkageBytes* b : linkages().linkages(kDependencyLinkage))
+    {
+      OdDgElementIdDependency d;
+      if (!odDgReadElementIdDependency(*b, d))
+        continue;
+      for (OdUInt64 h : d.roots)
+        if (h == m_frameHandleCache)
+        {
+          const OdDgElementId cached = frameOf(database(), h);
+          if (!cached.isNull())
+            return cached;
+        }
+    }
+  }
   OdDgElementId frame;
   findFrameLink(*this, frame);
+  m_frameHandleCache = frame.isNull() ? 0 : frame.getHandle();
   return frame;
 }
 
@@ -87,6 +106,7 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId)
       if (b.size() > 4)
         addRawLinkage(kDependencyLinkage, b.data() + 4, b.size() - 4);
   }
+  m_frameHandleCache = 0;
   if (frameId.isNull())
     return;
   OdDgElementIdDependency d;
@@ -96,6 +116,7 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId)
   d.roots.push_back(frameId.getHandle());
   const OdDgLinkageBytes whole = odDgMakeElementIdDependency(d);
   addRawLinkage(kDependencyLinkage, whole.data() + 4, whole.size() - 4);
+  m_frameHandleCache = frameId.getHandle();
 }
 
 OdUInt32 OdDgRasterFrame::getDisplayPlane() const

@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -404,7 +405,26 @@ void OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
   }
 #define VT_AS_IS(x) (x)
 VT_RASTER_RENDER_FIELD(bool, getRotatedFlag, setRotatedFlag, getRotatedFlag, setRotatedFlag, VT_AS_IS, VT_AS_IS)
-VT_RASTER_RENDER_FIELD(bool, getClipOn, setClipOn, getClipOn, setClipOn, VT_AS_IS, VT_AS_IS)
+bool OdDgRasterAttachmentHeader::getClipOn() const
+{
+  RenderPtr r = render(false);
+  return r.isNull() ? false : r->getClipOn();
+}
+
+void OdDgRasterAttachmentHeader::setClipOn(bool on)
+{
+  assertWriteEnabled();
+  const bool before = getClipOn();
+  if (RenderPtr r = render(true))
+    r->setClipOn(on);
+  // The frame draws the clips: it hears of a change.
+  if (before == on)
+    return;
+  OdDgElementPtr e = getRasterFrameId().isNull() ? OdDgElementPtr() : getRasterFrameId().openObject();
+  if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get()))
+    if (frame->getClipOn() != on)
+      frame->setClipOn(on);
+}
 VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getLevelA, setLevelA, levelOf, levelByte)
 VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getLevelB, setLevelB, levelOf, levelByte)
 VT_RASTER_RENDER_FIELD(OdInt8, getLevelAByte, setLevelAByte, getLevelA, setLevelA, OdInt8, OdUInt8)
@@ -477,6 +497,8 @@ VT_RASTER_TABLE(getRGBTransparencyCount, getRGBTransparencyEntry, setRGBTranspar
 
 std::vector<ClipPtr> OdDgRasterAttachmentHeader::clips(bool boundaries, bool forWrite) const
 {
+  // Loops the frame changed come first.
+  syncClipsFromFrame();
   std::vector<ClipPtr> out;
   for (const OdDgElementPtr& e : allComponents(forWrite))
   {

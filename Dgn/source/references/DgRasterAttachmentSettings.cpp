@@ -269,6 +269,11 @@ void OdDgRasterAttachmentHeader::setLevelFromModel(bool attach, bool children, c
 {
   joinKeptComponents();
   OdDgElement::setLevelFromModel(attach, children, modelId);
+  // A new attachment added to a model shows itself through a frame of its
+  // own. The loading of a file joins its elements without their children
+  // (and on its worker threads): what a file holds gets no new frame.
+  if (attach && children && modelId && !modelId->isNull())
+    ensureRasterFrame();
 }
 
 // ---------------------------------------------------------------------------

@@ -506,6 +506,38 @@ public:
 
 private:
   mutable OdDgRasterImageCacheSlot m_imageCache;
+
+public:
+  // The linked frame's settings into the attachment: names (the four
+  // texts), geometry (origin, scan resolution, extent, then the pixel
+  // vectors), display (switch 22, the two values, the levels, the plane,
+  // the view switches, transparency, and each colour the frame holds as
+  // the RGB value of its index). Nothing without a frame.
+  void updateFromFrame(bool names, bool geometry, bool display);
+  // The linked frame takes the attachment's settings of those groups.
+  void notifyFrame(bool names, bool geometry, bool display) const;
+  // Whatever draws the linked frame draws it anew.
+  void notifyFrameGraphics() const;
+  // Set by the frame when its clip loops change: the attachment makes its
+  // clip components anew from the frame's loops before they are next used
+  // (the clip operations and the drawing ask for this first).
+  void setClipSyncPending(bool on) { m_clipSyncPending = on; }
+  bool isClipSyncPending() const { return m_clipSyncPending; }
+  void syncClipsFromFrame() const;
+  // Whether the attachment still waits for a frame of its own: one that
+  // has not had one yet and is no clone (a file's attachments join their
+  // model by the loading, which never asks for one).
+  bool isFrameWanted() const;
+  // A new attachment in a model that finds no frame gets one: made in its
+  // model, linked, and given the attachment's settings.
+  void ensureRasterFrame();
+
+private:
+  // The handle of the frame last found; taken again while a linkage still
+  // lists it and it names a frame.
+  mutable OdUInt64 m_frameHandleCache = 0;
+  mutable bool m_clipSyncPending = false;
+  bool m_frameWanted = true;
 };
 
 // The kinds whose fields are kept as bytes (binary, continuous and RGB

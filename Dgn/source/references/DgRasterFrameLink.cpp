@@ -45,69 +45,22 @@ template <class Component> std::vector<OdSmartPtr<Component>> componentsOf(const
   return out;
 }
 
-// The attachment's values its class does not offer yet (render mode,
-// levels, the transparent and fourth colours, the alternate name, scan
-// resolution, clip switch, opacity, the kind of its loaded image): they
-// stay the frame's until the attachment answers them.
-struct AttachmentExtras
+// The kind of image the attachment has loaded, by its colour depth: 9 two
+// colours, 2 and 3 palettes (up to 4 and up to 8 bits), 1 true colour (up
+// to 24 bits), 6 more; 0 while none is loaded. Nothing is loaded for it.
+OdInt16 loadedImageKind(const OdDgRasterAttachmentHeader& raster)
 {
-  bool clipOn = false;
-  // The kind of the attachment's loaded image; it keeps none yet.
-  OdInt16 imageKind = 0;
-  double opacity = 1.0;
-};
-
-AttachmentExtras attachmentExtras(const OdDgRasterAttachmentHeader&, const OdDgRasterFrame& frame)
-{
-  AttachmentExtras x;
-  x.clipOn = frame.getClipOn();
-  return x;
-}
-
-// Passes the frame's settings to the attachment through the setters its
-// class has (the attachment's own copy from its frame takes this place).
-void passSettingsToAttachment(const OdDgRasterFrame& frame, OdDgRasterAttachmentHeader& raster, bool names,
-                              bool geometry, bool display)
-{
-  if (names)
-  {
-    if (raster.getFileName() != frame.getFileName())
-      raster.setFileName(frame.getFileName());
-    if (raster.getName4() != frame.getKey4Text())
-      raster.setName4(frame.getKey4Text());
-    if (raster.getName2() != frame.getKey2Text())
-      raster.setName2(frame.getKey2Text());
-  }
-  if (geometry)
-  {
-    const OdGeMatrix3d m = frame.getTransformation();
-    const OdGePoint3d origin(m.entry[0][3], m.entry[1][3], m.entry[2][3]);
-    const OdGeVector3d u(m.entry[0][0], m.entry[1][0], m.entry[2][0]);
-    const OdGeVector3d v(m.entry[0][1], m.entry[1][1], m.entry[2][1]);
-    raster.setOrientation(origin, u, v);
-    raster.setExtent(frame.getExtent());
-  }
-  if (display)
-  {
-    OdDgDatabase* db = frame.elementId().database();
-    raster.setRenderSwitch22((frame.getFrameDisplayFlags() & (1u << 22)) != 0);
-    raster.setRenderValue1(frame.getRenderValue1());
-    raster.setRenderValue2(frame.getRenderValue2());
-    raster.setDisplayPlane(frame.getFrameDisplayPlane());
-    raster.setBackgroundColor(OdDgColorTable::lookupRGB(db, frame.getColorValue(2)));
-    raster.setForegroundColor(OdDgColorTable::lookupRGB(db, frame.getColorValue(3)));
-    for (OdUInt32 view = 1; view <= 8; ++view)
-      raster.setViewOn(view, frame.getViewDisplay(view - 1));
-    raster.setTransparent(frame.getTransparencyOn());
-  }
-}
-
-// The attachment rebuilds its clips from the frame's before it is next
-// drawn; until its record keeps that request it is marked changed, so
-// that what shows it draws it again.
-void tellAttachmentClipsChanged(OdDgRasterAttachmentHeader& raster)
-{
-  raster.setModified(true);
+  const std::shared_ptr<OdGiRasterImage> image = raster.imageCache().image;
+  if (!image)
+    return 0;
+  const OdUInt32 depth = image->colorDepth();
+  if (depth <= 1)
+    return 9;
+  if (depth <= 4)
+    return 2;
+  if (depth <= 8)
+    return 3;
+  return depth <= 24 ? 1 : 6;
 }
 
 } // namespace
@@ -243,6 +196,8 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       // Texts already alike stay as stored.
       if (getFileName() != raster->getFileName())
         setFileName(raster->getFileName());
+      if (getAlternateFileName() != raster->getAlternateFileName())
+        setAlternateFileName(raster->getAlternateFileName());
       if (getKey4Text() != raster->getName4())
         setKey4Text(raster->getName4());
       if (getKey2Text() != raster->getName2())
@@ -257,25 +212,34 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       m.setCoordSystem(origin, u, v, OdGeVector3d::kZAxis);
       setTransformation(m);
       setExtent(raster->getExtent());
+      const OdGePoint2d dpi = raster->getScanResolution();
+      if (dpi.x > 0.0 && dpi.y > 0.0)
+        setScanResolution(dpi);
     }
     if (raster && display)
     {
-      const AttachmentExtras extras = attachmentExtras(*raster, *this);
       OdUInt32 flags = getFrameDisplayFlags();
       flags = raster->getRenderSwitch22() ? (flags | (1u << 22)) : (flags & ~(1u << 22));
       setFrameDisplayFlags(flags);
+      // The attachment keeps no render mode of its own: the frame's stays.
       setRenderValue1(raster->getRenderValue1());
       setRenderValue2(raster->getRenderValue2());
+      setLevelA(raster->getLevelAByte());
+      setLevelB(raster->getLevelBByte());
       setFrameDisplayPlane(raster->getDisplayPlane());
       OdDgDatabase* db = elementId().database() ? elementId().database() : database();
+      setColorValue(1, OdDgColorTable::getColorIndexByRGB(db, raster->getTransparentColor()));
       setColorValue(3, OdDgColorTable::getColorIndexByRGB(db, raster->getForegroundColor()));
       setColorValue(2, OdDgColorTable::getColorIndexByRGB(db, raster->getBackgroundColor()));
+      setColorValue(4, OdDgColorTable::getColorIndexByRGB(db, raster->getFourthColor()));
       for (OdUInt32 view = 1; view <= 8; ++view)
         setViewDisplay(view - 1, raster->isViewOn(view));
       setTransparencyOn(raster->isTransparent());
-      setClipOn(extras.clipOn);
-      setImageKind(extras.imageKind);
-      const OdInt16 kind = extras.imageKind;
+      setClipOn(raster->getClipOn());
+      const OdInt16 imageKind = loadedImageKind(*raster);
+      setImageKind(imageKind);
+      const double opacity = raster->getOpacity();
+      const OdInt16 kind = imageKind;
       if (kind == 9)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
@@ -287,7 +251,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
           setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
           setTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
         }
-        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(opacity));
       }
       else if (kind == 1 || kind == 6)
       {
@@ -298,7 +262,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentRgb(entry.color2);
         }
-        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(opacity));
       }
       else if (kind == 2 || kind == 3)
       {
@@ -309,7 +273,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentIndex(entry.index);
         }
-        setOpacityLevel(odDgRasterFrameLevel(extras.opacity));
+        setOpacityLevel(odDgRasterFrameLevel(opacity));
       }
     }
   }
@@ -332,7 +296,7 @@ void OdDgRasterFrame::updateAttachment(bool names, bool geometry, bool display)
   raster->assertWriteEnabled();
   if (names && raster->getFileName() != getFileName())
     clearPdfLayerVisibility();
-  passSettingsToAttachment(*this, *raster, names, geometry, display);
+  raster->updateFromFrame(names, geometry, display);
 }
 
 void OdDgRasterFrame::markAttachmentClipsChanged()
@@ -341,5 +305,8 @@ void OdDgRasterFrame::markAttachmentClipsChanged()
     return;
   OdDgElementPtr e = getRasterReferenceId().openObject();
   if (OdDgRasterAttachmentHeader* raster = dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()))
-    tellAttachmentClipsChanged(*raster);
+  {
+    raster->assertWriteEnabled();
+    raster->setClipSyncPending(true);
+  }
 }

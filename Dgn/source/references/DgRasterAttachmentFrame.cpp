@@ -1,0 +1,178 @@
+// What a raster attachment does with its raster frame: it takes the
+// frame's settings, passes its own to the frame, tells whatever draws the
+// frame that it changed, makes its clip components anew from the frame's
+// clip loops when the frame says they changed, and gets a frame of its own
+// when it is new.
+#include <cmath>
+
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGsDevice.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
+#include "elements/DgTopOwner.h"
+#include "geometry/DgColorTableElement.h"
+#include "references/DgRasterComponentElements.h"
+
+namespace
+{
+OdSmartPtr<OdDgRasterFrame> frameOf(const OdDgRasterAttachmentHeader& attachment)
+{
+  const OdDgElementId id = attachment.getRasterFrameId();
+  if (id.isNull() || id.isErased())
+    return OdSmartPtr<OdDgRasterFrame>();
+  OdDgElementPtr e = id.openObject();
+  return OdSmartPtr<OdDgRasterFrame>(dynamic_cast<OdDgRasterFrame*>(e.get()));
+}
+} // namespace
+
+void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool display)
+{
+  OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
+  if (frame.isNull())
+    return;
+  assertWriteEnabled();
+  if (names)
+  {
+    // Texts already alike stay as stored.
+    if (getFileName() != frame->getFileName())
+      setFileName(frame->getFileName());
+    if (getAlternateFileName() != frame->getAlternateFileName())
+      setAlternateFileName(frame->getAlternateFileName());
+    if (getName4() != frame->getKey4Text())
+      setName4(frame->getKey4Text());
+    if (getName2() != frame->getKey2Text())
+      setName2(frame->getKey2Text());
+  }
+  if (geometry)
+  {
+    const OdGeMatrix3d m = frame->getTransformation();
+    const OdGeVector3d u(m.entry[0][0], m.entry[1][0], m.entry[2][0]);
+    const OdGeVector3d v(m.entry[0][1], m.entry[1][1], m.entry[2][1]);
+    setOrigin(OdGePoint3d(m.entry[0][3], m.entry[1][3], m.entry[2][3]));
+    const OdGePoint2d dpi = frame->getScanResolution();
+    if (dpi.x != 0.0 && dpi.y != 0.0)
+      setScanResolution(dpi);
+    setExtent(frame->getExtent());
+    // The vectors last: the extent and resolution setters scale them.
+    setUVector(u);
+    setVVector(v);
+    // Setting a vector keeps the pixel count of the extent: the frame's
+    // extent stands.
+    setExtent(frame->getExtent());
+  }
+  if (display)
+  {
+    setRenderSwitch22((frame->getFrameDisplayFlags() & (1u << 22)) != 0);
+    setRenderValue1(frame->getRenderValue1());
+    setRenderValue2(frame->getRenderValue2());
+    setLevelAByte(frame->getLevelA());
+    setLevelBByte(frame->getLevelB());
+    setDisplayPlane(frame->getFrameDisplayPlane());
+    for (OdUInt32 view = 1; view <= 8; ++view)
+      setViewOn(view, frame->getViewDisplay(view - 1));
+    setTransparent(frame->getTransparencyOn());
+    // Only the colours the frame holds (a new frame waits for its
+    // defaults): frame numbers 1 transparent, 2 background, 3 foreground,
+    // 4 fourth.
+    OdDgDatabase* db = frame->elementId().database() ? frame->elementId().database() : frame->database();
+    if (frame->hasColor(1))
+      setTransparentColor(OdDgColorTable::lookupRGB(db, frame->getColorValue(1)));
+    if (frame->hasColor(3))
+      setForegroundColor(OdDgColorTable::lookupRGB(db, frame->getColorValue(3)));
+    if (frame->hasColor(2))
+      setBackgroundColor(OdDgColorTable::lookupRGB(db, frame->getColorValue(2)));
+    if (frame->hasColor(4))
+      setFourthColor(OdDgColorTable::lookupRGB(db, frame->getColorValue(4)));
+  }
+}
+
+void OdDgRasterAttachmentHeader::notifyFrame(bool names, bool geometry, bool display) const
+{
+  OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
+  if (frame.isNull())
+    return;
+  frame->assertWriteEnabled();
+  frame->updateFromAttachment(names, geometry, display);
+}
+
+void OdDgRasterAttachmentHeader::notifyFrameGraphics() const
+{
+  OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
+  if (frame.isNull())
+    return;
+  OdGsCache* node = frame->gsNode();
+  OdGsModel* model = node ? node->model() : nullptr;
+  if (!model)
+    return;
+  const OdDgElementId parentId = getTopOwnerId(frame.get());
+  const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
+  model->onModified(frame.get(), parent.get());
+}
+
+void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
+{
+  if (!m_clipSyncPending)
+    return;
+  OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
+  if (frame.isNull())
+    return;
+  // Cleared first: the clip operations below ask for the sync themselves.
+  m_clipSyncPending = false;
+  OdDgRasterAttachmentHeader& self = const_cast<OdDgRasterAttachmentHeader&>(*this);
+  try
+  {
+    while (getClipMaskCount() > 0)
+      self.removeClipMask(0);
+    while (getClipBoundaryCount() > 0)
+      self.removeClipBoundary(0);
+    // The loops as the frame keeps them (model coordinates), stroked finer
+    // than a pixel of the image.
+    OdGeVector3d u, v;
+    OdGePoint3d origin;
+    getOrientation(origin, u, v);
+    double deviation = std::fmin(u.length(), v.length()) / 2.0;
+    if (!(deviation > 0.0) || !std::isfinite(deviation))
+      deviation = 1e-6;
+    for (bool masks : {true, false})
+      for (const OdGePoint2dArray& loop : frame->collectClipLoops(masks, OdGePoint2d(0, 0), deviation, 1.0, 1.0))
+      {
+        if (loop.size() <= 2)
+          continue;
+        if (masks)
+          self.addClipMask(loop);
+        else
+          self.addClipBoundary(loop);
+      }
+  }
+  catch (...)
+  {
+    // Not done: asked again on the next use.
+    m_clipSyncPending = true;
+    throw;
+  }
+}
+
+bool OdDgRasterAttachmentHeader::isFrameWanted() const
+{
+  return m_frameWanted && (recordFlags() & OdDgRecordFlags::kCloneMark) == 0;
+}
+
+void OdDgRasterAttachmentHeader::ensureRasterFrame()
+{
+  if (!isFrameWanted())
+    return;
+  const OdDgElementId modelId = getRootModelId().isNull() ? ownerId() : getRootModelId();
+  OdDgElementPtr modelElement = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(modelElement.get());
+  if (!model || elementId().isNull())
+    return;
+  m_frameWanted = false;
+  if (!getRasterFrameId().isNull())
+    return;
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::createObject();
+  model->addElement(frame.get());
+  setRasterFrameId(frame->elementId());
+  frame->updateFromAttachment(true, true, true);
+}

@@ -1,0 +1,253 @@
+// A raster attachment and its frame seen from the attachment: a new
+// attachment gets a frame of its own, takes the frame's settings, tells the
+// frame of its own, makes its clip components anew from the frame's loops
+// when the frame says they changed, and keeps the frame it found.
+#include <gtest/gtest.h>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdGeMatrix3d.h"
+#include "OdGiRasterImagePixels.h"
+#include "elements/DgOwnRecordElements.h"
+#include "geometry/DgColorTableElement.h"
+#include "references/DgRasterAttachmentLink.h"
+#include "references/DgRasterComponentElements.h"
+#include "references/DgRasterImageDraw.h"
+
+namespace
+{
+class RasterAttachmentFrame : public dbtest::FreshModel
+{
+protected:
+  OdSmartPtr<OdDgRasterAttachmentHeader> newAttachment()
+  {
+    OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+    a->setDatabaseDefaults(db.get());
+    a->setFileName(OdString(L"picture.png"));
+    a->setAlternateFileName(OdString(L"other.png"));
+    a->setOrientation(OdGePoint3d(10, 20, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0));
+    a->setExtent(OdGePoint2d(50, 25));
+    return a;
+  }
+  OdSmartPtr<OdDgRasterFrame> frameOf(const OdDgRasterAttachmentHeader& a)
+  {
+    const OdDgElementId id = a.getRasterFrameId();
+    OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
+    return OdSmartPtr<OdDgRasterFrame>(dynamic_cast<OdDgRasterFrame*>(e.get()));
+  }
+  std::size_t framesInModel()
+  {
+    std::size_t n = 0;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      n += !e.isNull() && e->getElementType() == 94;
+    }
+    return n;
+  }
+};
+} // namespace
+
+TEST_F(RasterAttachmentFrame, ANewAttachmentGetsOneFrameOfItsOwnWithItsSettings)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  EXPECT_TRUE(a->getRasterFrameId().isNull());
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_FALSE(a->isFrameWanted());
+  EXPECT_EQ(framesInModel(), 1u);
+  EXPECT_EQ(f->getRasterReferenceId(), a->elementId());
+  EXPECT_TRUE(f->isLinkMutual());
+  EXPECT_EQ(f->getFileName(), OdString(L"picture.png"));
+  EXPECT_EQ(f->getAlternateFileName(), OdString(L"other.png"));
+  const OdGeMatrix3d m = f->getTransformation();
+  EXPECT_TRUE(OdGePoint3d(m.entry[0][3], m.entry[1][3], m.entry[2][3]).isEqualTo(OdGePoint3d(10, 20, 0)));
+  EXPECT_TRUE(OdGeVector3d(m.entry[0][0], m.entry[1][0], m.entry[2][0]).isEqualTo(OdGeVector3d(0.5, 0, 0)));
+  EXPECT_TRUE(f->getExtent().isEqualTo(OdGePoint2d(50, 25)));
+  // Asking again makes no second frame.
+  a->ensureRasterFrame();
+  EXPECT_EQ(framesInModel(), 1u);
+  EXPECT_EQ(frameOf(*a)->elementId(), f->elementId());
+}
+
+TEST_F(RasterAttachmentFrame, AnAttachmentThatNamesAFrameOrIsACloneGetsNone)
+{
+  OdSmartPtr<OdDgRasterFrame> own = OdDgRasterFrame::createObject();
+  model->addElement(own.get());
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  // Named before it joins: the frame it names stands.
+  odDgRasterAttachmentSetFrameId(*a, own->elementId());
+  model->addElement(a.get());
+  EXPECT_EQ(a->getRasterFrameId(), own->elementId());
+  EXPECT_EQ(framesInModel(), 1u);
+
+  OdSmartPtr<OdDgRasterAttachmentHeader> cloned = newAttachment();
+  cloned->markAsClone();
+  EXPECT_FALSE(cloned->isFrameWanted());
+  model->addElement(cloned.get());
+  EXPECT_TRUE(cloned->getRasterFrameId().isNull());
+  EXPECT_EQ(framesInModel(), 1u);
+}
+
+TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  // Changed on the frame alone, then taken by the attachment.
+  f->setAttachmentSyncEnabled(false);
+  ASSERT_EQ(f->setFileName(OdString(L"moved.png")), eOk);
+  ASSERT_EQ(f->setKey4Text(OdString(L"four")), eOk);
+  OdGeMatrix3d m;
+  m.setCoordSystem(OdGePoint3d(1, 2, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), OdGeVector3d::kZAxis);
+  ASSERT_EQ(f->setTransformation(m), eOk);
+  ASSERT_EQ(f->setExtent(OdGePoint2d(200, 100)), eOk);
+  ASSERT_EQ(f->setViewDisplay(2, false), eOk);
+  ASSERT_EQ(f->setTransparencyOn(true), eOk);
+  ASSERT_EQ(f->setColorValue(3, 1), eOk);
+  ASSERT_EQ(f->setRenderValue1(0.25), eOk);
+  f->setAttachmentSyncEnabled(true);
+  EXPECT_EQ(a->getFileName(), OdString(L"picture.png"));
+
+  a->updateFromFrame(true, false, false);
+  EXPECT_EQ(a->getFileName(), OdString(L"moved.png"));
+  EXPECT_EQ(a->getName4(), OdString(L"four"));
+  EXPECT_TRUE(a->getOrigin().isEqualTo(OdGePoint3d(10, 20, 0))) << "geometry not asked for";
+
+  a->updateFromFrame(false, true, true);
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  a->getOrientation(origin, u, v);
+  EXPECT_TRUE(origin.isEqualTo(OdGePoint3d(1, 2, 0)));
+  EXPECT_TRUE(u.isEqualTo(OdGeVector3d(2, 0, 0)));
+  EXPECT_TRUE(v.isEqualTo(OdGeVector3d(0, 2, 0)));
+  EXPECT_TRUE(a->getExtent().isEqualTo(OdGePoint2d(200, 100)));
+  EXPECT_FALSE(a->isViewOn(3));
+  EXPECT_TRUE(a->isViewOn(1));
+  EXPECT_TRUE(a->isTransparent());
+  EXPECT_DOUBLE_EQ(a->getRenderValue1(), 0.25);
+  EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
+}
+
+TEST_F(RasterAttachmentFrame, TheFrameHearsOfTheAttachmentsChanges)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  a->setFileName(OdString(L"renamed.png"));
+  a->setOrientation(OdGePoint3d(7, 8, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0));
+  a->notifyFrame(true, false, false);
+  EXPECT_EQ(f->getFileName(), OdString(L"renamed.png"));
+  EXPECT_FALSE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(7, 8, 0))) << "geometry not asked for";
+  a->notifyFrame(false, true, false);
+  EXPECT_TRUE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(7, 8, 0)));
+  // A clip switch that changes reaches the frame.
+  a->setClipOn(true);
+  EXPECT_TRUE(f->getClipOn());
+  a->setClipOn(false);
+  EXPECT_FALSE(f->getClipOn());
+  // Nothing draws the frame: the graphics notice finds nobody to tell.
+  a->notifyFrameGraphics();
+}
+
+TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTheirNextUse)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  a->addClipMask(OdGePoint2dArray{OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1)});
+  EXPECT_EQ(a->getClipMaskCount(), 1u);
+  const OdGePoint2dArray loop{OdGePoint2d(12, 22), OdGePoint2d(30, 22), OdGePoint2d(30, 40), OdGePoint2d(12, 40)};
+  ASSERT_TRUE(f->addClipBoundaryFromPoints(loop));
+  f->markAttachmentClipsChanged();
+  EXPECT_TRUE(a->isClipSyncPending());
+  // The counts make the components anew: the frame's one boundary, no mask.
+  EXPECT_EQ(a->getClipBoundaryCount(), 1u);
+  EXPECT_FALSE(a->isClipSyncPending());
+  EXPECT_EQ(a->getClipMaskCount(), 0u);
+  const OdGePoint2dArray got = a->getClipBoundary(0);
+  ASSERT_GE(got.size(), loop.size());
+  for (std::size_t i = 0; i < loop.size(); ++i)
+    EXPECT_TRUE(got[i].isEqualTo(loop[i])) << i;
+  // Without a frame a pending request waits.
+  OdSmartPtr<OdDgRasterAttachmentHeader> loose = OdDgRasterAttachmentHeader::createObject();
+  loose->setClipSyncPending(true);
+  EXPECT_EQ(loose->getClipBoundaryCount(), 0u);
+  EXPECT_TRUE(loose->isClipSyncPending());
+}
+
+TEST_F(RasterAttachmentFrame, TheFrameFoundStandsWhileALinkageListsIt)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  const OdDgElementId first = a->getRasterFrameId();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(a->getRasterFrameId(), first);
+  OdSmartPtr<OdDgRasterFrame> other = OdDgRasterFrame::createObject();
+  model->addElement(other.get());
+  a->setRasterFrameId(other->elementId());
+  EXPECT_EQ(a->getRasterFrameId(), other->elementId());
+  // The frame takes itself to another attachment: the linkage goes, and
+  // the frame found before with it.
+  OdSmartPtr<OdDgRasterAttachmentHeader> b = newAttachment();
+  b->markAsClone();
+  model->addElement(b.get());
+  other->setRasterReferenceId(b->elementId());
+  EXPECT_TRUE(a->getRasterFrameId().isNull());
+  EXPECT_EQ(b->getRasterFrameId(), other->elementId());
+  a->setRasterFrameId(OdDgElementId());
+  EXPECT_TRUE(a->getRasterFrameId().isNull());
+}
+
+TEST_F(RasterAttachmentFrame, TheImageKindComesFromTheLoadedImage)
+{
+  const struct
+  {
+    OdUInt32 depth;
+    OdInt16 kind;
+  } cases[] = {{1, 9}, {4, 2}, {8, 3}, {24, 1}, {32, 6}};
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+    model->addElement(a.get());
+    OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->getImageKind(), 0) << "nothing loaded";
+    a->imageCache().setImage(OdGiRasterImagePixels::create(4, 4, c.depth, std::vector<OdUInt32>(256, 0)));
+    f->updateFromAttachment(false, false, true);
+    EXPECT_EQ(f->getImageKind(), c.kind) << c.depth;
+  }
+}
+
+TEST_F(RasterAttachmentFrame, TheFramesLayersAreThoseOfTheAttachmentsPage)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(f->getPdfLayerCount(), 0u);
+  OdGiPdfLayer walls, notes;
+  walls.name = OdString(L"walls");
+  notes.name = OdString(L"notes");
+  notes.on = false;
+  *a->imageCache().pdfLayers = OdGiPdfLayerArray{walls, notes};
+  ASSERT_EQ(f->getPdfLayerCount(), 2u);
+  EXPECT_EQ(f->getPdfLayerName(1), OdString(L"notes"));
+  EXPECT_FALSE(f->getPdfLayerVisibility(OdString(L"notes")));
+  ASSERT_EQ(f->setPdfLayerVisibility(OdString(L"walls"), false), eOk);
+  EXPECT_FALSE(f->getPdfLayerVisibility(OdString(L"walls")));
+  EXPECT_TRUE(a->imageCache().isReloadRequested() || !a->imageCache().image) << "asked of the attachment's cache";
+  // The drawing takes the frame's own fields and overrides.
+  ASSERT_EQ(f->setScanResolution(OdGePoint2d(150, 150)), eOk);
+  ASSERT_EQ(f->setPageNumber(2), eOk);
+  const OdDgRasterFrameSource s = odDgRasterFrameSource(*f);
+  EXPECT_EQ(s.fileName, OdString(L"picture.png"));
+  EXPECT_DOUBLE_EQ(s.resolution, 150.0);
+  EXPECT_EQ(s.pageNumber, 2u);
+  EXPECT_TRUE(s.origin.isEqualTo(OdGePoint3d(10, 20, 0)));
+  ASSERT_EQ(s.layerOverrides.count(0), 1u);
+  EXPECT_FALSE(s.layerOverrides.at(0));
+}
