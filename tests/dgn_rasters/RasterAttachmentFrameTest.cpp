@@ -136,18 +136,33 @@ TEST_F(RasterAttachmentFrame, TheFrameHearsOfTheAttachmentsChanges)
   model->addElement(a.get());
   OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
   ASSERT_FALSE(f.isNull());
+  // Each change reaches the frame with its group of settings.
   a->setFileName(OdString(L"renamed.png"));
-  a->setOrientation(OdGePoint3d(7, 8, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0));
-  a->notifyFrame(true, false, false);
   EXPECT_EQ(f->getFileName(), OdString(L"renamed.png"));
-  EXPECT_FALSE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(7, 8, 0))) << "geometry not asked for";
-  a->notifyFrame(false, true, false);
+  a->setOrientation(OdGePoint3d(7, 8, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0));
   EXPECT_TRUE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(7, 8, 0)));
+  a->setViewOn(2, false);
+  EXPECT_FALSE(f->getViewDisplay(1));
+  EXPECT_TRUE(f->getViewDisplay(0));
+  a->setLevelAByte(64);
+  EXPECT_EQ(f->getLevelA(), 64);
   // A clip switch that changes reaches the frame.
   a->setClipOn(true);
   EXPECT_TRUE(f->getClipOn());
   a->setClipOn(false);
   EXPECT_FALSE(f->getClipOn());
+  // A change on the frame goes the other way and does not come back.
+  ASSERT_EQ(f->setFileName(OdString(L"fromframe.png")), eOk);
+  EXPECT_EQ(a->getFileName(), OdString(L"fromframe.png"));
+  EXPECT_EQ(f->getFileName(), OdString(L"fromframe.png"));
+  // Asked for one group, the frame takes only that one.
+  f->setAttachmentSyncEnabled(false);
+  ASSERT_EQ(f->setFileName(OdString(L"frameonly.png")), eOk);
+  f->setAttachmentSyncEnabled(true);
+  a->notifyFrame(false, true, false);
+  EXPECT_EQ(f->getFileName(), OdString(L"frameonly.png"));
+  a->notifyFrame(true, false, false);
+  EXPECT_EQ(f->getFileName(), OdString(L"fromframe.png"));
   // Nothing draws the frame: the graphics notice finds nobody to tell.
   a->notifyFrameGraphics();
 }

@@ -33,6 +33,13 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
   if (frame.isNull())
     return;
   assertWriteEnabled();
+  struct Taking
+  {
+    bool& flag;
+    bool was;
+    explicit Taking(bool& f) : flag(f), was(f) { flag = true; }
+    ~Taking() { flag = was; }
+  } taking(m_takingFromFrame);
   if (names)
   {
     // Texts already alike stay as stored.
@@ -86,6 +93,14 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
     if (frame->hasColor(4))
       setFourthColor(OdDgColorTable::lookupRGB(db, frame->getColorValue(4)));
   }
+}
+
+void OdDgRasterAttachmentHeader::frameSettingsChanged(bool names, bool geometry, bool display) const
+{
+  if (m_takingFromFrame || getRasterFrameId().isNull())
+    return;
+  notifyFrame(names, geometry, display);
+  notifyFrameGraphics();
 }
 
 void OdDgRasterAttachmentHeader::notifyFrame(bool names, bool geometry, bool display) const

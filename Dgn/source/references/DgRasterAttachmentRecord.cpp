@@ -216,6 +216,7 @@ void OdDgRasterAttachmentHeader::setAlternateFileName(const OdString& name)
 {
   assertWriteEnabled();
   setStringLinkageText(kAlternateFileNameKey, name);
+  frameSettingsChanged(true, false, false);
 }
 
 OdInt16 OdDgRasterAttachmentHeader::getFormatVersion() const
@@ -238,6 +239,7 @@ void OdDgRasterAttachmentHeader::setOrigin(const OdGePoint3d& origin)
   storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.origin = origin; }));
   if (GeoPtr g = geo(true, true))
     g->setOrigin(origin);
+  frameSettingsChanged(false, true, false);
 }
 
 OdGeVector3d OdDgRasterAttachmentHeader::getUVector() const
@@ -292,6 +294,7 @@ void OdDgRasterAttachmentHeader::setExtent(const OdGePoint2d& extent)
     g->setUVector((u.length() <= kZeroLength ? OdGeVector3d::kXAxis : u.normal()) * (extent.x / nx));
   if (ny > 0.0)
     g->setVVector((v.length() <= kZeroLength ? OdGeVector3d::kYAxis : v.normal()) * (extent.y / ny));
+  frameSettingsChanged(false, true, false);
 }
 
 void OdDgRasterAttachmentHeader::setUVector(const OdGeVector3d& u)
@@ -313,6 +316,7 @@ void OdDgRasterAttachmentHeader::setUVector(const OdGeVector3d& u)
   extent.x = keptPixels(image, w, extent.x, old) * u.length();
   g->setExtent(extent);
   storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.extentX = extent.x; }));
+  frameSettingsChanged(false, true, false);
 }
 
 void OdDgRasterAttachmentHeader::setVVector(const OdGeVector3d& v)
@@ -334,6 +338,7 @@ void OdDgRasterAttachmentHeader::setVVector(const OdGeVector3d& v)
   extent.y = keptPixels(image, h, extent.y, old) * v.length();
   g->setExtent(extent);
   storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.extentY = extent.y; }));
+  frameSettingsChanged(false, true, false);
 }
 
 #define VT_RASTER_GEO_VALUE(Get, Set, GeoGet, GeoSet)                                              \
@@ -347,6 +352,7 @@ void OdDgRasterAttachmentHeader::setVVector(const OdGeVector3d& v)
     assertWriteEnabled();                                                                         \
     if (GeoPtr g = geo(true, true))                                                               \
       GeoSet;                                                                                     \
+    frameSettingsChanged(false, true, false);                                                     \
   }
 VT_RASTER_GEO_VALUE(getRotation, setRotation, getRotation(), g->setRotation(value))
 VT_RASTER_GEO_VALUE(getSkew, setSkew, getSkew(), g->setSkew(value))
@@ -386,6 +392,7 @@ void OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
   const double ry = old.y == 0.0 ? 1.0 : dpi.y / old.y;
   setUVector(g->getUVector() * rx);
   setVVector(g->getVVector() * ry);
+  frameSettingsChanged(false, true, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -402,6 +409,7 @@ void OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
     assertWriteEnabled();                                                                         \
     if (RenderPtr r = render(true))                                                               \
       r->RenderSet(toStored(value));                                                              \
+    frameSettingsChanged(false, false, true);                                                     \
   }
 #define VT_AS_IS(x) (x)
 VT_RASTER_RENDER_FIELD(bool, getRotatedFlag, setRotatedFlag, getRotatedFlag, setRotatedFlag, VT_AS_IS, VT_AS_IS)

@@ -287,18 +287,21 @@ void OdDgRasterAttachmentHeader::setFileName(const OdString& name)
 {
   assertWriteEnabled();
   setStringLinkageText(kFileNameKey, name);
+  frameSettingsChanged(true, false, false);
 }
 
 void OdDgRasterAttachmentHeader::setKey4Text(const OdString& text)
 {
   assertWriteEnabled();
   setStringLinkageText(kName4Key, text);
+  frameSettingsChanged(true, false, false);
 }
 
 void OdDgRasterAttachmentHeader::setKey2Text(const OdString& text)
 {
   assertWriteEnabled();
   setStringLinkageText(kName2Key, text);
+  frameSettingsChanged(true, false, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,6 +349,7 @@ void OdDgRasterAttachmentHeader::setOrientation(const OdGePoint3d& origin, const
   }
   if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
     r->setRotatedFlag(!isPlainPair(u, v));
+  frameSettingsChanged(false, true, false);
 }
 
 double OdDgRasterAttachmentHeader::getRotationAngle() const
@@ -390,6 +394,7 @@ OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const
     assertWriteEnabled();                                                                         \
     if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
       r->SetBit(on);                                                                              \
+    frameSettingsChanged(false, false, true);                                                     \
   }
 VT_RASTER_RENDER_SWITCH(getTransparencyOn, setTransparencyOn, getTransparencyOn, setTransparencyOn)
 VT_RASTER_RENDER_SWITCH(getInvertOn, setInvertOn, getInvertOn, setInvertOn)
@@ -407,6 +412,7 @@ VT_RASTER_RENDER_SWITCH(getRenderBit22, setRenderBit22, getRenderBit22, setRende
     assertWriteEnabled();                                                                         \
     if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))                         \
       r->SetField(value);                                                                         \
+    frameSettingsChanged(false, false, true);                                                     \
   }
 VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getBackgroundColor, setBackgroundColor)
 VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getForegroundColor, setForegroundColor)
@@ -430,6 +436,7 @@ void OdDgRasterAttachmentHeader::setViewDisplay(OdUInt32 view, bool on)
     return;
   if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
     r->setViewFlag(view - 1, on);
+  frameSettingsChanged(false, false, true);
 }
 
 OdUInt32 OdDgRasterAttachmentHeader::getDisplayPlane() const
@@ -443,4 +450,5 @@ void OdDgRasterAttachmentHeader::setDisplayPlane(OdUInt32 plane)
   assertWriteEnabled();
   if (OdSmartPtr<OdDgRasterAttachmentComponentRender> r = render(true))
     r->setDisplayPlane(plane == 2 || plane == 3 ? plane : 1u);
+  frameSettingsChanged(false, false, true);
 }

@@ -538,6 +538,12 @@ private:
   mutable OdUInt64 m_frameHandleCache = 0;
   mutable bool m_clipSyncPending = false;
   bool m_frameWanted = true;
+  // Set while the attachment takes the frame's settings: what it is given
+  // then is not passed back.
+  bool m_takingFromFrame = false;
+  // After a change of a group of settings: the linked frame takes them and
+  // whatever draws it hears of it.
+  void frameSettingsChanged(bool names, bool geometry, bool display) const;
 };
 
 // The kinds whose fields are kept as bytes (binary, continuous and RGB
