@@ -167,6 +167,21 @@ TEST_F(RasterAttachmentFrame, TheFrameHearsOfTheAttachmentsChanges)
   a->notifyFrameGraphics();
 }
 
+TEST_F(RasterAttachmentFrame, MovingEitherMovesBoth)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  ASSERT_EQ(a->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))), eOk);
+  EXPECT_TRUE(a->getOrigin().isEqualTo(OdGePoint3d(15, 20, 0)));
+  EXPECT_TRUE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(15, 20, 0)));
+  ASSERT_EQ(f->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0))), eOk);
+  EXPECT_TRUE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(15, 25, 0)));
+  EXPECT_TRUE(a->getOrigin().isEqualTo(OdGePoint3d(15, 25, 0)));
+  EXPECT_TRUE(f->getExtent().isEqualTo(OdGePoint2d(50, 25)));
+}
+
 TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTheirNextUse)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();

@@ -659,5 +659,7 @@ OdResult OdDgRasterAttachmentHeader::transformRecord(const OdGeMatrix3d& xform)
       if (r != eOk)
         return r;
     }
+  // The frame shows the attachment where it now lies.
+  frameSettingsChanged(false, true, false);
   return eOk;
 }
