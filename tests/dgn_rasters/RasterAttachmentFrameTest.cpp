@@ -194,10 +194,12 @@ TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTh
   ASSERT_TRUE(f->addClipBoundaryFromPoints(loop));
   f->markAttachmentClipsChanged();
   EXPECT_TRUE(a->isClipSyncPending());
-  // The counts make the components anew: the frame's one boundary, no mask.
+  // The counts make the components anew: the frame's one boundary and the
+  // mask the frame took from the attachment.
   EXPECT_EQ(a->getClipBoundaryCount(), 1u);
   EXPECT_FALSE(a->isClipSyncPending());
-  EXPECT_EQ(a->getClipMaskCount(), 0u);
+  ASSERT_EQ(a->getClipMaskCount(), 1u);
+  EXPECT_TRUE(a->getClipMask(0)[1].isEqualTo(OdGePoint2d(1, 0)));
   const OdGePoint2dArray got = a->getClipBoundary(0);
   ASSERT_GE(got.size(), loop.size());
   for (std::size_t i = 0; i < loop.size(); ++i)
@@ -207,6 +209,37 @@ TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTh
   loose->setClipSyncPending(true);
   EXPECT_EQ(loose->getClipBoundaryCount(), 0u);
   EXPECT_TRUE(loose->isClipSyncPending());
+}
+
+TEST_F(RasterAttachmentFrame, TheAttachmentsClipEditsBecomeTheFramesLoops)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  const OdGePoint2dArray square{OdGePoint2d(11, 21), OdGePoint2d(20, 21), OdGePoint2d(20, 30), OdGePoint2d(11, 30)};
+  const OdGePoint2dArray hole{OdGePoint2d(13, 23), OdGePoint2d(15, 23), OdGePoint2d(15, 25)};
+  a->addClipBoundary(square);
+  a->addClipMask(hole);
+  const auto loops = [&](bool masks) { return f->collectClipLoops(masks, OdGePoint2d(0, 0), 0.1, 1.0, 1.0); };
+  ASSERT_EQ(loops(false).size(), 1u);
+  ASSERT_EQ(loops(true).size(), 1u);
+  EXPECT_TRUE(loops(false)[0][2].isEqualTo(OdGePoint2d(20, 30)));
+  EXPECT_TRUE(loops(true)[0][1].isEqualTo(OdGePoint2d(15, 23)));
+  // A changed loop and a removed one follow.
+  OdGePoint2dArray moved = square;
+  moved[2] = OdGePoint2d(25, 35);
+  a->setClipBoundary(0, moved);
+  ASSERT_EQ(loops(false).size(), 1u);
+  EXPECT_TRUE(loops(false)[0][2].isEqualTo(OdGePoint2d(25, 35)));
+  a->removeClipMask(0);
+  EXPECT_TRUE(loops(true).empty());
+  EXPECT_EQ(loops(false).size(), 1u);
+  // Loops taken back from the frame leave the frame's loops as they are.
+  f->markAttachmentClipsChanged();
+  EXPECT_EQ(a->getClipBoundaryCount(), 1u);
+  ASSERT_EQ(loops(false).size(), 1u);
+  EXPECT_TRUE(loops(false)[0][2].isEqualTo(OdGePoint2d(25, 35)));
 }
 
 TEST_F(RasterAttachmentFrame, TheFrameFoundStandsWhileALinkageListsIt)

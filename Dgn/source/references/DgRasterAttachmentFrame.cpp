@@ -136,6 +136,15 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
   // Cleared first: the clip operations below ask for the sync themselves.
   m_clipSyncPending = false;
   OdDgRasterAttachmentHeader& self = const_cast<OdDgRasterAttachmentHeader&>(*this);
+  // The loops come from the frame: the frame is not told of them.
+  const bool taking = self.m_takingFromFrame;
+  self.m_takingFromFrame = true;
+  struct Restore
+  {
+    bool& flag;
+    bool was;
+    ~Restore() { flag = was; }
+  } restore{self.m_takingFromFrame, taking};
   try
   {
     while (getClipMaskCount() > 0)
@@ -167,6 +176,25 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
     m_clipSyncPending = true;
     throw;
   }
+}
+
+void OdDgRasterAttachmentHeader::clipsChangedForFrame(bool boundaries) const
+{
+  if (m_takingFromFrame)
+    return;
+  OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
+  if (frame.isNull())
+    return;
+  std::vector<OdDgElementId> ids;
+  for (const OdDgElementId& id : childIds())
+    ids.push_back(id);
+  frame->assertWriteEnabled();
+  // The frame keeps only the components of that kind among them.
+  if (boundaries)
+    frame->setClipBoundaryElements(ids);
+  else
+    frame->setClipMaskElements(ids);
+  notifyFrameGraphics();
 }
 
 bool OdDgRasterAttachmentHeader::isFrameWanted() const

@@ -542,16 +542,20 @@ void OdDgRasterAttachmentHeader::setClipBoundary(OdUInt32 index, const OdGePoint
 {
   assertWriteEnabled();
   const std::vector<ClipPtr> all = clips(true, true);
-  if (index < all.size())
-    all[index]->setPoints(points);
+  if (index >= all.size())
+    return;
+  all[index]->setPoints(points);
+  clipsChangedForFrame(true);
 }
 
 void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dArray& points)
 {
   assertWriteEnabled();
   const std::vector<ClipPtr> all = clips(false, true);
-  if (index < all.size())
-    all[index]->setPoints(points);
+  if (index >= all.size())
+    return;
+  all[index]->setPoints(points);
+  clipsChangedForFrame(false);
 }
 
 void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& points)
@@ -582,6 +586,7 @@ void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& 
   if (!model.isNull())
     clip->storeModelId(model);
   setModified(true);
+  clipsChangedForFrame(boundary);
 }
 
 void OdDgRasterAttachmentHeader::addClipBoundary(const OdGePoint2dArray& points) { addClip(true, points); }
@@ -605,6 +610,7 @@ void OdDgRasterAttachmentHeader::removeClip(bool boundary, OdUInt32 index)
   gone->erase(true);
   removeChildId(id);
   setModified(true);
+  clipsChangedForFrame(boundary);
 }
 
 void OdDgRasterAttachmentHeader::removeClipBoundary(OdUInt32 index) { removeClip(true, index); }

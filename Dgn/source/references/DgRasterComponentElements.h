@@ -544,6 +544,9 @@ private:
   // After a change of a group of settings: the linked frame takes them and
   // whatever draws it hears of it.
   void frameSettingsChanged(bool names, bool geometry, bool display) const;
+  // After a clip component of one kind changed: the frame makes its clip
+  // elements of that kind anew from the attachment's.
+  void clipsChangedForFrame(bool boundaries) const;
 };
 
 // The kinds whose fields are kept as bytes (binary, continuous and RGB
