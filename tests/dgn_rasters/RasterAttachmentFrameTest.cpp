@@ -112,7 +112,7 @@ TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
 
   a->updateFromFrame(true, false, false);
   EXPECT_EQ(a->getFileName(), OdString(L"moved.png"));
-  EXPECT_EQ(a->getName4(), OdString(L"four"));
+  EXPECT_EQ(a->getKey4Text(), OdString(L"four"));
   EXPECT_TRUE(a->getOrigin().isEqualTo(OdGePoint3d(10, 20, 0))) << "geometry not asked for";
 
   a->updateFromFrame(false, true, true);
@@ -123,9 +123,9 @@ TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
   EXPECT_TRUE(u.isEqualTo(OdGeVector3d(2, 0, 0)));
   EXPECT_TRUE(v.isEqualTo(OdGeVector3d(0, 2, 0)));
   EXPECT_TRUE(a->getExtent().isEqualTo(OdGePoint2d(200, 100)));
-  EXPECT_FALSE(a->isViewOn(3));
-  EXPECT_TRUE(a->isViewOn(1));
-  EXPECT_TRUE(a->isTransparent());
+  EXPECT_FALSE(a->getViewDisplay(3));
+  EXPECT_TRUE(a->getViewDisplay(1));
+  EXPECT_TRUE(a->getTransparencyOn());
   EXPECT_DOUBLE_EQ(a->getRenderValue1(), 0.25);
   EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
 }
@@ -141,7 +141,7 @@ TEST_F(RasterAttachmentFrame, TheFrameHearsOfTheAttachmentsChanges)
   EXPECT_EQ(f->getFileName(), OdString(L"renamed.png"));
   a->setOrientation(OdGePoint3d(7, 8, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0));
   EXPECT_TRUE(f->getTransformation().getCsOrigin().isEqualTo(OdGePoint3d(7, 8, 0)));
-  a->setViewOn(2, false);
+  a->setViewDisplay(2, false);
   EXPECT_FALSE(f->getViewDisplay(1));
   EXPECT_TRUE(f->getViewDisplay(0));
   a->setLevelAByte(64);

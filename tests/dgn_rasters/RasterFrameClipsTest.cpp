@@ -60,8 +60,8 @@ protected:
     OdSmartPtr<OdDgRasterAttachmentComponentClip> c = OdDgRasterAttachmentComponentClip::createObject();
     db->addElement(c.get(), 0, a.elementId());
     a.appendChildId(c->elementId());
-    c->setClipFlag(boundary);
-    c->setClipPoints(points);
+    c->setClipKind(boundary);
+    c->setPoints(points);
     return c->elementId();
   }
 };

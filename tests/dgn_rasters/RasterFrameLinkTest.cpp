@@ -140,17 +140,17 @@ TEST_F(RasterFrameLink, SettingsComeFromTheAttachment)
   OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
   a->setDatabaseDefaults(db.get());
   a->setFileName(OdString(L"raster.jpg"));
-  a->setName4(OdString(L"four"));
-  a->setName2(OdString(L"two"));
+  a->setKey4Text(OdString(L"four"));
+  a->setKey2Text(OdString(L"two"));
   a->setOrientation(OdGePoint3d(100, 200, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 3, 0));
   a->setExtent(OdGePoint2d(1280, 1290));
   a->setRenderValue1(0.25);
   a->setRenderValue2(0.75);
-  a->setRenderSwitch22(true);
+  a->setRenderBit22(true);
   a->setDisplayPlane(3);
-  a->setTransparent(true);
-  a->setViewOn(2, true);
-  a->setViewOn(8, true);
+  a->setTransparencyOn(true);
+  a->setViewDisplay(2, true);
+  a->setViewDisplay(8, true);
   a->setForegroundColor(0x0000FF);
   a->setBackgroundColor(0xFFFFFF);
   model->addElement(a.get());
@@ -177,7 +177,7 @@ TEST_F(RasterFrameLink, SettingsComeFromTheAttachment)
   EXPECT_EQ(frame->getFrameDisplayPlane(), 3u);
   EXPECT_TRUE(frame->getTransparencyOn());
   for (OdUInt32 view = 1; view <= 8; ++view)
-    EXPECT_EQ(frame->getViewDisplay(view - 1), a->isViewOn(view)) << view;
+    EXPECT_EQ(frame->getViewDisplay(view - 1), a->getViewDisplay(view)) << view;
   EXPECT_EQ(frame->getColorValue(3), OdDgColorTable::getColorIndexByRGB(db.get(), 0x0000FF));
   EXPECT_EQ(frame->getColorValue(2), OdDgColorTable::getColorIndexByRGB(db.get(), 0xFFFFFF));
   // The attachment keeps no loaded image: kind 0, the four-byte layout.
@@ -194,7 +194,7 @@ TEST_F(RasterFrameLink, FrameChangesReachAMutuallyLinkedAttachment)
   frame->setFileName(OdString(L"new.png"));
   frame->setKey2Text(OdString(L"k2"));
   EXPECT_EQ(a->getFileName(), OdString(L"new.png"));
-  EXPECT_EQ(a->getName2(), OdString(L"k2"));
+  EXPECT_EQ(a->getKey2Text(), OdString(L"k2"));
 
   OdGeMatrix3d m;
   m.setCoordSystem(OdGePoint3d(5, 6, 0), OdGeVector3d(0.5, 0, 0), OdGeVector3d(0, 0.5, 0), OdGeVector3d::kZAxis);
@@ -206,7 +206,7 @@ TEST_F(RasterFrameLink, FrameChangesReachAMutuallyLinkedAttachment)
   EXPECT_TRUE(u.isEqualTo(OdGeVector3d(0.5, 0, 0)));
 
   frame->setTransparencyOn(true);
-  EXPECT_TRUE(a->isTransparent());
+  EXPECT_TRUE(a->getTransparencyOn());
   frame->setColorValue(3, 1);
   EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
 

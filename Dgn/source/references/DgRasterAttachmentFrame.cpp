@@ -47,10 +47,10 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
       setFileName(frame->getFileName());
     if (getAlternateFileName() != frame->getAlternateFileName())
       setAlternateFileName(frame->getAlternateFileName());
-    if (getName4() != frame->getKey4Text())
-      setName4(frame->getKey4Text());
-    if (getName2() != frame->getKey2Text())
-      setName2(frame->getKey2Text());
+    if (getKey4Text() != frame->getKey4Text())
+      setKey4Text(frame->getKey4Text());
+    if (getKey2Text() != frame->getKey2Text())
+      setKey2Text(frame->getKey2Text());
   }
   if (geometry)
   {
@@ -71,15 +71,15 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
   }
   if (display)
   {
-    setRenderSwitch22((frame->getFrameDisplayFlags() & (1u << 22)) != 0);
+    setRenderBit22((frame->getFrameDisplayFlags() & (1u << 22)) != 0);
     setRenderValue1(frame->getRenderValue1());
     setRenderValue2(frame->getRenderValue2());
     setLevelAByte(frame->getLevelA());
     setLevelBByte(frame->getLevelB());
     setDisplayPlane(frame->getFrameDisplayPlane());
     for (OdUInt32 view = 1; view <= 8; ++view)
-      setViewOn(view, frame->getViewDisplay(view - 1));
-    setTransparent(frame->getTransparencyOn());
+      setViewDisplay(view, frame->getViewDisplay(view - 1));
+    setTransparencyOn(frame->getTransparencyOn());
     // Only the colours the frame holds (a new frame waits for its
     // defaults): frame numbers 1 transparent, 2 background, 3 foreground,
     // 4 fourth.

@@ -198,10 +198,10 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
         setFileName(raster->getFileName());
       if (getAlternateFileName() != raster->getAlternateFileName())
         setAlternateFileName(raster->getAlternateFileName());
-      if (getKey4Text() != raster->getName4())
-        setKey4Text(raster->getName4());
-      if (getKey2Text() != raster->getName2())
-        setKey2Text(raster->getName2());
+      if (getKey4Text() != raster->getKey4Text())
+        setKey4Text(raster->getKey4Text());
+      if (getKey2Text() != raster->getKey2Text())
+        setKey2Text(raster->getKey2Text());
     }
     if (raster && geometry)
     {
@@ -219,7 +219,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
     if (raster && display)
     {
       OdUInt32 flags = getFrameDisplayFlags();
-      flags = raster->getRenderSwitch22() ? (flags | (1u << 22)) : (flags & ~(1u << 22));
+      flags = raster->getRenderBit22() ? (flags | (1u << 22)) : (flags & ~(1u << 22));
       setFrameDisplayFlags(flags);
       // The attachment keeps no render mode of its own: the frame's stays.
       setRenderValue1(raster->getRenderValue1());
@@ -233,8 +233,8 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       setColorValue(2, OdDgColorTable::getColorIndexByRGB(db, raster->getBackgroundColor()));
       setColorValue(4, OdDgColorTable::getColorIndexByRGB(db, raster->getFourthColor()));
       for (OdUInt32 view = 1; view <= 8; ++view)
-        setViewDisplay(view - 1, raster->isViewOn(view));
-      setTransparencyOn(raster->isTransparent());
+        setViewDisplay(view - 1, raster->getViewDisplay(view));
+      setTransparencyOn(raster->getTransparencyOn());
       setClipOn(raster->getClipOn());
       const OdInt16 imageKind = loadedImageKind(*raster);
       setImageKind(imageKind);
@@ -243,9 +243,9 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       if (kind == 9)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntriesCount() >= 2)
+        if (!tables.empty() && tables.front()->getEntryCount() >= 2)
         {
-          const bool inverted = raster->isInverted();
+          const bool inverted = raster->getInvertOn();
           const double first = tables.front()->getEntry(0).transparency;
           const double second = tables.front()->getEntry(1).transparency;
           setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
@@ -256,7 +256,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       else if (kind == 1 || kind == 6)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentRGBTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
+        if (!tables.empty() && tables.front()->getEntryCount() > 0)
         {
           const OdDgRasterRGBTransparencyEntry entry = tables.front()->getEntry(0);
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
@@ -267,7 +267,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       else if (kind == 2 || kind == 3)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
+        if (!tables.empty() && tables.front()->getEntryCount() > 0)
         {
           const OdDgRasterTransparencyEntry entry = tables.front()->getEntry(0);
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
