@@ -130,9 +130,10 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
   render->setRenderMode(0xDEADBEEF);
   render->setRenderValue1(0.5);
   render->setRenderValue2(2.5);
-  // Setters store whatever the open mode.
+  // Opened for read, the component refuses a change and keeps its value.
   render->setOpenMode(kDgForRead);
-  render->setRenderValue2(3.5);
+  EXPECT_THROW(render->setRenderValue2(3.5), OdError);
+  EXPECT_DOUBLE_EQ(render->getRenderValue2(), 2.5);
   OdSmartPtr<OdDgRasterAttachmentComponentRender> back = reread(*render);
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->getLevelA(), 0x81);
@@ -144,7 +145,7 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
   EXPECT_EQ(back->getOpacityByte(), 200);
   EXPECT_EQ(back->getRenderMode(), 0xDEADBEEFu);
   EXPECT_DOUBLE_EQ(back->getRenderValue1(), 0.5);
-  EXPECT_DOUBLE_EQ(back->getRenderValue2(), 3.5);
+  EXPECT_DOUBLE_EQ(back->getRenderValue2(), 2.5);
   // The first colour's stored bytes: lowest first.
   const OdDgByteArray data = odDgElementOwnData(*render);
   ASSERT_GE(data.size(), 17u);
