@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "database/DgDatabase.h"
@@ -130,8 +131,19 @@ TEST(AttachmentRecord, SettersChangeTheirFieldInPlaceAndRefuseWhatTheRecordCanno
   ASSERT_TRUE(odDgReferenceSetDisplayFlag(*e, true));
   EXPECT_TRUE(OdDgReferenceAttachment(*e).getDisplayFlag());
 
-  // An attachment without its fixed part takes nothing.
+  // An attachment whose record holds no fixed part takes nothing (a new
+  // one has its fixed part: this record keeps only the header and the
+  // component count).
+  OdDgElementPtr made = odDgNewReferenceAttachment(OdDgReferenceFields());
+  std::vector<OdUInt8> cut(made->recordBytes().begin(), made->recordBytes().begin() + OdDgReferenceFields::kFieldsAt);
+  const OdUInt32 words = static_cast<OdUInt32>((cut.size() - 4) / 2);
+  std::memcpy(cut.data() + 8, &words, 4);   // words to follow
+  std::memcpy(cut.data() + 12, &words, 4);  // where linkages would start
+  OdDgRecordKey key;
+  key.read(cut.data(), cut.size(), 0);
   OdDgElementPtr bare = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  bare->readRecord(key, cut.data(), static_cast<OdUInt32>(cut.size()));
+  ASSERT_FALSE(OdDgReferenceAttachment(*bare).isValid());
   EXPECT_EQ(eInvalidInput, odDgReferenceSetFields(*bare, OdDgReferenceFields()));
   EXPECT_EQ(eInvalidInput, odDgReferenceSetScale(*bare, 1.0));
   EXPECT_FALSE(odDgReferenceSetDisplayFlag(*bare, true));

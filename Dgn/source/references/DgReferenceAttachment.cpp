@@ -109,6 +109,12 @@ void copyLevels(const OdDgLevelTable& source, OdDgLevelTable& table)
 }
 } // namespace
 
+OdDgReferenceAttachmentHeader::OdDgReferenceAttachmentHeader()
+{
+  initNewRecord(100, 0, false);
+  storeFields(OdDgReferenceFields());
+}
+
 OdDgReferenceFields OdDgReferenceAttachmentHeader::fields() const
 {
   OdDgReferenceFields f;
@@ -145,7 +151,11 @@ OdString OdDgReferenceAttachmentHeader::getFileName() const { return getStringLi
 void OdDgReferenceAttachmentHeader::setFileName(const OdString& name)
 {
   assertWriteEnabled();
+  // The file name decides whether the attachment shows its own file: the
+  // index of such attachments follows it, as it follows the model names.
+  unregisterSelfReference();
   odDgReferenceSetFileName(*this, name);
+  registerSelfReference();
 }
 
 OdString OdDgReferenceAttachmentHeader::getFullFileName() const { return getStringLinkageText(kDgRefFullFileName); }

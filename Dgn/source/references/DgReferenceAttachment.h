@@ -5,11 +5,12 @@
 // flags, the clip boundary, the level masks kept as its children and the
 // level table the host file keeps for it.
 //
-// An attachment made by its class holds no fixed part yet: every getter
-// then answers the defaults of a new attachment (identity transformation,
-// scale 0, no flags, no clip points), and the first setter that changes a
-// field gives the record its fixed part and makes it complex, so that it
-// can hold components. Every setter checks write access first.
+// An attachment made by its class holds the fixed part of a new
+// attachment (identity transformation, scale 0, no flags, no clip points)
+// and is complex, so that it can hold components and is saved whole even
+// when nothing is set. A record read without its fixed part answers those
+// defaults too, and its first setter gives it one. Every setter checks
+// write access first.
 #pragma once
 
 #include <vector>
@@ -21,6 +22,7 @@
 #include <functional>
 
 #include "elements/DgElement.h"
+#include "references/DgReferenceRecord.h"
 #include "references/DgReferenceViewFlags.h"
 
 class OdDgDatabase;
@@ -49,7 +51,7 @@ class OdDgReferenceAttachmentHeader : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceAttachmentHeader);
 
 public:
-  OdDgReferenceAttachmentHeader() { initNewRecord(100, 0, false); }
+  OdDgReferenceAttachmentHeader();
 
   // The stored file name; a change withdraws the attachment from the file
   // it was resolved to, so that it is searched again.
@@ -152,6 +154,18 @@ public:
   // low two bits of the value and the other 30 bits.
   int getLineStyleScaleMode() const;
   void setLineStyleScaleMode(int mode);
+
+  // The level the attachment is on: the header's level word, which an
+  // element without a display block keeps as well. Setting an entry id
+  // always tells the element's reactors; setting a level record tells them
+  // when `notify` is set. Both move the levels' element usage counts. A
+  // non-zero entry id that no level of the database has changes nothing;
+  // a null id puts the attachment on no level (entry id 0);
+  // OdError(eNotThatKindOfClass) for an id that is no level.
+  OdUInt32 getLevelEntryId() const { return m_disp.levelEntryId; }
+  void setLevelEntryId(OdUInt32 entryId);
+  OdDgElementId getLevelId() const;
+  void setLevelId(const OdDgElementId& id, bool notify = true);
 
   // The attachment draws the model it shows (references/DgReferenceDraw.cpp).
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
@@ -279,6 +293,20 @@ private:
   OdResult scaleRecord(double factor);
   bool m_colorAdjustmentFlag3 = false;
   OdUInt64 m_cloneSourceHandle = 0;
+  // Write check (telling the reactors when `notify`), usage counts, then
+  // the level word and the cached level.
+  void storeLevel(OdUInt32 entryId, const OdDgElementId& level, bool notify);
+
+  // The colour settings as last set, answered while the linkages still
+  // read as that setting wrote them: the linkages keep the transparency as
+  // a fraction (some alpha values read back one lower) and clamp the
+  // percentages and the hue, so a value set is to read back as set until
+  // the record is read again or its linkages are written otherwise.
+  OdDgReferenceAttachment::ColorAdjustment colorAdjustment() const;
+  void rememberColorAdjustment(const OdDgReferenceAttachment::ColorAdjustment& set);
+  OdDgReferenceAttachment::ColorAdjustment m_setColorAdjustment;
+  OdDgReferenceAttachment::ColorAdjustment m_writtenColorAdjustment;
+  bool m_colorAdjustmentSet = false;
 
 public:
   // The flags and fields of the two flag words by name

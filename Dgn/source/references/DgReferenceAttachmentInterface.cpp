@@ -9,6 +9,8 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "elements/DgOwnedChild.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelUsage.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "storage/DgElementIterator.h"
@@ -98,6 +100,9 @@ OdDgElementPtr OdDgReferenceAttachmentHeader::clone() const
   if (!made)
     throw OdError(eNotThatKindOfClass);
   made->m_colorAdjustmentFlag3 = m_colorAdjustmentFlag3;
+  made->m_setColorAdjustment = m_setColorAdjustment;
+  made->m_writtenColorAdjustment = m_writtenColorAdjustment;
+  made->m_colorAdjustmentSet = m_colorAdjustmentSet;
   made->m_cloneSourceHandle = elementId().getHandle();
   if (!odDgFileOwnerCopy(*this, *made))
     return copy;
@@ -124,4 +129,77 @@ void OdDgReferenceAttachmentHeader::collectReferences(const std::function<void(c
   OdDgElementPtr table = db->getReferenceLevelTable(elementId());
   if (!table.isNull() && !table->elementId().isNull())
     report(table->elementId());
+}
+
+// The level -----------------------------------------------------------------
+
+namespace
+{
+// The level of the database's table with `entryId`; null outside a
+// database or for an entry no level has.
+OdDgElementId levelOfEntry(const OdDgElement& attachment, OdUInt32 entryId)
+{
+  OdDgDatabase* db = attachment.database();
+  if (!db)
+    return OdDgElementId();
+  OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
+  return table.isNull() ? OdDgElementId() : table->getAt(entryId, false);
+}
+} // namespace
+
+OdDgElementId OdDgReferenceAttachmentHeader::getLevelId() const
+{
+  if (!m_levelId.isNull() && !m_levelId.isErased())
+    return m_levelId;
+  // The element base looks levels up through the display block, which
+  // this record has none of: its header's level word names the entry.
+  if (m_disp.levelEntryId != 0)
+    m_levelId = levelOfEntry(*this, m_disp.levelEntryId);
+  return m_levelId;
+}
+
+void OdDgReferenceAttachmentHeader::setLevelEntryId(OdUInt32 entryId)
+{
+  const OdDgElementId level = levelOfEntry(*this, entryId);
+  // Entry id 0 is taken even where no level has it; outside a database
+  // there is no table to ask.
+  if (entryId != 0 && level.isNull() && database())
+  {
+    assertWriteEnabled();
+    return;
+  }
+  storeLevel(entryId, level, true);
+}
+
+void OdDgReferenceAttachmentHeader::setLevelId(const OdDgElementId& id, bool notify)
+{
+  OdUInt32 entryId = 0;
+  if (!id.isNull())
+  {
+    OdDgElementPtr e = id.openObject();
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+    if (!level)
+      throw OdError(eNotThatKindOfClass);
+    entryId = level->getEntryId();
+  }
+  storeLevel(entryId, id, notify);
+}
+
+void OdDgReferenceAttachmentHeader::storeLevel(OdUInt32 entryId, const OdDgElementId& level, bool notify)
+{
+  if (notify)
+    assertWriteEnabled();
+  else
+    assertWriteEnabled(false, false);
+  OdDgLevelTableRecordPtr record;
+  if (database())
+    odDgTransferLevelUsage(getLevelId(), level, record);
+  if (m_disp.levelEntryId != entryId || m_header.levelOrSubtype != entryId)
+  {
+    m_disp.levelEntryId = entryId;
+    m_header.levelOrSubtype = entryId;
+    syncHeaderBytes();
+    setModified(true);
+  }
+  m_levelId = level;
 }

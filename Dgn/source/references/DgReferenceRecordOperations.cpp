@@ -99,13 +99,31 @@ namespace
 {
 typedef OdDgReferenceAttachment::ColorAdjustment Adjustment;
 
-Adjustment adjustmentOf(const OdDgElement& e, bool flag3)
+bool sameAdjustment(const Adjustment& a, const Adjustment& b)
 {
-  Adjustment a = OdDgReferenceAttachment(e).getColorAdjustment();
-  a.flag3 = flag3;
-  return a;
+  return a.brightness == b.brightness && a.saturation == b.saturation && a.hue == b.hue &&
+         a.absolute == b.absolute && a.hueOn == b.hueOn && a.transparency == b.transparency;
+}
+} // namespace
+
+Adjustment OdDgReferenceAttachmentHeader::colorAdjustment() const
+{
+  Adjustment read = OdDgReferenceAttachment(*this).getColorAdjustment();
+  if (m_colorAdjustmentSet && sameAdjustment(read, m_writtenColorAdjustment))
+    read = m_setColorAdjustment;
+  read.flag3 = m_colorAdjustmentFlag3;
+  return read;
 }
 
+void OdDgReferenceAttachmentHeader::rememberColorAdjustment(const Adjustment& set)
+{
+  m_setColorAdjustment = set;
+  m_writtenColorAdjustment = OdDgReferenceAttachment(*this).getColorAdjustment();
+  m_colorAdjustmentSet = true;
+}
+
+namespace
+{
 // Writes `wanted` when `differs`; the linkages stay untouched otherwise.
 bool changeAdjustment(OdDgElement& e, const Adjustment& wanted, bool differs)
 {
@@ -120,91 +138,113 @@ bool changeAdjustment(OdDgElement& e, const Adjustment& wanted, bool differs)
 
 OdUInt32 OdDgReferenceAttachmentHeader::getTransparency() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().transparency;
+  return colorAdjustment().transparency;
 }
 
 bool OdDgReferenceAttachmentHeader::setTransparency(OdUInt32 transparency)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   const bool differs = a.transparency != transparency;
   a.transparency = transparency;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 bool OdDgReferenceAttachmentHeader::getAbsoluteColorAdjustment() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().absolute;
+  return colorAdjustment().absolute;
 }
 
 bool OdDgReferenceAttachmentHeader::setAbsoluteColorAdjustment(OdUInt32 on)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   const bool differs = a.absolute != (on != 0);
   a.absolute = on != 0;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 double OdDgReferenceAttachmentHeader::getValueAdjustment() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().brightness;
+  return colorAdjustment().brightness;
 }
 
 bool OdDgReferenceAttachmentHeader::setValueAdjustment(double percent)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   const bool differs = !(std::fabs(a.brightness - percent) <= kTolerance);
   a.brightness = percent;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 double OdDgReferenceAttachmentHeader::getSaturationAdjustment() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().saturation;
+  return colorAdjustment().saturation;
 }
 
 bool OdDgReferenceAttachmentHeader::setSaturationAdjustment(double percent)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   const bool differs = !(std::fabs(a.saturation - percent) <= kTolerance);
   a.saturation = percent;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 double OdDgReferenceAttachmentHeader::getHue() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().hue;
+  return colorAdjustment().hue;
 }
 
 bool OdDgReferenceAttachmentHeader::setHue(double degrees)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   // A hue that does not replace yet is a change even at the same value.
   const bool differs = !a.hueOn || !(std::fabs(a.hue - degrees) <= kTolerance);
   a.hue = degrees;
   a.hueOn = true;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 bool OdDgReferenceAttachmentHeader::getHueReplacement() const
 {
-  return OdDgReferenceAttachment(*this).getColorAdjustment().hueOn;
+  return colorAdjustment().hueOn;
 }
 
 bool OdDgReferenceAttachmentHeader::setHueReplacement(bool on)
 {
-  Adjustment a = adjustmentOf(*this, m_colorAdjustmentFlag3);
+  Adjustment a = colorAdjustment();
   const bool differs = a.hueOn != on;
   a.hueOn = on;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 bool OdDgReferenceAttachmentHeader::setColorAdjustmentFlag3(bool on)
 {
   assertWriteEnabled();
-  Adjustment a = adjustmentOf(*this, on);
+  Adjustment a = colorAdjustment();
+  a.flag3 = on;
   const bool differs = m_colorAdjustmentFlag3 != on;
   m_colorAdjustmentFlag3 = on;
-  return changeAdjustment(*this, a, differs);
+  if (!changeAdjustment(*this, a, differs))
+    return false;
+  rememberColorAdjustment(a);
+  return true;
 }
 
 // View entries and the clip element --------------------------------------
