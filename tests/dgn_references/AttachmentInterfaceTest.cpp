@@ -360,19 +360,43 @@ TEST_F(AttachmentInterface, ACopyRemembersItsSourceAndCopiesItsComponents)
   a->setColorAdjustmentFlag3(true);
   OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
   a->appendChild(o.get());
+  const OdUInt64 seed = db->getHandleSeed();
   OdDgElementPtr copy = a->clone();
   OdDgReferenceAttachmentHeaderPtr made = OdDgReferenceAttachmentHeader::cast(copy.get());
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(a->elementId().getHandle(), made->getCloneSourceHandle());
   EXPECT_EQ(OdString("Site"), made->getLogicalName());
   EXPECT_TRUE(made->getColorAdjustmentFlag3());
+  // The copy and its components are in no database until the copy is put
+  // in one: a copy let go leaves nothing behind.
+  EXPECT_TRUE(made->elementId().isNull());
+  EXPECT_TRUE(made->childIds().empty());
+  EXPECT_EQ(seed, db->getHandleSeed());
+  model->addElement(made.get());
   std::size_t children = 0;
   for (OdSmartPtr<OdDgElementIterator> it = made->createIterator(); !it->done(); it->step())
   {
     EXPECT_NE(o->elementId(), it->elementId());
+    EXPECT_EQ(made->elementId(), it->elementId().openObject()->ownerId());
     ++children;
   }
   EXPECT_EQ(1u, children);
+  EXPECT_EQ(1u, a->childIds().size()) << "the source keeps its own";
+
+  // A copy filed by hand and stored at once stores its components too.
+  OdDgReferenceAttachmentHeaderPtr stored = OdDgReferenceAttachmentHeader::cast(a->clone().get());
+  db->addElement(stored.get(), 0);
+  OdDgByteArray record;
+  stored->writeRecord(record);
+  EXPECT_EQ(1u, stored->childIds().size());
+  // A copy of a copy whose components still wait takes them along.
+  OdDgReferenceAttachmentHeaderPtr waiting = OdDgReferenceAttachmentHeader::cast(a->clone().get());
+  OdDgReferenceAttachmentHeaderPtr second = OdDgReferenceAttachmentHeader::cast(waiting->clone().get());
+  model->addElement(second.get());
+  std::size_t secondChildren = 0;
+  for (OdSmartPtr<OdDgElementIterator> it = second->createIterator(); !it->done(); it->step())
+    ++secondChildren;
+  EXPECT_EQ(1u, secondChildren);
 }
 
 TEST_F(AttachmentInterface, ViewFlagsFollowAViewAndGoBackIntoIt)

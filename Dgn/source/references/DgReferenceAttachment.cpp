@@ -306,6 +306,7 @@ void OdDgReferenceAttachmentHeader::add(OdDgElement* element)
   // A new attachment takes components once its record is complex.
   if (!isComplex())
     storeFields(fields());
+  adoptPendingComponents();
   addComplexComponent(element);
 }
 

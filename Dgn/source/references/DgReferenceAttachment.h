@@ -307,6 +307,9 @@ private:
   OdDgReferenceAttachment::ColorAdjustment m_setColorAdjustment;
   OdDgReferenceAttachment::ColorAdjustment m_writtenColorAdjustment;
   bool m_colorAdjustmentSet = false;
+  // Copies of components a clone was given outside any database.
+  void adoptPendingComponents() const;
+  mutable std::vector<OdDgElementPtr> m_pendingComponents;
 
 public:
   // The flags and fields of the two flag words by name
@@ -372,8 +375,13 @@ public:
   void setAuxValue(double value);
 
   // A copy of the record with copies of its live components, which
-  // remembers this attachment's handle as the one it was copied from.
+  // remembers this attachment's handle as the one it was copied from. The
+  // copy stays outside any database, so that a copy let go leaves nothing
+  // behind; its components wait beside it and become its children once it
+  // is in a database and adds, walks or stores its components.
   OdDgElementPtr clone() const;
+  // The copy is stored with the components it waits for.
+  void writeRecord(OdDgByteArray& record) const override;
   // Copies take along the element the record links to and the level table
   // the host keeps for the attachment.
   void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;

@@ -9,6 +9,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "elements/DgOwnedChild.h"
+#include "elements/DgPendingMembers.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelUsage.h"
 #include "references/DgReferenceRecord.h"
@@ -44,6 +45,7 @@ void OdDgReferenceAttachmentHeader::resetReferencedFile() const { odDgReferenceR
 
 OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentHeader::createIterator(bool atBeginning, bool skipErased) const
 {
+  adoptPendingComponents();
   return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
 }
 
@@ -104,13 +106,37 @@ OdDgElementPtr OdDgReferenceAttachmentHeader::clone() const
   made->m_writtenColorAdjustment = m_writtenColorAdjustment;
   made->m_colorAdjustmentSet = m_colorAdjustmentSet;
   made->m_cloneSourceHandle = elementId().getHandle();
-  if (!odDgFileOwnerCopy(*this, *made))
-    return copy;
+  // The copy lists none of the source's children: it gets copies of them,
+  // which wait beside it until it is in a database.
+  while (!made->childIds().empty())
+    made->removeChildId(made->childIds().front());
+  made->m_pendingComponents.clear();
+  adoptPendingComponents();
+  for (const OdDgElementPtr& waiting : m_pendingComponents)
+    made->m_pendingComponents.push_back(odDgCopyOfElement(*waiting));
   odDgForEachOwnedChild(*this, [&](const OdDgElement& child) {
-    OdDgElementPtr childCopy = odDgCopyOfElement(child);
-    made->add(childCopy.get());
+    made->m_pendingComponents.push_back(odDgCopyOfElement(child));
   });
   return copy;
+}
+
+void OdDgReferenceAttachmentHeader::adoptPendingComponents() const
+{
+  if (m_pendingComponents.empty() || !elementId().database())
+    return;
+  OdDgReferenceAttachmentHeader& self = const_cast<OdDgReferenceAttachmentHeader&>(*this);
+  const OdDgElementId model = getRootModelId();
+  odDgAdoptPendingMembers(self, m_pendingComponents, [&](OdDgElement& component) {
+    if (!model.isNull())
+      component.storeModelId(model);
+  });
+  self.setModified(true);
+}
+
+void OdDgReferenceAttachmentHeader::writeRecord(OdDgByteArray& record) const
+{
+  adoptPendingComponents();
+  OdDgElement::writeRecord(record);
 }
 
 void OdDgReferenceAttachmentHeader::collectReferences(const std::function<void(const OdDgElementId&)>& report) const

@@ -480,6 +480,7 @@ OdResult OdDgReferenceAttachmentHeader::scaleRecord(double factor)
 
 void OdDgReferenceAttachmentHeader::moveToModel(const OdDgElementId& modelId)
 {
+  adoptPendingComponents();
   odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return scaleRecord(factor); });
   registerSelfReference();
 }
