@@ -54,6 +54,10 @@ TEST_F(AttachmentReadBack, ANewAttachmentWritesItsFixedPartUntouched)
 {
   OdDgReferenceAttachmentHeaderPtr fresh = OdDgReferenceAttachmentHeader::createObject();
   EXPECT_TRUE(fresh->isComplex());
+  const OdDgByteArray& bytes = fresh->recordBytes();
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(0, (bytes[6] | (bytes[7] << 8)) & 0x0400) << "header flag bit 10 is clear";
+  EXPECT_NE(0, (bytes[6] | (bytes[7] << 8)) & 0x2000) << "the stored header is complex";
   const OdDgReferenceAttachment stored(*fresh);
   ASSERT_TRUE(stored.isValid()) << "the fixed part is in the record before any setter";
   EXPECT_TRUE(sameFields(OdDgReferenceFields(), stored.fields()));
