@@ -181,6 +181,12 @@ TEST_F(ModelImport, RastersReferencesAndGraphicsComeInTheirOrderAndOnlyNewEntiti
   model->addElement(reference.get());
   OdSmartPtr<OdDgRasterAttachmentHeader> raster = OdDgRasterAttachmentHeader::createObject();
   model->addElement(raster.get());
+  // The frame a new attachment is given draws the outline of an empty
+  // image: the order is watched here without it.
+  const OdDgElementId frame = raster->getRasterFrameId();
+  ASSERT_FALSE(frame.isNull());
+  raster->setRasterFrameId(OdDgElementId());
+  frame.openObject()->erase(true);
   addLine(model.get(), OdGePoint3d(10, 10, 0));
   addLine(model.get(), OdGePoint3d(20, 20, 0));
   model->setGlobalOrigin(OdGePoint3d(100, 50, 0));

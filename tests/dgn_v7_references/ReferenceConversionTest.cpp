@@ -456,15 +456,16 @@ TEST_F(V7References, AttachmentsComeBackFromASavedFileWithTheirMasksAndLevels)
   EXPECT_NE(table->elementId(), back->getLevelTableId());
 }
 
-TEST_F(V7References, ANewAttachmentTakesItsFixedPartOnTheFirstChange)
+TEST_F(V7References, ANewAttachmentHoldsItsFixedPartFromTheStart)
 {
   OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::createObject();
-  // The defaults of a new attachment before anything is stored.
-  EXPECT_FALSE(OdDgReferenceAttachment(*a).isValid());
+  // The defaults of a new attachment, stored before anything is set, so
+  // that one saved untouched writes its fields.
+  EXPECT_TRUE(OdDgReferenceAttachment(*a).isValid());
   EXPECT_EQ(a->getScale(), 0.0);
   EXPECT_TRUE(a->getTransformation().isEqualTo(OdGeMatrix3d()));
   EXPECT_EQ(a->getClipPointsCount(), 0u);
-  EXPECT_FALSE(a->isComplex());
+  EXPECT_TRUE(a->isComplex());
   a->setFileName(OdString("kept.dgn"));
   a->setMasterOrigin(OdGePoint3d(1, 2, 3));
   EXPECT_TRUE(OdDgReferenceAttachment(*a).isValid());
