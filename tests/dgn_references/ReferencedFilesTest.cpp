@@ -199,7 +199,10 @@ TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
     if (!db.isNull())
     {
       EXPECT_NE(host.get(), db.get());
-      EXPECT_EQ(host.get(), db->getParentDatabase());
+      // A parent only while a keeper lives; the read links the host all
+      // the same.
+      EXPECT_EQ(nullptr, db->getParentDatabase());
+      EXPECT_EQ(host.get(), OdDgReferenceDatabaseRegistry::of(*db).loadedBy());
     }
     EXPECT_EQ(cases[i].length, lineLength(odDgReferenceGetReferencedModel(*found[i])));
   }
@@ -298,6 +301,35 @@ TEST_F(ReferencedFiles, OneFileIsReadOncePerNameAndGoesWithItsLastUser)
   EXPECT_EQ(0u, registry.numUsers(OdString("site.dgn")));
   EXPECT_EQ(5, lineLength(odDgReferenceGetReferencedModel(*a[0])));
   EXPECT_EQ(1u, registry.numUsers(OdString("other.dgn")));
+}
+
+TEST_F(ReferencedFiles, AKeeperSetsTheParentOfALoadedFileForItsLifetimeOnly)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgElementPtr a = attachments(host.get()).front();
+  OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a);
+  ASSERT_FALSE(site.isNull());
+  ASSERT_EQ(nullptr, site->getParentDatabase());
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    {
+      OdDgReferenceDatabaseKeeper keeper(site.get(), host.get());
+      EXPECT_TRUE(keeper.isParentSet());
+      EXPECT_EQ(host.get(), site->getParentDatabase());
+      EXPECT_EQ(host.get(), odDgGetMasterDatabase(site.get()));
+      // The host does not take the file it shows as its parent.
+      OdDgReferenceDatabaseKeeper back(host.get(), site.get());
+      EXPECT_FALSE(back.isParentSet());
+      EXPECT_EQ(nullptr, host->getParentDatabase());
+    }
+    EXPECT_EQ(nullptr, site->getParentDatabase());
+    EXPECT_EQ(site.get(), odDgGetMasterDatabase(site.get()));
+  }
+  // Let go by its last user, the file no longer names the host as its reader.
+  odDgReferenceReleaseReferencedDatabase(*a);
+  EXPECT_EQ(nullptr, OdDgReferenceDatabaseRegistry::of(*site).loadedBy());
 }
 
 TEST_F(ReferencedFiles, FilesThatShowEachOtherStopAtTheFirstRepeat)

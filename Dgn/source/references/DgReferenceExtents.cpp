@@ -40,29 +40,6 @@ bool hasReferenceClip(const OdDgElement& attachment)
                                       OdGeMatrix3d());
 }
 
-// The referenced database answers to the host's drawing data while it is
-// measured: its parent is the host's database for as long as this lives,
-// unless it has one already (or is the host's own).
-class ParentKeeper
-{
-public:
-  ParentKeeper(OdDgDatabase* referenced, OdDgDatabase* host)
-  {
-    if (referenced && host && referenced != host && !referenced->getParentDatabase())
-      m_set = referenced->setParentDatabase(host, false) ? referenced : nullptr;
-  }
-  ~ParentKeeper()
-  {
-    if (m_set)
-      m_set->setParentDatabase(nullptr, true);
-  }
-  ParentKeeper(const ParentKeeper&) = delete;
-  ParentKeeper& operator=(const ParentKeeper&) = delete;
-
-private:
-  OdDgDatabase* m_set = nullptr;
-};
-
 // The master data of the attachment's database is the working data while
 // the referenced model is measured, and what it was before afterwards, on
 // every way out.
@@ -124,7 +101,9 @@ Road modelRoad(const OdDgElement& attachment, const OdDgModel& referenced, const
     return Road::kEnded;
   MeasureDepth depth;
   OdDgDatabase* db = attachment.database();
-  ParentKeeper keeper(referenced.database(), db);
+  // The referenced database answers to the host's drawing data while it is
+  // measured, unless it shows a parent already (or is the host's own).
+  OdDgReferenceDatabaseKeeper keeper(referenced.database(), db);
   const OdGiAuxDataForDgDatabasePtr previous = OdGiAuxDataForDgDatabase::fromMasterDatabase(db);
   OdGiAuxDataForDgDatabasePtr working;
   if (!previous.isNull())

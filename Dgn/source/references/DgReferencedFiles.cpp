@@ -87,6 +87,13 @@ struct NestedLoadOff
   ~NestedLoadOff() { db.setNestedLoadAllowed(true); }
 };
 
+OdDgDatabase* loaderOf(OdDgDatabase& database)
+{
+  if (database.referencedFileRegistry().isNull())
+    return nullptr;
+  return OdDgReferenceDatabaseRegistry::of(database).loadedBy();
+}
+
 // Reads the file found at `path` for the host; the registry records what
 // cannot be read at all.
 OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdString& key,
@@ -105,7 +112,8 @@ OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdStrin
   }
   // A file that already shows the host, directly or through others, would
   // load again without end.
-  for (OdDgDatabase* up = host.getParentDatabase(); up; up = up->getParentDatabase())
+  std::size_t steps = 0;
+  for (OdDgDatabase* up = loaderOf(host); up && ++steps < 100000; up = loaderOf(*up))
     if (samePath(up->getFilename(), path))
     {
       say(why, OdDgReferenceResolution::kCycle);
@@ -138,7 +146,8 @@ OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdStrin
     say(why, OdDgReferenceResolution::kLoadFailed);
     return OdDgDatabasePtr();
   }
-  loaded->setParentDatabase(&host, false);
+  // No parent here: a keeper sets one only while the database is measured.
+  OdDgReferenceDatabaseRegistry::markLoadedBy(*loaded, &host);
   host.addReferencedDatabase(loaded.get());
   loaded->setMultithreadingMode(host.getMultithreadingMode());
   say(why, OdDgReferenceResolution::kLoaded);
@@ -239,6 +248,12 @@ void OdDgReferenceDatabaseRegistry::forget(const OdDgDatabasePtr& database)
     return;
   if (database->getParentDatabase() == m_host)
     database->setParentDatabase(nullptr, true);
+  if (!database->referencedFileRegistry().isNull())
+  {
+    OdDgReferenceDatabaseRegistry& below = of(*database);
+    if (below.m_loadedBy == m_host)
+      below.m_loadedBy = nullptr;
+  }
   if (m_host && !m_host->isDestroying())
     m_host->removeReferencedDatabase(database.get());
 }
@@ -253,6 +268,11 @@ OdDgReferenceDatabaseRegistry& OdDgReferenceDatabaseRegistry::of(OdDgDatabase& h
     slot = made.get();
   }
   return *static_cast<OdDgReferenceDatabaseRegistry*>(slot.get());
+}
+
+void OdDgReferenceDatabaseRegistry::markLoadedBy(OdDgDatabase& loaded, OdDgDatabase* host)
+{
+  of(loaded).m_loadedBy = host;
 }
 
 OdDgReferenceDatabaseRegistry::Lookup OdDgReferenceDatabaseRegistry::lookup(const OdString& key,

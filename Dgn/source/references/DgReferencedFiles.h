@@ -63,6 +63,8 @@ public:
   std::size_t numDatabases() const { return m_databases.size(); }
   // Guards the registry's maps.
   std::recursive_mutex& mutex() { return m_mutex; }
+  // Records that `host`'s registry read `loaded`'s file.
+  static void markLoadedBy(OdDgDatabase& loaded, OdDgDatabase* host);
   // Held from the lookup of one name to the end of its file's read: requests
   // for one file wait for a single read while other files read meanwhile.
   class NameLock
@@ -99,10 +101,18 @@ public:
   OdDgElementPtr readingLevelTable(const OdDgElementId& attachmentId) const;
   void keepReadingLevelTable(const OdDgElementId& attachmentId, const OdDgElementPtr& table);
 
+  // The database whose registry read this one's file (null for a master
+  // database, and once that registry lets it go). Unlike the parent, which
+  // a keeper sets only while the database is measured, this link lasts
+  // from the read on: a file that a database further up the chain was read
+  // from is not read again below it.
+  OdDgDatabase* loadedBy() const { return m_loadedBy; }
+
 private:
   void forget(const OdDgDatabasePtr& database);
 
   OdDgDatabase* m_host = nullptr;
+  OdDgDatabase* m_loadedBy = nullptr;
   std::map<std::wstring, OdDgDatabasePtr> m_databases;
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
   std::map<OdDgElementId, std::wstring> m_keyOf;
