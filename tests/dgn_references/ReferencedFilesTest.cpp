@@ -212,8 +212,8 @@ TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
 TEST_F(ReferencedFiles, AttachmentsOfTheHostFileShowTheHost)
 {
   writeReferenced(dir / "site.dgn", 10);
-  // The names that show the host are those the links of a read take for
-  // the host's own: one rule decides both, from the names alone.
+  // The names that show the host are those whose search finds the host's
+  // own file; the links of a read take the same names for the host's own.
   const struct
   {
     const char* file;
@@ -236,6 +236,24 @@ TEST_F(ReferencedFiles, AttachmentsOfTheHostFileShowTheHost)
     EXPECT_EQ(named[i].host ? R::kHostFile : R::kNotFound, why);
     EXPECT_EQ(named[i].host, odDgReferenceNamesHostFile(OdString(named[i].file), host->getFilename()));
   }
+  // A file of the bare name beside the host is found before the host, and
+  // shown, though the name reads like the host's.
+  const fs::path beside = dir / "beside";
+  fs::create_directories(beside);
+  writeReferenced(beside / "host", 7);
+  for (const char* file : {"host", "D:\\elsewhere\\host"})
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr again = writeHost(beside / "host.dgn", {{file, nullptr, nullptr}});
+    OdDgElementPtr near = attachments(again.get()).front();
+    R why = R::kNotAttachment;
+    OdDgDatabasePtr shown = odDgReferenceGetReferencedDatabase(*near, &why);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NE(again.get(), shown.get());
+    EXPECT_EQ(R::kLoaded, why);
+    EXPECT_EQ(7, lineLength(odDgReferenceGetReferencedModel(*near)));
+  }
+  fs::remove_all(beside);
   // Without a file of its own the host is named by no name but the empty
   // one.
   EXPECT_TRUE(odDgReferenceNamesHostFile(OdString(), OdString()));

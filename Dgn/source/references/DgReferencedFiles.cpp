@@ -486,15 +486,9 @@ OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment
     }
   }
 
-  // A name of the host file itself shows the host: decided from the names
-  // by the rule the links a read collects follow, before anything is
-  // searched (the search would find the host in its own folder first).
-  if (odDgReferenceNamesHostFile(ref.getFileName(), host->getFilename()))
-  {
-    say(why, OdDgReferenceResolution::kHostFile);
-    return OdDgDatabasePtr(host);
-  }
-
+  // The host file shows the host when the search finds the host's own file
+  // (below): a name that merely looks like the host's may find another
+  // file of that name first.
   // The stored name; one of another machine (a drive, its folders) is
   // tried inside the host's folder, then as a bare name.
   std::wstring name = slashed(ref.getFileName());
