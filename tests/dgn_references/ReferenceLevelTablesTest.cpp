@@ -72,7 +72,7 @@ protected:
 
   // site.dgn with levels A, B and C; host.dgn with one displayed
   // attachment of it (nest depth 1), read back.
-  void makeFiles(bool withSite = true)
+  void makeFiles(bool withSite = true, const char* file = "site.dgn")
   {
     if (withSite)
     {
@@ -88,7 +88,7 @@ protected:
     f.flags2 = 1u << 1;
     f.nestDepth = 1;
     OdDgElementPtr a = odDgNewReferenceAttachment(f);
-    a->setStringLinkageText(kDgRefFileName, OdString("site.dgn"));
+    a->setStringLinkageText(kDgRefFileName, OdString(file));
     db->models().front()->addElement(a.get());
     db->writeFile(str(dir / "host.dgn"));
     host = services->createDatabase();
@@ -181,6 +181,81 @@ TEST_F(ReferenceLevelTables, AFileThatCannotBeLoadedGivesATableOnlyForWriting)
   OdDgLevelTablePtr made = attachment->getLevelTable(kDgForWrite);
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(0u, made->getLevelCount());
+}
+
+TEST_F(ReferenceLevelTables, AnAttachmentOfItsOwnFileCopiesTheHostsLevels)
+{
+  makeFiles(false, "");
+  {
+    OdDgElementPtr own = host->getLevelTable(kDgOpenForWrite);
+    addLevel(host.get(), own.get(), "H", 20);
+  }
+  ASSERT_EQ(host.get(), attachment->getReferencedDatabase().get());
+  OdDgLevelTablePtr hostLevels = host->getLevelTable();
+  const OdUInt32 hostCount = hostLevels->getLevelCount();
+  const std::size_t before = hostLevelTables();
+  OdDgLevelTablePtr read = attachment->getLevelTable(kDgForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_NE(hostLevels->elementId(), read->elementId());
+  EXPECT_EQ(hostCount, read->getLevelCount());
+  EXPECT_FALSE(levelOf(read->elementId(), "H").isNull());
+  EXPECT_EQ(before, hostLevelTables());
+  // For writing, a copy joins the host; changing it leaves the host's own
+  // levels as they are.
+  OdDgLevelTablePtr written = attachment->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(written.isNull());
+  EXPECT_NE(hostLevels->elementId(), written->elementId());
+  EXPECT_EQ(hostCount, written->getLevelCount());
+  EXPECT_EQ(before + 1, hostLevelTables());
+  addLevel(host.get(), written.get(), "OnlyInTheCopy", 30);
+  EXPECT_EQ(hostCount, host->getLevelTable()->getLevelCount());
+  EXPECT_TRUE(levelOf(host->getLevelTable()->elementId(), "OnlyInTheCopy").isNull());
+}
+
+TEST_F(ReferenceLevelTables, ATableKnownByTheFileAndModelNamesIsTakenErasedOrNot)
+{
+  const struct
+  {
+    const char* file;
+    const char* model;
+    bool erased;
+    bool taken;
+  } cases[] = {
+      {"site.dgn", "", false, true},
+      {"site.dgn", "", true, true},        // erased tables take part
+      {"site.dgn", "Other", false, false}, // the model name must match too
+      {"SITE.dgn", "", false, false},      // both compared exactly
+      {"other.dgn", "", true, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.file) + "/" + c.model + (c.erased ? " erased" : ""));
+    makeFiles();
+    OdDgElementPtr named = odDgCreateTable(1);
+    host->addElement(named.get(), 0);
+    host->addNonModelElement(named->elementId());
+    odDgWriteLevelTableOwner(*named, ~0ull);
+    OdDgLevelTable* levels = OdDgLevelTable::cast(named.get()).get();
+    ASSERT_NE(nullptr, levels);
+    levels->setReferenceFileName(OdString(c.file));
+    levels->setReferenceModelName(OdString(c.model));
+    addLevel(host.get(), named.get(), "Named", 40);
+    EXPECT_EQ(~0ull, odDgReadLevelTableFields(*named).getOwnerAttachmentHandle());
+    if (c.erased)
+      ASSERT_EQ(eOk, named->erase(true));
+    const OdDgElementId namedId = named->elementId();
+    named.release();
+    OdDgLevelTablePtr read = attachment->getLevelTable(kDgForRead);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(c.taken, read->elementId() == namedId);
+    // A table known by names is not kept for the attachment; one read
+    // from the file otherwise holds the file's levels.
+    EXPECT_TRUE(host->getReferenceLevelTable(attachment->elementId()).isNull());
+    if (!c.taken)
+      EXPECT_FALSE(levelOf(read->elementId(), "B").isNull());
+    attachment.release();
+    host.release();
+  }
 }
 
 TEST(ReferenceLevelTablePaths, KeysOverridesAndOwnerChains)

@@ -67,7 +67,8 @@ OdDgElementPtr findStoredTable(OdDgDatabase& db, const OdDgReferenceAttachmentHe
   {
     if (id.isNull())
       continue;
-    OdDgElementPtr e = id.openObject();
+    // Erased tables take part in the name match too.
+    OdDgElementPtr e = id.openObject(true);
     OdDgLevelTable* table = OdDgLevelTable::cast(e.get()).get();
     if (!table)
       continue;
@@ -326,10 +327,10 @@ OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode
 
   // A copy of the referenced file's levels, on which the host keeps its
   // overrides for this attachment. A file that is not there (or is no DGN
-  // file) gives none; nothing is read for an attachment of the host file
-  // itself, whose levels are the host's own.
+  // file) gives none; an attachment of the host file itself copies the
+  // host's levels, so that its overrides never touch the host's own.
   OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*this);
-  if (!referenced.isNull() && referenced.get() != db)
+  if (!referenced.isNull())
   {
     OdDgLevelTablePtr source = referenced->getLevelTable();
     if (!source.isNull())

@@ -117,3 +117,4 @@ private:
   std::map<OdDgElementId, OdDgElementId> m_elements;
   std::vector<OdUInt64> m_path;
 };
+
