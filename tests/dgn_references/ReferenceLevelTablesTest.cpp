@@ -258,6 +258,41 @@ TEST_F(ReferenceLevelTables, ATableKnownByTheFileAndModelNamesIsTakenErasedOrNot
   }
 }
 
+TEST_F(ReferenceLevelTables, ACopyOutsideTheFileStandsInThePathByTheHandleItWasCopiedFrom)
+{
+  makeFiles();
+  const OdUInt64 handle = attachment->elementId().getHandle();
+  OdDgReferenceAttachmentHeaderPtr cloned = OdDgReferenceAttachmentHeader::cast(attachment->clone().get());
+  ASSERT_FALSE(cloned.isNull());
+  EXPECT_EQ(handle, cloned->getCloneSourceHandle());
+  const struct
+  {
+    bool shown;           // the copy's display flag
+    OdUInt64 source;      // the handle it was copied from
+    std::vector<OdUInt64> path;
+    bool displayed;
+  } cases[] = {
+      {false, 0x777, {0x777}, false}, // the copy governs itself: not shown
+      {true, 0x777, {0x777}, true},
+      {false, 0, {}, true},           // no source: no path, nothing governs
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.source);
+    OdDgReferenceFields f;
+    f.flags2 = c.shown ? 1u << 1 : 0;
+    f.nestDepth = 1;
+    OdDgReferenceAttachmentHeaderPtr copy = OdDgReferenceAttachmentHeader::cast(odDgNewReferenceAttachment(f).get());
+    ASSERT_FALSE(copy.isNull());
+    copy->setCloneSourceHandle(c.source);
+    OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({copy.get()});
+    aux->setTopAttachment(copy.get());
+    OdDgNestedReferenceContext context(aux.get(), 0, nullptr);
+    EXPECT_EQ(c.path, context.handlePath());
+    EXPECT_EQ(c.displayed, context.isDisplayed());
+  }
+}
+
 TEST(ReferenceLevelTablePaths, KeysOverridesAndOwnerChains)
 {
   const struct

@@ -41,6 +41,13 @@ bool isAttachment(const OdDgElement* e)
   return e && e->isKindOf(OdDgReferenceAttachmentHeader::desc());
 }
 
+// The handle of the attachment a copy was made from; 0 when none.
+OdUInt64 cloneSourceOf(const OdDgElement& attachment)
+{
+  const OdDgReferenceAttachmentHeader* a = dynamic_cast<const OdDgReferenceAttachmentHeader*>(&attachment);
+  return a ? a->getCloneSourceHandle() : 0;
+}
+
 // The element of the id; an object of the id that is no element is an
 // error of the file's structure.
 OdDgElementPtr elementOf(const OdDgElementId& id, bool openErased = false)
@@ -297,11 +304,12 @@ void OdDgNestedReferenceContext::buildPath()
       continue;
     }
     // A copy outside any database stands first: the handle of the element
-    // it was copied from stands for it.
+    // it was copied from stands for it (its record's id may be another).
     const OdDgElement* root = m_auxData->getTopAttachment();
-    if (i == 0 && isAttachment(root) && root->header().elementId != 0)
+    const OdUInt64 source = isAttachment(root) ? cloneSourceOf(*root) : 0;
+    if (i == 0 && source != 0)
     {
-      m_path.push_back(root->header().elementId);
+      m_path.push_back(source);
       continue;
     }
     if (i != 0)
@@ -389,7 +397,7 @@ void OdDgNestedReferenceContext::resolveGoverningElement()
       rest.erase(rest.begin());
       continue;
     }
-    const OdUInt64 identity = a->elementId().isNull() ? a->header().elementId : a->elementId().getHandle();
+    const OdUInt64 identity = a->elementId().isNull() ? cloneSourceOf(*a) : a->elementId().getHandle();
     OdDgElementPtr governing;
     if (rest.front() == identity)
     {
