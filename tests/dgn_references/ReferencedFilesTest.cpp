@@ -26,6 +26,7 @@
 #include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLevelClasses.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 #include "tables/DgTables.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,90 @@ TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
     EXPECT_EQ(cases[i].length, lineLength(odDgReferenceGetReferencedModel(*found[i])));
   }
   fs::remove(dir.parent_path() / "vt_reffiles_outside.dgn");
+}
+
+namespace
+{
+struct DrawingReads
+{
+  int calls = 0;
+  OdString path;
+  int shareMode = -1;
+  bool multiThreaded = true;
+  bool fail = false;
+  OdDgDatabasePtr answer;
+};
+DrawingReads g_reads;
+
+class ReadingDwgExtension : public OdDgDwgReferenceAttachmentPE
+{
+public:
+  void draw(OdDgDatabase*, OdDgDatabase*, const OdString&, bool, OdGiWorldDraw*) const override {}
+  double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override { return metres; }
+  void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override {}
+  OdDgDatabasePtr load(OdDgDatabase*, const OdString& path, int shareMode, bool multiThreaded) const override
+  {
+    ++g_reads.calls;
+    g_reads.path = path;
+    g_reads.shareMode = shareMode;
+    g_reads.multiThreaded = multiThreaded;
+    if (g_reads.fail)
+      throw OdError(eFileNotFound);
+    return g_reads.answer;
+  }
+};
+} // namespace
+
+TEST_F(ReferencedFiles, ADrawingIsReadByItsModuleWhenOneIsRegistered)
+{
+  std::ofstream(dir / "plan.dwg") << "anything";
+  std::ofstream(dir / "other.DXF") << "anything";
+  OdDgDatabasePtr read = services->createDatabase();
+  const struct
+  {
+    const char* file;
+    bool registered;
+    bool fail;
+    OdDgDatabase* answer;
+    R why;
+  } cases[] = {
+      {"plan.dwg", true, false, read.get(), R::kLoaded},
+      {"other.DXF", true, true, nullptr, R::kUnloadable},   // the module throws
+      {"plan.dwg", true, false, nullptr, R::kUnloadable},   // the module reads nothing
+      {"plan.dwg", false, false, read.get(), R::kUnloadable}, // no module
+  };
+  OdRxObjectPtr extension = OdRxObjectImpl<ReadingDwgExtension>::createObject();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.file) + (c.registered ? " registered" : ""));
+    g_reads = DrawingReads();
+    g_reads.fail = c.fail;
+    g_reads.answer = c.answer;
+    OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{c.file, nullptr, nullptr}});
+    OdDgElementPtr a = attachments(host.get()).front();
+    if (c.registered)
+      OdDgReferenceAttachmentHeader::desc()->addX(OdDgDwgReferenceAttachmentPE::desc(), extension.get());
+    R why = R::kNotAttachment;
+    OdDgDatabasePtr shown = odDgReferenceGetReferencedDatabase(*a, &why);
+    // Asked again: the database kept, or the failure; the module is not
+    // asked a second time.
+    R again = R::kNotAttachment;
+    OdDgDatabasePtr second = odDgReferenceGetReferencedDatabase(*a, &again);
+    if (c.registered)
+      OdDgReferenceAttachmentHeader::desc()->delX(OdDgDwgReferenceAttachmentPE::desc());
+    EXPECT_EQ(c.why, why);
+    EXPECT_EQ(c.why, again);
+    EXPECT_EQ(c.why == R::kLoaded ? c.answer : nullptr, shown.get());
+    EXPECT_EQ(shown.get(), second.get());
+    EXPECT_EQ(c.registered ? 1 : 0, g_reads.calls);
+    if (c.registered)
+    {
+      EXPECT_EQ(32, g_reads.shareMode);
+      EXPECT_EQ(services->multiThreadedLoad(), g_reads.multiThreaded);
+      EXPECT_NE(std::wstring::npos, g_reads.path.toStdWString().find(OdString(c.file).toStdWString()));
+    }
+  }
+  g_reads = DrawingReads();
 }
 
 TEST_F(ReferencedFiles, AttachmentsOfTheHostFileShowTheHost)

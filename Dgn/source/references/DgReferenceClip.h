@@ -144,6 +144,12 @@ public:
   virtual double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const = 0;
   // Hands the host's level table for the attachment to the drawing.
   virtual void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
+  // Reads the drawing at `path` for `host` with the share mode, in several
+  // threads when `multiThreaded`; null when it cannot. The base reads no
+  // drawing: a module that only draws leaves each one unloadable
+  // (references/DgReferencedFiles.cpp).
+  virtual OdSmartPtr<OdDgDatabase> load(OdDgDatabase* host, const OdString& path, int shareMode,
+                                        bool multiThreaded) const;
 };
 
 // The extension on the attachment's class, or OdError(eNotThatKindOfClass)

@@ -20,6 +20,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceClip.h"
 
 namespace
 {
@@ -79,6 +80,30 @@ bool foreignDrawing(const OdString& path)
   return ext == L".DWG" || ext == L".DXF";
 }
 
+// The share mode a referenced drawing is read with.
+constexpr int kReferenceShareMode = 32;
+
+OdDgDatabasePtr readForeignDrawing(OdDgDatabase& host, const OdDgElement& attachment, const OdString& path)
+{
+  const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
+  OdRxObjectPtr held = pe ? attachment.isA()->getX(pe) : OdRxObjectPtr();
+  const OdDgDwgReferenceAttachmentPE* extension = dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
+  if (!extension)
+    return OdDgDatabasePtr();
+  OdDgHostAppServices* services = host.appServices();
+  try
+  {
+    return extension->load(&host, path, kReferenceShareMode, services && services->multiThreadedLoad());
+  }
+  catch (const OdError&)
+  {
+  }
+  catch (const std::exception&)
+  {
+  }
+  return OdDgDatabasePtr();
+}
+
 // Sets the switch back on every way out of the read.
 struct NestedLoadOff
 {
@@ -96,11 +121,21 @@ OdDgDatabase* loaderOf(OdDgDatabase& database)
 
 // Reads the file found at `path` for the host; the registry records what
 // cannot be read at all.
-OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdString& path, const OdString& key,
-                         OdDgReferenceDatabaseRegistry& registry, OdDgReferenceResolution* why)
+OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdDgElement& attachment, const OdString& path,
+                         const OdString& key, OdDgReferenceDatabaseRegistry& registry, OdDgReferenceResolution* why)
 {
   if (foreignDrawing(path))
   {
+    // Read by the module of such drawings when one is registered on the
+    // attachment's class; without it (or when it fails) the name is not
+    // tried again.
+    OdDgDatabasePtr read = readForeignDrawing(host, attachment, path);
+    if (!read.isNull())
+    {
+      host.addReferencedDatabase(read.get());
+      say(why, OdDgReferenceResolution::kLoaded);
+      return read;
+    }
     registry.markUnloadable(key);
     say(why, OdDgReferenceResolution::kUnloadable);
     return OdDgDatabasePtr();
@@ -922,10 +957,15 @@ OdDgDatabasePtr OdDgReferenceAttachmentHeader::loadReferencedDatabase(const OdDg
   OdDgDatabase* host = attachment.database();
   if (!host || path.isEmpty())
     return OdDgDatabasePtr();
-  return loadFile(*host, path, key, OdDgReferenceDatabaseRegistry::of(*host), why);
+  return loadFile(*host, attachment, path, key, OdDgReferenceDatabaseRegistry::of(*host), why);
 }
 
 void OdDgReferenceAttachmentHeader::releaseReferencedDatabase(const OdDgElement& attachment)
 {
   odDgReferenceReleaseReferencedDatabase(attachment);
+}
+
+OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::load(OdDgDatabase*, const OdString&, int, bool) const
+{
+  return OdDgDatabasePtr();
 }
