@@ -25,6 +25,7 @@
 #include "models/DgViewClasses.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgLevelTable.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "tables/DgTables.h"
@@ -229,6 +230,13 @@ public:
   void draw(OdDgDatabase*, OdDgDatabase*, const OdString&, bool, OdGiWorldDraw*) const override {}
   double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override { return metres; }
   void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override {}
+  void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
+  {
+    EXPECT_EQ(g_reads.answer.get(), referenced);
+    OdDgElementPtr layer = odDgCreateLevelRecord(OdString("Layer 0"), 10);
+    levels->database()->addElement(layer.get(), 0, levels->elementId());
+    odDgAppendTableRecord(levels, layer.get());
+  }
   OdDgDatabasePtr load(OdDgDatabase*, const OdString& path, int shareMode, bool multiThreaded) const override
   {
     ++g_reads.calls;
@@ -277,6 +285,19 @@ TEST_F(ReferencedFiles, ADrawingIsReadByItsModuleWhenOneIsRegistered)
     // asked a second time.
     R again = R::kNotAttachment;
     OdDgDatabasePtr second = odDgReferenceGetReferencedDatabase(*a, &again);
+    // A drawing shows no DGN model; its layers fill a level table only
+    // asked for to be changed, known by the attachment's names.
+    EXPECT_TRUE(odDgReferenceGetReferencedModel(*a).isNull());
+    OdDgReferenceAttachmentHeader& header = static_cast<OdDgReferenceAttachmentHeader&>(*a);
+    if (c.why == R::kLoaded)
+    {
+      EXPECT_TRUE(header.getLevelTable(kDgForRead).isNull());
+      OdDgLevelTablePtr layers = header.getLevelTable(kDgForWrite);
+      ASSERT_FALSE(layers.isNull());
+      EXPECT_FALSE(odDgLevelTableGetAt(layers.get(), OdString("Layer 0")).isNull());
+      EXPECT_EQ(OdString(c.file), layers->getReferenceFileName());
+      EXPECT_TRUE(layers->getReferenceModelName().isEmpty());
+    }
     if (c.registered)
       OdDgReferenceAttachmentHeader::desc()->delX(OdDgDwgReferenceAttachmentPE::desc());
     EXPECT_EQ(c.why, why);

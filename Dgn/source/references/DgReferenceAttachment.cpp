@@ -1,4 +1,5 @@
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -330,7 +331,25 @@ OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode
   // file) gives none; an attachment of the host file itself copies the
   // host's levels, so that its overrides never touch the host's own.
   OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(*this);
-  if (!referenced.isNull())
+  if (!referenced.isNull() && OdDgReferenceDatabaseRegistry::isReadByDrawingModule(*referenced))
+  {
+    // A drawing's layers, through the module that read it, into a table
+    // the host keeps under the attachment's names; only when asked for to
+    // be changed, like any table of the host.
+    const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
+    OdRxObjectPtr held = pe ? isA()->getX(pe) : OdRxObjectPtr();
+    const OdDgDwgReferenceAttachmentPE* extension = dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
+    if (mode == kDgForWrite && extension)
+    {
+      OdDgLevelTablePtr table = inMode(*db, newTableFor(*db, *this), kDgForWrite);
+      extension->fillLevelTable(referenced.get(), table.get());
+      table->setReferenceFileName(getFileName());
+      if (!getModelName().isEmpty())
+        table->setReferenceModelName(getModelName());
+      return table;
+    }
+  }
+  else if (!referenced.isNull())
   {
     OdDgLevelTablePtr source = referenced->getLevelTable();
     if (!source.isNull())

@@ -150,6 +150,9 @@ public:
   // (references/DgReferencedFiles.cpp).
   virtual OdSmartPtr<OdDgDatabase> load(OdDgDatabase* host, const OdString& path, int shareMode,
                                         bool multiThreaded) const;
+  // Fills the host's new level table for the attachment from the drawing's
+  // layers. The base adds none: the table stays empty.
+  virtual void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const;
 };
 
 // The extension on the attachment's class, or OdError(eNotThatKindOfClass)

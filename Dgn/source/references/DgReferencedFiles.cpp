@@ -132,6 +132,7 @@ OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdDgElement& attachment, cons
     OdDgDatabasePtr read = readForeignDrawing(host, attachment, path);
     if (!read.isNull())
     {
+      OdDgReferenceDatabaseRegistry::markReadByDrawingModule(*read);
       host.addReferencedDatabase(read.get());
       say(why, OdDgReferenceResolution::kLoaded);
       return read;
@@ -303,6 +304,16 @@ OdDgReferenceDatabaseRegistry& OdDgReferenceDatabaseRegistry::of(OdDgDatabase& h
     slot = made.get();
   }
   return *static_cast<OdDgReferenceDatabaseRegistry*>(slot.get());
+}
+
+void OdDgReferenceDatabaseRegistry::markReadByDrawingModule(OdDgDatabase& database)
+{
+  of(database).m_readByModule = true;
+}
+
+bool OdDgReferenceDatabaseRegistry::isReadByDrawingModule(OdDgDatabase& database)
+{
+  return !database.referencedFileRegistry().isNull() && of(database).readByDrawingModule();
 }
 
 void OdDgReferenceDatabaseRegistry::markLoadedBy(OdDgDatabase& loaded, OdDgDatabase* host)
@@ -569,7 +580,8 @@ OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment
 OdDgModelPtr odDgReferenceGetReferencedModel(const OdDgElement& attachment, OdDgReferenceResolution* why)
 {
   OdDgDatabasePtr db = odDgReferenceGetReferencedDatabase(attachment, why);
-  if (db.isNull())
+  // A drawing the drawing module read shows through that module only.
+  if (db.isNull() || OdDgReferenceDatabaseRegistry::isReadByDrawingModule(*db))
     return OdDgModelPtr();
   return openModel(modelIn(db.get(), OdDgReferenceAttachment(attachment)));
 }
@@ -968,4 +980,8 @@ void OdDgReferenceAttachmentHeader::releaseReferencedDatabase(const OdDgElement&
 OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::load(OdDgDatabase*, const OdString&, int, bool) const
 {
   return OdDgDatabasePtr();
+}
+
+void OdDgDwgReferenceAttachmentPE::fillLevelTable(OdDgDatabase*, OdDgLevelTable*) const
+{
 }

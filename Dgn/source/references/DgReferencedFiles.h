@@ -107,12 +107,18 @@ public:
   // from the read on: a file that a database further up the chain was read
   // from is not read again below it.
   OdDgDatabase* loadedBy() const { return m_loadedBy; }
+  // A drawing (DWG or DXF) that the drawing module read: it shows no DGN
+  // model, and its levels come from the module.
+  bool readByDrawingModule() const { return m_readByModule; }
+  static bool isReadByDrawingModule(OdDgDatabase& database);
+  static void markReadByDrawingModule(OdDgDatabase& database);
 
 private:
   void forget(const OdDgDatabasePtr& database);
 
   OdDgDatabase* m_host = nullptr;
   OdDgDatabase* m_loadedBy = nullptr;
+  bool m_readByModule = false;
   std::map<std::wstring, OdDgDatabasePtr> m_databases;
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
   std::map<OdDgElementId, std::wstring> m_keyOf;
