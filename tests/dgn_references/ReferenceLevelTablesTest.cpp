@@ -222,7 +222,7 @@ TEST_F(ReferenceLevelTables, ATableKnownByTheFileAndModelNamesIsTakenErasedOrNot
     bool taken;
   } cases[] = {
       {"site.dgn", "", false, true},
-      {"site.dgn", "", true, true},        // erased tables take part
+      {"site.dgn", "", true, true},        // erased tables count too
       {"site.dgn", "Other", false, false}, // the model name must match too
       {"SITE.dgn", "", false, false},      // both compared exactly
       {"other.dgn", "", true, false},

@@ -68,7 +68,7 @@ OdDgElementPtr findStoredTable(OdDgDatabase& db, const OdDgReferenceAttachmentHe
   {
     if (id.isNull())
       continue;
-    // Erased tables take part in the name match too.
+    // Erased tables count in the name match too.
     OdDgElementPtr e = id.openObject(true);
     OdDgLevelTable* table = OdDgLevelTable::cast(e.get()).get();
     if (!table)
