@@ -297,6 +297,11 @@ TEST_F(ReferencedFiles, ADrawingIsReadByItsModuleWhenOneIsRegistered)
       EXPECT_FALSE(odDgLevelTableGetAt(layers.get(), OdString("Layer 0")).isNull());
       EXPECT_EQ(OdString(c.file), layers->getReferenceFileName());
       EXPECT_TRUE(layers->getReferenceModelName().isEmpty());
+      // The host's mode does not reach a drawing the module read.
+      shown->setMultithreadingMode(1);
+      host->setMultithreadingMode(1);
+      host->setMultithreadingMode(0);
+      EXPECT_EQ(1, shown->getMultithreadingMode());
     }
     if (c.registered)
       OdDgReferenceAttachmentHeader::desc()->delX(OdDgDwgReferenceAttachmentPE::desc());

@@ -132,8 +132,8 @@ OdDgDatabasePtr loadFile(OdDgDatabase& host, const OdDgElement& attachment, cons
     OdDgDatabasePtr read = readForeignDrawing(host, attachment, path);
     if (!read.isNull())
     {
+      // Held by the registry alone: the host's list passes its modes on.
       OdDgReferenceDatabaseRegistry::markReadByDrawingModule(*read);
-      host.addReferencedDatabase(read.get());
       say(why, OdDgReferenceResolution::kLoaded);
       return read;
     }
@@ -440,8 +440,9 @@ void OdDgReferenceDatabaseRegistry::setMultithreadingMode(int mode)
   std::vector<OdDgDatabasePtr> stored;
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // A drawing the drawing module read keeps the mode the module gave it.
     for (const auto& entry : m_databases)
-      if (!entry.second.isNull() && entry.second.get() != m_host)
+      if (!entry.second.isNull() && entry.second.get() != m_host && !isReadByDrawingModule(*entry.second))
         stored.push_back(entry.second);
   }
   // Outside the lock: each database passes the mode on to its own files.
