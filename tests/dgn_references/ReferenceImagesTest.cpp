@@ -493,6 +493,8 @@ struct DwgExtensionScope
 TEST_F(ReferenceImages, TheDwgRoadScalesByTheAttachmentsOwnUnits)
 {
   // The host file itself stands for the referenced drawing.
+  // The host is shown when the search finds its own file on disk.
+  std::ofstream(folder / "host.dgn") << "";
   OdDgReferenceAttachmentHeaderPtr a = attach(OdString("host.dgn"));
   DwgExtensionScope scope;
   g_dwg.unitScaleAnswer = 0.25;
@@ -525,6 +527,8 @@ TEST_F(ReferenceImages, TheDwgRoadScalesByTheAttachmentsOwnUnits)
 
 TEST_F(ReferenceImages, TheDwgRoadHandsOnTheLineWeightSwitchOfTheDataElseTheView)
 {
+  // The host is shown when the search finds its own file on disk.
+  std::ofstream(folder / "host.dgn") << "";
   OdDgReferenceAttachmentHeaderPtr a = attach(OdString("host.dgn"));
   DwgExtensionScope scope;
   OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
