@@ -761,3 +761,37 @@ TEST_F(ReferenceDraw, TraitsThatKeepNoDrawingDataStillStopTheChain)
       lines.push_back(std::round(p.points.back().x - p.points.front().x));
   EXPECT_EQ(lines, (std::vector<double>{10, 20}));
 }
+
+TEST_F(ReferenceDraw, TheAttributesStartFromTheElementsOwnAndFollowTheRecordsSelfReference)
+{
+  struct Case
+  {
+    const char* what;
+    const char* model;
+    OdUInt32 flags;
+  };
+  const Case cases[] = {
+    {"its own host model", nullptr, 1u},
+    {"its own host model by name", "Default", 1u},
+    {"another model", "Other", 5u},
+    {"a model the file lacks", "Nowhere", 5u},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgElementPtr a = attach(host.get(), c.model, 5);
+    const OdDgReferenceAttachmentHeader* header = dynamic_cast<const OdDgReferenceAttachmentHeader*>(a.get());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->isSelfReference(), c.flags == 1u);
+    // The element's own weight reaches the traits before the attachment's
+    // settings; the line-type scale is the record's.
+    Traits t;
+    t.weight = -7;
+    t.typeScale = -7.0;
+    EXPECT_EQ(a->setAttributes(&t), c.flags);
+    EXPECT_EQ(t.weight, a->displayHeader().getLineWeight());
+    bool usedContext = true;
+    EXPECT_DOUBLE_EQ(t.typeScale, header->getLineStyleScale(nullptr, usedContext));
+    EXPECT_FALSE(usedContext);
+  }
+}

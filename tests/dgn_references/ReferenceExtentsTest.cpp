@@ -334,3 +334,45 @@ TEST_F(ReferenceExtents, ModelsThatShowEachOtherAreMeasuredOnceEach)
   EXPECT_EQ(host->getGeomExtents(all), eOk);
   EXPECT_TRUE(OdGiAuxDataForDgDatabase::fromMasterDatabase(db.get()).isNull());
 }
+
+TEST_F(ReferenceExtents, AHostThatMeasuresByDrawingGetsTheRecordsDrawnBox)
+{
+  services->setReferenceExtentsByDrawing(true);
+  OdDgElementPtr a = attach("Other");
+  OdDgElementPtr missing = attach("Nowhere");
+  const OdDgReferenceAttachmentHeader* header = dynamic_cast<const OdDgReferenceAttachmentHeader*>(a.get());
+  ASSERT_NE(header, nullptr);
+  OdGeExtents3d fromRecord;
+  ASSERT_EQ(header->computeExtents(a.get(), OdDgElementId(), fromRecord), eOk);
+  struct Case
+  {
+    const char* what;
+    OdDgElement* element;
+    bool inView;
+    OdDgElementId view;
+    OdResult result;
+    bool written;
+  };
+  const Case cases[] = {
+    {"overall", a.get(), false, OdDgElementId(), eOk, true},
+    {"null view", a.get(), true, OdDgElementId(), eOk, true},
+    // Nothing drawn: no box, and the caller's box stays.
+    {"nothing drawn", missing.get(), false, OdDgElementId(), eInvalidExtents, false},
+    {"nothing drawn in a view", missing.get(), true, OdDgElementId(), eInvalidExtents, false},
+    // An id that is no view is refused before anything is drawn.
+    {"no view", a.get(), true, other->elementId(), eNotThatKindOfClass, false},
+  };
+  const OdGeExtents3d given(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdGeExtents3d box = given;
+    const OdResult r = c.inView ? c.element->getGeomExtentsForView(c.view, box) : c.element->getGeomExtents(box);
+    EXPECT_EQ(r, c.result);
+    const OdGeExtents3d& want = c.written ? fromRecord : given;
+    EXPECT_TRUE(near(box.minPoint(), want.minPoint(), 1e-6) && near(box.maxPoint(), want.maxPoint(), 1e-6));
+  }
+  // Nothing of the measurement stays on the database.
+  EXPECT_TRUE(OdGiAuxDataForDgDatabase::fromMasterDatabase(db.get()).isNull());
+  services->setReferenceExtentsByDrawing(false);
+}

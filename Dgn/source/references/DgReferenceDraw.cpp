@@ -12,6 +12,7 @@
 #include "elements/DgGradientFill.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgColorTableElement.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgReferenceMerge.h"
 #include "references/DgReferenceClip.h"
@@ -453,75 +454,14 @@ OdGeMatrix3d odDgReferenceDrawPlacement(const OdDgElement& attachment, const OdD
          OdGeMatrix3d::translation(t);
 }
 
-namespace
-{
-double lineStyleScale(const OdDgReferenceAttachment& ref, const OdGiContextForDgDatabase* context,
-                      const OdDgModel* host, const OdDgModel* referenced, bool& usedContextScale)
-{
-  usedContextScale = false;
-  if (!context)
-    return 1.0;
-  const bool byScale = ref.getFlag2Bit(3);
-  // Dividing by a scale of 0 would give no usable factor: it counts as 1.
-  const double scale = nonZeroScale(ref.getScale());
-  if (!host || !referenced)
-    return byScale ? 1.0 / scale : 1.0;
-  double factor = 0.0;
-  const double annotation = referenced->getAnnotationScale();
-  if (referenced->getFlagBit13())
-    factor = nonZeroScale(annotation) * nonZeroScale(referenced->getLineStyleScale());
-  else if (referenced->getFlagBit5())
-    factor = referenced->getLineStyleScale();
-  else
-    factor = annotation;
-  if (std::fabs(factor) <= kZeroScale)
-  {
-    factor = referenced->database() ? referenced->database()->getLineStyleScale() : 0.0;
-    if (std::fabs(factor) <= kZeroScale)
-      factor = 1.0;
-  }
-  const double common = nonZeroScale(context->getCommonLineStyleScale());
-  switch (ref.getModelScaleMode())
-  {
-  case 0: factor = 1.0; break;
-  case 1:
-    factor = 1.0 / common;
-    usedContextScale = true;
-    break;
-  case 2: break;
-  default:
-    factor /= common;
-    usedContextScale = true;
-    break;
-  }
-  return byScale ? factor / scale : factor;
-}
-
-// The host and referenced models of an attachment, null where there is
-// none (a name that is no model included).
-void attachmentModels(const OdDgElement& attachment, OdDgModelPtr& host, OdDgModelPtr& referenced)
-{
-  try
-  {
-    host = odDgReferenceHostModel(attachment);
-    referenced = odDgReferenceGetReferencedModel(attachment);
-  }
-  catch (const OdError&)
-  {
-    host = referenced = OdDgModelPtr();
-  }
-}
-} // namespace
-
 double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiContextForDgDatabase* context,
                                    bool& usedContextScale)
 {
   usedContextScale = false;
-  if (!context)
-    return 1.0;
-  OdDgModelPtr host, referenced;
-  attachmentModels(attachment, host, referenced);
-  return lineStyleScale(OdDgReferenceAttachment(attachment), context, host.get(), referenced.get(), usedContextScale);
+  const OdDgReferenceAttachmentHeader* header = dynamic_cast<const OdDgReferenceAttachmentHeader*>(&attachment);
+  if (!header)
+    throw OdError(eNotThatKindOfClass);
+  return header->getLineStyleScale(context, usedContextScale);
 }
 
 OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const OdDgModel& referenced)
@@ -625,6 +565,9 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   if ((outer.isNull() || outer->isElementStackEmpty()) && !ref.getDisplayFlag())
     return true;
 
+  // A print style named by the traits governs everything drawn through
+  // the attachment, for the whole drawing.
+  const OdDgContextSymbologyFix printing(&traits, false, wd->context());
   const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
   if (referenced.isNull())
   {
@@ -720,7 +663,7 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   state.flagsChanged = true;
   // An attachment of its own host model (the model that holds it) marks
   // its drawing apart.
-  const bool self = sameModel(referenced.get(), host.get());
+  const bool self = isSelfReference();
   traits.setDrawFlags(state.savedFlags | (self ? kDrawInsideSelfReference : kDrawInsideReference));
   traits.setAuxData(nested.get());
   state.auxSwapped = true;
@@ -742,11 +685,9 @@ void OdDgReferenceAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
 
 OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
-  // Its own circular reference: the model that holds it is the model it
-  // shows.
-  OdDgModelPtr host, referenced;
-  attachmentModels(*this, host, referenced);
-  const bool self = sameModel(host.get(), referenced.get());
+  // The element's own colour, weight and style first; the attachment's
+  // settings follow.
+  const OdUInt32 base = OdDgElement::subSetAttributes(traits);
   if (traits)
   {
     const OdDgReferenceAttachment ref(*this);
@@ -756,9 +697,11 @@ OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* tr
       traits->setLayer(nullptr);
     bool usedContext = false;
     const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromDrawContext(traits);
-    traits->setLineTypeScale(lineStyleScale(ref, dgn, host.get(), referenced.get(), usedContext));
+    traits->setLineTypeScale(getLineStyleScale(dgn, usedContext));
     const OdUInt32 lock = traits->lockFlags();
     traits->setLockFlags(usedContext ? (lock | kContextLineStyleScaleApplied) : (lock & ~kContextLineStyleScaleApplied));
   }
-  return self ? 1u : 5u;
+  // Its own circular reference: the model that holds it is the model it
+  // shows.
+  return base | (isSelfReference() ? 1u : 5u);
 }

@@ -211,6 +211,11 @@ OdResult OdGiDrawXRefForExtents::calculate(const OdDgElement& attachment, const 
   {
     return eInvalidExtents;
   }
+  catch (...)
+  {
+    // Whatever fails inside the drawing measures nothing.
+    return eInvalidExtents;
+  }
   extents = m_sink.box;
   return eOk;
 }
@@ -410,8 +415,7 @@ OdResult OdDgReferenceAttachmentHeader::subGetGeomExtents(OdGeExtents3d& extents
   if (db && db->appServices() && db->appServices()->getReferenceExtentsByDrawing())
   {
     // Measured by drawing, as the host asks.
-    OdGiDrawXRefForExtents vectorizer;
-    return vectorizer.calculate(*this, OdDgElementId(), extents);
+    return computeExtents(this, OdDgElementId(), extents);
   }
   const OdDgReferenceAttachment ref(*this);
   if (!ref.getDisplayFlag())
@@ -451,8 +455,7 @@ OdResult OdDgReferenceAttachmentHeader::subGetGeomExtentsForView(const OdDgEleme
   OdDgDatabase* db = database();
   if (db && db->appServices() && db->appServices()->getReferenceExtentsByDrawing())
   {
-    OdGiDrawXRefForExtents vectorizer;
-    return vectorizer.calculate(*this, viewId, extents);
+    return computeExtents(this, viewId, extents);
   }
   const OdDgReferenceAttachment ref(*this);
   if (!ref.getDisplayFlag())
@@ -464,11 +467,11 @@ OdResult OdDgReferenceAttachmentHeader::subGetGeomExtentsForView(const OdDgEleme
     return getGeomExtents(extents);
   if (isClipCandidate(*this) && hasReferenceClip(*this))
   {
+    // The drawn box, empty when nothing shows inside the clip; a drawing
+    // that fails leaves the box as it was.
     OdGiDrawXRefForExtents vectorizer;
-    OdGeExtents3d drawn;
-    if (vectorizer.calculate(*this, viewId, drawn) != eOk || !drawn.isValidExtents())
+    if (vectorizer.calculate(*this, viewId, extents) != eOk || !extents.isValidExtents())
       return eInvalidExtents;
-    extents = drawn;
     return eOk;
   }
   if (modelRoad(*this, *referenced, &viewId, extents) == Road::kNoHost)

@@ -24,8 +24,7 @@ public:
 
   // eOk with the box of the drawing in `extents` (which may be empty),
   // eInvalidExtents, `extents` untouched, when the drawing throws.
-  // `viewId` may be null; a view id that names no view throws
-  // OdError(eNotThatKindOfClass) out of the calculation as well.
+  // `viewId` may be null; a view id that names no view ends the same way.
   OdResult calculate(const OdDgElement& attachment, const OdDgElementId& viewId, OdGeExtents3d& extents);
 
   // The box collected so far.
