@@ -23,6 +23,9 @@
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
+#include "geometry/DgColorTableElement.h"
 #include "models/DgReferenceMerge.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
@@ -794,4 +797,39 @@ TEST_F(ReferenceDraw, TheAttributesStartFromTheElementsOwnAndFollowTheRecordsSel
     EXPECT_DOUBLE_EQ(t.typeScale, header->getLineStyleScale(nullptr, usedContext));
     EXPECT_FALSE(usedContext);
   }
+}
+
+namespace
+{
+class PlainDevice : public OdGsBaseVectorizeDevice
+{
+public:
+  void update(OdGsDCRect*) override {}
+};
+} // namespace
+
+TEST_F(ReferenceDraw, ADrawingThatIsADevicesViewTakesTheDevicesBackground)
+{
+  OdDgElementPtr plain = attach(host.get(), "Other", 5);
+  OdSmartPtr<PlainDevice> device(new OdRxObjectImpl<PlainDevice>(), kOdRxAttach);
+  const std::vector<OdUInt32> backgrounds = {0x00102030u, 0x00FFFFFFu, 0x00000000u};
+  for (const OdUInt32 background : backgrounds)
+  {
+    SCOPED_TRACE(background);
+    ASSERT_TRUE(device->setBackgroundColor(background));
+    OdGsViewPtr view = device->createView();
+    const OdGiWorldDraw* draw = dynamic_cast<const OdGiWorldDraw*>(view.get());
+    ASSERT_NE(draw, nullptr);
+    std::vector<OdUInt32> palette;
+    ASSERT_TRUE(odDgReferencePalette(*plain, nullptr, draw, palette));
+    ASSERT_EQ(palette.size(), 256u);
+    EXPECT_EQ(palette[255] & 0x00FFFFFFu, background);
+  }
+  // A drawing of no device keeps the file's own entry 255.
+  Draw d;
+  std::vector<OdUInt32> own;
+  ASSERT_TRUE(odDgReferencePalette(*plain, nullptr, &d, own));
+  std::vector<OdUInt32> file = OdDgColorTable::currentPalette(db.get());
+  ASSERT_GE(file.size(), 256u);
+  EXPECT_EQ(own[255], file[255]);
 }

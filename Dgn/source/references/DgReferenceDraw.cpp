@@ -19,6 +19,7 @@
 #include "references/DgReferenceImages.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
@@ -364,11 +365,18 @@ bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgD
   if (mode > 1 && !adjustment)
     return false;
 
-  // The background: the open view's model's own, else entry 255 of its
-  // file's palette.
+  // The background: the device's of a drawing that is a device's view,
+  // else the open view's model's own, else entry 255 of its file's
+  // palette.
   bool haveBackground = false;
   OdUInt32 background = 0;
-  if (const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(draw->context()))
+  const OdGsView* gsView = dynamic_cast<const OdGsView*>(draw);
+  if (OdGsDevice* device = gsView ? gsView->device() : nullptr)
+  {
+    background = device->getBackgroundColor();
+    haveBackground = true;
+  }
+  else if (const OdGiContextForDgDatabase* dgn = OdGiContextForDgDatabase::fromContext(draw->context()))
   {
     OdDgViewPtr view = dgn->openView();
     if (!view.isNull())
