@@ -49,6 +49,8 @@ public:
   int palettes = 0;
   OdUInt32 lock = 0;
   double typeScale = 1.0;
+  OdDbStub* plotStyle = nullptr;
+  OdDbStub* plotStyleName() const override { return plotStyle; }
   void setAuxData(OdGiAuxiliaryData* d) override { data = d; }
   OdGiAuxiliaryData* auxData() const override { return data.get(); }
   void pushPalette(const OdGiPalette*) override { ++palettes; }
@@ -77,6 +79,7 @@ public:
     std::size_t transforms;
   };
   std::vector<Seen> lines;
+  std::function<void()> onLine;
   void pushClipBoundary(OdGiClipBoundary*, OdGiAbstractClipBoundary*) override { maxClips = std::max(maxClips, ++clips); }
   void pushClipBoundary(OdGiClipBoundary*) override { maxClips = std::max(maxClips, ++clips); }
   void popClipBoundary() override { --clips; }
@@ -99,7 +102,8 @@ public:
   OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
   OdGiRegenType regenType() const override { return regen; }
   double deviation(OdGiDeviationType, const OdGePoint3d&) const override { return 1e-3; }
-  OdGiContext* context() const override { return nullptr; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiContext* ctx = nullptr;
   mutable Geometry geometryImpl;
   mutable Traits traits;
   OdGiRegenType regen = kOdGiStandardDisplay;
@@ -113,6 +117,8 @@ void Geometry::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nor
   if (n >= 2)
     lines.push_back({v[n - 1].x - v[0].x, OdGiAuxDataForDgDatabase::fromSubEntityTraits(&drawing->traits),
                      drawing->traits.flags, transforms.size()});
+  if (onLine)
+    onLine();
 }
 
 // A host file in memory: model "Default" and model "Other", each with one
@@ -832,4 +838,49 @@ TEST_F(ReferenceDraw, ADrawingThatIsADevicesViewTakesTheDevicesBackground)
   std::vector<OdUInt32> file = OdDgColorTable::currentPalette(db.get());
   ASSERT_GE(file.size(), 256u);
   EXPECT_EQ(own[255], file[255]);
+}
+
+namespace
+{
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
+} // namespace
+
+TEST_F(ReferenceDraw, ThePrintStyleTheTraitsNameGovernsTheWholeAttachment)
+{
+  OdDgElementPtr a = attach(host.get(), "Other", 5);
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 3);
+  const OdDgElementId styleId = db->findPlotStyle(style.get());
+  ASSERT_FALSE(styleId.isNull());
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  struct Case
+  {
+    const char* what;
+    bool plotting;
+    bool named;
+    bool during;
+  };
+  const Case cases[] = {
+    {"a plot through a print style", true, true, true},
+    {"a plot without a print style", true, false, false},
+    {"a screen drawing", false, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    print->setPlotGeneration(c.plotting);
+    Draw d;
+    d.ctx = print.get();
+    d.traits.plotStyle = c.named ? reinterpret_cast<OdDbStub*>(styleId.stub()) : nullptr;
+    std::vector<bool> seen;
+    d.geometryImpl.onLine = [&] { seen.push_back(print->getColorOverrideFlag()); };
+    EXPECT_TRUE(a->worldDraw(&d));
+    EXPECT_EQ(seen, std::vector<bool>{c.during});
+    // The context's own overrides come back after the drawing.
+    EXPECT_FALSE(print->getColorOverrideFlag());
+  }
 }
