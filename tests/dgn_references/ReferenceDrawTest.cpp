@@ -884,3 +884,49 @@ TEST_F(ReferenceDraw, ThePrintStyleTheTraitsNameGovernsTheWholeAttachment)
     EXPECT_FALSE(print->getColorOverrideFlag());
   }
 }
+
+TEST_F(ReferenceDraw, ANamedGroupOfTheReferencedModelIsDrawnAloneAndAnUnknownNameDrawsTheModel)
+{
+  OdSmartPtr<OdDgNamedGroupHeader> group = OdDgNamedGroupHeader::createObject();
+  group->setStringLinkageText(43, L"Doors");
+  other->addElement(group.get());
+  struct Case
+  {
+    const char* group;
+    std::vector<double> lengths;
+  };
+  // The group holds no line of its own: drawn alone it shows nothing. The
+  // names are compared exactly.
+  const Case cases[] = {{"Doors", {}}, {"doors", {20}}, {"No such group", {20}}, {"", {20}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.group);
+    OdDgElementPtr a = attach(host.get(), "Other", 5);
+    if (*c.group)
+      a->setStringLinkageText(kDgRefNamedGroupName, OdString(c.group));
+    const OdDgElementPtr drawn = odDgReferenceDrawnElement(*a, *other);
+    EXPECT_EQ(drawn->elementId(), std::string(c.group) == "Doors" ? group->elementId() : other->elementId());
+    Draw d;
+    EXPECT_TRUE(a->worldDraw(&d));
+    EXPECT_EQ(lengths(d), c.lengths);
+    a->erase(true);
+  }
+}
+
+TEST_F(ReferenceDraw, AnAttachmentOwnedByNoModelDrawsNoReferencedModel)
+{
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  f.nestDepth = 5;
+  f.scale = 1.0;
+  OdDgElementPtr loose = odDgNewReferenceAttachment(f);
+  loose->setStringLinkageText(kDgRefModelName, OdString("Other"));
+  db->addElement(loose.get(), 0);
+  ASSERT_FALSE(loose->elementId().isNull());
+  ASSERT_TRUE(loose->getRootModelId().isNull());
+  Draw d;
+  EXPECT_TRUE(loose->worldDraw(&d));
+  EXPECT_TRUE(lengths(d).empty());
+  EXPECT_EQ(d.geometryImpl.clips, 0);
+  EXPECT_EQ(d.traits.flags, 0u);
+}
