@@ -13,6 +13,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
@@ -375,4 +376,98 @@ TEST_F(ReferenceExtents, AHostThatMeasuresByDrawingGetsTheRecordsDrawnBox)
   // Nothing of the measurement stays on the database.
   EXPECT_TRUE(OdGiAuxDataForDgDatabase::fromMasterDatabase(db.get()).isNull());
   services->setReferenceExtentsByDrawing(false);
+}
+
+TEST_F(ReferenceExtents, AClipThatBeginsWithASeparatorAndNoClipElementTakesTheModelRoad)
+{
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  const OdDgElementId viewId = view->elementId();
+  ASSERT_FALSE(viewId.isNull());
+  struct Case
+  {
+    const char* what;
+    std::vector<OdGePoint2d> clip;
+    bool modelRoad;
+  };
+  const OdGePoint2d separator(1e201, 1e201);
+  const Case cases[] = {
+    {"no clip", {}, true},
+    {"a separator first", {separator, {0, -1}, {5, -1}, {5, 1}, {0, 1}}, true},
+    {"a clip of the first quarter", {{0, -1}, {5, -1}, {5, 1}, {0, 1}, {0, -1}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestDepth = 5;
+    f.scale = 1.0;
+    f.clipPoints = c.clip;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefModelName, OdString("Other"));
+    host->addElement(a.get());
+    OdGeExtents3d overall;
+    ASSERT_EQ(a->getGeomExtents(overall), eOk);
+    ASSERT_TRUE(overall.isValidExtents());
+    OdGeExtents3d inView;
+    const OdResult r = a->getGeomExtentsForView(viewId, inView);
+    if (c.modelRoad)
+    {
+      EXPECT_EQ(r, eOk);
+      ASSERT_TRUE(inView.isValidExtents());
+      EXPECT_TRUE(near(inView.minPoint(), overall.minPoint(), 1e-6) && near(inView.maxPoint(), overall.maxPoint(), 1e-6));
+    }
+    else
+    {
+      // The drawing road: at most what the clip lets through.
+      ASSERT_EQ(r, eOk);
+      EXPECT_LE(inView.maxPoint().x, 5.0 + 1e-6);
+      EXPECT_LT(inView.maxPoint().x, overall.maxPoint().x);
+    }
+    a->erase(true);
+  }
+}
+
+TEST_F(ReferenceExtents, ANamedGroupIsMeasuredAloneAndAScaleOfZeroCountsAsOne)
+{
+  OdSmartPtr<OdDgNamedGroupHeader> group = OdDgNamedGroupHeader::createObject();
+  group->setStringLinkageText(43, L"Doors");
+  other->addElement(group.get());
+  OdGeExtents3d groupBox;
+  const bool groupHasBox = group->getGeomExtents(groupBox) == eOk && groupBox.isValidExtents();
+  // The group holds nothing: measured alone it gives no box, where the
+  // whole model gives the line's.
+  OdDgElementPtr grouped = attach("Other");
+  grouped->setStringLinkageText(kDgRefNamedGroupName, OdString("Doors"));
+  OdGeExtents3d box;
+  EXPECT_EQ(grouped->getGeomExtents(box), eOk);
+  EXPECT_EQ(box.isValidExtents(), groupHasBox);
+  OdDgElementPtr unknown = attach("Other");
+  unknown->setStringLinkageText(kDgRefNamedGroupName, OdString("Windows"));
+  OdGeExtents3d whole;
+  ASSERT_EQ(unknown->getGeomExtents(whole), eOk);
+  ASSERT_TRUE(whole.isValidExtents());
+
+  // A scale of 0 counts as 1: the box is the one of scale 1, and the
+  // outer measurement's data keeps its own scale.
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  f.nestDepth = 5;
+  f.scale = 0.0;
+  f.masterOrigin = OdGePoint3d(100, 50, 0);
+  OdDgElementPtr zero = odDgNewReferenceAttachment(f);
+  zero->setStringLinkageText(kDgRefModelName, OdString("Other"));
+  host->addElement(zero.get());
+  OdGiAuxDataForDgDatabasePtr outer = OdGiAuxDataForDgDatabase::createForDatabase(db.get());
+  outer->setScale(3.0);
+  OdGiAuxDataForDgDatabase::setForMasterDatabase(db.get(), outer.get());
+  OdGeExtents3d zeroBox;
+  EXPECT_EQ(zero->getGeomExtents(zeroBox), eOk);
+  OdGiAuxDataForDgDatabase::setForMasterDatabase(db.get(), nullptr);
+  EXPECT_TRUE(zeroBox.isValidExtents());
+  EXPECT_DOUBLE_EQ(outer->getScale(), 3.0);
+  OdGeExtents3d one;
+  ASSERT_EQ(attach("Other")->getGeomExtents(one), eOk);
+  EXPECT_TRUE(near(zeroBox.minPoint(), one.minPoint(), 1e-6) && near(zeroBox.maxPoint(), one.maxPoint(), 1e-6));
 }
