@@ -930,3 +930,71 @@ TEST_F(ReferenceDraw, AnAttachmentOwnedByNoModelDrawsNoReferencedModel)
   EXPECT_EQ(d.geometryImpl.clips, 0);
   EXPECT_EQ(d.traits.flags, 0u);
 }
+
+TEST(ReferenceDrawFiles, TwoFilesThatAttachEachOtherDrawTheOtherOnceAndStop)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const fs::path dir = fs::temp_directory_path() / ("vt_refcycle_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto make = [&](const char* name, const char* other, double length) {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    OdDgModelPtr model = db->models().front();
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(length, 0, 0));
+    model->addElement(line.get());
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestDepth = 10;
+    f.scale = 1.0;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    a->setStringLinkageText(kDgRefFileName, OdString(other));
+    model->addElement(a.get());
+    db->writeFile(OdString((dir / name).string().c_str()));
+  };
+  make("a.dgn", "b.dgn", 10);
+  make("b.dgn", "a.dgn", 20);
+  {
+    OdDgDatabasePtr a = services->createDatabase();
+    a->readFile(OdString((dir / "a.dgn").string().c_str()));
+    OdDgElementPtr attachment;
+    for (const OdDgElementId& id : a->models().front()->controlElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull() && e->getElementType() == 100)
+        attachment = e;
+    }
+    ASSERT_FALSE(attachment.isNull());
+    {
+      // B is read for A with A as its parent; B's attachment back to a.dgn
+      // names a file up that chain and is not read again.
+      OdDgModelPtr mb = odDgReferenceGetReferencedModel(*attachment);
+      ASSERT_FALSE(mb.isNull());
+      std::size_t back = 0;
+      for (const OdDgElementId& id : mb->controlElementIds())
+      {
+        OdDgElementPtr e = id.openObject();
+        if (!e.isNull() && e->getElementType() == 100)
+        {
+          ++back;
+          EXPECT_TRUE(odDgReferenceGetReferencedModel(*e).isNull());
+        }
+      }
+      EXPECT_EQ(back, 1u);
+    }
+    Draw d;
+    EXPECT_TRUE(attachment->worldDraw(&d));
+    // B inside A once; the way back to A ends at the file already open
+    // above it, and nothing repeats.
+    std::vector<double> lengths;
+    for (const Geometry::Seen& s : d.geometryImpl.lines)
+      lengths.push_back(std::round(s.length));
+    EXPECT_EQ(lengths, (std::vector<double>{20}));
+    EXPECT_EQ(d.traits.flags, 0u);
+    attachment.release();
+  }
+  fs::remove_all(dir);
+}
