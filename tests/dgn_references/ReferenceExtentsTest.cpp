@@ -427,6 +427,19 @@ TEST_F(ReferenceExtents, AClipThatBeginsWithASeparatorAndNoClipElementTakesTheMo
     }
     a->erase(true);
   }
+  // A clip that lets nothing through: the drawn box, empty, replaces the
+  // caller's, and the answer says so.
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  f.nestDepth = 5;
+  f.scale = 1.0;
+  f.clipPoints = {{100, 100}, {105, 100}, {105, 105}, {100, 105}, {100, 100}};
+  OdDgElementPtr away = odDgNewReferenceAttachment(f);
+  away->setStringLinkageText(kDgRefModelName, OdString("Other"));
+  host->addElement(away.get());
+  OdGeExtents3d box(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6));
+  EXPECT_EQ(away->getGeomExtentsForView(viewId, box), eInvalidExtents);
+  EXPECT_FALSE(box.isValidExtents());
 }
 
 TEST_F(ReferenceExtents, ANamedGroupIsMeasuredAloneAndAScaleOfZeroCountsAsOne)
