@@ -998,3 +998,42 @@ TEST(ReferenceDrawFiles, TwoFilesThatAttachEachOtherDrawTheOtherOnceAndStop)
   }
   fs::remove_all(dir);
 }
+
+TEST_F(ReferenceDraw, TheChainKeepsEachAttachmentsNestDepthAsItWasPushed)
+{
+  struct Case
+  {
+    const char* what;
+    bool inDatabase;
+    OdUInt16 depth;
+  };
+  const Case cases[] = {
+    {"an attachment of the file", true, 3},
+    {"a copy outside the file", false, 7},
+    {"depth 0", true, 0},
+  };
+  OdGiAuxDataForDgDatabasePtr chain = OdGiAuxDataForDgDatabase::createForDatabase(db.get());
+  std::vector<OdDgElementPtr> kept;
+  for (const Case& c : cases)
+  {
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    f.nestDepth = c.depth;
+    f.scale = 1.0;
+    OdDgElementPtr a = odDgNewReferenceAttachment(f);
+    if (c.inDatabase)
+      host->addElement(a.get());
+    chain->pushReferenceAttachment(a.get(), false);
+    kept.push_back(a);
+  }
+  // The attachment of the file is erased after it was pushed: its entry
+  // still gives its depth.
+  kept[0]->erase(true);
+  ASSERT_EQ(chain->getReferenceCount(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(odDgReferenceEntryNestDepth(*chain, i), cases[i].depth);
+  }
+  EXPECT_EQ(odDgReferenceEntryNestDepth(*chain, 3), 0u);
+}

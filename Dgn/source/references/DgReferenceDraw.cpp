@@ -58,23 +58,6 @@ bool sameModel(const OdDgModel* a, const OdDgModel* b)
   return !a->elementId().isNull() && a->elementId() == b->elementId();
 }
 
-// The attachment the chain holds at `index`: the stacked id opened, or for
-// a first entry that names nothing, the top attachment kept apart.
-OdDgElementPtr entryAttachment(const OdGiAuxDataForDgDatabase& auxData, std::size_t index)
-{
-  const OdGiAuxDataForDgDatabase::ReferenceEntry entry = auxData.getReferenceEntry(index);
-  if (entry.id.isNull())
-  {
-    if (index == 0 && auxData.getTopAttachment())
-      return OdDgElementPtr(const_cast<OdDgElement*>(auxData.getTopAttachment()));
-    return OdDgElementPtr();
-  }
-  OdDgElementPtr e = entry.id.openObject();
-  if (e.isNull() || e->getElementType() != kTypeReferenceAttachment)
-    return OdDgElementPtr();
-  return e;
-}
-
 OdString modelKey(const OdDgModel& model)
 {
   OdString key;
@@ -209,10 +192,11 @@ OdDgModelPtr odDgReferenceHostModel(const OdDgElement& attachment, bool activeMo
 
 OdUInt16 odDgReferenceEntryNestDepth(const OdGiAuxDataForDgDatabase& auxData, std::size_t index)
 {
-  OdDgElementPtr e = entryAttachment(auxData, index);
-  if (e.isNull())
+  // The depth kept with the entry: an attachment that no longer opens
+  // still governs what lies below it.
+  if (index >= auxData.getReferenceCount())
     return 0;
-  return OdDgReferenceAttachment(*e).getNestDepth();
+  return auxData.getReferenceEntry(index).nestDepth;
 }
 
 bool odDgCheckReferenceNesting(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,

@@ -41,8 +41,8 @@ bool odDgCheckReferenceNesting(const OdDgElement& attachment, const OdGiAuxDataF
 bool odDgIsModelOnReferenceStack(const OdDgModel& model, const OdGiAuxDataForDgDatabase* auxData);
 // Whether the chain is not empty and its last attachment lies in `database`.
 bool odDgIsLastReferenceInDatabase(const OdGiAuxDataForDgDatabase* auxData, const OdDgDatabase* database);
-// The nest depth of the chain's entry at `index` (its attachment read
-// again); 0 when the entry names nothing readable.
+// The nest depth of the chain's entry at `index`, as it was pushed; 0 past
+// the end of the chain.
 OdUInt16 odDgReferenceEntryNestDepth(const OdGiAuxDataForDgDatabase& auxData, std::size_t index);
 
 // The model that finally owns the attachment; for an attachment that is not

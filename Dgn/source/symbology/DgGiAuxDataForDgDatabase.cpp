@@ -276,7 +276,10 @@ void OdGiAuxDataForDgDatabase::pushReferenceAttachment(const OdDgElement* attach
     entry.id = attachment->database()->getElementId(attachment->header().elementId);
   OdDgReferenceFields fields;
   if (fields.read(*attachment))
+  {
     entry.number = static_cast<OdUInt16>(fields.attachmentNumber);
+    entry.nestDepth = fields.nestDepth;
+  }
   entry.flags = flag ? 1 : 0;
   m_references.push_back(entry);
   if (attachment->elementId().isNull() && m_references.size() == 1)

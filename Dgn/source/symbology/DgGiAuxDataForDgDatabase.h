@@ -153,9 +153,11 @@ public:
     OdDgElementId id;
     OdUInt16 number = 0;
     OdUInt8 flags = 0;
+    // The attachment's nest depth as it was pushed.
+    OdUInt16 nestDepth = 0;
   };
   // Appends a reference attachment: its id, else the id of the handle its
-  // record keeps; its number; `flag` as bit 0. A null element or another
+  // record keeps; its number and nest depth; `flag` as bit 0. A null element or another
   // kind changes nothing. The first attachment pushed that is in no
   // database becomes the top attachment.
   void pushReferenceAttachment(const OdDgElement* attachment, bool flag);
