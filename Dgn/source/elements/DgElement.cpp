@@ -861,6 +861,12 @@ OdString linkageText(const OdUInt8* bytes, std::size_t n)
 
 void OdDgModel::setHeaderData(const OdDgByteArray& data)
 {
+  takeHeaderData(data);
+  refreshHeaderName();
+}
+
+void OdDgModel::takeHeaderData(const OdDgByteArray& data)
+{
   m_headerData = data;
   m_flags.word.store(0, std::memory_order_relaxed);
   // The linkage head is a word count and flag byte 0x10, id 0x56D2 and key

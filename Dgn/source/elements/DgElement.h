@@ -1658,6 +1658,8 @@ private:
   // Runs `f` on a copy of the record and stores the header back when `f`
   // answers true and the bytes differ.
   template <class F> void change(F f);
+  void takeHeaderData(const OdDgByteArray& data);
+  void refreshHeaderName();
   // Moves the content and the views that show the model by `delta`
   // (models/DgModelWorkingUnits.cpp).
   void moveContent(const OdGeVector3d& delta);
@@ -1669,6 +1671,9 @@ private:
   OdDgElementId sheetDrawElement() const;
 
   OdString m_name;
+  // The name the stored header gives, parsed once whenever the header
+  // changes: attachments look models up by name on every drawing.
+  OdString m_headerName;
   OdUInt32 m_number = 0;
   int m_workingUnitKind = 0;
   bool m_moveContentWithOrigin = false;

@@ -157,6 +157,7 @@ template <class F> void OdDgModel::change(F f)
   m_headerData = std::move(after);
   m_flags.word.store(0, std::memory_order_relaxed);
   m_name = m.getName();
+  refreshHeaderName();
 }
 
 void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
@@ -166,6 +167,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   m_headerData = other.m_headerData;
   m_flags.word.store(0, std::memory_order_relaxed);
   m_name = other.m_name;
+  m_headerName = other.m_headerName;
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
   m_extraFlag = other.m_extraFlag;
@@ -199,7 +201,12 @@ OdString OdDgModel::getName() const
 {
   if (m_headerData.size() < CDGModel::kFixedSize)
     return m_name;
-  return fields().getName();
+  return m_headerName;
+}
+
+void OdDgModel::refreshHeaderName()
+{
+  m_headerName = m_headerData.size() < CDGModel::kFixedSize ? OdString() : fields().getName();
 }
 
 void OdDgModel::setName(const OdString& name)
