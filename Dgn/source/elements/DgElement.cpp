@@ -861,14 +861,9 @@ OdString linkageText(const OdUInt8* bytes, std::size_t n)
 
 void OdDgModel::setHeaderData(const OdDgByteArray& data)
 {
-  takeHeaderData(data);
-  refreshHeaderName();
-}
-
-void OdDgModel::takeHeaderData(const OdDgByteArray& data)
-{
   m_headerData = data;
   m_flags.word.store(0, std::memory_order_relaxed);
+  m_headerNameKnown.store(false, std::memory_order_release);
   // The linkage head is a word count and flag byte 0x10, id 0x56D2 and key
   // 1; the rest of the header has no such run of bytes in any known file.
   for (std::size_t i = 0; i + 12 <= data.size(); ++i)

@@ -1658,8 +1658,6 @@ private:
   // Runs `f` on a copy of the record and stores the header back when `f`
   // answers true and the bytes differ.
   template <class F> void change(F f);
-  void takeHeaderData(const OdDgByteArray& data);
-  void refreshHeaderName();
   // Moves the content and the views that show the model by `delta`
   // (models/DgModelWorkingUnits.cpp).
   void moveContent(const OdGeVector3d& delta);
@@ -1671,9 +1669,11 @@ private:
   OdDgElementId sheetDrawElement() const;
 
   OdString m_name;
-  // The name the stored header gives, parsed once whenever the header
-  // changes: attachments look models up by name on every drawing.
-  OdString m_headerName;
+  // The name the stored header gives, parsed on the first request after the
+  // header changed: attachments look models up by name on every drawing.
+  // The flag is atomic because drawing threads ask too.
+  mutable OdString m_headerName;
+  mutable std::atomic<bool> m_headerNameKnown{false};
   OdUInt32 m_number = 0;
   int m_workingUnitKind = 0;
   bool m_moveContentWithOrigin = false;

@@ -1,6 +1,7 @@
 #include "elements/DgElement.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "tables/DgColorTable.h"
 #include "database/DgDatabase.h"
@@ -157,7 +158,7 @@ template <class F> void OdDgModel::change(F f)
   m_headerData = std::move(after);
   m_flags.word.store(0, std::memory_order_relaxed);
   m_name = m.getName();
-  refreshHeaderName();
+  m_headerNameKnown.store(false, std::memory_order_release);
 }
 
 void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
@@ -167,7 +168,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   m_headerData = other.m_headerData;
   m_flags.word.store(0, std::memory_order_relaxed);
   m_name = other.m_name;
-  m_headerName = other.m_headerName;
+  m_headerNameKnown.store(false, std::memory_order_release);
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
   m_extraFlag = other.m_extraFlag;
@@ -201,12 +202,17 @@ OdString OdDgModel::getName() const
 {
   if (m_headerData.size() < CDGModel::kFixedSize)
     return m_name;
+  if (m_headerNameKnown.load(std::memory_order_acquire))
+    return m_headerName;
+  // Two threads may ask at once: one parses, the other waits for it.
+  static std::mutex parsing;
+  std::lock_guard<std::mutex> hold(parsing);
+  if (!m_headerNameKnown.load(std::memory_order_relaxed))
+  {
+    m_headerName = fields().getName();
+    m_headerNameKnown.store(true, std::memory_order_release);
+  }
   return m_headerName;
-}
-
-void OdDgModel::refreshHeaderName()
-{
-  m_headerName = m_headerData.size() < CDGModel::kFixedSize ? OdString() : fields().getName();
 }
 
 void OdDgModel::setName(const OdString& name)
