@@ -15,6 +15,8 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
 #include "models/DgViewClasses.h"
 #include "module/DgModule.h"
 #include "references/DgReferenceAttachment.h"
@@ -337,6 +339,53 @@ TEST(ReferenceLevelTablePaths, KeysOverridesAndOwnerChains)
   chain.clear();
   EXPECT_FALSE(odDgCollectOwnerChain(seven, seven, chain));
   EXPECT_TRUE(chain.empty());
+}
+
+// A level table whose attach path runs through an attachment into the file
+// it references belongs to the override that attachment keeps for the rest
+// of the path; without such an override it belongs to nothing here.
+TEST(ReferenceLevelTablePaths, ANestedPathTableBelongsToTheOverrideForTheRestOfThePath)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgReferenceFields f;
+  f.flags2 = 1u << 1;
+  OdDgElementPtr a = odDgNewReferenceAttachment(f);
+  db->models().front()->addElement(a.get());
+  const OdUInt64 ah = a->elementId().getHandle();
+  ASSERT_NE(0u, ah);
+  OdDgReferenceOverridePtr o = OdDgReferenceOverride::createObject();
+  static_cast<OdDgReferenceAttachmentHeader&>(*a).add(o.get());
+  ASSERT_EQ(eOk, o->setPath({0x55, 0x66}));
+  const OdUInt64 oh = o->elementId().getHandle();
+  ASSERT_NE(0u, oh);
+
+  const struct
+  {
+    const char* what;
+    std::vector<OdUInt64> path;
+    OdUInt64 owner;
+  } cases[] = {
+    {"the attachment itself", {ah}, ah},
+    {"the override's path", {ah, 0x55, 0x66}, oh},
+    {"a shorter path", {ah, 0x55}, 0},
+    {"another order", {ah, 0x66, 0x55}, 0},
+    {"an unknown first handle", {0x7FFFFFF0u, 0x55, 0x66}, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgLevelTablePtr table = OdDgLevelTable::createObject();
+    db->addElement(table.get(), 0);
+    OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::createObject();
+    for (OdUInt64 h : c.path)
+      path->addId(h);
+    ASSERT_EQ(eOk, odDgAppendLinkage(*table, *path));
+    EXPECT_EQ(c.owner, odDgLevelTableOwnerFromPath(*table));
+    EXPECT_EQ(c.owner != 0, odDgIsReferenceLevelTable(*table));
+  }
 }
 
 TEST_F(ReferenceLevelTables, ThePathTableCopiesTheFileAndTakesTheHostsSettingsAndTheMask)

@@ -17,6 +17,7 @@
 #include "OdByteWriter.h"
 #include "record/DgRecordBytes.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceLevelTables.h"
 
 namespace
 {
@@ -276,9 +277,16 @@ OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table)
   const OdRxClass* attachment = OdDgReferenceAttachmentHeader::desc();
   if (e.isNull() || !attachment || !e->isKindOf(attachment))
     return 0;
-  // A longer path names an attachment nested in the referenced file, whose
-  // elements this database does not hold: no owner is found here.
-  return path->getCount() == 1 ? path->getId(0) : 0;
+  if (path->getCount() == 1)
+    return path->getId(0);
+  // A longer path names an attachment nested in the referenced file; the
+  // table then belongs to the reference override the first attachment keeps
+  // for the rest of the path, when it keeps one.
+  std::vector<OdUInt64> rest;
+  for (OdUInt32 i = 1; i < path->getCount(); ++i)
+    rest.push_back(path->getId(i));
+  const OdDgElementId over = odDgFindReferenceOverride(rest, *e);
+  return over.isNull() ? 0 : over.getHandle();
 }
 
 bool odDgIsReferenceLevelTable(const OdDgElement& table)

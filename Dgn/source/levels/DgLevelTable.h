@@ -77,8 +77,10 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level);
 // reference attachment of the table's database; false for any other
 // element.
 bool odDgIsReferenceLevelTable(const OdDgElement& table);
-// The handle of the attachment a one-handle path names; 0 when the path is
-// missing, empty, nested, or names no loaded attachment.
+// The handle of the attachment a one-handle path names, or for a longer
+// path of the reference override that attachment keeps for the rest of the
+// path; 0 when the path is missing, empty, or names no loaded attachment or
+// no such override.
 OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table);
 // The attachment's file name (string key 1) and model name (key 42).
 OdString odDgLevelTableReferenceFileName(const OdDgElement& table);
