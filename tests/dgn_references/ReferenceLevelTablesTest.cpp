@@ -12,6 +12,7 @@
 #include "OdRxObjectImpl.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgElementRedirection.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
@@ -386,6 +387,54 @@ TEST(ReferenceLevelTablePaths, ANestedPathTableBelongsToTheOverrideForTheRestOfT
     EXPECT_EQ(c.owner, odDgLevelTableOwnerFromPath(*table));
     EXPECT_EQ(c.owner != 0, odDgIsReferenceLevelTable(*table));
   }
+}
+
+// Extents have no drawing to take level overrides: while they are measured
+// the referenced file's level ids open the levels made for the path, and
+// restoring gives back what each id opened before, an earlier stand-in
+// included.
+TEST_F(ReferenceLevelTables, ExtentsOpenTheReferencedLevelsAsThePathLevelsUntilRestored)
+{
+  makeFiles();
+  OdDgLevelTablePtr hostSide = attachment->getLevelTable(kDgForWrite);
+  OdDgLevelTableRecordPtr b = OdDgLevelTableRecord::cast(host->openForWrite(odDgLevelTableGetAt(hostSide.get(), OdString("B"))).get());
+  ASSERT_FALSE(b.isNull());
+  b->setOverrideColorIndex(5);
+  b->setUseOverrideColor(true);
+  // An earlier stand-in for A, of the same name.
+  const OdDgElementId earlier = odDgLevelTableGetAt(hostSide.get(), OdString("A"));
+  ASSERT_FALSE(earlier.isNull());
+
+  OdDgDatabasePtr site = attachment->getReferencedDatabase();
+  ASSERT_FALSE(site.isNull());
+  OdDgLevelTablePtr siteLevels = site->getLevelTable();
+  const OdDgElementId siteA = odDgLevelTableGetAt(siteLevels.get(), OdString("A"));
+  const OdDgElementId siteB = odDgLevelTableGetAt(siteLevels.get(), OdString("B"));
+  ASSERT_FALSE(siteA.isNull());
+  ASSERT_FALSE(siteB.isNull());
+  OdSmartPtr<OdGiAuxDataForDgDatabase> aux = auxFor({attachment.get()});
+  {
+    OdDgNestedReferenceContext context(aux.get(), 0, nullptr);
+    ASSERT_FALSE(context.pathLevelTableId().isNull());
+    ASSERT_FALSE(levelOf(context.pathLevelTableId(), "A").isNull());
+    ASSERT_FALSE(levelOf(context.pathLevelTableId(), "B").isNull());
+    const OdDgElementId pathA = levelOf(context.pathLevelTableId(), "A")->elementId();
+    const OdDgElementId pathB = levelOf(context.pathLevelTableId(), "B")->elementId();
+    // A stand-in set before these extents, to come back after them.
+    odDgRedirectElementId(siteA, earlier);
+    ASSERT_EQ(earlier, siteA.openObject()->elementId());
+    context.applyLevelOverrides(nullptr);
+    EXPECT_EQ(nullptr, aux->layerOverrides());
+    EXPECT_EQ(pathB, siteB.openObject()->elementId());
+    EXPECT_EQ(5u, OdDgLevelTableRecord::cast(siteB.openObject().get())->getOverrideColorIndex());
+    EXPECT_EQ(pathA, siteA.openObject()->elementId());
+    context.restoreLevelOverrides(nullptr);
+    EXPECT_EQ(siteB, siteB.openObject()->elementId());
+    EXPECT_FALSE(OdDgLevelTableRecord::cast(siteB.openObject().get())->getUseOverrideColor());
+    EXPECT_EQ(earlier, siteA.openObject()->elementId());
+  }
+  odDgRedirectElementId(siteA, OdDgElementId());
+  EXPECT_EQ(siteA, siteA.openObject()->elementId());
 }
 
 TEST_F(ReferenceLevelTables, ThePathTableCopiesTheFileAndTakesTheHostsSettingsAndTheMask)

@@ -1,8 +1,11 @@
 #include "elements/DgElement.h"
+#include "elements/DgElementRedirection.h"
 #include "record/DgApplicationRecord.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "elements/DgBSplinePolesRecord.h"
@@ -980,8 +983,63 @@ OdDgElementPtr OdDgElementId::openObject() const
   return openObject(false);
 }
 
+namespace
+{
+// Stub -> stub it is opened as; read only for stubs flagged redirected.
+std::mutex& redirectionMutex()
+{
+  static std::mutex m;
+  return m;
+}
+std::map<OdDgElementStub*, OdDgElementStub*>& redirections()
+{
+  static std::map<OdDgElementStub*, OdDgElementStub*> map;
+  return map;
+}
+} // namespace
+
+void odDgRedirectElementId(const OdDgElementId& id, const OdDgElementId& target)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub)
+    return;
+  std::lock_guard<std::mutex> lock(redirectionMutex());
+  if (target.isNull() || target.stub() == stub)
+  {
+    stub->clearFlag(OdDgStubFlags::kRedirected);
+    redirections().erase(stub);
+    return;
+  }
+  redirections()[stub] = target.stub();
+  stub->setFlag(OdDgStubFlags::kRedirected);
+}
+
+OdDgElementId odDgElementIdRedirection(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRedirected))
+    return OdDgElementId();
+  std::lock_guard<std::mutex> lock(redirectionMutex());
+  const auto it = redirections().find(stub);
+  return it == redirections().end() ? OdDgElementId() : OdDgElementId(it->second);
+}
+
 OdDgElementPtr OdDgElementId::openObject(bool openErased) const
 {
+  if (m_stub && m_stub->hasFlag(OdDgStubFlags::kRedirected))
+  {
+    const OdDgElementId target = odDgElementIdRedirection(*this);
+    // One step only, so that redirections never chain into a loop.
+    if (!target.isNull() && target.stub()->hasFlag(OdDgStubFlags::kRedirected))
+    {
+      OdDgElementStub* t = target.stub();
+      if (!openErased && t->hasFlag(OdDgStubFlags::kErased))
+        return OdDgElementPtr();
+      return OdDgElementPtr(dynamic_cast<OdDgElement*>(t->object.get()));
+    }
+    if (!target.isNull())
+      return target.openObject(openErased);
+  }
   if (!m_stub || (!openErased && m_stub->hasFlag(OdDgStubFlags::kErased)))
     return OdDgElementPtr();
   if (m_stub->hasFlag(OdDgStubFlags::kRestorePending))

@@ -9,6 +9,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgElementRedirection.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgColorTableElement.h"
@@ -23,6 +24,7 @@
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
+#include "references/DgReferenceLevelTables.h"
 
 namespace
 {
@@ -265,6 +267,34 @@ void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
   const OdDgLevelTable* path = dynamic_cast<const OdDgLevelTable*>(pathElement.get());
   if (!referenced || !path)
     throw OdError(eNotThatKindOfClass);
+  if (!draw)
+  {
+    // Extents have no drawing to hand overrides to: the referenced file's
+    // level ids open the per-path levels instead until restored.
+    for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
+    {
+      const OdDgElementId id = it->elementId();
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+      if (!level)
+        throw OdError(eNotThatKindOfClass);
+      const OdDgElementId standIn = path->getAt(level->getName());
+      if (standIn.isNull())
+        continue;
+      // A stand-in that is the level itself or one of its owners would
+      // make the level open as its own container.
+      std::vector<OdDgElementId> chain;
+      if (!odDgCollectOwnerChain(id, standIn, chain))
+        continue;
+      const OdDgElementId previous = odDgElementIdRedirection(id);
+      if (!previous.isNull())
+        m_elements[id] = previous;
+      odDgRedirectElementId(id, standIn);
+    }
+    return;
+  }
   OdRxClass* cls = OdGiLayerOverridesForDgDatabase::desc();
   if (!cls)
     throw OdError(eNotInitializedYet);
@@ -289,7 +319,21 @@ void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
 
 void OdDgNestedReferenceContext::restoreLevelOverrides(const OdGiCommonDraw* draw)
 {
-  (void)draw;
+  // The drawing case handed its overrides to a private copy of the aux
+  // data: nothing to undo. Only the extents case redirected level ids.
+  if (draw || !m_auxData || m_referencedLevelTableId.isNull() ||
+      m_pathLevelTableId.isNull() || m_referencedLevelTableId == m_pathLevelTableId)
+    return;
+  OdDgElementPtr referencedElement = m_referencedLevelTableId.openObject();
+  const OdDgLevelTable* referenced = dynamic_cast<const OdDgLevelTable*>(referencedElement.get());
+  if (!referenced)
+    throw OdError(eNotThatKindOfClass);
+  for (OdDgElementIteratorPtr it = referenced->createIterator(true, false); !it->done(); it->step(true, false))
+  {
+    const OdDgElementId id = it->elementId();
+    const auto kept = m_elements.find(id);
+    odDgRedirectElementId(id, kept == m_elements.end() ? OdDgElementId() : kept->second);
+  }
 }
 
 // ---------------------------------------------------------------------------
