@@ -59,27 +59,37 @@ OdGePoint3d odDgGetElementAnchorPoint(const OdDgElement* e, const OdGePoint3d& n
     return nearest(verticesOf(*m, as2d), near);
   if (const OdDgMultiVertex3d* m = dynamic_cast<const OdDgMultiVertex3d*>(e))
     return nearest(verticesOf(*m, as3d), near);
-  if (const OdDgArc2d* a = dynamic_cast<const OdDgArc2d*>(e))
-    return flat(a->getOrigin());
-  if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e))
-    return a->getOrigin();
-  if (const OdDgEllipse2d* a = dynamic_cast<const OdDgEllipse2d*>(e))
-    return flat(a->getOrigin());
-  if (const OdDgEllipse3d* a = dynamic_cast<const OdDgEllipse3d*>(e))
-    return a->getOrigin();
-  if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(e))
-    return flat(t->getOrigin());
-  if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(e))
-    return t->getOrigin();
-  if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(e))
-    return flat(n->getOrigin());
-  if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(e))
-    return n->getOrigin();
-  if (const OdDgCellHeader2d* c = dynamic_cast<const OdDgCellHeader2d*>(e))
-    return flat(c->getOrigin2d());
-  if (const OdDgCellHeader3d* c = dynamic_cast<const OdDgCellHeader3d*>(e))
-    return c->getOrigin();
-  if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(e))
-    return r->getOrigin();
+  OdGePoint3d origin;
+  if (odDgGetPlacedOrigin(e, origin))
+    return origin;
   return near;
+}
+
+bool odDgGetPlacedOrigin(const OdDgElement* e, OdGePoint3d& origin)
+{
+  if (const OdDgArc2d* a = dynamic_cast<const OdDgArc2d*>(e))
+    origin = flat(a->getOrigin());
+  else if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e))
+    origin = a->getOrigin();
+  else if (const OdDgEllipse2d* a = dynamic_cast<const OdDgEllipse2d*>(e))
+    origin = flat(a->getOrigin());
+  else if (const OdDgEllipse3d* a = dynamic_cast<const OdDgEllipse3d*>(e))
+    origin = a->getOrigin();
+  else if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(e))
+    origin = flat(t->getOrigin());
+  else if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(e))
+    origin = t->getOrigin();
+  else if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(e))
+    origin = flat(n->getOrigin());
+  else if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(e))
+    origin = n->getOrigin();
+  else if (const OdDgCellHeader2d* c = dynamic_cast<const OdDgCellHeader2d*>(e))
+    origin = flat(c->getOrigin2d());
+  else if (const OdDgCellHeader3d* c = dynamic_cast<const OdDgCellHeader3d*>(e))
+    origin = c->getOrigin();
+  else if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(e))
+    origin = r->getOrigin();
+  else
+    return false;
+  return true;
 }

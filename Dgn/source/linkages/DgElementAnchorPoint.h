@@ -12,3 +12,9 @@
 // class without such a point, or one whose record gives none. 2D answers
 // have z = 0.
 OdGePoint3d odDgGetElementAnchorPoint(const OdDgElement* element, const OdGePoint3d& near);
+
+// The point an arc or ellipse (its centre), a text, text node, cell or
+// shared cell reference (its origin) is placed at, into `origin`; false for
+// a null element or any other class. 2D answers have z = 0. The anchor point
+// and the element origin both answer it for these classes.
+bool odDgGetPlacedOrigin(const OdDgElement* element, OdGePoint3d& origin);

@@ -24,6 +24,7 @@
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "linkages/DgElementAnchorPoint.h"
 
 namespace
 {
@@ -184,38 +185,19 @@ OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& d
     return flat(l->getStartPoint());
   if (const OdDgLine3d* l = dynamic_cast<const OdDgLine3d*>(e))
     return l->getStartPoint();
-  if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(e))
-    return flat(t->getOrigin());
-  if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(e))
-    return t->getOrigin();
   if (const OdDgMultiVertex2d* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
     return m->getVerticesCount() > 0 ? flat(m->getVertexAt(0)) : defaultPoint;
   if (const OdDgMultiVertex3d* m = dynamic_cast<const OdDgMultiVertex3d*>(e))
     return m->getVerticesCount() > 0 ? m->getVertexAt(0) : defaultPoint;
-  if (const OdDgArc2d* a = dynamic_cast<const OdDgArc2d*>(e))
-    return flat(a->getOrigin());
-  if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e))
-    return a->getOrigin();
-  if (const OdDgEllipse2d* a = dynamic_cast<const OdDgEllipse2d*>(e))
-    return flat(a->getOrigin());
-  if (const OdDgEllipse3d* a = dynamic_cast<const OdDgEllipse3d*>(e))
-    return a->getOrigin();
   if (const OdDgBSplineCurve2d* c = dynamic_cast<const OdDgBSplineCurve2d*>(e))
     return bsplineOrigin<OdGePoint2d>(*c, defaultPoint);
   if (const OdDgBSplineCurve3d* c = dynamic_cast<const OdDgBSplineCurve3d*>(e))
     return bsplineOrigin<OdGePoint3d>(*c, defaultPoint);
-  if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(e))
-    return flat(n->getOrigin());
-  if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(e))
-    return n->getOrigin();
-  if (const OdDgCellHeader2d* c = dynamic_cast<const OdDgCellHeader2d*>(e))
-    return flat(c->getOrigin2d());
-  if (const OdDgCellHeader3d* c = dynamic_cast<const OdDgCellHeader3d*>(e))
-    return c->getOrigin();
+  OdGePoint3d placed;
+  if (odDgGetPlacedOrigin(e, placed))
+    return placed;
   if (const OdDgTagElement* t = dynamic_cast<const OdDgTagElement*>(e))
     return t->getOrigin();
-  if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(e))
-    return r->getOrigin();
   // Dimension points, raster headers and the orientation of raster
   // attachments are not read by their records yet: the default.
   if (e->isKindOf(OdDgDimension::desc()) || e->isKindOf(OdDgRasterHeader2d::desc()) ||
