@@ -36,11 +36,6 @@ OdGePoint3d flat(const OdGePoint2d& p)
   return OdGePoint3d(p.x, p.y, 0.0);
 }
 
-OdGePoint3d flat(const OdGePoint3d& p)
-{
-  return OdGePoint3d(p.x, p.y, 0.0);
-}
-
 // The element and its descendants, parent before children.
 void walkTree(OdDgElement* element, int depth, const std::function<void(OdDgElement&)>& visit)
 {
