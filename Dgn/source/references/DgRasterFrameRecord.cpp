@@ -250,35 +250,24 @@ OdResult OdDgRasterFrame::setTransformation(const OdGeMatrix3d& matrix)
   return res;
 }
 
-OdGePoint2d OdDgRasterFrame::getExtent() const
-{
-  return OdGePoint2d(fieldAt<double>(kExtentAt), fieldAt<double>(kExtentAt + 8));
-}
-
-OdResult OdDgRasterFrame::setExtent(const OdGePoint2d& extent)
-{
-  OdResult res = putField(kExtentAt, extent.x);
-  if (res == eOk)
-    res = putField(kExtentAt + 8, extent.y);
-  if (res == eOk)
-    afterChange(2);
-  return res;
-}
-
-OdGePoint2d OdDgRasterFrame::getScanResolution() const
-{
-  return OdGePoint2d(fieldAt<double>(kScanResolutionAt), fieldAt<double>(kScanResolutionAt + 8));
-}
-
-OdResult OdDgRasterFrame::setScanResolution(const OdGePoint2d& dpi)
-{
-  OdResult res = putField(kScanResolutionAt, dpi.x);
-  if (res == eOk)
-    res = putField(kScanResolutionAt + 8, dpi.y);
-  if (res == eOk)
-    afterChange(2);
-  return res;
-}
+// The point fields: x, then y eight bytes on.
+#define DG_RASTER_FRAME_POINT(Name, At)                                             \
+  OdGePoint2d OdDgRasterFrame::get##Name() const                                    \
+  {                                                                                 \
+    return OdGePoint2d(fieldAt<double>(At), fieldAt<double>((At) + 8));               \
+  }                                                                                 \
+  OdResult OdDgRasterFrame::set##Name(const OdGePoint2d& point)                     \
+  {                                                                                 \
+    OdResult res = putField(At, point.x);                                           \
+    if (res == eOk)                                                                 \
+      res = putField((At) + 8, point.y);                                          \
+    if (res == eOk)                                                                 \
+      afterChange(2);                                                               \
+    return res;                                                                     \
+  }
+DG_RASTER_FRAME_POINT(Extent, kExtentAt)
+DG_RASTER_FRAME_POINT(ScanResolution, kScanResolutionAt)
+#undef DG_RASTER_FRAME_POINT
 
 OdUInt32 OdDgRasterFrame::getPageNumber() const { return fieldAt<OdUInt32>(kPageNumberAt); }
 
@@ -365,43 +354,29 @@ OdResult OdDgRasterFrame::setTransparentRgbLevel(OdUInt8 level)
   return res;
 }
 
-OdUInt8 OdDgRasterFrame::getTransparentIndex() const
-{
-  return hasTrueColorLayout() ? m_heldIndex : fieldAt<OdUInt8>(kKindValueAt);
-}
-
-OdResult OdDgRasterFrame::setTransparentIndex(OdUInt8 index)
-{
-  assertWriteEnabled();
-  if (!hasTrueColorLayout())
-  {
-    const OdResult res = putField(kKindValueAt, index);
-    if (res != eOk)
-      return res;
+// The bytes of the four-byte layout: in the record while the image kind
+// uses that layout, held by the frame while it uses the true-colour one.
+#define DG_RASTER_FRAME_LAYOUT_BYTE(Name, At, Held)                                 \
+  OdUInt8 OdDgRasterFrame::get##Name() const                                        \
+  {                                                                                 \
+    return hasTrueColorLayout() ? Held : fieldAt<OdUInt8>(At);                      \
+  }                                                                                 \
+  OdResult OdDgRasterFrame::set##Name(OdUInt8 value)                                \
+  {                                                                                 \
+    assertWriteEnabled();                                                           \
+    if (!hasTrueColorLayout())                                                      \
+    {                                                                               \
+      const OdResult res = putField(At, value);                                     \
+      if (res != eOk)                                                               \
+        return res;                                                                 \
+    }                                                                               \
+    Held = value;                                                                   \
+    afterChange(3);                                                                 \
+    return eOk;                                                                     \
   }
-  m_heldIndex = index;
-  afterChange(3);
-  return eOk;
-}
-
-OdUInt8 OdDgRasterFrame::getTwoColorLevel() const
-{
-  return hasTrueColorLayout() ? m_heldTwoColor : fieldAt<OdUInt8>(kKindValueAt + 3);
-}
-
-OdResult OdDgRasterFrame::setTwoColorLevel(OdUInt8 level)
-{
-  assertWriteEnabled();
-  if (!hasTrueColorLayout())
-  {
-    const OdResult res = putField(kKindValueAt + 3, level);
-    if (res != eOk)
-      return res;
-  }
-  m_heldTwoColor = level;
-  afterChange(3);
-  return eOk;
-}
+DG_RASTER_FRAME_LAYOUT_BYTE(TransparentIndex, kKindValueAt, m_heldIndex)
+DG_RASTER_FRAME_LAYOUT_BYTE(TwoColorLevel, kKindValueAt + 3, m_heldTwoColor)
+#undef DG_RASTER_FRAME_LAYOUT_BYTE
 
 OdUInt8 OdDgRasterFrame::getSpareByte() const
 {
