@@ -27,6 +27,8 @@
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "tables/DgTables.h"
 
+#include "ReferenceTestKit.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -36,34 +38,18 @@ OdString str(const fs::path& p)
   return OdString(p.string().c_str());
 }
 
-class ReferenceLevelTables : public ::testing::Test
+class ReferenceLevelTables : public reftest::FileTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  fs::path dir;
+  ReferenceLevelTables() : FileTest("vt_reflevels_") {}
   OdDgDatabasePtr host;
   OdDgReferenceAttachmentHeaderPtr attachment;
 
-  void SetUp() override
-  {
-    dir = fs::temp_directory_path() / ("vt_reflevels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
   void TearDown() override
   {
     attachment.release();
     host.release();
-    fs::remove_all(dir);
-  }
-
-  OdDgDatabasePtr newDatabase()
-  {
-    OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
-    return db;
+    FileTest::TearDown();
   }
 
   static void addLevel(OdDgDatabase* db, OdDgElement* table, const char* name, OdUInt32 entry)

@@ -23,6 +23,8 @@
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 
+#include "ReferenceTestKit.h"
+
 namespace fs = std::filesystem;
 using R = OdDgReferenceResolution;
 
@@ -40,38 +42,10 @@ struct Attach
   OdUInt16 nestDepth;
 };
 
-class ReferenceLoading : public ::testing::Test
+class ReferenceLoading : public reftest::FileTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  fs::path dir;
-
-  void SetUp() override
-  {
-    dir = fs::temp_directory_path() / ("vt_refload_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  OdDgDatabasePtr newDatabase()
-  {
-    OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
-    return db;
-  }
-
-  static OdDgModelPtr addModel(OdDgDatabase* db, const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db, m.get(), false);
-    return m;
-  }
+  ReferenceLoading() : FileTest("vt_refload_") {}
 
   static OdDgElementPtr attach(OdDgModel* model, const Attach& a)
   {

@@ -30,6 +30,8 @@
 #include "OdRxObjectImpl.h"
 #include "tables/DgTables.h"
 
+#include "ReferenceTestKit.h"
+
 namespace fs = std::filesystem;
 using R = OdDgReferenceResolution;
 
@@ -42,37 +44,15 @@ OdString str(const fs::path& p)
 
 // Attachments stored in the first model of a host file; the files they
 // name are made by the tests in one folder.
-class ReferencedFiles : public ::testing::Test
+class ReferencedFiles : public reftest::FileTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  fs::path dir;
+  ReferencedFiles() : FileTest("vt_reffiles_") {}
 
   void SetUp() override
   {
-    dir = fs::temp_directory_path() / ("vt_reffiles_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    FileTest::SetUp();
     fs::create_directories(dir / "sub");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  OdDgDatabasePtr newDatabase()
-  {
-    OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
-    return db;
-  }
-
-  static OdDgModelPtr addModel(OdDgDatabase* db, const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db, m.get(), false);
-    return m;
   }
 
   static void addLevel(OdDgDatabase* db, const char* name, OdUInt32 entry)
