@@ -22,6 +22,8 @@
 #include "references/DgReferencedFiles.h"
 #include "OdError.h"
 
+#include "ReferenceTestKit.h"
+
 namespace
 {
 using dbtest::codeOf;
@@ -31,21 +33,9 @@ class AttachmentInterface : public dbtest::FreshModel
 protected:
   OdDgReferenceAttachmentHeaderPtr attach(const char* file = "other.dgn")
   {
-    OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::createObject();
-    a->setFileName(OdString(file));
-    a->setMasterOrigin(OdGePoint3d(0, 0, 0));
-    model->addElement(a.get());
-    return a;
+    return reftest::attachFile(model, file);
   }
-  OdDgModelPtr addModel(const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), m.get(), false);
-    return m;
-  }
+  OdDgModelPtr addModel(const char* name) { return reftest::addNamedModel(db.get(), name); }
 };
 
 struct NamedFlag

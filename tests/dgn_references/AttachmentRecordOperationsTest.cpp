@@ -24,6 +24,8 @@
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 
+#include "ReferenceTestKit.h"
+
 namespace
 {
 class AttachmentOperations : public dbtest::FreshModel
@@ -32,21 +34,9 @@ protected:
   // An attachment of another file in the model, with its fixed part.
   OdDgReferenceAttachmentHeaderPtr attach(const char* file = "other.dgn")
   {
-    OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::createObject();
-    a->setFileName(OdString(file));
-    a->setMasterOrigin(OdGePoint3d(0, 0, 0));
-    model->addElement(a.get());
-    return a;
+    return reftest::attachFile(model, file);
   }
-  OdDgModelPtr addModel(const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), m.get(), false);
-    return m;
-  }
+  OdDgModelPtr addModel(const char* name) { return reftest::addNamedModel(db.get(), name); }
 };
 
 std::vector<std::vector<double>> doubleArrays(const OdDgElement& e)

@@ -27,6 +27,8 @@
 #include "references/DgReferenceRecord.h"
 #include "tables/DgTables.h"
 
+#include "ReferenceTestKit.h"
+
 namespace
 {
 // A complex element of a type no class reads, with an attach path linkage.
@@ -49,31 +51,9 @@ OdDgElementPtr newComplexProxy(const std::vector<OdUInt64>& attachPath)
   return e;
 }
 
-class ReferenceErase : public ::testing::Test
+class ReferenceErase : public reftest::HostTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr host;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    ASSERT_FALSE(db->models().empty());
-    host = db->models().front();
-  }
-
-  OdDgModelPtr addModel(const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), m.get(), false);
-    return m;
-  }
   OdDgViewPtr viewOf(const OdDgModel& model, OdUInt16 index)
   {
     OdDgViewGroupPtr group = OdDgViewGroup::cast(model.getViewGroup(true).openObject().get());

@@ -33,6 +33,8 @@
 #include "tables/DgTables.h"
 #include "cells/DgSharedCellElements.h"
 
+#include "ReferenceTestKit.h"
+
 namespace
 {
 void put32(std::vector<OdUInt8>& b, std::size_t at, OdUInt32 v)
@@ -96,31 +98,8 @@ bool near(double a, double b)
   return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(b));
 }
 
-class ReferenceMerge : public ::testing::Test
+class ReferenceMerge : public reftest::HostTest
 {
-protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr host;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    ASSERT_FALSE(db->models().empty());
-    host = db->models().front();
-  }
-
-  OdDgModelPtr addModel(const char* name)
-  {
-    OdDgModelPtr m = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString(name));
-    m->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), m.get(), false);
-    return m;
-  }
 };
 } // namespace
 
