@@ -33,6 +33,8 @@
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
+
+#include "ReferenceTestKit.h"
 #include <unistd.h>
 #include <algorithm>
 #include <map>
@@ -123,24 +125,15 @@ void Geometry::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nor
 
 // A host file in memory: model "Default" and model "Other", each with one
 // line of its own length, and attachments between them.
-class ReferenceDraw : public ::testing::Test
+class ReferenceDraw : public reftest::HostTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr host, other;
+  OdDgModelPtr other;
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    host = db->models().front();
-    other = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString("Other"));
-    other->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), other.get(), false);
+    HostTest::SetUp();
+    other = addModel("Other");
     addLine(host.get(), 10);
     addLine(other.get(), 20);
   }

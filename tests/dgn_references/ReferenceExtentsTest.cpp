@@ -27,6 +27,8 @@
 #include "references/DgReferencedFiles.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 
+#include "ReferenceTestKit.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -104,24 +106,15 @@ TEST(ExtentsVectorizer, TheClipSwitchCountsNestedBoundaries)
 
 // A host file in memory whose default model attaches model "Other" of the
 // same file, which holds one line from (0, 0) to (20, 0).
-class ReferenceExtents : public ::testing::Test
+class ReferenceExtents : public reftest::HostTest
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr host, other;
+  OdDgModelPtr other;
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    host = db->models().front();
-    other = OdDgModel::createObject();
-    CDGModel record;
-    record.setName(OdString("Other"));
-    other->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), other.get(), false);
+    HostTest::SetUp();
+    other = addModel("Other");
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(OdGePoint3d(0, 0, 0));
     line->setEndPoint(OdGePoint3d(20, 0, 0));
