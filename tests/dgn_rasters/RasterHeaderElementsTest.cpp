@@ -23,6 +23,8 @@
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgRasterHeaderImage.h"
 
+#include "../dgn_references/ReferenceTestKit.h"
+
 namespace
 {
 using dbtest::codeOf;
@@ -46,7 +48,7 @@ public:
 
 // A viewport draw that keeps the images it is given; its eye axes are
 // chosen by the test (with a scale, as a device transformation has).
-class ImageDraw : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class ImageDraw : public reftest::EyeView
 {
 public:
   struct Image
@@ -56,36 +58,12 @@ public:
     const OdGiRasterImage* image;
   };
   std::vector<Image> images;
-  OdGeMatrix3d eyeToWorld;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
 
-  OdGiViewport& viewport() const override { return const_cast<ImageDraw&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<ImageDraw&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<ImageDraw&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override {}
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* image,
              const OdGePoint2d*, OdUInt32) override
   {
     images.push_back(Image{origin, u, v, image});
   }
-
-  OdGeMatrix3d getModelToEyeTransform() const override { return eyeToWorld.inverse(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return eyeToWorld; }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return eyeToWorld.inverse(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return eyeToWorld; }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
 };
 
 class RasterHeaderElements : public dbtest::FreshModel

@@ -29,6 +29,8 @@
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 
+#include "ReferenceTestKit.h"
+
 namespace
 {
 constexpr double kSep = 1e300;
@@ -123,34 +125,9 @@ public:
   OdGsModel* owner = nullptr;
   OdGsModel* model() const override { return owner; }
 };
-// A viewport draw whose eye axes the test chooses (with a scale, as a
-// device transformation has).
-class ViewDraw : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+// A viewport draw whose eye axes the test chooses.
+class ViewDraw : public reftest::EyeView
 {
-public:
-  OdGeMatrix3d eyeToWorld;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
-
-  OdGiViewport& viewport() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override {}
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
-  OdGeMatrix3d getModelToEyeTransform() const override { return eyeToWorld.inverse(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return eyeToWorld; }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return eyeToWorld.inverse(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return eyeToWorld; }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
 };
 } // namespace
 

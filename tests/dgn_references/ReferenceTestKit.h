@@ -1,5 +1,6 @@
-// What the reference tests make their drawings with: named models, fresh
-// databases, a folder of the test's own, an attachment of another file.
+// What the reference and raster tests make their drawings with: named
+// models, fresh databases, a folder of the test's own, an attachment of
+// another file, and a viewport draw whose eye axes the test chooses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "OdGiDrawable.h"
+#include "OdGiWorldDrawDummy.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
@@ -91,5 +94,35 @@ protected:
 
 private:
   std::string m_prefix;
+};
+
+// A viewport draw whose eye axes the test chooses (with a scale, as a
+// device transformation has); it draws nothing itself.
+class EyeView : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+{
+public:
+  OdGeMatrix3d eyeToWorld;
+  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
+
+  OdGiViewport& viewport() const override { return const_cast<EyeView&>(*this); }
+  OdGiViewportGeometry& geometry() const override { return const_cast<EyeView&>(*this); }
+  OdGiGeometry& rawGeometry() const override { return const_cast<EyeView&>(*this); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override {}
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override
+  {
+  }
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  OdGeMatrix3d getModelToEyeTransform() const override { return eyeToWorld.inverse(); }
+  OdGeMatrix3d getEyeToModelTransform() const override { return eyeToWorld; }
+  OdGeMatrix3d getWorldToEyeTransform() const override { return eyeToWorld.inverse(); }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return eyeToWorld; }
+  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
+  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
+  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
+  OdUInt32 viewportId() const override { return 1; }
+  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
 };
 } // namespace reftest
