@@ -30,6 +30,21 @@ double fullTurnAngle(const OdGeVector3d& x)
 }
 } // namespace
 
+OdDgElementPtr OdDgTagElement::copyInForm(bool threeD, const Fields& fields) const
+{
+  OdDgElementPtr made = odDgCopyOfElement(*this);
+  OdDgTagElement* tag = dynamic_cast<OdDgTagElement*>(made.get());
+  if (!tag)
+    throw OdError(eNotInitializedYet);
+  if (database())
+    tag->setDatabase(database());
+  tag->m_threeD = threeD;
+  tag->m_disp.setPropertyBit(11, threeD);
+  tag->syncHeaderBytes();
+  tag->change([&fields](Fields& to) { to = fields; });
+  return made;
+}
+
 OdDgElementPtr OdDgTagElement::convertTo2d() const
 {
   const bool threeD = is3d() || getPropertyBit11();
@@ -51,17 +66,7 @@ OdDgElementPtr OdDgTagElement::convertTo2d() const
   }
   f.rotation[0] = fullTurnAngle(x);
   f.rotation[1] = f.rotation[2] = f.rotation[3] = 0;
-  OdDgElementPtr made = odDgCopyOfElement(*this);
-  OdDgTagElement* tag = dynamic_cast<OdDgTagElement*>(made.get());
-  if (!tag)
-    throw OdError(eNotInitializedYet);
-  if (database())
-    tag->setDatabase(database());
-  tag->m_threeD = false;
-  tag->m_disp.setPropertyBit(11, false);
-  tag->syncHeaderBytes();
-  tag->change([&f](Fields& to) { to = f; });
-  return made;
+  return copyInForm(false, f);
 }
 
 OdDgElementPtr OdDgTagElement::convertTo3d() const
@@ -80,17 +85,7 @@ OdDgElementPtr OdDgTagElement::convertTo3d() const
   f.rotation[1] = 0;
   f.rotation[2] = 0;
   f.rotation[3] = std::sin(-a / 2);
-  OdDgElementPtr made = odDgCopyOfElement(*this);
-  OdDgTagElement* tag = dynamic_cast<OdDgTagElement*>(made.get());
-  if (!tag)
-    throw OdError(eNotInitializedYet);
-  if (database())
-    tag->setDatabase(database());
-  tag->m_threeD = true;
-  tag->m_disp.setPropertyBit(11, true);
-  tag->syncHeaderBytes();
-  tag->change([&f](Fields& to) { to = f; });
-  return made;
+  return copyInForm(true, f);
 }
 
 OdResult OdDgTagElement::scaleBy(double factor)

@@ -489,6 +489,9 @@ private:
     OdGeVector3d offset;
     bool offsetUsed = false;
   };
+  // A copy of the tag in the given form holding `fields`, outside any
+  // database but knowing the source's (convertTo2d, convertTo3d).
+  OdDgElementPtr copyInForm(bool threeD, const Fields& fields) const;
   // The origin to the host's anchor point, the text kept in place.
   void pinOriginToHost(const OdDgElement& host);
   // Whether moves of the host reach the tag now: an open transaction and
