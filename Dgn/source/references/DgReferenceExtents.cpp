@@ -88,6 +88,36 @@ enum class Road
   kNoHost    // no host model
 };
 
+// The extents redirect the referenced file's level ids while they measure;
+// this gives them back once, on the normal road or when an error passes.
+class LevelsRedirected
+{
+public:
+  explicit LevelsRedirected(OdDgNestedReferenceContext& context) : m_context(context) {}
+  ~LevelsRedirected()
+  {
+    if (m_pending)
+      try
+      {
+        m_context.restoreLevelOverrides(nullptr);
+      }
+      catch (...)
+      {
+      }
+  }
+  void restore()
+  {
+    m_pending = false;
+    m_context.restoreLevelOverrides(nullptr);
+  }
+  LevelsRedirected(const LevelsRedirected&) = delete;
+  LevelsRedirected& operator=(const LevelsRedirected&) = delete;
+
+private:
+  OdDgNestedReferenceContext& m_context;
+  bool m_pending = true;
+};
+
 // The model road: the referenced model (or the named group in it) asked
 // for its own box with the nested drawing data installed, that box taken
 // through the placement. With a view, through the view.
@@ -140,6 +170,8 @@ Road modelRoad(const OdDgElement& attachment, const OdDgModel& referenced, const
     const OdDgReferenceFields::ViewEntry entry = ref.getViewEntry(0);
     working->setFromViewFlags(entry.flags1, entry.flags2);
   }
+  // The level ids are given back on every way out, an error included.
+  LevelsRedirected redirected(context);
   context.applyLevelOverrides(nullptr);
 
   working->setExtraSwitch(2, false);
@@ -159,7 +191,7 @@ Road modelRoad(const OdDgElement& attachment, const OdDgModel& referenced, const
     else
       measured->getGeomExtents(extents);
   }
-  context.restoreLevelOverrides(nullptr);
+  redirected.restore();
   if (extents.isValidExtents())
     extents.transformBy(odDgReferenceDrawPlacement(attachment, referenced, false, host.get()));
   return Road::kMeasured;
