@@ -12,25 +12,16 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DgnBenchSupport.h"
 #include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 
 namespace
 {
 std::string defaultFile() { return std::string(VT_TESTDATA) + "/dgn/v8/mspython/problem_dims.dgn"; }
-
-// Counts the warnings instead of printing them: a missing font is told
-// once a text style resolves it, which a drawing does for every string.
-struct Context : OdGiContextForDgDatabase
-{
-  mutable std::size_t warnings = 0;
-  void reportWarning(const OdString&) const override { ++warnings; }
-};
 
 std::size_t cachedLayouts(const std::vector<OdDgElementPtr>& dims)
 {
@@ -45,26 +36,17 @@ int main(int argc, char** argv)
 {
   const std::string file = argc > 1 ? argv[1] : defaultFile();
   const int rounds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 20;
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  try
-  {
-    db->readFile(OdString(file.c_str()));
-  }
-  catch (const OdError&)
-  {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
+  DgnBench bench;
+  if (!bench.open(file))
     return 1;
-  }
+  OdDgDatabasePtr db = bench.db;
   std::vector<OdDgElementPtr> dims;
   db->forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (!e.isNull() && dynamic_cast<const OdDgDimension*>(e.get()))
       dims.push_back(e);
   });
-  OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
-  ctx->setDatabase(db.get());
+  OdSmartPtr<QuietDgContext> ctx = bench.newContext();
   Counter counter;
   OdGiBaseVectorizer vect;
   vect.setDrawContext(ctx.get());

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DgnBenchSupport.h"
 #include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
@@ -23,10 +22,6 @@
 namespace
 {
 std::string defaultFile() { return std::string(VT_TESTDATA) + "/dgn/v8/mspython/problem_dims.dgn"; }
-
-struct Context : OdGiContextForDgDatabase
-{
-};
 
 struct Run
 {
@@ -39,7 +34,7 @@ struct Run
 // rounds, as a view that redraws does).
 Run draw(OdDgDatabase* db, bool suppressCustom, int rounds)
 {
-  OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
+  OdSmartPtr<QuietDgContext> ctx(new OdRxObjectImpl<QuietDgContext>(), kOdRxAttach);
   ctx->setDatabase(db);
   Counter counter;
   OdGiBaseVectorizer vect;
@@ -81,18 +76,10 @@ int main(int argc, char** argv)
 {
   const std::string file = argc > 1 ? argv[1] : defaultFile();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  try
-  {
-    db->readFile(OdString(file.c_str()));
-  }
-  catch (const OdError&)
-  {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
+  DgnBench bench;
+  if (!bench.open(file))
     return 1;
-  }
+  OdDgDatabasePtr db = bench.db;
   // One round each first, so that neither pays for the first opening of
   // the elements.
   draw(db.get(), false, 1);

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DgnBenchSupport.h"
 #include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "references/DgReferencedFiles.h"
@@ -24,11 +23,6 @@
 namespace
 {
 std::string defaultFile() { return std::string(VT_TESTDATA) + "/dgn/v8/mspython/leader.dgn"; }
-
-struct Context : OdGiContextForDgDatabase
-{
-  void reportWarning(const OdString&) const override {}
-};
 
 // The best of `rounds` drawings of `drawable`, in seconds, and what the
 // last drawing handed over.
@@ -54,20 +48,11 @@ int main(int argc, char** argv)
 {
   const std::string file = argc > 1 ? argv[1] : defaultFile();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  try
-  {
-    db->readFile(OdString(file.c_str()));
-  }
-  catch (const OdError&)
-  {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
+  DgnBench bench;
+  if (!bench.open(file))
     return 1;
-  }
-  OdSmartPtr<Context> ctx(new OdRxObjectImpl<Context>(), kOdRxAttach);
-  ctx->setDatabase(db.get());
+  OdDgDatabasePtr db = bench.db;
+  OdSmartPtr<QuietDgContext> ctx = bench.newContext();
 
   std::size_t attachments = 0, shown = 0;
   double direct = 0, through = 0;
