@@ -104,7 +104,7 @@ bool OdDgDimension::isTextOutsideAligned(const EDimension& record, const OdGePoi
                                      hasOffsetOption, view.rotateVector(OdGeVector3d::kXAxis));
 }
 
-void OdDgDimension::drawCollapsedAngular(const EDimension& record, OdGiWorldDraw* wd, const OdGePoint3d& start,
+void OdDgDimension::drawCollapsedAngular(const EDimension& /*record*/, OdGiWorldDraw* wd, const OdGePoint3d& start,
                                          const OdGePoint3d& end, const OdGePoint3d& vertex,
                                          const OdGeVector3d& normal, double offset, const OdGeVector3d& xAxis,
                                          const OdGeVector3d& yAxis, const OdDgDimTextDraw* text) const

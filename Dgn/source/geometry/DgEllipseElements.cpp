@@ -132,7 +132,6 @@ FillState prepareFill(const OdDgGraphicsElement& e, OdGiWorldDraw& wd)
 {
   FillState s;
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
-  const OdGiRegenType regen = wd.regenType();
   if (!odDgIsClosedAreaFilled(&wd))
     return s;
   if (traits.material())
