@@ -108,6 +108,30 @@ bool OdGeLine3d::isParallelTo(const OdGeLine3d& line, const OdGeTol& tol) const
   return m_dir.isParallelTo(line.m_dir, tol);
 }
 
+bool OdGeLine3d::intersectWith(const OdGeLine3d& line, OdGePoint3d& point, const OdGeTol& tol) const
+{
+  const OdGeVector3d& d1 = m_dir;
+  const OdGeVector3d& d2 = line.m_dir;
+  if (d1.isZeroLength(tol) || d2.isZeroLength(tol) || d1.isParallelTo(d2, tol))
+    return false;
+  // Feet of the common perpendicular: solve for s, t in
+  // (p1 + s d1 - p2 - t d2) . d1 = 0 and . d2 = 0.
+  const OdGeVector3d w = m_point - line.m_point;
+  const double a = d1.dotProduct(d1), b = d1.dotProduct(d2), c = d2.dotProduct(d2);
+  const double d = d1.dotProduct(w), e = d2.dotProduct(w);
+  const double den = a * c - b * b;
+  if (!(std::fabs(den) > 0.0))
+    return false;
+  const double s = (b * e - c * d) / den;
+  const double t = (a * e - b * d) / den;
+  const OdGePoint3d p1 = m_point + d1 * s;
+  const OdGePoint3d p2 = line.m_point + d2 * t;
+  if (!p1.isEqualTo(p2, tol))
+    return false;
+  point = p1;
+  return true;
+}
+
 bool OdGeLine3d::isPlanar(OdGePlane& plane, const OdGeTol&) const
 {
   if (m_dir.isZeroLength())

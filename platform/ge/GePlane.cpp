@@ -89,7 +89,7 @@ void OdGePlane::getCoefficients(double& a, double& b, double& c, double& d) cons
   d = -m_normal.dotProduct(m_origin.asVector());
 }
 
-OdGePoint2d OdGePlane::paramOf(const OdGePoint3d& p) const
+OdGePoint2d OdGePlane::paramOf(const OdGePoint3d& p, const OdGeTol&) const
 {
   const OdGeVector3d d = p - m_origin;
   return OdGePoint2d(d.dotProduct(m_u), d.dotProduct(m_v));
@@ -98,7 +98,16 @@ OdGePoint2d OdGePlane::paramOf(const OdGePoint3d& p) const
 double OdGePlane::signedDistanceTo(const OdGePoint3d& p) const { return (p - m_origin).dotProduct(m_normal); }
 double OdGePlane::distanceTo(const OdGePoint3d& p) const { return std::fabs(signedDistanceTo(p)); }
 
-OdGePoint3d OdGePlane::closestPointTo(const OdGePoint3d& p) const { return p - m_normal * signedDistanceTo(p); }
+OdGePoint3d OdGePlane::closestPointTo(const OdGePoint3d& p, const OdGeTol&) const
+{
+  return p - m_normal * signedDistanceTo(p);
+}
+
+void OdGePlane::getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const
+{
+  intervalU.set();
+  intervalV.set();
+}
 
 bool OdGePlane::isOn(const OdGePoint3d& p, const OdGeTol& tol) const { return distanceTo(p) <= tol.equalPoint(); }
 

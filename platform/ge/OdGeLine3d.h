@@ -37,6 +37,10 @@ public:
   OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isParallelTo(const OdGeLine3d& line, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  // The point where the two lines meet: false when they are parallel (or one
+  // has no direction) or pass each other farther apart than tol.equalPoint().
+  // The point given is the one of this line nearest the other line.
+  bool intersectWith(const OdGeLine3d& line, OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   bool isPlanar(OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
 private:

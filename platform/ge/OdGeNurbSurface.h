@@ -13,17 +13,17 @@
 #pragma once
 
 #include "OdGeDoubleArray.h"
-#include "OdGeEntity3d.h"
 #include "OdGeInterval.h"
 #include "OdGeKnotVector.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3dArray.h"
+#include "OdGeSurface.h"
 #include "OdGeTol.h"
 #include "OdGeVector3dArray.h"
 
 class OdGeNurbCurve3d;
 
-class OdGeNurbSurface : public OdGeEntity3d
+class OdGeNurbSurface : public OdGeSurface
 {
 public:
   // Highest degree per direction; DGN orders stop at 33.
@@ -71,13 +71,13 @@ public:
 
   // The domain of each direction (unbounded intervals for an empty
   // surface), with the interval tolerance 1e-12.
-  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const;
+  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const override;
   // Whether the edges u = lower and u = upper (v = ... for V) coincide,
   // sampled along the other direction.
   bool isClosedInU(const OdGeTol& tol = OdGeGlobals::tolerance) const;
   bool isClosedInV(const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
-  OdGePoint3d evalPoint(const OdGePoint2d& param) const;
+  OdGePoint3d evalPoint(const OdGePoint2d& param) const override;
   // The point and its partial derivatives up to `numDeriv` (at most 4), in
   // the order Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv, ...
   OdGePoint3d evalPoint(const OdGePoint2d& param, int numDeriv, OdGeVector3dArray& derivatives) const;
@@ -86,8 +86,8 @@ public:
   OdGeVector3d normal(const OdGePoint2d& param) const;
   // The parameter of the surface point nearest to `point` (a bounded
   // search: a sample grid, then Newton steps).
-  OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const;
-  bool isOn(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isOn(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
 
   // The exact curve of constant u (running along V) and of constant v
   // (running along U).

@@ -2,14 +2,14 @@
 // in-plane axes (u, v) that parameterise it: point(u, v) = origin + u*U + v*V.
 #pragma once
 
-#include "OdGeEntity3d.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+#include "OdGeSurface.h"
 
 class OdGeLine3d;
 class OdGeLineSeg3d;
 
-class OdGePlane : public OdGeEntity3d
+class OdGePlane : public OdGeSurface
 {
 public:
   // The XY plane through the origin.
@@ -34,10 +34,6 @@ public:
   OdGePlane& set(double a, double b, double c, double d);
 
   OdGe::EntityId type() const override { return OdGe::kPlane; }
-  bool isKindOf(OdGe::EntityId kind) const override
-  {
-    return kind == OdGe::kSurface || OdGeEntity3d::isKindOf(kind);
-  }
   OdGePlane* copy() const override { return new OdGePlane(*this); }
   OdGePlane& transformBy(const OdGeMatrix3d& m) override;
 
@@ -46,14 +42,16 @@ public:
   void getCoordSystem(OdGePoint3d& origin, OdGeVector3d& uAxis, OdGeVector3d& vAxis) const;
   void getCoefficients(double& a, double& b, double& c, double& d) const;
 
-  OdGePoint3d evalPoint(const OdGePoint2d& uv) const { return m_origin + m_u * uv.x + m_v * uv.y; }
-  OdGePoint2d paramOf(const OdGePoint3d& p) const;
+  OdGePoint3d evalPoint(const OdGePoint2d& uv) const override { return m_origin + m_u * uv.x + m_v * uv.y; }
+  OdGePoint2d paramOf(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  // Both directions unbounded.
+  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const override;
 
   // Positive on the side the normal points to.
   double signedDistanceTo(const OdGePoint3d& p) const;
   double distanceTo(const OdGePoint3d& p) const;
-  OdGePoint3d closestPointTo(const OdGePoint3d& p) const;
-  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const;
+  OdGePoint3d closestPointTo(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
+  bool isOn(const OdGePoint3d& p, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isParallelTo(const OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   bool isCoplanarTo(const OdGePlane& plane, const OdGeTol& tol = OdGeGlobals::tolerance) const;
 
