@@ -1,0 +1,149 @@
+// Geometric routines shared by the B-rep input and the shell drawing of
+// surfaces and solids.
+#include "solids/DgSolidGeometry.h"
+
+#include <cmath>
+
+#include "OdError.h"
+#include "OdGeCircArc3d.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGeQuaternion.h"
+#include "linkages/DgGeometryUtils.h"
+
+std::shared_ptr<OdGeCurve3d> odDgCloneCurve(const OdGeCurve3d* curve)
+{
+  if (!curve)
+    return {};
+  switch (curve->type())
+  {
+  case OdGe::kCircArc3d:
+    return std::make_shared<OdGeCircArc3d>(static_cast<const OdGeCircArc3d&>(*curve));
+  case OdGe::kEllipArc3d:
+    return std::make_shared<OdGeEllipArc3d>(static_cast<const OdGeEllipArc3d&>(*curve));
+  case OdGe::kLineSeg3d:
+    return std::make_shared<OdGeLineSeg3d>(static_cast<const OdGeLineSeg3d&>(*curve));
+  case OdGe::kNurbCurve3d:
+    return std::make_shared<OdGeNurbCurve3d>(static_cast<const OdGeNurbCurve3d&>(*curve));
+  default:
+    return {};
+  }
+}
+
+namespace
+{
+// The exact NURBS form of a line segment or an arc; false for other kinds
+// and for an arc without a domain (no sweep).
+bool exactNurbs(const OdGeCurve3d& curve, OdGeNurbCurve3d& nurbs)
+{
+  try
+  {
+    switch (curve.type())
+    {
+    case OdGe::kEllipArc3d:
+      nurbs = OdGeNurbCurve3d(static_cast<const OdGeEllipArc3d&>(curve));
+      return true;
+    case OdGe::kLineSeg3d:
+      nurbs = OdGeNurbCurve3d(static_cast<const OdGeLineSeg3d&>(curve));
+      return true;
+    case OdGe::kCircArc3d:
+      nurbs = OdGeNurbCurve3d(OdGeEllipArc3d(static_cast<const OdGeCircArc3d&>(curve)));
+      return true;
+    default:
+      return false;
+    }
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+}
+
+// The same definition with the knots moved and scaled onto [0, 1].
+void rescaleKnots(OdGeNurbCurve3d& nurbs)
+{
+  if (nurbs.numControlPoints() == 0)
+    return;
+  int degree = 0;
+  bool rational = false, periodic = false;
+  OdGeKnotVector knots(1.e-9);
+  OdGePoint3dArray points;
+  OdGeDoubleArray weights;
+  nurbs.getDefinitionData(degree, rational, periodic, knots, points, weights);
+  knots.setRange(0.0, 1.0);
+  nurbs.set(degree, knots, points, weights, periodic);
+}
+} // namespace
+
+OdGeNurbCurve3d odDgCurveToNurbs(const std::shared_ptr<OdGeCurve3d>& curve)
+{
+  OdGeNurbCurve3d nurbs;
+  if (!curve)
+    return nurbs;
+  if (!exactNurbs(*curve, nurbs))
+  {
+    if (curve->type() != OdGe::kNurbCurve3d)
+      return OdGeNurbCurve3d();
+    nurbs = static_cast<const OdGeNurbCurve3d&>(*curve);
+  }
+  try
+  {
+    rescaleKnots(nurbs);
+  }
+  catch (const OdError&)
+  {
+    return OdGeNurbCurve3d();
+  }
+  return nurbs;
+}
+
+void odDgEdgeCurveToNurbs(std::shared_ptr<OdGeCurve3d>& edgeCurve)
+{
+  if (!edgeCurve)
+    return;
+  auto nurbs = std::make_shared<OdGeNurbCurve3d>();
+  if (!exactNurbs(*edgeCurve, *nurbs))
+    return;
+  try
+  {
+    rescaleKnots(*nurbs);
+  }
+  catch (const OdError&)
+  {
+    return;
+  }
+  edgeCurve = nurbs;
+}
+
+OdGeVector3d odDgOrientedLoopNormal(const std::vector<OdGePoint3d>& points, const OdGeVector3d& hint)
+{
+  OdGeVector3d normal = computePointListNormal(points, true, 1.e-5, 0.01);
+  if (!hint.isZeroLength(OdGeGlobals::zeroTolerance) && normal.angleTo(hint) > 1.5707963267948966)
+    normal = -normal;
+  return normal;
+}
+
+bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve, int numSamples, double tol)
+{
+  OdGePoint3dArray points;
+  curve.getSamplePoints(numSamples, points);
+  const OdGeTol t(tol, tol);
+  for (const OdGePoint3d& p : points)
+  {
+    const OdGePoint3d onSurface = surface.evalPoint(surface.paramOf(p, t));
+    if (!onSurface.isEqualTo(p, t))
+      return false;
+  }
+  return true;
+}
+
+OdGeMatrix3d& odDgQuaternionToMatrix(OdGeMatrix3d& matrix, const double quaternion[4])
+{
+  const double w = quaternion[0], x = quaternion[1], y = quaternion[2], z = quaternion[3];
+  if (w == 0.0 && x == 0.0 && y == 0.0 && z == 0.0)
+    return matrix.setToIdentity();
+  // The platform's quaternion matrix, which the dimensions use as well:
+  // identity first, then the 3 x 3 block of the unnormalised quaternion.
+  OdGeQuaternion(w, x, y, z).getMatrix(matrix);
+  return matrix;
+}

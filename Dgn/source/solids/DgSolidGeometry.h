@@ -1,0 +1,50 @@
+// Small geometric routines that the B-rep input and the shell drawing of
+// surfaces and solids share: copying a profile curve, a curve as a NURBS
+// curve on the knot range [0, 1], the normal of a loop on a hint's side,
+// whether a curve lies on a surface, and the matrix of a stored quaternion.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "OdGeCurve3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGePoint3d.h"
+#include "OdGeSurface.h"
+#include "OdGeVector3d.h"
+
+// A new copy of a line segment, circular arc, elliptical arc or NURBS
+// curve; an empty pointer for a null curve or any other kind (an unbounded
+// line, a composite or offset curve).
+std::shared_ptr<OdGeCurve3d> odDgCloneCurve(const OdGeCurve3d* curve);
+
+// The curve as a NURBS curve whose knots run from 0 to 1: elliptical arcs
+// and line segments by their exact NURBS form, circular arcs through the
+// equal elliptical arc, NURBS curves as they are. Any other kind, a null
+// pointer, and a curve without a NURBS form (an arc of no sweep) give an
+// empty NURBS curve (no control points).
+OdGeNurbCurve3d odDgCurveToNurbs(const std::shared_ptr<OdGeCurve3d>& curve);
+
+// Replaces an edge's line segment, circular or elliptical arc by its NURBS
+// form on the knot range [0, 1]. Other kinds, NURBS curves included, stay;
+// so does a curve that has no NURBS form.
+void odDgEdgeCurveToNurbs(std::shared_ptr<OdGeCurve3d>& edgeCurve);
+
+// The unit normal of the plane through the points as the point-list normal
+// computes it, its sign kept (not turned towards positive z), negated when
+// it makes more than a right angle with the hint. A zero hint leaves it as
+// computed.
+OdGeVector3d odDgOrientedLoopNormal(const std::vector<OdGePoint3d>& points, const OdGeVector3d& hint);
+
+// Samples the curve at `numSamples` equal parameter steps and checks that
+// each sample is, within `tol` (points and vectors), where the surface puts
+// the parameter nearest to it. No samples (a count of 0 or an unbounded
+// curve) counts as lying on it.
+bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve, int numSamples, double tol);
+
+// Fills the matrix with the rotation of the stored quaternion (w, x, y, z),
+// not normalised (a quaternion of norm n scales by n squared); columns are
+// the images of the axes, no translation. A quaternion of four zeros, which
+// files hold for "no rotation", gives the identity.
+OdGeMatrix3d& odDgQuaternionToMatrix(OdGeMatrix3d& matrix, const double quaternion[4]);
