@@ -9,7 +9,11 @@
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeQuaternion.h"
+#include "OdGiDrawable.h"
+#include "database/DgDatabase.h"
+#include "geometry/DgArcElements.h"
 #include "linkages/DgGeometryUtils.h"
+#include "storage/DgElementIterator.h"
 
 std::shared_ptr<OdGeCurve3d> odDgCloneCurve(const OdGeCurve3d* curve)
 {
@@ -134,6 +138,130 @@ bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve
     if (!onSurface.isEqualTo(p, t))
       return false;
   }
+  return true;
+}
+
+namespace
+{
+// How deep the body drawing has nested on this thread, and whether the cap
+// was reported during the outermost call.
+struct BodyDrawNesting
+{
+  int depth = 0;
+  bool reported = false;
+};
+
+thread_local BodyDrawNesting t_nesting;
+
+// Counts one level for the scope; past the cap the scope is refused and the
+// cap is reported once per outermost drawing.
+class BodyDrawScope
+{
+public:
+  BodyDrawScope(const OdDgElement& element, OdGiWorldDraw* wd)
+  {
+    if (t_nesting.depth == 0)
+      t_nesting.reported = false;
+    ++t_nesting.depth;
+    if (t_nesting.depth <= kOdDgBodyDrawMaxDepth)
+      return;
+    m_ok = false;
+    if (t_nesting.reported)
+      return;
+    t_nesting.reported = true;
+    const OdString message(L"surface or solid bodies nested too deeply, the inner ones not drawn");
+    if (wd && wd->context())
+      wd->context()->reportWarning(message);
+    else if (element.database())
+      element.database()->warning(message);
+  }
+  ~BodyDrawScope() { --t_nesting.depth; }
+  BodyDrawScope(const BodyDrawScope&) = delete;
+  BodyDrawScope& operator=(const BodyDrawScope&) = delete;
+  bool ok() const { return m_ok; }
+
+private:
+  bool m_ok = true;
+};
+
+// The element's children in order, erased ones left out; children that
+// cannot be opened are not in the list.
+std::vector<OdDgElementPtr> openChildren(const OdDgElement& element)
+{
+  std::vector<OdDgElementPtr> children;
+  OdDgElementIteratorPtr it = element.newChildIterator(true, true);
+  if (it.isNull())
+    return children;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child;
+    try
+    {
+      child = it->elementId().openObject();
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    if (!child.isNull())
+      children.push_back(child);
+  }
+  return children;
+}
+
+void drawGraphicChildren(const std::vector<OdDgElementPtr>& children, OdGiWorldDraw* wd)
+{
+  for (const OdDgElementPtr& child : children)
+  {
+    if (wd->regenAbort())
+      break;
+    if (child->isKindOf(OdDgGraphicsElement::desc()))
+      child->worldDraw(wd);
+  }
+}
+
+// Whether the element is a surface or a solid.
+bool isSurfaceOrSolid(const OdDgElement& element)
+{
+  const OdInt32 type = element.getElementType();
+  return type == 18 || type == 19;
+}
+} // namespace
+
+bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd)
+{
+  if (element.isNull() || !wd || !element->keepsComponents())
+    return false;
+  const BodyDrawScope scope(*element, wd);
+  if (!scope.ok())
+    return false;
+  try
+  {
+    drawGraphicChildren(openChildren(*element), wd);
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return true;
+}
+
+bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd)
+{
+  if (element.isNull() || !wd || !isSurfaceOrSolid(*element))
+    return false;
+  const BodyDrawScope scope(*element, wd);
+  if (!scope.ok())
+    return false;
+  const std::vector<OdDgElementPtr> children = openChildren(*element);
+  for (const OdDgElementPtr& child : children)
+  {
+    const OdUInt32 cls = child->getElementClass();
+    if ((cls == OdDgGraphicsElement::kClassPrimaryRule || cls == OdDgGraphicsElement::kClassConstructionRule) &&
+        child->isKindOf(OdDgArc3d::desc()))
+      return false;
+  }
+  drawGraphicChildren(children, wd);
   return true;
 }
 

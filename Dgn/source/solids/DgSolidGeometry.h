@@ -1,7 +1,8 @@
 // Small geometric routines that the B-rep input and the shell drawing of
 // surfaces and solids share: copying a profile curve, a curve as a NURBS
 // curve on the knot range [0, 1], the normal of a loop on a hint's side,
-// whether a curve lies on a surface, and the matrix of a stored quaternion.
+// whether a curve lies on a surface, drawing a body's children instead of
+// the swept body, and the matrix of a stored quaternion.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,9 @@
 #include "OdGePoint3d.h"
 #include "OdGeSurface.h"
 #include "OdGeVector3d.h"
+#include "elements/DgElement.h"
+
+class OdGiWorldDraw;
 
 // A new copy of a line segment, circular arc, elliptical arc or NURBS
 // curve; an empty pointer for a null curve or any other kind (an unbounded
@@ -42,6 +46,24 @@ OdGeVector3d odDgOrientedLoopNormal(const std::vector<OdGePoint3d>& points, cons
 // the parameter nearest to it. No samples (a count of 0 or an unbounded
 // curve) counts as lying on it.
 bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve, int numSamples, double tol);
+
+// Deepest nesting of bodies whose children these routines draw: files nest
+// a few levels; beyond this the nested body is left out with a warning.
+constexpr int kOdDgBodyDrawMaxDepth = 64;
+
+// Draws each graphic child of a complex element through its own world
+// drawing; false for an element that keeps no components (not complex) or
+// when drawing throws.
+// A child that cannot be opened is skipped. Nested deeper than
+// kOdDgBodyDrawMaxDepth, nothing is drawn, a warning is reported and the
+// result is false.
+bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd);
+
+// A surface or solid drawn as its boundaries and rule elements. False, with
+// nothing drawn, for a body with a circular rule (a 3D arc of a rule class:
+// a revolution, whose rules alone do not show it), for an element that is no
+// surface or solid, and past the nesting depth above.
+bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd);
 
 // Fills the matrix with the rotation of the stored quaternion (w, x, y, z),
 // not normalised (a quaternion of norm n scales by n squared); columns are
