@@ -2,7 +2,15 @@
 // successive profiles.
 #include "solids/DgRuleGeometry.h"
 
+#include <cmath>
+
 #include "OdError.h"
+#include "OdGeCone.h"
+#include "OdGeCylinder.h"
+#include "OdGeEllipCylinder.h"
+#include "OdGeLine3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGeNurbSurface.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "solids/DgSolidGeometry.h"
@@ -100,4 +108,210 @@ bool odDgGetRuleRotation(const OdDgProfileElementPair& pair, OdGePoint3d& axisOr
     }
   }
   return false;
+}
+
+namespace
+{
+// Samples and tolerance of every "lies on the surface" test here.
+constexpr int kOnSurfaceSamples = 30;
+constexpr double kOnSurfaceTol = 1.e-6;
+// Radii and lengths at most this count as zero.
+constexpr double kZero = 1.e-10;
+
+bool liesOn(const OdGeSurface& surface, const OdGeEllipArc3d& arc)
+{
+  return odDgCurveLiesOnSurface(surface, arc, kOnSurfaceSamples, kOnSurfaceTol);
+}
+
+// A cylinder (or elliptical cylinder) with the arc as its section, through
+// the arc's centre along the axis; `heights` the range of the other arc's
+// side.
+std::shared_ptr<OdGeSurface> cylinderOn(const OdGeEllipArc3d& arc, const OdGeVector3d& axis,
+                                        const OdGeInterval& heights)
+{
+  if (arc.isCircular())
+  {
+    OdGeInterval unbounded;
+    unbounded.set();
+    return std::make_shared<OdGeCylinder>(arc.majorRadius(), arc.center(), axis, arc.majorAxis(), unbounded, 0.0,
+                                          Od2PI);
+  }
+  return std::make_shared<OdGeEllipCylinder>(arc.minorRadius(), arc.majorRadius(), arc.center(), axis,
+                                             arc.majorAxis(), heights, 0.0, Od2PI);
+}
+
+bool sameSection(const OdGeEllipArc3d& a, const OdGeEllipArc3d& b)
+{
+  const OdGeTol axisTol(1.e-6);
+  return std::fabs(a.majorRadius() - b.majorRadius()) <= kZero &&
+         std::fabs(a.minorRadius() - b.minorRadius()) <= kZero &&
+         a.majorAxis().isCodirectionalTo(b.majorAxis(), axisTol) &&
+         a.minorAxis().isCodirectionalTo(b.minorAxis(), axisTol);
+}
+
+std::shared_ptr<OdGeSurface> cylindricalCase(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                             const OdGeLineSeg3d& rule1, const OdGeLine3d& axisLine,
+                                             const OdGeVector3d& d, double height)
+{
+  const bool normal1 = arc1.normal().isParallelTo(d);
+  const bool normal2 = arc2.normal().isParallelTo(d);
+  if (normal1)
+  {
+    std::shared_ptr<OdGeSurface> s = cylinderOn(arc1, d, OdGeInterval(0.0, height));
+    if (normal2 ? sameSection(arc1, arc2) : liesOn(*s, arc2))
+      return s;
+    return {};
+  }
+  if (normal2)
+  {
+    std::shared_ptr<OdGeSurface> s = cylinderOn(arc2, d, OdGeInterval(-height, 0.0));
+    return liesOn(*s, arc1) ? s : std::shared_ptr<OdGeSurface>();
+  }
+  const double radius = axisLine.closestPointTo(rule1.startPoint()).distanceTo(rule1.startPoint());
+  if (!(radius > kZero))
+    return {};
+  std::shared_ptr<OdGeSurface> s = std::make_shared<OdGeCylinder>(radius, arc1.center(), d);
+  return liesOn(*s, arc2) && liesOn(*s, arc1) ? s : std::shared_ptr<OdGeSurface>();
+}
+
+std::shared_ptr<OdGeSurface> conicalCase(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                         const OdGeLineSeg3d& rule1, const OdGeLine3d& axisLine,
+                                         const OdGeLine3d& r1, const OdGeLine3d& r2, const OdGeVector3d& d)
+{
+  const bool circular1 = arc1.isCircular(), circular2 = arc2.isCircular();
+  if (!circular1 && !circular2)
+    return {};
+  OdGePoint3d x1, x2;
+  if (!axisLine.intersectWith(r1, x1) || !axisLine.intersectWith(r2, x2) || !x1.isEqualTo(x2, OdGeTol(1.e-6)))
+    return {};
+  const OdGePoint3d& apex = x1;
+  OdGeVector3d toApex = apex - rule1.startPoint();
+  if (toApex.isZeroLength())
+    return {};
+  toApex.normalize();
+  double f = d.angleTo(toApex);
+  OdGeVector3d axis = -d;
+  // The apex beyond arc 2 narrows the cone towards it (axis -D); the apex
+  // behind arc 1 widens it, and the cone grows along +D from the apex side.
+  if (f > OdPI / 2)
+  {
+    f = OdPI - f;
+    axis = d;
+  }
+  const double baseRadius = std::tan(f) * apex.distanceTo(arc1.center());
+  if (!(f > kZero) || !(f < OdPI / 2 - kZero) || !std::isfinite(baseRadius))
+    return {};
+  const bool onArc1 = circular1 && arc1.normal().isParallelTo(d);
+  const bool onArc2 = !onArc1 && circular2 && arc2.normal().isParallelTo(d);
+  if (!onArc1 && !onArc2)
+    return {};
+  std::shared_ptr<OdGeSurface> cone =
+      std::make_shared<OdGeCone>(std::cos(f), std::sin(f), arc1.center(), baseRadius, axis);
+  return liesOn(*cone, onArc1 ? arc2 : arc1) ? cone : std::shared_ptr<OdGeSurface>();
+}
+
+struct ArcNurbs
+{
+  bool point = false;
+  int degree = 0;
+  bool rational = false;
+  bool periodic = false;
+  OdGeKnotVector knots;
+  OdGePoint3dArray points;
+  OdGeDoubleArray weights;
+};
+
+// The arc's NURBS definition; an arc of no size is a point (no definition
+// yet). False for an arc shrunk to a line.
+bool arcNurbs(const OdGeEllipArc3d& arc, ArcNurbs& out)
+{
+  if (arc.majorRadius() <= kZero)
+  {
+    out.point = arc.minorRadius() <= kZero;
+    return out.point;
+  }
+  const OdGeNurbCurve3d n(arc);
+  n.getDefinitionData(out.degree, out.rational, out.periodic, out.knots, out.points, out.weights);
+  return true;
+}
+
+std::shared_ptr<OdGeSurface> ruledNurbs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2, bool closed)
+{
+  ArcNurbs a, b;
+  if (!arcNurbs(arc1, a) || !arcNurbs(arc2, b) || (a.point && b.point))
+    return {};
+  // A point takes the layout of the other arc: its centre for each
+  // control point, the other's weights.
+  auto asPoint = [](ArcNurbs& p, const ArcNurbs& other, const OdGePoint3d& centre) {
+    p.degree = other.degree;
+    p.rational = other.rational;
+    p.knots = other.knots;
+    p.points.clear();
+    for (int i = 0; i < int(other.points.size()); ++i)
+      p.points.append(centre);
+    p.weights = other.rational ? other.weights : OdGeDoubleArray();
+  };
+  if (a.point)
+    asPoint(a, b, arc1.center());
+  else if (b.point)
+    asPoint(b, a, arc2.center());
+  else if (a.degree != b.degree || a.rational != b.rational || a.points.size() != b.points.size() ||
+           a.knots.length() != b.knots.length())
+    return {};
+  const int n = int(a.points.size());
+  OdGePoint3dArray points;
+  OdGeDoubleArray weights;
+  for (int i = 0; i < n; ++i)
+  {
+    points.append(a.points[i]);
+    points.append(b.points[i]);
+    if (a.rational)
+    {
+      weights.append(a.weights[i]);
+      weights.append(b.weights[i]);
+    }
+  }
+  OdGeKnotVector uKnots = a.knots;
+  uKnots.setRange(0.0, 1.0);
+  const double v[] = {0.0, 0.0, 1.0, 1.0};
+  OdGeKnotVector vKnots;
+  vKnots.set(4, v, 1.e-9);
+  const int closedBit = closed ? 2 : 0;
+  const int propsU = (a.rational ? 8 : 0) + closedBit;
+  return std::make_shared<OdGeNurbSurface>(a.degree, 1, propsU, 0, n, 2, points, weights, uKnots, vKnots,
+                                           OdGeGlobals::tolerance);
+}
+} // namespace
+
+std::shared_ptr<OdGeSurface> odDgMakeRuledSurfaceBetweenArcs(std::shared_ptr<OdGeSurface>& surface,
+                                                              const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                              const OdGeLineSeg3d& rule1, const OdGeLineSeg3d& rule2,
+                                                              bool& direction, bool closed)
+{
+  surface.reset();
+  const OdGeVector3d between = arc2.center() - arc1.center();
+  direction = arc1.normal().angleTo(between) < OdPI / 2;
+  try
+  {
+    if (!between.isZeroLength())
+    {
+      const OdGeVector3d d = between.normal();
+      const OdGeLine3d axisLine(arc1.center(), d);
+      const OdGeLine3d r1(rule1.startPoint(), rule1.endPoint());
+      const OdGeLine3d r2(rule2.startPoint(), rule2.endPoint());
+      if (axisLine.isParallelTo(r1) && axisLine.isParallelTo(r2))
+        surface = cylindricalCase(arc1, arc2, rule1, axisLine, d, between.length());
+      else
+        surface = conicalCase(arc1, arc2, rule1, axisLine, r1, r2, d);
+      if (surface)
+        return surface;
+    }
+    direction = closed;
+    surface = ruledNurbs(arc1, arc2, closed);
+  }
+  catch (const OdError&)
+  {
+    surface.reset();
+  }
+  return surface;
 }

@@ -30,3 +30,23 @@ bool odDgGetRuleDirection(const std::vector<OdSmartPtr<OdDgGraphicsElement>>& ru
 // an arc.
 bool odDgGetRuleRotation(const OdDgProfileElementPair& pair, OdGePoint3d& axisOrigin, OdGeVector3d& axisDirection,
                          double& angle);
+
+// The side surface between two arcs of successive profiles joined by the
+// straight rules `rule1` (between their start points) and `rule2` (between
+// their end points). `surface` is emptied first and receives the result,
+// which is also returned:
+// - a cylinder (circular or elliptical) when the rules run parallel to the
+//   line through the centres and the arcs lie on it;
+// - a cone when the rules and that line meet in one apex, one arc is a
+//   circle about that line and the other lies on the cone (a cone widening
+//   from arc 1 to arc 2 is built from the apex's side, so that both ways of
+//   a frustum are found);
+// - otherwise a NURBS surface of the arcs' degree along them and of degree 1
+//   between them, when the arcs have the same NURBS layout (an arc shrunk to
+//   a point takes the other's); an empty pointer when they have not.
+// `direction` is set when arc 1's normal makes less than a right angle with
+// the way from its centre to arc 2's, for a NURBS surface it is `closed`.
+std::shared_ptr<OdGeSurface> odDgMakeRuledSurfaceBetweenArcs(std::shared_ptr<OdGeSurface>& surface,
+                                                              const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                              const OdGeLineSeg3d& rule1, const OdGeLineSeg3d& rule2,
+                                                              bool& direction, bool closed);
