@@ -19,6 +19,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgComplexElements.h"

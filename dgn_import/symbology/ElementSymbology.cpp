@@ -27,7 +27,7 @@
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
 #include "viewflags/OdDgnImportViewFlags.h"
-#include "cacherecording/DgSurfaceSolidAccessor.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -221,8 +221,10 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
     try
     {
       OdDgSurfaceSolidAccessor accessor{OdDgElementPtr(const_cast<OdDgGraphicsElement*>(element))};
-      for (const OdDgSurfaceSolidProfile& profile : accessor.collectProfiles())
-        for (const OdDgElementPtr& e : profile.elements)
+      OdDgProfileElementPairArray profiles;
+      accessor.collectProfiles(profiles);
+      for (const OdDgProfileElementPair& profile : profiles)
+        for (const OdSmartPtr<OdDgGraphicsElement>& e : profile.boundaryElements)
           if (!e.isNull())
           {
             levelEntry = e->getLevelEntryId();

@@ -13,7 +13,7 @@
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "cacherecording/DgCacheRecording.h"
-#include "cacherecording/DgSurfaceSolidAccessor.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgPolygonLoops.h"
 #include "cells/DgSmartSolid.h"
@@ -141,12 +141,12 @@ protected:
     OdSmartPtr<OdDgCellHeader3d> cell = tool.createCell();
     return cell.isNull() ? std::vector<OdDgElementPtr>() : cell->members(false);
   }
-  // A surface (18) or solid (19) record holding the number of elements per
-  // profile and the kind byte.
+  // A surface (18) or solid (19) record holding, after its child count,
+  // the number of elements per profile less one (32 bits) and the body type.
   OdDgElementPtr surfaceOrSolid(OdInt16 type, OdUInt8 kind, OdUInt8 perProfile)
   {
     OdDgElementPtr e = type == 18 ? OdDgElementPtr(make<OdDgSurface>().get()) : OdDgElementPtr(make<OdDgSolid>().get());
-    loadRecord(*e, type, {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), kind});
+    loadRecord(*e, type, {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), 0, 0, 0, kind, 0, 0, 0, 0, 0, 0, 0});
     db->addElement(e.get(), 0);
     return e;
   }
@@ -1246,9 +1246,9 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
     e->setElementClass(c.given);
     ASSERT_EQ(e->getElementClass(), c.given);
     if (c.rule)
-      accessor.addRule(e);
+      accessor.addRuleElement(e);
     else
-      accessor.addProfile(e);
+      accessor.addBoundaryElement(e);
     EXPECT_EQ(e->getElementClass(), c.taken);
     EXPECT_EQ(e->ownerId(), solid->elementId());
     ASSERT_EQ(solid->childIds().size(), 1u);
@@ -1258,16 +1258,17 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
   // Two profiles and four rules of length 3: an extrusion along z.
   OdDgElementPtr solid = surfaceOrSolid(19, 0, 1);
   OdDgSurfaceSolidAccessor accessor(solid);
-  accessor.addProfile(OdDgElementPtr(shape(square(0, 0, 2, 0)).get()));
-  accessor.addProfile(OdDgElementPtr(shape(square(0, 0, 2, 3)).get()));
+  accessor.addBoundaryElement(OdDgElementPtr(shape(square(0, 0, 2, 0)).get()));
+  accessor.addBoundaryElement(OdDgElementPtr(shape(square(0, 0, 2, 3)).get()));
   for (const OdGePoint3d& corner : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
-    accessor.addRule(OdDgElementPtr(line(corner, corner + OdGeVector3d(0, 0, 3)).get()));
-  const std::vector<OdDgSurfaceSolidProfile> profiles = accessor.collectProfiles();
+    accessor.addRuleElement(OdDgElementPtr(line(corner, corner + OdGeVector3d(0, 0, 3)).get()));
+  OdDgProfileElementPairArray profiles;
+  accessor.collectProfiles(profiles);
   ASSERT_EQ(profiles.size(), 2u);
-  EXPECT_EQ(profiles[0].elements.size(), 1u);
-  EXPECT_TRUE(profiles[0].rules.empty());
-  EXPECT_EQ(profiles[1].elements.size(), 1u);
-  EXPECT_EQ(profiles[1].rules.size(), 4u);
+  EXPECT_EQ(profiles[0].boundaryElements.size(), 1u);
+  EXPECT_TRUE(profiles[0].ruleElements.empty());
+  EXPECT_EQ(profiles[1].boundaryElements.size(), 1u);
+  EXPECT_EQ(profiles[1].ruleElements.size(), 4u);
   Recorder r;
   ASSERT_TRUE(r.convertElement(solid));
   const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
@@ -1288,17 +1289,17 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
     }
     return eOk;
   };
-  EXPECT_EQ(codeOf([&] { accessor.addProfile(OdDgElementPtr()); }), eNullObjectPointer);
-  EXPECT_EQ(codeOf([&] { accessor.addRule(solid); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { accessor.addBoundaryElement(OdDgElementPtr()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { accessor.addRuleElement(solid); }), eInvalidInput);
   const OdDgElementId firstProfile = solid->childIds()[0];
-  EXPECT_EQ(codeOf([&] { accessor.addProfile(firstProfile.openObject()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { accessor.addBoundaryElement(firstProfile.openObject()); }), eInvalidInput);
   OdDgDatabasePtr otherDb = services->createDatabase();
   OdSmartPtr<OdDgShape3d> foreign = shape(square(0, 0, 1));
   otherDb->addElement(foreign.get(), 0);
-  EXPECT_EQ(codeOf([&] { accessor.addProfile(OdDgElementPtr(foreign.get())); }), eWrongDatabase);
+  EXPECT_EQ(codeOf([&] { accessor.addBoundaryElement(OdDgElementPtr(foreign.get())); }), eWrongDatabase);
   OdDgElementPtr loose = OdDgElementPtr(make<OdDgSolid>().get());
   OdDgSurfaceSolidAccessor looseAccessor(loose);
-  EXPECT_EQ(codeOf([&] { looseAccessor.addProfile(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eNoDatabase);
+  EXPECT_EQ(codeOf([&] { looseAccessor.addBoundaryElement(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eNoDatabase);
   EXPECT_EQ(solid->childIds().size(), 6u);
 }
 
@@ -1323,6 +1324,9 @@ TEST_F(CacheDirectConversion, SolidsNestedWithoutEndAreNotConverted)
     {
       addShapeChild(at, square(0, 0, 2, 0));
       addShapeChild(at, square(0, 0, 2, 3));
+      // Rules of two lengths: a ruled body at every level.
+      addLineRule(at, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 3));
+      addLineRule(at, OdGePoint3d(2, 2, 0), OdGePoint3d(2.5, 2.5, 3));
       if (i + 1 < c.depth)
         at = OdDgElementPtr(addChild<OdDgSolid>(at, 0).get());
     }

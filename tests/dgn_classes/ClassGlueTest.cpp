@@ -15,6 +15,7 @@
 #include "dimensions/DgDimension.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"

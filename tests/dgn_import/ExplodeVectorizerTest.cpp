@@ -19,6 +19,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
 #include "text/DgTextElements.h"

@@ -269,7 +269,7 @@ TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
   model->controlElementIds().clear();
   OdGeExtents3d content;
   EXPECT_EQ(eInvalidExtents, odDgSheetModelGetGeomExtents(*model, content));
-  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
   const OdInt64 range[6] = {0, 0, 0, 10, 5, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
   model->addElement(shape.get());
@@ -288,7 +288,7 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
   EXPECT_FALSE(odDgModelApplyFirstViewGroupSetting(*model));
 
   model->graphicElementIds().clear();
-  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
   const OdInt64 range[6] = {0, 0, 0, 5000, 3000, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
   model->addElement(shape.get());

@@ -17,7 +17,7 @@ namespace
 // An element whose record moves a point: enough to see whether and how
 // often the element's own transformation ran. It stands on a kind whose
 // fields stay in the record bytes.
-class MovableLine : public OdDgSolid
+class MovableLine : public OdDgTerrain
 {
 public:
   OdGePoint3d point;
@@ -95,7 +95,7 @@ protected:
   void TearDown() override
   {
     for (auto& o : added)
-      OdRxOverrule::removeOverrule(OdDgSolid::desc(), o.get());
+      OdRxOverrule::removeOverrule(OdDgTerrain::desc(), o.get());
     OdRxOverrule::setIsOverruling(false);
   }
   TestTransformOverrule* add(const std::string& name, bool callDefault)
@@ -104,7 +104,7 @@ protected:
     o->log = &log;
     o->name = name;
     o->callDefault = callDefault;
-    OdRxOverrule::addOverrule(OdDgSolid::desc(), o.get(), true);
+    OdRxOverrule::addOverrule(OdDgTerrain::desc(), o.get(), true);
     added.push_back(o);
     return o.get();
   }
@@ -161,7 +161,7 @@ TEST_F(Overrules, DefaultsWalkTheChainAndEndInOneRunOfTheElementsOwnCode)
 TEST_F(Overrules, GeometryOverruleAnswersExtentsOnlyWhileOverruling)
 {
   OdSmartPtr<TestGeometryOverrule> o = OdRxObjectImpl<TestGeometryOverrule>::createObject();
-  OdRxOverrule::addOverrule(OdDgSolid::desc(), o.get());
+  OdRxOverrule::addOverrule(OdDgTerrain::desc(), o.get());
   OdSmartPtr<MovableLine> e = line();
   OdGeExtents3d ext;
   // A new line has no computed range of its own.
@@ -170,7 +170,7 @@ TEST_F(Overrules, GeometryOverruleAnswersExtentsOnlyWhileOverruling)
   ASSERT_EQ(e->getGeomExtents(ext), eOk);
   EXPECT_EQ(ext.minPoint(), OdGePoint3d(1, 2, 3));
   EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 5, 6));
-  OdRxOverrule::removeOverrule(OdDgSolid::desc(), o.get());
+  OdRxOverrule::removeOverrule(OdDgTerrain::desc(), o.get());
 }
 
 TEST_F(Overrules, GripAndSnapWithoutExtensionAndWithOne)
@@ -194,7 +194,7 @@ TEST_F(Overrules, GripAndSnapWithoutExtensionAndWithOne)
 
   // A class with the extension answers through it.
   OdSmartPtr<TestGripExtension> pe = OdRxObjectImpl<TestGripExtension>::createObject();
-  OdDgSolid::desc()->addX(OdDgGripPointsPE::desc(), pe.get());
+  OdDgTerrain::desc()->addX(OdDgGripPointsPE::desc(), pe.get());
   EXPECT_EQ(e->getGripPoints(points), eOk);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0], OdGePoint3d(7, 8, 9));
@@ -209,14 +209,14 @@ TEST_F(Overrules, GripAndSnapWithoutExtensionAndWithOne)
   // the moves included: the extension, not the element, answers.
   EXPECT_EQ(e->moveGripPointsAt({0}, OdGeVector3d(1, 1, 1)), eNotImplementedYet);
   EXPECT_EQ(e->transforms, 2);
-  OdDgSolid::desc()->delX(OdDgGripPointsPE::desc());
+  OdDgTerrain::desc()->delX(OdDgGripPointsPE::desc());
 }
 
 TEST_F(Overrules, ElementThatCannotTransformItsRecordSaysSo)
 {
   // Solids of the library keep their fields in the record bytes: no silent
   // success for a move that was not made.
-  OdDgElementPtr plain = OdDgElement::cast(OdDgSolid::desc()->create().get());
+  OdDgElementPtr plain = OdDgElement::cast(OdDgTerrain::desc()->create().get());
   EXPECT_EQ(plain->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eNotApplicable);
 
   // A refusal of the record skips nothing but the finishing step and is
@@ -231,7 +231,7 @@ TEST_F(Overrules, TransformedCopyLeavesTheSourceAlone)
 {
   OdSmartPtr<MovableLine> e = line();
   OdDgElementPtr copy;
-  // The copy is made by the class's creator, which is OdDgSolid's: its
+  // The copy is made by the class's creator, which is OdDgTerrain's: its
   // record cannot move, and the failure is reported with no copy handed out.
   EXPECT_EQ(e->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), copy), eNotApplicable);
   EXPECT_FALSE(copy.get());

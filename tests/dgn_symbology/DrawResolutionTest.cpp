@@ -11,6 +11,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgLinearElements.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"

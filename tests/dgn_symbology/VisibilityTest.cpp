@@ -28,6 +28,7 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
 #include "references/DgReferenceAttachment.h"
 

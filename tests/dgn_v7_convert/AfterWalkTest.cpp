@@ -11,6 +11,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "elements/DgHatchPatterns.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"

@@ -21,6 +21,7 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"

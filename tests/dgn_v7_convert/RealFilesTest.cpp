@@ -27,6 +27,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "elements/DgUnitDefinition.h"
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"

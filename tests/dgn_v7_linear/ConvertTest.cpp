@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
-#include "cacherecording/DgSurfaceSolidAccessor.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
@@ -236,30 +236,36 @@ TEST_F(V7LinearConvert, SurfacesAndSolids)
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(e->isA(), c.solid ? OdDgSolid::desc() : OdDgSurface::desc());
     const OdDgSurfaceSolidAccessor accessor(e);
-    EXPECT_EQ(accessor.getKind(), c.v8Kind) << c.solid << " " << int(c.type);
-    EXPECT_EQ(accessor.getElementsPerProfile(), c.boundary + 1u);
+    EXPECT_EQ(accessor.body()->getBodyType(), c.v8Kind) << c.solid << " " << int(c.type);
+    EXPECT_EQ(accessor.body()->getBoundaryElementCount(), c.boundary + 1);
   }
   EXPECT_EQ(codeOf([] { odDgV7ConvertSurfaceOrSolid(nullptr, true); }), eInvalidInput);
 }
 
-// The setters the surface conversion uses keep their values through the
-// element's bytes and refuse what a byte cannot hold.
+// The setters the surface conversion uses keep their values, cut to the
+// width of their fields, and leave the children alone.
 TEST_F(V7LinearConvert, SurfaceSettersInTheDatabase)
 {
   OdSmartPtr<OdDgSolid> solid = OdDgSolid::cast(addTo(model(), OdDgSolid::desc()).get());
   ASSERT_FALSE(solid.isNull());
-  EXPECT_EQ(solid->setType(1), eOk);
-  EXPECT_EQ(solid->setBoundaryCount(4), eOk);
   OdSmartPtr<OdDgShape3d> profile = OdDgShape3d::cast(solid->addNewChild(OdDgShape3d::desc()).get());
   ASSERT_FALSE(profile.isNull());
+  const struct
+  {
+    OdUInt32 type;
+    OdInt32 boundary;
+    OdUInt16 typeRead;
+  } cases[] = {{1, 4, 1}, {256, 0, 256}, {0x10001, 257, 1}, {0, -5, 0}};
   const OdDgSurfaceSolidAccessor accessor(OdDgElementPtr(solid.get()));
-  EXPECT_EQ(accessor.getKind(), 1);
-  EXPECT_EQ(accessor.getElementsPerProfile(), 4u);
-  EXPECT_EQ(solid->setType(256), eInvalidInput);
-  EXPECT_EQ(solid->setBoundaryCount(0), eInvalidInput);
-  EXPECT_EQ(solid->setBoundaryCount(257), eInvalidInput);
-  EXPECT_EQ(accessor.getKind(), 1);
-  EXPECT_EQ(accessor.getElementsPerProfile(), 4u);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(solid->setSolidType(c.type), eOk);
+    EXPECT_EQ(solid->setBoundaryElementCount(c.boundary), eOk);
+    EXPECT_EQ(accessor.body()->getBodyType(), c.typeRead);
+    EXPECT_EQ(solid->getSolidType(), c.typeRead);
+    EXPECT_EQ(accessor.body()->getBoundaryElementCount(), c.boundary);
+  }
   EXPECT_EQ(solid->childIds().size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdRxDynamicLinker.h"

@@ -406,7 +406,7 @@ TEST(ViewGroupOps, FittingAllViewsFitsEachToItsModel)
     group->add(view.get());
   }
   group->setModel(t.model->elementId());
-  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());

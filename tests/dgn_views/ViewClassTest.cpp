@@ -368,7 +368,7 @@ TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
   EXPECT_FALSE(view->fitToModel());
   EXPECT_EQ(view->recordBytes(), before);
 
-  OdSmartPtr<OdDgSolid> line = OdDgSolid::createObject();
+  OdSmartPtr<OdDgTerrain> line = OdDgTerrain::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(line->setRange(range, false), eOk);
   db->addElement(line.get(), 0, model->elementId());

@@ -163,7 +163,7 @@ TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
   const OdDgByteArray before = view->recordBytes();
   odDgViewZoomExtents(view.get(), 1.0);
   EXPECT_EQ(view->recordBytes(), before);
-  OdSmartPtr<OdDgSolid> shape = OdDgSolid::createObject();
+  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());

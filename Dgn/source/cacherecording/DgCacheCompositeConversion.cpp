@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "cacherecording/DgSurfaceSolidAccessor.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgPolygonLoops.h"
 #include "cells/DgSmartSolid.h"
@@ -234,9 +234,38 @@ bool OdGiDrawDgnElementToCreateCache::convertSurfaceOrSolid(const OdDgElementPtr
   updateTraitsFromElement(*element);
   const OdDgSurfaceSolidAccessor accessor(element);
   std::vector<OdDgElementPtr> nestedSolids;
-  const std::vector<OdDgSurfaceSolidProfile> profiles = accessor.collectProfiles(&nestedSolids);
-  if (profiles.size() < 2)
+  accessor.collectNestedBodies(nestedSolids);
+  OdDgProfileElementPairArray pairs;
+  try
+  {
+    accessor.collectProfiles(pairs);
+  }
+  catch (const OdError&)
+  {
+    // Children that make no profiles convert as nothing.
     return false;
+  }
+  if (pairs.size() < 2)
+    return false;
+  // Each pair from the second on also records the rules of every later
+  // group: the rules joining profile p to p + 1 are those pair p + 1 holds
+  // before the first one pair p + 2 holds too.
+  struct Profile
+  {
+    std::vector<OdDgElementPtr> elements;
+    std::vector<OdDgElementPtr> rules;
+  };
+  std::vector<Profile> profiles(pairs.size());
+  for (std::size_t p = 0; p < pairs.size(); ++p)
+  {
+    for (const OdSmartPtr<OdDgGraphicsElement>& e : pairs[p].boundaryElements)
+      profiles[p].elements.push_back(OdDgElementPtr(e.get()));
+    std::size_t own = pairs[p].ruleElements.size();
+    if (p + 1 < pairs.size() && pairs[p + 1].ruleElements.size() < own)
+      own -= pairs[p + 1].ruleElements.size();
+    for (std::size_t i = 0; i < own; ++i)
+      profiles[p].rules.push_back(OdDgElementPtr(pairs[p].ruleElements[i].get()));
+  }
   const bool capped = accessor.isSolid();
   for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
   {

@@ -2,10 +2,8 @@
 // application data, model) that have no members of their own: design file
 // header, ACS, dictionaries, reference orders, terrain,
 // schema containers, display styles, prototypes, variables, named groups
-// and sheet models. Their fields stay in their record. Surfaces and solids
-// add only the setters of the two bytes that describe their profiles; the
-// reference order, which other code fills entry by entry, is declared by
-// hand below.
+// and sheet models. Their fields stay in their record. The reference
+// order, which other code fills entry by entry, is declared by hand below.
 #pragma once
 
 #include <vector>
@@ -25,35 +23,6 @@
 #undef DG_KINDS_UNDER_OdDgApplicationData
 #undef DG_KINDS_UNDER_OdDgGraphicsElement
 #undef DG_KINDS_UNDER_OdDgElement
-
-// Surfaces (type 18) and solids (type 19): complex elements whose
-// components are profiles and the rules that join them. After the
-// component count their record keeps the number of elements per profile
-// less one and the kind byte (OdDgSurfaceSolidAccessor reads both). The
-// setters check write access and answer eInvalidInput, nothing changed,
-// for a value the byte cannot hold.
-class OdDgSurface : public OdDgGraphicsElement
-{
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgSurface);
-
-public:
-  OdDgSurface();
-  // The kind byte: 8 a surface of revolution, 0 one of projection.
-  OdResult setType(OdUInt16 type);
-  // Elements per profile, 1 to 256 (stored less one).
-  OdResult setBoundaryCount(OdUInt32 count);
-};
-
-class OdDgSolid : public OdDgGraphicsElement
-{
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgSolid);
-
-public:
-  OdDgSolid();
-  // The kind byte: 1 a solid of revolution, 0 one of projection.
-  OdResult setType(OdUInt16 type);
-  OdResult setBoundaryCount(OdUInt32 count);
-};
 
 // The reference order (element type 66, level 33): the order in which a
 // model draws its reference attachments, as their 64-bit handles after a

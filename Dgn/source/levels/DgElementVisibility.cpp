@@ -17,6 +17,7 @@
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "elements/DgElementHooks.h"
 #include "references/DgReferenceAttachment.h"
 

@@ -13,6 +13,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgCmColor.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "cells/DgCellHeaderElements.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "database/DgHostAppServices.h"

@@ -24,6 +24,7 @@
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "linkages/DgElementAnchorPoint.h"
 
 namespace

@@ -6,6 +6,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgViewClasses.h"

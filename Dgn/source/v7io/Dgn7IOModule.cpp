@@ -11,6 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgComplexElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "text/DgTextElements.h"

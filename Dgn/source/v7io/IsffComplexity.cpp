@@ -6,6 +6,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgComplexElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "text/DgTextElements.h"

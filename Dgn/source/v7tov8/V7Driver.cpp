@@ -8,6 +8,7 @@
 #include "cells/DgSmartSolid.h"
 #include "elements/DgElementUndo.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
 #include "v7io/IsffComplexity.h"
 #include "v7tov8/V7ConversionTable.h"

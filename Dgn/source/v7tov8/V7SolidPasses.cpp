@@ -7,6 +7,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "v7io/IsffComplexity.h"
 
 namespace

@@ -8,6 +8,7 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "v7io/IsffRecord.h"
 #include "v7io/linear/IsffLinear.h"
 #include "v7io/linear/IsffSolids.h"
@@ -176,12 +177,12 @@ OdDgElementPtr odDgV7ConvertSurfaceOrSolid(I_dgRecHeader* record, bool solid)
   {
     OdSmartPtr<OdDgSolid> element = odDgV7NewElement<OdDgSolid>();
     // A V7 solid of revolution is type 8; the V8 one is type 1.
-    odDgV7Check(element->setType(type == 8 ? 1 : type));
-    odDgV7Check(element->setBoundaryCount(perProfile));
+    odDgV7Check(element->setSolidType(type == 8 ? 1 : type));
+    odDgV7Check(element->setBoundaryElementCount(static_cast<OdInt32>(perProfile)));
     return OdDgElementPtr(element.get());
   }
   OdSmartPtr<OdDgSurface> element = odDgV7NewElement<OdDgSurface>();
-  odDgV7Check(element->setType(type));
-  odDgV7Check(element->setBoundaryCount(perProfile));
+  odDgV7Check(element->setSurfaceType(type));
+  odDgV7Check(element->setBoundaryElementCount(static_cast<OdInt32>(perProfile)));
   return OdDgElementPtr(element.get());
 }

@@ -1,0 +1,335 @@
+#include "solids/DgSurfaceSolid.h"
+
+#include <utility>
+
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgPendingMembers.h"
+#include "OdByteReader.h"
+#include "OdByteWriter.h"
+#include "OdError.h"
+#include "record/DgRecordView.h"
+#include "storage/DgElementIterator.h"
+
+bool OdDgSurfaceSolidFields::read(const OdDgByteArray& record, std::size_t at, std::size_t fieldsEnd)
+{
+  if (at > fieldsEnd || fieldsEnd > record.size() || fieldsEnd - at < kSize)
+    return false;
+  OdByteReader r(record.data() + at, kSize);
+  boundaryElementCountMinusOne = r.readI32();
+  bodyType = r.readU16();
+  spareWord1 = r.readU16();
+  spareWord2 = r.readU16();
+  spareWord3 = r.readU16();
+  return true;
+}
+
+void OdDgSurfaceSolidFields::write(std::vector<OdUInt8>& out, OdInt32 boundaryField) const
+{
+  out.assign(kSize, 0);
+  OdByteWriter w(out.data(), out.size());
+  w.u32At(0, static_cast<OdUInt32>(boundaryField));
+  w.u16At(4, bodyType);
+  w.u16At(6, spareWord1);
+  w.u16At(8, spareWord2);
+  w.u16At(10, spareWord3);
+}
+
+namespace
+{
+bool isBody(const OdDgElement& e) { return e.getElementType() == 18 || e.getElementType() == 19; }
+
+// Every element below `element`, erased ones passed over, counted with a
+// stack of its own: a file may nest deeper than the call stack allows.
+OdUInt32 descendantCount(const OdDgElement& element)
+{
+  OdUInt32 count = 0;
+  std::vector<OdDgElementId> pending;
+  auto push = [&pending](const OdDgElement& e) {
+    for (const OdDgElementId& id : e.childIds())
+      if (!id.isNull() && !id.isErased())
+        pending.push_back(id);
+  };
+  push(element);
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    ++count;
+    if (OdDgElementPtr e = id.openObject())
+      push(*e);
+  }
+  return count;
+}
+
+// The children of a body in order, opened for read, erased ones and those
+// that do not open passed over; the held ones of a body outside any
+// database.
+std::vector<OdDgElementPtr> childrenOf(const OdDg3dObject& body)
+{
+  body.adoptPendingChildren();
+  if (!body.elementId().database())
+    return body.pendingChildren();
+  std::vector<OdDgElementPtr> out;
+  OdDgElementIteratorPtr it = body.newChildIterator(true, true);
+  for (; !it.isNull() && !it->done(); it->step(true, true))
+    if (OdDgElementPtr e = it->elementId().openObject())
+      out.push_back(e);
+  return out;
+}
+} // namespace
+
+void OdDg3dObject::initBody(int type)
+{
+  initNewRecord(type, 0, true);
+  // Bodies are 3D; a new record's element class is primary.
+  m_threeD = true;
+  m_disp.setPropertyBit(11, true);
+  m_disp.setElementClass(0);
+  syncHeaderBytes();
+  m_record.clear();
+}
+
+std::size_t OdDg3dObject::fieldsAt() const
+{
+  const OdDgRecordView view(m_record);
+  const std::size_t head = view.holdsHeader() ? view.headSize() : m_disp.size();
+  return head + 4;
+}
+
+void OdDg3dObject::storeFields()
+{
+  std::vector<OdUInt8> bytes;
+  m_fields.write(bytes, m_fields.boundaryElementCountMinusOne);
+  // A record read from a file holds its fields in place; a new one gets
+  // them when written.
+  patchRecord(fieldsAt(), bytes.data(), bytes.size());
+  setModified(true);
+}
+
+OdResult OdDg3dObject::setBoundaryElementCount(OdInt32 n)
+{
+  m_fields.boundaryElementCountMinusOne = static_cast<OdInt32>(static_cast<OdUInt32>(n) - 1u);
+  storeFields();
+  return eOk;
+}
+
+OdResult OdDg3dObject::setBodyType(OdUInt16 type)
+{
+  m_fields.bodyType = type;
+  storeFields();
+  return eOk;
+}
+
+void OdDg3dObject::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgGraphicsElement::readRecord(key, record, size);
+  m_fields = OdDgSurfaceSolidFields();
+  m_fields.read(m_record, fieldsAt(), OdDgRecordView(m_record).fieldsEnd());
+  m_childrenChanged = false;
+}
+
+void OdDg3dObject::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgGraphicsElement::copyRecordFrom(other);
+  if (const OdDg3dObject* body = dynamic_cast<const OdDg3dObject*>(&other))
+  {
+    m_fields = body->m_fields;
+    m_childrenChanged = body->m_childrenChanged;
+  }
+  else
+  {
+    m_fields = OdDgSurfaceSolidFields();
+    m_fields.read(m_record, fieldsAt(), OdDgRecordView(m_record).fieldsEnd());
+  }
+}
+
+void OdDg3dObject::childModified(const OdDgElement* child)
+{
+  OdDgGraphicsElement::childModified(child);
+  m_childrenChanged = true;
+}
+
+bool OdDg3dObject::childrenChanged() const { return !m_fromFile || m_childrenChanged; }
+
+OdInt32 OdDg3dObject::boundaryFieldToWrite() const
+{
+  if (!childrenChanged())
+    return m_fields.boundaryElementCountMinusOne;
+  OdUInt32 counter = 0;
+  for (const OdDgElementPtr& child : childrenOf(*this))
+  {
+    const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(child.get());
+    // A child that is no graphic element holds no geometry of the body:
+    // passed over rather than failing the whole write.
+    if (!g || isBody(*g))
+      continue;
+    const OdUInt32 cls = g->getElementClass();
+    if (cls != 0 && cls != 2)
+      return static_cast<OdInt32>(counter / 2u - 1u);
+    ++counter;
+    if (g->keepsComponents() && g->getElementType() != 27)
+      counter += descendantCount(*g);
+  }
+  return m_fields.boundaryElementCountMinusOne;
+}
+
+void OdDg3dObject::writeRecord(OdDgByteArray& record) const
+{
+  OdDgGraphicsElement::writeRecord(record);
+  std::vector<OdUInt8> fields;
+  m_fields.write(fields, boundaryFieldToWrite());
+  const OdDgRecordView view(record);
+  if (!view.holdsHeader())
+    return;
+  const std::size_t head = view.headSize();
+  const std::size_t at = head + 4;
+  const std::size_t end = view.fieldsEnd();
+  if (at <= end && end - at >= OdDgSurfaceSolidFields::kSize)
+  {
+    std::copy(fields.begin(), fields.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+    return;
+  }
+  // A record made here holds its head only: the child count (the writer
+  // sets it from the children it writes) and the own fields go behind it,
+  // before any linkages, and the record says it is complex.
+  if (end != head || record.size() < head)
+    return;
+  std::vector<OdUInt8> insert(4, 0);
+  insert.insert(insert.end(), fields.begin(), fields.end());
+  record.insert(record.begin() + static_cast<std::ptrdiff_t>(head), insert.begin(), insert.end());
+  OdDgRecordEditor edit(record);
+  const OdUInt32 words = static_cast<OdUInt32>(insert.size() / 2);
+  edit.setWordsToFollow(view.wordsToFollow() + words);
+  edit.setAttributeOffset(view.attributeOffset() + words);
+  edit.setFlags(static_cast<OdUInt16>(view.flags() | OdDgRecord::kComplexFlag));
+}
+
+void OdDg3dObject::adoptPendingChildren() const
+{
+  if (!elementId().database() || m_pending.empty())
+    return;
+  OdDg3dObject* self = const_cast<OdDg3dObject*>(this);
+  odDgAdoptPendingMembers(*self, m_pending, [](OdDgElement& e) {
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(&e))
+      inner->adoptPendingChildren();
+  });
+  self->m_childrenChanged = true;
+}
+
+OdResult OdDg3dObject::subClose()
+{
+  adoptPendingChildren();
+  return OdDgGraphicsElement::subClose();
+}
+
+OdDgElementPtr OdDg3dObject::clone() const { return cloneAt(0); }
+
+OdDgElementPtr OdDg3dObject::cloneAt(int depth) const
+{
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  OdDg3dObject* copy = dynamic_cast<OdDg3dObject*>(made.get());
+  if (!copy)
+    throw OdError(eNotThatKindOfClass);
+  copy->copyRecordFrom(*this);
+  copy->m_children.clear();
+  copy->m_pending.clear();
+  copy->setElementId(OdDgElementId());
+  copy->setOwnerId(OdDgElementId());
+  copy->setOpenMode(kDgForWrite);
+  for (const OdDgElementPtr& child : childrenOf(*this))
+  {
+    OdDgElementPtr twin;
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
+    {
+      // Nesting deeper than any file holds ends the copy there.
+      if (depth + 1 >= kMaxNestedDepth)
+        continue;
+      twin = inner->cloneAt(depth + 1);
+    }
+    else
+      twin = odDgCopyOfElement(*child);
+    if (!twin.isNull())
+      copy->m_pending.push_back(twin);
+  }
+  return made;
+}
+
+OdResult OdDg3dObject::subExplode(OdDgObjectArray& pieces) const
+{
+  const OdUInt32 cls = getElementClass();
+  OdDgObjectArray made;
+  for (const OdDgElementPtr& child : childrenOf(*this))
+  {
+    if (!child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr twin;
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
+      twin = inner->clone();
+    else
+      twin = odDgCopyOfElement(*child);
+    if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(twin.get()))
+    {
+      g->setElementClass(cls, false);
+      made.push_back(OdRxObjectPtr(twin.get()));
+    }
+  }
+  pieces.insert(pieces.end(), made.begin(), made.end());
+  return eOk;
+}
+
+OdDgElementPtr OdDg3dObject::convertTo2d() const { return convertTo2dAt(0); }
+
+OdDgElementPtr OdDg3dObject::convertTo2dAt(int depth) const
+{
+  OdRxClass* cellClass = OdDgCellHeader2d::desc();
+  if (!cellClass)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cellClass->create().get());
+  if (cell.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdUInt32 cls = getElementClass();
+  cell->setElementClass(cls, false);
+  cell->setColorIndex(getColorIndex(), false);
+  cell->setLineWeight(getLineWeight(), false);
+  cell->setLineStyleEntryId(getLineStyleEntryId(), false);
+  cell->setLevelEntryId(getLevelEntryId());
+  for (const OdDgElementPtr& child : childrenOf(*this))
+  {
+    if (!child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr twin;
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
+    {
+      if (depth + 1 >= kMaxNestedDepth)
+        continue;
+      twin = inner->convertTo2dAt(depth + 1);
+    }
+    else if (OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(child.get()))
+      twin = pe->convertTo2d(child.get());
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(twin.get());
+    if (!g)
+      continue;
+    g->setElementClass(cls, false);
+    cell->add(g);
+  }
+  return OdDgElementPtr(cell.get());
+}
+
+OdDgSurface::OdDgSurface() { initBody(18); }
+OdDgSolid::OdDgSolid() { initBody(19); }
+
+OdResult OdDgSurface::setSurfaceType(OdUInt32 type)
+{
+  assertWriteEnabled();
+  setBodyType(static_cast<OdUInt16>(type));
+  return eOk;
+}
+
+OdResult OdDgSolid::setSolidType(OdUInt32 type)
+{
+  assertWriteEnabled();
+  setBodyType(static_cast<OdUInt16>(type));
+  return eOk;
+}
