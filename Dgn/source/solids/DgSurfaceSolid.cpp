@@ -93,9 +93,9 @@ void OdDg3dObject::initBody(int type)
 
 std::size_t OdDg3dObject::fieldsAt() const
 {
-  const OdDgRecordView view(m_record);
-  const std::size_t head = view.holdsHeader() ? view.headSize() : m_disp.size();
-  return head + 4;
+  // The display header knows whether the record carries a display block:
+  // read from the record's flags, or made with one for a new body.
+  return m_disp.size() + 4;
 }
 
 void OdDg3dObject::storeFields()
@@ -183,8 +183,8 @@ void OdDg3dObject::writeRecord(OdDgByteArray& record) const
   const OdDgRecordView view(record);
   if (!view.holdsHeader())
     return;
-  const std::size_t head = view.headSize();
-  const std::size_t at = head + 4;
+  const std::size_t at = fieldsAt();
+  const std::size_t head = at - 4;
   const std::size_t end = view.fieldsEnd();
   if (at <= end && end - at >= OdDgSurfaceSolidFields::kSize)
   {
@@ -194,16 +194,19 @@ void OdDg3dObject::writeRecord(OdDgByteArray& record) const
   // A record made here holds its head only: the child count (the writer
   // sets it from the children it writes) and the own fields go behind it,
   // before any linkages, and the record says it is complex.
-  if (end != head || record.size() < head)
+  if (end != head || record.size() < head || head < OdDgRecord::kHeaderSize)
     return;
   std::vector<OdUInt8> insert(4, 0);
   insert.insert(insert.end(), fields.begin(), fields.end());
+  const OdUInt32 words = static_cast<OdUInt32>(insert.size() / 2);
+  const OdUInt32 wordsToFollow = view.wordsToFollow() + words;
+  const OdUInt32 attributeOffset = view.attributeOffset() + words;
+  const OdUInt16 flags = static_cast<OdUInt16>(view.flags() | OdDgRecord::kComplexFlag);
   record.insert(record.begin() + static_cast<std::ptrdiff_t>(head), insert.begin(), insert.end());
   OdDgRecordEditor edit(record);
-  const OdUInt32 words = static_cast<OdUInt32>(insert.size() / 2);
-  edit.setWordsToFollow(view.wordsToFollow() + words);
-  edit.setAttributeOffset(view.attributeOffset() + words);
-  edit.setFlags(static_cast<OdUInt16>(view.flags() | OdDgRecord::kComplexFlag));
+  edit.setWordsToFollow(wordsToFollow);
+  edit.setAttributeOffset(attributeOffset);
+  edit.setFlags(flags);
 }
 
 void OdDg3dObject::adoptPendingChildren() const

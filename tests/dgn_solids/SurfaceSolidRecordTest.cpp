@@ -1,0 +1,440 @@
+// The stored fields of surfaces and solids, the boundary field written
+// from the children, the body types, the copy with children, explode and
+// the 2D form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SolidFixtures.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "OdByteReader.h"
+#include "record/DgElementRecord.h"
+#include "record/DgRecordView.h"
+
+using namespace soltest;
+
+namespace
+{
+// The twelve own bytes of a written record (after the head and the child
+// count): boundary field, body type, spare words.
+struct Written
+{
+  OdInt32 boundary = 0;
+  OdUInt16 words[4] = {0, 0, 0, 0};
+};
+
+Written writtenFields(const OdDgElement& e)
+{
+  OdDgByteArray bytes;
+  e.writeRecord(bytes);
+  OdByteReader r(bytes.data(), bytes.size());
+  r.seek(e.displayHeader().size() + 4);
+  Written w;
+  w.boundary = r.readI32();
+  for (OdUInt16& word : w.words)
+    word = r.readU16();
+  return w;
+}
+
+// A stored record of the type: head with display block, child count,
+// the own fields given, and flags saying it is graphic and complex.
+std::vector<OdUInt8> storedRecord(OdInt16 type, OdInt32 boundaryLessOne, const std::vector<OdUInt16>& words)
+{
+  std::vector<OdUInt8> bytes(OdDgRecord::kHeadWithBlockSize + 4, 0);
+  auto put = [&bytes](std::size_t at, const void* v, std::size_t n) { std::memcpy(bytes.data() + at, v, n); };
+  const std::size_t fieldsAt = bytes.size();
+  bytes.resize(fieldsAt + 12, 0);
+  put(fieldsAt, &boundaryLessOne, 4);
+  for (std::size_t i = 0; i < words.size() && i < 4; ++i)
+    put(fieldsAt + 4 + 2 * i, &words[i], 2);
+  const OdUInt32 wordsToFollow = static_cast<OdUInt32>((bytes.size() - 4) / 2);
+  const OdUInt16 flags = OdDgRecord::kGraphicFlag | OdDgRecord::kComplexFlag;
+  const OdUInt32 level = 64;
+  const OdUInt16 properties = OdDgRecord::k3dProperty;
+  put(OdDgRecord::kTypeAt, &type, 2);
+  put(OdDgRecord::kFlagsAt, &flags, 2);
+  put(OdDgRecord::kWordsToFollowAt, &wordsToFollow, 4);
+  put(OdDgRecord::kAttributeOffsetAt, &wordsToFollow, 4);
+  put(OdDgRecord::kLevelAt, &level, 4);
+  put(OdDgRecord::kPropertiesAt, &properties, 2);
+  return bytes;
+}
+
+void readInto(OdDgElement& e, const std::vector<OdUInt8>& bytes)
+{
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+}
+
+class SurfaceSolidRecord : public SolidFixture
+{
+};
+} // namespace
+
+TEST_F(SurfaceSolidRecord, NewBodiesStartWithBoundarySizeOneAndWriteZero)
+{
+  for (int type : {18, 19})
+  {
+    SCOPED_TRACE(type);
+    OdSmartPtr<OdDg3dObject> b = body(type);
+    EXPECT_EQ(b->getElementType(), type);
+    EXPECT_EQ(b->getBoundaryElementCount(), 1);
+    EXPECT_EQ(b->getBodyType(), 0);
+    EXPECT_EQ(b->getElementClass(), 0u);
+    EXPECT_TRUE(b->getPropertyBit11());
+    const Written w = writtenFields(*b);
+    EXPECT_EQ(w.boundary, 0);
+    for (OdUInt16 word : w.words)
+      EXPECT_EQ(word, 0);
+    // The written record is complex and holds the twelve bytes.
+    OdDgByteArray bytes;
+    b->writeRecord(bytes);
+    const OdDgRecordView view(bytes);
+    EXPECT_TRUE(view.isComplex());
+    EXPECT_EQ(view.fieldsEnd(), b->displayHeader().size() + 16);
+    EXPECT_EQ(view.recordSize(), bytes.size());
+  }
+}
+
+// The field written from the children of a body made here.
+TEST_F(SurfaceSolidRecord, BoundaryFieldIsCountedFromTheChildren)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(SurfaceSolidRecord&, const OdDgElementPtr&)> build;
+    OdInt32 storedLessOne;
+    OdInt32 written;
+  };
+  const std::vector<Case> cases = {
+    {"two single boundaries then rules", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 6, 0);
+       t.ofType(b, 6, 0);
+       t.ofType(b, 3, 4);
+       t.ofType(b, 3, 4);
+     }, 7, 0},
+    {"two complex strings of three", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       for (int k = 0; k < 2; ++k)
+       {
+         OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::cast(t.ofType(b, 12, 0).get());
+         for (int i = 0; i < 3; ++i)
+         {
+           OdSmartPtr<OdDgLine3d> l = make<OdDgLine3d>();
+           l->setStartPoint(OdGePoint3d(i, 0, k));
+           l->setEndPoint(OdGePoint3d(i + 1, 0, k));
+           chain->add(l.get());
+         }
+       }
+       t.ofType(b, 3, 4);
+     }, 0, 3},
+    {"construction boundaries count", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 16, 2);
+       t.ofType(b, 3, 0);
+       t.ofType(b, 16, 2);
+       t.ofType(b, 3, 0);
+       t.ofType(b, 3, 6);
+     }, 0, 1},
+    {"only boundaries keep the stored value", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 6, 0);
+       t.ofType(b, 6, 0);
+     }, 5, 5},
+    {"a rule first writes all bits set", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 3, 4);
+       t.ofType(b, 6, 0);
+     }, 2, -1},
+    {"one boundary before the rule writes -1", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 6, 0);
+       t.ofType(b, 3, 4);
+     }, 2, -1},
+    {"a nested body is no boundary element", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 6, 0);
+       t.child<OdDgSolid>(b, 0);
+       t.ofType(b, 6, 0);
+       t.ofType(b, 3, 4);
+     }, 4, 0},
+    {"a child that is no graphic element is passed over", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+       t.ofType(b, 6, 0);
+       OdDgElementPtr acs = OdDgElement::cast(OdDgACS::desc()->create().get());
+       b->addComplexComponent(acs.get());
+       t.ofType(b, 6, 0);
+       t.ofType(b, 3, 4);
+     }, 4, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDg3dObject> b = body(19);
+    b->setBoundaryElementCount(c.storedLessOne + 1);
+    c.build(*this, OdDgElementPtr(b.get()));
+    EXPECT_EQ(b->boundaryFieldToWrite(), c.written);
+    EXPECT_EQ(writtenFields(*b).boundary, c.written);
+    // The recount is what is written; the field kept in memory stays.
+    EXPECT_EQ(b->getBoundaryElementCount(), c.storedLessOne + 1);
+  }
+}
+
+// A B-spline curve counts as one boundary element, whatever it holds.
+TEST_F(SurfaceSolidRecord, ABSplineCurveBoundaryCountsOne)
+{
+  OdSmartPtr<OdDg3dObject> b = body(18);
+  for (int k = 0; k < 2; ++k)
+  {
+    OdSmartPtr<OdDgBSplineCurve3d> curve = child<OdDgBSplineCurve3d>(OdDgElementPtr(b.get()), 0);
+    ASSERT_TRUE(curve->keepsComponents());
+    ASSERT_FALSE(curve->addNewChild(OdDgLine3d::desc()).isNull());
+    ASSERT_FALSE(curve->addNewChild(OdDgLine3d::desc()).isNull());
+  }
+  ofType(OdDgElementPtr(b.get()), 3, 4);
+  EXPECT_EQ(b->boundaryFieldToWrite(), 0);
+}
+
+// A record read from a file writes its fields back as they were read,
+// whatever its children say, until its children change.
+TEST_F(SurfaceSolidRecord, ARecordReadBackIsWrittenAsRead)
+{
+  struct Case
+  {
+    OdInt16 type;
+    OdInt32 boundaryLessOne;
+    std::vector<OdUInt16> words;
+  };
+  for (const Case& c : {Case{19, 1, {0, 5, 6, 7}}, Case{18, 3, {8, 0, 0, 0}}, Case{19, -1, {1, 0xFFFF, 0, 2}}})
+  {
+    SCOPED_TRACE(c.type);
+    const std::vector<OdUInt8> stored = storedRecord(c.type, c.boundaryLessOne, c.words);
+    OdSmartPtr<OdDg3dObject> b = body(c.type);
+    readInto(*b, stored);
+    EXPECT_EQ(b->getBoundaryElementCount(), c.boundaryLessOne + 1);
+    EXPECT_EQ(b->getBodyType(), c.words[0]);
+    EXPECT_EQ(b->ownFields().spareWord1, c.words[1]);
+    EXPECT_EQ(b->ownFields().spareWord2, c.words[2]);
+    EXPECT_EQ(b->ownFields().spareWord3, c.words[3]);
+    // Children as a load lists them: two single boundaries and a rule,
+    // which would count 0.
+    OdDgElementPtr owner(b.get());
+    std::vector<OdDgElementId> ids;
+    for (int type : {6, 6, 3})
+    {
+      OdDgElementPtr e = type == 6 ? OdDgElementPtr(make<OdDgShape3d>().get()) : OdDgElementPtr(make<OdDgLine3d>().get());
+      if (type == 3)
+        OdDgGraphicsElement::cast(e.get())->setElementClass(4, false);
+      ids.push_back(db->addElement(e.get(), 0, b->elementId()));
+    }
+    for (const OdDgElementId& id : ids)
+      b->appendChildId(id);
+    EXPECT_FALSE(b->childrenChanged());
+    OdDgByteArray written;
+    b->writeRecord(written);
+    EXPECT_EQ(written, OdDgByteArray(stored.begin(), stored.end()));
+    // A child added through the accessor changes the children: counted.
+    OdDgSurfaceSolidAccessor accessor(owner);
+    OdSmartPtr<OdDgLine3d> rule = make<OdDgLine3d>();
+    accessor.addRuleElement(OdDgElementPtr(rule.get()));
+    EXPECT_TRUE(b->childrenChanged());
+    const Written w = writtenFields(*b);
+    EXPECT_EQ(w.boundary, 0);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(w.words[i], c.words[i]);
+  }
+}
+
+// The body types are 16 bits wide; the setters check write access.
+TEST_F(SurfaceSolidRecord, BodyTypesAreCutToSixteenBits)
+{
+  struct Case
+  {
+    OdUInt32 given;
+    OdUInt16 read;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{8, 8}, Case{0x12345, 0x2345}, Case{0xFFFF, 0xFFFF}, Case{0x10000, 0}})
+  {
+    SCOPED_TRACE(c.given);
+    OdSmartPtr<OdDgSurface> surface = make<OdDgSurface>();
+    EXPECT_EQ(surface->setSurfaceType(c.given), eOk);
+    EXPECT_EQ(surface->getSurfaceType(), c.read);
+    EXPECT_EQ(writtenFields(*surface).words[0], c.read);
+    OdSmartPtr<OdDgSolid> solid = make<OdDgSolid>();
+    EXPECT_EQ(solid->setSolidType(c.given), eOk);
+    EXPECT_EQ(solid->getSolidType(), c.read);
+    EXPECT_EQ(solid->getBodyType(), c.read);
+  }
+  OdSmartPtr<OdDgSolid> readOnly = OdDgSolid::cast(body(19).get());
+  OdSmartPtr<OdDgSurface> readOnlySurface = OdDgSurface::cast(body(18).get());
+  readOnly->setOpenMode(kDgForRead);
+  readOnlySurface->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { readOnly->setSolidType(1); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { readOnlySurface->setSurfaceType(8); }), eNotOpenForWrite);
+  EXPECT_EQ(readOnly->getSolidType(), 0);
+  EXPECT_EQ(readOnlySurface->getSurfaceType(), 0);
+}
+
+// The complex shape answers closed where the complex string does not.
+TEST_F(SurfaceSolidRecord, TheComplexShapeIsAClosedChain)
+{
+  struct Case
+  {
+    OdRxClass* cls;
+    bool closed;
+  };
+  for (const Case& c : {Case{OdDgComplexShape::desc(), true}, Case{OdDgComplexString::desc(), false}})
+  {
+    SCOPED_TRACE(c.cls->name().c_str());
+    OdSmartPtr<OdDgComplexCurve> chain = OdDgComplexCurve::cast(c.cls->create().get());
+    ASSERT_FALSE(chain.isNull());
+    EXPECT_EQ(chain->isClosedChain(), c.closed);
+    EXPECT_EQ(chain->isClosed(), c.closed);
+    EXPECT_EQ(chain->getElementType(), c.closed ? 14 : 12);
+    EXPECT_EQ(chain->getElementClass(), 0u);
+  }
+}
+
+// The 2D form: a cell of the 2D children in the body's class.
+TEST_F(SurfaceSolidRecord, ConvertingTo2dMakesACellOfTheChildren)
+{
+  OdSmartPtr<OdDg3dObject> b = body(18);
+  OdDgElementPtr owner(b.get());
+  line(owner, 0, OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1));
+  ofType(owner, 16, 4);
+  b->setElementClass(2, false);
+  b->setColorIndex(5, false);
+  b->setLineWeight(3, false);
+  b->setLineStyleEntryId(2, false);
+  b->setLevelEntryId(77);
+  OdDgElementPtr made = b->convertTo2d();
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(made.get());
+  ASSERT_FALSE(cell.isNull());
+  EXPECT_TRUE(cell->elementId().isNull());
+  EXPECT_EQ(cell->getElementClass(), 2u);
+  EXPECT_EQ(cell->getColorIndex(), 5u);
+  EXPECT_EQ(cell->getLineWeight(), 3);
+  EXPECT_EQ(cell->getLineStyleEntryId(), 2);
+  EXPECT_EQ(cell->getLevelEntryId(), 77u);
+  const std::vector<OdDgElementPtr> members = cell->members();
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0]->isA(), OdDgLine2d::desc());
+  EXPECT_EQ(members[1]->isA(), OdDgArc2d::desc());
+  for (const OdDgElementPtr& m : members)
+    EXPECT_EQ(m->getElementClass(), 2u);
+  // The body is left as it was.
+  EXPECT_EQ(b->childIds().size(), 2u);
+  OdDgElementPtr first = b->childIds()[0].openObject();
+  EXPECT_EQ(first->getElementClass(), 0u);
+  EXPECT_EQ(first->isA(), OdDgLine3d::desc());
+}
+
+// A nested body becomes a nested cell; nesting beyond the cap is left out
+// rather than followed without end.
+TEST_F(SurfaceSolidRecord, NestedBodiesConvertTo2dDownToTheCap)
+{
+  struct Case
+  {
+    int depth;
+    int cells;
+  };
+  for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{OdDg3dObject::kMaxNestedDepth + 5, OdDg3dObject::kMaxNestedDepth}})
+  {
+    SCOPED_TRACE(c.depth);
+    OdSmartPtr<OdDg3dObject> top = body(19);
+    OdDgElementPtr at(top.get());
+    for (int i = 1; i < c.depth; ++i)
+    {
+      ofType(at, 6, 0);
+      at = OdDgElementPtr(child<OdDgSolid>(at, 0).get());
+    }
+    ofType(at, 6, 0);
+    OdDgElementPtr cell = top->convertTo2d();
+    int cells = 0;
+    while (OdSmartPtr<OdDgCellHeader2d> c2 = OdDgCellHeader2d::cast(cell.get()))
+    {
+      ++cells;
+      cell.release();
+      for (const OdDgElementPtr& m : c2->members())
+        if (OdDgCellHeader2d::cast(m.get()).get())
+          cell = m;
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
+}
+
+// A copy holds copies of the children; changing them leaves the source.
+TEST_F(SurfaceSolidRecord, CloningCopiesTheChildren)
+{
+  OdSmartPtr<OdDg3dObject> b = body(18);
+  OdDgElementPtr owner(b.get());
+  b->setBoundaryElementCount(1);
+  line(owner, 0, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  line(owner, 0, OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5));
+  line(owner, 4, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5));
+  OdSmartPtr<OdDgSolid> inner = child<OdDgSolid>(owner, 0);
+  ofType(OdDgElementPtr(inner.get()), 6, 0);
+
+  OdDgElementPtr made = b->clone();
+  OdSmartPtr<OdDgSurface> copy = OdDgSurface::cast(made.get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_TRUE(copy->elementId().isNull());
+  EXPECT_EQ(copy->getBoundaryElementCount(), 1);
+  const std::vector<OdDgElementPtr>& held = copy->pendingChildren();
+  ASSERT_EQ(held.size(), 4u);
+  for (std::size_t i = 0; i < held.size(); ++i)
+  {
+    OdDgElementPtr source = b->childIds()[i].openObject();
+    EXPECT_NE(held[i].get(), source.get());
+    EXPECT_EQ(held[i]->isA(), source->isA());
+    EXPECT_EQ(held[i]->getElementClass(), source->getElementClass());
+  }
+  const OdDg3dObject* innerCopy = dynamic_cast<const OdDg3dObject*>(held[3].get());
+  ASSERT_NE(innerCopy, nullptr);
+  EXPECT_EQ(innerCopy->pendingChildren().size(), 1u);
+
+  OdSmartPtr<OdDgLine3d> changed = OdDgLine3d::cast(held[0].get());
+  changed->setEndPoint(OdGePoint3d(9, 9, 9));
+  OdSmartPtr<OdDgLine3d> original = OdDgLine3d::cast(b->childIds()[0].openObject().get());
+  EXPECT_EQ(original->getEndPoint(), OdGePoint3d(1, 0, 0));
+
+  // Added to the database, the copy takes its children along.
+  db->addElement(copy.get(), 0);
+  OdDgSurfaceSolidAccessor accessor{OdDgElementPtr(copy.get())};
+  OdDgProfileElementPairArray profiles;
+  accessor.collectProfiles(profiles);
+  ASSERT_EQ(copy->childIds().size(), 4u);
+  EXPECT_TRUE(copy->pendingChildren().empty());
+  ASSERT_EQ(profiles.size(), 2u);
+  EXPECT_EQ(profiles[1].ruleElements.size(), 1u);
+  std::vector<OdDgElementPtr> nested;
+  accessor.collectNestedBodies(nested);
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0]->childIds().size(), 1u);
+}
+
+// Exploding appends a copy of each graphic child in the body's class.
+TEST_F(SurfaceSolidRecord, ExplodingAppendsTheChildrenInTheBodysClass)
+{
+  OdSmartPtr<OdDg3dObject> b = body(19);
+  OdDgElementPtr owner(b.get());
+  line(owner, 0, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  line(owner, 0, OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5));
+  line(owner, 4, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5));
+  line(owner, 6, OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 5));
+  b->setElementClass(2, false);
+  OdDgObjectArray pieces;
+  OdSmartPtr<OdDgLine3d> before = make<OdDgLine3d>();
+  pieces.push_back(OdRxObjectPtr(before.get()));
+  ASSERT_EQ(b->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 5u);
+  EXPECT_EQ(pieces[0].get(), before.get());
+  for (std::size_t i = 1; i < pieces.size(); ++i)
+  {
+    const OdDgLine3d* piece = dynamic_cast<const OdDgLine3d*>(pieces[i].get());
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->getElementClass(), 2u);
+    EXPECT_TRUE(piece->elementId().isNull());
+  }
+  // The children keep their own classes.
+  OdDgElementPtr rule = b->childIds()[2].openObject();
+  EXPECT_EQ(rule->getElementClass(), 4u);
+}
