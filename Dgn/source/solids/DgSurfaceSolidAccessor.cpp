@@ -329,14 +329,15 @@ void OdDgSurfaceSolidAccessor::splitSingleProfile(OdDgProfileElementPairArray& p
       makeEven();
     s = v / 2;
   }
+  // The parts are taken from a copy: appending pairs moves the first one.
+  const std::vector<OdSmartPtr<OdDgGraphicsElement>> run = first;
   for (std::size_t p = 1; p < w; ++p)
   {
     OdDgProfileElementPair pair;
-    pair.boundaryElements.assign(first.begin() + static_cast<std::ptrdiff_t>(p * s),
-                                 first.begin() + static_cast<std::ptrdiff_t>((p + 1) * s));
+    pair.boundaryElements.assign(run.begin() + static_cast<std::ptrdiff_t>(p * s),
+                                 run.begin() + static_cast<std::ptrdiff_t>((p + 1) * s));
     profiles.push_back(pair);
   }
-  // profiles may have moved: take the first pair again.
   std::vector<OdSmartPtr<OdDgGraphicsElement>>& kept = profiles[0].boundaryElements;
   kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(s), kept.end());
 }
