@@ -243,6 +243,28 @@ TEST_F(SurfaceSolidRecord, ARecordReadBackIsWrittenAsRead)
   }
 }
 
+// A record cut short of its fields reads the defaults and is written back
+// as it was read.
+TEST_F(SurfaceSolidRecord, ARecordWithoutItsFieldsIsWrittenAsRead)
+{
+  for (std::size_t keep : {std::size_t(0), std::size_t(4), std::size_t(10)})
+  {
+    SCOPED_TRACE(keep);
+    std::vector<OdUInt8> stored = storedRecord(19, 6, {1, 2, 3, 4});
+    stored.resize(OdDgRecord::kHeadWithBlockSize + 4 + keep);
+    const OdUInt32 words = static_cast<OdUInt32>((stored.size() - 4) / 2);
+    std::memcpy(stored.data() + OdDgRecord::kWordsToFollowAt, &words, 4);
+    std::memcpy(stored.data() + OdDgRecord::kAttributeOffsetAt, &words, 4);
+    OdSmartPtr<OdDg3dObject> b = body(19);
+    readInto(*b, stored);
+    EXPECT_EQ(b->getBoundaryElementCount(), 1);
+    EXPECT_EQ(b->getBodyType(), 0);
+    OdDgByteArray written;
+    b->writeRecord(written);
+    EXPECT_EQ(written, OdDgByteArray(stored.begin(), stored.end()));
+  }
+}
+
 // The body types are 16 bits wide; the setters check write access.
 TEST_F(SurfaceSolidRecord, BodyTypesAreCutToSixteenBits)
 {

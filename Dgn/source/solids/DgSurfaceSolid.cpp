@@ -1,5 +1,6 @@
 #include "solids/DgSurfaceSolid.h"
 
+#include <new>
 #include <utility>
 
 #include "cells/DgCellHeaderElements.h"
@@ -278,7 +279,14 @@ OdResult OdDg3dObject::subExplode(OdDgObjectArray& pieces) const
       made.push_back(OdRxObjectPtr(twin.get()));
     }
   }
-  pieces.insert(pieces.end(), made.begin(), made.end());
+  try
+  {
+    pieces.insert(pieces.end(), made.begin(), made.end());
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
   return eOk;
 }
 
