@@ -11,7 +11,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"

@@ -1,6 +1,7 @@
 // Geometric routines shared by the B-rep input and the shell drawing of
 // surfaces and solids.
 #include "solids/DgSolidGeometry.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 
 #include <cmath>
 
@@ -220,11 +221,18 @@ void drawGraphicChildren(const std::vector<OdDgElementPtr>& children, OdGiWorldD
   }
 }
 
-// Whether the element is a surface or a solid.
-bool isSurfaceOrSolid(const OdDgElement& element)
+// Whether the element is a surface or a solid: one the accessor wraps.
+bool isSurfaceOrSolid(const OdDgElementPtr& element)
 {
-  const OdInt32 type = element.getElementType();
-  return type == 18 || type == 19;
+  try
+  {
+    const OdDgSurfaceSolidAccessor accessor(element);
+    return true;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
 }
 } // namespace
 
@@ -248,7 +256,7 @@ bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd)
 
 bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd)
 {
-  if (element.isNull() || !wd || !isSurfaceOrSolid(*element))
+  if (element.isNull() || !wd || !isSurfaceOrSolid(element))
     return false;
   const BodyDrawScope scope(*element, wd);
   if (!scope.ok())
