@@ -3,12 +3,15 @@
 // the 2D form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "SolidFixtures.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "OdByteReader.h"
@@ -349,6 +352,34 @@ TEST_F(SurfaceSolidRecord, ConvertingTo2dMakesACellOfTheChildren)
   EXPECT_EQ(first->isA(), OdDgLine3d::desc());
 }
 
+// The graphic element's 2D conversion takes the same way, also for a body
+// inside a 3D cell; the 3D conversion copies the body.
+TEST_F(SurfaceSolidRecord, TheConversionExtensionMakesTheCell)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell3 = make<OdDgCellHeader3d>();
+  db->addElement(cell3.get(), 0);
+  OdSmartPtr<OdDgSolid> solid = make<OdDgSolid>();
+  cell3->add(solid.get());
+  line(OdDgElementPtr(solid.get()), 0, OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1));
+  OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(solid.get());
+  ASSERT_FALSE(pe.isNull());
+  OdSmartPtr<OdDgCellHeader2d> flat = OdDgCellHeader2d::cast(pe->convertTo2d(solid.get()).get());
+  ASSERT_FALSE(flat.isNull());
+  ASSERT_EQ(flat->members().size(), 1u);
+  EXPECT_EQ(flat->members()[0]->isA(), OdDgLine2d::desc());
+  OdDgElementPtr same = pe->convertTo3d(solid.get());
+  ASSERT_FALSE(same.isNull());
+  EXPECT_NE(same.get(), solid.get());
+  EXPECT_EQ(same->isA(), OdDgSolid::desc());
+
+  OdSmartPtr<OdDgCellHeader2d> cell2 = OdDgCellHeader2d::cast(cell3->convertTo2d().get());
+  ASSERT_FALSE(cell2.isNull());
+  ASSERT_EQ(cell2->members().size(), 1u);
+  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::cast(cell2->members()[0].get());
+  ASSERT_FALSE(inner.isNull());
+  EXPECT_EQ(inner->members().size(), 1u);
+}
+
 // A nested body becomes a nested cell; nesting beyond the cap is left out
 // rather than followed without end.
 TEST_F(SurfaceSolidRecord, NestedBodiesConvertTo2dDownToTheCap)
@@ -459,4 +490,64 @@ TEST_F(SurfaceSolidRecord, ExplodingAppendsTheChildrenInTheBodysClass)
   // The children keep their own classes.
   OdDgElementPtr rule = b->childIds()[2].openObject();
   EXPECT_EQ(rule->getElementClass(), 4u);
+}
+
+// A body made here goes into a file with its child count and fields, and
+// comes back with its children, its body type and the boundary size its
+// children give.
+TEST_F(SurfaceSolidRecord, ANewBodySurvivesAFile)
+{
+  db->initialize();
+  OdDgModel* model = db->modelAt(0);
+  ASSERT_NE(model, nullptr);
+  OdSmartPtr<OdDgSolid> solid = make<OdDgSolid>();
+  db->addElement(solid.get(), 0, model->elementId());
+  model->graphicElementIds().push_back(solid->elementId());
+  ASSERT_EQ(solid->setSolidType(1), eOk);
+  solid->setBoundaryElementCount(7);
+  OdDgSurfaceSolidAccessor accessor{OdDgElementPtr(solid.get())};
+  for (double z : {0.0, 3.0})
+  {
+    OdSmartPtr<OdDgShape3d> s = make<OdDgShape3d>();
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, z), OdGePoint3d(2, 0, z), OdGePoint3d(2, 2, z), OdGePoint3d(0, 0, z)})
+      s->addVertex(p);
+    accessor.addBoundaryElement(OdDgElementPtr(s.get()));
+  }
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0)})
+  {
+    OdSmartPtr<OdDgLine3d> l = make<OdDgLine3d>();
+    l->setStartPoint(p);
+    l->setEndPoint(p + OdGeVector3d(0, 0, 3));
+    accessor.addRuleElement(OdDgElementPtr(l.get()));
+  }
+  const OdDgElementId kept = solid->elementId();
+  solid.release();
+
+  const std::string path = "/tmp/vt_solids_roundtrip_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  int found = 0;
+  back->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    const OdDgSolid* b = dynamic_cast<const OdDgSolid*>(e.get());
+    if (!b)
+      return;
+    ++found;
+    EXPECT_EQ(b->getSolidType(), 1);
+    EXPECT_EQ(b->getBoundaryElementCount(), 1);
+    EXPECT_EQ(b->childIds().size(), 5u);
+    const OdDgSurfaceSolidAccessor read{e};
+    OdDgProfileElementPairArray profiles;
+    read.collectProfiles(profiles);
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(profiles[1].ruleElements.size(), 3u);
+    // Read back, the record is written as it came.
+    OdDgByteArray written;
+    b->writeRecord(written);
+    EXPECT_EQ(written, b->recordBytes());
+  });
+  EXPECT_EQ(found, 1);
+  EXPECT_FALSE(kept.isNull());
 }

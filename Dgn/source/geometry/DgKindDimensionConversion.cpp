@@ -21,6 +21,7 @@
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "references/DgRasterHeaderElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
 #include "OdGiDgLinetypeModifiers.h"
 
@@ -84,6 +85,10 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
   // Raster headers take copies of their components along.
   if (const auto* k = dynamic_cast<const OdDgRasterHeader*>(&e))
     return toThreeD ? k->convertTo3d() : k->convertTo2d();
+  // A surface or solid has no 2D kind: it becomes a 2D cell of its
+  // children's 2D forms. Its 3D form is itself.
+  if (const auto* k = dynamic_cast<const OdDg3dObject*>(&e))
+    return toThreeD ? OdDgElementPtr(const_cast<OdDg3dObject*>(k)) : k->convertTo2d();
   return OdDgElementPtr();
 }
 
