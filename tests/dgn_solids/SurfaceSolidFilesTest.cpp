@@ -29,6 +29,7 @@ struct Census
 {
   int bodies = 0;
   int surfaces = 0;
+  std::string surfaceFile;
   int nested = 0;
   int byteIdentical = 0;
   int fieldsAsStored = 0;
@@ -69,7 +70,10 @@ public:
   {
     ++c.bodies;
     if (b.getElementType() == 18)
+    {
       ++c.surfaces;
+      c.surfaceFile = file;
+    }
     OdDgElementPtr owner = b.ownerId().openObject();
     if (dynamic_cast<const OdDg3dObject*>(owner.get()))
       ++c.nested;
@@ -141,6 +145,7 @@ TEST_F(SurfaceSolidFiles, EveryBodyLoadsItsFieldsAndWritesItsRecordBack)
   const Census c = census();
   EXPECT_EQ(c.bodies, 2137);
   EXPECT_EQ(c.surfaces, 1);
+  EXPECT_EQ(c.surfaceFile, "AnnotationAttachment_Section_Plan_Elevantion.dgn");
   EXPECT_EQ(c.fieldsAsStored, c.bodies);
   EXPECT_EQ(c.plainTypesAndSpares, c.bodies);
   EXPECT_EQ(c.byteIdentical, c.bodies);
