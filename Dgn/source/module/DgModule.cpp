@@ -14,6 +14,7 @@
 #include "database/DgLockFlags.h"
 #include "elements/DgAttributeLinkage.h"
 #include "geometry/DgBrepBuilderData.h"
+#include "solids/DgSolidBrep.h"
 #include "cells/DgCellBoundaryClip.h"
 #include "record/DgCompoundStorage.h"
 #include "cells/DgCellRefinement.h"
@@ -284,6 +285,7 @@ void odDgInitialize()
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);
+    odDgRegisterSolidBrepExtensions(g_undo);
     odDgRegisterProxyGraphicsCacheExtension(g_undo);
     odDgRegisterSmartSolidExtensions(g_undo);
     // What generic host code asks of layouts, blocks, block references,

@@ -1,0 +1,549 @@
+#include "solids/DgSolidBrep.h"
+
+#include <cmath>
+
+#include "database/DgDatabase.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
+#include "linkages/DgGeometryUtils.h"
+#include "OdError.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGePlane.h"
+#include "OdGePoint3dArray.h"
+#include "OdRxObjectImpl.h"
+#include "storage/DgElementIterator.h"
+
+RX_CONS_DEFINE_MEMBERS(OdDg3dSolidBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
+                       OdDg3dSolidBrepBuilderInitialDataPE)
+
+namespace
+{
+constexpr double kZero = 1e-10;
+constexpr double kLoopTol = 1e-6;
+
+typedef std::vector<OdSmartPtr<OdDgGraphicsElement>> GraphicsArray;
+
+bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
+bool isBoundaryClass(OdUInt32 cls) { return cls <= 2; }
+bool isBody(const OdDgElement& e) { return e.getElementType() == 18 || e.getElementType() == 19; }
+
+// The profile element pairs of a surface or solid: a run of boundary
+// elements is one profile, a rule joins every profile after the first
+// that exists when it arrives, and a single run met by the first rule is
+// halved. Surfaces and solids among the children are bodies of their own:
+// they go to `nested` and into no profile.
+// Stand-in for the accessor's profile collection until it is shared.
+void collectProfiles(const OdDgElement* element, OdDgProfileElementPairArray& pairs,
+                     std::vector<OdDgElementPtr>* nested)
+{
+  if (!element || !isBody(*element))
+    throw OdError(eInvalidInput);
+  pairs.clear();
+  OdDgElementIteratorPtr it = element->newChildIterator(true, true);
+  if (it.isNull())
+    return;
+  bool inBoundary = false;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    OdSmartPtr<OdDgGraphicsElement> g = OdDgGraphicsElement::cast(child.get());
+    if (g.isNull())
+      throw OdError(eIllegalEntityType);
+    if (isBody(*g))
+    {
+      if (nested)
+        nested->push_back(child);
+      continue;
+    }
+    const OdUInt32 cls = g->getElementClass();
+    if (isBoundaryClass(cls))
+    {
+      if (!inBoundary)
+        pairs.emplace_back();
+      pairs.back().boundaryElements.push_back(g);
+      inBoundary = true;
+    }
+    else if (isRuleClass(cls))
+    {
+      if (pairs.size() == 1)
+      {
+        GraphicsArray& run = pairs[0].boundaryElements;
+        if (run.size() % 2 != 0)
+          throw OdError(eIllegalEntityType);
+        OdDgProfileElementPair second;
+        second.boundaryElements.assign(run.begin() + run.size() / 2, run.end());
+        run.resize(run.size() / 2);
+        pairs.push_back(std::move(second));
+      }
+      for (std::size_t p = 1; p < pairs.size(); ++p)
+        pairs[p].ruleElements.push_back(g);
+      inBoundary = false;
+    }
+    else
+      throw OdError(eIllegalEntityType);
+  }
+}
+
+// The image of the z axis under the rotation a stored quaternion
+// (w, x, y, z) describes, not normalised; the zero quaternion is no
+// rotation.
+OdGeVector3d rotatedZ(const OdGeQuaternion& q)
+{
+  if (q.w == 0.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0)
+    return OdGeVector3d::kZAxis;
+  return OdGeVector3d(2 * (q.w * q.y + q.x * q.z), 2 * (q.y * q.z - q.w * q.x),
+                      q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z);
+}
+
+// The direction from the end to the start of the first rule that has one:
+// a line's, or an arc's or ellipse's reversed tangent at its start (at its
+// end when asked). The z axis and false when no rule has one.
+// Stand-in for the shared rule routines until they are on the main line.
+bool ruleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
+{
+  const OdGeTol t(tol, tol);
+  for (const OdSmartPtr<OdDgGraphicsElement>& rule : rules)
+  {
+    OdGeVector3d d;
+    if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(rule.get()))
+      d = line->getEndPoint() - line->getStartPoint();
+    else if (const OdDgCurveElement3d* curve = dynamic_cast<const OdDgCurveElement3d*>(rule.get()))
+    {
+      if (!dynamic_cast<const OdDgArc3d*>(curve) && !dynamic_cast<const OdDgEllipse3d*>(curve))
+        continue;
+      double param = 0.0;
+      if ((atEnd ? curve->getEndParam(param) : curve->getStartParam(param)) != eOk)
+        continue;
+      if (curve->getFirstDeriv(param, d) != eOk)
+        continue;
+    }
+    else
+      continue;
+    if (d.isZeroLength(t))
+      continue;
+    direction = -d.normalize(t);
+    return true;
+  }
+  direction = OdGeVector3d::kZAxis;
+  return false;
+}
+
+// The turn of the pair's first arc or ellipse rule; an ellipse turns once
+// round.
+// Stand-in for the shared rule routines until they are on the main line.
+bool ruleRotation(const OdDgProfileElementPair& pair, OdGePoint3d& origin, OdGeVector3d& direction, double& angle)
+{
+  for (const OdSmartPtr<OdDgGraphicsElement>& rule : pair.ruleElements)
+  {
+    if (const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(rule.get()))
+    {
+      origin.set(e2->getOrigin().x, e2->getOrigin().y, 0.0);
+      direction = OdGeVector3d::kZAxis;
+      angle = Od2PI;
+      return true;
+    }
+    if (const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(rule.get()))
+    {
+      origin = e3->getOrigin();
+      direction = rotatedZ(e3->getRotation());
+      angle = Od2PI;
+      return true;
+    }
+    if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(rule.get()))
+    {
+      origin.set(a2->getOrigin().x, a2->getOrigin().y, 0.0);
+      direction = OdGeVector3d::kZAxis;
+      angle = a2->getSweepAngle();
+      return true;
+    }
+    if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(rule.get()))
+    {
+      origin = a3->getOrigin();
+      direction = rotatedZ(a3->getRotation());
+      angle = a3->getSweepAngle();
+      return true;
+    }
+  }
+  return false;
+}
+
+OdGePoint3d startOf(const OdGeCurve3d& c)
+{
+  OdGePoint3d p;
+  c.hasStartPoint(p);
+  return p;
+}
+
+OdGePoint3d endOf(const OdGeCurve3d& c)
+{
+  OdGePoint3d p;
+  c.hasEndPoint(p);
+  return p;
+}
+
+bool appendLoopEdges(const OdDgProfileLoop& loop, OdDgBrepBuilderInitialData& data)
+{
+  for (const std::shared_ptr<OdGeCurve3d>& c : loop.curves)
+  {
+    std::shared_ptr<OdGeCurve3d> copy = odDgCopyProfileCurve(c.get());
+    // An edge without a curve would reach the builder as a hole in the
+    // body: the body is refused instead.
+    if (!copy)
+      return false;
+    data.edges.push_back(copy);
+  }
+  return true;
+}
+
+// A projection body, and the bodies nested in it each in a complex of its
+// own.
+bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgElement* element,
+                     OdDgBrepBuilderInitialData& data, int depth)
+{
+  if (pe.getSweepType(element) != 0)
+    return false;
+  OdDgProfileElementPairArray pairs;
+  std::vector<OdDgElementPtr> nested;
+  collectProfiles(element, pairs, &nested);
+  if (pairs.size() < 2)
+    return false;
+  const bool solid = element->isKindOf(OdDgSolid::desc());
+  OdDgProfileArray profiles;
+  OdGeVector3d firstNormal, lastNormal;
+  if (!odDgCollectProfileCurves(pairs, profiles, solid) || !odDgProfilesMatch(profiles) ||
+      !odDgComputeCapNormals(pairs, profiles, firstNormal, lastNormal))
+    return false;
+  // Edges already in the data belong to bodies before this one.
+  const OdUInt32 base = static_cast<OdUInt32>(data.edges.size());
+  OdUInt32 perProfile = 0;
+  if (!odDgAddProfileEdges(profiles, data, perProfile))
+    return false;
+  const OdUInt32 total = static_cast<OdUInt32>(data.edges.size()) - base;
+  for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
+    if (!odDgAddProjectionSideFaces(profiles[p], profiles[p + 1], base + perProfile * OdUInt32(p), perProfile,
+                                    p + 2 == profiles.size(), data))
+      return false;
+  if (solid)
+  {
+    odDgAddPlanarCapFace(profiles.front(), firstNormal, base, data);
+    odDgAddPlanarCapFace(profiles.back(), lastNormal, base + total - perProfile, data);
+  }
+  for (const OdDgElementPtr& inner : nested)
+  {
+    if (depth + 1 >= kOdDgNestedBodyDepthLimit)
+    {
+      if (OdDgDatabase* db = element->database())
+        db->warning(OdString("A surface or solid nests bodies deeper than the B-rep input follows: it is left "
+                             "without one"));
+      return false;
+    }
+    data.complexes.emplace_back();
+    if (!buildProjection(pe, inner.get(), data, depth + 1))
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+void odDgRegisterSolidBrepExtensions(std::vector<std::function<void()>>& undo)
+{
+  OdDg3dSolidBrepBuilderInitialDataPE::rxInit();
+  undo.push_back([] { OdDg3dSolidBrepBuilderInitialDataPE::rxUninit(); });
+  // One instance for the process, made on first use; it counts no
+  // references, so detaching it at stop frees nothing.
+  static OdStaticRxObject<OdDg3dSolidBrepBuilderInitialDataPE> instance;
+  OdDgSolid::desc()->addX(OdDgBrepBuilderInitialDataPE::desc(), &instance);
+  OdDgSurface::desc()->addX(OdDgBrepBuilderInitialDataPE::desc(), &instance);
+  undo.push_back([] {
+    if (OdDgBrepBuilderInitialDataPE::desc())
+    {
+      if (OdDgSolid::desc())
+        OdDgSolid::desc()->delX(OdDgBrepBuilderInitialDataPE::desc());
+      if (OdDgSurface::desc())
+        OdDgSurface::desc()->delX(OdDgBrepBuilderInitialDataPE::desc());
+    }
+  });
+}
+
+OdUInt8 OdDg3dSolidBrepBuilderInitialDataPE::getSweepType(const OdDgElement* element) const
+{
+  OdDgProfileElementPairArray pairs;
+  collectProfiles(element, pairs, nullptr);
+  if (pairs.size() < 2)
+    return 0;
+  bool lines = false, arcs = false;
+  for (const OdDgProfileElementPair& pair : pairs)
+    for (const OdSmartPtr<OdDgGraphicsElement>& rule : pair.ruleElements)
+    {
+      const OdUInt32 type = rule->getElementType();
+      lines = lines || type == 3;
+      arcs = arcs || type == 15 || type == 16;
+    }
+  return arcs ? (lines ? 2 : 1) : 0;
+}
+
+bool OdDg3dSolidBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement* element,
+                                                                   OdRxObject* builderData) const
+{
+  OdDgBrepBuilderInitialDataObject* holder = dynamic_cast<OdDgBrepBuilderInitialDataObject*>(builderData);
+  if (!holder)
+    throw OdError(eInvalidInput);
+  return getBrepBuilderInitialData(element, holder->data);
+}
+
+bool OdDg3dSolidBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement* element,
+                                                                   OdDgBrepBuilderInitialData& data) const
+{
+  return buildProjection(*this, element, data, 0);
+}
+
+bool OdDg3dSolidBrepBuilderInitialDataPE::getRevolutionParts(const OdDgElement* element,
+                                                            OdDgRevolutionPartArray& parts) const
+{
+  if (getSweepType(element) != 1)
+    return false;
+  OdDgProfileElementPairArray pairs;
+  collectProfiles(element, pairs, nullptr);
+  if (pairs.size() < 2)
+    return false;
+  const bool solid = element->isKindOf(OdDgSolid::desc());
+  OdDgProfileArray profiles;
+  OdGeVector3d firstNormal, lastNormal;
+  if (!odDgCollectProfileCurves(pairs, profiles, solid) || !odDgProfilesMatch(profiles) ||
+      !odDgComputeCapNormals(pairs, profiles, firstNormal, lastNormal))
+    return false;
+  struct Step
+  {
+    OdGePoint3d origin;
+    OdGeVector3d direction;
+    double angle = 0.0;
+  };
+  std::vector<Step> steps;
+  for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
+  {
+    Step s;
+    if (!ruleRotation(pairs[p + 1], s.origin, s.direction, s.angle))
+      return false;
+    OdDgProfile turned;
+    odDgRotateProfile(profiles[p], turned, s.direction, s.origin, p + 2 == profiles.size(), s.angle);
+    profiles[p + 1] = std::move(turned);
+    steps.push_back(s);
+  }
+  OdDgRevolutionPartArray found;
+  OdGeVector3d running = firstNormal;
+  OdDgRevolutionPart part;
+  for (std::size_t p = 0; p < steps.size(); ++p)
+  {
+    const Step& s = steps[p];
+    if (p > 0 && s.origin.isEqualTo(part.axisOrigin) && s.direction.isCodirectionalTo(part.axisDirection))
+      part.sweepAngle += s.angle;
+    else
+    {
+      if (p > 0)
+        found.push_back(part);
+      part = OdDgRevolutionPart();
+      part.profile = profiles[p];
+      part.capNormal = running;
+      part.axisOrigin = s.origin;
+      part.axisDirection = s.direction;
+      part.sweepAngle = s.angle;
+    }
+    running.rotateBy(s.angle, s.direction);
+  }
+  found.push_back(part);
+  parts.insert(parts.end(), found.begin(), found.end());
+  return true;
+}
+
+bool odDgElementToProfile(const OdRxObject* element, OdDgProfile& profile)
+{
+  const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(element);
+  if (!g)
+    return false;
+  profile.emplace_back();
+  return odDgAppendElementCurves(g, profile);
+}
+
+bool odDgElementsToProfile(const GraphicsArray& elements, OdDgProfile& profile, bool solid)
+{
+  profile.emplace_back();
+  for (const OdSmartPtr<OdDgGraphicsElement>& e : elements)
+    if (!odDgAppendElementCurves(e.get(), profile))
+      return false;
+  if (solid || profile.size() > 1)
+    return odDgCloseProfileLoops(profile);
+  return true;
+}
+
+bool odDgCollectProfileCurves(const OdDgProfileElementPairArray& pairs, OdDgProfileArray& profiles, bool solid)
+{
+  for (const OdDgProfileElementPair& pair : pairs)
+  {
+    profiles.emplace_back();
+    if (!odDgElementsToProfile(pair.boundaryElements, profiles.back(), solid))
+      return false;
+  }
+  return true;
+}
+
+bool odDgProfilesMatch(const OdDgProfileArray& profiles)
+{
+  for (std::size_t p = 1; p < profiles.size(); ++p)
+  {
+    const OdDgProfile& a = profiles[p - 1];
+    const OdDgProfile& b = profiles[p];
+    if (a.size() != b.size())
+      return false;
+    for (std::size_t l = 0; l < a.size(); ++l)
+      if (a[l].curves.size() != b[l].curves.size() || a[l].isHole != b[l].isHole)
+        return false;
+  }
+  return true;
+}
+
+bool odDgComputeCapNormals(const OdDgProfileElementPairArray& pairs, OdDgProfileArray& profiles,
+                           OdGeVector3d& firstNormal, OdGeVector3d& lastNormal)
+{
+  if (pairs.size() < 2 || profiles.size() != pairs.size())
+    return false;
+  std::vector<OdGeVector3d> hints(pairs.size());
+  for (std::size_t q = 1; q < pairs.size(); ++q)
+  {
+    if (pairs[q].ruleElements.empty() || !ruleDirection(pairs[q].ruleElements, hints[q - 1], false, kZero))
+      return false;
+  }
+  if (!ruleDirection(pairs.back().ruleElements, hints.back(), true, kZero))
+    return false;
+  std::vector<OdGeVector3d> normals(profiles.size());
+  for (std::size_t p = 0; p < profiles.size(); ++p)
+    if (!odDgOrientProfile(profiles[p], hints[p], normals[p]))
+      return false;
+  firstNormal = normals.front();
+  lastNormal = -normals.back();
+  for (OdDgProfileLoop& loop : profiles.back())
+    loop.reverse();
+  return true;
+}
+
+bool odDgOrientProfile(OdDgProfile& profile, const OdGeVector3d& hint, OdGeVector3d& normal)
+{
+  odDgGetProfileNormal(profile, &hint, normal);
+  for (OdDgProfileLoop& loop : profile)
+    if (!odDgOrientLoop(loop, normal))
+      return false;
+  return true;
+}
+
+bool odDgOrientSingleProfile(OdDgProfile& profile, OdGeVector3d& normal)
+{
+  if (!odDgGetProfileNormal(profile, nullptr, normal))
+    return false;
+  for (OdDgProfileLoop& loop : profile)
+    if (!odDgOrientLoop(loop, normal))
+      return false;
+  return true;
+}
+
+bool odDgOrientLoop(OdDgProfileLoop& loop, const OdGeVector3d& normal)
+{
+  std::vector<OdGePoint3d> points;
+  for (const std::shared_ptr<OdGeCurve3d>& c : loop.curves)
+  {
+    if (c->type() == OdGe::kLineSeg3d)
+    {
+      points.push_back(startOf(*c));
+      points.push_back(endOf(*c));
+    }
+    else
+    {
+      OdGePoint3dArray samples;
+      c->getSamplePoints(20, samples);
+      points.insert(points.end(), samples.begin(), samples.end());
+    }
+  }
+  if (points.size() < 2)
+    return false;
+  const double area = computeDoubledSignedArea(points, normal);
+  if ((area < 0.0 && !loop.isHole) || (area > 0.0 && loop.isHole))
+    loop.reverse();
+  return true;
+}
+
+bool odDgAddProfileEdges(const OdDgProfileArray& profiles, OdDgBrepBuilderInitialData& data, OdUInt32& edgeCount)
+{
+  edgeCount = 0;
+  for (std::size_t p = 0; p < profiles.size(); ++p)
+  {
+    const std::size_t before = data.edges.size();
+    for (const OdDgProfileLoop& loop : profiles[p])
+      if (!appendLoopEdges(loop, data))
+        return false;
+    if (p == 0)
+      edgeCount = static_cast<OdUInt32>(data.edges.size() - before);
+  }
+  return true;
+}
+
+void odDgAddPlanarCapFace(const OdDgProfile& profile, const OdGeVector3d& normal, OdUInt32 firstEdge,
+                          OdDgBrepBuilderInitialData& data)
+{
+  if (firstEdge >= data.edges.size() || !data.edges[firstEdge])
+    throw OdError(eInvalidIndex);
+  OdDgBrepFace face;
+  face.surface.kind = OdDgBrepSurface::kPlane;
+  face.surface.origin = startOf(*data.edges[firstEdge]);
+  face.surface.axis = normal;
+  face.forward = true;
+  OdUInt32 edge = firstEdge;
+  for (const OdDgProfileLoop& loop : profile)
+  {
+    OdDgBrepLoop out;
+    for (std::size_t i = 0; i < loop.curves.size(); ++i)
+    {
+      OdDgBrepCoedge c;
+      c.edge = edge++;
+      c.reversed = false;
+      out.coedges.push_back(c);
+    }
+    face.loops.push_back(std::move(out));
+  }
+  odDgAppendBrepFace(data, std::move(face));
+}
+
+bool odDgProfileToBrepData(const OdDgProfile& profile, const OdGeVector3d& capNormal, OdDgBrepBuilderInitialData& data)
+{
+  const OdUInt32 base = static_cast<OdUInt32>(data.edges.size());
+  const OdGeTol closing(1e-8, 1e-8);
+  for (const OdDgProfileLoop& loop : profile)
+  {
+    if (loop.curves.empty())
+      continue;
+    OdGePoint3d start;
+    if (!loop.curves.front()->hasStartPoint(start) || !start.isEqualTo(endOf(*loop.curves.back()), closing))
+      return false;
+    if (!appendLoopEdges(loop, data))
+      return false;
+  }
+  // Edges before the call belong to other faces; this one starts after them.
+  if (base >= data.edges.size())
+    return false;
+  odDgAddPlanarCapFace(profile, capNormal, base, data);
+  return true;
+}
+
+bool odDgPlanarElementToBrepData(const OdRxObject* element, OdDgBrepBuilderInitialData& data)
+{
+  OdDgProfile profile;
+  OdGeVector3d normal;
+  if (!odDgElementToProfile(element, profile) || !odDgOrientSingleProfile(profile, normal))
+    return false;
+  const OdUInt32 base = static_cast<OdUInt32>(data.edges.size());
+  for (const OdDgProfileLoop& loop : profile)
+    if (!appendLoopEdges(loop, data))
+      return false;
+  if (base >= data.edges.size())
+    return false;
+  odDgAddPlanarCapFace(profile, normal, base, data);
+  return true;
+}
