@@ -8,6 +8,7 @@
 #include "OdGeLine3d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
+#include "geometry/DgBSplineCurveElements.h"
 
 using namespace solbrep;
 
@@ -330,4 +331,73 @@ TEST_F(ProfileCurves, CopiesOfTheFourCurveKindsOnly)
   }
   EXPECT_FALSE(odDgCopyProfileCurve(&unbounded));
   EXPECT_FALSE(odDgCopyProfileCurve(nullptr));
+}
+
+TEST_F(ProfileCurves, TwoDimensionalElementsLieInThePlaneZZero)
+{
+  OdSmartPtr<OdDgLine2d> l = add(make<OdDgLine2d>());
+  l->setStartPoint(OdGePoint2d(1, 2));
+  l->setEndPoint(OdGePoint2d(3, 2));
+  OdSmartPtr<OdDgArc2d> a = add(make<OdDgArc2d>());
+  a->setOrigin(OdGePoint2d(3, 3));
+  a->setPrimaryAxis(1);
+  a->setSecondaryAxis(1);
+  a->setStartAngle(-OdHalfPI);
+  a->setSweepAngle(OdHalfPI);
+  OdDgProfile p(1);
+  ASSERT_TRUE(odDgAppendElementCurves(l.get(), p));
+  ASSERT_TRUE(odDgAppendElementCurves(a.get(), p));
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(p[0].curves.size(), 2u);
+  expectPoint(startOf(*p[0].curves[0]), OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(p[0].curves[1]->type(), OdGe::kEllipArc3d);
+  expectPoint(startOf(*p[0].curves[1]), OdGePoint3d(3, 2, 0));
+  expectPoint(endOf(*p[0].curves[1]), OdGePoint3d(4, 3, 0));
+}
+
+TEST_F(ProfileCurves, BSplineCurvesJoinWhenOpenAndTakeALoopWhenClosed)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint3d> poles;
+    std::size_t loops;
+    OdGePoint3d wantStart;
+  } cases[] = {
+    {"open, snapped onto the end", {{0.001, 0, 0}, {1, 1, 0}, {2, 0, 0}}, 1, {0, 0, 0}},
+    {"open, reversed", {{2, 0, 0}, {1, 1, 0}, {0.001, 0, 0}}, 1, {0, 0, 0}},
+    {"closed", {{5, 0, 0}, {6, 1, 0}, {7, 0, 0}, {5, 0, 0}}, 2, {5, 0, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& q : c.poles)
+      poles.push_back(q);
+    std::vector<double> k(poles.size() + 3, 0.0);
+    for (std::size_t i = 0; i < k.size(); ++i)
+      k[i] = i < 3 ? 0.0 : (i >= poles.size() ? 1.0 : double(i - 2) / double(poles.size() - 2));
+    const OdGeNurbCurve3d curve(2, OdGeKnotVector(int(k.size()), k.data()), poles, OdGeDoubleArray());
+    OdSmartPtr<OdDgBSplineCurve3d> b = add(make<OdDgBSplineCurve3d>());
+    ASSERT_EQ(b->setFromOdGeCurve(curve), eOk);
+    OdDgProfile p = profileOf({seg(OdGePoint3d(-1, 0, 0), OdGePoint3d(0, 0, 0))});
+    ASSERT_TRUE(odDgAppendElementCurves(b.get(), p));
+    ASSERT_EQ(p.size(), c.loops);
+    const OdGeCurve3d& added = *p.back().curves.back();
+    EXPECT_EQ(added.type(), OdGe::kNurbCurve3d);
+    expectPoint(startOf(added), c.wantStart, 1e-9);
+  }
+}
+
+TEST_F(ProfileCurves, ComplexStringsBridgeGapsButStayOpen)
+{
+  OdSmartPtr<OdDgComplexString> chain = add(make<OdDgComplexString>());
+  chain->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+  chain->add(line(OdGePoint3d(1, 0.5, 0), OdGePoint3d(1, 1, 0)).get());
+  OdDgProfile p(1);
+  ASSERT_TRUE(odDgAppendElementCurves(chain.get(), p));
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(p[0].curves.size(), 3u);
+  EXPECT_NEAR(p[0].curves[1]->length(), 0.5, 1e-12) << "the gap is bridged";
+  EXPECT_FALSE(p[0].isClosed(1e-6));
 }
