@@ -243,37 +243,44 @@ TEST_F(SolidBrep, ProfilesOfDifferentShapesOrTooFewAreRefused)
   }
 }
 
-TEST_F(SolidBrep, CirclesSweptToCirclesGiveOneRuledFaceClosingOnItsStartRule)
+TEST_F(SolidBrep, CirclesAndEllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
 {
-  for (bool solid : {false, true})
+  struct Case
   {
-    SCOPED_TRACE(solid);
-    const OdDgElementPtr b =
-      body(solid, {{ellipse(OdGePoint3d(0, 0, 0), 2, 2), 0}, {ellipse(OdGePoint3d(0, 0, 10), 2, 2), 0},
-                   {line(OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 10)), 4},
-                   {line(OdGePoint3d(-2, 0, 0), OdGePoint3d(-2, 0, 10)), 4}});
-    OdDgBrepBuilderInitialData data;
-    ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
-    EXPECT_EQ(data.edges.size(), 3u) << "two circles and the one rule left";
-    const std::vector<const OdDgBrepFace*> faces = facesOf(data);
-    ASSERT_EQ(faces.size(), solid ? 3u : 1u);
-    const OdDgBrepFace& side = *faces[0];
-    ASSERT_EQ(side.loops.size(), 1u);
-    ASSERT_EQ(side.loops[0].coedges.size(), 4u);
-    EXPECT_EQ(side.loops[0].coedges[1].edge, 2u);
-    EXPECT_EQ(side.loops[0].coedges[3].edge, 2u) << "the start rule closes the loop";
-    ASSERT_EQ(side.surface.kind, OdDgBrepSurface::kNurbs);
-    // The surface holds both circles and the straight rules between them.
-    for (double u : {0.0, 0.3, 0.7})
-      for (double v : {0.0, 0.5, 1.0})
-      {
-        const OdGePoint3d p = side.surface.nurbs->evalPoint(OdGePoint2d(u, v));
-        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
-        EXPECT_NEAR(p.z, 10.0 * v, 1e-9);
-      }
-  }
+    const char* name;
+    double rx, ry;
+  } cases[] = {{"circles", 2, 2}, {"ellipses", 3, 1}, {"ellipses with the longer second axis", 1, 3}};
+  for (const Case& c : cases)
+    for (bool solid : {false, true})
+    {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(solid);
+      const OdDgElementPtr b =
+        body(solid, {{ellipse(OdGePoint3d(0, 0, 0), c.rx, c.ry), 0}, {ellipse(OdGePoint3d(0, 0, 10), c.rx, c.ry), 0},
+                     {line(OdGePoint3d(c.rx, 0, 0), OdGePoint3d(c.rx, 0, 10)), 4},
+                     {line(OdGePoint3d(-c.rx, 0, 0), OdGePoint3d(-c.rx, 0, 10)), 4}});
+      OdDgBrepBuilderInitialData data;
+      ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
+      EXPECT_EQ(data.edges.size(), 3u) << "two closed curves and the one rule left";
+      const std::vector<const OdDgBrepFace*> faces = facesOf(data);
+      ASSERT_EQ(faces.size(), solid ? 3u : 1u);
+      const OdDgBrepFace& side = *faces[0];
+      ASSERT_EQ(side.loops.size(), 1u);
+      ASSERT_EQ(side.loops[0].coedges.size(), 4u);
+      EXPECT_EQ(side.loops[0].coedges[1].edge, 2u);
+      EXPECT_EQ(side.loops[0].coedges[3].edge, 2u) << "the start rule closes the loop";
+      ASSERT_EQ(side.surface.kind, OdDgBrepSurface::kNurbs);
+      EXPECT_EQ(side.surface.nurbs->propertiesInU(), 10) << "rational and closed";
+      // The surface holds both curves and the straight rules between them.
+      for (double u : {0.0, 0.3, 0.7})
+        for (double v : {0.0, 0.5, 1.0})
+        {
+          const OdGePoint3d p = side.surface.nurbs->evalPoint(OdGePoint2d(u, v));
+          EXPECT_NEAR(p.x * p.x / (c.rx * c.rx) + p.y * p.y / (c.ry * c.ry), 1.0, 1e-9);
+          EXPECT_NEAR(p.z, 10.0 * v, 1e-9);
+        }
+    }
 }
-
 TEST_F(SolidBrep, ARectangleRevolvedByArcRulesGivesOnePartWithTheSummedAngle)
 {
   struct Case

@@ -271,14 +271,12 @@ bool ruledSurface(Rail a, Rail b, bool closed, OdGeNurbSurface& surface)
   return true;
 }
 
-// The surface through two arcs of successive profiles. Until the analytic
-// cylinder, cone and elliptical cylinder surfaces exist this gives the
-// ruled NURBS surface between them (exact for each of those cases too);
-// `direction` becomes the closed switch.
-std::shared_ptr<OdGeEntity3d> ruledSurfaceBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
-                                                      bool& direction, bool closed)
+// The ruled NURBS surface between two arcs of successive profiles (u along
+// the arcs, the first at v = 0); an arc collapsed to its centre counts as a
+// point. None when the arcs' NURBS forms do not match.
+std::shared_ptr<OdGeNurbSurface> ruledNurbsBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                       bool closed)
 {
-  direction = closed;
   auto railOfArc = [](const OdGeEllipArc3d& arc, Rail& r) {
     if (arc.majorRadius() > kZero)
     {
@@ -298,6 +296,17 @@ std::shared_ptr<OdGeEntity3d> ruledSurfaceBetweenArcs(const OdGeEllipArc3d& arc1
   if (!ruledSurface(a, b, closed, *surface))
     return nullptr;
   return surface;
+}
+
+// The surface through two arcs and the straight rules between them, with
+// its direction flag.
+// Stand-in for the shared arc routine until it is on the main line: the
+// ruled NURBS surface, exact for cylinders and cones too.
+std::shared_ptr<OdGeEntity3d> surfaceBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                 bool& direction, bool closed)
+{
+  direction = closed;
+  return ruledNurbsBetweenArcs(arc1, arc2, closed);
 }
 
 // A NURBS side face: the surface's four boundary curves replace the curves
@@ -456,10 +465,12 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   edgeCurve(data, startRule);
   edgeCurve(data, endRule);
   bool direction = false;
-  const std::shared_ptr<OdGeEntity3d> surface = ruledSurfaceBetweenArcs(arc1, arc2, direction, closedSingle);
-  if (!surface)
-    return false;
-  if (surface->type() != OdGe::kNurbSurface)
+  std::shared_ptr<OdGeEntity3d> surface = surfaceBetweenArcs(arc1, arc2, direction, closedSingle);
+  // The builder input knows no elliptical cylinder: the rational ruled
+  // surface between the two ellipses is the same surface, exactly.
+  if (surface && surface->type() == OdGe::kEllipCylinder)
+    surface = ruledNurbsBetweenArcs(arc1, arc2, closedSingle);
+  if (!surface || surface->type() != OdGe::kNurbSurface)
     return false;
   addNurbsFace(data, static_cast<const OdGeNurbSurface&>(*surface), aEdge, bEdge, startRule, endRule, lastPair,
                closedSingle);
