@@ -243,13 +243,48 @@ TEST_F(SolidBrep, ProfilesOfDifferentShapesOrTooFewAreRefused)
   }
 }
 
-TEST_F(SolidBrep, CirclesAndEllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
+TEST_F(SolidBrep, TwoCirclesGiveACylinderBoundedByThemAlone)
+{
+  for (bool solid : {false, true})
+  {
+    SCOPED_TRACE(solid);
+    const OdDgElementPtr b =
+      body(solid, {{ellipse(OdGePoint3d(0, 0, 0), 2, 2), 0}, {ellipse(OdGePoint3d(0, 0, 10), 2, 2), 0},
+                   {line(OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 10)), 4},
+                   {line(OdGePoint3d(-2, 0, 0), OdGePoint3d(-2, 0, 10)), 4}});
+    OdDgBrepBuilderInitialData data;
+    ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
+    EXPECT_EQ(data.edges.size(), 2u) << "the loop's two rule edges are removed again";
+    const std::vector<const OdDgBrepFace*> faces = facesOf(data);
+    ASSERT_EQ(faces.size(), solid ? 3u : 1u);
+    const OdDgBrepFace& side = *faces[0];
+    EXPECT_EQ(side.surface.kind, OdDgBrepSurface::kCylinder);
+    EXPECT_NEAR(side.surface.radius, 2.0, 1e-12);
+    expectPoint(side.surface.origin, OdGePoint3d(0, 0, 0));
+    expectVector(side.surface.axis, OdGeVector3d(0, 0, 1));
+    // The bottom circle runs about -z once oriented, away from the top one.
+    EXPECT_TRUE(side.forward);
+    ASSERT_EQ(side.loops.size(), 2u);
+    ASSERT_EQ(side.loops[0].coedges.size(), 1u);
+    ASSERT_EQ(side.loops[1].coedges.size(), 1u);
+    EXPECT_EQ(side.loops[0].coedges[0].edge, 0u);
+    EXPECT_TRUE(side.loops[0].coedges[0].reversed);
+    EXPECT_EQ(side.loops[1].coedges[0].edge, 1u);
+    EXPECT_TRUE(side.loops[1].coedges[0].reversed) << "the last profile runs backwards";
+    for (const OdDgBrepFace* f : faces)
+      for (const OdDgBrepLoop& l : f->loops)
+        for (const OdDgBrepCoedge& c : l.coedges)
+          EXPECT_LT(c.edge, data.edges.size());
+  }
+}
+
+TEST_F(SolidBrep, EllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
 {
   struct Case
   {
     const char* name;
     double rx, ry;
-  } cases[] = {{"circles", 2, 2}, {"ellipses", 3, 1}, {"ellipses with the longer second axis", 1, 3}};
+  } cases[] = {{"ellipses", 3, 1}, {"ellipses with the longer second axis", 1, 3}};
   for (const Case& c : cases)
     for (bool solid : {false, true})
     {

@@ -10,6 +10,8 @@
 #include "linkages/DgGeometryUtils.h"
 #include "OdError.h"
 #include "OdGeCircArc3d.h"
+#include "OdGeCone.h"
+#include "OdGeCylinder.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
@@ -299,14 +301,55 @@ std::shared_ptr<OdGeNurbSurface> ruledNurbsBetweenArcs(const OdGeEllipArc3d& arc
 }
 
 // The surface through two arcs and the straight rules between them, with
-// its direction flag.
-// Stand-in for the shared arc routine until it is on the main line: the
-// ruled NURBS surface, exact for cylinders and cones too.
+// its direction flag (set when arc 1's normal leans towards arc 2).
+// Stand-in for the shared arc routine until it is on the main line: a
+// right circular cylinder when both arcs are circles of one radius square
+// to the line of their centres and the rules run along it, otherwise the
+// ruled NURBS surface (exact for the other cylinders and cones too).
 std::shared_ptr<OdGeEntity3d> surfaceBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                 const OdGeLineSeg3d& rule1, const OdGeLineSeg3d& rule2,
                                                  bool& direction, bool closed)
 {
+  const OdGeVector3d n = arc1.normal();
+  const OdGeVector3d axis = arc2.center() - arc1.center();
+  direction = n.angleTo(axis) < OdHalfPI;
+  if (!axis.isZeroLength())
+  {
+    const OdGeVector3d d = axis.normal();
+    const bool circles = std::fabs(arc1.majorRadius() - arc1.minorRadius()) <= kZero &&
+                         std::fabs(arc2.majorRadius() - arc2.minorRadius()) <= kZero &&
+                         std::fabs(arc1.majorRadius() - arc2.majorRadius()) <= kZero;
+    if (circles && d.isParallelTo(rule1.endPoint() - rule1.startPoint()) &&
+        d.isParallelTo(rule2.endPoint() - rule2.startPoint()) && n.isParallelTo(d) && arc2.normal().isParallelTo(d))
+      return std::make_shared<OdGeCylinder>(arc1.majorRadius(), arc1.center(), d, arc1.majorAxis(), OdGeInterval(),
+                                            0.0, Od2PI);
+  }
   direction = closed;
   return ruledNurbsBetweenArcs(arc1, arc2, closed);
+}
+
+// The builder input's form of an analytic surface.
+OdDgBrepSurface analyticSurface(const OdGeEntity3d& surface)
+{
+  OdDgBrepSurface s;
+  if (surface.type() == OdGe::kCylinder)
+  {
+    const OdGeCylinder& c = static_cast<const OdGeCylinder&>(surface);
+    s.kind = OdDgBrepSurface::kCylinder;
+    s.origin = c.origin();
+    s.axis = c.axisOfSymmetry();
+    s.refAxis = c.refAxis();
+    s.radius = c.radius();
+    return s;
+  }
+  const OdGeCone& c = static_cast<const OdGeCone&>(surface);
+  s.kind = OdDgBrepSurface::kCone;
+  s.origin = c.baseCenter();
+  s.axis = c.axisOfSymmetry();
+  s.refAxis = c.refAxis();
+  s.radius = c.baseRadius();
+  c.getHalfAngle(s.cosHalfAngle, s.sinHalfAngle);
+  return s;
 }
 
 // A NURBS side face: the surface's four boundary curves replace the curves
@@ -462,15 +505,35 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   OdGeEllipArc3d arc2 = asEllipse(bCurve);
   if (lastPair)
     arc2.reverseParam();
-  edgeCurve(data, startRule);
-  edgeCurve(data, endRule);
+  const OdGeLineSeg3d rule1(startOf(edgeCurve(data, startRule)), endOf(edgeCurve(data, startRule)));
+  const OdGeLineSeg3d rule2(startOf(edgeCurve(data, endRule)), endOf(edgeCurve(data, endRule)));
   bool direction = false;
-  std::shared_ptr<OdGeEntity3d> surface = surfaceBetweenArcs(arc1, arc2, direction, closedSingle);
+  std::shared_ptr<OdGeEntity3d> surface = surfaceBetweenArcs(arc1, arc2, rule1, rule2, direction, closedSingle);
   // The builder input knows no elliptical cylinder: the rational ruled
   // surface between the two ellipses is the same surface, exactly.
   if (surface && surface->type() == OdGe::kEllipCylinder)
     surface = ruledNurbsBetweenArcs(arc1, arc2, closedSingle);
-  if (!surface || surface->type() != OdGe::kNurbSurface)
+  if (!surface)
+    return false;
+  if (surface->type() == OdGe::kCylinder || surface->type() == OdGe::kCone)
+  {
+    std::vector<OdDgBrepLoop> loops;
+    if (closedSingle)
+    {
+      // The two circles bound the face alone; the loop's rules go again.
+      OdDgBrepLoop a, b;
+      a.coedges = {coedge(aEdge, true)};
+      b.coedges = {coedge(bEdge, lastPair)};
+      loops = {a, b};
+      if (endRule + 1 == data.edges.size() && startRule + 2 == data.edges.size())
+        data.edges.resize(data.edges.size() - 2);
+    }
+    else
+      loops = {analyticLoop(aEdge, bEdge, startRule, endRule, lastPair)};
+    odDgAppendBrepFace(data, faceOf(analyticSurface(*surface), direction, std::move(loops)));
+    return true;
+  }
+  if (surface->type() != OdGe::kNurbSurface)
     return false;
   addNurbsFace(data, static_cast<const OdGeNurbSurface&>(*surface), aEdge, bEdge, startRule, endRule, lastPair,
                closedSingle);
