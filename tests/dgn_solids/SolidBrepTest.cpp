@@ -78,6 +78,9 @@ TEST_F(SolidBrep, TheBaseExtensionAndOtherElementsAreRefused)
   OdDg3dSolidBrepBuilderInitialDataPEPtr pe = OdDg3dSolidBrepBuilderInitialDataPE::createObject();
   EXPECT_EQ(errorOf([&] { pe->getSweepType(notBody.get()); }), eInvalidInput);
   EXPECT_EQ(errorOf([&] { pe->getBrepBuilderInitialData(notBody.get(), data.get()); }), eInvalidInput);
+  // The generic entry takes the builder input's holder only.
+  const OdDgElementPtr box = body(true, boxChildren(1, 1, 0, 1));
+  EXPECT_EQ(errorOf([&] { pe->getBrepBuilderInitialData(box.get(), box.get()); }), eInvalidInput);
 }
 
 TEST_F(SolidBrep, SweepTypeFollowsTheKindsOfTheRules)
@@ -475,4 +478,35 @@ TEST_F(SolidBrep, ACurveAnEdgeCannotHoldRefusesTheBody)
   for (const CurvePtr& e : data.edges)
     EXPECT_TRUE(e) << "no edge without a curve";
   EXPECT_EQ(errorOf([&] { odDgAddPlanarCapFace(profiles[0], OdGeVector3d::kZAxis, 7, data); }), eInvalidIndex);
+}
+
+TEST_F(SolidBrep, ThreeProfilesGiveTwoRingsOfSidesAndCapsAtTheEnds)
+{
+  Children c = {{shape(square(0, 0, 2, 2, 0)), 0}, {shape(square(0, 0, 2, 2, 5)), 0}};
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
+    c.push_back({line(p, p + OdGeVector3d(0, 0, 5)), 4});
+  // The third profile is shifted sideways: an oblique, still planar, ring.
+  c.push_back({shape(square(1, 0, 3, 2, 9)), 0});
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 5), OdGePoint3d(2, 0, 5), OdGePoint3d(2, 2, 5), OdGePoint3d(0, 2, 5)})
+    c.push_back({line(p, p + OdGeVector3d(1, 0, 4)), 4});
+  const OdDgElementPtr b = body(true, c);
+  OdDgBrepBuilderInitialData data;
+  ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
+  EXPECT_EQ(data.edges.size(), 20u) << "12 profile edges and 4 rules per ring";
+  const std::vector<const OdDgBrepFace*> faces = facesOf(data);
+  ASSERT_EQ(faces.size(), 10u);
+  for (std::size_t i = 0; i < 8; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(faces[i]->surface.kind, OdDgBrepSurface::kPlane);
+    // Only the ring ending at the last profile runs along it backwards.
+    EXPECT_EQ(faces[i]->loops[0].coedges[2].reversed, i >= 4);
+    const OdUInt32 bEdge = faces[i]->loops[0].coedges[2].edge;
+    EXPECT_GE(bEdge, i < 4 ? 4u : 8u);
+    EXPECT_LT(bEdge, i < 4 ? 8u : 12u);
+  }
+  EXPECT_EQ(faces[8]->loops[0].coedges[0].edge, 0u);
+  EXPECT_EQ(faces[9]->loops[0].coedges[0].edge, 8u) << "the last cap starts at the last profile's edges";
+  EXPECT_NEAR(faces[9]->surface.origin.z, 9.0, 1e-12);
+  expectVector(faces[9]->surface.axis, OdGeVector3d(0, 0, 1));
 }
