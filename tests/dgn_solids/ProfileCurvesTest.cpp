@@ -109,7 +109,9 @@ TEST_F(ProfileCurves, LineStringsDropFarVerticesAndShapesCloseThemselves)
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].curves.size(), c.segments);
     if (c.isShape)
+    {
       EXPECT_TRUE(p[0].isClosed(1e-12));
+    }
   }
 }
 
@@ -311,26 +313,6 @@ TEST_F(ProfileCurves, ProfileNormalFollowsTheWindingOrTheHint)
     if (c.ok)
       expectVector(n, c.want);
   }
-}
-
-TEST_F(ProfileCurves, CopiesOfTheFourCurveKindsOnly)
-{
-  const OdGeCircArc3d circle(OdGePoint3d(1, 2, 3), OdGeVector3d::kZAxis, 4);
-  const OdGeEllipArc3d ellipse(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3, 2);
-  const OdGeLineSeg3d segment(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
-  const OdGeNurbCurve3d nurbs(segment);
-  const OdGeLine3d unbounded(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis);
-  const OdGeCurve3d* kinds[] = {&circle, &ellipse, &segment, &nurbs};
-  for (const OdGeCurve3d* c : kinds)
-  {
-    std::shared_ptr<OdGeCurve3d> copy = odDgCopyProfileCurve(c);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->type(), c->type());
-    EXPECT_NE(copy.get(), c);
-    expectPoint(startOf(*copy), startOf(*c));
-  }
-  EXPECT_FALSE(odDgCopyProfileCurve(&unbounded));
-  EXPECT_FALSE(odDgCopyProfileCurve(nullptr));
 }
 
 TEST_F(ProfileCurves, TwoDimensionalElementsLieInThePlaneZZero)

@@ -8,6 +8,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGeNurbSurface.h"
 #include "solids/DgSolidBrepSides.h"
+#include "solids/DgSolidGeometry.h"
 
 using namespace solbrep;
 
@@ -180,7 +181,7 @@ TEST_F(SolidBrepSides, EachLoopAddsItsRuleEdgesAndOneFacePerCurve)
     OdDgBrepBuilderInitialData data;
     for (const OdDgProfile* p : {&a, &b})
       for (const CurvePtr& curve : (*p)[0].curves)
-        data.edges.push_back(odDgCopyProfileCurve(curve.get()));
+        data.edges.push_back(odDgCloneCurve(curve.get()));
     const std::size_t profileEdges = data.edges.size();
     ASSERT_TRUE(odDgAddProjectionSideFaces(a, b, 0, OdUInt32(c.a.size()), false, data));
     EXPECT_EQ(data.edges.size() - profileEdges, c.rules);

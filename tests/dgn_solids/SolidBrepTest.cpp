@@ -463,7 +463,9 @@ TEST_F(SolidBrep, OrientLoopTurnsOuterLoopsCounterClockwiseAndHolesClockwise)
     const OdGePoint3d before = loop.curves.empty() ? OdGePoint3d() : endOf(*loop.curves[0]);
     EXPECT_EQ(odDgOrientLoop(loop, OdGeVector3d::kZAxis), c.ok);
     if (!loop.curves.empty())
+    {
       EXPECT_EQ(!endOf(*loop.curves[0]).isEqualTo(before), c.reversed);
+    }
   }
 }
 

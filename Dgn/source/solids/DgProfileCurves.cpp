@@ -247,25 +247,6 @@ struct DepthGuard
 void moveArc(OdGeCurve3d& c, const OdGeVector3d& d) { c.transformBy(OdGeMatrix3d::translation(d)); }
 } // namespace
 
-std::shared_ptr<OdGeCurve3d> odDgCopyProfileCurve(const OdGeCurve3d* curve)
-{
-  if (!curve)
-    return CurvePtr();
-  switch (curve->type())
-  {
-  case OdGe::kCircArc3d:
-    return std::make_shared<OdGeCircArc3d>(static_cast<const OdGeCircArc3d&>(*curve));
-  case OdGe::kEllipArc3d:
-    return std::make_shared<OdGeEllipArc3d>(static_cast<const OdGeEllipArc3d&>(*curve));
-  case OdGe::kLineSeg3d:
-    return std::make_shared<OdGeLineSeg3d>(static_cast<const OdGeLineSeg3d&>(*curve));
-  case OdGe::kNurbCurve3d:
-    return std::make_shared<OdGeNurbCurve3d>(static_cast<const OdGeNurbCurve3d&>(*curve));
-  default:
-    return CurvePtr();
-  }
-}
-
 bool OdDgProfileLoop::isClosed(double tol) const
 {
   if (curves.empty())

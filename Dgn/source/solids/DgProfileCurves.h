@@ -65,7 +65,3 @@ void odDgRotateProfile(const OdDgProfile& source, OdDgProfile& target, const OdG
 // Without: turned so the points run counter-clockwise about it; false when
 // they span no plane.
 bool odDgGetProfileNormal(const OdDgProfile& profile, const OdGeVector3d* hint, OdGeVector3d& normal);
-
-// A copy of a line segment, circular or elliptical arc or NURBS curve; an
-// empty pointer for any other kind.
-std::shared_ptr<OdGeCurve3d> odDgCopyProfileCurve(const OdGeCurve3d* curve);

@@ -12,6 +12,8 @@
 #include "OdGePlane.h"
 #include "OdGePoint3dArray.h"
 #include "OdRxObjectImpl.h"
+#include "solids/DgRuleGeometry.h"
+#include "solids/DgSolidGeometry.h"
 #include "storage/DgElementIterator.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDg3dSolidBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
@@ -85,87 +87,31 @@ void collectProfiles(const OdDgElement* element, OdDgProfileElementPairArray& pa
   }
 }
 
-// The image of the z axis under the rotation a stored quaternion
-// (w, x, y, z) describes, not normalised; the zero quaternion is no
-// rotation.
-OdGeVector3d rotatedZ(const OdGeQuaternion& q)
-{
-  if (q.w == 0.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0)
-    return OdGeVector3d::kZAxis;
-  return OdGeVector3d(2 * (q.w * q.y + q.x * q.z), 2 * (q.y * q.z - q.w * q.x),
-                      q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z);
-}
-
-// The direction from the end to the start of the first rule that has one:
-// a line's, or an arc's or ellipse's reversed tangent at its start (at its
-// end when asked). The z axis and false when no rule has one.
-// Stand-in for the shared rule routines until they are on the main line.
-bool ruleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
+// The direction of an ellipse rule, which the shared rule direction passes
+// over: its reversed tangent at the start (at the end when asked). Ellipse
+// rules make full revolutions, whose cap normals need it.
+bool ellipseRuleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
 {
   const OdGeTol t(tol, tol);
   for (const OdSmartPtr<OdDgGraphicsElement>& rule : rules)
   {
-    OdGeVector3d d;
-    if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(rule.get()))
-      d = line->getEndPoint() - line->getStartPoint();
-    else if (const OdDgCurveElement3d* curve = dynamic_cast<const OdDgCurveElement3d*>(rule.get()))
-    {
-      if (!dynamic_cast<const OdDgArc3d*>(curve) && !dynamic_cast<const OdDgEllipse3d*>(curve))
-        continue;
-      double param = 0.0;
-      if ((atEnd ? curve->getEndParam(param) : curve->getStartParam(param)) != eOk)
-        continue;
-      if (curve->getFirstDeriv(param, d) != eOk)
-        continue;
-    }
-    else
+    const OdDgEllipse3d* e = dynamic_cast<const OdDgEllipse3d*>(rule.get());
+    if (!e)
       continue;
-    if (d.isZeroLength(t))
+    double param = 0.0;
+    OdGeVector3d d;
+    if ((atEnd ? e->getEndParam(param) : e->getStartParam(param)) != eOk || e->getFirstDeriv(param, d) != eOk ||
+        d.isZeroLength(t))
       continue;
     direction = -d.normalize(t);
     return true;
   }
-  direction = OdGeVector3d::kZAxis;
   return false;
 }
 
-// The turn of the pair's first arc or ellipse rule; an ellipse turns once
-// round.
-// Stand-in for the shared rule routines until they are on the main line.
-bool ruleRotation(const OdDgProfileElementPair& pair, OdGePoint3d& origin, OdGeVector3d& direction, double& angle)
+bool ruleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
 {
-  for (const OdSmartPtr<OdDgGraphicsElement>& rule : pair.ruleElements)
-  {
-    if (const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(rule.get()))
-    {
-      origin.set(e2->getOrigin().x, e2->getOrigin().y, 0.0);
-      direction = OdGeVector3d::kZAxis;
-      angle = Od2PI;
-      return true;
-    }
-    if (const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(rule.get()))
-    {
-      origin = e3->getOrigin();
-      direction = rotatedZ(e3->getRotation());
-      angle = Od2PI;
-      return true;
-    }
-    if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(rule.get()))
-    {
-      origin.set(a2->getOrigin().x, a2->getOrigin().y, 0.0);
-      direction = OdGeVector3d::kZAxis;
-      angle = a2->getSweepAngle();
-      return true;
-    }
-    if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(rule.get()))
-    {
-      origin = a3->getOrigin();
-      direction = rotatedZ(a3->getRotation());
-      angle = a3->getSweepAngle();
-      return true;
-    }
-  }
-  return false;
+  return odDgGetRuleDirection(rules, direction, atEnd, tol) || ellipseRuleDirection(rules, direction, atEnd, tol);
 }
 
 OdGePoint3d startOf(const OdGeCurve3d& c)
@@ -186,7 +132,7 @@ bool appendLoopEdges(const OdDgProfileLoop& loop, OdDgBrepBuilderInitialData& da
 {
   for (const std::shared_ptr<OdGeCurve3d>& c : loop.curves)
   {
-    std::shared_ptr<OdGeCurve3d> copy = odDgCopyProfileCurve(c.get());
+    std::shared_ptr<OdGeCurve3d> copy = odDgCloneCurve(c.get());
     // An edge without a curve would reach the builder as a hole in the
     // body: the body is refused instead.
     if (!copy)
@@ -323,7 +269,7 @@ bool OdDg3dSolidBrepBuilderInitialDataPE::getRevolutionParts(const OdDgElement* 
   for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
   {
     Step s;
-    if (!ruleRotation(pairs[p + 1], s.origin, s.direction, s.angle))
+    if (!odDgGetRuleRotation(pairs[p + 1], s.origin, s.direction, s.angle))
       return false;
     OdDgProfile turned;
     odDgRotateProfile(profiles[p], turned, s.direction, s.origin, p + 2 == profiles.size(), s.angle);

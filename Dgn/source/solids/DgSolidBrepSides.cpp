@@ -19,6 +19,8 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGeNurbSurface.h"
 #include "OdGePlane.h"
+#include "solids/DgRuleGeometry.h"
+#include "solids/DgSolidGeometry.h"
 
 namespace
 {
@@ -144,45 +146,11 @@ OdDgBrepSurface nurbsSurface(const OdGeNurbSurface& surface)
   return s;
 }
 
-// The NURBS form of a line segment or arc with knots from 0 to 1; any
-// other curve as it is converted by assignment.
-OdGeNurbCurve3d toNurbs(const OdGeCurve3d& curve)
-{
-  OdGeNurbCurve3d n;
-  switch (curve.type())
-  {
-  case OdGe::kEllipArc3d:
-    n = OdGeNurbCurve3d(static_cast<const OdGeEllipArc3d&>(curve));
-    break;
-  case OdGe::kLineSeg3d:
-    n = OdGeNurbCurve3d(static_cast<const OdGeLineSeg3d&>(curve));
-    break;
-  case OdGe::kCircArc3d:
-    n = OdGeNurbCurve3d(OdGeEllipArc3d(static_cast<const OdGeCircArc3d&>(curve)));
-    break;
-  case OdGe::kNurbCurve3d:
-    n = static_cast<const OdGeNurbCurve3d&>(curve);
-    break;
-  default:
-    throw OdError(eInvalidInput);
-  }
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots(1e-9);
-  OdGePoint3dArray poles;
-  OdGeDoubleArray weights;
-  n.getDefinitionData(degree, rational, periodic, knots, poles, weights);
-  knots.setRange(0.0, 1.0);
-  n.set(degree, knots, poles, weights, periodic);
-  return n;
-}
-
 // Lines and arcs of an edge become NURBS curves over 0 to 1.
 void edgeToNurbs(OdDgBrepBuilderInitialData& data, OdUInt32 edge)
 {
-  const OdGeCurve3d& c = edgeCurve(data, edge);
-  if (c.type() == OdGe::kEllipArc3d || c.type() == OdGe::kLineSeg3d || c.type() == OdGe::kCircArc3d)
-    data.edges[edge] = std::make_shared<OdGeNurbCurve3d>(toNurbs(c));
+  edgeCurve(data, edge);
+  odDgEdgeCurveToNurbs(data.edges[edge]);
 }
 
 // An arc as an elliptical arc whose major radius is the larger; the points
@@ -298,34 +266,6 @@ std::shared_ptr<OdGeNurbSurface> ruledNurbsBetweenArcs(const OdGeEllipArc3d& arc
   if (!ruledSurface(a, b, closed, *surface))
     return nullptr;
   return surface;
-}
-
-// The surface through two arcs and the straight rules between them, with
-// its direction flag (set when arc 1's normal leans towards arc 2).
-// Stand-in for the shared arc routine until it is on the main line: a
-// right circular cylinder when both arcs are circles of one radius square
-// to the line of their centres and the rules run along it, otherwise the
-// ruled NURBS surface (exact for the other cylinders and cones too).
-std::shared_ptr<OdGeEntity3d> surfaceBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
-                                                 const OdGeLineSeg3d& rule1, const OdGeLineSeg3d& rule2,
-                                                 bool& direction, bool closed)
-{
-  const OdGeVector3d n = arc1.normal();
-  const OdGeVector3d axis = arc2.center() - arc1.center();
-  direction = n.angleTo(axis) < OdHalfPI;
-  if (!axis.isZeroLength())
-  {
-    const OdGeVector3d d = axis.normal();
-    const bool circles = std::fabs(arc1.majorRadius() - arc1.minorRadius()) <= kZero &&
-                         std::fabs(arc2.majorRadius() - arc2.minorRadius()) <= kZero &&
-                         std::fabs(arc1.majorRadius() - arc2.majorRadius()) <= kZero;
-    if (circles && d.isParallelTo(rule1.endPoint() - rule1.startPoint()) &&
-        d.isParallelTo(rule2.endPoint() - rule2.startPoint()) && n.isParallelTo(d) && arc2.normal().isParallelTo(d))
-      return std::make_shared<OdGeCylinder>(arc1.majorRadius(), arc1.center(), d, arc1.majorAxis(), OdGeInterval(),
-                                            0.0, Od2PI);
-  }
-  direction = closed;
-  return ruledNurbsBetweenArcs(arc1, arc2, closed);
 }
 
 // The builder input's form of an analytic surface.
@@ -508,7 +448,8 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   const OdGeLineSeg3d rule1(startOf(edgeCurve(data, startRule)), endOf(edgeCurve(data, startRule)));
   const OdGeLineSeg3d rule2(startOf(edgeCurve(data, endRule)), endOf(edgeCurve(data, endRule)));
   bool direction = false;
-  std::shared_ptr<OdGeEntity3d> surface = surfaceBetweenArcs(arc1, arc2, rule1, rule2, direction, closedSingle);
+  std::shared_ptr<OdGeSurface> surface;
+  odDgMakeRuledSurfaceBetweenArcs(surface, arc1, arc2, rule1, rule2, direction, closedSingle);
   // The builder input knows no elliptical cylinder: the rational ruled
   // surface between the two ellipses is the same surface, exactly.
   if (surface && surface->type() == OdGe::kEllipCylinder)
@@ -545,16 +486,11 @@ bool odDgAddRuledNurbsFace(OdDgBrepBuilderInitialData& data, OdUInt32 aEdge, OdU
 {
   edgeCurve(data, startRule);
   edgeCurve(data, endRule);
-  OdGeNurbCurve3d a, b;
-  try
-  {
-    a = toNurbs(edgeCurve(data, aEdge));
-    b = toNurbs(edgeCurve(data, bEdge));
-  }
-  catch (const OdError&)
-  {
+  edgeCurve(data, aEdge);
+  edgeCurve(data, bEdge);
+  OdGeNurbCurve3d a = odDgCurveToNurbs(data.edges[aEdge]), b = odDgCurveToNurbs(data.edges[bEdge]);
+  if (a.numControlPoints() == 0 || b.numControlPoints() == 0)
     return false;
-  }
   if (lastPair)
     b.reverseParam();
   OdGeNurbSurface surface;
