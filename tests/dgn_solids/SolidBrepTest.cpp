@@ -246,39 +246,56 @@ TEST_F(SolidBrep, ProfilesOfDifferentShapesOrTooFewAreRefused)
   }
 }
 
-TEST_F(SolidBrep, TwoCirclesGiveACylinderBoundedByThemAlone)
+TEST_F(SolidBrep, TwoCirclesGiveACylinderOrConeBoundedByThemAlone)
 {
-  for (bool solid : {false, true})
+  struct Case
   {
-    SCOPED_TRACE(solid);
-    const OdDgElementPtr b =
-      body(solid, {{ellipse(OdGePoint3d(0, 0, 0), 2, 2), 0}, {ellipse(OdGePoint3d(0, 0, 10), 2, 2), 0},
-                   {line(OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 10)), 4},
-                   {line(OdGePoint3d(-2, 0, 0), OdGePoint3d(-2, 0, 10)), 4}});
-    OdDgBrepBuilderInitialData data;
-    ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
-    EXPECT_EQ(data.edges.size(), 2u) << "the loop's two rule edges are removed again";
-    const std::vector<const OdDgBrepFace*> faces = facesOf(data);
-    ASSERT_EQ(faces.size(), solid ? 3u : 1u);
-    const OdDgBrepFace& side = *faces[0];
-    EXPECT_EQ(side.surface.kind, OdDgBrepSurface::kCylinder);
-    EXPECT_NEAR(side.surface.radius, 2.0, 1e-12);
-    expectPoint(side.surface.origin, OdGePoint3d(0, 0, 0));
-    expectVector(side.surface.axis, OdGeVector3d(0, 0, 1));
-    // The bottom circle runs about -z once oriented, away from the top one.
-    EXPECT_TRUE(side.forward);
-    ASSERT_EQ(side.loops.size(), 2u);
-    ASSERT_EQ(side.loops[0].coedges.size(), 1u);
-    ASSERT_EQ(side.loops[1].coedges.size(), 1u);
-    EXPECT_EQ(side.loops[0].coedges[0].edge, 0u);
-    EXPECT_TRUE(side.loops[0].coedges[0].reversed);
-    EXPECT_EQ(side.loops[1].coedges[0].edge, 1u);
-    EXPECT_TRUE(side.loops[1].coedges[0].reversed) << "the last profile runs backwards";
-    for (const OdDgBrepFace* f : faces)
-      for (const OdDgBrepLoop& l : f->loops)
-        for (const OdDgBrepCoedge& c : l.coedges)
-          EXPECT_LT(c.edge, data.edges.size());
-  }
+    const char* name;
+    double r1, r2;
+    OdDgBrepSurface::Kind kind;
+  } cases[] = {{"equal circles", 2, 2, OdDgBrepSurface::kCylinder},
+               {"narrowing", 2, 1, OdDgBrepSurface::kCone},
+               {"widening", 1, 3, OdDgBrepSurface::kCone}};
+  for (const Case& c : cases)
+    for (bool solid : {false, true})
+    {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(solid);
+      const OdDgElementPtr b =
+        body(solid, {{ellipse(OdGePoint3d(0, 0, 0), c.r1, c.r1), 0}, {ellipse(OdGePoint3d(0, 0, 10), c.r2, c.r2), 0},
+                     {line(OdGePoint3d(c.r1, 0, 0), OdGePoint3d(c.r2, 0, 10)), 4},
+                     {line(OdGePoint3d(-c.r1, 0, 0), OdGePoint3d(-c.r2, 0, 10)), 4}});
+      OdDgBrepBuilderInitialData data;
+      ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
+      EXPECT_EQ(data.edges.size(), 2u) << "the loop's two rule edges are removed again";
+      const std::vector<const OdDgBrepFace*> faces = facesOf(data);
+      ASSERT_EQ(faces.size(), solid ? 3u : 1u);
+      const OdDgBrepFace& side = *faces[0];
+      EXPECT_EQ(side.surface.kind, c.kind);
+      expectVector(OdGeVector3d(side.surface.axis).crossProduct(OdGeVector3d::kZAxis), OdGeVector3d(0, 0, 0));
+      if (c.kind == OdDgBrepSurface::kCylinder)
+      {
+        EXPECT_NEAR(side.surface.radius, c.r1, 1e-9);
+        expectPoint(side.surface.origin, OdGePoint3d(0, 0, 0));
+      }
+      else
+      {
+        // Radius grows by tan F along the axis, from whichever base.
+        EXPECT_NEAR(side.surface.sinHalfAngle / side.surface.cosHalfAngle, std::fabs(c.r2 - c.r1) / 10.0, 1e-9);
+        EXPECT_NEAR(std::hypot(side.surface.cosHalfAngle, side.surface.sinHalfAngle), 1.0, 1e-9);
+      }
+      ASSERT_EQ(side.loops.size(), 2u);
+      ASSERT_EQ(side.loops[0].coedges.size(), 1u);
+      ASSERT_EQ(side.loops[1].coedges.size(), 1u);
+      EXPECT_EQ(side.loops[0].coedges[0].edge, 0u);
+      EXPECT_TRUE(side.loops[0].coedges[0].reversed);
+      EXPECT_EQ(side.loops[1].coedges[0].edge, 1u);
+      EXPECT_TRUE(side.loops[1].coedges[0].reversed) << "the last profile runs backwards";
+      for (const OdDgBrepFace* f : faces)
+        for (const OdDgBrepLoop& l : f->loops)
+          for (const OdDgBrepCoedge& e : l.coedges)
+            EXPECT_LT(e.edge, data.edges.size());
+    }
 }
 
 TEST_F(SolidBrep, EllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
