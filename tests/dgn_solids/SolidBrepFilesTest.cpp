@@ -12,7 +12,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
-#include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"

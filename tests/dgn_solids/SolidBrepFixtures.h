@@ -11,7 +11,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
-#include "elements/DgRecordOnlyElements.h"
+#include "solids/DgSurfaceSolid.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"

@@ -92,7 +92,7 @@ TEST_F(SolidBrep, SweepTypeFollowsTheKindsOfTheRules)
     OdUInt8 want;
   } cases[] = {
     {"lines", {3, 3}, 0}, {"arcs", {16, 16}, 1}, {"arc and ellipse", {16, 15}, 1},
-    {"arc and line", {16, 3}, 2}, {"line strings", {4, 4}, 0}, {"no rules", {}, 0},
+    {"arc and line", {16, 3}, 2}, {"line strings", {4, 4}, 0}, {"one rule", {3}, 0},
   };
   for (const Case& c : cases)
   {
@@ -114,11 +114,15 @@ TEST_F(SolidBrep, SweepTypeFollowsTheKindsOfTheRules)
     const OdDgElementPtr b = body(true, children);
     EXPECT_EQ(extension(b)->getSweepType(b.get()), c.want);
   }
-  const OdDgElementPtr single = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {shape(square(0, 0, 1, 1, 0)), 2}});
-  EXPECT_EQ(extension(single)->getSweepType(single.get()), 0) << "one profile";
-  // A single boundary element cannot be split into profiles for its rule.
-  const OdDgElementPtr odd = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {arc(OdGePoint3d(0, 0, 0), 1, 0, 1), 4}});
+  // Fewer than three children hold no body; a single boundary element
+  // cannot be split into profiles for its rules.
+  const OdDgElementPtr two = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {shape(square(0, 0, 1, 1, 0)), 2}});
+  EXPECT_EQ(errorOf([&] { extension(two)->getSweepType(two.get()); }), eInvalidInput);
+  const OdDgElementPtr odd = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {arc(OdGePoint3d(0, 0, 0), 1, 0, 1), 4},
+                                          {arc(OdGePoint3d(0, 0, 0), 1, 0, 1), 4}});
   EXPECT_EQ(errorOf([&] { extension(odd)->getSweepType(odd.get()); }), eIllegalEntityType);
+  OdDgBrepBuilderInitialData data;
+  EXPECT_EQ(errorOf([&] { extension(two)->getBrepBuilderInitialData(two.get(), data); }), eInvalidInput);
 }
 
 TEST_F(SolidBrep, BoxesGiveTwelveEdgesFourPlanarSidesAndCapsForSolidsOnly)
@@ -228,7 +232,6 @@ TEST_F(SolidBrep, ProfilesOfDifferentShapesOrTooFewAreRefused)
     const char* name;
     Children children;
   } cases[] = {
-    {"one profile", {{shape(square(0, 0, 1, 1, 0)), 0}, {shape(square(0, 0, 1, 1, 1)), 0}}},
     {"curve counts differ",
      {{shape(square(0, 0, 1, 1, 0)), 0}, {shape({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}), 0}, {line({0, 0, 0}, {0, 0, 1}), 4}}},
     {"loop counts differ",

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
-#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgGeometryUtils.h"
@@ -14,6 +13,7 @@
 #include "OdRxObjectImpl.h"
 #include "solids/DgRuleGeometry.h"
 #include "solids/DgSolidGeometry.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "storage/DgElementIterator.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDg3dSolidBrepBuilderInitialDataPE, OdDgBrepBuilderInitialDataPE,
@@ -26,65 +26,16 @@ constexpr double kLoopTol = 1e-6;
 
 typedef std::vector<OdSmartPtr<OdDgGraphicsElement>> GraphicsArray;
 
-bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
-bool isBoundaryClass(OdUInt32 cls) { return cls <= 2; }
-bool isBody(const OdDgElement& e) { return e.getElementType() == 18 || e.getElementType() == 19; }
 
-// The profile element pairs of a surface or solid: a run of boundary
-// elements is one profile, a rule joins every profile after the first
-// that exists when it arrives, and a single run met by the first rule is
-// halved. Surfaces and solids among the children are bodies of their own:
-// they go to `nested` and into no profile.
-// Stand-in for the accessor's profile collection until it is shared.
+// The profile element pairs of a surface or solid and, when asked, the
+// bodies nested in it (which belong to no profile).
 void collectProfiles(const OdDgElement* element, OdDgProfileElementPairArray& pairs,
                      std::vector<OdDgElementPtr>* nested)
 {
-  if (!element || !isBody(*element))
-    throw OdError(eInvalidInput);
-  pairs.clear();
-  OdDgElementIteratorPtr it = element->newChildIterator(true, true);
-  if (it.isNull())
-    return;
-  bool inBoundary = false;
-  for (; !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr child = it->elementId().openObject();
-    OdSmartPtr<OdDgGraphicsElement> g = OdDgGraphicsElement::cast(child.get());
-    if (g.isNull())
-      throw OdError(eIllegalEntityType);
-    if (isBody(*g))
-    {
-      if (nested)
-        nested->push_back(child);
-      continue;
-    }
-    const OdUInt32 cls = g->getElementClass();
-    if (isBoundaryClass(cls))
-    {
-      if (!inBoundary)
-        pairs.emplace_back();
-      pairs.back().boundaryElements.push_back(g);
-      inBoundary = true;
-    }
-    else if (isRuleClass(cls))
-    {
-      if (pairs.size() == 1)
-      {
-        GraphicsArray& run = pairs[0].boundaryElements;
-        if (run.size() % 2 != 0)
-          throw OdError(eIllegalEntityType);
-        OdDgProfileElementPair second;
-        second.boundaryElements.assign(run.begin() + run.size() / 2, run.end());
-        run.resize(run.size() / 2);
-        pairs.push_back(std::move(second));
-      }
-      for (std::size_t p = 1; p < pairs.size(); ++p)
-        pairs[p].ruleElements.push_back(g);
-      inBoundary = false;
-    }
-    else
-      throw OdError(eIllegalEntityType);
-  }
+  const OdDgSurfaceSolidAccessor accessor(OdDgElementPtr(const_cast<OdDgElement*>(element)));
+  accessor.collectProfiles(pairs);
+  if (nested)
+    accessor.collectNestedBodies(*nested);
 }
 
 // The direction of an ellipse rule, which the shared rule direction passes
