@@ -209,78 +209,6 @@ std::shared_ptr<OdGeSurface> conicalCase(const OdGeEllipArc3d& arc1, const OdGeE
       std::make_shared<OdGeCone>(std::cos(f), std::sin(f), arc1.center(), baseRadius, axis);
   return liesOn(*cone, onArc1 ? arc2 : arc1) ? cone : std::shared_ptr<OdGeSurface>();
 }
-
-struct ArcNurbs
-{
-  bool point = false;
-  int degree = 0;
-  bool rational = false;
-  bool periodic = false;
-  OdGeKnotVector knots;
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-};
-
-// The arc's NURBS definition; an arc of no size is a point (no definition
-// yet). False for an arc shrunk to a line.
-bool arcNurbs(const OdGeEllipArc3d& arc, ArcNurbs& out)
-{
-  if (arc.majorRadius() <= kZero)
-  {
-    out.point = arc.minorRadius() <= kZero;
-    return out.point;
-  }
-  const OdGeNurbCurve3d n(arc);
-  n.getDefinitionData(out.degree, out.rational, out.periodic, out.knots, out.points, out.weights);
-  return true;
-}
-
-std::shared_ptr<OdGeSurface> ruledNurbs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2, bool closed)
-{
-  ArcNurbs a, b;
-  if (!arcNurbs(arc1, a) || !arcNurbs(arc2, b) || (a.point && b.point))
-    return {};
-  // A point takes the layout of the other arc: its centre for each
-  // control point, the other's weights.
-  auto asPoint = [](ArcNurbs& p, const ArcNurbs& other, const OdGePoint3d& centre) {
-    p.degree = other.degree;
-    p.rational = other.rational;
-    p.knots = other.knots;
-    p.points.clear();
-    for (int i = 0; i < int(other.points.size()); ++i)
-      p.points.append(centre);
-    p.weights = other.rational ? other.weights : OdGeDoubleArray();
-  };
-  if (a.point)
-    asPoint(a, b, arc1.center());
-  else if (b.point)
-    asPoint(b, a, arc2.center());
-  else if (a.degree != b.degree || a.rational != b.rational || a.points.size() != b.points.size() ||
-           a.knots.length() != b.knots.length())
-    return {};
-  const int n = int(a.points.size());
-  OdGePoint3dArray points;
-  OdGeDoubleArray weights;
-  for (int i = 0; i < n; ++i)
-  {
-    points.append(a.points[i]);
-    points.append(b.points[i]);
-    if (a.rational)
-    {
-      weights.append(a.weights[i]);
-      weights.append(b.weights[i]);
-    }
-  }
-  OdGeKnotVector uKnots = a.knots;
-  uKnots.setRange(0.0, 1.0);
-  const double v[] = {0.0, 0.0, 1.0, 1.0};
-  OdGeKnotVector vKnots;
-  vKnots.set(4, v, 1.e-9);
-  const int closedBit = closed ? 2 : 0;
-  const int propsU = (a.rational ? 8 : 0) + closedBit;
-  return std::make_shared<OdGeNurbSurface>(a.degree, 1, propsU, 0, n, 2, points, weights, uKnots, vKnots,
-                                           OdGeGlobals::tolerance);
-}
 } // namespace
 
 std::shared_ptr<OdGeSurface> odDgMakeRuledSurfaceBetweenArcs(std::shared_ptr<OdGeSurface>& surface,
@@ -307,11 +235,105 @@ std::shared_ptr<OdGeSurface> odDgMakeRuledSurfaceBetweenArcs(std::shared_ptr<OdG
         return surface;
     }
     direction = closed;
-    surface = ruledNurbs(arc1, arc2, closed);
+    surface = odDgMakeRuledNurbsBetweenArcs(arc1, arc2, closed);
   }
   catch (const OdError&)
   {
     surface.reset();
   }
   return surface;
+}
+
+std::shared_ptr<OdGeNurbSurface> odDgMakeRuledNurbsSurface(const OdGeNurbCurve3d* a, const OdGePoint3d& aPoint,
+                                                           const OdGeNurbCurve3d* b, const OdGePoint3d& bPoint,
+                                                           bool closed)
+{
+  struct Side
+  {
+    int degree = 0;
+    bool rational = false, periodic = false;
+    OdGeKnotVector knots{1.e-9};
+    OdGePoint3dArray points;
+    OdGeDoubleArray weights;
+  };
+  if (!a && !b)
+    return {};
+  Side sa, sb;
+  if (a)
+    a->getDefinitionData(sa.degree, sa.rational, sa.periodic, sa.knots, sa.points, sa.weights);
+  if (b)
+    b->getDefinitionData(sb.degree, sb.rational, sb.periodic, sb.knots, sb.points, sb.weights);
+  // A point takes the layout of the other curve: itself for each control
+  // point, the other's weights.
+  auto asPoint = [](Side& p, const Side& other, const OdGePoint3d& at) {
+    p.degree = other.degree;
+    p.rational = other.rational;
+    p.knots = other.knots;
+    p.points.clear();
+    for (std::size_t i = 0; i < other.points.size(); ++i)
+      p.points.append(at);
+    p.weights = other.rational ? other.weights : OdGeDoubleArray();
+  };
+  if (!a)
+    asPoint(sa, sb, aPoint);
+  else if (!b)
+    asPoint(sb, sa, bPoint);
+  else if (sa.degree != sb.degree || sa.rational != sb.rational || sa.points.size() != sb.points.size() ||
+           sa.knots.length() != sb.knots.length())
+    return {};
+  const int n = int(sa.points.size());
+  // Weights that do not pair with the control points would give another
+  // surface than the curves': refused rather than dropped.
+  if (n == 0 || (sa.rational && (int(sa.weights.size()) != n || int(sb.weights.size()) != n)))
+    return {};
+  OdGePoint3dArray points;
+  OdGeDoubleArray weights;
+  for (int i = 0; i < n; ++i)
+  {
+    points.append(sa.points[i]);
+    points.append(sb.points[i]);
+    if (sa.rational)
+    {
+      weights.append(sa.weights[i]);
+      weights.append(sb.weights[i]);
+    }
+  }
+  OdGeKnotVector uKnots = sa.knots;
+  uKnots.setRange(0.0, 1.0);
+  const double v[] = {0.0, 0.0, 1.0, 1.0};
+  OdGeKnotVector vKnots;
+  vKnots.set(4, v, 1.e-9);
+  const int propsU = (sa.rational ? 8 : 0) + (closed ? 2 : 0);
+  try
+  {
+    return std::make_shared<OdGeNurbSurface>(sa.degree, 1, propsU, 0, n, 2, points, weights, uKnots, vKnots,
+                                             OdGeGlobals::tolerance);
+  }
+  catch (const OdError&)
+  {
+    return {};
+  }
+}
+
+std::shared_ptr<OdGeNurbSurface> odDgMakeRuledNurbsBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                               bool closed)
+{
+  // An arc of no size is its centre; one of no major radius but a minor
+  // one has shrunk to a line, which no ruled face between arcs holds.
+  auto point = [](const OdGeEllipArc3d& arc) { return arc.majorRadius() <= kZero; };
+  if ((point(arc1) && arc1.minorRadius() > kZero) || (point(arc2) && arc2.minorRadius() > kZero))
+    return {};
+  try
+  {
+    std::unique_ptr<OdGeNurbCurve3d> n1, n2;
+    if (!point(arc1))
+      n1.reset(new OdGeNurbCurve3d(arc1));
+    if (!point(arc2))
+      n2.reset(new OdGeNurbCurve3d(arc2));
+    return odDgMakeRuledNurbsSurface(n1.get(), arc1.center(), n2.get(), arc2.center(), closed);
+  }
+  catch (const OdError&)
+  {
+    return {};
+  }
 }

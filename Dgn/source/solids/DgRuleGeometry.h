@@ -9,6 +9,8 @@
 
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGeNurbSurface.h"
 #include "OdGePoint3d.h"
 #include "OdGeSurface.h"
 #include "OdGeVector3d.h"
@@ -50,3 +52,19 @@ std::shared_ptr<OdGeSurface> odDgMakeRuledSurfaceBetweenArcs(std::shared_ptr<OdG
                                                               const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
                                                               const OdGeLineSeg3d& rule1, const OdGeLineSeg3d& rule2,
                                                               bool& direction, bool closed);
+
+// The ruled NURBS surface between two curves: u along them (their knots
+// rescaled to 0..1), v from the first (v = 0) to the second, of degree 1.
+// A null curve is a curve shrunk to the point beside it, which takes the
+// other's layout. `closed` marks the surface closed in u. Empty when both
+// are points or when the two curves differ in degree, weighting, control
+// point or knot count.
+std::shared_ptr<OdGeNurbSurface> odDgMakeRuledNurbsSurface(const OdGeNurbCurve3d* a, const OdGePoint3d& aPoint,
+                                                           const OdGeNurbCurve3d* b, const OdGePoint3d& bPoint,
+                                                           bool closed);
+
+// The same between two arcs, each in its NURBS form; an arc whose radii
+// are both zero is the point at its centre. Empty also for an arc shrunk
+// to a line.
+std::shared_ptr<OdGeNurbSurface> odDgMakeRuledNurbsBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
+                                                               bool closed);

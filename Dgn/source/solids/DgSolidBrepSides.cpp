@@ -166,108 +166,6 @@ OdGeEllipArc3d asEllipse(const OdGeCurve3d& curve)
   return e;
 }
 
-// The definition of a ruled side's curve, or of a point standing in for
-// one.
-struct Rail
-{
-  int degree = 0;
-  bool rational = false, periodic = false;
-  OdGeKnotVector knots{1e-9};
-  OdGePoint3dArray poles;
-  OdGeDoubleArray weights;
-  bool point = false;
-  OdGePoint3d at;
-};
-
-Rail railOf(const OdGeNurbCurve3d& n, bool isPoint)
-{
-  Rail r;
-  r.point = isPoint;
-  if (isPoint)
-    r.at = n.evalPoint(n.knots().startParam());
-  else
-    n.getDefinitionData(r.degree, r.rational, r.periodic, r.knots, r.poles, r.weights);
-  return r;
-}
-
-// The surface ruled between two rails (u along the rails, v across them,
-// the first at v = 0); false when they do not match.
-bool ruledSurface(Rail a, Rail b, bool closed, OdGeNurbSurface& surface)
-{
-  if (a.point && b.point)
-    return false;
-  if (a.point || b.point)
-  {
-    Rail& p = a.point ? a : b;
-    const Rail& other = a.point ? b : a;
-    p.degree = other.degree;
-    p.rational = other.rational;
-    p.knots = other.knots;
-    p.poles.clear();
-    for (std::size_t i = 0; i < other.poles.size(); ++i)
-      p.poles.push_back(p.at);
-    p.weights = other.weights;
-  }
-  else if (a.degree != b.degree || a.rational != b.rational || a.poles.size() != b.poles.size() ||
-           a.knots.length() != b.knots.length())
-    return false;
-  const bool weighted = !a.weights.isEmpty() && a.weights.size() == a.poles.size() &&
-                        b.weights.size() == b.poles.size();
-  OdGePoint3dArray poles;
-  OdGeDoubleArray weights;
-  for (std::size_t i = 0; i < a.poles.size(); ++i)
-  {
-    poles.push_back(a.poles[i]);
-    poles.push_back(b.poles[i]);
-    if (weighted)
-    {
-      weights.push_back(a.weights[i]);
-      weights.push_back(b.weights[i]);
-    }
-  }
-  OdGeKnotVector u = a.knots;
-  u.setRange(0.0, 1.0);
-  const double vk[4] = {0.0, 0.0, 1.0, 1.0};
-  const OdGeKnotVector v(4, vk, 1e-9);
-  const int propsU = (weighted ? 8 : 0) + (closed ? 2 : 0);
-  try
-  {
-    surface.set(a.degree, 1, propsU, 0, int(a.poles.size()), 2, poles, weights, u, v);
-  }
-  catch (const OdError&)
-  {
-    return false;
-  }
-  return true;
-}
-
-// The ruled NURBS surface between two arcs of successive profiles (u along
-// the arcs, the first at v = 0); an arc collapsed to its centre counts as a
-// point. None when the arcs' NURBS forms do not match.
-std::shared_ptr<OdGeNurbSurface> ruledNurbsBetweenArcs(const OdGeEllipArc3d& arc1, const OdGeEllipArc3d& arc2,
-                                                       bool closed)
-{
-  auto railOfArc = [](const OdGeEllipArc3d& arc, Rail& r) {
-    if (arc.majorRadius() > kZero)
-    {
-      r = railOf(OdGeNurbCurve3d(arc), false);
-      return true;
-    }
-    if (arc.minorRadius() > kZero)
-      return false;
-    r.point = true;
-    r.at = arc.center();
-    return true;
-  };
-  Rail a, b;
-  if (!railOfArc(arc1, a) || !railOfArc(arc2, b))
-    return nullptr;
-  auto surface = std::make_shared<OdGeNurbSurface>();
-  if (!ruledSurface(a, b, closed, *surface))
-    return nullptr;
-  return surface;
-}
-
 // The builder input's form of an analytic surface.
 OdDgBrepSurface analyticSurface(const OdGeEntity3d& surface)
 {
@@ -453,7 +351,7 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   // The builder input knows no elliptical cylinder: the rational ruled
   // surface between the two ellipses is the same surface, exactly.
   if (surface && surface->type() == OdGe::kEllipCylinder)
-    surface = ruledNurbsBetweenArcs(arc1, arc2, closedSingle);
+    surface = odDgMakeRuledNurbsBetweenArcs(arc1, arc2, closedSingle);
   if (!surface)
     return false;
   if (surface->type() == OdGe::kCylinder || surface->type() == OdGe::kCone)
@@ -493,9 +391,13 @@ bool odDgAddRuledNurbsFace(OdDgBrepBuilderInitialData& data, OdUInt32 aEdge, OdU
     return false;
   if (lastPair)
     b.reverseParam();
-  OdGeNurbSurface surface;
-  if (!ruledSurface(railOf(a, a.length() <= kZero), railOf(b, b.length() <= kZero), closedSingle, surface))
+  // A curve of no length stands in as the point where it starts.
+  const bool aPoint = a.length() <= kZero, bPoint = b.length() <= kZero;
+  const std::shared_ptr<OdGeNurbSurface> surface =
+      odDgMakeRuledNurbsSurface(aPoint ? nullptr : &a, a.evalPoint(a.knots().startParam()), bPoint ? nullptr : &b,
+                                b.evalPoint(b.knots().startParam()), closedSingle);
+  if (!surface)
     return false;
-  addNurbsFace(data, surface, aEdge, bEdge, startRule, endRule, lastPair, closedSingle);
+  addNurbsFace(data, *surface, aEdge, bEdge, startRule, endRule, lastPair, closedSingle);
   return true;
 }
