@@ -93,24 +93,27 @@ bool appendLoopEdges(const OdDgProfileLoop& loop, OdDgBrepBuilderInitialData& da
   return true;
 }
 
-// A projection body, and the bodies nested in it each in a complex of its
-// own.
-bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgElement* element,
-                     OdDgBrepBuilderInitialData& data, int depth)
+// A body's profiles as oriented curves with the normals of their end
+// faces; false for fewer than two profiles, profiles of different shapes
+// or curves that do not convert.
+bool prepareProfiles(const OdDgElement* element, const OdDgProfileElementPairArray& pairs, OdDgProfileArray& profiles,
+                     OdGeVector3d& firstNormal, OdGeVector3d& lastNormal)
 {
-  if (pe.getSweepType(element) != 0)
-    return false;
-  OdDgProfileElementPairArray pairs;
-  std::vector<OdDgElementPtr> nested;
-  collectProfiles(element, pairs, &nested);
-  if (pairs.size() < 2)
-    return false;
-  const bool solid = element->isKindOf(OdDgSolid::desc());
+  return pairs.size() >= 2 &&
+         odDgCollectProfileCurves(pairs, profiles, element->isKindOf(OdDgSolid::desc())) &&
+         odDgProfilesMatch(profiles) && odDgComputeCapNormals(pairs, profiles, firstNormal, lastNormal);
+}
+
+// The profile edges, side faces and, for a solid, caps of one projection
+// body.
+bool addProjectionFaces(const OdDgElement* element, const OdDgProfileElementPairArray& pairs,
+                        OdDgBrepBuilderInitialData& data)
+{
   OdDgProfileArray profiles;
   OdGeVector3d firstNormal, lastNormal;
-  if (!odDgCollectProfileCurves(pairs, profiles, solid) || !odDgProfilesMatch(profiles) ||
-      !odDgComputeCapNormals(pairs, profiles, firstNormal, lastNormal))
+  if (!prepareProfiles(element, pairs, profiles, firstNormal, lastNormal))
     return false;
+  const bool solid = element->isKindOf(OdDgSolid::desc());
   // Edges already in the data belong to bodies before this one.
   const OdUInt32 base = static_cast<OdUInt32>(data.edges.size());
   OdUInt32 perProfile = 0;
@@ -126,6 +129,29 @@ bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgEl
     odDgAddPlanarCapFace(profiles.front(), firstNormal, base, data);
     odDgAddPlanarCapFace(profiles.back(), lastNormal, base + total - perProfile, data);
   }
+  return true;
+}
+
+// A projection body, and the bodies nested in it each in a complex of its
+// own. A nested body is a body of its own kind: a revolution body is swept
+// from its revolution parts and a body of both kinds has no input, so
+// neither takes a complex here nor refuses the body around it; the
+// projection bodies nested in them still get theirs.
+bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgElement* element,
+                     OdDgBrepBuilderInitialData& data, int depth)
+{
+  OdDgProfileElementPairArray pairs;
+  std::vector<OdDgElementPtr> nested;
+  collectProfiles(element, pairs, &nested);
+  if (pe.getSweepType(element) == 0)
+  {
+    if (!addProjectionFaces(element, pairs, data))
+      return false;
+  }
+  else if (depth == 0)
+    return false;
+  else if (!data.complexes.empty() && data.complexes.back().empty())
+    data.complexes.pop_back();
   for (const OdDgElementPtr& inner : nested)
   {
     if (depth + 1 >= kOdDgNestedBodyDepthLimit)
@@ -137,6 +163,88 @@ bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgEl
     }
     data.complexes.emplace_back();
     if (!buildProjection(pe, inner.get(), data, depth + 1))
+      return false;
+  }
+  return true;
+}
+
+// The parts of one revolution body.
+bool ownRevolutionParts(const OdDgElement* element, const OdDgProfileElementPairArray& pairs,
+                        OdDgRevolutionPartArray& parts)
+{
+  OdDgProfileArray profiles;
+  OdGeVector3d firstNormal, lastNormal;
+  if (!prepareProfiles(element, pairs, profiles, firstNormal, lastNormal))
+    return false;
+  struct Step
+  {
+    OdGePoint3d origin;
+    OdGeVector3d direction;
+    double angle = 0.0;
+  };
+  std::vector<Step> steps;
+  for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
+  {
+    Step s;
+    if (!odDgGetRuleRotation(pairs[p + 1], s.origin, s.direction, s.angle))
+      return false;
+    OdDgProfile turned;
+    odDgRotateProfile(profiles[p], turned, s.direction, s.origin, p + 2 == profiles.size(), s.angle);
+    profiles[p + 1] = std::move(turned);
+    steps.push_back(s);
+  }
+  OdDgRevolutionPartArray found;
+  OdGeVector3d running = firstNormal;
+  OdDgRevolutionPart part;
+  for (std::size_t p = 0; p < steps.size(); ++p)
+  {
+    const Step& s = steps[p];
+    if (p > 0 && s.origin.isEqualTo(part.axisOrigin) && s.direction.isCodirectionalTo(part.axisDirection))
+      part.sweepAngle += s.angle;
+    else
+    {
+      if (p > 0)
+        found.push_back(part);
+      part = OdDgRevolutionPart();
+      part.profile = profiles[p];
+      part.capNormal = running;
+      part.axisOrigin = s.origin;
+      part.axisDirection = s.direction;
+      part.sweepAngle = s.angle;
+    }
+    running.rotateBy(s.angle, s.direction);
+  }
+  found.push_back(part);
+  parts.insert(parts.end(), found.begin(), found.end());
+  return true;
+}
+
+// The parts of every revolution body in the element's tree, the element's
+// own first, then each nested body's, depth first. `any` is set when one
+// of them is a revolution body. Projection bodies and bodies of both kinds
+// add none: their input is the builder data, or nothing.
+bool collectRevolutionParts(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgElement* element,
+                            OdDgRevolutionPartArray& parts, int depth, bool& any)
+{
+  OdDgProfileElementPairArray pairs;
+  std::vector<OdDgElementPtr> nested;
+  collectProfiles(element, pairs, &nested);
+  if (pe.getSweepType(element) == 1)
+  {
+    if (!ownRevolutionParts(element, pairs, parts))
+      return false;
+    any = true;
+  }
+  for (const OdDgElementPtr& inner : nested)
+  {
+    if (depth + 1 >= kOdDgNestedBodyDepthLimit)
+    {
+      if (OdDgDatabase* db = element->database())
+        db->warning(OdString("A surface or solid nests bodies deeper than its revolution parts follow: it is left "
+                             "without them"));
+      return false;
+    }
+    if (!collectRevolutionParts(pe, inner.get(), parts, depth + 1, any))
       return false;
   }
   return true;
@@ -198,57 +306,10 @@ bool OdDg3dSolidBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgEl
 bool OdDg3dSolidBrepBuilderInitialDataPE::getRevolutionParts(const OdDgElement* element,
                                                             OdDgRevolutionPartArray& parts) const
 {
-  if (getSweepType(element) != 1)
-    return false;
-  OdDgProfileElementPairArray pairs;
-  collectProfiles(element, pairs, nullptr);
-  if (pairs.size() < 2)
-    return false;
-  const bool solid = element->isKindOf(OdDgSolid::desc());
-  OdDgProfileArray profiles;
-  OdGeVector3d firstNormal, lastNormal;
-  if (!odDgCollectProfileCurves(pairs, profiles, solid) || !odDgProfilesMatch(profiles) ||
-      !odDgComputeCapNormals(pairs, profiles, firstNormal, lastNormal))
-    return false;
-  struct Step
-  {
-    OdGePoint3d origin;
-    OdGeVector3d direction;
-    double angle = 0.0;
-  };
-  std::vector<Step> steps;
-  for (std::size_t p = 0; p + 1 < profiles.size(); ++p)
-  {
-    Step s;
-    if (!odDgGetRuleRotation(pairs[p + 1], s.origin, s.direction, s.angle))
-      return false;
-    OdDgProfile turned;
-    odDgRotateProfile(profiles[p], turned, s.direction, s.origin, p + 2 == profiles.size(), s.angle);
-    profiles[p + 1] = std::move(turned);
-    steps.push_back(s);
-  }
   OdDgRevolutionPartArray found;
-  OdGeVector3d running = firstNormal;
-  OdDgRevolutionPart part;
-  for (std::size_t p = 0; p < steps.size(); ++p)
-  {
-    const Step& s = steps[p];
-    if (p > 0 && s.origin.isEqualTo(part.axisOrigin) && s.direction.isCodirectionalTo(part.axisDirection))
-      part.sweepAngle += s.angle;
-    else
-    {
-      if (p > 0)
-        found.push_back(part);
-      part = OdDgRevolutionPart();
-      part.profile = profiles[p];
-      part.capNormal = running;
-      part.axisOrigin = s.origin;
-      part.axisDirection = s.direction;
-      part.sweepAngle = s.angle;
-    }
-    running.rotateBy(s.angle, s.direction);
-  }
-  found.push_back(part);
+  bool any = false;
+  if (!collectRevolutionParts(*this, element, found, 0, any) || !any)
+    return false;
   parts.insert(parts.end(), found.begin(), found.end());
   return true;
 }

@@ -42,13 +42,18 @@ public:
   // hold part of the body. OdError(eInvalidInput) for an element that is
   // neither a surface nor a solid.
   bool getBrepBuilderInitialData(const OdDgElement* element, OdRxObject* builderData) const override;
-  // Bodies nested in this one (surfaces and solids among its children)
-  // follow, each in a complex of its own.
+  // Projection bodies nested in this one (surfaces and solids among its
+  // children, at any depth) follow, each in a complex of its own. A nested
+  // revolution body, or one of both kinds, takes no complex and does not
+  // refuse the body around it: its input is its revolution parts, or none.
   bool getBrepBuilderInitialData(const OdDgElement* element, OdDgBrepBuilderInitialData& data) const;
   // 0 projection (rules all lines, or fewer than two profiles), 1
   // revolution (rules all arcs or ellipses), 2 both kinds mixed.
   virtual OdUInt8 getSweepType(const OdDgElement* element) const;
-  // Appends the parts of a revolution body; nothing on a refusal.
+  // Appends the parts of every revolution body among the element and the
+  // bodies nested in it, the element's own first, then depth first; each
+  // part is swept on its own. False, nothing appended, when none is a
+  // revolution body or one of them refuses.
   virtual bool getRevolutionParts(const OdDgElement* element, OdDgRevolutionPartArray& parts) const;
 };
 typedef OdSmartPtr<OdDg3dSolidBrepBuilderInitialDataPE> OdDg3dSolidBrepBuilderInitialDataPEPtr;
