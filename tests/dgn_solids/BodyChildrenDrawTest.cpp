@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -15,6 +16,7 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
+#include "OdError.h"
 #include "solids/DgSolidGeometry.h"
 
 namespace
@@ -179,6 +181,33 @@ TEST_F(BodyChildrenDraw, WireframeDrawsEveryGraphicChildOfAComplexElement)
     Draw draw;
     EXPECT_EQ(odDgDrawChildrenWireframe(k.element, &draw), k.drawn);
     EXPECT_EQ(draw.count(), k.primitives);
+  }
+}
+
+// Whatever a child's drawing throws, the children drawing answers false
+// rather than passing it on.
+TEST_F(BodyChildrenDraw, AnyFailureWhileDrawingTheChildrenAnswersFalse)
+{
+  const std::function<void()> throws[] = {
+    [] { throw OdError(eInvalidInput); },
+    [] { throw std::runtime_error("drawing failed"); },
+    [] { throw 7; },
+  };
+  OdSmartPtr<OdDgSolid> solid = add(OdDgSolid::createObject());
+  solid->addComplexComponent(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
+  for (std::size_t i = 0; i < sizeof(throws) / sizeof(throws[0]); ++i)
+  {
+    SCOPED_TRACE(i);
+    Draw draw;
+    draw.geom.afterPolyline = throws[i];
+    bool drawn = true;
+    EXPECT_NO_THROW(drawn = odDgDrawChildrenWireframe(solid, &draw));
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(draw.count(), 1u);
+    // The nesting count was left as it was: the next drawing succeeds.
+    Draw again;
+    EXPECT_TRUE(odDgDrawChildrenWireframe(solid, &again));
+    EXPECT_EQ(again.count(), 1u);
   }
 }
 

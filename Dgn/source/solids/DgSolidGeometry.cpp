@@ -247,8 +247,10 @@ bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd)
   {
     drawGraphicChildren(openChildren(*element), wd);
   }
-  catch (const OdError&)
+  catch (...)
   {
+    // A child's drawing may fail in any way (a platform error, a standard
+    // exception): the element is then not drawn as its children.
     return false;
   }
   return true;
