@@ -246,6 +246,37 @@ TEST_F(SurfaceSolidRecord, ARecordReadBackIsWrittenAsRead)
   }
 }
 
+// The boundary size is the stored value plus one in 32 unsigned bits: the
+// largest stored value wraps instead of overflowing, and the grouping reads
+// it as unsigned.
+TEST_F(SurfaceSolidRecord, TheBoundarySizeWrapsInThirtyTwoUnsignedBits)
+{
+  struct Case
+  {
+    OdInt32 stored;
+    OdUInt32 size;
+  };
+  for (const Case& c : {Case{0, 1u}, Case{-1, 0u}, Case{0x7FFFFFFF, 0x80000000u}, Case{-2, 0xFFFFFFFFu}})
+  {
+    SCOPED_TRACE(c.stored);
+    OdSmartPtr<OdDg3dObject> b = body(19);
+    readInto(*b, storedRecord(19, c.stored, {0, 0, 0, 0}));
+    EXPECT_EQ(static_cast<OdUInt32>(b->getBoundaryElementCount()), c.size);
+    // Written back as stored.
+    EXPECT_EQ(writtenFields(*b).boundary, c.stored);
+    // Grouped with children whose classes say the layout, the size is not
+    // needed and any stored value groups the same.
+    OdDgElementPtr owner(b.get());
+    ofType(owner, 6, 0);
+    ofType(owner, 6, 0);
+    ofType(owner, 3, 4);
+    const OdDgSurfaceSolidAccessor accessor(owner);
+    std::vector<OdUInt32> codes;
+    accessor.classifyChildren(codes);
+    EXPECT_EQ(codes, (std::vector<OdUInt32>{0, 0, 4}));
+  }
+}
+
 // A record cut short of its fields reads the defaults and is written back
 // as it was read.
 TEST_F(SurfaceSolidRecord, ARecordWithoutItsFieldsIsWrittenAsRead)

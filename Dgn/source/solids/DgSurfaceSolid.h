@@ -37,7 +37,12 @@ class OdDg3dObject : public OdDgGraphicsElement
 {
 public:
   // The number of elements of one boundary (the stored value plus one).
-  OdInt32 getBoundaryElementCount() const { return m_fields.boundaryElementCountMinusOne + 1; }
+  // Counted in 32 unsigned bits: a stored 0x7FFFFFFF gives 0x80000000, read
+  // back as unsigned by those who group the children.
+  OdInt32 getBoundaryElementCount() const
+  {
+    return static_cast<OdInt32>(static_cast<OdUInt32>(m_fields.boundaryElementCountMinusOne) + 1u);
+  }
   // Stores n - 1; always eOk. The caller checks write access.
   OdResult setBoundaryElementCount(OdInt32 n);
   OdUInt16 getBodyType() const { return m_fields.bodyType; }
