@@ -402,6 +402,12 @@ TEST_F(SurfaceSolidRecord, TheConversionExtensionMakesTheCell)
   ASSERT_FALSE(same.isNull());
   EXPECT_NE(same.get(), solid.get());
   EXPECT_EQ(same->isA(), OdDgSolid::desc());
+  // The 3D copy holds a copy of the line, not the source's child.
+  const OdDg3dObject* same3d = dynamic_cast<const OdDg3dObject*>(same.get());
+  ASSERT_NE(same3d, nullptr);
+  EXPECT_TRUE(same3d->childIds().empty());
+  ASSERT_EQ(same3d->pendingChildren().size(), 1u);
+  EXPECT_NE(same3d->pendingChildren()[0].get(), solid->childIds()[0].openObject().get());
 
   OdSmartPtr<OdDgCellHeader2d> cell2 = OdDgCellHeader2d::cast(cell3->convertTo2d().get());
   ASSERT_FALSE(cell2.isNull());
@@ -493,6 +499,77 @@ TEST_F(SurfaceSolidRecord, CloningCopiesTheChildren)
   accessor.collectNestedBodies(nested);
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0]->childIds().size(), 1u);
+}
+
+// A body copied with its cell, or exploded out of it, holds copies of its
+// children; once the copy joins the database they are children of its own
+// and editing them leaves the source's alone.
+TEST_F(SurfaceSolidRecord, ABodyCopiedWithItsCellHoldsCopiesOfItsChildren)
+{
+  for (const bool explode : {false, true})
+  {
+    SCOPED_TRACE(explode);
+    OdSmartPtr<OdDgCellHeader3d> cell = make<OdDgCellHeader3d>();
+    db->addElement(cell.get(), 0);
+    OdSmartPtr<OdDgSolid> solid = make<OdDgSolid>();
+    cell->add(solid.get());
+    OdDgElementPtr owner(solid.get());
+    line(owner, 0, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    line(owner, 0, OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5));
+    line(owner, 4, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5));
+    ofType(OdDgElementPtr(child<OdDgSolid>(owner, 0).get()), 6, 0);
+
+    OdDgElementPtr copied;
+    OdSmartPtr<OdDgCellHeader3d> cellCopy;
+    if (explode)
+    {
+      OdDgObjectArray exploded;
+      ASSERT_EQ(cell->explode(exploded), eOk);
+      ASSERT_EQ(exploded.size(), 1u);
+      copied = OdDgElement::cast(exploded[0].get());
+    }
+    else
+    {
+      cellCopy = OdDgCellHeader3d::cast(cell->clone().get());
+      ASSERT_FALSE(cellCopy.isNull());
+      ASSERT_EQ(cellCopy->members().size(), 1u);
+      copied = cellCopy->members()[0];
+    }
+    OdDg3dObject* copy = dynamic_cast<OdDg3dObject*>(copied.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, solid.get());
+    EXPECT_TRUE(copy->childIds().empty());
+    const std::vector<OdDgElementPtr> held = copy->pendingChildren();
+    ASSERT_EQ(held.size(), 4u);
+    for (std::size_t i = 0; i < held.size(); ++i)
+    {
+      OdDgElementPtr source = solid->childIds()[i].openObject();
+      EXPECT_NE(held[i].get(), source.get());
+      EXPECT_EQ(held[i]->isA(), source->isA());
+      EXPECT_EQ(held[i]->getElementClass(), source->getElementClass());
+    }
+    const OdDg3dObject* nested = dynamic_cast<const OdDg3dObject*>(held[3].get());
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->pendingChildren().size(), 1u);
+
+    if (explode)
+      db->addElement(copy, 0);
+    else
+    {
+      db->addElement(cellCopy.get(), 0);
+      ASSERT_EQ(cellCopy->members().size(), 1u);
+    }
+    copy->adoptPendingChildren();
+    ASSERT_EQ(copy->childIds().size(), 4u);
+    EXPECT_TRUE(copy->pendingChildren().empty());
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_NE(copy->childIds()[i], solid->childIds()[i]);
+    OdSmartPtr<OdDgLine3d> mine = OdDgLine3d::cast(copy->childIds()[0].openObject(kDgForWrite).get());
+    ASSERT_FALSE(mine.isNull());
+    mine->setEndPoint(OdGePoint3d(7, 7, 7));
+    OdSmartPtr<OdDgLine3d> theirs = OdDgLine3d::cast(solid->childIds()[0].openObject().get());
+    EXPECT_EQ(theirs->getEndPoint(), OdGePoint3d(1, 0, 0));
+  }
 }
 
 // Exploding appends a copy of each graphic child in the body's class.

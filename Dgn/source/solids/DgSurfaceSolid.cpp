@@ -1,6 +1,7 @@
 #include "solids/DgSurfaceSolid.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 #include "cells/DgCellHeaderElements.h"
@@ -79,6 +80,14 @@ std::vector<OdDgElementPtr> childrenOf(const OdDg3dObject& body)
       out.push_back(e);
   return out;
 }
+
+// Bodies nested past the cap are left out of a copy; the database hears
+// of it once for the outermost body.
+void reportNestingCap(const OdDgElement& body, const char* done)
+{
+  if (OdDgDatabase* db = body.database())
+    db->warning(OdString((std::string("surface or solid bodies nested too deeply, the inner ones not ") + done).c_str()));
+}
 } // namespace
 
 void OdDg3dObject::initBody(int type)
@@ -133,16 +142,57 @@ void OdDg3dObject::readRecord(const OdDgRecordKey& key, const OdUInt8* record, O
 
 void OdDg3dObject::copyRecordFrom(const OdDgElement& other)
 {
+  bool dropped = false;
+  copyRecordAt(other, 0, dropped);
+  if (dropped)
+    reportNestingCap(other, "copied");
+}
+
+void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropped)
+{
   OdDgGraphicsElement::copyRecordFrom(other);
-  if (const OdDg3dObject* body = dynamic_cast<const OdDg3dObject*>(&other))
-  {
-    m_fields = body->m_fields;
-    m_childrenChanged = body->m_childrenChanged;
-  }
-  else
+  m_pending.clear();
+  const OdDg3dObject* body = dynamic_cast<const OdDg3dObject*>(&other);
+  if (!body)
   {
     m_fields = OdDgSurfaceSolidFields();
     m_fields.read(m_record, fieldsAt(), OdDgRecordView(m_record).fieldsEnd());
+    return;
+  }
+  m_fields = body->m_fields;
+  m_childrenChanged = body->m_childrenChanged;
+  // A copy inside a database keeps the source's list of children as it
+  // is; one outside any database holds copies of them instead (the listed
+  // ones, then those the source holds itself): a child object shared with
+  // the source would be edited, moved or erased through both.
+  std::vector<OdDgElementPtr> sources;
+  if (!elementId().database())
+  {
+    for (const OdDgElementId& id : childIds())
+      if (!id.isNull() && !id.isErased())
+        if (OdDgElementPtr c = id.openObject())
+          sources.push_back(c);
+    while (!childIds().empty())
+      removeChildId(childIds().front());
+  }
+  sources.insert(sources.end(), body->m_pending.begin(), body->m_pending.end());
+  for (const OdDgElementPtr& child : sources)
+  {
+    OdDgElementPtr twin;
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
+    {
+      // Nesting deeper than any file holds ends the copy there.
+      if (depth + 1 >= kMaxNestedDepth)
+      {
+        dropped = true;
+        continue;
+      }
+      twin = inner->cloneAt(depth + 1, dropped);
+    }
+    else
+      twin = odDgCopyOfElement(*child);
+    if (!twin.isNull())
+      m_pending.push_back(twin);
   }
 }
 
@@ -228,35 +278,27 @@ OdResult OdDg3dObject::subClose()
   return OdDgGraphicsElement::subClose();
 }
 
-OdDgElementPtr OdDg3dObject::clone() const { return cloneAt(0); }
+OdDgElementPtr OdDg3dObject::clone() const
+{
+  bool dropped = false;
+  OdDgElementPtr made = cloneAt(0, dropped);
+  if (dropped)
+    reportNestingCap(*this, "copied");
+  return made;
+}
 
-OdDgElementPtr OdDg3dObject::cloneAt(int depth) const
+OdDgElementPtr OdDg3dObject::cloneAt(int depth, bool& dropped) const
 {
   OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
   OdDg3dObject* copy = dynamic_cast<OdDg3dObject*>(made.get());
   if (!copy)
     throw OdError(eNotThatKindOfClass);
-  copy->copyRecordFrom(*this);
-  copy->m_children.clear();
-  copy->m_pending.clear();
+  // The new object is outside any database: the record copy gives it
+  // copies of the children.
+  copy->copyRecordAt(*this, depth, dropped);
   copy->setElementId(OdDgElementId());
   copy->setOwnerId(OdDgElementId());
   copy->setOpenMode(kDgForWrite);
-  for (const OdDgElementPtr& child : childrenOf(*this))
-  {
-    OdDgElementPtr twin;
-    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
-    {
-      // Nesting deeper than any file holds ends the copy there.
-      if (depth + 1 >= kMaxNestedDepth)
-        continue;
-      twin = inner->cloneAt(depth + 1);
-    }
-    else
-      twin = odDgCopyOfElement(*child);
-    if (!twin.isNull())
-      copy->m_pending.push_back(twin);
-  }
   return made;
 }
 

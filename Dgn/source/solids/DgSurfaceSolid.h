@@ -88,6 +88,8 @@ public:
   static constexpr int kMaxNestedDepth = 64;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  // Takes the other's record; a body outside any database takes copies of
+  // the other body's children (as clone does), never its children.
   void copyRecordFrom(const OdDgElement& other) override;
   void writeRecord(OdDgByteArray& record) const override;
   void childModified(const OdDgElement* child) override;
@@ -103,8 +105,11 @@ protected:
   OdResult subExplode(OdDgObjectArray& pieces) const override;
 
 private:
+  // The copy steps, `depth` bodies down from the outermost one; `dropped`
+  // is set when a body nested past the cap was left out.
+  OdDgElementPtr cloneAt(int depth, bool& dropped) const;
   OdDgElementPtr convertTo2dAt(int depth) const;
-  OdDgElementPtr cloneAt(int depth) const;
+  void copyRecordAt(const OdDgElement& other, int depth, bool& dropped);
   // Where the own fields begin: after the head and the child count.
   std::size_t fieldsAt() const;
   void storeFields();
