@@ -11,6 +11,7 @@
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "OdByteReader.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "solids/DgSurfaceSolid.h"
 #include "solids/DgSurfaceSolidAccessor.h"
 
@@ -211,4 +212,47 @@ TEST_F(SurfaceSolidFiles, TheTerrainSplineSolidIsRecountedOnlyWhenItsChildrenCha
     EXPECT_EQ(profiles[1].ruleElements.size(), 4u);
   });
   EXPECT_EQ(found, 1);
+}
+
+// Unchanged copies of that solid (its clone, the generic copy, the copy
+// added to the database) keep the stored field; a copy whose children
+// change is recounted like the source.
+TEST_F(SurfaceSolidFiles, UnchangedCopiesOfTheTerrainSplineSolidWriteTheStoredField)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/TerrainVolumeWithHoles.dgn";
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+    std::fclose(f);
+  else
+    GTEST_SKIP() << "no " << path;
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  OdDgElementPtr source;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    const OdDg3dObject* b = dynamic_cast<const OdDg3dObject*>(e.get());
+    if (b && b->getBoundaryElementCount() == 2 && b->childIds().front().openObject()->getElementType() == 27)
+      source = e;
+  });
+  ASSERT_FALSE(source.isNull());
+  const OdDg3dObject& body = dynamic_cast<const OdDg3dObject&>(*source);
+  for (const bool generic : {false, true})
+  {
+    SCOPED_TRACE(generic);
+    OdDgElementPtr made = generic ? odDgCopyOfElement(body) : body.clone();
+    OdDg3dObject* copy = dynamic_cast<OdDg3dObject*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->pendingChildren().size(), body.childIds().size());
+    EXPECT_FALSE(copy->childrenChanged());
+    EXPECT_EQ(copy->boundaryFieldToWrite(), 1);
+    db->addElement(copy, 0);
+    copy->adoptPendingChildren();
+    EXPECT_EQ(copy->childIds().size(), body.childIds().size());
+    EXPECT_FALSE(copy->childrenChanged());
+    EXPECT_EQ(copy->boundaryFieldToWrite(), 1);
+    copy->markChildrenChanged();
+    EXPECT_EQ(copy->boundaryFieldToWrite(), 0);
+  }
+  // The source is left as read.
+  EXPECT_FALSE(body.childrenChanged());
+  EXPECT_EQ(body.boundaryFieldToWrite(), 1);
 }

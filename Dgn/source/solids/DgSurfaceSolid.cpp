@@ -152,6 +152,7 @@ void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropp
 {
   OdDgGraphicsElement::copyRecordFrom(other);
   m_pending.clear();
+  m_pendingAreCopies = false;
   const OdDg3dObject* body = dynamic_cast<const OdDg3dObject*>(&other);
   if (!body)
   {
@@ -194,6 +195,7 @@ void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropp
     if (!twin.isNull())
       m_pending.push_back(twin);
   }
+  m_pendingAreCopies = !m_pending.empty();
 }
 
 void OdDg3dObject::childModified(const OdDgElement* child)
@@ -269,7 +271,11 @@ void OdDg3dObject::adoptPendingChildren() const
     if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(&e))
       inner->adoptPendingChildren();
   });
-  self->m_childrenChanged = true;
+  // Copies of a source's children are the children the record was read
+  // with: the source's changed state still holds. Others were added here.
+  if (!m_pendingAreCopies)
+    self->m_childrenChanged = true;
+  self->m_pendingAreCopies = false;
 }
 
 OdResult OdDg3dObject::subClose()

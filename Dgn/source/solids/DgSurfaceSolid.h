@@ -76,7 +76,9 @@ public:
 
   // A copy of the body outside any database with copies of its children
   // (nested bodies copied with theirs), held until the copy joins a
-  // database. Changing the copy's children leaves the source alone.
+  // database. Changing the copy's children leaves the source alone. The
+  // copy keeps the source's record state: an unchanged copy of a body read
+  // from a file writes its boundary field as stored.
   OdDgElementPtr clone() const;
   // The children held by a body outside any database (its clone's copies),
   // in order; a body in a database holds its children as ids.
@@ -117,6 +119,9 @@ private:
   OdDgSurfaceSolidFields m_fields;
   bool m_childrenChanged = false;
   mutable std::vector<OdDgElementPtr> m_pending;
+  // Whether the held children are copies of a source's children, taken
+  // with its record: adopting them changes nothing the source had.
+  bool m_pendingAreCopies = false;
 };
 
 class OdDgSurface : public OdDg3dObject
