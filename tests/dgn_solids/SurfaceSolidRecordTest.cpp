@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -569,6 +571,57 @@ TEST_F(SurfaceSolidRecord, ABodyCopiedWithItsCellHoldsCopiesOfItsChildren)
     mine->setEndPoint(OdGePoint3d(7, 7, 7));
     OdSmartPtr<OdDgLine3d> theirs = OdDgLine3d::cast(solid->childIds()[0].openObject().get());
     EXPECT_EQ(theirs->getEndPoint(), OdGePoint3d(1, 0, 0));
+  }
+}
+
+// Copies and conversions of bodies nested past the cap stop there and tell
+// the database once, as the drawing does.
+TEST_F(SurfaceSolidRecord, CopyingAndConvertingPastTheNestingCapWarnsOnce)
+{
+  struct Case
+  {
+    int depth;
+    std::size_t warnings;
+  };
+  for (const Case& c : {Case{3, 0}, Case{kOdDgBodyMaxNestingDepth, 0}, Case{kOdDgBodyMaxNestingDepth + 5, 1}})
+  {
+    SCOPED_TRACE(c.depth);
+    OdSmartPtr<OdDg3dObject> top = body(19);
+    OdDgElementPtr at(top.get());
+    for (int i = 1; i < c.depth; ++i)
+    {
+      ofType(at, 6, 0);
+      at = OdDgElementPtr(child<OdDgSolid>(at, 0).get());
+    }
+    ofType(at, 6, 0);
+    using Step = std::function<OdDgElementPtr()>;
+    const Step steps[] = {
+      [&] { return top->clone(); },
+      [&] { return odDgCopyOfElement(*top); },
+      [&] { return top->convertTo2d(); },
+    };
+    for (const Step& step : steps)
+    {
+      const std::size_t before = services->warnings().size();
+      OdDgElementPtr made = step();
+      ASSERT_FALSE(made.isNull());
+      EXPECT_EQ(services->warnings().size(), before + c.warnings);
+      // Levels kept: the copy (or cell) and each nested one down the chain.
+      int levels = 0;
+      for (OdDgElementPtr e = made; !e.isNull(); ++levels)
+      {
+        std::vector<OdDgElementPtr> inner;
+        if (const OdDg3dObject* b = dynamic_cast<const OdDg3dObject*>(e.get()))
+          inner = b->pendingChildren();
+        else if (const OdDgCellHeader2d* cell = dynamic_cast<const OdDgCellHeader2d*>(e.get()))
+          inner = cell->members();
+        e.release();
+        for (const OdDgElementPtr& m : inner)
+          if (m->getElementType() != 6)
+            e = m;
+      }
+      EXPECT_EQ(levels, std::min(c.depth, kOdDgBodyMaxNestingDepth));
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "solids/DgProfileCurves.h"
 #include "solids/DgSolidBrepSides.h"
 #include "solids/DgSolidProfiles.h"
+#include "solids/DgSurfaceSolid.h"
 
 // One run of a revolution body: the profile where it starts, that
 // profile's face normal and the turn about one axis.
@@ -62,8 +63,9 @@ typedef OdSmartPtr<OdDg3dSolidBrepBuilderInitialDataPE> OdDg3dSolidBrepBuilderIn
 // and solids; `undo` receives the steps that take them back.
 void odDgRegisterSolidBrepExtensions(std::vector<std::function<void()>>& undo);
 
-// Nested bodies are converted this deep; deeper ones refuse the body.
-constexpr int kOdDgNestedBodyDepthLimit = 16;
+// Nested bodies are converted as deep as they are drawn; deeper ones
+// refuse the body with a warning.
+constexpr int kOdDgNestedBodyDepthLimit = kOdDgBodyMaxNestingDepth;
 
 // ---- profile preparation
 bool odDgElementToProfile(const OdRxObject* element, OdDgProfile& profile);

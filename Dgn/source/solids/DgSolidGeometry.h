@@ -15,6 +15,7 @@
 #include "OdGeSurface.h"
 #include "OdGeVector3d.h"
 #include "elements/DgElement.h"
+#include "solids/DgSurfaceSolid.h"
 
 class OdGiWorldDraw;
 
@@ -49,7 +50,7 @@ bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve
 
 // Deepest nesting of bodies whose children these routines draw: files nest
 // a few levels; beyond this the nested body is left out with a warning.
-constexpr int kOdDgBodyDrawMaxDepth = 64;
+constexpr int kOdDgBodyDrawMaxDepth = kOdDgBodyMaxNestingDepth;
 
 // Draws each graphic child of a complex element through its own world
 // drawing; false for an element that keeps no components (not complex) or

@@ -81,8 +81,8 @@ std::vector<OdDgElementPtr> childrenOf(const OdDg3dObject& body)
   return out;
 }
 
-// Bodies nested past the cap are left out of a copy; the database hears
-// of it once for the outermost body.
+// Bodies nested past the cap are left out of a copy or conversion; the
+// database hears of it once for the outermost body.
 void reportNestingCap(const OdDgElement& body, const char* done)
 {
   if (OdDgDatabase* db = body.database())
@@ -338,9 +338,16 @@ OdResult OdDg3dObject::subExplode(OdDgObjectArray& pieces) const
   return eOk;
 }
 
-OdDgElementPtr OdDg3dObject::convertTo2d() const { return convertTo2dAt(0); }
+OdDgElementPtr OdDg3dObject::convertTo2d() const
+{
+  bool dropped = false;
+  OdDgElementPtr made = convertTo2dAt(0, dropped);
+  if (dropped)
+    reportNestingCap(*this, "converted");
+  return made;
+}
 
-OdDgElementPtr OdDg3dObject::convertTo2dAt(int depth) const
+OdDgElementPtr OdDg3dObject::convertTo2dAt(int depth, bool& dropped) const
 {
   OdRxClass* cellClass = OdDgCellHeader2d::desc();
   if (!cellClass)
@@ -362,8 +369,11 @@ OdDgElementPtr OdDg3dObject::convertTo2dAt(int depth) const
     if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
     {
       if (depth + 1 >= kMaxNestedDepth)
+      {
+        dropped = true;
         continue;
-      twin = inner->convertTo2dAt(depth + 1);
+      }
+      twin = inner->convertTo2dAt(depth + 1, dropped);
     }
     else if (OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(child.get()))
       twin = pe->convertTo2d(child.get());

@@ -31,6 +31,11 @@ struct OdDgSurfaceSolidFields
   void write(std::vector<OdUInt8>& out, OdInt32 boundaryField) const;
 };
 
+// How many bodies deep surfaces and solids nest inside one another before
+// drawing, conversion, copies and the B-rep input stop descending: files
+// nest a few levels; a deeper body is left out with a warning.
+constexpr int kOdDgBodyMaxNestingDepth = 64;
+
 // What surfaces and solids share: their own fields, how they are written,
 // cloned, exploded and converted to 2D.
 class OdDg3dObject : public OdDgGraphicsElement
@@ -69,7 +74,8 @@ public:
   // A new 2D cell outside any database with the 2D forms of the graphic
   // children (each given the body's element class), and the body's class,
   // colour, line weight, line style and level. Nested bodies become nested
-  // cells, down to kMaxNestedDepth levels; deeper ones are left out.
+  // cells, down to kMaxNestedDepth levels; deeper ones are left out and
+  // the database is warned.
   // OdError(eNotInitializedYet) while the 2D cell class is not registered.
   // The body and its children are not changed.
   OdDgElementPtr convertTo2d() const;
@@ -86,8 +92,9 @@ public:
   // Moves the held children into the body's database once it has one.
   void adoptPendingChildren() const;
 
-  // How deep bodies nest inside bodies before conversions stop descending.
-  static constexpr int kMaxNestedDepth = 64;
+  // How deep bodies nest inside bodies before conversions and copies stop
+  // descending.
+  static constexpr int kMaxNestedDepth = kOdDgBodyMaxNestingDepth;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Takes the other's record; a body outside any database takes copies of
@@ -107,10 +114,10 @@ protected:
   OdResult subExplode(OdDgObjectArray& pieces) const override;
 
 private:
-  // The copy steps, `depth` bodies down from the outermost one; `dropped`
+  // The 2D conversion and the copy, `depth` bodies down from the outermost one; `dropped`
   // is set when a body nested past the cap was left out.
+  OdDgElementPtr convertTo2dAt(int depth, bool& dropped) const;
   OdDgElementPtr cloneAt(int depth, bool& dropped) const;
-  OdDgElementPtr convertTo2dAt(int depth) const;
   void copyRecordAt(const OdDgElement& other, int depth, bool& dropped);
   // Where the own fields begin: after the head and the child count.
   std::size_t fieldsAt() const;
