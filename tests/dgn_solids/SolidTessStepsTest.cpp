@@ -1,0 +1,581 @@
+// The steps of the shell drawing one by one: sampling of boundary elements,
+// sampling at a reference loop's parameters, grouping into loops, the
+// orientation and smoothness tests, pair records and their merging, caps,
+// face and vertex normals and the revolving of points.
+#include "SolidTessFixtures.h"
+
+#include <cmath>
+
+#include "OdError.h"
+#include "geometry/DgComplexElements.h"
+
+using namespace soltess;
+
+namespace
+{
+class SolidTessSteps : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
+OdDgTessellatedLoop loopOf(const std::vector<OdGePoint3d>& points, bool oriented = true)
+{
+  OdDgTessellatedLoop l;
+  l.points = points;
+  l.oriented = oriented;
+  return l;
+}
+} // namespace
+
+TEST_F(SolidTessSteps, ProfileLengthSumsTheLoopPolylines)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<OdGePoint3d>> loops;
+    double length;
+  };
+  const std::vector<Case> cases = {
+    {"no loops", {}, 0.0},
+    {"three points and a single point",
+     {{OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0), OdGePoint3d(3, 4, 0)}, {OdGePoint3d(9, 9, 9)}},
+     7.0},
+    {"closed unit square", {square(1, 0)}, 4.0},
+    {"two squares", {square(1, 0), square(2, 5)}, 12.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTessellatedProfile p;
+    for (const auto& pts : c.loops)
+      p.loops.push_back(loopOf(pts));
+    EXPECT_DOUBLE_EQ(p.length(), c.length);
+    std::vector<OdDgLoopTextureParameters> tex;
+    p.computeTextureParameters(tex);
+    ASSERT_EQ(tex.size(), c.loops.size());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < tex.size(); ++i)
+    {
+      ASSERT_EQ(tex[i].parameters.size(), c.loops[i].size());
+      EXPECT_DOUBLE_EQ(tex[i].parameters.front(), 0.0);
+      EXPECT_DOUBLE_EQ(tex[i].divisor, tex[i].parameters.back());
+      sum += tex[i].divisor;
+    }
+    EXPECT_DOUBLE_EQ(sum, c.length);
+  }
+}
+
+TEST_F(SolidTessSteps, ElementsSampleIntoCurvesByType)
+{
+  OdSmartPtr<OdDgLine2d> flat = make<OdDgLine2d>();
+  flat->setStartPoint(OdGePoint2d(0, 0));
+  flat->setEndPoint(OdGePoint2d(1, 0));
+  struct Case
+  {
+    const char* name;
+    OdDgTessElementPtr element;
+    bool result;
+    std::vector<OdGePoint3d> points;
+    std::vector<double> parameters;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+    {"2D line", OdDgTessElementPtr(flat.get()), false, {}, {}, false},
+    {"3D line", line3(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)), true,
+     {OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)}, {0, 1}, false},
+    {"line string loses a vertex beyond the limit",
+     vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 0), OdGePoint3d(1e101, 0, 0), OdGePoint3d(2, 0, 0)}), true,
+     {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)}, {0, 2}, false},
+    {"line string keeps a vertex exactly at the limit",
+     vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 0), OdGePoint3d(1e100, 0, 0), OdGePoint3d(2, 0, 0)}), true,
+     {OdGePoint3d(0, 0, 0), OdGePoint3d(1e100, 0, 0), OdGePoint3d(2, 0, 0)}, {0, 1, 2}, false},
+    {"closed shape", vertices<OdDgShape3d>(square(1, 0)), true, square(1, 0), {0, 0, 0, 0, 0}, true},
+    {"open shape gets its first vertex again",
+     vertices<OdDgShape3d>({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}), true,
+     {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 0, 0)}, {0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdDgSampledCurve> curves;
+    EXPECT_EQ(odDgSampleElementCurves(c.element, curves, 0.01), c.result);
+    if (!c.result)
+    {
+      EXPECT_TRUE(curves.empty());
+      continue;
+    }
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].elementType, c.element->getElementType());
+    EXPECT_EQ(curves[0].points, c.points);
+    EXPECT_EQ(curves[0].parameters, c.parameters);
+    EXPECT_EQ(curves[0].isClosed, c.closed);
+    EXPECT_FALSE(curves[0].inComplexChain);
+  }
+}
+
+TEST_F(SolidTessSteps, ArcsSampleFromZeroToOneAndStayBoundedAtAnyTolerance)
+{
+  struct Case
+  {
+    const char* name;
+    OdDgTessElementPtr element;
+    double tolerance;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+    {"full ellipse", ellipse3(OdGePoint3d(1, 1, 0), 2.0), 0.01, true},
+    {"quarter arc", arc3(OdGePoint3d(0, 0, 0), 2.0, 0.5, OdHalfPI), 0.01, false},
+    {"huge circle at tolerance 0", ellipse3(OdGePoint3d(0, 0, 0), 1e6), 0.0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdDgSampledCurve> curves;
+    ASSERT_TRUE(odDgSampleElementCurves(c.element, curves, c.tolerance));
+    ASSERT_EQ(curves.size(), 1u);
+    const OdDgSampledCurve& s = curves[0];
+    EXPECT_EQ(s.isClosed, c.closed);
+    ASSERT_GE(s.points.size(), 3u);
+    EXPECT_LE(s.points.size(), kOdDgMaxSamplesPerCurve);
+    ASSERT_EQ(s.parameters.size(), s.points.size());
+    EXPECT_NEAR(s.parameters.front(), 0.0, 1e-12);
+    EXPECT_NEAR(s.parameters.back(), 1.0, 1e-9);
+    for (std::size_t i = 1; i < s.parameters.size(); ++i)
+      EXPECT_GT(s.parameters[i], s.parameters[i - 1]);
+  }
+}
+
+TEST_F(SolidTessSteps, ComplexChainsMarkTheirCurves)
+{
+  OdSmartPtr<OdDgComplexShape> chain = make<OdDgComplexShape>();
+  OdDgTessElementPtr a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  OdDgTessElementPtr b = line3(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 0, 0));
+  chain->add(a.get());
+  chain->add(b.get());
+  std::vector<OdDgSampledCurve> curves;
+  ASSERT_TRUE(odDgSampleElementCurves(OdDgTessElementPtr(chain.get()), curves, 0.01));
+  ASSERT_EQ(curves.size(), 2u);
+  for (const OdDgSampledCurve& c : curves)
+  {
+    EXPECT_TRUE(c.inComplexChain);
+    EXPECT_EQ(c.elementType, 3);
+  }
+}
+
+TEST_F(SolidTessSteps, LaterProfilesSampleAtTheReferenceParameters)
+{
+  // Reference loop: a line (parameters 0, 1) then a line string of three
+  // vertices (parameters 0, 1, 2).
+  const std::vector<double> params = {0, 1, 0, 1, 2};
+  const std::vector<OdInt32> counts = {2, 5};
+  struct Case
+  {
+    const char* name;
+    OdDgTessElementPtr element;
+    OdInt32 counter;
+    bool result;
+    std::vector<OdGePoint3d> points;
+    OdInt32 counterAfter;
+  };
+  const std::vector<Case> cases = {
+    {"line", line3(OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5)), 0, true,
+     {OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5)}, 1},
+    {"line string", vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5), OdGePoint3d(2, 0, 5)}), 1,
+     true, {OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5), OdGePoint3d(2, 0, 5)}, 2},
+    {"shorter line string is refused", vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5)}), 1,
+     false, {}, 1},
+    {"line string vertex beyond the limit is left out",
+     vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 5), OdGePoint3d(-1e101, 0, 5), OdGePoint3d(2, 0, 5)}), 1, true,
+     {OdGePoint3d(0, 0, 5), OdGePoint3d(2, 0, 5)}, 2},
+    {"counter past the reference curves", line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)), 2, false, {}, 2},
+    {"open shape closes and counts its vertices",
+     vertices<OdDgShape3d>({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}), 0, true,
+     {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 0, 0)}, 4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdGePoint3d> pts;
+    OdInt32 counter = c.counter;
+    EXPECT_EQ(odDgSampleElementAtParameters(c.element, pts, params, counts, counter, 0.01), c.result);
+    if (c.result)
+      EXPECT_EQ(pts, c.points);
+    else
+      EXPECT_TRUE(pts.empty());
+    EXPECT_EQ(counter, c.counterAfter);
+  }
+  // An arc at the reference parameters 0 and 1 gives its ends.
+  std::vector<OdGePoint3d> pts;
+  OdInt32 counter = 0;
+  ASSERT_TRUE(odDgSampleElementAtParameters(arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI), pts, params, counts,
+                                            counter, 0.01));
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_TRUE(pts[0].isEqualTo(OdGePoint3d(2, 0, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(pts[1].isEqualTo(OdGePoint3d(0, 2, 0), OdGeTol(1e-9)));
+}
+
+TEST_F(SolidTessSteps, CurvesGroupIntoLoops)
+{
+  auto curve = [](std::vector<OdGePoint3d> pts, bool closed = false, bool chain = false) {
+    OdDgSampledCurve c;
+    c.elementType = 3;
+    c.points = pts;
+    c.parameters.assign(pts.size(), 0.0);
+    c.isClosed = closed;
+    c.inComplexChain = chain;
+    return c;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<OdDgSampledCurve> curves;
+    std::vector<std::size_t> loopSizes;
+  };
+  const std::vector<Case> cases = {
+    {"two lines at a corner then a far line",
+     {curve({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}), curve({OdGePoint3d(1, 0, 0), OdGePoint3d(0.1, 0.1, 0)}),
+      curve({OdGePoint3d(50, 0, 0), OdGePoint3d(51, 0, 0)})},
+     {2, 1}},
+    {"closed curves each a loop", {curve(square(1, 0), true), curve(square(2, 0), true)}, {1, 1}},
+    {"chain ends where a loose curve follows",
+     {curve({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}, false, true), curve({OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)})},
+     {2}},
+    {"open chain left at the end", {curve({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)})}, {1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<OdDgSampledCurve>> loops;
+    odDgGroupSampledCurves(c.curves, loops);
+    std::vector<std::size_t> sizes;
+    for (const auto& l : loops)
+      sizes.push_back(l.size());
+    EXPECT_EQ(sizes, c.loopSizes);
+  }
+}
+
+TEST_F(SolidTessSteps, LoopOrientationFollowsTheSignedArea)
+{
+  const std::vector<OdGePoint3d> ccw = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                        OdGePoint3d(0, 1, 0)};
+  std::vector<OdGePoint3d> cw(ccw.rbegin(), ccw.rend());
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint3d> points;
+    OdGeVector3d normal;
+    bool wantPositive;
+    bool result;
+  };
+  const std::vector<Case> cases = {
+    {"ccw about +z, positive wanted", ccw, OdGeVector3d::kZAxis, true, true},
+    {"ccw about +z, negative wanted", ccw, OdGeVector3d::kZAxis, false, false},
+    {"cw about +z, negative wanted", cw, OdGeVector3d::kZAxis, false, true},
+    {"ccw about -z, negative wanted", ccw, -OdGeVector3d::kZAxis, false, true},
+    {"closed copy the same", square(1, 0), OdGeVector3d::kZAxis, true, true},
+    {"one point", {OdGePoint3d(1, 1, 1)}, OdGeVector3d::kZAxis, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(odDgCheckLoopOrientation(c.points, c.normal, c.wantPositive), c.result);
+  }
+}
+
+TEST_F(SolidTessSteps, SmoothFlagsMarkCornersAndTangentJoints)
+{
+  auto sampled = [](const OdDgTessElementPtr& e) {
+    std::vector<OdDgSampledCurve> c;
+    EXPECT_TRUE(odDgSampleElementCurves(e, c, 0.01));
+    return c.at(0);
+  };
+  // Two quarter arcs meeting tangentially at (0, 2): the second continues
+  // the first about a centre on the other side.
+  const OdDgSampledCurve arcA = sampled(arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI));
+  const OdDgSampledCurve arcB = sampled(arc3(OdGePoint3d(0, 4, 0), 2.0, -OdHalfPI, -OdHalfPI));
+  const OdDgSampledCurve lineA = sampled(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+  const OdDgSampledCurve lineB = sampled(line3(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)));
+  struct Case
+  {
+    const char* name;
+    const OdDgSampledCurve* curve;
+    const OdDgSampledCurve* previous;
+    const OdDgSampledCurve* next;
+    OdUInt8 first, inner, last;
+  };
+  const std::vector<Case> cases = {
+    {"arc after a tangent arc", &arcB, &arcA, &arcA, 1, 1, 0},
+    {"line after a collinear line", &lineB, &lineA, &lineA, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdUInt8> flags;
+    c.curve->appendSmoothFlags(*c.previous, *c.next, flags, true, true, 0.01);
+    ASSERT_EQ(flags.size(), c.curve->points.size());
+    EXPECT_EQ(flags.front(), c.first);
+    EXPECT_EQ(flags.back(), c.last);
+    for (std::size_t i = 1; i + 1 < flags.size(); ++i)
+      EXPECT_EQ(flags[i], c.inner);
+  }
+  // A full ellipse is smooth everywhere.
+  const OdDgSampledCurve circle = sampled(ellipse3(OdGePoint3d(0, 0, 0), 1.0));
+  std::vector<OdUInt8> flags;
+  circle.appendSmoothFlags(lineA, lineA, flags, true, true, 0.01);
+  EXPECT_EQ(flags, std::vector<OdUInt8>(circle.points.size(), 1));
+}
+
+TEST_F(SolidTessSteps, PairRecordsTellRevolutionsFromProjections)
+{
+  OdDgTessellatedProfile a, b;
+  a.loops.push_back(loopOf(square(1, 0)));
+  b.loops.push_back(loopOf(square(1, 3)));
+  struct Case
+  {
+    const char* name;
+    OdDgTessElementArray rules;
+    bool revolution;
+    double sweep;
+    double ruleLength;
+    double vAdvance;
+  };
+  const std::vector<Case> cases = {
+    {"rule line of length 5", {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5))}, false, 0.0, 5.0, 5.0},
+    {"longest of two rule lines", {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 2)),
+                                   line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 4))},
+     false, 0.0, 4.0, 4.0},
+    {"rule of no length takes the profiles' distance", {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0))}, false, 0.0,
+     3.0, 3.0},
+    {"quarter arc", {arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI)}, true, OdHalfPI, 0.0, OdPI},
+    {"ellipse rule is a full turn", {ellipse3(OdGePoint3d(0, 0, 0), 2.0)}, true, Od2PI, 0.0, 4 * OdPI},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTessellatedPairRecord r;
+    double v = 10.0;
+    bool texture = true;
+    odDgBuildPairRecord(r, c.rules, a, b, v, texture);
+    EXPECT_EQ(r.isRevolution, c.revolution);
+    EXPECT_FALSE(r.skip);
+    EXPECT_NEAR(r.sweepAngle, c.sweep, 1e-12);
+    EXPECT_TRUE(texture);
+    ASSERT_EQ(r.textureParameters.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.textureParameters[0], 10.0);
+    EXPECT_NEAR(r.textureParameters[1], 10.0 + c.vAdvance, 1e-6);
+    EXPECT_NEAR(v, 10.0 + c.vAdvance, 1e-6);
+    if (c.revolution)
+    {
+      EXPECT_TRUE(r.axis.direction().normal().isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+      EXPECT_TRUE(r.axis.pointOnLine().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+    }
+    else
+      EXPECT_DOUBLE_EQ(r.ruleLength, c.ruleLength);
+  }
+  // Without textures no v values are kept; with profiles without loops the
+  // texture switch goes off.
+  OdDgTessellatedPairRecord r;
+  double v = 0.0;
+  bool texture = false;
+  odDgBuildPairRecord(r, {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5))}, a, b, v, texture);
+  EXPECT_TRUE(r.textureParameters.empty());
+  EXPECT_DOUBLE_EQ(r.ruleLength, 5.0);
+  texture = true;
+  odDgBuildPairRecord(r, {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5))}, OdDgTessellatedProfile(),
+                      OdDgTessellatedProfile(), v, texture);
+  EXPECT_FALSE(texture);
+}
+
+TEST_F(SolidTessSteps, CongruentRevolutionsAboutOneAxisMerge)
+{
+  auto turned = [](double angle) {
+    OdDgTessellatedProfile p;
+    std::vector<OdGePoint3d> pts = {OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0), OdGePoint3d(3, 0, 1)};
+    for (OdGePoint3d& q : pts)
+      q.transformBy(OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis));
+    p.loops.push_back(loopOf(pts));
+    return p;
+  };
+  auto revolution = [](const OdGePoint3d& at, const OdGeVector3d& dir, OdInt32 partner) {
+    OdDgTessellatedPairRecord r;
+    r.isRevolution = true;
+    r.axis.set(at, dir);
+    r.sweepAngle = OdHalfPI;
+    r.partnerIndex = partner;
+    r.textureParameters = {partner - 1.0, partner + 0.0};
+    return r;
+  };
+  struct Case
+  {
+    const char* name;
+    OdGePoint3d secondAxisPoint;
+    OdGeVector3d secondAxis;
+    double scaleLast;
+    bool merged;
+  };
+  const std::vector<Case> cases = {
+    {"same axis", OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 1.0, true},
+    {"axis point moved along the axis", OdGePoint3d(0, 0, 7), OdGeVector3d::kZAxis, 1.0, true},
+    {"opposite axis", OdGePoint3d(0, 0, 0), -OdGeVector3d::kZAxis, 1.0, false},
+    {"parallel axis elsewhere", OdGePoint3d(5, 0, 0), OdGeVector3d::kZAxis, 1.0, false},
+    {"last profile of another size", OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 2.0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<OdDgTessellatedProfile> profiles = {turned(0), turned(OdHalfPI), turned(OdPI)};
+    for (OdGePoint3d& p : profiles[2].loops[0].points)
+      p.transformBy(OdGeMatrix3d::scaling(c.scaleLast));
+    std::vector<OdDgTessellatedPairRecord> records = {revolution(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 1),
+                                                      revolution(c.secondAxisPoint, c.secondAxis, 2)};
+    odDgMergeRevolutionPairs(profiles, records, 1e-6);
+    EXPECT_EQ(records[1].skip, c.merged);
+    EXPECT_NEAR(records[0].sweepAngle, c.merged ? OdPI : OdHalfPI, 1e-12);
+    EXPECT_EQ(records[0].partnerIndex, c.merged ? 2 : 1);
+    EXPECT_DOUBLE_EQ(records[0].textureParameters[1], c.merged ? 2.0 : 1.0);
+  }
+}
+
+TEST_F(SolidTessSteps, CapsRunForwardOrBackwardByOrientation)
+{
+  struct Case
+  {
+    const char* name;
+    bool oriented;
+    bool firstCap;
+    bool backwards;
+  };
+  const std::vector<Case> cases = {
+    {"oriented first cap", true, true, false},
+    {"oriented last cap", true, false, true},
+    {"unoriented first cap", false, true, true},
+    {"unoriented last cap", false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTessellatedProfile p;
+    p.normal = OdGeVector3d::kZAxis;
+    p.loops.push_back(loopOf(square(4, 0), c.oriented));
+    p.loops.push_back(loopOf({OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0), OdGePoint3d(2, 2, 0)}, c.oriented));
+    p.loops.push_back(loopOf({OdGePoint3d(3, 3, 0), OdGePoint3d(3.5, 3, 0)}, c.oriented));  // too few points
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    odDgDrawCap(&draw, p, c.firstCap, -OdGeVector3d::kZAxis);
+    ASSERT_EQ(draw.shells().size(), 1u);
+    const Shell& s = draw.shells()[0];
+    ASSERT_EQ(s.points.size(), 8u);
+    std::vector<OdInt32> expected = {5};
+    for (OdInt32 k = 0; k < 5; ++k)
+      expected.push_back(c.backwards ? 4 - k : k);
+    expected.push_back(-3);
+    for (OdInt32 k = 0; k < 3; ++k)
+      expected.push_back(5 + (c.backwards ? 2 - k : k));
+    EXPECT_EQ(s.faces, expected);
+    // The cap normal is turned to the side asked for.
+    ASSERT_EQ(s.normals.size(), 8u);
+    for (const OdGeVector3d& n : s.normals)
+      EXPECT_TRUE(n.isEqualTo(-OdGeVector3d::kZAxis));
+  }
+  // A first loop of two points draws nothing; standard display no normals.
+  OdDgTessellatedProfile thin;
+  thin.loops.push_back(loopOf({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}));
+  ShellDraw draw;
+  odDgDrawCap(&draw, thin, true, OdGeVector3d::kZAxis);
+  EXPECT_TRUE(draw.shells().empty());
+  OdDgTessellatedProfile plain;
+  plain.normal = OdGeVector3d::kZAxis;
+  plain.loops.push_back(loopOf(square(1, 0)));
+  odDgDrawCap(&draw, plain, true, OdGeVector3d::kZAxis);
+  ASSERT_EQ(draw.shells().size(), 1u);
+  EXPECT_TRUE(draw.shells()[0].normals.empty());
+}
+
+TEST_F(SolidTessSteps, PointsRevolveCounterClockwiseAboutTheAxis)
+{
+  struct Case
+  {
+    const char* name;
+    OdGePoint3d point;
+    std::vector<double> angles;
+    bool onAxis;
+    std::vector<OdGePoint3d> result;
+  };
+  const std::vector<Case> cases = {
+    {"quarter turn", OdGePoint3d(1, 0, 0), {0.0, OdHalfPI}, false, {OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)}},
+    {"half turn above the origin", OdGePoint3d(2, 0, 3), {OdPI}, false, {OdGePoint3d(-2, 0, 3)}},
+    {"on the axis", OdGePoint3d(0, 0, 4), {0.0, 1.0, 2.0}, true,
+     {OdGePoint3d(0, 0, 4), OdGePoint3d(0, 0, 4), OdGePoint3d(0, 0, 4)}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    bool onAxis = !c.onAxis;
+    const std::vector<OdGePoint3d> got = odDgRevolvePoint(c.point, OdGeLine3d::kZAxis, c.angles, onAxis, 1e-10);
+    EXPECT_EQ(onAxis, c.onAxis);
+    ASSERT_EQ(got.size(), c.result.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].isEqualTo(c.result[i], OdGeTol(1e-12))) << i;
+  }
+}
+
+TEST_F(SolidTessSteps, VertexNormalsAccumulateAndAxisVerticesTakeTheAxis)
+{
+  std::vector<OdGeVector3d> normals(3, OdGeVector3d::kZAxis);
+  std::vector<bool> has(3, false);
+  odDgAddVertexNormal(normals, has, 0, OdGeVector3d::kXAxis);
+  EXPECT_TRUE(has[0]);
+  EXPECT_EQ(normals[0], OdGeVector3d::kXAxis);
+  odDgAddVertexNormal(normals, has, 0, OdGeVector3d(1, 1, 0).normal());
+  EXPECT_TRUE(normals[0].isEqualTo(OdGeVector3d(std::cos(OdPI / 8), std::sin(OdPI / 8), 0), OdGeTol(1e-12)));
+  // A face normal at a right angle or more is subtracted.
+  odDgAddVertexNormal(normals, has, 1, OdGeVector3d::kXAxis);
+  odDgAddVertexNormal(normals, has, 1, OdGeVector3d(-2, -1, 0));
+  EXPECT_TRUE(normals[1].isEqualTo(OdGeVector3d(3, 1, 0).normal(), OdGeTol(1e-12)));
+  odDgAddVertexNormal(normals, has, 2, OdGeVector3d::kXAxis);
+  odDgAddVertexNormal(normals, has, 2, OdGeVector3d::kYAxis);
+  EXPECT_TRUE(normals[2].isEqualTo(OdGeVector3d(1, -1, 0).normal(), OdGeTol(1e-12)));
+  // The same normal twice stays itself.
+  std::vector<OdGeVector3d> single(1);
+  std::vector<bool> one(1, false);
+  odDgAddVertexNormal(single, one, 0, OdGeVector3d::kXAxis);
+  odDgAddVertexNormal(single, one, 0, OdGeVector3d::kXAxis);
+  EXPECT_TRUE(single[0].isEqualTo(OdGeVector3d::kXAxis, OdGeTol(1e-12)));
+  EXPECT_THROW(odDgAddVertexNormal(normals, has, 7, OdGeVector3d::kXAxis), OdError);
+
+  std::vector<OdGeVector3d> n2 = {-OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis};
+  std::vector<bool> h2 = {true, true, false};
+  odDgSetAxisVertexNormals(n2, h2, {{0, 1, 2}}, OdGeLine3d::kZAxis);
+  EXPECT_EQ(n2[0], -OdGeVector3d::kZAxis);
+  EXPECT_EQ(n2[1], -OdGeVector3d::kZAxis);
+  EXPECT_EQ(n2[2], OdGeVector3d::kYAxis);
+}
+
+TEST_F(SolidTessSteps, FaceNormalsTakeTheReferenceOrTheEdgeSide)
+{
+  // A vertical quad of a strip along +x, from z = 0 up to z = 1.
+  const std::vector<OdGePoint3d> pts = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 0, 1),
+                                        OdGePoint3d(1, 0, 1)};
+  const OdInt32 idx[4] = {0, 1, 3, 2};
+  struct Case
+  {
+    const char* name;
+    bool direction;
+    OdGeVector3d reference;
+    OdGeVector3d result;
+  };
+  const std::vector<Case> cases = {
+    {"edge forward about -z", true, -OdGeVector3d::kZAxis, -OdGeVector3d::kYAxis},
+    {"edge backward about -z", false, -OdGeVector3d::kZAxis, OdGeVector3d::kYAxis},
+    {"reference parallel to the face normal", true, OdGeVector3d::kYAxis, OdGeVector3d::kYAxis},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    bool flipped = false;
+    const OdGeVector3d n = odDgFirstFaceNormal(pts, idx, c.direction, c.reference, flipped);
+    EXPECT_TRUE(n.isEqualTo(c.result, OdGeTol(1e-9))) << n.x << " " << n.y << " " << n.z;
+    const OdGeVector3d next = odDgNextFaceNormal(pts, idx, c.reference, flipped, false);
+    EXPECT_TRUE(next.isEqualTo(c.result, OdGeTol(1e-9)));
+  }
+}
