@@ -1,0 +1,341 @@
+// The strips of quadrilaterals between two successive tessellated profiles,
+// one shell per smooth run: projections join corresponding points,
+// revolutions turn every point of the first profile about the pair's axis.
+#include <algorithm>
+#include <cmath>
+
+#include "OdGeEllipArc3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "solids/DgSolidTess.h"
+
+namespace
+{
+constexpr double kZero = 1e-10;
+
+// The largest axis scale of the mapper's transform.
+double mapperScale(const OdGiMapper& mapper)
+{
+  const OdGeMatrix3d& t = mapper.transform();
+  double s = 0.0;
+  for (unsigned col = 0; col < 3; ++col)
+    s = std::max(s, std::sqrt(t(0, col) * t(0, col) + t(1, col) * t(1, col) + t(2, col) * t(2, col)));
+  return s;
+}
+
+// The u and v divisors of a strip: the mapper's scale, or, for a mapper
+// that fits the texture to the body (its kind value 2), the loop length
+// and the running v value. A divisor of zero would give no coordinate at
+// all: 1 is taken instead.
+void divisors(OdGiWorldDraw* draw, const OdDgTessTextureList& texture, std::size_t loop, double& u, double& v)
+{
+  const OdGiMapper* m = draw->subEntityTraits().mapper();
+  const double s = m ? mapperScale(*m) : 1.0;
+  u = v = s;
+  if (m && m->autoTransform() == 2)
+  {
+    u = loop < texture.loops.size() ? texture.loops[loop].divisor : s;
+    v = texture.runningV;
+  }
+  if (std::fabs(u) <= kZero)
+    u = 1.0;
+  if (std::fabs(v) <= kZero)
+    v = 1.0;
+}
+
+double loopParameter(const OdDgTessTextureList& texture, std::size_t loop, std::size_t index)
+{
+  if (loop >= texture.loops.size() || index >= texture.loops[loop].parameters.size())
+    return 0.0;
+  return texture.loops[loop].parameters[index];
+}
+
+void writeShell(OdGiWorldDraw* draw, const std::vector<OdGePoint3d>& vertices, const std::vector<OdInt32>& faces,
+                const std::vector<OdGeVector3d>* normals, const std::vector<OdGePoint3d>* coords)
+{
+  if (vertices.empty() || faces.empty())
+    return;
+  OdGiVertexData vd;
+  if (normals)
+    vd.setNormals(normals->data());
+  if (coords)
+    vd.setMappingCoords(coords->data());
+  draw->rawGeometry().shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()),
+                            faces.data(), nullptr, nullptr, (normals || coords) ? &vd : nullptr);
+}
+
+// Adds a face normal to its four vertices and, across a smooth seam, to
+// the vertices it shares with the other end of the run.
+void addFaceNormal(std::vector<OdGeVector3d>& normals, std::vector<bool>& has, const OdInt32 idx[4],
+                   const OdGeVector3d& n)
+{
+  for (int k = 0; k < 4; ++k)
+    odDgAddVertexNormal(normals, has, idx[k], n);
+}
+} // namespace
+
+void odDgDrawProjectionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& a, const OdDgTessellatedProfile& b,
+                             const OdDgTessTextureList& texture, bool textureSwitch, bool shadeSwitch, double)
+{
+  if (!draw)
+    return;
+  for (std::size_t d = 0; d < a.loops.size() && d < b.loops.size(); ++d)
+  {
+    const OdDgTessellatedLoop& la = a.loops[d];
+    const OdDgTessellatedLoop& lb = b.loops[d];
+    double uDiv = 1.0, vDiv = 1.0;
+    if (textureSwitch)
+      divisors(draw, texture, d, uDiv, vDiv);
+    std::size_t parameterAt = 0;
+    for (std::size_t j = 0; j < la.runs.size() && j < lb.runs.size(); ++j)
+    {
+      const OdDgTessellatedRun& ra = la.runs[j];
+      const OdDgTessellatedRun& rb = lb.runs.at(j);
+      const std::size_t m = ra.points.size();
+      if (m < 2 || rb.points.size() != m)
+      {
+        parameterAt += m;
+        continue;
+      }
+      const OdInt32 mi = static_cast<OdInt32>(m);
+      std::vector<OdGePoint3d> vertices(ra.points);
+      vertices.insert(vertices.end(), rb.points.begin(), rb.points.end());
+      std::vector<OdInt32> faces;
+      for (OdInt32 k = 0; k + 1 < mi; ++k)
+        faces.insert(faces.end(), {4, k, k + 1, mi + k + 1, mi + k});
+      std::vector<OdGePoint3d> coords;
+      if (textureSwitch)
+      {
+        const double v0 = texture.vValues.size() > 0 ? texture.vValues[0] : 0.0;
+        const double v1 = texture.vValues.size() > 1 ? texture.vValues[1] : v0;
+        coords.resize(2 * m);
+        for (std::size_t k = 0; k < m; ++k)
+        {
+          const double u = loopParameter(texture, d, parameterAt + k) / uDiv;
+          coords[k].set(u, v1 / vDiv, 0.0);
+          coords[m + k].set(u, v0 / vDiv, 0.0);
+        }
+      }
+      parameterAt += m;
+      std::vector<OdGeVector3d> normals;
+      if (shadeSwitch)
+      {
+        normals.assign(2 * m, OdGeVector3d::kZAxis);
+        std::vector<bool> has(2 * m, false);
+        bool flipped = false;
+        for (OdInt32 k = 0; k + 1 < mi; ++k)
+        {
+          const OdInt32 idx[4] = {k, k + 1, mi + k + 1, mi + k};
+          const OdGeVector3d n = k == 0 ? odDgFirstFaceNormal(vertices, idx, la.oriented, a.normal, flipped)
+                                        : odDgNextFaceNormal(vertices, idx, a.normal, flipped, false);
+          addFaceNormal(normals, has, idx, n);
+          if (ra.closedSmooth && k == 0)
+          {
+            odDgAddVertexNormal(normals, has, mi - 1, n);
+            odDgAddVertexNormal(normals, has, 2 * mi - 1, n);
+          }
+          if (ra.closedSmooth && k + 2 == mi)
+          {
+            odDgAddVertexNormal(normals, has, 0, n);
+            odDgAddVertexNormal(normals, has, mi, n);
+          }
+        }
+      }
+      writeShell(draw, vertices, faces, shadeSwitch ? &normals : nullptr, textureSwitch ? &coords : nullptr);
+    }
+  }
+}
+
+namespace
+{
+// The angles of the strip: the circle through the first loop's point
+// farthest from the axis sampled from 0 to the sweep, or, when that gives
+// fewer than two samples, the first point off the axis whose circle does.
+std::vector<double> revolutionAngles(const OdDgTessellatedProfile& a, const OdGeLine3d& axis, double sweep,
+                                     double tolerance, std::vector<OdGePoint3d>& samples)
+{
+  std::vector<double> angles;
+  samples.clear();
+  if (a.loops.empty())
+    return angles;
+  OdGeVector3d dir = axis.direction();
+  if (dir.isZeroLength())
+    return angles;
+  dir.normalize();
+  auto foot = [&](const OdGePoint3d& p) {
+    return axis.pointOnLine() + dir * (p - axis.pointOnLine()).dotProduct(dir);
+  };
+  auto sampleAbout = [&](const OdGePoint3d& p) {
+    angles.clear();
+    samples.clear();
+    const OdGePoint3d f = foot(p);
+    const double r = f.distanceTo(p);
+    const OdGeVector3d u = (p - f) / r;
+    // A negative sweep runs the other way round: the minor axis turned.
+    const double s = std::fabs(sweep);
+    const OdGeVector3d v = sweep < 0.0 ? -dir.crossProduct(u) : dir.crossProduct(u);
+    OdGeEllipArc3d circle(f, u, v, r, r, 0.0, Od2PI);
+    OdGePoint3dArray pts;
+    OdGeDoubleArray params;
+    circle.getSamplePoints(0.0, s, std::max(tolerance, 0.0), pts, params);
+    const std::size_t n = std::min<std::size_t>(pts.size(), kOdDgMaxSamplesPerCurve);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      const std::size_t k = (n == pts.size() || i + 1 < n) ? (i * (pts.size() - 1)) / std::max<std::size_t>(n - 1, 1)
+                                                           : pts.size() - 1;
+      samples.push_back(pts[k]);
+      angles.push_back(sweep < 0.0 ? -params[k] : params[k]);
+    }
+  };
+  const std::vector<OdGePoint3d>& pts = a.loops[0].points;
+  double best = -1.0;
+  std::size_t farthest = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+  {
+    const double r = foot(pts[i]).distanceTo(pts[i]);
+    if (r > best)
+    {
+      best = r;
+      farthest = i;
+    }
+  }
+  if (best > kZero)
+    sampleAbout(pts[farthest]);
+  if (angles.size() < 2)
+    for (const OdGePoint3d& p : pts)
+    {
+      if (foot(p).distanceTo(p) <= kZero)
+        continue;
+      sampleAbout(p);
+      if (angles.size() >= 2)
+        break;
+    }
+  return angles;
+}
+} // namespace
+
+void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& a, OdDgTessellatedProfile& b,
+                             const OdDgTessellatedPairRecord& record, const OdDgTessTextureList& texture,
+                             bool textureSwitch, double sweep, double tolerance, bool shadeSwitch)
+{
+  if (!draw)
+    return;
+  const OdGeLine3d& axis = record.axis;
+  std::vector<OdGePoint3d> samples;
+  std::vector<double> angles = revolutionAngles(a, axis, sweep, tolerance, samples);
+  const bool fullTurn = std::fabs(std::fabs(sweep) - Od2PI) <= 1e-6 && angles.size() >= 2;
+  if (fullTurn && !samples.back().isEqualTo(samples.front(), OdGeTol(tolerance, tolerance)))
+    angles.push_back(sweep < 0.0 ? -Od2PI : Od2PI);
+  if (angles.size() < 2)
+    return;
+  if (angles.size() == 2 && !fullTurn)
+  {
+    odDgDrawProjectionStrip(draw, a, b, texture, textureSwitch, shadeSwitch, tolerance);
+    return;
+  }
+  const OdInt32 n = static_cast<OdInt32>(angles.size());
+  std::vector<double> vValues;
+  const bool textured = textureSwitch && texture.vValues.size() == 2;
+  if (textured)
+    for (OdInt32 i = 0; i < n; ++i)
+      vValues.push_back(texture.vValues[0] + (texture.vValues[1] - texture.vValues[0]) * i / (n - 1));
+  for (std::size_t d = 0; d < a.loops.size() && d < b.loops.size(); ++d)
+  {
+    const OdDgTessellatedLoop& la = a.loops[d];
+    OdDgTessellatedLoop& lb = b.loops[d];
+    double uDiv = 1.0, vDiv = 1.0;
+    if (textured)
+    {
+      // The v divisor follows the mapper's scale, or the running v for a
+      // mapper fitted to the body; the u divisor the loop length then.
+      divisors(draw, texture, d, uDiv, vDiv);
+    }
+    std::size_t parameterAt = 0;
+    for (std::size_t j = 0; j < la.runs.size() && j < lb.runs.size(); ++j)
+    {
+      const OdDgTessellatedRun& ra = la.runs[j];
+      OdDgTessellatedRun& rb = lb.runs[j];
+      const std::size_t m = ra.points.size();
+      rb.points.clear();
+      std::vector<OdGePoint3d> vertices;
+      std::vector<bool> onAxis(m, false);
+      for (std::size_t k = 0; k < m; ++k)
+      {
+        bool on = false;
+        std::vector<OdGePoint3d> ring = odDgRevolvePoint(ra.points[k], axis, angles, on, tolerance);
+        onAxis[k] = on;
+        rb.points.push_back(ring.back());
+        vertices.insert(vertices.end(), ring.begin(), ring.end());
+      }
+      std::vector<OdInt32> faces;
+      std::vector<std::vector<OdInt32>> quads;
+      for (std::size_t k = 0; k + 1 < m && n > 1; ++k)
+      {
+        if (ra.points[k].distanceTo(ra.points[k + 1]) <= kZero || (onAxis[k] && onAxis[k + 1]))
+          continue;
+        const OdInt32 rk = static_cast<OdInt32>(k) * n, rk1 = static_cast<OdInt32>(k + 1) * n;
+        for (OdInt32 i = 0; i + 1 < n; ++i)
+        {
+          faces.insert(faces.end(), {4, rk + i, rk + i + 1, rk1 + i + 1, rk1 + i});
+          quads.push_back({rk + i, rk + i + 1, rk1 + i + 1, rk1 + i});
+        }
+      }
+      std::vector<OdGeVector3d> normals;
+      if (shadeSwitch)
+      {
+        normals.assign(vertices.size(), OdGeVector3d::kZAxis);
+        std::vector<bool> has(vertices.size(), false);
+        bool flipped = false;
+        bool first = true;
+        for (std::size_t q = 0; q < quads.size(); ++q)
+        {
+          const OdInt32 idx[4] = {quads[q][0], quads[q][1], quads[q][2], quads[q][3]};
+          const OdGeVector3d nrm = first ? odDgFirstFaceNormal(vertices, idx, la.oriented, a.normal, flipped)
+                                         : odDgNextFaceNormal(vertices, idx, a.normal, flipped, true);
+          first = false;
+          addFaceNormal(normals, has, idx, nrm);
+          const OdInt32 i = idx[0] % n;
+          const OdInt32 rk = idx[0] - i, rk1 = idx[3] - i;
+          if (fullTurn && i == 0)
+          {
+            // The ring closes on itself: its last vertex is its first.
+            odDgAddVertexNormal(normals, has, rk + n - 1, nrm);
+            odDgAddVertexNormal(normals, has, rk1 + n - 1, nrm);
+          }
+          if (fullTurn && i + 2 == n)
+          {
+            odDgAddVertexNormal(normals, has, rk, nrm);
+            odDgAddVertexNormal(normals, has, rk1, nrm);
+          }
+          if (ra.closedSmooth && m > 1 && rk == 0)
+            odDgAddVertexNormal(normals, has, static_cast<OdInt32>(m - 1) * n + i, nrm);
+          if (ra.closedSmooth && m > 1 && rk1 == static_cast<OdInt32>(m - 1) * n)
+            odDgAddVertexNormal(normals, has, i, nrm);
+        }
+        std::vector<std::vector<OdInt32>> axisLists;
+        for (std::size_t k = 0; k < m; ++k)
+          if (onAxis[k])
+          {
+            std::vector<OdInt32> list;
+            for (OdInt32 i = 0; i < n; ++i)
+              list.push_back(static_cast<OdInt32>(k) * n + i);
+            axisLists.push_back(list);
+          }
+        odDgSetAxisVertexNormals(normals, has, axisLists, axis);
+      }
+      std::vector<OdGePoint3d> coords;
+      if (textured)
+      {
+        coords.resize(vertices.size());
+        for (std::size_t k = 0; k < m; ++k)
+        {
+          const double u = loopParameter(texture, d, parameterAt + k) / uDiv;
+          for (OdInt32 i = 0; i < n; ++i)
+            coords[k * n + i].set(u, (texture.runningV - vValues[i]) / vDiv, 0.0);
+        }
+      }
+      parameterAt += m;
+      writeShell(draw, vertices, faces, shadeSwitch ? &normals : nullptr, textured ? &coords : nullptr);
+    }
+  }
+}
