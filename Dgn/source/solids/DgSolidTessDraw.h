@@ -5,7 +5,10 @@
 // last and ignores the result.
 #pragma once
 
+#include <vector>
+
 #include "elements/DgElement.h"
+#include "solids/DgSolidTess.h"
 
 class OdGiWorldDraw;
 
@@ -15,3 +18,24 @@ class OdGiWorldDraw;
 // and 1 for a solid.
 bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGiWorldDraw* worldDraw,
                             OdUInt32 solid);
+
+// The first profile sampled element by element and cut into loops; true
+// when it has at least one loop. One list of smooth flags per loop.
+bool odDgTessellateFirstProfile(const OdDgTessElementArray& elements, OdDgTessellatedProfile& profile,
+                                std::vector<std::vector<OdUInt8>>& smoothFlags, const OdGeVector3d& hint,
+                                double tolerance);
+void odDgBuildTessellatedLoops(const std::vector<OdDgSampledCurve>& curves, OdDgTessellatedProfile& profile,
+                               std::vector<std::vector<OdUInt8>>& smoothFlags, const OdGeVector3d& hint,
+                               double tolerance);
+
+// The loops cut into runs between corners. A loop without a corner is one
+// closed smooth run; one that starts and ends inside a smooth stretch is
+// turned to begin at a corner first. Parameters, when given, are cut the
+// same way and written back (the first profile's texture parameters).
+void odDgSplitLoopIntoRuns(OdDgTessellatedLoop& loop, std::vector<OdUInt8> flags, std::vector<double>* parameters);
+void odDgSplitProfileIntoRuns(OdDgTessellatedProfile& profile, const std::vector<std::vector<OdUInt8>>& smoothFlags,
+                              bool firstProfile, std::vector<OdDgLoopTextureParameters>& texture, bool textureSwitch);
+// Later profiles without flags of their own take the first profile's.
+void odDgSplitProfilesIntoRuns(std::vector<OdDgTessellatedProfile>& profiles,
+                               const std::vector<std::vector<std::vector<OdUInt8>>>& smoothFlags,
+                               std::vector<OdDgLoopTextureParameters>& texture, bool textureSwitch);

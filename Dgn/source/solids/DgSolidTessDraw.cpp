@@ -1,0 +1,408 @@
+#include "solids/DgSolidTessDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgMaterialLookup.h"
+#include "geometry/DgArcElements.h"
+#include "record/DgRecordView.h"
+#include "storage/DgElementIterator.h"
+#include "symbology/DgDrawUtilities.h"
+
+namespace
+{
+constexpr double kZero = 1e-10;
+// The smallest tolerance a body is sampled with: below it the sampling of
+// a curve would only meet its cap of samples.
+constexpr double kMinTolerance = 1e-6;
+
+bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
+
+// The elements per profile the record holds after its child count (one
+// less than the count), 1 when it is cut short.
+OdUInt32 elementsPerProfile(const OdDgElement& body)
+{
+  const OdDgRecordView view(body.recordBytes());
+  if (!view.holdsHeader())
+    return 1;
+  OdByteReader r;
+  try
+  {
+    if (!view.ownFields(6, r))
+      return 1;
+    r.skip(4);
+    return OdUInt32(r.readU8()) + 1u;
+  }
+  catch (const OdError&)
+  {
+    return 1;
+  }
+}
+
+// The body's children as profiles: profile elements fill a profile up to
+// the stored count, rule elements (classes 4 and 6) lead to the profile
+// they follow, and nested surfaces and solids are bodies of their own, left
+// out. Until the shared profile grouping is at hand the drawing groups here.
+OdDgProfileElementPairArray collectBodyProfiles(const OdDgElement& body)
+{
+  OdDgProfileElementPairArray profiles;
+  const OdUInt32 perProfile = elementsPerProfile(body);
+  OdDgElementIteratorPtr it = body.newChildIterator(true, true);
+  if (it.isNull())
+    return profiles;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr member = it->elementId().openObject();
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(member.get());
+    if (!g || g->getElementType() == 18 || g->getElementType() == 19)
+      continue;
+    if (isRuleClass(g->getElementClass()))
+    {
+      if (profiles.empty())
+        profiles.emplace_back();
+      profiles.back().ruleElements.emplace_back(g);
+      continue;
+    }
+    if (profiles.empty() || profiles.back().boundaryElements.size() >= perProfile ||
+        !profiles.back().ruleElements.empty())
+      profiles.emplace_back();
+    profiles.back().boundaryElements.emplace_back(g);
+  }
+  return profiles;
+}
+
+// Every graphic child drawn through its own drawing; false for an element
+// without children or any error on the way.
+bool drawChildrenWireframe(const OdDgElement& body, OdGiWorldDraw* draw)
+{
+  try
+  {
+    OdDgElementIteratorPtr it = body.newChildIterator(true, true);
+    if (it.isNull())
+      return false;
+    for (; !it->done(); it->step(true, true))
+    {
+      OdDgElementPtr child = it->elementId().openObject();
+      if (dynamic_cast<OdDgGraphicsElement*>(child.get()))
+        child->worldDraw(draw);
+    }
+    return true;
+  }
+  catch (...)
+  {
+    return false;
+  }
+}
+
+// The children of a body without arc rules drawn as they are: their
+// extents are the body's. False, nothing drawn, for a revolution.
+bool drawProjectionChildren(const OdDgElement& body, OdGiWorldDraw* draw)
+{
+  OdDgElementIteratorPtr it = body.newChildIterator(true, true);
+  if (it.isNull())
+    return false;
+  for (; !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(child.get());
+    if (g && isRuleClass(g->getElementClass()) && dynamic_cast<OdDgArc3d*>(g))
+      return false;
+  }
+  for (it = body.newChildIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr child = it->elementId().openObject();
+    if (dynamic_cast<OdDgGraphicsElement*>(child.get()))
+      child->worldDraw(draw);
+  }
+  return true;
+}
+
+bool surfaceWireframeOn(const OdDgElement& element)
+{
+  OdDgDatabase* db = element.database();
+  OdDgHostAppServices* services = db ? db->appServices() : nullptr;
+  return services && services->getDrawSurfaceWireframe();
+}
+
+// The sampling tolerance of the body: the drawing's facet deviation at the
+// centre of the first boundary element, or a share of the first profile's
+// diagonal (a tenth of it for explode) when the context gives none or the
+// first element has no extents; never below kMinTolerance.
+double drawingTolerance(const OdDgProfileElementPair& first, OdGiWorldDraw* draw)
+{
+  const OdGiRegenType regen = draw->regenType();
+  OdGeExtents3d ext;
+  double t = 0.0;
+  const bool valid = !first.boundaryElements.empty() && !first.boundaryElements[0].isNull() &&
+                     first.boundaryElements[0]->getGeomExtents(ext) == eOk && ext.isValidExtents();
+  if (valid)
+    t = computeScaledDeviation(draw, kOdGiMaxDevForFacet, ext.center());
+  if (!(t >= kZero) || !std::isfinite(t))
+  {
+    OdGeExtents3d all;
+    for (const OdDgTessElementPtr& e : first.boundaryElements)
+    {
+      OdGeExtents3d x;
+      if (!e.isNull() && e->getGeomExtents(x) == eOk && x.isValidExtents())
+        all.addExt(x);
+    }
+    t = all.isValidExtents() ? all.diagonal().length() * (regen == kOdGiForExplode ? 0.002 : 0.02) : 0.0;
+  }
+  if (!std::isfinite(t) || t < kMinTolerance)
+    t = kMinTolerance;
+  return t;
+}
+} // namespace
+
+bool odDgTessellateFirstProfile(const OdDgTessElementArray& elements, OdDgTessellatedProfile& profile,
+                                std::vector<std::vector<OdUInt8>>& smoothFlags, const OdGeVector3d& hint,
+                                double tolerance)
+{
+  std::vector<OdDgSampledCurve> curves;
+  for (const OdDgTessElementPtr& e : elements)
+    odDgSampleElementCurves(e, curves, tolerance);
+  odDgBuildTessellatedLoops(curves, profile, smoothFlags, hint, tolerance);
+  return !profile.loops.empty();
+}
+
+void odDgBuildTessellatedLoops(const std::vector<OdDgSampledCurve>& curves, OdDgTessellatedProfile& profile,
+                               std::vector<std::vector<OdUInt8>>& smoothFlags, const OdGeVector3d& hint,
+                               double tolerance)
+{
+  std::vector<std::vector<OdDgSampledCurve>> loops;
+  odDgGroupSampledCurves(curves, loops);
+  const OdGeTol tol(tolerance, tolerance);
+  for (std::size_t l = 0; l < loops.size(); ++l)
+  {
+    const std::vector<OdDgSampledCurve>& group = loops[l];
+    OdDgTessellatedLoop loop;
+    std::vector<OdUInt8> flags;
+    for (std::size_t c = 0; c < group.size(); ++c)
+    {
+      const OdDgSampledCurve& curve = group[c];
+      const OdDgSampledCurve& prev = group[c == 0 ? group.size() - 1 : c - 1];
+      const OdDgSampledCurve& next = group[c + 1 == group.size() ? 0 : c + 1];
+      if (c > 0 && !loop.points.empty() && !curve.points.empty() && curve.points.front().isEqualTo(loop.points.back(), tol))
+      {
+        // The joint takes the new curve's first point, flag and parameter.
+        loop.points.pop_back();
+        loop.parameters.pop_back();
+        if (!flags.empty())
+          flags.pop_back();
+        if (!loop.curvePointCounts.empty())
+          --loop.curvePointCounts.back();
+      }
+      loop.points.insert(loop.points.end(), curve.points.begin(), curve.points.end());
+      loop.parameters.insert(loop.parameters.end(), curve.parameters.begin(), curve.parameters.end());
+      loop.parameters.resize(loop.points.size(), 0.0);
+      curve.appendSmoothFlags(prev, next, flags, c == 0, c + 1 == group.size(), tolerance);
+      flags.resize(loop.points.size(), 0);
+      loop.curvePointCounts.push_back(static_cast<OdInt32>(loop.points.size()));
+    }
+    if (l == 0)
+      profile.normal = odDgTessLoopNormal(loop.points, hint);
+    loop.oriented = odDgCheckLoopOrientation(loop.points, profile.normal, l != 0);
+    profile.loops.push_back(loop);
+    smoothFlags.push_back(flags);
+  }
+}
+
+void odDgSplitLoopIntoRuns(OdDgTessellatedLoop& loop, std::vector<OdUInt8> flags, std::vector<double>* parameters)
+{
+  std::vector<OdGePoint3d> points = loop.points;
+  loop.runs.clear();
+  const bool allSmooth =
+    flags.empty() || std::all_of(flags.begin(), flags.end(), [](OdUInt8 f) { return f != 0; });
+  if (allSmooth || points.empty())
+  {
+    OdDgTessellatedRun run;
+    run.closedSmooth = true;
+    run.points = points;
+    loop.runs.push_back(run);
+    return;
+  }
+  flags.resize(points.size(), 0);
+  std::vector<double> params;
+  if (parameters)
+  {
+    params = *parameters;
+    params.resize(points.size(), 0.0);
+  }
+  if (flags.front() != 0 && flags.back() != 0)
+  {
+    // Begin at a corner: the stretch across the seam is turned to the end.
+    points.pop_back();
+    flags.pop_back();
+    if (parameters)
+      params.pop_back();
+    while (flags.front() != 0)
+    {
+      points.insert(points.begin(), points.back());
+      points.pop_back();
+      flags.insert(flags.begin(), flags.back());
+      flags.pop_back();
+      if (parameters)
+      {
+        params.insert(params.begin(), params.back());
+        params.pop_back();
+      }
+    }
+    points.push_back(points.front());
+    flags.push_back(flags.front());
+    if (parameters)
+      params.push_back(params.front());
+  }
+  std::vector<double> built;
+  OdDgTessellatedRun run;
+  run.points.push_back(points[0]);
+  if (parameters)
+    built.push_back(params[0]);
+  for (std::size_t k = 1; k < points.size(); ++k)
+  {
+    run.points.push_back(points[k]);
+    if (parameters)
+      built.push_back(params[k]);
+    if (flags[k] == 0)
+    {
+      loop.runs.push_back(run);
+      run = OdDgTessellatedRun();
+      run.points.push_back(points[k]);
+      if (parameters && k + 1 < points.size())
+        built.push_back(params[k]);
+    }
+  }
+  if (run.points.size() > 1)
+    loop.runs.push_back(run);
+  if (parameters)
+    *parameters = built;
+}
+
+void odDgSplitProfileIntoRuns(OdDgTessellatedProfile& profile, const std::vector<std::vector<OdUInt8>>& smoothFlags,
+                              bool firstProfile, std::vector<OdDgLoopTextureParameters>& texture, bool textureSwitch)
+{
+  for (std::size_t l = 0; l < profile.loops.size(); ++l)
+  {
+    const std::vector<OdUInt8> flags = l < smoothFlags.size() ? smoothFlags[l] : std::vector<OdUInt8>();
+    std::vector<double>* params =
+      (firstProfile && textureSwitch && l < texture.size()) ? &texture[l].parameters : nullptr;
+    odDgSplitLoopIntoRuns(profile.loops[l], flags, params);
+  }
+}
+
+void odDgSplitProfilesIntoRuns(std::vector<OdDgTessellatedProfile>& profiles,
+                               const std::vector<std::vector<std::vector<OdUInt8>>>& smoothFlags,
+                               std::vector<OdDgLoopTextureParameters>& texture, bool textureSwitch)
+{
+  for (std::size_t p = 0; p < profiles.size(); ++p)
+  {
+    // Every profile has the first one's points: later profiles without
+    // flags of their own are cut where the first one is.
+    const std::vector<std::vector<OdUInt8>>& flags =
+      p < smoothFlags.size() && !smoothFlags[p].empty() ? smoothFlags[p] : smoothFlags.at(0);
+    odDgSplitProfileIntoRuns(profiles[p], flags, p == 0, texture, textureSwitch);
+  }
+}
+
+bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGiWorldDraw* draw, OdUInt32 solid)
+{
+  if (element.isNull() || !draw)
+    return false;
+  const OdGiRegenType regen = draw->regenType();
+  if (regen == kOdGiStandardDisplay && surfaceWireframeOn(*element))
+    return drawChildrenWireframe(*element, draw);
+  try
+  {
+    if (regen == kOdGiForExtents && drawProjectionChildren(*element, draw))
+      return true;
+    const OdDgProfileElementPairArray pairs = collectBodyProfiles(*element);
+    if (pairs.size() < 2)
+      return false;
+    const double tolerance = drawingTolerance(pairs[0], draw);
+
+    const bool shade = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
+    bool textures = false;
+    if (shade)
+    {
+      const OdGiMapper* mapper = draw->subEntityTraits().mapper();
+      textures = mapper && (mapper->projection() == 50 || mapper->projection() == 51);
+    }
+    OdGeVector3d hint;
+    odDgGetDrawingHintNormal(pairs, hint, tolerance);
+
+    std::vector<OdDgTessellatedProfile> profiles;
+    std::vector<std::vector<std::vector<OdUInt8>>> flags;
+    std::vector<OdDgTessellatedPairRecord> records;
+    OdDgTessTextureList texture;
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+    {
+      profiles.emplace_back();
+      flags.emplace_back();
+      if (p == 0)
+      {
+        if (!odDgTessellateFirstProfile(pairs[0].boundaryElements, profiles[0], flags[0], hint, tolerance))
+          return false;
+        if (textures)
+          profiles[0].computeTextureParameters(texture.loops);
+        continue;
+      }
+      OdGeVector3d direction;
+      if (!odDgTessRuleDirection(pairs[p].ruleElements, direction, false, tolerance))
+        direction = OdGeVector3d(0, 0, -1);
+      if (!odDgTessellateNextProfile(pairs[p].boundaryElements, profiles[0], profiles[p], direction, tolerance))
+        return false;
+      OdDgTessellatedPairRecord record;
+      odDgBuildPairRecord(record, pairs[p].ruleElements, profiles[p - 1], profiles[p], texture.runningV, textures);
+      record.partnerIndex = static_cast<OdInt32>(p);
+      records.push_back(record);
+    }
+    odDgSplitProfilesIntoRuns(profiles, flags, texture.loops, textures);
+
+    if (solid)
+      odDgDrawCap(draw, profiles[0], true, hint);
+    else if (!profiles[0].loops.empty())
+    {
+      OdGiSubEntityTraits& traits = draw->subEntityTraits();
+      if (traits.material() && traits.mapper())
+      {
+        // A surface maps its material over the first loop's plane; the
+        // mapping is set on the traits for the strips that follow.
+        std::vector<OdGePoint3d> coords;
+        const std::vector<OdGePoint3d>& pts = profiles[0].loops[0].points;
+        odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
+                                  pts.size(), regen, traits, coords);
+      }
+    }
+    if (!records.empty() && records.back().isRevolution && profiles.size() > 2)
+      odDgMergeRevolutionPairs(profiles, records, tolerance);
+
+    for (std::size_t p = 0; p < records.size() && p + 1 < profiles.size(); ++p)
+    {
+      const OdDgTessellatedPairRecord& record = records[p];
+      if (record.skip)
+        continue;
+      if (textures)
+        texture.vValues = record.textureParameters;
+      if (record.isRevolution)
+      {
+        const std::size_t partner = static_cast<std::size_t>(std::max<OdInt32>(record.partnerIndex, 0));
+        odDgDrawRevolutionStrip(draw, profiles[p], profiles.at(partner), record, texture, textures,
+                                record.sweepAngle, tolerance, shade);
+      }
+      else
+        odDgDrawProjectionStrip(draw, profiles[p], profiles[p + 1], texture, textures, shade, tolerance);
+    }
+    if (solid)
+      odDgDrawCap(draw, profiles.back(), false, -hint);
+    return true;
+  }
+  catch (...)
+  {
+    return false;
+  }
+}

@@ -1,0 +1,326 @@
+// Surfaces and solids of projection and revolution drawn as shells: strips
+// between profiles, caps with outward normals, texture coordinates, runs
+// between corners, the drawing tolerance and the real drawings.
+#include "SolidTessFixtures.h"
+
+#include <dirent.h>
+#include <string>
+
+#include "../dgn_testkit/DgnLoadedElements.h"
+#include "storage/DgElementIterator.h"
+
+using namespace soltess;
+
+namespace
+{
+class SolidTessDraw : public BodyFixture
+{
+};
+
+OdGePoint3d centreOf(const std::vector<OdGePoint3d>& pts)
+{
+  OdGeVector3d s;
+  for (const OdGePoint3d& p : pts)
+    s += p.asVector();
+  return OdGePoint3d::kOrigin + s / static_cast<double>(pts.size());
+}
+
+// Loops of a first profile as the drawing makes them, with their flags.
+OdDgTessellatedLoop splitLoop(const std::vector<OdGePoint3d>& pts, const std::vector<OdUInt8>& flags)
+{
+  OdDgTessellatedLoop loop;
+  loop.points = pts;
+  odDgSplitLoopIntoRuns(loop, flags, nullptr);
+  return loop;
+}
+} // namespace
+
+TEST_F(SolidTessDraw, BoxGivesFourQuadStripsAndTwoCapsWithOutwardNormals)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = box();
+  OdGiMapper mapper;
+  mapper.setProjection(50);
+  for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiHideOrShadeCommand, kOdGiRenderCommand})
+  {
+    SCOPED_TRACE(regen);
+    ShellDraw draw(regen);
+    draw.traits.setMapper(&mapper);
+    ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+    const std::vector<Shell>& shells = draw.shells();
+    ASSERT_EQ(shells.size(), 6u);
+    const bool shaded = regen != kOdGiStandardDisplay;
+    // Caps first and last, the four sides between.
+    for (std::size_t s : {std::size_t(0), std::size_t(5)})
+    {
+      EXPECT_EQ(shells[s].points.size(), 5u);
+      EXPECT_EQ(shells[s].faces.front(), 5);
+      const double z = s == 0 ? 0.0 : 10.0;
+      for (const OdGePoint3d& p : shells[s].points)
+        EXPECT_DOUBLE_EQ(p.z, z);
+      ASSERT_EQ(shells[s].normals.size(), shaded ? 5u : 0u);
+      for (const OdGeVector3d& n : shells[s].normals)
+        EXPECT_TRUE(n.isEqualTo(OdGeVector3d(0, 0, s == 0 ? -1 : 1), OdGeTol(1e-9)));
+    }
+    const OdGePoint3d centre(1, 1, 5);
+    std::vector<double> us;
+    for (std::size_t s = 1; s <= 4; ++s)
+    {
+      const Shell& side = shells[s];
+      ASSERT_EQ(side.points.size(), 4u);
+      EXPECT_EQ(side.faces, (std::vector<OdInt32>{4, 0, 1, 3, 2}));
+      EXPECT_DOUBLE_EQ(side.points[0].z, 0.0);
+      EXPECT_DOUBLE_EQ(side.points[2].z, 10.0);
+      ASSERT_EQ(side.normals.size(), shaded ? 4u : 0u);
+      for (std::size_t k = 0; k < side.normals.size(); ++k)
+      {
+        const OdGeVector3d out = side.points[k] - centreOf(side.points);
+        EXPECT_NEAR(side.normals[k].length(), 1.0, 1e-9);
+        EXPECT_NEAR(side.normals[k].z, 0.0, 1e-9);
+        EXPECT_GT(side.normals[k].dotProduct(centreOf(side.points) - centre), 0.0);
+        (void)out;
+      }
+      // Texture coordinates only in shaded drawing with the mapper: u along
+      // the loop, v from the rule length down to 0.
+      ASSERT_EQ(side.mapping.size(), shaded ? 4u : 0u);
+      if (shaded)
+      {
+        EXPECT_DOUBLE_EQ(side.mapping[0].y, 10.0);
+        EXPECT_DOUBLE_EQ(side.mapping[2].y, 0.0);
+        EXPECT_DOUBLE_EQ(side.mapping[1].x - side.mapping[0].x, 2.0);
+        EXPECT_DOUBLE_EQ(side.mapping[2].x, side.mapping[0].x);
+        us.push_back(side.mapping[0].x);
+      }
+    }
+    if (shaded)
+      EXPECT_EQ(us, (std::vector<double>{0, 2, 4, 6}));
+  }
+}
+
+TEST_F(SolidTessDraw, SurfacesDrawNoCapsAndTooFewProfilesDrawNothing)
+{
+  OdSmartPtr<OdDgGraphicsElement> surface = body(18, 0, 1);
+  shapeChild(surface, square(2, 0));
+  shapeChild(surface, square(2, 1));
+  lineRule(surface, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(surface, &draw, 0));
+  EXPECT_EQ(draw.shells().size(), 4u);
+
+  OdSmartPtr<OdDgGraphicsElement> single = body(19, 0, 1);
+  shapeChild(single, square(2, 0));
+  ShellDraw none;
+  EXPECT_FALSE(odDgDrawSurfaceOrSolid(single, &none, 1));
+  EXPECT_TRUE(none.shells().empty());
+  EXPECT_FALSE(odDgDrawSurfaceOrSolid(OdSmartPtr<OdDgGraphicsElement>(), &none, 1));
+}
+
+TEST_F(SolidTessDraw, WireframeAndExtentsDrawTheChildren)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = box();
+  services->setDrawSurfaceWireframe(true);
+  dgntest::RecordingDraw wire(kOdGiStandardDisplay);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &wire, 1));
+  EXPECT_EQ(wire.count("shell"), 0u);
+  EXPECT_GE(wire.drawn().size(), 6u);
+  services->setDrawSurfaceWireframe(false);
+  // For extents a projection draws what its children draw, no strips.
+  dgntest::RecordingDraw extents(kOdGiForExtents);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &extents, 1));
+  dgntest::RecordingDraw children(kOdGiForExtents);
+  for (OdDgElementIteratorPtr it = solid->newChildIterator(true, true); !it->done(); it->step(true, true))
+    it->elementId().openObject()->worldDraw(&children);
+  ASSERT_EQ(extents.drawn().size(), children.drawn().size());
+  for (std::size_t i = 0; i < children.drawn().size(); ++i)
+  {
+    EXPECT_EQ(extents.drawn()[i].kind, children.drawn()[i].kind);
+    EXPECT_EQ(extents.drawn()[i].points, children.drawn()[i].points);
+  }
+  // A revolution is not drawn by its children for extents.
+  OdSmartPtr<OdDgGraphicsElement> turned = body(19, 1, 1);
+  shapeChild(turned, sectionAt(0));
+  shapeChild(turned, sectionAt(OdHalfPI));
+  arcRule(turned, 3.0, OdHalfPI);
+  ShellDraw turnedExtents(kOdGiForExtents);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(turned, &turnedExtents, 1));
+  EXPECT_EQ(turnedExtents.shells().size(), 6u);
+}
+
+TEST_F(SolidTessDraw, RevolutionsTurnTheProfileBySweep)
+{
+  struct Case
+  {
+    const char* name;
+    double sweep;
+  };
+  const std::vector<Case> cases = {{"quarter turn", OdHalfPI}, {"half turn", OdPI}, {"full turn", Od2PI}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgGraphicsElement> solid = body(19, 1, 1);
+    shapeChild(solid, sectionAt(0));
+    shapeChild(solid, sectionAt(c.sweep));
+    arcRule(solid, 3.0, c.sweep);
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+    const std::vector<Shell>& shells = draw.shells();
+    ASSERT_EQ(shells.size(), 6u);
+    for (std::size_t s = 1; s <= 4; ++s)
+    {
+      const Shell& strip = shells[s];
+      // Two points, each a ring of n vertices, n - 1 quads between them.
+      ASSERT_EQ(strip.points.size() % 2, 0u);
+      const std::size_t n = strip.points.size() / 2;
+      ASSERT_GE(n, 3u);
+      EXPECT_EQ(strip.faces.size(), 5 * (n - 1));
+      const OdGeMatrix3d turn = OdGeMatrix3d::rotation(c.sweep, OdGeVector3d::kZAxis);
+      for (std::size_t ring = 0; ring < 2; ++ring)
+      {
+        const OdGePoint3d first = strip.points[ring * n];
+        OdGePoint3d turned = first;
+        turned.transformBy(turn);
+        EXPECT_TRUE(strip.points[ring * n + n - 1].isEqualTo(turned, OdGeTol(1e-9)));
+        // Every ring lies on the circle of its point.
+        const double r = std::hypot(first.x, first.y);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+          const OdGePoint3d& p = strip.points[ring * n + i];
+          EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-9);
+          EXPECT_DOUBLE_EQ(p.z, first.z);
+        }
+      }
+      ASSERT_EQ(strip.normals.size(), strip.points.size());
+      for (const OdGeVector3d& nrm : strip.normals)
+        EXPECT_NEAR(nrm.length(), 1.0, 1e-9);
+    }
+    // The last cap lies where the first one turned by the sweep lies.
+    const std::vector<OdGePoint3d> expected = sectionAt(c.sweep);
+    ASSERT_EQ(shells[5].points.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(shells[5].points[i].isEqualTo(expected[i], OdGeTol(1e-9)));
+  }
+}
+
+TEST_F(SolidTessDraw, SuccessiveRevolutionsAboutOneAxisDrawAsOne)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = body(19, 1, 1);
+  shapeChild(solid, sectionAt(0));
+  shapeChild(solid, sectionAt(OdHalfPI));
+  arcRule(solid, 3.0, OdHalfPI);
+  shapeChild(solid, sectionAt(OdPI));
+  arcRule(solid, 3.0, OdHalfPI);
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+  // One strip per side over the half turn, not two.
+  ASSERT_EQ(draw.shells().size(), 6u);
+  const Shell& strip = draw.shells()[1];
+  const std::size_t n = strip.points.size() / 2;
+  OdGePoint3d turned = strip.points[0];
+  turned.transformBy(OdGeMatrix3d::rotation(OdPI, OdGeVector3d::kZAxis));
+  EXPECT_TRUE(strip.points[n - 1].isEqualTo(turned, OdGeTol(1e-9)));
+}
+
+TEST_F(SolidTessDraw, FirstElementWithoutExtentsStillDrawsBounded)
+{
+  // The first boundary element (a line string without vertices) has no
+  // extents: the tolerance comes from the others, and sampling stays capped.
+  OdSmartPtr<OdDgGraphicsElement> surface = body(18, 0, 2);
+  child<OdDgLineString3d>(surface, 0);
+  OdSmartPtr<OdDgEllipse3d> c0 = child<OdDgEllipse3d>(surface, 0);
+  c0->setPrimaryAxis(1e6);
+  c0->setSecondaryAxis(1e6);
+  child<OdDgLineString3d>(surface, 0);
+  OdSmartPtr<OdDgEllipse3d> c1 = child<OdDgEllipse3d>(surface, 0);
+  c1->setPrimaryAxis(1e6);
+  c1->setSecondaryAxis(1e6);
+  c1->setOrigin(OdGePoint3d(0, 0, 10));
+  lineRule(surface, OdGePoint3d(1e6, 0, 0), OdGePoint3d(1e6, 0, 10));
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(surface, &draw, 0));
+  ASSERT_EQ(draw.shells().size(), 1u);
+  EXPECT_GE(draw.shells()[0].points.size(), 8u);
+  EXPECT_LE(draw.shells()[0].points.size(), 2 * kOdDgMaxSamplesPerCurve);
+  // A circle is one closed smooth run: its seam vertices share a normal.
+  const Shell& s = draw.shells()[0];
+  const std::size_t m = s.points.size() / 2;
+  EXPECT_TRUE(s.normals[0].isEqualTo(s.normals[m - 1], OdGeTol(1e-9)));
+}
+
+TEST_F(SolidTessDraw, LoopsSplitIntoRunsAtCorners)
+{
+  std::vector<OdGePoint3d> six;
+  for (int i = 0; i < 5; ++i)
+    six.push_back(OdGePoint3d(i, i * i, 0));
+  six.push_back(six[0]);
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint3d> points;
+    std::vector<OdUInt8> flags;
+    std::vector<std::vector<OdGePoint3d>> runs;
+    bool closedSmooth;
+  };
+  const std::vector<Case> cases = {
+    {"no corner", square(1, 0), {1, 1, 1, 1, 1}, {square(1, 0)}, true},
+    {"no flags", square(1, 0), {}, {square(1, 0)}, true},
+    {"rectangle", square(1, 0), {0, 0, 0, 0, 0},
+     {{square(1, 0)[0], square(1, 0)[1]}, {square(1, 0)[1], square(1, 0)[2]}, {square(1, 0)[2], square(1, 0)[3]},
+      {square(1, 0)[3], square(1, 0)[4]}},
+     false},
+    {"smooth across the seam", six, {1, 0, 1, 1, 0, 1},
+     {{six[4], six[0], six[1]}, {six[1], six[2], six[3], six[4]}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const OdDgTessellatedLoop loop = splitLoop(c.points, c.flags);
+    ASSERT_EQ(loop.runs.size(), c.runs.size());
+    for (std::size_t r = 0; r < c.runs.size(); ++r)
+    {
+      EXPECT_EQ(loop.runs[r].points, c.runs[r]);
+      EXPECT_EQ(loop.runs[r].closedSmooth, c.closedSmooth);
+    }
+  }
+  // Parameters are cut with the points.
+  OdDgTessellatedLoop loop;
+  loop.points = square(1, 0);
+  std::vector<double> params = {0, 1, 2, 3, 4};
+  odDgSplitLoopIntoRuns(loop, {0, 0, 0, 0, 0}, &params);
+  EXPECT_EQ(params, (std::vector<double>{0, 1, 1, 2, 2, 3, 3, 4}));
+}
+
+TEST_F(SolidTessDraw, GlassColorSolidsGiveSixShellsEach)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/GlassColor.dgn";
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+    std::fclose(f);
+  else
+    GTEST_SKIP() << "no " << path;
+  OdDgDatabasePtr file = services->createDatabase();
+  file->readFile(OdString(path.c_str()));
+  std::size_t solids = 0, shells = 0, outward = 0, normals = 0;
+  dgntest::forEachLoadedElement(file.get(), [&](const OdDgElementPtr& e) {
+    if (e->getElementType() != 19)
+      return;
+    OdSmartPtr<OdDgGraphicsElement> g(dynamic_cast<OdDgGraphicsElement*>(e.get()));
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    if (!odDgDrawSurfaceOrSolid(g, &draw, 1))
+      return;
+    ++solids;
+    shells += draw.shells().size();
+    // Outward: every side normal points away from the body's centre.
+    std::vector<OdGePoint3d> all;
+    for (const Shell& s : draw.shells())
+      all.insert(all.end(), s.points.begin(), s.points.end());
+    const OdGePoint3d centre = centreOf(all);
+    for (const Shell& s : draw.shells())
+      for (std::size_t k = 0; k < s.normals.size(); ++k)
+      {
+        ++normals;
+        outward += s.normals[k].dotProduct(centreOf(s.points) - centre) > 0.0;
+      }
+  });
+  EXPECT_EQ(solids, 1824u);
+  EXPECT_EQ(shells, 10944u);
+  EXPECT_GT(normals, 0u);
+  EXPECT_EQ(outward, normals);
+}
