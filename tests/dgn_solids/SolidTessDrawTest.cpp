@@ -324,3 +324,49 @@ TEST_F(SolidTessDraw, GlassColorSolidsGiveSixShellsEach)
   EXPECT_GT(normals, 0u);
   EXPECT_EQ(outward, normals);
 }
+
+TEST_F(SolidTessDraw, ToleranceComesFromTheContextOrTheProfileSize)
+{
+  // A cylinder of radius 10: its circle's sample count shows the tolerance.
+  auto cylinder = [&]() {
+    OdSmartPtr<OdDgGraphicsElement> solid = body(19, 0, 1);
+    OdSmartPtr<OdDgEllipse3d> c0 = child<OdDgEllipse3d>(solid, 0);
+    c0->setPrimaryAxis(10);
+    c0->setSecondaryAxis(10);
+    OdSmartPtr<OdDgEllipse3d> c1 = child<OdDgEllipse3d>(solid, 0);
+    c1->setPrimaryAxis(10);
+    c1->setSecondaryAxis(10);
+    c1->setOrigin(OdGePoint3d(0, 0, 5));
+    lineRule(solid, OdGePoint3d(10, 0, 0), OdGePoint3d(10, 0, 5));
+    return solid;
+  };
+  OdSmartPtr<OdDgGraphicsElement> solid = cylinder();
+  auto ringSize = [&](OdGiRegenType regen, double deviation) {
+    ShellDraw draw(regen);
+    draw.dev = deviation;
+    EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+    // Cap, the one closed smooth strip, cap.
+    EXPECT_EQ(draw.shells().size(), 3u);
+    return draw.shells().size() == 3 ? draw.shells()[1].points.size() / 2 : std::size_t(0);
+  };
+  // Without a deviation: 0.02 of the diagonal (about 0.57), a tenth of
+  // that for explode; a deviation of the context is taken as it is.
+  const std::size_t standard = ringSize(kOdGiStandardDisplay, 0.0);
+  const std::size_t exploded = ringSize(kOdGiForExplode, 0.0);
+  const std::size_t fine = ringSize(kOdGiStandardDisplay, 0.001);
+  EXPECT_GE(standard, 8u);
+  // Samples grow with the inverse square root of the tolerance.
+  EXPECT_NEAR(static_cast<double>(exploded) / static_cast<double>(standard), std::sqrt(10.0), 0.6);
+  EXPECT_GT(fine, exploded);
+  EXPECT_LE(fine, kOdDgMaxSamplesPerCurve);
+}
+
+TEST_F(SolidTessDraw, NestedBodiesAreNotProfiles)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = box();
+  OdSmartPtr<OdDgSolid> inner = child<OdDgSolid>(solid, 0);
+  ASSERT_FALSE(inner.isNull());
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+  EXPECT_EQ(draw.shells().size(), 6u);
+}

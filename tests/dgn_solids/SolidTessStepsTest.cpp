@@ -579,3 +579,94 @@ TEST_F(SolidTessSteps, FaceNormalsTakeTheReferenceOrTheEdgeSide)
     EXPECT_TRUE(next.isEqualTo(c.result, OdGeTol(1e-9)));
   }
 }
+
+TEST_F(SolidTessSteps, LoopsShareTheJointPointOfTheirCurves)
+{
+  std::vector<OdDgSampledCurve> curves;
+  for (const auto& ends : {std::make_pair(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)),
+                           std::make_pair(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)),
+                           std::make_pair(OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0))})
+    ASSERT_TRUE(odDgSampleElementCurves(line3(ends.first, ends.second), curves, 0.01));
+  OdDgTessellatedProfile profile;
+  std::vector<std::vector<OdUInt8>> flags;
+  odDgBuildTessellatedLoops(curves, profile, flags, -OdGeVector3d::kZAxis, 0.01);
+  ASSERT_EQ(profile.loops.size(), 1u);
+  const OdDgTessellatedLoop& loop = profile.loops[0];
+  EXPECT_EQ(loop.points, (std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0),
+                                                    OdGePoint3d(0, 0, 0)}));
+  // Each joint takes the next line's start parameter.
+  EXPECT_EQ(loop.parameters, (std::vector<double>{0, 0, 0, 1}));
+  EXPECT_EQ(loop.curvePointCounts, (std::vector<OdInt32>{1, 2, 4}));
+  ASSERT_EQ(flags.size(), 1u);
+  EXPECT_EQ(flags[0], (std::vector<OdUInt8>{0, 0, 0, 0}));
+  EXPECT_TRUE(profile.normal.isEqualTo(-OdGeVector3d::kZAxis));
+  // Counter-clockwise about +z, so clockwise about the normal: oriented.
+  EXPECT_TRUE(loop.oriented);
+
+  // A later profile sampled at these parameters has the same counts; one
+  // element short gives false, one kind without sampling an error.
+  const OdDgTessElementArray next = {line3(OdGePoint3d(0, 0, 2), OdGePoint3d(1, 0, 2)),
+                                     line3(OdGePoint3d(1, 0, 2), OdGePoint3d(0, 1, 2)),
+                                     line3(OdGePoint3d(0, 1, 2), OdGePoint3d(0, 0, 2))};
+  OdDgTessellatedProfile second;
+  ASSERT_TRUE(odDgTessellateNextProfile(next, profile, second, -OdGeVector3d::kZAxis, 0.01));
+  ASSERT_EQ(second.loops.size(), 1u);
+  EXPECT_EQ(second.loops[0].points.size(), 4u);
+  EXPECT_EQ(second.loops[0].points[1], OdGePoint3d(1, 0, 2));
+  EXPECT_EQ(second.loops[0].oriented, loop.oriented);
+  OdDgTessellatedProfile shortOne;
+  EXPECT_FALSE(odDgTessellateNextProfile({next[0], next[1]}, profile, shortOne, -OdGeVector3d::kZAxis, 0.01));
+  OdSmartPtr<OdDgLine2d> flat = make<OdDgLine2d>();
+  OdDgTessellatedProfile refused;
+  try
+  {
+    odDgTessellateNextProfile({OdDgTessElementPtr(flat.get()), next[1], next[2]}, profile, refused,
+                              -OdGeVector3d::kZAxis, 0.01);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotImplementedYet);
+  }
+  OdDgTessellatedProfile empty, untouched;
+  EXPECT_TRUE(odDgTessellateNextProfile({}, empty, untouched, -OdGeVector3d::kZAxis, 0.01));
+  EXPECT_TRUE(untouched.loops.empty());
+}
+
+TEST_F(SolidTessSteps, HintNormalComesFromTheFirstUsableRules)
+{
+  OdSmartPtr<OdDgLine2d> flat = make<OdDgLine2d>();
+  struct Case
+  {
+    const char* name;
+    std::vector<OdDgTessElementArray> rules;
+    OdGeVector3d normal;
+  };
+  const std::vector<Case> cases = {
+    {"no rules", {{}, {}}, OdGeVector3d(0, 0, -1)},
+    {"rule line up", {{}, {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5))}}, OdGeVector3d(0, 0, -1)},
+    {"zero rule skipped", {{}, {line3(OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1)),
+                                line3(OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0))}},
+     OdGeVector3d(-1, 0, 0)},
+    {"2D rules only, later pair used", {{}, {OdDgTessElementPtr(flat.get())},
+                                         {line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 2, 0))}},
+     OdGeVector3d(0, -1, 0)},
+    {"arc rule: reversed start tangent", {{}, {arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI)}},
+     OdGeVector3d(0, -1, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgProfileElementPairArray pairs(c.rules.size());
+    for (std::size_t i = 0; i < c.rules.size(); ++i)
+      pairs[i].ruleElements = c.rules[i];
+    OdGeVector3d n;
+    odDgGetDrawingHintNormal(pairs, n, 1e-10);
+    EXPECT_TRUE(n.isEqualTo(c.normal, OdGeTol(1e-9))) << n.x << " " << n.y << " " << n.z;
+  }
+  OdGeVector3d d;
+  EXPECT_FALSE(odDgTessRuleDirection({OdDgTessElementPtr(flat.get())}, d, false, 1e-10));
+  EXPECT_EQ(d, OdGeVector3d::kZAxis);
+  ASSERT_TRUE(odDgTessRuleDirection({arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI)}, d, true, 1e-10));
+  EXPECT_TRUE(d.isEqualTo(OdGeVector3d(1, 0, 0), OdGeTol(1e-9)));
+}

@@ -11,6 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgMaterialLookup.h"
 #include "geometry/DgArcElements.h"
+#include "geometry/DgLinearElements.h"
 #include "record/DgRecordView.h"
 #include "storage/DgElementIterator.h"
 #include "symbology/DgDrawUtilities.h"
@@ -130,6 +131,33 @@ bool surfaceWireframeOn(const OdDgElement& element)
   return services && services->getDrawSurfaceWireframe();
 }
 
+// The box of a boundary element: its stored range, or, for an element that
+// keeps none yet (one made in memory), the box of its own geometry.
+bool boundaryExtents(const OdDgTessElementPtr& e, OdGeExtents3d& ext)
+{
+  ext = OdGeExtents3d();
+  if (e.isNull())
+    return false;
+  if (e->getGeomExtents(ext) == eOk && ext.isValidExtents())
+    return true;
+  ext = OdGeExtents3d();
+  if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e.get()))
+    ext = a->getEllipArc().getGeomExtents();
+  else if (const OdDgEllipse3d* el = dynamic_cast<const OdDgEllipse3d*>(e.get()))
+    ext = el->getEllipArc().getGeomExtents();
+  else if (const OdDgLine3d* l = dynamic_cast<const OdDgLine3d*>(e.get()))
+    ext.addPoint(l->getStartPoint()).addPoint(l->getEndPoint());
+  else if (const OdDgMultiVertex3d* m = dynamic_cast<const OdDgMultiVertex3d*>(e.get()))
+    for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+    {
+      const OdGePoint3d p = m->getVertexAt(i);
+      if (std::fabs(p.x) <= kOdDgTessVertexLimit && std::fabs(p.y) <= kOdDgTessVertexLimit &&
+          std::fabs(p.z) <= kOdDgTessVertexLimit)
+        ext.addPoint(p);
+    }
+  return ext.isValidExtents();
+}
+
 // The sampling tolerance of the body: the drawing's facet deviation at the
 // centre of the first boundary element, or a share of the first profile's
 // diagonal (a tenth of it for explode) when the context gives none or the
@@ -139,8 +167,7 @@ double drawingTolerance(const OdDgProfileElementPair& first, OdGiWorldDraw* draw
   const OdGiRegenType regen = draw->regenType();
   OdGeExtents3d ext;
   double t = 0.0;
-  const bool valid = !first.boundaryElements.empty() && !first.boundaryElements[0].isNull() &&
-                     first.boundaryElements[0]->getGeomExtents(ext) == eOk && ext.isValidExtents();
+  const bool valid = !first.boundaryElements.empty() && boundaryExtents(first.boundaryElements[0], ext);
   if (valid)
     t = computeScaledDeviation(draw, kOdGiMaxDevForFacet, ext.center());
   if (!(t >= kZero) || !std::isfinite(t))
@@ -149,7 +176,7 @@ double drawingTolerance(const OdDgProfileElementPair& first, OdGiWorldDraw* draw
     for (const OdDgTessElementPtr& e : first.boundaryElements)
     {
       OdGeExtents3d x;
-      if (!e.isNull() && e->getGeomExtents(x) == eOk && x.isValidExtents())
+      if (boundaryExtents(e, x))
         all.addExt(x);
     }
     t = all.isValidExtents() ? all.diagonal().length() * (regen == kOdGiForExplode ? 0.002 : 0.02) : 0.0;
