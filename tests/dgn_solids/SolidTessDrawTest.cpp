@@ -243,6 +243,7 @@ TEST_F(SolidTessDraw, FirstElementWithoutExtentsStillDrawsBounded)
   const Shell& s = draw.shells()[0];
   const std::size_t m = s.points.size() / 2;
   EXPECT_TRUE(s.normals[0].isEqualTo(s.normals[m - 1], OdGeTol(1e-9)));
+  EXPECT_TRUE(s.normals[m].isEqualTo(s.normals[2 * m - 1], OdGeTol(1e-9)));
 }
 
 TEST_F(SolidTessDraw, LoopsSplitIntoRunsAtCorners)

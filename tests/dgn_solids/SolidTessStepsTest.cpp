@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "OdError.h"
+#include "OdGeKnotVector.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgComplexElements.h"
 
 using namespace soltess;
@@ -669,4 +671,45 @@ TEST_F(SolidTessSteps, HintNormalComesFromTheFirstUsableRules)
   EXPECT_EQ(d, OdGeVector3d::kZAxis);
   ASSERT_TRUE(odDgTessRuleDirection({arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI)}, d, true, 1e-10));
   EXPECT_TRUE(d.isEqualTo(OdGeVector3d(1, 0, 0), OdGeTol(1e-9)));
+}
+
+TEST_F(SolidTessSteps, BSplineCurvesSampleOverTheirInterval)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<OdGePoint3d> poles;
+    bool closed;
+  };
+  const std::vector<Case> cases = {
+    {"open arch", {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 10, 0), OdGePoint3d(10, 0, 0)}, false},
+    {"closed by its poles", {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 10, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(0, 0, 0)},
+     true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgBSplineCurve3dPtr curve = odDgCreateBSplineCurve3d();
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& p : c.poles)
+      poles.push_back(p);
+    ASSERT_EQ(curve->setControlPoints(3, false, false, poles, OdGeKnotVector(), OdGeDoubleArray()), eOk);
+    std::vector<OdDgSampledCurve> curves;
+    ASSERT_TRUE(odDgSampleElementCurves(OdDgTessElementPtr(curve.get()), curves, 0.01));
+    ASSERT_EQ(curves.size(), 1u);
+    const OdDgSampledCurve& s = curves[0];
+    EXPECT_EQ(s.elementType, 27);
+    EXPECT_EQ(s.isClosed, c.closed);
+    ASSERT_GE(s.points.size(), 4u);
+    EXPECT_TRUE(s.points.front().isEqualTo(c.poles.front(), OdGeTol(1e-9)));
+    EXPECT_TRUE(s.points.back().isEqualTo(c.poles.back(), OdGeTol(1e-9)));
+    // Later profiles evaluate the curve at these parameters.
+    std::vector<OdGePoint3d> again;
+    OdInt32 counter = 0;
+    ASSERT_TRUE(odDgSampleElementAtParameters(OdDgTessElementPtr(curve.get()), again, s.parameters,
+                                              {static_cast<OdInt32>(s.points.size())}, counter, 0.01));
+    ASSERT_EQ(again.size(), s.points.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+      EXPECT_TRUE(again[i].isEqualTo(s.points[i], OdGeTol(1e-9)));
+  }
 }

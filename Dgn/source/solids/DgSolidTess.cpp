@@ -208,7 +208,7 @@ bool odDgSampleElementCurves(const OdDgTessElementPtr& element, std::vector<OdDg
   {
     OdGeNurbCurve3d nurbs;
     if (!nurbsOf(e, nurbs))
-      return true;  // no geometry to be had: nothing, but the element was taken
+      return false;  // no geometry to be had: no curve
     const OdGeInterval iv = nurbs.interval();
     OdGePoint3dArray pts;
     OdGeDoubleArray params;
@@ -432,11 +432,10 @@ void OdDgSampledCurve::appendSmoothFlags(const OdDgSampledCurve& previous, const
   }
   // Whether the tangent `t` of this curve continues `p`, the neighbour's
   // tangent, across the joint from `from` to `to`.
-  auto joint = [&](const OdDgSampledCurve& other, OdGeVector3d t, OdGeVector3d p, const OdGePoint3d& from,
-                   const OdGePoint3d& to, bool cornerAtGap) -> OdUInt8 {
+  auto joint = [&](OdGeVector3d t, OdGeVector3d p, const OdGePoint3d& from, const OdGePoint3d& to,
+                   bool cornerAtGap) -> OdUInt8 {
     if (from.distanceTo(to) > tolerance)
       p = cornerAtGap ? -t : (to - from);
-    (void)other;
     if (t.isZeroLength(OdGeTol(0.0)) || p.isZeroLength(OdGeTol(0.0)))
       return 0;
     return t.angleTo(p) < kSmoothAngle ? 1 : 0;
@@ -450,7 +449,7 @@ void OdDgSampledCurve::appendSmoothFlags(const OdDgSampledCurve& previous, const
       else
       {
         const std::size_t pn = previous.points.size();
-        flags.push_back(joint(previous, points[1] - points[0], previous.points[pn - 1] - previous.points[pn - 2],
+        flags.push_back(joint(points[1] - points[0], previous.points[pn - 1] - previous.points[pn - 2],
                               previous.points[pn - 1], points[0], startSwitch));
       }
     }
@@ -459,7 +458,7 @@ void OdDgSampledCurve::appendSmoothFlags(const OdDgSampledCurve& previous, const
       if ((lineLike(elementType) && lineLike(next.elementType)) || next.points.size() < 2)
         flags.push_back(0);
       else
-        flags.push_back(joint(next, points[n - 1] - points[n - 2], next.points[1] - next.points[0], points[n - 1],
+        flags.push_back(joint(points[n - 1] - points[n - 2], next.points[1] - next.points[0], points[n - 1],
                               next.points[0], endSwitch));
     }
     else
