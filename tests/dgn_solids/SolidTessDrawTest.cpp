@@ -371,3 +371,14 @@ TEST_F(SolidTessDraw, NestedBodiesAreNotProfiles)
   ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
   EXPECT_EQ(draw.shells().size(), 6u);
 }
+
+TEST_F(SolidTessDraw, RevolutionWithoutAnAxisDrawsOnlyItsCaps)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = body(19, 1, 1);
+  shapeChild(solid, sectionAt(0));
+  shapeChild(solid, sectionAt(OdHalfPI));
+  arcRule(solid, 0.0, OdHalfPI);
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+  EXPECT_EQ(draw.shells().size(), 2u);
+}

@@ -375,6 +375,16 @@ TEST_F(SolidTessSteps, PairRecordsTellRevolutionsFromProjections)
     else
       EXPECT_DOUBLE_EQ(r.ruleLength, c.ruleLength);
   }
+  // Arcs without radius give a revolution about no axis.
+  {
+    OdDgTessellatedPairRecord r;
+    double v = 0.0;
+    bool texture = false;
+    odDgBuildPairRecord(r, {arc3(OdGePoint3d(1, 1, 1), 0.0, 0.0, OdHalfPI)}, a, b, v, texture);
+    EXPECT_TRUE(r.isRevolution);
+    EXPECT_TRUE(r.axis.direction().isZeroLength());
+    EXPECT_NEAR(r.sweepAngle, OdHalfPI, 1e-12);
+  }
   // Without textures no v values are kept; with profiles without loops the
   // texture switch goes off.
   OdDgTessellatedPairRecord r;
@@ -422,6 +432,7 @@ TEST_F(SolidTessSteps, CongruentRevolutionsAboutOneAxisMerge)
     {"opposite axis", OdGePoint3d(0, 0, 0), -OdGeVector3d::kZAxis, 1.0, false},
     {"parallel axis elsewhere", OdGePoint3d(5, 0, 0), OdGeVector3d::kZAxis, 1.0, false},
     {"last profile of another size", OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 2.0, false},
+    {"second without an axis", OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 0), 1.0, false},
   };
   for (const Case& c : cases)
   {

@@ -239,3 +239,33 @@ TEST_F(SolidTessStrips, RevolutionTexturesSpreadTheVValuesOverTheRing)
     EXPECT_DOUBLE_EQ(s.mapping[n + i].x, 1.0);
   }
 }
+
+TEST_F(SolidTessStrips, SweepsAndAxesThatAreNotNumbersDrawNothing)
+{
+  const std::vector<OdGePoint3d> section = {OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 1)};
+  const OdDgTessellatedProfile a = polygonProfile(section, -OdGeVector3d::kYAxis);
+  struct Case
+  {
+    const char* name;
+    OdGeLine3d axis;
+    double sweep;
+    double tolerance;
+  };
+  const std::vector<Case> cases = {
+    {"sweep not a number", OdGeLine3d::kZAxis, std::nan(""), 0.01},
+    {"infinite sweep", OdGeLine3d::kZAxis, HUGE_VAL, 0.01},
+    {"tolerance not a number", OdGeLine3d::kZAxis, OdHalfPI, std::nan("")},
+    {"axis without direction", OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 0)), OdHalfPI, 0.01},
+    {"axis not a number", OdGeLine3d(OdGePoint3d(0, 0, 0), OdGeVector3d(std::nan(""), 0, 1)), OdHalfPI, 0.01},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTessellatedProfile b = a;
+    OdDgTessellatedPairRecord r = zAxisTurn(c.sweep);
+    r.axis = c.axis;
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    odDgDrawRevolutionStrip(&draw, a, b, r, OdDgTessTextureList(), false, c.sweep, c.tolerance, true);
+    EXPECT_TRUE(draw.shells().empty());
+  }
+}

@@ -52,6 +52,9 @@ void sampleGeCurve(const OdGeCurve3d& curve, double from, double to, double tole
 {
   points.clear();
   params.clear();
+  // A stored angle or knot that is not a number gives nothing to sample.
+  if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(tolerance))
+    return;
   curve.getSamplePoints(from, to, std::max(tolerance, 0.0), points, params);
   capSamples(points, params);
 }
@@ -562,8 +565,10 @@ OdDgTessellatedPairRecord& odDgBuildPairRecord(OdDgTessellatedPairRecord& record
   {
     record.isRevolution = true;
     record.skip = false;
+    // No arc with both radii gives no axis: a line without direction,
+    // about which nothing turns.
     if (!haveAxis)
-      record.axis = OdGeLine3d();
+      record.axis.set(OdGePoint3d::kOrigin, OdGeVector3d(0, 0, 0));
     record.sweepAngle = sweep;
     if (textureSwitch && !a.loops.empty())
     {
@@ -623,6 +628,9 @@ void odDgMergeRevolutionPairs(const std::vector<OdDgTessellatedProfile>& profile
       const double ln = len(n), li = len(i), li1 = len(i + 1);
       merge = std::fabs(ln - li) <= tolerance && std::fabs(ln - li1) <= tolerance;
     }
+    // Revolutions about no axis turn nothing and so join nothing.
+    if (merge)
+      merge = !rn.axis.direction().isZeroLength() && !ri.axis.direction().isZeroLength();
     if (merge)
     {
       const OdGeVector3d dn = rn.axis.direction().normal(), di = ri.axis.direction().normal();

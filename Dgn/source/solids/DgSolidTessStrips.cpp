@@ -159,7 +159,7 @@ std::vector<double> revolutionAngles(const OdDgTessellatedProfile& a, const OdGe
   if (a.loops.empty())
     return angles;
   OdGeVector3d dir = axis.direction();
-  if (dir.isZeroLength())
+  if (dir.isZeroLength() || !std::isfinite(sweep) || !std::isfinite(tolerance) || !std::isfinite(dir.length()))
     return angles;
   dir.normalize();
   auto foot = [&](const OdGePoint3d& p) {
