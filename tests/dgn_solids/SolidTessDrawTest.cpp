@@ -189,8 +189,15 @@ TEST_F(SolidTessDraw, RevolutionsTurnTheProfileBySweep)
         }
       }
       ASSERT_EQ(strip.normals.size(), strip.points.size());
-      for (const OdGeVector3d& nrm : strip.normals)
-        EXPECT_NEAR(nrm.length(), 1.0, 1e-9);
+      for (std::size_t k = 0; k < strip.points.size(); ++k)
+      {
+        EXPECT_NEAR(strip.normals[k].length(), 1.0, 1e-9);
+        // Outward: away from the section's centre turned with the vertex.
+        const OdGePoint3d& p = strip.points[k];
+        const double r = std::hypot(p.x, p.y);
+        const OdGePoint3d core(2.5 * p.x / r, 2.5 * p.y / r, 0.5);
+        EXPECT_GT(strip.normals[k].dotProduct(p - core), 0.0) << k;
+      }
     }
     // The last cap lies where the first one turned by the sweep lies.
     const std::vector<OdGePoint3d> expected = sectionAt(c.sweep);

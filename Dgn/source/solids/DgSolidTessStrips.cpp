@@ -290,8 +290,13 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
         for (std::size_t q = 0; q < quads.size(); ++q)
         {
           const OdInt32 idx[4] = {quads[q][0], quads[q][1], quads[q][2], quads[q][3]};
-          const OdGeVector3d nrm = first ? odDgFirstFaceNormal(vertices, idx, la.oriented, a.normal, flipped)
-                                         : odDgNextFaceNormal(vertices, idx, a.normal, flipped, true);
+          // The normal is taken over the quad walked along the profile first
+          // (point k to point k + 1 at one angle), as a projection's faces
+          // are: the side the profile's edge turns to decides outward there
+          // too. Its rings then turn every later face alike.
+          const OdInt32 along[4] = {idx[0], idx[3], idx[2], idx[1]};
+          const OdGeVector3d nrm = first ? odDgFirstFaceNormal(vertices, along, la.oriented, a.normal, flipped)
+                                         : odDgNextFaceNormal(vertices, along, a.normal, flipped, true);
           first = false;
           addFaceNormal(normals, has, idx, nrm);
           const OdInt32 i = idx[0] % n;
