@@ -9,7 +9,6 @@
 #include "OdGiGeometry.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "elements/DgMaterialLookup.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "record/DgRecordView.h"
@@ -390,21 +389,12 @@ bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGi
     }
     odDgSplitProfilesIntoRuns(profiles, flags, texture.loops, textures);
 
+    // A surface has no cap. The material lookup hands back coordinates of
+    // the points it is given and leaves the traits as they are, so mapping
+    // the first loop would change nothing the strips draw: they take their
+    // coordinates from the traits' mapper themselves.
     if (solid)
       odDgDrawCap(draw, profiles[0], true, hint);
-    else if (!profiles[0].loops.empty())
-    {
-      OdGiSubEntityTraits& traits = draw->subEntityTraits();
-      if (traits.material() && traits.mapper())
-      {
-        // A surface maps its material over the first loop's plane; the
-        // mapping is set on the traits for the strips that follow.
-        std::vector<OdGePoint3d> coords;
-        const std::vector<OdGePoint3d>& pts = profiles[0].loops[0].points;
-        odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
-                                  pts.size(), regen, traits, coords);
-      }
-    }
     if (!records.empty() && records.back().isRevolution && profiles.size() > 2)
       odDgMergeRevolutionPairs(profiles, records, tolerance);
 
