@@ -389,3 +389,49 @@ TEST_F(SolidTessDraw, RevolutionWithoutAnAxisDrawsOnlyItsCaps)
   EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
   EXPECT_EQ(draw.shells().size(), 2u);
 }
+
+TEST_F(SolidTessDraw, HolesGetCapsWithHoleLoopsAndSidesFacingIntoTheHole)
+{
+  // A 4 x 4 square with a 2 x 2 hole, 3 high; the hole's loop runs either way.
+  for (bool holeReversed : {false, true})
+  {
+    SCOPED_TRACE(holeReversed);
+    OdSmartPtr<OdDgGraphicsElement> solid = body(19, 0, 2);
+    auto hole = [&](double z) {
+      std::vector<OdGePoint3d> h = {OdGePoint3d(1, 1, z), OdGePoint3d(3, 1, z), OdGePoint3d(3, 3, z),
+                                    OdGePoint3d(1, 3, z), OdGePoint3d(1, 1, z)};
+      if (holeReversed)
+        std::reverse(h.begin(), h.end());
+      return h;
+    };
+    shapeChild(solid, square(4, 0));
+    shapeChild(solid, hole(0));
+    shapeChild(solid, square(4, 3));
+    shapeChild(solid, hole(3));
+    lineRule(solid, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 3));
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+    const std::vector<Shell>& shells = draw.shells();
+    ASSERT_EQ(shells.size(), 10u);
+    for (std::size_t s : {std::size_t(0), std::size_t(9)})
+    {
+      ASSERT_EQ(shells[s].faces.size(), 12u);
+      EXPECT_EQ(shells[s].faces[0], 5);
+      EXPECT_EQ(shells[s].faces[6], -5);
+    }
+    const OdGePoint3d centre(2, 2, 1.5);
+    for (std::size_t s = 1; s <= 8; ++s)
+    {
+      const Shell& side = shells[s];
+      const OdGePoint3d mid = centreOf(side.points);
+      const bool holeSide = std::fabs(mid.x - 2) < 1.5 && std::fabs(mid.y - 2) < 1.5;
+      ASSERT_EQ(side.normals.size(), 4u);
+      for (const OdGeVector3d& n : side.normals)
+      {
+        const double away = n.dotProduct(mid - centre);
+        // Outer sides face away from the centre, hole sides towards it.
+        EXPECT_EQ(away > 0.0, !holeSide) << s;
+      }
+    }
+  }
+}
