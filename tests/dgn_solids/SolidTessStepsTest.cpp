@@ -163,6 +163,31 @@ TEST_F(SolidTessSteps, ComplexChainsMarkTheirCurves)
     EXPECT_TRUE(c.inComplexChain);
     EXPECT_EQ(c.elementType, 3);
   }
+  // A complex string is sampled only when it closes.
+  struct Case
+  {
+    const char* name;
+    OdGePoint3d lastEnd;
+    bool sampled;
+  };
+  const std::vector<Case> cases = {
+    {"open string", OdGePoint3d(0, 1, 0), false},
+    {"string back at its start", OdGePoint3d(0, 0, 0), true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgComplexString> string = make<OdDgComplexString>();
+    OdDgTessElementPtr first = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    OdDgTessElementPtr second = line3(OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0));
+    OdDgTessElementPtr third = line3(OdGePoint3d(1, 1, 0), c.lastEnd);
+    string->add(first.get());
+    string->add(second.get());
+    string->add(third.get());
+    std::vector<OdDgSampledCurve> got;
+    EXPECT_EQ(odDgSampleElementCurves(OdDgTessElementPtr(string.get()), got, 0.01), c.sampled);
+    EXPECT_EQ(got.size(), c.sampled ? 3u : 0u);
+  }
 }
 
 TEST_F(SolidTessSteps, LaterProfilesSampleAtTheReferenceParameters)
