@@ -435,3 +435,33 @@ TEST_F(SolidTessDraw, HolesGetCapsWithHoleLoopsAndSidesFacingIntoTheHole)
     }
   }
 }
+
+TEST_F(SolidTessDraw, EllipseRulesTurnAFullRevolution)
+{
+  OdSmartPtr<OdDgGraphicsElement> solid = body(19, 1, 1);
+  shapeChild(solid, sectionAt(0));
+  shapeChild(solid, sectionAt(Od2PI));
+  OdSmartPtr<OdDgEllipse3d> rule = child<OdDgEllipse3d>(solid, 4);
+  rule->setPrimaryAxis(3);
+  rule->setSecondaryAxis(3);
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+  ASSERT_EQ(draw.shells().size(), 6u);
+  for (std::size_t s = 1; s <= 4; ++s)
+  {
+    const Shell& strip = draw.shells()[s];
+    const std::size_t n = strip.points.size() / 2;
+    ASSERT_GE(n, 8u);
+    for (std::size_t ring = 0; ring < 2; ++ring)
+      EXPECT_TRUE(strip.points[ring * n + n - 1].isEqualTo(strip.points[ring * n], OdGeTol(1e-9)));
+    // Outward, and the seam of the full turn shares its normals.
+    for (std::size_t k = 0; k < strip.points.size(); ++k)
+    {
+      const OdGePoint3d& p = strip.points[k];
+      const double r = std::hypot(p.x, p.y);
+      const OdGePoint3d core(2.5 * p.x / r, 2.5 * p.y / r, 0.5);
+      EXPECT_GT(strip.normals[k].dotProduct(p - core), 0.0) << k;
+    }
+    EXPECT_TRUE(strip.normals[0].isEqualTo(strip.normals[n - 1], OdGeTol(1e-9)));
+  }
+}

@@ -691,6 +691,7 @@ TEST_F(SolidTessSteps, HintNormalComesFromTheFirstUsableRules)
      OdGeVector3d(0, -1, 0)},
     {"arc rule: reversed start tangent", {{}, {arc3(OdGePoint3d(0, 0, 0), 2.0, 0.0, OdHalfPI)}},
      OdGeVector3d(0, -1, 0)},
+    {"ellipse rule: an arc of a full turn", {{}, {ellipse3(OdGePoint3d(0, 0, 0), 2.0)}}, OdGeVector3d(0, -1, 0)},
   };
   for (const Case& c : cases)
   {

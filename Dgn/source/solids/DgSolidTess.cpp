@@ -832,8 +832,10 @@ bool odDgTessRuleDirection(const OdDgTessElementArray& rules, OdGeVector3d& dire
         continue;
       d.normalize(tol);
     }
-    else if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(rule.get()))
+    else if (dynamic_cast<const OdDgArc3d*>(rule.get()) || dynamic_cast<const OdDgEllipse3d*>(rule.get()))
     {
+      // An ellipse rule is an arc of a full turn: its tangent at the start.
+      const OdDgCurveElement3d* a = static_cast<const OdDgCurveElement3d*>(rule.get());
       double param = 0.0;
       if ((endSwitch ? a->getEndParam(param) : a->getStartParam(param)) != eOk)
         continue;
