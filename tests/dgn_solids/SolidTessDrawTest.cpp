@@ -465,3 +465,45 @@ TEST_F(SolidTessDraw, EllipseRulesTurnAFullRevolution)
     EXPECT_TRUE(strip.normals[0].isEqualTo(strip.normals[n - 1], OdGeTol(1e-9)));
   }
 }
+
+TEST_F(SolidTessDraw, TorusIsOneSmoothStripWithSharedSeamNormals)
+{
+  // A circle of radius 1 about (5, 0, 0) in the XZ plane, turned about z.
+  OdSmartPtr<OdDgGraphicsElement> solid = body(19, 1, 1);
+  const OdGeQuaternion upright(std::cos(OdQuarterPI), std::sin(OdQuarterPI), 0, 0);
+  for (int k = 0; k < 2; ++k)
+  {
+    OdSmartPtr<OdDgEllipse3d> c = child<OdDgEllipse3d>(solid, 0);
+    c->setPrimaryAxis(1);
+    c->setSecondaryAxis(1);
+    c->setOrigin(OdGePoint3d(5, 0, 0));
+    c->setRotation(upright);
+  }
+  OdSmartPtr<OdDgEllipse3d> rule = child<OdDgEllipse3d>(solid, 4);
+  rule->setPrimaryAxis(5);
+  rule->setSecondaryAxis(5);
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  ASSERT_TRUE(odDgDrawSurfaceOrSolid(solid, &draw, 1));
+  ASSERT_EQ(draw.shells().size(), 3u);
+  const Shell& tube = draw.shells()[1];
+  ASSERT_EQ(tube.normals.size(), tube.points.size());
+  // Rings of n vertices, one per point of the circle (first and last alike).
+  std::size_t last = 1;
+  while (last < tube.points.size() && !tube.points[last].isEqualTo(tube.points[0], OdGeTol(1e-9)))
+    ++last;
+  const std::size_t n = last + 1;
+  const std::size_t m = tube.points.size() / n;
+  ASSERT_EQ(m * n, tube.points.size());
+  ASSERT_GE(m, 8u);
+  for (std::size_t k = 0; k < tube.points.size(); ++k)
+  {
+    const OdGePoint3d& p = tube.points[k];
+    const double r = std::hypot(p.x, p.y);
+    const OdGePoint3d core(5 * p.x / r, 5 * p.y / r, 0);
+    EXPECT_NEAR(tube.normals[k].dotProduct((p - core).normal()), 1.0, 0.05) << k;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_TRUE(tube.normals[i].isEqualTo(tube.normals[(m - 1) * n + i], OdGeTol(1e-9))) << i;
+  for (std::size_t k = 0; k < m; ++k)
+    EXPECT_TRUE(tube.normals[k * n].isEqualTo(tube.normals[k * n + n - 1], OdGeTol(1e-9))) << k;
+}

@@ -287,6 +287,19 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
         std::vector<bool> has(vertices.size(), false);
         bool flipped = false;
         bool first = true;
+        // Where a ring closes on itself (a full turn) its last vertex is its
+        // first, and where the run closes (a closed smooth run) its last ring
+        // is its first: normals gather on the first copy of each such vertex
+        // and are handed to the others after, so the seams are smooth.
+        const OdInt32 mi = static_cast<OdInt32>(m);
+        auto canonical = [&](OdInt32 v) {
+          OdInt32 k = v / n, i = v % n;
+          if (fullTurn && i == n - 1)
+            i = 0;
+          if (ra.closedSmooth && mi > 2 && k == mi - 1)
+            k = 0;
+          return k * n + i;
+        };
         for (std::size_t q = 0; q < quads.size(); ++q)
         {
           const OdInt32 idx[4] = {quads[q][0], quads[q][1], quads[q][2], quads[q][3]};
@@ -298,24 +311,17 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
           const OdGeVector3d nrm = first ? odDgFirstFaceNormal(vertices, along, la.oriented, a.normal, flipped)
                                          : odDgNextFaceNormal(vertices, along, a.normal, flipped, true);
           first = false;
-          addFaceNormal(normals, has, idx, nrm);
-          const OdInt32 i = idx[0] % n;
-          const OdInt32 rk = idx[0] - i, rk1 = idx[3] - i;
-          if (fullTurn && i == 0)
+          for (OdInt32 v : idx)
+            odDgAddVertexNormal(normals, has, canonical(v), nrm);
+        }
+        for (OdInt32 v = 0; v < static_cast<OdInt32>(vertices.size()); ++v)
+        {
+          const OdInt32 c = canonical(v);
+          if (c != v && has[static_cast<std::size_t>(c)])
           {
-            // The ring closes on itself: its last vertex is its first.
-            odDgAddVertexNormal(normals, has, rk + n - 1, nrm);
-            odDgAddVertexNormal(normals, has, rk1 + n - 1, nrm);
+            normals[static_cast<std::size_t>(v)] = normals[static_cast<std::size_t>(c)];
+            has[static_cast<std::size_t>(v)] = true;
           }
-          if (fullTurn && i + 2 == n)
-          {
-            odDgAddVertexNormal(normals, has, rk, nrm);
-            odDgAddVertexNormal(normals, has, rk1, nrm);
-          }
-          if (ra.closedSmooth && m > 1 && rk == 0)
-            odDgAddVertexNormal(normals, has, static_cast<OdInt32>(m - 1) * n + i, nrm);
-          if (ra.closedSmooth && m > 1 && rk1 == static_cast<OdInt32>(m - 1) * n)
-            odDgAddVertexNormal(normals, has, i, nrm);
         }
         std::vector<std::vector<OdInt32>> axisLists;
         for (std::size_t k = 0; k < m; ++k)
