@@ -4,6 +4,7 @@
 #include "SolidTessFixtures.h"
 
 #include <dirent.h>
+#include <functional>
 #include <string>
 
 #include "../dgn_testkit/DgnLoadedElements.h"
@@ -506,4 +507,83 @@ TEST_F(SolidTessDraw, TorusIsOneSmoothStripWithSharedSeamNormals)
     EXPECT_TRUE(tube.normals[i].isEqualTo(tube.normals[(m - 1) * n + i], OdGeTol(1e-9))) << i;
   for (std::size_t k = 0; k < m; ++k)
     EXPECT_TRUE(tube.normals[k * n].isEqualTo(tube.normals[k * n + n - 1], OdGeTol(1e-9))) << k;
+}
+
+TEST_F(SolidTessDraw, ChildrenGroupIntoProfilesByClass)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const OdDgElementPtr&)> build;
+    bool drawn;
+    std::size_t shells;
+  };
+  auto lineStringRule = [this](const OdDgElementPtr& s, int vertexCount) {
+    OdSmartPtr<OdDgLineString3d> l = child<OdDgLineString3d>(s, 4);
+    for (int i = 0; i < vertexCount; ++i)
+      l->addVertex(OdGePoint3d(0, 0, i));
+  };
+  const std::vector<Case> cases = {
+    {"two profiles, then their rules",
+     [&](const OdDgElementPtr& s) {
+       shapeChild(s, square(2, 0));
+       shapeChild(s, square(2, 1));
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+     },
+     true, 6},
+    {"a rule before any profile is dropped",
+     [&](const OdDgElementPtr& s) {
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+       shapeChild(s, square(2, 0));
+       shapeChild(s, square(2, 1));
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+     },
+     true, 6},
+    {"three profiles divided by a rule line string of three vertices",
+     [&](const OdDgElementPtr& s) {
+       for (int z = 0; z < 3; ++z)
+         shapeChild(s, square(2, z));
+       lineStringRule(s, 3);
+     },
+     true, 10},
+    {"profile, rules, profile, rules",
+     [&](const OdDgElementPtr& s) {
+       shapeChild(s, square(2, 0));
+       shapeChild(s, square(2, 1));
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+       shapeChild(s, square(2, 2));
+       lineRule(s, OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 2));
+     },
+     true, 10},
+    {"a rule line string without vertices divides nothing",
+     [&](const OdDgElementPtr& s) {
+       shapeChild(s, square(2, 0));
+       shapeChild(s, square(2, 1));
+       lineStringRule(s, 0);
+     },
+     false, 0},
+    {"a single boundary cannot be divided",
+     [&](const OdDgElementPtr& s) {
+       shapeChild(s, square(2, 0));
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+     },
+     false, 0},
+    {"a child of the dimension class",
+     [&](const OdDgElementPtr& s) {
+       shapeChild(s, square(2, 0));
+       shapeChild(s, square(2, 1));
+       child<OdDgLine3d>(s, 3);
+       lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+     },
+     false, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgGraphicsElement> solid = body(19, 0, 1);
+    c.build(solid);
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    EXPECT_EQ(odDgDrawSurfaceOrSolid(solid, &draw, 1), c.drawn);
+    EXPECT_EQ(draw.shells().size(), c.shells);
+  }
 }

@@ -11,7 +11,6 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
-#include "record/DgRecordView.h"
 #include "storage/DgElementIterator.h"
 #include "symbology/DgDrawUtilities.h"
 
@@ -24,57 +23,92 @@ constexpr double kMinTolerance = 1e-6;
 
 bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
 
-// The elements per profile the record holds after its child count (one
-// less than the count), 1 when it is cut short.
-OdUInt32 elementsPerProfile(const OdDgElement& body)
+// Divides the boundary elements of the single profile met so far among
+// several profiles when the first rule arrives: as many as a rule line
+// string has vertices when they divide evenly, else two (an odd count gets
+// its middle element twice). A rule line string without vertices, or of one
+// vertex, gives no division: refused.
+void splitSingleProfile(OdDgProfileElementPairArray& pairs, const OdDgTessElementPtr& rule)
 {
-  const OdDgRecordView view(body.recordBytes());
-  if (!view.holdsHeader())
-    return 1;
-  OdByteReader r;
-  try
+  // A copy: the new profiles appended below may move the list's storage.
+  std::vector<OdDgTessElementPtr> first = pairs.at(0).boundaryElements;
+  std::size_t v = first.size();
+  std::size_t w = 2;
+  bool evenNeeded = v % 2 != 0;
+  if (rule->getElementType() == 4)
   {
-    if (!view.ownFields(6, r))
-      return 1;
-    r.skip(4);
-    return OdUInt32(r.readU8()) + 1u;
+    const OdDgMultiVertex3d* l3 = dynamic_cast<const OdDgMultiVertex3d*>(rule.get());
+    const OdDgMultiVertex2d* l2 = dynamic_cast<const OdDgMultiVertex2d*>(rule.get());
+    const std::size_t c = l3 ? l3->getVerticesCount() : (l2 ? l2->getVerticesCount() : 0);
+    if (c < 2)
+      throw OdError(eInvalidIndex);
+    if (v % c == 0)
+    {
+      w = c;
+      evenNeeded = false;
+    }
   }
-  catch (const OdError&)
+  if (evenNeeded)
   {
-    return 1;
+    if (v / 2 + 1 >= v)
+      throw OdError(eInvalidIndex);
+    first.insert(first.begin() + static_cast<std::ptrdiff_t>(v / 2), first[v / 2 + 1]);
+    ++v;
   }
+  const std::size_t size = v / w;
+  for (std::size_t p = 1; p < w; ++p)
+  {
+    OdDgProfileElementPair pair;
+    pair.boundaryElements.assign(first.begin() + static_cast<std::ptrdiff_t>(p * size),
+                                 first.begin() + static_cast<std::ptrdiff_t>((p + 1) * size));
+    pairs.push_back(pair);
+  }
+  first.resize(size);
+  pairs[0].boundaryElements = first;
 }
 
-// The body's children as profiles: profile elements fill a profile up to
-// the stored count, rule elements (classes 4 and 6) lead to the profile
-// they follow, and nested surfaces and solids are bodies of their own, left
-// out. Until the shared profile grouping is at hand the drawing groups here.
+// The body's children as profiles: a run of boundary elements (classes 0
+// to 2) is one profile, a rule (classes 4 and 6) joins every profile from
+// the second on that exists when it arrives, and the first rule after a
+// single profile divides it. Nested surfaces and solids are bodies of their
+// own, left out. Until the shared profile grouping is at hand the drawing
+// groups here; it does not infer a layout the classes do not give.
 OdDgProfileElementPairArray collectBodyProfiles(const OdDgElement& body)
 {
-  OdDgProfileElementPairArray profiles;
-  const OdUInt32 perProfile = elementsPerProfile(body);
+  OdDgProfileElementPairArray pairs;
   OdDgElementIteratorPtr it = body.newChildIterator(true, true);
   if (it.isNull())
-    return profiles;
+    return pairs;
+  bool boundary = false;
   for (; !it->done(); it->step(true, true))
   {
     OdDgElementPtr member = it->elementId().openObject();
     OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(member.get());
-    if (!g || g->getElementType() == 18 || g->getElementType() == 19)
+    if (!g)
+      throw OdError(eIllegalEntityType);
+    if (g->getElementType() == 18 || g->getElementType() == 19)
       continue;
-    if (isRuleClass(g->getElementClass()))
+    const OdUInt32 cls = g->getElementClass();
+    if (cls <= 2)
     {
-      if (profiles.empty())
-        profiles.emplace_back();
-      profiles.back().ruleElements.emplace_back(g);
-      continue;
+      if (!boundary)
+        pairs.emplace_back();
+      pairs.back().boundaryElements.emplace_back(g);
+      boundary = true;
     }
-    if (profiles.empty() || profiles.back().boundaryElements.size() >= perProfile ||
-        !profiles.back().ruleElements.empty())
-      profiles.emplace_back();
-    profiles.back().boundaryElements.emplace_back(g);
+    else if (isRuleClass(cls))
+    {
+      const OdDgTessElementPtr rule(g);
+      if (pairs.size() == 1)
+        splitSingleProfile(pairs, rule);
+      for (std::size_t p = 1; p < pairs.size(); ++p)
+        pairs[p].ruleElements.push_back(rule);
+      boundary = false;
+    }
+    else
+      throw OdError(eIllegalEntityType);
   }
-  return profiles;
+  return pairs;
 }
 
 // Every graphic child drawn through its own drawing; false for an element
