@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../dgn_testkit/DgnLoadedElements.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "storage/DgElementIterator.h"
 
 using namespace soltess;
@@ -586,4 +587,45 @@ TEST_F(SolidTessDraw, ChildrenGroupIntoProfilesByClass)
     EXPECT_EQ(odDgDrawSurfaceOrSolid(solid, &draw, 1), c.drawn);
     EXPECT_EQ(draw.shells().size(), c.shells);
   }
+}
+
+TEST_F(SolidTessDraw, EverySurfaceAndSolidOfTheTestDrawingsDraws)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test drawings";
+  std::size_t bodies = 0, drawn = 0, surfaces = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    try
+    {
+      file->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;  // the reader's own tests look at drawings it refuses
+    }
+    dgntest::forEachLoadedElement(file.get(), [&](const OdDgElementPtr& e) {
+      const OdInt32 type = e->getElementType();
+      if (type != 18 && type != 19)
+        return;
+      ++bodies;
+      surfaces += type == 18;
+      OdSmartPtr<OdDgGraphicsElement> g(dynamic_cast<OdDgGraphicsElement*>(e.get()));
+      ShellDraw draw(kOdGiHideOrShadeCommand);
+      const bool ok = odDgDrawSurfaceOrSolid(g, &draw, type == 19 ? 1 : 0);
+      EXPECT_TRUE(ok) << type;
+      // A solid has its two caps besides its strips; a surface strips only.
+      if (ok)
+      {
+        ++drawn;
+        EXPECT_GE(draw.shells().size(), type == 19 ? 3u : 1u);
+      }
+    });
+  }
+  EXPECT_EQ(bodies, 2137u);
+  EXPECT_EQ(surfaces, 1u);
+  EXPECT_EQ(drawn, bodies);
 }
