@@ -17,8 +17,9 @@
 namespace
 {
 constexpr double kZero = 1e-10;
-// The smallest tolerance a body is sampled with: below it the sampling of
-// a curve would only meet its cap of samples.
+// The smallest tolerance a body is sampled with. A tolerance of zero (a
+// profile without extents to size it by) or one far below the body's size
+// would only run every curve into its cap of samples.
 constexpr double kMinTolerance = 1e-6;
 
 bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
