@@ -245,6 +245,11 @@ public:
     g_lastKind = brepKind;
     return 0;
   }
+  OdResult createModelerGeometries(OdDgModelerGeometryPtrArray&, OdStreamBuf*, OdDgDatabase*, bool) override
+  {
+    return eNotImplementedYet;
+  }
+  OdInt32 getCreatorKind() const override { return 0; }
 };
 
 OdRxObjectPtr makeCreator()

@@ -586,13 +586,33 @@ OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
   OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
   if (module.isNull())
     return OdRxObjectPtr();
-  OdRxObjectPtr creator = odrxSysRegistry()->getAt(OdString("OdDgModelerGeometryCreator"));
-  if (creator.isNull() || !OdDgModelerGeometryCreator::desc() ||
-      !creator->isKindOf(OdDgModelerGeometryCreator::desc()))
+  // The module publishes the class of its creator; anything else under the
+  // service's name reads no body.
+  const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
+  OdRxClass* cls = dynamic_cast<OdRxClass*>(service.get());
+  if (!cls)
     return OdRxObjectPtr();
-  // The creator's reading interface is not part of this library: a body is
-  // never read here.
-  return OdRxObjectPtr();
+  OdRxObjectPtr made;
+  try
+  {
+    made = cls->create();
+  }
+  catch (const OdError&)
+  {
+    return OdRxObjectPtr();
+  }
+  OdDgModelerGeometryCreator* creator = dynamic_cast<OdDgModelerGeometryCreator*>(made.get());
+  if (!creator)
+    return OdRxObjectPtr();
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  stream->putBytes(bytes.data(), bytes.size());
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdDgModelerGeometryPtrArray bodies;
+  // The record does not say which modeler wrote the body: Parasolid first,
+  // as the import asks.
+  if (creator->createModelerGeometries(bodies, stream.get(), nullptr, false) != eOk || bodies.isEmpty())
+    return OdRxObjectPtr();
+  return OdRxObjectPtr(bodies[0].get());
 }
 
 OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element)

@@ -117,8 +117,9 @@ void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell);
 // anything changes when the cell is not open for write.
 void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool solid, bool surfaceName, double scale);
 
-// Modeler geometry of a body: always empty here, as no modeler module is
-// present to read one.
+// Modeler geometry of a body, read by the creator that the module
+// "TG_ModelerGeometry" publishes; empty when the module is absent or its
+// creator reads no body (no modeler kit is linked in).
 OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element);
 OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes);
 

@@ -10,12 +10,15 @@
 
 #include "elements/DgCmColor.h"
 #include "OdEdCommandContext.h"
+#include "OdArray.h"
+#include "OdResult.h"
 #include "OdRxObject.h"
 #include "OdString.h"
 #include "OdUnitsFormatter.h"
 
 class OdDgDatabase;
 class OdDgElement;
+class OdStreamBuf;
 
 // Lengths, angles and colours of DGN databases as text and back.
 class OdDgUnitsFormatter : public OdUnitsFormatter
@@ -95,11 +98,21 @@ class OdDgModelerGeometry : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgModelerGeometry);
 };
+typedef OdSmartPtr<OdDgModelerGeometry> OdDgModelerGeometryPtr;
+typedef OdArray<OdDgModelerGeometryPtr> OdDgModelerGeometryPtrArray;
+
 class OdDgModelerGeometryCreator : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgModelerGeometryCreator);
 
 public:
+  // Appends the bodies read from `stream` (at the start of the embedded
+  // data) to `geometries`; `acisFirst` says which reader to try first.
+  // Bodies appended before a later failure stay.
+  virtual OdResult createModelerGeometries(OdDgModelerGeometryPtrArray& geometries, OdStreamBuf* stream,
+                                           OdDgDatabase* database, bool acisFirst) = 0;
+  // The kind of creator, for callers that tell creators apart.
+  virtual OdInt32 getCreatorKind() const = 0;
   // Installs a B-rep builder implementation of `brepKind` into `builder`;
   // 0 on success. A creator without a modeler has none to give.
   virtual int initBrepBuilder(OdRxObject* /*builder*/, int /*brepKind*/) { return 10; }
