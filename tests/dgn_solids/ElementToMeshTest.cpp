@@ -1,0 +1,426 @@
+// Element to mesh: the sink's collection of polygons, meshes and shells
+// with their face data, its reference counting, and the driver's answers
+// for the element kinds, with the modeler module's parameters as before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../dgn_testkit/SmartSolidsKit.h"
+#include "OdGeKnotVector.h"
+#include "OdGeLineSeg3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgLinearElements.h"
+#include "solids/DgElementToMesh.h"
+#include "solids/DgModelerGeometry.h"
+
+namespace
+{
+using solidstest::FreshDb;
+typedef OdStaticRxObject<OdDgDrawDgElementToMesh> Sink;
+const OdString kModule(L"TG_ModelerGeometry");
+
+// A module that says it has a modeler kit, so that the driver overrides
+// its parameters for the call.
+class KitModule : public DgModelerModule
+{
+public:
+  bool hasModelerKit() const override { return true; }
+};
+class OtherModule : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+
+void unloadAll()
+{
+  while (odrxDynamicLinker()->unloadModule(kModule))
+  {
+  }
+}
+
+class ElementToMesh : public FreshDb
+{
+protected:
+  void TearDown() override
+  {
+    unloadAll();
+    odDgRegisterModelerGeometryModule();
+  }
+  OdSmartPtr<OdDgShape3d> square(double size)
+  {
+    OdSmartPtr<OdDgShape3d> s = addToModel<OdDgShape3d>();
+    const OdGePoint3d p[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(size, 0, 0), OdGePoint3d(size, size, 0),
+                             OdGePoint3d(0, size, 0), OdGePoint3d(0, 0, 0)};
+    for (const OdGePoint3d& q : p)
+      s->addVertex(q);
+    placed(*s);
+    return s;
+  }
+  // The stored range follows the geometry, so the element is displayed.
+  static void placed(OdDgElement& e) { ASSERT_EQ(e.transformBy(OdGeMatrix3d()), eOk); }
+  OdResult mesh(OdDgGraphicsElement* e, double deviation = 0.01)
+  {
+    return odDgDrawElementToMesh(e, vertices, faces, faceData, deviation);
+  }
+  // Every face-list index names a collected vertex, loop by loop.
+  void expectConsistentFaceList() const
+  {
+    unsigned at = 0;
+    while (at < faces.size())
+    {
+      const int n = std::abs(faces[at]);
+      ASSERT_GT(n, 0);
+      ASSERT_LE(at + n, faces.size() - 1);
+      for (int k = 1; k <= n; ++k)
+      {
+        EXPECT_GE(faces[at + k], 0);
+        EXPECT_LT(faces[at + k], int(vertices.size()));
+      }
+      at += n + 1;
+    }
+  }
+  int loopCount() const
+  {
+    int loops = 0;
+    for (unsigned at = 0; at < faces.size(); at += std::abs(faces[at]) + 1)
+      ++loops;
+    return loops;
+  }
+
+  OdGePoint3dArray vertices;
+  OdDgMeshFaceList faces;
+  std::unique_ptr<OdDgMeshFaceData> faceData;
+};
+
+OdGiFaceData colouredFaces(const OdCmEntityColor* colours, const OdUInt8* visibility, const OdGeVector3d* normals)
+{
+  OdGiFaceData d;
+  d.setTrueColors(colours);
+  d.setVisibility(visibility);
+  d.setNormals(normals);
+  return d;
+}
+} // namespace
+
+TEST(MeshSink, PolygonsBecomeFacesWithComputedNormals)
+{
+  Sink sink;
+  const OdGePoint3d tri[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  const OdGePoint3d quad[] = {OdGePoint3d(0, 0, 5), OdGePoint3d(0, 2, 5), OdGePoint3d(2, 2, 5),
+                              OdGePoint3d(2, 0, 5)};
+  const OdGePoint3d two[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+  sink.polygon(3, tri);
+  sink.polygon(2, two);  // too few points: no face
+  sink.polygon(4, quad, nullptr);
+  const std::vector<OdDgMeshFaceTraits>& r = sink.faceRecords();
+  ASSERT_EQ(r.size(), 2u);
+  // The library's point-list normal of a loop counter-clockwise seen from
+  // +z points to -z; the opposite loop keeps the opposite sign.
+  EXPECT_TRUE(r[0].normal.isEqualTo(OdGeVector3d(0, 0, -1)));
+  EXPECT_TRUE(r[1].normal.isEqualTo(OdGeVector3d(0, 0, 1)));
+  EXPECT_FALSE(r[0].normalGiven);
+  EXPECT_TRUE(r[0].visible && r[0].colourInherited && r[0].layerInherited && r[0].mapperInherited);
+}
+
+TEST(MeshSink, MeshesAndShellsAreShiftedAndKeepTheirHoles)
+{
+  Sink sink;
+  const OdGePoint3d first[] = {OdGePoint3d(9, 9, 9), OdGePoint3d(8, 9, 9), OdGePoint3d(9, 8, 9)};
+  sink.polygon(3, first);
+  // A 2 x 3 mesh: two cells.
+  const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                              OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
+  sink.mesh(2, 3, grid);
+  // A square with a square hole.
+  const OdGePoint3d shellPoints[] = {OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 4, 1),
+                                     OdGePoint3d(0, 4, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 1, 1),
+                                     OdGePoint3d(2, 2, 1), OdGePoint3d(1, 2, 1)};
+  const OdInt32 shellFaces[] = {4, 0, 1, 2, 3, -4, 4, 7, 6, 5};
+  sink.shell(8, shellPoints, 10, shellFaces);
+
+  OdGePoint3dArray v;
+  OdDgMeshFaceList f;
+  std::unique_ptr<OdDgMeshFaceData> d;
+  OdSmartPtr<OdDgElement> none;
+  EXPECT_EQ(sink.drawElement(none.get(), v, f, d), eEmptySet);
+  ASSERT_EQ(sink.faceRecords().size(), 1u + 2u + 2u);
+  // drawElement of nothing hands nothing over; read the records instead
+  // and draw once more through an element below.
+  const std::vector<OdDgMeshFaceTraits>& r = sink.faceRecords();
+  // Mesh cell and hole run opposite ways: opposite normals.
+  EXPECT_TRUE(r[1].normal.isEqualTo(OdGeVector3d(0, 0, -1)));
+  EXPECT_TRUE(r[4].normal.isEqualTo(OdGeVector3d(0, 0, 1)));
+}
+
+TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
+{
+  OdSmartPtr<OdDgShape3d> shape = square(2.0);
+  OdGePoint3dArray v;
+  OdDgMeshFaceList f;
+  std::unique_ptr<OdDgMeshFaceData> d;
+  {
+    Sink sink;
+    const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                                OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
+    sink.mesh(2, 3, grid);
+    const OdGePoint3d shellPoints[] = {OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 4, 1),
+                                       OdGePoint3d(0, 4, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 1, 1),
+                                       OdGePoint3d(2, 2, 1), OdGePoint3d(1, 2, 1)};
+    const OdInt32 shellFaces[] = {4, 0, 1, 2, 3, -4, 4, 7, 6, 5};
+    sink.shell(8, shellPoints, 10, shellFaces);
+    // References the drawing takes and gives back leave the sink alone.
+    OdRxObject* object = &sink;
+    object->addRef();
+    object->addRef();
+    object->release();
+    object->release();
+    object->release();
+    EXPECT_EQ(object->numRefs(), 1);
+    {
+      OdRxObjectPtr held(object);
+      EXPECT_EQ(held->numRefs(), 1);
+    }
+    ASSERT_EQ(sink.drawElement(shape.get(), v, f, d), eOk);
+  }
+  const OdInt32 expected[] = {4, 0, 1, 4, 3, 4, 1, 2, 5, 4,        // mesh cells
+                              4, 6, 7, 8, 9, -4, 10, 13, 12, 11};  // shell, shifted by 6
+  const unsigned n = sizeof(expected) / sizeof(expected[0]);
+  ASSERT_GT(f.size(), n);
+  for (unsigned i = 0; i < n; ++i)
+    EXPECT_EQ(f[i], expected[i]) << i;
+  // The shape's shell follows, shifted by the 14 vertices before it.
+  const int shapeLoop = f[n];
+  ASSERT_GE(shapeLoop, 4);
+  ASSERT_EQ(f.size(), n + 1 + unsigned(shapeLoop));
+  ASSERT_EQ(v.size(), 14u + unsigned(shapeLoop));
+  for (int k = 0; k < shapeLoop; ++k)
+    EXPECT_GE(f[n + 1 + k], 14);
+  EXPECT_EQ(v[14 + 1], OdGePoint3d(2, 0, 0));
+  // Normals were computed, and the shape's traits differ from those of the
+  // primitives drawn outside any element: normals, colours and layers get
+  // arrays; visibility and mappers are shared.
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->normals(), nullptr);
+  ASSERT_NE(d->trueColors(), nullptr);
+  ASSERT_NE(d->layers(), nullptr);
+  EXPECT_EQ(d->visibility(), nullptr);
+  EXPECT_EQ(d->mappers(), nullptr);
+  EXPECT_EQ(d->layers()[0], nullptr);
+  EXPECT_NE(d->layers()[4], nullptr);
+  EXPECT_EQ(d->trueColors()[0], d->trueColors()[3]);
+  EXPECT_TRUE(d->normals()[2].isEqualTo(OdGeVector3d(0, 0, -1)));
+  EXPECT_TRUE(d->normals()[3].isEqualTo(OdGeVector3d(0, 0, 1)));
+}
+
+TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
+{
+  const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                              OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
+  const OdCmEntityColor red(255, 0, 0), blue(0, 0, 255);
+  const OdCmEntityColor sameColours[] = {red, red};
+  const OdCmEntityColor twoColours[] = {red, blue};
+  const OdUInt8 bothVisible[] = {1, 1};
+  const OdUInt8 oneHidden[] = {1, 0};
+  const OdGeVector3d up[] = {OdGeVector3d(0, 0, 1), OdGeVector3d(0, 0, 1)};
+  struct Case
+  {
+    const char* name;
+    const OdCmEntityColor* colours;
+    const OdUInt8* visibility;
+    const OdGeVector3d* normals;
+    bool data, colourArray, visibilityArray, normalArray;
+  };
+  const Case cases[] = {
+    // Given colours are no longer inherited: an array even when equal.
+    {"same given colours", sameColours, nullptr, up, true, true, false, false},
+    {"two colours", twoColours, nullptr, up, true, true, false, false},
+    {"all visible, normals given", nullptr, bothVisible, up, false, false, false, false},
+    {"one hidden", nullptr, oneHidden, up, true, false, true, false},
+    {"normals computed", nullptr, nullptr, nullptr, true, false, false, true},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    Sink sink;
+    const OdGiFaceData fd = colouredFaces(k.colours, k.visibility, k.normals);
+    sink.mesh(2, 3, grid, nullptr, &fd);
+    std::unique_ptr<OdDgMeshFaceData> d = OdDgMeshFaceData::fromRecords(sink.faceRecords());
+    ASSERT_EQ(d != nullptr, k.data);
+    if (!d)
+      continue;
+    EXPECT_EQ(d->trueColors() != nullptr, k.colourArray);
+    EXPECT_EQ(d->visibility() != nullptr, k.visibilityArray);
+    EXPECT_EQ(d->normals() != nullptr, k.normalArray);
+    if (k.colourArray)
+      EXPECT_EQ(d->trueColors()[1], k.colours[1]);
+    if (k.visibilityArray)
+      EXPECT_EQ(d->visibility()[1], 0);
+  }
+  EXPECT_EQ(OdDgMeshFaceData::fromRecords({}), nullptr);
+}
+
+TEST(MeshSink, ShellLoopsPastTheListOrItsVerticesEndTheShell)
+{
+  const OdGePoint3d p[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  struct Case
+  {
+    std::vector<OdInt32> faces;
+    std::size_t records;
+  };
+  const Case cases[] = {
+    {{3, 0, 1, 2}, 1},
+    {{3, 0, 1, 2, 3, 0, 1}, 1},   // the second loop runs past the list
+    {{3, 0, 1, 7}, 0},            // a vertex the shell lacks
+    {{3, 0, 1, -1}, 0},
+    {{0, 1, 2}, 0},               // an empty loop
+  };
+  for (const Case& k : cases)
+  {
+    Sink sink;
+    sink.shell(3, p, OdInt32(k.faces.size()), k.faces.data());
+    EXPECT_EQ(sink.faceRecords().size(), k.records);
+  }
+}
+
+TEST(MeshSink, AnswersShadingAndItsDeviation)
+{
+  Sink sink;
+  EXPECT_EQ(sink.regenType(), kOdGiHideOrShadeCommand);
+  sink.setDeviation(0.125);
+  EXPECT_EQ(sink.deviation(kOdGiMaxDevForCurve, OdGePoint3d()), 0.125);
+  EXPECT_EQ(sink.deviation(kOdGiMaxDevForFacet, OdGePoint3d(5, 5, 5)), 0.125);
+}
+
+TEST_F(ElementToMesh, KindsThatCannotBeMeshedAreRefusedAndLoadNothing)
+{
+  OdSmartPtr<OdDgLine3d> line = addToModel<OdDgLine3d>();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(1, 1, 0));
+  odDgRegisterModelerGeometryModule();
+  unloadAll();
+  EXPECT_EQ(mesh(line.get()), eNotThatKindOfClass);
+  EXPECT_TRUE(odrxDynamicLinker()->getModule(kModule).isNull());
+  EXPECT_TRUE(vertices.isEmpty() && faces.isEmpty());
+  EXPECT_EQ(mesh(nullptr), eNullObjectPointer);
+}
+
+TEST_F(ElementToMesh, EmptyCellGivesEmptySetAndLeavesTheModuleAsItWas)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  odDgRegisterModelerGeometryModule();
+  OdRxModulePtr m = odrxDynamicLinker()->loadModule(kModule, true);
+  DgModelerModule* modeler = dynamic_cast<DgModelerModule*>(m.get());
+  ASSERT_NE(modeler, nullptr);
+  OdDgModelerRenderParams before;
+  modeler->getRenderParams(before);
+  EXPECT_EQ(mesh(cell.get()), eEmptySet);
+  OdDgModelerRenderParams after;
+  modeler->getRenderParams(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(DgModelerModule::effectiveRenderParams(true), before);
+}
+
+TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
+{
+  OdSmartPtr<OdDgShape3d> shape = square(3.0);
+  OdSmartPtr<OdDgCone> cone = addToModel<OdDgCone>();
+  cone->setCenter1(OdGePoint3d(0, 0, 0));
+  cone->setCenter2(OdGePoint3d(0, 0, 8));
+  ASSERT_EQ(cone->setRadius1(2), eOk);
+  ASSERT_EQ(cone->setRadius2(1), eOk);
+  cone->setCapped(true);
+  OdSmartPtr<OdDgBSplineSurface> surface = addToModel<OdDgBSplineSurface>();
+  OdGePoint3dArray poles;
+  for (int v = 0; v < 2; ++v)
+    for (int u = 0; u < 3; ++u)
+      poles.push_back(OdGePoint3d(u, v, u * v));
+  const double ku[] = {0, 0, 0, 1, 1, 1};
+  const double kv[] = {0, 0, 1, 1};
+  ASSERT_EQ(surface->setBSplineSurfaceData(3, 2, false, false, false, 3, 2, poles, OdGeDoubleArray(),
+                                           OdGeKnotVector(6, ku), OdGeKnotVector(4, kv)),
+            eOk);
+  placed(*cone);
+  placed(*surface);
+  struct Case
+  {
+    const char* name;
+    OdDgGraphicsElement* element;
+    unsigned minLoops;
+  };
+  const Case cases[] = {{"shape", shape.get(), 1}, {"cone", cone.get(), 3}, {"surface", surface.get(), 2}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    vertices.clear();
+    faces.clear();
+    ASSERT_EQ(mesh(k.element, 0.01), eOk);
+    EXPECT_GT(vertices.size(), 2u);
+    EXPECT_GE(faces.size(), 3u);
+    expectConsistentFaceList();
+    EXPECT_GE(unsigned(loopCount()), k.minLoops);
+    EXPECT_NE(faceData, nullptr);
+  }
+  // The shape's one face holds its five vertices as drawn.
+  ASSERT_EQ(mesh(shape.get()), eOk);
+  ASSERT_GE(faces.size(), 5u);
+  EXPECT_EQ(unsigned(faces[0]) + 1, faces.size());
+  EXPECT_EQ(vertices[2], OdGePoint3d(3, 3, 0));
+  ASSERT_NE(faceData->normals(), nullptr);
+  EXPECT_TRUE(faceData->normals()[0].isParallelTo(OdGeVector3d(0, 0, 1)));
+}
+
+TEST_F(ElementToMesh, OpenBSplineCurveIsRefusedAndClosedOneIsDrawn)
+{
+  OdSmartPtr<OdDgBSplineCurve3d> curve = addToModel<OdDgBSplineCurve3d>();
+  ASSERT_EQ(curve->setFromNurbCurve(OdGeNurbCurve3d(OdGeLineSeg3d(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)))),
+            eOk);
+  placed(*curve);
+  ASSERT_FALSE(curve->getClosedFlag());
+  EXPECT_EQ(mesh(curve.get()), eNotThatKindOfClass);
+  ASSERT_EQ(curve->setClosedFlag(true), eOk);
+  EXPECT_NE(mesh(curve.get()), eNotThatKindOfClass);
+}
+
+TEST_F(ElementToMesh, ModuleOfAnotherClassIsRefused)
+{
+  unloadAll();
+  odrxDynamicLinker()->registerStaticModule(kModule, &OdRxStaticModule<OtherModule>::createModule);
+  OdSmartPtr<OdDgShape3d> shape = square(1.0);
+  EXPECT_EQ(mesh(shape.get()), eNotThatKindOfClass);
+  EXPECT_TRUE(vertices.isEmpty());
+}
+
+TEST_F(ElementToMesh, ModelerParametersComeBackAfterAnOverriddenCall)
+{
+  unloadAll();
+  odrxDynamicLinker()->registerStaticModule(kModule, &OdRxStaticModule<KitModule>::createModule);
+  OdRxModulePtr m = odrxDynamicLinker()->loadModule(kModule, true);
+  DgModelerModule* modeler = dynamic_cast<DgModelerModule*>(m.get());
+  ASSERT_NE(modeler, nullptr);
+  ASSERT_TRUE(modeler->hasModelerKit());
+  OdDgModelerRenderParams before;
+  before.deviation = 0.75;
+  before.gridLineLimit = 12;
+  modeler->setRenderParams(&before);
+  OdSmartPtr<OdDgShape3d> shape = square(1.0);
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  for (OdDgGraphicsElement* e : {static_cast<OdDgGraphicsElement*>(shape.get()),
+                                 static_cast<OdDgGraphicsElement*>(cell.get())})
+  {
+    mesh(e, 0.001);
+    OdDgModelerRenderParams after;
+    modeler->getRenderParams(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(DgModelerModule::effectiveRenderParams(false), before);
+  }
+  const OdDgModelerRenderParams defaults;
+  modeler->setRenderParams(&defaults);
+}
