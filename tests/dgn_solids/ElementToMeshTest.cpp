@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../dgn_testkit/SmartSolidsKit.h"
+#include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeNurbCurve3d.h"
@@ -290,6 +291,46 @@ TEST(MeshSink, ShellLoopsPastTheListOrItsVerticesEndTheShell)
   }
 }
 
+namespace
+{
+// Draws one triangle, holding references to what it draws into, then
+// throws when asked to.
+class Triangle : public OdGiDrawable
+{
+public:
+  bool fail = false;
+  mutable int drawn = 0;
+  OdUInt32 setAttributes(OdGiDrawableTraits*) const override { return 0; }
+  bool worldDraw(OdGiWorldDraw* wd) const override
+  {
+    ++drawn;
+    OdRxObjectPtr held(dynamic_cast<OdRxObject*>(wd));
+    OdRxObjectPtr again(held);
+    EXPECT_FALSE(held.isNull());
+    const OdGePoint3d p[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+    wd->geometry().polygon(3, p);
+    if (fail)
+      throw OdError(eInvalidInput);
+    return true;
+  }
+};
+} // namespace
+
+TEST(MeshSink, AFailingDrawableEndsItsOwnDrawingOnly)
+{
+  Sink sink;
+  OdStaticRxObject<Triangle> good, bad;
+  bad.fail = true;
+  sink.draw(&bad);
+  sink.draw(&good);
+  EXPECT_EQ(bad.drawn, 1);
+  EXPECT_EQ(good.drawn, 1);
+  // Both triangles were collected: what the failing one drew before it
+  // threw stays, and the sink is intact for the next one.
+  EXPECT_EQ(sink.faceRecords().size(), 2u);
+  EXPECT_EQ(static_cast<OdRxObject*>(&sink)->numRefs(), 1);
+}
+
 TEST(MeshSink, AnswersShadingAndItsDeviation)
 {
   Sink sink;
@@ -347,15 +388,21 @@ TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
   ASSERT_EQ(surface->setBSplineSurfaceData(3, 2, false, false, false, 3, 2, poles, OdGeDoubleArray(),
                                            OdGeKnotVector(6, ku), OdGeKnotVector(4, kv)),
             eOk);
+  OdSmartPtr<OdDgEllipse3d> ellipse = addToModel<OdDgEllipse3d>();
+  ASSERT_EQ(ellipse->setOrigin(OdGePoint3d(1, 1, 0)), eOk);
+  ASSERT_EQ(ellipse->setPrimaryAxis(3.0), eOk);
+  ASSERT_EQ(ellipse->setSecondaryAxis(2.0), eOk);
   placed(*cone);
   placed(*surface);
+  placed(*ellipse);
   struct Case
   {
     const char* name;
     OdDgGraphicsElement* element;
     unsigned minLoops;
   };
-  const Case cases[] = {{"shape", shape.get(), 1}, {"cone", cone.get(), 3}, {"surface", surface.get(), 2}};
+  const Case cases[] = {{"shape", shape.get(), 1}, {"cone", cone.get(), 3}, {"surface", surface.get(), 2},
+                       {"ellipse", ellipse.get(), 1}};
   for (const Case& k : cases)
   {
     SCOPED_TRACE(k.name);
