@@ -347,9 +347,22 @@ TEST_F(ElementToMesh, KindsThatCannotBeMeshedAreRefusedAndLoadNothing)
   line->setEndPoint(OdGePoint3d(1, 1, 0));
   odDgRegisterModelerGeometryModule();
   unloadAll();
-  EXPECT_EQ(mesh(line.get()), eNotThatKindOfClass);
-  EXPECT_TRUE(odrxDynamicLinker()->getModule(kModule).isNull());
-  EXPECT_TRUE(vertices.isEmpty() && faces.isEmpty());
+  OdSmartPtr<OdDgLineString3d> lineString = addToModel<OdDgLineString3d>();
+  lineString->addVertex(OdGePoint3d(0, 0, 0));
+  lineString->addVertex(OdGePoint3d(1, 0, 0));
+  lineString->addVertex(OdGePoint3d(1, 1, 0));
+  OdSmartPtr<OdDgArc3d> arc = addToModel<OdDgArc3d>();
+  OdSmartPtr<OdDgPointString3d> points = addToModel<OdDgPointString3d>();
+  for (OdDgGraphicsElement* e : {static_cast<OdDgGraphicsElement*>(line.get()),
+                                 static_cast<OdDgGraphicsElement*>(lineString.get()),
+                                 static_cast<OdDgGraphicsElement*>(arc.get()),
+                                 static_cast<OdDgGraphicsElement*>(points.get())})
+  {
+    SCOPED_TRACE(e->getElementType());
+    EXPECT_EQ(mesh(e), eNotThatKindOfClass);
+    EXPECT_TRUE(odrxDynamicLinker()->getModule(kModule).isNull());
+    EXPECT_TRUE(vertices.isEmpty() && faces.isEmpty());
+  }
   EXPECT_EQ(mesh(nullptr), eNullObjectPointer);
 }
 
@@ -433,7 +446,9 @@ TEST_F(ElementToMesh, OpenBSplineCurveIsRefusedAndClosedOneIsDrawn)
   ASSERT_FALSE(curve->getClosedFlag());
   EXPECT_EQ(mesh(curve.get()), eNotThatKindOfClass);
   ASSERT_EQ(curve->setClosedFlag(true), eOk);
-  EXPECT_NE(mesh(curve.get()), eNotThatKindOfClass);
+  EXPECT_EQ(mesh(curve.get()), eOk);
+  EXPECT_GT(vertices.size(), 2u);
+  expectConsistentFaceList();
 }
 
 TEST_F(ElementToMesh, ModuleOfAnotherClassIsRefused)
