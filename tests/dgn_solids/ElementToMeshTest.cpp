@@ -451,13 +451,28 @@ TEST_F(ElementToMesh, OpenBSplineCurveIsRefusedAndClosedOneIsDrawn)
   expectConsistentFaceList();
 }
 
-TEST_F(ElementToMesh, ModuleOfAnotherClassIsRefused)
+TEST_F(ElementToMesh, ModuleOfAnotherClassIsRefusedAndKeepsNoLoad)
 {
   unloadAll();
   odrxDynamicLinker()->registerStaticModule(kModule, &OdRxStaticModule<OtherModule>::createModule);
   OdSmartPtr<OdDgShape3d> shape = square(1.0);
   EXPECT_EQ(mesh(shape.get()), eNotThatKindOfClass);
   EXPECT_TRUE(vertices.isEmpty());
+  EXPECT_TRUE(odrxDynamicLinker()->getModule(kModule).isNull());
+}
+
+TEST_F(ElementToMesh, ModuleStaysLoadedWithOneLoadWhateverTheNumberOfCalls)
+{
+  unloadAll();
+  odDgRegisterModelerGeometryModule();
+  OdSmartPtr<OdDgShape3d> shape = square(1.0);
+  ASSERT_EQ(mesh(shape.get()), eOk);
+  EXPECT_FALSE(odrxDynamicLinker()->getModule(kModule).isNull());
+  const OdUInt32 loads = odrxDynamicLinker()->numLoads(kModule);
+  EXPECT_EQ(loads, 1u);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(mesh(shape.get()), eOk);
+  EXPECT_EQ(odrxDynamicLinker()->numLoads(kModule), loads);
 }
 
 TEST_F(ElementToMesh, ModelerParametersComeBackAfterAnOverriddenCall)

@@ -318,13 +318,33 @@ OdResult odDgDrawElementToMesh(OdDgGraphicsElement* element, OdGePoint3dArray& v
     return eNotThatKindOfClass;
   try
   {
-    OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(kModelerModuleName), true);
-    DgModelerModule* modeler = nullptr;
-    if (!module.isNull())
+    // The module stays loaded after the first call; later calls give their
+    // load back, so that the load count does not grow with every mesh. A
+    // module of another class keeps no load of ours.
+    const OdString name(kModelerModuleName);
+    const bool wasLoaded = !odrxDynamicLinker()->getModule(name).isNull();
+    struct Load
     {
-      modeler = dynamic_cast<DgModelerModule*>(module.get());
+      const OdString& name;
+      OdRxModulePtr module;
+      bool giveBack = false;
+      ~Load()
+      {
+        module.release();
+        if (giveBack)
+          odrxDynamicLinker()->unloadModule(name);
+      }
+    } load{name, odrxDynamicLinker()->loadModule(name, true)};
+    load.giveBack = wasLoaded && !load.module.isNull();
+    DgModelerModule* modeler = nullptr;
+    if (!load.module.isNull())
+    {
+      modeler = dynamic_cast<DgModelerModule*>(load.module.get());
       if (!modeler)
+      {
+        load.giveBack = true;
         throw OdError(eNotThatKindOfClass);
+      }
     }
     // Bodies drawn on this thread during the call take the deviation asked
     // for; the parameters of the module come back with the scope, on every

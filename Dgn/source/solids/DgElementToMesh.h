@@ -125,7 +125,7 @@ private:
 // the given deviation. While it draws, bodies that the module
 // "TG_ModelerGeometry" facets take that deviation on this thread only (when
 // the module has a modeler kit); the module's parameters are as before on
-// every way out. Results: eNullObjectPointer for no element,
+// every way out. The module stays loaded after the call. Results: eNullObjectPointer for no element,
 // eNotThatKindOfClass for an element that cannot be meshed or a module of
 // another class under the module's name, eEmptySet when too little was
 // collected, the code of another OdError.
