@@ -13,6 +13,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -435,6 +436,26 @@ TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
   EXPECT_EQ(vertices[2], OdGePoint3d(3, 3, 0));
   ASSERT_NE(faceData->normals(), nullptr);
   EXPECT_TRUE(faceData->normals()[0].isParallelTo(OdGeVector3d(0, 0, 1)));
+}
+
+TEST_F(ElementToMesh, SurfacesSolidsAndCellsAreTakenWhatTheyDraw)
+{
+  // Their drawing decides what is collected; they are never refused.
+  OdSmartPtr<OdDgSolid> solid = addToModel<OdDgSolid>();
+  OdSmartPtr<OdDgSurface> surface = addToModel<OdDgSurface>();
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  for (OdDgGraphicsElement* e : {static_cast<OdDgGraphicsElement*>(solid.get()),
+                                 static_cast<OdDgGraphicsElement*>(surface.get()),
+                                 static_cast<OdDgGraphicsElement*>(cell.get())})
+  {
+    SCOPED_TRACE(e->getElementType());
+    const OdResult r = mesh(e);
+    EXPECT_TRUE(r == eOk || r == eEmptySet) << r;
+    if (r == eEmptySet)
+      EXPECT_TRUE(vertices.size() <= 2 || faces.size() < 3);
+    else
+      expectConsistentFaceList();
+  }
 }
 
 TEST_F(ElementToMesh, OpenBSplineCurveIsRefusedAndClosedOneIsDrawn)
