@@ -13,13 +13,13 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgCellHeaderElements.h"
-#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "solids/DgElementToMesh.h"
 #include "solids/DgModelerGeometry.h"
+#include "solids/DgSurfaceSolid.h"
 
 namespace
 {

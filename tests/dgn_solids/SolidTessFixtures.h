@@ -14,13 +14,13 @@
 #include "OdGiDrawable.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
-#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "record/DgElementRecord.h"
 #include "solids/DgSolidTess.h"
 #include "solids/DgSolidTessDraw.h"
+#include "solids/DgSurfaceSolid.h"
 
 namespace soltess
 {
