@@ -321,10 +321,16 @@ public:
   // the attachment (on unless a host turns it off).
   virtual bool getUseReferencePalette() const { return m_useReferencePalette; }
   void setUseReferencePalette(bool on) { m_useReferencePalette = on; }
-  // Whether B-spline surfaces draw as rule lines and boundaries rather than
-  // as a shell in standard display (off unless set).
+  // Whether B-spline surfaces draw as rule lines and boundaries, and
+  // surfaces and solids of projection and revolution as their boundary and
+  // rule elements, rather than as shells in standard display (off unless
+  // set).
   virtual bool getDrawSurfaceWireframe() const { return m_surfaceWireframe; }
   virtual void setDrawSurfaceWireframe(bool on) { m_surfaceWireframe = on; }
+  // The same setting under its other name: a host that overrides the pair
+  // above switches every kind of surface at once.
+  bool getSurfaceWireframeMode() const { return getDrawSurfaceWireframe(); }
+  void setSurfaceWireframeMode(bool on) { setDrawSurfaceWireframe(on); }
   // Grid lines per parameter direction of a tessellated surface (10).
   virtual int getSurfaceGridLines() const { return m_surfaceGridLines; }
   void setSurfaceGridLines(int count) { m_surfaceGridLines = count; }
