@@ -9,6 +9,7 @@
 
 #include "../dgn_testkit/DgnLoadedElements.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "solids/DgSolidGeometry.h"
 #include "storage/DgElementIterator.h"
 
 using namespace soltess;
@@ -145,6 +146,137 @@ TEST_F(SolidTessDraw, WireframeAndExtentsDrawTheChildren)
   ShellDraw turnedExtents(kOdGiForExtents);
   EXPECT_TRUE(odDgDrawSurfaceOrSolid(turned, &turnedExtents, 1));
   EXPECT_EQ(turnedExtents.shells().size(), 6u);
+}
+
+TEST_F(SolidTessDraw, OneWireframeSwitchServesEveryKindOfSurface)
+{
+  // Either name of the host's switch turns the shells into the children,
+  // and each name reads what the other set.
+  OdSmartPtr<OdDgGraphicsElement> solid = box();
+  const std::vector<std::function<void(bool)>> setters = {
+    [&](bool on) { services->setDrawSurfaceWireframe(on); },
+    [&](bool on) { services->setSurfaceWireframeMode(on); },
+  };
+  for (std::size_t k = 0; k < setters.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    setters[k](true);
+    EXPECT_TRUE(services->getDrawSurfaceWireframe());
+    EXPECT_TRUE(services->getSurfaceWireframeMode());
+    ShellDraw wire(kOdGiStandardDisplay);
+    EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &wire, 1));
+    EXPECT_TRUE(wire.shells().empty());
+    dgntest::RecordingDraw children(kOdGiStandardDisplay);
+    for (OdDgElementIteratorPtr it = solid->newChildIterator(true, true); !it->done(); it->step(true, true))
+      it->elementId().openObject()->worldDraw(&children);
+    EXPECT_GE(children.drawn().size(), 6u);
+    EXPECT_EQ(wire.geom.drawn.size(), children.drawn().size());
+    // Shaded drawing keeps its shells whatever the switch says.
+    ShellDraw shaded(kOdGiHideOrShadeCommand);
+    EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &shaded, 1));
+    EXPECT_EQ(shaded.shells().size(), 6u);
+    setters[k](false);
+    EXPECT_FALSE(services->getDrawSurfaceWireframe());
+    EXPECT_FALSE(services->getSurfaceWireframeMode());
+    ShellDraw shells(kOdGiStandardDisplay);
+    EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &shells, 1));
+    EXPECT_EQ(shells.shells().size(), 6u);
+  }
+}
+
+namespace
+{
+class WarningContext : public OdGiContext
+{
+public:
+  mutable std::vector<std::string> warnings;
+  void reportWarning(const OdString& message) const override
+  {
+    std::string s;
+    for (int i = 0; i < message.getLength(); ++i)
+      s += char(message[i]);
+    warnings.push_back(s);
+  }
+};
+
+class WarnedShellDraw : public ShellDraw
+{
+public:
+  using ShellDraw::ShellDraw;
+  OdGiContext* context() const override { return &ctx; }
+  mutable WarningContext ctx;
+};
+} // namespace
+
+TEST_F(SolidTessDraw, NestedBodiesDrawTheirOwnShellsAfterTheBody)
+{
+  // A box of side 2 holding a unit box above it, and a surface holding it.
+  struct Case
+  {
+    const char* name;
+    OdInt16 innerType;
+    std::size_t innerShells;
+  };
+  const std::vector<Case> cases = {{"nested solid", 19, 6}, {"nested surface", 18, 4}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgGraphicsElement> outer = box();
+    const OdDgElementPtr inner =
+      c.innerType == 19 ? OdDgElementPtr(child<OdDgSolid>(outer, 0).get()) : OdDgElementPtr(child<OdDgSurface>(outer, 0).get());
+    shapeChild(inner, square(1, 20));
+    shapeChild(inner, square(1, 21));
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 20), OdGePoint3d(1, 0, 20), OdGePoint3d(1, 1, 20), OdGePoint3d(0, 1, 20)})
+      lineRule(inner, p, p + OdGeVector3d(0, 0, 1));
+    ShellDraw draw(kOdGiHideOrShadeCommand);
+    ASSERT_TRUE(odDgDrawSurfaceOrSolid(outer, &draw, 1));
+    ASSERT_EQ(draw.shells().size(), 6u + c.innerShells);
+    for (std::size_t s = 0; s < draw.shells().size(); ++s)
+      for (const OdGePoint3d& p : draw.shells()[s].points)
+      {
+        // The body's own shells first, in its box; the nested ones in theirs.
+        const bool own = s < 6;
+        EXPECT_LE(p.x, own ? 2.0 : 1.0);
+        EXPECT_GE(p.z, own ? 0.0 : 20.0);
+        EXPECT_LE(p.z, own ? 10.0 : 21.0);
+      }
+    // Drawn on its own, the nested body gives the same shells.
+    ShellDraw alone(kOdGiHideOrShadeCommand);
+    ASSERT_TRUE(odDgDrawSurfaceOrSolid(OdSmartPtr<OdDgGraphicsElement>(dynamic_cast<OdDgGraphicsElement*>(inner.get())),
+                                       &alone, c.innerType == 19 ? 1 : 0));
+    ASSERT_EQ(alone.shells().size(), c.innerShells);
+    for (std::size_t s = 0; s < c.innerShells; ++s)
+      EXPECT_EQ(alone.shells()[s].points, draw.shells()[6 + s].points);
+  }
+}
+
+TEST_F(SolidTessDraw, NestedBodiesStopAtTheSharedDepthCapWithOneWarning)
+{
+  // A chain of boxes each holding the next, deeper than the cap: every box
+  // down to the cap draws, the rest is left out with one warning.
+  const int levels = kOdDgBodyDrawMaxDepth + 6;
+  OdSmartPtr<OdDgGraphicsElement> top = box();
+  OdDgElementPtr owner(top.get());
+  for (int level = 1; level < levels; ++level)
+  {
+    OdSmartPtr<OdDgSolid> next = child<OdDgSolid>(owner, 0);
+    shapeChild(next, square(2, 0));
+    shapeChild(next, square(2, 10));
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
+      lineRule(next, p, p + OdGeVector3d(0, 0, 10));
+    owner = OdDgElementPtr(next.get());
+  }
+  WarnedShellDraw draw(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(top, &draw, 1));
+  EXPECT_EQ(draw.shells().size(), std::size_t(6 * kOdDgBodyDrawMaxDepth));
+  ASSERT_EQ(draw.ctx.warnings.size(), 1u);
+  EXPECT_NE(draw.ctx.warnings[0].find("nested too deeply"), std::string::npos);
+
+  // The next drawing starts from the top again.
+  WarnedShellDraw again(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(odDgDrawSurfaceOrSolid(top, &again, 1));
+  EXPECT_EQ(again.shells().size(), std::size_t(6 * kOdDgBodyDrawMaxDepth));
+  EXPECT_EQ(again.ctx.warnings.size(), 1u);
 }
 
 TEST_F(SolidTessDraw, RevolutionsTurnTheProfileBySweep)
@@ -532,12 +664,24 @@ TEST_F(SolidTessDraw, ChildrenGroupIntoProfilesByClass)
        lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
      },
      true, 6},
-    {"a rule before any profile is dropped",
+    // A first child of a rule class makes the layout come from the element
+    // types and the boundary size of one element per profile.
+    {"a rule before any profile, in types that give no layout",
      [&](const OdDgElementPtr& s) {
        lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
        shapeChild(s, square(2, 0));
        shapeChild(s, square(2, 1));
        lineRule(s, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 1));
+     },
+     false, 0},
+    {"a first profile of a rule class, its place given by the types",
+     [&](const OdDgElementPtr& s) {
+       OdSmartPtr<OdDgShape3d> first = child<OdDgShape3d>(s, 4);
+       for (const OdGePoint3d& p : square(2, 0))
+         first->addVertex(p);
+       shapeChild(s, square(2, 1));
+       for (const OdGePoint3d& c : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)})
+         lineRule(s, c, c + OdGeVector3d(0, 0, 1));
      },
      true, 6},
     {"three profiles divided by a rule line string of three vertices",

@@ -154,37 +154,6 @@ struct BodyDrawNesting
 
 thread_local BodyDrawNesting t_nesting;
 
-// Counts one level for the scope; past the cap the scope is refused and the
-// cap is reported once per outermost drawing.
-class BodyDrawScope
-{
-public:
-  BodyDrawScope(const OdDgElement& element, OdGiWorldDraw* wd)
-  {
-    if (t_nesting.depth == 0)
-      t_nesting.reported = false;
-    ++t_nesting.depth;
-    if (t_nesting.depth <= kOdDgBodyDrawMaxDepth)
-      return;
-    m_ok = false;
-    if (t_nesting.reported)
-      return;
-    t_nesting.reported = true;
-    const OdString message(L"surface or solid bodies nested too deeply, the inner ones not drawn");
-    if (wd && wd->context())
-      wd->context()->reportWarning(message);
-    else if (element.database())
-      element.database()->warning(message);
-  }
-  ~BodyDrawScope() { --t_nesting.depth; }
-  BodyDrawScope(const BodyDrawScope&) = delete;
-  BodyDrawScope& operator=(const BodyDrawScope&) = delete;
-  bool ok() const { return m_ok; }
-
-private:
-  bool m_ok = true;
-};
-
 // The element's children in order, erased ones left out; children that
 // cannot be opened are not in the list.
 std::vector<OdDgElementPtr> openChildren(const OdDgElement& element)
@@ -236,11 +205,31 @@ bool isSurfaceOrSolid(const OdDgElementPtr& element)
 }
 } // namespace
 
+OdDgBodyDrawScope::OdDgBodyDrawScope(const OdDgElement& element, OdGiWorldDraw* wd)
+{
+  if (t_nesting.depth == 0)
+    t_nesting.reported = false;
+  ++t_nesting.depth;
+  if (t_nesting.depth <= kOdDgBodyDrawMaxDepth)
+    return;
+  m_ok = false;
+  if (t_nesting.reported)
+    return;
+  t_nesting.reported = true;
+  const OdString message(L"surface or solid bodies nested too deeply, the inner ones not drawn");
+  if (wd && wd->context())
+    wd->context()->reportWarning(message);
+  else if (element.database())
+    element.database()->warning(message);
+}
+
+OdDgBodyDrawScope::~OdDgBodyDrawScope() { --t_nesting.depth; }
+
 bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd)
 {
   if (element.isNull() || !wd || !element->keepsComponents())
     return false;
-  const BodyDrawScope scope(*element, wd);
+  const OdDgBodyDrawScope scope(*element, wd);
   if (!scope.ok())
     return false;
   try
@@ -260,7 +249,7 @@ bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd
 {
   if (element.isNull() || !wd || !isSurfaceOrSolid(element))
     return false;
-  const BodyDrawScope scope(*element, wd);
+  const OdDgBodyDrawScope scope(*element, wd);
   if (!scope.ok())
     return false;
   const std::vector<OdDgElementPtr> children = openChildren(*element);

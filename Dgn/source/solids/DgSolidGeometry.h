@@ -52,6 +52,25 @@ bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve
 // a few levels; beyond this the nested body is left out with a warning.
 constexpr int kOdDgBodyDrawMaxDepth = kOdDgBodyMaxNestingDepth;
 
+// One level of body drawing on this thread, for as long as the object
+// lives. The children drawings below and the shell drawing of surfaces and
+// solids each hold one, so that bodies nested through either count against
+// the one cap. Past kOdDgBodyDrawMaxDepth the scope is refused (ok() is
+// false) and a warning is reported once per outermost drawing, through the
+// drawing context or else the element's database.
+class OdDgBodyDrawScope
+{
+public:
+  OdDgBodyDrawScope(const OdDgElement& element, OdGiWorldDraw* wd);
+  ~OdDgBodyDrawScope();
+  OdDgBodyDrawScope(const OdDgBodyDrawScope&) = delete;
+  OdDgBodyDrawScope& operator=(const OdDgBodyDrawScope&) = delete;
+  bool ok() const { return m_ok; }
+
+private:
+  bool m_ok = true;
+};
+
 // Draws each graphic child of a complex element through its own world
 // drawing; false for an element that keeps no components (not complex) or
 // when drawing throws.

@@ -14,6 +14,8 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgGeometryUtils.h"
+#include "solids/DgRuleGeometry.h"
+#include "solids/DgSolidGeometry.h"
 
 namespace
 {
@@ -489,7 +491,7 @@ bool odDgTessellateNextProfile(const OdDgTessElementArray& elements, const OdDgT
         throw OdError(eNotImplementedYet);
     }
     if (a == 0)
-      next.normal = odDgTessLoopNormal(loop.points, hint);
+      next.normal = odDgOrientedLoopNormal(loop.points, hint);
     loop.oriented = ref.oriented;
     const bool matched = loop.points.size() == ref.points.size();
     next.loops.push_back(loop);
@@ -808,43 +810,27 @@ void odDgSetAxisVertexNormals(std::vector<OdGeVector3d>& normals, const std::vec
 
 // ---------------------------------------------------------------- shared geometry
 
-OdGeVector3d odDgTessLoopNormal(const std::vector<OdGePoint3d>& points, const OdGeVector3d& hint)
-{
-  OdGeVector3d n = computePointListNormal(points, true, 1e-5, 0.01);
-  if (n.angleTo(hint) > OdHalfPI)
-    n = -n;
-  return n;
-}
-
 bool odDgTessRuleDirection(const OdDgTessElementArray& rules, OdGeVector3d& direction, bool endSwitch,
                            double tolerance)
 {
   const OdGeTol tol(tolerance, tolerance);
   for (const OdDgTessElementPtr& rule : rules)
   {
-    if (rule.isNull())
+    const OdDgEllipse3d* ellipse = dynamic_cast<const OdDgEllipse3d*>(rule.get());
+    if (!ellipse)
+    {
+      // Lines and arcs give the direction the rule geometry gives them.
+      if (odDgGetRuleDirection({rule}, direction, endSwitch, tolerance))
+        return true;
       continue;
+    }
+    // The shared rule direction passes over ellipses; here an ellipse rule
+    // is an arc of a full turn, which begins and ends at its start point.
+    double param = 0.0;
     OdGeVector3d d;
-    if (const OdDgLine3d* l = dynamic_cast<const OdDgLine3d*>(rule.get()))
-    {
-      d = l->getEndPoint() - l->getStartPoint();
-      if (d.isZeroLength(tol))
-        continue;
-      d.normalize(tol);
-    }
-    else if (dynamic_cast<const OdDgArc3d*>(rule.get()) || dynamic_cast<const OdDgEllipse3d*>(rule.get()))
-    {
-      // An ellipse rule is an arc of a full turn: its tangent at the start.
-      const OdDgCurveElement3d* a = static_cast<const OdDgCurveElement3d*>(rule.get());
-      double param = 0.0;
-      if ((endSwitch ? a->getEndParam(param) : a->getStartParam(param)) != eOk)
-        continue;
-      if (a->getFirstDeriv(param, d) != eOk || d.isZeroLength(tol))
-        continue;
-      d.normalize(tol);
-    }
-    else
+    if (ellipse->getStartParam(param) != eOk || ellipse->getFirstDeriv(param, d) != eOk || d.isZeroLength(tol))
       continue;
+    d.normalize(tol);
     direction = -d;
     return true;
   }

@@ -161,11 +161,12 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
                              const OdDgTessellatedPairRecord& record, const OdDgTessTextureList& texture,
                              bool textureSwitch, double sweepAngle, double tolerance, bool shadeSwitch);
 
-// ---- geometry of loops and rules the drawing needs
+// ---- the rule direction the drawing needs
 
-// The unit normal of the loop's plane on the hint's side.
-OdGeVector3d odDgTessLoopNormal(const std::vector<OdGePoint3d>& points, const OdGeVector3d& hint);
-// The direction of the first usable rule element, negated; (0, 0, 1) and
+// The direction of the first rule element that gives one, negated, as the
+// shared rule direction (odDgGetRuleDirection) gives it for lines and arcs;
+// an ellipse rule, which that one passes over, counts as an arc of a full
+// turn: its tangent at the start, whatever `endSwitch` says. (0, 0, 1) and
 // false when none gives one.
 bool odDgTessRuleDirection(const OdDgTessElementArray& rules, OdGeVector3d& direction, bool endSwitch,
                            double tolerance);

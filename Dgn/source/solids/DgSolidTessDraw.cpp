@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -11,7 +11,8 @@
 #include "database/DgHostAppServices.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
-#include "storage/DgElementIterator.h"
+#include "solids/DgSolidGeometry.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "symbology/DgDrawUtilities.h"
 
 namespace
@@ -22,147 +23,11 @@ constexpr double kZero = 1e-10;
 // would only run every curve into its cap of samples.
 constexpr double kMinTolerance = 1e-6;
 
-bool isRuleClass(OdUInt32 cls) { return cls == 4 || cls == 6; }
-
-// Divides the boundary elements of the single profile met so far among
-// several profiles when the first rule arrives: as many as a rule line
-// string has vertices when they divide evenly, else two (an odd count gets
-// its middle element twice). A rule line string without vertices, or of one
-// vertex, gives no division: refused.
-void splitSingleProfile(OdDgProfileElementPairArray& pairs, const OdDgTessElementPtr& rule)
-{
-  // A copy: the new profiles appended below may move the list's storage.
-  std::vector<OdDgTessElementPtr> first = pairs.at(0).boundaryElements;
-  std::size_t v = first.size();
-  std::size_t w = 2;
-  bool evenNeeded = v % 2 != 0;
-  if (rule->getElementType() == 4)
-  {
-    const OdDgMultiVertex3d* l3 = dynamic_cast<const OdDgMultiVertex3d*>(rule.get());
-    const OdDgMultiVertex2d* l2 = dynamic_cast<const OdDgMultiVertex2d*>(rule.get());
-    const std::size_t c = l3 ? l3->getVerticesCount() : (l2 ? l2->getVerticesCount() : 0);
-    if (c < 2)
-      throw OdError(eInvalidIndex);
-    if (v % c == 0)
-    {
-      w = c;
-      evenNeeded = false;
-    }
-  }
-  if (evenNeeded)
-  {
-    if (v / 2 + 1 >= v)
-      throw OdError(eInvalidIndex);
-    first.insert(first.begin() + static_cast<std::ptrdiff_t>(v / 2), first[v / 2 + 1]);
-    ++v;
-  }
-  const std::size_t size = v / w;
-  for (std::size_t p = 1; p < w; ++p)
-  {
-    OdDgProfileElementPair pair;
-    pair.boundaryElements.assign(first.begin() + static_cast<std::ptrdiff_t>(p * size),
-                                 first.begin() + static_cast<std::ptrdiff_t>((p + 1) * size));
-    pairs.push_back(pair);
-  }
-  first.resize(size);
-  pairs[0].boundaryElements = first;
-}
-
-// The body's children as profiles: a run of boundary elements (classes 0
-// to 2) is one profile, a rule (classes 4 and 6) joins every profile from
-// the second on that exists when it arrives, and the first rule after a
-// single profile divides it. Nested surfaces and solids are bodies of their
-// own, left out. Until the shared profile grouping is at hand the drawing
-// groups here; it does not infer a layout the classes do not give.
-OdDgProfileElementPairArray collectBodyProfiles(const OdDgElement& body)
-{
-  OdDgProfileElementPairArray pairs;
-  OdDgElementIteratorPtr it = body.newChildIterator(true, true);
-  if (it.isNull())
-    return pairs;
-  bool boundary = false;
-  for (; !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr member = it->elementId().openObject();
-    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(member.get());
-    if (!g)
-      throw OdError(eIllegalEntityType);
-    if (g->getElementType() == 18 || g->getElementType() == 19)
-      continue;
-    const OdUInt32 cls = g->getElementClass();
-    if (cls <= 2)
-    {
-      if (!boundary)
-        pairs.emplace_back();
-      pairs.back().boundaryElements.emplace_back(g);
-      boundary = true;
-    }
-    else if (isRuleClass(cls))
-    {
-      const OdDgTessElementPtr rule(g);
-      if (pairs.size() == 1)
-        splitSingleProfile(pairs, rule);
-      for (std::size_t p = 1; p < pairs.size(); ++p)
-        pairs[p].ruleElements.push_back(rule);
-      boundary = false;
-    }
-    else
-      throw OdError(eIllegalEntityType);
-  }
-  return pairs;
-}
-
-// Every graphic child drawn through its own drawing; false for an element
-// without children or any error on the way.
-bool drawChildrenWireframe(const OdDgElement& body, OdGiWorldDraw* draw)
-{
-  try
-  {
-    OdDgElementIteratorPtr it = body.newChildIterator(true, true);
-    if (it.isNull())
-      return false;
-    for (; !it->done(); it->step(true, true))
-    {
-      OdDgElementPtr child = it->elementId().openObject();
-      if (dynamic_cast<OdDgGraphicsElement*>(child.get()))
-        child->worldDraw(draw);
-    }
-    return true;
-  }
-  catch (...)
-  {
-    return false;
-  }
-}
-
-// The children of a body without arc rules drawn as they are: their
-// extents are the body's. False, nothing drawn, for a revolution.
-bool drawProjectionChildren(const OdDgElement& body, OdGiWorldDraw* draw)
-{
-  OdDgElementIteratorPtr it = body.newChildIterator(true, true);
-  if (it.isNull())
-    return false;
-  for (; !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr child = it->elementId().openObject();
-    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(child.get());
-    if (g && isRuleClass(g->getElementClass()) && dynamic_cast<OdDgArc3d*>(g))
-      return false;
-  }
-  for (it = body.newChildIterator(true, true); !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr child = it->elementId().openObject();
-    if (dynamic_cast<OdDgGraphicsElement*>(child.get()))
-      child->worldDraw(draw);
-  }
-  return true;
-}
-
 bool surfaceWireframeOn(const OdDgElement& element)
 {
   OdDgDatabase* db = element.database();
   OdDgHostAppServices* services = db ? db->appServices() : nullptr;
-  return services && services->getDrawSurfaceWireframe();
+  return services && services->getSurfaceWireframeMode();
 }
 
 // The box of a boundary element: its stored range, or, for an element that
@@ -267,7 +132,7 @@ void odDgBuildTessellatedLoops(const std::vector<OdDgSampledCurve>& curves, OdDg
       loop.curvePointCounts.push_back(static_cast<OdInt32>(loop.points.size()));
     }
     if (l == 0)
-      profile.normal = odDgTessLoopNormal(loop.points, hint);
+      profile.normal = odDgOrientedLoopNormal(loop.points, hint);
     loop.oriented = odDgCheckLoopOrientation(loop.points, profile.normal, l != 0);
     profile.loops.push_back(loop);
     smoothFlags.push_back(flags);
@@ -370,18 +235,16 @@ void odDgSplitProfilesIntoRuns(std::vector<OdDgTessellatedProfile>& profiles,
   }
 }
 
-bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGiWorldDraw* draw, OdUInt32 solid)
+namespace
 {
-  if (element.isNull() || !draw)
-    return false;
+// The body's own shells, its nested bodies left out.
+bool drawBodyShells(const OdDgSurfaceSolidAccessor& accessor, OdGiWorldDraw* draw, OdUInt32 solid)
+{
   const OdGiRegenType regen = draw->regenType();
-  if (regen == kOdGiStandardDisplay && surfaceWireframeOn(*element))
-    return drawChildrenWireframe(*element, draw);
   try
   {
-    if (regen == kOdGiForExtents && drawProjectionChildren(*element, draw))
-      return true;
-    const OdDgProfileElementPairArray pairs = collectBodyProfiles(*element);
+    OdDgProfileElementPairArray pairs;
+    accessor.collectProfiles(pairs);
     if (pairs.size() < 2)
       return false;
     const double tolerance = drawingTolerance(pairs[0], draw);
@@ -457,4 +320,44 @@ bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGi
   {
     return false;
   }
+}
+} // namespace
+
+bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGiWorldDraw* draw, OdUInt32 solid)
+{
+  if (element.isNull() || !draw)
+    return false;
+  const OdDgElementPtr self(element.get());
+  const OdGiRegenType regen = draw->regenType();
+  if (regen == kOdGiStandardDisplay && surfaceWireframeOn(*element))
+    return odDgDrawChildrenWireframe(self, draw);
+  if (regen == kOdGiForExtents && odDgDrawProjectionChildren(self, draw))
+    return true;
+  const OdDgBodyDrawScope scope(*element, draw);
+  if (!scope.ok())
+    return false;
+  std::unique_ptr<OdDgSurfaceSolidAccessor> accessor;
+  std::vector<OdDgElementPtr> nested;
+  try
+  {
+    accessor.reset(new OdDgSurfaceSolidAccessor(self));
+    accessor->collectNestedBodies(nested);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  const bool drawn = drawBodyShells(*accessor, draw, solid);
+  // A surface or solid among the children is a body of its own: it draws
+  // its own shells, whether or not this one could, and the scope above
+  // counts it one level deeper. What it draws is its own business: the
+  // result speaks for this body alone.
+  for (const OdDgElementPtr& body : nested)
+  {
+    if (draw->regenAbort())
+      break;
+    const OdSmartPtr<OdDgGraphicsElement> g(dynamic_cast<OdDgGraphicsElement*>(body.get()));
+    odDgDrawSurfaceOrSolid(g, draw, body->getElementType() == 19 ? 1u : 0u);
+  }
+  return drawn;
 }

@@ -15,7 +15,14 @@ class OdGiWorldDraw;
 // True when the body was drawn. False for fewer than two profiles, a
 // profile that cannot be sampled, or any error met while drawing (the
 // strips already drawn stay drawn). `solid` is 0 for a surface (no caps)
-// and 1 for a solid.
+// and 1 for a solid. The profiles come from the surface and solid
+// accessor; the surfaces and solids among the children are drawn after
+// the body's own shells, each as a body of its own, down to the depth cap
+// the children drawing shares (kOdDgBodyDrawMaxDepth, with one warning
+// past it); the result speaks for the body's own shells only. Past the cap
+// the body draws nothing and is false. With the host's surface wireframe mode
+// in standard display, and for extents of a body without arc rules, the
+// children are drawn as they are instead.
 bool odDgDrawSurfaceOrSolid(const OdSmartPtr<OdDgGraphicsElement>& element, OdGiWorldDraw* worldDraw,
                             OdUInt32 solid);
 
