@@ -30,6 +30,8 @@ struct Shell
   std::vector<OdInt32> faces;
   std::vector<OdGeVector3d> normals;  // empty without vertex normals
   std::vector<OdGePoint3d> mapping;   // empty without texture coordinates
+  bool lent = false;                   // the traits carried a mapper while it was drawn
+  OdGiMapper mapper;                   // that mapper
 };
 
 class ShellGeometry : public dgntest::RecordingGeometry
@@ -47,6 +49,11 @@ public:
       s.normals.assign(vd->normals(), vd->normals() + n);
     if (vd && vd->mappingCoords())
       s.mapping.assign(vd->mappingCoords(), vd->mappingCoords() + n);
+    if (const OdGiMapper* m = owner ? owner->subEntityTraits().mapper() : nullptr)
+    {
+      s.lent = true;
+      s.mapper = *m;
+    }
     shells.push_back(s);
   }
 };

@@ -92,3 +92,13 @@ private:
   const OdGiMapper* m_old;
   OdGiMapper m_mapper;
 };
+
+// The mapping of `material` laid over a plane outline, handed to the
+// traits: the material's mapper for the frame of the points' own plane
+// (the first point as origin, the first segment as u, at the drawing's
+// model-to-world `scale`) is lent through `scope`, so that whatever is
+// drawn while the scope lasts takes it, and `coords` gets one coordinate
+// per point. False, nothing lent and `coords` emptied, for the drawings
+// and materials odDgComputeMaterialMapper refuses.
+bool odDgApplyMaterialMapping(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
+                              int regenType, double scale, OdDgMapperScope& scope, std::vector<OdGePoint3d>& coords);

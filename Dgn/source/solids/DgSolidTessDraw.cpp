@@ -9,6 +9,7 @@
 #include "OdGiGeometry.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgMaterialLookup.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "solids/DgSolidGeometry.h"
@@ -287,12 +288,21 @@ bool drawBodyShells(const OdDgSurfaceSolidAccessor& accessor, OdGiWorldDraw* dra
     }
     odDgSplitProfilesIntoRuns(profiles, flags, texture.loops, textures);
 
-    // A surface has no cap. The material lookup hands back coordinates of
-    // the points it is given and leaves the traits as they are, so mapping
-    // the first loop would change nothing the strips draw: they take their
-    // coordinates from the traits' mapper themselves.
+    // A surface has no cap: its material is laid over the plane of its
+    // first loop instead. That mapper is lent to the traits for the rest
+    // of this body, so the strips size their coordinates by it and the
+    // device draws them with it; the host's own mapper comes back after.
+    OdGiSubEntityTraits& traits = draw->subEntityTraits();
+    OdDgMapperScope mapperScope(traits);
     if (solid)
       odDgDrawCap(draw, profiles[0], true, hint);
+    else if (traits.material() && traits.mapper() && !profiles[0].loops.empty())
+    {
+      const std::vector<OdGePoint3d>& first = profiles[0].loops[0].points;
+      std::vector<OdGePoint3d> coords;
+      odDgApplyMaterialMapping(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), first.data(),
+                               first.size(), regen, odDgModelToWorldScale(draw->geometry()), mapperScope, coords);
+    }
     if (!records.empty() && records.back().isRevolution && profiles.size() > 2)
       odDgMergeRevolutionPairs(profiles, records, tolerance);
 
