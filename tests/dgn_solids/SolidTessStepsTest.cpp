@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "OdError.h"
+#include "OdGeEllipArc3d.h"
 #include "OdGeKnotVector.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgComplexElements.h"
@@ -399,6 +400,43 @@ TEST_F(SolidTessSteps, PairRecordsTellRevolutionsFromProjections)
     }
     else
       EXPECT_DOUBLE_EQ(r.ruleLength, c.ruleLength);
+  }
+  // An elliptical rule arc advances v by its length from parameter 0 to the
+  // sweep, not from its start angle: the two differ off the quarter marks.
+  {
+    // The length of the ellipse of radii 2 and 1 from parameter 0 to
+    // pi/4, by Simpson's rule.
+    const int steps = 2000;
+    const double h = (OdPI / 4) / steps;
+    auto speed = [](double t) { return std::sqrt(4.0 * std::sin(t) * std::sin(t) + std::cos(t) * std::cos(t)); };
+    double sum = speed(0.0) + speed(OdPI / 4);
+    for (int i = 1; i < steps; ++i)
+      sum += (i % 2 ? 4.0 : 2.0) * speed(i * h);
+    const double fromZero = sum * h / 3.0;
+    for (const double start : {OdPI / 4, OdPI / 3, 0.0})
+      for (const double sweep : {OdPI / 4, -OdPI / 4})
+      {
+        SCOPED_TRACE(start);
+        SCOPED_TRACE(sweep);
+        OdSmartPtr<OdDgArc3d> e = make<OdDgArc3d>();
+        e->setPrimaryAxis(2.0);
+        e->setSecondaryAxis(1.0);
+        e->setStartAngle(start);
+        e->setSweepAngle(sweep);
+        OdDgTessellatedPairRecord r;
+        double v = 1.0;
+        bool texture = true;
+        odDgBuildPairRecord(r, {OdDgTessElementPtr(e.get())}, a, b, v, texture);
+        EXPECT_TRUE(r.isRevolution);
+        ASSERT_EQ(r.textureParameters.size(), 2u);
+        EXPECT_NEAR(r.textureParameters[1] - r.textureParameters[0], fromZero, 1e-6);
+        EXPECT_NEAR(v, 1.0 + fromZero, 1e-6);
+      }
+    // The arc's own stretch from pi/4 to pi/2 is longer: the rule's start
+    // angle is not where v is measured from.
+    EXPECT_GT(OdGeEllipArc3d(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 2.0, 1.0, 0.0, Od2PI)
+                .length(OdPI / 4, OdHalfPI),
+              fromZero + 0.1);
   }
   // Arcs without radius give a revolution about no axis.
   {

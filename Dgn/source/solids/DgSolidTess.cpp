@@ -575,8 +575,10 @@ OdDgTessellatedPairRecord& odDgBuildPairRecord(OdDgTessellatedPairRecord& record
     if (textureSwitch && !a.loops.empty())
     {
       record.textureParameters.push_back(runningV);
-      const double s0 = pairArc.startAng();
-      runningV += std::fabs(sweep) > kZero ? pairArc.length(std::min(s0, s0 + sweep), std::max(s0, s0 + sweep)) : 0.0;
+      // The v advance is the arc's length from its parameter 0 to the
+      // sweep, wherever the rule arc itself starts, so that every pair
+      // about ellipses of one shape advances v alike.
+      runningV += std::fabs(sweep) > kZero ? pairArc.length(std::min(0.0, sweep), std::max(0.0, sweep)) : 0.0;
       record.textureParameters.push_back(runningV);
     }
     else
