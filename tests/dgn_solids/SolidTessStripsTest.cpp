@@ -117,6 +117,9 @@ TEST_F(SolidTessStrips, RevolutionRingsAndTheTurnedPartner)
     {"quarter turn", OdHalfPI, 0.01, false},
     {"negative quarter turn", -OdHalfPI, 0.01, false},
     {"tolerance above the radius", OdHalfPI, 100.0, true},
+    // However coarse the tolerance, a full turn keeps a sample per quarter
+    // turn: it never comes down to the two end samples of a projection.
+    {"full turn at a coarse tolerance", Od2PI, 1.5, false},
   };
   const std::vector<OdGePoint3d> section = {OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0), OdGePoint3d(3, 0, 1)};
   for (const Case& c : cases)
@@ -142,6 +145,10 @@ TEST_F(SolidTessStrips, RevolutionRingsAndTheTurnedPartner)
       }
       const std::size_t n = shell.points.size() / 2;
       ASSERT_GE(n, 3u);
+      if (c.sweep == Od2PI)
+      {
+        EXPECT_EQ(n, 5u);  // the four quarter turns and the closing ring
+      }
       // Ring of point s then ring of point s + 1, each ending turned by the sweep.
       for (std::size_t ring = 0; ring < 2; ++ring)
       {

@@ -228,7 +228,11 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
     angles.push_back(sweep < 0.0 ? -Od2PI : Od2PI);
   if (angles.size() < 2)
     return;
-  if (angles.size() == 2 && !fullTurn)
+  // Two samples are the sweep's two ends and nothing between: a strip
+  // straight across, a full turn as much as any other (the angle a full
+  // turn appends above is no sample). The circle sampler keeps a sample
+  // per quarter turn, so a full turn always comes with five or more.
+  if (samples.size() == 2)
   {
     odDgDrawProjectionStrip(draw, a, b, texture, textureSwitch, shadeSwitch, tolerance);
     return;
