@@ -5,6 +5,7 @@
 #include "SolidTessFixtures.h"
 
 #include <cmath>
+#include <functional>
 
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
@@ -216,7 +217,6 @@ TEST_F(SolidTessSteps, LaterProfilesSampleAtTheReferenceParameters)
     {"line string vertex beyond the limit is left out",
      vertices<OdDgLineString3d>({OdGePoint3d(0, 0, 5), OdGePoint3d(-1e101, 0, 5), OdGePoint3d(2, 0, 5)}), 1, true,
      {OdGePoint3d(0, 0, 5), OdGePoint3d(2, 0, 5)}, 2},
-    {"counter past the reference curves", line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)), 2, false, {}, 2},
     {"open shape closes and counts its vertices",
      vertices<OdDgShape3d>({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}), 0, true,
      {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 0, 0)}, 4},
@@ -786,5 +786,79 @@ TEST_F(SolidTessSteps, BSplineCurvesSampleOverTheirInterval)
     ASSERT_EQ(again.size(), s.points.size());
     for (std::size_t i = 0; i < again.size(); ++i)
       EXPECT_TRUE(again[i].isEqualTo(s.points[i], OdGeTol(1e-9)));
+  }
+}
+
+TEST_F(SolidTessSteps, IndexesOutsideTheirListsRaiseInvalidIndex)
+{
+  const std::vector<double> params = {0, 1, 0, 1, 2};
+  const std::vector<OdInt32> counts = {2, 5};
+  const std::vector<OdGePoint3d> quad = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                         OdGePoint3d(0, 1, 0)};
+  const OdInt32 inside[4] = {0, 1, 2, 3};
+  const OdInt32 outside[4] = {0, 1, 2, 4};
+  const OdInt32 negative[4] = {-1, 1, 2, 3};
+  auto sampleAt = [&](OdInt32 counter, const std::vector<OdInt32>& refCounts) {
+    std::vector<OdGePoint3d> pts;
+    return odDgSampleElementAtParameters(line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)), pts, params, refCounts,
+                                         counter, 0.01);
+  };
+  struct Case
+  {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+    {"counter past the reference curves", [&] { sampleAt(2, counts); }},
+    {"negative counter", [&] { sampleAt(-1, counts); }},
+    {"counts past the reference parameters", [&] { sampleAt(1, {2, 9}); }},
+    {"counts running backwards", [&] { sampleAt(1, {4, 2}); }},
+    {"first face normal, vertex past the list",
+     [&] {
+       bool flipped = false;
+       odDgFirstFaceNormal(quad, outside, true, OdGeVector3d::kZAxis, flipped);
+     }},
+    {"next face normal, negative vertex", [&] { odDgNextFaceNormal(quad, negative, OdGeVector3d::kZAxis, false, true); }},
+    {"vertex normal past the list",
+     [&] {
+       std::vector<OdGeVector3d> normals(4);
+       std::vector<bool> has(4, false);
+       odDgAddVertexNormal(normals, has, 4, OdGeVector3d::kZAxis);
+     }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    try
+    {
+      c.call();
+      ADD_FAILURE() << "no error raised";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidIndex);
+    }
+  }
+  // The same reads inside their lists answer.
+  bool flipped = false;
+  EXPECT_TRUE(odDgFirstFaceNormal(quad, inside, true, OdGeVector3d::kZAxis, flipped).isEqualTo(OdGeVector3d::kZAxis));
+  EXPECT_TRUE(sampleAt(0, counts));
+  // The next profile of a reference whose curve counts run past its
+  // parameters ends with the same error.
+  OdDgTessellatedProfile lineFirst;
+  lineFirst.loops.push_back(loopOf({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}));
+  lineFirst.loops[0].parameters = {0, 1};
+  lineFirst.loops[0].curvePointCounts = {2, 7};
+  OdDgTessellatedProfile lineNext;
+  try
+  {
+    odDgTessellateNextProfile({line3(OdGePoint3d(0, 0, 1), OdGePoint3d(1, 0, 1)),
+                               line3(OdGePoint3d(1, 0, 1), OdGePoint3d(0, 0, 1))},
+                              lineFirst, lineNext, OdGeVector3d::kZAxis, 0.01);
+    ADD_FAILURE() << "no error raised";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidIndex);
   }
 }

@@ -123,7 +123,7 @@ OdGeVector3d facePointsNormal(const std::vector<OdGePoint3d>& points, const OdIn
 {
   std::vector<OdGePoint3d> quad;
   for (int k = 0; k < 4; ++k)
-    quad.push_back(points.at(static_cast<std::size_t>(idx[k])));
+    quad.push_back(odDgTessAt(points, static_cast<std::size_t>(idx[k])));
   return computePointListNormal(quad, true, 1e-8, 0.01);
 }
 } // namespace
@@ -267,14 +267,17 @@ bool odDgSampleElementAtParameters(const OdDgTessElementPtr& element, std::vecto
     return false;
   const OdDgGraphicsElement& e = *element;
   const OdInt32 type = e.getElementType();
-  // The parameters of reference curve `counter`.
+  // The parameters of reference curve `counter`: a counter past the
+  // reference curves, or counts that leave the reference parameters, is an
+  // index error, not a kind this element lacks.
   auto params = [&](std::vector<double>& out) -> bool {
-    if (counter < 0 || static_cast<std::size_t>(counter) >= refCounts.size())
-      return false;
-    const OdInt32 from = counter == 0 ? 0 : refCounts[static_cast<std::size_t>(counter) - 1];
-    const OdInt32 to = refCounts[static_cast<std::size_t>(counter)];
+    if (counter < 0)
+      throw OdError(eInvalidIndex);
+    const std::size_t c = static_cast<std::size_t>(counter);
+    const OdInt32 from = c == 0 ? 0 : odDgTessAt(refCounts, c - 1);
+    const OdInt32 to = odDgTessAt(refCounts, c);
     if (from < 0 || to < from || static_cast<std::size_t>(to) > refParams.size())
-      return false;
+      throw OdError(eInvalidIndex);
     out.assign(refParams.begin() + from, refParams.begin() + to);
     return true;
   };
@@ -713,8 +716,8 @@ OdGeVector3d odDgFirstFaceNormal(const std::vector<OdGePoint3d>& points, const O
   const OdGeVector3d n = facePointsNormal(points, idx);
   if (n.isParallelTo(reference))
     return reference;
-  const OdGePoint3d& p0 = points.at(static_cast<std::size_t>(idx[0]));
-  const OdGePoint3d& p1 = points.at(static_cast<std::size_t>(idx[1]));
+  const OdGePoint3d& p0 = odDgTessAt(points, static_cast<std::size_t>(idx[0]));
+  const OdGePoint3d& p1 = odDgTessAt(points, static_cast<std::size_t>(idx[1]));
   OdGeVector3d e = directionSwitch ? p1 - p0 : p0 - p1;
   OdGeVector3d axis = reference;
   if (!axis.isZeroLength())

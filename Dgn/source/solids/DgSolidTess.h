@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "OdError.h"
 #include "OdGeLine3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -102,6 +103,24 @@ struct OdDgTessTextureList
   double runningV = 0.0;
 };
 
+// ---- checked reads
+
+// The item at `index`; an index outside the list raises
+// OdError(eInvalidIndex), the one error every index the tessellation reads
+// gives.
+template <class T> const T& odDgTessAt(const std::vector<T>& items, std::size_t index)
+{
+  if (index >= items.size())
+    throw OdError(eInvalidIndex);
+  return items[index];
+}
+template <class T> T& odDgTessAt(std::vector<T>& items, std::size_t index)
+{
+  if (index >= items.size())
+    throw OdError(eInvalidIndex);
+  return items[index];
+}
+
 // ---- sampling
 
 // Appends the curves of one boundary element. False for an element that
@@ -111,7 +130,8 @@ bool odDgSampleElementCurves(const OdDgTessElementPtr& element, std::vector<OdDg
 // Appends the element's points at the parameters of curve `counter` of the
 // reference loop and advances the counter. False for a kind without
 // sampling and for parameters the element cannot give (a line string with
-// fewer vertices than the reference one).
+// fewer vertices than the reference one); OdError(eInvalidIndex) for a
+// counter or curve point counts outside the reference lists.
 bool odDgSampleElementAtParameters(const OdDgTessElementPtr& element, std::vector<OdGePoint3d>& points,
                                    const std::vector<double>& referenceParameters,
                                    const std::vector<OdInt32>& referenceCurvePointCounts, OdInt32& counter,

@@ -231,7 +231,7 @@ void odDgSplitProfilesIntoRuns(std::vector<OdDgTessellatedProfile>& profiles,
     // Every profile has the first one's points: later profiles without
     // flags of their own are cut where the first one is.
     const std::vector<std::vector<OdUInt8>>& flags =
-      p < smoothFlags.size() && !smoothFlags[p].empty() ? smoothFlags[p] : smoothFlags.at(0);
+      p < smoothFlags.size() && !smoothFlags[p].empty() ? smoothFlags[p] : odDgTessAt(smoothFlags, 0);
     odDgSplitProfileIntoRuns(profiles[p], flags, p == 0, texture, textureSwitch);
   }
 }
@@ -316,7 +316,7 @@ bool drawBodyShells(const OdDgSurfaceSolidAccessor& accessor, OdGiWorldDraw* dra
       if (record.isRevolution)
       {
         const std::size_t partner = static_cast<std::size_t>(std::max<OdInt32>(record.partnerIndex, 0));
-        odDgDrawRevolutionStrip(draw, profiles[p], profiles.at(partner), record, texture, textures,
+        odDgDrawRevolutionStrip(draw, profiles[p], odDgTessAt(profiles, partner), record, texture, textures,
                                 record.sweepAngle, tolerance, shade);
       }
       else

@@ -90,7 +90,7 @@ void odDgDrawProjectionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
     for (std::size_t j = 0; j < la.runs.size() && j < lb.runs.size(); ++j)
     {
       const OdDgTessellatedRun& ra = la.runs[j];
-      const OdDgTessellatedRun& rb = lb.runs.at(j);
+      const OdDgTessellatedRun& rb = odDgTessAt(lb.runs, j);
       const std::size_t m = ra.points.size();
       if (m < 2 || rb.points.size() != m)
       {
