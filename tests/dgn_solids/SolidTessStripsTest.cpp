@@ -74,16 +74,27 @@ TEST_F(SolidTessStrips, TextureCoordinatesFollowTheMapperKind)
     OdInt32 autoTransform;
     double scale;
     double uDiv, vDiv;
+    OdInt32 projection;
   };
+  // The kind value that fits the texture to the body is the mapper's
+  // automatic transform, not its projection (the mapping kind).
   const std::vector<Case> cases = {
-    {"scaled mapper", 1, 2.0, 2.0, 2.0},
-    {"mapper fitted to the body", 2, 2.0, 8.0, 5.0},
+    {"scaled mapper", 1, 2.0, 2.0, 2.0, 50},
+    {"mapper fitted to the body", 2, 2.0, 8.0, 5.0, 50},
+    {"fitted, planar projection", 2, 2.0, 8.0, 5.0, 51},
+    {"projection 2 is no fitting", 1, 2.0, 2.0, 2.0, 2},
+    {"tiling 2 is no fitting", 1, 2.0, 2.0, 2.0, -2},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     OdGiMapper mapper;
-    mapper.setProjection(50);
+    mapper.setProjection(c.projection < 0 ? 50 : c.projection);
+    if (c.projection < 0)
+    {
+      mapper.setUTiling(2);
+      mapper.setVTiling(2);
+    }
     mapper.setAutoTransform(c.autoTransform);
     mapper.setTransform(OdGeMatrix3d::scaling(c.scale));
     ShellDraw draw(kOdGiHideOrShadeCommand);

@@ -23,16 +23,22 @@ double mapperScale(const OdGiMapper& mapper)
   return s;
 }
 
+// The automatic transform of a mapper that fits its texture to the body
+// drawn. It is the mapper's kind value read here, as the cone and B-spline
+// surface drawings read it: its projection (the mapping kind) is 50 or
+// more wherever strips carry textures at all, so it is never 2 there.
+constexpr OdInt32 kFitToBody = 2;
+
 // The u and v divisors of a strip: the mapper's scale, or, for a mapper
-// that fits the texture to the body (its kind value 2), the loop length
-// and the running v value. A divisor of zero would give no coordinate at
-// all: 1 is taken instead.
+// that fits the texture to the body (kFitToBody), the loop length and the
+// running v value. A divisor of zero would give no coordinate at all: 1 is
+// taken instead.
 void divisors(OdGiWorldDraw* draw, const OdDgTessTextureList& texture, std::size_t loop, double& u, double& v)
 {
   const OdGiMapper* m = draw->subEntityTraits().mapper();
   const double s = m ? mapperScale(*m) : 1.0;
   u = v = s;
-  if (m && m->autoTransform() == 2)
+  if (m && m->autoTransform() == kFitToBody)
   {
     u = loop < texture.loops.size() ? texture.loops[loop].divisor : s;
     v = texture.runningV;
