@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "../dgn_testkit/SmartSolidsKit.h"
 #include "OdError.h"
@@ -153,13 +154,15 @@ TEST(MeshSink, MeshesAndShellsAreShiftedAndKeepTheirHoles)
   std::unique_ptr<OdDgMeshFaceData> d;
   OdSmartPtr<OdDgElement> none;
   EXPECT_EQ(sink.drawElement(none.get(), v, f, d), eEmptySet);
-  ASSERT_EQ(sink.faceRecords().size(), 1u + 2u + 2u);
+  // One record per face: the hole belongs to the square's face.
+  ASSERT_EQ(sink.faceRecords().size(), 1u + 2u + 1u);
   // drawElement of nothing hands nothing over; read the records instead
   // and draw once more through an element below.
   const std::vector<OdDgMeshFaceTraits>& r = sink.faceRecords();
-  // Mesh cell and hole run opposite ways: opposite normals.
+  // The mesh cell and the square's outer loop run the same way; the
+  // square's normal is that of its outer loop, not of its hole.
   EXPECT_TRUE(r[1].normal.isEqualTo(OdGeVector3d(0, 0, -1)));
-  EXPECT_TRUE(r[4].normal.isEqualTo(OdGeVector3d(0, 0, 1)));
+  EXPECT_TRUE(r[3].normal.isEqualTo(OdGeVector3d(0, 0, -1)));
 }
 
 TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
@@ -216,10 +219,12 @@ TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
   EXPECT_EQ(d->visibility(), nullptr);
   EXPECT_EQ(d->mappers(), nullptr);
   EXPECT_EQ(d->layers()[0], nullptr);
-  EXPECT_NE(d->layers()[4], nullptr);
-  EXPECT_EQ(d->trueColors()[0], d->trueColors()[3]);
+  // Records: two mesh cells, the holed square, the shape.
+  EXPECT_NE(d->layers()[3], nullptr);
+  EXPECT_EQ(d->trueColors()[0], d->trueColors()[2]);
+  EXPECT_NE(d->trueColors()[2], d->trueColors()[3]);
   EXPECT_TRUE(d->normals()[2].isEqualTo(OdGeVector3d(0, 0, -1)));
-  EXPECT_TRUE(d->normals()[3].isEqualTo(OdGeVector3d(0, 0, 1)));
+  EXPECT_TRUE(d->normals()[3].isParallelTo(OdGeVector3d(0, 0, 1)));
 }
 
 TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
@@ -283,12 +288,84 @@ TEST(MeshSink, ShellLoopsPastTheListOrItsVerticesEndTheShell)
     {{3, 0, 1, 7}, 0},            // a vertex the shell lacks
     {{3, 0, 1, -1}, 0},
     {{0, 1, 2}, 0},               // an empty loop
+    {{3, 0, 1, 2, INT32_MIN, 0, 1, 2}, 1},  // a count without a size
+    {{INT32_MIN, 0, 1, 2}, 0},
+    {{-3, 0, 1, 2}, 0},           // a hole of no face
   };
   for (const Case& k : cases)
   {
     Sink sink;
     sink.shell(3, p, OdInt32(k.faces.size()), k.faces.data());
     EXPECT_EQ(sink.faceRecords().size(), k.records);
+  }
+}
+
+TEST_F(ElementToMesh, ShellFaceDataIsReadPerFaceAndHolesShareTheirFace)
+{
+  // Two squares side by side, the first with a square hole, then a
+  // triangle: three faces and one hole in the list.
+  const OdGePoint3d p[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
+                           OdGePoint3d(0, 4, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0),
+                           OdGePoint3d(2, 2, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(5, 0, 0),
+                           OdGePoint3d(9, 0, 0), OdGePoint3d(9, 4, 0), OdGePoint3d(5, 4, 0)};
+  const OdCmEntityColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+  // Exactly one entry per face: a reader that counted the hole would take
+  // blue for the second square and read past the arrays for the triangle.
+  const OdCmEntityColor colours[] = {red, green, blue};
+  const OdUInt8 visibility[] = {1, 0, 1};
+  struct Case
+  {
+    const char* name;
+    std::vector<OdInt32> faces;
+    std::vector<OdInt32> expected;  // the collected face list
+  };
+  const Case cases[] = {
+    {"hole after its face",
+     {4, 0, 1, 2, 3, -4, 4, 7, 6, 5, 4, 8, 9, 10, 11, 3, 8, 9, 10},
+     {4, 0, 1, 2, 3, -4, 4, 7, 6, 5, 4, 8, 9, 10, 11, 3, 8, 9, 10}},
+    // A hole before any face belongs to nothing and is left out.
+    {"hole before any face",
+     {-4, 4, 7, 6, 5, 4, 0, 1, 2, 3, 4, 8, 9, 10, 11, 3, 8, 9, 10},
+     {4, 0, 1, 2, 3, 4, 8, 9, 10, 11, 3, 8, 9, 10}},
+  };
+  OdSmartPtr<OdDgShape3d> shape = square(1.0);
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    Sink sink;
+    OdGiFaceData fd;
+    fd.setTrueColors(colours);
+    fd.setVisibility(visibility);
+    sink.shellProc(12, p, OdInt32(k.faces.size()), k.faces.data(), nullptr, &fd);
+    const std::vector<OdDgMeshFaceTraits> r = sink.faceRecords();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].colour, red);
+    EXPECT_EQ(r[1].colour, green);
+    EXPECT_EQ(r[2].colour, blue);
+    EXPECT_TRUE(r[0].visible);
+    EXPECT_FALSE(r[1].visible);
+    EXPECT_TRUE(r[2].visible);
+    // The shape drawn after the shell adds one face; the handed-over face
+    // data lines up with the faces of the handed-over list.
+    OdGePoint3dArray v;
+    OdDgMeshFaceList f;
+    std::unique_ptr<OdDgMeshFaceData> d;
+    ASSERT_EQ(sink.drawElement(shape.get(), v, f, d), eOk);
+    ASSERT_GT(f.size(), k.expected.size());
+    for (std::size_t i = 0; i < k.expected.size(); ++i)
+      EXPECT_EQ(f[unsigned(i)], k.expected[i]) << i;
+    int positive = 0;
+    for (unsigned at = 0; at < f.size(); at += unsigned(std::abs(f[at])) + 1)
+      positive += f[at] > 0 ? 1 : 0;
+    EXPECT_EQ(positive, 4);
+    EXPECT_EQ(sink.faceRecords().size(), 4u);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->trueColors(), nullptr);
+    ASSERT_NE(d->visibility(), nullptr);
+    EXPECT_EQ(d->trueColors()[1], green);
+    EXPECT_EQ(d->trueColors()[2], blue);
+    EXPECT_EQ(d->visibility()[1], 0);
+    EXPECT_EQ(d->visibility()[3], 1);
   }
 }
 

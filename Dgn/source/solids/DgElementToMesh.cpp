@@ -1,5 +1,6 @@
 #include "solids/DgElementToMesh.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "OdError.h"
@@ -278,15 +279,21 @@ void OdDgDrawDgElementToMesh::shellProc(OdInt32 numVertices, const OdGePoint3d* 
     m_vertices.push_back(vertexList[i]);
   if (faceListSize < 1 || !faceList)
     return;
+  // The caller's per-face arrays hold one entry per face: a positive count
+  // opens a face, a negative one a hole of the face before it, which shares
+  // that face's entry and gets no record of its own.
   OdInt32 at = 0;
-  OdInt32 loop = 0;
+  OdInt32 face = -1;
   while (at < faceListSize)
   {
     const OdInt32 count = faceList[at];
+    // Zero, and the one count whose size cannot be negated, end the list.
+    if (count == 0 || count == INT32_MIN)
+      return;
     const OdInt32 size = count < 0 ? -count : count;
     // A loop that runs past the list or names a vertex the shell lacks
     // ends the collection of this shell: its indices would point anywhere.
-    if (size == 0 || size > faceListSize - at - 1)
+    if (size > faceListSize - at - 1)
       return;
     std::vector<OdGePoint3d> points;
     points.reserve(std::size_t(size));
@@ -297,14 +304,20 @@ void OdDgDrawDgElementToMesh::shellProc(OdInt32 numVertices, const OdGePoint3d* 
         return;
       points.push_back(vertexList[index]);
     }
-    m_faceList.push_back(count);
-    for (OdInt32 k = 1; k <= size; ++k)
-      m_faceList.push_back(faceList[at + k] + first);
-    OdDgMeshFaceTraits record = recordFromTraits();
-    applyFaceData(record, pFaceData, loop, points);
-    m_records.push_back(record);
+    const OdInt32 loopStart = at + 1;
     at += size + 1;
-    ++loop;
+    // A hole before any face belongs to nothing.
+    if (count < 0 && face < 0)
+      continue;
+    m_faceList.push_back(count);
+    for (OdInt32 k = 0; k < size; ++k)
+      m_faceList.push_back(faceList[loopStart + k] + first);
+    if (count < 0)
+      continue;
+    ++face;
+    OdDgMeshFaceTraits record = recordFromTraits();
+    applyFaceData(record, pFaceData, face, points);
+    m_records.push_back(record);
   }
 }
 
