@@ -130,7 +130,7 @@ TEST(MeshSink, PolygonsBecomeFacesWithComputedNormals)
   EXPECT_TRUE(r[0].normal.isEqualTo(OdGeVector3d(0, 0, -1)));
   EXPECT_TRUE(r[1].normal.isEqualTo(OdGeVector3d(0, 0, 1)));
   EXPECT_FALSE(r[0].normalGiven);
-  EXPECT_TRUE(r[0].visible && r[0].colourInherited && r[0].layerInherited && r[0].mapperInherited);
+  EXPECT_TRUE(r[0].visible && r[0].colourInherited && r[0].layerInherited);
 }
 
 TEST(MeshSink, MeshesAndShellsAreShiftedAndKeepTheirHoles)
@@ -209,13 +209,14 @@ TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
   for (int k = 0; k < shapeLoop; ++k)
     EXPECT_GE(f[n + 1 + k], 14);
   EXPECT_EQ(v[14 + 1], OdGePoint3d(2, 0, 0));
-  // Normals were computed, and the shape's traits differ from those of the
-  // primitives drawn outside any element: normals, colours and layers get
-  // arrays; visibility and mappers are shared.
+  // The shape's traits differ from those of the primitives drawn outside
+  // any element: colours and layers get arrays. Every face lies in a plane
+  // of z with its loop running the same way, so the normals are shared, as
+  // are visibility and mappers.
   ASSERT_NE(d, nullptr);
-  ASSERT_NE(d->normals(), nullptr);
   ASSERT_NE(d->trueColors(), nullptr);
   ASSERT_NE(d->layers(), nullptr);
+  EXPECT_EQ(d->normals(), nullptr);
   EXPECT_EQ(d->visibility(), nullptr);
   EXPECT_EQ(d->mappers(), nullptr);
   EXPECT_EQ(d->layers()[0], nullptr);
@@ -223,8 +224,6 @@ TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
   EXPECT_NE(d->layers()[3], nullptr);
   EXPECT_EQ(d->trueColors()[0], d->trueColors()[2]);
   EXPECT_NE(d->trueColors()[2], d->trueColors()[3]);
-  EXPECT_TRUE(d->normals()[2].isEqualTo(OdGeVector3d(0, 0, -1)));
-  EXPECT_TRUE(d->normals()[3].isParallelTo(OdGeVector3d(0, 0, 1)));
 }
 
 TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
@@ -237,6 +236,7 @@ TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
   const OdUInt8 bothVisible[] = {1, 1};
   const OdUInt8 oneHidden[] = {1, 0};
   const OdGeVector3d up[] = {OdGeVector3d(0, 0, 1), OdGeVector3d(0, 0, 1)};
+  const OdGeVector3d upAndDown[] = {OdGeVector3d(0, 0, 1), OdGeVector3d(0, 0, -1)};
   struct Case
   {
     const char* name;
@@ -251,7 +251,9 @@ TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
     {"two colours", twoColours, nullptr, up, true, true, false, false},
     {"all visible, normals given", nullptr, bothVisible, up, false, false, false, false},
     {"one hidden", nullptr, oneHidden, up, true, false, true, false},
-    {"normals computed", nullptr, nullptr, nullptr, true, false, false, true},
+    // Normals, given or computed, get an array only when they differ.
+    {"normals computed, all alike", nullptr, nullptr, nullptr, false, false, false, false},
+    {"normals given, differing", nullptr, nullptr, upAndDown, true, false, false, true},
   };
   for (const Case& k : cases)
   {
@@ -270,8 +272,71 @@ TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
       EXPECT_EQ(d->trueColors()[1], k.colours[1]);
     if (k.visibilityArray)
       EXPECT_EQ(d->visibility()[1], 0);
+    if (k.normalArray)
+      EXPECT_TRUE(d->normals()[1].isEqualTo(k.normals[1]));
   }
   EXPECT_EQ(OdDgMeshFaceData::fromRecords({}), nullptr);
+}
+
+TEST(MeshSink, AGivenPolygonNormalIsTheFaceNormal)
+{
+  const OdGePoint3d tri[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  struct Case
+  {
+    const char* name;
+    bool hasNormal;
+    OdGeVector3d normal;
+    OdGeVector3d expected;
+    bool given;
+  };
+  // Without a normal the loop's own is computed (-z for this loop).
+  const Case cases[] = {
+    {"given, not unit", true, OdGeVector3d(0, 0, 5), OdGeVector3d(0, 0, 1), true},
+    {"given, tilted", true, OdGeVector3d(0, 3, 4), OdGeVector3d(0, 0.6, 0.8), true},
+    {"of no length", true, OdGeVector3d(0, 0, 0), OdGeVector3d(0, 0, -1), false},
+    {"none", false, OdGeVector3d(), OdGeVector3d(0, 0, -1), false},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    Sink sink;
+    sink.polygon(3, tri, k.hasNormal ? &k.normal : nullptr);
+    ASSERT_EQ(sink.faceRecords().size(), 1u);
+    EXPECT_TRUE(sink.faceRecords()[0].normal.isEqualTo(k.expected)) << sink.faceRecords()[0].normal.z;
+    EXPECT_EQ(sink.faceRecords()[0].normalGiven, k.given);
+  }
+}
+
+TEST(MeshSink, FacesDrawnWithDifferentMappersGetAMapperArray)
+{
+  const OdGePoint3d tri[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  OdGiMapper planar, tiled;
+  tiled.setProjection(2);
+  tiled.setUTiling(3);
+  struct Case
+  {
+    const char* name;
+    const OdGiMapper* second;
+    bool mapperArray;
+  };
+  const Case cases[] = {{"same mapper", &planar, false}, {"two mappers", &tiled, true}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    Sink sink;
+    sink.setMapper(&planar);
+    sink.polygon(3, tri);
+    sink.setMapper(k.second);
+    sink.polygon(3, tri);
+    std::unique_ptr<OdDgMeshFaceData> d = OdDgMeshFaceData::fromRecords(sink.faceRecords());
+    ASSERT_EQ(d != nullptr, k.mapperArray);
+    if (!d)
+      continue;
+    ASSERT_NE(d->mappers(), nullptr);
+    EXPECT_EQ(d->mappers()[0].projection(), 1);
+    EXPECT_EQ(d->mappers()[1].projection(), 2);
+    EXPECT_EQ(d->mappers()[1].uTiling(), 3);
+  }
 }
 
 TEST(MeshSink, ShellLoopsPastTheListOrItsVerticesEndTheShell)
@@ -491,9 +556,10 @@ TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
     const char* name;
     OdDgGraphicsElement* element;
     unsigned minLoops;
+    bool faceData;  // one flat face shares everything: no face data
   };
-  const Case cases[] = {{"shape", shape.get(), 1}, {"cone", cone.get(), 3}, {"surface", surface.get(), 2},
-                       {"ellipse", ellipse.get(), 1}};
+  const Case cases[] = {{"shape", shape.get(), 1, false}, {"cone", cone.get(), 3, true},
+                        {"surface", surface.get(), 2, true}, {"ellipse", ellipse.get(), 1, false}};
   for (const Case& k : cases)
   {
     SCOPED_TRACE(k.name);
@@ -504,15 +570,16 @@ TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
     EXPECT_GE(faces.size(), 3u);
     expectConsistentFaceList();
     EXPECT_GE(unsigned(loopCount()), k.minLoops);
-    EXPECT_NE(faceData, nullptr);
+    EXPECT_EQ(faceData != nullptr, k.faceData);
+    if (faceData)
+      EXPECT_NE(faceData->normals(), nullptr);
   }
   // The shape's one face holds its five vertices as drawn.
   ASSERT_EQ(mesh(shape.get()), eOk);
   ASSERT_GE(faces.size(), 5u);
   EXPECT_EQ(unsigned(faces[0]) + 1, faces.size());
   EXPECT_EQ(vertices[2], OdGePoint3d(3, 3, 0));
-  ASSERT_NE(faceData->normals(), nullptr);
-  EXPECT_TRUE(faceData->normals()[0].isParallelTo(OdGeVector3d(0, 0, 1)));
+  EXPECT_EQ(faceData, nullptr);
 }
 
 TEST_F(ElementToMesh, SurfacesSolidsAndCellsAreTakenWhatTheyDraw)

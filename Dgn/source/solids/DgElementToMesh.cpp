@@ -1,5 +1,6 @@
 #include "solids/DgElementToMesh.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -35,6 +36,12 @@ std::vector<T> attributeArray(const std::vector<OdDgMeshFaceTraits>& records, Ge
   for (const OdDgMeshFaceTraits& r : records)
     values.push_back(get(r));
   return values;
+}
+
+bool sameMapper(const OdGiMapper& a, const OdGiMapper& b)
+{
+  return a.projection() == b.projection() && a.uTiling() == b.uTiling() && a.vTiling() == b.vTiling() &&
+         a.autoTransform() == b.autoTransform() && a.transform().isEqualTo(b.transform());
 }
 
 bool isMeshable(const OdDgGraphicsElement& element)
@@ -87,19 +94,21 @@ std::unique_ptr<OdDgMeshFaceData> OdDgMeshFaceData::fromRecords(const std::vecto
     records, [](const OdDgMeshFaceTraits& r) { return r.transparency; },
     [](const OdDgMeshFaceTraits& r) { return r.transparencyInherited; },
     [](const OdGiTransparency& a, const OdGiTransparency& b) { return a == b; });
-  // Normals are needed unless every one came with the drawn primitive.
+  // Normals, given or computed, are needed only when the faces differ in
+  // them: one shared normal is that of any face of the list.
   data->m_normals = attributeArray<OdGeVector3d>(
     records, [](const OdDgMeshFaceTraits& r) { return r.normal; },
-    [](const OdDgMeshFaceTraits& r) { return r.normalGiven; },
-    [](const OdGeVector3d&, const OdGeVector3d&) { return true; });
+    [](const OdDgMeshFaceTraits&) { return true; },
+    [](const OdGeVector3d& a, const OdGeVector3d& b) { return a.isEqualTo(b); });
   // Visibility is needed only when the faces differ in it.
   data->m_visibility = attributeArray<OdUInt8>(
     records, [](const OdDgMeshFaceTraits& r) { return OdUInt8(r.visible ? 1 : 0); },
     [](const OdDgMeshFaceTraits&) { return true; }, [](OdUInt8 a, OdUInt8 b) { return a == b; });
+  // Mappers come with the traits each face was drawn with: an array when
+  // the faces were drawn with different ones.
   data->m_mappers = attributeArray<OdGiMapper>(
     records, [](const OdDgMeshFaceTraits& r) { return r.mapper; },
-    [](const OdDgMeshFaceTraits& r) { return r.mapperInherited; },
-    [](const OdGiMapper&, const OdGiMapper&) { return true; });
+    [](const OdDgMeshFaceTraits&) { return true; }, sameMapper);
   if (data->m_colours.empty() && data->m_layers.empty() && data->m_materials.empty() &&
       data->m_transparencies.empty() && data->m_normals.empty() && data->m_visibility.empty() &&
       data->m_mappers.empty())
@@ -218,7 +227,8 @@ void OdDgDrawDgElementToMesh::polygon(OdInt32 numVertices, const OdGePoint3d* ve
   polygon(numVertices, vertexList, nullptr);
 }
 
-void OdDgDrawDgElementToMesh::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d*)
+void OdDgDrawDgElementToMesh::polygon(OdInt32 numVertices, const OdGePoint3d* vertexList,
+                                      const OdGeVector3d* pNormal)
 {
   if (numVertices <= 2 || !vertexList)
     return;
@@ -234,7 +244,19 @@ void OdDgDrawDgElementToMesh::polygon(OdInt32 numVertices, const OdGePoint3d* ve
     m_faceList.push_back(first + i);
   }
   OdDgMeshFaceTraits record = recordFromTraits();
-  record.normal = normalOf(points);
+  // A normal that comes with the polygon is its face's normal, in world
+  // coordinates like its points; one of no length is no normal.
+  OdGeVector3d given = pNormal ? toWorld * *pNormal : OdGeVector3d();
+  if (pNormal && std::isfinite(given.x) && std::isfinite(given.y) && std::isfinite(given.z) &&
+      !given.isZeroLength())
+  {
+    record.normal = given.normal();
+    record.normalGiven = true;
+  }
+  else
+  {
+    record.normal = normalOf(points);
+  }
   m_records.push_back(record);
 }
 

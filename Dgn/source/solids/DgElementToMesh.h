@@ -28,7 +28,6 @@ struct OdDgMeshFaceTraits
   OdDbStub* layer = nullptr;
   OdGeVector3d normal;
   OdGiMapper mapper;
-  bool mapperInherited = true;
   bool normalGiven = false;
   bool colourInherited = true;
   bool transparencyInherited = true;
