@@ -14,6 +14,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgCellHeaderElements.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -21,6 +22,7 @@
 #include "solids/DgElementToMesh.h"
 #include "solids/DgModelerGeometry.h"
 #include "solids/DgSurfaceSolid.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -665,4 +667,125 @@ TEST_F(ElementToMesh, ModelerParametersComeBackAfterAnOverriddenCall)
   }
   const OdDgModelerRenderParams defaults;
   modeler->setRenderParams(&defaults);
+}
+
+namespace
+{
+// A shape that notes the modeler parameters in force on its thread while
+// it is drawn, as a body the module facets would take them.
+class ParameterSpyShape : public OdDgShape3d
+{
+public:
+  mutable bool drawn = false;
+  mutable OdDgModelerRenderParams seen;
+  mutable OdDgModelerRenderParams seenAcis;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+  {
+    drawn = true;
+    seen = DgModelerModule::effectiveRenderParams(false);
+    seenAcis = DgModelerModule::effectiveRenderParams(true);
+    return OdDgShape3d::subWorldDraw(wd);
+  }
+};
+
+// A graphics record of a type no class of ours takes, which loads as a
+// proxy of a graphics element.
+OdDgElementPtr proxyGraphic()
+{
+  std::vector<OdUInt8> rec(112, 0);
+  rec[4] = 200;
+  rec[7] = 0x10;
+  rec[8] = rec[12] = 54;
+  rec[108] = 7;
+  rec[109] = 9;
+  return odDgCreateElementFromRecord(rec);
+}
+} // namespace
+
+TEST_F(ElementToMesh, TheCallsDeviationIsInForceWhileTheElementDraws)
+{
+  struct Case
+  {
+    const char* name;
+    bool kit;
+  };
+  // Without a modeler kit nothing is faceted by the module: its parameters
+  // stay as they are during the call too.
+  const Case cases[] = {{"module with a kit", true}, {"module without a kit", false}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    unloadAll();
+    if (k.kit)
+      odrxDynamicLinker()->registerStaticModule(kModule, &OdRxStaticModule<KitModule>::createModule);
+    else
+      odDgRegisterModelerGeometryModule();
+    OdRxModulePtr m = odrxDynamicLinker()->loadModule(kModule, true);
+    DgModelerModule* modeler = dynamic_cast<DgModelerModule*>(m.get());
+    ASSERT_NE(modeler, nullptr);
+    OdDgModelerRenderParams before;
+    before.deviation = 0.75;
+    before.gridLineLimit = 12;
+    modeler->setRenderParams(&before);
+    ASSERT_TRUE(before.deviationFromContext);
+
+    OdSmartPtr<ParameterSpyShape> spy = OdRxObjectImpl<ParameterSpyShape>::createObject();
+    db->addElement(spy.get(), 0, model->elementId());
+    for (const OdGePoint3d& q : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                 OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0)})
+      spy->addVertex(q);
+    placed(*spy);
+    EXPECT_EQ(mesh(spy.get(), 0.001), eOk);
+    ASSERT_TRUE(spy->drawn);
+    OdDgModelerRenderParams during = before;
+    if (k.kit)
+    {
+      during.deviation = 0.001;
+      during.deviationFromContext = false;
+    }
+    EXPECT_EQ(spy->seen, during);
+    EXPECT_EQ(spy->seenAcis, during);
+    // Afterwards the thread sees the module's own parameters again.
+    OdDgModelerRenderParams after;
+    modeler->getRenderParams(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(DgModelerModule::effectiveRenderParams(false), before);
+    const OdDgModelerRenderParams defaults;
+    modeler->setRenderParams(&defaults);
+  }
+}
+
+TEST_F(ElementToMesh, TerrainsAndGraphicProxiesAreMeshedAndOtherElementsRefused)
+{
+  OdSmartPtr<OdDgTerrain> terrain = addToModel<OdDgTerrain>();
+  OdDgElementPtr proxy = proxyGraphic();
+  ASSERT_FALSE(proxy.isNull());
+  ASSERT_EQ(proxy->isA(), OdDgProxyGraphicsElement::desc());
+  OdSmartPtr<OdDgTerrainControlElement> control = OdDgTerrainControlElement::createObject();
+  struct Case
+  {
+    const char* name;
+    OdDgElement* element;
+    bool meshable;
+  };
+  const Case cases[] = {{"terrain", terrain.get(), true},
+                        {"proxy of a graphics element", proxy.get(), true},
+                        {"element that is no graphics element", control.get(), false}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    unloadAll();
+    odDgRegisterModelerGeometryModule();
+    const OdResult r = odDgDrawElementToMesh(k.element, vertices, faces, faceData, 0.01);
+    if (!k.meshable)
+    {
+      EXPECT_EQ(r, eNotThatKindOfClass);
+      EXPECT_TRUE(odrxDynamicLinker()->getModule(kModule).isNull());
+      continue;
+    }
+    // Accepted: the module was loaded and the element drawn; neither draws
+    // a mesh here (no terrain data, no cached graphics).
+    EXPECT_EQ(r, eEmptySet);
+    EXPECT_FALSE(odrxDynamicLinker()->getModule(kModule).isNull());
+  }
 }

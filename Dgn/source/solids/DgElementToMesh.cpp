@@ -6,6 +6,7 @@
 
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
+#include "cells/DgCellKinds.h"
 #include "elements/DgCmColor.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtendedGraphicsElement.h"
@@ -44,10 +45,16 @@ bool sameMapper(const OdGiMapper& a, const OdGiMapper& b)
          a.autoTransform() == b.autoTransform() && a.transform().isEqualTo(b.transform());
 }
 
-bool isMeshable(const OdDgGraphicsElement& element)
+// Proxies of graphics elements are no graphics elements of ours but draw
+// what their files cached for them; terrains and extended graphics draw
+// meshes whatever their type.
+bool isMeshable(const OdDgElement& element)
 {
-  if (dynamic_cast<const OdDgExtendedGraphicsElement*>(&element) ||
-      dynamic_cast<const OdDgProxyGraphicsElement*>(&element))
+  if (dynamic_cast<const OdDgProxyGraphicsElement*>(&element))
+    return true;
+  if (!dynamic_cast<const OdDgGraphicsElement*>(&element))
+    return false;
+  if (dynamic_cast<const OdDgExtendedGraphicsElement*>(&element) || odDgIsTerrainElement(&element))
     return true;
   switch (element.getElementType())
   {
@@ -346,6 +353,12 @@ void OdDgDrawDgElementToMesh::shellProc(OdInt32 numVertices, const OdGePoint3d* 
 OdResult odDgDrawElementToMesh(OdDgGraphicsElement* element, OdGePoint3dArray& vertices,
                                OdDgMeshFaceList& faceList, std::unique_ptr<OdDgMeshFaceData>& faceData,
                                double deviation)
+{
+  return odDgDrawElementToMesh(static_cast<OdDgElement*>(element), vertices, faceList, faceData, deviation);
+}
+
+OdResult odDgDrawElementToMesh(OdDgElement* element, OdGePoint3dArray& vertices, OdDgMeshFaceList& faceList,
+                               std::unique_ptr<OdDgMeshFaceData>& faceData, double deviation)
 {
   if (!element)
     return eNullObjectPointer;

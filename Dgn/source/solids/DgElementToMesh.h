@@ -131,3 +131,9 @@ private:
 OdResult odDgDrawElementToMesh(OdDgGraphicsElement* element, OdGePoint3dArray& vertices,
                                OdDgMeshFaceList& faceList, std::unique_ptr<OdDgMeshFaceData>& faceData,
                                double deviation);
+
+// The same for any element, so that proxies of graphics elements, which
+// are no graphics elements of ours, are meshed from what they cached; any
+// other element that is no graphics element gives eNotThatKindOfClass.
+OdResult odDgDrawElementToMesh(OdDgElement* element, OdGePoint3dArray& vertices, OdDgMeshFaceList& faceList,
+                               std::unique_ptr<OdDgMeshFaceData>& faceData, double deviation);
