@@ -118,13 +118,36 @@ TEST_F(ElementToMeshBody, BoxShellsAreCollectedAsSixFacesWithTheirNormals)
   expectBoxFaces(0);
 }
 
-TEST_F(ElementToMeshBody, BoxSolidIsMeshedFromTheShellsItDraws)
+TEST_F(ElementToMeshBody, BoxSolidIsMeshedFromTheShellsItDrawsForShading)
 {
+  // Every face the solid draws for shading is collected, point for point,
+  // in drawing order.
   OdSmartPtr<OdDgGraphicsElement> solid = box();
   ShellDraw draw(kOdGiHideOrShadeCommand);
   solid->worldDraw(&draw);
-  if (draw.shells().empty())
-    GTEST_SKIP() << "solids draw no shells for shading in this build";
-  ASSERT_EQ(odDgDrawElementToMesh(solid.get(), vertices, faces, faceData, 0.01), eOk);
-  expectBoxFaces(0);
+  std::vector<std::vector<OdGePoint3d>> drawn;
+  for (const Shell& shell : draw.shells())
+  {
+    for (std::size_t at = 0; at < shell.faces.size(); at += std::size_t(std::abs(shell.faces[at])) + 1)
+    {
+      if (shell.faces[at] < 0)
+        continue;
+      drawn.emplace_back();
+      for (OdInt32 k = 1; k <= shell.faces[at]; ++k)
+        drawn.back().push_back(shell.points[std::size_t(shell.faces[at + std::size_t(k)])]);
+    }
+  }
+  // A solid that draws no face for shading gives nothing to mesh.
+  ASSERT_EQ(odDgDrawElementToMesh(solid.get(), vertices, faces, faceData, 0.01), drawn.empty() ? eEmptySet : eOk);
+  const std::vector<std::vector<OdGePoint3d>> collected = outerLoops();
+  ASSERT_EQ(collected.size(), drawn.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+  {
+    ASSERT_EQ(collected[i].size(), drawn[i].size()) << i;
+    for (std::size_t k = 0; k < drawn[i].size(); ++k)
+      EXPECT_TRUE(collected[i][k].isEqualTo(drawn[i][k])) << i << " " << k;
+  }
+  // Drawn as the six shells of its sides and caps, the box gives six faces.
+  if (draw.shells().size() == 6)
+    expectBoxFaces(0);
 }
