@@ -142,6 +142,11 @@ public:
   OdUInt16 getSurfaceType() const { return getBodyType(); }
   // Write check, then stores the value cut to 16 bits; eOk.
   OdResult setSurfaceType(OdUInt32 type);
+  // The base attributes with the colour of the first component, marked as
+  // depending on the regeneration type (0x40); the world drawing maps the
+  // material's texture and draws the body (solids/DgSurfaceSolidDraw.h).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
 };
 typedef OdSmartPtr<OdDgSurface> OdDgSurfacePtr;
 
@@ -154,5 +159,10 @@ public:
   // 0 a solid of projection, 1 one of revolution.
   OdUInt16 getSolidType() const { return getBodyType(); }
   OdResult setSolidType(OdUInt32 type);
+  // The base attributes with the colour of the first component, marked as
+  // depending on the regeneration type (0x40); the world drawing maps the
+  // material's texture and draws the body (solids/DgSurfaceSolidDraw.h).
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
 };
 typedef OdSmartPtr<OdDgSolid> OdDgSolidPtr;
