@@ -1,0 +1,96 @@
+// The converter's road for DGN surfaces and solids: a drawing whose only
+// element is a solid converts to SVG, and the solid's edges are what the
+// picture shows.
+#include "RoadRig.h"
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "solids/DgSurfaceSolid.h"
+#include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
+#include "module/DgModule.h"
+#include "tables/DgTables.h"
+
+namespace
+{
+using roadtest::Road;
+
+// A DGN file of one 3D model holding one solid on the level "Bodies": with
+// `components`, a box of 4 x 3 x 2 as two rectangles and the four rules
+// between their corners; without, the bare solid.
+void writeSolid(const std::string& path, bool components)
+{
+  OdDgModuleScope library;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Bodies"), 0).get());
+  levels->add(level.get());
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgSolid> solid = OdDgSolid::createObject();
+  model->addElement(solid.get());
+  solid->setLevelEntryId(level->getEntryId());
+  solid->setColorIndex(3);
+  if (components)
+  {
+    const OdGePoint3d c[4] = {{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}};
+    auto add = [&](const std::vector<OdGePoint3d>& points, OdUInt32 elementClass) {
+      OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::createObject();
+      for (const OdGePoint3d& p : points)
+        e->addVertex(p);
+      db->addElement(e.get(), 0, solid->elementId());
+      solid->appendChildId(e->elementId());
+      e->setLevelEntryId(level->getEntryId());
+      e->setColorIndex(3);
+      e->setElementClass(elementClass);
+    };
+    for (double z : {0.0, 20.0})
+    {
+      std::vector<OdGePoint3d> square;
+      for (int i = 0; i <= 4; ++i)
+        square.push_back(c[i % 4] + OdGeVector3d(0, 0, z));
+      add(square, 0);
+    }
+    for (const OdGePoint3d& p : c)
+      add({p, p + OdGeVector3d(0, 0, 20)}, 4);
+  }
+  db->writeFile(OdString(path.c_str()));
+}
+
+// How often `needle` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& needle)
+{
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(Road, ADgnSolidConvertsToSvgAndItsEdgesAreDrawn)
+{
+  // Seen from above, the model fitted to the page: both rectangles of the
+  // box cover the page's frame, in the solid's red (DGN colour 3), and its
+  // four upright rules are seen end on, as points.
+  writeSolid(path("box.dgn"), true);
+  const Outcome o = convert(path("box.dgn"), path("box.svg"), 1018,
+                            [](CDrawingConverter& conv) { conv.SetModelSpaceMode(); });
+  ASSERT_EQ(o.read, 0) << o.log;
+  ASSERT_EQ(o.convert, 0) << o.log;
+  const std::string svg = roadtest::readText(path("box.svg"));
+  ASSERT_NE(svg.find("<svg"), std::string::npos);
+  const std::size_t red = svg.find("stroke=\"#F00\"");
+  ASSERT_NE(red, std::string::npos) << svg;
+  const std::string group = svg.substr(red, svg.find("</g>", red) - red);
+  EXPECT_EQ(occurrences(group, "H2500V0H0V1875"), 2u) << group;
+  EXPECT_EQ(occurrences(group, "h0.3"), 4u) << group;
+
+  // A solid without components draws nothing: there is nothing to write.
+  writeSolid(path("bare.dgn"), false);
+  const Outcome bare = convert(path("bare.dgn"), path("bare.svg"), 1018,
+                               [](CDrawingConverter& conv) { conv.SetModelSpaceMode(); });
+  EXPECT_EQ(bare.read, 0) << bare.log;
+  EXPECT_NE(bare.convert, 0) << bare.log;
+  EXPECT_NE(bare.log.find("No output was written"), std::string::npos) << bare.log;
+}
+} // namespace
