@@ -56,6 +56,9 @@ public:
 class ScreenContext : public OdGiContextForDgDatabase
 {
 };
+class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
+{
+};
 
 // A recording drawing whose traits are the drawing traits above; the
 // mapper in force is noted with each primitive drawn.
@@ -92,6 +95,7 @@ public:
     level->setElementColorIndex(3);
     ASSERT_FALSE(levels->add(level.get()).isNull());
     screen->setDatabase(db.get());
+    print->setDatabase(db.get());
     aux = OdGiAuxDataForDgDatabase::createForDatabase(db.get());
     ASSERT_FALSE(aux.isNull());
     model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
@@ -143,6 +147,7 @@ public:
   OdSmartPtr<OdDgModel> model;
   OdGiAuxDataForDgDatabasePtr aux;
   OdSmartPtr<ScreenContext> screen{new OdRxObjectImpl<ScreenContext>(), kOdRxAttach};
+  OdSmartPtr<PrintContext> print{new OdRxObjectImpl<PrintContext>(), kOdRxAttach};
 };
 } // namespace
 
@@ -370,4 +375,41 @@ TEST_F(SurfaceSolidDraw, BodiesNestedWithoutEndDrawABoundedAmount)
   Draw chain(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(outer->worldDraw(&chain));
   EXPECT_EQ(chain.count("polyline"), 5u);
+}
+
+TEST_F(SurfaceSolidDraw, APrintStyleThatOverridesTheColourWinsOverTheFirstComponent)
+{
+  // The body's cached symbology: a print style colour override of the
+  // given kind (index 5, RGB, or a kind that names no colour), or none.
+  const struct
+  {
+    const char* what;
+    bool print;
+    int kind;  // -1 no override
+    OdCmEntityColor::ColorMethod method;
+    OdUInt32 low;
+  } cases[] = {
+      {"an index override", true, OdDgPlotStyleData::kColorIndex, OdCmEntityColor::kByDgnIndex, 5},
+      {"a kind without a colour: the component's", true, OdDgPlotStyleData::kColorOther,
+       OdCmEntityColor::kByDgnIndex, 9},
+      {"no override: the component's", true, -1, OdCmEntityColor::kByDgnIndex, 9},
+      {"a screen ignores the print style", false, OdDgPlotStyleData::kColorIndex, OdCmEntityColor::kByDgnIndex, 9},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgGraphicsElement> b = body(true);
+    child(*b, {0, 0, 0}, {1, 0, 0}, 9);
+    OdDgSymbologyCacheEntry entry;
+    entry.overrideFlags[1] = 1;
+    if (c.kind >= 0)
+      entry.plotStyle.setColorOverride(static_cast<OdUInt8>(c.kind), 5);
+    b->pushSymbologyCache(entry);
+    ASSERT_TRUE(b->isSymbologyCacheInvalid());
+    DrawingTraits traits;
+    traits.ctx = c.print ? static_cast<OdGiContext*>(print.get()) : static_cast<OdGiContext*>(screen.get());
+    odDgSetSurfaceSolidAttributes(*b, traits.self());
+    EXPECT_EQ(traits.trueColor().colorMethod(), c.method);
+    EXPECT_EQ(traits.trueColor().color() & 0xFFFFu, c.low);
+  }
 }

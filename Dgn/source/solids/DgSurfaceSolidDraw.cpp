@@ -165,8 +165,10 @@ void odDgSetSurfaceSolidAttributes(const OdDgGraphicsElement& element, OdGiSubEn
   const OdUInt32 value = colorValueOf(child);
   OdCmEntityColor color(OdCmEntityColor::kByColor);
 
-  // A print style that overrides the colour wins over the component's.
-  const OdDgSymbologyCacheEntry* cached = element.isSymbologyCacheInvalid() ? nullptr : element.getSymbologyCache();
+  // A print style that overrides the colour wins over the component's. The
+  // cached symbology counts while it overrides something, as for the
+  // graphic element (the stack marks that by calling itself invalid).
+  const OdDgSymbologyCacheEntry* cached = element.isSymbologyCacheInvalid() ? element.getSymbologyCache() : nullptr;
   if (cached && dynamic_cast<OdGiContextForDgDatabaseToPlotStyleSupport*>(context) &&
       cached->plotStyle.hasColorOverride())
   {
