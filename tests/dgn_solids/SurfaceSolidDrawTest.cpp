@@ -240,6 +240,9 @@ TEST_F(SurfaceSolidDraw, AFirstComponentWithoutALevelKeepsTheBaseColour)
   const OdUInt32 baseFlags = b->OdDgGraphicsElement::subSetAttributes(base.self());
   EXPECT_EQ(b->setAttributes(traits.self()), baseFlags | 0x40u);
   EXPECT_EQ(traits.trueColor().color(), base.trueColor().color());
+  // That is the body's own colour 2, not the component's 9.
+  EXPECT_EQ(traits.trueColor().colorMethod(), OdCmEntityColor::kByDgnIndex);
+  EXPECT_EQ(traits.trueColor().color() & 0xFFFFu, 2u);
 }
 
 TEST_F(SurfaceSolidDraw, TheMaterialMapsTheTextureOnlyOutsideDisplayExplodeAndExtents)

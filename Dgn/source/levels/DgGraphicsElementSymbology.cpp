@@ -610,15 +610,8 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
                                                 plotStyle.get(), color)
             : odDgResolveDrawColor(context, aux.get(), self, level, color))
   {
-    // Solids and surfaces show the colour of their first component.
-    if (color.colorMethod() == OdCmEntityColor::kByDgnIndex &&
-        (self.isKindOf(OdDgSolid::desc()) || self.isKindOf(OdDgSurface::desc())))
-    {
-      const OdUInt32 index = color.color() & 0xFFFFu;
-      const OdUInt32 first = odDgFirstComponentColorIndex(self, index, context, aux.get());
-      if (first != index)
-        odDgEntityColorFromIndex(color, static_cast<OdInt32>(first));
-    }
+    // Solids and surfaces set the colour of their first component over
+    // this one themselves (solids/DgSurfaceSolidDraw.h).
     traits->setTrueColor(color);
   }
 
