@@ -416,3 +416,79 @@ TEST_F(SurfaceSolidDraw, APrintStyleThatOverridesTheColourWinsOverTheFirstCompon
     EXPECT_EQ(traits.trueColor().color() & 0xFFFFu, c.low);
   }
 }
+
+namespace
+{
+// A drawing whose traits are a print drawing and whose geometry notes, for
+// every polyline, the print style data in force on the context.
+class PrintProbeDraw : public OdGiWorldDraw
+{
+public:
+  struct Geometry : OdGiWorldGeometry
+  {
+    void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+    {
+      const OdDgPlotStyleData* d = context->activePlotStyleData();
+      seen.push_back(d ? (d->hasColorOverride() ? 1 : 0) + (d->hasOverride8() ? 2 : 0) : -1);
+    }
+    void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                     const OdGeVector3d*) override
+    {
+    }
+    void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+    void draw(const OdGiDrawable* drawable) override
+    {
+      if (drawable)
+        drawable->worldDraw(owner);
+    }
+    OdGiContextForDgDatabaseToPlotStyleSupport* context = nullptr;
+    OdGiWorldDraw* owner = nullptr;
+    std::vector<int> seen;
+  };
+  PrintProbeDraw(OdGiContextForDgDatabaseToPlotStyleSupport* context)
+  {
+    g.context = context;
+    g.owner = this;
+    traits.ctx = context;
+  }
+  OdGiWorldGeometry& geometry() const override { return g; }
+  OdGiGeometry& rawGeometry() const override { return g; }
+  OdGiRegenType regenType() const override { return kOdGiHideOrShadeCommand; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return *traits.self(); }
+  mutable Geometry g;
+  mutable DrawingTraits traits;
+};
+} // namespace
+
+TEST_F(SurfaceSolidDraw, ThePrintStyleOfTheTraitsIsInForceWhileTheBodyDraws)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  style->plotStyleData().setOverride8(0, 7);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  OdSmartPtr<OdDgGraphicsElement> b = body(true);
+  child(*b, {0, 0, 0}, {1, 0, 0});
+  child(*b, {0, 0, 0}, {0, 1, 0});
+  const struct
+  {
+    const char* what;
+    bool plotting;
+    int inForce;  // per polyline: -1 none, else 1 colour override, +2 the weight-like override 8
+  } cases[] = {
+      // The fix keeps two overrides out (override 8 among them); the
+      // colour override stays.
+      {"a plot", true, 1},
+      {"a screen drawing", false, -1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    print->setPlotGeneration(c.plotting);
+    PrintProbeDraw draw(print.get());
+    draw.traits.setPlotStyleName(stubOf(styleId));
+    EXPECT_TRUE(b->worldDraw(&draw));
+    EXPECT_EQ(draw.g.seen, (std::vector<int>{c.inForce, c.inForce}));
+    EXPECT_EQ(print->activePlotStyleData(), nullptr);
+  }
+  print->setPlotGeneration(false);
+}
