@@ -16,6 +16,7 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
+#include "solids/DgSolidGeometry.h"
 #include "solids/DgSurfaceSolid.h"
 #include "solids/DgSurfaceSolidDraw.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
@@ -361,7 +362,7 @@ TEST_F(SurfaceSolidDraw, BodiesNestedWithoutEndDrawABoundedAmount)
   b->appendChildId(b->elementId());
   Draw draw(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(b->worldDraw(&draw));
-  EXPECT_EQ(draw.count("polyline"), static_cast<std::size_t>(kOdDgSurfaceSolidMaxDepth));
+  EXPECT_EQ(draw.count("polyline"), static_cast<std::size_t>(kOdDgBodyDrawMaxDepth));
   // A chain of nested bodies within the limit draws every level.
   OdSmartPtr<OdDgGraphicsElement> outer = body(true);
   OdDgElement* at = outer.get();

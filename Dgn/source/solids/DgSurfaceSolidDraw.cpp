@@ -1,4 +1,5 @@
 #include "solids/DgSurfaceSolidDraw.h"
+#include "solids/DgSolidGeometry.h"
 #include "solids/DgSurfaceSolid.h"
 
 #include "database/DgDatabase.h"
@@ -6,7 +7,6 @@
 #include "elements/DgCmColor.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
-#include "geometry/DgArcElements.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
 #include "symbology/DgDrawUtilities.h"
@@ -19,17 +19,6 @@
 
 namespace
 {
-// Nesting of bodies being drawn on this thread.
-thread_local int t_depth = 0;
-
-struct DepthScope
-{
-  DepthScope() { ++t_depth; }
-  ~DepthScope() { --t_depth; }
-  DepthScope(const DepthScope&) = delete;
-  DepthScope& operator=(const DepthScope&) = delete;
-};
-
 // The first component that is not erased, open for read; null without one.
 OdDgElementPtr firstLiveChild(const OdDgElement& element)
 {
@@ -54,61 +43,23 @@ OdDgElementId idOf(OdDbStub* stub)
   return OdDgElementId(reinterpret_cast<OdDgElementStub*>(stub));
 }
 
-// The children drawn each through its own drawing, in child order; false
-// for an element with no children list or an error on the way.
-bool drawChildren(const OdDgGraphicsElement& element, OdGiWorldDraw* wd)
-{
-  try
-  {
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(element.childIds()))
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgElementPtr child = id.openObject();
-      if (!child.isNull() && child->isKindOf(OdDgGraphicsElement::desc()))
-        wd->geometry().draw(child.get());
-    }
-  }
-  catch (const OdError&)
-  {
-    return false;
-  }
-  return true;
-}
-
-// Whether a child of element class 4 or 6 (a rule) is a 3D arc: such a
-// body is one of revolution, whose extents its children do not give.
-bool hasArcRule(const OdDgGraphicsElement& element)
-{
-  for (const OdDgElementId& id : element.childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->displayHeader().hasDisplayBlock())
-      continue;
-    const OdUInt32 cls = child->displayHeader().getElementClass();
-    if ((cls == 4 || cls == 6) && child->isKindOf(OdDgArc3d::desc()))
-      return true;
-  }
-  return false;
-}
-
 // Stand-in for the shell drawing of the body: the wireframe and extents
 // cases as the shell drawing settles them, then the children as wires
 // where the shells would go.
 bool drawBody(const OdDgGraphicsElement& element, OdGiWorldDraw* wd, bool solid)
 {
   (void)solid;
+  // A counted reference to the body, as the children drawing takes it.
+  const OdDgElementPtr self(const_cast<OdDgGraphicsElement*>(&element));
   const OdInt32 regen = static_cast<OdInt32>(wd->regenType());
   const OdDgDatabase* db = element.database();
   const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
   if (host && host->getDrawSurfaceWireframe() && regen == kOdDgRegenStandardDisplay)
-    return drawChildren(element, wd);
-  if (regen == kOdDgRegenForExtents && !hasArcRule(element))
-    return drawChildren(element, wd);
+    return odDgDrawChildrenWireframe(self, wd);
+  if (regen == kOdDgRegenForExtents && odDgDrawProjectionChildren(self, wd))
+    return true;
   // Until the shells are drawn, the body shows as its wires.
-  return drawChildren(element, wd);
+  return odDgDrawChildrenWireframe(self, wd);
 }
 
 // Gives the traits back the mapper they had once the body is drawn: the
@@ -239,13 +190,6 @@ void odDgDrawSurfaceSolidWorld(const OdDgGraphicsElement& element, OdGiWorldDraw
 {
   if (!wd)
     return;
-  if (t_depth >= kOdDgSurfaceSolidMaxDepth)
-  {
-    if (OdDgDatabase* db = element.database())
-      db->warning(OdString("A surface or solid nests bodies deeper than can be drawn: the inner ones are left out"));
-    return;
-  }
-  const DepthScope depth;
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdDgContextSymbologyFix printing(&traits, true);
   MapperScope mapperScope(traits);

@@ -14,11 +14,6 @@ constexpr OdInt32 kOdDgRegenStandardDisplay = 2;
 constexpr OdInt32 kOdDgRegenForExplode = 5;
 constexpr OdInt32 kOdDgRegenForExtents = 7;
 
-// Deepest nesting of bodies inside bodies that is drawn; deeper bodies
-// draw nothing (a warning says so), so that a file whose children loop
-// cannot recurse without end.
-constexpr int kOdDgSurfaceSolidMaxDepth = 16;
-
 // Sets on `traits` (which the graphic element has filled from `element`'s
 // own record) the colour of `element`'s first live component, resolved by
 // the DGN drawing context against that component's level. Nothing changes
