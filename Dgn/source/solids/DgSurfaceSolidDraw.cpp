@@ -1,4 +1,5 @@
 #include "solids/DgSurfaceSolidDraw.h"
+#include "solids/DgSolidTessDraw.h"
 #include "solids/DgSolidGeometry.h"
 #include "solids/DgSurfaceSolid.h"
 
@@ -41,25 +42,6 @@ OdUInt32 colorValueOf(const OdDgGraphicsElement& child)
 OdDgElementId idOf(OdDbStub* stub)
 {
   return OdDgElementId(reinterpret_cast<OdDgElementStub*>(stub));
-}
-
-// Stand-in for the shell drawing of the body: the wireframe and extents
-// cases as the shell drawing settles them, then the children as wires
-// where the shells would go.
-bool drawBody(const OdDgGraphicsElement& element, OdGiWorldDraw* wd, bool solid)
-{
-  (void)solid;
-  // A counted reference to the body, as the children drawing takes it.
-  const OdDgElementPtr self(const_cast<OdDgGraphicsElement*>(&element));
-  const OdInt32 regen = static_cast<OdInt32>(wd->regenType());
-  const OdDgDatabase* db = element.database();
-  const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
-  if (host && host->getDrawSurfaceWireframe() && regen == kOdDgRegenStandardDisplay)
-    return odDgDrawChildrenWireframe(self, wd);
-  if (regen == kOdDgRegenForExtents && odDgDrawProjectionChildren(self, wd))
-    return true;
-  // Until the shells are drawn, the body shows as its wires.
-  return odDgDrawChildrenWireframe(self, wd);
 }
 
 // Gives the traits back the mapper they had once the body is drawn: the
@@ -202,7 +184,10 @@ void odDgDrawSurfaceSolidWorld(const OdDgGraphicsElement& element, OdGiWorldDraw
     if (odDgComputeSurfaceSolidMapper(element, material, wd->geometry().getWorldToModelTransform(), mapper))
       mapperScope.set(mapper);
   }
-  drawBody(element, wd, solid);
+  // Its result is not used: a body that cannot be drawn as shells shows
+  // nothing rather than something else.
+  const OdSmartPtr<OdDgGraphicsElement> self(const_cast<OdDgGraphicsElement*>(&element));
+  odDgDrawSurfaceOrSolid(self, wd, solid ? 1 : 0);
 }
 
 #define DG_SURFACE_SOLID_DRAW(Class, isSolid)                                                     \
