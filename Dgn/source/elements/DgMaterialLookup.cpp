@@ -162,12 +162,17 @@ double odDgModelToWorldScale(const OdGiGeometry& geometry, bool worldToModel)
 
 OdDgMapperScope::OdDgMapperScope(OdGiSubEntityTraits& traits) : m_traits(traits), m_old(traits.mapper()) {}
 
-OdDgMapperScope::~OdDgMapperScope() { m_traits.setMapper(m_old); }
+OdDgMapperScope::~OdDgMapperScope()
+{
+  if (m_lent)
+    m_traits.setMapper(m_old);
+}
 
 void OdDgMapperScope::set(const OdGiMapper& mapper)
 {
   m_mapper = mapper;
   m_traits.setMapper(&m_mapper);
+  m_lent = true;
 }
 
 bool odDgApplyMaterialMapping(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,

@@ -91,6 +91,9 @@ private:
   OdGiSubEntityTraits& m_traits;
   const OdGiMapper* m_old;
   OdGiMapper m_mapper;
+  // Only a scope that lent a mapper gives one back: one that lent nothing
+  // leaves the traits untouched.
+  bool m_lent = false;
 };
 
 // The mapping of `material` laid over a plane outline, handed to the
