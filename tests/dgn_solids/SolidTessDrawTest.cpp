@@ -63,6 +63,16 @@ TEST_F(SolidTessDraw, BoxGivesFourQuadStripsAndTwoCapsWithOutwardNormals)
       ASSERT_EQ(shells[s].normals.size(), shaded ? 5u : 0u);
       for (const OdGeVector3d& n : shells[s].normals)
         EXPECT_TRUE(n.isEqualTo(OdGeVector3d(0, 0, s == 0 ? -1 : 1), OdGeTol(1e-9)));
+      // The face is wound about the same outside its normal names, as a
+      // device that culls back faces by winding sees it.
+      double turn = 0.0;
+      for (std::size_t k = 1; k < shells[s].faces.size(); ++k)
+      {
+        const OdGePoint3d& a = shells[s].points[shells[s].faces[k]];
+        const OdGePoint3d& b = shells[s].points[shells[s].faces[k + 1 < shells[s].faces.size() ? k + 1 : 1]];
+        turn += (a.x - b.x) * (a.y + b.y);
+      }
+      EXPECT_GT(s == 0 ? -turn : turn, 0.0);
     }
     const OdGePoint3d centre(1, 1, 5);
     std::vector<double> us;

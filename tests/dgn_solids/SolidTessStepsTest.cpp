@@ -515,18 +515,26 @@ TEST_F(SolidTessSteps, CongruentRevolutionsAboutOneAxisMerge)
 
 TEST_F(SolidTessSteps, CapsRunForwardOrBackwardByOrientation)
 {
+  // The profile's normal is +z. Its loops run counter-clockwise about the
+  // normal the cap is turned to (holes the other way), whichever cap it
+  // is: the winding names the outside the cap normal names.
   struct Case
   {
     const char* name;
     bool oriented;
     bool firstCap;
+    double side;  // z of the normal asked for
     bool backwards;
   };
   const std::vector<Case> cases = {
-    {"oriented first cap", true, true, false},
-    {"oriented last cap", true, false, true},
-    {"unoriented first cap", false, true, true},
-    {"unoriented last cap", false, false, false},
+    {"oriented first cap turned down", true, true, -1, false},
+    {"oriented last cap turned down", true, false, -1, false},
+    {"unoriented first cap turned down", false, true, -1, true},
+    {"unoriented last cap turned down", false, false, -1, true},
+    {"oriented first cap turned up", true, true, 1, true},
+    {"oriented last cap turned up", true, false, 1, true},
+    {"unoriented first cap turned up", false, true, 1, false},
+    {"unoriented last cap turned up", false, false, 1, false},
   };
   for (const Case& c : cases)
   {
@@ -537,7 +545,7 @@ TEST_F(SolidTessSteps, CapsRunForwardOrBackwardByOrientation)
     p.loops.push_back(loopOf({OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0), OdGePoint3d(2, 2, 0)}, c.oriented));
     p.loops.push_back(loopOf({OdGePoint3d(3, 3, 0), OdGePoint3d(3.5, 3, 0)}, c.oriented));  // too few points
     ShellDraw draw(kOdGiHideOrShadeCommand);
-    odDgDrawCap(&draw, p, c.firstCap, -OdGeVector3d::kZAxis);
+    odDgDrawCap(&draw, p, c.firstCap, OdGeVector3d(0, 0, c.side));
     ASSERT_EQ(draw.shells().size(), 1u);
     const Shell& s = draw.shells()[0];
     ASSERT_EQ(s.points.size(), 8u);
@@ -551,7 +559,7 @@ TEST_F(SolidTessSteps, CapsRunForwardOrBackwardByOrientation)
     // The cap normal is turned to the side asked for.
     ASSERT_EQ(s.normals.size(), 8u);
     for (const OdGeVector3d& n : s.normals)
-      EXPECT_TRUE(n.isEqualTo(-OdGeVector3d::kZAxis));
+      EXPECT_TRUE(n.isEqualTo(OdGeVector3d(0, 0, c.side)));
   }
   // A first loop of two points draws nothing; standard display no normals.
   OdDgTessellatedProfile thin;

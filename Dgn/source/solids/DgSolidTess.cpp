@@ -671,8 +671,15 @@ void odDgDrawCap(OdGiWorldDraw* draw, const OdDgTessellatedProfile& profile, boo
   const OdGiRegenType regen = draw->regenType();
   const bool withNormals = regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand;
   OdGeVector3d capNormal = profile.normal;
+  bool sameSide = true;
   if (capNormal.angleTo(normal) > OdHalfPI)
+  {
     capNormal = -capNormal;
+    sameSide = false;
+  }
+  // Which cap it is leaves the winding alone: the side the normal is
+  // turned to decides it.
+  (void)firstCap;
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
   bool firstLoop = true;
@@ -683,7 +690,11 @@ void odDgDrawCap(OdGiWorldDraw* draw, const OdDgTessellatedProfile& profile, boo
     const OdInt32 count = static_cast<OdInt32>(loop.points.size());
     faces.push_back(firstLoop ? count : -count);
     firstLoop = false;
-    const bool reversed = firstCap ? !loop.oriented : loop.oriented;
+    // `oriented` tells the loop's turn about the profile's normal (the
+    // first loop clockwise, holes counter-clockwise). The face is wound
+    // counter-clockwise about the cap normal, holes the other way, so that
+    // its winding and the normal it carries name the same outside.
+    const bool reversed = loop.oriented == sameSide;
     const OdInt32 base = static_cast<OdInt32>(vertices.size());
     for (OdInt32 k = 0; k < count; ++k)
       faces.push_back(base + (reversed ? count - 1 - k : k));
