@@ -130,15 +130,18 @@ public:
     EXPECT_EQ(e->setColorIndex(color), eOk);
     return e;
   }
-  // A box: two squares and the four rules between their corners.
+  // A box: two squares of four sides each (boundaries of four elements)
+  // and the four rules between their corners.
   void boxChildren(OdDgElement& owner, double z = 2.0)
   {
+    if (OdDg3dObject* body = dynamic_cast<OdDg3dObject*>(&owner))
+      EXPECT_EQ(body->setBoundaryElementCount(4), eOk);
     const OdGePoint3d c[4] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
     for (double h : {0.0, z})
       for (int i = 0; i < 4; ++i)
         child(owner, c[i] + OdGeVector3d(0, 0, h), c[(i + 1) % 4] + OdGeVector3d(0, 0, h));
     for (int i = 0; i < 4; ++i)
-      child(owner, c[i], c[i] + OdGeVector3d(0, 0, z));
+      child(owner, c[i], c[i] + OdGeVector3d(0, 0, z))->setElementClass(4, false);
   }
 
   OdDgModuleScope module;
@@ -275,8 +278,10 @@ TEST_F(SurfaceSolidDraw, TheMaterialMapsTheTextureOnlyOutsideDisplayExplodeAndEx
       draw.traits.setMaterial(stubOf(c.withMap ? materialId : plainId));
       ASSERT_TRUE(b->worldDraw(&draw));
       // A planar map: projection 53, lent for the drawing and given back.
+      // A surface, having no cap, lends its shells the map laid over its
+      // first loop's plane in turn and gives the body's back after them.
       if (c.mapped)
-        EXPECT_EQ(draw.traits.lent, (std::vector<OdInt32>{53, -1}));
+        EXPECT_EQ(draw.traits.lent, solid ? (std::vector<OdInt32>{53, -1}) : (std::vector<OdInt32>{53, 53, 53, -1}));
       else
         EXPECT_TRUE(draw.traits.lent.empty());
       EXPECT_EQ(draw.traits.mapper(), nullptr);
@@ -336,6 +341,9 @@ TEST_F(SurfaceSolidDraw, TheMapperLiesAboutTheCentreOfTheExtentsAtTheDrawingScal
 
 TEST_F(SurfaceSolidDraw, TheBodyDrawsItsChildrenAndTheWireframeSwitchDrawsThemAsWell)
 {
+  // The wireframe switch in a standard display, and any extents drawing,
+  // draw the 12 components (two-point line strings); every other drawing
+  // draws the shells: four sides, and for a solid two caps.
   for (bool wireframe : {false, true})
     for (bool solid : {false, true})
       for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiHideOrShadeCommand, kOdGiForExtents})
@@ -346,30 +354,42 @@ TEST_F(SurfaceSolidDraw, TheBodyDrawsItsChildrenAndTheWireframeSwitchDrawsThemAs
         boxChildren(*b);
         Draw draw(regen);
         ASSERT_TRUE(b->worldDraw(&draw));
-        // Each of the 12 components is a two-point line string.
-        ASSERT_EQ(draw.count("polyline"), 12u);
-        EXPECT_EQ(draw.drawn()[0].points[0], OdGePoint3d(0, 0, 0));
-        EXPECT_EQ(draw.drawn()[11].points[1], OdGePoint3d(0, 3, 2));
+        const bool children = regen == kOdGiForExtents || (wireframe && regen == kOdGiStandardDisplay);
+        if (children)
+        {
+          ASSERT_EQ(draw.count("polyline"), 12u);
+          EXPECT_EQ(draw.count("shell"), 0u);
+          EXPECT_EQ(draw.drawn()[0].points[0], OdGePoint3d(0, 0, 0));
+          EXPECT_EQ(draw.drawn()[11].points[1], OdGePoint3d(0, 3, 2));
+        }
+        else
+        {
+          EXPECT_EQ(draw.count("polyline"), 0u);
+          EXPECT_EQ(draw.count("shell"), solid ? 6u : 4u);
+        }
       }
   services->setDrawSurfaceWireframe(false);
 }
 
 TEST_F(SurfaceSolidDraw, BodiesNestedWithoutEndDrawABoundedAmount)
 {
-  // A body that holds itself: drawing stops at the nesting limit.
+  // A box that holds itself: drawing stops at the nesting limit, each level
+  // drawing the box's six shells.
   OdSmartPtr<OdDgGraphicsElement> b = body(true);
-  child(*b, {0, 0, 0}, {1, 0, 0});
+  boxChildren(*b);
   b->appendChildId(b->elementId());
   Draw draw(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(b->worldDraw(&draw));
-  EXPECT_EQ(draw.count("polyline"), static_cast<std::size_t>(kOdDgBodyDrawMaxDepth));
-  // A chain of nested bodies within the limit draws every level.
+  EXPECT_EQ(draw.count("shell"), 6u * static_cast<std::size_t>(kOdDgBodyDrawMaxDepth));
+  // A chain of nested boxes within the limit draws every level.
   OdSmartPtr<OdDgGraphicsElement> outer = body(true);
   OdDgElement* at = outer.get();
   std::vector<OdSmartPtr<OdDgGraphicsElement>> keep;
   for (int i = 0; i < 5; ++i)
   {
-    child(*at, {0, 0, double(i)}, {1, 0, double(i)});
+    boxChildren(*at, 1.0 + i);
+    if (i == 4)
+      break;
     OdSmartPtr<OdDgGraphicsElement> inner = OdDgSolid::createObject();
     db->addElement(inner.get(), 0, at->elementId());
     at->appendChildId(inner->elementId());
@@ -378,7 +398,7 @@ TEST_F(SurfaceSolidDraw, BodiesNestedWithoutEndDrawABoundedAmount)
   }
   Draw chain(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(outer->worldDraw(&chain));
-  EXPECT_EQ(chain.count("polyline"), 5u);
+  EXPECT_EQ(chain.count("shell"), 5u * 6u);
 }
 
 TEST_F(SurfaceSolidDraw, APrintStyleThatOverridesTheColourWinsOverTheFirstComponent)
@@ -421,13 +441,17 @@ TEST_F(SurfaceSolidDraw, APrintStyleThatOverridesTheColourWinsOverTheFirstCompon
 namespace
 {
 // A drawing whose traits are a print drawing and whose geometry notes, for
-// every polyline, the print style data in force on the context.
+// every polyline and shell, the print style data in force on the context.
 class PrintProbeDraw : public OdGiWorldDraw
 {
 public:
   struct Geometry : OdGiWorldGeometry
   {
     void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
+    {
+      note();
+    }
+    void note()
     {
       const OdDgPlotStyleData* d = context->activePlotStyleData();
       seen.push_back(d ? (d->hasColorOverride() ? 1 : 0) + (d->hasOverride8() ? 2 : 0) : -1);
@@ -437,6 +461,11 @@ public:
     {
     }
     void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+    void shell(OdInt32, const OdGePoint3d*, OdInt32, const OdInt32*, const OdGiEdgeData*, const OdGiFaceData*,
+               const OdGiVertexData*) override
+    {
+      note();
+    }
     void draw(const OdGiDrawable* drawable) override
     {
       if (drawable)
@@ -468,13 +497,12 @@ TEST_F(SurfaceSolidDraw, ThePrintStyleOfTheTraitsIsInForceWhileTheBodyDraws)
   style->plotStyleData().setOverride8(0, 7);
   const OdDgElementId styleId = db->addElement(style.get(), 0);
   OdSmartPtr<OdDgGraphicsElement> b = body(true);
-  child(*b, {0, 0, 0}, {1, 0, 0});
-  child(*b, {0, 0, 0}, {0, 1, 0});
+  boxChildren(*b);
   const struct
   {
     const char* what;
     bool plotting;
-    int inForce;  // per polyline: -1 none, else 1 colour override, +2 the weight-like override 8
+    int inForce;  // per shell: -1 none, else 1 colour override, +2 the weight-like override 8
   } cases[] = {
       // The fix keeps two overrides out (override 8 among them); the
       // colour override stays.
@@ -488,7 +516,8 @@ TEST_F(SurfaceSolidDraw, ThePrintStyleOfTheTraitsIsInForceWhileTheBodyDraws)
     PrintProbeDraw draw(print.get());
     draw.traits.setPlotStyleName(stubOf(styleId));
     EXPECT_TRUE(b->worldDraw(&draw));
-    EXPECT_EQ(draw.g.seen, (std::vector<int>{c.inForce, c.inForce}));
+    // The box's six shells, each drawn with the print style in force.
+    EXPECT_EQ(draw.g.seen, std::vector<int>(6, c.inForce));
     EXPECT_EQ(print->activePlotStyleData(), nullptr);
   }
   print->setPlotGeneration(false);
