@@ -137,8 +137,8 @@ TEST_F(ElementToMeshBody, BoxSolidIsMeshedFromTheShellsItDrawsForShading)
         drawn.back().push_back(shell.points[std::size_t(shell.faces[at + std::size_t(k)])]);
     }
   }
-  // A solid that draws no face for shading gives nothing to mesh.
-  ASSERT_EQ(odDgDrawElementToMesh(solid.get(), vertices, faces, faceData, 0.01), drawn.empty() ? eEmptySet : eOk);
+  ASSERT_EQ(draw.shells().size(), 6u);
+  ASSERT_EQ(odDgDrawElementToMesh(solid.get(), vertices, faces, faceData, 0.01), eOk);
   const std::vector<std::vector<OdGePoint3d>> collected = outerLoops();
   ASSERT_EQ(collected.size(), drawn.size());
   for (std::size_t i = 0; i < drawn.size(); ++i)
@@ -148,6 +148,12 @@ TEST_F(ElementToMeshBody, BoxSolidIsMeshedFromTheShellsItDrawsForShading)
       EXPECT_TRUE(collected[i][k].isEqualTo(drawn[i][k])) << i << " " << k;
   }
   // Drawn as the six shells of its sides and caps, the box gives six faces.
-  if (draw.shells().size() == 6)
-    expectBoxFaces(0);
+  expectBoxFaces(0);
+
+  // A solid that draws no face for shading gives nothing to mesh.
+  OdSmartPtr<OdDgGraphicsElement> bare = body(19, 0, 1);
+  ShellDraw none(kOdGiHideOrShadeCommand);
+  bare->worldDraw(&none);
+  ASSERT_TRUE(none.shells().empty());
+  EXPECT_EQ(odDgDrawElementToMesh(bare.get(), vertices, faces, faceData, 0.01), eEmptySet);
 }
