@@ -69,9 +69,11 @@ std::size_t occurrences(const std::string& text, const std::string& needle)
 
 TEST_F(Road, ADgnSolidConvertsToSvgAndItsEdgesAreDrawn)
 {
-  // Seen from above, the model fitted to the page: both rectangles of the
-  // box cover the page's frame, in the solid's red (DGN colour 3), and its
-  // four upright rules are seen end on, as points.
+  // Seen from above, the model fitted to the page: the box draws as its
+  // shells, in the solid's red (DGN colour 3). Both caps cover the page's
+  // frame, wound opposite ways as one faces down and the other up, and the
+  // four upright edges are seen end on, as points, each twice: it is the
+  // edge of the two sides that meet there.
   writeSolid(path("box.dgn"), true);
   const Outcome o = convert(path("box.dgn"), path("box.svg"), 1018,
                             [](CDrawingConverter& conv) { conv.SetModelSpaceMode(); });
@@ -82,8 +84,11 @@ TEST_F(Road, ADgnSolidConvertsToSvgAndItsEdgesAreDrawn)
   const std::size_t red = svg.find("stroke=\"#F00\"");
   ASSERT_NE(red, std::string::npos) << svg;
   const std::string group = svg.substr(red, svg.find("</g>", red) - red);
-  EXPECT_EQ(occurrences(group, "H2500V0H0V1875"), 2u) << group;
-  EXPECT_EQ(occurrences(group, "h0.3"), 4u) << group;
+  EXPECT_EQ(occurrences(group, "H2500V0H0V1875"), 1u) << group;
+  EXPECT_EQ(occurrences(group, "V0H2500V1875H0"), 1u) << group;
+  EXPECT_EQ(occurrences(group, "h0.3"), 8u) << group;
+  for (const char* corner : {"M-0.15,0h0.3", "M2499.85,0h0.3", "M2499.85,1875h0.3", "M-0.15,1875h0.3"})
+    EXPECT_EQ(occurrences(group, corner), 2u) << corner << group;
 
   // A solid without components draws nothing: there is nothing to write.
   writeSolid(path("bare.dgn"), false);
