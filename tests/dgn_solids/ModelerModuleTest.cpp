@@ -167,11 +167,11 @@ TEST_F(ModelerModule, RenderParamsGoToBothCopies)
   p.deviationFromContext = false;
   p.gridLineLimit = 7;
   EXPECT_EQ(modeler->setRenderParams(&p), eOk);
-  OdDgModelerRenderParams back, acis;
+  OdDgModelerRenderParams back, sat;
   modeler->getRenderParams(back);
-  modeler->getAcisRenderParams(acis);
+  modeler->getSatRenderParams(sat);
   EXPECT_EQ(back, p);
-  EXPECT_EQ(acis, p);
+  EXPECT_EQ(sat, p);
   // No record: nothing changes.
   EXPECT_EQ(modeler->setRenderParams(nullptr), eOk);
   modeler->getRenderParams(back);
@@ -215,19 +215,19 @@ TEST_F(ModelerModule, CreatorRecognisesTheDataAndReadsNoBody)
   {
     const char* name;
     std::string data;
-    bool acisFirst;
+    bool satFirst;
     OdResult result;
   };
   const std::string binary = std::string("ACIS BinaryFile") + std::string("\x07\x00\x00\x00", 4);
   const Case cases[] = {
     {"empty", "", true, eInvalidInput},
-    {"binary acis", binary, true, eNotImplementedYet},
+    {"binary sat", binary, true, eNotImplementedYet},
     {"binary asm", "ASM BinaryFile4 rest", false, eNotImplementedYet},
     {"text 700", "700 0 1 0\n", true, eNotImplementedYet},
-    {"text 105 parasolid first", "105 0 1 0\n", false, eNotImplementedYet},
+    {"text 105 xt first", "105 0 1 0\n", false, eNotImplementedYet},
     {"text of a release no modeler reads", "300 0 1 0\n", true, eInvalidInput},
     {"other data", "**PART1;MC=unknown", false, eNotImplementedYet},
-    {"other data acis first", "**PART1;MC=unknown", true, eNotImplementedYet},
+    {"other data sat first", "**PART1;MC=unknown", true, eNotImplementedYet},
   };
   OdSmartPtr<OdDgModelerGeometryCreator> c = creator();
   ASSERT_FALSE(c.isNull());
@@ -236,7 +236,7 @@ TEST_F(ModelerModule, CreatorRecognisesTheDataAndReadsNoBody)
     SCOPED_TRACE(k.name);
     OdSmartPtr<OdMemoryStream> s = streamOf("xyz", k.data);
     OdDgModelerGeometryPtrArray bodies;
-    EXPECT_EQ(c->createModelerGeometries(bodies, s.get(), nullptr, k.acisFirst), k.result);
+    EXPECT_EQ(c->createModelerGeometries(bodies, s.get(), nullptr, k.satFirst), k.result);
     EXPECT_TRUE(bodies.isEmpty());
     EXPECT_EQ(s->tell(), 3u);
   }
@@ -255,14 +255,14 @@ TEST(ModelerData, RecognitionGivesKindAndVersionWord)
   };
   const Case cases[] = {
     {"", OdDgModelerDataKind::kEmpty, 0},
-    {"ACIS BinaryFile....", OdDgModelerDataKind::kAcisBinary, 0x20000000},
-    {"ASM BinaryFile4", OdDgModelerDataKind::kAcisBinary, 0x20000000},
+    {"ACIS BinaryFile....", OdDgModelerDataKind::kSatBinary, 0x20000000},
+    {"ASM BinaryFile4", OdDgModelerDataKind::kSatBinary, 0x20000000},
     // One byte short of a header.
     {"ACIS BinaryFil", OdDgModelerDataKind::kOther, 0},
-    {"700 0 1 0", OdDgModelerDataKind::kAcisText, 0x10000A00},
-    {"  105 0 1 0", OdDgModelerDataKind::kAcisText, 0x10000100},
-    {"600\n", OdDgModelerDataKind::kAcisText, 0x10000900},
-    {"300 0 1 0", OdDgModelerDataKind::kAcisText, 0},
+    {"700 0 1 0", OdDgModelerDataKind::kSatText, 0x10000A00},
+    {"  105 0 1 0", OdDgModelerDataKind::kSatText, 0x10000100},
+    {"600\n", OdDgModelerDataKind::kSatText, 0x10000900},
+    {"300 0 1 0", OdDgModelerDataKind::kSatText, 0},
     // Too many digits for a release, or no separator after it.
     {"1234567 0", OdDgModelerDataKind::kOther, 0},
     {"700", OdDgModelerDataKind::kOther, 0},
@@ -283,7 +283,7 @@ TEST(ModelerData, RecognitionGivesKindAndVersionWord)
   EXPECT_EQ(word, 0);
 }
 
-TEST(ModelerData, AcisVersionWordFromTheModelersWord)
+TEST(ModelerData, SatVersionWordFromTheModelersWord)
 {
   struct Case
   {
@@ -300,21 +300,21 @@ TEST(ModelerData, AcisVersionWordFromTheModelersWord)
     {0x000002BC, 0}, {0x800002BC, 0}, {0x0100012C, 0}, {0x01000000, 0},
   };
   for (const Case& k : cases)
-    EXPECT_EQ(odDgAcisVersionFromKitWord(k.kit), k.word) << std::hex << k.kit;
+    EXPECT_EQ(odDgSatVersionFromKitWord(k.kit), k.word) << std::hex << k.kit;
 }
 
-TEST(ModelerData, AcisWordsHaveTheirHighBitsSet)
+TEST(ModelerData, SatWordsHaveTheirHighBitsSet)
 {
   struct Case
   {
     OdInt32 word;
-    bool acis;
+    bool sat;
   };
   const Case cases[] = {{0x10000A00, true},  {0x20000A00, true},          {0x40000A00, true},
                         {OdInt32(0xF0000000u), true}, {0x0200000A, false}, {0x05000004, false},
                         {0x0FFFFFFF, false}, {0, false}};
   for (const Case& k : cases)
-    EXPECT_EQ(odDgIsAcisVersionWord(k.word), k.acis) << std::hex << k.word;
+    EXPECT_EQ(odDgIsSatVersionWord(k.word), k.sat) << std::hex << k.word;
 }
 
 TEST_F(ModelerModule, SmartSolidBodiesFallBackWithoutAModeler)

@@ -608,7 +608,7 @@ OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
   stream->putBytes(bytes.data(), bytes.size());
   stream->seek(0, OdDb::kSeekFromStart);
   OdDgModelerGeometryPtrArray bodies;
-  // The record does not say which modeler wrote the body: Parasolid first,
+  // The record does not say which modeler wrote the body: XT first,
   // as the import asks.
   if (creator->createModelerGeometries(bodies, stream.get(), nullptr, false) != eOk || bodies.isEmpty())
     return OdRxObjectPtr();

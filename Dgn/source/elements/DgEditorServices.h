@@ -107,10 +107,10 @@ class OdDgModelerGeometryCreator : public OdRxObject
 
 public:
   // Appends the bodies read from `stream` (at the start of the embedded
-  // data) to `geometries`; `acisFirst` says which reader to try first.
+  // data) to `geometries`; `satFirst` says which reader to try first.
   // Bodies appended before a later failure stay.
   virtual OdResult createModelerGeometries(OdDgModelerGeometryPtrArray& geometries, OdStreamBuf* stream,
-                                           OdDgDatabase* database, bool acisFirst) = 0;
+                                           OdDgDatabase* database, bool satFirst) = 0;
   // The kind of creator, for callers that tell creators apart.
   virtual OdInt32 getCreatorKind() const = 0;
   // Installs a B-rep builder implementation of `brepKind` into `builder`;

@@ -19,20 +19,20 @@ const OdChar* const kModuleName = L"TG_ModelerGeometry";
 const OdChar* const kServiceName = L"OdDgModelerGeometryCreator";
 
 // Both copies live as long as the program; a renderer reads its own kind.
-OdDgModelerRenderParams g_acisParams;
-OdDgModelerRenderParams g_parasolidParams;
+OdDgModelerRenderParams g_satParams;
+OdDgModelerRenderParams g_xtParams;
 
 // The innermost per-call parameters of this thread.
 thread_local const OdDgModelerRenderParams* t_callParams = nullptr;
 thread_local const DgModelerModule::CallRenderParams* t_innermost = nullptr;
 
-// ACIS release codes of the version word and the modeler's release numbers.
-struct AcisRelease
+// SAT release codes of the version word and the modeler's release numbers.
+struct SatRelease
 {
   OdUInt32 code;
   OdUInt32 release;
 };
-constexpr AcisRelease kAcisReleases[] = {{1, 105}, {2, 106}, {3, 107}, {4, 201},
+constexpr SatRelease kSatReleases[] = {{1, 105}, {2, 106}, {3, 107}, {4, 201},
                                          {6, 400}, {7, 500}, {9, 600}, {10, 700}};
 
 constexpr OdUInt32 kKitText = 0x01000000u;
@@ -89,26 +89,26 @@ OdResult DgModelerModule::setRenderParams(const OdDgModelerRenderParams* params)
 {
   if (!params)
     return eOk;
-  g_acisParams = *params;
-  g_parasolidParams = *params;
+  g_satParams = *params;
+  g_xtParams = *params;
   return eOk;
 }
 
 void DgModelerModule::getRenderParams(OdDgModelerRenderParams& params) const
 {
-  params = g_parasolidParams;
+  params = g_xtParams;
 }
 
-void DgModelerModule::getAcisRenderParams(OdDgModelerRenderParams& params) const
+void DgModelerModule::getSatRenderParams(OdDgModelerRenderParams& params) const
 {
-  params = g_acisParams;
+  params = g_satParams;
 }
 
-OdDgModelerRenderParams DgModelerModule::effectiveRenderParams(bool acis)
+OdDgModelerRenderParams DgModelerModule::effectiveRenderParams(bool sat)
 {
   if (t_callParams)
     return *t_callParams;
-  return acis ? g_acisParams : g_parasolidParams;
+  return sat ? g_satParams : g_xtParams;
 }
 
 DgModelerModule::CallRenderParams::CallRenderParams(const OdDgModelerRenderParams& params)
@@ -126,7 +126,7 @@ DgModelerModule::CallRenderParams::~CallRenderParams()
 
 OdResult OdDgModelerGeometryCreatorImpl::createModelerGeometries(OdDgModelerGeometryPtrArray& /*geometries*/,
                                                                  OdStreamBuf* stream, OdDgDatabase* /*database*/,
-                                                                 bool /*acisFirst*/)
+                                                                 bool /*satFirst*/)
 {
   if (!stream)
     return eInvalidInput;
@@ -135,12 +135,12 @@ OdResult OdDgModelerGeometryCreatorImpl::createModelerGeometries(OdDgModelerGeom
   {
   case OdDgModelerDataKind::kEmpty:
     return eInvalidInput;
-  case OdDgModelerDataKind::kAcisText:
+  case OdDgModelerDataKind::kSatText:
     // A release outside the table is refused by any modeler's reading.
-    if (!odDgIsAcisVersionWord(versionWord))
+    if (!odDgIsSatVersionWord(versionWord))
       return eInvalidInput;
     return eNotImplementedYet;
-  case OdDgModelerDataKind::kAcisBinary:
+  case OdDgModelerDataKind::kSatBinary:
   case OdDgModelerDataKind::kOther:
     break;
   }
@@ -172,7 +172,7 @@ OdDgModelerDataKind odDgRecogniseModelerData(OdStreamBuf* stream, OdInt32& versi
                                std::memcmp(probe, "ASM BinaryFile4", kHeaderLength) == 0))
   {
     versionWord = OdInt32(0x20u << 24);
-    return OdDgModelerDataKind::kAcisBinary;
+    return OdDgModelerDataKind::kSatBinary;
   }
   std::size_t i = 0;
   while (i < got && (probe[i] == ' ' || probe[i] == '\t' || probe[i] == '\r' || probe[i] == '\n'))
@@ -184,11 +184,11 @@ OdDgModelerDataKind odDgRecogniseModelerData(OdStreamBuf* stream, OdInt32& versi
   const bool separated = i < got && (probe[i] == ' ' || probe[i] == '\t' || probe[i] == '\r' || probe[i] == '\n');
   if (i == first || !separated)
     return OdDgModelerDataKind::kOther;
-  versionWord = odDgAcisVersionFromKitWord(kKitText | release);
-  return OdDgModelerDataKind::kAcisText;
+  versionWord = odDgSatVersionFromKitWord(kKitText | release);
+  return OdDgModelerDataKind::kSatText;
 }
 
-OdInt32 odDgAcisVersionFromKitWord(OdUInt32 kitWord)
+OdInt32 odDgSatVersionFromKitWord(OdUInt32 kitWord)
 {
   OdUInt32 form = 0;
   if (kitWord & kKitText)
@@ -200,7 +200,7 @@ OdInt32 odDgAcisVersionFromKitWord(OdUInt32 kitWord)
   if (kitWord & kKitHigh)
     form += 0x20;
   const OdUInt32 release = kitWord & 0x00FFFFFFu;
-  for (const AcisRelease& r : kAcisReleases)
+  for (const SatRelease& r : kSatReleases)
   {
     if (r.release == release)
       return OdInt32((form << 24) | (r.code << 8));
@@ -208,7 +208,7 @@ OdInt32 odDgAcisVersionFromKitWord(OdUInt32 kitWord)
   return 0;
 }
 
-bool odDgIsAcisVersionWord(OdInt32 versionWord)
+bool odDgIsSatVersionWord(OdInt32 versionWord)
 {
   return (OdUInt32(versionWord) & 0xF0000000u) != 0;
 }

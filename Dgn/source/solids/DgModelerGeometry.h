@@ -1,9 +1,9 @@
-// The module "TG_ModelerGeometry": it hands the ACIS and Parasolid bodies
+// The module "TG_ModelerGeometry": it hands the SAT and XT bodies
 // that smart solids, B-rep entities and the import embed to a modeler, and
 // keeps the rendering parameters with which such bodies are faceted.
 //
 // No modeler kit is linked into this program, so the module's creator reads
-// no body: it recognises the data (an ACIS binary header, or ACIS text by its
+// no body: it recognises the data (a SAT binary header, or SAT text by its
 // leading release number), puts the stream back where it found it and
 // answers eNotImplementedYet, "no modeler", for every body it could not
 // read. Callers then take their fall-back (smart solids draw their wires).
@@ -54,18 +54,18 @@ public:
   // faceted, so overriding the rendering parameters changes nothing.
   virtual bool hasModelerKit() const { return false; }
 
-  // Copies `params` into both process-wide copies (the one for ACIS bodies
-  // and the one for Parasolid bodies); null is ignored. eOk.
+  // Copies `params` into both process-wide copies (the one for SAT bodies
+  // and the one for XT bodies); null is ignored. eOk.
   OdResult setRenderParams(const OdDgModelerRenderParams* params);
-  // The process-wide copy for Parasolid bodies.
+  // The process-wide copy for XT bodies.
   void getRenderParams(OdDgModelerRenderParams& params) const;
-  // The process-wide copy for ACIS bodies.
-  void getAcisRenderParams(OdDgModelerRenderParams& params) const;
+  // The process-wide copy for SAT bodies.
+  void getSatRenderParams(OdDgModelerRenderParams& params) const;
 
   // The parameters a body drawn on this thread is faceted with: those of
   // the innermost live CallRenderParams of the thread, else the
   // process-wide copy of its kind.
-  static OdDgModelerRenderParams effectiveRenderParams(bool acis);
+  static OdDgModelerRenderParams effectiveRenderParams(bool sat);
 
   // Parameters for the calls of one thread while the object lives: one
   // meshing run changes its deviation without touching what other threads
@@ -91,11 +91,11 @@ class OdDgModelerGeometryCreatorImpl : public OdDgModelerGeometryCreator
   RX_DECLARE_MEMBERS(OdDgModelerGeometryCreatorImpl);
 
 public:
-  // No stream, no byte left, or ACIS text of a release no modeler reads:
+  // No stream, no byte left, or SAT text of a release no modeler reads:
   // eInvalidInput. Other data: eNotImplementedYet, no body appended. The
   // stream is back at its start position on every answer.
   OdResult createModelerGeometries(OdDgModelerGeometryPtrArray& geometries, OdStreamBuf* stream,
-                                   OdDgDatabase* database, bool acisFirst) override;
+                                   OdDgDatabase* database, bool satFirst) override;
   OdInt32 getCreatorKind() const override { return 3; }
 };
 
@@ -116,24 +116,24 @@ private:
 // What the leading bytes of embedded body data are.
 enum class OdDgModelerDataKind
 {
-  kEmpty,       // no byte left
-  kAcisBinary,  // "ACIS BinaryFile" or "ASM BinaryFile4"
-  kAcisText,    // a leading release number
-  kOther        // anything else (Parasolid data among it)
+  kEmpty,      // no byte left
+  kSatBinary,  // either form of the binary header
+  kSatText,    // a leading release number
+  kOther       // anything else (XT data among it)
 };
 
 // Reads at most the first 16 bytes from the stream's position and puts the
-// position back. `versionWord` receives the ACIS version word the bytes
+// position back. `versionWord` receives the SAT version word the bytes
 // give (form 0x20 for binary data, whose release only a modeler reads; form
 // 0x10 with the release code for text of a known release), else 0.
 OdDgModelerDataKind odDgRecogniseModelerData(OdStreamBuf* stream, OdInt32& versionWord);
 
-// The version word of an ACIS body from a modeler's version-and-format
+// The version word of a SAT body from a modeler's version-and-format
 // word (release number in bits 0-23, 0x01000000 text, 0x02000000 binary,
 // bit 31 the high form); 0 when the word is not recognised.
-OdInt32 odDgAcisVersionFromKitWord(OdUInt32 kitWord);
-// ACIS words have bits 28-31 set, Parasolid words never.
-bool odDgIsAcisVersionWord(OdInt32 versionWord);
+OdInt32 odDgSatVersionFromKitWord(OdUInt32 kitWord);
+// SAT words have bits 28-31 set, XT words never.
+bool odDgIsSatVersionWord(OdInt32 versionWord);
 
 // Enters the module "TG_ModelerGeometry" into the program's module table.
 void odDgRegisterModelerGeometryModule();
