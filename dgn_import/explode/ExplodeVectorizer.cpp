@@ -51,24 +51,25 @@ const OdChar* const kModelerModuleName = L"TG_ModelerGeometry";
 
 // The tessellation the modeler draws bodies with while a cell with a body
 // is exploded: fine enough for faces to keep their shape as meshes.
-DgModelerTessellationSettings explodeTessellation()
+OdDgModelerRenderParams explodeTessellation()
 {
-  DgModelerTessellationSettings s;
-  s.count = 10000;
-  s.value1 = 100000.0;
-  s.value2 = 360.0;
-  s.value3 = 0;
-  s.value4 = 0;
-  s.value5 = 0;
-  s.value6 = 0;
-  s.switch1 = true;
-  s.switch2 = false;
-  s.switch3 = true;
+  OdDgModelerRenderParams s;
+  s.gridLineLimit = 10000;
+  s.maxEdgeLength = 100000.0;
+  s.angleTolerance = 360.0;
+  s.deviation = 0.0;
+  s.secondTolerance = 0.0;
+  s.smallSetting = 0;
+  s.countSetting = 0;
+  s.deviationFromContext = true;
+  s.extraFlag = false;
+  s.useForShading = true;
   return s;
 }
 
-// The modeler module when it can be loaded; a module of another class
-// under its name is a configuration error.
+// The modeler module when it can be loaded; with a module of another
+// class under its name the explode goes on as without a modeler, its load
+// given back at once.
 DgModelerModule* modelerModule(OdRxModulePtr& holder)
 {
   holder = odrxDynamicLinker()->loadModule(OdString(kModelerModuleName), true);
@@ -79,7 +80,6 @@ DgModelerModule* modelerModule(OdRxModulePtr& holder)
   {
     holder.release();
     odrxDynamicLinker()->unloadModule(OdString(kModelerModuleName));
-    throw OdError(eNotThatKindOfClass);
   }
   return module;
 }
@@ -130,13 +130,6 @@ bool isClosedAreaCellHeader(const OdDgCellHeaderElement* cell)
   return cell && isClosedAreaCell(cell);
 }
 } // namespace
-
-bool DgModelerTessellationSettings::operator==(const DgModelerTessellationSettings& o) const
-{
-  return count == o.count && value1 == o.value1 && value2 == o.value2 && value3 == o.value3 &&
-         value4 == o.value4 && value5 == o.value5 && value6 == o.value6 && switch1 == o.switch1 &&
-         switch2 == o.switch2 && switch3 == o.switch3;
-}
 
 OdTGDrawObjectForExplode::OdTGDrawObjectForExplode()
 {
@@ -230,7 +223,7 @@ void OdTGDrawObjectForExplode::beginElement(const OdGiDrawable* drawable)
 {
   m_savedConeFlag = m_coneFlag;
   m_savedRegenType = m_regenType;
-  m_savedFrames.push_back(SavedFrame{m_coneFlag, m_regenType, false, DgModelerTessellationSettings()});
+  m_savedFrames.push_back(SavedFrame{m_coneFlag, m_regenType, false, OdDgModelerRenderParams()});
   try
   {
     setUpElement(drawable);
@@ -315,8 +308,11 @@ void OdTGDrawObjectForExplode::setUpElement(const OdGiDrawable* drawable)
   SavedFrame& frame = m_savedFrames.back();
   try
   {
-    modeler->getTessellationSettings(frame.tessellation);
-    modeler->setTessellationSettings(explodeTessellation());
+    modeler->getRenderParams(frame.tessellation);
+    {
+      const OdDgModelerRenderParams finer = explodeTessellation();
+      modeler->setRenderParams(&finer);
+    }
   }
   catch (...)
   {
@@ -366,7 +362,7 @@ void OdTGDrawObjectForExplode::endElement()
       odrxDynamicLinker()->unloadModule(OdString(kModelerModuleName));
     }
   } release{holder};
-  modeler->setTessellationSettings(frame.tessellation);
+  modeler->setRenderParams(&frame.tessellation);
 }
 
 void OdTGDrawObjectForExplode::draw(const OdGiDrawable* pDrawable)

@@ -31,6 +31,7 @@
 #include "OdRxModule.h"
 #include "dimensions/DgDimensionExportPE.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "solids/DgModelerGeometry.h"
 
 class OdDbDatabase;
 class OdDgDatabase;
@@ -45,32 +46,12 @@ namespace TD_DGN_IMPORT
 {
 struct ShellLoop;
 
-// The modeler's tessellation settings as one record: the explode saves the
-// record in force, replaces it while a cell with a body is drawn (a finer
-// tessellation) and puts the saved one back.
-struct DgModelerTessellationSettings
-{
-  OdInt32 count = 10000;
-  double value1 = 0.0;
-  double value2 = 15.0;
-  OdInt64 value3 = 0;
-  OdInt64 value4 = 0;
-  OdInt16 value5 = 2;
-  OdInt32 value6 = 0;
-  bool switch1 = false;
-  bool switch2 = false;
-  bool switch3 = false;
-  bool operator==(const DgModelerTessellationSettings& o) const;
-};
-
-// The module "TG_ModelerGeometry" as the explode asks it: a module of
-// another class under that name is refused.
-class DgModelerModule : public OdRxModule
-{
-public:
-  virtual void getTessellationSettings(DgModelerTessellationSettings& settings) const = 0;
-  virtual void setTessellationSettings(const DgModelerTessellationSettings& settings) = 0;
-};
+// The modeler's tessellation settings are the modeler module's rendering
+// parameters (OdDgModelerRenderParams of the DGN library's module
+// "TG_ModelerGeometry"): the explode saves the record in force, replaces it
+// while a cell with a body is drawn (a finer tessellation) and puts the
+// saved one back. A module of another class under that name counts as no
+// modeler.
 
 class OdTGDrawObjectForExplode : public OdGiBaseVectorizer,
                                  public OdGiContextForDgDatabase,
@@ -186,7 +167,7 @@ public:
   OdUInt8 shapeMode() const { return m_shapeMode; }
   bool isTwoDimensional() const { return m_twoDimensional; }
   OdUInt32 attributeFlags() const { return m_attributeFlags; }
-  const DgModelerTessellationSettings& savedTessellationSettings() const { return m_savedTessellation; }
+  const OdDgModelerRenderParams& savedTessellationSettings() const { return m_savedTessellation; }
 
 private:
   // What beginElement sets by the kind of the drawable.
@@ -194,7 +175,7 @@ private:
 
   // Members in their declared order.
   OdSmartPtr<OdDbDatabase> m_pTargetDb;
-  DgModelerTessellationSettings m_savedTessellation;
+  OdDgModelerRenderParams m_savedTessellation;
   bool m_tessellationChanged = false;
   std::list<OdSmartPtr<OdDbObject>> m_entities;
   const OdGiEdgeData* m_pCurrentEdgeData = nullptr;
@@ -220,7 +201,7 @@ private:
     bool coneFlag;
     OdUInt32 regenType;
     bool tessellationChanged;
-    DgModelerTessellationSettings tessellation;
+    OdDgModelerRenderParams tessellation;
   };
   std::vector<SavedFrame> m_savedFrames;
   // What the platform answered when it set up the element's attributes

@@ -19,6 +19,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "dimensions/DgDimension.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "solids/DgModelerGeometry.h"
 #include "solids/DgSurfaceSolid.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
@@ -316,18 +317,19 @@ namespace
 class SettingsModeler : public DgModelerModule
 {
 public:
-  static DgModelerTessellationSettings s_settings;
+  static OdDgModelerRenderParams s_settings;
   static int s_sets;
   void initApp() override {}
   void uninitApp() override {}
-  void getTessellationSettings(DgModelerTessellationSettings& settings) const override { settings = s_settings; }
-  void setTessellationSettings(const DgModelerTessellationSettings& settings) override
+  void getRenderParams(OdDgModelerRenderParams& settings) const override { settings = s_settings; }
+  OdResult setRenderParams(const OdDgModelerRenderParams* settings) override
   {
-    s_settings = settings;
+    s_settings = *settings;
     ++s_sets;
+    return eOk;
   }
 };
-DgModelerTessellationSettings SettingsModeler::s_settings;
+OdDgModelerRenderParams SettingsModeler::s_settings;
 int SettingsModeler::s_sets = 0;
 
 // A module of another kind under the modeler's name.
@@ -348,32 +350,66 @@ TEST_F(ExplodeFixture, CellWithABodyTessellatesFinerAndGivesTheSettingsBack)
   line->setEndPoint(OdGePoint3d(0, 3, 4));
   cell->add(line.get());
 
-  // A module of the wrong class under the name is refused.
+  // A module of another class under the name counts as no modeler: the
+  // cell still tessellates finer, and the module's load is given back.
   odrxDynamicLinker()->registerStaticModule(OdString("TG_ModelerGeometry"),
                                             &OdRxStaticModule<OtherModule>::createModule);
   {
     Explode explode;
-    EXPECT_EQ(levelfixture::errorOf([&] { explode.beginElement(cell.get()); }), eNotThatKindOfClass);
+    EXPECT_NO_THROW(explode.beginElement(cell.get()));
+    EXPECT_EQ(OdUInt32(explode.regenType()), 3u);
+    EXPECT_TRUE(near(explode.deviation(kOdGiMaxDevForCurve, OdGePoint3d()), 5.0 / 8000));
+    explode.endElement();
     EXPECT_EQ(OdUInt32(explode.regenType()), 2u);
+  }
+  EXPECT_TRUE(odrxDynamicLinker()->getModule(OdString("TG_ModelerGeometry")).isNull());
+
+  // The DGN library's own module is the modeler module: without a modeler
+  // kit it keeps the parameters, which come back at the end.
+  odDgRegisterModelerGeometryModule();
+  {
+    OdRxModulePtr held = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
+    DgModelerModule* library = dynamic_cast<DgModelerModule*>(held.get());
+    ASSERT_NE(library, nullptr);
+    OdDgModelerRenderParams mine;
+    mine.gridLineLimit = 55;
+    library->setRenderParams(&mine);
+    {
+      Explode explode;
+      explode.beginElement(cell.get());
+      OdDgModelerRenderParams during;
+      library->getRenderParams(during);
+      EXPECT_EQ(during.gridLineLimit, 10000u);
+      EXPECT_EQ(during.maxEdgeLength, 100000.0);
+      EXPECT_TRUE(explode.savedTessellationSettings() == mine);
+      explode.endElement();
+    }
+    OdDgModelerRenderParams after;
+    library->getRenderParams(after);
+    EXPECT_TRUE(after == mine);
+    const OdDgModelerRenderParams defaults;
+    library->setRenderParams(&defaults);
+    held.release();
+    odrxDynamicLinker()->unloadModule(OdString("TG_ModelerGeometry"));
   }
   EXPECT_TRUE(odrxDynamicLinker()->getModule(OdString("TG_ModelerGeometry")).isNull());
 
   odrxDynamicLinker()->registerStaticModule(OdString("TG_ModelerGeometry"),
                                             &OdRxStaticModule<SettingsModeler>::createModule);
-  DgModelerTessellationSettings before;
-  before.count = 77;
-  before.value2 = 30.0;
+  OdDgModelerRenderParams before;
+  before.gridLineLimit = 77;
+  before.angleTolerance = 30.0;
   SettingsModeler::s_settings = before;
   {
     Explode explode;
     explode.beginElement(cell.get());
     EXPECT_EQ(OdUInt32(explode.regenType()), 3u);
     EXPECT_TRUE(near(explode.deviation(kOdGiMaxDevForCurve, OdGePoint3d()), 5.0 / 8000));
-    EXPECT_EQ(SettingsModeler::s_settings.count, 10000);
-    EXPECT_EQ(SettingsModeler::s_settings.value1, 100000.0);
-    EXPECT_EQ(SettingsModeler::s_settings.value2, 360.0);
-    EXPECT_TRUE(SettingsModeler::s_settings.switch1 && !SettingsModeler::s_settings.switch2 &&
-                SettingsModeler::s_settings.switch3);
+    EXPECT_EQ(SettingsModeler::s_settings.gridLineLimit, 10000u);
+    EXPECT_EQ(SettingsModeler::s_settings.maxEdgeLength, 100000.0);
+    EXPECT_EQ(SettingsModeler::s_settings.angleTolerance, 360.0);
+    EXPECT_TRUE(SettingsModeler::s_settings.deviationFromContext && !SettingsModeler::s_settings.extraFlag &&
+                SettingsModeler::s_settings.useForShading);
     EXPECT_TRUE(explode.savedTessellationSettings() == before);
     // The element begins again as its own nested drawable: the settings in
     // force before the explode still come back at the outer end.

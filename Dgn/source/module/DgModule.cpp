@@ -64,6 +64,7 @@
 #include "database/DgRxEvent.h"
 #include "hosting/DgHostAccessPE.h"
 #include "cells/DgSmartSolid.h"
+#include "solids/DgModelerGeometry.h"
 #include "elements/DgSummaryInfo.h"
 #include "tables/DgTables.h"
 #include "text/DgTextExtensions.h"
@@ -181,6 +182,11 @@ void odDgInitialize()
   // Files that are no compound file are read by the V7 module, loaded by
   // name when the first one comes.
   odDgRegisterV7Module();
+  // Bodies that smart solids embed are handed to the modeler module, and
+  // the import's explode sets its parameters; a host that entered a module
+  // of its own under the name keeps it.
+  if (!odrxDynamicLinker()->isStaticModule(OdString(L"TG_ModelerGeometry")))
+    odDgRegisterModelerGeometryModule();
   try
   {
     odDgRegisterPropertyClasses(g_undo);

@@ -8,8 +8,9 @@
 // answers eNotImplementedYet, "no modeler", for every body it could not
 // read. Callers then take their fall-back (smart solids draw their wires).
 //
-// The module is not in the program's module table by default: a host enters
-// it with odDgRegisterModelerGeometryModule.
+// The DGN library's start enters the module into the program's module
+// table unless a module is entered under its name already;
+// odDgRegisterModelerGeometryModule enters it again in any case.
 #pragma once
 
 #include "OdResult.h"
@@ -56,9 +57,11 @@ public:
 
   // Copies `params` into both process-wide copies (the one for SAT bodies
   // and the one for XT bodies); null is ignored. eOk.
-  OdResult setRenderParams(const OdDgModelerRenderParams* params);
+  // Virtual, as the module's own operations: what the DGN import's explode
+  // sets and restores around a cell holding a body goes through them.
+  virtual OdResult setRenderParams(const OdDgModelerRenderParams* params);
   // The process-wide copy for XT bodies.
-  void getRenderParams(OdDgModelerRenderParams& params) const;
+  virtual void getRenderParams(OdDgModelerRenderParams& params) const;
   // The process-wide copy for SAT bodies.
   void getSatRenderParams(OdDgModelerRenderParams& params) const;
 
