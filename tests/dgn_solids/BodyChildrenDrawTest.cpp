@@ -227,7 +227,7 @@ TEST_F(BodyChildrenDraw, NestedDrawingStopsAtTheDepthCapWithOneWarning)
       refused += ok ? 0 : 1;
     };
     EXPECT_TRUE(projection ? odDgDrawProjectionChildren(solid, &draw) : odDgDrawChildrenWireframe(solid, &draw));
-    EXPECT_EQ(draw.count(), std::size_t(kOdDgBodyDrawMaxDepth));
+    EXPECT_EQ(draw.count(), std::size_t(kOdDgBodyMaxNestingDepth));
     EXPECT_EQ(refused, 1);
     ASSERT_EQ(draw.ctx.warnings.size(), 1u);
     EXPECT_NE(draw.ctx.warnings[0].find("nested too deeply"), std::string::npos);

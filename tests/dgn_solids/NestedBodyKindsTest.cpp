@@ -156,7 +156,7 @@ TEST_F(NestedBodyKinds, RevolutionPartsFollowNestingOnlyToTheLimit)
   for (const bool beyond : {false, true})
   {
     SCOPED_TRACE(beyond);
-    const std::vector<Kind> kinds(beyond ? kOdDgNestedBodyDepthLimit + 1 : kOdDgNestedBodyDepthLimit, kTurn);
+    const std::vector<Kind> kinds(beyond ? kOdDgBodyMaxNestingDepth + 1 : kOdDgBodyMaxNestingDepth, kTurn);
     const OdDgElementPtr outer = nest(kinds);
     const std::size_t warnings = services->warnings().size();
     OdDgRevolutionPartArray parts;

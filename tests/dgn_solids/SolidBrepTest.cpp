@@ -212,7 +212,7 @@ TEST_F(SolidBrep, NestedBodiesGiveTheirOwnFacesInTheirOwnComplex)
 TEST_F(SolidBrep, NestingBeyondTheLimitRefusesTheBodyWithAWarning)
 {
   OdDgElementPtr inner;
-  for (int l = 0; l <= kOdDgNestedBodyDepthLimit; ++l)
+  for (int l = 0; l <= kOdDgBodyMaxNestingDepth; ++l)
   {
     Children c = boxChildren(1, 1, 0, 1);
     if (inner)

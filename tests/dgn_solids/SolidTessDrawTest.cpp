@@ -264,7 +264,7 @@ TEST_F(SolidTessDraw, NestedBodiesStopAtTheSharedDepthCapWithOneWarning)
 {
   // A chain of boxes each holding the next, deeper than the cap: every box
   // down to the cap draws, the rest is left out with one warning.
-  const int levels = kOdDgBodyDrawMaxDepth + 6;
+  const int levels = kOdDgBodyMaxNestingDepth + 6;
   OdSmartPtr<OdDgGraphicsElement> top = box();
   OdDgElementPtr owner(top.get());
   for (int level = 1; level < levels; ++level)
@@ -278,14 +278,14 @@ TEST_F(SolidTessDraw, NestedBodiesStopAtTheSharedDepthCapWithOneWarning)
   }
   WarnedShellDraw draw(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(odDgDrawSurfaceOrSolid(top, &draw, 1));
-  EXPECT_EQ(draw.shells().size(), std::size_t(6 * kOdDgBodyDrawMaxDepth));
+  EXPECT_EQ(draw.shells().size(), std::size_t(6 * kOdDgBodyMaxNestingDepth));
   ASSERT_EQ(draw.ctx.warnings.size(), 1u);
   EXPECT_NE(draw.ctx.warnings[0].find("nested too deeply"), std::string::npos);
 
   // The next drawing starts from the top again.
   WarnedShellDraw again(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(odDgDrawSurfaceOrSolid(top, &again, 1));
-  EXPECT_EQ(again.shells().size(), std::size_t(6 * kOdDgBodyDrawMaxDepth));
+  EXPECT_EQ(again.shells().size(), std::size_t(6 * kOdDgBodyMaxNestingDepth));
   EXPECT_EQ(again.ctx.warnings.size(), 1u);
 }
 

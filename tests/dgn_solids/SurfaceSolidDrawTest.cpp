@@ -380,7 +380,7 @@ TEST_F(SurfaceSolidDraw, BodiesNestedWithoutEndDrawABoundedAmount)
   b->appendChildId(b->elementId());
   Draw draw(kOdGiHideOrShadeCommand);
   EXPECT_TRUE(b->worldDraw(&draw));
-  EXPECT_EQ(draw.count("shell"), 6u * static_cast<std::size_t>(kOdDgBodyDrawMaxDepth));
+  EXPECT_EQ(draw.count("shell"), 6u * static_cast<std::size_t>(kOdDgBodyMaxNestingDepth));
   // A chain of nested boxes within the limit draws every level.
   OdSmartPtr<OdDgGraphicsElement> outer = body(true);
   OdDgElement* at = outer.get();

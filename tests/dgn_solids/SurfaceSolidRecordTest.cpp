@@ -428,7 +428,7 @@ TEST_F(SurfaceSolidRecord, NestedBodiesConvertTo2dDownToTheCap)
     int depth;
     int cells;
   };
-  for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{OdDg3dObject::kMaxNestedDepth + 5, OdDg3dObject::kMaxNestedDepth}})
+  for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{kOdDgBodyMaxNestingDepth + 5, kOdDgBodyMaxNestingDepth}})
   {
     SCOPED_TRACE(c.depth);
     OdSmartPtr<OdDg3dObject> top = body(19);

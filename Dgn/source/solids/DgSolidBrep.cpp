@@ -154,7 +154,7 @@ bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgEl
     data.complexes.pop_back();
   for (const OdDgElementPtr& inner : nested)
   {
-    if (depth + 1 >= kOdDgNestedBodyDepthLimit)
+    if (depth + 1 >= kOdDgBodyMaxNestingDepth)
     {
       if (OdDgDatabase* db = element->database())
         db->warning(OdString("A surface or solid nests bodies deeper than the B-rep input follows: it is left "
@@ -237,7 +237,7 @@ bool collectRevolutionParts(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const
   }
   for (const OdDgElementPtr& inner : nested)
   {
-    if (depth + 1 >= kOdDgNestedBodyDepthLimit)
+    if (depth + 1 >= kOdDgBodyMaxNestingDepth)
     {
       if (OdDgDatabase* db = element->database())
         db->warning(OdString("A surface or solid nests bodies deeper than its revolution parts follow: it is left "

@@ -63,10 +63,6 @@ typedef OdSmartPtr<OdDg3dSolidBrepBuilderInitialDataPE> OdDg3dSolidBrepBuilderIn
 // and solids; `undo` receives the steps that take them back.
 void odDgRegisterSolidBrepExtensions(std::vector<std::function<void()>>& undo);
 
-// Nested bodies are converted as deep as they are drawn; deeper ones
-// refuse the body with a warning.
-constexpr int kOdDgNestedBodyDepthLimit = kOdDgBodyMaxNestingDepth;
-
 // ---- profile preparation
 bool odDgElementToProfile(const OdRxObject* element, OdDgProfile& profile);
 bool odDgElementsToProfile(const std::vector<OdSmartPtr<OdDgGraphicsElement>>& elements, OdDgProfile& profile,

@@ -210,7 +210,7 @@ OdDgBodyDrawScope::OdDgBodyDrawScope(const OdDgElement& element, OdGiWorldDraw* 
   if (t_nesting.depth == 0)
     t_nesting.reported = false;
   ++t_nesting.depth;
-  if (t_nesting.depth <= kOdDgBodyDrawMaxDepth)
+  if (t_nesting.depth <= kOdDgBodyMaxNestingDepth)
     return;
   m_ok = false;
   if (t_nesting.reported)

@@ -48,14 +48,10 @@ OdGeVector3d odDgOrientedLoopNormal(const std::vector<OdGePoint3d>& points, cons
 // curve) counts as lying on it.
 bool odDgCurveLiesOnSurface(const OdGeSurface& surface, const OdGeCurve3d& curve, int numSamples, double tol);
 
-// Deepest nesting of bodies whose children these routines draw: files nest
-// a few levels; beyond this the nested body is left out with a warning.
-constexpr int kOdDgBodyDrawMaxDepth = kOdDgBodyMaxNestingDepth;
-
 // One level of body drawing on this thread, for as long as the object
 // lives. The children drawings below and the shell drawing of surfaces and
 // solids each hold one, so that bodies nested through either count against
-// the one cap. Past kOdDgBodyDrawMaxDepth the scope is refused (ok() is
+// the one cap. Past kOdDgBodyMaxNestingDepth the scope is refused (ok() is
 // false) and a warning is reported once per outermost drawing, through the
 // drawing context or else the element's database.
 class OdDgBodyDrawScope
@@ -75,7 +71,7 @@ private:
 // drawing; false for an element that keeps no components (not complex) or
 // when drawing throws.
 // A child that cannot be opened is skipped. Nested deeper than
-// kOdDgBodyDrawMaxDepth, nothing is drawn, a warning is reported and the
+// kOdDgBodyMaxNestingDepth, nothing is drawn, a warning is reported and the
 // result is false.
 bool odDgDrawChildrenWireframe(const OdDgElementPtr& element, OdGiWorldDraw* wd);
 

@@ -18,7 +18,7 @@ class OdGiWorldDraw;
 // and 1 for a solid. The profiles come from the surface and solid
 // accessor; the surfaces and solids among the children are drawn after
 // the body's own shells, each as a body of its own, down to the depth cap
-// the children drawing shares (kOdDgBodyDrawMaxDepth, with one warning
+// the children drawing shares (kOdDgBodyMaxNestingDepth, with one warning
 // past it); the result speaks for the body's own shells only. Past the cap
 // the body draws nothing and is false. With the host's surface wireframe mode
 // in standard display, and for extents of a body without arc rules, the

@@ -183,7 +183,7 @@ void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropp
     if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
     {
       // Nesting deeper than any file holds ends the copy there.
-      if (depth + 1 >= kMaxNestedDepth)
+      if (depth + 1 >= kOdDgBodyMaxNestingDepth)
       {
         dropped = true;
         continue;
@@ -368,7 +368,7 @@ OdDgElementPtr OdDg3dObject::convertTo2dAt(int depth, bool& dropped) const
     OdDgElementPtr twin;
     if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(child.get()))
     {
-      if (depth + 1 >= kMaxNestedDepth)
+      if (depth + 1 >= kOdDgBodyMaxNestingDepth)
       {
         dropped = true;
         continue;

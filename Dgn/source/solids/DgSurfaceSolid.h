@@ -74,7 +74,7 @@ public:
   // A new 2D cell outside any database with the 2D forms of the graphic
   // children (each given the body's element class), and the body's class,
   // colour, line weight, line style and level. Nested bodies become nested
-  // cells, down to kMaxNestedDepth levels; deeper ones are left out and
+  // cells, down to kOdDgBodyMaxNestingDepth levels; deeper ones are left out and
   // the database is warned.
   // OdError(eNotInitializedYet) while the 2D cell class is not registered.
   // The body and its children are not changed.
@@ -91,10 +91,6 @@ public:
   const std::vector<OdDgElementPtr>& pendingChildren() const { return m_pending; }
   // Moves the held children into the body's database once it has one.
   void adoptPendingChildren() const;
-
-  // How deep bodies nest inside bodies before conversions and copies stop
-  // descending.
-  static constexpr int kMaxNestedDepth = kOdDgBodyMaxNestingDepth;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Takes the other's record; a body outside any database takes copies of
