@@ -26,20 +26,6 @@ constexpr double kLoopTol = 1e-6;
 
 typedef std::shared_ptr<OdGeCurve3d> CurvePtr;
 
-OdGePoint3d startOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasStartPoint(p);
-  return p;
-}
-
-OdGePoint3d endOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasEndPoint(p);
-  return p;
-}
-
 OdGePoint3d to3d(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
 OdGeVector3d to3d(const OdGeVector2d& v) { return OdGeVector3d(v.x, v.y, 0.0); }
 
@@ -83,11 +69,11 @@ Join joinOf(const OdDgProfileLoop& loop, const OdGePoint3d& a, const OdGePoint3d
 {
   if (loop.curves.empty())
     return Join::kAsIs;
-  const OdGePoint3d p = endOf(*loop.curves.back());
+  const OdGePoint3d p = odDgCurveEndPoint(*loop.curves.back());
   const double da = a.distanceTo(p), db = b.distanceTo(p);
   if (da <= kSnapTol)
     return Join::kAsIs;
-  const double gap = startOf(*loop.curves.front()).distanceTo(p);
+  const double gap = odDgCurveStartPoint(*loop.curves.front()).distanceTo(p);
   if (gap < da && gap < db)
     return Join::kNewLoop;
   return da > db ? Join::kAtEndReversed : Join::kAtEnd;
@@ -108,7 +94,7 @@ void moveStartTo(OdGeCurve3d& c, const OdGePoint3d& p)
     static_cast<OdGeNurbCurve3d&>(c).setControlPointAt(0, p);
     break;
   default:
-    c.transformBy(OdGeMatrix3d::translation(p - startOf(c)));
+    c.transformBy(OdGeMatrix3d::translation(p - odDgCurveStartPoint(c)));
     break;
   }
 }
@@ -116,7 +102,7 @@ void moveStartTo(OdGeCurve3d& c, const OdGePoint3d& p)
 void attachPiece(OdDgProfile& profile, const CurvePtr& piece)
 {
   OdDgProfileLoop& loop = current(profile);
-  switch (joinOf(loop, startOf(*piece), endOf(*piece)))
+  switch (joinOf(loop, odDgCurveStartPoint(*piece), odDgCurveEndPoint(*piece)))
   {
   case Join::kAsIs:
     break;
@@ -126,10 +112,10 @@ void attachPiece(OdDgProfile& profile, const CurvePtr& piece)
     break;
   case Join::kAtEndReversed:
     piece->reverseParam();
-    moveStartTo(*piece, endOf(*loop.curves.back()));
+    moveStartTo(*piece, odDgCurveEndPoint(*loop.curves.back()));
     break;
   case Join::kAtEnd:
-    moveStartTo(*piece, endOf(*loop.curves.back()));
+    moveStartTo(*piece, odDgCurveEndPoint(*loop.curves.back()));
     break;
   }
   profile.back().curves.push_back(piece);
@@ -209,7 +195,7 @@ bool appendComponents(const OdDgGraphicsElement* element, OdDgProfile& profile, 
       OdDgProfileLoop& loop = current(profile);
       if (!loop.curves.empty())
       {
-        const OdGePoint3d end = endOf(*loop.curves.back());
+        const OdGePoint3d end = odDgCurveEndPoint(*loop.curves.back());
         if (!end.isEqualTo(start, OdGeTol(kLoopTol)))
           loop.curves.push_back(std::make_shared<OdGeLineSeg3d>(end, start));
       }
@@ -223,7 +209,7 @@ bool appendComponents(const OdDgGraphicsElement* element, OdDgProfile& profile, 
     OdDgProfileLoop& loop = current(profile);
     if (!loop.curves.empty())
     {
-      const OdGePoint3d s = startOf(*loop.curves.front()), e = endOf(*loop.curves.back());
+      const OdGePoint3d s = odDgCurveStartPoint(*loop.curves.front()), e = odDgCurveEndPoint(*loop.curves.back());
       if (!e.isEqualTo(s, OdGeTol(kLoopTol)))
         loop.curves.push_back(std::make_shared<OdGeLineSeg3d>(e, s));
     }
@@ -247,11 +233,25 @@ struct DepthGuard
 void moveArc(OdGeCurve3d& c, const OdGeVector3d& d) { c.transformBy(OdGeMatrix3d::translation(d)); }
 } // namespace
 
+OdGePoint3d odDgCurveStartPoint(const OdGeCurve3d& curve)
+{
+  OdGePoint3d p;
+  curve.hasStartPoint(p);
+  return p;
+}
+
+OdGePoint3d odDgCurveEndPoint(const OdGeCurve3d& curve)
+{
+  OdGePoint3d p;
+  curve.hasEndPoint(p);
+  return p;
+}
+
 bool OdDgProfileLoop::isClosed(double tol) const
 {
   if (curves.empty())
     return false;
-  return startOf(*curves.front()).isEqualTo(endOf(*curves.back()), OdGeTol(tol, tol));
+  return odDgCurveStartPoint(*curves.front()).isEqualTo(odDgCurveEndPoint(*curves.back()), OdGeTol(tol, tol));
 }
 
 void OdDgProfileLoop::reverse()
@@ -265,7 +265,7 @@ bool OdDgProfileLoop::closeGap(double tol)
 {
   if (curves.empty())
     return false;
-  const OdGePoint3d s = startOf(*curves.front()), e = endOf(*curves.back());
+  const OdGePoint3d s = odDgCurveStartPoint(*curves.front()), e = odDgCurveEndPoint(*curves.back());
   if (s.isEqualTo(e, OdGeTol(tol, tol)))
     return true;
   OdGeCurve3d& first = *curves.front();
@@ -453,10 +453,10 @@ bool odDgAppendLineStringCurves(const OdDgGraphicsElement* element, OdDgProfile&
     break;
   case Join::kAtEndReversed:
     std::reverse(kept.begin(), kept.end());
-    kept.front() = endOf(*loop.curves.back());
+    kept.front() = odDgCurveEndPoint(*loop.curves.back());
     break;
   case Join::kAtEnd:
-    kept.front() = endOf(*loop.curves.back());
+    kept.front() = odDgCurveEndPoint(*loop.curves.back());
     break;
   }
   appendSegments(profile.back(), kept);
@@ -558,7 +558,7 @@ bool odDgGetProfileNormal(const OdDgProfile& profile, const OdGeVector3d* hint, 
         points.insert(points.end(), samples.begin(), samples.end());
       }
       else
-        points.push_back(startOf(*c));
+        points.push_back(odDgCurveStartPoint(*c));
     }
   OdGeVector3d n;
   const bool found = !points.empty() && tryComputePointListNormal(points, true, n, kLoopTol, kLoopTol);

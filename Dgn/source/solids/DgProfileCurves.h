@@ -32,6 +32,11 @@ struct OdDgProfileLoop
 
 typedef std::vector<OdDgProfileLoop> OdDgProfile;
 
+// Where a curve starts and ends (the origin for an unbounded end), for the
+// walks that chain profile curves into loops and B-rep edges into faces.
+OdGePoint3d odDgCurveStartPoint(const OdGeCurve3d& curve);
+OdGePoint3d odDgCurveEndPoint(const OdGeCurve3d& curve);
+
 // Converts one boundary element and chains its curves onto the last loop
 // of the profile (the caller makes the first, empty loop). False for no
 // element, an element kind without a converter or a failed conversion;

@@ -65,20 +65,6 @@ bool ruleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atE
   return odDgGetRuleDirection(rules, direction, atEnd, tol) || ellipseRuleDirection(rules, direction, atEnd, tol);
 }
 
-OdGePoint3d startOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasStartPoint(p);
-  return p;
-}
-
-OdGePoint3d endOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasEndPoint(p);
-  return p;
-}
-
 bool appendLoopEdges(const OdDgProfileLoop& loop, OdDgBrepBuilderInitialData& data)
 {
   for (const std::shared_ptr<OdGeCurve3d>& c : loop.curves)
@@ -410,8 +396,8 @@ bool odDgOrientLoop(OdDgProfileLoop& loop, const OdGeVector3d& normal)
   {
     if (c->type() == OdGe::kLineSeg3d)
     {
-      points.push_back(startOf(*c));
-      points.push_back(endOf(*c));
+      points.push_back(odDgCurveStartPoint(*c));
+      points.push_back(odDgCurveEndPoint(*c));
     }
     else
     {
@@ -450,7 +436,7 @@ void odDgAddPlanarCapFace(const OdDgProfile& profile, const OdGeVector3d& normal
     throw OdError(eInvalidIndex);
   OdDgBrepFace face;
   face.surface.kind = OdDgBrepSurface::kPlane;
-  face.surface.origin = startOf(*data.edges[firstEdge]);
+  face.surface.origin = odDgCurveStartPoint(*data.edges[firstEdge]);
   face.surface.axis = normal;
   face.forward = true;
   OdUInt32 edge = firstEdge;
@@ -478,7 +464,7 @@ bool odDgProfileToBrepData(const OdDgProfile& profile, const OdGeVector3d& capNo
     if (loop.curves.empty())
       continue;
     OdGePoint3d start;
-    if (!loop.curves.front()->hasStartPoint(start) || !start.isEqualTo(endOf(*loop.curves.back()), closing))
+    if (!loop.curves.front()->hasStartPoint(start) || !start.isEqualTo(odDgCurveEndPoint(*loop.curves.back()), closing))
       return false;
     if (!appendLoopEdges(loop, data))
       return false;

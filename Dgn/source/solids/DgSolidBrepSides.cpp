@@ -34,20 +34,6 @@ const OdGeCurve3d& edgeCurve(const OdDgBrepBuilderInitialData& data, OdUInt32 ed
   return *data.edges[edge];
 }
 
-OdGePoint3d startOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasStartPoint(p);
-  return p;
-}
-
-OdGePoint3d endOf(const OdGeCurve3d& c)
-{
-  OdGePoint3d p;
-  c.hasEndPoint(p);
-  return p;
-}
-
 // The four corners of a side face: the A edge's ends and the B edge's
 // points that correspond to them (the B edge runs backwards in the last
 // pair).
@@ -61,10 +47,10 @@ Corners cornersOf(const OdDgBrepBuilderInitialData& data, OdUInt32 aEdge, OdUInt
   const OdGeCurve3d& a = edgeCurve(data, aEdge);
   const OdGeCurve3d& b = edgeCurve(data, bEdge);
   Corners c;
-  c.a0 = startOf(a);
-  c.a1 = endOf(a);
-  c.b0 = lastPair ? endOf(b) : startOf(b);
-  c.b1 = lastPair ? startOf(b) : endOf(b);
+  c.a0 = odDgCurveStartPoint(a);
+  c.a1 = odDgCurveEndPoint(a);
+  c.b0 = lastPair ? odDgCurveEndPoint(b) : odDgCurveStartPoint(b);
+  c.b1 = lastPair ? odDgCurveStartPoint(b) : odDgCurveEndPoint(b);
   return c;
 }
 
@@ -343,8 +329,8 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   OdGeEllipArc3d arc2 = asEllipse(bCurve);
   if (lastPair)
     arc2.reverseParam();
-  const OdGeLineSeg3d rule1(startOf(edgeCurve(data, startRule)), endOf(edgeCurve(data, startRule)));
-  const OdGeLineSeg3d rule2(startOf(edgeCurve(data, endRule)), endOf(edgeCurve(data, endRule)));
+  const OdGeLineSeg3d rule1(odDgCurveStartPoint(edgeCurve(data, startRule)), odDgCurveEndPoint(edgeCurve(data, startRule)));
+  const OdGeLineSeg3d rule2(odDgCurveStartPoint(edgeCurve(data, endRule)), odDgCurveEndPoint(edgeCurve(data, endRule)));
   bool direction = false;
   std::shared_ptr<OdGeSurface> surface;
   odDgMakeRuledSurfaceBetweenArcs(surface, arc1, arc2, rule1, rule2, direction, closedSingle);
