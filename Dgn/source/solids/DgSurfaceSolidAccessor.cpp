@@ -78,6 +78,25 @@ OdUInt32 descendantCount(const OdDgElement& element)
   }
   return count;
 }
+// The element takes the class `taken` for as long as `add` keeps it; when
+// `add` refuses it, the element keeps the class it came with.
+template <class Add> OdResult addInClass(OdDgGraphicsElement& g, OdUInt32 taken, Add add)
+{
+  const OdUInt32 given = g.getElementClass();
+  if (taken != given)
+    g.setElementClass(taken, false);
+  try
+  {
+    return add();
+  }
+  catch (...)
+  {
+    if (g.getElementClass() != given)
+      g.setElementClass(given, false);
+    throw;
+  }
+}
+
 } // namespace
 
 OdDgSurfaceSolidAccessor::OdDgSurfaceSolidAccessor(const OdDgElementPtr& element)
@@ -160,19 +179,7 @@ OdResult OdDgSurfaceSolidAccessor::addBoundaryElement(const OdDgElementPtr& elem
   if (!g)
     throw OdError(eInvalidInput);
   const OdUInt32 given = g->getElementClass();
-  if (given != 0 && given != 2)
-    g->setElementClass(0u, false);
-  try
-  {
-    return addChild(element);
-  }
-  catch (...)
-  {
-    // Refused: the element keeps the class it came with.
-    if (g->getElementClass() != given)
-      g->setElementClass(given, false);
-    throw;
-  }
+  return addInClass(*g, given == 0 || given == 2 ? given : 0u, [&] { return addChild(element); });
 }
 
 OdResult OdDgSurfaceSolidAccessor::addRuleElement(const OdDgElementPtr& element)
@@ -183,19 +190,7 @@ OdResult OdDgSurfaceSolidAccessor::addRuleElement(const OdDgElementPtr& element)
   if (!g)
     throw OdError(eInvalidInput);
   const OdUInt32 given = g->getElementClass();
-  const OdUInt32 taken = given == 4 || given == 6 ? given : (given == 2 ? 6u : 4u);
-  if (taken != given)
-    g->setElementClass(taken, false);
-  try
-  {
-    return addChild(element);
-  }
-  catch (...)
-  {
-    if (g->getElementClass() != given)
-      g->setElementClass(given, false);
-    throw;
-  }
+  return addInClass(*g, given == 4 || given == 6 ? given : (given == 2 ? 6u : 4u), [&] { return addChild(element); });
 }
 
 OdDgElementIteratorPtr OdDgSurfaceSolidAccessor::newChildIterator(bool atBeginning, bool skipErased) const
