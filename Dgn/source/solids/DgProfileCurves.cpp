@@ -231,6 +231,17 @@ struct DepthGuard
 };
 
 void moveArc(OdGeCurve3d& c, const OdGeVector3d& d) { c.transformBy(OdGeMatrix3d::translation(d)); }
+// The curve of an arc or ellipse element of either dimension (`E3`, `E2`),
+// in space; null for an element of neither kind.
+template <class E3, class E2> std::shared_ptr<OdGeEllipArc3d> ellipArcOf(const OdDgGraphicsElement* element)
+{
+  if (const E3* e3 = dynamic_cast<const E3*>(element))
+    return std::make_shared<OdGeEllipArc3d>(e3->getEllipArc());
+  if (const E2* e2 = dynamic_cast<const E2*>(element))
+    return std::make_shared<OdGeEllipArc3d>(to3d(e2->getEllipArc()));
+  return nullptr;
+}
+
 } // namespace
 
 OdGePoint3d odDgCurveStartPoint(const OdGeCurve3d& curve)
@@ -404,12 +415,8 @@ bool odDgAppendLineCurve(const OdDgGraphicsElement* element, OdDgProfile& profil
 
 bool odDgAppendArcCurve(const OdDgGraphicsElement* element, OdDgProfile& profile)
 {
-  std::shared_ptr<OdGeEllipArc3d> piece;
-  if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(element))
-    piece = std::make_shared<OdGeEllipArc3d>(a3->getEllipArc());
-  else if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(element))
-    piece = std::make_shared<OdGeEllipArc3d>(to3d(a2->getEllipArc()));
-  else
+  const std::shared_ptr<OdGeEllipArc3d> piece = ellipArcOf<OdDgArc3d, OdDgArc2d>(element);
+  if (!piece)
     return false;
   attachPiece(profile, piece);
   return true;
@@ -417,12 +424,8 @@ bool odDgAppendArcCurve(const OdDgGraphicsElement* element, OdDgProfile& profile
 
 bool odDgAppendEllipseCurve(const OdDgGraphicsElement* element, OdDgProfile& profile)
 {
-  std::shared_ptr<OdGeEllipArc3d> piece;
-  if (const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(element))
-    piece = std::make_shared<OdGeEllipArc3d>(e3->getEllipArc());
-  else if (const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(element))
-    piece = std::make_shared<OdGeEllipArc3d>(to3d(e2->getEllipArc()));
-  else
+  const std::shared_ptr<OdGeEllipArc3d> piece = ellipArcOf<OdDgEllipse3d, OdDgEllipse2d>(element);
+  if (!piece)
     return false;
   openOwnLoop(profile);
   profile.back().curves.push_back(piece);
