@@ -10,6 +10,7 @@
 #include "OdGeCone.h"
 #include "OdGeCylinder.h"
 #include "OdGeEllipCylinder.h"
+#include "OdGeRevolvedSurface.h"
 #include "OdGeMatrix3d.h"
 
 OdGePoint3d OdGeSurface::closestPointTo(const OdGePoint3d& point, const OdGeTol& tol) const
@@ -148,9 +149,40 @@ OdGeVector3d radial(const OdGeVector3d& ref, const OdGeVector3d& side, double u)
 void angleEnvelope(double start, double end, OdGeInterval& iu) { iu.set(start, end); }
 } // namespace
 
+void OdGeRevolvedSurface::setFrame(const OdGePoint3d& origin, const OdGeVector3d& axis, const OdGeVector3d& ref,
+                                   const OdGeInterval& height, double startAngle, double endAngle)
+{
+  OdGeVector3d a, r;
+  makeFrame(axis, ref, a, r);
+  checkHeight(height);
+  checkAngles(startAngle, endAngle);
+  m_origin = origin;
+  m_axis = a;
+  m_ref = r;
+  m_height = height;
+  m_start = startAngle;
+  m_end = endAngle;
+}
+
+double OdGeRevolvedSurface::transformFrame(const OdGeMatrix3d& m)
+{
+  const FrameImage f = mapFrame(m, m_origin, m_axis, m_ref);
+  m_origin = f.origin;
+  m_axis = f.axis;
+  m_ref = f.ref;
+  m_height = mapHeight(m_height, f.scale, f.flipped);
+  return f.scale;
+}
+
+void OdGeRevolvedSurface::getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const
+{
+  angleEnvelope(m_start, m_end, intervalU);
+  intervalV = m_height;
+}
+
 // ---------------------------------------------------------------- cylinder
 
-OdGeCylinder::OdGeCylinder() { m_height.set(); }
+OdGeCylinder::OdGeCylinder() = default;
 
 OdGeCylinder::OdGeCylinder(double radius, const OdGePoint3d& origin, const OdGeVector3d& axisOfSymmetry)
 {
@@ -179,28 +211,14 @@ OdGeCylinder& OdGeCylinder::set(double radius, const OdGePoint3d& origin, const 
     refuse(L"cylinder radius must be positive");
   if (!isFinite(origin))
     refuse(L"cylinder origin is not finite");
-  OdGeVector3d a, r;
-  makeFrame(axisOfSymmetry, refAxis, a, r);
-  checkHeight(height);
-  checkAngles(startAngle, endAngle);
+  setFrame(origin, axisOfSymmetry, refAxis, height, startAngle, endAngle);
   m_radius = radius;
-  m_origin = origin;
-  m_axis = a;
-  m_ref = r;
-  m_height = height;
-  m_start = startAngle;
-  m_end = endAngle;
   return *this;
 }
 
 OdGeCylinder& OdGeCylinder::transformBy(const OdGeMatrix3d& m)
 {
-  const FrameImage f = mapFrame(m, m_origin, m_axis, m_ref);
-  m_origin = f.origin;
-  m_axis = f.axis;
-  m_ref = f.ref;
-  m_radius *= f.scale;
-  m_height = mapHeight(m_height, f.scale, f.flipped);
+  m_radius *= transformFrame(m);
   return *this;
 }
 
@@ -229,15 +247,9 @@ bool OdGeCylinder::isOn(const OdGePoint3d& point, const OdGeTol& tol) const
          angleInRange(m_start, m_end, uv.x, tol.equalPoint() / m_radius);
 }
 
-void OdGeCylinder::getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const
-{
-  angleEnvelope(m_start, m_end, intervalU);
-  intervalV = m_height;
-}
-
 // -------------------------------------------------------------------- cone
 
-OdGeCone::OdGeCone() { m_height.set(); }
+OdGeCone::OdGeCone() = default;
 
 OdGeCone::OdGeCone(double cosineAngle, double sineAngle, const OdGePoint3d& baseOrigin, double baseRadius,
                    const OdGeVector3d& axisOfSymmetry)
@@ -276,19 +288,10 @@ OdGeCone& OdGeCone::set(double cosineAngle, double sineAngle, const OdGePoint3d&
     refuse(L"cone base radius must not be negative");
   if (!isFinite(baseOrigin))
     refuse(L"cone origin is not finite");
-  OdGeVector3d a, r;
-  makeFrame(axisOfSymmetry, refAxis, a, r);
-  checkHeight(height);
-  checkAngles(startAngle, endAngle);
+  setFrame(baseOrigin, axisOfSymmetry, refAxis, height, startAngle, endAngle);
   m_cos = c;
   m_sin = s;
-  m_origin = baseOrigin;
   m_radius = baseRadius;
-  m_axis = a;
-  m_ref = r;
-  m_height = height;
-  m_start = startAngle;
-  m_end = endAngle;
   return *this;
 }
 
@@ -371,15 +374,9 @@ bool OdGeCone::isOn(const OdGePoint3d& point, const OdGeTol& tol) const
          (rad <= tol.equalPoint() || angleInRange(m_start, m_end, uv.x, tol.equalPoint() / rad));
 }
 
-void OdGeCone::getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const
-{
-  angleEnvelope(m_start, m_end, intervalU);
-  intervalV = m_height;
-}
-
 // ---------------------------------------------------- elliptical cylinder
 
-OdGeEllipCylinder::OdGeEllipCylinder() { m_height.set(); }
+OdGeEllipCylinder::OdGeEllipCylinder() = default;
 
 OdGeEllipCylinder::OdGeEllipCylinder(double minorRadius, double majorRadius, const OdGePoint3d& origin,
                                      const OdGeVector3d& axisOfSymmetry, const OdGeVector3d& majorAxis,
@@ -396,50 +393,37 @@ OdGeEllipCylinder& OdGeEllipCylinder::set(double minorRadius, double majorRadius
     refuse(L"elliptical cylinder radii must be positive");
   if (!isFinite(origin))
     refuse(L"elliptical cylinder origin is not finite");
-  OdGeVector3d a, r;
-  makeFrame(axisOfSymmetry, majorAxis, a, r);
-  checkHeight(height);
-  checkAngles(startAngle, endAngle);
+  setFrame(origin, axisOfSymmetry, majorAxis, height, startAngle, endAngle);
   m_minor = minorRadius;
   m_major = majorRadius;
-  m_origin = origin;
-  m_axis = a;
-  m_majorAxis = r;
-  m_height = height;
-  m_start = startAngle;
-  m_end = endAngle;
   return *this;
 }
 
 OdGeEllipCylinder& OdGeEllipCylinder::transformBy(const OdGeMatrix3d& m)
 {
-  const FrameImage f = mapFrame(m, m_origin, m_axis, m_majorAxis);
-  m_origin = f.origin;
-  m_axis = f.axis;
-  m_majorAxis = f.ref;
-  m_minor *= f.scale;
-  m_major *= f.scale;
-  m_height = mapHeight(m_height, f.scale, f.flipped);
+  const double scale = transformFrame(m);
+  m_minor *= scale;
+  m_major *= scale;
   return *this;
 }
 
 OdGePoint3d OdGeEllipCylinder::evalPoint(const OdGePoint2d& param) const
 {
-  return m_origin + m_majorAxis * (m_major * std::cos(param.x)) + minorAxis() * (m_minor * std::sin(param.x)) +
+  return m_origin + m_ref * (m_major * std::cos(param.x)) + minorAxis() * (m_minor * std::sin(param.x)) +
          m_axis * param.y;
 }
 
 OdGeVector3d OdGeEllipCylinder::normal(const OdGePoint2d& param) const
 {
   // The derivative along u crossed with the axis, pointing outward.
-  const OdGeVector3d du = m_majorAxis * (-m_major * std::sin(param.x)) + minorAxis() * (m_minor * std::cos(param.x));
+  const OdGeVector3d du = m_ref * (-m_major * std::sin(param.x)) + minorAxis() * (m_minor * std::cos(param.x));
   return du.crossProduct(m_axis).normal();
 }
 
 OdGePoint2d OdGeEllipCylinder::paramOf(const OdGePoint3d& point, const OdGeTol&) const
 {
   const OdGeVector3d d = point - m_origin;
-  const double x = d.dotProduct(m_majorAxis), y = d.dotProduct(minorAxis());
+  const double x = d.dotProduct(m_ref), y = d.dotProduct(minorAxis());
   const double a = m_major, b = m_minor;
   auto dist2 = [&](double t) {
     const double ex = a * std::cos(t) - x, ey = b * std::sin(t) - y;
@@ -509,8 +493,3 @@ bool OdGeEllipCylinder::isOn(const OdGePoint3d& point, const OdGeTol& tol) const
          angleInRange(m_start, m_end, uv.x, tol.equalPoint() / m_minor);
 }
 
-void OdGeEllipCylinder::getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const
-{
-  angleEnvelope(m_start, m_end, intervalU);
-  intervalV = m_height;
-}

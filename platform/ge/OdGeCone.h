@@ -8,10 +8,10 @@
 // other half of the double cone.
 #pragma once
 
-#include "OdGeSurface.h"
+#include "OdGeRevolvedSurface.h"
 #include "OdGeVector3d.h"
 
-class OdGeCone : public OdGeSurface
+class OdGeCone : public OdGeRevolvedSurface
 {
 public:
   // Half angle 45 degrees, base radius 1 at the origin, axis z.
@@ -45,15 +45,8 @@ public:
   }
   const OdGePoint3d& baseCenter() const { return m_origin; }
   double baseRadius() const { return m_radius; }
-  const OdGeVector3d& axisOfSymmetry() const { return m_axis; }
   const OdGeVector3d& refAxis() const { return m_ref; }
   OdGePoint3d apex() const;
-  void getHeight(OdGeInterval& height) const { height = m_height; }
-  void getAngles(double& startAngle, double& endAngle) const
-  {
-    startAngle = m_start;
-    endAngle = m_end;
-  }
 
   OdGePoint3d evalPoint(const OdGePoint2d& param) const override;
   // The unit normal pointing away from the axis on the apex's growing side;
@@ -63,16 +56,9 @@ public:
   // [start angle, start angle + 2 pi).
   OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isOn(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const override;
 
 private:
   double m_cos = 0.70710678118654757;
   double m_sin = 0.70710678118654757;
-  OdGePoint3d m_origin;
   double m_radius = 1.0;
-  OdGeVector3d m_axis = OdGeVector3d::kZAxis;
-  OdGeVector3d m_ref = OdGeVector3d::kXAxis;
-  OdGeInterval m_height;
-  double m_start = 0.0;
-  double m_end = Od2PI;
 };

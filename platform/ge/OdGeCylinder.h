@@ -6,10 +6,10 @@
 // turn. Axis and reference axis are kept as perpendicular unit vectors.
 #pragma once
 
-#include "OdGeSurface.h"
+#include "OdGeRevolvedSurface.h"
 #include "OdGeVector3d.h"
 
-class OdGeCylinder : public OdGeSurface
+class OdGeCylinder : public OdGeRevolvedSurface
 {
 public:
   // Radius 1 about the z axis, unbounded in height, a full turn.
@@ -34,14 +34,7 @@ public:
 
   double radius() const { return m_radius; }
   const OdGePoint3d& origin() const { return m_origin; }
-  const OdGeVector3d& axisOfSymmetry() const { return m_axis; }
   const OdGeVector3d& refAxis() const { return m_ref; }
-  void getHeight(OdGeInterval& height) const { height = m_height; }
-  void getAngles(double& startAngle, double& endAngle) const
-  {
-    startAngle = m_start;
-    endAngle = m_end;
-  }
 
   OdGePoint3d evalPoint(const OdGePoint2d& param) const override;
   // The outward unit normal at the parameter.
@@ -50,15 +43,7 @@ public:
   // the whole unbounded, full-turn cylinder.
   OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isOn(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  // u the angle range, v the height range.
-  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const override;
 
 private:
   double m_radius = 1.0;
-  OdGePoint3d m_origin;
-  OdGeVector3d m_axis = OdGeVector3d::kZAxis;
-  OdGeVector3d m_ref = OdGeVector3d::kXAxis;
-  OdGeInterval m_height;
-  double m_start = 0.0;
-  double m_end = Od2PI;
 };

@@ -4,10 +4,10 @@
 // u the ellipse angle from the major axis, v the height along the axis.
 #pragma once
 
-#include "OdGeSurface.h"
+#include "OdGeRevolvedSurface.h"
 #include "OdGeVector3d.h"
 
-class OdGeEllipCylinder : public OdGeSurface
+class OdGeEllipCylinder : public OdGeRevolvedSurface
 {
 public:
   // Radii 1 about the z axis, major axis x, unbounded, a full turn.
@@ -32,15 +32,8 @@ public:
   double majorRadius() const { return m_major; }
   double radiusRatio() const { return m_minor / m_major; }
   const OdGePoint3d& origin() const { return m_origin; }
-  const OdGeVector3d& axisOfSymmetry() const { return m_axis; }
-  const OdGeVector3d& majorAxis() const { return m_majorAxis; }
-  OdGeVector3d minorAxis() const { return m_axis.crossProduct(m_majorAxis); }
-  void getHeight(OdGeInterval& height) const { height = m_height; }
-  void getAngles(double& startAngle, double& endAngle) const
-  {
-    startAngle = m_start;
-    endAngle = m_end;
-  }
+  const OdGeVector3d& majorAxis() const { return m_ref; }
+  OdGeVector3d minorAxis() const { return m_axis.crossProduct(m_ref); }
 
   OdGePoint3d evalPoint(const OdGePoint2d& param) const override;
   OdGeVector3d normal(const OdGePoint2d& param) const;
@@ -48,15 +41,8 @@ public:
   // search over the ellipse angle), u in [start angle, start angle + 2 pi).
   OdGePoint2d paramOf(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
   bool isOn(const OdGePoint3d& point, const OdGeTol& tol = OdGeGlobals::tolerance) const override;
-  void getEnvelope(OdGeInterval& intervalU, OdGeInterval& intervalV) const override;
 
 private:
   double m_minor = 1.0;
   double m_major = 1.0;
-  OdGePoint3d m_origin;
-  OdGeVector3d m_axis = OdGeVector3d::kZAxis;
-  OdGeVector3d m_majorAxis = OdGeVector3d::kXAxis;
-  OdGeInterval m_height;
-  double m_start = 0.0;
-  double m_end = Od2PI;
 };
