@@ -118,6 +118,17 @@ bool addProjectionFaces(const OdDgElement* element, const OdDgProfileElementPair
   return true;
 }
 
+// True, with the warning to the element's database, when a body nested at
+// `depth` holds bodies past the nesting limit.
+bool nestsTooDeep(const OdDgElement* element, int depth, const char* warning)
+{
+  if (depth + 1 < kOdDgBodyMaxNestingDepth)
+    return false;
+  if (OdDgDatabase* db = element->database())
+    db->warning(OdString(warning));
+  return true;
+}
+
 // A projection body, and the bodies nested in it each in a complex of its
 // own. A nested body is a body of its own kind: a revolution body is swept
 // from its revolution parts and a body of both kinds has no input, so
@@ -140,13 +151,9 @@ bool buildProjection(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const OdDgEl
     data.complexes.pop_back();
   for (const OdDgElementPtr& inner : nested)
   {
-    if (depth + 1 >= kOdDgBodyMaxNestingDepth)
-    {
-      if (OdDgDatabase* db = element->database())
-        db->warning(OdString("A surface or solid nests bodies deeper than the B-rep input follows: it is left "
-                             "without one"));
+    if (nestsTooDeep(element, depth,
+                     "A surface or solid nests bodies deeper than the B-rep input follows: it is left without one"))
       return false;
-    }
     data.complexes.emplace_back();
     if (!buildProjection(pe, inner.get(), data, depth + 1))
       return false;
@@ -223,13 +230,10 @@ bool collectRevolutionParts(const OdDg3dSolidBrepBuilderInitialDataPE& pe, const
   }
   for (const OdDgElementPtr& inner : nested)
   {
-    if (depth + 1 >= kOdDgBodyMaxNestingDepth)
-    {
-      if (OdDgDatabase* db = element->database())
-        db->warning(OdString("A surface or solid nests bodies deeper than its revolution parts follow: it is left "
-                             "without them"));
+    if (nestsTooDeep(element, depth,
+                     "A surface or solid nests bodies deeper than its revolution parts follow: it is left "
+                     "without them"))
       return false;
-    }
     if (!collectRevolutionParts(pe, inner.get(), parts, depth + 1, any))
       return false;
   }
