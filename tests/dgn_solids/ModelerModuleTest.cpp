@@ -21,18 +21,7 @@ namespace
 const OdString kModule(L"TG_ModelerGeometry");
 const OdString kService(L"OdDgModelerGeometryCreator");
 
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using solidstest::codeOf;
 
 OdSmartPtr<OdMemoryStream> streamOf(const std::string& prefix, const std::string& data)
 {
@@ -131,13 +120,13 @@ TEST_F(ModelerModule, StartRegistersTheCreatorsAndPublishesTheService)
 
   // A second start finds its classes registered; a second stop finds them
   // gone.
-  EXPECT_EQ(errorOf([&] { module->initApp(); }), eExtendedError);
+  EXPECT_EQ(codeOf([&] { module->initApp(); }), eExtendedError);
   EXPECT_NE(OdDgModelerGeometryCreatorImpl::desc(), nullptr);
   module->uninitApp();
   EXPECT_EQ(OdDgModelerGeometryCreatorImpl::desc(), nullptr);
   EXPECT_EQ(OdDgModelerGeometryCreatorABImpl::desc(), nullptr);
   EXPECT_TRUE(odrxServiceDictionary()->getAt(kService).isNull());
-  EXPECT_EQ(errorOf([&] { module->uninitApp(); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([&] { module->uninitApp(); }), eNotInitializedYet);
   module->initApp();
   EXPECT_EQ(odrxServiceDictionary()->getAt(kService).get(), OdDgModelerGeometryCreatorABImpl::desc());
 }

@@ -19,23 +19,11 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "solids/DgProfileCurves.h"
+#include "../platform_rx_values/ErrorCodeOf.h"
 
 namespace solbrep
 {
 template <class T> OdSmartPtr<T> make() { return OdSmartPtr<T>(T::desc()->create().get()); }
-
-template <class F> OdResult errorOf(F f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 
 inline void expectPoint(const OdGePoint3d& got, const OdGePoint3d& want, double tol = 1e-9)
 {

@@ -45,7 +45,7 @@ TEST_F(SolidBrep, OneSharedExtensionIsAttachedToSurfacesAndSolids)
   EXPECT_EQ(onSolid.get(), onSurface.get());
   EXPECT_TRUE(onSolid->isKindOf(OdDg3dSolidBrepBuilderInitialDataPE::desc()));
   EXPECT_TRUE(onSolid->isKindOf(OdDgBrepBuilderInitialDataPE::desc()));
-  EXPECT_EQ(errorOf([] { OdDg3dSolidBrepBuilderInitialDataPE::rxInit(); }), eExtendedError);
+  EXPECT_EQ(codeOf([] { OdDg3dSolidBrepBuilderInitialDataPE::rxInit(); }), eExtendedError);
   OdDg3dSolidBrepBuilderInitialDataPEPtr made = OdDg3dSolidBrepBuilderInitialDataPE::createObject();
   ASSERT_FALSE(made.isNull());
   EXPECT_NE(made.get(), onSolid.get()) << "the pseudo-constructor makes counted instances of its own";
@@ -58,7 +58,7 @@ TEST(SolidBrepRegistration, StopTakesTheClassAwayAndASecondRemovalIsRefused)
     EXPECT_TRUE(OdDg3dSolidBrepBuilderInitialDataPE::desc());
   }
   EXPECT_FALSE(OdDg3dSolidBrepBuilderInitialDataPE::desc());
-  EXPECT_EQ(errorOf([] { OdDg3dSolidBrepBuilderInitialDataPE::rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([] { OdDg3dSolidBrepBuilderInitialDataPE::rxUninit(); }), eNotInitializedYet);
   OdDgModuleScope again;
   EXPECT_TRUE(OdDg3dSolidBrepBuilderInitialDataPE::desc()) << "a new start registers and attaches it again";
   EXPECT_FALSE(OdDgSolid::desc()->getX(OdDgBrepBuilderInitialDataPE::desc()).isNull());
@@ -73,14 +73,14 @@ TEST_F(SolidBrep, TheBaseExtensionAndOtherElementsAreRefused)
   OdStaticRxObject<Plain> base;
   OdSmartPtr<OdDgBrepBuilderInitialDataObject> data(new OdRxObjectImpl<OdDgBrepBuilderInitialDataObject>(),
                                                     kOdRxAttach);
-  EXPECT_EQ(errorOf([&] { base.getBrepBuilderInitialData(nullptr, data.get()); }), eNotImplementedYet);
+  EXPECT_EQ(codeOf([&] { base.getBrepBuilderInitialData(nullptr, data.get()); }), eNotImplementedYet);
   OdDgElementPtr notBody = line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
   OdDg3dSolidBrepBuilderInitialDataPEPtr pe = OdDg3dSolidBrepBuilderInitialDataPE::createObject();
-  EXPECT_EQ(errorOf([&] { pe->getSweepType(notBody.get()); }), eInvalidInput);
-  EXPECT_EQ(errorOf([&] { pe->getBrepBuilderInitialData(notBody.get(), data.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { pe->getSweepType(notBody.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { pe->getBrepBuilderInitialData(notBody.get(), data.get()); }), eInvalidInput);
   // The generic entry takes the builder input's holder only.
   const OdDgElementPtr box = body(true, boxChildren(1, 1, 0, 1));
-  EXPECT_EQ(errorOf([&] { pe->getBrepBuilderInitialData(box.get(), box.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { pe->getBrepBuilderInitialData(box.get(), box.get()); }), eInvalidInput);
 }
 
 TEST_F(SolidBrep, SweepTypeFollowsTheKindsOfTheRules)
@@ -117,12 +117,12 @@ TEST_F(SolidBrep, SweepTypeFollowsTheKindsOfTheRules)
   // Fewer than three children hold no body; a single boundary element
   // cannot be split into profiles for its rules.
   const OdDgElementPtr two = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {shape(square(0, 0, 1, 1, 0)), 2}});
-  EXPECT_EQ(errorOf([&] { extension(two)->getSweepType(two.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { extension(two)->getSweepType(two.get()); }), eInvalidInput);
   const OdDgElementPtr odd = body(false, {{shape(square(0, 0, 1, 1, 0)), 0}, {arc(OdGePoint3d(0, 0, 0), 1, 0, 1), 4},
                                           {arc(OdGePoint3d(0, 0, 0), 1, 0, 1), 4}});
-  EXPECT_EQ(errorOf([&] { extension(odd)->getSweepType(odd.get()); }), eIllegalEntityType);
+  EXPECT_EQ(codeOf([&] { extension(odd)->getSweepType(odd.get()); }), eIllegalEntityType);
   OdDgBrepBuilderInitialData data;
-  EXPECT_EQ(errorOf([&] { extension(two)->getBrepBuilderInitialData(two.get(), data); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { extension(two)->getBrepBuilderInitialData(two.get(), data); }), eInvalidInput);
 }
 
 TEST_F(SolidBrep, BoxesGiveTwelveEdgesFourPlanarSidesAndCapsForSolidsOnly)
@@ -499,7 +499,7 @@ TEST_F(SolidBrep, ACurveAnEdgeCannotHoldRefusesTheBody)
   EXPECT_FALSE(odDgAddProfileEdges(profiles, data, count));
   for (const CurvePtr& e : data.edges)
     EXPECT_TRUE(e) << "no edge without a curve";
-  EXPECT_EQ(errorOf([&] { odDgAddPlanarCapFace(profiles[0], OdGeVector3d::kZAxis, 7, data); }), eInvalidIndex);
+  EXPECT_EQ(codeOf([&] { odDgAddPlanarCapFace(profiles[0], OdGeVector3d::kZAxis, 7, data); }), eInvalidIndex);
 }
 
 TEST_F(SolidBrep, ThreeProfilesGiveTwoRingsOfSidesAndCapsAtTheEnds)

@@ -16,21 +16,11 @@
 #include "OdError.h"
 #include "solids/DgSurfaceSolid.h"
 #include "solids/DgSurfaceSolidAccessor.h"
+#include "../platform_rx_values/ErrorCodeOf.h"
 
 namespace soltest
 {
-inline OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using ::codeOf;
 
 template <class T> OdSmartPtr<T> make() { return OdSmartPtr<T>(T::desc()->create().get()); }
 
