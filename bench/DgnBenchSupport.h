@@ -6,12 +6,43 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+
+// The opened elements of the drawing that `keep` takes, in file order.
+template <class Keep> std::vector<OdDgElementPtr> elementsWhere(OdDgDatabase* db, Keep keep)
+{
+  std::vector<OdDgElementPtr> elements;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (!e.isNull() && keep(*e))
+      elements.push_back(e);
+  });
+  return elements;
+}
+
+// Draws each element; one the library refuses is passed over, so that the
+// others are still timed.
+inline void drawEach(OdGiBaseVectorizer& vect, const std::vector<OdDgElementPtr>& elements)
+{
+  for (const OdDgElementPtr& e : elements)
+  {
+    try
+    {
+      vect.draw(e.get());
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
 
 struct QuietDgContext : OdGiContextForDgDatabase
 {

@@ -40,12 +40,8 @@ int main(int argc, char** argv)
   if (!bench.open(file))
     return 1;
   OdDgDatabasePtr db = bench.db;
-  std::vector<OdDgElementPtr> dims;
-  db->forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (!e.isNull() && dynamic_cast<const OdDgDimension*>(e.get()))
-      dims.push_back(e);
-  });
+  const std::vector<OdDgElementPtr> dims =
+      elementsWhere(db.get(), [](const OdDgElement& e) { return dynamic_cast<const OdDgDimension*>(&e) != nullptr; });
   OdSmartPtr<QuietDgContext> ctx = bench.newContext();
   Counter counter;
   OdGiBaseVectorizer vect;
@@ -56,16 +52,7 @@ int main(int argc, char** argv)
   for (int r = 0; r < rounds; ++r)
   {
     const auto t0 = std::chrono::steady_clock::now();
-    for (const OdDgElementPtr& e : dims)
-    {
-      try
-      {
-        vect.draw(e.get());
-      }
-      catch (const OdError&)
-      {
-      }
-    }
+    drawEach(vect, dims);
     times.push_back(seconds(t0));
     if (r == 0)
       afterFirst = cachedLayouts(dims);

@@ -46,25 +46,12 @@ Run draw(OdDgDatabase* db, bool suppressCustom, int rounds)
   // The drawing's styled lines sit in shared cell definitions that no
   // top-level element draws: every graphic element is drawn by itself, so
   // that the styles are really laid.
-  std::vector<OdDgElementPtr> elements;
-  db->forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (!e.isNull() && e->header().isGraphic() && e->header().hasDisplayBlock())
-      elements.push_back(e);
-  });
+  const std::vector<OdDgElementPtr> elements = elementsWhere(
+      db, [](const OdDgElement& e) { return e.header().isGraphic() && e.header().hasDisplayBlock(); });
   Run run;
   const auto t0 = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r)
-    for (const OdDgElementPtr& e : elements)
-    {
-      try
-      {
-        vect.draw(e.get());
-      }
-      catch (const OdError&)
-      {
-      }
-    }
+    drawEach(vect, elements);
   run.seconds = seconds(t0);
   run.primitives = counter.primitives;
   run.points = counter.points;

@@ -43,16 +43,7 @@ Run draw(const DgnBench& bench, const std::vector<OdDgElementPtr>& bodies, OdGiR
     vect.setDestGeometry(&counter);
     vect.setRegenType(regen);
     const auto t0 = std::chrono::steady_clock::now();
-    for (const OdDgElementPtr& e : bodies)
-    {
-      try
-      {
-        vect.draw(e.get());
-      }
-      catch (const OdError&)
-      {
-      }
-    }
+    drawEach(vect, bodies);
     run.seconds = std::min(run.seconds, seconds(t0));
     run.primitives = counter.primitives;
     run.points = counter.points;
@@ -68,12 +59,8 @@ int main(int argc, char** argv)
   DgnBench bench;
   if (!bench.open(file))
     return 1;
-  std::vector<OdDgElementPtr> bodies;
-  bench.db->forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (!e.isNull() && (e->isKindOf(OdDgSolid::desc()) || e->isKindOf(OdDgSurface::desc())))
-      bodies.push_back(e);
-  });
+  const std::vector<OdDgElementPtr> bodies = elementsWhere(
+      bench.db.get(), [](const OdDgElement& e) { return e.isKindOf(OdDgSolid::desc()) || e.isKindOf(OdDgSurface::desc()); });
   bench.services->setDrawSurfaceWireframe(false);
   const Run shaded = draw(bench, bodies, kOdGiHideOrShadeCommand, rounds);
   bench.services->setDrawSurfaceWireframe(true);
