@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzDgnFile.h"
 #include "cacherecording/DgCacheRecording.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
@@ -25,13 +26,6 @@ namespace
 // Elements recorded per input: each is drawn, written, read and converted
 // twice, and a file may hold many thousands.
 constexpr std::size_t kElementLimit = 300;
-
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
 
 std::vector<OdDgGeometryCacheActionPtr> actionsOf(const OdDgGeometryCacheXAttribute& cache)
 {
@@ -106,20 +100,10 @@ void record(const OdDgGraphicsElementPtr& element)
 
 void file(const std::uint8_t* data, std::size_t size)
 {
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  if (size)
-    stream->putBytes(data, size);
-  OdDgDatabasePtr db = services()->createDatabase();
-  try
-  {
-    db->readFile(stream.get());
-  }
-  catch (const OdError&)
-  {
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
     return;
-  }
-  std::vector<OdDgElementId> ids;
-  db->forEachStub([&ids](OdDgElementStub& s) { ids.push_back(OdDgElementId(&s)); });
+  const std::vector<OdDgElementId> ids = elementIds(db.get());
   std::size_t recorded = 0;
   for (const OdDgElementId& id : ids)
   {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzDgnFile.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "displaystyles/DgDisplayStyleTable.h"
@@ -35,13 +36,6 @@
 namespace
 {
 constexpr OdUInt32 kDocument = OdDgDisplayStyleTableRecord::kDocumentHandler;
-
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
 
 OdSmartPtr<OdDgProcessedXmlXAttribute> newDocument()
 {
@@ -192,18 +186,9 @@ void table(const std::uint8_t* data, std::size_t size)
 
 void file(const std::uint8_t* data, std::size_t size)
 {
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  if (size)
-    stream->putBytes(data, size);
-  OdDgDatabasePtr db = services()->createDatabase();
-  try
-  {
-    db->readFile(stream.get());
-  }
-  catch (const OdError&)
-  {
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
     return;
-  }
   OdDgDisplayStyleTablePtr t = db->getDisplayStyleTable(kDgOpenForWrite);
   if (t.isNull())
     return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzDgnFile.h"
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "cells/DgSmartSolid.h"
@@ -22,13 +23,6 @@
 
 namespace
 {
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
-
 struct Draw : OdGiWorldDraw
 {
   struct Geometry : OdGiWorldGeometry

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzDgnFile.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
@@ -23,13 +24,6 @@
 namespace
 {
 constexpr std::size_t kBodyLimit = 300;
-
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
 
 // A drawing that takes every primitive and drops it, whose traits carry
 // the material it is given.
@@ -111,18 +105,9 @@ void drawBody(const OdSmartPtr<OdDgGraphicsElement>& body, const OdDgElementId& 
 
 void file(const std::uint8_t* data, std::size_t size)
 {
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  if (size)
-    stream->putBytes(data, size);
-  OdDgDatabasePtr db = services()->createDatabase();
-  try
-  {
-    db->readFile(stream.get());
-  }
-  catch (const OdError&)
-  {
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
     return;
-  }
   OdDgElementId material;
   try
   {
@@ -131,8 +116,7 @@ void file(const std::uint8_t* data, std::size_t size)
   catch (const OdError&)
   {
   }
-  std::vector<OdDgElementId> ids;
-  db->forEachStub([&ids](OdDgElementStub& s) { ids.push_back(OdDgElementId(&s)); });
+  const std::vector<OdDgElementId> ids = elementIds(db.get());
   std::size_t drawn = 0;
   for (const OdDgElementId& id : ids)
   {
