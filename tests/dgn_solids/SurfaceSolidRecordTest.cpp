@@ -76,6 +76,25 @@ void readInto(OdDgElement& e, const std::vector<OdUInt8>& bytes)
   e.readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
 }
 
+// What a copy of the test body holds: a copy of each child of the source,
+// in order, of the same class and element class, and as the fourth the
+// nested body with a copy of its one child.
+void expectCopiesOfChildren(const std::vector<OdDgElementPtr>& held, const std::vector<OdDgElementId>& sources)
+{
+  ASSERT_EQ(held.size(), sources.size());
+  for (std::size_t i = 0; i < held.size(); ++i)
+  {
+    OdDgElementPtr source = sources[i].openObject();
+    EXPECT_NE(held[i].get(), source.get());
+    EXPECT_EQ(held[i]->isA(), source->isA());
+    EXPECT_EQ(held[i]->getElementClass(), source->getElementClass());
+  }
+  ASSERT_EQ(held.size(), 4u);
+  const OdDg3dObject* nested = dynamic_cast<const OdDg3dObject*>(held[3].get());
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->pendingChildren().size(), 1u);
+}
+
 class SurfaceSolidRecord : public SolidFixture
 {
 };
@@ -472,16 +491,7 @@ TEST_F(SurfaceSolidRecord, CloningCopiesTheChildren)
   EXPECT_EQ(copy->getBoundaryElementCount(), 1);
   const std::vector<OdDgElementPtr>& held = copy->pendingChildren();
   ASSERT_EQ(held.size(), 4u);
-  for (std::size_t i = 0; i < held.size(); ++i)
-  {
-    OdDgElementPtr source = b->childIds()[i].openObject();
-    EXPECT_NE(held[i].get(), source.get());
-    EXPECT_EQ(held[i]->isA(), source->isA());
-    EXPECT_EQ(held[i]->getElementClass(), source->getElementClass());
-  }
-  const OdDg3dObject* innerCopy = dynamic_cast<const OdDg3dObject*>(held[3].get());
-  ASSERT_NE(innerCopy, nullptr);
-  EXPECT_EQ(innerCopy->pendingChildren().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(expectCopiesOfChildren(held, b->childIds()));
 
   OdSmartPtr<OdDgLine3d> changed = OdDgLine3d::cast(held[0].get());
   changed->setEndPoint(OdGePoint3d(9, 9, 9));
@@ -543,16 +553,7 @@ TEST_F(SurfaceSolidRecord, ABodyCopiedWithItsCellHoldsCopiesOfItsChildren)
     EXPECT_TRUE(copy->childIds().empty());
     const std::vector<OdDgElementPtr> held = copy->pendingChildren();
     ASSERT_EQ(held.size(), 4u);
-    for (std::size_t i = 0; i < held.size(); ++i)
-    {
-      OdDgElementPtr source = solid->childIds()[i].openObject();
-      EXPECT_NE(held[i].get(), source.get());
-      EXPECT_EQ(held[i]->isA(), source->isA());
-      EXPECT_EQ(held[i]->getElementClass(), source->getElementClass());
-    }
-    const OdDg3dObject* nested = dynamic_cast<const OdDg3dObject*>(held[3].get());
-    ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(nested->pendingChildren().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(expectCopiesOfChildren(held, solid->childIds()));
 
     if (explode)
       db->addElement(copy, 0);
