@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "WarningContext.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
@@ -21,18 +22,7 @@
 
 namespace
 {
-class WarningContext : public OdGiContext
-{
-public:
-  mutable std::vector<std::string> warnings;
-  void reportWarning(const OdString& message) const override
-  {
-    std::string s;
-    for (int i = 0; i < message.getLength(); ++i)
-      s += char(message[i]);
-    warnings.push_back(s);
-  }
-};
+using soltest::WarningContext;
 
 // Records what is drawn; a hook runs after each polyline so that a test can
 // draw again from inside a drawing, as a nested body does.

@@ -2,6 +2,7 @@
 // between profiles, caps with outward normals, texture coordinates, runs
 // between corners, the drawing tolerance and the real drawings.
 #include "SolidTessFixtures.h"
+#include "WarningContext.h"
 
 #include <dirent.h>
 #include <functional>
@@ -196,18 +197,7 @@ TEST_F(SolidTessDraw, OneWireframeSwitchServesEveryKindOfSurface)
 
 namespace
 {
-class WarningContext : public OdGiContext
-{
-public:
-  mutable std::vector<std::string> warnings;
-  void reportWarning(const OdString& message) const override
-  {
-    std::string s;
-    for (int i = 0; i < message.getLength(); ++i)
-      s += char(message[i]);
-    warnings.push_back(s);
-  }
-};
+using soltest::WarningContext;
 
 class WarnedShellDraw : public ShellDraw
 {
