@@ -48,6 +48,23 @@ std::string fileName(const std::string& path) { return path.substr(path.find_las
 class SurfaceSolidFiles : public DgnV8FilesFixture
 {
 public:
+  // The drawing of the terrain volume with holes, or null with the test
+  // skipped when it is absent.
+  OdDgDatabasePtr terrain()
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/TerrainVolumeWithHoles.dgn";
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+      std::fclose(f);
+    else
+    {
+      // The skip macro returns from the function it is written in.
+      [&] { GTEST_SKIP() << "no " << path; }();
+      return OdDgDatabasePtr();
+    }
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    return db;
+  }
   Census census()
   {
     Census c;
@@ -181,13 +198,9 @@ TEST_F(SurfaceSolidFiles, EveryBodyLoadsItsFieldsAndWritesItsRecordBack)
 // as stored, recounted to 1 once its children change.
 TEST_F(SurfaceSolidFiles, TheTerrainSplineSolidIsRecountedOnlyWhenItsChildrenChange)
 {
-  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/TerrainVolumeWithHoles.dgn";
-  if (FILE* f = std::fopen(path.c_str(), "rb"))
-    std::fclose(f);
-  else
-    GTEST_SKIP() << "no " << path;
-  OdDgDatabasePtr db = services->createDatabase();
-  db->readFile(OdString(path.c_str()));
+  const OdDgDatabasePtr db = terrain();
+  if (db.isNull())
+    return;
   int found = 0;
   db->forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
@@ -219,13 +232,9 @@ TEST_F(SurfaceSolidFiles, TheTerrainSplineSolidIsRecountedOnlyWhenItsChildrenCha
 // change is recounted like the source.
 TEST_F(SurfaceSolidFiles, UnchangedCopiesOfTheTerrainSplineSolidWriteTheStoredField)
 {
-  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/TerrainVolumeWithHoles.dgn";
-  if (FILE* f = std::fopen(path.c_str(), "rb"))
-    std::fclose(f);
-  else
-    GTEST_SKIP() << "no " << path;
-  OdDgDatabasePtr db = services->createDatabase();
-  db->readFile(OdString(path.c_str()));
+  const OdDgDatabasePtr db = terrain();
+  if (db.isNull())
+    return;
   OdDgElementPtr source;
   db->forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
