@@ -113,6 +113,20 @@ OdGiFaceData colouredFaces(const OdCmEntityColor* colours, const OdUInt8* visibi
   d.setNormals(normals);
   return d;
 }
+
+// A 2 x 3 mesh, which is two cells, then a 4 x 4 square shell with a square
+// hole: four face records.
+void drawTwoCellsAndAHoledSquare(Sink& sink)
+{
+  const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                              OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
+  sink.mesh(2, 3, grid);
+  const OdGePoint3d shellPoints[] = {OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 4, 1),
+                                     OdGePoint3d(0, 4, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 1, 1),
+                                     OdGePoint3d(2, 2, 1), OdGePoint3d(1, 2, 1)};
+  const OdInt32 shellFaces[] = {4, 0, 1, 2, 3, -4, 4, 7, 6, 5};
+  sink.shell(8, shellPoints, 10, shellFaces);
+}
 } // namespace
 
 TEST(MeshSink, PolygonsBecomeFacesWithComputedNormals)
@@ -140,16 +154,7 @@ TEST(MeshSink, MeshesAndShellsAreShiftedAndKeepTheirHoles)
   Sink sink;
   const OdGePoint3d first[] = {OdGePoint3d(9, 9, 9), OdGePoint3d(8, 9, 9), OdGePoint3d(9, 8, 9)};
   sink.polygon(3, first);
-  // A 2 x 3 mesh: two cells.
-  const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
-                              OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
-  sink.mesh(2, 3, grid);
-  // A square with a square hole.
-  const OdGePoint3d shellPoints[] = {OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 4, 1),
-                                     OdGePoint3d(0, 4, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 1, 1),
-                                     OdGePoint3d(2, 2, 1), OdGePoint3d(1, 2, 1)};
-  const OdInt32 shellFaces[] = {4, 0, 1, 2, 3, -4, 4, 7, 6, 5};
-  sink.shell(8, shellPoints, 10, shellFaces);
+  drawTwoCellsAndAHoledSquare(sink);
 
   OdGePoint3dArray v;
   OdDgMeshFaceList f;
@@ -175,14 +180,7 @@ TEST_F(ElementToMesh, SinkFaceListAndArraysOutliveTheSink)
   std::unique_ptr<OdDgMeshFaceData> d;
   {
     Sink sink;
-    const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
-                                OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
-    sink.mesh(2, 3, grid);
-    const OdGePoint3d shellPoints[] = {OdGePoint3d(0, 0, 1), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 4, 1),
-                                       OdGePoint3d(0, 4, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(2, 1, 1),
-                                       OdGePoint3d(2, 2, 1), OdGePoint3d(1, 2, 1)};
-    const OdInt32 shellFaces[] = {4, 0, 1, 2, 3, -4, 4, 7, 6, 5};
-    sink.shell(8, shellPoints, 10, shellFaces);
+    drawTwoCellsAndAHoledSquare(sink);
     // References the drawing takes and gives back leave the sink alone.
     OdRxObject* object = &sink;
     object->addRef();
