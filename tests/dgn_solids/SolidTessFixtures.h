@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../dgn_testkit/DgModelDrawFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiDrawable.h"
@@ -134,20 +135,7 @@ protected:
   OdSmartPtr<OdDgGraphicsElement> body(OdInt16 type, OdUInt8 kind, OdUInt8 perProfile)
   {
     OdDgElementPtr e = type == 18 ? OdDgElementPtr(make<OdDgSurface>().get()) : OdDgElementPtr(make<OdDgSolid>().get());
-    std::vector<OdUInt8> bytes(36 + 72, 0);
-    const std::vector<OdUInt8> fields = {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), kind};
-    bytes.insert(bytes.end(), fields.begin(), fields.end());
-    const OdUInt32 words = static_cast<OdUInt32>((bytes.size() - 4) / 2);
-    const OdUInt16 flags = 0x1000;
-    const OdUInt32 level = 64;
-    std::memcpy(bytes.data() + 4, &type, 2);
-    std::memcpy(bytes.data() + 6, &flags, 2);
-    std::memcpy(bytes.data() + 8, &words, 4);
-    std::memcpy(bytes.data() + 12, &words, 4);
-    std::memcpy(bytes.data() + 16, &level, 4);
-    OdDgRecordKey key;
-    key.read(bytes.data(), bytes.size(), 0);
-    e->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    dgntest::loadRecord(*e, type, 0x1000, 64, {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), kind});
     db->addElement(e.get(), 0);
     return OdSmartPtr<OdDgGraphicsElement>(dynamic_cast<OdDgGraphicsElement*>(e.get()));
   }
