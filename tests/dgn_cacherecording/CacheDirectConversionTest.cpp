@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/BodyChildren.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "cacherecording/DgCacheRecording.h"
 #include "solids/DgSurfaceSolidAccessor.h"
@@ -38,6 +39,9 @@
 
 namespace
 {
+using dgntest::addLineRule;
+using dgntest::addShapeChild;
+
 typedef OdStaticRxObject<OdGiDrawDgnElementToCreateCache> Recorder;
 
 template <class T> OdSmartPtr<T> make() { return OdSmartPtr<T>(T::desc()->create().get()); }
@@ -149,26 +153,6 @@ protected:
     loadRecord(*e, type, {0, 0, 0, 0, static_cast<OdUInt8>(perProfile - 1), 0, 0, 0, kind, 0, 0, 0, 0, 0, 0, 0});
     db->addElement(e.get(), 0);
     return e;
-  }
-  template <class T> OdSmartPtr<T> addChild(const OdDgElementPtr& owner, OdUInt32 elementClass)
-  {
-    OdSmartPtr<T> child = OdSmartPtr<T>(owner->addNewChild(T::desc()).get());
-    if (child.isNull())
-      throw OdError(eNullObjectPointer);
-    child->setElementClass(elementClass, false);
-    return child;
-  }
-  void addShapeChild(const OdDgElementPtr& owner, const std::vector<OdGePoint3d>& points)
-  {
-    OdSmartPtr<OdDgShape3d> s = addChild<OdDgShape3d>(owner, 0);
-    for (const OdGePoint3d& p : points)
-      s->addVertex(p);
-  }
-  void addLineRule(const OdDgElementPtr& owner, const OdGePoint3d& a, const OdGePoint3d& b)
-  {
-    OdSmartPtr<OdDgLine3d> l = addChild<OdDgLine3d>(owner, 4);
-    l->setStartPoint(a);
-    l->setEndPoint(b);
   }
 };
 } // namespace
@@ -1077,7 +1061,7 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     addShapeChild(solid, square(2, 0, 1, 0));
     addShapeChild(solid, {OdGePoint3d(0, 2, 0), OdGePoint3d(0, 3, 0), OdGePoint3d(0, 3, 1), OdGePoint3d(0, 2, 1),
                           OdGePoint3d(0, 2, 0)});
-    OdSmartPtr<OdDgArc3d> rule = addChild<OdDgArc3d>(solid, 4);
+    OdSmartPtr<OdDgArc3d> rule = dgntest::newChild<OdDgArc3d>(solid, 4);
     rule->setPrimaryAxis(2);
     rule->setSecondaryAxis(2);
     rule->setStartAngle(0.0);
@@ -1123,10 +1107,10 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     OdDgElementPtr solid = surfaceOrSolid(19, 0, 2);
     for (double z : {0.0, 6.0})
     {
-      OdSmartPtr<OdDgLine3d> l = addChild<OdDgLine3d>(solid, 0);
+      OdSmartPtr<OdDgLine3d> l = dgntest::newChild<OdDgLine3d>(solid, 0);
       l->setStartPoint(OdGePoint3d(-1, 0, z));
       l->setEndPoint(OdGePoint3d(1, 0, z));
-      OdSmartPtr<OdDgArc3d> a = addChild<OdDgArc3d>(solid, 0);
+      OdSmartPtr<OdDgArc3d> a = dgntest::newChild<OdDgArc3d>(solid, 0);
       a->setOrigin(OdGePoint3d(0, 0, z));
       a->setPrimaryAxis(1);
       a->setSecondaryAxis(1);
@@ -1134,7 +1118,7 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     }
     addLineRule(solid, OdGePoint3d(-1, 0, 0), OdGePoint3d(-1, 0, 6));
     addLineRule(solid, OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 6));
-    OdSmartPtr<OdDgSolid> inner = addChild<OdDgSolid>(solid, 0);
+    OdSmartPtr<OdDgSolid> inner = dgntest::newChild<OdDgSolid>(solid, 0);
     addShapeChild(OdDgElementPtr(inner.get()), square(5, 5, 1, 0));
     addShapeChild(OdDgElementPtr(inner.get()), square(5, 5, 1, 2));
     for (const OdGePoint3d& corner : {OdGePoint3d(5, 5, 0), OdGePoint3d(6, 5, 0), OdGePoint3d(6, 6, 0), OdGePoint3d(5, 6, 0)})
@@ -1157,7 +1141,7 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     OdDgElementPtr badRule = surfaceOrSolid(19, 0, 1);
     addShapeChild(badRule, square(0, 0, 2, 0));
     addShapeChild(badRule, square(0, 0, 2, 4));
-    OdSmartPtr<OdDgLineString3d> rule = addChild<OdDgLineString3d>(badRule, 4);
+    OdSmartPtr<OdDgLineString3d> rule = dgntest::newChild<OdDgLineString3d>(badRule, 4);
     rule->addVertex(OdGePoint3d(0, 0, 0));
     rule->addVertex(OdGePoint3d(0, 0, 4));
     Recorder r;
@@ -1328,7 +1312,7 @@ TEST_F(CacheDirectConversion, SolidsNestedWithoutEndAreNotConverted)
       addLineRule(at, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 3));
       addLineRule(at, OdGePoint3d(2, 2, 0), OdGePoint3d(2.5, 2.5, 3));
       if (i + 1 < c.depth)
-        at = OdDgElementPtr(addChild<OdDgSolid>(at, 0).get());
+        at = OdDgElementPtr(dgntest::newChild<OdDgSolid>(at, 0).get());
     }
     Recorder r;
     EXPECT_EQ(r.convertElement(top), c.converted);

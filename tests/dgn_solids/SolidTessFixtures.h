@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../dgn_testkit/BodyChildren.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeMatrix3d.h"
@@ -141,22 +142,15 @@ protected:
   }
   template <class T> OdSmartPtr<T> child(const OdDgElementPtr& owner, OdUInt32 elementClass)
   {
-    OdSmartPtr<T> c = OdSmartPtr<T>(owner->addNewChild(T::desc()).get());
-    EXPECT_FALSE(c.isNull());
-    c->setElementClass(elementClass, false);
-    return c;
+    return dgntest::newChild<T>(owner, elementClass);
   }
   void shapeChild(const OdDgElementPtr& owner, const std::vector<OdGePoint3d>& points)
   {
-    OdSmartPtr<OdDgShape3d> s = child<OdDgShape3d>(owner, 0);
-    for (const OdGePoint3d& p : points)
-      s->addVertex(p);
+    dgntest::addShapeChild(owner, points);
   }
   void lineRule(const OdDgElementPtr& owner, const OdGePoint3d& a, const OdGePoint3d& b)
   {
-    OdSmartPtr<OdDgLine3d> l = child<OdDgLine3d>(owner, 4);
-    l->setStartPoint(a);
-    l->setEndPoint(b);
+    dgntest::addLineRule(owner, a, b);
   }
   void arcRule(const OdDgElementPtr& owner, double radius, double sweep)
   {
