@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "solids/DgSurfaceSolid.h"
 #include "solids/DgSurfaceSolidAccessor.h"
+#include "../dgn_testkit/BodyChildren.h"
 #include "../platform_rx_values/ErrorCodeOf.h"
 
 namespace soltest
@@ -39,11 +40,7 @@ public:
   // A new child of `owner` of the class, in the element class given.
   template <class T> OdSmartPtr<T> child(const OdDgElementPtr& owner, OdUInt32 elementClass)
   {
-    OdSmartPtr<T> c = OdSmartPtr<T>(owner->addNewChild(T::desc()).get());
-    if (c.isNull())
-      throw OdError(eNullObjectPointer);
-    c->setElementClass(elementClass, false);
-    return c;
+    return dgntest::newChild<T>(owner, elementClass);
   }
   OdSmartPtr<OdDgLine3d> line(const OdDgElementPtr& owner, OdUInt32 cls, const OdGePoint3d& a, const OdGePoint3d& b)
   {
