@@ -106,7 +106,9 @@ TEST_F(SolidTessDraw, BoxGivesFourQuadStripsAndTwoCapsWithOutwardNormals)
       }
     }
     if (shaded)
+    {
       EXPECT_EQ(us, (std::vector<double>{0, 2, 4, 6}));
+    }
   }
 }
 
