@@ -269,11 +269,17 @@ TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
     EXPECT_EQ(d->visibility() != nullptr, k.visibilityArray);
     EXPECT_EQ(d->normals() != nullptr, k.normalArray);
     if (k.colourArray)
+    {
       EXPECT_EQ(d->trueColors()[1], k.colours[1]);
+    }
     if (k.visibilityArray)
+    {
       EXPECT_EQ(d->visibility()[1], 0);
+    }
     if (k.normalArray)
+    {
       EXPECT_TRUE(d->normals()[1].isEqualTo(k.normals[1]));
+    }
   }
   EXPECT_EQ(OdDgMeshFaceData::fromRecords({}), nullptr);
 }
@@ -572,7 +578,9 @@ TEST_F(ElementToMesh, ShapeConeAndSurfaceGiveVerticesFacesAndFaceData)
     EXPECT_GE(unsigned(loopCount()), k.minLoops);
     EXPECT_EQ(faceData != nullptr, k.faceData);
     if (faceData)
+    {
       EXPECT_NE(faceData->normals(), nullptr);
+    }
   }
   // The shape's one face holds its five vertices as drawn.
   ASSERT_EQ(mesh(shape.get()), eOk);

@@ -181,9 +181,11 @@ TEST_F(SolidTessStrips, RevolutionRingsAndTheTurnedPartner)
     }
     // The partner's runs hold the first profile's points turned by the sweep.
     if (!c.projection)
+    {
       for (std::size_t r = 0; r < b.loops[0].runs.size(); ++r)
         for (std::size_t k = 0; k < b.loops[0].runs[r].points.size(); ++k)
           EXPECT_TRUE(b.loops[0].runs[r].points[k].isEqualTo(turnedSection[r + k], OdGeTol(1e-9)));
+    }
   }
 }
 
