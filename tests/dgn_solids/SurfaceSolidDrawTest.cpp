@@ -135,7 +135,9 @@ public:
   void boxChildren(OdDgElement& owner, double z = 2.0)
   {
     if (OdDg3dObject* body = dynamic_cast<OdDg3dObject*>(&owner))
+    {
       EXPECT_EQ(body->setBoundaryElementCount(4), eOk);
+    }
     const OdGePoint3d c[4] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
     for (double h : {0.0, z})
       for (int i = 0; i < 4; ++i)
