@@ -13,6 +13,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "levels/DgElementVisibility.h"
@@ -126,31 +127,17 @@ void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObj
 // lead into references or cells, which the group cannot import from here.
 // Reference attachments are members like any element: the import mode
 // decides about them, not the collection.
-std::vector<OdDgElementId> namedGroupMembers(const OdDgElement& group, OdDgDatabase* db)
+std::vector<OdDgElementId> namedGroupMembers(const OdDgNamedGroupHeader& group, OdDgDatabase* db)
 {
   std::vector<OdDgElementId> members;
   if (!db)
     return members;
-  for (const OdDgElementId& componentId : group.childIds())
+  const OdUInt32 count = group.getMemberCount();
+  for (OdUInt32 i = 0; i < count; ++i)
   {
-    if (componentId.isNull() || componentId.isErased())
-      continue;
-    OdDgElementPtr component = componentId.openObject();
-    if (component.isNull())
-      continue;
-    for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : component->getLinkageObjects())
-    {
-      if (OdSmartPtr<OdDgDepLinkageElementIdVImpl> single = OdDgDepLinkageElementIdVImpl::cast(linkage.get()))
-        for (OdUInt32 i = 0; i < single->getCount(); ++i)
-          members.push_back(db->getElementId(single->getAt(i).elementHandle));
-      else if (OdSmartPtr<OdDgDepLinkagePathImpl> paths = OdDgDepLinkagePathImpl::cast(linkage.get()))
-        for (OdUInt32 i = 0; i < paths->getCount(); ++i)
-        {
-          const OdDgDepPath path = paths->getAt(i);
-          if (path.idPath.size() == 1)
-            members.push_back(db->getElementId(path.idPath.front()));
-        }
-    }
+    const OdDgNamedGroupItem member = group.getMember(i);
+    if (member.getPathLength() == 1)
+      members.push_back(db->getElementId(member.path()[0]));
   }
   return members;
 }
@@ -401,17 +388,18 @@ void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBloc
   }
   const bool withReferences = currentXRefImportMode() != 0;
   // The first named group of that name decides, even without members.
-  OdDgElementPtr group;
+  OdDgNamedGroupHeaderPtr group;
   for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && group.isNull(); it->step())
   {
     OdDgElementPtr element = it->elementId().openObject();
     if (element.isNull() || element->getElementType() != kNamedGroupType)
       continue;
     // A named group record that is no named group cannot say its members.
-    if (!element->isKindOf(OdDgNamedGroupHeader::desc()))
+    OdDgNamedGroupHeaderPtr candidate = OdDgNamedGroupHeader::cast(element.get());
+    if (candidate.isNull())
       throw OdError(eNotThatKindOfClass);
-    if (element->getStringLinkageText(43) == groupName)
-      group = element;
+    if (candidate->getName() == groupName)
+      group = candidate;
   }
   if (group.isNull())
   {

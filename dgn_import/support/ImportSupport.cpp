@@ -11,7 +11,7 @@
 #include "OdGeQuaternion.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "cells/DgPolygonLoops.h"
 #include "cells/DgSmartSolid.h"
 #include "context/DgnImportContext.h"

@@ -11,6 +11,7 @@
 #include "OdAnsiString.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiDrawable.h"
+#include "OdOleItemHandler.h"
 #include "OdRxClass.h"
 
 // Known to the class dictionary by the name drawings and modules use.
@@ -256,6 +257,12 @@ void OdGiViewportGeometry::polylineDc(OdUInt32 n, const OdGePoint3d* pts)
 void OdGiViewportGeometry::polygonDc(OdUInt32 n, const OdGePoint3d* pts)
 {
   polygon(OdInt32(n), pts);
+}
+
+void OdGiViewportGeometry::ownerDraw(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                                     const OdGiDrawable*, bool, bool)
+{
+  OdOleItemHandler::drawPlaceholder(*this, origin, u, v);
 }
 
 OdGiSubEntityTraits& OdGiCommonDraw::subEntityTraits() const

@@ -450,7 +450,11 @@ public:
     kDistantLight = 1,
     kPointLight = 2,
     kSpotLight = 3,
-    kAmbientLight = 4
+    kAmbientLight = 4,
+    kSolidBackground = 5,
+    kGradientBackground = 6,
+    kImageBackground = 7,
+    kGroundPlaneBackground = 8
   };
 
   // Sets the starting traits; answers SetAttributesFlags.

@@ -306,6 +306,19 @@ public:
   virtual void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
                      const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary = nullptr,
                      OdUInt32 numBoundPts = 0);
+  // The same with how it is shown: the lighter colour of a two-colour
+  // image transparent, brightness and contrast from 0 to 100 (50 neutral)
+  // and a fade. By default the plain image.
+  virtual void rasterImage(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                           const OdGiRasterImage* pImage, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts,
+                           bool transparency, double brightness, double contrast, double fade)
+  {
+    (void)transparency;
+    (void)brightness;
+    (void)contrast;
+    (void)fade;
+    image(origin, u, v, pImage, uvBoundary, numBoundPts);
+  }
   virtual void pushClipBoundary(OdGiClipBoundary* pBoundary);
   // The boundary with the loops of pClipInfo in place of its own points
   // (popped by popClipBoundary like the plain one). Without usable loops
@@ -337,6 +350,12 @@ public:
   virtual void polygonEye(OdUInt32 numVertices, const OdGePoint3d* vertexList);
   virtual void polylineDc(OdUInt32 numVertices, const OdGePoint3d* vertexList);
   virtual void polygonDc(OdUInt32 numVertices, const OdGePoint3d* vertexList);
+  // A drawable that paints itself into the parallelogram at `origin` with
+  // the edges `u` and `v` (an embedded object). A sink that cannot let it
+  // paint draws the embedded-object placeholder there (OdOleItemHandler.h):
+  // the outline and its diagonals.
+  virtual void ownerDraw(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                         const OdGiDrawable* pDrawable, bool dcAligned, bool allowClipping);
 };
 
 // What a drawable is drawn through.

@@ -17,7 +17,7 @@
 #include "OdRxObjectImpl.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -214,13 +214,15 @@ TEST_F(DgAnnotationCells, DetailingSymbolsAndReferencesAnswerThroughTheirOwnAnno
     pe->setAnnotationScale(e.get(), 4.0);
     EXPECT_FALSE(pe->isAnnotative(e.get()));
     EXPECT_EQ(storedScale(*e), -1.0);
-    // Switched on, the symbol carries the annotation X-attribute and takes
-    // scales from then on; switched off it loses the attribute.
+    // Switched on, the symbol takes scales from then on, kept in its own
+    // settings: it never carries the annotation-cell X-attribute, which
+    // would make it an annotation cell when read back.
     pe->setAnnotative(e.get(), true);
     EXPECT_TRUE(pe->isAnnotative(e.get()));
     pe->setAnnotationScale(e.get(), 4.0);
     EXPECT_EQ(pe->getAnnotationScale(e.get()), 4.0);
-    EXPECT_EQ(storedScale(*e), 4.0);
+    EXPECT_EQ(odDgDetailingSymbolInterfaceOf(e.get())->getAnnotationScale(), 4.0);
+    EXPECT_EQ(storedScale(*e), -1.0);
     pe->setAnnotative(e.get(), false);
     EXPECT_FALSE(pe->isAnnotative(e.get()));
     EXPECT_EQ(storedScale(*e), -1.0);

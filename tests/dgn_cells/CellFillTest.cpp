@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cells/DgCellFill.h"
+#include "terrain/DgTerrainElements.h"
 #include "cells/DgCellKinds.h"
 #include "cells/DgCellRecord.h"
 #include "linkages/DgDependencyKinds.h"
@@ -14,6 +15,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 
 namespace
 {

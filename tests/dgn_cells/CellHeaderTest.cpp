@@ -2,6 +2,7 @@
 // transformation, members, conversion between 2D and 3D, extents, explode
 // and the values cells keep in linkages and X-attributes.
 #include "elements/DgGiContextForDgDatabase.h"
+#include "terrain/DgTerrainElements.h"
 #include "OdRxObjectImpl.h"
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "geometry/DgArcElements.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "lights/DgLightElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -939,11 +941,21 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
   }
 }
 
+namespace
+{
+// A member whose own record refuses every transformation.
+class StuckMember : public OdDgTerrain
+{
+protected:
+  OdResult transformRecord(const OdGeMatrix3d&) override { return eNotApplicable; }
+};
+}  // namespace
+
 TEST_F(DgCellHeader, AMemberThatCannotMoveLeavesTheWholeCellWhereItWas)
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 0)).get());
-  OdDgElementPtr stuck = OdDgElement::cast(OdDgTerrain::desc()->create().get());
+  OdDgElementPtr stuck = OdRxObjectImpl<StuckMember>::createObject();
   cell->add(stuck.get());
   EXPECT_NE(cell->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))), eOk);
   EXPECT_EQ(cell->getOrigin(), OdGePoint3d::kOrigin);

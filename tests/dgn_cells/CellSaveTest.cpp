@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../dgn_testkit/DefaultModelFixture.h"
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
@@ -219,26 +220,10 @@ const std::vector<Kind>& kinds()
   return all;
 }
 
-class CellSave : public ::testing::Test
+class CellSave : public dgntest::DefaultModelFixture
 {
 protected:
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->getDefaultModelId().openObject();
-    ASSERT_TRUE(model.get());
-  }
-
-  OdDgDatabasePtr saveAndRead(const std::string& tag)
-  {
-    const std::string path = "/tmp/vt_dgn_cellsave_" + tag + "_" + std::to_string(getpid()) + ".dgn";
-    db->writeFile(OdString(path));
-    OdDgDatabasePtr back = services->createDatabase();
-    back->readFile(OdString(path));
-    std::remove(path.c_str());
-    return back;
-  }
+  CellSave() : DefaultModelFixture("vt_dgn_cellsave") {}
 
   static std::vector<OdDgElementId> modelElements(OdDgDatabase* d)
   {
@@ -247,11 +232,6 @@ protected:
       return {};
     return idsOf(m->createGraphicElementsIterator().get());
   }
-
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdSmartPtr<OdDgModel> model;
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "OdGsDevice.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
+#include "terrain/DgTerrainOptions.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "terrain/DgTerrainElements.h"
 #include "registry/DgElementTypeTable.h"
 #include "module/DgModule.h"
 #include "elements/DgTextRecord.h"

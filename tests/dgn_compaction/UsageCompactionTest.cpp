@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../dgn_load/DgnFixtures.h"
+#include "terrain/DgTerrainElements.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdMemoryStream.h"

@@ -10,6 +10,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "cells/DgSharedCellElements.h"
 #include "levels/DgLevelClasses.h"
 #include "references/DgReferenceAttachment.h"

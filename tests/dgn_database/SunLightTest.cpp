@@ -161,7 +161,7 @@ TEST(DgnSunLight, AReadTurnsTheHeadersSolarSettingsIntoTheSun)
   EXPECT_TRUE(sun->getOnFlag());
   EXPECT_TRUE(sun->getSunFlag());
   EXPECT_FALSE(sun->getShadowOnFlag());
-  EXPECT_EQ(sun->getShadowResolution(), 1024u);
+  EXPECT_EQ(sun->getResolution(), 1024u);
   EXPECT_EQ(sun->getRed(), 0.25);
   EXPECT_EQ(sun->getGreen(), 0.5);
   EXPECT_EQ(sun->getBlue(), 0.75);
@@ -258,7 +258,8 @@ TEST(DgnSunLight, LightsOpenForReadRefuseChanges)
   EXPECT_THROW(light->setIntensity(3.0), OdError);
   EXPECT_THROW(background->setImageName(OdString("sky.jpg")), OdError);
   EXPECT_FALSE(light->getOnFlag());
-  EXPECT_EQ(light->getIntensity(), 1.0);
+  // A new light's settings are all zero until its defaults are given.
+  EXPECT_EQ(light->getIntensity(), 0.0);
   EXPECT_TRUE(background->getImageName().isEmpty());
 }
 
@@ -371,5 +372,5 @@ TEST(DgnViewLights, ViewLightSettersRefreshTheLightsOfLiveViewsThatHaveOne)
   // Refreshing made no light where there was none and left erased views be.
   EXPECT_EQ(dark->getOrCreateDistantLight(false), nullptr);
   EXPECT_FALSE(goneLight->getOnFlag());
-  EXPECT_EQ(goneLight->getIntensity(), 1.0);
+  EXPECT_EQ(goneLight->getIntensity(), 0.0);
 }

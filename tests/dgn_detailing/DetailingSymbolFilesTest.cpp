@@ -15,7 +15,7 @@
 #include "module/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -64,9 +64,16 @@ protected:
   {
     OdSmartPtr<T> m = T::createObject();
     m->setOpenMode(kDgForWrite);
-    m->setOrigin(O);
+    // The cell's own origin: the symbol is not asked for an update yet.
+    static_cast<OdDgCellHeaderElement&>(*m).setOrigin(O);
     model->addElement(m.get());
     return m;
+  }
+  // A part the test gives the symbol itself, through the open children.
+  static void addPart(OdDgCellHeaderElement& cell, OdDgElement* part)
+  {
+    OdDgDetailingSymbolChildrenAccess open(&cell);
+    cell.add(part);
   }
   OdSmartPtr<OdDgTextNode2d> textNode(OdDgCellHeaderElement& cell, const char* text, double height)
   {
@@ -248,7 +255,7 @@ TEST_F(DetailingUpdate, ArrowMarkerBuildsPointerAndHeadFromTheLeader)
     leader->addVertex(OdGePoint2d(O.x, O.y));
     leader->addVertex(OdGePoint2d(O.x, O.y + 50));
     leader->addVertex(OdGePoint2d(O.x + 30, O.y + 50));
-    m->add(leader.get());
+    addPart(*m, leader.get());
     Part* part = odDgDetailingSymbolOf(m.get());
     ASSERT_EQ(eOk, part->setFlipSide(c.flip));
     if (!c.flip)
@@ -315,7 +322,7 @@ TEST_F(DetailingUpdate, ArrowMarkerLeaderShortcuts)
   leader->setOpenMode(kDgForWrite);
   leader->addVertex(OdGePoint2d(O.x, O.y));
   leader->addVertex(OdGePoint2d(O.x, O.y - 40));
-  down->add(leader.get());
+  addPart(*down, leader.get());
   ASSERT_EQ(Part::kUpdated, update(*down));
   auto pointers = children<OdDgComplexShape>(*down);
   ASSERT_EQ(1u, pointers.size());
@@ -327,7 +334,8 @@ TEST_F(DetailingUpdate, ArrowMarkerLeaderShortcuts)
 
 TEST_F(DetailingUpdate, DetailMarkerPlacesBubbleAreaAndLeader)
 {
-  // Without a line of its own the bubble sits on the area circle along x.
+  // A new line runs from (R - s) / 2 to (R + s) / 2 along x: the bubble
+  // sits halfway to the area circle.
   OdSmartPtr<OdDgDetailMarker2d> m = marker<OdDgDetailMarker2d>();
   Part* part = odDgDetailingSymbolOf(m.get());
   ASSERT_EQ(eOk, part->setDetailAreaRadius(30.0));
@@ -337,12 +345,12 @@ TEST_F(DetailingUpdate, DetailMarkerPlacesBubbleAreaAndLeader)
   EXPECT_EQ(arcs[0]->elementId(), part->childIds()[Part::kDetArea]);
   EXPECT_EQ(arcs[1]->elementId(), part->childIds()[Part::kDetBubble]);
   expectCircle(*arcs[0], O, 30.0, "area");
-  expectCircle(*arcs[1], O + OdGeVector3d(30, 0, 0), 10.0, "bubble");
+  expectCircle(*arcs[1], O + OdGeVector3d(15, 0, 0), 10.0, "bubble");
   auto leaders = children<OdDgLineString2d>(*m);
   ASSERT_EQ(1u, leaders.size());
   ASSERT_EQ(2u, leaders[0]->getVerticesCount());
   expectNear(O + OdGeVector3d(30, 0, 0), p3(leaders[0]->getVertexAt(0)), "leader on the area");
-  expectNear(O + OdGeVector3d(20, 0, 0), p3(leaders[0]->getVertexAt(1)), "leader on the bubble");
+  expectNear(O + OdGeVector3d(5, 0, 0), p3(leaders[0]->getVertexAt(1)), "leader on the bubble");
 
   // A line moved away takes the bubble along; the leader follows.
   auto lines = children<OdDgLine2d>(*m);
@@ -368,11 +376,11 @@ TEST_F(DetailingUpdate, DetailMarkerKeepsTheInnerLeaderVertices)
   const OdGePoint2d pts[4] = {{O.x, O.y}, {O.x, O.y + 60}, {O.x + 80, O.y + 60}, {O.x + 80, O.y}};
   for (const OdGePoint2d& p : pts)
     leader->addVertex(p);
-  m->add(leader.get());
+  addPart(*m, leader.get());
   Part* part = odDgDetailingSymbolOf(m.get());
   ASSERT_EQ(eOk, part->setDetailAreaRadius(20.0));
-  // The bubble goes where a new line puts it: on the area circle along x.
-  const OdGePoint3d C = O + OdGeVector3d(20, 0, 0);
+  // The bubble goes where a new line puts it: halfway to the area circle.
+  const OdGePoint3d C = O + OdGeVector3d(10, 0, 0);
   ASSERT_EQ(4u, leader->getVerticesCount());
   expectNear(O + OdGeVector3d(0, 20, 0), p3(leader->getVertexAt(0)), "first towards the second");
   expectNear(O + OdGeVector3d(0, 60, 0), p3(leader->getVertexAt(1)), "inner kept");
@@ -417,12 +425,12 @@ TEST_F(DetailingUpdate, GuardsLeaveEverythingAsItWas)
   EXPECT_EQ(Part::kUpdated, part->updateGraphics(false, true));
   EXPECT_FALSE(part->isBusy());
   EXPECT_EQ(2u, m->members().size());
-  // Title texts keep no marker graphics.
+  // Title texts regenerate their own way: a separator line and no more.
   OdSmartPtr<OdDgTitleText2d> title = marker<OdDgTitleText2d>();
   Part* tp = odDgDetailingSymbolOf(title.get());
   tp->setNeedsUpdate(true);
-  EXPECT_EQ(Part::kNoGraphics, tp->updateGraphics(false, true));
-  EXPECT_TRUE(title->members().empty());
+  EXPECT_EQ(Part::kUpdated, tp->updateGraphics(false, true));
+  EXPECT_EQ(1u, title->members().size());
 }
 
 TEST_F(DetailingUpdate, SurplusChildrenGoAndTheFirstOfEachKindStays)
@@ -430,13 +438,14 @@ TEST_F(DetailingUpdate, SurplusChildrenGoAndTheFirstOfEachKindStays)
   OdSmartPtr<OdDgSectionMarker2d> m = marker<OdDgSectionMarker2d>();
   OdSmartPtr<OdDgLine2d> first = OdDgLine2d::createObject(), second = OdDgLine2d::createObject();
   OdSmartPtr<OdDgEllipse2d> stray = OdDgEllipse2d::createObject();
-  m->add(first.get());
-  m->add(second.get());
-  m->add(stray.get());
+  addPart(*m, first.get());
+  addPart(*m, second.get());
+  addPart(*m, stray.get());
   ASSERT_EQ(Part::kUpdated, update(*m));
   EXPECT_FALSE(first->elementId().isErased());
   EXPECT_TRUE(second->elementId().isErased());
-  EXPECT_TRUE(stray->elementId().isErased());
+  // A child of a kind the marker makes no part of is the user's: it stays.
+  EXPECT_FALSE(stray->elementId().isErased());
   EXPECT_EQ(first->elementId(), odDgDetailingSymbolOf(m.get())->childIds()[Part::kSecLine]);
 }
 
@@ -450,7 +459,13 @@ TEST_F(DetailingUpdate, AScalingTransformScalesTheLengthsAndAsksForAnUpdate)
   EXPECT_FALSE(part->needsUpdate());
   EXPECT_DOUBLE_EQ(30.0, part->getDetailAreaRadius());
   ASSERT_EQ(eOk, m->transformBy(OdGeMatrix3d::scaling(2.0, O)));
-  EXPECT_TRUE(part->needsUpdate());
+  // The scaled cell was measured afresh, which regenerates a symbol marked
+  // for update: the area circle stands at the doubled radius either way.
+  part->updateGraphics(false, true);
+  EXPECT_FALSE(part->needsUpdate());
+  auto arcs = children<OdDgArc2d>(*m);
+  ASSERT_EQ(2u, arcs.size());
+  EXPECT_NEAR(60.0, arcs[0]->getPrimaryAxis(), kEps);
   EXPECT_NEAR(60.0, part->getDetailAreaRadius(), kEps);
   EXPECT_NEAR(2.0, part->getAuxiliaryLength(), kEps);
   EXPECT_DOUBLE_EQ(1.0, part->getBubbleSizeFactor());
@@ -547,4 +562,49 @@ TEST_F(DetailingUpdate, RecordsRoundTripByteForByte)
   EXPECT_DOUBLE_EQ(25.0, read->getDetailAreaRadius());
   EXPECT_FALSE(read->needsUpdate());
   EXPECT_EQ(OdUInt32(Part::kDetailMarker), read->getDetailingSymbolKind());
+}
+
+TEST_F(DetailingUpdate, ArrowheadFollowsTheLeaderWhenItsLastVerticesCoincide)
+{
+  // The last two vertices at one place give no direction of their own:
+  // the arrowhead takes the leader's first one.
+  OdSmartPtr<OdDgArrowMarker2d> m = marker<OdDgArrowMarker2d>();
+  OdSmartPtr<OdDgLineString2d> leader = OdDgLineString2d::createObject();
+  leader->setOpenMode(kDgForWrite);
+  const OdGePoint2d pts[3] = {{O.x, O.y}, {O.x, O.y + 50}, {O.x, O.y + 50}};
+  for (const OdGePoint2d& p : pts)
+    leader->addVertex(p);
+  addPart(*m, leader.get());
+  ASSERT_EQ(Part::kUpdated, update(*m));
+  auto heads = children<OdDgShape2d>(*m);
+  ASSERT_EQ(1u, heads.size());
+  ASSERT_EQ(4u, heads[0]->getVerticesCount());
+  // D = 20, E = 4.3; dir = dir2 = (0, 1), perp2 = (-1, 0).
+  const OdGePoint3d P = O + OdGeVector3d(0, 50, 0);
+  expectNear(P, p3(heads[0]->getVertexAt(0)), "tip");
+  expectNear(P + OdGeVector3d(0, 3.6, 0), p3(heads[0]->getVertexAt(1)), "along the leader");
+  expectNear(P + OdGeVector3d(-14.3, 1.8, 0), p3(heads[0]->getVertexAt(2)), "barb");
+  expectNear(P, p3(heads[0]->getVertexAt(3)), "closed");
+}
+
+TEST_F(DetailingUpdate, DetailMarkerWithoutAreaRadiusAndAOneVertexLeader)
+{
+  // A radius of 0 collapses the area circle onto the origin; the new line
+  // runs from -s/2 to s/2, so the bubble sits on the origin too. A leader
+  // of one vertex ends with two: on the area circle, then on the bubble.
+  OdSmartPtr<OdDgDetailMarker2d> m = marker<OdDgDetailMarker2d>();
+  OdSmartPtr<OdDgLineString2d> leader = OdDgLineString2d::createObject();
+  leader->setOpenMode(kDgForWrite);
+  leader->addVertex(OdGePoint2d(O.x + 7, O.y + 9));
+  addPart(*m, leader.get());
+  Part* part = odDgDetailingSymbolOf(m.get());
+  ASSERT_EQ(eOk, part->setDetailAreaRadius(0.0));
+  ASSERT_EQ(Part::kUpdated, update(*m));
+  auto arcs = children<OdDgArc2d>(*m);
+  ASSERT_EQ(2u, arcs.size());
+  expectCircle(*arcs[0], O, 0.0, "area");
+  expectCircle(*arcs[1], O, 10.0, "bubble");
+  ASSERT_EQ(2u, leader->getVerticesCount());
+  expectNear(O, p3(leader->getVertexAt(0)), "on the collapsed area circle");
+  expectNear(O - OdGeVector3d(10, 0, 0), p3(leader->getVertexAt(1)), "on the bubble, along x");
 }

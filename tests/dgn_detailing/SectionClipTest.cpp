@@ -13,7 +13,7 @@
 #include "module/DgModule.h"
 #include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 
 namespace
 {
@@ -153,6 +153,8 @@ TEST_F(SectionClip, TheFirstOfTwoDataXAttributesSpeaksAndAChangeLeavesOne)
   a->setClipDistance1(5.0);
   OdDgSectionClipDataXAttributePtr b = OdDgSectionClipDataXAttribute::createObject();
   b->setFlagWord(0x02);
+  // In place of the data a new clip stores of its own.
+  c->removeXAttributes(OdDgSectionClipDataXAttribute::kHandlerId);
   c->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0, OdDgByteArray(a->getData().begin(), a->getData().end()));
   c->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0, OdDgByteArray(b->getData().begin(), b->getData().end()));
   EXPECT_TRUE(c->getClipStart());
@@ -202,4 +204,86 @@ TEST_F(SectionClip, ValuesSurviveAFile)
   EXPECT_TRUE(read->getOrigin().isEqualTo(OdGePoint3d(1, 2, 3)));
   EXPECT_NEAR(-6.0, read->getLength(), 1e-9);
   EXPECT_EQ(OdString("A-A"), read->getName());
+}
+
+TEST_F(SectionClip, ANewClipSavedUntouchedReadsBackAsAClipWithItsDefaults)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->setOpenMode(kDgForWrite);
+  model->addElement(newClip().get());
+  const std::string path = "/tmp/vt_dgn_sectionclip_new_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  OdDgSectionClipPtr read;
+  for (const OdDgModelPtr& m : back->models())
+    for (const OdDgElementId& id : m->graphicElementIds())
+      if (read.isNull())
+        read = OdDgSectionClip::cast(id.openObject().get());
+  ASSERT_FALSE(read.isNull()) << "read back as a clip through its data X-attributes";
+  ASSERT_FALSE(data(*read).isNull());
+  EXPECT_EQ(0u, data(*read)->getFlagWord());
+  ASSERT_FALSE(ext(*read).isNull());
+  EXPECT_EQ(1u, read->getXAttributes(0x56EC0000).size());
+  EXPECT_EQ(0.0, read->getLength());
+  EXPECT_EQ(0.0, read->getFrontDepth());
+  EXPECT_TRUE(read->getOrigin().isEqualTo(OdGePoint3d::kOrigin));
+  EXPECT_TRUE(read->getRotation().isEqualTo(OdGeMatrix3d::kIdentity));
+}
+
+TEST_F(SectionClip, AnEmptyNameTakesTheNameLinkageAway)
+{
+  OdDgSectionClipPtr c = newClip();
+  ASSERT_EQ(eOk, c->setName(OdString("B-B")));
+  EXPECT_NE(nullptr, c->findStringLinkage(50));
+  ASSERT_EQ(eOk, c->setName(OdString()));
+  EXPECT_EQ(nullptr, c->findStringLinkage(50));
+  EXPECT_TRUE(c->getName().isEmpty());
+}
+
+TEST_F(SectionClip, UnitScaleLeavesTheLineStyleScale)
+{
+  const double scales[] = {1.0, 3.0};
+  for (double scale : scales)
+  {
+    OdDgSectionClipPtr c = newClip();
+    c->setLineStyleScale(scale);
+    ASSERT_EQ(eOk, c->setLength(5.0));
+    ASSERT_EQ(eOk, c->applyUnitScale(2.0));
+    EXPECT_EQ(scale, c->getLineStyleScale()) << scale;
+    EXPECT_NEAR(10.0, c->getLength(), 1e-9) << scale;
+  }
+}
+
+TEST_F(SectionClip, AStoredSecondDataValueOtherThanTwoIsReadAndKeptUntilAValueChanges)
+{
+  OdDgSectionClipPtr c = newClip();
+  ASSERT_EQ(eOk, c->setUpperOffset(4.0));
+  ASSERT_EQ(eOk, c->setClipEnd(true));
+  const auto secondValue = [&]() {
+    const std::vector<OdDgXAttributeEntry> all = c->getXAttributes(OdDgSectionClipDataXAttribute::kHandlerId);
+    EXPECT_EQ(1u, all.size());
+    return all.empty() || all[0].data.size() < 8 ? 0u
+                                                 : OdUInt32(all[0].data[4]) | OdUInt32(all[0].data[5]) << 8 |
+                                                       OdUInt32(all[0].data[6]) << 16 | OdUInt32(all[0].data[7]) << 24;
+  };
+  EXPECT_EQ(2u, secondValue());
+  OdDgByteArray stored = c->getXAttributes(OdDgSectionClipDataXAttribute::kHandlerId).front().data;
+  stored[4] = 7;
+  c->removeXAttributes(OdDgSectionClipDataXAttribute::kHandlerId);
+  c->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0, stored);
+  EXPECT_EQ(4.0, c->getUpperOffset());
+  EXPECT_TRUE(c->getClipEnd());
+  // Written as it stands: the stored value stays, so that a clip read from
+  // a file is written back byte for byte.
+  OdDgByteArray record;
+  c->writeRecord(record);
+  EXPECT_EQ(7u, secondValue());
+  // A change writes the data anew, with 2.
+  ASSERT_EQ(eOk, c->setLowerOffset(-1.0));
+  EXPECT_EQ(2u, secondValue());
+  EXPECT_EQ(4.0, c->getUpperOffset());
 }

@@ -346,6 +346,11 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
         EXPECT_EQ(loaded, eOk);
         continue;
       }
+      // Raster frames measure their attachment's placement, which one test
+      // drawing's frame stores far from its range; the raster tests hold
+      // each frame to its placement and, where that gives it, to its range.
+      if (type == 94)
+        continue;
       // Extents these kinds compute from their geometry; their own tests
       // check them, and some stored ranges here do not enclose them. Cells
       // measure their members and shared cells their definitions, these

@@ -16,6 +16,7 @@
 #include "linkages/DgValueLinkages.h"
 #include "levels/DgLevelClasses.h"
 #include "tables/DgTables.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "module/DgElementKinds.h"
 
 using namespace cellstest;
@@ -161,6 +162,21 @@ TEST_F(Cells, NestedCellsBecomeNestedBlocksWithTheirOwnerPath)
   ASSERT_EQ(before + 1, after.size());
   EXPECT_TRUE(after.back()->isKindOf(OdDbLine::desc()));
   EXPECT_FALSE(hasBlock(L"Content"));
+}
+
+// A detailing symbol goes into its block as a whole and, its name being
+// hidden from cell callers, its block takes the name of a nameless cell.
+TEST_F(Cells, ADetailingSymbolMakesANamelessBlock)
+{
+  OdSmartPtr<OdDgSectionMarker2d> marker = OdDgSectionMarker2d::createObject();
+  model->addElement(marker.get());
+  marker->OdDgCellHeaderElement::setName(L"Marker");
+  ASSERT_EQ(eOk, marker->setSizeFactor(2.0));
+  ASSERT_FALSE(marker->members().empty());
+  OdDbBlockReferencePtr reference = importOne(marker.get());
+  ASSERT_FALSE(reference.isNull());
+  EXPECT_EQ(OdString(L"AnonymusCell"), blockOf(reference.get())->getName());
+  EXPECT_FALSE(hasBlock(L"Marker"));
 }
 
 TEST_F(Cells, SkippedCellsAreSkippedOnce)

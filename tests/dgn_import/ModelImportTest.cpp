@@ -24,6 +24,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "elements/DgUnitDefinition.h"
 #include "linkages/DgDependencyKinds.h"
 #include "levels/DgLevelClasses.h"

@@ -17,7 +17,7 @@
 #include "OdGeQuaternion.h"
 #include "OdMemoryStream.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "module/DgElementKinds.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"

@@ -6,12 +6,14 @@
 #include <map>
 
 #include "database/DgDatabase.h"
+#include "terrain/DgTerrainElements.h"
 #include "module/DgModule.h"
 #include "registry/DgClassRefinement.h"
 #include "storage/Dgn8FileController.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "ole/DgOle2Frame.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "tags/DgTagElements.h"
 #include "environment/DgEnvironmentMapTable.h"

@@ -17,6 +17,7 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "references/DgReferenceRecord.h"
 #include "cells/DgCellHeaderElements.h"
 #include "extensions/DgExtensionClasses.h"

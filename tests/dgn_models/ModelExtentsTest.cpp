@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelRecord.h"
@@ -66,7 +67,7 @@ TEST_F(ModelExtents, EmptyModelGivesTheEmptyBoxAndOk)
 
 TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 {
-  OdSmartPtr<OdDgTerrain> line = add<OdDgTerrain>(true, 0, 0, 10, 5);
+  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
   OdGeExtents3d lineBox;
   ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
   OdGeExtents3d box;
@@ -76,8 +77,8 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
   EXPECT_EQ(lineBox.maxPoint(), box.maxPoint());
 
   // A second line grows it; an erased one does not.
-  OdSmartPtr<OdDgTerrain> far = add<OdDgTerrain>(true, -20, 3, 5, 40);
-  OdSmartPtr<OdDgTerrain> gone = add<OdDgTerrain>(true, 1000, 1000, 5, 5);
+  OdSmartPtr<OdDgExtendedGraphicsElement> far = add<OdDgExtendedGraphicsElement>(true, -20, 3, 5, 40);
+  OdSmartPtr<OdDgExtendedGraphicsElement> gone = add<OdDgExtendedGraphicsElement>(true, 1000, 1000, 5, 5);
   ASSERT_EQ(eOk, gone->erase(true));
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   OdGeExtents3d farBox;
@@ -89,7 +90,7 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 
   // A graphic element among the control elements counts; another
   // control element does not.
-  add<OdDgTerrain>(false, 300, 0, 10, 10);
+  add<OdDgExtendedGraphicsElement>(false, 300, 0, 10, 10);
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   EXPECT_LT(withLines.maxPoint().x, box.maxPoint().x);
   const OdGeExtents3d withControl = box;
@@ -162,11 +163,11 @@ TEST(ModelSheetOutlines, BoundaryAndPrintArea)
 
 TEST_F(ModelExtents, AViewClippedToAVolumeSeesTheVolumesBox)
 {
-  OdSmartPtr<OdDgTerrain> content = add<OdDgTerrain>(true, 0, 0, 10, 10);
+  OdSmartPtr<OdDgExtendedGraphicsElement> content = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 10);
   OdGeExtents3d contentBox;
   ASSERT_EQ(eOk, content->getGeomExtents(contentBox));
   // The clip element lies outside the model.
-  OdSmartPtr<OdDgTerrain> clip = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> clip = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {2, 3, -4, 5, 6, 7};
   clip->setRange(range, false);
   db->addElement(clip.get(), 0);
@@ -224,7 +225,7 @@ public:
 // there, as it is drawn there, while the model leaves such attachments out.
 TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcludesThem)
 {
-  add<OdDgTerrain>(true, 0, 0, 10, 5);
+  add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
   OdSmartPtr<MeasuredAttachment> attachment(new OdRxObjectImpl<MeasuredAttachment>(), kOdRxAttach);
   model->addElement(attachment.get());
   ASSERT_EQ(model->controlElementIds().size(), 1u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
@@ -269,7 +270,7 @@ TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
   model->controlElementIds().clear();
   OdGeExtents3d content;
   EXPECT_EQ(eInvalidExtents, odDgSheetModelGetGeomExtents(*model, content));
-  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {0, 0, 0, 10, 5, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
   model->addElement(shape.get());
@@ -288,7 +289,7 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
   EXPECT_FALSE(odDgModelApplyFirstViewGroupSetting(*model));
 
   model->graphicElementIds().clear();
-  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {0, 0, 0, 5000, 3000, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
   model->addElement(shape.get());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "module/DgModule.h"
+#include "terrain/DgTerrainElements.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"
 #include "OdGeScale3d.h"
@@ -15,8 +16,8 @@
 namespace
 {
 // An element whose record moves a point: enough to see whether and how
-// often the element's own transformation ran. It stands on a kind whose
-// fields stay in the record bytes.
+// often the element's own transformation ran. It stands on the terrain
+// kind, whose transformation and extents it replaces by its own.
 class MovableLine : public OdDgTerrain
 {
 public:
@@ -37,6 +38,29 @@ protected:
   void subExplodeGeometry(OdDgObjectArray& pieces) const override
   {
     pieces.insert(pieces.end(), explodeInto.begin(), explodeInto.end());
+  }
+  // Its extents are its stored range, as a plain graphic element's (a
+  // terrain's own come from its control element).
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override
+  {
+    return OdDgGraphicsElement::subGetGeomExtents(extents);
+  }
+};
+
+// A record that moves a point, on a kind whose own records cannot move:
+// its copies, made by that kind's creator, refuse the move.
+class MovableRecord : public OdDgPrototypeElement
+{
+public:
+  OdGePoint3d point;
+  int transforms = 0;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override
+  {
+    ++transforms;
+    point.transformBy(xform);
+    return eOk;
   }
 };
 
@@ -214,9 +238,10 @@ TEST_F(Overrules, GripAndSnapWithoutExtensionAndWithOne)
 
 TEST_F(Overrules, ElementThatCannotTransformItsRecordSaysSo)
 {
-  // Solids of the library keep their fields in the record bytes: no silent
-  // success for a move that was not made.
-  OdDgElementPtr plain = OdDgElement::cast(OdDgTerrain::desc()->create().get());
+  // Kinds of the library that keep their fields in the record bytes cannot
+  // move them: no silent success for a move that was not made.
+  OdDgElementPtr plain = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
+  ASSERT_TRUE(plain.get());
   EXPECT_EQ(plain->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eNotApplicable);
 
   // A refusal of the record skips nothing but the finishing step and is
@@ -229,13 +254,19 @@ TEST_F(Overrules, ElementThatCannotTransformItsRecordSaysSo)
 
 TEST_F(Overrules, TransformedCopyLeavesTheSourceAlone)
 {
-  OdSmartPtr<MovableLine> e = line();
+  OdSmartPtr<MovableRecord> e = OdRxObjectImpl<MovableRecord>::createObject();
   OdDgElementPtr copy;
-  // The copy is made by the class's creator, which is OdDgTerrain's: its
-  // record cannot move, and the failure is reported with no copy handed out.
+  // The copy is made by the class's creator, which is OdDgPrototypeElement's:
+  // its record cannot move, and the failure is reported with no copy handed
+  // out.
   EXPECT_EQ(e->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)), copy), eNotApplicable);
   EXPECT_FALSE(copy.get());
   EXPECT_EQ(e->transforms, 0);
+  EXPECT_EQ(e->point, OdGePoint3d::kOrigin);
+  // The source itself still moves.
+  EXPECT_EQ(e->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0))), eOk);
+  EXPECT_EQ(e->transforms, 1);
+  EXPECT_EQ(e->point, OdGePoint3d(1, 0, 0));
 }
 
 TEST_F(Overrules, ExplodeChecksEveryPieceBeforeAnyJoinsTheSet)

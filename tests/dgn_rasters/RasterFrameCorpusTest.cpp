@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdMemoryStream.h"
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"
+#include "storage/Dgn8FileController.h"
 
 namespace
 {
@@ -197,4 +200,89 @@ TEST_F(RasterFrameCorpus, RasterOverridesFramesHoldTheirImageNameAndTrueColourLa
     EXPECT_GT(extent.x, 0.0);
     EXPECT_GT(extent.y, 0.0);
   }
+}
+
+// Without its image (the picture files are not in the test data) a frame
+// measures its attachment's placement: the origin and the extent along the
+// directions of the two pixel vectors. In two drawings that box is the
+// stored range rounded outward to whole units. The frame of the third holds
+// an origin near (4.5e9, 5.0e10) and an extent of 4.19e9 by 4.19e9 in its
+// own record and in its attachment's, while its stored range (57213 by
+// 38706 units near (83043, 451031), among the drawing's other elements)
+// has another shape: no scale of the placement gives it, so there the
+// frame can only be held to its placement.
+TEST_F(RasterFrameCorpus, FramesMeasureTheirAttachmentsPlacement)
+{
+  struct Case
+  {
+    const char* file;
+    bool placementGivesRange;
+  };
+  static const Case kCases[] = {
+      {"RasterOverrides.dgn", true}, {"rasteroverrides_empty.dgn", true}, {"FindMultiLinesByScanCriteria.dgn", false}};
+  std::size_t frames = 0, ranged = 0;
+  for (const Case& c : kCases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::string path = folder() + c.file;
+    if (!present(path))
+      continue;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()), true);
+    // The stored ranges are read before any element loads.
+    std::vector<std::pair<OdDgElementId, OdGeExtents3d>> stored;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      if (!stub.hasFlag(OdDgStubFlags::kRestorePending))
+        return;
+      const OdDgElementId id(&stub);
+      OdGeExtents3d range;
+      if (odDgGetUnloadedElementExtents(id, range) == eOk)
+        stored.emplace_back(id, range);
+    });
+    for (const auto& kv : stored)
+    {
+      OdDgElementPtr e = kv.first.openObject();
+      if (e.isNull() || e->getElementType() != 94)
+        continue;
+      ++frames;
+      SCOPED_TRACE(kv.first.getHandle());
+      const OdDgRasterFrame* f = dynamic_cast<const OdDgRasterFrame*>(e.get());
+      ASSERT_NE(f, nullptr);
+      OdDgElementPtr a = f->getRasterReferenceId().openObject();
+      const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(a.get());
+      ASSERT_NE(raster, nullptr);
+      ASSERT_EQ(raster->getImage(), nullptr) << "the test expects the picture file to be absent";
+      OdGePoint3d o;
+      OdGeVector3d u, v;
+      raster->getOrientation(o, u, v);
+      const OdGePoint2d extent = raster->getExtent();
+      const OdGeVector3d du = u.normal() * extent.x, dv = v.normal() * extent.y;
+      OdGeExtents3d placement;
+      for (const OdGePoint3d& p : {o, o + du, o + dv, o + du + dv})
+        placement.addPoint(p);
+      OdGeExtents3d measured;
+      ASSERT_EQ(e->getGeomExtents(measured), eOk);
+      const double tol = 1e-9 * (1.0 + (placement.maxPoint() - placement.minPoint()).length());
+      for (int k = 0; k < 3; ++k)
+      {
+        EXPECT_NEAR(measured.minPoint()[k], placement.minPoint()[k], tol) << k;
+        EXPECT_NEAR(measured.maxPoint()[k], placement.maxPoint()[k], tol) << k;
+      }
+      if (!c.placementGivesRange)
+        continue;
+      ++ranged;
+      // The stored range is the measured box rounded outward to whole units.
+      for (int k = 0; k < 3; ++k)
+      {
+        EXPECT_LE(kv.second.minPoint()[k], measured.minPoint()[k]) << k;
+        EXPECT_GT(kv.second.minPoint()[k], measured.minPoint()[k] - 1.0) << k;
+        EXPECT_GE(kv.second.maxPoint()[k], measured.maxPoint()[k]) << k;
+        EXPECT_LT(kv.second.maxPoint()[k], measured.maxPoint()[k] + 1.0) << k;
+      }
+    }
+  }
+  if (frames == 0)
+    GTEST_SKIP() << "no raster test drawings below " << VT_TESTDATA;
+  if (frames == 7)
+    EXPECT_EQ(ranged, 6u);
 }

@@ -3,6 +3,7 @@
 // is drawn and nothing fails.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGiWorldDrawDummy.h"
+#include "OdMemoryStream.h"
 #include "elements/DgOwnRecordElements.h"
+#include "references/DgRasterComponentElements.h"
 #include "references/DgRasterImageDraw.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +67,9 @@ class ImageDraw : public OdGiWorldDraw_Dummy
 {
 public:
   std::vector<Drawn> images;
-  std::vector<std::vector<OdGePoint3d>> polylines;
+  std::vector<std::vector<OdGePoint3d>> polylines, polygons;
   OdGiRegenType type = kOdGiStandardDisplay;
+  void polygon(OdInt32 n, const OdGePoint3d* p) override { polygons.emplace_back(p, p + n); }
   OdGiRegenType regenType() const override { return type; }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
@@ -158,16 +162,16 @@ TEST_F(RasterFrameDraw, TheImageBesideTheDrawingIsDrawnAtThePlacement)
 {
   writeBmp(folder / "raster.bmp", 4, 2, 255, 0, 0);
   OdSmartPtr<OdDgRasterFrame> f = placedFrame(L"file://D:\\dataset\\override\\raster.bmp");
-  // Measured before it is loaded, the frame loads nothing.
+  // Measured, the frame loads its image and gives its region: 4 x 2
+  // pixels of 2 x 3 from (100, 200).
   ImageDraw measure;
   measure.type = kOdGiForExtents;
   EXPECT_TRUE(f->worldDraw(&measure));
   EXPECT_TRUE(measure.images.empty());
-  EXPECT_EQ(f->imageCache().image, nullptr);
-  // Its outline is the placement's: 8 x 6 from (100, 200).
-  ASSERT_EQ(measure.polylines.size(), 1u);
-  ASSERT_EQ(measure.polylines[0].size(), 5u);
-  EXPECT_TRUE(measure.polylines[0][2].isEqualTo(OdGePoint3d(108, 206, 0)));
+  EXPECT_NE(f->imageCache().image, nullptr);
+  ASSERT_EQ(measure.polygons.size(), 1u);
+  ASSERT_EQ(measure.polygons[0].size(), 4u);
+  EXPECT_TRUE(measure.polygons[0][2].isEqualTo(OdGePoint3d(108, 206, 0)));
   // A display drawing leaves the image to each view.
   ImageDraw display;
   EXPECT_FALSE(f->worldDraw(&display));
@@ -212,4 +216,120 @@ TEST_F(RasterFrameDraw, WithoutTheFileNothingIsDrawnAndNothingFails)
   f->viewportDraw(&draw);
   ASSERT_EQ(draw.images.size(), 1u);
   EXPECT_EQ(draw.images[0].width, 2u);
+}
+
+TEST_F(RasterFrameDraw, AnUnloadStandsUntilALoadWhileAMissingFileIsLookedForAgain)
+{
+  // A frame of its own: its image holder is not its attachment's.
+  OdSmartPtr<OdDgRasterFrame> f = placedFrame(L"late.bmp");
+  EXPECT_EQ(f->getImage(), nullptr);
+  // The file comes after the first try: the frame's image asks the loader
+  // once more and finds it.
+  writeBmp(folder / "late.bmp", 3, 2, 0, 0, 255);
+  ASSERT_NE(f->getImage(), nullptr);
+  EXPECT_EQ(f->getImage()->pixelWidth(), 3u);
+
+  // Unloaded, nothing loads though the file is there: neither a draw nor
+  // the image nor its size.
+  f->unloadImage();
+  EXPECT_TRUE(f->imageCache().unloadRequested);
+  EXPECT_EQ(f->getImage(), nullptr);
+  ViewDraw draw;
+  f->viewportDraw(&draw);
+  EXPECT_TRUE(draw.images.empty());
+  OdUInt32 w = 0, h = 0;
+  f->getImageSize(w, h);
+  EXPECT_EQ(w, 0u);
+  // Loading withdraws the request.
+  EXPECT_EQ(f->loadImage(), eOk);
+  EXPECT_FALSE(f->imageCache().unloadRequested);
+  f->viewportDraw(&draw);
+  ASSERT_EQ(draw.images.size(), 1u);
+
+  // Another name withdraws it as well.
+  f->unloadImage();
+  writeBmp(folder / "next.bmp", 2, 2, 0, 255, 0);
+  f->setFileName(OdString(L"next.bmp"));
+  EXPECT_FALSE(f->imageCache().unloadRequested);
+  ASSERT_NE(f->getImage(), nullptr);
+  EXPECT_EQ(f->getImage()->pixelWidth(), 2u);
+}
+
+TEST_F(RasterFrameDraw, AnAttachmentsUnloadIsNotAFailedLoad)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+  a->setDatabaseDefaults(db.get());
+  a->setFileName(OdString(L"held.bmp"));
+  // A missing file is tried once; asking to load tries again.
+  EXPECT_EQ(a->getImage(), nullptr);
+  EXPECT_TRUE(a->imageCache().loadFailed);
+  writeBmp(folder / "held.bmp", 5, 1, 255, 255, 0);
+  EXPECT_EQ(a->loadImage(), eOk);
+  EXPECT_FALSE(a->imageCache().loadFailed);
+  // Unloading keeps the image out until the next load, and is told apart
+  // from a failed load.
+  a->unloadImage();
+  EXPECT_TRUE(a->imageCache().unloadRequested);
+  EXPECT_FALSE(a->imageCache().loadFailed);
+  EXPECT_EQ(a->getImage(), nullptr);
+  OdUInt32 w = 9, h = 9;
+  a->getImageSize(w, h);
+  EXPECT_EQ(w, 9u);
+  EXPECT_EQ(a->loadImage(), eOk);
+  a->getImageSize(w, h);
+  EXPECT_EQ(w, 5u);
+  EXPECT_EQ(h, 1u);
+}
+
+TEST_F(RasterFrameDraw, SavingFramesWhoseImagesAreMissingOrUnreadableFailsNothingAndEnds)
+{
+  // Frames made here, measured by their images while the drawing is
+  // written: missing files, a file that is no image, an attachment's
+  // pair; each is looked for a bounded number of times.
+  std::ofstream(folder / "broken.bmp") << "not an image";
+  std::vector<OdSmartPtr<OdDgRasterFrame>> frames;
+  for (int i = 0; i < 40; ++i)
+    frames.push_back(placedFrame(i % 2 ? L"broken.bmp" : L"file://D:\\gone\\missing.jpg"));
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
+  a->setDatabaseDefaults(db.get());
+  a->setFileName(OdString(L"missing.png"));
+  a->setExtent(OdGePoint2d(10, 5));
+  model->addElement(a.get());
+  ASSERT_FALSE(a->getRasterFrameId().isNull());
+  const auto start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 3; ++pass)
+  {
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    EXPECT_NO_THROW(db->writeFile(stream.get()));
+    EXPECT_GT(stream->length(), 0u);
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+  for (const auto& f : frames)
+    EXPECT_EQ(f->getImage(), nullptr);
+  EXPECT_EQ(a->getImage(), nullptr);
+}
+
+TEST_F(RasterFrameDraw, MeasuredTheClippedRegionLiesWhereTheClipLoopDoes)
+{
+  // 4 x 2 pixels of 2 x 3 from (100, 200); a triangle in the image's
+  // upper left quarter.
+  writeBmp(folder / "raster.bmp", 4, 2, 255, 0, 0);
+  OdSmartPtr<OdDgRasterFrame> f = placedFrame(L"raster.bmp");
+  OdGePoint2dArray loop;
+  for (const OdGePoint2d& p : {OdGePoint2d(100, 203), OdGePoint2d(104, 206), OdGePoint2d(100, 206)})
+    loop.push_back(p);
+  ASSERT_TRUE(f->addClipBoundaryFromPoints(loop));
+  ImageDraw measure;
+  measure.type = kOdGiForExtents;
+  EXPECT_TRUE(f->worldDraw(&measure));
+  ASSERT_EQ(measure.polygons.size(), 1u);
+  bool apex = false;
+  for (const OdGePoint3d& p : measure.polygons[0])
+  {
+    EXPECT_GE(p.x, 100 - 1e-6);
+    EXPECT_LE(p.y, 206 + 1e-6);
+    EXPECT_GE(p.y - 203 + 1e-6, (p.x - 100) * 0.75) << p.x << " " << p.y;
+    apex = apex || p.isEqualTo(OdGePoint3d(104, 206, 0));
+  }
+  EXPECT_TRUE(apex);
 }

@@ -255,3 +255,58 @@ TEST_F(RasterFrameLink, TheLinkModeSaysWhichSideTakesTheSettings)
     EXPECT_EQ(a->getFileName(), OdString(c.attachmentName));
   }
 }
+
+TEST_F(RasterFrameLink, TransparentColoursReachTheAttachmentsTables)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+  ASSERT_TRUE(frame->isLinkMutual());
+  ASSERT_EQ(a->getRGBTransparencyCount(), 0u);
+  ASSERT_EQ(a->getIndexTransparencyCount(), 0u);
+
+  // Empty tables gain one entry with the frame's entry transparency.
+  ASSERT_EQ(frame->setImageKind(1), eOk);
+  ASSERT_EQ(frame->setEntryTransparency(0.5), eOk);
+  ASSERT_EQ(frame->setTransparentRgb(0x00102030u), eOk);
+  ASSERT_EQ(a->getRGBTransparencyCount(), 1u);
+  EXPECT_EQ(a->getRGBTransparency(0).color1, 0x00102030u);
+  EXPECT_EQ(a->getRGBTransparency(0).color2, 0x00102030u);
+  EXPECT_NEAR(a->getRGBTransparency(0).transparency, frame->getEntryTransparency(), 1e-12);
+  ASSERT_EQ(frame->setImageKind(3), eOk);
+  ASSERT_EQ(frame->setTransparentIndex(7), eOk);
+  ASSERT_EQ(a->getIndexTransparencyCount(), 1u);
+  EXPECT_EQ(a->getIndexTransparency(0).index, 7);
+  EXPECT_NEAR(a->getIndexTransparency(0).transparency, frame->getEntryTransparency(), 1e-12);
+
+  // A first entry that is there takes the new colour and keeps its own
+  // transparency; nothing is appended.
+  OdDgRasterRGBTransparencyEntry range = a->getRGBTransparency(0);
+  range.transparency = 0.25;
+  a->setRGBTransparency(0, range);
+  OdDgRasterTransparencyEntry entry = a->getIndexTransparency(0);
+  entry.transparency = 0.75;
+  a->setIndexTransparency(0, entry);
+  // The tables keep their transparencies in steps of 1/255.
+  const double keptRange = a->getRGBTransparency(0).transparency;
+  const double keptEntry = a->getIndexTransparency(0).transparency;
+  ASSERT_NEAR(keptRange, 0.25, 1.0 / 255);
+  ASSERT_NEAR(keptEntry, 0.75, 1.0 / 255);
+  ASSERT_EQ(frame->setImageKind(6), eOk);
+  ASSERT_EQ(frame->setTransparentRgb(0x00AABBCCu), eOk);
+  ASSERT_EQ(frame->setTransparentIndex(9), eOk);
+  ASSERT_EQ(a->getRGBTransparencyCount(), 1u);
+  ASSERT_EQ(a->getIndexTransparencyCount(), 1u);
+  EXPECT_EQ(a->getRGBTransparency(0).color1, 0x00AABBCCu);
+  EXPECT_EQ(a->getRGBTransparency(0).color2, 0x00AABBCCu);
+  EXPECT_DOUBLE_EQ(a->getRGBTransparency(0).transparency, keptRange);
+  EXPECT_EQ(a->getIndexTransparency(0).index, 9);
+  EXPECT_DOUBLE_EQ(a->getIndexTransparency(0).transparency, keptEntry);
+  EXPECT_EQ(frame->getTransparentRgb(), 0x00AABBCCu);
+  EXPECT_EQ(frame->getTransparentIndex(), 9);
+
+  // While syncing is off the tables stay.
+  frame->setAttachmentSyncEnabled(false);
+  ASSERT_EQ(frame->setTransparentRgb(0x00010203u), eOk);
+  EXPECT_EQ(a->getRGBTransparency(0).color1, 0x00AABBCCu);
+}

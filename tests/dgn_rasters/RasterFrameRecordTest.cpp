@@ -334,15 +334,15 @@ TEST_F(RasterFrameRecord, AShortRecordIsReadAsZerosAndRefusesChanges)
   }
 }
 
-TEST_F(RasterFrameRecord, ASaveNeverLoadsTheImage)
+TEST_F(RasterFrameRecord, ASaveMeasuresTheFrameByItsImageAndAMissingOneFailsNothing)
 {
   OdSmartPtr<OdDgRasterFrame> f = addFrame();
   ASSERT_EQ(f->setFileName(OdString(L"raster.jpg")), eOk);
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
-  db->writeFile(stream.get());
+  EXPECT_NO_THROW(db->writeFile(stream.get()));
+  // The file is not beside the drawing: the image fails once and stays
+  // failed.
   EXPECT_EQ(f->imageCache().image, nullptr);
-  EXPECT_FALSE(f->imageCache().loadFailed) << "no load was tried";
-  // The file is not beside the drawing: asked for, the image fails once.
   EXPECT_EQ(f->getImage(), nullptr);
   EXPECT_TRUE(f->imageCache().loadFailed);
 }

@@ -158,6 +158,8 @@ public:
   OdGiRegenType type = kOdGiForExtents;
   std::vector<std::vector<OdGePoint3d>> polylines;
   OdGiRegenType regenType() const override { return type; }
+  std::vector<std::vector<OdGePoint3d>> polygons;
+  void polygon(OdInt32 n, const OdGePoint3d* p) override { polygons.emplace_back(p, p + n); }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
   {
@@ -462,28 +464,28 @@ TEST_F(RasterImages, FramesOutlineTheirImageForExtentsAndLeaveTheRestToTheView)
   Attached a = attach(OdString("site.jpg"));
   WorldRecorder extents;
   EXPECT_TRUE(a.frame->worldDraw(&extents));
-  ASSERT_EQ(extents.polylines.size(), 1u);
+  // The image's region, as one polygon.
+  EXPECT_TRUE(extents.polylines.empty());
+  ASSERT_EQ(extents.polygons.size(), 1u);
   const std::vector<OdGePoint3d> expected = {OdGePoint3d(100, 200, 0), OdGePoint3d(140, 200, 0),
-                                             OdGePoint3d(140, 220, 0), OdGePoint3d(100, 220, 0),
-                                             OdGePoint3d(100, 200, 0)};
-  ASSERT_EQ(extents.polylines[0].size(), expected.size());
+                                             OdGePoint3d(140, 220, 0), OdGePoint3d(100, 220, 0)};
+  ASSERT_EQ(extents.polygons[0].size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_TRUE(near(extents.polylines[0][i], expected[i])) << i;
+    EXPECT_TRUE(near(extents.polygons[0][i], expected[i])) << i;
   WorldRecorder display;
   display.type = kOdGiStandardDisplay;
   EXPECT_FALSE(a.frame->worldDraw(&display));
   EXPECT_TRUE(display.polylines.empty());
 }
 
-TEST_F(RasterImages, APdfWithoutAPageRendererFailsToLoadAndShowsItsOutline)
+TEST_F(RasterImages, APdfWithoutAPageRendererFailsToLoadAndDrawsNothing)
 {
   touch("plan.pdf");
   Attached a = attach(OdString("plan.pdf"));
   Recorder draw;
   a.frame->viewportDraw(&draw);
   EXPECT_TRUE(draw.images.empty());
-  ASSERT_EQ(draw.polylines.size(), 1u);
-  EXPECT_EQ(draw.polylines[0].size(), 5u);
+  EXPECT_TRUE(draw.polylines.empty());
   EXPECT_TRUE(a.attachment->imageCache().loadFailed);
 
   // A module of another class under the services' name is refused.
@@ -599,7 +601,9 @@ TEST_F(RasterImages, APdfPageRendersTheVisiblePartAtTheResolutionTheViewNeeds)
   drawn.density = densityFor(150);
   a.frame->viewportDraw(&drawn);
   ASSERT_EQ(drawn.images.size(), 1u);
-  EXPECT_TRUE(drawn.polylines.empty());
+  // Only the pick outline of the rendered part, closed.
+  ASSERT_EQ(drawn.polylines.size(), 1u);
+  EXPECT_EQ(drawn.polylines[0].size(), 5u);
 }
 
 TEST_F(RasterImages, MasterUnitsConvertTheViewsDensityIntoDotsPerInch)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/DgDatabase.h"
+#include "terrain/DgTerrainElements.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
 #include "module/DgModule.h"
@@ -320,6 +321,9 @@ TEST_F(MergedClassSymbology, TerrainOptionsThatAreShownFollowTheRules)
   OdSmartPtr<OdDgTerrain> terrain = OdDgTerrain::createObject();
   model->addElement(terrain.get());
   const OdUInt32 handler = OdDgTerrainGraphicsSettingsXAttribute::kHandlerId;
+  // A new terrain carries the fourteen settings of its defaults: these
+  // stand in their place.
+  terrain->removeXAttributes(handler);
   terrain->addXAttribute(handler, 3, terrainOption(true, kByLevel, 0x7FFFFFFF, kByLevel));
   terrain->addXAttribute(handler, 4, terrainOption(false, 5, 0x7FFFFFFF, kByLevel));
   terrain->addXAttribute(handler, 5, terrainOption(true, 5, 1, 1));

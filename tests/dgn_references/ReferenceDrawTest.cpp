@@ -16,6 +16,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"

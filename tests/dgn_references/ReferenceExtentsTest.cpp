@@ -14,6 +14,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"

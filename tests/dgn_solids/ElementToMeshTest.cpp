@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../dgn_testkit/SmartSolidsKit.h"
+#include "terrain/DgTerrainElements.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
 #include "OdGeLineSeg3d.h"

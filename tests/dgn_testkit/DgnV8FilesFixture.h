@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -20,7 +21,8 @@ protected:
       GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   }
   // Visits every element of the type in every drawing, each drawing read
-  // into a database of its own.
+  // into a database of its own; a visit that takes a second argument is
+  // given the drawing's path too.
   template <class Visit>
   void forEachOfType(int type, Visit visit)
   {
@@ -31,7 +33,11 @@ protected:
       db->readFile(OdString(path));
       db->forEachStub([&](OdDgElementStub& stub) {
         OdDgElementPtr e = OdDgElementId(&stub).openObject();
-        if (!e.isNull() && e->getElementType() == type)
+        if (e.isNull() || e->getElementType() != type)
+          return;
+        if constexpr (std::is_invocable_v<Visit&, OdDgElement&, const std::string&>)
+          visit(*e, path);
+        else
           visit(*e);
       });
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "database/DgDatabase.h"
 #include "storage/DgElementIterator.h"
@@ -338,13 +339,16 @@ TEST_F(TextNodeChildren, ACloneBringsNewCopiesOfTheChildren)
 }
 
 // The node's line spacing is a style property: setting it marks its
-// override; a negative spacing is refused and changes nothing.
+// override; a negative spacing is refused and keeps the value, and the
+// override is marked all the same.
 TEST_F(TextNodeChildren, LineSpacingMarksItsOverride)
 {
   OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, false);
   EXPECT_FALSE(n->getLineSpacingOverrideFlag());
+  const double before = n->getLineSpacing();
   EXPECT_EQ(eInvalidInput, n->setLineSpacing(-1.0));
-  EXPECT_FALSE(n->getLineSpacingOverrideFlag());
+  EXPECT_EQ(before, n->getLineSpacing());
+  EXPECT_TRUE(n->getLineSpacingOverrideFlag());
   ASSERT_EQ(eOk, n->setLineSpacing(0.5));
   EXPECT_EQ(0.5, n->getLineSpacing());
   EXPECT_TRUE(n->getLineSpacingOverrideFlag());
@@ -533,4 +537,89 @@ TEST_F(TextNodeChildren, ACloneAndTheCopiesOfItsChildrenBelongWithTheSourcesData
       EXPECT_EQ(db.get(), kid->database()) << kid->isA()->name().c_str();
     }
   }
+}
+
+// The node's fields under their short names, the four-height line room,
+// and the refusals that still mark their overrides.
+TEST_F(TextNodeChildren, ShortNamesReadAndWriteTheNodesOwnFields)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, true);
+  ASSERT_EQ(eOk, n->setNodeNumber(42));
+  EXPECT_EQ(42u, n->getTextNodeNumber());
+  EXPECT_EQ(42u, n->getNodeNumber());
+  ASSERT_EQ(eOk, n->setWidth(0.06));
+  EXPECT_NEAR(10.0, n->getLengthMultiplier(), 1e-9);
+  EXPECT_NEAR(0.06, n->getWidth(), 1e-12);
+  EXPECT_EQ(n->getTextWidth(), n->getWidth());
+  ASSERT_EQ(eOk, n->setHeight(2.0));
+  EXPECT_NEAR(2.0, n->getHeight(), 1e-12);
+  EXPECT_NEAR(8.0, n->getMaxHeight(), 1e-12);
+  ASSERT_EQ(eOk, n->setRotation(0.5));
+  EXPECT_EQ(0.5, n->getRotationAngle());
+  EXPECT_EQ(0.5, n->getRotation());
+  const double z = n->getOrigin().z;
+  ASSERT_EQ(eOk, n->setOrigin(OdGePoint2d(3.0, 4.0)));
+  OdGePoint2d flat;
+  n->getOrigin(flat);
+  EXPECT_EQ(OdGePoint2d(3.0, 4.0), flat);
+  EXPECT_EQ(OdGePoint3d(3.0, 4.0, z), n->getOrigin());
+
+  // A font the database does not know is ignored; a resource number below
+  // 256 is taken.
+  const OdUInt32 font = n->getFontEntryId();
+  ASSERT_EQ(eOk, n->setFontEntryId(300));
+  EXPECT_EQ(font, n->getFontEntryId());
+  ASSERT_EQ(eOk, n->setFontEntryId(12));
+  EXPECT_EQ(12u, n->getFontEntryId());
+
+  // A refused size or spacing keeps the value and still marks its override.
+  struct Refusal
+  {
+    const char* what;
+    std::function<OdResult()> set;
+    std::function<double()> value;
+    std::function<bool()> marked;
+    std::function<void()> unmark;
+  };
+  const Refusal refusals[] = {
+      {"width 0", [&] { return n->setWidth(0.0); }, [&] { return n->getWidth(); },
+       [&] { return n->getCharacterWidthOverrideFlag(); }, [&] { n->setCharacterWidthOverrideFlag(false); }},
+      {"height -1", [&] { return n->setHeight(-1.0); }, [&] { return n->getHeight(); },
+       [&] { return n->getCharacterHeightOverrideFlag(); }, [&] { n->setCharacterHeightOverrideFlag(false); }},
+      {"spacing -1", [&] { return n->setLineSpacing(-1.0); }, [&] { return n->getLineSpacing(); },
+       [&] { return n->getLineSpacingOverrideFlag(); }, [&] { n->setLineSpacingOverrideFlag(false); }},
+  };
+  for (const Refusal& r : refusals)
+  {
+    SCOPED_TRACE(r.what);
+    r.unmark();
+    ASSERT_FALSE(r.marked());
+    const double before = r.value();
+    EXPECT_EQ(eInvalidInput, r.set());
+    EXPECT_EQ(before, r.value());
+    EXPECT_TRUE(r.marked());
+  }
+}
+
+// The boundary of a node: its origin four times while it has no texts,
+// the corners of its texts' box once it has.
+TEST_F(TextNodeChildren, BoundaryPointsAreTheOriginUntilThereAreTexts)
+{
+  OdSmartPtr<OdDgTextNode2d> n = node<OdDgTextNode2d>(false, true);
+  ASSERT_EQ(eOk, n->setOrigin(OdGePoint2d(5.0, -2.0)));
+  OdGePoint2dArray points;
+  points.push_back(OdGePoint2d(1.0, 1.0));  // replaced, not added to
+  n->getBoundaryPoints(points);
+  ASSERT_EQ(4u, points.size());
+  for (const OdGePoint2d& p : points)
+    EXPECT_EQ(OdGePoint2d(5.0, -2.0), p);
+  fill(*n);
+  n->getBoundaryPoints(points);
+  OdGePoint2dArray box;
+  n->getBoxPoints(box);
+  ASSERT_EQ(4u, points.size());
+  ASSERT_EQ(4u, box.size());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box[i], points[i]);
+  EXPECT_NE(points[0], points[2]);
 }

@@ -1,6 +1,6 @@
 // A node's mark is a cross at its origin, the size of its characters, and
-// its number; hidden by the node's draw flag, a note linkage or zero sizes,
-// and shown only in views that show text nodes.
+// its number; hidden by the node's draw flag or a note linkage, and shown
+// only in views that show text nodes.
 #include <gtest/gtest.h>
 
 #include <cmath>

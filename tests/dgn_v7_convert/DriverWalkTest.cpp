@@ -17,6 +17,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "cells/DgCellHeaderElements.h"
+#include "ole/DgOle2Frame.h"
 #include "database/DgV7Module.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"

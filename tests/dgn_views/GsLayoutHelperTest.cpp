@@ -26,7 +26,7 @@
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 #include "levels/DgLevelClasses.h"
 #include "lights/DgLightElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -117,6 +117,9 @@ OdDgElementPtr sectionClip(OdUInt32 flags, double upper, double lower, double fr
   OdDgSectionClipDataExtXAttributePtr ext = OdDgSectionClipDataExtXAttribute::createObject();
   ext->setExtVector1(origin - OdGePoint3d::kOrigin);
   ext->setExtVector2(origin - OdGePoint3d::kOrigin + OdGeVector3d(length, 0, 0));
+  // In place of the data a new clip stores of its own.
+  clip->removeXAttributes(OdDgSectionClipDataXAttribute::kHandlerId);
+  clip->removeXAttributes(OdDgSectionClipDataExtXAttribute::kHandlerId);
   clip->addXAttribute(OdDgSectionClipDataXAttribute::kHandlerId, 0,
                       OdDgByteArray(data->getData().begin(), data->getData().end()));
   clip->addXAttribute(OdDgSectionClipDataExtXAttribute::kHandlerId, 0,

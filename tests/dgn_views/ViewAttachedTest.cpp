@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "database/DgDatabase.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelRecord.h"
 #include "database/DgHostAppServices.h"
@@ -406,7 +407,7 @@ TEST(ViewGroupOps, FittingAllViewsFitsEachToItsModel)
     group->add(view.get());
   }
   group->setModel(t.model->elementId());
-  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -368,7 +369,7 @@ TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
   EXPECT_FALSE(view->fitToModel());
   EXPECT_EQ(view->recordBytes(), before);
 
-  OdSmartPtr<OdDgTerrain> line = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> line = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(line->setRange(range, false), eOk);
   db->addElement(line.get(), 0, model->elementId());

@@ -12,7 +12,7 @@
 #include "models/DgViewClipCache.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "displaystyles/DgDisplayStyleRecord.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "displaystyles/DgDisplayStyleTable.h"
 #include "geometry/DgColorTableElement.h"
 #include "lights/DgImageBackground.h"
@@ -163,7 +164,7 @@ TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
   const OdDgByteArray before = view->recordBytes();
   odDgViewZoomExtents(view.get(), 1.0);
   EXPECT_EQ(view->recordBytes(), before);
-  OdSmartPtr<OdDgTerrain> shape = OdDgTerrain::createObject();
+  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());
@@ -328,8 +329,8 @@ TEST(ViewExtensions, AStyleThatOverridesTheBackgroundSetsUpTheImageBackground)
 
   ViewportTraits traits;
   view->setAttributes(&traits);
-  EXPECT_TRUE(picture->isEnabled());
-  EXPECT_EQ(colour3, picture->getBackgroundColor());
+  EXPECT_TRUE(picture->getUseEnvironmentFlag());
+  EXPECT_EQ(colour3, picture->getSolidColor());
   EXPECT_EQ(0u, picture->getGroundColor());
   EXPECT_EQ(stubOf(pictureId), traits.picture);
 
@@ -340,11 +341,11 @@ TEST(ViewExtensions, AStyleThatOverridesTheBackgroundSetsUpTheImageBackground)
   style->setDisplayGroundPlaneFlag(true);
   ViewportTraits withEnvironment;
   view->setAttributes(&withEnvironment);
-  EXPECT_TRUE(picture->isEnabled());
+  EXPECT_TRUE(picture->getUseEnvironmentFlag());
   EXPECT_EQ(OdString("sky"), picture->getEnvironmentName());
   EXPECT_EQ(0xFF3F7Fu, picture->getGroundColor());
-  EXPECT_TRUE(picture->getGroundPlane());
-  EXPECT_EQ(0u, picture->getBackgroundColor()) << "switching off first forgets the colour";
+  EXPECT_TRUE(picture->getGroundPlaneFlag());
+  EXPECT_EQ(0u, picture->getSolidColor()) << "switching off first forgets the colour";
   EXPECT_EQ(stubOf(pictureId), withEnvironment.picture);
 
   // Without a style: off, and forgotten; the picture only for a view that
@@ -353,10 +354,10 @@ TEST(ViewExtensions, AStyleThatOverridesTheBackgroundSetsUpTheImageBackground)
   view->setViewFlag29(false);
   ViewportTraits plain;
   view->setAttributes(&plain);
-  EXPECT_FALSE(picture->isEnabled());
+  EXPECT_FALSE(picture->getUseEnvironmentFlag());
   EXPECT_TRUE(picture->getEnvironmentName().isEmpty());
   EXPECT_EQ(0u, picture->getGroundColor());
-  EXPECT_FALSE(picture->getGroundPlane());
+  EXPECT_FALSE(picture->getGroundPlaneFlag());
   EXPECT_EQ(nullptr, plain.picture);
 }
 
@@ -389,13 +390,13 @@ TEST(ViewExtensions, ANamedPictureStaysOffForAViewThatDoesNotShowIt)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    picture->setSecondSwitch(c.secondSwitch);
-    picture->setEnabled(!c.enabled);
+    picture->setExtraFlag(c.secondSwitch);
+    picture->setUseEnvironmentFlag(!c.enabled);
     view->setViewFlag29(c.showPicture);
     ViewportTraits traits;
     view->setAttributes(&traits);
-    EXPECT_EQ(c.enabled, picture->isEnabled());
-    EXPECT_EQ(c.enabled ? OdDgColorTable::lookupRGB(t.db.get(), 3) : 0u, picture->getBackgroundColor());
+    EXPECT_EQ(c.enabled, picture->getUseEnvironmentFlag());
+    EXPECT_EQ(c.enabled ? OdDgColorTable::lookupRGB(t.db.get(), 3) : 0u, picture->getSolidColor());
     EXPECT_EQ(stubOf(pictureId), traits.picture) << "a styled view always hands the image background on";
     EXPECT_EQ(OdString("sky.jpg"), picture->getImageFileName());
   }

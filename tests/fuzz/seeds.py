@@ -252,7 +252,91 @@ def raster_header_fixtures():
     return seeds
 
 
+MARKER_A = 2138888888
+MARKER_B = 2139999999
+
+
+def terrain_part(kind, part, data):
+    return u8(kind) + u8(part) + u16(len(data)) + data
+
+
+def or_marker(v, marker):
+    return u32(marker if v < 0 else v)
+
+
+def terrain_grid(n, hole, cycle):
+    """An n x n grid terrain as the control element stores it: vertices,
+    the half-edge rings of its triangles, its boundary chain, the info
+    block and, when asked, a hole round the cell at (1, 1); `cycle` makes
+    one ring come back on itself."""
+    ident = lambda x, y: y * n + x
+    tris = []
+    for y in range(n - 1):
+        for x in range(n - 1):
+            tris.append((ident(x, y), ident(x + 1, y), ident(x + 1, y + 1)))
+            tris.append((ident(x, y), ident(x + 1, y + 1), ident(x, y + 1)))
+    count = n * n
+    follows = [dict() for _ in range(count)]
+    for t in tris:
+        for k in range(3):
+            follows[t[k]][t[(k + 2) % 3]] = t[(k + 1) % 3]
+    rings = []
+    for v in range(count):
+        f = follows[v]
+        starts = [b for b in sorted(f) if b not in f.values()]
+        cur = starts[0] if starts else min(f)
+        ring = []
+        while True:
+            ring.append(cur)
+            if cur not in f or f[cur] == ring[0] or len(ring) > len(f):
+                break
+            cur = f[cur]
+        rings.append(ring)
+    ends, links, firsts = [], [], []
+    for ring in rings:
+        firsts.append(len(ends) if ring else -1)
+        for k, e in enumerate(ring):
+            ends.append(e)
+            links.append(len(ends) if k + 1 < len(ring) else -1)
+    if cycle:
+        links[firsts[n + 1] + len(rings[n + 1]) - 1] = firsts[n + 1]
+    if len(ends) % 2:
+        ends.append(0)
+        links.append(-1)
+    hull = [ident(x, 0) for x in range(n - 1)] + [ident(n - 1, y) for y in range(n - 1)] + \
+        [ident(x, n - 1) for x in range(n - 1, 0, -1)] + [ident(0, y) for y in range(n - 1, 0, -1)]
+    nxt = [-1] * count
+    for i, v in enumerate(hull):
+        nxt[v] = hull[(i + 1) % len(hull)]
+    coords = b"".join(doubles(x, y, 0.1 * x * y) for y in range(n) for x in range(n))
+    topology = b"".join(u32(0) + or_marker(nxt[v], MARKER_A) + or_marker(firsts[v], MARKER_A) + u32(MARKER_A)
+                        + u32(MARKER_A) + u32(MARKER_B) for v in range(count))
+    edges = b"".join(u32(ends[h]) + or_marker(links[h], MARKER_B) + u32(ends[h + 1]) + or_marker(links[h + 1], MARKER_B)
+                     for h in range(0, len(ends), 2))
+    info = bytearray(312)
+    info[0:4] = b"MTDE"
+    info[128:132] = u32(0)
+    info[160:164] = u32(1)
+    info[224:232] = doubles(100.0)
+    seed = terrain_part(0, 0, bytes(info)) + terrain_part(2, 1, coords) + terrain_part(3, 1, topology) \
+        + terrain_part(4, 1, edges)
+    if hole:
+        a = ident(1, 1)
+        chain = [a + n, a + n + 1, a + 1, a]
+        seed += terrain_part(1, 1, u32(4) + u32(MARKER_A) + u32(2) + u32(5) + u32(0) * 3 + u32(a) + u32(0))
+        seed += terrain_part(5, 1, b"".join(or_marker(v, MARKER_A) + u32(0) + u32(MARKER_B) + u32(1) for v in chain))
+        seed += terrain_part(6, 2, doubles(1, 1, 1, 2, 2, 2))
+    seed += terrain_part(7, 1, u16(1) + doubles(1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7))
+    seed += terrain_part(8, 0, "terrain".encode("utf-16-le"))
+    return seed
+
+
+def terrain_fixtures():
+    return [terrain_grid(3, False, False), terrain_grid(4, True, False), terrain_grid(4, True, True)]
+
+
 FIXTURES = {
+    "fuzz_dgn_terrain": terrain_fixtures,
     "fuzz_dgn_raster_headers": raster_header_fixtures,
     "fuzz_dgn_display_styles": display_style_fixtures,
     "fuzz_dgn_environment_maps": environment_fixtures,

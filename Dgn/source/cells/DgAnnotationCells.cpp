@@ -13,7 +13,7 @@
 #include "OdGiDrawable.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -272,10 +272,13 @@ double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
 
 // ---------------------------------------------------------------------------
 // The annotative-object extension. Each operation tries the classes in one
-// order and uses the first that matches. Detailing symbols keep their
-// annotation scale in the cell's annotation X-attribute, whose presence
-// makes them annotative. Dimensions and tables keep theirs in records this
-// library does not read yet: they answer as other classes do.
+// order and uses the first that matches. Detailing symbols answer through
+// their detailing interface alone: their settings X-attributes keep the
+// flag and the scale, and an annotation-cell X-attribute a symbol's cell
+// may carry from a file is neither consulted nor written, so the
+// extension and the interface always agree.
+// Dimensions and tables keep theirs in records this library does not read
+// yet: they answer as other classes do.
 
 namespace
 {
@@ -285,11 +288,10 @@ T* as(const OdDgElement* e)
   return const_cast<T*>(dynamic_cast<const T*>(e));
 }
 
-OdDgCellHeaderElement* detailingSymbol(const OdDgElement* e)
+// Detailing symbols answer through their own interface.
+OdDgDetailingSymbol* detailingSymbol(const OdDgElement* e)
 {
-  if (!(e->isKindOf(OdDgDetailingSymbolCellHeader2d::desc()) || e->isKindOf(OdDgDetailingSymbolCellHeader3d::desc())))
-    return nullptr;
-  return as<OdDgCellHeaderElement>(e);
+  return odDgDetailingSymbolInterfaceOf(const_cast<OdDgElement*>(e));
 }
 } // namespace
 
@@ -297,8 +299,8 @@ bool OdDgAnnotativeObjectPE::isAnnotative(const OdDgElement* e) const
 {
   if (!e)
     return false;
-  if (OdDgCellHeaderElement* d = detailingSymbol(e))
-    return d->hasAnnotationScale();
+  if (OdDgDetailingSymbol* d = detailingSymbol(e))
+    return d->isAnnotative();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->isAnnotative();
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
@@ -318,9 +320,9 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
 {
   if (!e)
     return;
-  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+  if (OdDgDetailingSymbol* d = detailingSymbol(e))
   {
-    d->setAnnotationScale(on, d->getAnnotationScale());
+    d->setAnnotative(on);
     return;
   }
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
@@ -350,7 +352,7 @@ double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
 {
   if (!e)
     return 1.0;
-  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+  if (OdDgDetailingSymbol* d = detailingSymbol(e))
     return d->getAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->getAnnotationScale();
@@ -373,10 +375,10 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
     return;
   // Annotation cells and models always take the scale; the others only
   // while they are annotative.
-  if (OdDgCellHeaderElement* d = detailingSymbol(e))
+  if (OdDgDetailingSymbol* d = detailingSymbol(e))
   {
-    if (d->hasAnnotationScale())
-      d->setAnnotationScale(true, scale);
+    if (d->isAnnotative())
+      d->setAnnotationScale(scale);
     return;
   }
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))

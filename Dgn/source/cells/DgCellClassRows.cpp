@@ -1,12 +1,10 @@
 // The run-time members of the element classes of this family (cell headers,
-// detailing symbols, annotation cells, associative regions, shared cells):
+// annotation cells, associative regions, shared cells):
 // its rows of DgElementClasses.def.
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgSharedCellElements.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
 
 // A shared cell definition is registered with custom flags 5.
 #define DG_CLASS_CUSTOM_FLAGS(Name) (std::is_same<Name, OdDgSharedCellDefinition>::value ? 5 : 3)

@@ -11,6 +11,7 @@
 #include "OdGiGeometry.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "ole/DgOle2Frame.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgElementDrawSymbology.h"
 

@@ -5,5 +5,5 @@
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgAnnotationCells.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "cells/DgSharedCellElements.h"

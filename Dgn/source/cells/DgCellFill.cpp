@@ -6,13 +6,13 @@
 
 #include "cells/DgCellKinds.h"
 #include "database/DgDatabase.h"
-#include "linkages/DgDependencyKinds.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgCurveElement.h"
+#include "groups/DgNamedGroup.h"
 
 namespace
 {
@@ -109,46 +109,19 @@ void scaleLineStyles(OdDgElement& element, double factor, int depth)
 } // namespace
 
 // The one-handle members of the model's first named group called `name`
-// (string linkage key 43 of a type 110 control element), in member order:
-// components in child order, their dependency linkages in order, entries in
-// order. One-handle members live in linkages of root type 1; longer paths
-// lead into references and are not the model's own elements.
+// that are graphic elements, in member order. Longer paths lead into
+// references and are not the model's own elements.
 std::vector<OdDgElementId> odDgNamedGroupMembers(const OdDgModel& model, const OdString& name)
 {
   std::vector<OdDgElementId> out;
-  OdDgDatabase* db = model.database();
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(model.controlElementIds()))
+  OdDgNamedGroupHeaderPtr group = odDgFindNamedGroup(model, name);
+  if (group.isNull())
+    return out;
+  for (const OdDgElementId& member : odDgNamedGroupLocalMembers(*group))
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr group = id.openObject();
-    if (group.isNull() || group->getElementType() != 110 || group->getStringLinkageText(43) != name)
-      continue;
-    for (const OdDgElementId& c : std::vector<OdDgElementId>(group->childIds()))
-    {
-      if (c.isNull() || c.isErased())
-        continue;
-      OdDgElementPtr component = c.openObject();
-      if (component.isNull())
-        continue;
-      for (const OdSmartPtr<OdDgAttributeLinkage>& linkage : component->getLinkageObjects())
-      {
-        OdSmartPtr<OdDgDepLinkageElementIdVImpl> members = OdDgDepLinkageElementIdVImpl::cast(linkage.get());
-        if (members.isNull())
-          continue;
-        for (OdUInt32 i = 0; i < members->getCount(); ++i)
-        {
-          const OdDgElementId member = db->getElementId(members->getAt(i).elementHandle);
-          if (member.isNull() || member.isErased())
-            continue;
-          OdDgElementPtr e = member.openObject();
-          if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
-            out.push_back(member);
-        }
-      }
-    }
-    // Only the first group of that name counts.
-    break;
+    OdDgElementPtr e = member.openObject();
+    if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
+      out.push_back(member);
   }
   return out;
 }

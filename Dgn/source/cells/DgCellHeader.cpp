@@ -17,8 +17,9 @@
 #include "cells/DgAnnotationCells.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgCurveElement.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "lights/DgLightElements.h"
+#include "ole/DgOle2Frame.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgCellKinds.h"
 #include "cells/DgPolygonLoops.h"
@@ -290,7 +291,8 @@ OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCell
 }
 
 OdGePoint3d OdDgCellHeaderElement::getOrigin() const { return cellRecord().getOrigin(); }
-OdResult OdDgCellHeaderElement::setOrigin(const OdGePoint3d& origin)
+OdResult OdDgCellHeaderElement::setOrigin(const OdGePoint3d& origin) { return setCellOrigin(origin); }
+OdResult OdDgCellHeaderElement::setCellOrigin(const OdGePoint3d& origin)
 {
   return changeCell([&origin](OdDgCellRecord& r) { r.setOrigin(origin); return eOk; });
 }
@@ -312,9 +314,14 @@ OdResult OdDgCellHeaderElement::setRangeHigh(const OdGePoint3d& p)
 OdGeMatrix3d OdDgCellHeaderElement::getTransformation() const { return cellRecord().getTransformation(); }
 OdGeMatrix2d OdDgCellHeaderElement::getTransformation2d() const { return cellRecord().getTransformation2d(); }
 
-OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m) { return setTransformation(m, true); }
+OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m) { return setCellTransformation(m, true); }
 
 OdResult OdDgCellHeaderElement::setTransformation(const OdGeMatrix3d& m, bool moveMembers)
+{
+  return setCellTransformation(m, moveMembers);
+}
+
+OdResult OdDgCellHeaderElement::setCellTransformation(const OdGeMatrix3d& m, bool moveMembers)
 {
   assertWriteEnabled();
   for (int row = 0; row < 3; ++row)

@@ -1,7 +1,7 @@
 // The cell header classes (element type 2: cells and the kinds derived from
 // them), declared by hand because they read and write their own record
-// fields. The member-less kinds of cell headers (lights other than the
-// distant one, OLE frames) are declared here too.
+// fields. The member-less kinds of cell headers (OLE frames) are declared
+// here too.
 #pragma once
 
 #include <functional>
@@ -49,8 +49,11 @@ public:
   // Multiplies the stored transformation by a uniform scaling; members,
   // origin and range stay. eInvalidInput for a factor that is not finite.
   OdResult scaleTransformation(double factor);
-  OdString getName() const;
-  OdResult setName(const OdString& name);
+  // Virtual, with the child list below: a detailing symbol answers as a
+  // cell without name and children for callers that hold it as a cell.
+  virtual OdString getName() const;
+  // Virtual: a light keeps the name its kind gives it.
+  virtual OdResult setName(const OdString& name);
   bool isPlainCell() const;
   // False for the cell kinds that are not ordinary cells (annotation cells,
   // lights, OLE frames, detailing symbols).
@@ -75,7 +78,7 @@ public:
   // The members, pending ones of a cell outside a database included.
   std::vector<OdDgElementPtr> members(bool skipErased = true) const;
   // The children's ids (a resident cell takes its pending members first).
-  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  virtual OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
   // The hole bit (bit 15 of the properties). Set on a database-resident
   // cell, every child then carries the cell's grouped-hole reactor when the
   // cell is a grouped-hole cell and loses it when it is not; clearing the
@@ -252,6 +255,11 @@ protected:
   void adoptClassDimension();
   void storeCellFieldsOfClass();
   OdDgElementPtr convertTo(bool threeD) const;
+  // What `setOrigin` and both forms of `setTransformation` do, for a kind
+  // whose cached geometry follows its placement: a caller holding it as a
+  // plain cell reaches the kind's form.
+  virtual OdResult setCellOrigin(const OdGePoint3d& origin);
+  virtual OdResult setCellTransformation(const OdGeMatrix3d& m, bool moveMembers);
 
 private:
   void adoptPendingMembers() const;

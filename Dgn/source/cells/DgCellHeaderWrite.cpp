@@ -15,6 +15,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "ole/DgOle2Frame.h"
 
 namespace
 {
@@ -181,6 +182,8 @@ OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
     target = threeD ? OdDgAssocRegion3d::desc() : OdDgAssocRegion2d::desc();
   else if (isKindOf(OdDgAnnotationCellHeader2d::desc()) || isKindOf(OdDgAnnotationCellHeader3d::desc()))
     target = threeD ? OdDgAnnotationCellHeader3d::desc() : OdDgAnnotationCellHeader2d::desc();
+  else if (isKindOf(OdDgOle2Frame2d::desc()) || isKindOf(OdDgOle2Frame3d::desc()))
+    target = threeD ? OdDgOle2Frame3d::desc() : OdDgOle2Frame2d::desc();
   else
     target = threeD ? OdDgCellHeader3d::desc() : OdDgCellHeader2d::desc();
   if (!target)

@@ -5,6 +5,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "terrain/DgTerrainElements.h"
 
 bool odDgIsTerrainElement(const OdDgElement* element)
 {

@@ -7,7 +7,7 @@
 
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgComplexElements.h"

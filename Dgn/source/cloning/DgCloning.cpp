@@ -17,6 +17,7 @@
 #include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "levels/DgElementTemplateElement.h"
@@ -33,6 +34,7 @@
 #include "text/DgTextTableClasses.h"
 #include "references/DgReferenceAttachment.h"
 #include "tags/DgTagElements.h"
+#include "terrain/DgTerrainElements.h"
 
 namespace
 {
@@ -1148,6 +1150,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     clone.translateDependencyReferences(*mapping);
     if (clone.isKindOf(OdDgLevelTableRecord::desc()))
       static_cast<OdDgLevelTableRecord&>(clone).translateLevelReferences(*mapping);
+    // A terrain translates its own values first: the X-attributes are
+    // rebuilt from them when it is written.
+    if (OdDgTerrain* terrain = dynamic_cast<OdDgTerrain*>(&clone))
+      terrain->translateReferences(*mapping);
     clone.translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(clone, *mapping);
     odDgTranslateSharedCellReference(clone, *mapping);
@@ -1155,6 +1161,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     // definitions take the line style scales of the units they land in.
     if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
       cell->translateReferences(*mapping);
+    // A detailing symbol reads its settings and links again from its
+    // translated X-attributes.
+    if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(&clone))
+      symbol->loadFromXAttributes();
     if (OdDgDictionary* dictionary = dynamic_cast<OdDgDictionary*>(&clone))
       dictionary->translateReferences(*mapping);
     else if (OdDgReferenceOrder* order = dynamic_cast<OdDgReferenceOrder*>(&clone))

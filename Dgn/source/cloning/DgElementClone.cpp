@@ -25,6 +25,7 @@
 #include "record/DgRecordView.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextTableClasses.h"
+#include "terrain/DgTerrainElements.h"
 #include "OdError.h"
 
 namespace
@@ -148,6 +149,11 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     // An attachment takes along the level table its host keeps for it.
     if (const OdDgReferenceAttachmentHeader* a = dynamic_cast<const OdDgReferenceAttachmentHeader*>(original.get()))
       a->collectReferences(follow);
+    // A terrain takes along its control element, material, styles and
+    // cells; the levels and line styles of its options are translated by
+    // name, as the element's own are.
+    if (const OdDgTerrain* t = dynamic_cast<const OdDgTerrain*>(original.get()))
+      t->collectReferences(followElements);
     // Kinds that name styles and records of their own beyond the element's
     // symbology.
     if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))
@@ -238,6 +244,10 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
   for (const OdDgElementPtr& clone : clones)
   {
     clone->translateDependencyReferences(*mapping);
+    // A terrain translates its own values first: the X-attributes are
+    // rebuilt from them when it is written.
+    if (OdDgTerrain* terrain = dynamic_cast<OdDgTerrain*>(clone.get()))
+      terrain->translateReferences(*mapping);
     clone->translateXAttributeReferences(*mapping);
     odDgTranslateTemplateReferences(*clone, *mapping);
     if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clone.get()))

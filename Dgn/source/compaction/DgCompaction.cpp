@@ -1,6 +1,7 @@
 // Compaction: the steps find what the contents no longer need and either
 // report it or erase it at once.
 #include "compaction/DgCompaction.h"
+#include "terrain/DgTerrainElements.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compaction/DgCompaction.h"
+#include "terrain/DgTerrainElements.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgHatchPatternKinds.h"
 #include "levels/DgLevelClasses.h"

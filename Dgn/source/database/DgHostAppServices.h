@@ -182,6 +182,11 @@ public:
   void setResourceFiles(const std::vector<OdString>& files) { m_resourceFiles = files; }
   // The font that answers for any font not found: the fast font.
   virtual OdString getAlternateFontName() const { return getFastFont(); }
+  // The fast font under the name callers ask for, and the font a drawing
+  // without a font of its own takes: the fast font unless a host says
+  // otherwise.
+  virtual OdString getFastFontName() const { return getFastFont(); }
+  virtual OdString getDefaultFontName() const { return getFastFontName(); }
   virtual OdString getSubstituteFont(const OdString& /*fontName*/, int /*fontKind*/) const
   {
     return getAlternateFontName();

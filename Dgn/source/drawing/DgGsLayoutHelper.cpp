@@ -17,7 +17,7 @@
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxObjectImpl.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 #include "levels/DgLevelClasses.h"
 #include "lights/DgLightElements.h"
 #include "models/DgViewClasses.h"

@@ -800,6 +800,35 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
   return set.entries().back().xAttributeId;
 }
 
+void OdDgElement::replaceXAttributes(const std::vector<OdUInt32>& removed,
+                                     const std::vector<OdDgXAttributeEntry>& added)
+{
+  assertWriteEnabled(false, false);
+  OdDgRawXAttributeSet set;
+  if (!readXAttributeSet(m_xattr, set))
+    throw OdError(eInvalidInput);
+  if (m_xattr.empty())
+    set.setOwnerHandle(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
+  for (OdUInt32 handler : removed)
+  {
+    set.removeByHandler(handler);
+    set.forgetHandler(handler);
+  }
+  for (const OdDgXAttributeEntry& entry : added)
+  {
+    set.append(entry);
+    if (entry.xAttributeId)
+      set.recordXAttrId(entry.handlerId, entry.xAttributeId);
+  }
+  OdDgByteArray bytes = set.toBytes();
+  m_xattr.swap(bytes);
+  for (OdUInt32 handler : removed)
+    forgetGeometryCache(m_caches.get(), handler);
+  for (const OdDgXAttributeEntry& entry : added)
+    forgetGeometryCache(m_caches.get(), entry.handlerId);
+  setModified(true);
+}
+
 std::size_t OdDgElement::removeXAttributes(OdUInt32 handlerId)
 {
   assertWriteEnabled(false, false);

@@ -989,6 +989,12 @@ public:
   OdUInt32 addXAttribute(const OdDgXAttribute& xAttribute);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);
+  // Replaces every X-attribute of the handlers in `removed` by `added`, in
+  // their order and under the ids they carry (0 included, as files store
+  // some kinds), in one step: the new set is built whole before it takes the stored one's
+  // place, so a failure leaves the element as it was. A damaged stored set
+  // is not overwritten: OdError(eInvalidInput).
+  void replaceXAttributes(const std::vector<OdUInt32>& removed, const std::vector<OdDgXAttributeEntry>& added);
   // Replaces the data of the first X-attribute of the handler and id in
   // place (its place in the set and its flags kept); false, nothing
   // changed, when the element has none such.

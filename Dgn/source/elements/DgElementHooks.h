@@ -236,6 +236,13 @@ struct OdDgElementHooks
   // is complete. Empty: a frame draws as a plain graphic element.
   bool (*rasterFrameWorldDraw)(const OdDgElement& frame, OdGiWorldDraw* wd) = nullptr;
   void (*rasterFrameViewportDraw)(const OdDgElement& frame, OdGiViewportDraw* vd) = nullptr;
+  // Its extents, asked of its attachment (eInvalidExtents without one).
+  OdResult (*rasterFrameExtents)(const OdDgElement& frame, OdGeExtents3d& extents) = nullptr;
+  OdResult (*rasterFrameViewExtents)(const OdDgElement& frame, const OdDgElementId& view,
+                                     OdGeExtents3d& extents) = nullptr;
+  // The attachment of a mutually linked frame, which is erased and
+  // unerased with it; null otherwise.
+  OdDgElementId (*rasterFrameMutualAttachment)(const OdDgElement& frame) = nullptr;
 };
 
 // The one set of entries of the module.

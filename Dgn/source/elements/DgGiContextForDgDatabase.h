@@ -411,6 +411,20 @@ struct OdDgPsLineStyleOverride
   OdUInt8 value = 0;
 };
 
+// A DGN line weight as the line weight of a plot-style drawing context:
+// 1 is 35, 2 is 48, 3 is 56 and each further step 14 more (31 is 448); any
+// other value passes unchanged.
+inline OdInt32 odDgWeightToLineWeight(OdInt32 weight)
+{
+  if (weight == 1)
+    return 35;
+  if (weight == 2)
+    return 48;
+  if (weight >= 3 && weight <= 31)
+    return 56 + (weight - 3) * 14;
+  return weight;
+}
+
 // A context that prints through a plot style table and the plot styles of
 // the elements printed; it draws display styles as well. Its weights are
 // drawing line weights (hundredths of a millimetre).

@@ -247,9 +247,38 @@ public:
   void setYOffset(OdUInt16 offset);
   OdUInt16 getPixelCount() const;
   void setPixelCount(OdUInt16 count);
+  // The component record's operations by their users' names: the two
+  // placement bits (low two bits kept), the switches of bits 2, 8, 9 and
+  // 10 (set only by exactly 1), the 5-bit format, the two colour indexes
+  // (8 bits), the line number (the y offset).
+  OdUInt32 getPlacementBits() const { return getJustificationBits(); }
+  OdResult setPlacementBits(OdUInt32 value);
+  bool getFlag2() const { return getHorizontalData(); }
+  OdResult setFlag2(OdUInt32 value);
+  OdUInt32 getRasterFormat() const { return getFormat(); }
+  OdResult setRasterFormat(OdUInt32 value);
+  bool getFlag8() const { return getColorFlag(); }
+  OdResult setFlag8(OdUInt32 value);
+  bool getFlag9() const { return getTransparent(); }
+  OdResult setFlag9(OdUInt32 value);
+  bool getFlag10() const { return getPositive(); }
+  OdResult setFlag10(OdUInt32 value);
+  OdUInt32 getColorIndex1() const { return getBackgroundColor(); }
+  OdResult setColorIndex1(OdUInt32 value);
+  OdUInt32 getColorIndex2() const { return getForegroundColor(); }
+  OdResult setColorIndex2(OdUInt32 value);
+  OdUInt32 getLineNumber() const { return getYOffset(); }
+  OdResult setLineNumber(OdUInt32 value);
+  // 1 to 65,535 data bytes, the first ones kept; eInvalidInput, nothing
+  // changed, for 0 or more.
+  OdResult setDataSize(OdUInt32 count);
+  // Copies min(*length, size) bytes and sets *length to that count;
+  // OdError(eInvalidInput) for a null buffer or length.
+  OdResult getData(OdUInt8* buffer, OdUInt32* length) const;
   OdUInt32 getDataSize() const;
   // Copies at most `size` bytes of the data; the number copied.
   OdUInt32 copyData(OdUInt8* buffer, OdUInt32 size) const;
+  // OdError(eInvalidInput) for null bytes with a count.
   void setData(const OdUInt8* bytes, OdUInt32 size);
   // One row of an encoded image at once: the flag word, both colours, the
   // offsets, the pixel count and the data, stored in one write (an image
@@ -349,6 +378,15 @@ public:
   // The frame shows its attachment's image (through the element hooks).
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   void subViewportDraw(OdGiViewportDraw* vd) const override;
+  // The attachment's extents (eInvalidExtents without a linked one).
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Erasing or unerasing a mutually linked frame does the same to its
+  // attachment; the mark stands while it does.
+  OdResult subErase(bool erasing) override;
+  bool isErasingPartner() const { return m_erasingPartner; }
+  // A copy that knows the same attachment.
+  OdDgElementPtr clone() const;
   // Whether colour `number` (1 to 4, as above) holds its own value: a
   // frame read from a file holds all four, a new one none until it is
   // given a colour or joins a database (resolveColorDefaults).
@@ -370,6 +408,118 @@ public:
   OdResult set##Name(Type value);
 #include "elements/DgRasterFrameFields.def"
 #undef DG_RASTER_FRAME_FIELD
+
+  // The frame's interface by the names its users call it by.
+  // Frame flags: switch 1 is on while bit 1 is clear; the 2-bit field in
+  // bits 2 and 3; switches 7 and 8 in their bits.
+  bool getFrameSwitch1() const { return (getFrameFlags() & 2u) == 0; }
+  OdResult setFrameSwitch1(bool on) { return setFrameFlags(on ? getFrameFlags() & ~2u : getFrameFlags() | 2u); }
+  int getFrameField2() const { return int((getFrameFlags() >> 2) & 3u); }
+  OdResult setFrameField2(int value) { return setFrameFlags((getFrameFlags() & ~0xCu) | ((OdUInt32(value) & 3u) << 2)); }
+  bool getFrameSwitch7() const { return (getFrameFlags() & 0x80u) != 0; }
+  OdResult setFrameSwitch7(bool on) { return setFrameFlags(on ? getFrameFlags() | 0x80u : getFrameFlags() & ~0x80u); }
+  bool getFrameSwitch8() const { return (getFrameFlags() & 0x100u) != 0; }
+  OdResult setFrameSwitch8(bool on)
+  {
+    return setFrameFlags(on ? getFrameFlags() | 0x100u : getFrameFlags() & ~0x100u);
+  }
+  // Origin and the two pixel vectors of the placement; the setter builds
+  // the placement with the normal u x v.
+  void getOrientation(OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v) const
+  {
+    OdGeVector3d n;
+    getTransformation().getCoordSystem(origin, u, v, n);
+  }
+  OdResult setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
+  {
+    OdGeMatrix3d m;
+    m.setCoordSystem(origin, u, v, u.crossProduct(v));
+    return setTransformation(m);
+  }
+  OdUInt32 getPageIndex() const { return getPageNumber(); }
+  OdResult setPageIndex(OdUInt32 page) { return setPageNumber(page); }
+  OdInt16 getRasterFormat() const { return getImageKind(); }
+  OdResult setRasterFormat(OdInt16 format) { return setImageKind(format); }
+  bool isTransparent() const { return getTransparencyOn(); }
+  OdResult setTransparent(bool on) { return setTransparencyOn(on); }
+  bool isClipOn() const { return getClipOn(); }
+  bool isInverted() const { return getInvert(); }
+  OdResult setInverted(bool on) { return setInvert(on); }
+  bool isViewOn(OdUInt32 view) const { return getViewDisplay(view); }
+  OdResult setViewOn(OdUInt32 view, bool on) { return setViewDisplay(view, on); }
+  OdUInt32 getDisplayOrder() const { return getRenderMode(); }
+  OdResult setDisplayOrder(OdUInt32 key) { return setRenderMode(key); }
+  // The four colour indexes in file order: the tint, the colour behind
+  // the set pixels of a two-colour image, the colour they are drawn in,
+  // the fourth.
+  OdUInt32 getTintColorIndex() const { return getColorValue(1); }
+  OdResult setTintColorIndex(OdUInt32 index) { return setColorValue(1, index); }
+  OdUInt32 getBackgroundColorIndex() const { return getColorValue(2); }
+  OdResult setBackgroundColorIndex(OdUInt32 index) { return setColorValue(2, index); }
+  OdUInt32 getForegroundColorIndex() const { return getColorValue(3); }
+  OdResult setForegroundColorIndex(OdUInt32 index) { return setColorValue(3, index); }
+  OdUInt32 getRenderColor4Index() const { return getColorValue(4); }
+  OdResult setRenderColor4Index(OdUInt32 index) { return setColorValue(4, index); }
+  // Contrast: the signed byte / 127, stored as x * 127 rounded half up,
+  // x brought within -1 to 1 first. Brightness: / 127 at or above 0, / 128
+  // below; stored within -128 to 127.
+  double getContrast() const { return double(getLevelA()) / 127.0; }
+  OdResult setContrast(double value);
+  double getBrightness() const
+  {
+    const OdInt8 b = getLevelB();
+    return b >= 0 ? double(b) / 127.0 : double(b) / 128.0;
+  }
+  OdResult setBrightness(double value);
+  // Fractions 0 to 1 kept as bytes (value x 255, brought within 0 to 1 and
+  // rounded half up): the opacity level (passed on to the attachment's
+  // transparency level), the transparency of the transparent colour and
+  // that of a two-colour image's background.
+  double getOpacityFraction() const { return getOpacityLevel() / 255.0; }
+  OdResult setOpacityFraction(double value);
+  double getEntryTransparency() const { return getTransparentRgbLevel() / 255.0; }
+  OdResult setEntryTransparency(double value);
+  double getBackgroundTransparency() const { return getTwoColorLevel() / 255.0; }
+  OdResult setBackgroundTransparency(double value);
+  // Rendering flags bit 22.
+  bool getRenderSwitch22() const { return (getFrameDisplayFlags() & (1u << 22)) != 0; }
+  OdResult setRenderSwitch22(bool on)
+  {
+    return setFrameDisplayFlags(on ? getFrameDisplayFlags() | (1u << 22) : getFrameDisplayFlags() & ~(1u << 22));
+  }
+  // The two parameter sets and their third values (only values above 0
+  // are taken).
+  OdDgRasterFrameOptions getParameterSet1() const { return getOptions(0); }
+  OdResult setParameterSet1(const OdDgRasterFrameOptions& set) { return setOptions(0, set); }
+  OdDgRasterFrameOptions getParameterSet2() const { return getOptions(1); }
+  OdResult setParameterSet2(const OdDgRasterFrameOptions& set) { return setOptions(1, set); }
+  double getParameterSet1Value() const { return getPositiveValueA(); }
+  OdResult setParameterSet1Value(double value) { return setPositiveValueA(value); }
+  double getParameterSet2Value() const { return getPositiveValueB(); }
+  OdResult setParameterSet2Value(double value) { return setPositiveValueB(value); }
+  OdSmartPtr<OdDgElementIterator> createClipBoundaryIterator(bool atBeginning = true, bool skipErased = true) const
+  {
+    return newClipBoundaryIterator(atBeginning, skipErased);
+  }
+  OdSmartPtr<OdDgElementIterator> createClipMaskIterator(bool atBeginning = true, bool skipErased = true) const
+  {
+    return newClipMaskIterator(atBeginning, skipErased);
+  }
+  OdUInt32 getSourceLayerCount() const { return getPdfLayerCount(); }
+  OdString getSourceLayerName(OdUInt32 index) const { return getPdfLayerName(index); }
+  bool isSourceLayerOn(const OdString& name) const { return getPdfLayerVisibility(name); }
+  OdResult setSourceLayerOn(const OdString& name, bool on) { return setPdfLayerVisibility(name, on); }
+  // The image's pixel size (outputs untouched without one); loading
+  // (eFileNotFound when nothing loads) and unloading, which stands until
+  // the next load.
+  void getImageSize(OdUInt32& width, OdUInt32& height) const;
+  OdResult loadImage(bool assertWrite = true);
+  void unloadImage(bool assertWrite = true);
+
+  // Frame flags bit 0: the image is drawn along the model's X and Y axes
+  // whatever its placement turns it by, pixel sizes kept.
+  bool getIgnoreRotation() const { return (getFrameFlags() & 1) != 0; }
+  OdResult setIgnoreRotation(bool on) { return setFrameFlags(on ? getFrameFlags() | 1u : getFrameFlags() & ~1u); }
 
   // The placement: the matrix maps pixel positions into the model (its
   // columns are the image's X axis, Y axis, Z axis and origin), the extent
@@ -537,6 +687,7 @@ private:
   mutable std::vector<OdDgElementId> m_clipBoundaryIds, m_clipMaskIds;
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_clipBoundaryStubs, m_clipMaskStubs;
   mutable std::shared_ptr<RasterImageCache> m_imageCache;
+  bool m_erasingPartner = false;
 };
 
 // A material and the table that owns the materials. What elements need of

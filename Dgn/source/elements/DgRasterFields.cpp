@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -340,6 +341,8 @@ void OdDgRaster::setData(const OdUInt8* bytes, OdUInt32 size)
   OdDgElement& element = rasterElement();
   if (element.recordType() != 88)
     throw OdError(eNotThatKindOfClass);
+  if (!bytes && size)
+    throw OdError(eInvalidInput);
   element.assertWriteEnabled();
   OdDgByteArray data = fieldsOf(element, false);
   data.resize(kComponentDataAt);
@@ -457,5 +460,77 @@ OdResult OdDgRaster::transformHeaderFields(const OdGeMatrix3d& xform, bool three
   element.assertWriteEnabled();
   storeOwnData(element, data);
   setHeaderVertices(points, threeD);
+  return eOk;
+}
+
+OdResult OdDgRaster::setPlacementBits(OdUInt32 value)
+{
+  setJustificationBits(value & 3u);
+  return eOk;
+}
+
+OdResult OdDgRaster::setFlag2(OdUInt32 value)
+{
+  setHorizontalData(value == 1);
+  return eOk;
+}
+
+OdResult OdDgRaster::setRasterFormat(OdUInt32 value)
+{
+  setFormat(value & 0x1Fu);
+  return eOk;
+}
+
+OdResult OdDgRaster::setFlag8(OdUInt32 value)
+{
+  setColorFlag(value == 1);
+  return eOk;
+}
+
+OdResult OdDgRaster::setFlag9(OdUInt32 value)
+{
+  setTransparent(value == 1);
+  return eOk;
+}
+
+OdResult OdDgRaster::setFlag10(OdUInt32 value)
+{
+  setPositive(value == 1);
+  return eOk;
+}
+
+OdResult OdDgRaster::setColorIndex1(OdUInt32 value)
+{
+  setBackgroundColor(static_cast<OdUInt8>(value & 0xFFu));
+  return eOk;
+}
+
+OdResult OdDgRaster::setColorIndex2(OdUInt32 value)
+{
+  setForegroundColor(static_cast<OdUInt8>(value & 0xFFu));
+  return eOk;
+}
+
+OdResult OdDgRaster::setLineNumber(OdUInt32 value)
+{
+  setYOffset(static_cast<OdUInt16>(value & 0xFFFFu));
+  return eOk;
+}
+
+OdResult OdDgRaster::setDataSize(OdUInt32 count)
+{
+  if (count == 0 || count > 65535)
+    return eInvalidInput;
+  std::vector<OdUInt8> bytes(count, 0);
+  copyData(bytes.data(), count);
+  setData(bytes.data(), count);
+  return eOk;
+}
+
+OdResult OdDgRaster::getData(OdUInt8* buffer, OdUInt32* length) const
+{
+  if (!buffer || !length)
+    throw OdError(eInvalidInput);
+  *length = copyData(buffer, *length);
   return eOk;
 }

@@ -3,7 +3,8 @@
 // header, ACS, dictionaries, reference orders, terrain,
 // schema containers, display styles, prototypes, variables, named groups
 // and sheet models. Their fields stay in their record. The reference
-// order, which other code fills entry by entry, is declared by hand below.
+// order, which other code fills entry by entry, and the auxiliary
+// coordinate system are declared by hand below.
 #pragma once
 
 #include <vector>
@@ -11,6 +12,8 @@
 #include "elements/DgElement.h"
 // Dictionaries read and write their own fields; they are found here too.
 #include "elements/DgDictionary.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint3d.h"
 
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
@@ -23,6 +26,17 @@
 #undef DG_KINDS_UNDER_OdDgApplicationData
 #undef DG_KINDS_UNDER_OdDgGraphicsElement
 #undef DG_KINDS_UNDER_OdDgElement
+
+// The white material (element type 2, subtype 8): no fields of its own; as
+// a drawable it sets a plain white material (DgWhiteMaterial.cpp).
+class OdDgWhiteMaterial : public OdDgElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgWhiteMaterial);
+
+public:
+  OdDgWhiteMaterial() { initNewRecord(2, 8, false); }
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+};
 
 // The reference order (element type 66, level 33): the order in which a
 // model draws its reference attachments, as their 64-bit handles after a
@@ -158,3 +172,60 @@ private:
   OdDgElementId m_referencedId;
 };
 typedef OdSmartPtr<OdDgReferenceLayout> OdDgReferenceLayoutPtr;
+
+// An auxiliary coordinate system (element type 5, subtype 3): origin,
+// rotation, a 3-bit type code, and name and description as string linkages
+// under keys 1 and 2. The record's own fields are 104 bytes: the rotation's
+// upper-left 3 by 3 row by row, the origin, the type word and three reserved
+// words kept as read. Nothing of it is drawn.
+class OdDgACS : public OdDgElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgACS);
+
+public:
+  OdDgACS();
+
+  // The stored fields; a record cut short reads as a new element's.
+  struct Fields
+  {
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double origin[3] = {0, 0, 0};
+    OdUInt16 typeWord = 0;
+    OdUInt16 reserved[3] = {0, 0, 0};
+  };
+  static constexpr std::size_t kFieldsSize = 104;
+  Fields fields() const;
+
+  OdString getName() const;
+  OdString getDescription() const;
+  OdGePoint3d getOrigin() const;
+  // The matrix as set, until the element is read again: the file keeps
+  // only its upper-left 3 by 3, the rest comes back as the identity's.
+  OdGeMatrix3d getRotation() const;
+  // Bits 0-2 of the type word.
+  OdUInt16 getType() const;
+  // The setters check write access first.
+  void setName(const OdString& name);
+  void setDescription(const OdString& description);
+  void setOrigin(const OdGePoint3d& origin);
+  void setRotation(const OdGeMatrix3d& rotation);
+  // Only the low three bits are taken; the other bits of the type word
+  // stay as they were.
+  void setType(OdUInt16 type);
+
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
+  // New units scale the origin; the rotation has no length.
+  void scaleProperties(double factor) override;
+
+protected:
+  // A coordinate system is not moved with the geometry: transforming it
+  // changes nothing of its own and succeeds.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
+private:
+  void store(const Fields& f);
+  OdGeMatrix3d m_rotation;
+  bool m_rotationKept = false;
+};
+typedef OdSmartPtr<OdDgACS> OdDgACSPtr;

@@ -1,6 +1,7 @@
 // The extended graphics element: its description, cache version and action
 // list, and their way back into its X-attributes.
 #include "elements/DgElement.h"
+#include "terrain/DgTerrainElements.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@
 #include "OdError.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "registry/DgClassRefinement.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 #include "registry/DgElementTypeTable.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "record/DgXAttributes.h"

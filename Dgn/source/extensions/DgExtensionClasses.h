@@ -1162,9 +1162,7 @@ private:
 #define DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
-#define DG_EXT_KINDS_UNDER_OdDgTerrainOptions ~, 1
 #include "extensions/DgExtensionKindRows.h"
-#undef DG_EXT_KINDS_UNDER_OdDgTerrainOptions
 #undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
 #undef DG_EXT_KINDS_UNDER_OdDgElementSchema
 #undef DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem

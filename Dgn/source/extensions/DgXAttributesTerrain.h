@@ -91,6 +91,14 @@ public:
     m_records.erase(m_records.begin() + index);
     rewrite();
   }
+  // All records at once, the bytes written once (appending one by one
+  // rewrites them each time).
+  const std::vector<Record>& records() const { return m_records; }
+  void assign(std::vector<Record> records)
+  {
+    m_records.swap(records);
+    rewrite();
+  }
 
 protected:
   void check(OdUInt32 index) const

@@ -11,6 +11,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "cells/DgSharedCellElements.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferencedFiles.h"

@@ -1,5 +1,5 @@
-// The run-time members of the element classes of this family (the distant
-// light and the image background): its rows of DgElementClasses.def.
+// The run-time members of the element classes of this family (the five
+// light kinds and the image background): its rows of DgElementClasses.def.
 #include "lights/DgLightElements.h"
 #include "lights/DgImageBackground.h"
 

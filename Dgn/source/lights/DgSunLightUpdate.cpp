@@ -19,7 +19,9 @@ void updateSunLight(OdDgDatabase& db, OdDgElement& sunLight, bool recompute)
     return;
   OdDgHeaderSettings header = odDgLoadedHeaderSettings(&db);
   const OdDgHeaderColor color = header.getSolarLightColor();
-  light->setName(OdString("Sun"));
+  // The database names its sun: as a cell and as a light.
+  light->setCellName(OdString("Sun"));
+  light->setLightName(OdString("Sun"));
   light->setOnFlag(header.getSolarLightOn());
   light->setSunFlag(true);
   light->setIntensity(color.intensity);
@@ -28,7 +30,7 @@ void updateSunLight(OdDgDatabase& db, OdDgElement& sunLight, bool recompute)
   light->setBlue(color.blue);
   light->setShadowOnFlag(header.getLightingFlag7());
   // The unsigned word after the lighting flags holds the shadow resolution.
-  light->setShadowResolution(header.getField156C());
+  light->setResolution(header.getField156C());
   const OdGePoint3d stored = header.getSolarDirection();
   OdGeVector3d direction(-stored.x, -stored.y, -stored.z);
   auto orient = [&] {

@@ -1,4 +1,5 @@
 #include "models/DgMergedSymbology.h"
+#include "terrain/DgTerrainElements.h"
 
 #include <algorithm>
 #include <cmath>

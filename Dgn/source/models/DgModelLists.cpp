@@ -1,4 +1,5 @@
 #include "models/DgModelLists.h"
+#include "terrain/DgTerrainElements.h"
 
 #include "OdError.h"
 #include "OdRxObjectImpl.h"

@@ -18,7 +18,7 @@
 #include "models/DgViewClasses.h"
 #include "OdError.h"
 #include "cells/DgCellKinds.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"

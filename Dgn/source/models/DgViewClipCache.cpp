@@ -8,7 +8,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
-#include "cells/DgDetailingSymbolSectionClip.h"
+#include "detailing/DgDetailingSymbolSectionClip.h"
 
 namespace
 {

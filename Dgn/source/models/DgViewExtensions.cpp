@@ -286,27 +286,27 @@ OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
   {
     if (picture)
     {
-      picture->setEnabled(false);
+      picture->setUseEnvironmentFlag(false);
       if (style->getEnvironmentTypeDisplayed() != 0)
       {
-        picture->setEnabled(true);
+        picture->setUseEnvironmentFlag(true);
         picture->setEnvironmentName(style->getEnvironmentName());
-        picture->setGroundPlane(style->getDisplayGroundPlaneFlag());
+        picture->setGroundPlaneFlag(style->getDisplayGroundPlaneFlag());
         double ground[3];
         style->getGroundPlaneColor(ground[0], ground[1], ground[2]);
         picture->setGroundColor(odDgColorBytes(ground));
       }
-      else if (!(!picture->getImageFileName().isEmpty() && picture->getSecondSwitch() && !getViewFlag29()))
+      else if (!(!picture->getImageFileName().isEmpty() && picture->getExtraFlag() && !getViewFlag29()))
       {
-        picture->setEnabled(true);
-        picture->setBackgroundColor(OdDgColorTable::lookupRGB(db, OdUInt32(style->getBackgroundColor())));
+        picture->setUseEnvironmentFlag(true);
+        picture->setSolidColor(OdDgColorTable::lookupRGB(db, OdUInt32(style->getBackgroundColor())));
       }
     }
     viewport->setBackground(stubOf(pictureId));
     return flags;
   }
   if (picture)
-    picture->setEnabled(false);
+    picture->setUseEnvironmentFlag(false);
   if (getViewFlag29())
     viewport->setBackground(stubOf(pictureId));
   return flags;

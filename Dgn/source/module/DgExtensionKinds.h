@@ -18,6 +18,7 @@
 #include "extensions/DgXAttributesClip.h"
 #include "extensions/DgXAttributesDisplayStyle.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
+#include "terrain/DgTerrainOptions.h"
 #include "extensions/DgXAttributesRelationship.h"
 #include "extensions/DgXAttributesConstraints.h"
 #include "extensions/DgGeometryCacheXAttribute.h"

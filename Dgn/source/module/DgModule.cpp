@@ -1,5 +1,6 @@
 #include "module/DgModule.h"
 #include "OdRxRasterServices.h"
+#include "OdOleItemHandler.h"
 #include "references/DgRasterImageDraw.h"
 #include "references/DgReferenceImages.h"
 
@@ -210,6 +211,10 @@ void odDgInitialize()
       registerClass<OdDgOle2Stream>();
     if (!OdDgOle2Storage::desc())
       registerClass<OdDgOle2Storage>();
+    // OLE frames keep their embedded objects' bytes in item handlers; a
+    // host that registered a handler class of its own keeps it.
+    if (!OdOleItemHandler::desc())
+      registerClass<OdOleItemHandler>();
     {
       OdSmartPtr<OdDgEditorImpl> service = OdDgEditorImpl::createObject();
       odrxSysRegistry()->putAt(OdString("OdDgEditor"), service.get());

@@ -9,6 +9,7 @@
 #include "elements/DgElement.h"
 #include "OdError.h"
 #include "OdByteReader.h"
+#include "OdGiGeometry.h"
 #include "record/DgRecordBytes.h"
 #include "record/DgRecordView.h"
 #include "references/DgRasterAttachmentFields.h"
@@ -126,7 +127,7 @@ void OdDgRasterAttachmentHeader::setDatabaseDefaults(OdDgDatabase* database)
       throw OdError(eWrongDatabase);
     return;
   }
-  setDatabase(database);
+  OdDgElement::setDatabase(database);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,16 +322,30 @@ void OdDgRasterAttachmentHeader::getOrientation(OdGePoint3d& origin, OdGeVector3
   origin = g->getOrigin();
   u = g->getUVector();
   v = g->getVVector();
-  // No image is loaded here, so a pixel counts one unit along each axis.
+  if (u.length() > kZeroLength && v.length() > kZeroLength)
+    return;
+  // A zero vector is rebuilt from the other by the pixel sizes: the
+  // extent over the image's pixels, 1 along each axis without an image
+  // (loaded only here, where the sizes are needed).
+  double sizeU = 1.0, sizeV = 1.0;
+  if (const std::shared_ptr<OdGiRasterImage> image = getImage())
+  {
+    const OdGePoint2d extent = g->getExtent();
+    if (image->pixelWidth() > 0 && image->pixelHeight() > 0 && extent.x > 0.0 && extent.y > 0.0)
+    {
+      sizeU = extent.x / image->pixelWidth();
+      sizeV = extent.y / image->pixelHeight();
+    }
+  }
   if (u.length() <= kZeroLength)
   {
     if (v.length() > kZeroLength)
-      u = OdGeVector3d(v).rotateBy(-kPi / 2.0, OdGeVector3d::kZAxis);
+      u = (v * (sizeU / sizeV)).rotateBy(-kPi / 2.0, OdGeVector3d::kZAxis);
     else
-      u = OdGeVector3d::kXAxis;
+      u = OdGeVector3d(sizeU, 0.0, 0.0);
   }
   if (v.length() <= kZeroLength)
-    v = OdGeVector3d(u).rotateBy(kPi / 2.0, OdGeVector3d::kZAxis);
+    v = (u * (sizeV / sizeU)).rotateBy(kPi / 2.0, OdGeVector3d::kZAxis);
 }
 
 void OdDgRasterAttachmentHeader::setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u,

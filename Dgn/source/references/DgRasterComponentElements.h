@@ -448,6 +448,119 @@ public:
   bool getViewTransformed() const { return m_viewTransformed; }
   void setViewTransformed(bool on) { m_viewTransformed = on; }
 
+  // The attachment's interface by the names its users call it by; each
+  // is the accessor named beside it.
+  bool isTransparent() const { return getTransparencyOn(); }
+  void setTransparent(bool on) { setTransparencyOn(on); }
+  bool isInverted() const { return getInvertOn(); }
+  void setInverted(bool on) { setInvertOn(on); }
+  bool isClipOn() const { return getClipOn(); }
+  bool getRenderSwitch22() const { return getRenderBit22(); }
+  void setRenderSwitch22(bool on) { setRenderBit22(on); }
+  bool isViewOn(OdUInt32 view) const { return getViewDisplay(view); }
+  void setViewOn(OdUInt32 view, bool on) { setViewDisplay(view, on); }
+  void setTransformed(bool on) { setRotatedFlag(on); }
+  // Contrast and brightness, -1 to 1.
+  double getContrast() const { return getLevelA(); }
+  void setContrast(double value) { setLevelA(value); }
+  double getBrightness() const { return getLevelB(); }
+  void setBrightness(double value) { setLevelB(value); }
+  double getTransparencyLevel() const { return getOpacity(); }
+  void setTransparencyLevel(double value) { setOpacity(value); }
+  OdUInt32 getDisplayOrder() const { return getRenderMode(); }
+  void setDisplayOrder(OdUInt32 key) { setRenderMode(key); }
+  OdString getFullFileName() const { return getAlternateFileName(); }
+  void setFullFileName(const OdString& name) { setAlternateFileName(name); }
+  OdString getName4() const { return getKey4Text(); }
+  void setName4(const OdString& text) { setKey4Text(text); }
+  OdString getName2() const { return getKey2Text(); }
+  void setName2(const OdString& text) { setKey2Text(text); }
+  // The tint (the first stored colour) and the fourth colour: true, and
+  // the colour filled in, only while the rendering component is there.
+  bool getTintColor(OdUInt32& rgb) const;
+  void setTintColor(OdUInt32 rgb) { setTransparentColor(rgb); }
+  bool getRenderColor4(OdUInt32& rgb) const;
+  void setRenderColor4(OdUInt32 rgb) { setFourthColor(rgb); }
+  OdUInt32 getIndexTransparencyCount() const { return getTransparencyCount(); }
+  OdDgRasterTransparencyEntry getIndexTransparency(OdUInt32 i) const { return getTransparencyEntry(i); }
+  void setIndexTransparency(OdUInt32 i, const OdDgRasterTransparencyEntry& e) { setTransparencyEntry(i, e); }
+  void addIndexTransparency(const OdDgRasterTransparencyEntry& e) { addTransparencyEntry(e); }
+  void removeIndexTransparency(OdUInt32 i) { removeTransparencyEntry(i); }
+  OdDgRasterRGBTransparencyEntry getRGBTransparency(OdUInt32 i) const { return getRGBTransparencyEntry(i); }
+  void setRGBTransparency(OdUInt32 i, const OdDgRasterRGBTransparencyEntry& e) { setRGBTransparencyEntry(i, e); }
+  void addRGBTransparency(const OdDgRasterRGBTransparencyEntry& e) { addRGBTransparencyEntry(e); }
+  void removeRGBTransparency(OdUInt32 i) { removeRGBTransparencyEntry(i); }
+  // The transparency of the palette index of a two-colour image's
+  // background (the inverted switch, 0 or 1) and of its foreground (the
+  // other index): that of the index table's first entry for it, 0 for
+  // none; the setters replace that entry's value or append one.
+  double getBackgroundTransparency() const;
+  void setBackgroundTransparency(double value);
+  double getForegroundTransparency() const;
+  void setForegroundTransparency(double value);
+  // The turn of the image about its normal and its skew, kept with the
+  // pixel vectors (lengths kept), then stored as the placement's angles.
+  void setRotationAngle(double angle);
+  void setSkewAngle(double angle);
+
+  // The image: its pixel size (the outputs untouched without one), a
+  // format code from its colour depth (6 above 24 bits, 1 from 9 to 24, 3
+  // from 5 to 8, 2 from 2 to 4, 9 below 2; 0 without an image), its
+  // palette size and one palette colour (0xRRGGBB, i modulo 256; 0 past
+  // the palette or without an image).
+  void getImageSize(OdUInt32& width, OdUInt32& height) const;
+  OdUInt32 getRasterFormat() const;
+  OdUInt32 getPaletteSize() const;
+  OdUInt32 getPaletteColor(OdUInt32 index) const;
+  // Loads the image (the unload request cleared first): eOk, or
+  // eFileNotFound when nothing could be loaded. Unloading drops it and
+  // stands until the next load: nothing loads in between.
+  OdResult loadImage(bool assertWrite = true);
+  void unloadImage(bool assertWrite = true);
+  // The link to the frame, then with mode 1 the attachment takes the
+  // frame's settings and the frame links back; with mode 2 the frame takes
+  // the attachment's. Mode 0 is the link alone.
+  void setRasterFrameId(const OdDgElementId& frameId, int mode);
+  // The frame, made in the attachment's model when there is none; null
+  // outside a model.
+  OdDgElementId getOrCreateRasterFrameId();
+  // The database the attachment is made for: its own when it has one
+  // (eWrongDatabase for another); eNoDatabase for none, eAlreadyInDb once
+  // it has a handle.
+  void setDatabase(OdDgDatabase* database);
+
+  // The two transient switches a raster frame sets while it asks the
+  // attachment for its view extents: drawn through the frame, and the
+  // frame's display property bit 12 (the pixel vectors follow the view).
+  bool isDrawnThroughFrame() const { return m_selfDraw; }
+  void setDrawnThroughFrame(bool on) { m_selfDraw = on; }
+  bool getFramePropertyBit12() const { return m_viewTransformed; }
+  void setFramePropertyBit12(bool on) { m_viewTransformed = on; }
+  // Whether the rendering component is there (colours and tones count
+  // only then).
+  bool hasRenderComponent() const;
+  // Loop i of each clip list into `points`: false, `points` untouched,
+  // for i outside the list.
+  bool getClipBoundary(OdUInt32 index, OdGePoint2dArray& points) const;
+  bool getClipMask(OdUInt32 index, OdGePoint2dArray& points) const;
+
+  // Drawing: an attachment with a raster frame draws nothing of its own
+  // (the frame draws the image); one without draws its image found beside
+  // the drawing or in the configured folders, placed, clipped and
+  // coloured as stored. A missing image draws nothing and fails nothing.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  void subViewportDraw(OdGiViewportDraw* vd) const override;
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // The image parallelogram: pixel vectors times the image's pixels, else
+  // their directions times the extent.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // Erasing a resident attachment erases its raster frame too.
+  OdResult subErase(bool erasing) override;
+  bool isErasingFrame() const { return m_erasingFrame; }
+  // A copy with copies of the components and no raster frame.
+  OdDgElementPtr clone() const;
+
   // With `withComponents` the origin, the extents and the placement's
   // pixel vectors are multiplied by the factor; without it only the
   // record's own origin and extents. Then the values kept beside the
@@ -476,6 +589,7 @@ private:
   mutable std::vector<OdDgElementPtr> m_keptOthers;
   bool m_selfDraw = false;
   bool m_viewTransformed = false;
+  bool m_erasingFrame = false;
 
 private:
   // The component of class `cls`: a child once the attachment is resident,

@@ -323,6 +323,24 @@ OdUInt32 OdDgRasterFrame::getTransparentRgb() const
   return hasTrueColorLayout() ? fieldAt<OdUInt32>(kKindValueAt) : m_heldRgb;
 }
 
+namespace
+{
+// The attachment that names the frame in return, opened for write while
+// the frame passes a transparent colour on; null otherwise.
+OdDgRasterAttachmentHeader* transparencyPartner(const OdDgRasterFrame& frame, OdDgElementPtr& holder)
+{
+  if (!frame.isAttachmentSyncEnabled() || !frame.isLinkMutual())
+    return nullptr;
+  holder = frame.getRasterReferenceId().openObject();
+  OdDgRasterAttachmentHeader* a = dynamic_cast<OdDgRasterAttachmentHeader*>(holder.get());
+  if (!holder.isNull() && !a)
+    throw OdError(eNotThatKindOfClass);
+  if (a)
+    a->assertWriteEnabled();
+  return a;
+}
+} // namespace
+
 OdResult OdDgRasterFrame::setTransparentRgb(OdUInt32 rgb)
 {
   assertWriteEnabled();
@@ -334,6 +352,63 @@ OdResult OdDgRasterFrame::setTransparentRgb(OdUInt32 rgb)
     putField(kKindDataAt, rgb);
   }
   m_heldRgb = rgb;
+  // The attachment's colour-range table follows: its first range becomes
+  // this one colour (its transparency kept), or one is added.
+  OdDgElementPtr holder;
+  if (OdDgRasterAttachmentHeader* a = transparencyPartner(*this, holder))
+  {
+    if (a->getRGBTransparencyCount() > 0)
+    {
+      OdDgRasterRGBTransparencyEntry entry = a->getRGBTransparency(0);
+      entry.color1 = entry.color2 = rgb;
+      a->setRGBTransparency(0, entry);
+    }
+    else
+    {
+      OdDgRasterRGBTransparencyEntry entry;
+      entry.color1 = entry.color2 = rgb;
+      entry.transparency = getEntryTransparency();
+      a->addRGBTransparency(entry);
+    }
+  }
+  afterChange(3);
+  return eOk;
+}
+
+OdUInt8 OdDgRasterFrame::getTransparentIndex() const
+{
+  return hasTrueColorLayout() ? m_heldIndex : fieldAt<OdUInt8>(kKindValueAt);
+}
+
+OdResult OdDgRasterFrame::setTransparentIndex(OdUInt8 index)
+{
+  assertWriteEnabled();
+  if (!hasTrueColorLayout())
+  {
+    const OdResult res = putField(kKindValueAt, index);
+    if (res != eOk)
+      return res;
+  }
+  m_heldIndex = index;
+  // The attachment's index table follows: its first entry takes this
+  // index (its transparency kept), or one is added.
+  OdDgElementPtr holder;
+  if (OdDgRasterAttachmentHeader* a = transparencyPartner(*this, holder))
+  {
+    if (a->getIndexTransparencyCount() > 0)
+    {
+      OdDgRasterTransparencyEntry entry = a->getIndexTransparency(0);
+      entry.index = index;
+      a->setIndexTransparency(0, entry);
+    }
+    else
+    {
+      OdDgRasterTransparencyEntry entry;
+      entry.index = index;
+      entry.transparency = getEntryTransparency();
+      a->addIndexTransparency(entry);
+    }
+  }
   afterChange(3);
   return eOk;
 }
@@ -374,7 +449,6 @@ OdResult OdDgRasterFrame::setTransparentRgbLevel(OdUInt8 level)
     afterChange(3);                                                                 \
     return eOk;                                                                     \
   }
-DG_RASTER_FRAME_LAYOUT_BYTE(TransparentIndex, kKindValueAt, m_heldIndex)
 DG_RASTER_FRAME_LAYOUT_BYTE(TwoColorLevel, kKindValueAt + 3, m_heldTwoColor)
 #undef DG_RASTER_FRAME_LAYOUT_BYTE
 
@@ -672,6 +746,7 @@ OdResult OdDgRasterFrame::setFileName(const OdString& name)
     own.reset();
   own.fileName = name;
   own.loadFailed = false;
+  own.unloadRequested = false;
   return res;
 }
 
@@ -683,6 +758,7 @@ OdResult OdDgRasterFrame::setAlternateFileName(const OdString& name)
     own.reset();
   own.alternateFileName = name;
   own.loadFailed = false;
+  own.unloadRequested = false;
   return res;
 }
 
@@ -716,6 +792,10 @@ std::shared_ptr<OdGiRasterImage> OdDgRasterFrame::getImage() const
 {
   RasterImageCache& cache = imageCache();
   if (!cache.loadFailed && !cache.image)
+    cache.loadImage(odDgRasterFrameDatabase(*this), this);
+  // A file that was missing at the first try may have come since: the
+  // loader is asked once more (it loads nothing while an unload stands).
+  if (!cache.image)
     cache.loadImage(odDgRasterFrameDatabase(*this), this);
   return cache.image;
 }

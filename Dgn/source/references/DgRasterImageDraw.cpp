@@ -19,6 +19,11 @@
 #include "elements/DgUnitDefinition.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterImageDraw.h"
+#include "references/DgRasterDrawKit.h"
+#include "references/DgRasterFrameClips.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "geometry/DgColorTableElement.h"
+#include "symbology/DgDrawUtilities.h"
 
 namespace
 {
@@ -251,6 +256,7 @@ void RasterImageCache::setFileNames(const OdString& name, const OdString& altern
   if (name == fileName && alternate == alternateFileName)
     return;
   reset();
+  unloadRequested = false;
   fileName = name;
   alternateFileName = alternate;
   foundPath = OdString();
@@ -278,6 +284,8 @@ bool RasterImageCache::loadImage(OdDgDatabase* database, const OdDgRasterFrame* 
 {
   if (image)
     return false;
+  if (unloadRequested)
+    return true;
   OdString found = findRasterFile(database, odDgStripFileUrl(fileName));
   if (found.isEmpty() && !alternateFileName.isEmpty())
     found = findRasterFile(database, odDgStripFileUrl(alternateFileName));
@@ -575,60 +583,123 @@ std::shared_ptr<OdGiRasterImage> OdDgRasterAttachmentHeader::getImage() const
 
 namespace
 {
-// The frame's image as a parallelogram: its corner and the full vectors
-// along its two axes (from the frame's extent, else the pixel vectors
-// times the pixels of the image when one is loaded).
-void imageOutline(const OdDgRasterFrame& frame, const RasterImageCache* cache, OdGePoint3d& origin,
-                  OdGeVector3d& along, OdGeVector3d& across)
+// The placement: origin and the pixel vectors (the matrix's first two
+// columns); with the ignore-rotation switch along X and Y, lengths kept.
+void framePlacement(const OdDgRasterFrame& frame, OdGePoint3d& origin, OdGeVector3d& u, OdGeVector3d& v)
 {
-  const OdDgRasterFrameSource s = odDgRasterFrameSource(frame);
-  origin = s.origin;
-  const OdGePoint2d extent = frame.getExtent();
-  const OdGiRasterImage* image = cache && cache->image ? cache->image.get() : nullptr;
-  along = extent.x > 0.0 ? unitOf(s.xAxis) * extent.x : image ? s.xAxis * double(image->pixelWidth()) : s.xAxis;
-  across = extent.y > 0.0 ? unitOf(s.yAxis) * extent.y : image ? s.yAxis * double(image->pixelHeight()) : s.yAxis;
+  OdGeVector3d n;
+  frame.getTransformation().getCoordSystem(origin, u, v, n);
+  if (frame.getIgnoreRotation())
+  {
+    u = OdGeVector3d::kXAxis * u.length();
+    v = OdGeVector3d::kYAxis * v.length();
+  }
 }
 
-void drawOutline(OdGiGeometry& geometry, const OdDgRasterFrame& frame, const RasterImageCache* cache)
+bool frameShownInView(const OdDgRasterFrame& frame, const OdGiCommonDraw* draw)
 {
-  OdGePoint3d o;
-  OdGeVector3d along, across;
-  imageOutline(frame, cache, o, along, across);
-  if (along.length() <= 0.0 || across.length() <= 0.0)
-    return;
-  const OdGePoint3d points[5] = {o, o + along, o + along + across, o + across, o};
-  geometry.polyline(5, points, nullptr, nullptr, -1);
+  return odDgRasterShownInView(draw, [&](OdUInt32 index) { return frame.getViewDisplay(index); });
 }
 
-// While clipping is on and the image lies along the model's X and Y axes,
-// the frame's first boundary loop in image pixels (from its lower left
-// corner); empty otherwise.
-std::vector<OdGePoint2d> pixelBoundary(const OdDgRasterFrame& frame, const OdGePoint3d& origin, const OdGeVector3d& u,
-                                       const OdGeVector3d& v)
+// The frame's clip elements of one kind as loops in the drawn image's
+// pixels, rows counted from its top as the raster primitive takes its
+// boundary: the elements' points taken into the frame's own pixels (its
+// placement `origin`, `u`, `v`), carried into the drawn image's by the
+// offset and the ratios (a PDF page's rendered part), and turned over
+// within its `height` (the region's polygons are turned back, so that
+// they lie where the elements do). Curves are stroked to `tolerance`
+// pixels of the frame's own.
+std::vector<std::vector<OdGePoint2d>> frameLoops(const OdDgRasterFrame& frame, bool masks, const OdGePoint3d& origin,
+                                                 const OdGeVector3d& u, const OdGeVector3d& v,
+                                                 const OdGePoint2d& offset, double ratioX, double ratioY,
+                                                 double height, double tolerance)
 {
-  std::vector<OdGePoint2d> boundary;
-  const bool plainAxes = std::fabs(u.y) + std::fabs(u.z) <= 1e-12 && std::fabs(v.x) + std::fabs(v.z) <= 1e-12;
-  if (!frame.getClipOn() || !plainAxes || std::fabs(u.x) <= 1e-12 || std::fabs(v.y) <= 1e-12)
-    return boundary;
-  const double deviation = std::fmin(std::fabs(u.x), std::fabs(v.y)) / 2.0;
-  const std::vector<OdGePoint2dArray> loops =
-      frame.collectClipLoops(false, OdGePoint2d(origin.x, origin.y), deviation, 1.0 / u.x, 1.0 / v.y);
-  if (!loops.empty() && loops.front().size() > 2)
-    boundary.assign(loops.front().begin(), loops.front().end());
-  return boundary;
+  std::vector<std::vector<OdGePoint2d>> loops;
+  const OdGeVector3d n = u.crossProduct(v);
+  if (u.length() <= 0.0 || v.length() <= 0.0 || n.length() <= 0.0)
+    return loops;
+  const OdGeMatrix3d toPixels = odDgRasterPixelToWorld(origin, u, v).inverse();
+  // A tolerance that is not a sound positive number strokes to half a
+  // pixel, and none finer than a thousandth of one keeps the stroking
+  // bounded; in world units along the finer axis.
+  if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+    tolerance = 0.5;
+  const double deviation = std::fmin(u.length(), v.length()) * std::fmax(tolerance, 1e-3);
+  for (const OdGePoint2dArray& world : frame.collectClipLoops(masks, OdGePoint2d(), deviation, 1.0, 1.0))
+  {
+    std::vector<OdGePoint2d> loop;
+    for (const OdGePoint2d& w : world)
+    {
+      const OdGePoint3d p = toPixels * OdGePoint3d(w.x, w.y, origin.z);
+      loop.emplace_back((p.x - offset.x) * ratioX, height - (p.y - offset.y) * ratioY);
+    }
+    loops.push_back(odDgRasterCleanLoop(loop, 1e-8));
+  }
+  return loops;
+}
+
+double frameContrast(const OdDgRasterFrame& frame) { return double(frame.getLevelA()) / 127.0; }
+double frameBrightness(const OdDgRasterFrame& frame)
+{
+  const OdInt8 b = frame.getLevelB();
+  return b >= 0 ? double(b) / 127.0 : double(b) / 128.0;
+}
+
+// A colour index resolved by the drawing context (explicit colour 0xC2).
+bool resolveFrameColor(const OdDgRasterFrame& frame, OdGiContextForDgDatabase* context, OdUInt32 index,
+                       const OdDgElement* level, OdCmEntityColor& out)
+{
+  if (!context)
+    return false;
+  out = OdCmEntityColor(OdCmEntityColor::kByColor);
+  if (!context->resolveColor(index, out, level, nullptr, false, frame.database()))
+    return false;
+  if (!out.isByColor())
+  {
+    const OdUInt32 rgb = OdDgColorTable::lookupRGB(frame.database(), index);
+    out = odDgRasterTrueColor(rgb);
+  }
+  return true;
 }
 } // namespace
 
 bool odDgRasterFrameWorldDraw(const OdDgElement& element, OdGiWorldDraw* wd)
 {
   const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
-  if (!frame || !wd)
-    return true;
-  if (wd->regenType() != kOdGiForExtents)
+  // 1. Only the extents pass is served here; the image is drawn per view.
+  if (!frame || !wd || wd->regenType() != kOdGiForExtents)
     return false;
-  // Measuring (the range a save stores) never loads the image: a loaded
-  // one only gives the outline its size when the frame keeps no extent.
-  drawOutline(wd->geometry(), *frame, &frame->imageCache());
+  // 2. Views, file name and PDF sources add nothing to extents.
+  const OdString name = frame->getFileName();
+  if (!frameShownInView(*frame, wd) || name.isEmpty() || odDgRasterIsPdfName(name))
+    return true;
+  // 3-5. The image's place; without an image nothing.
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  framePlacement(*frame, origin, u, v);
+  const std::shared_ptr<OdGiRasterImage> image = frame->getImage();
+  if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
+    return true;
+  // 7-10. The visible region's polygons in the world.
+  const OdGeMatrix3d toWorld = odDgRasterPixelToWorld(origin, u, v);
+  std::vector<OdGePoint2d> boundary;
+  std::vector<std::vector<OdGePoint3d>> polygons;
+  // Measured, curves are stroked to the finer of a unit along U and V.
+  const double height = image->pixelHeight();
+  const double t = std::fmin(1.0 / u.length(), 1.0 / v.length());
+  odDgRasterVisibleRegion(image->pixelWidth(), height,
+                          frameLoops(*frame, false, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t),
+                          frameLoops(*frame, true, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t), true, boundary,
+                          polygons);
+  for (const auto& polygon : polygons)
+  {
+    std::vector<OdGePoint3d> world;
+    for (const OdGePoint3d& p : polygon)
+      world.push_back(toWorld * p);
+    if (world.size() > 1 && world.front() == world.back())
+      world.pop_back();
+    wd->geometry().polygon(static_cast<OdInt32>(world.size()), world.data());
+  }
   return true;
 }
 
@@ -637,35 +708,314 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
   if (!frame || !vd)
     return;
-  std::shared_ptr<OdGiRasterImage> image = frame->getImage();
-  RasterImageCache& cache = frame->imageCache();
-  if (!cache.foundPath.isEmpty() && odDgImageFileExtension(cache.foundPath).makeUpper() == OdString("PDF"))
-  {
-    OdGePoint3d origin;
-    OdGeVector3d u, v;
-    std::shared_ptr<OdGiRasterImage> part =
-        image ? cache.getVisiblePdfImage(vd, frame, origin, u, v) : std::shared_ptr<OdGiRasterImage>();
-    if (part)
-      vd->geometry().image(origin, u, v, part.get(), nullptr, 0);
-    else if (!image)
-      drawOutline(vd->geometry(), *frame, &cache);
+  // 1, 2.
+  if (!frameShownInView(*frame, vd))
     return;
+  const OdString name = frame->getFileName();
+  if (name.isEmpty())
+    return;
+  // 3, 4. The image and its place: a PDF page's visible part, else the
+  // whole image at the frame's placement.
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  std::shared_ptr<OdGiRasterImage> image;
+  OdGePoint2d offset;
+  double ratioX = 1.0, ratioY = 1.0;
+  // The frame's own placement: its clip elements are measured in its
+  // pixels.
+  OdGePoint3d origin0;
+  OdGeVector3d u0, v0;
+  framePlacement(*frame, origin0, u0, v0);
+  if (odDgRasterIsPdfName(name))
+  {
+    image = frame->imageCache().getVisiblePdfImage(vd, frame, origin, u, v);
+    if (!image || u.length() <= 0.0 || v.length() <= 0.0 || u0.length() <= 0.0 || v0.length() <= 0.0)
+      return;
+    ratioX = u0.length() / u.length();
+    ratioY = v0.length() / v.length();
+    const OdGeVector3d d = origin - origin0;
+    offset.set(d.dotProduct(unitOf(u0)) / u0.length(), d.dotProduct(unitOf(v0)) / v0.length());
+    if (frame->getIgnoreRotation())
+    {
+      u = OdGeVector3d::kXAxis * u.length();
+      v = OdGeVector3d::kYAxis * v.length();
+    }
   }
+  else
+  {
+    framePlacement(*frame, origin, u, v);
+    image = frame->getImage();
+  }
+  if (frame->getPropertyBit12())
+  {
+    const OdGeMatrix3d eyeToWorld = vd->viewport().getEyeToWorldTransform();
+    u.transformBy(eyeToWorld);
+    v.transformBy(eyeToWorld);
+  }
+  // 5. No image: nothing, and nothing fails.
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return;
-  OdGePoint3d origin;
-  OdGeVector3d along, across;
-  imageOutline(*frame, &cache, origin, along, across);
-  const OdGeVector3d u = along / double(image->pixelWidth()), v = across / double(image->pixelHeight());
-  if (u.length() <= 1e-12 || v.length() <= 1e-12 || u.crossProduct(v).length() <= 1e-24)
+  if (u.crossProduct(v).length() <= 0.0)
     return;
-  const std::vector<OdGePoint2d> boundary = pixelBoundary(*frame, origin, u, v);
-  vd->geometry().image(origin, u, v, image.get(), boundary.empty() ? nullptr : boundary.data(),
-                       static_cast<OdUInt32>(boundary.size()));
+
+  OdDgRasterShow show;
+  show.origin = origin;
+  show.u = u;
+  show.v = v;
+  show.image = image;
+  show.transparent = frame->getTransparencyOn();
+  show.clipOn = frame->getClipOn();
+  show.contrast = frameContrast(*frame);
+  show.brightness = frameBrightness(*frame);
+  OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  OdGiContextForDgDatabase* context = odDgRasterDrawContext(vd);
+  // 6. The level only takes part in resolving colours.
+  OdDgElementPtr levelHolder;
+  if (!frame->getLevelId().isNull())
+    levelHolder = frame->getLevelId().openObject();
+  // 7. Two-colour images: the foreground draws the set pixels, the
+  // background fills behind them.
+  if (odDgRasterPaletteCount(*image) == 2)
+  {
+    OdCmEntityColor fore, back;
+    const bool hasBack =
+        resolveFrameColor(*frame, context, frame->getBackgroundColorIndex(), levelHolder.get(), back);
+    const bool hasFore =
+        resolveFrameColor(*frame, context, frame->getForegroundColorIndex(), levelHolder.get(), fore);
+    OdUInt32 c0 = 0, c1 = 0xFFFFFF;
+    odDgRasterTwoColors(*image, c0, c1);
+    if (frame->getInvert())
+      std::swap(c0, c1);
+    show.twoColor = true;
+    show.firstColor = c1;
+    show.secondColor = c0;
+    if (hasFore)
+      odDgRasterSetTrueColor(traits, fore);
+    if (!show.transparent && hasBack)
+    {
+      traits.setDrawFlags(traits.drawFlags() | 0x8000);
+      if ((traits.lockFlags() & 1) == 0)
+        traits.setSecondaryTrueColor(back);
+    }
+    if (hasFore && show.transparent)
+    {
+      const OdUInt32 f = (OdUInt32(fore.blue()) << 16) | (OdUInt32(fore.green()) << 8) | fore.red();
+      OdUInt32 background = 0;
+      if ((f == 0xFFFFFF || f == 0) && odDgRasterViewBackground(vd, background, true))
+      {
+        if (f == 0xFFFFFF && background == 0xFFFFFF)
+          odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0));
+        else if (f == 0 && background == 0)
+          odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0xFFFFFF));
+      }
+    }
+  }
+  // 8-10. Clip boundaries and masks, cut against the image.
+  std::vector<std::vector<OdGePoint3d>> polygons;
+  // Curves are stroked to the drawing's deviation.
+  const double height = image->pixelHeight();
+  // (1/|U|)/ratioX is 1/|U0|: the drawing's deviation in the frame's own
+  // pixels.
+  const double t = std::fmin(1.0 / u0.length(), 1.0 / v0.length()) *
+                   computeScaledDeviation(vd, kOdGiMaxDevForCurve, origin);
+  odDgRasterVisibleRegion(image->pixelWidth(), height,
+                          frameLoops(*frame, false, origin0, u0, v0, offset, ratioX, ratioY, height, t),
+                          frameLoops(*frame, true, origin0, u0, v0, offset, ratioX, ratioY, height, t), true,
+                          show.boundary, polygons);
+  // 11. Pick regions.
+  odDgRasterDrawPickOutlines(vd, odDgRasterPixelToWorld(origin, u, v), polygons, true);
+  // 12. Tint unless index 0, one of the two highest or white.
+  const OdUInt32 tintIndex = frame->getColorValue(1);
+  if (tintIndex >= 1 && tintIndex <= 0xFFFFFFFDu)
+  {
+    const OdUInt32 rgb = OdDgColorTable::lookupRGB(frame->database(), tintIndex);
+    show.tinted = true;
+    show.tint = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }
+  // 13.
+  odDgRasterDrawImage(vd, show);
+}
+
+namespace
+{
+OdDgRasterAttachmentHeader* openAttachment(const OdDgRasterFrame& frame, OdDgElementPtr& holder)
+{
+  const OdDgElementId id = frame.getRasterReferenceId();
+  if (id.isNull())
+    return nullptr;
+  holder = id.openObject();
+  if (holder.isNull())
+    return nullptr;
+  OdDgRasterAttachmentHeader* a = dynamic_cast<OdDgRasterAttachmentHeader*>(holder.get());
+  if (!a)
+    throw OdError(eNotThatKindOfClass);
+  return a;
+}
+
+OdResult frameExtents(const OdDgElement& element, OdGeExtents3d& extents)
+{
+  const OdDgRasterFrame& frame = static_cast<const OdDgRasterFrame&>(element);
+  OdDgElementPtr holder;
+  OdDgRasterAttachmentHeader* a = openAttachment(frame, holder);
+  if (!a)
+    return eInvalidExtents;
+  return a->getGeomExtents(extents);
+}
+
+OdResult frameViewExtents(const OdDgElement& element, const OdDgElementId& view, OdGeExtents3d& extents)
+{
+  const OdDgRasterFrame& frame = static_cast<const OdDgRasterFrame&>(element);
+  OdDgElementPtr holder;
+  OdDgRasterAttachmentHeader* a = openAttachment(frame, holder);
+  OdResult r = eInvalidExtents;
+  if (a)
+  {
+    // The attachment answers as drawn through the frame while asked.
+    struct Restore
+    {
+      OdDgRasterAttachmentHeader& a;
+      ~Restore()
+      {
+        a.setDrawnThroughFrame(false);
+        a.setFramePropertyBit12(false);
+      }
+    } restore{*a};
+    a->setDrawnThroughFrame(true);
+    a->setFramePropertyBit12(frame.getPropertyBit12());
+    r = a->getGeomExtentsForView(view, extents);
+  }
+  return r != eInvalidExtents ? r : frameExtents(element, extents);
+}
+
+OdDgElementId frameMutualAttachment(const OdDgElement& element)
+{
+  const OdDgRasterFrame& frame = static_cast<const OdDgRasterFrame&>(element);
+  return frame.isLinkMutual() ? frame.getRasterReferenceId() : OdDgElementId();
+}
+} // namespace
+
+OdDgElementPtr OdDgRasterFrame::clone() const
+{
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
+  OdDgRasterFrame* made = dynamic_cast<OdDgRasterFrame*>(copy.get());
+  if (!made)
+    throw OdError(eNotThatKindOfClass);
+  made->setCachedRasterReferenceId(getRasterReferenceId());
+  return copy;
 }
 
 void odDgRegisterRasterImageDrawHooks()
 {
   odDgElementHooks().rasterFrameWorldDraw = &odDgRasterFrameWorldDraw;
   odDgElementHooks().rasterFrameViewportDraw = &odDgRasterFrameViewportDraw;
+  odDgElementHooks().rasterFrameExtents = &frameExtents;
+  odDgElementHooks().rasterFrameViewExtents = &frameViewExtents;
+  odDgElementHooks().rasterFrameMutualAttachment = &frameMutualAttachment;
+}
+
+namespace
+{
+// x rounded half up into a signed byte's bit pattern (the low 8 bits of
+// the whole number).
+OdInt8 roundedByte(double x)
+{
+  if (!std::isfinite(x))
+    return 0;
+  const double r = std::floor(x + 0.5);
+  const OdInt64 whole = static_cast<OdInt64>(std::clamp(r, -1e9, 1e9));
+  return static_cast<OdInt8>(static_cast<OdUInt8>(whole & 0xFF));
+}
+} // namespace
+
+// Contrast beyond -1 to 1 would wrap round in its byte: it is brought
+// within first.
+OdResult OdDgRasterFrame::setContrast(double value)
+{
+  if (std::isnan(value))
+    value = 0.0;
+  return setLevelA(roundedByte(std::clamp(value, -1.0, 1.0) * 127.0));
+}
+
+OdResult OdDgRasterFrame::setBrightness(double value)
+{
+  if (!(value <= 1.0))
+    return setLevelB(std::isnan(value) ? OdInt8(0) : OdInt8(127));
+  if (value < -1.0)
+    return setLevelB(OdInt8(-128));
+  return setLevelB(roundedByte(value >= 0.0 ? value * 127.0 : value * 128.0));
+}
+
+void OdDgRasterFrame::getImageSize(OdUInt32& width, OdUInt32& height) const
+{
+  if (const std::shared_ptr<OdGiRasterImage> image = getImage())
+  {
+    width = image->pixelWidth();
+    height = image->pixelHeight();
+  }
+}
+
+OdResult OdDgRasterFrame::loadImage(bool assertWrite)
+{
+  RasterImageCache& cache = imageCache();
+  cache.unloadRequested = false;
+  if (!cache.image)
+  {
+    if (assertWrite)
+      assertWriteEnabled();
+    // Asked for, a load is tried again even after one that failed.
+    cache.loadFailed = false;
+    getImage();
+  }
+  return cache.image ? eOk : eFileNotFound;
+}
+
+void OdDgRasterFrame::unloadImage(bool assertWrite)
+{
+  RasterImageCache& cache = imageCache();
+  cache.unloadRequested = true;
+  if (cache.image || cache.croppedImage)
+  {
+    if (assertWrite)
+      assertWriteEnabled();
+    cache.reset();
+  }
+}
+
+namespace
+{
+// The mutually linked attachment opened for write while the frame passes
+// its settings on; null otherwise.
+OdDgRasterAttachmentHeader* syncedAttachment(const OdDgRasterFrame& frame, OdDgElementPtr& holder)
+{
+  if (!frame.isAttachmentSyncEnabled() || !frame.isLinkMutual())
+    return nullptr;
+  OdDgDatabase* db = frame.elementId().database();
+  holder = db ? db->openForWrite(frame.getRasterReferenceId()) : OdDgElementPtr();
+  return dynamic_cast<OdDgRasterAttachmentHeader*>(holder.get());
+}
+} // namespace
+
+OdResult OdDgRasterFrame::setOpacityFraction(double value)
+{
+  const OdResult r = setOpacityLevel(odDgRasterFrameLevel(value));
+  OdDgElementPtr holder;
+  if (r == eOk)
+    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
+      a->setTransparencyLevel(getOpacityFraction());
+  return r;
+}
+
+OdResult OdDgRasterFrame::setEntryTransparency(double value)
+{
+  return setTransparentRgbLevel(odDgRasterFrameLevel(value));
+}
+
+OdResult OdDgRasterFrame::setBackgroundTransparency(double value)
+{
+  const OdResult r = setTwoColorLevel(odDgRasterFrameLevel(value));
+  OdDgElementPtr holder;
+  if (r == eOk)
+    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
+      a->setBackgroundTransparency(getBackgroundTransparency());
+  return r;
 }

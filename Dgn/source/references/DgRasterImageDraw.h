@@ -83,6 +83,9 @@ public:
   // The last load gave no image: nothing is tried again until it is
   // cleared (a change of name, a reload).
   bool loadFailed = false;
+  // Unloading asked for: the loader loads nothing until a load is asked
+  // for again or the names change.
+  bool unloadRequested = false;
   bool reloadRequested = false;
   OdString fileName;
   OdString alternateFileName;
@@ -94,7 +97,7 @@ public:
   std::shared_ptr<OdGiPdfPageConverter> pdfConverter;
 
   // Finds the file by its two names and loads it into `image` unless an
-  // image is there; true when loading failed. `frame` (may be null) gives
+  // image is there or an unload stands; true when no image is there. `frame` (may be null) gives
   // the resolution, the page and the layers of a PDF source; `source`,
   // when given, stands for the frame's resolution and page.
   bool loadImage(OdDgDatabase* database, const OdDgRasterFrame* frame,
@@ -104,9 +107,10 @@ public:
   bool isReloadRequested() const { return reloadRequested; }
   void setReloadRequested(bool on) { reloadRequested = on; }
   // Releases both images, forgets the rendered resolution and rectangle
-  // and clears loadFailed.
+  // and clears loadFailed (an unload request stays).
   void reset();
-  // Keeps the attachment's names; a change of either resets the cache.
+  // Keeps the attachment's names; a change of either resets the cache and
+  // withdraws an unload request.
   void setFileNames(const OdString& name, const OdString& alternate);
 
   // Renders the page (empty `rect`: into `image`) or a part of it (into

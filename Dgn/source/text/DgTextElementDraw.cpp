@@ -16,6 +16,7 @@
 #include "extensions/DgXAttributesTextStyle.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -209,12 +210,51 @@ void nodeAxes(const OdDgTextNodeRecord& r, OdGeVector3d& x, OdGeVector3d& y)
 }
 } // namespace
 
-bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnvironment& env, OdGiGeometry& geometry)
+namespace
+{
+// Whether a text style keeps the slant: from 0 to 85 degrees and from 275
+// to 360 degrees (the angle taken round to one turn); it keeps no other.
+bool slantKept(double angle)
+{
+  const double turn = 2.0 * 3.14159265358979323846;
+  double a = std::fmod(angle, turn);
+  if (a < 0.0)
+    a += turn;
+  const double degrees = a * 180.0 / 3.14159265358979323846;
+  return degrees <= 85.0 + 1e-10 || degrees >= 275.0 - 1e-10;
+}
+
+// The traits' fill type for the time the number is drawn.
+class FillScope
+{
+public:
+  explicit FillScope(OdGiSubEntityTraits* traits) : m_traits(traits)
+  {
+    if (!m_traits)
+      return;
+    m_kept = m_traits->fillType();
+    m_traits->setFillType(kOdGiFillAlways);
+  }
+  ~FillScope()
+  {
+    if (m_traits)
+      m_traits->setFillType(m_kept);
+  }
+  FillScope(const FillScope&) = delete;
+  FillScope& operator=(const FillScope&) = delete;
+
+private:
+  OdGiSubEntityTraits* m_traits;
+  OdGiFillType m_kept = kOdGiFillNever;
+};
+} // namespace
+
+bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnvironment& env, OdGiGeometry& geometry,
+                          OdGiSubEntityTraits* traits)
 {
   const OdDgTextNodeRecord& r = node.textNodeRecord();
   const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
-  if (!node.database() || node.getNodeDrawFlag() || std::fabs(w) <= kZero || std::fabs(h) <= kZero ||
-      !node.linkages().linkages(kNoteLinkageId).empty())
+  if (!node.database() || node.getNodeDrawFlag() || !node.linkages().linkages(kNoteLinkageId).empty())
     return false;
   OdGeVector3d x, y;
   nodeAxes(r, x, y);
@@ -223,6 +263,9 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   const OdGePoint3d up[2] = {o - y * (h / 2), o + y * (h / 2)};
   geometry.polyline(2, across);
   geometry.polyline(2, up);
+  // A number of no height shows nothing (and has no width to scale by).
+  if (std::fabs(h) <= kZero)
+    return true;
 
   // The number in the node's font, sizes (signs mirror it) and attributes,
   // without underline or overline.
@@ -232,7 +275,8 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   number.setFontEntryId(r.getFontEntryId());
   if (number.setText(digits) != eOk)
     return true;
-  number.setLengthMultiplier(r.getLengthMultiplier());
+  // A number of no width is drawn as wide as it is high.
+  number.setLengthMultiplier(std::fabs(w) <= kZero ? std::fabs(r.getHeightMultiplier()) : r.getLengthMultiplier());
   number.setHeightMultiplier(r.getHeightMultiplier());
   if (r.is3d())
     number.setRotation(r.getRotation());
@@ -241,10 +285,22 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   OdDgTextPropertyBlock b = r.textPropertyBlock();
   b.flag2 = 0;
   b.extFlag0 = 0;
+  // A slant the style cannot keep leaves the number upright (and not
+  // italic: its angle was no zero).
+  if (b.flag3 && std::fabs(b.double2) > kZero && !slantKept(b.double2))
+  {
+    b.flag3 = 0;
+    b.double2 = 0.0;
+  }
+  // A tracking factor is what a text style keeps of it: 1 for none, else
+  // within 0.75 to 4. The number is measured and drawn with that factor.
+  if (b.extFlag22)
+    b.double1 = std::fabs(b.double1) <= kZero ? 1.0 : std::min(4.0, std::max(0.75, b.double1));
   number.setTextPropertyBlock(b);
   const bool upsideDown = b.extFlag26 || h < 0.0;
   const double tw = odDgMeasureText(number, env).boxWidth;
   number.setOrigin(numberStart(o, r.getJustification(), x, y, tw, upsideDown ? 0.0 : std::fabs(h)));
+  FillScope filled(traits);
   odDgDrawText(number, env, geometry);
   return true;
 }
@@ -279,7 +335,7 @@ void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdG
   const OdGiContext* context = draw->context();
   if (nodeMarksShown(*draw))
     if (std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database()))
-      odDgDrawTextNodeMark(node, tables->environment(context), geometry);
+      odDgDrawTextNodeMark(node, tables->environment(context), geometry, &draw->subEntityTraits());
   // An annotative node is drawn under its element lock when several
   // threads draw the database.
   std::unique_ptr<OdDgElementPoolLock> lock;

@@ -61,6 +61,21 @@ template <class Record, class Set> OdResult setMarked(Record& r, int flag, Set s
   return r.setTextPropertyBlock(b);
 }
 
+// A record setter that may refuse its value, with override flag `flag`
+// marked whether or not it did: the flag says the node's own value is the
+// one meant, and the refusal is still answered.
+template <class Change, class Set> OdResult setMarkedEvenIfRefused(Change change, int flag, Set set)
+{
+  OdResult refused = eOk;
+  const OdResult res = change([&refused, flag, &set](OdDgTextNodeRecord& r) {
+    refused = set(r);
+    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    markOverride(b, flag);
+    return r.setTextPropertyBlock(b);
+  });
+  return res != eOk ? res : refused;
+}
+
 void storeBigFont(OdDgTextPropertyBlock& b, OdUInt32 number) { OdDgTextProperties::setBigFontEntryId(b, number); }
 
 void storeTextStyle(OdDgTextPropertyBlock& b, OdUInt32 entryId)
@@ -209,23 +224,20 @@ OdResult OdDgTextNodeElement::setJustification(OdUInt16 justification)
 // The line spacing is a style property of nodes (override flag 5).
 OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
 {
-  return changeNode([spacing](OdDgTextNodeRecord& r) {
-    return setMarked(r, 5, [spacing](OdDgTextNodeRecord& x) { return x.setLineSpacing(spacing); });
-  });
+  auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
+  return setMarkedEvenIfRefused(change, 5, [spacing](OdDgTextNodeRecord& x) { return x.setLineSpacing(spacing); });
 }
 
 OdResult OdDgTextNodeElement::setTextWidth(double width)
 {
-  return changeNode([width](OdDgTextNodeRecord& r) {
-    return setMarked(r, 2, [width](OdDgTextNodeRecord& x) { return x.setTextWidth(width); });
-  });
+  auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
+  return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setTextWidth(width); });
 }
 
 OdResult OdDgTextNodeElement::setTextHeight(double height)
 {
-  return changeNode([height](OdDgTextNodeRecord& r) {
-    return setMarked(r, 3, [height](OdDgTextNodeRecord& x) { return x.setTextHeight(height); });
-  });
+  auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
+  return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setTextHeight(height); });
 }
 
 OdResult OdDgTextNodeElement::setBigFontEntryId(OdUInt32 number)

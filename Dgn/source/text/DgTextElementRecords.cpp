@@ -483,6 +483,7 @@ void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
   from->textNodeRecord();
   m_node = std::make_shared<OdDgTextNodeRecord>(*from->m_node);
   textNodeRecord();
+  m_aux = from->m_aux;
   // The children held before go, without the reactor that tied them here.
   for (const OdDgElementPtr& e : m_pending)
     if (!e.isNull())
@@ -534,6 +535,7 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
   for (const OdDgElementId& id : former)
     appendChildId(id);
   setNodeDrawFlag(hidden);
+  m_aux = from->m_aux;
   takeChildCopies(copies);
   // A copy made outside any database belongs with the source's, and so do
   // the texts it holds (copies of the source's, bound to none yet).
@@ -582,6 +584,27 @@ OdResult OdDgTextNodeElement::applyTextStyle(const CDGTextStyle& style,
   return applyStyle(
       *this, [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); }, style, lookup,
       unitFactor);
+}
+
+void OdDgTextNodeElement::setAuxValue1(double value)
+{
+  assertWriteEnabled();
+  m_aux.value1 = value;
+}
+void OdDgTextNodeElement::setAuxValue2(double value)
+{
+  assertWriteEnabled();
+  m_aux.value2 = value;
+}
+void OdDgTextNodeElement::setAuxDoubleList(const std::shared_ptr<std::vector<double>>& list)
+{
+  assertWriteEnabled();
+  m_aux.doubles = list;
+}
+void OdDgTextNodeElement::setAuxEntryList(const std::shared_ptr<std::vector<OdRxObjectPtr>>& list)
+{
+  assertWriteEnabled();
+  m_aux.entries = list;
 }
 
 OdUInt32 OdDgTextNodeElement::getTextNodeNumber() const { return textNodeRecord().getNodeNumber(); }

@@ -120,6 +120,31 @@ void OdDgTextNode2d::getBoxPoints(OdGePoint2dArray& points) const
     points[i] = OdGePoint2d(corners[i].x, corners[i].y);
 }
 
+void OdDgTextNode2d::getBoundaryPoints(OdGePoint2dArray& points) const
+{
+  points.clear();
+  OdGePoint3d corners[4];
+  const OdGePoint3d origin = getOrigin();
+  if (getTexts().empty())
+    std::fill(corners, corners + 4, origin);
+  else
+    getBoxCorners(corners);
+  for (const OdGePoint3d& c : corners)
+    points.push_back(OdGePoint2d(c.x, c.y));
+}
+
+void OdDgTextNode2d::getOrigin(OdGePoint2d& origin) const
+{
+  const OdGePoint3d o = getOrigin();
+  origin = OdGePoint2d(o.x, o.y);
+}
+
+OdResult OdDgTextNode2d::setOrigin(const OdGePoint2d& origin)
+{
+  const OdGePoint3d o = getOrigin();
+  return setOrigin(OdGePoint3d(origin.x, origin.y, o.z));
+}
+
 void OdDgTextNode3d::getBoxPoints(OdGePoint3dArray& points) const
 {
   const OdGePoint3d origin = getOrigin();

@@ -300,6 +300,19 @@ public:
   OdResult setTextHeight(double height);
   OdGePoint3d getOrigin() const;
   OdResult setOrigin(const OdGePoint3d& origin);
+  // The same fields under their short names. Width and height are the
+  // character size (stored as the size over 0.006); a size of 0 or less,
+  // like a negative line spacing, is refused by the record
+  // (eInvalidInput, value unchanged) while its override flag is marked all
+  // the same: the node's own value is the one meant.
+  OdUInt32 getNodeNumber() const { return getTextNodeNumber(); }
+  OdResult setNodeNumber(OdUInt32 number) { return setTextNodeNumber(number); }
+  double getWidth() const { return getTextWidth(); }
+  OdResult setWidth(double width) { return setTextWidth(width); }
+  double getHeight() const { return getTextHeight(); }
+  OdResult setHeight(double height) { return setTextHeight(height); }
+  // Room for a line with its ascenders and descenders: four heights.
+  double getMaxHeight() const { return 4.0 * getTextHeight(); }
 
   double getAnnotationScale() const;
   // Write check; the node's texts move about its justification point by
@@ -316,6 +329,19 @@ public:
   OdResult setTabStops(const std::vector<double>& tabs);
   std::vector<OdUInt32> getWhiteSpaceCodes() const;
   OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
+
+  // Two values and two lists kept with the node in memory for the table
+  // cell parser (never stored in the file): the lists are shared, a set
+  // takes the given list and lets the former one go. Setters check write
+  // access first. A copy of the node's record carries them along.
+  double getAuxValue1() const { return m_aux.value1; }
+  void setAuxValue1(double value);
+  double getAuxValue2() const { return m_aux.value2; }
+  void setAuxValue2(double value);
+  std::shared_ptr<std::vector<double>> getAuxDoubleList() const { return m_aux.doubles; }
+  void setAuxDoubleList(const std::shared_ptr<std::vector<double>>& list);
+  std::shared_ptr<std::vector<OdRxObjectPtr>> getAuxEntryList() const { return m_aux.entries; }
+  void setAuxEntryList(const std::shared_ptr<std::vector<OdRxObjectPtr>>& list);
 
   const OdDgTextNodeRecord& textNodeRecord() const;
   // Kept in memory only: true hides the node's mark (its cross and number)
@@ -442,6 +468,14 @@ private:
   mutable bool m_nodeRead = false;
   // Children given while the node was outside a database.
   mutable std::vector<OdDgElementPtr> m_pending;
+  struct AuxValues
+  {
+    double value1 = 0.0;
+    double value2 = 0.0;
+    std::shared_ptr<std::vector<double>> doubles;
+    std::shared_ptr<std::vector<OdRxObjectPtr>> entries;
+  };
+  AuxValues m_aux;
 };
 
 // The reactor every child of a text node carries: a changed child makes
@@ -471,9 +505,20 @@ public:
   OdDgTextNode2d();
   double getRotationAngle() const { return getRotationAngleValue(); }
   OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  double getRotation() const { return getRotationAngleValue(); }
+  OdResult setRotation(double angle) { return setRotationAngleValue(angle); }
+  // The origin in the plane of the node (its z stays as stored).
+  using OdDgTextNodeElement::getOrigin;
+  using OdDgTextNodeElement::setOrigin;
+  void getOrigin(OdGePoint2d& origin) const;
+  OdResult setOrigin(const OdGePoint2d& origin);
   // Appends the origin four times, then puts the box corners of the texts
   // in the first four points.
   void getBoxPoints(OdGePoint2dArray& points) const;
+  // The four corners of the box of the node's texts, turned by its
+  // rotation, in place of what `points` held; a node without texts has
+  // nothing to enclose, and all four are its origin.
+  void getBoundaryPoints(OdGePoint2dArray& points) const;
   OdDgElementPtr convertTo3d() const { return convertTo(true); }
 };
 
@@ -492,6 +537,12 @@ public:
 
 // The mark of a node (a cross at its origin and its number), as views that
 // show text nodes draw it (DgTextElementDraw.cpp); false when the node
-// draws none (no database, zero sizes, hidden, or a note linkage).
+// draws none (no database, hidden, or a note linkage). A node of no height
+// draws its cross alone; one of no width draws its number as wide as it
+// is high. With
+// `traits` the number is drawn filled, the traits' fill type put back
+// afterwards on every way out. A slant outside the angles a text style
+// keeps (0 to 85 and 275 to 360 degrees) draws the number upright, and a
+// tracking factor is taken as a style keeps it (1 for none, 0.75 to 4).
 bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const struct OdDgTextEnvironment& env,
-                          OdGiGeometry& geometry);
+                          OdGiGeometry& geometry, OdGiSubEntityTraits* traits = nullptr);

@@ -5,6 +5,7 @@
 
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "ole/DgOle2Frame.h"
 #include "cells/DgSmartSolid.h"
 #include "elements/DgElementUndo.h"
 #include "elements/DgRecordOnlyElements.h"

@@ -1,5 +1,6 @@
 #include "elements/DgElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/DgArcElements.h"
@@ -12,8 +13,12 @@
 #include "extensions/DgXAttributesClip.h"
 #include "OdError.h"
 #include "OdGeQuaternion.h"
+#include "OdRxObjectImpl.h"
 #include "cells/DgCellHeaderElements.h"
-#include "cells/DgDetailingSymbol.h"
+#include "detailing/DgDetailingSymbol.h"
+#include "detailing/DgDetailingMarker.h"
+#include "storage/DgFiler.h"
+#include "database/DgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -97,7 +102,22 @@ int roleCount(OdUInt32 kind)
   case OdDgDetailingSymbolImpl::kSectionMarker: return OdDgDetailingSymbolImpl::kSecRoles;
   case OdDgDetailingSymbolImpl::kArrowMarker: return OdDgDetailingSymbolImpl::kArrRoles;
   case OdDgDetailingSymbolImpl::kDetailMarker: return OdDgDetailingSymbolImpl::kDetRoles;
-  default: return 3;
+  default: return OdDgDetailingSymbolImpl::kTtlRoles;
+  }
+}
+
+// The element types a kind makes its parts of. A surplus child of such a
+// type goes when the parts are collected with creation; children of other
+// types (a user's own addition) stay.
+bool isPartType(OdUInt32 kind, int type)
+{
+  switch (kind)
+  {
+  case OdDgDetailingSymbolImpl::kSectionMarker: return type == 3 || type == 16 || type == 7;
+  case OdDgDetailingSymbolImpl::kArrowMarker:
+    return type == 3 || type == 16 || type == 4 || type == 6 || type == 14 || type == 7;
+  case OdDgDetailingSymbolImpl::kDetailMarker: return type == 3 || type == 4 || type == 16 || type == 7;
+  default: return type == 3 || type == 7;
   }
 }
 
@@ -407,6 +427,15 @@ OdResult OdDgDetailingSymbolImpl::setBubbleSizeFactor(double factor)
   return regenerateAfter(*this);
 }
 
+OdResult OdDgDetailingSymbolImpl::setStoredValue(double value)
+{
+  if (!std::isfinite(value))
+    return eInvalidInput;
+  m_storedValue = value;
+  refresh(false);
+  return eOk;
+}
+
 OdResult OdDgDetailingSymbolImpl::setFlipSide(bool on)
 {
   if (on == m_flipSide)
@@ -440,7 +469,9 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
     m_childrenInitialized = true;
   FlagRestore busy(*this);
   OdDgCellHeaderElement& cell = *m_owner;
-  const bool threeD = cell.is3d();
+  // The class decides: a new 3D kind has a 2D head until it takes its first
+  // field or child.
+  const bool threeD = cell.isKindOf(OdDgCellHeader3d::desc());
 
   // Which role a child of a type takes, first come first served.
   auto roleFor = [&](int type, int textsSeen, int arcsSeen) -> int {
@@ -466,6 +497,8 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
       if (type == 7 && textsSeen < 2) return kDetText1 + textsSeen;
       return -1;
     default:
+      if (type == 3) return kTtlLine;
+      if (type == 7 && textsSeen < 2) return kTtlText1 + textsSeen;
       return -1;
     }
   };
@@ -482,23 +515,23 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
       ++arcs;
     if (role >= 0 && found[static_cast<std::size_t>(role)].isNull())
       found[static_cast<std::size_t>(role)] = child;
-    else
+    else if (isPartType(m_kind, type))
       surplus.push_back(child);
-  }
-  if (m_kind == kTitleText)
-  {
-    // A title text keeps its children as they come.
-    for (int i = 0; i < roles; ++i)
-      m_childIds[static_cast<std::size_t>(i)] = found[static_cast<std::size_t>(i)].isNull()
-                                                     ? OdDgElementId()
-                                                     : found[static_cast<std::size_t>(i)]->elementId();
-    return found;
   }
   if (create)
     for (const OdDgElementPtr& e : surplus)
     {
       OpenChild open(e);
       e->erase(true);
+    }
+  // Closing ends the write access of every child looked at, kept or not;
+  // the kept ones are closed with the parts below.
+  if (downgrade)
+    for (const OdDgElementPtr& child : cell.members(false))
+    {
+      const bool kept = std::find(found.begin(), found.end(), child) != found.end();
+      if (!kept && child->openMode() == kDgForWrite)
+        child->downgradeOpen();
     }
 
   auto make = [&](int role, OdDgElementPtr e) {
@@ -508,7 +541,6 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
   };
   if (create)
   {
-    const double d = 4.0 * defaultTextSize() * (isZero(m_bubbleSizeFactor) ? 2.5 : m_bubbleSizeFactor);
     switch (m_kind)
     {
     case kSectionMarker:
@@ -579,15 +611,18 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
       }
       break;
     }
+    case kTitleText:
+      if (found[kTtlLine].isNull())
+        make(kTtlLine, newLine(threeD));
+      break;
     case kDetailMarker:
       if (found[kDetLine].isNull())
       {
-        // The bubble's diameter across the point of the area circle in
-        // the cell's x direction: where the bubble goes without a line.
+        // Along the cell's x axis from (R - s) / 2 to (R + s) / 2.
         const Frame f = frameOf(cell);
-        const OdGePoint3d c = f.O + f.X * m_detailAreaRadius;
+        const double R = m_detailAreaRadius, sf = m_bubbleSizeFactor;
         OdDgElementPtr line = newLine(threeD);
-        setLine(line.get(), c - f.X * (d / 2.0), c + f.X * (d / 2.0));
+        setLine(line.get(), f.O + f.X * ((R - sf) / 2.0), f.O + f.X * ((R + sf) / 2.0));
         make(kDetLine, line);
       }
       // The area circle goes first: the first arc among the children is
@@ -622,8 +657,6 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
   OdDgElementPoolLock lock(cell.elementId(), cell.database());
   if (!m_needsUpdate)
     return kNotNeeded;
-  if (m_kind == kTitleText)
-    return kNoGraphics;
   // Moving the children below tells those who watch them; a watcher that
   // asks for another update meanwhile must not start one inside this one.
   if (m_busy)
@@ -635,9 +668,14 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
     ~UndoRestore() { e.adjustUndoSuppression(false); }
   } undo{cell};
   FlagRestore busy(*this);
+  if (m_kind == kTitleText)
+  {
+    updateTitleText(closeChildren, relayout);
+    return kUpdated;
+  }
 
   const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
-  const bool threeD = cell.is3d();
+  const bool threeD = cell.isKindOf(OdDgCellHeader3d::desc());
   const Frame f = frameOf(cell);
 
   // Every child of a role must be of that role's class; one that is not
@@ -865,15 +903,436 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
 
   for (const auto& target : targets)
     moveNodeTo(open[static_cast<std::size_t>(target.first)].get(), target.second, threeD);
-  // The text reactors belong to the symbol's reactor, which this library
-  // does not attach: the request is taken as served.
-  m_reactorsPending = false;
+  if (m_reactorsPending)
+    attachTextReactors();
   if (closeChildren)
     for (int role : closing)
       open[static_cast<std::size_t>(role)].close();
   m_childrenInitialized = true;
   m_needsUpdate = false;
+  m_storeDue = true;
   return kUpdated;
+}
+
+// ---------------------------------------------------------------------------
+// Title texts: the separator line from the cell's origin along its x axis,
+// as long as the wider text plus a gap on each side; the first text above
+// its middle, the second below, a gap away. The gap is half the tallest
+// text of the two nodes (the default text size when they have none,
+// doubled without any node).
+
+void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
+{
+  (void)relayout; // a title text always lays its texts out anew
+  OdDgCellHeaderElement& cell = *m_owner;
+  const bool threeD = cell.is3d();
+  const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
+  checkClass<OdDgLine2d, OdDgLine3d>(found[kTtlLine], threeD);
+  checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText1], threeD);
+  checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText2], threeD);
+  const Frame f = frameOf(cell);
+  std::vector<OpenChild> open(static_cast<std::size_t>(kTtlRoles));
+  double widths[2] = {0.0, 0.0};
+  double tallest = 0.0;
+  for (int k = 0; k < 2; ++k)
+  {
+    const std::size_t role = static_cast<std::size_t>(kTtlText1 + k);
+    if (found[role].isNull())
+      continue;
+    open[role] = OpenChild(found[role]);
+    auto* node = dynamic_cast<OdDgTextNodeElement*>(found[role].get());
+    const Measure m = layOutNode(*node, true, k == 0 ? 8 : 6, f);
+    widths[k] = m.width;
+    tallest = std::max(tallest, m.maxTextHeight);
+  }
+  double gap = 0.5 * tallest;
+  if (isZero(tallest))
+    gap = found[kTtlText1].isNull() && found[kTtlText2].isNull() ? 2.0 * defaultTextSize() : defaultTextSize();
+  const double L = std::max(widths[0], widths[1]) + 2.0 * gap;
+  if (!found[kTtlLine].isNull())
+  {
+    open[kTtlLine] = OpenChild(found[kTtlLine]);
+    setLine(found[kTtlLine].get(), f.O, f.O + f.X * L);
+  }
+  moveNodeTo(found[kTtlText1].get(), f.O + f.X * (L / 2.0) + f.Y * gap, threeD);
+  moveNodeTo(found[kTtlText2].get(), f.O + f.X * (L / 2.0) - f.Y * gap, threeD);
+  m_absent.clear();
+  for (int i = 0; i < kTtlRoles; ++i)
+    if (found[static_cast<std::size_t>(i)].isNull())
+      m_absent.push_back(i);
+  if (m_reactorsPending)
+    attachTextReactors();
+  if (closeChildren)
+    for (OpenChild& o : open)
+      o.close();
+  m_childrenInitialized = true;
+  m_needsUpdate = false;
+  m_storeDue = true;
+}
+
+void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement* second)
+{
+  if (!m_owner || m_kind != kTitleText)
+    return;
+  OdDgCellHeaderElement& cell = *m_owner;
+  {
+    FlagRestore busy(*this);
+    std::vector<OdDgElementPtr> found = collectChildren(false, false);
+    auto isMember = [&](const OdDgElement* e) {
+      for (const OdDgElementPtr& m : cell.members(true))
+        if (m.get() == e)
+          return true;
+      return false;
+    };
+    auto take = [&](int role, OdDgElement* given) {
+      if (!given)
+        return;
+      OdDgElementPtr& old = found[static_cast<std::size_t>(role)];
+      const bool same = !old.isNull() && (old.get() == given ||
+                                          (!old->elementId().isNull() && old->elementId() == given->elementId()));
+      if (same)
+        return;
+      if (!old.isNull())
+      {
+        OpenChild o(old);
+        old->erase(true);
+      }
+      if (!isMember(given))
+        cell.add(given);
+      old = OdDgElementPtr(given);
+    };
+    take(kTtlText1, first);
+    take(kTtlText2, second);
+    // The first text must stay before the second among the children: the
+    // parts are found again in child order.
+    const OdDgElementPtr& a = found[kTtlText1];
+    const OdDgElementPtr& b = found[kTtlText2];
+    if (first && !a.isNull() && !b.isNull() && !a->elementId().isNull() && !b->elementId().isNull())
+    {
+      std::vector<OdDgElementId> ids{a->elementId()};
+      cell.reorderChildren(ids, {b->elementId()}, 2);
+    }
+    if (found[kTtlLine].isNull())
+    {
+      OdDgElementPtr line = newLine(cell.is3d());
+      giveSymbology(*line, cell);
+      cell.add(line.get());
+    }
+    m_needsUpdate = true;
+    m_reactorsPending = true;
+  }
+  refresh(false);
+}
+
+OdDgElementId OdDgDetailingSymbolImpl::partId(int role)
+{
+  refresh(false);
+  collectChildren(false, false);
+  if (role < 0 || static_cast<std::size_t>(role) >= m_childIds.size())
+    return OdDgElementId();
+  return m_childIds[static_cast<std::size_t>(role)];
+}
+
+// The leader points as the classes answer them: the marker brought up to
+// date first, then its kind's own count (an arrow's vertices after the
+// first, a detail marker's inner vertices).
+OdUInt32 OdDgDetailingSymbolImpl::leaderPointCount()
+{
+  if (m_kind != kArrowMarker && m_kind != kDetailMarker)
+    return 0;
+  refresh(false);
+  return OdDgDetailingMarker(*this).getLeaderPointCount();
+}
+
+OdGePoint3d OdDgDetailingSymbolImpl::leaderPoint(OdUInt32 index)
+{
+  if (index >= leaderPointCount())
+    return OdGePoint3d();
+  return OdDgDetailingMarker(*this).getLeaderPoint(index);
+}
+
+OdGePoint3d OdDgDetailingSymbolImpl::lineMidPoint()
+{
+  if (m_kind != kDetailMarker)
+    return OdGePoint3d();
+  refresh(false);
+  return OdDgDetailingMarker(*this).getLineMidPoint();
+}
+
+void OdDgDetailingSymbolImpl::refresh(bool storeSettings)
+{
+  if (!m_owner)
+    return;
+  const bool due = m_needsUpdate && !m_busy;
+  if (!due && !storeSettings)
+    return;
+  OdDgCellHeaderElement& cell = *m_owner;
+  const OdDgOpenMode mode = cell.openMode();
+  struct ModeBack
+  {
+    OdDgCellHeaderElement& c;
+    OdDgOpenMode m;
+    ~ModeBack()
+    {
+      if (c.openMode() != m)
+        c.setOpenMode(m);
+    }
+  } back{cell, mode};
+  if (mode != kDgForWrite && mode != kDgForNotify)
+    cell.setOpenMode(kDgForWrite);
+  if (due)
+    updateGraphics(false, true);
+  if (storeSettings)
+    storeToXAttributes();
+}
+
+// ---------------------------------------------------------------------------
+// Placement.
+
+OdResult OdDgDetailingSymbolImpl::moveOrigin(const OdGePoint3d& point)
+{
+  if (!m_owner)
+    return eOk;
+  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    return eInvalidInput;
+  OdDgCellHeaderElement& cell = *m_owner;
+  OdResult r = eOk;
+  {
+    FlagRestore busy(*this);
+    OdGeVector3d d = point - cell.getOrigin();
+    if (!cell.is3d())
+      d.z = 0.0;
+    r = cell.transformBy(OdGeMatrix3d::translation(d));
+    if (r == eOk && !m_childrenInitialized)
+      m_needsUpdate = true;
+  }
+  return r;
+}
+
+OdResult OdDgDetailingSymbolImpl::placeTransformation(const OdGeMatrix3d& m, bool moveMembers)
+{
+  if (!m_owner)
+    return eOk;
+  FlagRestore busy(*this);
+  const OdResult r = m_owner->OdDgCellHeaderElement::setTransformation(m, moveMembers);
+  if (r == eOk && !(m.scale() == 1.0))
+    m_needsUpdate = true;
+  return r;
+}
+
+void OdDgDetailingSymbolImpl::afterTransformBy(const OdGeMatrix3d& xform)
+{
+  const double scale = xform.scale();
+  // A move or a turn keeps the children valid: they move with the cell.
+  // (A symbol read from a file stays as read when its model is moved.)
+  if (!(scale == 1.0))
+  {
+    scaleLengths(scale);
+    m_needsUpdate = true;
+  }
+}
+
+OdResult OdDgDetailingSymbolImpl::setScale(double scale)
+{
+  if (!std::isfinite(scale) || isZero(scale))
+    return eInvalidInput;
+  const double old = m_scale;
+  m_scale = scale;
+  m_storeDue = true;
+  // A zero kept from a file gives no ratio: the value is only stored.
+  if (!m_owner || !std::isfinite(old) || isZero(old))
+    return eOk;
+  // The class decides, as for the other placement operations.
+  if (m_owner->isKindOf(OdDgCellHeader3d::desc()))
+    rescaleCell3d(scale, old);
+  else
+    rescaleCell2d(scale, old);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Text styles and symbology.
+
+void OdDgDetailingSymbolImpl::applyTextStyle(const OdDgElementId& textStyleId)
+{
+  if (!m_owner)
+    return;
+  {
+    FlagRestore busy(*this);
+    for (const OdDgElementPtr& child : m_owner->members(true))
+    {
+      auto* node = dynamic_cast<OdDgTextNodeElement*>(child.get());
+      if (!node)
+        continue;
+      OpenChild open(child);
+      node->applyTextStyle(textStyleId);
+      for (const OdSmartPtr<OdDgTextElement>& text : node->getTexts())
+      {
+        OpenChild t{OdDgElementPtr(text.get())};
+        text->applyTextStyle(textStyleId);
+      }
+    }
+    m_needsUpdate = true;
+  }
+  refresh(false);
+}
+
+template <class F>
+void OdDgDetailingSymbolImpl::propagate(bool byType, bool marks, F set)
+{
+  if (!m_owner)
+    return;
+  for (const OdDgElementPtr& child : m_owner->members(true))
+  {
+    auto* g = dynamic_cast<OdDgGraphicsElement*>(child.get());
+    if (!g)
+      continue;
+    const int type = child->getElementType();
+    if (byType && !(type == 3 || type == 16 || type == 4 || type == 6 || type == 14))
+      continue;
+    OpenChild open(child);
+    set(*g, type);
+    if (auto* shape = dynamic_cast<OdDgComplexShape*>(g))
+      for (const OdDgElementPtr& m : shape->getMembers(true))
+        if (auto* mg = dynamic_cast<OdDgGraphicsElement*>(m.get()))
+        {
+          OpenChild member(m);
+          set(*mg, m->getElementType() == 14 ? 0 : m->getElementType());
+        }
+  }
+  if (marks && !m_childrenInitialized)
+    m_needsUpdate = true;
+}
+
+void OdDgDetailingSymbolImpl::fillPart(OdDgElement& part, OdUInt32 color)
+{
+  if (auto* g = dynamic_cast<OdDgGraphicsElement*>(&part))
+    g->setFillColor(color, true);
+}
+
+void OdDgDetailingSymbolImpl::propagateColorIndex(OdUInt32 color)
+{
+  propagate(true, true, [&](OdDgGraphicsElement& g, int type) {
+    g.setColorIndex(color, false);
+    if (type == 6 || type == 14)
+      fillPart(g, color);
+  });
+}
+void OdDgDetailingSymbolImpl::propagateElementClass(OdUInt32 cls)
+{
+  propagate(false, true, [&](OdDgGraphicsElement& g, int) { g.setElementClass(cls, false); });
+}
+void OdDgDetailingSymbolImpl::propagateLineWeight(OdInt32 weight)
+{
+  propagate(true, true, [&](OdDgGraphicsElement& g, int) { g.setLineWeight(weight, false); });
+}
+void OdDgDetailingSymbolImpl::propagateLevelId(const OdDgElementId& levelId, bool flag)
+{
+  propagate(false, false, [&](OdDgGraphicsElement& g, int) { g.setLevelId(levelId, flag); });
+}
+void OdDgDetailingSymbolImpl::propagateLevelEntryId(OdUInt32 entryId, bool flag)
+{
+  (void)flag;
+  propagate(false, false, [&](OdDgGraphicsElement& g, int) { g.setLevelEntryId(entryId, false); });
+}
+void OdDgDetailingSymbolImpl::propagateLineStyle(OdInt32 style)
+{
+  propagate(true, true, [&](OdDgGraphicsElement& g, int) { g.setLineStyleEntryId(style, false); });
+}
+
+// ---------------------------------------------------------------------------
+// Text reactors.
+
+void OdDgDetailingSymbolImpl::attachTextReactors()
+{
+  if (!m_owner)
+    return;
+  for (const OdDgElementPtr& child : m_owner->members(true))
+  {
+    if (child->getElementType() != 7)
+      continue;
+    auto* node = dynamic_cast<OdDgTextNodeElement*>(child.get());
+    if (!node)
+      throw OdError(eNotThatKindOfClass);
+    OdDgDetailingSymbolReactor::getOrAttach(child.get());
+    for (const OdSmartPtr<OdDgTextElement>& text : node->getTexts())
+      OdDgDetailingSymbolReactor::getOrAttach(text.get());
+  }
+  m_reactorsPending = false;
+}
+
+OdDgDetailingSymbolReactor* OdDgDetailingSymbolReactor::getOrAttach(OdDgElement* element)
+{
+  if (!element)
+    return nullptr;
+  for (const OdDgElementReactorPtr& r : element->getReactors())
+    if (auto* mine = dynamic_cast<OdDgDetailingSymbolReactor*>(r.get()))
+      return mine;
+  OdSmartPtr<OdDgDetailingSymbolReactor> made =
+      OdRxObjectImpl<OdDgDetailingSymbolReactor, OdDgDetailingSymbolReactor>::createObject();
+  made->m_host = element->elementId();
+  element->addReactor(made.get());
+  return made.get();
+}
+
+OdDgDetailingSymbolReactor* OdDgDetailingSymbolReactor::getOrAttach(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return nullptr;
+  OdDgElementPtr e = id.openObject();
+  return e.isNull() ? nullptr : getOrAttach(e.get());
+}
+
+std::size_t OdDgDetailingSymbolReactor::countOn(const OdDgElement* element)
+{
+  std::size_t n = 0;
+  if (element)
+    for (const OdDgElementReactorPtr& r : element->getReactors())
+      if (dynamic_cast<OdDgDetailingSymbolReactor*>(r.get()))
+        ++n;
+  return n;
+}
+
+OdDgDetailingSymbolImpl* OdDgDetailingSymbolReactor::owningSymbol(const OdDgElement* element)
+{
+  if (!element)
+    return nullptr;
+  // Owner chains from a file may loop: each owner is visited once, and no
+  // chain is followed deeper than any file nests.
+  std::vector<OdDgElementId> seen;
+  OdDgElementId id = element->ownerId();
+  while (!id.isNull() && seen.size() < 64)
+  {
+    if (std::find(seen.begin(), seen.end(), id) != seen.end())
+      return nullptr;
+    seen.push_back(id);
+    OdDgElementPtr owner = id.openObject();
+    if (owner.isNull())
+      return nullptr;
+    if (owner->getElementType() == 2)
+      return odDgDetailingSymbolOf(owner.get());
+    id = owner->ownerId();
+  }
+  return nullptr;
+}
+
+void OdDgDetailingSymbolReactor::openedForModify(const OdDgElement* element)
+{
+  m_armed = false;
+  if (OdDgDetailingSymbolImpl* symbol = owningSymbol(element))
+    m_armed = !symbol->isBusy();
+}
+
+void OdDgDetailingSymbolReactor::modified(const OdDgElement* element)
+{
+  if (!m_armed)
+    return;
+  OdDgDetailingSymbolImpl* symbol = owningSymbol(element);
+  if (!symbol)
+    return;
+  if (element && element->getElementType() == 7)
+    symbol->setReactorsPending(true);
+  symbol->setNeedsUpdate(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -888,6 +1347,7 @@ void OdDgDetailingSymbolImpl::readXAttributes()
   std::vector<OdDgXAttributePtr> found;
   try
   {
+    m_links.load(*m_owner);
     found = m_owner->getXAttributeObjects(kSettingsHandler);
   }
   catch (const OdError&)
@@ -948,7 +1408,9 @@ bool OdDgDetailingSymbolImpl::storeToXAttributes()
 {
   if (!m_owner)
     return false;
+  m_storeDue = false;
   OdDgCellHeaderElement& cell = *m_owner;
+  bool changed = m_links.save(cell);
   bool write = !m_settingsLoaded || m_annotative != m_keptFlag;
   if (!write)
   {
@@ -962,7 +1424,6 @@ bool OdDgDetailingSymbolImpl::storeToXAttributes()
     default: write = c; break;
     }
   }
-  bool changed = false;
   if (write)
   {
     const std::vector<OdDgXAttributePtr> taken = cell.getXAttributeObjects(kSettingsHandler);
@@ -1043,7 +1504,10 @@ OdDgDetailingSymbolImpl& partOf(const Cell& cell, std::unique_ptr<OdDgDetailingS
 template <class Cell>
 void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
 {
-  if (!part || !part->needsUpdate() || part->isBusy() || !cell.database())
+  // Edited links are written back even when the children stand as they
+  // were.
+  if (!part || part->isBusy() || !cell.database() ||
+      !(part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
     return;
   Cell& self = const_cast<Cell&>(cell);
   const OdDgOpenMode mode = self.openMode();
@@ -1064,18 +1528,16 @@ void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& pa
 }
 
 // A scaling placement invalidates the lengths and the children's sizes.
-template <class Cell>
-void afterTransform(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, const OdGeMatrix3d& xform)
+template <class Cell, class Base>
+OdResult transformSymbol(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, const OdGeMatrix3d& xform,
+                         Base base)
 {
   OdDgDetailingSymbolImpl& p = partOf(cell, part);
-  const double scale = xform.scale();
-  // A move or a turn keeps the children valid: they move with the cell.
-  // (A symbol read from a file stays as read when its model is moved.)
-  if (!(scale == 1.0))
-  {
-    p.scaleLengths(scale);
-    p.setNeedsUpdate(true);
-  }
+  FlagRestore busy(p);
+  const OdResult res = base();
+  if (res == eOk)
+    p.afterTransformBy(xform);
+  return res;
 }
 } // namespace
 
@@ -1088,7 +1550,27 @@ OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element)
   return nullptr;
 }
 
-OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader2d::detailingSymbol() const { return partOf(*this, m_part); }
+OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader2d::detailingSymbol() const
+{
+  OdDgDetailingSymbolImpl& part = partOf(*this, m_part);
+  if (m_updateAfterUndo)
+  {
+    m_updateAfterUndo = false;
+    part.setNeedsUpdate(true);
+  }
+  return part;
+}
+void OdDgDetailingSymbolCellHeader2d::postReadFields(OdDgFiler* filer)
+{
+  OdDgCellHeader2d::postReadFields(filer);
+  // The X-attributes come back after this hook: the part is made from
+  // them when next asked for.
+  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
+  {
+    m_part.reset();
+    m_updateAfterUndo = true;
+  }
+}
 OdUInt32 OdDgDetailingSymbolCellHeader2d::getDetailingSymbolKind() const { return kindOfClass(*this); }
 OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader2d::updateGraphics(bool closeChildren,
                                                                                     bool relayout)
@@ -1109,16 +1591,36 @@ void OdDgDetailingSymbolCellHeader2d::copyRecordFrom(const OdDgElement& other)
 {
   OdDgCellHeader2d::copyRecordFrom(other);
   m_part.reset();
+  // Undo puts a state back by a copy: the symbol is then regenerated.
+  if (database() && (database()->undoFlags() & OdDgDatabase::kUndoReplaying))
+    m_updateAfterUndo = true;
 }
 OdResult OdDgDetailingSymbolCellHeader2d::transformRecord(const OdGeMatrix3d& xform)
 {
-  const OdResult res = OdDgCellHeader2d::transformRecord(xform);
-  if (res == eOk)
-    afterTransform(*this, m_part, xform);
-  return res;
+  return transformSymbol(*this, m_part, xform, [&] { return OdDgCellHeader2d::transformRecord(xform); });
 }
 
-OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader3d::detailingSymbol() const { return partOf(*this, m_part); }
+OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader3d::detailingSymbol() const
+{
+  OdDgDetailingSymbolImpl& part = partOf(*this, m_part);
+  if (m_updateAfterUndo)
+  {
+    m_updateAfterUndo = false;
+    part.setNeedsUpdate(true);
+  }
+  return part;
+}
+void OdDgDetailingSymbolCellHeader3d::postReadFields(OdDgFiler* filer)
+{
+  OdDgCellHeader3d::postReadFields(filer);
+  // The X-attributes come back after this hook: the part is made from
+  // them when next asked for.
+  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
+  {
+    m_part.reset();
+    m_updateAfterUndo = true;
+  }
+}
 OdUInt32 OdDgDetailingSymbolCellHeader3d::getDetailingSymbolKind() const { return kindOfClass(*this); }
 OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader3d::updateGraphics(bool closeChildren,
                                                                                     bool relayout)
@@ -1139,11 +1641,11 @@ void OdDgDetailingSymbolCellHeader3d::copyRecordFrom(const OdDgElement& other)
 {
   OdDgCellHeader3d::copyRecordFrom(other);
   m_part.reset();
+  // Undo puts a state back by a copy: the symbol is then regenerated.
+  if (database() && (database()->undoFlags() & OdDgDatabase::kUndoReplaying))
+    m_updateAfterUndo = true;
 }
 OdResult OdDgDetailingSymbolCellHeader3d::transformRecord(const OdGeMatrix3d& xform)
 {
-  const OdResult res = OdDgCellHeader3d::transformRecord(xform);
-  if (res == eOk)
-    afterTransform(*this, m_part, xform);
-  return res;
+  return transformSymbol(*this, m_part, xform, [&] { return OdDgCellHeader3d::transformRecord(xform); });
 }

@@ -10,12 +10,15 @@
 #pragma once
 
 #include "elements/DgElement.h"
+#include "OdGePoint3dArray.h"
 
 class OdDgSectionClip : public OdDgGraphicsElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgSectionClip);
 
 public:
+  // A new clip: all distances zero, the flags off, the identity rotation
+  // at the origin, stored in its X-attributes at once.
   OdDgSectionClip();
 
   // Each setter checks write access (OdError(eNotOpenForWrite)); a double
@@ -65,6 +68,28 @@ public:
     double length = 0.0;
   };
   Values values() const;
+
+  // The eight corners of the clip box: the rectangle at -front depth, then
+  // the rectangle at -back depth, each in the order P0 (origin + lower
+  // offset along Y), P1 (P0 + length along X), P2 (P1 up to the upper
+  // offset), P3 (P2 back along X). The array is emptied first. A clip whose
+  // depths are equal gives two coincident rectangles: the box is flat, as
+  // stored, and no thickness is made up for it.
+  void getClipVolumePoints(OdGePoint3dArray& points) const;
+
+  // The drawing: the rectangle P0-P3 in the clip's XY plane with ticks at
+  // its corners (weight 3) and the edges between them (line style entry 4).
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+
+  // A change of units scales the five distances and the origin; the
+  // rotation stays.
+  void scaleProperties(double factor) override;
+
+protected:
+  // The box follows the transform: the origin and the five distance ends
+  // move as points, the axes as directions (rebuilt when the transform
+  // flattens one), and each distance keeps its sign.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   OdResult change(const std::function<void(Values&)>& edit);

@@ -1,0 +1,637 @@
+#include "detailing/DgDetailingMarker.h"
+
+#include <cmath>
+#include <vector>
+
+#include "OdError.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgElement.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+#include "text/DgTextElements.h"
+
+namespace
+{
+constexpr double kTol = 1e-10;
+typedef OdDgDetailingSymbolImpl Part;
+
+// Write access for the length of an edit; the mode the element had comes
+// back afterwards.
+class WriteAccess
+{
+public:
+  explicit WriteAccess(OdDgElement* e) : m_e(e)
+  {
+    if (m_e)
+    {
+      m_mode = m_e->openMode();
+      if (m_mode != kDgForWrite && m_mode != kDgForNotify)
+        m_e->setOpenMode(kDgForWrite);
+    }
+  }
+  WriteAccess(const WriteAccess&) = delete;
+  WriteAccess& operator=(const WriteAccess&) = delete;
+  ~WriteAccess()
+  {
+    if (m_e && m_mode != kDgForWrite && m_mode != kDgForNotify && m_e->openMode() == kDgForWrite)
+      m_e->downgradeOpen();
+  }
+
+private:
+  OdDgElement* m_e;
+  OdDgOpenMode m_mode = kDgForRead;
+};
+
+// The part's busy flag, set for an edit of its own children and restored
+// on every way out.
+class Guard
+{
+public:
+  explicit Guard(Part& part) : m_part(part), m_was(part.isBusy()) { m_part.setBusy(true); }
+  ~Guard() { m_part.setBusy(m_was); }
+
+private:
+  Part& m_part;
+  bool m_was;
+};
+
+// The dimension of the marker's class: a new 3D kind has a 2D head until
+// its cell takes its first field or child.
+bool threeDOf(const OdDgCellHeaderElement& cell) { return cell.isKindOf(OdDgCellHeader3d::desc()); }
+
+bool isLeaderKind(OdUInt32 kind) { return kind == Part::kArrowMarker || kind == Part::kDetailMarker; }
+
+// Marks the marker for an update and regenerates it; the texts are laid
+// out again only when an update was already due.
+void markAndRebuild(Part& part)
+{
+  const bool before = part.needsUpdate();
+  part.setNeedsUpdate(true);
+  part.updateGraphics(false, before);
+}
+
+OdGePoint2d flat(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
+
+// The leader must be a line string of the marker's dimension.
+OdDgElement* asLeader(const OdDgElementPtr& e, bool threeD)
+{
+  if (e.isNull())
+    return nullptr;
+  if (threeD ? !dynamic_cast<OdDgLineString3d*>(e.get()) : !dynamic_cast<OdDgLineString2d*>(e.get()))
+    throw OdError(eNotThatKindOfClass);
+  return e.get();
+}
+OdDgElement* asLine(const OdDgElementPtr& e, bool threeD)
+{
+  if (e.isNull())
+    return nullptr;
+  if (threeD ? !dynamic_cast<OdDgLine3d*>(e.get()) : !dynamic_cast<OdDgLine2d*>(e.get()))
+    throw OdError(eNotThatKindOfClass);
+  return e.get();
+}
+
+OdUInt32 countOf(const OdDgElement* e)
+{
+  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
+    return m->getVerticesCount();
+  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
+    return m3->getVerticesCount();
+  return 0;
+}
+OdGePoint3d vertexOf(const OdDgElement* e, OdUInt32 i)
+{
+  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
+  {
+    const OdGePoint2d p = m->getVertexAt(i);
+    return OdGePoint3d(p.x, p.y, 0.0);
+  }
+  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
+    return m3->getVertexAt(i);
+  return OdGePoint3d();
+}
+void putVertex(OdDgElement* e, OdUInt32 i, const OdGePoint3d& p)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->setVertexAt(i, flat(p));
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->setVertexAt(i, p);
+}
+void appendVertex(OdDgElement* e, const OdGePoint3d& p)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->addVertex(flat(p));
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->addVertex(p);
+}
+void dropVertex(OdDgElement* e, OdUInt32 i)
+{
+  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
+    m->removeVertexAt(i);
+  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
+    m3->removeVertexAt(i);
+}
+
+void lineEnds(const OdDgElement* e, OdGePoint3d& a, OdGePoint3d& b)
+{
+  if (auto* l = dynamic_cast<const OdDgLine2d*>(e))
+  {
+    a = OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0.0);
+    b = OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0.0);
+  }
+  else if (auto* l3 = dynamic_cast<const OdDgLine3d*>(e))
+  {
+    a = l3->getStartPoint();
+    b = l3->getEndPoint();
+  }
+}
+void putLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  if (auto* l = dynamic_cast<OdDgLine2d*>(e))
+  {
+    l->setStartPoint(flat(a));
+    l->setEndPoint(flat(b));
+  }
+  else if (auto* l3 = dynamic_cast<OdDgLine3d*>(e))
+  {
+    l3->setStartPoint(a);
+    l3->setEndPoint(b);
+  }
+}
+
+// New parts take the cell's symbology, in the order the cell's own
+// setters would hand it down.
+void giveSymbology(OdDgElement& e, const OdDgElement& cell)
+{
+  e.setColorIndex(cell.getColorIndex());
+  e.setLineStyleEntryId(cell.getLineStyleEntryId());
+  e.setLevelEntryId(cell.getLevelEntryId());
+  e.setLineWeight(cell.getLineWeight());
+  e.setElementClass(cell.getElementClass());
+}
+OdDgElementPtr newLine(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgLine3d::createObject()) : OdDgElementPtr(OdDgLine2d::createObject());
+}
+OdDgElementPtr newArc(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgArc3d::createObject()) : OdDgElementPtr(OdDgArc2d::createObject());
+}
+OdDgElementPtr newLineString(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgLineString3d::createObject())
+                : OdDgElementPtr(OdDgLineString2d::createObject());
+}
+OdDgElementPtr newShape(bool threeD)
+{
+  return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
+}
+OdDgElementPtr addPart(OdDgCellHeaderElement& cell, OdDgElementPtr e)
+{
+  giveSymbology(*e, cell);
+  cell.add(e.get());
+  return e;
+}
+// The filled pointer of an arrow marker: a line string and an arc.
+OdDgElementPtr addPointer(OdDgCellHeaderElement& cell, bool threeD)
+{
+  OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
+  shape->set3dFlag(threeD);
+  addPart(cell, OdDgElementPtr(shape));
+  OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
+  giveSymbology(*ls, cell);
+  giveSymbology(*arc, cell);
+  shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
+  shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
+  shape->setFillColor(cell.getColorIndex());
+  return OdDgElementPtr(shape);
+}
+
+// A detail marker's new bubble line: along the cell's x axis from
+// ((R - s) / 2) to ((R + s) / 2) past the origin.
+OdDgElementPtr addDetailLine(OdDgCellHeaderElement& cell, bool threeD, double radius, double size)
+{
+  const OdGeMatrix3d M = cell.getTransformation();
+  OdGeVector3d x(M(0, 0), M(1, 0), threeD ? M(2, 0) : 0.0);
+  const double len = x.length();
+  x = len > kTol ? x / len : OdGeVector3d(1.0, 0.0, 0.0);
+  OdGePoint3d o = cell.getOrigin();
+  if (!threeD)
+    o.z = 0.0;
+  OdDgElementPtr line = newLine(threeD);
+  putLine(line.get(), o + x * ((radius - size) / 2.0), o + x * ((radius + size) / 2.0));
+  return addPart(cell, line);
+}
+
+// The text nodes of a kind, by role.
+std::vector<int> textRoles(OdUInt32 kind)
+{
+  switch (kind)
+  {
+  case Part::kSectionMarker: return {Part::kSecText1, Part::kSecText2, Part::kSecText3, Part::kSecText4};
+  case Part::kArrowMarker: return {Part::kArrText1, Part::kArrText2};
+  case Part::kDetailMarker: return {Part::kDetText1, Part::kDetText2};
+  default: return {};
+  }
+}
+
+bool isTextNodeOf(const OdDgElement* e, bool threeD)
+{
+  return threeD ? dynamic_cast<const OdDgTextNode3d*>(e) != nullptr : dynamic_cast<const OdDgTextNode2d*>(e) != nullptr;
+}
+
+// Steps 1 to 4 of taking new text nodes: the roles' old nodes that are
+// replaced go, the new ones take their places in the child order (so that
+// the next collection finds each in its role), the others are appended.
+// `found` holds the parts collected without creation.
+void takeTextNodes(Part& part, std::vector<OdDgElementPtr>& found, const std::vector<OdDgElement*>& given)
+{
+  OdDgCellHeaderElement& cell = *part.owner();
+  const std::vector<int> roles = textRoles(part.getDetailingSymbolKind());
+  for (std::size_t k = 0; k < roles.size() && k < given.size(); ++k)
+  {
+    OdDgElement* t = given[k];
+    OdDgElementPtr& old = found[static_cast<std::size_t>(roles[k])];
+    if (!t || (!old.isNull() && old.get() == t))
+      continue;
+    cell.add(t);
+    if (!old.isNull())
+    {
+      std::vector<OdDgElementId> moved{t->elementId()};
+      if (!t->elementId().isNull() && !old->elementId().isNull())
+        cell.reorderChildren(moved, {old->elementId()}, 2);
+      WriteAccess w(old.get());
+      old->erase(true);
+    }
+    old = OdDgElementPtr(t);
+  }
+}
+
+OdGeVector3d planeNormal(const OdDgCellHeaderElement& cell)
+{
+  const OdGeMatrix3d M = cell.getTransformation();
+  OdGeVector3d n(M(0, 2), M(1, 2), M(2, 2));
+  const double len = n.length();
+  return len > kTol ? n / len : OdGeVector3d(0.0, 0.0, 1.0);
+}
+
+// Where a point of the marker goes: flat on a 2D marker, on its plane on a
+// 3D one.
+OdGePoint3d placed(const OdDgCellHeaderElement& cell, const OdGePoint3d& p)
+{
+  if (!threeDOf(cell))
+    return OdGePoint3d(p.x, p.y, 0.0);
+  return OdDgDetailingMarker::onMarkerPlane(cell, p);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdGePoint3d OdDgDetailingMarker::onMarkerPlane(const OdDgCellHeaderElement& cell, const OdGePoint3d& point)
+{
+  const OdGeVector3d n = planeNormal(cell);
+  const OdGePoint3d o = cell.getOrigin();
+  return point - n * (point - o).dotProduct(n);
+}
+
+OdResult OdDgDetailingMarker::setSectionTextNodes(OdDgElement* t1, OdDgElement* t2, OdDgElement* t3,
+                                                  OdDgElement* t4, double sizeFactor)
+{
+  if (m_part.getDetailingSymbolKind() != Part::kSectionMarker || !m_part.owner())
+    return eNotThatKindOfClass;
+  if (!std::isfinite(sizeFactor))
+    return eInvalidInput;
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  const bool threeD = threeDOf(cell);
+  const std::vector<OdDgElement*> given{t1, t2, t3, t4};
+  for (OdDgElement* t : given)
+    if (t && !isTextNodeOf(t, threeD))
+      return eNotThatKindOfClass;
+  {
+    Guard guard(m_part);
+    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+    takeTextNodes(m_part, found, given);
+    if (found[Part::kSecLine].isNull())
+      addPart(cell, newLine(threeD));
+    if (found[Part::kSecCircle].isNull())
+      addPart(cell, newArc(threeD));
+    m_part.storeSizeFactor(sizeFactor);
+    m_part.setNeedsUpdate(true);
+    m_part.setReactorsPending(true);
+  }
+  m_part.updateGraphics(false, true);
+  return eOk;
+}
+
+OdResult OdDgDetailingMarker::setArrowTextNodes(OdDgElement* t1, OdDgElement* t2, bool flipped, double sizeFactor)
+{
+  if (m_part.getDetailingSymbolKind() != Part::kArrowMarker || !m_part.owner())
+    return eNotThatKindOfClass;
+  if (!std::isfinite(sizeFactor))
+    return eInvalidInput;
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  const bool threeD = threeDOf(cell);
+  const std::vector<OdDgElement*> given{t1, t2};
+  for (OdDgElement* t : given)
+    if (t && !isTextNodeOf(t, threeD))
+      return eNotThatKindOfClass;
+  {
+    Guard guard(m_part);
+    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+    // The missing parts come first here, the text nodes after them.
+    if (found[Part::kArrCircle].isNull())
+      addPart(cell, newArc(threeD));
+    if (found[Part::kArrLine].isNull())
+      addPart(cell, newLine(threeD));
+    if (found[Part::kArrPointer].isNull())
+      addPointer(cell, threeD);
+    if (found[Part::kArrLeader].isNull())
+      addPart(cell, newLineString(threeD));
+    if (found[Part::kArrHead].isNull())
+      addPart(cell, newShape(threeD));
+    takeTextNodes(m_part, found, given);
+    m_part.storeSizeFactor(sizeFactor);
+    m_part.storeFlipSide(flipped);
+    m_part.setNeedsUpdate(true);
+    m_part.setReactorsPending(true);
+  }
+  m_part.updateGraphics(false, true);
+  return eOk;
+}
+
+OdResult OdDgDetailingMarker::setDetailTextNodes(OdDgElement* t1, OdDgElement* t2, double sizeFactor,
+                                                 double detailRadius)
+{
+  if (m_part.getDetailingSymbolKind() != Part::kDetailMarker || !m_part.owner())
+    return eNotThatKindOfClass;
+  if (!std::isfinite(sizeFactor) || !std::isfinite(detailRadius))
+    return eInvalidInput;
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  const bool threeD = threeDOf(cell);
+  const std::vector<OdDgElement*> given{t1, t2};
+  for (OdDgElement* t : given)
+    if (t && !isTextNodeOf(t, threeD))
+      return eNotThatKindOfClass;
+  {
+    Guard guard(m_part);
+    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+    // The area circle before the bubble: the first arc among the children
+    // is taken for the area when they are collected again.
+    const bool noArea = found[Part::kDetArea].isNull(), noBubble = found[Part::kDetBubble].isNull();
+    if (noArea)
+      addPart(cell, newArc(threeD));
+    if (noBubble)
+      addPart(cell, newArc(threeD));
+    if (found[Part::kDetLine].isNull())
+      addDetailLine(cell, threeD, detailRadius, sizeFactor);
+    if (found[Part::kDetLeader].isNull())
+      addPart(cell, newLineString(threeD));
+    takeTextNodes(m_part, found, given);
+    m_part.storeSizeFactor(sizeFactor);
+    m_part.storeDetailAreaRadius(detailRadius);
+    m_part.setNeedsUpdate(true);
+    m_part.setReactorsPending(true);
+  }
+  m_part.updateGraphics(false, true);
+  return eOk;
+}
+
+// ---------------------------------------------------------------------------
+
+bool OdDgDetailingMarker::hasLeader() const
+{
+  return m_part.owner() && isLeaderKind(m_part.getDetailingSymbolKind());
+}
+
+OdUInt32 OdDgDetailingMarker::getLeaderPointCount() const
+{
+  if (!hasLeader())
+    return 0;
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
+  if (!leader)
+    return 0;
+  const OdUInt32 n = countOf(leader);
+  // A detail leader's last vertex sits on the bubble: like its first, it
+  // is the marker's, not a leader point.
+  if (m_part.getDetailingSymbolKind() == Part::kDetailMarker)
+    return n < 2 ? 0 : n - 2;
+  return n == 0 ? 0 : n - 1;
+}
+
+OdGePoint3d OdDgDetailingMarker::getLeaderPoint(OdUInt32 index) const
+{
+  if (!hasLeader())
+    return OdGePoint3d();
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
+  if (!leader)
+    return OdGePoint3d();
+  const OdUInt32 n = countOf(leader);
+  const OdUInt32 points =
+      m_part.getDetailingSymbolKind() == Part::kDetailMarker ? (n < 2 ? 0 : n - 2) : (n == 0 ? 0 : n - 1);
+  if (index >= points)
+    return OdGePoint3d();
+  return vertexOf(leader, index + 1);
+}
+
+void OdDgDetailingMarker::setLeaderPoint(OdUInt32 index, const OdGePoint3d& point)
+{
+  if (!hasLeader())
+    return;
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  if (!leader)
+    return;
+  const OdUInt32 n = countOf(leader);
+  if (index >= n || index + 1 >= n)
+    return;
+  {
+    WriteAccess w(leader);
+    putVertex(leader, index + 1, placed(cell, point));
+  }
+  markAndRebuild(m_part);
+}
+
+void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
+{
+  if (!hasLeader())
+    return;
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  if (!leader)
+    return;
+  const OdGePoint3d p = placed(cell, point);
+  {
+    WriteAccess w(leader);
+    const OdUInt32 n = countOf(leader);
+    if (m_part.getDetailingSymbolKind() == Part::kArrowMarker)
+    {
+      // The first point also stands for the marker's own point.
+      if (n == 0)
+        appendVertex(leader, p);
+      appendVertex(leader, p);
+    }
+    else
+    {
+      // A detail leader begins and ends at the origin; points go before
+      // its last vertex.
+      const OdGePoint3d o = placed(cell, cell.getOrigin());
+      if (n == 0)
+      {
+        appendVertex(leader, o);
+        appendVertex(leader, p);
+        appendVertex(leader, o);
+      }
+      else if (n == 1)
+      {
+        appendVertex(leader, p);
+        appendVertex(leader, o);
+      }
+      else
+      {
+        const OdGePoint3d last = vertexOf(leader, n - 1);
+        putVertex(leader, n - 1, p);
+        appendVertex(leader, last);
+      }
+    }
+  }
+  markAndRebuild(m_part);
+}
+
+void OdDgDetailingMarker::removeLeaderPoint(OdUInt32 index)
+{
+  if (!hasLeader())
+    return;
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
+  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
+  if (!leader)
+    return;
+  const OdUInt32 n = countOf(leader);
+  if (index >= n || index + 1 >= n)
+    return;
+  {
+    WriteAccess w(leader);
+    dropVertex(leader, index + 1);
+  }
+  markAndRebuild(m_part);
+}
+
+OdGePoint3d OdDgDetailingMarker::getLineMidPoint() const
+{
+  if (!m_part.owner() || m_part.getDetailingSymbolKind() != Part::kDetailMarker)
+    return OdGePoint3d();
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const OdDgElement* line = asLine(found[Part::kDetLine], threeDOf(*m_part.owner()));
+  if (!line)
+    return OdGePoint3d();
+  OdGePoint3d a, b;
+  lineEnds(line, a, b);
+  return a + (b - a) * 0.5;
+}
+
+void OdDgDetailingMarker::setLineMidPoint(const OdGePoint3d& point)
+{
+  if (!m_part.owner() || m_part.getDetailingSymbolKind() != Part::kDetailMarker)
+    return;
+  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  OdDgElement* line = asLine(found[Part::kDetLine], threeDOf(cell));
+  if (!line)
+    return;
+  {
+    WriteAccess w(line);
+    OdGePoint3d a, b;
+    lineEnds(line, a, b);
+    const OdGeVector3d shift = placed(cell, point) - (a + (b - a) * 0.5);
+    putLine(line, a + shift, b + shift);
+  }
+  markAndRebuild(m_part);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+// What an arrow or detail marker keeps in the drawing while its cell
+// moves: the leader's vertices and a detail marker's line ends.
+struct Kept
+{
+  OdDgElementPtr leader, line;
+  std::vector<OdGePoint3d> vertices;
+  OdGePoint3d start, end;
+};
+
+Kept keep(Part& part)
+{
+  Kept k;
+  const bool threeD = threeDOf(*part.owner());
+  const std::vector<OdDgElementPtr> found = part.collectChildren(false, false);
+  if (asLeader(found[Part::kArrLeader], threeD))
+  {
+    k.leader = found[Part::kArrLeader];
+    const OdUInt32 n = countOf(k.leader.get());
+    for (OdUInt32 i = 0; i < n; ++i)
+      k.vertices.push_back(vertexOf(k.leader.get(), i));
+  }
+  if (part.getDetailingSymbolKind() == Part::kDetailMarker && asLine(found[Part::kDetLine], threeD))
+  {
+    k.line = found[Part::kDetLine];
+    lineEnds(k.line.get(), k.start, k.end);
+  }
+  return k;
+}
+
+void putBack(Part& part, const Kept& k)
+{
+  const OdDgCellHeaderElement& cell = *part.owner();
+  if (!k.leader.isNull())
+  {
+    WriteAccess w(k.leader.get());
+    const OdUInt32 n = std::min<OdUInt32>(countOf(k.leader.get()), static_cast<OdUInt32>(k.vertices.size()));
+    for (OdUInt32 i = 0; i < n; ++i)
+      putVertex(k.leader.get(), i, placed(cell, k.vertices[i]));
+  }
+  if (!k.line.isNull())
+  {
+    WriteAccess w(k.line.get());
+    putLine(k.line.get(), placed(cell, k.start), placed(cell, k.end));
+  }
+}
+} // namespace
+
+OdResult OdDgDetailingMarker::setOrigin(const OdGePoint3d& origin)
+{
+  if (!m_part.owner())
+    return eOk;
+  const bool threeD = threeDOf(*m_part.owner());
+  if (!hasLeader())
+    return threeD ? m_part.setOrigin3d(origin) : m_part.setOrigin2d(origin);
+  const Kept k = keep(m_part);
+  const OdResult res = threeD ? m_part.setOrigin3d(origin) : m_part.setOrigin2d(origin);
+  if (res != eOk)
+    return res;
+  putBack(m_part, k);
+  m_part.setNeedsUpdate(true);
+  return eOk;
+}
+
+OdResult OdDgDetailingMarker::setTransformation(const OdGeMatrix3d& transformation, bool rebuildAxes)
+{
+  if (!m_part.owner())
+    return eOk;
+  const bool threeD = threeDOf(*m_part.owner());
+  if (!hasLeader())
+    return threeD ? m_part.setTransformation3d(transformation, rebuildAxes)
+                  : m_part.setTransformation2d(transformation, rebuildAxes);
+  const Kept k = keep(m_part);
+  const OdResult res = threeD ? m_part.setTransformation3d(transformation, rebuildAxes)
+                              : m_part.setTransformation2d(transformation, rebuildAxes);
+  if (res != eOk)
+    return res;
+  putBack(m_part, k);
+  m_part.setNeedsUpdate(true);
+  return eOk;
+}

@@ -1,0 +1,252 @@
+// The pieces the raster attachment and raster frame drawings share.
+#include "references/DgRasterDrawKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "OdGiClipRegion.h"
+#include "OdGiDrawable.h"
+#include "OdGiGeometry.h"
+#include "OdGiRasterTransformers.h"
+#include "OdGsDevice.h"
+#include "elements/DgElement.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "models/DgViewClasses.h"
+
+OdGiContextForDgDatabase* odDgRasterDrawContext(const OdGiCommonDraw* draw)
+{
+  return draw ? OdGiContextForDgDatabase::fromContext(draw->context()) : nullptr;
+}
+
+bool odDgRasterViewIndex(const OdGiCommonDraw* draw, OdUInt32& index)
+{
+  OdGiContextForDgDatabase* context = odDgRasterDrawContext(draw);
+  if (!context)
+    return false;
+  const OdDgViewPtr view = context->openView();
+  if (view.isNull() || view->getViewFlagB(15))
+    return false;
+  index = view->getIndex();
+  return true;
+}
+
+bool odDgRasterIsPdfName(const OdString& name)
+{
+  return name.getLength() >= 4 && OdString(name.right(4)).makeLower() == OdString(".pdf");
+}
+
+OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image) { return image.paletteDataSize() / 4; }
+
+void odDgRasterTwoColors(const OdGiRasterImage& image, OdUInt32& color0, OdUInt32& color1)
+{
+  color0 = 0x000000;
+  color1 = 0xFFFFFF;
+  const OdUInt32 size = image.paletteDataSize();
+  // A palette is read only as far as the image says it reaches.
+  if (size < 8 || size > 4 * 256)
+    return;
+  std::vector<OdUInt8> bytes(size, 0);
+  image.paletteData(bytes.data());
+  color0 = (OdUInt32(bytes[2]) << 16) | (OdUInt32(bytes[1]) << 8) | bytes[0];
+  color1 = (OdUInt32(bytes[6]) << 16) | (OdUInt32(bytes[5]) << 8) | bytes[4];
+}
+
+std::vector<OdGePoint2d> odDgRasterCleanLoop(const std::vector<OdGePoint2d>& loop, double tolerance)
+{
+  if (loop.empty())
+    return loop;
+  std::vector<OdGePoint2d> kept{loop.front()};
+  for (std::size_t i = 1; i < loop.size(); ++i)
+    if (loop[i].distanceTo(kept.back()) > tolerance)
+      kept.push_back(loop[i]);
+  return kept.size() < 3 ? loop : kept;
+}
+
+void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
+                             const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
+                             std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons)
+{
+  boundary.clear();
+  polygons.clear();
+  std::vector<std::vector<OdGePoint2d>> contours;
+  const bool anyLoop = std::any_of(clips.begin(), clips.end(), [](const auto& l) { return l.size() > 2; }) ||
+                       std::any_of(masks.begin(), masks.end(), [](const auto& l) { return l.size() > 2; });
+  const auto insideImage = [&](const std::vector<OdGePoint2d>& l) {
+    return std::all_of(l.begin(), l.end(), [&](const OdGePoint2d& p) {
+      return p.x >= 0.0 && p.y >= 0.0 && p.x <= width && p.y <= height;
+    });
+  };
+  std::size_t clipCount = 0, maskCount = 0;
+  for (const auto& l : clips)
+    clipCount += l.size() > 2 ? 1 : 0;
+  for (const auto& l : masks)
+    maskCount += l.size() > 2 ? 1 : 0;
+  if (clipCount == 1 && maskCount == 0 && insideImage(*std::find_if(clips.begin(), clips.end(),
+                                                                   [](const auto& l) { return l.size() > 2; })))
+  {
+    // One loop inside the image is the region itself, in its own order.
+    contours.push_back(*std::find_if(clips.begin(), clips.end(), [](const auto& l) { return l.size() > 2; }));
+  }
+  else if (anyLoop && width > 0.0 && height > 0.0)
+  {
+    OdGiClipRegion region = OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(width, height));
+    std::vector<OdGiClipRegion::Contour> clipContours;
+    for (const auto& l : clips)
+      if (l.size() > 2)
+        clipContours.push_back(l);
+    if (!clipContours.empty())
+      region = region.intersectWith(OdGiClipRegion::polygons(clipContours));
+    if (!region.isEmpty())
+    {
+      if (region.isRectangle())
+      {
+        const OdGePoint2d lo = region.bounds().minPoint(), hi = region.bounds().maxPoint();
+        contours.push_back({lo, OdGePoint2d(hi.x, lo.y), hi, OdGePoint2d(lo.x, hi.y)});
+      }
+      else
+        contours = region.contours();
+      // The masks' parts inside the region, added even-odd, cut it away.
+      std::vector<OdGiClipRegion::Piece> maskPieces, inside;
+      for (const auto& l : masks)
+        if (l.size() > 2)
+        {
+          OdGiClipRegion::Piece piece;
+          for (const OdGePoint2d& p : l)
+            piece.emplace_back(p.x, p.y, 0.0);
+          maskPieces.push_back(piece);
+        }
+      if (!maskPieces.empty())
+      {
+        region.clipArea(maskPieces, inside);
+        for (const auto& piece : inside)
+        {
+          std::vector<OdGePoint2d> c;
+          for (const OdGePoint3d& p : piece)
+            c.emplace_back(p.x, p.y);
+          if (c.size() > 2)
+            contours.push_back(c);
+        }
+      }
+    }
+  }
+  if (!contours.empty())
+  {
+    boundary = contours.front();
+    if (!boundary.empty() && boundary.front() != boundary.back())
+      boundary.push_back(boundary.front());
+    for (const auto& c : contours)
+    {
+      std::vector<OdGePoint3d> polygon;
+      for (const OdGePoint2d& p : c)
+        polygon.emplace_back(p.x, flipY ? height - p.y : p.y, 0.0);
+      if (!polygon.empty() && polygon.front() != polygon.back())
+        polygon.push_back(polygon.front());
+      polygons.push_back(polygon);
+    }
+    return;
+  }
+  polygons.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(width, 0, 0), OdGePoint3d(width, height, 0),
+                      OdGePoint3d(0, height, 0), OdGePoint3d(0, 0, 0)});
+}
+
+OdGeMatrix3d odDgRasterPixelToWorld(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
+{
+  OdGeMatrix3d m;
+  m.setCoordSystem(origin, u, v, u.crossProduct(v));
+  return m;
+}
+
+void odDgRasterDrawPickOutlines(OdGiViewportDraw* vd, const OdGeMatrix3d& pixelToWorld,
+                                const std::vector<std::vector<OdGePoint3d>>& polygons, bool asPolygons)
+{
+  OdGiSubEntityTraits& traits = vd->subEntityTraits();
+  const OdGiTransparency kept = traits.transparency();
+  traits.setTransparency(OdGiTransparency::alpha(0));
+  traits.setSelectionGeom(true);
+  for (const auto& polygon : polygons)
+  {
+    std::vector<OdGePoint3d> world;
+    world.reserve(polygon.size());
+    for (const OdGePoint3d& p : polygon)
+      world.push_back(pixelToWorld * p);
+    if (world.empty())
+      continue;
+    if (asPolygons)
+      // A polygon closes itself: the repeated first point is left off.
+      vd->geometry().polygon(static_cast<OdInt32>(world.size() > 1 && world.front() == world.back()
+                                                     ? world.size() - 1
+                                                     : world.size()),
+                             world.data());
+    else
+      vd->geometry().polyline(static_cast<OdInt32>(world.size()), world.data(), nullptr, nullptr, -1);
+  }
+  traits.setTransparency(kept);
+  traits.setSelectionGeom(false);
+}
+
+OdCmEntityColor odDgRasterTrueColor(OdUInt32 dgnRgb)
+{
+  return OdCmEntityColor(OdUInt8(dgnRgb), OdUInt8(dgnRgb >> 8), OdUInt8(dgnRgb >> 16));
+}
+
+void odDgRasterSetTrueColor(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
+{
+  if ((traits.lockFlags() & 1) == 0)
+    traits.setTrueColor(color);
+}
+
+bool odDgRasterViewBackground(const OdGiCommonDraw* draw, OdUInt32& dgnRgb, bool orModel)
+{
+  // Both keep red in the low byte.
+  const OdGsView* gsView = dynamic_cast<const OdGsView*>(draw);
+  if (OdGsDevice* device = gsView ? gsView->device() : nullptr)
+  {
+    dgnRgb = device->getBackgroundColor() & 0xFFFFFF;
+    return true;
+  }
+  if (!orModel)
+    return false;
+  OdGiContextForDgDatabase* context = odDgRasterDrawContext(draw);
+  if (!context)
+    return false;
+  const OdDgViewPtr view = context->openView();
+  if (view.isNull())
+    return false;
+  dgnRgb = 0;
+  const OdDgElementId modelId = view->getModelId();
+  if (modelId.isNull())
+    return true;
+  const OdDgElementPtr e = modelId.openObject();
+  // A model without a colour of its own shows black.
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
+    dgnRgb = model->getFlagBit4() ? model->getBackgroundColor() & 0xFFFFFF : 0;
+  return true;
+}
+
+void odDgRasterDrawImage(OdGiViewportDraw* vd, const OdDgRasterShow& show)
+{
+  if (!show.image)
+    return;
+  std::shared_ptr<const OdGiRasterImage> drawn = show.image;
+  if (show.twoColor)
+  {
+    auto bitonal = std::make_shared<OdGiBitonalRasterTransformer>();
+    if (bitonal->setOriginal(show.image, show.firstColor, show.secondColor, show.transparent) == eOk)
+    {
+      bitonal->setImageSource(2);
+      drawn = bitonal;
+    }
+  }
+  if (show.tinted && (show.tint & 0xFFFFFF) != 0xFFFFFF)
+  {
+    auto tint = std::make_shared<OdGiTintRasterTransformer>();
+    tint->setOriginal(drawn, ((show.tint >> 16) & 0xFF) / 255.0, ((show.tint >> 8) & 0xFF) / 255.0,
+                      (show.tint & 0xFF) / 255.0);
+    tint->setImageSource(2);
+    drawn = tint;
+  }
+  const bool clip = show.clipOn && !show.boundary.empty();
+  vd->geometry().rasterImage(show.origin, show.u, show.v, drawn.get(), clip ? show.boundary.data() : nullptr,
+                             clip ? static_cast<OdUInt32>(show.boundary.size()) : 0, show.transparent,
+                             (show.brightness + 1.0) * 50.0, (show.contrast + 1.0) * 50.0, 0.0);
+}

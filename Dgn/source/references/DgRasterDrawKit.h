@@ -1,0 +1,105 @@
+// What the drawings of raster attachments and raster frames share: the
+// view switch test, the two colours of a two-colour image, the visible
+// region of a clipped image, the pick outlines and the one raster call
+// with its two-colour and tint wrappers.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "OdCmEntityColor.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
+#include "OdString.h"
+
+class OdDgDatabase;
+class OdGiCommonDraw;
+class OdGiContextForDgDatabase;
+class OdGiRasterImage;
+class OdGiSubEntityTraits;
+class OdGiViewportDraw;
+
+// The DGN drawing context of a drawing; null for any other.
+OdGiContextForDgDatabase* odDgRasterDrawContext(const OdGiCommonDraw* draw);
+
+// Whether an element with per-view switches shows in the drawing's view:
+// without a DGN context or a current view always; a view whose second
+// flag word has bit 15 set shows it too; otherwise `viewOn` is asked with
+// the view's index (0 based).
+template <class ViewOn> bool odDgRasterShownInView(const OdGiCommonDraw* draw, ViewOn viewOn);
+bool odDgRasterViewIndex(const OdGiCommonDraw* draw, OdUInt32& index);
+
+// A name that ends in ".pdf" in any case.
+bool odDgRasterIsPdfName(const OdString& name);
+
+// The two palette colours (0xRRGGBB) of a two-colour image, read within
+// the palette's size: entries of four bytes stored blue, green, red; a
+// palette too short for two entries gives black and white.
+void odDgRasterTwoColors(const OdGiRasterImage& image, OdUInt32& color0, OdUInt32& color1);
+// Number of palette colours of an image (its palette bytes by four).
+OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image);
+
+// The image rectangle (0, 0)-(width, height) cut to the clip loops and
+// with the mask loops cut away (masks count even-odd among themselves).
+// `boundary`: the region's first contour, closed (empty when there are no
+// loops at all or nothing remains); `polygons`: every contour as 3D points
+// (y taken as height - y when `flipY`), else the closed rectangle.
+void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
+                             const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
+                             std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons);
+
+// Consecutive points closer than `tolerance` to the last kept one are
+// dropped; a loop that would keep fewer than 3 points is kept as it is.
+std::vector<OdGePoint2d> odDgRasterCleanLoop(const std::vector<OdGePoint2d>& loop, double tolerance);
+
+// Image pixels to world: origin, u, v and u x v as axes.
+OdGeMatrix3d odDgRasterPixelToWorld(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
+
+// The region polygons drawn for picking only: clear (alpha 0) while the
+// selection geometry switch is on, the traits' transparency kept and put
+// back. `asPolygons` draws them as polygons, else as polylines.
+void odDgRasterDrawPickOutlines(OdGiViewportDraw* vd, const OdGeMatrix3d& pixelToWorld,
+                                const std::vector<std::vector<OdGePoint3d>>& polygons, bool asPolygons);
+
+// 0xC2 colour of a DGN RGB value (red in the low byte).
+OdCmEntityColor odDgRasterTrueColor(OdUInt32 dgnRgb);
+// Sets the traits' true colour unless bit 0 of their lock flags is set.
+void odDgRasterSetTrueColor(OdGiSubEntityTraits& traits, const OdCmEntityColor& color);
+// The background colour (DGN RGB) the drawing shows behind the raster: a
+// drawing that is a graphics view answers its device's. Otherwise, with
+// `orModel`, the colour of the model the drawing's DGN view shows (the
+// model's own, black when it has none). False when neither answers.
+bool odDgRasterViewBackground(const OdGiCommonDraw* draw, OdUInt32& dgnRgb, bool orModel);
+
+// How a raster is shown.
+struct OdDgRasterShow
+{
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  std::shared_ptr<OdGiRasterImage> image;
+  // Two-colour images: wrapped with these colours (0xRRGGBB, first the
+  // darker entry's) when `twoColor`.
+  bool twoColor = false;
+  OdUInt32 firstColor = 0, secondColor = 0xFFFFFF;
+  // A tint (0xRRGGBB) unless white or `tinted` is false.
+  bool tinted = false;
+  OdUInt32 tint = 0xFFFFFF;
+  bool transparent = false;
+  bool clipOn = false;
+  std::vector<OdGePoint2d> boundary;
+  double brightness = 0.0, contrast = 0.0;
+};
+// Wraps the image as asked (each wrapper given the image source value 2)
+// and draws it with brightness and contrast as (value + 1) x 50.
+void odDgRasterDrawImage(OdGiViewportDraw* vd, const OdDgRasterShow& show);
+
+// Inline: the view test.
+template <class ViewOn> bool odDgRasterShownInView(const OdGiCommonDraw* draw, ViewOn viewOn)
+{
+  OdUInt32 index = 0;
+  if (!odDgRasterViewIndex(draw, index))
+    return true;
+  return viewOn(index);
+}
