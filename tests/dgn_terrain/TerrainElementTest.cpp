@@ -12,6 +12,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgElementCopy.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgXAttributesTerrainSettings.h"
 #include "elements/DgCmColor.h"
@@ -514,6 +515,37 @@ TEST_F(Terrain, AClonedTerrainNamesTheCloneOfItsControlElementAndDropsAMissingMa
   EXPECT_EQ(clonedControl->elementId(), clone->getTerrainControlElementId());
   EXPECT_EQ(0u, option<OdDgTerrainOptionsTriangles>(*clone).getMaterialHandle());
   EXPECT_EQ(6.0, option<OdDgTerrainOptionsMajorContour>(*clone).getInterval());
+}
+
+TEST_F(Terrain, AClonedControlElementTakesAlongTheTerrainItServes)
+{
+  OdDgDatabasePtr source = services->createDatabase();
+  source->initialize();
+  OdDgModelPtr model = source->models().front();
+  model->setOpenMode(kDgForWrite);
+  OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
+  const OdDgElementId controlId = model->addElement(control.get());
+  OdDgTerrainPtr t = newTerrain();
+  const OdDgElementId terrainId = model->addElement(t.get());
+  ASSERT_FALSE(controlId.isNull());
+  t->setTerrainControlElementId(controlId);
+  ASSERT_EQ(terrainId, control->getTerrainId());
+
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgCloneIdMap map(target.get());
+  OdDgTerrainControlElementPtr clonedControl = OdDgTerrainControlElement::cast(odDgWblockClone(*control, map).get());
+  ASSERT_FALSE(clonedControl.isNull());
+  const OdDgElementId clonedTerrainId = map.lookup(terrainId);
+  ASSERT_FALSE(clonedTerrainId.isNull()) << "the terrain element was not taken along";
+  OdDgTerrainPtr clonedTerrain = OdDgTerrain::cast(clonedTerrainId.openObject().get());
+  ASSERT_FALSE(clonedTerrain.isNull());
+  EXPECT_EQ(target.get(), clonedTerrain->database());
+  // The terrain names the control element's clone; the source pair is
+  // left as it was.
+  EXPECT_EQ(clonedControl->elementId(), clonedTerrain->getTerrainControlElementId());
+  EXPECT_EQ(terrainId, control->getTerrainId());
+  EXPECT_EQ(controlId, t->getTerrainControlElementId());
 }
 
 TEST_F(Terrain, TheBodyHoldsOnlyTheTimeStamp)

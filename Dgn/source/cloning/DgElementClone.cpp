@@ -154,6 +154,9 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     // name, as the element's own are.
     if (const OdDgTerrain* t = dynamic_cast<const OdDgTerrain*>(original.get()))
       t->collectReferences(followElements);
+    // Its control element takes along the terrain element it serves.
+    else if (const OdDgTerrainControlElement* c = dynamic_cast<const OdDgTerrainControlElement*>(original.get()))
+      c->collectReferences(follow);
     // Kinds that name styles and records of their own beyond the element's
     // symbology.
     if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(original.get()))

@@ -156,6 +156,19 @@ OdDgElementId OdDgTerrainControlElement::getTerrainId() const
 
 void OdDgTerrainControlElement::setTerrainId(const OdDgElementId& id) { terrainModel().setTerrainId(id); }
 
+void OdDgTerrainControlElement::collectReferences(const std::function<void(const OdDgElementId&)>& follow) const
+{
+  OdDgElementId known;
+  {
+    // A model not built yet knows no terrain element: it is not built here.
+    std::lock_guard<std::mutex> guard(m_modelLock);
+    if (m_model)
+      known = m_model->terrainId();
+  }
+  if (!known.isNull())
+    follow(known);
+}
+
 void OdDgTerrainControlElement::getVertices(OdGePoint3dArray& vertices) const { vertices = terrainModel().vertices(); }
 
 const OdGePoint3dArray& OdDgTerrainControlElement::vertices() const { return terrainModel().vertices(); }

@@ -10,6 +10,7 @@
 // through DgTerrainElements.h.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,10 @@ public:
   OdDgElementId getTerrainId() const;
   // Set by the terrain element linked to this one.
   void setTerrainId(const OdDgElementId& id);
+  // What a clone must take along: the terrain element this one is known to
+  // serve (no search is made for one not yet known). A clone is made
+  // from the record, so it knows none and searches its own model.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& follow) const;
 
   void getVertices(OdGePoint3dArray& vertices) const;
   const OdGePoint3dArray& vertices() const;
