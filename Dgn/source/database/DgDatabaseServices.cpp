@@ -142,7 +142,16 @@ void prepareOne(const OdDgElementId& id)
 void OdDgDatabase::prepareForSave()
 {
   SwitchScope suspend(m_undoSuspended, true);
-  for (const OdDgModelPtr& model : m_models)
+  // The models read or made with the database, then those added through
+  // the model table since: they are written too.
+  std::vector<OdDgModelPtr> models = m_models;
+  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+    for (const OdDgElementId& id : table->members())
+      if (!id.isNull() && !id.isErased() && id.stub())
+        if (OdDgModel* m = dynamic_cast<OdDgModel*>(id.stub()->object.get()))
+          if (std::none_of(models.begin(), models.end(), [m](const OdDgModelPtr& k) { return k.get() == m; }))
+            models.push_back(OdDgModelPtr(m));
+  for (const OdDgModelPtr& model : models)
   {
     if (model.isNull() || model->elementId().isErased())
       continue;

@@ -28,6 +28,31 @@
 
 namespace
 {
+// Write access for the symbol's own upkeep (regeneration, settings) while
+// its caller holds it for read; the caller's mode comes back after.
+class WriteScope
+{
+public:
+  explicit WriteScope(OdDgElement& e)
+    : m_e(e)
+    , m_mode(e.openMode())
+  {
+    if (m_mode != kDgForWrite && m_mode != kDgForNotify)
+      m_e.setOpenMode(kDgForWrite);
+  }
+  ~WriteScope()
+  {
+    if (m_e.openMode() != m_mode)
+      m_e.setOpenMode(m_mode);
+  }
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+
+private:
+  OdDgElement& m_e;
+  OdDgOpenMode m_mode;
+};
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-10;
 constexpr OdUInt32 kSettingsHandler = 0x57000000;
@@ -1066,20 +1091,7 @@ void OdDgDetailingSymbolImpl::refresh(bool storeSettings)
   const bool due = m_needsUpdate && !m_busy;
   if (!due && !storeSettings)
     return;
-  OdDgCellHeaderElement& cell = *m_owner;
-  const OdDgOpenMode mode = cell.openMode();
-  struct ModeBack
-  {
-    OdDgCellHeaderElement& c;
-    OdDgOpenMode m;
-    ~ModeBack()
-    {
-      if (c.openMode() != m)
-        c.setOpenMode(m);
-    }
-  } back{cell, mode};
-  if (mode != kDgForWrite && mode != kDgForNotify)
-    cell.setOpenMode(kDgForWrite);
+  WriteScope open(*m_owner);
   if (due)
     updateGraphics(false, true);
   if (storeSettings)
@@ -1509,20 +1521,31 @@ void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& pa
   if (!part || part->isBusy() || !cell.database() ||
       !(part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
     return;
-  Cell& self = const_cast<Cell&>(cell);
-  const OdDgOpenMode mode = self.openMode();
-  struct ModeBack
-  {
-    Cell& c;
-    OdDgOpenMode m;
-    ~ModeBack()
-    {
-      if (c.openMode() != m)
-        c.setOpenMode(m);
-    }
-  } back{self, mode};
-  if (mode != kDgForWrite && mode != kDgForNotify)
-    self.setOpenMode(kDgForWrite);
+  WriteScope open(const_cast<Cell&>(cell));
+  part->updateGraphics(true, true);
+  part->storeToXAttributes();
+}
+
+// Before a save, ahead of any record being written: the regeneration and
+// the settings of prepareWrite happen here, so that the file is written
+// from symbols that stand still. A symbol made here and never edited has
+// neither the fields of its dimension (a new cell kind has its head only
+// until it is changed) nor the settings that name its kind; every symbol
+// read has both. It gets them, so that the file reads back as what it is.
+template <class Cell, class MakeFields>
+void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, MakeFields makeFields)
+{
+  if (!cell.database())
+    return;
+  const bool lacksSettings = !cell.hasXAttribute(kSettingsHandler);
+  if (lacksSettings)
+    partOf(cell, part);
+  if (!part || part->isBusy() ||
+      !(lacksSettings || part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
+    return;
+  WriteScope open(cell);
+  if (lacksSettings)
+    makeFields();
   part->updateGraphics(true, true);
   part->storeToXAttributes();
 }
@@ -1577,6 +1600,10 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader2d::updateGra
 {
   return detailingSymbol().updateGraphics(closeChildren, relayout);
 }
+void OdDgDetailingSymbolCellHeader2d::prepareForSave()
+{
+  prepareSymbolForSave(*this, m_part, [this] { changeCell([](OdDgCellRecord&) { return eOk; }); });
+}
 void OdDgDetailingSymbolCellHeader2d::writeRecord(OdDgByteArray& record) const
 {
   prepareWrite(*this, m_part);
@@ -1626,6 +1653,10 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader3d::updateGra
                                                                                     bool relayout)
 {
   return detailingSymbol().updateGraphics(closeChildren, relayout);
+}
+void OdDgDetailingSymbolCellHeader3d::prepareForSave()
+{
+  prepareSymbolForSave(*this, m_part, [this] { changeCell([](OdDgCellRecord&) { return eOk; }); });
 }
 void OdDgDetailingSymbolCellHeader3d::writeRecord(OdDgByteArray& record) const
 {

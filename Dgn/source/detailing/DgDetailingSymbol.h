@@ -9,6 +9,7 @@
 
 #include "cells/DgCellHeaderElements.h"
 #include "detailing/DgDetailingLinks.h"
+#include "database/DgRecordHooks.h"
 #include "detailing/DgDetailingMarkerMembers.h"
 #include "elements/DgElementReactor.h"
 #include "elements/DgLinkNodes.h"
@@ -252,7 +253,7 @@ private:
 // list are the cell's virtual operations, so a caller holding the symbol
 // as a cell meets the same gate; `add` and the members list stay the
 // record's own (the symbol's regeneration, loading and saving use them).
-class OdDgDetailingSymbolCellHeader2d : public OdDgCellHeader2d
+class OdDgDetailingSymbolCellHeader2d : public OdDgCellHeader2d, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader2d);
 
@@ -263,6 +264,10 @@ public:
   // A symbol marked for update regenerates its children and stores its
   // settings before its record is written.
   void writeRecord(OdDgByteArray& record) const override;
+  // Before a save (or a clone) writes anything: a symbol marked for
+  // update regenerates and stores its settings; a new symbol never edited
+  // gets its cell fields and the settings that name its kind.
+  void prepareForSave() override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   // A state read back by undo (through the undo filer or a copy while
@@ -324,7 +329,7 @@ private:
   mutable bool m_updateAfterUndo = false;
 };
 
-class OdDgDetailingSymbolCellHeader3d : public OdDgCellHeader3d
+class OdDgDetailingSymbolCellHeader3d : public OdDgCellHeader3d, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader3d);
 
@@ -333,6 +338,7 @@ public:
   OdUInt32 getDetailingSymbolKind() const;
   OdDgDetailingSymbolImpl::UpdateResult updateGraphics(bool closeChildren, bool relayout);
   void writeRecord(OdDgByteArray& record) const override;
+  void prepareForSave() override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   // A state read back by undo (through the undo filer or a copy while

@@ -276,6 +276,13 @@ OdUInt8* OdDgElement::recordFieldsForWrite(std::size_t offset, std::size_t size)
 
 void OdDgElement::syncHeaderBytes()
 {
+  // Kinds that stay a bare head until first changed have no record when
+  // they join a database, so nothing stamped their handle then: a record
+  // made afterwards names the element by the handle it has there, or the
+  // file would give it another when read back.
+  if (m_disp.handle == 0 && m_record.empty())
+    if (const OdUInt64 handle = elementId().getHandle())
+      m_disp.handle = m_header.elementId = handle;
   OdMemoryStreamPtr stream = OdMemoryStream::create(256);
   OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
   m_disp.writeFields(filer.get());
