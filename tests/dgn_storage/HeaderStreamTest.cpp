@@ -15,6 +15,7 @@
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdTimeStamp.h"
 #include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -464,10 +465,15 @@ TEST_F(HeaderStream, ANewDatabaseHoldsTheUniversalTimeOfItsMaking)
     SCOPED_TRACE(zone);
     setenv("TZ", zone, 1);
     tzset();
-    const double before = static_cast<double>(std::time(nullptr)) * 1000.0;
+    // Read from the clock the database reads: time() is a coarser clock
+    // that may still show the second before the one the stamp got.
+    const auto nowMs = [] {
+      return static_cast<double>(OdTimeStamp(OdTimeStamp::kInitUniversalTime).secondsSince1970()) * 1000.0;
+    };
+    const double before = nowMs();
     OdDgDatabasePtr db = services->createDatabase();
     db->initialize();
-    const double after = static_cast<double>(std::time(nullptr)) * 1000.0;
+    const double after = nowMs();
     EXPECT_GE(db->getHeaderTimeStamp(), before);
     EXPECT_LE(db->getHeaderTimeStamp(), after);
   }
