@@ -954,32 +954,9 @@ void OdDgRasterFrame::getImageSize(OdUInt32& width, OdUInt32& height) const
   }
 }
 
-OdResult OdDgRasterFrame::loadImage(bool assertWrite)
-{
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = false;
-  if (!cache.image)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    // Asked for, a load is tried again even after one that failed.
-    cache.loadFailed = false;
-    getImage();
-  }
-  return cache.image ? eOk : eFileNotFound;
-}
+OdResult OdDgRasterFrame::loadImage(bool assertWrite) { return odDgRasterRequestImageLoad(*this, assertWrite); }
 
-void OdDgRasterFrame::unloadImage(bool assertWrite)
-{
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = true;
-  if (cache.image || cache.croppedImage)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    cache.reset();
-  }
-}
+void OdDgRasterFrame::unloadImage(bool assertWrite) { odDgRasterRequestImageUnload(*this, assertWrite); }
 
 namespace
 {
