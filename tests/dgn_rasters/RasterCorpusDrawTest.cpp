@@ -131,11 +131,15 @@ TEST_F(RasterCorpusDraw, NamesAndBothLinkDirections)
         EXPECT_EQ(a->getAlternateFileName(), OdString("file://D:\\dataset\\override\\raster.jpg"));
       }
       else
+      {
         EXPECT_EQ(a->getFileName(), OdString("wmts2025421.xwmts"));
+      }
     }
     EXPECT_EQ(attachments, expected.at(name));
     if (std::string(name) != "FindMultiLinesByScanCriteria.dgn")
+    {
       EXPECT_EQ(key2, (std::set<OdString>{OdString("self_ref"), OdString("raster_ref1"), OdString("raster_ref_2")}));
+    }
   }
   if (files == 0)
     GTEST_SKIP() << "no raster test drawings below " << VT_TESTDATA;

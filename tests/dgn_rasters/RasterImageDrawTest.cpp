@@ -346,7 +346,9 @@ TEST(RasterImageNames, PdfRendersAreLoweredInFivePercentStepsUnderThePixelCap)
     if (!c.renders)
       continue;
     if (c.result)
+    {
       EXPECT_EQ(dpi, c.result);
+    }
     const double pixels = (c.width / 72 * dpi) * (c.height / 72 * dpi);
     EXPECT_LE(pixels, kMaxPdfRenderPixels);
     EXPECT_GE(dpi, 1);
