@@ -145,11 +145,7 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return;
 
-  OdDgRasterShow show;
-  show.origin = origin;
-  show.u = u;
-  show.v = v;
-  show.image = image;
+  OdDgRasterShow show(origin, u, v, image);
   show.transparent = getTransparencyOn();
   show.clipOn = getClipOn();
   const bool rendering = hasRenderComponent();

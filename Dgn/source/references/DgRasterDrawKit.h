@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "OdCmEntityColor.h"
@@ -101,6 +102,11 @@ bool odDgRasterViewBackground(const OdGiCommonDraw* draw, OdUInt32& dgnRgb, bool
 // How a raster is shown.
 struct OdDgRasterShow
 {
+  OdDgRasterShow(const OdGePoint3d& at, const OdGeVector3d& alongU, const OdGeVector3d& alongV,
+                 std::shared_ptr<OdGiRasterImage> shown)
+      : origin(at), u(alongU), v(alongV), image(std::move(shown))
+  {
+  }
   OdGePoint3d origin;
   OdGeVector3d u, v;
   std::shared_ptr<OdGiRasterImage> image;

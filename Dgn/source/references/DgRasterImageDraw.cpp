@@ -744,11 +744,7 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   if (u.crossProduct(v).length() <= 0.0)
     return;
 
-  OdDgRasterShow show;
-  show.origin = origin;
-  show.u = u;
-  show.v = v;
-  show.image = image;
+  OdDgRasterShow show(origin, u, v, image);
   show.transparent = frame->getTransparencyOn();
   show.clipOn = frame->getClipOn();
   show.contrast = frameContrast(*frame);
@@ -943,16 +939,23 @@ OdDgRasterAttachmentHeader* syncedAttachment(const OdDgRasterFrame& frame, OdDgE
   holder = db ? db->openForWrite(frame.getRasterReferenceId()) : OdDgElementPtr();
   return dynamic_cast<OdDgRasterAttachmentHeader*>(holder.get());
 }
+
+// A setting the frame took (`r` is eOk) goes on to its synced attachment
+// through `passOn`; answers `r`.
+template <class PassOn> OdResult passedOn(const OdDgRasterFrame& frame, OdResult r, PassOn passOn)
+{
+  OdDgElementPtr holder;
+  if (r == eOk)
+    if (OdDgRasterAttachmentHeader* a = syncedAttachment(frame, holder))
+      passOn(*a);
+  return r;
+}
 } // namespace
 
 OdResult OdDgRasterFrame::setOpacityFraction(double value)
 {
-  const OdResult r = setOpacityLevel(odDgRasterFrameLevel(value));
-  OdDgElementPtr holder;
-  if (r == eOk)
-    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
-      a->setTransparencyLevel(getOpacityFraction());
-  return r;
+  return passedOn(*this, setOpacityLevel(odDgRasterFrameLevel(value)),
+                  [&](OdDgRasterAttachmentHeader& a) { a.setTransparencyLevel(getOpacityFraction()); });
 }
 
 OdResult OdDgRasterFrame::setEntryTransparency(double value)
@@ -962,10 +965,6 @@ OdResult OdDgRasterFrame::setEntryTransparency(double value)
 
 OdResult OdDgRasterFrame::setBackgroundTransparency(double value)
 {
-  const OdResult r = setTwoColorLevel(odDgRasterFrameLevel(value));
-  OdDgElementPtr holder;
-  if (r == eOk)
-    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
-      a->setBackgroundTransparency(getBackgroundTransparency());
-  return r;
+  return passedOn(*this, setTwoColorLevel(odDgRasterFrameLevel(value)),
+                  [&](OdDgRasterAttachmentHeader& a) { a.setBackgroundTransparency(getBackgroundTransparency()); });
 }
