@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
+#include "RasterDrawFixture.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGiRasterImagePixels.h"
@@ -72,37 +73,19 @@ struct Outline
 };
 
 // A viewport drawing without a DGN context that keeps what it is given.
-class Recorder : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class Recorder : public dgntest::ViewportDraw
 {
 public:
   std::vector<Raster> rasters;
   std::vector<Outline> outlines;
   // Wrappers are made per draw: what they show is read while drawing.
   std::vector<OdUInt32> firstPixel;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
-  OdGiContext* drawContext = nullptr;
-  OdGiContext* context() const override { return drawContext; }
-  OdGiViewport& viewport() const override { return const_cast<Recorder&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<Recorder&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<Recorder&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
   {
-    outlines.push_back(Outline{std::vector<OdGePoint3d>(p, p + n), traits.transparency().alpha(),
-                               traits.selectionGeom()});
+    keepOutline(n, p);
   }
-  void polygon(OdInt32 n, const OdGePoint3d* p) override
-  {
-    outlines.push_back(Outline{std::vector<OdGePoint3d>(p, p + n), traits.transparency().alpha(),
-                               traits.selectionGeom()});
-  }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void polygon(OdInt32 n, const OdGePoint3d* p) override { keepOutline(n, p); }
   void rasterImage(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
                    const OdGiRasterImage* img, const OdGePoint2d* boundary, OdUInt32 count, bool transparent,
                    double brightness, double contrast, double fade) override
@@ -115,16 +98,13 @@ public:
     rasters.push_back(r);
     firstPixel.push_back(img ? img->pixelAt(0, 0) : 0);
   }
-  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
-  bool getViewportDcCorners(OdGePoint2d&, OdGePoint2d&) const override { return false; }
+
+private:
+  void keepOutline(OdInt32 n, const OdGePoint3d* p)
+  {
+    outlines.push_back(Outline{std::vector<OdGePoint3d>(p, p + n), traits.transparency().alpha(),
+                               traits.selectionGeom()});
+  }
 };
 
 std::shared_ptr<OdGiRasterImagePixels> twoColorImage()
@@ -133,6 +113,23 @@ std::shared_ptr<OdGiRasterImagePixels> twoColorImage()
   auto image = OdGiRasterImagePixels::create(2, 1, 1, {0xFFFFFF, 0x000000});
   image->scanLine(0)[0] = 0x40;
   return image;
+}
+
+// The image of twoColorImage drawn red on blue: the one raster's wrapper
+// gets the darker palette entry (black) first and white second, the
+// traits show red with blue filled behind.
+void expectRedOnBlue(const Recorder& draw)
+{
+  ASSERT_EQ(draw.rasters.size(), 1u);
+  const auto* bitonal = draw.rasters[0].bitonal.get();
+  ASSERT_NE(bitonal, nullptr);
+  EXPECT_EQ(bitonal->imageSource(), 2);
+  EXPECT_EQ(bitonal->firstColor(), 0x000000u);
+  EXPECT_EQ(bitonal->secondColor(), 0xFFFFFFu);
+  EXPECT_EQ(draw.traits.trueColor().red(), 255);
+  EXPECT_EQ(draw.traits.trueColor().blue(), 0);
+  EXPECT_EQ(draw.traits.drawFlags() & 0x8000, 0x8000u);
+  EXPECT_EQ(draw.traits.secondaryTrueColor().blue(), 255);
 }
 } // namespace
 
@@ -272,22 +269,10 @@ TEST(RasterDrawKit, VisibleRegionOfClipsAndMasks)
   EXPECT_TRUE(sawFlipped);
 }
 
-class RasterAttachmentDraw : public dbtest::FreshModel
+class RasterAttachmentDraw : public rastertest::ModelBesideImages
 {
 protected:
-  fs::path folder;
-  void SetUp() override
-  {
-    dbtest::FreshModel::SetUp();
-    folder = fs::temp_directory_path() / ("vt_raster_attachment_draw_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    db->setFilename(OdString((folder / "drawing.dgn").string().c_str()));
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+  RasterAttachmentDraw() : ModelBesideImages("vt_raster_attachment_draw_") {}
   // An attachment outside any model: it has no frame and draws itself.
   OdSmartPtr<OdDgRasterAttachmentHeader> alone(const char* name)
   {
@@ -402,24 +387,14 @@ TEST_F(RasterAttachmentDraw, TwoColourImagesTakeTheForegroundAndBackground)
   a->setBackgroundColor(0xFF0000);
   Recorder draw;
   a->viewportDraw(&draw);
-  ASSERT_EQ(draw.rasters.size(), 1u);
-  const auto* bitonal = draw.rasters[0].bitonal.get();
-  ASSERT_NE(bitonal, nullptr);
-  EXPECT_EQ(bitonal->imageSource(), 2);
-  // Palette white, black: the wrapper gets black first, white second.
-  EXPECT_EQ(bitonal->firstColor(), 0x000000u);
-  EXPECT_EQ(bitonal->secondColor(), 0xFFFFFFu);
-  EXPECT_EQ(draw.traits.trueColor().red(), 255);
-  EXPECT_EQ(draw.traits.trueColor().blue(), 0);
-  EXPECT_EQ(draw.traits.drawFlags() & 0x8000, 0x8000u);
-  EXPECT_EQ(draw.traits.secondaryTrueColor().blue(), 255);
+  ASSERT_NO_FATAL_FAILURE(expectRedOnBlue(draw));
   // Inverted, the colours change places; transparent, no background.
   a->setInvertOn(true);
   a->setTransparencyOn(true);
   Recorder inverted;
   a->viewportDraw(&inverted);
   ASSERT_EQ(inverted.rasters.size(), 1u);
-  bitonal = inverted.rasters[0].bitonal.get();
+  const auto* bitonal = inverted.rasters[0].bitonal.get();
   ASSERT_NE(bitonal, nullptr);
   EXPECT_EQ(bitonal->firstColor(), 0xFFFFFFu);
   EXPECT_TRUE(inverted.rasters[0].transparent);
@@ -580,17 +555,7 @@ TEST_F(RasterAttachmentDraw, AFramesTwoColourImageTakesItsResolvedColours)
   Recorder draw;
   draw.drawContext = context.get();
   frame->viewportDraw(&draw);
-  ASSERT_EQ(draw.rasters.size(), 1u);
-  const auto* bitonal = draw.rasters[0].bitonal.get();
-  ASSERT_NE(bitonal, nullptr);
-  EXPECT_EQ(bitonal->imageSource(), 2);
-  // Palette white, black: black first, white second; entry 1 is the darker.
-  EXPECT_EQ(bitonal->firstColor(), 0x000000u);
-  EXPECT_EQ(bitonal->secondColor(), 0xFFFFFFu);
-  EXPECT_EQ(draw.traits.trueColor().red(), 255);
-  EXPECT_EQ(draw.traits.trueColor().blue(), 0);
-  EXPECT_EQ(draw.traits.drawFlags() & 0x8000, 0x8000u);
-  EXPECT_EQ(draw.traits.secondaryTrueColor().blue(), 255);
+  ASSERT_NO_FATAL_FAILURE(expectRedOnBlue(draw));
   // Locked traits keep their colour.
   Recorder locked;
   locked.drawContext = context.get();
@@ -606,7 +571,7 @@ TEST_F(RasterAttachmentDraw, AFramesTwoColourImageTakesItsResolvedColours)
   inverted.drawContext = context.get();
   frame->viewportDraw(&inverted);
   ASSERT_EQ(inverted.rasters.size(), 1u);
-  bitonal = inverted.rasters[0].bitonal.get();
+  const auto* bitonal = inverted.rasters[0].bitonal.get();
   ASSERT_NE(bitonal, nullptr);
   EXPECT_EQ(bitonal->firstColor(), 0xFFFFFFu);
   EXPECT_TRUE(bitonal->isTransparent());

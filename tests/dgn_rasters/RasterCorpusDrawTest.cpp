@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "elements/DgOwnRecordElements.h"
@@ -24,7 +25,7 @@ namespace
 const char* const kFiles[] = {"RasterOverrides.dgn", "rasteroverrides_empty.dgn", "FindMultiLinesByScanCriteria.dgn"};
 
 // Counts what a viewport drawing is given.
-class Counter : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class Counter : public dgntest::ViewportDraw
 {
 public:
   struct Image
@@ -33,36 +34,11 @@ public:
     OdGeVector3d u, v;
   };
   std::vector<Image> images;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
-  OdGiContext* context() const override { return nullptr; }
-  OdGiViewport& viewport() const override { return const_cast<Counter&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<Counter&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<Counter&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
-  {
-  }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage*,
              const OdGePoint2d*, OdUInt32) override
   {
     images.push_back(Image{origin, u, v});
   }
-  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
-  bool getViewportDcCorners(OdGePoint2d&, OdGePoint2d&) const override { return false; }
 };
 
 void writeJpeg(const fs::path& path, int w, int h)
@@ -155,11 +131,15 @@ TEST_F(RasterCorpusDraw, NamesAndBothLinkDirections)
         EXPECT_EQ(a->getAlternateFileName(), OdString("file://D:\\dataset\\override\\raster.jpg"));
       }
       else
+      {
         EXPECT_EQ(a->getFileName(), OdString("wmts2025421.xwmts"));
+      }
     }
     EXPECT_EQ(attachments, expected.at(name));
     if (std::string(name) != "FindMultiLinesByScanCriteria.dgn")
+    {
       EXPECT_EQ(key2, (std::set<OdString>{OdString("self_ref"), OdString("raster_ref1"), OdString("raster_ref_2")}));
+    }
   }
   if (files == 0)
     GTEST_SKIP() << "no raster test drawings below " << VT_TESTDATA;

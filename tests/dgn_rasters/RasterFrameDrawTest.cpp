@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
+#include "RasterDrawFixture.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -60,6 +61,15 @@ struct Drawn
   OdGeVector3d u, v;
   OdUInt32 width = 0, height = 0;
   std::vector<OdGePoint2d> boundary;
+
+  static Drawn of(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
+                  const OdGePoint2d* boundary, OdUInt32 count)
+  {
+    Drawn d{origin, u, v, img ? img->pixelWidth() : 0, img ? img->pixelHeight() : 0, {}};
+    if (boundary)
+      d.boundary.assign(boundary, boundary + count);
+    return d;
+  }
 };
 
 // Measures: keeps the images and outlines it is given.
@@ -79,70 +89,27 @@ public:
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
              const OdGePoint2d* boundary, OdUInt32 count) override
   {
-    Drawn d{origin, u, v, img ? img->pixelWidth() : 0, img ? img->pixelHeight() : 0, {}};
-    if (boundary)
-      d.boundary.assign(boundary, boundary + count);
-    images.push_back(d);
+    images.push_back(Drawn::of(origin, u, v, img, boundary, count));
   }
 };
 
 // A view without bounds that keeps the images it is given: the images
 // are drawn per view.
-class ViewDraw : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class ViewDraw : public dgntest::ViewportDraw
 {
 public:
   std::vector<Drawn> images;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
-  OdGiContext* context() const override { return nullptr; }
-  OdGiViewport& viewport() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<ViewDraw&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
-  {
-  }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* img,
              const OdGePoint2d* boundary, OdUInt32 count) override
   {
-    Drawn d{origin, u, v, img ? img->pixelWidth() : 0, img ? img->pixelHeight() : 0, {}};
-    if (boundary)
-      d.boundary.assign(boundary, boundary + count);
-    images.push_back(d);
+    images.push_back(Drawn::of(origin, u, v, img, boundary, count));
   }
-  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
-  bool getViewportDcCorners(OdGePoint2d&, OdGePoint2d&) const override { return false; }
 };
 
-class RasterFrameDraw : public dbtest::FreshModel
+class RasterFrameDraw : public rastertest::ModelBesideImages
 {
 protected:
-  fs::path folder;
-  void SetUp() override
-  {
-    dbtest::FreshModel::SetUp();
-    folder = fs::temp_directory_path() / ("vt_raster_frame_draw_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    db->setFilename(OdString((folder / "drawing.dgn").string().c_str()));
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+  RasterFrameDraw() : ModelBesideImages("vt_raster_frame_draw_") {}
   OdSmartPtr<OdDgRasterFrame> placedFrame(const wchar_t* name)
   {
     OdSmartPtr<OdDgRasterFrame> f = OdDgRasterFrame::createObject();

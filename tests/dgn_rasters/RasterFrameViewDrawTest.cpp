@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGiRasterImagePixels.h"
@@ -27,29 +28,14 @@ struct Raster
   double brightness = 0, contrast = 0;
 };
 
-class FrameRecorder : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class FrameRecorder : public dgntest::ViewportDraw
 {
 public:
   std::vector<Raster> rasters;
   std::vector<std::vector<OdGePoint3d>> polygons;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
   double drawDeviation = 0.0;
-  OdGiContext* context() const override { return nullptr; }
   double deviation(OdGiDeviationType, const OdGePoint3d&) const override { return drawDeviation; }
-  OdGiViewport& viewport() const override { return const_cast<FrameRecorder&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<FrameRecorder&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<FrameRecorder&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
-  {
-  }
   void polygon(OdInt32 n, const OdGePoint3d* p) override { polygons.emplace_back(p, p + n); }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void rasterImage(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
                    const OdGiRasterImage* img, const OdGePoint2d* boundary, OdUInt32 count, bool, double brightness,
                    double contrast, double) override
@@ -59,16 +45,6 @@ public:
       r.boundaryPoints.assign(boundary, boundary + count);
     rasters.push_back(r);
   }
-  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
-  bool getViewportDcCorners(OdGePoint2d&, OdGePoint2d&) const override { return false; }
 };
 
 class RasterFrameViewDraw : public dbtest::FreshModel

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -96,7 +97,7 @@ bool near(const OdGeVector3d& a, const OdGeVector3d& b, double tol = 1e-9) { ret
 
 // A viewport drawing that keeps its images and polylines; its device
 // transform, bounds and pixel density are the test's.
-class Recorder : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class Recorder : public dgntest::ViewportDraw
 {
 public:
   struct Image
@@ -111,25 +112,12 @@ public:
   bool bounded = false;
   OdGePoint2d lo, hi;
   double density = 1.0;
-  OdGiContext* drawContext = nullptr;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
 
-  OdGiContext* context() const override { return drawContext; }
-  OdGiViewport& viewport() const override { return const_cast<Recorder&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<Recorder&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<Recorder&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
   {
     polylines.emplace_back(p, p + n);
   }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* image,
              const OdGePoint2d*, OdUInt32) override
   {
@@ -139,10 +127,6 @@ public:
   OdGeMatrix3d getEyeToModelTransform() const override { return toDevice.inverse(); }
   OdGeMatrix3d getWorldToEyeTransform() const override { return toDevice; }
   OdGeMatrix3d getEyeToWorldTransform() const override { return toDevice.inverse(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
   void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(density, density); }
   bool getViewportDcCorners(OdGePoint2d& l, OdGePoint2d& h) const override
   {
@@ -362,7 +346,9 @@ TEST(RasterImageNames, PdfRendersAreLoweredInFivePercentStepsUnderThePixelCap)
     if (!c.renders)
       continue;
     if (c.result)
+    {
       EXPECT_EQ(dpi, c.result);
+    }
     const double pixels = (c.width / 72 * dpi) * (c.height / 72 * dpi);
     EXPECT_LE(pixels, kMaxPdfRenderPixels);
     EXPECT_GE(dpi, 1);

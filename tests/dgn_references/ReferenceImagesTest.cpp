@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/DgViewportDraw.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -72,6 +73,17 @@ struct Log
     OdUInt32 w, h;
   };
   std::vector<Image> images;
+
+  void pushed(const OdGeMatrix3d& m)
+  {
+    transforms.push_back(m);
+    ++depth;
+  }
+  void popped()
+  {
+    --depth;
+    ++pops;
+  }
 };
 
 class WorldLog : public OdGiWorldDraw_Dummy
@@ -85,62 +97,26 @@ public:
   {
     log.polylines.emplace_back(p, p + n);
   }
-  void pushModelTransform(const OdGeMatrix3d& m) override
-  {
-    log.transforms.push_back(m);
-    ++log.depth;
-  }
-  void popModelTransform() override
-  {
-    --log.depth;
-    ++log.pops;
-  }
+  void pushModelTransform(const OdGeMatrix3d& m) override { log.pushed(m); }
+  void popModelTransform() override { log.popped(); }
 };
 
-class ViewLog : public OdGiViewportDraw, public OdGiViewportGeometry, public OdGiViewport
+class ViewLog : public dgntest::ViewportDraw
 {
 public:
   Log log;
-  mutable OdGiDummyTraitsOf<OdGiSubEntityTraits> traits;
-  OdGiViewport& viewport() const override { return const_cast<ViewLog&>(*this); }
-  OdGiViewportGeometry& geometry() const override { return const_cast<ViewLog&>(*this); }
-  OdGiGeometry& rawGeometry() const override { return const_cast<ViewLog&>(*this); }
-  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
   void polyline(OdInt32 n, const OdGePoint3d* p, const OdGeVector3d*, const OdGeVector3d*,
                 OdGiSelectionMarker) override
   {
     log.polylines.emplace_back(p, p + n);
   }
-  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
-                   const OdGeVector3d*) override
-  {
-  }
-  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
   void image(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v, const OdGiRasterImage* image,
              const OdGePoint2d*, OdUInt32) override
   {
     log.images.push_back(Log::Image{origin, u, v, image->pixelWidth(), image->pixelHeight()});
   }
-  void pushModelTransform(const OdGeMatrix3d& m) override
-  {
-    log.transforms.push_back(m);
-    ++log.depth;
-  }
-  void popModelTransform() override
-  {
-    --log.depth;
-    ++log.pops;
-  }
-  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
-  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
-  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
-  OdGePoint3d getCameraTarget() const override { return OdGePoint3d::kOrigin; }
-  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
-  OdUInt32 viewportId() const override { return 1; }
-  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
+  void pushModelTransform(const OdGeMatrix3d& m) override { log.pushed(m); }
+  void popModelTransform() override { log.popped(); }
 };
 
 class ReferenceImages : public dbtest::FreshModel

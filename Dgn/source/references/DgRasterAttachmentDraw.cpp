@@ -102,7 +102,8 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   OdGePoint3d origin;
   OdGeVector3d u, v;
   std::shared_ptr<OdGiRasterImage> image;
-  double sx = 1.0, sy = 1.0, offU = 0.0, offV = 0.0;
+  // The part of a PDF page drawn against the frame's whole placement.
+  OdGePoint2d ratio(1.0, 1.0), offset;
   {
     // 5. Loading under the element's lock while the database loads on
     // several threads.
@@ -121,13 +122,8 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
       OdGeVector3d fu, fv, fn;
       frame->getTransformation().getCoordSystem(f, fu, fv, fn);
       image = imageCache().getVisiblePdfImage(vd, frame, origin, u, v);
-      if (!image || u.length() <= 0.0 || v.length() <= 0.0 || fu.length() <= 0.0 || fv.length() <= 0.0)
+      if (!image || !odDgRasterPartInPlacement(origin, u, v, f, fu, fv, ratio, offset))
         return;
-      sx = fu.length() / u.length();
-      sy = fv.length() / v.length();
-      const OdGeVector3d d = origin - f;
-      offU = d.dotProduct(unitOrSame(fu)) / fu.length();
-      offV = d.dotProduct(unitOrSame(fv)) / fv.length();
     }
     else
     {
@@ -144,20 +140,12 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   }
   // 9. The frame asks for the vectors in the view's eye plane.
   if (getFramePropertyBit12())
-  {
-    const OdGeMatrix3d eyeToWorld = vd->viewport().getEyeToWorldTransform();
-    u.transformBy(eyeToWorld);
-    v.transformBy(eyeToWorld);
-  }
+    odDgRasterAxesToEyePlane(vd, u, v);
   // 10. No image: nothing at all.
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return;
 
-  OdDgRasterShow show;
-  show.origin = origin;
-  show.u = u;
-  show.v = v;
-  show.image = image;
+  OdDgRasterShow show(origin, u, v, image);
   show.transparent = getTransparencyOn();
   show.clipOn = getClipOn();
   const bool rendering = hasRenderComponent();
@@ -177,30 +165,14 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
       const OdUInt32 fg = getForegroundColor(), bg = getBackgroundColor();
       odDgRasterSetTrueColor(traits, odDgRasterTrueColor(fg));
       if (!show.transparent)
-      {
-        traits.setDrawFlags(traits.drawFlags() | 0x8000);
-        if ((traits.lockFlags() & 1) == 0)
-          traits.setSecondaryTrueColor(odDgRasterTrueColor(bg));
-      }
+        odDgRasterSetTwoColorBackground(traits, odDgRasterTrueColor(bg));
       else
-      {
-        // A transparent background keeps a foreground of the view's own
-        // colour legible.
-        OdUInt32 background = 0;
-        const OdUInt32 f = fg & 0xFFFFFF;
-        if ((f == 0xFFFFFF || f == 0) && odDgRasterViewBackground(vd, background, false))
-        {
-          if (f == 0xFFFFFF && background == 0xFFFFFF)
-            odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0));
-          else if (f == 0 && background == 0)
-            odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0xFFFFFF));
-        }
-      }
+        odDgRasterKeepForegroundLegible(vd, traits, fg, false);
     }
   }
   // 12, 13. Clip boundaries and masks in pixels, cut against the image.
-  const std::vector<std::vector<OdGePoint2d>> clips = loopsOf(*this, false, offU, offV, sx, sy);
-  const std::vector<std::vector<OdGePoint2d>> masks = loopsOf(*this, true, offU, offV, sx, sy);
+  const std::vector<std::vector<OdGePoint2d>> clips = loopsOf(*this, false, offset.x, offset.y, ratio.x, ratio.y);
+  const std::vector<std::vector<OdGePoint2d>> masks = loopsOf(*this, true, offset.x, offset.y, ratio.x, ratio.y);
   std::vector<std::vector<OdGePoint3d>> polygons;
   odDgRasterVisibleRegion(image->pixelWidth(), image->pixelHeight(), clips, masks, false, show.boundary, polygons);
   // 14, 15. Pick outlines.
@@ -210,7 +182,7 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   {
     const OdUInt32 t = getTransparentColor();
     show.tinted = true;
-    show.tint = ((t & 0xFF) << 16) | (t & 0xFF00) | ((t >> 16) & 0xFF);
+    show.tint = odDgRasterRgbOf(t);
     show.contrast = getLevelA();
     show.brightness = getLevelB();
   }

@@ -185,30 +185,10 @@ OdUInt32 OdDgRasterAttachmentHeader::getPaletteColor(OdUInt32 index) const
 
 OdResult OdDgRasterAttachmentHeader::loadImage(bool assertWrite)
 {
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = false;
-  if (!cache.image)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    // Asked for, a load is tried again even after one that failed.
-    cache.loadFailed = false;
-    getImage();
-  }
-  return cache.image ? eOk : eFileNotFound;
+  return odDgRasterRequestImageLoad(*this, assertWrite);
 }
 
-void OdDgRasterAttachmentHeader::unloadImage(bool assertWrite)
-{
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = true;
-  if (cache.image || cache.croppedImage)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    cache.reset();
-  }
-}
+void OdDgRasterAttachmentHeader::unloadImage(bool assertWrite) { odDgRasterRequestImageUnload(*this, assertWrite); }
 
 void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId, int mode)
 {

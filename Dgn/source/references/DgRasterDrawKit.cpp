@@ -184,6 +184,56 @@ void odDgRasterDrawPickOutlines(OdGiViewportDraw* vd, const OdGeMatrix3d& pixelT
   traits.setSelectionGeom(false);
 }
 
+OdGeVector3d odDgRasterUnit(const OdGeVector3d& v)
+{
+  const double n = v.length();
+  return n > 0.0 && std::isfinite(n) ? v / n : v;
+}
+
+bool odDgRasterPartInPlacement(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                               const OdGePoint3d& origin0, const OdGeVector3d& u0, const OdGeVector3d& v0,
+                               OdGePoint2d& ratio, OdGePoint2d& offset)
+{
+  if (u.length() <= 0.0 || v.length() <= 0.0 || u0.length() <= 0.0 || v0.length() <= 0.0)
+    return false;
+  ratio.set(u0.length() / u.length(), v0.length() / v.length());
+  const OdGeVector3d d = origin - origin0;
+  offset.set(d.dotProduct(odDgRasterUnit(u0)) / u0.length(), d.dotProduct(odDgRasterUnit(v0)) / v0.length());
+  return true;
+}
+
+void odDgRasterAxesToEyePlane(OdGiViewportDraw* vd, OdGeVector3d& u, OdGeVector3d& v)
+{
+  const OdGeMatrix3d eyeToWorld = vd->viewport().getEyeToWorldTransform();
+  u.transformBy(eyeToWorld);
+  v.transformBy(eyeToWorld);
+}
+
+OdUInt32 odDgRasterRgbOf(OdUInt32 dgnRgb)
+{
+  return ((dgnRgb & 0xFF) << 16) | (dgnRgb & 0xFF00) | ((dgnRgb >> 16) & 0xFF);
+}
+
+void odDgRasterSetTwoColorBackground(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
+{
+  traits.setDrawFlags(traits.drawFlags() | 0x8000);
+  if ((traits.lockFlags() & 1) == 0)
+    traits.setSecondaryTrueColor(color);
+}
+
+void odDgRasterKeepForegroundLegible(const OdGiCommonDraw* draw, OdGiSubEntityTraits& traits, OdUInt32 foreground,
+                                     bool orModel)
+{
+  const OdUInt32 f = foreground & 0xFFFFFF;
+  OdUInt32 background = 0;
+  if ((f != 0xFFFFFF && f != 0) || !odDgRasterViewBackground(draw, background, orModel))
+    return;
+  if (f == 0xFFFFFF && background == 0xFFFFFF)
+    odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0));
+  else if (f == 0 && background == 0)
+    odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0xFFFFFF));
+}
+
 OdCmEntityColor odDgRasterTrueColor(OdUInt32 dgnRgb)
 {
   return OdCmEntityColor(OdUInt8(dgnRgb), OdUInt8(dgnRgb >> 8), OdUInt8(dgnRgb >> 16));

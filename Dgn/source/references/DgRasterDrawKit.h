@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "OdCmEntityColor.h"
@@ -54,6 +55,20 @@ void odDgRasterVisibleRegion(double width, double height, const std::vector<std:
 // dropped; a loop that would keep fewer than 3 points is kept as it is.
 std::vector<OdGePoint2d> odDgRasterCleanLoop(const std::vector<OdGePoint2d>& loop, double tolerance);
 
+// The unit vector along `v`; `v` itself when its length is 0 or not finite.
+OdGeVector3d odDgRasterUnit(const OdGeVector3d& v);
+// Where the drawn part of a PDF page (one pixel `u`, `v` from `origin`)
+// lies in the pixels of the whole page's placement (`origin0`, `u0`,
+// `v0`): `ratio` is a placement pixel in part pixels along each axis,
+// `offset` the part's origin in placement pixels. False when an axis has
+// no length.
+bool odDgRasterPartInPlacement(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                               const OdGePoint3d& origin0, const OdGeVector3d& u0, const OdGeVector3d& v0,
+                               OdGePoint2d& ratio, OdGePoint2d& offset);
+// The image axes carried into the view's eye plane (where a frame's
+// property bit 12 asks for them).
+void odDgRasterAxesToEyePlane(OdGiViewportDraw* vd, OdGeVector3d& u, OdGeVector3d& v);
+
 // Image pixels to world: origin, u, v and u x v as axes.
 OdGeMatrix3d odDgRasterPixelToWorld(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
 
@@ -67,6 +82,17 @@ void odDgRasterDrawPickOutlines(OdGiViewportDraw* vd, const OdGeMatrix3d& pixelT
 OdCmEntityColor odDgRasterTrueColor(OdUInt32 dgnRgb);
 // Sets the traits' true colour unless bit 0 of their lock flags is set.
 void odDgRasterSetTrueColor(OdGiSubEntityTraits& traits, const OdCmEntityColor& color);
+// A DGN RGB value (red in the low byte) as 0xRRGGBB; also the way back.
+OdUInt32 odDgRasterRgbOf(OdUInt32 dgnRgb);
+// The background of a two-colour image: the fill flag (0x8000) on the
+// draw flags, and the colour as the secondary one unless bit 0 of the
+// lock flags is set.
+void odDgRasterSetTwoColorBackground(OdGiSubEntityTraits& traits, const OdCmEntityColor& color);
+// A foreground (DGN RGB) of white on a white view background, or black on
+// black, turns to the other so that a transparent two-colour image stays
+// legible; the background as odDgRasterViewBackground finds it.
+void odDgRasterKeepForegroundLegible(const OdGiCommonDraw* draw, OdGiSubEntityTraits& traits, OdUInt32 foreground,
+                                     bool orModel);
 // The background colour (DGN RGB) the drawing shows behind the raster: a
 // drawing that is a graphics view answers its device's. Otherwise, with
 // `orModel`, the colour of the model the drawing's DGN view shows (the
@@ -76,6 +102,11 @@ bool odDgRasterViewBackground(const OdGiCommonDraw* draw, OdUInt32& dgnRgb, bool
 // How a raster is shown.
 struct OdDgRasterShow
 {
+  OdDgRasterShow(const OdGePoint3d& at, const OdGeVector3d& alongU, const OdGeVector3d& alongV,
+                 std::shared_ptr<OdGiRasterImage> shown)
+      : origin(at), u(alongU), v(alongV), image(std::move(shown))
+  {
+  }
   OdGePoint3d origin;
   OdGeVector3d u, v;
   std::shared_ptr<OdGiRasterImage> image;

@@ -108,12 +108,6 @@ OdDgModel* modelFor(const OdDgRasterFrame& frame, OdDgElementPtr& holder)
   return openModel(db->getActiveModelId(), holder);
 }
 
-OdGeVector3d unitOf(const OdGeVector3d& v)
-{
-  const double n = v.length();
-  return n > 0.0 && std::isfinite(n) ? v / n : v;
-}
-
 // Clips a convex polygon to an axis-aligned rectangle (one edge at a time).
 std::vector<OdGePoint2d> clipToRect(std::vector<OdGePoint2d> poly, const OdGePoint2d& lo, const OdGePoint2d& hi)
 {
@@ -525,8 +519,8 @@ std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewpo
   const OdGiPdfRect& used = croppedRect;
   const double w = croppedImage->pixelWidth(), h = croppedImage->pixelHeight();
   origin = o + (double(used.x0) * OdGeVector3d::kXAxis + double(used.y0) * OdGeVector3d::kYAxis) * p * scale;
-  u = unitOf(x) * (double(used.x1 - used.x0) * p / w * scale);
-  v = unitOf(y) * (double(used.y1 - used.y0) * p / h * scale);
+  u = odDgRasterUnit(x) * (double(used.x1 - used.x0) * p / w * scale);
+  v = odDgRasterUnit(y) * (double(used.y1 - used.y0) * p / h * scale);
   return croppedImage;
 }
 
@@ -720,7 +714,7 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   OdGeVector3d u, v;
   std::shared_ptr<OdGiRasterImage> image;
   OdGePoint2d offset;
-  double ratioX = 1.0, ratioY = 1.0;
+  OdGePoint2d ratio(1.0, 1.0);
   // The frame's own placement: its clip elements are measured in its
   // pixels.
   OdGePoint3d origin0;
@@ -729,12 +723,8 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   if (odDgRasterIsPdfName(name))
   {
     image = frame->imageCache().getVisiblePdfImage(vd, frame, origin, u, v);
-    if (!image || u.length() <= 0.0 || v.length() <= 0.0 || u0.length() <= 0.0 || v0.length() <= 0.0)
+    if (!image || !odDgRasterPartInPlacement(origin, u, v, origin0, u0, v0, ratio, offset))
       return;
-    ratioX = u0.length() / u.length();
-    ratioY = v0.length() / v.length();
-    const OdGeVector3d d = origin - origin0;
-    offset.set(d.dotProduct(unitOf(u0)) / u0.length(), d.dotProduct(unitOf(v0)) / v0.length());
     if (frame->getIgnoreRotation())
     {
       u = OdGeVector3d::kXAxis * u.length();
@@ -747,22 +737,14 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
     image = frame->getImage();
   }
   if (frame->getPropertyBit12())
-  {
-    const OdGeMatrix3d eyeToWorld = vd->viewport().getEyeToWorldTransform();
-    u.transformBy(eyeToWorld);
-    v.transformBy(eyeToWorld);
-  }
+    odDgRasterAxesToEyePlane(vd, u, v);
   // 5. No image: nothing, and nothing fails.
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return;
   if (u.crossProduct(v).length() <= 0.0)
     return;
 
-  OdDgRasterShow show;
-  show.origin = origin;
-  show.u = u;
-  show.v = v;
-  show.image = image;
+  OdDgRasterShow show(origin, u, v, image);
   show.transparent = frame->getTransparencyOn();
   show.clipOn = frame->getClipOn();
   show.contrast = frameContrast(*frame);
@@ -792,35 +774,22 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
     if (hasFore)
       odDgRasterSetTrueColor(traits, fore);
     if (!show.transparent && hasBack)
-    {
-      traits.setDrawFlags(traits.drawFlags() | 0x8000);
-      if ((traits.lockFlags() & 1) == 0)
-        traits.setSecondaryTrueColor(back);
-    }
+      odDgRasterSetTwoColorBackground(traits, back);
     if (hasFore && show.transparent)
-    {
-      const OdUInt32 f = (OdUInt32(fore.blue()) << 16) | (OdUInt32(fore.green()) << 8) | fore.red();
-      OdUInt32 background = 0;
-      if ((f == 0xFFFFFF || f == 0) && odDgRasterViewBackground(vd, background, true))
-      {
-        if (f == 0xFFFFFF && background == 0xFFFFFF)
-          odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0));
-        else if (f == 0 && background == 0)
-          odDgRasterSetTrueColor(traits, odDgRasterTrueColor(0xFFFFFF));
-      }
-    }
+      odDgRasterKeepForegroundLegible(
+          vd, traits, (OdUInt32(fore.blue()) << 16) | (OdUInt32(fore.green()) << 8) | fore.red(), true);
   }
   // 8-10. Clip boundaries and masks, cut against the image.
   std::vector<std::vector<OdGePoint3d>> polygons;
   // Curves are stroked to the drawing's deviation.
   const double height = image->pixelHeight();
-  // (1/|U|)/ratioX is 1/|U0|: the drawing's deviation in the frame's own
+  // (1/|U|)/ratio.x is 1/|U0|: the drawing's deviation in the frame's own
   // pixels.
   const double t = std::fmin(1.0 / u0.length(), 1.0 / v0.length()) *
                    computeScaledDeviation(vd, kOdGiMaxDevForCurve, origin);
   odDgRasterVisibleRegion(image->pixelWidth(), height,
-                          frameLoops(*frame, false, origin0, u0, v0, offset, ratioX, ratioY, height, t),
-                          frameLoops(*frame, true, origin0, u0, v0, offset, ratioX, ratioY, height, t), true,
+                          frameLoops(*frame, false, origin0, u0, v0, offset, ratio.x, ratio.y, height, t),
+                          frameLoops(*frame, true, origin0, u0, v0, offset, ratio.x, ratio.y, height, t), true,
                           show.boundary, polygons);
   // 11. Pick regions.
   odDgRasterDrawPickOutlines(vd, odDgRasterPixelToWorld(origin, u, v), polygons, true);
@@ -830,7 +799,7 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   {
     const OdUInt32 rgb = OdDgColorTable::lookupRGB(frame->database(), tintIndex);
     show.tinted = true;
-    show.tint = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    show.tint = odDgRasterRgbOf(rgb);
   }
   // 13.
   odDgRasterDrawImage(vd, show);
@@ -954,32 +923,9 @@ void OdDgRasterFrame::getImageSize(OdUInt32& width, OdUInt32& height) const
   }
 }
 
-OdResult OdDgRasterFrame::loadImage(bool assertWrite)
-{
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = false;
-  if (!cache.image)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    // Asked for, a load is tried again even after one that failed.
-    cache.loadFailed = false;
-    getImage();
-  }
-  return cache.image ? eOk : eFileNotFound;
-}
+OdResult OdDgRasterFrame::loadImage(bool assertWrite) { return odDgRasterRequestImageLoad(*this, assertWrite); }
 
-void OdDgRasterFrame::unloadImage(bool assertWrite)
-{
-  RasterImageCache& cache = imageCache();
-  cache.unloadRequested = true;
-  if (cache.image || cache.croppedImage)
-  {
-    if (assertWrite)
-      assertWriteEnabled();
-    cache.reset();
-  }
-}
+void OdDgRasterFrame::unloadImage(bool assertWrite) { odDgRasterRequestImageUnload(*this, assertWrite); }
 
 namespace
 {
@@ -993,16 +939,23 @@ OdDgRasterAttachmentHeader* syncedAttachment(const OdDgRasterFrame& frame, OdDgE
   holder = db ? db->openForWrite(frame.getRasterReferenceId()) : OdDgElementPtr();
   return dynamic_cast<OdDgRasterAttachmentHeader*>(holder.get());
 }
+
+// A setting the frame took (`r` is eOk) goes on to its synced attachment
+// through `passOn`; answers `r`.
+template <class PassOn> OdResult passedOn(const OdDgRasterFrame& frame, OdResult r, PassOn passOn)
+{
+  OdDgElementPtr holder;
+  if (r == eOk)
+    if (OdDgRasterAttachmentHeader* a = syncedAttachment(frame, holder))
+      passOn(*a);
+  return r;
+}
 } // namespace
 
 OdResult OdDgRasterFrame::setOpacityFraction(double value)
 {
-  const OdResult r = setOpacityLevel(odDgRasterFrameLevel(value));
-  OdDgElementPtr holder;
-  if (r == eOk)
-    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
-      a->setTransparencyLevel(getOpacityFraction());
-  return r;
+  return passedOn(*this, setOpacityLevel(odDgRasterFrameLevel(value)),
+                  [&](OdDgRasterAttachmentHeader& a) { a.setTransparencyLevel(getOpacityFraction()); });
 }
 
 OdResult OdDgRasterFrame::setEntryTransparency(double value)
@@ -1012,10 +965,6 @@ OdResult OdDgRasterFrame::setEntryTransparency(double value)
 
 OdResult OdDgRasterFrame::setBackgroundTransparency(double value)
 {
-  const OdResult r = setTwoColorLevel(odDgRasterFrameLevel(value));
-  OdDgElementPtr holder;
-  if (r == eOk)
-    if (OdDgRasterAttachmentHeader* a = syncedAttachment(*this, holder))
-      a->setBackgroundTransparency(getBackgroundTransparency());
-  return r;
+  return passedOn(*this, setTwoColorLevel(odDgRasterFrameLevel(value)),
+                  [&](OdDgRasterAttachmentHeader& a) { a.setBackgroundTransparency(getBackgroundTransparency()); });
 }

@@ -13,6 +13,7 @@
 #include "OdGeExtents2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
+#include "OdResult.h"
 #include "OdRxPdfToRasterServices.h"
 #include "OdString.h"
 
@@ -153,6 +154,36 @@ struct OdDgRasterImageCacheSlot
 private:
   std::unique_ptr<RasterImageCache> m_cache;
 };
+
+// loadImage and unloadImage of an element that keeps its image in a cache
+// (raster attachments and frames). The element is opened for write, when
+// `assertWrite`, only if its cache is about to change. A load asked for is
+// tried even after one that failed; eFileNotFound when it gives no image.
+// An unload request stands until a load is asked for again.
+template <class Element> OdResult odDgRasterRequestImageLoad(Element& element, bool assertWrite)
+{
+  RasterImageCache& cache = element.imageCache();
+  cache.unloadRequested = false;
+  if (!cache.image)
+  {
+    if (assertWrite)
+      element.assertWriteEnabled();
+    cache.loadFailed = false;
+    element.getImage();
+  }
+  return cache.image ? eOk : eFileNotFound;
+}
+template <class Element> void odDgRasterRequestImageUnload(Element& element, bool assertWrite)
+{
+  RasterImageCache& cache = element.imageCache();
+  cache.unloadRequested = true;
+  if (cache.image || cache.croppedImage)
+  {
+    if (assertWrite)
+      element.assertWriteEnabled();
+    cache.reset();
+  }
+}
 
 // How a raster frame draws its attachment's image: a drawing for extents
 // draws the image's outline and is complete; others leave it to the

@@ -30,27 +30,6 @@ constexpr OdInt32 kRegenStandard = 2;
 OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
 OdDgElementId idOf(OdDbStub* stub) { return OdDgElementId(reinterpret_cast<OdDgElementStub*>(stub)); }
 
-// The element of `id` open for read, checked against `cls`; null for a
-// null or erased id.
-OdDgElementPtr openChecked(const OdDgElementId& id, const OdRxClass* cls)
-{
-  if (id.isNull() || id.isErased())
-    return OdDgElementPtr();
-  OdDgElementPtr e = id.openObject();
-  if (!e.isNull() && !e->isKindOf(cls))
-    throw OdError(eNotThatKindOfClass);
-  return e;
-}
-
-OdGiContextForDgDatabase* dgnContextOf(OdGiWorldDraw* wd)
-{
-  if (!wd)
-    return nullptr;
-  if (OdGiContextForDgDatabase* c = OdGiContextForDgDatabase::fromContext(wd->context()))
-    return c;
-  return OdGiContextForDgDatabase::fromDrawContext(&wd->subEntityTraits());
-}
-
 OdDgElementId modelIdOf(const OdDgTerrain& terrain)
 {
   OdDgElementId id = terrain.getRootModelId();
@@ -59,6 +38,25 @@ OdDgElementId modelIdOf(const OdDgTerrain& terrain)
   return id;
 }
 } // namespace
+
+OdGiContextForDgDatabase* odDgTerrainDgnContext(OdGiWorldDraw* wd)
+{
+  if (!wd)
+    return nullptr;
+  if (OdGiContextForDgDatabase* c = OdGiContextForDgDatabase::fromContext(wd->context()))
+    return c;
+  return OdGiContextForDgDatabase::fromDrawContext(&wd->subEntityTraits());
+}
+
+OdDgElementPtr odDgTerrainOpenChecked(const OdDgElementId& id, const OdRxClass* cls)
+{
+  if (id.isNull() || id.isErased())
+    return OdDgElementPtr();
+  OdDgElementPtr e = id.openObject();
+  if (!e.isNull() && !e->isKindOf(cls))
+    throw OdError(eNotThatKindOfClass);
+  return e;
+}
 
 void odDgTerrainSetTrueColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
 {
@@ -90,15 +88,27 @@ void odDgTerrainRestoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& s
   t.setTransparency(saved.transparency);
 }
 
+namespace
+{
+// The colour a DGN colour index gives the traits; false without a DGN
+// context, for "by cell" and for an index that does not resolve.
+bool resolvedColor(OdGiContextForDgDatabase* context, OdUInt32 colorIndex, const OdDgElement* level,
+                   OdGiSubEntityTraits& traits, OdDgDatabase* db, OdCmEntityColor& resolved)
+{
+  if (!context || colorIndex == kColorByCell)
+    return false;
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  resolved = OdCmEntityColor(OdCmEntityColor::kByColor);
+  return context->resolveColor(colorIndex, resolved, level, aux.get(), true, db);
+}
+} // namespace
+
 OdCmEntityColor odDgTerrainApplyColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
                                            const OdDgElement* level, OdGiSubEntityTraits& traits, OdDgDatabase* db)
 {
   const OdCmEntityColor before = traits.trueColor();
-  if (!context || colorIndex == kColorByCell)
-    return before;
-  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
-  OdCmEntityColor resolved(OdCmEntityColor::kByColor);
-  if (context->resolveColor(colorIndex, resolved, level, aux.get(), true, db))
+  OdCmEntityColor resolved;
+  if (resolvedColor(context, colorIndex, level, traits, db, resolved))
     odDgTerrainSetTrueColorUnlessLocked(traits, resolved);
   return before;
 }
@@ -108,11 +118,8 @@ OdCmEntityColor odDgTerrainApplySecondaryColorIndex(OdGiContextForDgDatabase* co
                                                     OdDgDatabase* db)
 {
   const OdCmEntityColor before = traits.trueColor();
-  if (!context || colorIndex == kColorByCell)
-    return before;
-  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
-  OdCmEntityColor resolved(OdCmEntityColor::kByColor);
-  if (context->resolveColor(colorIndex, resolved, level, aux.get(), true, db))
+  OdCmEntityColor resolved;
+  if (resolvedColor(context, colorIndex, level, traits, db, resolved))
   {
     traits.setSecondaryTrueColor(resolved);
     traits.setDrawFlags(traits.drawFlags() | kSecondaryColorFlag);
@@ -155,7 +162,7 @@ void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* 
 {
   draw = true;
   OdDgDatabase* db = terrain.database();
-  OdGiContextForDgDatabase* context = dgnContextOf(wd);
+  OdGiContextForDgDatabase* context = odDgTerrainDgnContext(wd);
   if (!db || !wd || !context)
     return;
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
@@ -171,7 +178,7 @@ void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* 
   const OdDgElementId redirected = odDgElementIdRedirection(levelId);
   if (!redirected.isNull())
     levelId = redirected;
-  OdDgElementPtr held = openChecked(levelId, OdDgLevelTableRecord::desc());
+  OdDgElementPtr held = odDgTerrainOpenChecked(levelId, OdDgLevelTableRecord::desc());
   const OdDgLevelTableRecord* level = static_cast<const OdDgLevelTableRecord*>(held.get());
   traits.setLayer(level ? stubOf(levelId) : nullptr);
 
@@ -221,13 +228,13 @@ void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* 
 OdDgTerrainControlElementPtr odDgTerrainOpenControl(const OdDgTerrain& terrain)
 {
   const OdDgElementId id = terrain.getTerrainControlElementId();
-  OdDgElementPtr e = openChecked(id, OdDgTerrainControlElement::desc());
+  OdDgElementPtr e = odDgTerrainOpenChecked(id, OdDgTerrainControlElement::desc());
   return OdDgTerrainControlElementPtr(static_cast<OdDgTerrainControlElement*>(e.get()));
 }
 
 double odDgTerrainUnitsScale(const OdDgTerrain& terrain)
 {
-  OdDgElementPtr model = openChecked(modelIdOf(terrain), OdDgModel::desc());
+  OdDgElementPtr model = odDgTerrainOpenChecked(modelIdOf(terrain), OdDgModel::desc());
   if (model.isNull())
     return 1.0;
   const double scale = static_cast<const OdDgModel&>(*model).convertUORsToWorkingUnits(1.0);
@@ -382,7 +389,7 @@ OdDbStub* OdDgTerrainDrawing::applyTriangleMaterial(OdUInt64 materialHandle, OdD
   const OdDgMaterialTableRecord& material = static_cast<const OdDgMaterialTableRecord&>(*held);
   if (!material.hasEnabledMap())
     return before;
-  OdDgElementPtr model = openChecked(modelIdOf(m_terrain), OdDgModel::desc());
+  OdDgElementPtr model = odDgTerrainOpenChecked(modelIdOf(m_terrain), OdDgModel::desc());
 
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
   odDgTerrainExtents(m_terrain, box);

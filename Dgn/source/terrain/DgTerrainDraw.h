@@ -33,6 +33,13 @@ struct OdDgTerrainSavedTraits
   OdGiMapper mapper;
 };
 
+// The DGN context of a drawing (through its context, else its traits);
+// null for a drawing of another kind.
+OdGiContextForDgDatabase* odDgTerrainDgnContext(OdGiWorldDraw* wd);
+// The element of `id` open for read, checked against `cls`; null for a
+// null or erased id. OdError(eNotThatKindOfClass) for another class.
+OdDgElementPtr odDgTerrainOpenChecked(const OdDgElementId& id, const OdRxClass* cls);
+
 // The option symbology frame.
 void odDgTerrainSaveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved);
 void odDgTerrainRestoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& saved);
@@ -128,6 +135,11 @@ private:
   // Width of `text` in `style`: the style record's width times size per
   // character (the kit has no text extents to measure with).
   double textWidth(const OdDgTextStyleTableRecord& record, double size, const OdString& text) const;
+  // Texts at the points in one DGN text style (its colour on the traits
+  // meanwhile): `textAt` gives each point's text, centred on the point when
+  // `centred`, else at the style's offset from it.
+  void drawPointTexts(const OdGePoint3dArray& points, OdUInt32 textStyleEntryId, double size,
+                      const std::function<OdString(const OdGePoint3d&)>& textAt, bool centred);
   // A bad index in the file's data: one warning per drawing.
   void warnOnce(const char* what);
   // Runs `body` inside the frame of the option of `code` when it is on

@@ -25,15 +25,6 @@ constexpr OdUInt32 kMaxTextPrecision = 15;
 constexpr double kMaxLabelsPerContour = 10000.0;
 constexpr double kZero = 1e-10;
 
-OdGiContextForDgDatabase* dgnContextOf(OdGiWorldDraw* wd)
-{
-  if (!wd)
-    return nullptr;
-  if (OdGiContextForDgDatabase* c = OdGiContextForDgDatabase::fromContext(wd->context()))
-    return c;
-  return OdGiContextForDgDatabase::fromDrawContext(&wd->subEntityTraits());
-}
-
 double lengthOf(const OdGePoint3dArray& points)
 {
   double l = 0.0;
@@ -285,13 +276,8 @@ void odDgTerrainContoursOf(const OdDgTerrainControlElement& control, const OdGeP
 OdDgElementPtr OdDgTerrainDrawing::ownLevel() const
 {
   OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&m_wd->subEntityTraits());
-  const OdDgElementId id = translateIdForDrawing(m_terrain.getLevelId(), aux.get());
-  if (id.isNull() || id.isErased())
-    return OdDgElementPtr();
-  OdDgElementPtr e = id.openObject();
-  if (!e.isNull() && !e->isKindOf(OdDgLevelTableRecord::desc()))
-    throw OdError(eNotThatKindOfClass);
-  return e;
+  return odDgTerrainOpenChecked(translateIdForDrawing(m_terrain.getLevelId(), aux.get()),
+                                OdDgLevelTableRecord::desc());
 }
 
 void OdDgTerrainDrawing::drawContours(const OdGePoint3dArray& vertices, bool major)
@@ -397,7 +383,7 @@ void OdDgTerrainDrawing::drawContourPolyline(const OdGePoint3dArray& points, boo
     m_wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.getPtr());
     return;
   }
-  OdGiContextForDgDatabase* context = dgnContextOf(m_wd);
+  OdGiContextForDgDatabase* context = odDgTerrainDgnContext(m_wd);
   OdDgElementPtr level = ownLevel();
   if (depression)
   {
@@ -469,7 +455,7 @@ void OdDgTerrainDrawing::drawSmoothedContour(const OdGeNurbCurve3d& curve, bool 
   OdDgElementPtr level;
   if (depression)
   {
-    OdGiContextForDgDatabase* context = dgnContextOf(m_wd);
+    OdGiContextForDgDatabase* context = odDgTerrainDgnContext(m_wd);
     level = ownLevel();
     odDgTerrainApplyColorIndex(context, depressionColor, level.get(), traits, m_terrain.database());
     odDgTerrainApplyLineStyle(context, depressionLineStyle, level.get(), traits);

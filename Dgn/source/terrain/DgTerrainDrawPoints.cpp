@@ -22,15 +22,6 @@ constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
 constexpr double kZero = 1e-10;
 constexpr OdUInt32 kTrueTypeFontType = 2;
 
-OdGiContextForDgDatabase* dgnContextOf(OdGiWorldDraw* wd)
-{
-  if (!wd)
-    return nullptr;
-  if (OdGiContextForDgDatabase* c = OdGiContextForDgDatabase::fromContext(wd->context()))
-    return c;
-  return OdGiContextForDgDatabase::fromDrawContext(&wd->subEntityTraits());
-}
-
 OdGePoint3dArray transformed(OdGePoint3dArray points, const OdGeMatrix3d& m)
 {
   for (OdGePoint3d& p : points)
@@ -47,13 +38,7 @@ OdDgElementPtr cellDefinitionOf(OdDgDatabase* db, const OdString& name)
   OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable(kDgOpenForRead);
   if (table.isNull())
     return OdDgElementPtr();
-  const OdDgElementId id = table->getAt(name);
-  if (id.isNull() || id.isErased())
-    return OdDgElementPtr();
-  OdDgElementPtr e = id.openObject();
-  if (!e.isNull() && !e->isKindOf(OdDgSharedCellDefinition::desc()))
-    throw OdError(eNotThatKindOfClass);
-  return e;
+  return odDgTerrainOpenChecked(table->getAt(name), OdDgSharedCellDefinition::desc());
 }
 
 // A context for the one purpose of handing out its default text style.
@@ -69,6 +54,23 @@ double cosOfOblique(const OdGiTextStyle& style)
   const double c = std::cos(a);
   return std::fabs(c) > kZero ? c : 1.0;
 }
+
+// A sloping triangle's descent `d` and normal `n` moved by `m`, as unit
+// axes with `e2` across them (`d2` a quarter turn about `n2`); false when
+// either vanishes under `m`.
+bool movedFlowAxes(const OdGeMatrix3d& m, const OdGeVector3d& d, const OdGeVector3d& n, OdGeVector3d& d2,
+                   OdGeVector3d& e2, OdGeVector3d& n2)
+{
+  n2 = m * n;
+  d2 = m * d;
+  if (n2.isZeroLength(OdGeTol(kZero)) || d2.isZeroLength(OdGeTol(kZero)))
+    return false;
+  n2.normalize();
+  d2.normalize();
+  e2 = d2;
+  e2.rotateBy(M_PI / 2, n2);
+  return true;
+}
 } // namespace
 
 OdSmartPtr<OdDgTextStyleTableRecord> OdDgTerrainDrawing::textStyleOf(OdUInt32 entryId) const
@@ -79,15 +81,9 @@ OdSmartPtr<OdDgTextStyleTableRecord> OdDgTerrainDrawing::textStyleOf(OdUInt32 en
   OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable(kDgOpenForRead);
   if (table.isNull())
     return OdSmartPtr<OdDgTextStyleTableRecord>();
-  const OdDgElementId id = table->getAtEntryId(entryId);
-  if (!id.isNull() && !id.isErased())
-  {
-    OdDgElementPtr e = id.openObject();
-    if (!e.isNull() && !e->isKindOf(OdDgTextStyleTableRecord::desc()))
-      throw OdError(eNotThatKindOfClass);
-    if (!e.isNull())
-      return OdSmartPtr<OdDgTextStyleTableRecord>(static_cast<OdDgTextStyleTableRecord*>(e.get()));
-  }
+  OdDgElementPtr e = odDgTerrainOpenChecked(table->getAtEntryId(entryId), OdDgTextStyleTableRecord::desc());
+  if (!e.isNull())
+    return OdSmartPtr<OdDgTextStyleTableRecord>(static_cast<OdDgTextStyleTableRecord*>(e.get()));
   return table->getDefaultStyle();
 }
 
@@ -96,13 +92,8 @@ OdDgElementPtr OdDgTerrainDrawing::traitsLevel() const
   OdDbStub* layer = m_wd->subEntityTraits().layer();
   if (!layer)
     return OdDgElementPtr();
-  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(layer));
-  if (id.isErased())
-    return OdDgElementPtr();
-  OdDgElementPtr e = id.openObject();
-  if (!e.isNull() && !e->isKindOf(OdDgLevelTableRecord::desc()))
-    throw OdError(eNotThatKindOfClass);
-  return e;
+  return odDgTerrainOpenChecked(OdDgElementId(reinterpret_cast<OdDgElementStub*>(layer)),
+                                OdDgLevelTableRecord::desc());
 }
 
 double OdDgTerrainDrawing::textWidth(const OdDgTextStyleTableRecord& record, double size, const OdString& text) const
@@ -159,7 +150,7 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
                                         const OdDgTextStyleTableRecord& record, const OdDgElement* level)
 {
   OdGiSubEntityTraits& traits = m_wd->subEntityTraits();
-  OdGiContextForDgDatabase* context = dgnContextOf(m_wd);
+  OdGiContextForDgDatabase* context = odDgTerrainDgnContext(m_wd);
   OdDgDatabase* db = m_terrain.database();
   const bool background = record.getBackgroundFlag();
   const bool under = record.getUnderlineFlag() && record.getUnderlineStyleFlag();
@@ -198,32 +189,28 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
       traits.setDrawFlags(flags);
       traits.setFillType(fill);
     }
-    if (under)
-    {
-      const double off = record.getUnderlineOffset() * size / c;
-      const OdGePoint3d line[2] = {p - u * off, p - u * off + d * w};
-      const OdCmEntityColor color = odDgTerrainApplyColorIndex(context, record.getUnderlineColor(), level, traits, db);
-      const OdInt32 weight = odDgTerrainApplyLineWeight(context, record.getUnderlineWeight(), level, traits);
-      OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(record.getUnderlineLineStyle()), level,
-                                                 traits);
+    // An underline or overline `off` from the baseline across the text,
+    // in its own symbology, the traits' put back after.
+    auto decorationLine = [&](double off, OdUInt32 colorIndex, OdUInt32 lineWeight, OdUInt32 lineStyle) {
+      const OdGePoint3d line[2] = {p + u * off, p + u * off + d * w};
+      const OdCmEntityColor color = odDgTerrainApplyColorIndex(context, colorIndex, level, traits, db);
+      const OdInt32 weight = odDgTerrainApplyLineWeight(context, lineWeight, level, traits);
+      OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(lineStyle), level, traits);
       m_wd->geometry().polyline(2, line, &n);
       odDgTerrainSetTrueColorUnlessLocked(traits, color);
       traits.setLineType(type);
       traits.setLineWeight(weight);
+    };
+    if (under)
+    {
+      decorationLine(-(record.getUnderlineOffset() * size / c), record.getUnderlineColor(),
+                     record.getUnderlineWeight(), record.getUnderlineLineStyle());
       style.setUnderlined(false);
     }
     if (over)
     {
-      const double off = (record.getOverlineOffset() * size + style.textSize()) / c;
-      const OdGePoint3d line[2] = {p + u * off, p + u * off + d * w};
-      const OdCmEntityColor color = odDgTerrainApplyColorIndex(context, record.getOverlineColor(), level, traits, db);
-      const OdInt32 weight = odDgTerrainApplyLineWeight(context, record.getOverlineWeight(), level, traits);
-      OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(record.getOverlineLineStyle()), level,
-                                                 traits);
-      m_wd->geometry().polyline(2, line, &n);
-      odDgTerrainSetTrueColorUnlessLocked(traits, color);
-      traits.setLineType(type);
-      traits.setLineWeight(weight);
+      decorationLine((record.getOverlineOffset() * size + style.textSize()) / c, record.getOverlineColor(),
+                     record.getOverlineWeight(), record.getOverlineLineStyle());
       style.setOverlined(false);
     }
   }
@@ -319,31 +306,22 @@ void OdDgTerrainDrawing::drawPointCells(const OdGePoint3dArray& points, const Od
 void OdDgTerrainDrawing::drawPointCharacters(const OdGePoint3dArray& points, OdUInt32 character,
                                              OdUInt32 textStyleEntryId, double size)
 {
-  if (!m_wd)
-    return;
-  OdSmartPtr<OdDgTextStyleTableRecord> record = textStyleOf(textStyleEntryId);
-  if (record.isNull())
-    return;
-  OdGiSubEntityTraits& traits = m_wd->subEntityTraits();
-  OdDgElementPtr level = traitsLevel();
-  const OdCmEntityColor before = traits.trueColor();
-  if (record->getColorIndex() != kColorByCell)
-    odDgTerrainApplyColorIndex(dgnContextOf(m_wd), record->getColorIndex(), level.get(), traits, m_terrain.database());
-  OdGiTextStyle style;
-  OdGeVector3d offset;
-  makeGiTextStyle(style, *record, offset, size);
   // One character of the stored code, kept within what a character holds.
   const OdChar chars[2] = {static_cast<OdChar>(character & 0xFFFF), 0};
   const OdString text(chars);
-  const double w = textWidth(*record, size, text);
-  offset -= OdGeVector3d(0.5 * w, 0.5 * style.textSize(), 0);
-  for (const OdGePoint3d& p : points)
-    drawStyledText(text, p + offset, OdGeVector3d::kXAxis, OdGeVector3d::kZAxis, style, size, *record, level.get());
-  odDgTerrainSetTrueColorUnlessLocked(traits, before);
+  drawPointTexts(points, textStyleEntryId, size, [&](const OdGePoint3d&) { return text; }, true);
 }
 
 void OdDgTerrainDrawing::drawElevationLabels(const OdGePoint3dArray& points, OdUInt32 textStyleEntryId,
                                              const OdString& prefix, const OdString& suffix, double size)
+{
+  drawPointTexts(
+      points, textStyleEntryId, size,
+      [&](const OdGePoint3d& p) { return prefix + odDgTerrainPointLabel(p.z) + suffix; }, false);
+}
+
+void OdDgTerrainDrawing::drawPointTexts(const OdGePoint3dArray& points, OdUInt32 textStyleEntryId, double size,
+                                        const std::function<OdString(const OdGePoint3d&)>& textAt, bool centred)
 {
   if (!m_wd)
     return;
@@ -354,15 +332,21 @@ void OdDgTerrainDrawing::drawElevationLabels(const OdGePoint3dArray& points, OdU
   OdDgElementPtr level = traitsLevel();
   const OdCmEntityColor before = traits.trueColor();
   if (record->getColorIndex() != kColorByCell)
-    odDgTerrainApplyColorIndex(dgnContextOf(m_wd), record->getColorIndex(), level.get(), traits, m_terrain.database());
+    odDgTerrainApplyColorIndex(odDgTerrainDgnContext(m_wd), record->getColorIndex(), level.get(), traits,
+                               m_terrain.database());
   OdGiTextStyle style;
   OdGeVector3d offset;
   makeGiTextStyle(style, *record, offset, size);
   for (const OdGePoint3d& p : points)
   {
+    const OdString text = textAt(p);
+    OdGeVector3d at = offset;
+    if (centred)
+      at -= OdGeVector3d(0.5 * textWidth(*record, size, text), 0.5 * style.textSize(), 0);
+    // The decorations switch the style's own underline and overline off:
+    // each text starts from the style as made.
     OdGiTextStyle one = style;
-    const OdString label = prefix + odDgTerrainPointLabel(p.z) + suffix;
-    drawStyledText(label, p + offset, OdGeVector3d::kXAxis, OdGeVector3d::kZAxis, one, size, *record, level.get());
+    drawStyledText(text, p + at, OdGeVector3d::kXAxis, OdGeVector3d::kZAxis, one, size, *record, level.get());
   }
   odDgTerrainSetTrueColorUnlessLocked(traits, before);
 }
@@ -484,13 +468,9 @@ void OdDgTerrainDrawing::drawFlowArrowCharacters(OdUInt32 character, double size
   const double f = h;
   const OdGeMatrix3d& m = m_transformation;
   forEachSlopingTriangle([&](const OdGePoint3d& g, const OdGeVector3d& d, const OdGeVector3d&, const OdGeVector3d& n) {
-    OdGeVector3d n2 = m * n, d2 = m * d;
-    if (n2.isZeroLength(OdGeTol(kZero)) || d2.isZeroLength(OdGeTol(kZero)))
+    OdGeVector3d d2, e2, n2;
+    if (!movedFlowAxes(m, d, n, d2, e2, n2))
       return;
-    n2.normalize();
-    d2.normalize();
-    OdGeVector3d e2 = d2;
-    e2.rotateBy(M_PI / 2, n2);
     const OdGePoint3d at = m * g - d2 * (0.5 * f) - e2 * (0.5 * h);
     m_wd->geometry().text(at, n2, d2, text.c_str(), 1, false, &style);
   });
@@ -503,13 +483,9 @@ void OdDgTerrainDrawing::drawFlowArrowCells(const OdString& cellName, double siz
     return;
   const OdGeMatrix3d& m = m_transformation;
   forEachSlopingTriangle([&](const OdGePoint3d& g, const OdGeVector3d& d, const OdGeVector3d&, const OdGeVector3d& n) {
-    OdGeVector3d n2 = m * n, d2 = m * d;
-    if (n2.isZeroLength(OdGeTol(kZero)) || d2.isZeroLength(OdGeTol(kZero)))
+    OdGeVector3d d2, e2, n2;
+    if (!movedFlowAxes(m, d, n, d2, e2, n2))
       return;
-    n2.normalize();
-    d2.normalize();
-    OdGeVector3d e2 = d2;
-    e2.rotateBy(M_PI / 2, n2);
     const OdGePoint3d g2 = m * g;
     OdGeMatrix3d cs;
     cs.setCoordSystem(g2, d2, e2, n2);
