@@ -295,26 +295,7 @@ void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
     }
     return;
   }
-  OdRxClass* cls = OdGiLayerOverridesForDgDatabase::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdRxObjectPtr made = cls->create();
-  OdGiLayerOverridesForDgDatabasePtr overrides = OdGiLayerOverridesForDgDatabase::cast(made.get());
-  if (overrides.isNull())
-    throw OdError(eNotThatKindOfClass);
-  for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr e = it->elementId().openObject();
-    if (e.isNull())
-      continue;
-    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
-    if (!level)
-      throw OdError(eNotThatKindOfClass);
-    const OdDgElementId standIn = path->getAt(level->getName());
-    if (!standIn.isNull())
-      overrides->set(it->elementId(), standIn);
-  }
-  m_auxData->setLayerOverrides(overrides.get());
+  m_auxData->setLayerOverrides(drawingLevelOverrides(*referenced, *path).get());
 }
 
 void OdDgNestedReferenceContext::restoreLevelOverrides(const OdGiCommonDraw* draw)
