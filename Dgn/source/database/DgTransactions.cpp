@@ -198,8 +198,9 @@ void OdDgDatabase::recordChange(const OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
   // Changes that pass by the write gate (a table taking a record, an
-  // owner a child) come here first, in a transaction or not.
-  if (stub && stub->database == this)
+  // owner a child) come here first, in a transaction or not. Detached
+  // elements (handle 0) are working copies, as they are to the gate.
+  if (stub && stub->database == this && stub->handle != 0)
     odDgNoteResidentChange();
   if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
@@ -214,7 +215,8 @@ void OdDgDatabase::recordChange(const OdDgElementId& id)
 
 void OdDgDatabase::recordAdded(OdDgElementStub* stub)
 {
-  odDgNoteResidentChange();
+  if (stub && stub->handle != 0)
+    odDgNoteResidentChange();
   if (m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
   if (m_transactions.back().has(stub))
