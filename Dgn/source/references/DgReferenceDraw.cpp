@@ -517,17 +517,26 @@ std::shared_ptr<const OdDgReferenceDrawValues> odDgReferenceDrawValues(const OdD
   auto made = std::make_shared<OdDgReferenceDrawValues>();
   made->changes = changes;
   made->epoch = epoch;
-  const OdDgModelPtr host = odDgReferenceHostModel(attachment, false);
-  const OdDgModelPtr referenced = host.isNull() ? OdDgModelPtr() : odDgReferenceGetReferencedModel(attachment);
-  // Models of no id cannot be opened again from what is kept.
-  if (!referenced.isNull() && !host->elementId().isNull() && !referenced->elementId().isNull())
+  try
   {
-    made->host = host->elementId();
-    made->referenced = referenced->elementId();
-    made->placement = odDgReferenceDrawPlacement(attachment, *referenced, true, host.get());
-    made->hostLineStyleScale = host->getLineStyleScale();
-    made->modelFactor = getModelScaleFactor(referenced.get());
-    made->self = odDgReferenceIsCircular(attachment);
+    const OdDgModelPtr host = odDgReferenceHostModel(attachment, false);
+    const OdDgModelPtr referenced = host.isNull() ? OdDgModelPtr() : odDgReferenceGetReferencedModel(attachment);
+    // Models of no id cannot be opened again from what is kept.
+    if (!referenced.isNull() && !host->elementId().isNull() && !referenced->elementId().isNull())
+    {
+      made->host = host->elementId();
+      made->referenced = referenced->elementId();
+      made->placement = odDgReferenceDrawPlacement(attachment, *referenced, true, host.get());
+      made->hostLineStyleScale = host->getLineStyleScale();
+      made->modelFactor = getModelScaleFactor(referenced.get());
+      made->self = odDgReferenceIsCircular(attachment);
+    }
+  }
+  catch (const OdError&)
+  {
+    // Nothing is kept: each caller meets the error on its own way, where
+    // it met it before anything was kept.
+    return nullptr;
   }
   attachment.keepDrawValues(made);
   return made->referenced.isNull() ? nullptr : made;
