@@ -2,7 +2,6 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementReactor.h"
-#include "elements/DgResidentChanges.h"
 #include "elements/DgTopOwner.h"
 #include "OdGsDevice.h"
 #include "storage/DgUndoFiler.h"
@@ -239,7 +238,6 @@ void OdDgElement::notifyAppended()
   // Cleared first: a reactor that closes the element must not announce it
   // a second time.
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~kNew);
-  odDgNoteResidentChange();
   odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
   db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
   db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
