@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "database/DgDatabase.h"
+#include "elements/DgResidentChanges.h"
 #include "OdError.h"
 
 void OdDgUndoStep::add(OdDgElementStub* stub, OdDgElementImage image)
@@ -196,6 +197,11 @@ void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& im
 void OdDgDatabase::recordChange(const OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
+  // Changes that pass by the write gate (a table taking a record, an
+  // owner a child) come here first, in a transaction or not. Detached
+  // elements (handle 0) are working copies, as they are to the gate.
+  if (stub && stub->database == this && stub->handle != 0)
+    odDgNoteResidentChange();
   if (!stub || stub->database != this || m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
   if (m_transactions.back().has(stub))
@@ -209,6 +215,8 @@ void OdDgDatabase::recordChange(const OdDgElementId& id)
 
 void OdDgDatabase::recordAdded(OdDgElementStub* stub)
 {
+  if (stub && stub->handle != 0)
+    odDgNoteResidentChange();
   if (m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
     return;
   if (m_transactions.back().has(stub))

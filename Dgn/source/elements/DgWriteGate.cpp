@@ -4,11 +4,14 @@
 // not open for write, marks it modified, tells reactors of the first
 // change, enters it in the open transaction and writes its undo image into
 // the database's undo filer, once per transaction depth.
+#include <atomic>
+
 #include "elements/DgComplexTree.h"
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
+#include "elements/DgResidentChanges.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgItemTypes.h"
 #include "elements/DgModelMove.h"
@@ -17,6 +20,8 @@
 
 namespace
 {
+std::atomic<OdUInt64> g_residentChanges{0};
+
 void clearPartialFlags(OdDgDatabase& db)
 {
   db.setUndoFlags(db.undoFlags() & ~(OdDgDatabase::kUndoPartialAllowed | OdDgDatabase::kUndoForce));
@@ -36,6 +41,9 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   if (m_id.isNull() || m_id.getHandle() == 0 || !m_id.database())
     return;
   OdDgDatabase* db = m_id.database();
+  // Counted before anything may return: whatever was derived from the
+  // element is stale from here, told or not.
+  odDgNoteResidentChange();
   // While the database suspends recording (a save preparing its records)
   // changes are neither marked, told nor recorded.
   if (db->isUndoRecordingSuspended())
@@ -95,6 +103,16 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   undo->writeObjectRecord(this, true);
   m_undoDepth = depth;
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
+}
+
+void odDgNoteResidentChange()
+{
+  g_residentChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+OdUInt64 odDgResidentChangeCount()
+{
+  return g_residentChanges.load(std::memory_order_relaxed);
 }
 
 OdResult OdDgElement::applyPartialUndo(OdDgFiler*, OdInt16)

@@ -13,6 +13,7 @@
 // write access first.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "OdGeMatrix3d.h"
@@ -35,6 +36,7 @@ class OdGeExtents3d;
 class OdGiContextForDgDatabase;
 class OdGiDrawable;
 struct OdDgReferenceFields;
+struct OdDgReferenceDrawValues;
 
 // The value type of a flag of the given width: one bit reads as a bool.
 template <int Width> struct OdDgReferenceFlagValue
@@ -415,7 +417,17 @@ public:
   bool canInitInThread() const override;
   void dependencyReferencesTranslated() override;
 
+  // What drawings of the attachment derive from its models
+  // (references/DgReferenceDraw.h): held for the next drawing, replaced
+  // whole (atomically) when it no longer holds.
+  std::shared_ptr<const OdDgReferenceDrawValues> keptDrawValues() const { return std::atomic_load(&m_drawValues); }
+  void keepDrawValues(const std::shared_ptr<const OdDgReferenceDrawValues>& values) const
+  {
+    std::atomic_store(&m_drawValues, values);
+  }
+
 private:
   mutable OdRxObjectPtr m_cachedDrawable;
+  mutable std::shared_ptr<const OdDgReferenceDrawValues> m_drawValues;
 };
 typedef OdSmartPtr<OdDgReferenceAttachmentHeader> OdDgReferenceAttachmentHeaderPtr;

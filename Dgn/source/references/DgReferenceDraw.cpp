@@ -12,6 +12,7 @@
 #include "elements/DgElementRedirection.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgResidentChanges.h"
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
@@ -25,6 +26,7 @@
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "references/DgReferenceLevelTables.h"
+#include "symbology/DgDrawUtilities.h"
 
 namespace
 {
@@ -295,26 +297,7 @@ void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
     }
     return;
   }
-  OdRxClass* cls = OdGiLayerOverridesForDgDatabase::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdRxObjectPtr made = cls->create();
-  OdGiLayerOverridesForDgDatabasePtr overrides = OdGiLayerOverridesForDgDatabase::cast(made.get());
-  if (overrides.isNull())
-    throw OdError(eNotThatKindOfClass);
-  for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
-  {
-    OdDgElementPtr e = it->elementId().openObject();
-    if (e.isNull())
-      continue;
-    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
-    if (!level)
-      throw OdError(eNotThatKindOfClass);
-    const OdDgElementId standIn = path->getAt(level->getName());
-    if (!standIn.isNull())
-      overrides->set(it->elementId(), standIn);
-  }
-  m_auxData->setLayerOverrides(overrides.get());
+  m_auxData->setLayerOverrides(drawingLevelOverrides(*referenced, *path).get());
 }
 
 void OdDgNestedReferenceContext::restoreLevelOverrides(const OdGiCommonDraw* draw)
@@ -518,6 +501,48 @@ OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const Od
 }
 
 // ---------------------------------------------------------------------------
+// what drawings of an attachment share
+
+std::shared_ptr<const OdDgReferenceDrawValues> odDgReferenceDrawValues(const OdDgReferenceAttachmentHeader& attachment)
+{
+  if (attachment.elementId().isNull() || !attachment.database())
+    return nullptr;
+  const OdUInt64 changes = odDgResidentChangeCount();
+  const OdUInt64 epoch = OdDgReferenceDatabaseRegistry::resolutionEpoch();
+  std::shared_ptr<const OdDgReferenceDrawValues> kept = attachment.keptDrawValues();
+  if (kept && kept->changes == changes && kept->epoch == epoch)
+    return kept->referenced.isNull() ? nullptr : kept;
+  // An attachment without a model to show is kept as such too, so that
+  // its drawing does not search twice; its callers search as ever.
+  auto made = std::make_shared<OdDgReferenceDrawValues>();
+  made->changes = changes;
+  made->epoch = epoch;
+  try
+  {
+    const OdDgModelPtr host = odDgReferenceHostModel(attachment, false);
+    const OdDgModelPtr referenced = host.isNull() ? OdDgModelPtr() : odDgReferenceGetReferencedModel(attachment);
+    // Models of no id cannot be opened again from what is kept.
+    if (!referenced.isNull() && !host->elementId().isNull() && !referenced->elementId().isNull())
+    {
+      made->host = host->elementId();
+      made->referenced = referenced->elementId();
+      made->placement = odDgReferenceDrawPlacement(attachment, *referenced, true, host.get());
+      made->hostLineStyleScale = host->getLineStyleScale();
+      made->modelFactor = getModelScaleFactor(referenced.get());
+      made->self = odDgReferenceIsCircular(attachment);
+    }
+  }
+  catch (const OdError&)
+  {
+    // Nothing is kept: each caller meets the error on its own way, where
+    // it met it before anything was kept.
+    return nullptr;
+  }
+  attachment.keepDrawValues(made);
+  return made->referenced.isNull() ? nullptr : made;
+}
+
+// ---------------------------------------------------------------------------
 // the drawable
 
 namespace
@@ -604,7 +629,12 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   // A print style named by the traits governs everything drawn through
   // the attachment, for the whole drawing.
   const OdDgContextSymbologyFix printing(&traits, false, wd->context());
-  const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
+  // What earlier drawings derived from the models, while it holds; the
+  // host it was derived with must be the one found now.
+  std::shared_ptr<const OdDgReferenceDrawValues> values = odDgReferenceDrawValues(*this);
+  if (values && (host.isNull() || values->host != host->elementId()))
+    values = nullptr;
+  const OdDgModelPtr referenced = values ? openModel(values->referenced) : odDgReferenceGetReferencedModel(*this);
   if (referenced.isNull())
   {
     // A file that is missing, not a DGN file or without the model. Inside
@@ -648,7 +678,8 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   if (!context.isDisplayed())
     return true;
 
-  const OdGeMatrix3d placement = odDgReferenceDrawPlacement(*this, *referenced, true, host.get());
+  const OdGeMatrix3d placement =
+    values ? values->placement : odDgReferenceDrawPlacement(*this, *referenced, true, host.get());
   OdGiClipBoundary clip;
   OdGiComplexClipBoundary loops;
   const bool clipped = referenceClipBoundary(*this, clip, loops, !ref.getFlag2Bit(7), wd,
@@ -679,7 +710,8 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
     nested->setScale(nested->getScale() / scale);
   else
   {
-    nested->setScale(host.isNull() ? 1.0 / scale : host->getLineStyleScale() / scale);
+    nested->setScale(host.isNull() ? 1.0 / scale
+                                   : (values ? values->hostLineStyleScale : host->getLineStyleScale()) / scale);
     nested->setExtraSwitch(3, ref.getFlag1Bit(27));
     odDgSetReferenceColorAdjustment(*this, *nested);
   }
@@ -699,7 +731,7 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   state.flagsChanged = true;
   // An attachment of its own host model (the model that holds it) marks
   // its drawing apart.
-  const bool self = isSelfReference();
+  const bool self = values ? values->self : isSelfReference();
   traits.setDrawFlags(state.savedFlags | (self ? kDrawInsideSelfReference : kDrawInsideReference));
   traits.setAuxData(nested.get());
   state.auxSwapped = true;
@@ -739,5 +771,6 @@ OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* tr
   }
   // Its own circular reference: the model that holds it is the model it
   // shows.
-  return base | (isSelfReference() ? 1u : 5u);
+  const std::shared_ptr<const OdDgReferenceDrawValues> values = odDgReferenceDrawValues(*this);
+  return base | ((values ? values->self : isSelfReference()) ? 1u : 5u);
 }

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "references/DgReferenceLevelTables.h"
 #include "elements/DgElement.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 
+class OdDgReferenceAttachmentHeader;
 class OdDgView;
 class OdGiContextForDgDatabase;
 class OdGiCommonDraw;
@@ -89,3 +91,26 @@ double odDgReferenceLineStyleScale(const OdDgElement& attachment, const OdGiCont
 // The element drawn or measured for the attachment: the named group of
 // key 46 in the referenced model (key 36 empty), else the model.
 OdDgElementPtr odDgReferenceDrawnElement(const OdDgElement& attachment, const OdDgModel& referenced);
+
+// ---- what drawings of an attachment share
+// What drawing an attachment derives from its host and referenced models
+// (each of a model's values parses its record again): the first drawing
+// makes it, the next ones take it, on any thread, while no resident element
+// changed (elements/DgResidentChanges.h) and no referenced file came or
+// went. Null for an attachment outside a database, without a host model,
+// or whose referenced model is not found (a file may appear later without
+// anyone noticing); such drawings ask the models themselves.
+struct OdDgReferenceDrawValues
+{
+  OdUInt64 changes = 0;
+  OdUInt64 epoch = 0;
+  OdDgElementId host;
+  OdDgElementId referenced;
+  // odDgReferenceDrawPlacement with the repair and the host.
+  OdGeMatrix3d placement;
+  double hostLineStyleScale = 1.0;
+  // The referenced model's line-style factor (symbology/DgDrawUtilities.h).
+  double modelFactor = 1.0;
+  bool self = false;
+};
+std::shared_ptr<const OdDgReferenceDrawValues> odDgReferenceDrawValues(const OdDgReferenceAttachmentHeader& attachment);

@@ -1,7 +1,9 @@
 #include "references/DgReferenceLevelTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
@@ -9,6 +11,8 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "database/DgMutexPool.h"
+#include "elements/DgLayerOverrides.h"
+#include "elements/DgResidentChanges.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelMask.h"
@@ -168,6 +172,125 @@ OdDgElementPtr refreshedPathTable(OdDgDatabase& store, const OdString& key, cons
 } // namespace
 
 // ---------------------------------------------------------------------------
+// What nesting paths keep between drawings
+
+// The decisions of one nesting path in one view, and what they were made
+// under. Written once before it is shared, apart from the drawing's level
+// overrides, which the first drawing that asks makes under `mutex`.
+struct OdDgNestedReferenceLevels
+{
+  bool displayed = true;
+  OdDgElementId levelMask, referencedTable, pathTable, governing;
+  std::vector<OdUInt64> path;
+  // The name the path table is stored under.
+  std::wstring tableName;
+
+  OdUInt64 changes = 0;
+  OdUInt64 epoch = 0;
+  bool newLevelDefault = false;
+  OdUInt64 mark = 0;
+
+  std::mutex mutex;
+  OdGiLayerOverridesForDgDatabasePtr overrides;
+};
+
+class OdDgNestedReferenceLevelCache
+{
+public:
+  struct Key
+  {
+    OdUInt32 viewIndex = 0;
+    OdDgElementId view;
+    std::vector<OdDgElementId> chain;
+    bool operator<(const Key& o) const
+    {
+      if (viewIndex != o.viewIndex)
+        return viewIndex < o.viewIndex;
+      if (view != o.view)
+        return view < o.view;
+      return chain < o.chain;
+    }
+  };
+
+  // What the path kept, when it still holds under these stamps.
+  std::shared_ptr<OdDgNestedReferenceLevels> find(const Key& key, OdUInt64 changes, OdUInt64 epoch,
+                                                  bool newLevelDefault)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_paths.find(key);
+    if (it == m_paths.end())
+      return nullptr;
+    const OdDgNestedReferenceLevels& kept = *it->second;
+    bool holds = kept.changes == changes && kept.epoch == epoch && kept.newLevelDefault == newLevelDefault;
+    if (holds && !kept.pathTable.isNull())
+    {
+      const auto writer = m_writers.find(kept.tableName);
+      holds = writer != m_writers.end() && writer->second == kept.mark;
+    }
+    if (!holds)
+    {
+      m_paths.erase(it);
+      return nullptr;
+    }
+    return it->second;
+  }
+  void keep(const Key& key, const std::shared_ptr<OdDgNestedReferenceLevels>& levels)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_paths[key] = levels;
+  }
+  // The path table of that name was written (or made anew) by the
+  // computation of that mark (0: one that keeps nothing): whatever another
+  // mark kept on it is stale.
+  void noteWriter(const std::wstring& tableName, OdUInt64 mark)
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writers[tableName] = mark;
+  }
+  // Held while a path computes, so that paths sharing a table, and
+  // threads drawing one path, build one after the other.
+  std::recursive_mutex& buildMutex() { return m_build; }
+
+  static OdUInt64 nextMark() { return s_marks.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+private:
+  std::mutex m_mutex;
+  std::recursive_mutex m_build;
+  std::map<Key, std::shared_ptr<OdDgNestedReferenceLevels>> m_paths;
+  std::map<std::wstring, OdUInt64> m_writers;
+  static std::atomic<OdUInt64> s_marks;
+};
+
+std::atomic<OdUInt64> OdDgNestedReferenceLevelCache::s_marks{0};
+
+OdDgNestedReferenceLevelCache& OdDgReferenceDatabaseRegistry::levelCache()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (!m_levelCache)
+    m_levelCache = std::make_shared<OdDgNestedReferenceLevelCache>();
+  return *m_levelCache;
+}
+
+namespace
+{
+// The database a path's table is stored in: the drawing data's, else the
+// innermost attachment's.
+OdDgDatabase* pathStore(const OdGiAuxDataForDgDatabase& auxData)
+{
+  if (OdDgDatabase* db = auxData.getDatabase())
+    return db;
+  const std::size_t n = auxData.getReferenceCount();
+  return n ? auxData.getReferenceEntry(n - 1).id.database() : nullptr;
+}
+
+bool newLevelDefaultOf(OdDgDatabase* db)
+{
+  OdDgHostAppServices* services = db ? db->appServices() : nullptr;
+  return services && services->getNewLevelDisplayDefault();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
 // Level tables outside the file
 
 OdDgElementPtr odDgDetachedLevelTableCopy(OdDgDatabase& db, const OdDgElement& source, const OdString& name,
@@ -279,6 +402,75 @@ OdDgNestedReferenceContext::OdDgNestedReferenceContext(OdGiAuxDataForDgDatabase*
 
 void OdDgNestedReferenceContext::compute()
 {
+  // Only a path of resident attachments seen in a resident view (or in
+  // none) has a key that names it for good.
+  OdDgDatabase* store = m_auxData ? pathStore(*m_auxData) : nullptr;
+  OdDgNestedReferenceLevelCache::Key key;
+  bool keyed = store && m_auxData->getReferenceCount() != 0 && (!m_view || !m_view->elementId().isNull());
+  for (std::size_t i = 0; keyed && i < m_auxData->getReferenceCount(); ++i)
+  {
+    const OdDgElementId id = m_auxData->getReferenceEntry(i).id;
+    keyed = !id.isNull();
+    key.chain.push_back(id);
+  }
+  if (!keyed)
+  {
+    computeAfresh();
+    return;
+  }
+  key.viewIndex = m_viewIndex;
+  key.view = m_view ? m_view->elementId() : OdDgElementId();
+  OdDgNestedReferenceLevelCache& cache = OdDgReferenceDatabaseRegistry::of(*store).levelCache();
+  const bool newLevelDefault = newLevelDefaultOf(store);
+  auto take = [&](const OdDgNestedReferenceLevels& kept) {
+    m_displayed = kept.displayed;
+    m_levelMaskId = kept.levelMask;
+    m_referencedLevelTableId = kept.referencedTable;
+    m_pathLevelTableId = kept.pathTable;
+    m_overrideId = kept.governing;
+    m_path = kept.path;
+    m_fromCache = true;
+  };
+  m_kept = cache.find(key, odDgResidentChangeCount(), OdDgReferenceDatabaseRegistry::resolutionEpoch(), newLevelDefault);
+  if (m_kept)
+  {
+    take(*m_kept);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> building(cache.buildMutex());
+  // Another thread may have built it while this one waited.
+  const OdUInt64 changes = odDgResidentChangeCount();
+  const OdUInt64 epoch = OdDgReferenceDatabaseRegistry::resolutionEpoch();
+  m_kept = cache.find(key, changes, epoch, newLevelDefault);
+  if (m_kept)
+  {
+    take(*m_kept);
+    return;
+  }
+  m_buildMark = OdDgNestedReferenceLevelCache::nextMark();
+  computeAfresh();
+  // A shown attachment whose file did not resolve may resolve later
+  // without any registry noticing: nothing is kept for it.
+  if (m_displayed && m_referencedLevelTableId.isNull())
+    return;
+  auto kept = std::make_shared<OdDgNestedReferenceLevels>();
+  kept->displayed = m_displayed;
+  kept->levelMask = m_levelMaskId;
+  kept->referencedTable = m_referencedLevelTableId;
+  kept->pathTable = m_pathLevelTableId;
+  kept->governing = m_overrideId;
+  kept->path = m_path;
+  kept->tableName = pathKey().toStdWString();
+  kept->changes = changes;
+  kept->epoch = epoch;
+  kept->newLevelDefault = newLevelDefault;
+  kept->mark = m_buildMark;
+  cache.keep(key, kept);
+  m_kept = kept;
+}
+
+void OdDgNestedReferenceContext::computeAfresh()
+{
   m_displayed = true;
   m_levelMaskId = m_referencedLevelTableId = m_pathLevelTableId = m_overrideId = OdDgElementId();
   buildPath();
@@ -288,6 +480,44 @@ void OdDgNestedReferenceContext::compute()
   if (!m_displayed || !m_auxData || m_auxData->getReferenceCount() == 0)
     return;
   buildPathLevelTable(attachmentAt(m_auxData->getReferenceCount() - 1));
+}
+
+OdRxObjectPtr OdDgNestedReferenceContext::drawingLevelOverrides(const OdDgElement& referencedTable,
+                                                                const OdDgElement& pathTable) const
+{
+  const OdDgLevelTable* referenced = dynamic_cast<const OdDgLevelTable*>(&referencedTable);
+  const OdDgLevelTable* path = dynamic_cast<const OdDgLevelTable*>(&pathTable);
+  if (!referenced || !path)
+    throw OdError(eNotThatKindOfClass);
+  std::unique_lock<std::mutex> lock;
+  if (m_kept)
+  {
+    lock = std::unique_lock<std::mutex>(m_kept->mutex);
+    if (!m_kept->overrides.isNull())
+      return m_kept->overrides.get();
+  }
+  OdRxClass* cls = OdGiLayerOverridesForDgDatabase::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  OdGiLayerOverridesForDgDatabasePtr overrides = OdGiLayerOverridesForDgDatabase::cast(made.get());
+  if (overrides.isNull())
+    throw OdError(eNotThatKindOfClass);
+  for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (e.isNull())
+      continue;
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+    if (!level)
+      throw OdError(eNotThatKindOfClass);
+    const OdDgElementId standIn = path->getAt(level->getName());
+    if (!standIn.isNull())
+      overrides->set(it->elementId(), standIn);
+  }
+  if (m_kept)
+    m_kept->overrides = overrides;
+  return overrides.get();
 }
 
 void OdDgNestedReferenceContext::buildPath()
@@ -505,6 +735,9 @@ void OdDgNestedReferenceContext::buildPathLevelTable(const OdDgElementPtr& inner
     if (copy.isNull())
       copy = odDgDetachedLevelTableCopy(*store, *source, pathKey(), OdDgElementId());
   }
+  // The levels of the table are this computation's now: a path that kept
+  // them under another mark computes again.
+  OdDgReferenceDatabaseRegistry::of(*store).levelCache().noteWriter(pathKey().toStdWString(), m_buildMark);
   OdDgLevelTable* levels = OdDgLevelTable::cast(copy.get()).get();
   if (!levels)
     throw OdError_NotThatKindOfClass(copy.isNull() ? nullptr : copy->isA(), OdDgLevelTable::desc());

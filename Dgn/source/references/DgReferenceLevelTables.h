@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "OdString.h"
@@ -51,7 +52,17 @@ bool odDgCollectOwnerChain(const OdDgElementId& id, const OdDgElementId& stop, s
 // know about its levels. The aux data's stack of attachments is the path;
 // the context borrows the aux data and the view (the caller keeps them
 // alive) and computes once, when it is made.
+//
+// What it computes depends only on elements of the files on the path, on
+// which files the attachments resolve to and on the host services' new
+// level setting: a path of resident attachments in a resident view keeps
+// it in its store database's registry of referenced files, and the next
+// context of the same path and view takes it from there while no resident
+// element changed (elements/DgResidentChanges.h), no resolution moved and
+// nobody else wrote the path's table. Contexts on several threads share
+// what was kept; one of them builds at a time.
 class OdGiCommonDraw;
+struct OdDgNestedReferenceLevels;
 
 class OdDgNestedReferenceContext
 {
@@ -97,8 +108,15 @@ public:
   // Nothing stays to undo: the map lives on the private copy of the data.
   void restoreLevelOverrides(const OdGiCommonDraw* draw);
 
+  // Whether the context took what an earlier one of its path kept.
+  bool isFromCache() const { return m_fromCache; }
+
 private:
   void compute();
+  void computeAfresh();
+  // The drawing's overrides from the referenced file's levels to the path
+  // table's same-named ones: what the path kept, made once.
+  OdRxObjectPtr drawingLevelOverrides(const OdDgElement& referenced, const OdDgElement& path) const;
   void buildPath();
   OdDgElementPtr attachmentAt(std::size_t position) const;
   OdDgElementId viewLevelMask() const;
@@ -116,5 +134,11 @@ private:
   OdDgElementId m_overrideId;
   std::map<OdDgElementId, OdDgElementId> m_elements;
   std::vector<OdUInt64> m_path;
+  // What this path keeps between drawings; null when it keeps nothing.
+  std::shared_ptr<OdDgNestedReferenceLevels> m_kept;
+  // The mark this computation leaves on the path table it writes (0: a
+  // computation kept by nobody).
+  OdUInt64 m_buildMark = 0;
+  bool m_fromCache = false;
 };
 

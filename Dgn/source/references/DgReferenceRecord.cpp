@@ -8,6 +8,7 @@
 #include "models/DgModelOperations.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgRecordFields.h"
+#include "elements/DgResidentChanges.h"
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -48,6 +49,9 @@ bool patch(OdDgElement& e, std::size_t at, const std::vector<OdUInt8>& bytes)
   const std::size_t end = fixedEnd(e);
   if (end < OdDgReferenceFields::kFieldsAt + OdDgReferenceFields::kFixedSize)
     return false;
+  // The raw setters pass by the write gate: what drawings kept of the
+  // attachment is stale all the same.
+  odDgNoteResidentChange();
   return e.patchRecord(OdDgReferenceFields::kFieldsAt + at, bytes.data(), bytes.size());
 }
 

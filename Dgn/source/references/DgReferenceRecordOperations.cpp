@@ -22,6 +22,7 @@
 #include "models/DgReferenceMerge.h"
 #include "models/DgViewClasses.h"
 #include "references/DgReferenceClip.h"
+#include "references/DgReferenceDraw.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "storage/DgIdMapping.h"
@@ -371,13 +372,21 @@ double OdDgReferenceAttachmentHeader::getLineStyleScale(const OdGiContextForDgDa
   OdDgElementId hostId = getRootModelId();
   if (hostId.isNull() && database())
     hostId = database()->getActiveModelId();
-  OdDgModelPtr referenced = hostId.isNull() ? OdDgModelPtr() : odDgReferenceGetReferencedModel(*this);
-  if (referenced.isNull())
-    return byScale ? 1.0 / own : 1.0;
   // The referenced model's own factor: its line-style and annotation
   // scales as its flags combine them, else its database's line-style scale,
-  // else 1.
-  double factor = getModelScaleFactor(referenced.get());
+  // else 1; as earlier drawings found it, while that holds.
+  const std::shared_ptr<const OdDgReferenceDrawValues> values =
+    hostId.isNull() ? nullptr : odDgReferenceDrawValues(*this);
+  double factor = 1.0;
+  if (values && values->host == hostId)
+    factor = values->modelFactor;
+  else
+  {
+    OdDgModelPtr referenced = hostId.isNull() ? OdDgModelPtr() : odDgReferenceGetReferencedModel(*this);
+    if (referenced.isNull())
+      return byScale ? 1.0 / own : 1.0;
+    factor = getModelScaleFactor(referenced.get());
+  }
   const double contextScale = divisor(context->getCommonLineStyleScale());
   switch (ref.getModelScaleMode())
   {

@@ -2,6 +2,7 @@
 #include "references/DgReferencedFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -24,6 +25,8 @@
 
 namespace
 {
+std::atomic<OdUInt64> g_resolutionEpoch{0};
+
 constexpr OdInt16 kTypeReferenceAttachment = 100;
 constexpr OdInt16 kTypeNamedGroup = 110;
 constexpr OdUInt32 kNamedGroupNameKey = 43;
@@ -278,10 +281,21 @@ OdDgReferenceDatabaseRegistry::~OdDgReferenceDatabaseRegistry()
     forget(entry.second);
 }
 
+OdUInt64 OdDgReferenceDatabaseRegistry::resolutionEpoch()
+{
+  return g_resolutionEpoch.load(std::memory_order_acquire);
+}
+
+void OdDgReferenceDatabaseRegistry::raiseResolutionEpoch()
+{
+  g_resolutionEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void OdDgReferenceDatabaseRegistry::forget(const OdDgDatabasePtr& database)
 {
   if (database.isNull() || database.get() == m_host)
     return;
+  raiseResolutionEpoch();
   if (database->getParentDatabase() == m_host)
     database->setParentDatabase(nullptr, true);
   if (!database->referencedFileRegistry().isNull())
@@ -342,6 +356,7 @@ void OdDgReferenceDatabaseRegistry::store(const OdString& key, OdDgDatabase* dat
   OdDgDatabasePtr& slot = m_databases[key.toStdWString()];
   if (slot.get() != database)
   {
+    raiseResolutionEpoch();
     OdDgDatabasePtr old = slot;
     slot = database;
     forget(old);
@@ -386,6 +401,7 @@ bool OdDgReferenceDatabaseRegistry::releaseUser(const OdString& key, const OdDgE
   if (at == it->second.end())
     return false;
   it->second.erase(at);
+  raiseResolutionEpoch();
   const auto known = m_keyOf.find(attachmentId);
   if (known != m_keyOf.end() && known->second == k)
     m_keyOf.erase(known);
@@ -428,6 +444,7 @@ bool OdDgReferenceDatabaseRegistry::forgetFailuresOf(const OdDgElementId& attach
     {
       it = m_failed.erase(it);
       any = true;
+      raiseResolutionEpoch();
     }
     else
       ++it;

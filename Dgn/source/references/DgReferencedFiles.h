@@ -33,6 +33,8 @@ enum class OdDgReferenceResolution : int
 // The databases of referenced files, by the name they were found under,
 // and the attachments that use each name. Stored databases are held; the
 // last user's release lets its database go.
+class OdDgNestedReferenceLevelCache;
+
 class OdDgReferenceDatabaseRegistry : public OdRxObject
 {
 public:
@@ -101,6 +103,16 @@ public:
   OdDgElementPtr readingLevelTable(const OdDgElementId& attachmentId) const;
   void keepReadingLevelTable(const OdDgElementId& attachmentId, const OdDgElementPtr& table);
 
+  // What the nesting paths drawn from this database decided about their
+  // levels, kept between drawings (references/DgReferenceLevelTables.cpp,
+  // where it is defined); made on first use.
+  OdDgNestedReferenceLevelCache& levelCache();
+
+  // Raised whenever any registry takes a database, lets one go or
+  // withdraws or forgets an attachment: what was derived from a
+  // resolution is stale once it moved.
+  static OdUInt64 resolutionEpoch();
+
   // The database whose registry read this one's file (null for a master
   // database, and once that registry lets it go). Unlike the parent, which
   // a keeper sets only while the database is measured, this link lasts
@@ -115,6 +127,7 @@ public:
 
 private:
   void forget(const OdDgDatabasePtr& database);
+  static void raiseResolutionEpoch();
 
   OdDgDatabase* m_host = nullptr;
   OdDgDatabase* m_loadedBy = nullptr;
@@ -130,6 +143,7 @@ private:
     std::size_t users = 0;
   };
   std::map<std::wstring, NameLockEntry> m_nameLocks;
+  std::shared_ptr<OdDgNestedReferenceLevelCache> m_levelCache;
   mutable std::recursive_mutex m_mutex;
 };
 
