@@ -465,6 +465,32 @@ TEST_F(TerrainSave, OnlyWhatChangedIsWrittenAgain)
   EXPECT_EQ((std::vector<OdUInt32>{1, 6, 11, 15}), list(reread(c)->getFeature(0).getVertexIndices()));
 }
 
+TEST_F(TerrainSave, NewVerticesAloneStoreNoneOfTheOldTopology)
+{
+  // The triangles go with the old vertices: a save with no triangle added
+  // since must not keep the edges and vertex topology stored for them.
+  OdDgTerrainControlElementPtr c = grid(3, 3);
+  save(c);
+  ASSERT_GT(count(*c, kEdges), 0u);
+  OdGePoint3dArray v;
+  for (int i = 0; i < 4; ++i)
+    v.push_back(OdGePoint3d(i, 0.5 * i, 1.0));
+  c->setVertices(v);
+  save(c);
+  std::vector<OdDgXAttributePtr> keep;
+  std::size_t edges = 0, vertexEntries = 0;
+  for (const OdDgTerrainEdgesXAttribute* x : parts<OdDgTerrainEdgesXAttribute>(*c, kEdges, keep))
+    edges += x ? x->getCount() : 0;
+  for (const OdDgTerrainVertexTopologyXAttribute* x :
+       parts<OdDgTerrainVertexTopologyXAttribute>(*c, kVertexTopology, keep))
+    vertexEntries += x ? x->getCount() : 0;
+  EXPECT_EQ(0u, edges);
+  EXPECT_EQ(c->vertices().size(), vertexEntries);
+  OdDgTerrainControlElementPtr r = reread(c);
+  EXPECT_EQ(0u, r->getTriangleCount());
+  EXPECT_TRUE(r->getBoundary().isEmpty());
+}
+
 TEST_F(TerrainSave, EditsSurviveAFileAndAFreshRead)
 {
   OdDgTerrainControlElementPtr c = grid(3, 3);

@@ -108,9 +108,17 @@ public:
   // The record body is one 64-bit word, 0 in a record made here; a record
   // read keeps the word it was read with.
   void writeRecord(OdDgByteArray& record) const override;
+  // An undo image holds the model's unsaved edits in the X-attributes, in
+  // the model's own order; what undo puts back is read anew.
+  void storeModelForUndo() const override;
+  void forgetModelAfterUndo() override;
 
 private:
   mutable std::mutex m_modelLock;
   mutable std::unique_ptr<OdDgTerrainControlElementImpl> m_model;
+  // Undo put X-attributes back since the model was last built: they may
+  // hold an undo image (the model in its own order), which the next save
+  // stores anew.
+  mutable bool m_modelFromUndo = false;
 };
 typedef OdSmartPtr<OdDgTerrainControlElement> OdDgTerrainControlElementPtr;
