@@ -14,10 +14,12 @@
 #include <tuple>
 #include <vector>
 
+#include "TerrainControlFixture.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
-#include "terrain/DgTerrainElements.h"
+
+using terraintest::feature;
 
 namespace
 {
@@ -52,8 +54,7 @@ struct TerrainState
     for (OdUInt32 i = 0; i < c.getTriangleCount(); ++i)
     {
       const OdDgTerrainTriangle t = c.getTriangle(i);
-      std::vector<OdUInt32> v = {t.vertex0, t.vertex1, t.vertex2};
-      std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
+      const std::vector<OdUInt32> v = terraintest::turnedCorners({t.vertex0, t.vertex1, t.vertex2});
       s.triangles.emplace(v[0], v[1], v[2], t.visible);
     }
     for (OdUInt32 i = 0; i < c.getFeatureCount(); ++i)
@@ -104,18 +105,6 @@ struct TerrainState
   return ::testing::AssertionFailure() << "expected " << expected.summary() << "\n  actual " << actual.summary();
 }
 
-OdDgTerrainFeature featureOf(OdInt32 type, OdInt32 id, const std::vector<OdUInt32>& indices)
-{
-  OdDgTerrainFeature f;
-  f.setType(type);
-  f.setId(id);
-  OdDgTerrainIndexArray a;
-  for (OdUInt32 i : indices)
-    a.push_back(i);
-  f.setVertexIndices(a);
-  return f;
-}
-
 // The vertices of an n x m grid of unit cells, x-major: the order a save
 // stores them in, so that a stored model and the one in memory agree.
 OdGePoint3dArray gridVertices(int n, int m, double lift)
@@ -145,8 +134,8 @@ void buildBase(OdDgTerrainControlElement& c)
 {
   c.setVertices(gridVertices(3, 4, 0.0));
   addGridTriangles(c, 3, 4);
-  c.addFeature(featureOf(OdDgTerrainFeatureType::kBreakLine, 0, {0, 5, 10}));
-  c.addFeature(featureOf(OdDgTerrainFeatureType::kContour, 1, {1, 2, 6}));
+  c.addFeature(feature(OdDgTerrainFeatureType::kBreakLine, {0, 5, 10}, 0));
+  c.addFeature(feature(OdDgTerrainFeatureType::kContour, {1, 2, 6}, 1));
   c.setTerrainString(L"ground before");
   OdGeMatrix3d m;
   m.setTranslation(OdGeVector3d(10, 20, 30));
@@ -195,11 +184,11 @@ const std::vector<Edit>& edits()
       {"corner triangle deleted", [](OdDgTerrainControlElement& c) { c.deleteTriangle(c.getTriangleCount() - 1); }},
       {"feature added",
        [](OdDgTerrainControlElement& c) {
-         c.addFeature(featureOf(OdDgTerrainFeatureType::kBreakLine, 2, {3, 7, 11}));
+         c.addFeature(feature(OdDgTerrainFeatureType::kBreakLine, {3, 7, 11}, 2));
        }},
       {"feature replaced",
        [](OdDgTerrainControlElement& c) {
-         c.setFeature(0, featureOf(OdDgTerrainFeatureType::kContour, 0, {4, 8, 9}));
+         c.setFeature(0, feature(OdDgTerrainFeatureType::kContour, {4, 8, 9}, 0));
        }},
       {"feature deleted", [](OdDgTerrainControlElement& c) { c.deleteFeature(0); }},
       {"terrain string", [](OdDgTerrainControlElement& c) { c.setTerrainString(L"ground after"); }},
@@ -220,8 +209,8 @@ const std::vector<Edit>& edits()
          c.setVertices(gridVertices(4, 4, 1.0));
          addGridTriangles(c, 4, 4);
          c.deleteFeature(1);
-         c.setFeature(0, featureOf(OdDgTerrainFeatureType::kBreakLine, 0, {0, 5, 10, 15}));
-         c.addFeature(featureOf(OdDgTerrainFeatureType::kContour, 1, {3, 6, 9, 12}));
+         c.setFeature(0, feature(OdDgTerrainFeatureType::kBreakLine, {0, 5, 10, 15}, 0));
+         c.addFeature(feature(OdDgTerrainFeatureType::kContour, {3, 6, 9, 12}, 1));
          c.setTerrainString(L"");
          OdGeMatrix3d m;
          m.setTranslation(OdGeVector3d(1, 1, 1));
@@ -288,6 +277,21 @@ protected:
     EXPECT_EQ(c.get(), open.get());
     return open;
   }
+  // Runs `check` once for each edit on each of the bases, each time in a
+  // database of its own.
+  void forEachCase(std::initializer_list<Base> bases,
+                   const std::function<void(const Edit&, const OdDgTerrainControlElementPtr&)>& check)
+  {
+    for (Base base : bases)
+      for (const Edit& edit : edits())
+      {
+        SCOPED_TRACE(std::string(edit.name) + ", " + nameOf(base));
+        SetUp();
+        OdDgTerrainControlElementPtr c = prepare(base);
+        ASSERT_TRUE(c.get());
+        check(edit, c);
+      }
+  }
   // The edit in a transaction of its own.
   void editInTransaction(const OdDgTerrainControlElementPtr& c, const Edit& edit)
   {
@@ -322,56 +326,49 @@ TEST_F(TerrainUndo, TheBaseModelIsWhatIsBuiltAndWhatASaveStores)
 
 TEST_F(TerrainUndo, UndoTakesAnUnsavedEditBackAndRedoBringsItAgain)
 {
-  for (Base base : {Base::kUnsaved, Base::kSaved, Base::kRead})
-    for (const Edit& edit : edits())
-    {
-      SCOPED_TRACE(std::string(edit.name) + ", " + nameOf(base));
-      SetUp();
-      OdDgTerrainControlElementPtr c = prepare(base);
-      ASSERT_TRUE(c.get());
-      const TerrainState before = TerrainState::of(*c);
-      editInTransaction(c, edit);
-      const TerrainState after = TerrainState::of(*c);
-      ASSERT_NE(before, after);
+  forEachCase({Base::kUnsaved, Base::kSaved, Base::kRead},
+              [&](const Edit& edit, const OdDgTerrainControlElementPtr& c) {
+    const TerrainState before = TerrainState::of(*c);
+    editInTransaction(c, edit);
+    const TerrainState after = TerrainState::of(*c);
+    ASSERT_NE(before, after);
 
-      db->undo();
-      EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
-      ASSERT_TRUE(db->hasRedo());
-      db->redo();
-      EXPECT_PRED_FORMAT2(sameState, after, TerrainState::of(*c));
-      db->undo();
-      EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
-      // A save now stores the model as it was before the edit.
-      EXPECT_PRED_FORMAT2(sameState, before, throughFile("undone"));
-      EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
-      // And the edit done again is saved as the edit.
-      db->redo();
-      const TerrainState redone = throughFile("redone");
-      EXPECT_PRED_FORMAT2(sameState, TerrainState::of(*c), redone);
-      if (edit.storedAsIs)
-        EXPECT_PRED_FORMAT2(sameState, after, redone);
-      else
-        EXPECT_TRUE(redone.vertices.empty());
+    db->undo();
+    EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
+    ASSERT_TRUE(db->hasRedo());
+    db->redo();
+    EXPECT_PRED_FORMAT2(sameState, after, TerrainState::of(*c));
+    db->undo();
+    EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
+    // A save now stores the model as it was before the edit.
+    EXPECT_PRED_FORMAT2(sameState, before, throughFile("undone"));
+    EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
+    // And the edit done again is saved as the edit.
+    db->redo();
+    const TerrainState redone = throughFile("redone");
+    EXPECT_PRED_FORMAT2(sameState, TerrainState::of(*c), redone);
+    if (edit.storedAsIs)
+    {
+      EXPECT_PRED_FORMAT2(sameState, after, redone);
     }
+    else
+    {
+      EXPECT_TRUE(redone.vertices.empty());
+    }
+  });
 }
 
 TEST_F(TerrainUndo, AnAbortedTransactionLeavesTheModelAsItWas)
 {
-  for (Base base : {Base::kUnsaved, Base::kRead})
-    for (const Edit& edit : edits())
-    {
-      SCOPED_TRACE(std::string(edit.name) + ", " + nameOf(base));
-      SetUp();
-      OdDgTerrainControlElementPtr c = prepare(base);
-      ASSERT_TRUE(c.get());
-      const TerrainState before = TerrainState::of(*c);
-      db->startTransaction();
-      edit.apply(*openForWrite(c));
-      ASSERT_NE(before, TerrainState::of(*c));
-      db->abortTransaction();
-      EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
-      EXPECT_PRED_FORMAT2(sameState, before, throughFile("aborted"));
-    }
+  forEachCase({Base::kUnsaved, Base::kRead}, [&](const Edit& edit, const OdDgTerrainControlElementPtr& c) {
+    const TerrainState before = TerrainState::of(*c);
+    db->startTransaction();
+    edit.apply(*openForWrite(c));
+    ASSERT_NE(before, TerrainState::of(*c));
+    db->abortTransaction();
+    EXPECT_PRED_FORMAT2(sameState, before, TerrainState::of(*c));
+    EXPECT_PRED_FORMAT2(sameState, before, throughFile("aborted"));
+  });
 }
 
 TEST_F(TerrainUndo, EditsOfSuccessiveTransactionsAreUndoneAndRedoneOneAtATime)
