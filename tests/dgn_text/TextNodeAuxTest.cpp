@@ -19,6 +19,7 @@
 #include "text/DgTextElements.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 namespace
 {
@@ -29,18 +30,7 @@ protected:
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
 };
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 std::string primitives(const dgntest::RecordingDraw& draw)
 {
