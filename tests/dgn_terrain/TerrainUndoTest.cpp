@@ -443,3 +443,59 @@ TEST_F(TerrainUndo, TheUndoImageLeavesTheModelInItsOwnOrder)
   // A save renumbers the model in memory too.
   EXPECT_PRED_FORMAT2(sameState, stored, TerrainState::of(*c));
 }
+
+TEST_F(TerrainUndo, APlacementGivenThroughTheTerrainElementIsUndoneAndRedoneOnBoth)
+{
+  // The terrain element hands its placement to the control element it
+  // names: undo must take it back from both, and redo give it to both.
+  const OdGeMatrix3d placed = OdGeMatrix3d::translation(OdGeVector3d(5, 6, 7));
+  const struct
+  {
+    const char* what;
+    std::function<void(OdDgTerrain&, const OdDgElementId&)> change;
+    OdGeMatrix3d expected;
+  } cases[] = {
+      {"the terrain's setter", [&](OdDgTerrain& t, const OdDgElementId&) { t.setTransformation(placed); }, placed},
+      {"a transform of the terrain",
+       [&](OdDgTerrain& t, const OdDgElementId&) { EXPECT_EQ(eOk, t.transformBy(placed)); }, placed},
+      {"linking a terrain placed before",
+       [&](OdDgTerrain& t, const OdDgElementId& control) {
+         t.setTerrainControlElementId(OdDgElementId());
+         t.setTransformation(placed);
+         t.setTerrainControlElementId(control);
+       },
+       placed},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    db->startTransaction();
+    OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
+    const OdDgElementId controlId = model->addElement(control.get());
+    buildBase(*control);
+    OdDgTerrainPtr terrain = OdDgTerrain::createObject();
+    model->addElement(terrain.get());
+    terrain->setTerrainControlElementId(controlId);
+    db->endTransaction();
+    const OdGeMatrix3d before = control->getTransformation();
+    ASSERT_TRUE(before.isEqualTo(terrain->getTransformation()));
+    const TerrainState model = TerrainState::of(*control);
+
+    db->startTransaction();
+    c.change(*OdDgTerrain::cast(db->openForWrite(terrain->elementId()).get()), controlId);
+    db->endTransaction();
+    auto expectPlacement = [&](const OdGeMatrix3d& m) {
+      EXPECT_TRUE(control->getTransformation().isEqualTo(m)) << control->getTransformation().translation().x;
+      EXPECT_TRUE(terrain->getTransformation().isEqualTo(m)) << terrain->getTransformation().translation().x;
+    };
+    expectPlacement(c.expected);
+    db->undo();
+    expectPlacement(before);
+    EXPECT_PRED_FORMAT2(sameState, model, TerrainState::of(*control));
+    db->redo();
+    expectPlacement(c.expected);
+    db->undo();
+    expectPlacement(before);
+  }
+}

@@ -139,10 +139,15 @@ void OdDgTerrainControlElement::setTerrainString(const OdString& text)
 
 OdGeMatrix3d OdDgTerrainControlElement::getTransformation() const { return terrainModel().getTransformation(); }
 
-void OdDgTerrainControlElement::setTransformation(const OdGeMatrix3d& matrix)
+void OdDgTerrainControlElement::takeTerrainTransformation(const OdGeMatrix3d& matrix)
 {
   assertWriteEnabled();
   terrainModel().setTransformation(matrix);
+}
+
+void OdDgTerrainControlElement::setTransformation(const OdGeMatrix3d& matrix)
+{
+  takeTerrainTransformation(matrix);
   const OdDgElementId terrainId = getTerrainId();
   OdDgDatabase* db = database();
   if (terrainId.isNull() || !db)

@@ -5,7 +5,8 @@
 // vertex normals, low and high points, source vertices and contours. Almost
 // all of it lives in X-attributes (handler 0x58EC, string 0x587A/0), turned
 // into the model (DgTerrainControlElementImpl.h) when the element is first
-// asked after a read, a copy or a refinement. The element draws nothing
+// asked after a read, a copy, a refinement or an undo; an undo image holds
+// the model's unsaved edits. The element draws nothing
 // itself: the terrain element draws it through this interface. Included
 // through DgTerrainElements.h.
 #pragma once
@@ -35,6 +36,9 @@ public:
   OdGeMatrix3d getTransformation() const;
   // Also sets the matrix on the terrain element that names this one.
   void setTransformation(const OdGeMatrix3d& matrix);
+  // The placement handed over by that terrain element: a change of this
+  // element like any other (undo takes it back), not handed back.
+  void takeTerrainTransformation(const OdGeMatrix3d& matrix);
   // Closed ring of vertex indexes (last repeats first) along the outer edge
   // of the visible triangles; empty when there is none.
   OdDgTerrainIndexArray getBoundary() const;
