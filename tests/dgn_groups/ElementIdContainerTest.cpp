@@ -44,6 +44,17 @@ protected:
     model->addElement(o.get());
     return o;
   }
+  // `count` new lines at y = 0, 1, ..., appended to `c` in turn.
+  std::vector<OdSmartPtr<OdDgLine3d>> appendLines(LineList& c, int count)
+  {
+    std::vector<OdSmartPtr<OdDgLine3d>> lines;
+    for (int i = 0; i < count; ++i)
+    {
+      lines.push_back(newLine(i));
+      c.append(lines.back().get());
+    }
+    return lines;
+  }
   std::vector<OdDgElementId> walk(OdDgElementIdContainer& c)
   {
     std::vector<OdDgElementId> out;
@@ -152,12 +163,7 @@ TEST_F(ElementIdContainer, NextIdWalksPastErasedChildrenAndEndsWithTheNullId)
 {
   OdSmartPtr<OdDgLine3d> owner = residentOwner();
   LineList c(owner.get(), 2);
-  std::vector<OdSmartPtr<OdDgLine3d>> lines;
-  for (int i = 0; i < 5; ++i)
-  {
-    lines.push_back(newLine(i));
-    c.append(lines.back().get());
-  }
+  std::vector<OdSmartPtr<OdDgLine3d>> lines = appendLines(c, 5);
   lines[0]->erase(true);
   lines[1]->erase(true);
   lines[3]->erase(true);
@@ -184,12 +190,7 @@ TEST_F(ElementIdContainer, SymbologyReachesEveryChildErasedOnesIncluded)
 {
   OdSmartPtr<OdDgLine3d> owner = residentOwner();
   LineList c(owner.get(), 2);
-  std::vector<OdSmartPtr<OdDgLine3d>> lines;
-  for (int i = 0; i < 3; ++i)
-  {
-    lines.push_back(newLine(i));
-    c.append(lines.back().get());
-  }
+  std::vector<OdSmartPtr<OdDgLine3d>> lines = appendLines(c, 3);
   lines[1]->erase(true);
   for (auto& l : lines)
     l->setOpenMode(kDgForRead);
@@ -278,13 +279,9 @@ TEST_F(ElementIdContainer, PropertiesFromAnotherElementAreColourLevelStyleAndWei
 {
   OdSmartPtr<OdDgLine3d> owner = residentOwner();
   LineList c(owner.get(), 2);
-  std::vector<OdSmartPtr<OdDgLine3d>> lines;
-  for (int i = 0; i < 3; ++i)
-  {
-    lines.push_back(newLine(i));
-    c.append(lines.back().get());
-    ASSERT_EQ(lines.back()->setTransparency(0x02000080u, false), eOk);
-  }
+  std::vector<OdSmartPtr<OdDgLine3d>> lines = appendLines(c, 3);
+  for (auto& l : lines)
+    ASSERT_EQ(l->setTransparency(0x02000080u, false), eOk);
   OdSmartPtr<OdDgLine3d> pattern = newLine(7);
   model->addElement(pattern.get());
   pattern->setColorIndex(3);

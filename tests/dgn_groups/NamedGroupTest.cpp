@@ -62,7 +62,9 @@ protected:
     l->setStartPoint(OdGePoint3d(0, y, 0));
     l->setEndPoint(OdGePoint3d(10, y, 0));
     if (priority)
+    {
       EXPECT_EQ(l->setDisplayHeaderValue(priority), eOk);
+    }
     model->addElement(l.get());
     return l;
   }

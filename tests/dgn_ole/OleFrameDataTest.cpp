@@ -70,7 +70,9 @@ TEST_F(OleFrameData, ChunksCarryCountTagsChecksumAndTotal)
     EXPECT_EQ(first.getExtWord4(), c.size);
     EXPECT_EQ(first.getExtDataSize(), c.chunks[0]);
     if (parts.size() > 1)
+    {
       EXPECT_EQ(parts[1]->getSizeWord(), c.chunks[1]);
+    }
     EXPECT_EQ(f->getOleDataSize(), c.size);
     EXPECT_EQ(bytesOf(*f), bytes);
   }

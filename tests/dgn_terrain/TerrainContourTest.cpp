@@ -7,12 +7,15 @@
 #include <cmath>
 #include <thread>
 
+#include "TerrainControlFixture.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "terrain/DgTerrainElements.h"
 #include "terrain/DgTerrainControlElementImpl.h"
 #include "OdError.h"
+
+using namespace terraintest;
 
 namespace
 {
@@ -22,19 +25,6 @@ protected:
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
 
-  static OdDgTerrainControlElementPtr withTriangles(const std::vector<OdGePoint3d>& points,
-                                                    const std::vector<std::vector<OdUInt32>>& corners)
-  {
-    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
-    c->setOpenMode(kDgForWrite);
-    OdGePoint3dArray v;
-    for (const OdGePoint3d& p : points)
-      v.push_back(p);
-    c->setVertices(v);
-    for (const std::vector<OdUInt32>& t : corners)
-      c->addTriangle(OdDgTerrainTriangle{t[0], t[1], t[2], true});
-    return c;
-  }
   // Four triangles around a centre vertex over the square 0..10.
   static OdDgTerrainControlElementPtr pyramid(double centre, bool rotated = false)
   {

@@ -15,6 +15,8 @@
 #include "OdError.h"
 #include "record/DgElementRecord.h"
 
+using namespace terraintest;
+
 namespace
 {
 class TerrainControl : public ::testing::Test
@@ -22,38 +24,6 @@ class TerrainControl : public ::testing::Test
 protected:
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-
-  static OdDgTerrainControlElementPtr newControl()
-  {
-    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
-    c->setOpenMode(kDgForWrite);
-    return c;
-  }
-  // A control element holding the vertices and the triangles given by
-  // their corners.
-  static OdDgTerrainControlElementPtr withTriangles(const std::vector<OdGePoint3d>& points,
-                                                    const std::vector<std::vector<OdUInt32>>& corners)
-  {
-    OdDgTerrainControlElementPtr c = newControl();
-    OdGePoint3dArray v;
-    for (const OdGePoint3d& p : points)
-      v.push_back(p);
-    c->setVertices(v);
-    for (const std::vector<OdUInt32>& t : corners)
-      c->addTriangle(OdDgTerrainTriangle{t[0], t[1], t[2], true});
-    return c;
-  }
-  static OdDgTerrainFeature feature(OdInt32 type, const std::vector<OdUInt32>& indices)
-  {
-    OdDgTerrainFeature f;
-    f.setType(type);
-    OdDgTerrainIndexArray a;
-    for (OdUInt32 i : indices)
-      a.push_back(i);
-    f.setVertexIndices(a);
-    return f;
-  }
-  static std::vector<OdUInt32> list(const OdDgTerrainIndexArray& a) { return std::vector<OdUInt32>(a.begin(), a.end()); }
 };
 
 // The ring as a cycle of distinct vertices, starting at its smallest and

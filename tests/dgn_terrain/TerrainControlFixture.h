@@ -3,8 +3,10 @@
 // half-edge topology included), written byte by byte as a file holds them.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -262,15 +264,11 @@ struct StoredTerrain
   }
 };
 
-// An n x n grid of unit cells over (0..n-1)^2 with heights z(x, y), each
-// cell split along its rising diagonal into two counter-clockwise
-// triangles, with its boundary chain running counter-clockwise.
-inline StoredTerrain grid(int n, double (*z)(int, int))
+// The triangles of an n x n grid of unit cells whose vertex (x, y) is
+// number y * n + x: each cell split along its rising diagonal into two
+// counter-clockwise triangles.
+inline std::vector<OdDgTerrainTriangle> gridTriangles(int n)
 {
-  StoredTerrain t;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x)
-      t.vertices.emplace_back(x, y, z(x, y));
   std::vector<OdDgTerrainTriangle> triangles;
   auto id = [n](int x, int y) { return static_cast<OdUInt32>(y * n + x); };
   for (int y = 0; y + 1 < n; ++y)
@@ -279,6 +277,19 @@ inline StoredTerrain grid(int n, double (*z)(int, int))
       triangles.push_back(OdDgTerrainTriangle{id(x, y), id(x + 1, y), id(x + 1, y + 1), true});
       triangles.push_back(OdDgTerrainTriangle{id(x, y), id(x + 1, y + 1), id(x, y + 1), true});
     }
+  return triangles;
+}
+
+// That grid over (0..n-1)^2 with heights z(x, y), with its boundary chain
+// running counter-clockwise.
+inline StoredTerrain grid(int n, double (*z)(int, int))
+{
+  StoredTerrain t;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      t.vertices.emplace_back(x, y, z(x, y));
+  const std::vector<OdDgTerrainTriangle> triangles = gridTriangles(n);
+  auto id = [n](int x, int y) { return static_cast<OdUInt32>(y * n + x); };
   t.rings = StoredTerrain::ringsOf(t.vertices.size(), triangles);
   t.hullNext.assign(t.vertices.size(), -1);
   std::vector<OdUInt32> hull;
@@ -297,4 +308,65 @@ inline StoredTerrain grid(int n, double (*z)(int, int))
 }
 
 inline double flat(int, int) { return 0.0; }
+
+// Models built through the control element's own operations.
+inline OdGePoint3dArray pointArray(const std::vector<OdGePoint3d>& points)
+{
+  OdGePoint3dArray a;
+  for (const OdGePoint3d& p : points)
+    a.push_back(p);
+  return a;
+}
+// The vertices, then the triangles given by their corners (all visible).
+inline void setTriangulation(OdDgTerrainControlElement& c, const std::vector<OdGePoint3d>& points,
+                             const std::vector<std::vector<OdUInt32>>& corners)
+{
+  c.setVertices(pointArray(points));
+  for (const std::vector<OdUInt32>& t : corners)
+    c.addTriangle(OdDgTerrainTriangle{t[0], t[1], t[2], true});
+}
+// A new control element open for write, outside any database.
+inline OdDgTerrainControlElementPtr newControl()
+{
+  OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
+  c->setOpenMode(kDgForWrite);
+  return c;
+}
+inline OdDgTerrainControlElementPtr withTriangles(const std::vector<OdGePoint3d>& points,
+                                                  const std::vector<std::vector<OdUInt32>>& corners)
+{
+  OdDgTerrainControlElementPtr c = newControl();
+  setTriangulation(*c, points, corners);
+  return c;
+}
+inline OdDgTerrainFeature feature(OdInt32 type, const std::vector<OdUInt32>& indices, OdInt32 id = 0)
+{
+  OdDgTerrainFeature f;
+  f.setType(type);
+  f.setId(id);
+  OdDgTerrainIndexArray a;
+  for (OdUInt32 i : indices)
+    a.push_back(i);
+  f.setVertexIndices(a);
+  return f;
+}
+inline std::vector<OdUInt32> list(const OdDgTerrainIndexArray& a) { return std::vector<OdUInt32>(a.begin(), a.end()); }
+// Corner lists, each turned to start at its smallest corner: the
+// triangles read back from the stored topology come in another order and
+// turn.
+inline std::vector<OdUInt32> turnedCorners(std::vector<OdUInt32> t)
+{
+  std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+  return t;
+}
+inline std::set<std::vector<OdUInt32>> turned(const OdDgTerrainControlElement& c)
+{
+  std::set<std::vector<OdUInt32>> s;
+  for (OdUInt32 i = 0; i < c.getTriangleCount(); ++i)
+  {
+    const OdDgTerrainTriangle t = c.getTriangle(i);
+    s.insert(turnedCorners({t.vertex0, t.vertex1, t.vertex2}));
+  }
+  return s;
+}
 } // namespace terraintest

@@ -2,6 +2,7 @@
 // depression symbology, and terrains whose stored sizes would make the
 // drawing endless.
 #include "TerrainDrawFixture.h"
+#include "TerrainControlFixture.h"
 
 #include <chrono>
 #include <cmath>
@@ -45,15 +46,7 @@ World gridWorld(OdDgHostAppServices* services, int n, double (*z)(double, double
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
       points.emplace_back(x, y, z(x, y));
-  std::vector<OdDgTerrainTriangle> triangles;
-  auto id = [n](int x, int y) { return static_cast<OdUInt32>(y * n + x); };
-  for (int y = 0; y + 1 < n; ++y)
-    for (int x = 0; x + 1 < n; ++x)
-    {
-      triangles.push_back(OdDgTerrainTriangle{id(x, y), id(x + 1, y), id(x + 1, y + 1), true});
-      triangles.push_back(OdDgTerrainTriangle{id(x, y), id(x + 1, y + 1), id(x, y + 1), true});
-    }
-  return World(services, points, triangles);
+  return World(services, points, terraintest::gridTriangles(n));
 }
 } // namespace
 

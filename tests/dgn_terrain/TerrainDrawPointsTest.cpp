@@ -32,6 +32,17 @@ protected:
     w.db->getTextStyleTable(kDgOpenForWrite)->add(s.get());
     return s->getEntryId();
   }
+  // The vertex option, the only one drawn, with its texts in a style 1
+  // wide and 2 high that `more` finishes.
+  static OdDgTerrainOptionsTriangleVertices& styledVertices(const World& w,
+                                                           void (*more)(OdDgTextStyleTableRecord&) = nullptr)
+  {
+    const OdUInt32 style = addStyle(w, 1.0, 2.0, more);
+    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
+    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    o.setTextStyleEntryId(style);
+    return o;
+  }
   // A shared cell definition of one line from the origin to (1, 0, 0).
   static void addCell(const World& w, const char* name)
   {
@@ -79,13 +90,10 @@ TEST_F(TerrainPoints, DisplayKindsDrawDotsCharactersOrOnlyLabels)
   for (const auto& c : cases)
   {
     World w(services.get(), {{1, 2, 12.5}, {3, 4, -1.25}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w);
     o.setDisplayKind(c.kind);
     o.setDisplayText(c.text);
     o.setCharacter('X');
-    o.setTextStyleEntryId(style);
     TerrainDraw draw;
     w.terrain->worldDraw(&draw);
     // Markers of all points first, then the labels.
@@ -112,11 +120,8 @@ TEST_F(TerrainPoints, LabelsWriteTheElevationWithPrefixAndSuffix)
   for (const auto& c : cases)
   {
     World w(services.get(), {{1, 2, c.z}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w);
     o.setDisplayText(true);
-    o.setTextStyleEntryId(style);
     o.setTextPrefix(OdString(c.prefix));
     o.setTextSuffix(OdString(c.suffix));
     TerrainDraw draw;
@@ -177,11 +182,8 @@ TEST_F(TerrainPoints, ALabelsStyleGivesItsSpacingScriptAndLineOffset)
   for (const auto& c : cases)
   {
     World w(services.get(), {{1, 2, 12.5}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0, c.style);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w, c.style);
     o.setDisplayText(true);
-    o.setTextStyleEntryId(style);
     o.setScale(OdGeScale3d(3, 1, 1));
     TerrainDraw draw;
     w.terrain->worldDraw(&draw);
@@ -221,13 +223,10 @@ TEST_F(TerrainPoints, TheStylesColourDrawsTheLabelsAndCharactersAndIsGivenBack)
   for (const auto& c : cases)
   {
     World w(services.get(), {{1, 2, 12.5}, {4, 5, 6}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0, c.style);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w, c.style);
     o.setDisplayKind(c.kind);
     o.setCharacter('X');
     o.setDisplayText(true);
-    o.setTextStyleEntryId(style);
     o.setColorIndex(6);
     TerrainDraw draw(w.db.get());
     w.terrain->worldDraw(&draw);
@@ -245,12 +244,9 @@ TEST_F(TerrainPoints, TheStylesColourDrawsTheLabelsAndCharactersAndIsGivenBack)
 TEST_F(TerrainPoints, ACharacterIsCentredOnItsPointAtTheOptionsSize)
 {
   World w(services.get(), {{100, 200, 5}}, {});
-  const OdUInt32 style = addStyle(w, 1.0, 2.0);
-  w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-  auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+  auto& o = styledVertices(w);
   o.setDisplayKind(1);
   o.setCharacter('X');
-  o.setTextStyleEntryId(style);
   o.setScale(OdGeScale3d(3, 1, 1));
   TerrainDraw draw;
   w.terrain->worldDraw(&draw);
@@ -289,11 +285,8 @@ TEST_F(TerrainPoints, ABackgroundBoxComesBeforeTheTextAndAnUnderlineOnlyWithItsS
   for (const auto& c : cases)
   {
     World w(services.get(), {{0, 0, 1}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0, c.style);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w, c.style);
     o.setDisplayText(true);
-    o.setTextStyleEntryId(style);
     TerrainDraw draw(w.db.get());
     w.terrain->worldDraw(&draw);
     EXPECT_EQ(c.drawn, kinds(draw)) << c.what;
@@ -330,11 +323,8 @@ TEST_F(TerrainPoints, ASlantedStylesBoxGrowsByTheCosineOfTheSlant)
   for (const auto& c : cases)
   {
     World w(services.get(), {{0, 0, 1}}, {});
-    const OdUInt32 style = addStyle(w, 1.0, 2.0, c.style);
-    w.onlyOn({kOdDgTerrainOptionTriangleVertices});
-    auto& o = w.option<OdDgTerrainOptionsTriangleVertices>();
+    auto& o = styledVertices(w, c.style);
     o.setDisplayText(true);
-    o.setTextStyleEntryId(style);
     TerrainDraw draw(w.db.get());
     w.terrain->worldDraw(&draw);
     ASSERT_EQ((std::vector<std::string>{"polygon", "text"}), kinds(draw)) << c.what;
@@ -342,7 +332,9 @@ TEST_F(TerrainPoints, ASlantedStylesBoxGrowsByTheCosineOfTheSlant)
     const double a = kit.obliquingAngle();
     const double cosine = a == 0.0 ? 1.0 : std::cos(a);
     if (std::string(c.what) == "slanted")
+    {
       EXPECT_NEAR(M_PI / 6, a, 1e-12);
+    }
     const double size = odDgTerrainUnitsScale(*w.terrain) * o.getScale().sx;
     const auto& box = draw.all()[0].points;
     ASSERT_EQ(5u, box.size());

@@ -44,6 +44,49 @@ protected:
     t->setOpenMode(kDgForWrite);
     return t;
   }
+  // A new database whose first model is open for write.
+  OdDgDatabasePtr newDatabase(OdDgModelPtr& model) const
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    model = db->models().front();
+    model->setOpenMode(kDgForWrite);
+    return db;
+  }
+  // New elements of the model, with their ids.
+  static OdDgTerrainPtr addTerrain(const OdDgModelPtr& model, OdDgElementId* id = nullptr)
+  {
+    OdDgTerrainPtr t = newTerrain();
+    const OdDgElementId added = model->addElement(t.get());
+    if (id)
+      *id = added;
+    return t;
+  }
+  static OdDgTerrainControlElementPtr addControl(const OdDgModelPtr& model, OdDgElementId& id)
+  {
+    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
+    id = model->addElement(c.get());
+    return c;
+  }
+  // A new database with a control element and a terrain element, not
+  // linked yet, in its first model.
+  struct TerrainPair
+  {
+    OdDgDatabasePtr db;
+    OdDgModelPtr model;
+    OdDgTerrainControlElementPtr control;
+    OdDgElementId controlId;
+    OdDgTerrainPtr terrain;
+    OdDgElementId terrainId;
+  };
+  TerrainPair newPair() const
+  {
+    TerrainPair p;
+    p.db = newDatabase(p.model);
+    p.control = addControl(p.model, p.controlId);
+    p.terrain = addTerrain(p.model, &p.terrainId);
+    return p;
+  }
   template <class Kind>
   static Kind& option(const OdDgTerrain& t)
   {
@@ -253,11 +296,17 @@ TEST_F(Terrain, ASaveWithoutDatabaseWritesTheSettingsTable)
     EXPECT_EQ(r.type, x->getSettingsType()) << r.index;
     const OdDgTerrainGraphicsSettings* s = x->getSettings().get();
     if (auto* v = dynamic_cast<const OdDgTerrainVertexFeatureSettings*>(s))
+    {
       EXPECT_EQ(r.kind, v->getVertexKind()) << r.index;
+    }
     if (auto* c = dynamic_cast<const OdDgTerrainContourFeatureSettings*>(s))
+    {
       EXPECT_EQ(r.kind, c->getIsMajor()) << r.index;
+    }
     if (auto* f = dynamic_cast<const OdDgTerrainSourceFeatureSettings*>(s))
+    {
       EXPECT_EQ(r.kind, f->getSourceKind()) << r.index;
+    }
     EXPECT_EQ(r.index == 1, s->getIsDisplayed()) << r.index;
   }
   OdSmartPtr<OdDgTerrainTransformationXAttribute> placement(
@@ -404,12 +453,9 @@ TEST_F(Terrain, AControlHandleBeyond32BitsIsNotCutDown)
   } cases[] = {{"small", 0x5000, 1}, {"largest 32-bit", 0xFFFFFF00ull, 1}, {"beyond 32 bits", (OdUInt64(1) << 32) + 5, 0}};
   for (const auto& c : cases)
   {
-    OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
-    OdDgModelPtr model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-    OdDgTerrainPtr t = newTerrain();
-    model->addElement(t.get());
+    OdDgModelPtr model;
+    OdDgDatabasePtr db = newDatabase(model);
+    OdDgTerrainPtr t = addTerrain(model);
     OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
     const OdDgElementId id(db->createStub(c.seed, control.get()));
     ASSERT_FALSE(id.isNull()) << c.what;
@@ -421,7 +467,9 @@ TEST_F(Terrain, AControlHandleBeyond32BitsIsNotCutDown)
     std::vector<OdDgXAttributePtr> refs = t->getXAttributeObjects(0x58EC0064);
     ASSERT_EQ(c.references, refs.size()) << c.what;
     if (c.references)
+    {
       EXPECT_EQ(handle, dynamic_cast<OdDgTerrainControlReferenceXAttribute*>(refs[0].get())->getControlElementHandle());
+    }
     // The terrain keeps the whole handle; a stored reference never names
     // another element.
     EXPECT_EQ(handle, t->getTerrainControlElementHandle()) << c.what;
@@ -448,12 +496,9 @@ TEST_F(Terrain, UnitScaleAndTransformScaleTheContours)
 
 TEST_F(Terrain, ValuesSurviveAFileAndACopy)
 {
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr model = db->models().front();
-  model->setOpenMode(kDgForWrite);
-  OdDgTerrainPtr t = newTerrain();
-  model->addElement(t.get());
+  OdDgModelPtr model;
+  OdDgDatabasePtr db = newDatabase(model);
+  OdDgTerrainPtr t = addTerrain(model);
   changeAll(*t);
   t->setTransformation(OdGeMatrix3d::translation(OdGeVector3d(7, 8, 9)));
   const std::string path = "/tmp/vt_dgn_terrain_" + std::to_string(getpid()) + ".dgn";
@@ -480,14 +525,7 @@ TEST_F(Terrain, ValuesSurviveAFileAndACopy)
 
 TEST_F(Terrain, AClonedTerrainNamesTheCloneOfItsControlElementAndDropsAMissingMaterial)
 {
-  OdDgDatabasePtr source = services->createDatabase();
-  source->initialize();
-  OdDgModelPtr model = source->models().front();
-  model->setOpenMode(kDgForWrite);
-  OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
-  const OdDgElementId controlId = model->addElement(control.get());
-  OdDgTerrainPtr t = newTerrain();
-  const OdDgElementId terrainId = model->addElement(t.get());
+  auto [source, model, control, controlId, t, terrainId] = newPair();
   ASSERT_FALSE(controlId.isNull());
   t->setTerrainControlElementId(controlId);
   // A material handle that names nothing in the source.
@@ -589,14 +627,11 @@ TEST_F(Terrain, TheBodyHoldsOnlyTheTimeStamp)
 
 TEST_F(Terrain, AControlIdOfAnotherClassIsRefusedWithTheHandleKept)
 {
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr model = db->models().front();
-  model->setOpenMode(kDgForWrite);
-  OdDgTerrainPtr t = newTerrain();
-  model->addElement(t.get());
-  OdDgTerrainPtr other = newTerrain();
-  const OdDgElementId otherId = model->addElement(other.get());
+  OdDgModelPtr model;
+  OdDgDatabasePtr db = newDatabase(model);
+  OdDgTerrainPtr t = addTerrain(model);
+  OdDgElementId otherId;
+  OdDgTerrainPtr other = addTerrain(model, &otherId);
   try
   {
     t->setTerrainControlElementId(otherId);
@@ -608,13 +643,11 @@ TEST_F(Terrain, AControlIdOfAnotherClassIsRefusedWithTheHandleKept)
   }
   EXPECT_EQ(otherId.getHandle(), t->getTerrainControlElementHandle());
   // A handle that names no element gives no id.
-  OdDgTerrainPtr lost = newTerrain();
-  model->addElement(lost.get());
+  OdDgTerrainPtr lost = addTerrain(model);
   OdSmartPtr<OdDgTerrainControlReferenceXAttribute> ref = OdDgTerrainControlReferenceXAttribute::createObject();
   ref->setControlElementHandle(0x7FFFFF0);
   lost->addXAttribute(0x58EC0064, 1, OdDgByteArray(ref->getData().begin(), ref->getData().end()));
-  OdDgTerrainPtr read = newTerrain();
-  model->addElement(read.get());
+  OdDgTerrainPtr read = addTerrain(model);
   read->setXAttributeSet(lost->xAttributeSet());
   EXPECT_EQ(0x7FFFFF0u, read->getTerrainControlElementHandle());
   EXPECT_TRUE(read->getTerrainControlElementId().isNull());
@@ -622,14 +655,7 @@ TEST_F(Terrain, AControlIdOfAnotherClassIsRefusedWithTheHandleKept)
 
 TEST_F(Terrain, TerrainAndControlElementShareThePlacement)
 {
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr model = db->models().front();
-  model->setOpenMode(kDgForWrite);
-  OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
-  const OdDgElementId controlId = model->addElement(control.get());
-  OdDgTerrainPtr t = newTerrain();
-  const OdDgElementId terrainId = model->addElement(t.get());
+  auto [db, model, control, controlId, t, terrainId] = newPair();
   const OdGeMatrix3d placed = OdGeMatrix3d::translation(OdGeVector3d(10, 20, 0));
   t->setTransformation(placed);
   // The record's own setter leaves the control element alone ...
@@ -669,10 +695,8 @@ TEST_F(Terrain, TerrainAndControlElementShareThePlacement)
 
   // A control id naming an element of another kind fails on the terrain's
   // setter; the terrain keeps its new matrix all the same.
-  OdDgTerrainPtr loose = newTerrain();
-  model->addElement(loose.get());
-  OdDgTerrainPtr notControl = newTerrain();
-  model->addElement(notControl.get());
+  OdDgTerrainPtr loose = addTerrain(model);
+  OdDgTerrainPtr notControl = addTerrain(model);
   EXPECT_THROW(loose->setTerrainControlElementId(notControl->elementId()), OdError);
   EXPECT_THROW(loose->setTransformation(moved), OdError);
   EXPECT_TRUE(loose->getTransformation().isEqualTo(moved));
@@ -767,10 +791,8 @@ OdDgLineStyleTableRecordPtr styleIn(OdDgDatabase* db, const char* name)
 
 TEST_F(Terrain, ANewTerrainSavedUntouchedCarriesItsWholeSettingsAndAReadOneKeepsWhatItHas)
 {
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr model = db->models().front();
-  model->setOpenMode(kDgForWrite);
+  OdDgModelPtr model;
+  OdDgDatabasePtr db = newDatabase(model);
   // Nothing of its values is asked before the save.
   model->addElement(newTerrain().get());
   const std::string path = "/tmp/vt_dgn_terrain_new_" + std::to_string(getpid()) + ".dgn";
@@ -835,12 +857,10 @@ TEST_F(Terrain, JoiningAModelPreparesWhatTheOptionsThatAreOnDraw)
   };
   for (const auto& c : cases)
   {
-    OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
-    OdDgModelPtr model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-    OdDgTerrainControlElementPtr control = OdDgTerrainControlElement::createObject();
-    const OdDgElementId controlId = model->addElement(control.get());
+    OdDgModelPtr model;
+    OdDgDatabasePtr db = newDatabase(model);
+    OdDgElementId controlId;
+    OdDgTerrainControlElementPtr control = addControl(model, controlId);
     // A centre vertex 0.5 below four corners.
     OdGePoint3dArray v;
     for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
@@ -849,8 +869,7 @@ TEST_F(Terrain, JoiningAModelPreparesWhatTheOptionsThatAreOnDraw)
     control->setVertices(v);
     for (OdUInt32 i = 0; i < 4; ++i)
       control->addTriangle(OdDgTerrainTriangle{i, (i + 1) % 4, 4, true});
-    OdDgTerrainPtr t = newTerrain();
-    model->addElement(t.get());
+    OdDgTerrainPtr t = addTerrain(model);
     t->setTerrainControlElementId(controlId);
     t->getOptions(kOdDgTerrainOptionTriangles)->setDisplayOn(false);
     for (OdUInt32 code : c.on)
@@ -877,17 +896,14 @@ TEST_F(Terrain, JoiningAModelPreparesWhatTheOptionsThatAreOnDraw)
 
 TEST_F(Terrain, CollectingTakesTheMaterialAndTheOptionEntriesOnlyForTrianglesWithAMaterial)
 {
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr model = db->models().front();
-  model->setOpenMode(kDgForWrite);
+  OdDgModelPtr model;
+  OdDgDatabasePtr db = newDatabase(model);
   const OdDgLevelTableRecordPtr walls = levelIn(db.get(), "TerrainWalls", 300);
   const OdDgLevelTableRecordPtr rims = levelIn(db.get(), "TerrainRims", 301);
   const OdDgLineStyleTableRecordPtr rail = styleIn(db.get(), "TerrainRail");
-  OdDgTerrainControlElementPtr material = OdDgTerrainControlElement::createObject();
-  const OdDgElementId materialId = model->addElement(material.get());
-  OdDgTerrainPtr t = newTerrain();
-  model->addElement(t.get());
+  OdDgElementId materialId;
+  OdDgTerrainControlElementPtr material = addControl(model, materialId);
+  OdDgTerrainPtr t = addTerrain(model);
   t->getOptions(kOdDgTerrainOptionTriangles)->setLevelEntryId(300);
   option<OdDgTerrainOptionsMajorContour>(*t).setLevelEntryId(301);
   option<OdDgTerrainOptionsMajorContour>(*t).setDepressionLineStyleEntryId(static_cast<OdInt32>(rail->getEntryId()));
@@ -911,15 +927,13 @@ TEST_F(Terrain, CollectingTakesTheMaterialAndTheOptionEntriesOnlyForTrianglesWit
 
 TEST_F(Terrain, ACloneToAnotherDatabaseTakesTheOptionEntriesOfTheDestination)
 {
-  OdDgDatabasePtr source = services->createDatabase();
-  source->initialize();
-  OdDgModelPtr model = source->models().front();
-  model->setOpenMode(kDgForWrite);
+  OdDgModelPtr model;
+  OdDgDatabasePtr source = newDatabase(model);
   levelIn(source.get(), "Contours", 300);
   levelIn(source.get(), "Spots", 301);
   const OdDgLineStyleTableRecordPtr rail = styleIn(source.get(), "Rail");
-  OdDgTerrainPtr t = newTerrain();
-  const OdDgElementId terrainId = model->addElement(t.get());
+  OdDgElementId terrainId;
+  OdDgTerrainPtr t = addTerrain(model, &terrainId);
   OdDgTerrainOptionsMajorContour& major = option<OdDgTerrainOptionsMajorContour>(*t);
   major.setLevelEntryId(300);
   major.setLineStyleEntryId(static_cast<OdInt32>(rail->getEntryId()));
@@ -990,8 +1004,7 @@ TEST_F(Terrain, TextStylesFollowTheMappingOnlyWhereTheOptionUsesThem)
   ASSERT_NE(notes->getEntryId(), notesThere->getEntryId());
   OdDgModelPtr model = source->models().front();
   model->setOpenMode(kDgForWrite);
-  OdDgTerrainPtr t = newTerrain();
-  model->addElement(t.get());
+  OdDgTerrainPtr t = addTerrain(model);
   option<OdDgTerrainOptionsMajorContour>(*t).setTextStyleEntryId(notes->getEntryId());
   // Low points label with their style only as characters (kind 1); high
   // points drawn as cells keep the number they hold.

@@ -5,6 +5,7 @@
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "terrain/DgTerrainOptions.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 namespace
 {
@@ -14,18 +15,7 @@ OdSmartPtr<Kind> make()
   return OdSmartPtr<Kind>(dynamic_cast<Kind*>(createTerrainOptions(Kind::kCode).get()));
 }
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 } // namespace
 
 TEST(TerrainOptions, EveryCodeHasItsKindWithTheCommonDefaults)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "TerrainControlFixture.h"
+#include "../dgn_testkit/DefaultModelFixture.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -24,33 +25,22 @@ namespace
 {
 typedef OdDgTerrainControlElementImpl Impl;
 
-class TerrainSave : public ::testing::Test
+class TerrainSave : public dgntest::DefaultModelFixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
+  TerrainSave() : DefaultModelFixture("vt_dgn_terrainsave") {}
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
+    DefaultModelFixture::SetUp();
     model->setOpenMode(kDgForWrite);
   }
   OdDgTerrainControlElementPtr make(const std::vector<OdGePoint3d>& points,
                                     const std::vector<std::vector<OdUInt32>>& corners)
   {
-    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
-    c->setOpenMode(kDgForWrite);
+    OdDgTerrainControlElementPtr c = newControl();
     model->addElement(c.get());
-    OdGePoint3dArray v;
-    for (const OdGePoint3d& p : points)
-      v.push_back(p);
-    c->setVertices(v);
-    for (const std::vector<OdUInt32>& t : corners)
-      c->addTriangle(OdDgTerrainTriangle{t[0], t[1], t[2], true});
+    setTriangulation(*c, points, corners);
     return c;
   }
   // An n x m grid of unit cells, each split into two triangles.
@@ -79,8 +69,7 @@ protected:
   // a file would give them.
   OdDgTerrainControlElementPtr reread(const OdDgTerrainControlElementPtr& c)
   {
-    OdDgTerrainControlElementPtr r = OdDgTerrainControlElement::createObject();
-    r->setOpenMode(kDgForWrite);
+    OdDgTerrainControlElementPtr r = newControl();
     model->addElement(r.get());
     r->setXAttributeSet(c->xAttributeSet());
     return r;
@@ -91,11 +80,7 @@ protected:
   // back fresh.
   OdDgTerrainControlElementPtr throughFile()
   {
-    const std::string path = "/tmp/vt_dgn_terrainsave_" + std::to_string(getpid()) + ".dgn";
-    db->writeFile(OdString(path));
-    back = services->createDatabase();
-    back->readFile(OdString(path));
-    std::remove(path.c_str());
+    back = saveAndRead("file");
     for (const OdDgModelPtr& m : back->models())
       for (const OdDgElementId& id : m->controlElementIds())
         if (OdDgTerrainControlElementPtr read = OdDgTerrainControlElement::cast(id.openObject().get()))
@@ -118,29 +103,6 @@ protected:
   {
     return e.hasXAttribute(handler) ? e.getXAttributes(handler).size() : 0;
   }
-  static std::set<std::vector<OdUInt32>> turned(const OdDgTerrainControlElement& c)
-  {
-    std::set<std::vector<OdUInt32>> s;
-    for (OdUInt32 i = 0; i < c.getTriangleCount(); ++i)
-    {
-      const OdDgTerrainTriangle t = c.getTriangle(i);
-      std::vector<OdUInt32> v = {t.vertex0, t.vertex1, t.vertex2};
-      std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
-      s.insert(v);
-    }
-    return s;
-  }
-  static OdDgTerrainFeature feature(OdInt32 type, const std::vector<OdUInt32>& indices)
-  {
-    OdDgTerrainFeature f;
-    f.setType(type);
-    OdDgTerrainIndexArray a;
-    for (OdUInt32 i : indices)
-      a.push_back(i);
-    f.setVertexIndices(a);
-    return f;
-  }
-  static std::vector<OdUInt32> list(const OdDgTerrainIndexArray& a) { return std::vector<OdUInt32>(a.begin(), a.end()); }
 };
 } // namespace
 
@@ -463,6 +425,32 @@ TEST_F(TerrainSave, OnlyWhatChangedIsWrittenAgain)
   EXPECT_TRUE(same(edges, snapshot(kEdges)));
   EXPECT_FALSE(same(topo, snapshot(kFeatureTopology)));
   EXPECT_EQ((std::vector<OdUInt32>{1, 6, 11, 15}), list(reread(c)->getFeature(0).getVertexIndices()));
+}
+
+TEST_F(TerrainSave, NewVerticesAloneStoreNoneOfTheOldTopology)
+{
+  // The triangles go with the old vertices: a save with no triangle added
+  // since must not keep the edges and vertex topology stored for them.
+  OdDgTerrainControlElementPtr c = grid(3, 3);
+  save(c);
+  ASSERT_GT(count(*c, kEdges), 0u);
+  OdGePoint3dArray v;
+  for (int i = 0; i < 4; ++i)
+    v.push_back(OdGePoint3d(i, 0.5 * i, 1.0));
+  c->setVertices(v);
+  save(c);
+  std::vector<OdDgXAttributePtr> keep;
+  std::size_t edges = 0, vertexEntries = 0;
+  for (const OdDgTerrainEdgesXAttribute* x : parts<OdDgTerrainEdgesXAttribute>(*c, kEdges, keep))
+    edges += x ? x->getCount() : 0;
+  for (const OdDgTerrainVertexTopologyXAttribute* x :
+       parts<OdDgTerrainVertexTopologyXAttribute>(*c, kVertexTopology, keep))
+    vertexEntries += x ? x->getCount() : 0;
+  EXPECT_EQ(0u, edges);
+  EXPECT_EQ(c->vertices().size(), vertexEntries);
+  OdDgTerrainControlElementPtr r = reread(c);
+  EXPECT_EQ(0u, r->getTriangleCount());
+  EXPECT_TRUE(r->getBoundary().isEmpty());
 }
 
 TEST_F(TerrainSave, EditsSurviveAFileAndAFreshRead)

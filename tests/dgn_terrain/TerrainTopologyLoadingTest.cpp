@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "TerrainControlFixture.h"
+#include "../dgn_testkit/DefaultModelFixture.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -24,35 +25,28 @@ using namespace terraintest;
 
 namespace
 {
-class TerrainLoading : public ::testing::Test
+class TerrainLoading : public dgntest::DefaultModelFixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
+  TerrainLoading() : DefaultModelFixture("vt_dgn_terrainloading") {}
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
+    DefaultModelFixture::SetUp();
     model->setOpenMode(kDgForWrite);
     services->clearWarnings();
   }
   // A control element of the model carrying the stored terrain.
   OdDgTerrainControlElementPtr load(const StoredTerrain& t)
   {
-    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
-    c->setOpenMode(kDgForWrite);
+    OdDgTerrainControlElementPtr c = newControl();
     model->addElement(c.get());
     t.storeOn(*c);
     return c;
   }
   OdDgTerrainControlElementPtr loadParts(const std::vector<StoredTerrain::Part>& parts)
   {
-    OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
-    c->setOpenMode(kDgForWrite);
+    OdDgTerrainControlElementPtr c = newControl();
     model->addElement(c.get());
     for (const StoredTerrain::Part& p : parts)
       c->addXAttribute(p.handler, p.partIndex, OdDgByteArray(p.data.begin(), p.data.end()));
@@ -70,15 +64,11 @@ protected:
     }
     return all;
   }
-  static std::vector<OdUInt32> list(const OdDgTerrainIndexArray& a) { return std::vector<OdUInt32>(a.begin(), a.end()); }
   static std::set<std::vector<OdUInt32>> turned(const std::vector<std::vector<OdUInt32>>& tris)
   {
     std::set<std::vector<OdUInt32>> s;
-    for (std::vector<OdUInt32> t : tris)
-    {
-      std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
-      s.insert(t);
-    }
+    for (const std::vector<OdUInt32>& t : tris)
+      s.insert(turnedCorners(t));
     return s;
   }
   static std::size_t hidden(const OdDgTerrainControlElement& c)

@@ -101,7 +101,9 @@ TEST_F(TextExtendedProperties, EachFlagIsItsOwnAndMarksOnlyItsOverride)
     // Only the one flag (and the override marks) changed.
     for (const FlagCase& other : kFlagCases)
       if (&other != &c && std::string(other.name) != "OverridesFlag")
+      {
         EXPECT_FALSE((p.*other.get)()) << other.name;
+      }
     EXPECT_EQ(c.packed, (static_cast<Props&>(*reread(*t)).*c.get)());
     // Not open for write: refused, nothing changed.
     t->setOpenMode(kDgForRead);
@@ -403,7 +405,9 @@ TEST_F(TextExtendedProperties, NodeSlantAndSpacingFollowTheNodeRules)
     ASSERT_EQ(eOk, n.setSlantAngle(c.angle));
     // The linkage keeps the angle only with the slant flag.
     if (c.slantAfter)
+    {
       EXPECT_EQ(c.angle, n.getSlantAngle());
+    }
     EXPECT_EQ(c.slantAfter, n.getSlantFlag());
     EXPECT_TRUE(node->getSlantAngleOverrideFlag());
     EXPECT_FALSE(node->getItalicsOverrideFlag());

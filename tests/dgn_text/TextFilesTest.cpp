@@ -426,7 +426,9 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
       EXPECT_GT(r.width, 0.0);
       for (const auto& k : kids)
         if (!node.is3d())
+        {
           EXPECT_EQ(node.getRotationAngle(), k->getRotationAngle());
+        }
     });
   }
   odDgUninitRscFontClass();

@@ -19,6 +19,7 @@
 #include "text/DgTextElements.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 namespace
 {
@@ -29,18 +30,7 @@ protected:
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
 };
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 std::string primitives(const dgntest::RecordingDraw& draw)
 {
@@ -111,18 +101,8 @@ TEST_F(TextNodeAux, EveryTwoDimensionalNodeOfTheDrawingsKeepsItsValuesAndDrawsIt
     GTEST_SKIP() << "no V8 test drawings";
   std::map<std::string, int> perFile;
   int nodes = 0, marks = 0;
-  for (const std::string& path : files)
-  {
+  dgntest::forEachV8Database(services, [&](const OdDgDatabasePtr& db, const std::string& path) {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
-    {
-      db->readFile(OdString(path.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
     std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
     ASSERT_TRUE(tables);
     std::vector<OdDgElementId> ids;
@@ -157,7 +137,7 @@ TEST_F(TextNodeAux, EveryTwoDimensionalNodeOfTheDrawingsKeepsItsValuesAndDrawsIt
       // The entry list holds the node itself: let it go before the node.
       n->setAuxEntryList(nullptr);
     }
-  }
+  });
   EXPECT_EQ(nodes, 151);
   EXPECT_EQ(perFile["problem_dims.dgn"], 108);
   EXPECT_GT(marks, 0);

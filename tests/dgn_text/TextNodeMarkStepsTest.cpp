@@ -5,37 +5,18 @@
 #include <algorithm>
 #include <string>
 
-#include "../dgn_testkit/DgRecordingDraw.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
-#include "module/DgModule.h"
-#include "text/DgTextDraw.h"
+#include "TextNodeMarkFixture.h"
 #include "text/DgTextProperties.h"
-#include "text/DgTextElements.h"
-#include "text/DgTextEnvironmentCache.h"
-#include "TextElementFixtures.h"
 
 namespace
 {
-class TextNodeMarkSteps : public ::testing::Test
+class TextNodeMarkSteps : public dgtext::TextNodeMarkFixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-
-  OdSmartPtr<OdDgTextNode2d> node(OdUInt32 number)
-  {
-    OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(number));
-    db->addElement(n.get(), 0);
-    n->setOpenMode(kDgForWrite);
-    return n;
-  }
   std::string marked(const OdDgTextNodeElement& n, OdGiSubEntityTraits* traits = nullptr)
   {
-    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
     dgntest::RecordingDraw draw;
-    EXPECT_TRUE(odDgDrawTextNodeMark(n, tables->environment(nullptr), draw.geometry(), traits));
+    EXPECT_TRUE(mark(n, draw, traits));
     std::string out;
     for (const dgntest::DrawnPrimitive& p : draw.drawn())
     {

@@ -17,6 +17,7 @@
 #include "OdError.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "TextElementFixtures.h"
+#include "TextNodeMarkFixture.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -25,25 +26,8 @@
 
 namespace
 {
-class TextNodeMark : public ::testing::Test
+class TextNodeMark : public dgtext::TextNodeMarkFixture
 {
-protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-
-  OdSmartPtr<OdDgTextNode2d> node(OdUInt32 number)
-  {
-    OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(number));
-    db->addElement(n.get(), 0);
-    n->setOpenMode(kDgForWrite);
-    return n;
-  }
-  bool mark(const OdDgTextNodeElement& n, dgntest::RecordingDraw& draw)
-  {
-    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
-    return odDgDrawTextNodeMark(n, tables->environment(nullptr), draw.geometry());
-  }
 };
 
 void expectSegment(const dgntest::DrawnPrimitive& p, const OdGePoint3d& a, const OdGePoint3d& b)

@@ -297,7 +297,9 @@ TEST_F(DgTextElementProperties, StylesNamedByIdApplyInTheUnitsOfTheirModel)
       // The offset is stored only with an underline.
       EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kUnderline), b.flag2 != 0);
       if (b.flag2)
+      {
         EXPECT_EQ(d.underlineOffset, b.double6);
+      }
       EXPECT_EQ(static_cast<OdInt32>(style.getEntryId()), b.textStyleId);
       EXPECT_TRUE(t.getCharacterHeightOverrideFlag());
       EXPECT_TRUE(t.getCharacterWidthOverrideFlag());

@@ -25,21 +25,11 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextStyleOverrideFlags.h"
 #include "text/DgTextTableClasses.h"
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 namespace
 {
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dbtest::codeOf;
 
 class TextTableClass : public ::testing::Test
 {

@@ -144,6 +144,7 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
     // The image holds the stored form: item types changed before it was
     // taken go there first, or undoing would lose them.
     image.element->saveItemTypeInstances();
+    image.element->storeModelForUndo();
     image.xattr = image.element->xAttributeSet();
     image.children = image.element->childIds();
     image.owner = image.element->ownerId();
@@ -292,6 +293,7 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
         m->graphicElementIds() = image.graphic;
         m->controlElementIds() = image.control;
       }
+    e->forgetModelAfterUndo();
   }
   if (image.erased)
     stub->setFlag(OdDgStubFlags::kErased);

@@ -1017,6 +1017,12 @@ public:
   // whatever writes the element's stored form (a file save, a copy of the
   // record, an undo image) calls it first. Nothing without a cache.
   void saveItemTypeInstances() const;
+  // A class that keeps a model of its X-attributes in memory (the terrain
+  // control element) writes its unsaved edits into them before an undo
+  // image takes them, leaving the model as it is; and drops the model when
+  // undo or an abort puts X-attributes back, to read it anew from them.
+  virtual void storeModelForUndo() const {}
+  virtual void forgetModelAfterUndo() {}
 
   // What the graphics system keeps of the element between updates: held
   // here for it, never owned (the graphics system clears it).

@@ -552,7 +552,7 @@ void OdDgTerrain::setTerrainControlElementId(const OdDgElementId& id)
     return;
   // Both share one placement; the control element learns which terrain
   // names it.
-  control->terrainModel().setTransformation(values.getTransformation());
+  control->takeTerrainTransformation(values.getTransformation());
   control->setTerrainId(elementId());
 }
 
@@ -577,7 +577,7 @@ void OdDgTerrain::setTransformation(const OdGeMatrix3d& transformation)
   // directly, since its own setter would hand it back here.
   const OdDgTerrainControlElementPtr control = controlElementOf(getTerrainControlElementId(), kDgForWrite);
   if (!control.isNull())
-    control->terrainModel().setTransformation(transformation);
+    control->takeTerrainTransformation(transformation);
 }
 
 double OdDgTerrain::getTimeStamp() const
@@ -774,6 +774,28 @@ void OdDgTerrain::writeRecord(OdDgByteArray& record) const
     std::fill(record.begin() + static_cast<std::ptrdiff_t>(at), record.begin() + static_cast<std::ptrdiff_t>(at + 8), 0);
 }
 
+void OdDgTerrain::storeModelForUndo() const
+{
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  if (!m_part)
+    return;
+  // Values that cannot be stored (refused by their save) leave the image
+  // with the X-attributes as they are.
+  try
+  {
+    const_cast<OdDgTerrain*>(this)->writeXAttributes();
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+void OdDgTerrain::forgetModelAfterUndo()
+{
+  std::lock_guard<std::recursive_mutex> hold(m_lock);
+  m_part.reset();
+}
+
 void OdDgTerrain::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   OdDgGraphicsElement::readRecord(key, record, size);
@@ -898,7 +920,7 @@ OdResult OdDgTerrain::transformRecord(const OdGeMatrix3d& xform)
     return eOk;
   const double before = values.getTransformation().scale();
   const OdGeMatrix3d placed = xform * values.getTransformation();
-  control->terrainModel().setTransformation(placed);
+  control->takeTerrainTransformation(placed);
   values.setTransformation(placed);
   // A placement of no size gives no factor: the intervals stay.
   const double k = placed.scale() / before;

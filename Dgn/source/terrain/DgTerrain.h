@@ -96,6 +96,10 @@ public:
   void writeRecord(OdDgByteArray& record) const override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // An undo image takes the values as they stand, written into the
+  // X-attributes; what undo puts back is read anew.
+  void storeModelForUndo() const override;
+  void forgetModelAfterUndo() override;
   // Joining a model prepares the derived data of the control element that
   // the options which are on will draw.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;

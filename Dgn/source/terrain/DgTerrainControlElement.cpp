@@ -31,6 +31,9 @@ OdDgTerrainControlElementImpl& OdDgTerrainControlElement::terrainModel() const
     // its construction: everything is still to be saved.
     if (m_fromFile || !xAttributeSet().empty())
       model->load(*this, OdDgTerrainControlElementImpl::warnerFor(*this));
+    if (m_modelFromUndo)
+      model->markAllModified();
+    m_modelFromUndo = false;
     m_model = std::move(model);
   }
   return *m_model;
@@ -41,25 +44,33 @@ void OdDgTerrainControlElement::readRecord(const OdDgRecordKey& key, const OdUIn
   OdDgElement::readRecord(key, record, size);
   std::lock_guard<std::mutex> guard(m_modelLock);
   m_model.reset();
+  m_modelFromUndo = false;
 }
 
 void OdDgTerrainControlElement::copyRecordFrom(const OdDgElement& other)
 {
   OdDgElement::copyRecordFrom(other);
   std::unique_ptr<OdDgTerrainControlElementImpl> copy;
+  bool fromUndo = false;
   if (const OdDgTerrainControlElement* source = dynamic_cast<const OdDgTerrainControlElement*>(&other))
     if (source != this)
     {
       std::lock_guard<std::mutex> guard(source->m_modelLock);
       if (source->m_model)
         copy.reset(new OdDgTerrainControlElementImpl(*source->m_model));
+      fromUndo = source->m_modelFromUndo;
     }
   std::lock_guard<std::mutex> guard(m_modelLock);
   m_model = std::move(copy);
+  m_modelFromUndo = fromUndo;
 }
 
 void OdDgTerrainControlElement::writeRecord(OdDgByteArray& record) const
 {
+  // X-attributes undo put back may hold an undo image, stored in the
+  // stored order by building the model now.
+  if (m_modelFromUndo)
+    terrainModel();
   {
     // The model's edits go into the X-attributes before the record is
     // written (also for the undo image and copies); a model never asked
@@ -86,6 +97,28 @@ void OdDgTerrainControlElement::writeRecord(OdDgByteArray& record) const
   OdDgRecordEditor(record).setSizes(OdDgRecord::kHeaderSize + 8);
 }
 
+void OdDgTerrainControlElement::storeModelForUndo() const
+{
+  // The X-attributes are all an undo image keeps of the element: edits
+  // not yet saved would be lost by an undo, and not come back by a redo.
+  // The image is written from a copy, so the model keeps its vertex order
+  // (indexes the caller holds stay valid) and what a save must still
+  // store.
+  std::lock_guard<std::mutex> guard(m_modelLock);
+  if (m_model && m_model->needsSave(*this))
+    m_model->writeUndoImage(const_cast<OdDgTerrainControlElement&>(*this));
+}
+
+void OdDgTerrainControlElement::forgetModelAfterUndo()
+{
+  // A record put back goes through copyRecordFrom, which drops the model;
+  // an element never written has no record, and only its X-attributes
+  // come back.
+  std::lock_guard<std::mutex> guard(m_modelLock);
+  m_model.reset();
+  m_modelFromUndo = true;
+}
+
 bool OdDgTerrainControlElement::subWorldDraw(OdGiWorldDraw*) const
 {
   return true;
@@ -106,10 +139,15 @@ void OdDgTerrainControlElement::setTerrainString(const OdString& text)
 
 OdGeMatrix3d OdDgTerrainControlElement::getTransformation() const { return terrainModel().getTransformation(); }
 
-void OdDgTerrainControlElement::setTransformation(const OdGeMatrix3d& matrix)
+void OdDgTerrainControlElement::takeTerrainTransformation(const OdGeMatrix3d& matrix)
 {
   assertWriteEnabled();
   terrainModel().setTransformation(matrix);
+}
+
+void OdDgTerrainControlElement::setTransformation(const OdGeMatrix3d& matrix)
+{
+  takeTerrainTransformation(matrix);
   const OdDgElementId terrainId = getTerrainId();
   OdDgDatabase* db = database();
   if (terrainId.isNull() || !db)
@@ -374,6 +412,11 @@ void OdDgTerrainControlElementImpl::setVertices(const OdGePoint3dArray& vertices
   m_triangles.clear();
   m_vertices = vertices;
   m_verticesModified = m_lowPointsDirty = m_highPointsDirty = m_sourceVerticesDirty = m_normalsDirty = true;
+  // The triangles went with the old vertices: the stored edges and
+  // boundary ring name those, and a save must write them anew even when
+  // no triangle is added before it.
+  m_trianglesModified = m_boundaryDirty = true;
+  m_vertexTriangles.assign(m_vertices.size(), std::vector<OdUInt32>());
   m_majorContourInterval = m_minorContourInterval = 0.0;
 }
 

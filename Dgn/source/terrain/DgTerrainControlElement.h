@@ -5,7 +5,8 @@
 // vertex normals, low and high points, source vertices and contours. Almost
 // all of it lives in X-attributes (handler 0x58EC, string 0x587A/0), turned
 // into the model (DgTerrainControlElementImpl.h) when the element is first
-// asked after a read, a copy or a refinement. The element draws nothing
+// asked after a read, a copy, a refinement or an undo; an undo image holds
+// the model's unsaved edits. The element draws nothing
 // itself: the terrain element draws it through this interface. Included
 // through DgTerrainElements.h.
 #pragma once
@@ -36,6 +37,9 @@ public:
   OdGeMatrix3d getTransformation() const;
   // Also sets the matrix on the terrain element that names this one.
   void setTransformation(const OdGeMatrix3d& matrix);
+  // The placement handed over by that terrain element: a change of this
+  // element like any other (undo takes it back), not handed back.
+  void takeTerrainTransformation(const OdGeMatrix3d& matrix);
   // Closed ring of vertex indexes (last repeats first) along the outer edge
   // of the visible triangles; empty when there is none.
   OdDgTerrainIndexArray getBoundary() const;
@@ -113,9 +117,17 @@ public:
   // The record body is one 64-bit word, 0 in a record made here; a record
   // read keeps the word it was read with.
   void writeRecord(OdDgByteArray& record) const override;
+  // An undo image holds the model's unsaved edits in the X-attributes, in
+  // the model's own order; what undo puts back is read anew.
+  void storeModelForUndo() const override;
+  void forgetModelAfterUndo() override;
 
 private:
   mutable std::mutex m_modelLock;
   mutable std::unique_ptr<OdDgTerrainControlElementImpl> m_model;
+  // Undo put X-attributes back since the model was last built: they may
+  // hold an undo image (the model in its own order), which the next save
+  // stores anew.
+  mutable bool m_modelFromUndo = false;
 };
 typedef OdSmartPtr<OdDgTerrainControlElement> OdDgTerrainControlElementPtr;

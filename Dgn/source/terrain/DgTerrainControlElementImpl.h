@@ -249,6 +249,20 @@ public:
   void preWriteFields(OdDgElement& owner);
   // Whether a save would change anything.
   bool needsSave(const OdDgElement& owner) const;
+  // The model as it stands, written into the X-attributes of `owner` for
+  // an undo image: through a copy that keeps the order of the vertices and
+  // of the feature vertices, so that undo reads back this very model
+  // (unused vertices included), while the model itself and its modified
+  // flags stay as they were and a later save still stores it in the
+  // stored order.
+  void writeUndoImage(OdDgElement& owner) const;
+  // Every stored part to be written again: a model read back from an undo
+  // image is stored in the stored order by the next save.
+  void markAllModified()
+  {
+    m_terrainStringModified = m_transformationModified = m_featuresModified = m_verticesModified =
+        m_trianglesModified = m_boundaryDirty = m_infoModified = true;
+  }
 
   // The X-attributes a save builds before they replace the stored ones
   // (DgTerrainSaveStage.h).
@@ -316,6 +330,9 @@ public:
   void buildTrianglesFromRings(const std::vector<std::vector<OdUInt32>>& rings,
                                const std::vector<RegionPolygon>& polygons);
 
+  // Set on the copy that writes an undo image: no renumbering of the
+  // vertices and no turning of holes and voids.
+  bool m_keepOrder = false;
   // Modified flags: which stored parts saving must rewrite.
   bool m_terrainStringModified = true;
   bool m_transformationModified = true;

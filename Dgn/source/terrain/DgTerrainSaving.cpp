@@ -117,6 +117,14 @@ bool OdDgTerrainControlElementImpl::needsSave(const OdDgElement& owner) const
          !owner.hasXAttribute(kProxyMarkHandler);
 }
 
+void OdDgTerrainControlElementImpl::writeUndoImage(OdDgElement& owner) const
+{
+  // The copy takes its source's lock while it copies.
+  OdDgTerrainControlElementImpl image(*this);
+  image.m_keepOrder = true;
+  image.preWriteFields(owner);
+}
+
 void OdDgTerrainControlElementImpl::preWriteFields(OdDgElement& owner)
 {
   std::lock_guard<std::recursive_mutex> guard(m_mutex);
@@ -194,7 +202,8 @@ void OdDgTerrainControlElementImpl::writeVertexXAttributes(SaveStage& stage)
   if (!m_verticesModified)
     return;
   m_verticesModified = false;
-  renumberVertices();
+  if (!m_keepOrder)
+    renumberVertices();
   std::vector<OdDgXAttributePtr> list;
   const OdUInt32 n = m_vertices.size();
   // The first part is there even without vertices.
@@ -312,7 +321,8 @@ void OdDgTerrainControlElementImpl::writeFeatureXAttributes(SaveStage& stage)
 {
   if (!m_featuresModified)
     return;
-  orientClosedFeatures();
+  if (!m_keepOrder)
+    orientClosedFeatures();
   m_featuresModified = false;
 
   // The features that are not corrupted, grouped by kind; each copy's id
