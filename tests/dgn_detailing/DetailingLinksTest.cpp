@@ -1,24 +1,16 @@
 // A detailing symbol's links and settings in its X-attributes: the link
 // tree as written, what loading makes of damaged trees, when the settings
 // are written again, and write -> read round trips through a file.
-#include <gtest/gtest.h>
+#include "DetailingFixture.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "OdError.h"
-#include "cells/DgCellHeaderElements.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
-#include "detailing/DgDetailingSymbol.h"
-#include "elements/DgElement.h"
 #include "elements/DgLinkNodes.h"
 #include "extensions/DgXAttributesClip.h"
 #include "linkages/DgLinkNodeXAttribute.h"
 #include "linkages/DgLinkNodeXml.h"
-#include "module/DgModule.h"
 
 namespace
 {
@@ -57,21 +49,9 @@ struct Stored
   OdString name;
 };
 
-class DetailingLinks : public ::testing::Test
+class DetailingLinks : public dettest::Fixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-  }
   OdDgElementPtr symbol(int kind)
   {
     OdDgElementPtr e = kind == 1   ? OdDgElementPtr(OdDgSectionMarker2d::createObject())
@@ -371,11 +351,7 @@ TEST_F(DetailingLinks, LinksAndSettingsSurviveAFileRoundTrip)
     if (c.kind == 3)
       ASSERT_EQ(eOk, part->setFlipSide(true));
     part->setNeedsUpdate(true);
-    const std::string file = "/tmp/vt_dgn_detailing_links_" + std::to_string(getpid()) + ".dgn";
-    db->writeFile(OdString(file.c_str()));
-    OdDgDatabasePtr read = services->createDatabase();
-    read->readFile(OdString(file.c_str()));
-    std::remove(file.c_str());
+    OdDgDatabasePtr read = saveAndRead("links");
     OdDgElementPtr back;
     for (const OdDgElementId& g : read->models().front()->graphicElementIds())
     {

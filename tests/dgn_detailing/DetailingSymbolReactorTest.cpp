@@ -18,8 +18,6 @@ using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 class DetailingReach : public Fixture
 {
 protected:

@@ -16,8 +16,6 @@ using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 class TitleText : public Fixture
 {
 protected:

@@ -189,7 +189,7 @@ OdDgElementPtr newShape(bool threeD)
 OdDgElementPtr addPart(OdDgCellHeaderElement& cell, OdDgElementPtr e)
 {
   giveSymbology(*e, cell);
-  cell.add(e.get());
+  cell.appendMember(e.get());
   return e;
 }
 // The filled pointer of an arrow marker: a line string and an arc.
@@ -254,7 +254,7 @@ void takeTextNodes(Part& part, std::vector<OdDgElementPtr>& found, const std::ve
     OdDgElementPtr& old = found[static_cast<std::size_t>(roles[k])];
     if (!t || (!old.isNull() && old.get() == t))
       continue;
-    cell.add(t);
+    cell.appendMember(t);
     if (!old.isNull())
     {
       std::vector<OdDgElementId> moved{t->elementId()};

@@ -561,7 +561,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
 
   auto make = [&](int role, OdDgElementPtr e) {
     giveSymbology(*e, cell);
-    cell.add(e.get());
+    cell.appendMember(e.get());
     found[static_cast<std::size_t>(role)] = e;
   };
   if (create)
@@ -1023,7 +1023,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
         old->erase(true);
       }
       if (!isMember(given))
-        cell.add(given);
+        cell.appendMember(given);
       old = OdDgElementPtr(given);
     };
     take(kTtlText1, first);
@@ -1041,7 +1041,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
     {
       OdDgElementPtr line = newLine(cell.is3d());
       giveSymbology(*line, cell);
-      cell.add(line.get());
+      cell.appendMember(line.get());
     }
     m_needsUpdate = true;
     m_reactorsPending = true;

@@ -249,10 +249,11 @@ private:
 // child list, name and child copy answer as for an empty cell unless the
 // children are open (a ChildrenAccess scope, or a database in
 // multi-threaded access mode 2). The symbol's drawing, extents, explode
-// and clone open them for their run. The name, name setter and child
-// list are the cell's virtual operations, so a caller holding the symbol
-// as a cell meets the same gate; `add` and the members list stay the
-// record's own (the symbol's regeneration, loading and saving use them).
+// and clone open them for their run. The name, name setter, `add` and
+// child list are the cell's virtual operations, so a caller holding the
+// symbol as a cell meets the same gate. The symbol builds its own parts
+// through the child list's own append (appendMember) and reads them
+// through the members list, which know no gate.
 class OdDgDetailingSymbolCellHeader2d : public OdDgCellHeader2d, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader2d);
@@ -281,7 +282,7 @@ public:
   bool childrenAccessible() const;
   OdString getName() const override;
   OdResult setName(const OdString& name) override;
-  void add(OdDgElement* element);
+  void add(OdDgElement* element) override;
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const override;
   // Copies of the children appended to `target` (a cell): their count, 0
   // while the children are hidden.
@@ -351,7 +352,7 @@ public:
   bool childrenAccessible() const;
   OdString getName() const override;
   OdResult setName(const OdString& name) override;
-  void add(OdDgElement* element);
+  void add(OdDgElement* element) override;
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const override;
   OdUInt32 copySymbolChildrenTo(OdDgCellHeaderElement* target) const;
   OdDgElementPtr clone() const;

@@ -20,8 +20,9 @@ bool accessibleChildren(const Cell& cell)
   return (db && db->getMultithreadingMode() == 2) || cell.childrenAccess();
 }
 
-// Copies of the live children of `source` appended to `target`; nested
-// cells come with their own children.
+// Copies of the live children of `source` appended to `target`'s child
+// list itself (a target that hides its children still gets them, and the
+// count stays true); nested cells come with their own children.
 OdUInt32 copyChildren(const OdDgCellHeaderElement& source, OdDgCellHeaderElement& target)
 {
   OdUInt32 count = 0;
@@ -40,7 +41,7 @@ OdUInt32 copyChildren(const OdDgCellHeaderElement& source, OdDgCellHeaderElement
       copy->setOwnerId(OdDgElementId());
       copy->setOpenMode(kDgForWrite);
     }
-    target.add(copy.get());
+    target.appendMember(copy.get());
     ++count;
   }
   return count;
