@@ -17,6 +17,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "detailing/DgDetailingSymbol.h"
 #include "detailing/DgDetailingMarker.h"
+#include "detailing/DgDetailingParts.h"
 #include "storage/DgFiler.h"
 #include "database/DgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
@@ -25,6 +26,8 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgTextRecord.h"
+
+using namespace OdDgDetailingParts;
 
 namespace
 {
@@ -146,67 +149,10 @@ bool isPartType(OdUInt32 kind, int type)
   }
 }
 
-void giveSymbology(OdDgElement& part, const OdDgElement& cell)
-{
-  part.setColorIndex(cell.getColorIndex());
-  part.setLineStyleEntryId(cell.getLineStyleEntryId());
-  part.setLevelEntryId(cell.getLevelEntryId());
-  part.setLineWeight(cell.getLineWeight());
-  part.setElementClass(cell.getElementClass());
-}
 
-OdDgElementPtr newLine(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLine3d::createObject()) : OdDgElementPtr(OdDgLine2d::createObject());
-}
-OdDgElementPtr newArc(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgArc3d::createObject()) : OdDgElementPtr(OdDgArc2d::createObject());
-}
-OdDgElementPtr newLineString(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLineString3d::createObject())
-                : OdDgElementPtr(OdDgLineString2d::createObject());
-}
-OdDgElementPtr newShape(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
-}
 
-OdGePoint2d flat(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
 
-// Reads and writes the few element kinds a marker is made of, in 3D points
-// whatever their dimension.
-void setLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<OdDgLine2d*>(e))
-  {
-    l->setStartPoint(flat(a));
-    l->setEndPoint(flat(b));
-  }
-  else if (auto* l3 = dynamic_cast<OdDgLine3d*>(e))
-  {
-    l3->setStartPoint(a);
-    l3->setEndPoint(b);
-  }
-}
 
-bool lineEnds(const OdDgElement* e, OdGePoint3d& a, OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<const OdDgLine2d*>(e))
-  {
-    a = OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0.0);
-    b = OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0.0);
-    return true;
-  }
-  if (auto* l3 = dynamic_cast<const OdDgLine3d*>(e))
-  {
-    a = l3->getStartPoint();
-    b = l3->getEndPoint();
-    return true;
-  }
-  return false;
-}
 
 // A full circle, its calls in the order the kind asks for: the 2D order
 // (origin, start, sweep, axes) or the 3D order (origin, axes, start, sweep,
@@ -242,37 +188,6 @@ void setCircle(OdDgElement* e, const OdGePoint3d& centre, double radius, const O
   }
 }
 
-OdUInt32 vertexCount(const OdDgElement* e)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-    return m->getVerticesCount();
-  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
-    return m3->getVerticesCount();
-  return 0;
-}
-OdGePoint3d vertexAt(const OdDgElement* e, OdUInt32 i)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-  {
-    const OdGePoint2d p = m->getVertexAt(i);
-    return OdGePoint3d(p.x, p.y, 0.0);
-  }
-  return dynamic_cast<const OdDgMultiVertex3d*>(e)->getVertexAt(i);
-}
-void setVertexAt(OdDgElement* e, OdUInt32 i, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->setVertexAt(i, flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->setVertexAt(i, p);
-}
-void addVertex(OdDgElement* e, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->addVertex(flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->addVertex(p);
-}
 void setVertices(OdDgElement* e, const std::vector<OdGePoint3d>& points)
 {
   if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
