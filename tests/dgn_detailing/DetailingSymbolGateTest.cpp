@@ -55,7 +55,9 @@ void expectOwnCopiesOfChildren(const OdDgCellHeaderElement& source, const OdDgCe
     EXPECT_NE(mine[i].get(), theirs[i].get()) << what << " child " << i;
     EXPECT_EQ(mine[i]->isA(), theirs[i]->isA()) << what << " child " << i;
     if (!mine[i]->elementId().isNull())
+    {
       EXPECT_NE(mine[i]->elementId(), theirs[i]->elementId()) << what << " child " << i;
+    }
   }
 }
 } // namespace

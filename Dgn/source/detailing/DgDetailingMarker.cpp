@@ -46,19 +46,6 @@ private:
   OdDgOpenMode m_mode = kDgForRead;
 };
 
-// The part's busy flag, set for an edit of its own children and restored
-// on every way out.
-class Guard
-{
-public:
-  explicit Guard(Part& part) : m_part(part), m_was(part.isBusy()) { m_part.setBusy(true); }
-  ~Guard() { m_part.setBusy(m_was); }
-
-private:
-  Part& m_part;
-  bool m_was;
-};
-
 // The dimension of the marker's class: a new 3D kind has a 2D head until
 // its cell takes its first field or child.
 bool threeDOf(const OdDgCellHeaderElement& cell) { return cell.isKindOf(OdDgCellHeader3d::desc()); }
@@ -74,24 +61,22 @@ void markAndRebuild(Part& part)
   part.updateGraphics(false, before);
 }
 
-
-// The leader must be a line string of the marker's dimension.
+// A part of the marker's dimension: class T2 on a 2D marker, T3 on a 3D
+// one; an element of another class is refused.
+template <class T2, class T3>
+OdDgElement* asPartOf(const OdDgElementPtr& e, bool threeD)
+{
+  if (e.isNull())
+    return nullptr;
+  if (threeD ? !dynamic_cast<T3*>(e.get()) : !dynamic_cast<T2*>(e.get()))
+    throw OdError(eNotThatKindOfClass);
+  return e.get();
+}
 OdDgElement* asLeader(const OdDgElementPtr& e, bool threeD)
 {
-  if (e.isNull())
-    return nullptr;
-  if (threeD ? !dynamic_cast<OdDgLineString3d*>(e.get()) : !dynamic_cast<OdDgLineString2d*>(e.get()))
-    throw OdError(eNotThatKindOfClass);
-  return e.get();
+  return asPartOf<OdDgLineString2d, OdDgLineString3d>(e, threeD);
 }
-OdDgElement* asLine(const OdDgElementPtr& e, bool threeD)
-{
-  if (e.isNull())
-    return nullptr;
-  if (threeD ? !dynamic_cast<OdDgLine3d*>(e.get()) : !dynamic_cast<OdDgLine2d*>(e.get()))
-    throw OdError(eNotThatKindOfClass);
-  return e.get();
-}
+OdDgElement* asLine(const OdDgElementPtr& e, bool threeD) { return asPartOf<OdDgLine2d, OdDgLine3d>(e, threeD); }
 
 void dropVertex(OdDgElement* e, OdUInt32 i)
 {
@@ -100,7 +85,6 @@ void dropVertex(OdDgElement* e, OdUInt32 i)
   else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
     m3->removeVertexAt(i);
 }
-
 
 OdDgElementPtr addPart(OdDgCellHeaderElement& cell, OdDgElementPtr e)
 {
@@ -114,12 +98,7 @@ OdDgElementPtr addPointer(OdDgCellHeaderElement& cell, bool threeD)
   OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
   shape->set3dFlag(threeD);
   addPart(cell, OdDgElementPtr(shape));
-  OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
-  giveSymbology(*ls, cell);
-  giveSymbology(*arc, cell);
-  shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
-  shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
-  shape->setFillColor(cell.getColorIndex());
+  fillPointer(*shape, cell, threeD);
   return OdDgElementPtr(shape);
 }
 
@@ -209,7 +188,7 @@ OdResult takeTextNodesOf(Part& part, OdUInt32 kind, bool finite, const std::vect
     if (t && !isTextNodeOf(t, threeD))
       return eNotThatKindOfClass;
   {
-    Guard guard(part);
+    OdDgDetailingBusyScope guard(part);
     std::vector<OdDgElementPtr> found = part.collectChildren(false, false);
     take(cell, threeD, found);
     part.setNeedsUpdate(true);

@@ -1,6 +1,7 @@
 #include "detailing/DgDetailingParts.h"
 
 #include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 
 namespace OdDgDetailingParts
@@ -32,6 +33,16 @@ OdDgElementPtr newLineString(bool threeD)
 OdDgElementPtr newShape(bool threeD)
 {
   return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
+}
+
+void fillPointer(OdDgComplexShape& shape, const OdDgElement& cell, bool threeD)
+{
+  OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
+  giveSymbology(*ls, cell);
+  giveSymbology(*arc, cell);
+  shape.add(static_cast<OdDgGraphicsElement*>(ls.get()));
+  shape.add(static_cast<OdDgGraphicsElement*>(arc.get()));
+  shape.setFillColor(cell.getColorIndex());
 }
 
 void setLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
