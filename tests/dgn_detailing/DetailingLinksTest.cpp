@@ -303,7 +303,9 @@ TEST_F(DetailingLinks, SettingsAreWrittenOnlyWhenTheKindKeepsWhatChanged)
     Part read(cell, static_cast<OdUInt32>(c.kind));
     read.loadFromXAttributes();
     if (c.change == kRadius)
+    {
       EXPECT_DOUBLE_EQ(c.kind == 4 ? 7.0 : 0.0, read.getDetailAreaRadius()) << c.kind;
+    }
   }
 }
 
@@ -345,11 +347,17 @@ TEST_F(DetailingLinks, LinksAndSettingsSurviveAFileRoundTrip)
     part->addLink(fileLink("plan"));
     part->addLink(folderLink("sheets", {fileLink("s1"), fileLink("s2")}));
     if (c.kind != 2)
+    {
       ASSERT_EQ(eOk, part->setBubbleSizeFactor(1.5));
+    }
     if (c.kind == 4)
+    {
       ASSERT_EQ(eOk, part->setDetailAreaRadius(40.0));
+    }
     if (c.kind == 3)
+    {
       ASSERT_EQ(eOk, part->setFlipSide(true));
+    }
     part->setNeedsUpdate(true);
     OdDgDatabasePtr read = saveAndRead("links");
     OdDgElementPtr back;
@@ -364,11 +372,17 @@ TEST_F(DetailingLinks, LinksAndSettingsSurviveAFileRoundTrip)
     ASSERT_NE(nullptr, got) << c.kind;
     EXPECT_EQ((std::vector<std::string>{"plan", "sheets{s1,s2}"}), names(*got)) << c.kind;
     if (c.kind != 2)
+    {
       EXPECT_DOUBLE_EQ(1.5, got->getBubbleSizeFactor()) << c.kind;
+    }
     if (c.kind == 4)
+    {
       EXPECT_DOUBLE_EQ(40.0, got->getDetailAreaRadius()) << c.kind;
+    }
     if (c.kind == 3)
+    {
       EXPECT_TRUE(got->getFlipSide());
+    }
     EXPECT_FALSE(got->needsUpdate()) << c.kind;
     EXPECT_FALSE(got->linkTree().changed()) << c.kind;
     EXPECT_EQ(e->getXAttributes(kLinks).size(), back->getXAttributes(kLinks).size()) << c.kind;

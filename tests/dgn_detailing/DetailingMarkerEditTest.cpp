@@ -327,7 +327,7 @@ TEST_F(MarkerEdit, TextNodesOnAnEmptyCellBringTheOtherParts)
                                        : edit.setDetailTextNodes(t1.get(), t2.get(), 1.5, 12.0);
       ASSERT_EQ(eOk, res) << c.what << " 3D " << threeD;
       EXPECT_EQ(c.order, types(*cell)) << c.what << " 3D " << threeD;
-      const int first = c.kind == 3 ? Part::kArrText1 : Part::kDetText1;
+      const int first = c.kind == 3 ? static_cast<int>(Part::kArrText1) : static_cast<int>(Part::kDetText1);
       EXPECT_EQ(t1->elementId(), part->partId(first)) << c.what;
       EXPECT_EQ(t2->elementId(), part->partId(first + 1)) << c.what;
       EXPECT_DOUBLE_EQ(1.5, part->getBubbleSizeFactor()) << c.what;

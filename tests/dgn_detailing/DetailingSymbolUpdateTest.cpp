@@ -183,7 +183,9 @@ TEST_F(DetailingUpdate, ArrowMarkerBuildsPointerAndHeadFromTheLeader)
     Part* part = odDgDetailingSymbolOf(m.get());
     ASSERT_EQ(eOk, part->setFlipSide(c.flip));
     if (!c.flip)
+    {
       ASSERT_EQ(Part::kUpdated, update(*m));
+    }
     EXPECT_FALSE(part->needsUpdate()) << c.what;
 
     auto lines = children<OdDgLine2d>(*m);

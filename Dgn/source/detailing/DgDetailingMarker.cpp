@@ -170,6 +170,16 @@ OdGeVector3d planeNormal(const OdDgCellHeaderElement& cell)
   return len > kTol ? n / len : OdGeVector3d(0.0, 0.0, 1.0);
 }
 
+// The leader a point edit works on (arrow and detail markers keep it in
+// the same role), the marker's missing parts made first; null when there
+// is none.
+OdDgElementPtr leaderToEdit(Part& part)
+{
+  static_assert(static_cast<int>(Part::kArrLeader) == static_cast<int>(Part::kDetLeader), "one leader role");
+  const std::vector<OdDgElementPtr> found = part.collectChildren(true, false);
+  return OdDgElementPtr(asLeader(found[Part::kArrLeader], threeDOf(*part.owner())));
+}
+
 // What the text node setters share: the kind, the values (`finite`) and
 // the given nodes are checked (a node must be a text node of the marker's
 // dimension), then `take` makes the parts the kind lacks and takes the
@@ -322,11 +332,11 @@ void OdDgDetailingMarker::setLeaderPoint(OdUInt32 index, const OdGePoint3d& poin
 {
   if (!hasLeader())
     return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
+  OdDgCellHeaderElement& cell = *m_part.owner();
   const OdUInt32 n = vertexCount(leader);
   if (index >= n || index + 1 >= n)
     return;
@@ -341,11 +351,11 @@ void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
 {
   if (!hasLeader())
     return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
+  OdDgCellHeaderElement& cell = *m_part.owner();
   const OdGePoint3d p = placed(cell, point);
   {
     WriteAccess w(leader);
@@ -388,8 +398,8 @@ void OdDgDetailingMarker::removeLeaderPoint(OdUInt32 index)
 {
   if (!hasLeader())
     return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
   const OdUInt32 n = vertexCount(leader);
