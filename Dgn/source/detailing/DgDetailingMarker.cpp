@@ -171,11 +171,13 @@ OdGeVector3d planeNormal(const OdDgCellHeaderElement& cell)
 }
 
 // The leader a point edit works on (arrow and detail markers keep it in
-// the same role), the marker's missing parts made first; null when there
-// is none.
+// the same role), the marker's missing parts made first; null, nothing
+// made, for a kind without a leader.
 OdDgElementPtr leaderToEdit(Part& part)
 {
   static_assert(static_cast<int>(Part::kArrLeader) == static_cast<int>(Part::kDetLeader), "one leader role");
+  if (!part.owner() || !isLeaderKind(part.getDetailingSymbolKind()))
+    return OdDgElementPtr();
   const std::vector<OdDgElementPtr> found = part.collectChildren(true, false);
   return OdDgElementPtr(asLeader(found[Part::kArrLeader], threeDOf(*part.owner())));
 }
@@ -330,8 +332,6 @@ OdGePoint3d OdDgDetailingMarker::getLeaderPoint(OdUInt32 index) const
 
 void OdDgDetailingMarker::setLeaderPoint(OdUInt32 index, const OdGePoint3d& point)
 {
-  if (!hasLeader())
-    return;
   const OdDgElementPtr held = leaderToEdit(m_part);
   OdDgElement* leader = held.get();
   if (!leader)
@@ -349,8 +349,6 @@ void OdDgDetailingMarker::setLeaderPoint(OdUInt32 index, const OdGePoint3d& poin
 
 void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
 {
-  if (!hasLeader())
-    return;
   const OdDgElementPtr held = leaderToEdit(m_part);
   OdDgElement* leader = held.get();
   if (!leader)
@@ -396,8 +394,6 @@ void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
 
 void OdDgDetailingMarker::removeLeaderPoint(OdUInt32 index)
 {
-  if (!hasLeader())
-    return;
   const OdDgElementPtr held = leaderToEdit(m_part);
   OdDgElement* leader = held.get();
   if (!leader)
