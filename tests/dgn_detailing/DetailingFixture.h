@@ -1,4 +1,4 @@
-// A database with one model, and the few helpers the detailing symbol
+// A database opened at its default model (the test kit's), and the few helpers the detailing symbol
 // tests share: symbols placed in the model, text nodes given to them, the
 // measure of a node's texts and the children of a kind.
 #pragma once
@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/DefaultModelFixture.h"
 #include "cells/DgCellHeaderElements.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "detailing/DgDetailingSymbol.h"
 #include "elements/DgElement.h"
 #include "elements/DgTextRecord.h"
-#include "module/DgModule.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextNodeLayout.h"
@@ -22,6 +20,7 @@
 namespace dettest
 {
 constexpr double kEps = 1e-9;
+constexpr double kPi = 3.14159265358979323846;
 
 inline void expectNear(const OdGePoint3d& want, const OdGePoint3d& got, const std::string& what)
 {
@@ -31,31 +30,43 @@ inline void expectNear(const OdGePoint3d& want, const OdGePoint3d& got, const st
 }
 inline OdGePoint3d p3(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
 
-class Fixture : public ::testing::Test
+class Fixture : public dgntest::DefaultModelFixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
+  Fixture() : DefaultModelFixture("vt_dgn_detailing") {}
   const OdGePoint3d O{100.0, 50.0, 0.0};
 
   void SetUp() override
   {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
+    DefaultModelFixture::SetUp();
+    if (HasFatalFailure())
+      return;
     model->setOpenMode(kDgForWrite);
   }
 
-  // A symbol of the model, its cell origin at O (the cell's own setter:
-  // nothing is asked of the symbol yet).
-  OdDgElementPtr place(const OdDgElementPtr& symbol)
+  // A symbol of the model, its cell origin at O or `at` (the cell's own
+  // setter: nothing is asked of the symbol yet).
+  OdDgElementPtr place(const OdDgElementPtr& symbol, const OdGePoint3d& at)
   {
     symbol->setOpenMode(kDgForWrite);
-    dynamic_cast<OdDgCellHeaderElement&>(*symbol).OdDgCellHeaderElement::setOrigin(O);
+    dynamic_cast<OdDgCellHeaderElement&>(*symbol).OdDgCellHeaderElement::setOrigin(at);
     model->addElement(symbol.get());
     return symbol;
+  }
+  OdDgElementPtr place(const OdDgElementPtr& symbol) { return place(symbol, O); }
+  // A new symbol of class T placed so.
+  template <class T> OdSmartPtr<T> marker(const OdGePoint3d& at)
+  {
+    OdSmartPtr<T> m = T::createObject();
+    place(OdDgElementPtr(m.get()), at);
+    return m;
+  }
+  template <class T> OdSmartPtr<T> marker() { return marker<T>(O); }
+  // A part the test gives the symbol itself, through its open children.
+  static void addPart(OdDgCellHeaderElement& cell, OdDgElement* part)
+  {
+    OdDgDetailingSymbolChildrenAccess open(&cell);
+    cell.add(part);
   }
   // A text node of the symbol's dimension with one text, made in the
   // database and given to the cell through its open children (or, with a
@@ -66,10 +77,7 @@ protected:
                                  : OdDgElementPtr(OdDgTextNode2d::createObject());
     node->setOpenMode(kDgForWrite);
     if (cell)
-    {
-      OdDgDetailingSymbolChildrenAccess open(cell);
-      cell->add(node.get());
-    }
+      addPart(*cell, node.get());
     OdDgElementPtr t = threeD ? OdDgElementPtr(OdDgText3d::createObject()) : OdDgElementPtr(OdDgText2d::createObject());
     t->setOpenMode(kDgForWrite);
     auto* te = dynamic_cast<OdDgTextElement*>(t.get());

@@ -1,24 +1,16 @@
 // A detailing symbol's links and settings in its X-attributes: the link
 // tree as written, what loading makes of damaged trees, when the settings
 // are written again, and write -> read round trips through a file.
-#include <gtest/gtest.h>
+#include "DetailingFixture.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "OdError.h"
-#include "cells/DgCellHeaderElements.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
-#include "detailing/DgDetailingSymbol.h"
-#include "elements/DgElement.h"
 #include "elements/DgLinkNodes.h"
 #include "extensions/DgXAttributesClip.h"
 #include "linkages/DgLinkNodeXAttribute.h"
 #include "linkages/DgLinkNodeXml.h"
-#include "module/DgModule.h"
 
 namespace
 {
@@ -57,21 +49,9 @@ struct Stored
   OdString name;
 };
 
-class DetailingLinks : public ::testing::Test
+class DetailingLinks : public dettest::Fixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-  }
   OdDgElementPtr symbol(int kind)
   {
     OdDgElementPtr e = kind == 1   ? OdDgElementPtr(OdDgSectionMarker2d::createObject())
@@ -323,7 +303,9 @@ TEST_F(DetailingLinks, SettingsAreWrittenOnlyWhenTheKindKeepsWhatChanged)
     Part read(cell, static_cast<OdUInt32>(c.kind));
     read.loadFromXAttributes();
     if (c.change == kRadius)
+    {
       EXPECT_DOUBLE_EQ(c.kind == 4 ? 7.0 : 0.0, read.getDetailAreaRadius()) << c.kind;
+    }
   }
 }
 
@@ -365,17 +347,19 @@ TEST_F(DetailingLinks, LinksAndSettingsSurviveAFileRoundTrip)
     part->addLink(fileLink("plan"));
     part->addLink(folderLink("sheets", {fileLink("s1"), fileLink("s2")}));
     if (c.kind != 2)
+    {
       ASSERT_EQ(eOk, part->setBubbleSizeFactor(1.5));
+    }
     if (c.kind == 4)
+    {
       ASSERT_EQ(eOk, part->setDetailAreaRadius(40.0));
+    }
     if (c.kind == 3)
+    {
       ASSERT_EQ(eOk, part->setFlipSide(true));
+    }
     part->setNeedsUpdate(true);
-    const std::string file = "/tmp/vt_dgn_detailing_links_" + std::to_string(getpid()) + ".dgn";
-    db->writeFile(OdString(file.c_str()));
-    OdDgDatabasePtr read = services->createDatabase();
-    read->readFile(OdString(file.c_str()));
-    std::remove(file.c_str());
+    OdDgDatabasePtr read = saveAndRead("links");
     OdDgElementPtr back;
     for (const OdDgElementId& g : read->models().front()->graphicElementIds())
     {
@@ -388,11 +372,17 @@ TEST_F(DetailingLinks, LinksAndSettingsSurviveAFileRoundTrip)
     ASSERT_NE(nullptr, got) << c.kind;
     EXPECT_EQ((std::vector<std::string>{"plan", "sheets{s1,s2}"}), names(*got)) << c.kind;
     if (c.kind != 2)
+    {
       EXPECT_DOUBLE_EQ(1.5, got->getBubbleSizeFactor()) << c.kind;
+    }
     if (c.kind == 4)
+    {
       EXPECT_DOUBLE_EQ(40.0, got->getDetailAreaRadius()) << c.kind;
+    }
     if (c.kind == 3)
+    {
       EXPECT_TRUE(got->getFlipSide());
+    }
     EXPECT_FALSE(got->needsUpdate()) << c.kind;
     EXPECT_FALSE(got->linkTree().changed()) << c.kind;
     EXPECT_EQ(e->getXAttributes(kLinks).size(), back->getXAttributes(kLinks).size()) << c.kind;

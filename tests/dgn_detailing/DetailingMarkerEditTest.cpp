@@ -2,74 +2,36 @@
 // the setters that regenerate, new text nodes, leader points, the detail
 // marker's bubble line, and moves and turns that keep the leader where it
 // points.
-#include <gtest/gtest.h>
+#include "DetailingFixture.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "OdError.h"
-#include "cells/DgCellHeaderElements.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "detailing/DgDetailingMarker.h"
-#include "detailing/DgDetailingSymbol.h"
-#include "elements/DgElement.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
-#include "module/DgModule.h"
-#include "text/DgTextElements.h"
+
+using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEps = 1e-9;
 typedef OdDgDetailingSymbolImpl Part;
 
-void expectNear(const OdGePoint3d& want, const OdGePoint3d& got, const std::string& what)
-{
-  EXPECT_NEAR(want.x, got.x, kEps) << what;
-  EXPECT_NEAR(want.y, got.y, kEps) << what;
-  EXPECT_NEAR(want.z, got.z, kEps) << what;
-}
-OdGePoint3d p3(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
-
-class MarkerEdit : public ::testing::Test
+class MarkerEdit : public Fixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-  const OdGePoint3d O{100.0, 50.0, 0.0};
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-  }
-
-  template <class T> OdSmartPtr<T> marker(const OdGePoint3d& at)
-  {
-    OdSmartPtr<T> m = T::createObject();
-    m->setOpenMode(kDgForWrite);
-    // The cell's own origin: the symbol is not asked for an update yet.
-    static_cast<OdDgCellHeaderElement&>(*m).setOrigin(at);
-    model->addElement(m.get());
-    return m;
-  }
-  template <class T> OdSmartPtr<T> marker() { return marker<T>(O); }
   template <class T> OdSmartPtr<T> child(OdDgCellHeaderElement& cell)
   {
     OdSmartPtr<T> e = T::createObject();
     e->setOpenMode(kDgForWrite);
-    cell.add(e.get());
+    addPart(cell, e.get());
     return e;
   }
-  OdDgElementPtr textNode(bool threeD)
+  // A text node without texts, outside any database.
+  static OdDgElementPtr bareTextNode(bool threeD)
   {
     OdDgElementPtr n = threeD ? OdDgElementPtr(OdDgTextNode3d::createObject())
                               : OdDgElementPtr(OdDgTextNode2d::createObject());
@@ -81,14 +43,6 @@ protected:
     std::vector<int> out;
     for (const OdDgElementPtr& e : cell.members(true))
       out.push_back(e->getElementType());
-    return out;
-  }
-  template <class T> static std::vector<OdSmartPtr<T>> children(const OdDgCellHeaderElement& cell)
-  {
-    std::vector<OdSmartPtr<T>> out;
-    for (const OdDgElementPtr& e : cell.members(true))
-      if (T* t = dynamic_cast<T*>(e.get()))
-        out.push_back(OdSmartPtr<T>(t));
     return out;
   }
   static OdGePoint3d vertex(const OdDgElement* leader, OdUInt32 i)
@@ -122,8 +76,8 @@ TEST_F(MarkerEdit, SectionMarkerKeepsFourTextNodesAndMakesLineAndArcOnlyWhenAllo
     child<OdDgLine2d>(*m);
     for (int i = 0; i < 6; ++i)
     {
-      nodes.push_back(textNode(false));
-      static_cast<OdDgCellHeaderElement&>(*m).add(nodes.back().get());
+      nodes.push_back(bareTextNode(false));
+      addPart(*m, nodes.back().get());
     }
     child<OdDgArc2d>(*m);
     Part* part = odDgDetailingSymbolOf(m.get());
@@ -178,8 +132,8 @@ TEST_F(MarkerEdit, SurplusGoesOnlyWithCreationAndForeignKindsStay)
     std::vector<OdDgElementPtr> nodes;
     for (int i = 0; i < 3; ++i)
     {
-      nodes.push_back(textNode(false));
-      static_cast<OdDgCellHeaderElement&>(*m).add(nodes.back().get());
+      nodes.push_back(bareTextNode(false));
+      addPart(*m, nodes.back().get());
     }
     OdSmartPtr<OdDgEllipse2d> foreign = child<OdDgEllipse2d>(*m);
     Part* part = odDgDetailingSymbolOf(m.get());
@@ -316,7 +270,7 @@ TEST_F(MarkerEdit, SectionTextNodesReplaceOnlyTheOnesGiven)
   OdSmartPtr<OdDgSectionMarker2d> m = marker<OdDgSectionMarker2d>();
   std::vector<OdDgElementPtr> old;
   for (int i = 0; i < 4; ++i)
-    old.push_back(textNode(false));
+    old.push_back(bareTextNode(false));
   Part* part = odDgDetailingSymbolOf(m.get());
   OdDgDetailingMarker edit(*part);
   ASSERT_EQ(eOk, edit.setSectionTextNodes(old[0].get(), old[1].get(), old[2].get(), old[3].get(), 1.0));
@@ -326,7 +280,7 @@ TEST_F(MarkerEdit, SectionTextNodesReplaceOnlyTheOnesGiven)
   EXPECT_EQ(1u, children<OdDgLine2d>(*m).size());
   EXPECT_EQ(1u, children<OdDgArc2d>(*m).size());
 
-  OdDgElementPtr second = textNode(false);
+  OdDgElementPtr second = bareTextNode(false);
   ASSERT_EQ(eOk, edit.setSectionTextNodes(nullptr, second.get(), nullptr, nullptr, 2.0));
   EXPECT_TRUE(old[1]->elementId().isErased());
   EXPECT_EQ(old[0]->elementId(), part->partId(Part::kSecText1 + 0));
@@ -339,7 +293,7 @@ TEST_F(MarkerEdit, SectionTextNodesReplaceOnlyTheOnesGiven)
   OdSmartPtr<OdDgTextNode2d> got = m->getSecondTextNode();
   EXPECT_EQ(second.get(), got.get());
   // A node of the other dimension or no node at all is refused.
-  OdDgElementPtr wrong = textNode(true);
+  OdDgElementPtr wrong = bareTextNode(true);
   EXPECT_EQ(eNotThatKindOfClass, edit.setSectionTextNodes(wrong.get(), nullptr, nullptr, nullptr, 1.0));
   OdSmartPtr<OdDgLine2d> notNode = OdDgLine2d::createObject();
   EXPECT_EQ(eNotThatKindOfClass, edit.setSectionTextNodes(notNode.get(), nullptr, nullptr, nullptr, 1.0));
@@ -368,12 +322,12 @@ TEST_F(MarkerEdit, TextNodesOnAnEmptyCellBringTheOtherParts)
       auto* cell = dynamic_cast<OdDgCellHeaderElement*>(e.get());
       Part* part = odDgDetailingSymbolOf(e.get());
       OdDgDetailingMarker edit(*part);
-      OdDgElementPtr t1 = textNode(threeD), t2 = textNode(threeD);
+      OdDgElementPtr t1 = bareTextNode(threeD), t2 = bareTextNode(threeD);
       const OdResult res = c.kind == 3 ? edit.setArrowTextNodes(t1.get(), t2.get(), true, 1.5)
                                        : edit.setDetailTextNodes(t1.get(), t2.get(), 1.5, 12.0);
       ASSERT_EQ(eOk, res) << c.what << " 3D " << threeD;
       EXPECT_EQ(c.order, types(*cell)) << c.what << " 3D " << threeD;
-      const int first = c.kind == 3 ? Part::kArrText1 : Part::kDetText1;
+      const int first = c.kind == 3 ? static_cast<int>(Part::kArrText1) : static_cast<int>(Part::kDetText1);
       EXPECT_EQ(t1->elementId(), part->partId(first)) << c.what;
       EXPECT_EQ(t2->elementId(), part->partId(first + 1)) << c.what;
       EXPECT_DOUBLE_EQ(1.5, part->getBubbleSizeFactor()) << c.what;
@@ -530,7 +484,7 @@ TEST_F(MarkerEdit, ALeaderOfTheWrongClassIsRefused)
   OdSmartPtr<OdDgArrowMarker3d> m = marker<OdDgArrowMarker3d>();
   // A 2D line string in a 3D marker takes the leader's role by its type.
   OdSmartPtr<OdDgLineString2d> wrong = OdDgLineString2d::createObject();
-  static_cast<OdDgCellHeaderElement&>(*m).add(wrong.get());
+  addPart(*m, wrong.get());
   OdDgDetailingMarker edit(*odDgDetailingSymbolOf(m.get()));
   try
   {

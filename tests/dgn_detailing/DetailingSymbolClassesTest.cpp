@@ -30,6 +30,41 @@ OdDgLinkNodePtr folder(const char* name)
   node->setName(OdString(name));
   return node;
 }
+// A loose symbol held as its base `Symbol` (named "inner" by the cell
+// itself) answers as an empty nameless cell of class `Plain` until its
+// children are opened.
+template <class Symbol, class Plain>
+void expectHiddenUntilOpened(OdDgElement& loose, OdDgElement* line, const char* name)
+{
+  auto& s = dynamic_cast<Symbol&>(loose);
+  const OdDgCellHeaderElement& cell = s;
+  EXPECT_TRUE(s.createIterator().isNull()) << name;
+  EXPECT_TRUE(s.getName().isEmpty()) << name;
+  s.add(line);
+  EXPECT_TRUE(cell.members().empty()) << name;
+  OdSmartPtr<Plain> target = Plain::createObject();
+  EXPECT_EQ(0u, s.copySymbolChildrenTo(target.get())) << name;
+  // Read only: setName neither checks nor changes.
+  loose.setOpenMode(kDgForRead);
+  EXPECT_NO_THROW(s.setName(OdString("other"))) << name;
+  EXPECT_EQ(OdString("inner"), cell.OdDgCellHeaderElement::getName()) << name;
+  loose.setOpenMode(kDgForWrite);
+  {
+    OdDgDetailingSymbolChildrenAccess open(&loose);
+    EXPECT_EQ(OdString("inner"), s.getName()) << name;
+    EXPECT_FALSE(s.createIterator().isNull()) << name;
+    s.add(line);
+  }
+  EXPECT_EQ(1u, cell.members().size()) << name;
+  OdSmartPtr<Plain> copyTarget = Plain::createObject();
+  copyTarget->setOpenMode(kDgForWrite);
+  {
+    OdDgDetailingSymbolChildrenAccess open(&loose);
+    EXPECT_EQ(1u, s.copySymbolChildrenTo(copyTarget.get())) << name;
+  }
+  EXPECT_EQ(1u, copyTarget->members().size()) << name;
+  EXPECT_FALSE(s.childrenAccess()) << name;
+}
 } // namespace
 
 TEST_F(DetailingClasses, EveryKindAnswersItsTypeKindAndDefaultsThroughBothForms)
@@ -151,55 +186,9 @@ TEST_F(DetailingClasses, ChildrenAreHiddenUnlessOpenedOrTheDatabaseIsMultiThread
     cell.OdDgCellHeaderElement::setName(OdString("inner"));
     OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
     if (row.threeD)
-    {
-      auto& s = dynamic_cast<OdDgDetailingSymbolCellHeader3d&>(cell);
-      EXPECT_TRUE(s.createIterator().isNull()) << row.name;
-      EXPECT_TRUE(s.getName().isEmpty()) << row.name;
-      s.add(line.get());
-      EXPECT_TRUE(cell.members().empty()) << row.name;
-      OdSmartPtr<OdDgCellHeader3d> target = OdDgCellHeader3d::createObject();
-      EXPECT_EQ(0u, s.copySymbolChildrenTo(target.get())) << row.name;
-      // Read only: setName neither checks nor changes.
-      loose->setOpenMode(kDgForRead);
-      EXPECT_NO_THROW(s.setName(OdString("other"))) << row.name;
-      EXPECT_EQ(OdString("inner"), cell.OdDgCellHeaderElement::getName()) << row.name;
-      loose->setOpenMode(kDgForWrite);
-      {
-        OdDgDetailingSymbolChildrenAccess open(loose.get());
-        EXPECT_EQ(OdString("inner"), s.getName()) << row.name;
-        EXPECT_FALSE(s.createIterator().isNull()) << row.name;
-      }
-      EXPECT_FALSE(s.childrenAccess()) << row.name;
-    }
+      expectHiddenUntilOpened<OdDgDetailingSymbolCellHeader3d, OdDgCellHeader3d>(*loose, line.get(), row.name);
     else
-    {
-      auto& s = dynamic_cast<OdDgDetailingSymbolCellHeader2d&>(cell);
-      EXPECT_TRUE(s.createIterator().isNull()) << row.name;
-      EXPECT_TRUE(s.getName().isEmpty()) << row.name;
-      s.add(line.get());
-      EXPECT_TRUE(cell.members().empty()) << row.name;
-      OdSmartPtr<OdDgCellHeader2d> target = OdDgCellHeader2d::createObject();
-      EXPECT_EQ(0u, s.copySymbolChildrenTo(target.get())) << row.name;
-      loose->setOpenMode(kDgForRead);
-      EXPECT_NO_THROW(s.setName(OdString("other"))) << row.name;
-      EXPECT_EQ(OdString("inner"), cell.OdDgCellHeaderElement::getName()) << row.name;
-      loose->setOpenMode(kDgForWrite);
-      {
-        OdDgDetailingSymbolChildrenAccess open(loose.get());
-        EXPECT_EQ(OdString("inner"), s.getName()) << row.name;
-        EXPECT_FALSE(s.createIterator().isNull()) << row.name;
-        s.add(line.get());
-      }
-      EXPECT_EQ(1u, cell.members().size()) << row.name;
-      OdSmartPtr<OdDgCellHeader2d> copyTarget = OdDgCellHeader2d::createObject();
-      copyTarget->setOpenMode(kDgForWrite);
-      {
-        OdDgDetailingSymbolChildrenAccess open(loose.get());
-        EXPECT_EQ(1u, s.copySymbolChildrenTo(copyTarget.get())) << row.name;
-      }
-      EXPECT_EQ(1u, copyTarget->members().size()) << row.name;
-      EXPECT_FALSE(s.childrenAccess()) << row.name;
-    }
+      expectHiddenUntilOpened<OdDgDetailingSymbolCellHeader2d, OdDgCellHeader2d>(*loose, line.get(), row.name);
   }
   // Multi-threaded access mode: a symbol answers as a plain cell.
   OdSmartPtr<OdDgSectionMarker2d> m = OdDgSectionMarker2d::createObject();

@@ -87,8 +87,10 @@ TEST(DetailingSymbolFiles, StoredMarkersAgreeWithTheirSettings)
             << what;
       }
       if (part->getDetailingSymbolKind() == Part::kArrowMarker && !roles[Part::kArrCircle].isNull())
+      {
         EXPECT_NEAR(0.0, centreOf(roles[Part::kArrCircle].get()).distanceTo(O), 1e-6 * std::max(1.0, O.asVector().length()))
             << what;
+      }
       // Reading asks for no update: collecting without creation changes
       // nothing and the marker stays unmarked.
       EXPECT_FALSE(part->needsUpdate()) << what;

@@ -18,8 +18,6 @@ using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 class DetailingReach : public Fixture
 {
 protected:
@@ -158,7 +156,9 @@ TEST_F(DetailingReach, SymbologyReachesThePartsItConcerns)
     EXPECT_EQ(6u, e->getColorIndex()) << e->isA()->name().c_str();
     const int type = e->getElementType();
     if (type == 6 || type == 14)
+    {
       EXPECT_EQ(6u, dynamic_cast<OdDgGraphicsElement&>(*e).getFillColor()) << type;
+    }
   }
   EXPECT_EQ(nodeColour, node->getColorIndex());
   ASSERT_EQ(eOk, m->setLineWeight(4));
@@ -399,6 +399,8 @@ TEST_F(DetailingReach, AScalingTransformScalesTheLengthsInBothDimensions)
     EXPECT_DOUBLE_EQ(1.0, part->getDetailingSymbolScale()) << c.what;
     EXPECT_FALSE(part->isBusy()) << c.what;
     if (c.factor == 1.0)
+    {
       EXPECT_FALSE(part->needsUpdate()) << c.what;
+    }
   }
 }

@@ -1,113 +1,37 @@
 // Section, arrow and detail markers regenerate their children from their
 // texts and settings: line, circles, leader and shapes land where the
 // marker's frame puts them, the texts around them.
-#include <gtest/gtest.h>
+#include "DetailingFixture.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
-#include "elements/DgElement.h"
+#include "dimensions/DgDimension.h"
+#include "elements/DgOwnRecordElements.h"
+#include "extensions/DgXAttributesClip.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgComplexElements.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
-#include "module/DgModule.h"
-#include "text/DgTextEnvironmentCache.h"
-#include "text/DgTextNodeLayout.h"
-#include "extensions/DgXAttributesClip.h"
-#include "OdError.h"
-#include "cells/DgCellHeaderElements.h"
-#include "detailing/DgDetailingSymbol.h"
-#include "elements/DgOwnRecordElements.h"
-#include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
-#include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "elements/DgTextRecord.h"
+#include "OdError.h"
+
+using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEps = 1e-9;
 typedef OdDgDetailingSymbolImpl Part;
 
-void expectNear(const OdGePoint3d& want, const OdGePoint3d& got, const std::string& what)
-{
-  EXPECT_NEAR(want.x, got.x, kEps) << what;
-  EXPECT_NEAR(want.y, got.y, kEps) << what;
-  EXPECT_NEAR(want.z, got.z, kEps) << what;
-}
-OdGePoint3d p3(const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); }
-
-class DetailingUpdate : public ::testing::Test
+class DetailingUpdate : public Fixture
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db;
-  OdDgModelPtr model;
-  const OdGePoint3d O{100.0, 50.0, 0.0};
-
-  void SetUp() override
-  {
-    db = services->createDatabase();
-    db->initialize();
-    model = db->models().front();
-    model->setOpenMode(kDgForWrite);
-  }
-
-  // A marker of the model at O, its children given by the caller.
-  template <class T> OdSmartPtr<T> marker()
-  {
-    OdSmartPtr<T> m = T::createObject();
-    m->setOpenMode(kDgForWrite);
-    // The cell's own origin: the symbol is not asked for an update yet.
-    static_cast<OdDgCellHeaderElement&>(*m).setOrigin(O);
-    model->addElement(m.get());
-    return m;
-  }
-  // A part the test gives the symbol itself, through the open children.
-  static void addPart(OdDgCellHeaderElement& cell, OdDgElement* part)
-  {
-    OdDgDetailingSymbolChildrenAccess open(&cell);
-    cell.add(part);
-  }
+  // A 2D text node with one text, given to the cell.
   OdSmartPtr<OdDgTextNode2d> textNode(OdDgCellHeaderElement& cell, const char* text, double height)
   {
-    OdSmartPtr<OdDgTextNode2d> node = OdDgTextNode2d::createObject();
-    node->setOpenMode(kDgForWrite);
-    cell.add(node.get());
-    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
-    t->setOpenMode(kDgForWrite);
-    t->setText(OdString(text));
-    t->setTextHeight(height);
-    t->setTextWidth(height);
-    node->add(t.get());
-    return node;
-  }
-  // The width and tallest text the node's texts measure with the
-  // database's fonts.
-  void measure(const OdDgTextNodeElement& node, double& width, double& tallest)
-  {
-    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
-    const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
-    std::vector<OdSmartPtr<OdDgTextElement>> texts = node.getTexts();
-    std::vector<const OdDgTextRecord*> records;
-    for (const auto& t : texts)
-      records.push_back(&t->textRecord());
-    double height = 0.0;
-    odDgTextNodeSize(node.textNodeRecord(), records, env, width, height, tallest);
-  }
-  template <class T> std::vector<OdSmartPtr<T>> children(const OdDgCellHeaderElement& cell)
-  {
-    std::vector<OdSmartPtr<T>> out;
-    for (const OdDgElementPtr& e : cell.members(true))
-      if (T* t = dynamic_cast<T*>(e.get()))
-        out.push_back(OdSmartPtr<T>(t));
-    return out;
+    OdDgElementPtr node = Fixture::textNode(&cell, false, text, height);
+    return OdSmartPtr<OdDgTextNode2d>(dynamic_cast<OdDgTextNode2d*>(node.get()));
   }
   static Part::UpdateResult update(OdDgElement& cell)
   {
@@ -259,7 +183,9 @@ TEST_F(DetailingUpdate, ArrowMarkerBuildsPointerAndHeadFromTheLeader)
     Part* part = odDgDetailingSymbolOf(m.get());
     ASSERT_EQ(eOk, part->setFlipSide(c.flip));
     if (!c.flip)
+    {
       ASSERT_EQ(Part::kUpdated, update(*m));
+    }
     EXPECT_FALSE(part->needsUpdate()) << c.what;
 
     auto lines = children<OdDgLine2d>(*m);

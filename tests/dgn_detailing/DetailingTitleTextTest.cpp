@@ -16,8 +16,6 @@ using namespace dettest;
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 class TitleText : public Fixture
 {
 protected:
@@ -102,7 +100,9 @@ TEST_F(TitleText, LayoutFollowsTheTextsAndTheCellAxes)
     // No text node is made for a missing one.
     EXPECT_EQ(1u + !first.isNull() + !second.isNull(), cell.members().size()) << c.what;
     if (!c.threeD && !first.isNull())
+    {
       EXPECT_NEAR(c.angle, dynamic_cast<OdDgTextNode2d&>(*first).getRotationAngle(), 1e-9) << c.what;
+    }
   }
 }
 

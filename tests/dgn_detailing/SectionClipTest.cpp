@@ -29,6 +29,33 @@ protected:
     c->setOpenMode(kDgForWrite);
     return c;
   }
+  // `db` written to a file and read into a new database.
+  OdDgDatabasePtr saveAndRead(OdDgDatabase& db, const std::string& tag)
+  {
+    const std::string path = "/tmp/vt_dgn_sectionclip_" + tag + "_" + std::to_string(getpid()) + ".dgn";
+    db.writeFile(OdString(path));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path));
+    std::remove(path.c_str());
+    return back;
+  }
+  // The first section clip of the database's models, among their graphic
+  // elements (and, with `controlsToo`, their control elements).
+  static OdDgSectionClipPtr firstClip(OdDgDatabase& db, bool controlsToo)
+  {
+    OdDgSectionClipPtr read;
+    for (const OdDgModelPtr& m : db.models())
+    {
+      for (const OdDgElementId& id : m->graphicElementIds())
+        if (read.isNull())
+          read = OdDgSectionClip::cast(id.openObject().get());
+      if (controlsToo)
+        for (const OdDgElementId& id : m->controlElementIds())
+          if (read.isNull())
+            read = OdDgSectionClip::cast(id.openObject().get());
+    }
+    return read;
+  }
   static OdDgSectionClipDataXAttributePtr data(const OdDgElement& e)
   {
     std::vector<OdDgXAttributePtr> all = e.getXAttributeObjects(OdDgSectionClipDataXAttribute::kHandlerId);
@@ -181,21 +208,8 @@ TEST_F(SectionClip, ValuesSurviveAFile)
   ASSERT_EQ(eOk, c->setOrigin(OdGePoint3d(1, 2, 3)));
   ASSERT_EQ(eOk, c->setLength(-6.0));
   ASSERT_EQ(eOk, c->setName(OdString("A-A")));
-  const std::string path = "/tmp/vt_dgn_sectionclip_" + std::to_string(getpid()) + ".dgn";
-  db->writeFile(OdString(path));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(path));
-  std::remove(path.c_str());
-  OdDgSectionClipPtr read;
-  for (const OdDgModelPtr& m : back->models())
-  {
-    for (const OdDgElementId& id : m->graphicElementIds())
-      if (read.isNull())
-        read = OdDgSectionClip::cast(id.openObject().get());
-    for (const OdDgElementId& id : m->controlElementIds())
-      if (read.isNull())
-        read = OdDgSectionClip::cast(id.openObject().get());
-  }
+  OdDgDatabasePtr back = saveAndRead(*db, "values");
+  OdDgSectionClipPtr read = firstClip(*back, true);
   ASSERT_FALSE(read.isNull());
   EXPECT_TRUE(read->getClipUpper());
   EXPECT_TRUE(read->getClipFront());
@@ -213,16 +227,8 @@ TEST_F(SectionClip, ANewClipSavedUntouchedReadsBackAsAClipWithItsDefaults)
   OdDgModelPtr model = db->models().front();
   model->setOpenMode(kDgForWrite);
   model->addElement(newClip().get());
-  const std::string path = "/tmp/vt_dgn_sectionclip_new_" + std::to_string(getpid()) + ".dgn";
-  db->writeFile(OdString(path));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(path));
-  std::remove(path.c_str());
-  OdDgSectionClipPtr read;
-  for (const OdDgModelPtr& m : back->models())
-    for (const OdDgElementId& id : m->graphicElementIds())
-      if (read.isNull())
-        read = OdDgSectionClip::cast(id.openObject().get());
+  OdDgDatabasePtr back = saveAndRead(*db, "new");
+  OdDgSectionClipPtr read = firstClip(*back, false);
   ASSERT_FALSE(read.isNull()) << "read back as a clip through its data X-attributes";
   ASSERT_FALSE(data(*read).isNull());
   EXPECT_EQ(0u, data(*read)->getFlagWord());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -101,6 +102,16 @@ std::map<OdUInt64, OdDgSectionClipPtr> clipsOf(OdDgDatabase* db)
       out[c->elementId().getHandle()] = c;
   });
   return out;
+}
+
+// The identity with the named diagonal entries zeroed: the degenerate
+// placements a box must survive.
+OdGeMatrix3d zeroedDiagonal(std::initializer_list<int> entries)
+{
+  OdGeMatrix3d m;
+  for (int i : entries)
+    m(i, i) = 0.0;
+  return m;
 }
 } // namespace
 
@@ -241,53 +252,21 @@ TEST_F(SectionClipVolume, TicksAreHeavyAndEdgesTakeLineStyleFour)
 
 TEST_F(SectionClipVolume, TransformsAndUnitScalesMoveTheBox)
 {
-  const OdGeMatrix3d flatten = [] {
-    OdGeMatrix3d m;
-    m(2, 2) = 0.0;
-    return m;
-  }();
+  const OdGeMatrix3d flatten = zeroedDiagonal({2});
   // Only X kept: Y is the perpendicular the geometry library gives for X.
-  const OdGeMatrix3d onlyX = [] {
-    OdGeMatrix3d m;
-    m(1, 1) = 0.0;
-    m(2, 2) = 0.0;
-    return m;
-  }();
+  const OdGeMatrix3d onlyX = zeroedDiagonal({1, 2});
   const OdGeVector3d perp = OdGeVector3d::kXAxis.perpVector();
   // One column zero (X, then Y): the frame keeps the other two and makes
   // the third their cross product.
-  const OdGeMatrix3d noX = [] {
-    OdGeMatrix3d m;
-    m(0, 0) = 0.0;
-    return m;
-  }();
-  const OdGeMatrix3d noY = [] {
-    OdGeMatrix3d m;
-    m(1, 1) = 0.0;
-    return m;
-  }();
+  const OdGeMatrix3d noX = zeroedDiagonal({0});
+  const OdGeMatrix3d noY = zeroedDiagonal({1});
   // Only Y or only Z kept: the perpendicular the geometry library gives
   // for the one kept, and their cross product.
-  const OdGeMatrix3d onlyY = [] {
-    OdGeMatrix3d m;
-    m(0, 0) = 0.0;
-    m(2, 2) = 0.0;
-    return m;
-  }();
-  const OdGeMatrix3d onlyZ = [] {
-    OdGeMatrix3d m;
-    m(0, 0) = 0.0;
-    m(1, 1) = 0.0;
-    return m;
-  }();
+  const OdGeMatrix3d onlyY = zeroedDiagonal({0, 2});
+  const OdGeMatrix3d onlyZ = zeroedDiagonal({0, 1});
   const OdGeVector3d perpY = OdGeVector3d::kYAxis.perpVector();
   const OdGeVector3d perpZ = OdGeVector3d::kZAxis.perpVector();
-  const OdGeMatrix3d nothing = [] {
-    OdGeMatrix3d m;
-    for (int i = 0; i < 3; ++i)
-      m(i, i) = 0.0;
-    return m;
-  }();
+  const OdGeMatrix3d nothing = zeroedDiagonal({0, 1, 2});
   const struct
   {
     const char* what;

@@ -456,7 +456,9 @@ bool OdDgCellHeaderElement::holdsElement(const OdDgElement* element, int depth) 
   return false;
 }
 
-void OdDgCellHeaderElement::add(OdDgElement* element)
+void OdDgCellHeaderElement::add(OdDgElement* element) { appendMember(element); }
+
+void OdDgCellHeaderElement::appendMember(OdDgElement* element)
 {
   assertWriteEnabled(false, true);
   if (!element)
@@ -793,7 +795,7 @@ OdDgElementPtr OdDgCellHeaderElement::clone() const
       copy->setOpenMode(kDgForWrite);
     }
     odDgSetElementScaleFactor(copy.get(), scale);
-    cell->add(copy.get());
+    cell->appendMember(copy.get());
   }
   return made;
 }

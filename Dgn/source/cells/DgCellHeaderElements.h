@@ -63,13 +63,19 @@ public:
   // nested cells included (bit n for class n).
   OdUInt16 getClassMap() const;
 
-  // Appends `element` to the cell's children. A database-resident cell
-  // adds a new element to its database; a cell outside a database keeps
-  // the element until the cell joins one. An element of another database
-  // is refused (eWrongDatabase), so is no element (eNullObjectPointer),
-  // the cell itself or a cell holding it (eInvalidInput), and a member
-  // of another cell (eAlreadyInDb).
-  void add(OdDgElement* element);
+  // Appends `element` to the cell's children (appendMember). Virtual: a
+  // kind may keep its child list to itself, as a detailing symbol does
+  // while its children are hidden.
+  virtual void add(OdDgElement* element);
+  // The child list's own append, whatever the kind: what a kind uses to
+  // build its own parts, and what loading and the library's copies use, so
+  // that a copy of a cell that hides its children still gets them.
+  // A database-resident cell adds a new element to its database; a cell
+  // outside a database keeps the element until the cell joins one. An
+  // element of another database is refused (eWrongDatabase), so is no
+  // element (eNullObjectPointer), the cell itself or a cell holding it
+  // (eInvalidInput), and a member of another cell (eAlreadyInDb).
+  void appendMember(OdDgElement* element);
   // Fills the cell with copies of the model's live graphic elements, placed
   // by the cell (odDgAddModelContents, DgCellFill.h: `cloningOption` is the
   // clone's duplicate-record mode). True when the cell gained children; a

@@ -1,4 +1,5 @@
 #include "detailing/DgDetailingMarker.h"
+#include "detailing/DgDetailingParts.h"
 
 #include <cmath>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "text/DgTextElements.h"
+
+using namespace OdDgDetailingParts;
 
 namespace
 {
@@ -43,19 +46,6 @@ private:
   OdDgOpenMode m_mode = kDgForRead;
 };
 
-// The part's busy flag, set for an edit of its own children and restored
-// on every way out.
-class Guard
-{
-public:
-  explicit Guard(Part& part) : m_part(part), m_was(part.isBusy()) { m_part.setBusy(true); }
-  ~Guard() { m_part.setBusy(m_was); }
-
-private:
-  Part& m_part;
-  bool m_was;
-};
-
 // The dimension of the marker's class: a new 3D kind has a 2D head until
 // its cell takes its first field or child.
 bool threeDOf(const OdDgCellHeaderElement& cell) { return cell.isKindOf(OdDgCellHeader3d::desc()); }
@@ -71,59 +61,23 @@ void markAndRebuild(Part& part)
   part.updateGraphics(false, before);
 }
 
-OdGePoint2d flat(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
-
-// The leader must be a line string of the marker's dimension.
+// A part of the marker's dimension: class T2 on a 2D marker, T3 on a 3D
+// one; an element of another class is refused.
+template <class T2, class T3>
+OdDgElement* asPartOf(const OdDgElementPtr& e, bool threeD)
+{
+  if (e.isNull())
+    return nullptr;
+  if (threeD ? !dynamic_cast<T3*>(e.get()) : !dynamic_cast<T2*>(e.get()))
+    throw OdError(eNotThatKindOfClass);
+  return e.get();
+}
 OdDgElement* asLeader(const OdDgElementPtr& e, bool threeD)
 {
-  if (e.isNull())
-    return nullptr;
-  if (threeD ? !dynamic_cast<OdDgLineString3d*>(e.get()) : !dynamic_cast<OdDgLineString2d*>(e.get()))
-    throw OdError(eNotThatKindOfClass);
-  return e.get();
+  return asPartOf<OdDgLineString2d, OdDgLineString3d>(e, threeD);
 }
-OdDgElement* asLine(const OdDgElementPtr& e, bool threeD)
-{
-  if (e.isNull())
-    return nullptr;
-  if (threeD ? !dynamic_cast<OdDgLine3d*>(e.get()) : !dynamic_cast<OdDgLine2d*>(e.get()))
-    throw OdError(eNotThatKindOfClass);
-  return e.get();
-}
+OdDgElement* asLine(const OdDgElementPtr& e, bool threeD) { return asPartOf<OdDgLine2d, OdDgLine3d>(e, threeD); }
 
-OdUInt32 countOf(const OdDgElement* e)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-    return m->getVerticesCount();
-  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
-    return m3->getVerticesCount();
-  return 0;
-}
-OdGePoint3d vertexOf(const OdDgElement* e, OdUInt32 i)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-  {
-    const OdGePoint2d p = m->getVertexAt(i);
-    return OdGePoint3d(p.x, p.y, 0.0);
-  }
-  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
-    return m3->getVertexAt(i);
-  return OdGePoint3d();
-}
-void putVertex(OdDgElement* e, OdUInt32 i, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->setVertexAt(i, flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->setVertexAt(i, p);
-}
-void appendVertex(OdDgElement* e, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->addVertex(flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->addVertex(p);
-}
 void dropVertex(OdDgElement* e, OdUInt32 i)
 {
   if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
@@ -132,64 +86,10 @@ void dropVertex(OdDgElement* e, OdUInt32 i)
     m3->removeVertexAt(i);
 }
 
-void lineEnds(const OdDgElement* e, OdGePoint3d& a, OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<const OdDgLine2d*>(e))
-  {
-    a = OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0.0);
-    b = OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0.0);
-  }
-  else if (auto* l3 = dynamic_cast<const OdDgLine3d*>(e))
-  {
-    a = l3->getStartPoint();
-    b = l3->getEndPoint();
-  }
-}
-void putLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<OdDgLine2d*>(e))
-  {
-    l->setStartPoint(flat(a));
-    l->setEndPoint(flat(b));
-  }
-  else if (auto* l3 = dynamic_cast<OdDgLine3d*>(e))
-  {
-    l3->setStartPoint(a);
-    l3->setEndPoint(b);
-  }
-}
-
-// New parts take the cell's symbology, in the order the cell's own
-// setters would hand it down.
-void giveSymbology(OdDgElement& e, const OdDgElement& cell)
-{
-  e.setColorIndex(cell.getColorIndex());
-  e.setLineStyleEntryId(cell.getLineStyleEntryId());
-  e.setLevelEntryId(cell.getLevelEntryId());
-  e.setLineWeight(cell.getLineWeight());
-  e.setElementClass(cell.getElementClass());
-}
-OdDgElementPtr newLine(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLine3d::createObject()) : OdDgElementPtr(OdDgLine2d::createObject());
-}
-OdDgElementPtr newArc(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgArc3d::createObject()) : OdDgElementPtr(OdDgArc2d::createObject());
-}
-OdDgElementPtr newLineString(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLineString3d::createObject())
-                : OdDgElementPtr(OdDgLineString2d::createObject());
-}
-OdDgElementPtr newShape(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
-}
 OdDgElementPtr addPart(OdDgCellHeaderElement& cell, OdDgElementPtr e)
 {
   giveSymbology(*e, cell);
-  cell.add(e.get());
+  cell.appendMember(e.get());
   return e;
 }
 // The filled pointer of an arrow marker: a line string and an arc.
@@ -198,12 +98,7 @@ OdDgElementPtr addPointer(OdDgCellHeaderElement& cell, bool threeD)
   OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
   shape->set3dFlag(threeD);
   addPart(cell, OdDgElementPtr(shape));
-  OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
-  giveSymbology(*ls, cell);
-  giveSymbology(*arc, cell);
-  shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
-  shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
-  shape->setFillColor(cell.getColorIndex());
+  fillPointer(*shape, cell, threeD);
   return OdDgElementPtr(shape);
 }
 
@@ -219,7 +114,7 @@ OdDgElementPtr addDetailLine(OdDgCellHeaderElement& cell, bool threeD, double ra
   if (!threeD)
     o.z = 0.0;
   OdDgElementPtr line = newLine(threeD);
-  putLine(line.get(), o + x * ((radius - size) / 2.0), o + x * ((radius + size) / 2.0));
+  setLine(line.get(), o + x * ((radius - size) / 2.0), o + x * ((radius + size) / 2.0));
   return addPart(cell, line);
 }
 
@@ -254,7 +149,7 @@ void takeTextNodes(Part& part, std::vector<OdDgElementPtr>& found, const std::ve
     OdDgElementPtr& old = found[static_cast<std::size_t>(roles[k])];
     if (!t || (!old.isNull() && old.get() == t))
       continue;
-    cell.add(t);
+    cell.appendMember(t);
     if (!old.isNull())
     {
       std::vector<OdDgElementId> moved{t->elementId()};
@@ -273,6 +168,46 @@ OdGeVector3d planeNormal(const OdDgCellHeaderElement& cell)
   OdGeVector3d n(M(0, 2), M(1, 2), M(2, 2));
   const double len = n.length();
   return len > kTol ? n / len : OdGeVector3d(0.0, 0.0, 1.0);
+}
+
+// The leader a point edit works on (arrow and detail markers keep it in
+// the same role), the marker's missing parts made first; null, nothing
+// made, for a kind without a leader.
+OdDgElementPtr leaderToEdit(Part& part)
+{
+  static_assert(static_cast<int>(Part::kArrLeader) == static_cast<int>(Part::kDetLeader), "one leader role");
+  if (!part.owner() || !isLeaderKind(part.getDetailingSymbolKind()))
+    return OdDgElementPtr();
+  const std::vector<OdDgElementPtr> found = part.collectChildren(true, false);
+  return OdDgElementPtr(asLeader(found[Part::kArrLeader], threeDOf(*part.owner())));
+}
+
+// What the text node setters share: the kind, the values (`finite`) and
+// the given nodes are checked (a node must be a text node of the marker's
+// dimension), then `take` makes the parts the kind lacks and takes the
+// nodes, the parts found without creation at hand; the marker is then
+// marked for update and regenerated.
+template <class Take>
+OdResult takeTextNodesOf(Part& part, OdUInt32 kind, bool finite, const std::vector<OdDgElement*>& given, Take take)
+{
+  if (part.getDetailingSymbolKind() != kind || !part.owner())
+    return eNotThatKindOfClass;
+  if (!finite)
+    return eInvalidInput;
+  OdDgCellHeaderElement& cell = *part.owner();
+  const bool threeD = threeDOf(cell);
+  for (OdDgElement* t : given)
+    if (t && !isTextNodeOf(t, threeD))
+      return eNotThatKindOfClass;
+  {
+    OdDgDetailingBusyScope guard(part);
+    std::vector<OdDgElementPtr> found = part.collectChildren(false, false);
+    take(cell, threeD, found);
+    part.setNeedsUpdate(true);
+    part.setReactorsPending(true);
+  }
+  part.updateGraphics(false, true);
+  return eOk;
 }
 
 // Where a point of the marker goes: flat on a 2D marker, on its plane on a
@@ -297,103 +232,63 @@ OdGePoint3d OdDgDetailingMarker::onMarkerPlane(const OdDgCellHeaderElement& cell
 OdResult OdDgDetailingMarker::setSectionTextNodes(OdDgElement* t1, OdDgElement* t2, OdDgElement* t3,
                                                   OdDgElement* t4, double sizeFactor)
 {
-  if (m_part.getDetailingSymbolKind() != Part::kSectionMarker || !m_part.owner())
-    return eNotThatKindOfClass;
-  if (!std::isfinite(sizeFactor))
-    return eInvalidInput;
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  const bool threeD = threeDOf(cell);
   const std::vector<OdDgElement*> given{t1, t2, t3, t4};
-  for (OdDgElement* t : given)
-    if (t && !isTextNodeOf(t, threeD))
-      return eNotThatKindOfClass;
-  {
-    Guard guard(m_part);
-    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
-    takeTextNodes(m_part, found, given);
-    if (found[Part::kSecLine].isNull())
-      addPart(cell, newLine(threeD));
-    if (found[Part::kSecCircle].isNull())
-      addPart(cell, newArc(threeD));
-    m_part.storeSizeFactor(sizeFactor);
-    m_part.setNeedsUpdate(true);
-    m_part.setReactorsPending(true);
-  }
-  m_part.updateGraphics(false, true);
-  return eOk;
+  return takeTextNodesOf(m_part, Part::kSectionMarker, std::isfinite(sizeFactor), given,
+                         [&](OdDgCellHeaderElement& cell, bool threeD, std::vector<OdDgElementPtr>& found) {
+                           takeTextNodes(m_part, found, given);
+                           if (found[Part::kSecLine].isNull())
+                             addPart(cell, newLine(threeD));
+                           if (found[Part::kSecCircle].isNull())
+                             addPart(cell, newArc(threeD));
+                           m_part.storeSizeFactor(sizeFactor);
+                         });
 }
 
 OdResult OdDgDetailingMarker::setArrowTextNodes(OdDgElement* t1, OdDgElement* t2, bool flipped, double sizeFactor)
 {
-  if (m_part.getDetailingSymbolKind() != Part::kArrowMarker || !m_part.owner())
-    return eNotThatKindOfClass;
-  if (!std::isfinite(sizeFactor))
-    return eInvalidInput;
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  const bool threeD = threeDOf(cell);
   const std::vector<OdDgElement*> given{t1, t2};
-  for (OdDgElement* t : given)
-    if (t && !isTextNodeOf(t, threeD))
-      return eNotThatKindOfClass;
-  {
-    Guard guard(m_part);
-    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
-    // The missing parts come first here, the text nodes after them.
-    if (found[Part::kArrCircle].isNull())
-      addPart(cell, newArc(threeD));
-    if (found[Part::kArrLine].isNull())
-      addPart(cell, newLine(threeD));
-    if (found[Part::kArrPointer].isNull())
-      addPointer(cell, threeD);
-    if (found[Part::kArrLeader].isNull())
-      addPart(cell, newLineString(threeD));
-    if (found[Part::kArrHead].isNull())
-      addPart(cell, newShape(threeD));
-    takeTextNodes(m_part, found, given);
-    m_part.storeSizeFactor(sizeFactor);
-    m_part.storeFlipSide(flipped);
-    m_part.setNeedsUpdate(true);
-    m_part.setReactorsPending(true);
-  }
-  m_part.updateGraphics(false, true);
-  return eOk;
+  return takeTextNodesOf(m_part, Part::kArrowMarker, std::isfinite(sizeFactor), given,
+                         [&](OdDgCellHeaderElement& cell, bool threeD, std::vector<OdDgElementPtr>& found) {
+                           // The missing parts come first here, the text nodes after them.
+                           if (found[Part::kArrCircle].isNull())
+                             addPart(cell, newArc(threeD));
+                           if (found[Part::kArrLine].isNull())
+                             addPart(cell, newLine(threeD));
+                           if (found[Part::kArrPointer].isNull())
+                             addPointer(cell, threeD);
+                           if (found[Part::kArrLeader].isNull())
+                             addPart(cell, newLineString(threeD));
+                           if (found[Part::kArrHead].isNull())
+                             addPart(cell, newShape(threeD));
+                           takeTextNodes(m_part, found, given);
+                           m_part.storeSizeFactor(sizeFactor);
+                           m_part.storeFlipSide(flipped);
+                         });
 }
 
 OdResult OdDgDetailingMarker::setDetailTextNodes(OdDgElement* t1, OdDgElement* t2, double sizeFactor,
                                                  double detailRadius)
 {
-  if (m_part.getDetailingSymbolKind() != Part::kDetailMarker || !m_part.owner())
-    return eNotThatKindOfClass;
-  if (!std::isfinite(sizeFactor) || !std::isfinite(detailRadius))
-    return eInvalidInput;
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  const bool threeD = threeDOf(cell);
   const std::vector<OdDgElement*> given{t1, t2};
-  for (OdDgElement* t : given)
-    if (t && !isTextNodeOf(t, threeD))
-      return eNotThatKindOfClass;
-  {
-    Guard guard(m_part);
-    std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
-    // The area circle before the bubble: the first arc among the children
-    // is taken for the area when they are collected again.
-    const bool noArea = found[Part::kDetArea].isNull(), noBubble = found[Part::kDetBubble].isNull();
-    if (noArea)
-      addPart(cell, newArc(threeD));
-    if (noBubble)
-      addPart(cell, newArc(threeD));
-    if (found[Part::kDetLine].isNull())
-      addDetailLine(cell, threeD, detailRadius, sizeFactor);
-    if (found[Part::kDetLeader].isNull())
-      addPart(cell, newLineString(threeD));
-    takeTextNodes(m_part, found, given);
-    m_part.storeSizeFactor(sizeFactor);
-    m_part.storeDetailAreaRadius(detailRadius);
-    m_part.setNeedsUpdate(true);
-    m_part.setReactorsPending(true);
-  }
-  m_part.updateGraphics(false, true);
-  return eOk;
+  const bool finite = std::isfinite(sizeFactor) && std::isfinite(detailRadius);
+  return takeTextNodesOf(m_part, Part::kDetailMarker, finite, given,
+                         [&](OdDgCellHeaderElement& cell, bool threeD, std::vector<OdDgElementPtr>& found) {
+                           // The area circle before the bubble: the first arc among the
+                           // children is taken for the area when they are collected again.
+                           const bool noArea = found[Part::kDetArea].isNull();
+                           const bool noBubble = found[Part::kDetBubble].isNull();
+                           if (noArea)
+                             addPart(cell, newArc(threeD));
+                           if (noBubble)
+                             addPart(cell, newArc(threeD));
+                           if (found[Part::kDetLine].isNull())
+                             addDetailLine(cell, threeD, detailRadius, sizeFactor);
+                           if (found[Part::kDetLeader].isNull())
+                             addPart(cell, newLineString(threeD));
+                           takeTextNodes(m_part, found, given);
+                           m_part.storeSizeFactor(sizeFactor);
+                           m_part.storeDetailAreaRadius(detailRadius);
+                         });
 }
 
 // ---------------------------------------------------------------------------
@@ -411,7 +306,7 @@ OdUInt32 OdDgDetailingMarker::getLeaderPointCount() const
   const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
   if (!leader)
     return 0;
-  const OdUInt32 n = countOf(leader);
+  const OdUInt32 n = vertexCount(leader);
   // A detail leader's last vertex sits on the bubble: like its first, it
   // is the marker's, not a leader point.
   if (m_part.getDetailingSymbolKind() == Part::kDetailMarker)
@@ -427,52 +322,48 @@ OdGePoint3d OdDgDetailingMarker::getLeaderPoint(OdUInt32 index) const
   const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
   if (!leader)
     return OdGePoint3d();
-  const OdUInt32 n = countOf(leader);
+  const OdUInt32 n = vertexCount(leader);
   const OdUInt32 points =
       m_part.getDetailingSymbolKind() == Part::kDetailMarker ? (n < 2 ? 0 : n - 2) : (n == 0 ? 0 : n - 1);
   if (index >= points)
     return OdGePoint3d();
-  return vertexOf(leader, index + 1);
+  return vertexAt(leader, index + 1);
 }
 
 void OdDgDetailingMarker::setLeaderPoint(OdUInt32 index, const OdGePoint3d& point)
 {
-  if (!hasLeader())
-    return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
-  const OdUInt32 n = countOf(leader);
+  OdDgCellHeaderElement& cell = *m_part.owner();
+  const OdUInt32 n = vertexCount(leader);
   if (index >= n || index + 1 >= n)
     return;
   {
     WriteAccess w(leader);
-    putVertex(leader, index + 1, placed(cell, point));
+    setVertexAt(leader, index + 1, placed(cell, point));
   }
   markAndRebuild(m_part);
 }
 
 void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
 {
-  if (!hasLeader())
-    return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgCellHeaderElement& cell = *m_part.owner();
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(cell));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
+  OdDgCellHeaderElement& cell = *m_part.owner();
   const OdGePoint3d p = placed(cell, point);
   {
     WriteAccess w(leader);
-    const OdUInt32 n = countOf(leader);
+    const OdUInt32 n = vertexCount(leader);
     if (m_part.getDetailingSymbolKind() == Part::kArrowMarker)
     {
       // The first point also stands for the marker's own point.
       if (n == 0)
-        appendVertex(leader, p);
-      appendVertex(leader, p);
+        addVertex(leader, p);
+      addVertex(leader, p);
     }
     else
     {
@@ -481,20 +372,20 @@ void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
       const OdGePoint3d o = placed(cell, cell.getOrigin());
       if (n == 0)
       {
-        appendVertex(leader, o);
-        appendVertex(leader, p);
-        appendVertex(leader, o);
+        addVertex(leader, o);
+        addVertex(leader, p);
+        addVertex(leader, o);
       }
       else if (n == 1)
       {
-        appendVertex(leader, p);
-        appendVertex(leader, o);
+        addVertex(leader, p);
+        addVertex(leader, o);
       }
       else
       {
-        const OdGePoint3d last = vertexOf(leader, n - 1);
-        putVertex(leader, n - 1, p);
-        appendVertex(leader, last);
+        const OdGePoint3d last = vertexAt(leader, n - 1);
+        setVertexAt(leader, n - 1, p);
+        addVertex(leader, last);
       }
     }
   }
@@ -503,13 +394,11 @@ void OdDgDetailingMarker::addLeaderPoint(const OdGePoint3d& point)
 
 void OdDgDetailingMarker::removeLeaderPoint(OdUInt32 index)
 {
-  if (!hasLeader())
-    return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
-  OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
+  const OdDgElementPtr held = leaderToEdit(m_part);
+  OdDgElement* leader = held.get();
   if (!leader)
     return;
-  const OdUInt32 n = countOf(leader);
+  const OdUInt32 n = vertexCount(leader);
   if (index >= n || index + 1 >= n)
     return;
   {
@@ -546,7 +435,7 @@ void OdDgDetailingMarker::setLineMidPoint(const OdGePoint3d& point)
     OdGePoint3d a, b;
     lineEnds(line, a, b);
     const OdGeVector3d shift = placed(cell, point) - (a + (b - a) * 0.5);
-    putLine(line, a + shift, b + shift);
+    setLine(line, a + shift, b + shift);
   }
   markAndRebuild(m_part);
 }
@@ -572,9 +461,9 @@ Kept keep(Part& part)
   if (asLeader(found[Part::kArrLeader], threeD))
   {
     k.leader = found[Part::kArrLeader];
-    const OdUInt32 n = countOf(k.leader.get());
+    const OdUInt32 n = vertexCount(k.leader.get());
     for (OdUInt32 i = 0; i < n; ++i)
-      k.vertices.push_back(vertexOf(k.leader.get(), i));
+      k.vertices.push_back(vertexAt(k.leader.get(), i));
   }
   if (part.getDetailingSymbolKind() == Part::kDetailMarker && asLine(found[Part::kDetLine], threeD))
   {
@@ -590,14 +479,14 @@ void putBack(Part& part, const Kept& k)
   if (!k.leader.isNull())
   {
     WriteAccess w(k.leader.get());
-    const OdUInt32 n = std::min<OdUInt32>(countOf(k.leader.get()), static_cast<OdUInt32>(k.vertices.size()));
+    const OdUInt32 n = std::min<OdUInt32>(vertexCount(k.leader.get()), static_cast<OdUInt32>(k.vertices.size()));
     for (OdUInt32 i = 0; i < n; ++i)
-      putVertex(k.leader.get(), i, placed(cell, k.vertices[i]));
+      setVertexAt(k.leader.get(), i, placed(cell, k.vertices[i]));
   }
   if (!k.line.isNull())
   {
     WriteAccess w(k.line.get());
-    putLine(k.line.get(), placed(cell, k.start), placed(cell, k.end));
+    setLine(k.line.get(), placed(cell, k.start), placed(cell, k.end));
   }
 }
 } // namespace

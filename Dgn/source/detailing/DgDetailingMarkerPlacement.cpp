@@ -5,6 +5,7 @@
 // to be made again. An owner of the other dimension (or none) is not
 // theirs: they do nothing.
 #include "detailing/DgDetailingSymbol.h"
+#include "detailing/DgDetailingParts.h"
 
 #include <cmath>
 
@@ -30,14 +31,7 @@ OdResult transformOwner(Part& part, bool threeD, const OdGeMatrix3d& m)
   OdDgCellHeaderElement* cell = ownerOf(part, threeD);
   if (!cell)
     return eOk;
-  const bool was = part.isBusy();
-  part.setBusy(true);
-  struct Back
-  {
-    Part& part;
-    bool value;
-    ~Back() { part.setBusy(value); }
-  } back{part, was};
+  OdDgDetailingBusyScope busy(part);
   // The cell's transform hook scales the lengths and asks for the update
   // when the matrix scales.
   return cell->transformBy(m);
@@ -48,14 +42,7 @@ void rescaleOwner(Part& part, bool threeD, double scale, double old)
   OdDgCellHeaderElement* cell = ownerOf(part, threeD);
   if (!cell || !std::isfinite(old) || std::fabs(old) <= 1e-10 || !std::isfinite(scale))
     return;
-  const bool was = part.isBusy();
-  part.setBusy(true);
-  struct Back
-  {
-    Part& part;
-    bool value;
-    ~Back() { part.setBusy(value); }
-  } back{part, was};
+  OdDgDetailingBusyScope busy(part);
   // Each axis divided by the old scale, then multiplied by the new one;
   // the origin stays. The cell carries its children by the change from
   // the old axes to the new ones, the same move as undoing the old

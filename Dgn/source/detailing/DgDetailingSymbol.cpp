@@ -17,6 +17,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "detailing/DgDetailingSymbol.h"
 #include "detailing/DgDetailingMarker.h"
+#include "detailing/DgDetailingParts.h"
 #include "storage/DgFiler.h"
 #include "database/DgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
@@ -26,33 +27,10 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgTextRecord.h"
 
+using namespace OdDgDetailingParts;
+
 namespace
 {
-// Write access for the symbol's own upkeep (regeneration, settings) while
-// its caller holds it for read; the caller's mode comes back after.
-class WriteScope
-{
-public:
-  explicit WriteScope(OdDgElement& e)
-    : m_e(e)
-    , m_mode(e.openMode())
-  {
-    if (m_mode != kDgForWrite && m_mode != kDgForNotify)
-      m_e.setOpenMode(kDgForWrite);
-  }
-  ~WriteScope()
-  {
-    if (m_e.openMode() != m_mode)
-      m_e.setOpenMode(m_mode);
-  }
-  WriteScope(const WriteScope&) = delete;
-  WriteScope& operator=(const WriteScope&) = delete;
-
-private:
-  OdDgElement& m_e;
-  OdDgOpenMode m_mode;
-};
-
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-10;
 constexpr OdUInt32 kSettingsHandler = 0x57000000;
@@ -108,18 +86,6 @@ private:
   bool m_closed = false;
 };
 
-// Restores a flag of the part on every way out.
-class FlagRestore
-{
-public:
-  FlagRestore(OdDgDetailingSymbolImpl& part) : m_part(part), m_busy(part.isBusy()) { m_part.setBusy(true); }
-  ~FlagRestore() { m_part.setBusy(m_busy); }
-
-private:
-  OdDgDetailingSymbolImpl& m_part;
-  bool m_busy;
-};
-
 int roleCount(OdUInt32 kind)
 {
   switch (kind)
@@ -144,68 +110,6 @@ bool isPartType(OdUInt32 kind, int type)
   case OdDgDetailingSymbolImpl::kDetailMarker: return type == 3 || type == 4 || type == 16 || type == 7;
   default: return type == 3 || type == 7;
   }
-}
-
-void giveSymbology(OdDgElement& part, const OdDgElement& cell)
-{
-  part.setColorIndex(cell.getColorIndex());
-  part.setLineStyleEntryId(cell.getLineStyleEntryId());
-  part.setLevelEntryId(cell.getLevelEntryId());
-  part.setLineWeight(cell.getLineWeight());
-  part.setElementClass(cell.getElementClass());
-}
-
-OdDgElementPtr newLine(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLine3d::createObject()) : OdDgElementPtr(OdDgLine2d::createObject());
-}
-OdDgElementPtr newArc(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgArc3d::createObject()) : OdDgElementPtr(OdDgArc2d::createObject());
-}
-OdDgElementPtr newLineString(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgLineString3d::createObject())
-                : OdDgElementPtr(OdDgLineString2d::createObject());
-}
-OdDgElementPtr newShape(bool threeD)
-{
-  return threeD ? OdDgElementPtr(OdDgShape3d::createObject()) : OdDgElementPtr(OdDgShape2d::createObject());
-}
-
-OdGePoint2d flat(const OdGePoint3d& p) { return OdGePoint2d(p.x, p.y); }
-
-// Reads and writes the few element kinds a marker is made of, in 3D points
-// whatever their dimension.
-void setLine(OdDgElement* e, const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<OdDgLine2d*>(e))
-  {
-    l->setStartPoint(flat(a));
-    l->setEndPoint(flat(b));
-  }
-  else if (auto* l3 = dynamic_cast<OdDgLine3d*>(e))
-  {
-    l3->setStartPoint(a);
-    l3->setEndPoint(b);
-  }
-}
-
-bool lineEnds(const OdDgElement* e, OdGePoint3d& a, OdGePoint3d& b)
-{
-  if (auto* l = dynamic_cast<const OdDgLine2d*>(e))
-  {
-    a = OdGePoint3d(l->getStartPoint().x, l->getStartPoint().y, 0.0);
-    b = OdGePoint3d(l->getEndPoint().x, l->getEndPoint().y, 0.0);
-    return true;
-  }
-  if (auto* l3 = dynamic_cast<const OdDgLine3d*>(e))
-  {
-    a = l3->getStartPoint();
-    b = l3->getEndPoint();
-    return true;
-  }
-  return false;
 }
 
 // A full circle, its calls in the order the kind asks for: the 2D order
@@ -242,37 +146,6 @@ void setCircle(OdDgElement* e, const OdGePoint3d& centre, double radius, const O
   }
 }
 
-OdUInt32 vertexCount(const OdDgElement* e)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-    return m->getVerticesCount();
-  if (auto* m3 = dynamic_cast<const OdDgMultiVertex3d*>(e))
-    return m3->getVerticesCount();
-  return 0;
-}
-OdGePoint3d vertexAt(const OdDgElement* e, OdUInt32 i)
-{
-  if (auto* m = dynamic_cast<const OdDgMultiVertex2d*>(e))
-  {
-    const OdGePoint2d p = m->getVertexAt(i);
-    return OdGePoint3d(p.x, p.y, 0.0);
-  }
-  return dynamic_cast<const OdDgMultiVertex3d*>(e)->getVertexAt(i);
-}
-void setVertexAt(OdDgElement* e, OdUInt32 i, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->setVertexAt(i, flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->setVertexAt(i, p);
-}
-void addVertex(OdDgElement* e, const OdGePoint3d& p)
-{
-  if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
-    m->addVertex(flat(p));
-  else if (auto* m3 = dynamic_cast<OdDgMultiVertex3d*>(e))
-    m3->addVertex(p);
-}
 void setVertices(OdDgElement* e, const std::vector<OdGePoint3d>& points)
 {
   if (auto* m = dynamic_cast<OdDgMultiVertex2d*>(e))
@@ -492,7 +365,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
     return found;
   if (create)
     m_childrenInitialized = true;
-  FlagRestore busy(*this);
+  OdDgDetailingBusyScope busy(*this);
   OdDgCellHeaderElement& cell = *m_owner;
   // The class decides: a new 3D kind has a 2D head until it takes its first
   // field or child.
@@ -561,7 +434,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
 
   auto make = [&](int role, OdDgElementPtr e) {
     giveSymbology(*e, cell);
-    cell.add(e.get());
+    cell.appendMember(e.get());
     found[static_cast<std::size_t>(role)] = e;
   };
   if (create)
@@ -588,12 +461,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
         OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
         shape->set3dFlag(threeD);
         make(kArrPointer, OdDgElementPtr(shape));
-        OdDgElementPtr ls = newLineString(threeD), arc = newArc(threeD);
-        giveSymbology(*ls, cell);
-        giveSymbology(*arc, cell);
-        shape->add(static_cast<OdDgGraphicsElement*>(ls.get()));
-        shape->add(static_cast<OdDgGraphicsElement*>(arc.get()));
-        shape->setFillColor(cell.getColorIndex());
+        fillPointer(*shape, cell, threeD);
       }
       else if (auto* shape = dynamic_cast<OdDgComplexShape*>(head.get()))
       {
@@ -692,7 +560,7 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
     OdDgElement& e;
     ~UndoRestore() { e.adjustUndoSuppression(false); }
   } undo{cell};
-  FlagRestore busy(*this);
+  OdDgDetailingBusyScope busy(*this);
   if (m_kind == kTitleText)
   {
     updateTitleText(closeChildren, relayout);
@@ -1001,7 +869,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
     return;
   OdDgCellHeaderElement& cell = *m_owner;
   {
-    FlagRestore busy(*this);
+    OdDgDetailingBusyScope busy(*this);
     std::vector<OdDgElementPtr> found = collectChildren(false, false);
     auto isMember = [&](const OdDgElement* e) {
       for (const OdDgElementPtr& m : cell.members(true))
@@ -1023,7 +891,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
         old->erase(true);
       }
       if (!isMember(given))
-        cell.add(given);
+        cell.appendMember(given);
       old = OdDgElementPtr(given);
     };
     take(kTtlText1, first);
@@ -1041,7 +909,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
     {
       OdDgElementPtr line = newLine(cell.is3d());
       giveSymbology(*line, cell);
-      cell.add(line.get());
+      cell.appendMember(line.get());
     }
     m_needsUpdate = true;
     m_reactorsPending = true;
@@ -1091,7 +959,7 @@ void OdDgDetailingSymbolImpl::refresh(bool storeSettings)
   const bool due = m_needsUpdate && !m_busy;
   if (!due && !storeSettings)
     return;
-  WriteScope open(*m_owner);
+  OdDgDetailingWriteScope open(*m_owner);
   if (due)
     updateGraphics(false, true);
   if (storeSettings)
@@ -1110,7 +978,7 @@ OdResult OdDgDetailingSymbolImpl::moveOrigin(const OdGePoint3d& point)
   OdDgCellHeaderElement& cell = *m_owner;
   OdResult r = eOk;
   {
-    FlagRestore busy(*this);
+    OdDgDetailingBusyScope busy(*this);
     OdGeVector3d d = point - cell.getOrigin();
     if (!cell.is3d())
       d.z = 0.0;
@@ -1125,7 +993,7 @@ OdResult OdDgDetailingSymbolImpl::placeTransformation(const OdGeMatrix3d& m, boo
 {
   if (!m_owner)
     return eOk;
-  FlagRestore busy(*this);
+  OdDgDetailingBusyScope busy(*this);
   const OdResult r = m_owner->OdDgCellHeaderElement::setTransformation(m, moveMembers);
   if (r == eOk && !(m.scale() == 1.0))
     m_needsUpdate = true;
@@ -1170,7 +1038,7 @@ void OdDgDetailingSymbolImpl::applyTextStyle(const OdDgElementId& textStyleId)
   if (!m_owner)
     return;
   {
-    FlagRestore busy(*this);
+    OdDgDetailingBusyScope busy(*this);
     for (const OdDgElementPtr& child : m_owner->members(true))
     {
       auto* node = dynamic_cast<OdDgTextNodeElement*>(child.get());
@@ -1484,86 +1352,6 @@ bool OdDgDetailingSymbolImpl::storeToXAttributes()
   return changed;
 }
 
-// ---------------------------------------------------------------------------
-
-namespace
-{
-OdUInt32 kindOfClass(const OdDgElement& e)
-{
-  if (e.isKindOf(OdDgSectionMarker2d::desc()) || e.isKindOf(OdDgSectionMarker3d::desc()))
-    return OdDgDetailingSymbolImpl::kSectionMarker;
-  if (e.isKindOf(OdDgTitleText2d::desc()) || e.isKindOf(OdDgTitleText3d::desc()))
-    return OdDgDetailingSymbolImpl::kTitleText;
-  if (e.isKindOf(OdDgArrowMarker2d::desc()) || e.isKindOf(OdDgArrowMarker3d::desc()))
-    return OdDgDetailingSymbolImpl::kArrowMarker;
-  return OdDgDetailingSymbolImpl::kDetailMarker;
-}
-
-template <class Cell>
-OdDgDetailingSymbolImpl& partOf(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
-{
-  if (!part)
-  {
-    part.reset(new OdDgDetailingSymbolImpl(const_cast<Cell*>(&cell), kindOfClass(cell)));
-    part->loadFromXAttributes();
-  }
-  return *part;
-}
-
-// Before the record is written: a symbol marked for update (and resident,
-// so that its children can be reached) regenerates its children and
-// stores its settings. A symbol that was only read stays as read.
-template <class Cell>
-void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
-{
-  // Edited links are written back even when the children stand as they
-  // were.
-  if (!part || part->isBusy() || !cell.database() ||
-      !(part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
-    return;
-  WriteScope open(const_cast<Cell&>(cell));
-  part->updateGraphics(true, true);
-  part->storeToXAttributes();
-}
-
-// Before a save, ahead of any record being written: the regeneration and
-// the settings of prepareWrite happen here, so that the file is written
-// from symbols that stand still. A symbol made here and never edited has
-// neither the fields of its dimension (a new cell kind has its head only
-// until it is changed) nor the settings that name its kind; every symbol
-// read has both. It gets them, so that the file reads back as what it is.
-template <class Cell, class MakeFields>
-void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, MakeFields makeFields)
-{
-  if (!cell.database())
-    return;
-  const bool lacksSettings = !cell.hasXAttribute(kSettingsHandler);
-  if (lacksSettings)
-    partOf(cell, part);
-  if (!part || part->isBusy() ||
-      !(lacksSettings || part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
-    return;
-  WriteScope open(cell);
-  if (lacksSettings)
-    makeFields();
-  part->updateGraphics(true, true);
-  part->storeToXAttributes();
-}
-
-// A scaling placement invalidates the lengths and the children's sizes.
-template <class Cell, class Base>
-OdResult transformSymbol(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, const OdGeMatrix3d& xform,
-                         Base base)
-{
-  OdDgDetailingSymbolImpl& p = partOf(cell, part);
-  FlagRestore busy(p);
-  const OdResult res = base();
-  if (res == eOk)
-    p.afterTransformBy(xform);
-  return res;
-}
-} // namespace
-
 OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element)
 {
   if (auto* c2 = dynamic_cast<const OdDgDetailingSymbolCellHeader2d*>(element))
@@ -1571,112 +1359,4 @@ OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element)
   if (auto* c3 = dynamic_cast<const OdDgDetailingSymbolCellHeader3d*>(element))
     return &c3->detailingSymbol();
   return nullptr;
-}
-
-OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader2d::detailingSymbol() const
-{
-  OdDgDetailingSymbolImpl& part = partOf(*this, m_part);
-  if (m_updateAfterUndo)
-  {
-    m_updateAfterUndo = false;
-    part.setNeedsUpdate(true);
-  }
-  return part;
-}
-void OdDgDetailingSymbolCellHeader2d::postReadFields(OdDgFiler* filer)
-{
-  OdDgCellHeader2d::postReadFields(filer);
-  // The X-attributes come back after this hook: the part is made from
-  // them when next asked for.
-  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
-  {
-    m_part.reset();
-    m_updateAfterUndo = true;
-  }
-}
-OdUInt32 OdDgDetailingSymbolCellHeader2d::getDetailingSymbolKind() const { return kindOfClass(*this); }
-OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader2d::updateGraphics(bool closeChildren,
-                                                                                    bool relayout)
-{
-  return detailingSymbol().updateGraphics(closeChildren, relayout);
-}
-void OdDgDetailingSymbolCellHeader2d::prepareForSave()
-{
-  prepareSymbolForSave(*this, m_part, [this] { changeCell([](OdDgCellRecord&) { return eOk; }); });
-}
-void OdDgDetailingSymbolCellHeader2d::writeRecord(OdDgByteArray& record) const
-{
-  prepareWrite(*this, m_part);
-  OdDgCellHeader2d::writeRecord(record);
-}
-void OdDgDetailingSymbolCellHeader2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
-{
-  OdDgCellHeader2d::readRecord(key, record, size);
-  m_part.reset();
-}
-void OdDgDetailingSymbolCellHeader2d::copyRecordFrom(const OdDgElement& other)
-{
-  OdDgCellHeader2d::copyRecordFrom(other);
-  m_part.reset();
-  // Undo puts a state back by a copy: the symbol is then regenerated.
-  if (database() && (database()->undoFlags() & OdDgDatabase::kUndoReplaying))
-    m_updateAfterUndo = true;
-}
-OdResult OdDgDetailingSymbolCellHeader2d::transformRecord(const OdGeMatrix3d& xform)
-{
-  return transformSymbol(*this, m_part, xform, [&] { return OdDgCellHeader2d::transformRecord(xform); });
-}
-
-OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeader3d::detailingSymbol() const
-{
-  OdDgDetailingSymbolImpl& part = partOf(*this, m_part);
-  if (m_updateAfterUndo)
-  {
-    m_updateAfterUndo = false;
-    part.setNeedsUpdate(true);
-  }
-  return part;
-}
-void OdDgDetailingSymbolCellHeader3d::postReadFields(OdDgFiler* filer)
-{
-  OdDgCellHeader3d::postReadFields(filer);
-  // The X-attributes come back after this hook: the part is made from
-  // them when next asked for.
-  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
-  {
-    m_part.reset();
-    m_updateAfterUndo = true;
-  }
-}
-OdUInt32 OdDgDetailingSymbolCellHeader3d::getDetailingSymbolKind() const { return kindOfClass(*this); }
-OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeader3d::updateGraphics(bool closeChildren,
-                                                                                    bool relayout)
-{
-  return detailingSymbol().updateGraphics(closeChildren, relayout);
-}
-void OdDgDetailingSymbolCellHeader3d::prepareForSave()
-{
-  prepareSymbolForSave(*this, m_part, [this] { changeCell([](OdDgCellRecord&) { return eOk; }); });
-}
-void OdDgDetailingSymbolCellHeader3d::writeRecord(OdDgByteArray& record) const
-{
-  prepareWrite(*this, m_part);
-  OdDgCellHeader3d::writeRecord(record);
-}
-void OdDgDetailingSymbolCellHeader3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
-{
-  OdDgCellHeader3d::readRecord(key, record, size);
-  m_part.reset();
-}
-void OdDgDetailingSymbolCellHeader3d::copyRecordFrom(const OdDgElement& other)
-{
-  OdDgCellHeader3d::copyRecordFrom(other);
-  m_part.reset();
-  // Undo puts a state back by a copy: the symbol is then regenerated.
-  if (database() && (database()->undoFlags() & OdDgDatabase::kUndoReplaying))
-    m_updateAfterUndo = true;
-}
-OdResult OdDgDetailingSymbolCellHeader3d::transformRecord(const OdGeMatrix3d& xform)
-{
-  return transformSymbol(*this, m_part, xform, [&] { return OdDgCellHeader3d::transformRecord(xform); });
 }

@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "text/DgTextElements.h"
 
+#include <memory>
 #include <vector>
 
 class OdDgCellHeaderElement;
@@ -241,22 +242,24 @@ private:
   OdDgDetailingLinks m_links;
 };
 
-// The 2D and 3D bases of the detailing symbol classes. The part is made
-// on first use, its settings read from the X-attributes then; new bytes
-// (a read, a copy, a refinement) make it anew.
+// The 2D and 3D bases of the detailing symbol classes: one template over
+// the cell header of each dimension (instantiated for the two in
+// DgDetailingSymbolKinds.cpp). The part is made on first use, its
+// settings read from the X-attributes then; new bytes (a read, a copy, a
+// refinement) make it anew.
 //
 // From outside a symbol is a cell without name and children: its own
 // child list, name and child copy answer as for an empty cell unless the
 // children are open (a ChildrenAccess scope, or a database in
 // multi-threaded access mode 2). The symbol's drawing, extents, explode
-// and clone open them for their run. The name, name setter and child
-// list are the cell's virtual operations, so a caller holding the symbol
-// as a cell meets the same gate; `add` and the members list stay the
-// record's own (the symbol's regeneration, loading and saving use them).
-class OdDgDetailingSymbolCellHeader2d : public OdDgCellHeader2d, public OdDgSavePreparation
+// and clone open them for their run. The name, name setter, `add` and
+// child list are the cell's virtual operations, so a caller holding the
+// symbol as a cell meets the same gate. The symbol builds its own parts
+// through the child list's own append (appendMember) and reads them
+// through the members list, which know no gate.
+template <class CellBase>
+class OdDgDetailingSymbolCellHeaderT : public CellBase, public OdDgSavePreparation
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader2d);
-
 public:
   OdDgDetailingSymbolImpl& detailingSymbol() const;
   OdUInt32 getDetailingSymbolKind() const;
@@ -281,7 +284,7 @@ public:
   bool childrenAccessible() const;
   OdString getName() const override;
   OdResult setName(const OdString& name) override;
-  void add(OdDgElement* element);
+  void add(OdDgElement* element) override;
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const override;
   // Copies of the children appended to `target` (a cell): their count, 0
   // while the children are hidden.
@@ -295,12 +298,12 @@ public:
 
   // Placement and symbology reach the symbol's part (the cell's own forms
   // stay reachable through the cell classes).
-  using OdDgCellHeader2d::setColorIndex;
-  using OdDgCellHeader2d::setLineWeight;
-  using OdDgCellHeader2d::setLineStyleEntryId;
-  using OdDgCellHeader2d::setElementClass;
-  using OdDgCellHeader2d::setLevelEntryId;
-  using OdDgCellHeader2d::setLevelId;
+  using CellBase::setColorIndex;
+  using CellBase::setLineWeight;
+  using CellBase::setLineStyleEntryId;
+  using CellBase::setElementClass;
+  using CellBase::setLevelEntryId;
+  using CellBase::setLevelId;
   OdResult setOrigin(const OdGePoint3d& origin);
   OdResult setTransformation(const OdGeMatrix3d& m);
   OdResult setTransformation(const OdGeMatrix3d& m, bool moveMembers);
@@ -314,7 +317,7 @@ public:
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
 protected:
-  OdDgDetailingSymbolCellHeader2d() = default;
+  OdDgDetailingSymbolCellHeaderT() = default;
   // A scaling placement changes the lengths and asks for an update.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   // Regenerated first, drawn, measured and exploded with the children
@@ -329,68 +332,28 @@ private:
   mutable bool m_updateAfterUndo = false;
 };
 
-class OdDgDetailingSymbolCellHeader3d : public OdDgCellHeader3d, public OdDgSavePreparation
+class OdDgDetailingSymbolCellHeader2d : public OdDgDetailingSymbolCellHeaderT<OdDgCellHeader2d>
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader2d);
+
+protected:
+  OdDgDetailingSymbolCellHeader2d() = default;
+};
+
+class OdDgDetailingSymbolCellHeader3d : public OdDgDetailingSymbolCellHeaderT<OdDgCellHeader3d>
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgDetailingSymbolCellHeader3d);
 
-public:
-  OdDgDetailingSymbolImpl& detailingSymbol() const;
-  OdUInt32 getDetailingSymbolKind() const;
-  OdDgDetailingSymbolImpl::UpdateResult updateGraphics(bool closeChildren, bool relayout);
-  void writeRecord(OdDgByteArray& record) const override;
-  void prepareForSave() override;
-  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
-  void copyRecordFrom(const OdDgElement& other) override;
-  // A state read back by undo (through the undo filer or a copy while
-  // undo replays): the part is read again from the restored X-attributes
-  // at its next use and the symbol is marked for update.
-  void postReadFields(OdDgFiler* filer) override;
-
-  bool childrenAccess() const { return m_childrenAccess; }
-  void setChildrenAccess(bool on) const { m_childrenAccess = on; }
-  bool childrenAccessible() const;
-  OdString getName() const override;
-  OdResult setName(const OdString& name) override;
-  void add(OdDgElement* element);
-  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const override;
-  OdUInt32 copySymbolChildrenTo(OdDgCellHeaderElement* target) const;
-  OdDgElementPtr clone() const;
-  OdResult getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const;
-  // The range after a regeneration of a symbol marked for update.
-  OdResult getGeomExtents(OdGeExtents3d& extents) const override;
-
-  using OdDgCellHeader3d::setColorIndex;
-  using OdDgCellHeader3d::setLineWeight;
-  using OdDgCellHeader3d::setLineStyleEntryId;
-  using OdDgCellHeader3d::setElementClass;
-  using OdDgCellHeader3d::setLevelEntryId;
-  using OdDgCellHeader3d::setLevelId;
-  OdResult setOrigin(const OdGePoint3d& origin);
-  OdResult setTransformation(const OdGeMatrix3d& m);
-  OdResult setTransformation(const OdGeMatrix3d& m, bool moveMembers);
-  OdResult setColorIndex(OdUInt32 color);
-  OdResult setLineWeight(OdInt32 weight);
-  OdResult setLineStyleEntryId(OdInt32 style);
-  OdResult setElementClass(OdUInt32 cls);
-  OdResult setLevelEntryId(OdUInt32 level);
-  void setLevelId(const OdDgElementId& id, bool applyToParts);
-  void afterLoad() override;
-  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
-
 protected:
   OdDgDetailingSymbolCellHeader3d() = default;
-  OdResult transformRecord(const OdGeMatrix3d& xform) override;
-  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The 3D base operations that look at the children (B-rep and
+  // smart-solid data) see them too; the 2D bases keep the cell's.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-  OdResult subExplode(OdDgObjectArray& pieces) const override;
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
-
-private:
-  mutable std::unique_ptr<OdDgDetailingSymbolImpl> m_part;
-  mutable bool m_childrenAccess = false;
-  mutable bool m_updateAfterUndo = false;
 };
+
+extern template class OdDgDetailingSymbolCellHeaderT<OdDgCellHeader2d>;
+extern template class OdDgDetailingSymbolCellHeaderT<OdDgCellHeader3d>;
 
 // Opens a symbol's children for the scope (nothing for other elements);
 // the flag it found comes back on every way out.

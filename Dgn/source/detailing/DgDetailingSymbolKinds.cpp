@@ -1,27 +1,26 @@
-// The detailing symbol classes: the gate that hides a symbol's children
-// from ordinary cell calls, the drawing, extents, explode and clone that
-// regenerate the symbol first and open its children for their run, the
-// placement and symbology that reach the symbol's part, and the kinds'
-// own operations.
+// The detailing symbol classes: the part each base makes on first use and
+// keeps through saves, reads, copies and undo; the gate that hides a
+// symbol's children from ordinary cell calls; the drawing, extents,
+// explode and clone that regenerate the symbol first and open its
+// children for their run; the placement and symbology that reach the
+// symbol's part; and the kinds' own operations.
 #include "detailing/DgDetailingSymbol.h"
 #include "detailing/DgDetailingMarker.h"
+#include "detailing/DgDetailingParts.h"
 
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "storage/DgFiler.h"
 #include "OdError.h"
 
 namespace
 {
-template <class Cell>
-bool accessibleChildren(const Cell& cell)
-{
-  OdDgDatabase* db = cell.database();
-  return (db && db->getMultithreadingMode() == 2) || cell.childrenAccess();
-}
+constexpr OdUInt32 kSettingsHandler = 0x57000000;
 
-// Copies of the live children of `source` appended to `target`; nested
-// cells come with their own children.
+// Copies of the live children of `source` appended to `target`'s child
+// list itself (a target that hides its children still gets them, and the
+// count stays true); nested cells come with their own children.
 OdUInt32 copyChildren(const OdDgCellHeaderElement& source, OdDgCellHeaderElement& target)
 {
   OdUInt32 count = 0;
@@ -40,40 +39,86 @@ OdUInt32 copyChildren(const OdDgCellHeaderElement& source, OdDgCellHeaderElement
       copy->setOwnerId(OdDgElementId());
       copy->setOpenMode(kDgForWrite);
     }
-    target.add(copy.get());
+    target.appendMember(copy.get());
     ++count;
   }
   return count;
 }
 
-// Step one of a clone: the source regenerated and its settings and link
-// tree in its X-attributes, so that the copied record carries them. Then
-// the cell's clone (record and copies of the children) with the source's
-// children open; the copy's part reads its settings and links from the
-// copied X-attributes when first asked, so it holds links of its own.
-template <class Cell>
-OdDgElementPtr cloneSymbol(const Cell& source)
+OdUInt32 kindOfClass(const OdDgElement& e)
 {
-  source.detailingSymbol().refresh(true);
-  OdDgDetailingSymbolChildrenAccess open(&source);
-  OdDgElementPtr made = source.OdDgCellHeaderElement::clone();
-  if (!dynamic_cast<const Cell*>(made.get()))
-    throw OdError(eNotThatKindOfClass);
-  return made;
+  if (e.isKindOf(OdDgSectionMarker2d::desc()) || e.isKindOf(OdDgSectionMarker3d::desc()))
+    return OdDgDetailingSymbolImpl::kSectionMarker;
+  if (e.isKindOf(OdDgTitleText2d::desc()) || e.isKindOf(OdDgTitleText3d::desc()))
+    return OdDgDetailingSymbolImpl::kTitleText;
+  if (e.isKindOf(OdDgArrowMarker2d::desc()) || e.isKindOf(OdDgArrowMarker3d::desc()))
+    return OdDgDetailingSymbolImpl::kArrowMarker;
+  return OdDgDetailingSymbolImpl::kDetailMarker;
 }
 
-// The symbology setters: the cell first, then its parts. Class and level
-// changes of the parts are the symbol's own (its reactors ignore them).
-class Busy
+template <class Cell>
+OdDgDetailingSymbolImpl& partOf(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
 {
-public:
-  explicit Busy(OdDgDetailingSymbolImpl& part) : m_part(part), m_was(part.isBusy()) { m_part.setBusy(true); }
-  ~Busy() { m_part.setBusy(m_was); }
+  if (!part)
+  {
+    part.reset(new OdDgDetailingSymbolImpl(const_cast<Cell*>(&cell), kindOfClass(cell)));
+    part->loadFromXAttributes();
+  }
+  return *part;
+}
 
-private:
-  OdDgDetailingSymbolImpl& m_part;
-  bool m_was;
-};
+// Before the record is written: a symbol marked for update (and resident,
+// so that its children can be reached) regenerates its children and
+// stores its settings. A symbol that was only read stays as read.
+template <class Cell>
+void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part)
+{
+  // Edited links are written back even when the children stand as they
+  // were.
+  if (!part || part->isBusy() || !cell.database() ||
+      !(part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
+    return;
+  OdDgDetailingWriteScope open(const_cast<Cell&>(cell));
+  part->updateGraphics(true, true);
+  part->storeToXAttributes();
+}
+
+// Before a save, ahead of any record being written: the regeneration and
+// the settings of prepareWrite happen here, so that the file is written
+// from symbols that stand still. A symbol made here and never edited has
+// neither the fields of its dimension (a new cell kind has its head only
+// until it is changed) nor the settings that name its kind; every symbol
+// read has both. It gets them, so that the file reads back as what it is.
+template <class Cell, class MakeFields>
+void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, MakeFields makeFields)
+{
+  if (!cell.database())
+    return;
+  const bool lacksSettings = !cell.hasXAttribute(kSettingsHandler);
+  if (lacksSettings)
+    partOf(cell, part);
+  if (!part || part->isBusy() ||
+      !(lacksSettings || part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
+    return;
+  OdDgDetailingWriteScope open(cell);
+  if (lacksSettings)
+    makeFields();
+  part->updateGraphics(true, true);
+  part->storeToXAttributes();
+}
+
+// A scaling placement invalidates the lengths and the children's sizes.
+template <class Cell, class Base>
+OdResult transformSymbol(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& part, const OdGeMatrix3d& xform,
+                         Base base)
+{
+  OdDgDetailingSymbolImpl& p = partOf(cell, part);
+  OdDgDetailingBusyScope busy(p);
+  const OdResult res = base();
+  if (res == eOk)
+    p.afterTransformBy(xform);
+  return res;
+}
 } // namespace
 
 OdDgDetailingSymbolChildrenAccess::OdDgDetailingSymbolChildrenAccess(const OdDgElement* element)
@@ -106,137 +151,289 @@ OdDgDetailingSymbol* odDgDetailingSymbolInterfaceOf(OdDgElement* element)
   return dynamic_cast<OdDgDetailingSymbol*>(element);
 }
 
-// The members the 2D and the 3D base share, written once for each.
-#define DG_DETAILING_BASE_MEMBERS(Cell, Base)                                                      \
-  bool Cell::childrenAccessible() const { return accessibleChildren(*this); }                     \
-  OdString Cell::getName() const { return childrenAccessible() ? Base::getName() : OdString(); }   \
-  OdResult Cell::setName(const OdString& name)                                                   \
-  {                                                                                              \
-    return childrenAccessible() ? Base::setName(name) : eOk;                                     \
-  }                                                                                              \
-  void Cell::add(OdDgElement* element)                                                           \
-  {                                                                                              \
-    if (childrenAccessible())                                                                    \
-      Base::add(element);                                                                        \
-  }                                                                                              \
-  OdSmartPtr<OdDgElementIterator> Cell::createIterator(bool atBeginning, bool skipErased) const  \
-  {                                                                                              \
-    return childrenAccessible() ? Base::createIterator(atBeginning, skipErased)                  \
-                                : OdSmartPtr<OdDgElementIterator>();                             \
-  }                                                                                              \
-  OdUInt32 Cell::copySymbolChildrenTo(OdDgCellHeaderElement* target) const                       \
-  {                                                                                              \
-    if (!childrenAccessible() || !target)                                                        \
-      return 0;                                                                                  \
-    return copyChildren(*this, *target);                                                         \
-  }                                                                                              \
-  OdDgElementPtr Cell::clone() const { return cloneSymbol(*this); }                              \
-  OdResult Cell::getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const \
-  {                                                                                              \
-    detailingSymbol().refresh(false);                                                            \
-    OdDgDetailingSymbolChildrenAccess open(this);                                                \
-    return Base::getGeomExtentsInView(viewId, extents);                                          \
-  }                                                                                              \
-  OdResult Cell::getGeomExtents(OdGeExtents3d& extents) const                                    \
-  {                                                                                              \
-    detailingSymbol().refresh(false);                                                            \
-    OdDgDetailingSymbolChildrenAccess open(this);                                                \
-    return Base::getGeomExtents(extents);                                                        \
-  }                                                                                              \
-  bool Cell::subWorldDraw(OdGiWorldDraw* wd) const                                               \
-  {                                                                                              \
-    detailingSymbol().refresh(false);                                                            \
-    OdDgDatabase* db = database();                                                               \
-    if (db && db->getMultithreadingMode() == 2)                                                  \
-      return Base::subWorldDraw(wd);                                                             \
-    OdDgDetailingSymbolChildrenAccess open(this);                                                \
-    return Base::subWorldDraw(wd);                                                               \
-  }                                                                                              \
-  OdResult Cell::subGetGeomExtents(OdGeExtents3d& extents) const                                 \
-  {                                                                                              \
-    detailingSymbol().refresh(false);                                                            \
-    OdDgDetailingSymbolChildrenAccess open(this);                                                \
-    return Base::subGetGeomExtents(extents);                                                     \
-  }                                                                                              \
-  OdResult Cell::subExplode(OdDgObjectArray& pieces) const                                       \
-  {                                                                                              \
-    detailingSymbol().refresh(false);                                                            \
-    OdDgDetailingSymbolChildrenAccess open(this);                                                \
-    return Base::subExplode(pieces);                                                             \
-  }                                                                                              \
-  OdResult Cell::setOrigin(const OdGePoint3d& origin)                                            \
-  {                                                                                              \
-    assertWriteEnabled();                                                                        \
-    return OdDgDetailingMarker(detailingSymbol()).setOrigin(origin);                             \
-  }                                                                                              \
-  OdResult Cell::setTransformation(const OdGeMatrix3d& m) { return setTransformation(m, true); }   \
-  OdResult Cell::setTransformation(const OdGeMatrix3d& m, bool moveMembers)                      \
-  {                                                                                              \
-    assertWriteEnabled();                                                                        \
-    return OdDgDetailingMarker(detailingSymbol()).setTransformation(m, moveMembers);             \
-  }                                                                                              \
-  OdResult Cell::setColorIndex(OdUInt32 color)                                                   \
-  {                                                                                              \
-    const OdResult r = Base::setColorIndex(color);                                               \
-    if (r == eOk)                                                                                \
-      detailingSymbol().propagateColorIndex(color);                                              \
-    return r;                                                                                    \
-  }                                                                                              \
-  OdResult Cell::setLineWeight(OdInt32 weight)                                                   \
-  {                                                                                              \
-    const OdResult r = Base::setLineWeight(weight);                                              \
-    if (r == eOk)                                                                                \
-      detailingSymbol().propagateLineWeight(weight);                                             \
-    return r;                                                                                    \
-  }                                                                                              \
-  OdResult Cell::setLineStyleEntryId(OdInt32 style)                                              \
-  {                                                                                              \
-    const OdResult r = Base::setLineStyleEntryId(style);                                         \
-    if (r == eOk)                                                                                \
-      detailingSymbol().propagateLineStyle(style);                                               \
-    return r;                                                                                    \
-  }                                                                                              \
-  OdResult Cell::setElementClass(OdUInt32 cls)                                                   \
-  {                                                                                              \
-    Busy busy(detailingSymbol());                                                                \
-    const OdResult r = Base::setElementClass(cls);                                               \
-    if (r == eOk)                                                                                \
-      detailingSymbol().propagateElementClass(cls);                                              \
-    return r;                                                                                    \
-  }                                                                                              \
-  OdResult Cell::setLevelEntryId(OdUInt32 level)                                                 \
-  {                                                                                              \
-    Busy busy(detailingSymbol());                                                                \
-    const OdResult r = Base::setLevelEntryId(level);                                             \
-    if (r == eOk)                                                                                \
-      detailingSymbol().propagateLevelEntryId(level, false);                                     \
-    return r;                                                                                    \
-  }                                                                                              \
-  void Cell::setLevelId(const OdDgElementId& id, bool applyToParts)                              \
-  {                                                                                              \
-    Busy busy(detailingSymbol());                                                                \
-    Base::setLevelId(id, false);                                                                 \
-    if (applyToParts)                                                                            \
-      detailingSymbol().propagateLevelId(id, true);                                              \
-  }                                                                                              \
-  void Cell::afterLoad()                                                                         \
-  {                                                                                              \
-    Base::afterLoad();                                                                           \
-    detailingSymbol().attachTextReactors();                                                      \
-  }                                                                                              \
-  void Cell::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)         \
-  {                                                                                              \
-    Base::setLevelFromModel(attach, children, modelId);                                          \
-    if (!attach)                                                                                 \
-      detailingSymbol().attachTextReactors();                                                    \
+// ---------------------------------------------------------------------------
+// The 2D and 3D bases.
+
+template <class CellBase>
+OdDgDetailingSymbolImpl& OdDgDetailingSymbolCellHeaderT<CellBase>::detailingSymbol() const
+{
+  OdDgDetailingSymbolImpl& part = partOf(*this, m_part);
+  if (m_updateAfterUndo)
+  {
+    m_updateAfterUndo = false;
+    part.setNeedsUpdate(true);
   }
+  return part;
+}
 
-DG_DETAILING_BASE_MEMBERS(OdDgDetailingSymbolCellHeader2d, OdDgCellHeader2d)
-DG_DETAILING_BASE_MEMBERS(OdDgDetailingSymbolCellHeader3d, OdDgCellHeader3d)
-#undef DG_DETAILING_BASE_MEMBERS
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::postReadFields(OdDgFiler* filer)
+{
+  CellBase::postReadFields(filer);
+  // The X-attributes come back after this hook: the part is made from
+  // them when next asked for.
+  if (filer && filer->filerType() == OdDgFiler::kUndoFiler)
+  {
+    m_part.reset();
+    m_updateAfterUndo = true;
+  }
+}
 
-// The 3D base operations that look at the children (B-rep and smart-solid
-// data) see them too.
+template <class CellBase>
+OdUInt32 OdDgDetailingSymbolCellHeaderT<CellBase>::getDetailingSymbolKind() const
+{
+  return kindOfClass(*this);
+}
+
+template <class CellBase>
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeaderT<CellBase>::updateGraphics(bool closeChildren,
+                                                                                             bool relayout)
+{
+  return detailingSymbol().updateGraphics(closeChildren, relayout);
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::prepareForSave()
+{
+  prepareSymbolForSave(*this, m_part, [this] { this->changeCell([](OdDgCellRecord&) { return eOk; }); });
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::writeRecord(OdDgByteArray& record) const
+{
+  prepareWrite(*this, m_part);
+  CellBase::writeRecord(record);
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::readRecord(const OdDgRecordKey& key, const OdUInt8* record,
+                                                          OdUInt32 size)
+{
+  CellBase::readRecord(key, record, size);
+  m_part.reset();
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::copyRecordFrom(const OdDgElement& other)
+{
+  CellBase::copyRecordFrom(other);
+  m_part.reset();
+  // Undo puts a state back by a copy: the symbol is then regenerated.
+  OdDgDatabase* db = this->database();
+  if (db && (db->undoFlags() & OdDgDatabase::kUndoReplaying))
+    m_updateAfterUndo = true;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::transformRecord(const OdGeMatrix3d& xform)
+{
+  return transformSymbol(*this, m_part, xform, [&] { return CellBase::transformRecord(xform); });
+}
+
+// The gate.
+template <class CellBase>
+bool OdDgDetailingSymbolCellHeaderT<CellBase>::childrenAccessible() const
+{
+  OdDgDatabase* db = this->database();
+  return (db && db->getMultithreadingMode() == 2) || m_childrenAccess;
+}
+
+template <class CellBase>
+OdString OdDgDetailingSymbolCellHeaderT<CellBase>::getName() const
+{
+  return childrenAccessible() ? CellBase::getName() : OdString();
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setName(const OdString& name)
+{
+  return childrenAccessible() ? CellBase::setName(name) : eOk;
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::add(OdDgElement* element)
+{
+  if (childrenAccessible())
+    CellBase::add(element);
+}
+
+template <class CellBase>
+OdSmartPtr<OdDgElementIterator> OdDgDetailingSymbolCellHeaderT<CellBase>::createIterator(bool atBeginning,
+                                                                                         bool skipErased) const
+{
+  return childrenAccessible() ? CellBase::createIterator(atBeginning, skipErased) : OdSmartPtr<OdDgElementIterator>();
+}
+
+template <class CellBase>
+OdUInt32 OdDgDetailingSymbolCellHeaderT<CellBase>::copySymbolChildrenTo(OdDgCellHeaderElement* target) const
+{
+  if (!childrenAccessible() || !target)
+    return 0;
+  return copyChildren(*this, *target);
+}
+
+// Step one of a clone: the source regenerated and its settings and link
+// tree in its X-attributes, so that the copied record carries them. Then
+// the cell's clone (record and copies of the children, appended to the
+// copy's child list itself) with the source's children open; the copy's
+// part reads its settings and links from the copied X-attributes when
+// first asked, so it holds links of its own.
+template <class CellBase>
+OdDgElementPtr OdDgDetailingSymbolCellHeaderT<CellBase>::clone() const
+{
+  detailingSymbol().refresh(true);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  OdDgElementPtr made = this->OdDgCellHeaderElement::clone();
+  if (!dynamic_cast<const CellBase*>(made.get()))
+    throw OdError(eNotThatKindOfClass);
+  return made;
+}
+
+// Drawing, extents and explode regenerate a symbol marked for update,
+// then run with the children open; drawing in a database of multi-threaded
+// access mode leaves the flag alone (the children are open there anyway).
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::getGeomExtentsInView(const OdDgElementId& viewId,
+                                                                        OdGeExtents3d& extents) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::getGeomExtentsInView(viewId, extents);
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::getGeomExtents(OdGeExtents3d& extents) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::getGeomExtents(extents);
+}
+
+template <class CellBase>
+bool OdDgDetailingSymbolCellHeaderT<CellBase>::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDatabase* db = this->database();
+  if (db && db->getMultithreadingMode() == 2)
+    return CellBase::subWorldDraw(wd);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::subWorldDraw(wd);
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::subGetGeomExtents(extents);
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::subExplode(OdDgObjectArray& pieces) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::subExplode(pieces);
+}
+
+// Placement reaches the part.
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setOrigin(const OdGePoint3d& origin)
+{
+  this->assertWriteEnabled();
+  return OdDgDetailingMarker(detailingSymbol()).setOrigin(origin);
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setTransformation(const OdGeMatrix3d& m)
+{
+  return setTransformation(m, true);
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setTransformation(const OdGeMatrix3d& m, bool moveMembers)
+{
+  this->assertWriteEnabled();
+  return OdDgDetailingMarker(detailingSymbol()).setTransformation(m, moveMembers);
+}
+
+// The symbology setters: the cell first, then its parts. Class and level
+// changes of the parts are the symbol's own (its reactors ignore them).
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setColorIndex(OdUInt32 color)
+{
+  const OdResult r = CellBase::setColorIndex(color);
+  if (r == eOk)
+    detailingSymbol().propagateColorIndex(color);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLineWeight(OdInt32 weight)
+{
+  const OdResult r = CellBase::setLineWeight(weight);
+  if (r == eOk)
+    detailingSymbol().propagateLineWeight(weight);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLineStyleEntryId(OdInt32 style)
+{
+  const OdResult r = CellBase::setLineStyleEntryId(style);
+  if (r == eOk)
+    detailingSymbol().propagateLineStyle(style);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setElementClass(OdUInt32 cls)
+{
+  OdDgDetailingBusyScope busy(detailingSymbol());
+  const OdResult r = CellBase::setElementClass(cls);
+  if (r == eOk)
+    detailingSymbol().propagateElementClass(cls);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelEntryId(OdUInt32 level)
+{
+  OdDgDetailingBusyScope busy(detailingSymbol());
+  const OdResult r = CellBase::setLevelEntryId(level);
+  if (r == eOk)
+    detailingSymbol().propagateLevelEntryId(level, false);
+  return r;
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelId(const OdDgElementId& id, bool applyToParts)
+{
+  OdDgDetailingBusyScope busy(detailingSymbol());
+  CellBase::setLevelId(id, false);
+  if (applyToParts)
+    detailingSymbol().propagateLevelId(id, true);
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::afterLoad()
+{
+  CellBase::afterLoad();
+  detailingSymbol().attachTextReactors();
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelFromModel(bool attach, bool children,
+                                                                 const OdDgElementId* modelId)
+{
+  CellBase::setLevelFromModel(attach, children, modelId);
+  if (!attach)
+    detailingSymbol().attachTextReactors();
+}
+
+template class OdDgDetailingSymbolCellHeaderT<OdDgCellHeader2d>;
+template class OdDgDetailingSymbolCellHeaderT<OdDgCellHeader3d>;
+
 OdUInt32 OdDgDetailingSymbolCellHeader3d::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   OdDgDatabase* db = database();

@@ -25,13 +25,14 @@ namespace
 constexpr std::size_t kHeaderSize = 36;
 constexpr OdUInt16 kDisplayBlockFlag = 0x1000;
 
-// Appends a member to a complex element being read; false for an owner
+// Appends a member to a complex element being read (a cell's child list
+// itself, whatever the cell's kind keeps from callers); false for an owner
 // that takes no members of this kind.
 bool addMember(OdDgElement* owner, OdDgElement* member)
 {
   if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(owner))
   {
-    cell->add(member);
+    cell->appendMember(member);
     return true;
   }
   OdDgComplexCurve* chain = dynamic_cast<OdDgComplexCurve*>(owner);

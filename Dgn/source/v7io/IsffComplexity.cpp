@@ -57,14 +57,16 @@ void Complexity_model::addComponent(OdDgElement* owner, const OdDgElementPtr& ch
   ownerAs<OdDgModel>(owner).addElement(childOf(child));
 }
 
+// A cell's components go to its child list itself: a kind that hides its
+// children from callers (a detailing symbol) is still read whole.
 void Complexity_cell2d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgCellHeader2d>(owner).add(childOf(child));
+  ownerAs<OdDgCellHeader2d>(owner).appendMember(childOf(child));
 }
 
 void Complexity_cell3d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgCellHeader3d>(owner).add(childOf(child));
+  ownerAs<OdDgCellHeader3d>(owner).appendMember(childOf(child));
 }
 
 void Complexity_complexShape::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
