@@ -27,6 +27,13 @@ public:
   void setIlluminationModel(IlluminationModel) override {}
 };
 
+// The flag word of the element header as stored.
+OdUInt16 headerFlags(const OdDgElement& e)
+{
+  const OdDgByteArray& r = e.recordBytes();
+  return r.size() >= 8 ? static_cast<OdUInt16>(r[6] | (r[7] << 8)) : 0;
+}
+
 OdGiMaterialColor colour(int method, double factor, OdUInt8 r, OdUInt8 g, OdUInt8 b)
 {
   return OdGiMaterialColor(static_cast<OdGiMaterialColor::Method>(method), factor, OdCmEntityColor(r, g, b));
@@ -73,6 +80,10 @@ TEST_F(MaterialRecord, ANewRecordHoldsItsDefaults)
   EXPECT_TRUE(m->getCastShadows());
   EXPECT_FALSE(m->getRadiosity());
   EXPECT_EQ(m->getRawData(), OdDgByteArray(24, 0));
+  // Stored as the files store their materials.
+  EXPECT_EQ(m->ownData(), OdDgByteArray(24, 0));
+  EXPECT_TRUE(headerFlags(*m) & 0x4000);
+  EXPECT_TRUE(m->isModified());
   EXPECT_EQ(m->getMapCount(), 0u);
   EXPECT_TRUE(m->getPatternMap().isNull());
   EXPECT_FALSE(m->hasActiveMap());
@@ -361,7 +372,8 @@ TEST(MaterialRecordFiles, TheDrawingsMaterialsAreRead)
       ++records;
       files.insert(path);
       EXPECT_EQ(material->ownData().size(), 24u) << path;
-      EXPECT_EQ(material->getRawData().size(), 24u);
+      EXPECT_EQ(material->getRawData(), material->ownData());
+      EXPECT_TRUE(headerFlags(*material) & 0x4000) << path;
       if (!material->getName().isEmpty())
         ++named;
       if (material->getName() == OdString("DgnLib Material 4"))

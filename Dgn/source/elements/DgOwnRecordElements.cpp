@@ -315,9 +315,26 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
 OdDgMaterialTableRecord::OdDgMaterialTableRecord()
 {
   initNewRecord(95, 18, false);
-  // Table records of type 95 carry this bit of the header flags.
+  // A new material is stored as the files store theirs: the header with
+  // bit 0x4000 of its flags, then the record's own 24 bytes (zeros). It
+  // stays a new record.
   m_header.flags = static_cast<OdUInt16>(m_header.flags | 0x4000u);
   m_disp.flags = m_header.flags;
+  OdDgByteArray record;
+  writeRecord(record);
+  if (record.size() != OdDgRecord::kHeaderSize)
+    return;
+  record.resize(record.size() + kRawDataSize, 0);
+  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
+  for (std::size_t at : {OdDgRecord::kWordsToFollowAt, OdDgRecord::kAttributeOffsetAt})
+    for (int i = 0; i < 4; ++i)
+      record[at + i] = static_cast<OdUInt8>(words >> (8 * i));
+  const OdUInt16 flags = recordFlags();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 18);
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  setRecordFlags(0xFFFF, false);
+  setRecordFlags(flags, true);
 }
 
 void OdDgMaterialTableRecord::copyRecordFrom(const OdDgElement& other)
