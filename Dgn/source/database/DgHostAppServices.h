@@ -264,6 +264,24 @@ public:
   // The first readable file of that bare name (folders the name carries
   // are dropped) in the folders given, or empty.
   static OdString findInFolders(const OdString& fileName, const std::vector<OdString>& folders);
+  // The folder lists a material's palette and texture files are searched
+  // in, each appended in its order to `folders`: the palette folders are
+  // the material paths; texture folders and further texture folders are
+  // empty unless set.
+  virtual void getPaletteFolders(std::vector<OdString>& folders) const
+  {
+    folders.insert(folders.end(), m_materialPaths.begin(), m_materialPaths.end());
+  }
+  virtual void getTextureFolders(std::vector<OdString>& folders) const
+  {
+    folders.insert(folders.end(), m_textureFolders.begin(), m_textureFolders.end());
+  }
+  virtual void getExtraTextureFolders(std::vector<OdString>& folders) const
+  {
+    folders.insert(folders.end(), m_extraTextureFolders.begin(), m_extraTextureFolders.end());
+  }
+  void setTextureFolders(const std::vector<OdString>& folders) { m_textureFolders = folders; }
+  void setExtraTextureFolders(const std::vector<OdString>& folders) { m_extraTextureFolders = folders; }
 
   // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
   void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
@@ -456,6 +474,8 @@ private:
   std::vector<OdString> m_fontPaths;
   OdString m_colorTableFile;
   std::vector<OdString> m_materialPaths;
+  std::vector<OdString> m_textureFolders;
+  std::vector<OdString> m_extraTextureFolders;
   std::vector<OdString> m_defaultPalettes;
   bool m_useReferencePalette = true;
   OdUInt16 m_options = 0;

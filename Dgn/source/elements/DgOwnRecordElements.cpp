@@ -21,7 +21,6 @@ using odDgOwnFields::freshFields;
 // A new element of these classes carries the header and display block of
 // its kind; its own fields arrive with a record read from a file, and until
 // then every setter reports the record's refusal.
-OdDgMaterialTableRecord::OdDgMaterialTableRecord() { initNewRecord(95, 18, false); }
 OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
 // A new 3D poles element writes three coordinates a pole from the start:
@@ -310,11 +309,511 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
   return eOk;
 }
 
+// ---------------------------------------------------------------------------
+// Materials
+
+OdDgMaterialTableRecord::OdDgMaterialTableRecord()
+{
+  initNewRecord(95, 18, false);
+  // A new material is stored as the files store theirs: the header with
+  // bit 0x4000 of its flags, then the record's own 24 bytes (zeros). It
+  // stays a new record.
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | 0x4000u);
+  m_disp.flags = m_header.flags;
+  OdDgByteArray record;
+  writeRecord(record);
+  if (record.size() != OdDgRecord::kHeaderSize)
+    return;
+  record.resize(record.size() + kRawDataSize, 0);
+  const OdUInt32 words = static_cast<OdUInt32>((record.size() - 4) / 2);
+  for (std::size_t at : {OdDgRecord::kWordsToFollowAt, OdDgRecord::kAttributeOffsetAt})
+    for (int i = 0; i < 4; ++i)
+      record[at + i] = static_cast<OdUInt8>(words >> (8 * i));
+  const OdUInt16 flags = recordFlags();
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 18);
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  setRecordFlags(0xFFFF, false);
+  setRecordFlags(flags, true);
+}
+
+void OdDgMaterialTableRecord::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgTableRecord::copyRecordFrom(other);
+  if (const OdDgMaterialTableRecord* material = dynamic_cast<const OdDgMaterialTableRecord*>(&other))
+    takeDefinition(*material);
+}
+
+void OdDgMaterialTableRecord::takeDefinition(const OdDgMaterialTableRecord& other)
+{
+  if (&other == this)
+    return;
+  m_flags = other.m_flags;
+  m_color = other.m_color;
+  m_specularColor = other.m_specularColor;
+  m_ambient = other.m_ambient;
+  m_diffuse = other.m_diffuse;
+  m_specular = other.m_specular;
+  m_glow = other.m_glow;
+  m_reflect = other.m_reflect;
+  m_finish = other.m_finish;
+  m_transmit = other.m_transmit;
+  m_refract = other.m_refract;
+  m_translucency = other.m_translucency;
+  m_thickness = other.m_thickness;
+  m_version = other.m_version;
+  m_hasVersion = other.m_hasVersion;
+  m_entryId = other.m_entryId;
+  m_xmlItems = other.m_xmlItems;
+  m_xmlText = other.m_xmlText;
+  // Maps of their own, so that a change to the copy's map leaves the
+  // source alone.
+  m_maps = OdArray<OdDgMaterialPatternPtr>();
+  m_patternMap.release();
+  m_bumpMap.release();
+  for (const OdDgMaterialPatternPtr& map : other.m_maps)
+  {
+    if (map.isNull())
+      continue;
+    OdDgMaterialPatternPtr copy = OdDgMaterialPattern::createObject(map.get());
+    if (map == other.m_patternMap)
+      m_patternMap = copy;
+    if (map == other.m_bumpMap)
+      m_bumpMap = copy;
+    m_maps.push_back(copy);
+  }
+}
+
+void OdDgMaterialTableRecord::subSetName(const OdString& name)
+{
+  // Two materials of one name would leave the table finding one of them
+  // only.
+  const OdDgElementId owner = ownerId();
+  if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
+    if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
+    {
+      const OdDgElementId other = table->getAt(name);
+      if (!other.isNull() && other != elementId())
+        throw OdError(eDuplicateRecordName);
+    }
+  OdDgTableRecord::subSetName(name);
+}
+
+void OdDgMaterialTableRecord::setDescription(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(3, text);
+}
+
+OdDgByteArray OdDgMaterialTableRecord::getRawData() const
+{
+  OdDgByteArray own = ownData();
+  OdDgByteArray raw(kRawDataSize, 0);
+  std::copy_n(own.begin(), std::min(own.size(), raw.size()), raw.begin());
+  return raw;
+}
+
+void OdDgMaterialTableRecord::setMaterialVersion(OdUInt32 version)
+{
+  assertWriteEnabled();
+  if (version == m_version)
+    return;
+  m_version = version;
+  m_hasVersion = true;
+}
+
+namespace
+{
+// 0 to 1 into 8 bits, truncated; values outside are held at the ends.
+OdUInt8 component(double value)
+{
+  if (!(value > 0.0))
+    return 0;
+  return value >= 1.0 ? 255 : static_cast<OdUInt8>(value * 255.0);
+}
+
+OdCmEntityColor colorOf(const OdGePoint3d& rgb)
+{
+  return OdCmEntityColor(component(rgb.x), component(rgb.y), component(rgb.z));
+}
+
+OdGePoint3d rgbOf(const OdCmEntityColor& colour)
+{
+  return OdGePoint3d(colour.red() / 255.0, colour.green() / 255.0, colour.blue() / 255.0);
+}
+
+constexpr double kLogFinishBase = 0.036331929247390204; // ln 1.037
+} // namespace
+
+void OdDgMaterialTableRecord::getAmbient(OdGiMaterialColor& colour) const
+{
+  colour = isFlagSet(kColorOn) ? OdGiMaterialColor(OdGiMaterialColor::kOverride, m_ambient, colorOf(m_color))
+                               : OdGiMaterialColor(OdGiMaterialColor::kInherit, m_ambient, OdCmEntityColor());
+}
+
+void OdDgMaterialTableRecord::getDiffuse(OdGiMaterialColor& colour) const
+{
+  colour = isFlagSet(kColorOn) ? OdGiMaterialColor(OdGiMaterialColor::kOverride, m_diffuse, colorOf(m_color))
+                               : OdGiMaterialColor(OdGiMaterialColor::kInherit, m_diffuse, OdCmEntityColor());
+}
+
+void OdDgMaterialTableRecord::setDiffuse(const OdGiMaterialColor& colour)
+{
+  const bool on = colour.method() != OdGiMaterialColor::kInherit;
+  setFlag(kColorOn, on);
+  if (on)
+    m_color = rgbOf(colour.color());
+  m_diffuse = colour.factor();
+  if (isFlagSet(kMetallic))
+  {
+    setFlag(kSpecularColorOn, on);
+    m_specularColor = m_color;
+  }
+}
+
+void OdDgMaterialTableRecord::getSpecular(OdGiMaterialColor& colour, double& gloss) const
+{
+  OdGiMaterialColor::Method method = OdGiMaterialColor::kInherit;
+  OdCmEntityColor value;
+  if (isFlagSet(kSpecularColorOn))
+  {
+    if (isFlagSet(kMetallic))
+    {
+      if (isFlagSet(kColorOn))
+      {
+        method = OdGiMaterialColor::kOverride;
+        value = colorOf(m_color);
+      }
+    }
+    else
+    {
+      method = OdGiMaterialColor::kOverride;
+      value = isFlagSet(kCustomSpecular) ? colorOf(m_specularColor) : OdCmEntityColor(255, 255, 255);
+    }
+  }
+  colour = OdGiMaterialColor(method, m_specular, value);
+  gloss = 1.0 - std::min(getFinishFactor(), 2.0) * 0.5;
+}
+
+void OdDgMaterialTableRecord::setSpecularColorFrom(const OdGiMaterialColor& colour)
+{
+  const bool on = colour.method() != OdGiMaterialColor::kInherit;
+  setFlag(kSpecularColorOn, on);
+  setFlag(kMetallic, false);
+  if (on)
+    m_specularColor = rgbOf(colour.color());
+  m_specular = colour.factor();
+}
+
+void OdDgMaterialTableRecord::setSpecular(const OdGiMaterialColor& colour, int colourType, int finishMode, double gloss)
+{
+  switch (colourType)
+  {
+  case kPlastic:
+    setFlag(kMetallic, false);
+    setFlag(kCustomSpecular, false);
+    setSpecularColorFrom(
+        OdGiMaterialColor(OdGiMaterialColor::kOverride, colour.factor(), OdCmEntityColor(255, 255, 255)));
+    break;
+  case kMetallicColor:
+    setFlag(kCustomSpecular, false);
+    m_specular = colour.factor();
+    setFlag(kSpecularColorOn, isFlagSet(kColorOn));
+    if (isFlagSet(kColorOn))
+      m_specularColor = m_color;
+    setFlag(kMetallic, true);
+    break;
+  case kUseElement:
+    setFlag(kSpecularColorOn | kMetallic | kCustomSpecular, false);
+    setSpecularColorFrom(colour);
+    break;
+  case kCustom:
+    setFlag(kMetallic, false);
+    setFlag(kCustomSpecular | kSpecularColorOn, true);
+    setSpecularColorFrom(colour);
+    break;
+  default:
+    break;
+  }
+  switch (finishMode)
+  {
+  case kFinishLockedToSpecular:
+    setFlag(kFinishOn | kLockFinishToSpecular, true);
+    break;
+  case kNoFinish:
+    setFlag(kFinishOn | kLockFinishToSpecular, false);
+    break;
+  case kOwnFinish:
+    setFlag(kLockFinishToSpecular, false);
+    setFlag(kFinishOn, true);
+    break;
+  default:
+    break;
+  }
+  setFinishFactor((1.0 - gloss) * 2.0);
+}
+
+OdDgMaterialTableRecord::SpecularColorType OdDgMaterialTableRecord::getSpecularColorType() const
+{
+  if (!isFlagSet(kSpecularColorOn))
+    return kUseElement;
+  if (isFlagSet(kCustomSpecular))
+    return kCustom;
+  return isFlagSet(kMetallic) ? kMetallicColor : kPlastic;
+}
+
+double OdDgMaterialTableRecord::getFinishFactor() const
+{
+  if (!isFlagSet(kFinishOn))
+    return 0.01;
+  if (isFlagSet(kLockFinishToSpecular))
+    return m_specular;
+  if (!(m_finish > 0.0) || !std::isfinite(m_finish))
+    return 0.01;
+  return (std::log(m_finish) / kLogFinishBase + 25.0) / 100.0;
+}
+
+void OdDgMaterialTableRecord::setFinishFactor(double factor)
+{
+  m_finish = std::pow(1.037, 100.0 * factor - 25.0);
+}
+
+void OdDgMaterialTableRecord::getReflection(OdGiMaterialMap& map) const
+{
+  map.setBlendFactor(isFlagSet(kLockReflectToSpecular) ? m_specular : m_reflect);
+  map.setSource(OdGiMaterialMap::kScene);
+}
+
+void OdDgMaterialTableRecord::setReflection(double value, bool lock)
+{
+  m_reflect = value;
+  if (isFlagSet(kLockReflectToSpecular))
+    m_specular = value;
+  setFlag(kLockReflectToSpecular, lock);
+}
+
+OdDgMaterialPatternPtr OdDgMaterialTableRecord::getPatternMap() const
+{
+  return m_patternMap.isNull() || m_patternMap->getType() == OdDgMaterialPattern::kPatternMap ? m_patternMap
+                                                                                            : OdDgMaterialPatternPtr();
+}
+
+OdDgMaterialPatternPtr OdDgMaterialTableRecord::getBumpMap() const
+{
+  return m_bumpMap.isNull() || m_bumpMap->getType() == OdDgMaterialPattern::kBumpMap ? m_bumpMap
+                                                                                   : OdDgMaterialPatternPtr();
+}
+
+bool OdDgMaterialTableRecord::isPatternMapOn() const
+{
+  const OdDgMaterialPatternPtr map = getPatternMap();
+  return !map.isNull() && map->isPatternOn();
+}
+
+bool OdDgMaterialTableRecord::isBumpMapOn() const
+{
+  const OdDgMaterialPatternPtr map = getBumpMap();
+  return !map.isNull() && map->isPatternOn();
+}
+
+void OdDgMaterialTableRecord::setPatternMapOn(bool on)
+{
+  if (OdDgMaterialPatternPtr map = getPatternMap())
+    map->setPatternOn(on);
+}
+
+void OdDgMaterialTableRecord::setBumpMapOn(bool on)
+{
+  if (OdDgMaterialPatternPtr map = getBumpMap())
+    map->setPatternOn(on);
+}
+
+bool OdDgMaterialTableRecord::hasActiveMap() const { return isPatternMapOn() || isBumpMapOn(); }
+
+OdDgMaterialPatternPtr OdDgMaterialTableRecord::getMap(OdUInt32 index) const
+{
+  return index < m_maps.size() ? m_maps[index] : OdDgMaterialPatternPtr();
+}
+
+OdDgMaterialPatternPtr OdDgMaterialTableRecord::getMapByType(OdInt32 type) const
+{
+  for (const OdDgMaterialPatternPtr& map : m_maps)
+    if (::getType(map.get()) == type)
+      return map;
+  return OdDgMaterialPatternPtr();
+}
+
+void OdDgMaterialTableRecord::addMap(const OdDgMaterialPatternPtr& map)
+{
+  assertWriteEnabled();
+  if (map.isNull() || !getMapByType(map->getType()).isNull())
+    return;
+  m_maps.push_back(map);
+  if (map->getType() == OdDgMaterialPattern::kPatternMap)
+    m_patternMap = map;
+  else if (map->getType() == OdDgMaterialPattern::kBumpMap)
+    m_bumpMap = map;
+}
+
+void OdDgMaterialTableRecord::removeMapAt(OdUInt32 index)
+{
+  const OdInt32 type = ::getType(m_maps[index].get());
+  if (type == OdDgMaterialPattern::kPatternMap)
+    m_patternMap.release();
+  else if (type == OdDgMaterialPattern::kBumpMap)
+    m_bumpMap.release();
+  m_maps.removeAt(index);
+}
+
+void OdDgMaterialTableRecord::deleteMap(OdUInt32 index)
+{
+  assertWriteEnabled();
+  if (index < m_maps.size())
+    removeMapAt(index);
+}
+
+void OdDgMaterialTableRecord::deleteMapByType(OdInt32 type)
+{
+  assertWriteEnabled();
+  for (OdUInt32 i = 0; i < m_maps.size(); ++i)
+    if (::getType(m_maps[i].get()) == type)
+    {
+      removeMapAt(i);
+      return;
+    }
+}
+
+void OdDgMaterialTableRecord::setPatternMapObject(const OdDgMaterialPatternPtr& map)
+{
+  for (OdUInt32 i = 0; i < m_maps.size(); ++i)
+    if (::getType(m_maps[i].get()) == OdDgMaterialPattern::kPatternMap)
+    {
+      removeMapAt(i);
+      break;
+    }
+  m_patternMap = map;
+  if (!map.isNull() && map->getType() == OdDgMaterialPattern::kPatternMap)
+    m_maps.push_back(map);
+}
+
+void OdDgMaterialTableRecord::setBumpMapObject(const OdDgMaterialPatternPtr& map)
+{
+  for (OdUInt32 i = 0; i < m_maps.size(); ++i)
+    if (::getType(m_maps[i].get()) == OdDgMaterialPattern::kBumpMap)
+    {
+      removeMapAt(i);
+      break;
+    }
+  m_bumpMap = map;
+  if (!map.isNull() && map->getType() == OdDgMaterialPattern::kBumpMap)
+    m_maps.push_back(map);
+}
+
+OdInt32 OdDgMaterialTableRecord::drawingModeOf(OdInt32 mapping)
+{
+  switch (mapping)
+  {
+  case OdDgMaterialMapping::kElevationDrape: return OdDgMaterialMap::kElevationDrape;
+  case OdDgMaterialMapping::kPlanar: return OdDgMaterialMap::kPlanar;
+  case OdDgMaterialMapping::kDirectionalDrape: return OdDgMaterialMap::kDirectionalDrape;
+  case OdDgMaterialMapping::kCubic: return OdDgMaterialMap::kCubic;
+  case OdDgMaterialMapping::kSpherical: return OdDgMaterialMap::kSpherical;
+  case OdDgMaterialMapping::kCylindrical: return OdDgMaterialMap::kCylindrical;
+  default: return OdDgMaterialMap::kParametric;
+  }
+}
+
+OdInt32 OdDgMaterialTableRecord::mappingOfDrawingMode(OdInt32 mode)
+{
+  for (OdInt32 mapping = OdDgMaterialMapping::kParametric; mapping <= OdDgMaterialMapping::kCylindrical; ++mapping)
+    if (drawingModeOf(mapping) == mode)
+      return mapping;
+  return OdDgMaterialMapping::kParametric;
+}
+
+OdDgMaterialMap OdDgMaterialTableRecord::placementOf(const OdDgMaterialPatternPtr& map)
+{
+  OdDgMaterialMap placement;
+  if (map.isNull())
+    return placement;
+  placement.exists = true;
+  placement.enabled = map->isPatternOn();
+  placement.mode = drawingModeOf(map->getMapping());
+  placement.scaleU = map->getScale().x;
+  placement.scaleV = map->getScale().y;
+  placement.offsetU = map->getOffset().x;
+  placement.offsetV = map->getOffset().y;
+  placement.angle = map->getAngle();
+  return placement;
+}
+
+void OdDgMaterialTableRecord::setPlacement(OdInt32 type, const OdDgMaterialMap& placement)
+{
+  const bool pattern = type == OdDgMaterialPattern::kPatternMap;
+  if (!placement.exists)
+  {
+    for (OdUInt32 i = 0; i < m_maps.size(); ++i)
+      if (::getType(m_maps[i].get()) == type)
+      {
+        removeMapAt(i);
+        break;
+      }
+    return;
+  }
+  OdDgMaterialPatternPtr map = pattern ? getPatternMap() : getBumpMap();
+  if (map.isNull())
+  {
+    map = OdDgMaterialPattern::createObject(type);
+    if (pattern)
+      setPatternMapObject(map);
+    else
+      setBumpMapObject(map);
+  }
+  map->setPatternOn(placement.enabled);
+  map->setMapping(mappingOfDrawingMode(placement.mode));
+  const OdGePoint3d scale = map->getScale();
+  map->setScale(OdGePoint3d(placement.scaleU, placement.scaleV, scale.z));
+  map->setOffset(OdGePoint2d(placement.offsetU, placement.offsetV));
+  map->setAngle(placement.angle);
+}
+
+OdGiMaterialMap odDgPlainMaterialMap()
+{
+  OdGiMaterialMap map;
+  map.setSource(OdGiMaterialMap::kFile);
+  map.setBlendFactor(1.0);
+  OdGiMapper mapper;
+  mapper.setProjection(1);
+  mapper.setUTiling(1);
+  mapper.setVTiling(1);
+  mapper.setAutoTransform(1);
+  mapper.setTransform(OdGeMatrix3d());
+  map.setMapper(mapper);
+  return map;
+}
+
+OdUInt32 OdDgMaterialTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 flags = OdDgTableRecord::subSetAttributes(traits);
+  OdGiMaterialTraits* material = dynamic_cast<OdGiMaterialTraits*>(traits);
+  if (!material)
+    return flags;
+  const OdGiMaterialMap plain = odDgPlainMaterialMap();
+  OdGiMaterialColor ambient, diffuse;
+  getAmbient(ambient);
+  getDiffuse(diffuse);
+  material->setAmbient(ambient);
+  material->setDiffuse(diffuse, plain);
+  material->setOpacity(getOpacity(), plain);
+  return flags;
+}
+
 bool OdDgMaterialTableRecord::computeMapper(const OdDgElement*, OdGiMapper& mapper, double scale,
                                             const OdGePoint3d& origin, const OdGePoint3d&, const OdGeVector3d& x,
                                             const OdGeVector3d& y, const OdGeVector3d& z) const
 {
-  const OdDgMaterialMap& map = m_pattern.isActive() ? m_pattern : m_bump;
+  const OdDgMaterialMap pattern = getPatternPlacement();
+  const OdDgMaterialMap map = pattern.isActive() ? pattern : getBumpPlacement();
   if (!map.isActive())
     return false;
   if (x.length() <= 1e-10 || y.length() <= 1e-10 || z.length() <= 1e-10 || !std::isfinite(scale))

@@ -25,6 +25,8 @@
 #include "OdGeQuaternion.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementReactor.h"
+#include "elements/DgMaterialPattern.h"
+#include "OdGiMaterialTraits.h"
 #include "tables/DgTableRecord.h"
 
 class OdDgCellRecord;
@@ -690,14 +692,17 @@ private:
   bool m_erasingPartner = false;
 };
 
-// A material and the table that owns the materials. What elements need of
-// them: the material's name, and whether the table has elements refer to
-// materials by name (true) or by handle (false). Their record fields are
-// the material records' own to read; these are the values kept for them.
-// How a material's texture map lies on what is drawn: whether the
-// material has the map and has it switched on, the way the texture is
-// projected (kParametric ... kCylindrical), its size in master units along
-// u and v, its offset (in texture repeats) and its turn about the normal.
+// A material and the table that owns the materials. A material record
+// stores little of its own (a block of 24 bytes kept as read, its name and
+// description in string linkages); its definition (colours, factors, flags,
+// maps and kept XML items) is held here beside the record and travels in
+// its material XML and in palette text.
+//
+// How a material's texture map lies on what is drawn, as the drawing code
+// asks for it: whether the material has the map and has it switched on,
+// the way the texture is projected (kParametric ... kCylindrical, in the
+// drawing's own numbering), its size in master units along u and v, its
+// offset (in texture repeats) and its turn about the normal.
 struct OdDgMaterialMap
 {
   enum Mode : OdInt32
@@ -720,6 +725,10 @@ struct OdDgMaterialMap
   bool isActive() const { return exists && enabled; }
 };
 
+// A drawing map left at its defaults: from file, fully blended, placed by
+// the drawing itself (projection 1, tiled both ways, automatic transform).
+OdGiMaterialMap odDgPlainMaterialMap();
+
 // The projection a material mapper names: this base plus the map's mode
 // (50 parametric, 53 planar and so on).
 constexpr OdInt32 kOdDgMapperProjectionBase = 50;
@@ -729,18 +738,163 @@ class OdDgMaterialTableRecord : public OdDgTableRecord
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTableRecord);
 
 public:
-  OdDgMaterialTableRecord();
-  OdString getName() const { return m_name; }
-  void setName(const OdString& name) { m_name = name; }
+  // Bits of the material flags.
+  enum Flags : OdUInt32
+  {
+    kRadiosity = 0x0001,
+    kNoShadows = 0x0002,
+    kColorOn = 0x0004,
+    kSpecularColorOn = 0x0008,
+    kFinishOn = 0x0010,
+    kLockReflectToSpecular = 0x0400,
+    kLockEfficiency = 0x0800,
+    kMetallic = 0x1000,
+    kLockFinishToSpecular = 0x2000,
+    kCustomSpecular = 0x4000
+  };
+  // What the specular colour is (`setSpecular`, the palette's "highlight").
+  enum SpecularColorType
+  {
+    kPlastic = 0,
+    kMetallicColor = 1,
+    kUseElement = 2,
+    kCustom = 3
+  };
+  // How the finish is given.
+  enum FinishMode
+  {
+    kFinishLockedToSpecular = 0,
+    kNoFinish = 1,
+    kOwnFinish = 2
+  };
+  static constexpr std::size_t kRawDataSize = 24;
 
-  // The pattern (texture) map and the bump map.
-  const OdDgMaterialMap& getPatternMap() const { return m_pattern; }
-  void setPatternMap(const OdDgMaterialMap& map) { m_pattern = map; }
-  const OdDgMaterialMap& getBumpMap() const { return m_bump; }
-  void setBumpMap(const OdDgMaterialMap& map) { m_bump = map; }
-  // Whether drawing with the material needs a mapper: the pattern map
-  // exists and is on, or else the bump map does.
-  bool hasEnabledMap() const { return m_pattern.isActive() || m_bump.isActive(); }
+  OdDgMaterialTableRecord();
+
+  // The name is the string linkage of key 1 (the table record's); a
+  // material in a table is not renamed onto the name of another material
+  // of that table (OdError(eDuplicateRecordName), nothing changed).
+  // The description is the string linkage of key 3.
+  OdString getDescription() const { return getStringLinkageText(3); }
+  void setDescription(const OdString& text);
+  OdUInt32 getEntryId() const override { return m_entryId; }
+  void setEntryId(OdUInt32 id) override { m_entryId = id; }
+  // The record's own 24 bytes as stored (zeros for a new record; a shorter
+  // stored block is padded with zeros).
+  OdDgByteArray getRawData() const;
+
+  OdUInt32 getFlags() const { return m_flags; }
+  void setFlags(OdUInt32 flags) { m_flags = flags; }
+  // Red, green and blue, each 0 to 1.
+  OdGePoint3d getColor() const { return m_color; }
+  void setColor(const OdGePoint3d& rgb) { m_color = rgb; }
+  OdGePoint3d getSpecularColor() const { return m_specularColor; }
+  void setSpecularColor(const OdGePoint3d& rgb) { m_specularColor = rgb; }
+  double getAmbientFactor() const { return m_ambient; }
+  void setAmbientFactor(double value) { m_ambient = value; }
+  void setAmbient(double value) { m_ambient = value; }
+  double getDiffuseFactor() const { return m_diffuse; }
+  void setDiffuseFactor(double value) { m_diffuse = value; }
+  double getSpecularFactor() const { return m_specular; }
+  void setSpecularFactor(double value) { m_specular = value; }
+  double getGlow() const { return m_glow; }
+  void setGlow(double value) { m_glow = value; }
+  double getReflect() const { return m_reflect; }
+  void setReflect(double value) { m_reflect = value; }
+  // The specular exponent as stored.
+  double getFinish() const { return m_finish; }
+  void setFinish(double value) { m_finish = value; }
+  double getTransmit() const { return m_transmit; }
+  void setTransmit(double value) { m_transmit = value; }
+  double getRefract() const { return m_refract; }
+  void setRefract(double value) { m_refract = value; }
+  double getRefraction() const { return m_refract; }
+  void setRefraction(double value) { m_refract = value; }
+  double getTranslucency() const { return m_translucency; }
+  void setTranslucency(double value) { m_translucency = value; }
+  double getTranslucence() const { return m_translucency; }
+  void setTranslucence(double value) { m_translucency = value; }
+  double getThickness() const { return m_thickness; }
+  void setThickness(double value) { m_thickness = value; }
+  OdUInt32 getMaterialVersion() const { return m_version; }
+  // Write check first; a new value is stored and written back from then on.
+  void setMaterialVersion(OdUInt32 version);
+  bool hasMaterialVersion() const { return m_hasVersion; }
+  bool getRadiosity() const { return (m_flags & kRadiosity) != 0; }
+  void setRadiosity(bool on) { setFlag(kRadiosity, on); }
+  bool getCastShadows() const { return (m_flags & kNoShadows) == 0; }
+  void setCastShadows(bool on) { setFlag(kNoShadows, !on); }
+  bool isFlagSet(OdUInt32 bit) const { return (m_flags & bit) != 0; }
+  void setFlag(OdUInt32 bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+
+  // Colours and factors as the drawing interface takes them: a colour in
+  // force is method 1 with its 8-bit components (0 to 1 times 255,
+  // truncated), else method 0.
+  void getAmbient(OdGiMaterialColor& colour) const;
+  void getDiffuse(OdGiMaterialColor& colour) const;
+  // Method 0 switches the colour off and keeps the stored one; a metallic
+  // specular colour follows the new base colour.
+  void setDiffuse(const OdGiMaterialColor& colour);
+  // The colour and the gloss (1 − min(finish factor, 2) / 2).
+  void getSpecular(OdGiMaterialColor& colour, double& gloss) const;
+  void setSpecular(const OdGiMaterialColor& colour, int colourType, int finishMode, double gloss);
+  // The specular colour alone (no longer metallic).
+  void setSpecularColorFrom(const OdGiMaterialColor& colour);
+  SpecularColorType getSpecularColorType() const;
+  // 0.01 without a finish; the specular factor when the finish is locked
+  // to it; else (ln finish / ln 1.037 + 25) / 100, 0.01 for a finish that
+  // is not above 0 (no logarithm of it exists).
+  double getFinishFactor() const;
+  void setFinishFactor(double factor);
+  // The reflection's blend factor (the specular factor when reflection is
+  // locked to it).
+  void getReflection(OdGiMaterialMap& map) const;
+  void setReflection(double value, bool lock);
+  double getOpacity() const { return 1.0 - m_transmit; }
+  void setOpacity(double opacity) { m_transmit = 1.0 - opacity; }
+
+  // The maps: at most one of each type in `maps`; the pattern map (type 1)
+  // and the bump map (type 2) are also kept as such.
+  OdDgMaterialPatternPtr getPatternMap() const;
+  OdDgMaterialPatternPtr getBumpMap() const;
+  bool isPatternMapOn() const;
+  bool isBumpMapOn() const;
+  void setPatternMapOn(bool on);
+  void setBumpMapOn(bool on);
+  // The pattern map when it is on, else whether the bump map is.
+  bool hasActiveMap() const;
+  bool hasEnabledMap() const { return hasActiveMap(); }
+  OdUInt32 getMapCount() const { return m_maps.size(); }
+  // Null past the end, or when no map has the type.
+  OdDgMaterialPatternPtr getMap(OdUInt32 index) const;
+  OdDgMaterialPatternPtr getMapByType(OdInt32 type) const;
+  // Write check first. A second map of a type already held, or none, is
+  // not added.
+  void addMap(const OdDgMaterialPatternPtr& map);
+  void deleteMap(OdUInt32 index);
+  void deleteMapByType(OdInt32 type);
+  // The map of the pattern (or bump) slot taken by the map list: the map
+  // of that type is replaced, or added.
+  void setPatternMapObject(const OdDgMaterialPatternPtr& map);
+  void setBumpMapObject(const OdDgMaterialPatternPtr& map);
+
+  // Kept foreign XML items of the material; write check before a change.
+  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, assertWriteEnabled())
+
+  // The material XML text last read, which saving compares with.
+  OdString getXmlText() const { return m_xmlText; }
+  void setXmlText(const OdString& text) { m_xmlText = text; }
+
+  // The placement of the pattern (or bump) map as drawing asks for it,
+  // and its setter, which makes or updates the map of that type.
+  OdDgMaterialMap getPatternPlacement() const { return placementOf(getPatternMap()); }
+  OdDgMaterialMap getBumpPlacement() const { return placementOf(getBumpMap()); }
+  void setPatternMap(const OdDgMaterialMap& placement) { setPlacement(OdDgMaterialPattern::kPatternMap, placement); }
+  void setBumpMap(const OdDgMaterialMap& placement) { setPlacement(OdDgMaterialPattern::kBumpMap, placement); }
+  // The drawing's mode for a map's mapping kind and back.
+  static OdInt32 drawingModeOf(OdInt32 mapping);
+  static OdInt32 mappingOfDrawingMode(OdInt32 mode);
+
   // The mapper an element drawn with the material takes, for an element
   // whose frame is `origin` and the axes `x`, `y`, `z` at `scale` (the
   // drawing's model-to-world scale; `model` may be null): the projection
@@ -753,10 +907,41 @@ public:
                      const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y,
                      const OdGeVector3d& z) const;
 
+  // The material's drawing traits: ambient, diffuse and opacity.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // A copy takes the definition along (maps copied, their layers shared).
+  void copyRecordFrom(const OdDgElement& other) override;
+
+protected:
+  void subSetName(const OdString& name) override;
+
 private:
-  OdString m_name;
-  OdDgMaterialMap m_pattern;
-  OdDgMaterialMap m_bump;
+  static OdDgMaterialMap placementOf(const OdDgMaterialPatternPtr& map);
+  void setPlacement(OdInt32 type, const OdDgMaterialMap& placement);
+  void takeDefinition(const OdDgMaterialTableRecord& other);
+  void removeMapAt(OdUInt32 index);
+
+  OdUInt32 m_flags = 0x110;
+  OdGePoint3d m_color{1.0, 1.0, 1.0};
+  OdGePoint3d m_specularColor{1.0, 1.0, 1.0};
+  double m_ambient = 0.0;
+  double m_diffuse = 1.0;
+  double m_specular = 0.3;
+  double m_glow = 0.5;
+  double m_reflect = 0.0;
+  double m_finish = 1.0;
+  double m_transmit = 0.0;
+  double m_refract = 0.0;
+  double m_translucency = 0.0;
+  double m_thickness = 0.0;
+  OdUInt32 m_version = 1;
+  bool m_hasVersion = false;
+  OdUInt32 m_entryId = 0;
+  OdDgMaterialPatternPtr m_patternMap;
+  OdDgMaterialPatternPtr m_bumpMap;
+  OdDgMaterialXmlItemList m_xmlItems;
+  OdArray<OdDgMaterialPatternPtr> m_maps;
+  OdString m_xmlText;
 };
 
 class OdDgMaterialTable : public OdDgTable

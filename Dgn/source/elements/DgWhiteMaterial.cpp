@@ -1,6 +1,7 @@
 // The white material as a drawable: a plain white material, its diffuse
 // channel fully white, its ambient one at 0.7, fully opaque.
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgOwnRecordElements.h"
 
 #include "OdCmEntityColor.h"
 #include "OdGiMaterialTraits.h"
@@ -12,16 +13,7 @@ OdUInt32 OdDgWhiteMaterial::subSetAttributes(OdGiSubEntityTraits* traits) const
   if (!material)
     return flags;
   const OdCmEntityColor white(255, 255, 255);
-  OdGiMaterialMap map;
-  map.setSource(OdGiMaterialMap::kFile);
-  map.setBlendFactor(1.0);
-  OdGiMapper mapper;
-  mapper.setProjection(1);
-  mapper.setUTiling(1);
-  mapper.setVTiling(1);
-  mapper.setAutoTransform(1);
-  mapper.setTransform(OdGeMatrix3d());
-  map.setMapper(mapper);
+  const OdGiMaterialMap map = odDgPlainMaterialMap();
   material->setIlluminationModel(OdGiMaterialTraits::kMetalShader);
   material->setDiffuse(OdGiMaterialColor(OdGiMaterialColor::kOverride, 1.0, white), map);
   material->setAmbient(OdGiMaterialColor(OdGiMaterialColor::kOverride, 0.7, white));

@@ -2,6 +2,7 @@
 
 #include "registry/DgRegistryClasses.h"
 #include "database/DgV7Module.h"
+#include "elements/DgMaterialPattern.h"
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgPenTable.h"
 #include "storage/DgFiler.h"

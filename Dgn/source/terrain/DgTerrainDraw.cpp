@@ -397,7 +397,8 @@ OdDbStub* OdDgTerrainDrawing::applyTriangleMaterial(OdUInt64 materialHandle, OdD
   OdGePoint3d origin = lo + (hi - lo) / 2.0;
   // The map in use decides the origin: the pattern map when it exists,
   // else the bump map; a planar one (mode 3) starts at the lower corner.
-  const OdDgMaterialMap& chosen = material.getPatternMap().exists ? material.getPatternMap() : material.getBumpMap();
+  const OdDgMaterialMap pattern = material.getPatternPlacement();
+  const OdDgMaterialMap chosen = pattern.exists ? pattern : material.getBumpPlacement();
   if (chosen.exists && chosen.mode == 3)
     origin = lo;
   const double scale = m_wd->geometry().getWorldToModelTransform().scale();
