@@ -171,9 +171,6 @@ TEST(TableDataSchema, OtherLayoutsGoThroughNamedValues)
     ASSERT_TRUE(s->applyPrototype(&p));
     EXPECT_FALSE(s->isFixedLayout());
     EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(41).getType());
-    // The header bytes are the prototype's (the default ones), not the
-    // fixed record's words.
-    EXPECT_EQ(1u, u32At(s->getData(), 8));
   }
   {
     OdDgTablePrototypeData p = prototypeWith(2, {wider});

@@ -199,7 +199,13 @@ public:
       }
     }
     m_fixed = false;
-    return Base::applyPrototype(prototype);
+    // The base takes over the prototype's header bytes; the record's own
+    // header words are put back into them, so a record read and written
+    // again keeps them.
+    const bool conformed = Base::applyPrototype(prototype);
+    Base::setHeaderWord1(m_headerWord1);
+    Base::setHeaderWord2(m_headerWord2);
+    return conformed;
   }
 
   OdBinaryData getData() override
