@@ -370,3 +370,63 @@ TEST(SchemaBinaryForm, TicksCountFromTheFirstYear)
   EXPECT_EQ(0xFFFFFFFCu, odDgNullFlagsForCount(2));
   EXPECT_EQ(0u, odDgNullFlagsForCount(32));
 }
+
+TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
+{
+  OdDgModuleScope module;
+  OdArray<OdInt32> ints;
+  ints.push_back(-3);
+  ints.push_back(9);
+  OdArray<OdUInt8> flags;
+  flags.push_back(1);
+  flags.push_back(0);
+  OdArray<OdGePoint3d> points;
+  points.push_back(OdGePoint3d(1, 2, 3));
+  OdArray<OdTimeStamp> times;
+  times.push_back(OdTimeStamp(3, 4, 2005, 6, 7, 8, 90));
+  OdDgSchemaInstanceIdList ids;
+  OdArray<OdUInt32> idValues;
+  idValues.push_back(12);
+  idValues.push_back(34);
+  ids.setIds(idValues);
+  OdDgSchemaVariableList variables;
+  OdBinaryData variable;
+  for (OdUInt8 b : {0x56, 0, 0, 0, 7})
+    variable.push_back(b);
+  variables.append(OdDgSchemaVariable(variable));
+  const struct
+  {
+    OdDgSchemaValue value;
+    OdInt32 itemType;
+  } cases[] = {
+    {OdDgSchemaValue(L"v", ints), 15},      {OdDgSchemaValue(L"v", flags), 12},
+    {OdDgSchemaValue(L"v", points), 18},    {OdDgSchemaValue(L"v", times), 13},
+    {OdDgSchemaValue(L"v", ids), 0},        {OdDgSchemaValue(L"v", variables), 1},
+  };
+  for (const auto& c : cases)
+  {
+    // A fixed value first, and a string after: the run of offsets holds.
+    OdDgTablePrototypeData p =
+      prototypeWith(0, {schemaOf(0, L"S", {{L"n", 5}, {L"v", c.itemType}, {L"s", 9}})});
+    OdDgPrototypeBasedElementSchemaPtr s = OdDgPrototypeBasedElementSchema::createObject();
+    s->addProperty(OdDgSchemaValue(L"n", OdInt32(1)));
+    s->addProperty(c.value);
+    s->addProperty(OdDgSchemaValue(L"s", OdString(L"end")));
+    ASSERT_TRUE(s->applyPrototype(&p));
+    OdDgPrototypeBasedElementSchemaPtr back = OdDgPrototypeBasedElementSchema::createObject();
+    ASSERT_TRUE(back->readData(&p, s->getData())) << c.itemType;
+    const OdDgSchemaValue v = back->getPropertyAt(1);
+    EXPECT_EQ(c.value.getType(), v.getType());
+    EXPECT_EQ(OdString(L"end"), back->getPropertyAt(2).getString());
+    switch (c.itemType)
+    {
+    case 15: EXPECT_EQ(9, v.getInt32Array()[1]); break;
+    case 12: EXPECT_EQ(0, v.getBoolArray()[1]); break;
+    case 18: EXPECT_EQ(3.0, v.getPoint3dArray()[0].z); break;
+    case 13: EXPECT_EQ(times[0].msecsPastMidnight(), v.getDateTimeArray()[0].msecsPastMidnight()); break;
+    case 0: EXPECT_EQ(34u, v.getInstanceIdList().getIds()[1]); break;
+    default: EXPECT_EQ(OdString(L"V"), v.getVariableList().getAt(0).getName()); break;
+    }
+    EXPECT_EQ(vec(s->getData()), vec(back->getData()));
+  }
+}

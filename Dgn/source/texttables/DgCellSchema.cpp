@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "texttables/DgMemberSchema.h"
 #include "texttables/DgTableSchemas.h"
 #include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
@@ -44,35 +45,16 @@ OdString odDgCellTextBlockText(const OdDgProcessedXmlItemList& list)
   return OdString(std::wstring(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + text);
 }
 
-class OdDgCellTableElementSchemaImpl : public OdDgPrototypeBasedSchemaOver<OdDgCellTableElementSchema>
+class OdDgCellTableElementSchemaImpl : public OdDgMemberSchemaOver<OdDgCellTableElementSchema>
 {
-  typedef OdDgPrototypeBasedElementSchemaBaseImpl Base;
-
 public:
   OdUInt32 getType() const override { return 1; }
-  OdUInt32 getHeaderWord1() const override { return m_headerWord1; }
-  void setHeaderWord1(OdUInt32 w) override { m_headerWord1 = w; }
-  OdUInt32 getHeaderWord2() const override { return m_headerWord2; }
-  void setHeaderWord2(OdUInt32 w) override { m_headerWord2 = w; }
-  OdUInt16 getPrototypeId() const override { return m_protoId; }
-  void setPrototypeId(OdUInt16 id) override
-  {
-    Base::setPrototypeId(id);
-    m_protoId = id;
-  }
-  OdUInt16 getSchemaId() const override { return m_schemaIdCopy; }
-  void setSchemaId(OdUInt16 id) override
-  {
-    Base::setSchemaId(id);
-    m_schemaIdCopy = id;
-  }
   OdUInt32 getNullFlags() const override { return m_flags; }
   void setNullFlags(OdUInt32 flags) override
   {
     Base::setNullFlags(flags);
     m_flags = flags;
   }
-  bool isFixedLayout() const override { return m_fixed; }
 
   bool checkPrototype(const OdDgTablePrototypeData* prototype) override
   {
@@ -95,23 +77,14 @@ public:
     {
       if (found && static_cast<OdInt16>(schema.getId()) >= 0)
       {
-        m_protoId = prototype->getPrototypeId();
-        m_schemaIdCopy = schema.getId();
-        m_headerWord1 = prototype->getHeaderWord1();
-        m_headerWord2 = prototype->getHeaderWord2();
+        takeFromPrototype(*prototype, schema, true);
       }
       m_fixed = true;
       return true;
     }
     if (found)
-    {
-      m_schemaIdCopy = schema.getId();
-      m_protoId = prototype->getPrototypeId();
-    }
-    Base::setPrototypeId(m_protoId);
-    Base::setSchemaId(m_schemaIdCopy);
-    Base::setHeaderWord1(m_headerWord1);
-    Base::setHeaderWord2(m_headerWord2);
+      takeFromPrototype(*prototype, schema, false);
+    handIdsToBase();
     Base::setNullFlags(m_flags);
     const OdInt32 ints[5] = {m_rowIndex, m_colIndex, m_fillKey, m_align, m_orient};
     for (int i = 0; i < 5; ++i)
@@ -119,14 +92,7 @@ public:
     for (int i = 0; i < 4; ++i)
       setDoubleProperty(kMarginKeys[i], m_margins[i], false);
     setStringProperty(L"TextBlock", odDgCellTextBlockText(m_textBlock), false);
-    m_fixed = false;
-    // The base takes over the prototype's header bytes; the record's own
-    // header words are put back into them, so a record read and written
-    // again keeps them.
-    const bool conformed = Base::applyPrototype(prototype);
-    Base::setHeaderWord1(m_headerWord1);
-    Base::setHeaderWord2(m_headerWord2);
-    return conformed;
+    return conformValues(prototype);
   }
 
   OdBinaryData getData() override
@@ -135,12 +101,7 @@ public:
       return Base::getData();
     Bytes b;
     b.reserve(2048);
-    dgxattr::putU16(b, m_protoId);
-    dgxattr::putU16(b, m_schemaIdCopy);
-    dgxattr::putU16(b, 0xECDA);
-    dgxattr::putU16(b, 1);
-    dgxattr::putU32(b, m_headerWord1);
-    dgxattr::putU32(b, m_headerWord2);
+    writeFixedHead(b);
     const OdUInt8 tail[5] = {0, 0, 0, 5, m_lastHeaderByte};
     b.insert(b.end(), tail, tail + 5);
     dgxattr::putU32(b, m_flags);
@@ -156,10 +117,7 @@ public:
       b.insert(b.end(), text.begin(), text.end());
       b.push_back(0);
     }
-    OdBinaryData out;
-    out.resize(static_cast<OdUInt32>(b.size()));
-    std::memcpy(out.data(), b.data(), b.size());
-    return out;
+    return toBinary(b);
   }
 
   // The fixed record. Every length comes from the record and is checked
@@ -167,11 +125,7 @@ public:
   void setData(const OdBinaryData& data) override
   {
     OdByteReader r(data.getPtr(), data.size());
-    m_protoId = r.readU16();
-    m_schemaIdCopy = r.readU16();
-    r.skip(4);
-    m_headerWord1 = r.readU32();
-    m_headerWord2 = r.readU32();
+    readFixedHead(r);
     r.skip(4);
     m_lastHeaderByte = r.readU8();
     m_flags = r.readU32();
@@ -210,10 +164,7 @@ public:
     if (!Base::readData(prototype, data))
       return false;
     m_flags = Base::getNullFlags();
-    m_protoId = Base::getPrototypeId();
-    m_schemaIdCopy = Base::getSchemaId();
-    m_headerWord1 = Base::getHeaderWord1();
-    m_headerWord2 = Base::getHeaderWord2();
+    takeIdsFromBase();
     OdInt32* ints[5] = {&m_rowIndex, &m_colIndex, &m_fillKey, &m_align, &m_orient};
     for (int i = 0; i < 5; ++i)
     {
@@ -336,11 +287,6 @@ private:
   bool m_noFill = true;
   bool m_noTextBlock = false;
   OdDgProcessedXmlItemList m_textBlock;
-  OdUInt16 m_protoId = 1;
-  OdUInt16 m_schemaIdCopy = 0;
-  OdUInt32 m_headerWord1 = 2;
-  OdUInt32 m_headerWord2 = 5;
-  bool m_fixed = true;
 };
 
 RX_CONS_DEFINE_MEMBERS(OdDgCellTableElementSchema, OdDgPrototypeBasedElementSchema, OdDgCellTableElementSchemaImpl)

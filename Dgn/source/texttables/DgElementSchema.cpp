@@ -107,6 +107,18 @@ void putCountHead(Bytes& out, OdUInt32 count)
   dgxattr::putU32(out, odDgNullFlagsForCount(count));
 }
 
+// An array's count, the null-flags word for it and its elements; nothing
+// for an empty one.
+template <class T, class Put>
+void putArray(Bytes& out, const OdArray<T>& a, Put put)
+{
+  if (a.isEmpty())
+    return;
+  putCountHead(out, a.size());
+  for (const T& e : a)
+    put(e);
+}
+
 // The tail data of an offset-carrying value; nothing for an empty one.
 void putTail(Bytes& out, const OdDgSchemaValue& v)
 {
@@ -164,55 +176,22 @@ void putTail(Bytes& out, const OdDgSchemaValue& v)
     break;
   }
   case OdDgSchemaValue::kDoubleArray:
-  {
-    const OdArray<double> a = v.getDoubleArray();
-    if (a.isEmpty())
-      break;
-    putCountHead(out, a.size());
-    for (double d : a)
-      dgxattr::putDouble(out, d);
+    putArray(out, v.getDoubleArray(), [&](double d) { dgxattr::putDouble(out, d); });
     break;
-  }
   case OdDgSchemaValue::kInt32Array:
-  {
-    const OdArray<OdInt32> a = v.getInt32Array();
-    if (a.isEmpty())
-      break;
-    putCountHead(out, a.size());
-    for (OdInt32 i : a)
-      dgxattr::putU32(out, static_cast<OdUInt32>(i));
+    putArray(out, v.getInt32Array(), [&](OdInt32 i) { dgxattr::putU32(out, static_cast<OdUInt32>(i)); });
     break;
-  }
   case OdDgSchemaValue::kBoolArray:
-  {
-    const OdArray<OdUInt8> a = v.getBoolArray();
-    if (a.isEmpty())
-      break;
-    putCountHead(out, a.size());
-    for (OdUInt8 b : a)
-      out.push_back(b ? 1 : 0);
+    putArray(out, v.getBoolArray(), [&](OdUInt8 b) { out.push_back(b ? 1 : 0); });
     break;
-  }
   case OdDgSchemaValue::kPoint3dArray:
-  {
-    const OdArray<OdGePoint3d> a = v.getPoint3dArray();
-    if (a.isEmpty())
-      break;
-    putCountHead(out, a.size());
-    for (const OdGePoint3d& p : a)
-      dgxattr::putPoint(out, p);
+    putArray(out, v.getPoint3dArray(), [&](const OdGePoint3d& p) { dgxattr::putPoint(out, p); });
     break;
-  }
   case OdDgSchemaValue::kDateTimeArray:
-  {
-    const OdArray<OdTimeStamp> a = v.getDateTimeArray();
-    if (a.isEmpty())
-      break;
-    putCountHead(out, a.size());
-    for (const OdTimeStamp& t : a)
+    putArray(out, v.getDateTimeArray(), [&](const OdTimeStamp& t) {
       dgxattr::putU64(out, static_cast<OdUInt64>(odDgDateTimeToTicks(t)));
+    });
     break;
-  }
   default:
     break;
   }
@@ -226,6 +205,17 @@ OdUInt32 readCount(OdByteReader& r, std::size_t size)
   r.readU32(); // the null-flags word for the count
   r.requireCount(n, size);
   return n;
+}
+
+template <class T, class Read>
+OdArray<T> readArray(OdByteReader& r, std::size_t size, Read read)
+{
+  const OdUInt32 n = readCount(r, size);
+  OdArray<T> a;
+  a.reserve(n);
+  for (OdUInt32 i = 0; i < n; ++i)
+    a.push_back(read());
+  return a;
 }
 
 // The tail data of one value, read from a span that holds exactly it.
@@ -291,55 +281,20 @@ void readTail(OdByteReader& r, OdDgSchemaValue& v)
     break;
   }
   case OdDgSchemaValue::kDoubleArray:
-  {
-    const OdUInt32 n = readCount(r, 8);
-    OdArray<double> a;
-    a.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-      a.push_back(checkedDouble(r));
-    v.setDoubleArray(a);
+    v.setDoubleArray(readArray<double>(r, 8, [&] { return checkedDouble(r); }));
     break;
-  }
   case OdDgSchemaValue::kInt32Array:
-  {
-    const OdUInt32 n = readCount(r, 4);
-    OdArray<OdInt32> a;
-    a.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-      a.push_back(r.readI32());
-    v.setInt32Array(a);
+    v.setInt32Array(readArray<OdInt32>(r, 4, [&] { return r.readI32(); }));
     break;
-  }
   case OdDgSchemaValue::kBoolArray:
-  {
-    const OdUInt32 n = readCount(r, 1);
-    OdArray<OdUInt8> a;
-    a.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-      a.push_back(r.readU8() != 0 ? 1 : 0);
-    v.setBoolArray(a);
+    v.setBoolArray(readArray<OdUInt8>(r, 1, [&] { return static_cast<OdUInt8>(r.readU8() != 0 ? 1 : 0); }));
     break;
-  }
   case OdDgSchemaValue::kPoint3dArray:
-  {
-    const OdUInt32 n = readCount(r, 24);
-    OdArray<OdGePoint3d> a;
-    a.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-      a.push_back(checkedPoint(r));
-    v.setPoint3dArray(a);
+    v.setPoint3dArray(readArray<OdGePoint3d>(r, 24, [&] { return checkedPoint(r); }));
     break;
-  }
   case OdDgSchemaValue::kDateTimeArray:
-  {
-    const OdUInt32 n = readCount(r, 8);
-    OdArray<OdTimeStamp> a;
-    a.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-      a.push_back(odDgTicksToDateTime(r.readI64()));
-    v.setDateTimeArray(a);
+    v.setDateTimeArray(readArray<OdTimeStamp>(r, 8, [&] { return odDgTicksToDateTime(r.readI64()); }));
     break;
-  }
   default:
     break;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "texttables/DgMemberSchema.h"
 #include "texttables/DgTableSchemas.h"
 #include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
@@ -101,10 +102,8 @@ OdGeMatrix3d rotationFrom(const OdGePoint3d& x, const OdGePoint3d& y, const OdGe
 OdGePoint3d column(const OdGeMatrix3d& m, int c) { return OdGePoint3d(m(0, c), m(1, c), m(2, c)); }
 } // namespace
 
-class OdDgTableDataTableElementSchemaImpl : public OdDgPrototypeBasedSchemaOver<OdDgTableDataTableElementSchema>
+class OdDgTableDataTableElementSchemaImpl : public OdDgMemberSchemaOver<OdDgTableDataTableElementSchema>
 {
-  typedef OdDgPrototypeBasedElementSchemaBaseImpl Base;
-
 public:
   OdDgTableDataTableElementSchemaImpl()
   {
@@ -116,22 +115,6 @@ public:
   }
 
   OdUInt32 getType() const override { return 0; }
-  OdUInt32 getHeaderWord1() const override { return m_headerWord1; }
-  void setHeaderWord1(OdUInt32 w) override { m_headerWord1 = w; }
-  OdUInt32 getHeaderWord2() const override { return m_headerWord2; }
-  void setHeaderWord2(OdUInt32 w) override { m_headerWord2 = w; }
-  OdUInt16 getPrototypeId() const override { return m_protoId; }
-  void setPrototypeId(OdUInt16 id) override
-  {
-    Base::setPrototypeId(id);
-    m_protoId = id;
-  }
-  OdUInt16 getSchemaId() const override { return m_schemaIdCopy; }
-  void setSchemaId(OdUInt16 id) override
-  {
-    Base::setSchemaId(id);
-    m_schemaIdCopy = id;
-  }
   OdUInt32 getNullFlags() const override { return static_cast<OdUInt32>(m_flags); }
   void setNullFlags(OdUInt32 flags) override
   {
@@ -140,7 +123,6 @@ public:
   }
   OdUInt64 getNullFlags64() const override { return m_flags; }
   bool getHasTextSymbKey() const override { return m_hasTextSymbKey; }
-  bool isFixedLayout() const override { return m_fixed; }
 
   bool checkPrototype(const OdDgTablePrototypeData* prototype) override
   {
@@ -164,25 +146,16 @@ public:
     {
       if (found && static_cast<OdInt16>(schema.getId()) >= 0)
       {
-        m_protoId = prototype->getPrototypeId();
-        m_schemaIdCopy = schema.getId();
-        m_headerWord1 = prototype->getHeaderWord1();
-        m_headerWord2 = prototype->getHeaderWord2();
+        takeFromPrototype(*prototype, schema, true);
         m_hasTextSymbKey = schema.getItemCount() == 43;
       }
       m_fixed = true;
       return true;
     }
     if (found)
-    {
-      m_schemaIdCopy = schema.getId();
-      m_protoId = prototype->getPrototypeId();
-    }
+      takeFromPrototype(*prototype, schema, false);
     computeNullFlags(found ? &schema : nullptr);
-    Base::setPrototypeId(m_protoId);
-    Base::setSchemaId(m_schemaIdCopy);
-    Base::setHeaderWord1(m_headerWord1);
-    Base::setHeaderWord2(m_headerWord2);
+    handIdsToBase();
     Base::setNullFlags64(m_flags);
     for (int k = 0; k < kKeyCount; ++k)
     {
@@ -198,14 +171,7 @@ public:
       case kPoint: setPoint3dProperty(name, v.getPoint3d(), false); break;
       }
     }
-    m_fixed = false;
-    // The base takes over the prototype's header bytes; the record's own
-    // header words are put back into them, so a record read and written
-    // again keeps them.
-    const bool conformed = Base::applyPrototype(prototype);
-    Base::setHeaderWord1(m_headerWord1);
-    Base::setHeaderWord2(m_headerWord2);
-    return conformed;
+    return conformValues(prototype);
   }
 
   OdBinaryData getData() override
@@ -215,12 +181,7 @@ public:
     computeNullFlags(nullptr);
     Bytes b;
     b.reserve(2048);
-    dgxattr::putU16(b, m_protoId);
-    dgxattr::putU16(b, m_schemaIdCopy);
-    dgxattr::putU16(b, 0xECDA);
-    dgxattr::putU16(b, 1);
-    dgxattr::putU32(b, m_headerWord1);
-    dgxattr::putU32(b, m_headerWord2);
+    writeFixedHead(b);
     b.insert(b.end(), 3, 0);
     dgxattr::putU16(b, 5);
     dgxattr::putU64(b, m_flags);
@@ -237,10 +198,7 @@ public:
       case kPoint: dgxattr::putPoint(b, v.getPoint3d()); break;
       }
     }
-    OdBinaryData out;
-    out.resize(static_cast<OdUInt32>(b.size()));
-    std::memcpy(out.data(), b.data(), b.size());
-    return out;
+    return toBinary(b);
   }
 
   // The fixed layout. A record that ends before "FooterColTextHeight"
@@ -248,11 +206,7 @@ public:
   void setData(const OdBinaryData& data) override
   {
     OdByteReader r(data.getPtr(), data.size());
-    m_protoId = r.readU16();
-    m_schemaIdCopy = r.readU16();
-    r.skip(4);
-    m_headerWord1 = r.readU32();
-    m_headerWord2 = r.readU32();
+    readFixedHead(r);
     r.skip(5);
     m_flags = r.readU64();
     OdGePoint3d axes[3];
@@ -297,10 +251,7 @@ public:
     OdDgPrototypeSchema schema;
     prototype->getSchemaAt(Base::getSchemaId(), schema);
     m_flags = hasWideNullFlags() ? Base::getNullFlags64() : Base::getNullFlags();
-    m_protoId = Base::getPrototypeId();
-    m_schemaIdCopy = Base::getSchemaId();
-    m_headerWord1 = Base::getHeaderWord1();
-    m_headerWord2 = Base::getHeaderWord2();
+    takeIdsFromBase();
     OdGePoint3d axes[3] = {OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 1)};
     for (int k = 0; k < kTextSymbKey; ++k)
     {
@@ -624,11 +575,6 @@ private:
   double m_textHeights[6];
   OdInt32 m_dataSourceProviderId = 0;
   OdInt32 m_textSymbKey = -1;
-  OdUInt16 m_protoId = 1;
-  OdUInt16 m_schemaIdCopy = 0;
-  OdUInt32 m_headerWord1 = 2;
-  OdUInt32 m_headerWord2 = 5;
-  bool m_fixed = true;
   bool m_hasTextSymbKey = true;
 };
 
