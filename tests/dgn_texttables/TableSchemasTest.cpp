@@ -341,3 +341,56 @@ TEST(CellSchema, OtherLayoutsGoThroughNamedValues)
     EXPECT_FALSE(none->getHasTextBlock());
   }
 }
+
+TEST(TableSchemas, DamagedRecordsFailCleanly)
+{
+  OdDgModuleScope module;
+  OdDgCellTableElementSchemaPtr cell = OdDgCellTableElementSchema::createObject();
+  cell->setTextBlock(textBlock());
+  OdDgPrototypeSchema layout = standardCellData(6);
+  layout.addNewItem(L"Note", 9);
+  OdDgTablePrototypeData generic = prototypeWith(1, {layout, standardTableData(0, true)});
+  OdDgCellTableElementSchemaPtr genericCell = OdDgCellTableElementSchema::createObject();
+  genericCell->setTextBlock(textBlock());
+  ASSERT_TRUE(genericCell->applyPrototype(&generic));
+  const OdBinaryData records[] = {cell->getData(), OdDgTableDataTableElementSchema::createObject()->getData(),
+                                  genericCell->getData()};
+  // Every shortened record, and every record with one byte changed: the
+  // readers answer or throw the stream's error, never read past the end.
+  for (const OdBinaryData& record : records)
+    for (OdUInt32 cut = 0; cut <= record.size(); ++cut)
+      for (int flip = 0; flip < 2; ++flip)
+      {
+        OdBinaryData d = record;
+        d.resize(cut);
+        if (flip && cut > 0)
+          d[cut / 2] = static_cast<OdUInt8>(~d[cut / 2]);
+        OdDgCellTableElementSchemaPtr c = OdDgCellTableElementSchema::createObject();
+        OdDgTableDataTableElementSchemaPtr t = OdDgTableDataTableElementSchema::createObject();
+        try
+        {
+          c->readData(&generic, d);
+        }
+        catch (const OdError&)
+        {
+        }
+        try
+        {
+          c->setData(d);
+        }
+        catch (const OdError&)
+        {
+        }
+        try
+        {
+          t->setData(d);
+        }
+        catch (const OdError&)
+        {
+        }
+      }
+  // A generic cell record shorter than its layout reads as false.
+  OdBinaryData shortRecord = genericCell->getData();
+  shortRecord.resize(40);
+  EXPECT_FALSE(OdDgCellTableElementSchema::createObject()->readData(&generic, shortRecord));
+}
