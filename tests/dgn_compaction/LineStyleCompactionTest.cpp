@@ -11,8 +11,8 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimStyleRecordBody.h"
 #include "text/DgTextStyle.h"
-#include "text/DgTableElement.h"
-#include "text/DgTableElementGrid.h"
+#include "texttables/DgTableElement.h"
+#include "texttables/DgTableElementGrid.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 

@@ -7,13 +7,13 @@
 #include "database/DgHostAppServices.h"
 #include "models/DgMergedSymbology.h"
 #include "module/DgModule.h"
-#include "text/DgTableElementGrid.h"
+#include "texttables/DgTableElementGrid.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "cells/DgSharedCellElements.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 
 namespace
 {

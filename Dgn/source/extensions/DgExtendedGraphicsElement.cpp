@@ -15,7 +15,7 @@
 #include "registry/DgElementTypeTable.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "record/DgXAttributes.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 
 OdDgExtendedGraphicsElement::OdDgExtendedGraphicsElement()
 {

@@ -44,13 +44,9 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgZippedXAttribute, OdDgXAttribute)
 #define DG_EXT_KINDS_UNDER_OdDgStringXAttribute ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgHatchPattern ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem ~, 1
-#define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
-#define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction ~, 1
 #include "extensions/DgExtensionClassDefinition.h"
 #undef DG_EXT_KINDS_UNDER_OdDgGeometryCacheAction
-#undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
-#undef DG_EXT_KINDS_UNDER_OdDgElementSchema
 #undef DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem
 #undef DG_EXT_KINDS_UNDER_OdDgHatchPattern
 #undef DG_EXT_KINDS_UNDER_OdDgStringXAttribute

@@ -1160,11 +1160,7 @@ private:
 #define DG_EXT_KINDS_UNDER_OdDgStringXAttribute ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgHatchPattern ~, 1
 #define DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem ~, 1
-#define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
-#define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
 #include "extensions/DgExtensionKindRows.h"
-#undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
-#undef DG_EXT_KINDS_UNDER_OdDgElementSchema
 #undef DG_EXT_KINDS_UNDER_OdDgSchemaDescriptionItem
 #undef DG_EXT_KINDS_UNDER_OdDgHatchPattern
 #undef DG_EXT_KINDS_UNDER_OdDgStringXAttribute

@@ -32,7 +32,7 @@
 #include "levels/DgLevelMaskGroupElement.h"
 #include "environment/DgEnvironmentMapTable.h"
 #include "extensions/DgExtendedGraphicsElement.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"

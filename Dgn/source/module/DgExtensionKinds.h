@@ -23,3 +23,4 @@
 #include "extensions/DgXAttributesConstraints.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "linkages/DgAssociations.h"
+#include "texttables/DgTableSchemas.h"

@@ -1,7 +1,6 @@
 // The run-time members of the element classes of this family (texts, text
-// nodes, font and text style tables and records, text table elements): its
-// rows of DgElementClasses.def.
-#include "text/DgTableElement.h"
+// nodes, font and text style tables and records): its rows of
+// DgElementClasses.def.
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 

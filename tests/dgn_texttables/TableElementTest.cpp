@@ -9,12 +9,12 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
-#include "text/DgTableElementGrid.h"
+#include "texttables/DgTableElementGrid.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "../dgn_testkit/ElementFixtures.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 
 namespace
 {

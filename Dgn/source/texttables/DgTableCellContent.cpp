@@ -1,4 +1,4 @@
-#include "text/DgTableCellContent.h"
+#include "texttables/DgTableCellContent.h"
 
 #include <cstdlib>
 #include <cwctype>

@@ -1,6 +1,6 @@
 // The cells, rows, columns and merges of a text table, and the two stored
 // forms of its record.
-#include "text/DgTableElementGrid.h"
+#include "texttables/DgTableElementGrid.h"
 
 #include <algorithm>
 #include <cmath>

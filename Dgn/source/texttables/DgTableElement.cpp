@@ -1,9 +1,9 @@
 // The table element: its construction, the forwarding of its readers and
 // setters, and how its record meets the element's bytes.
-#include "text/DgTableElementGrid.h"
+#include "texttables/DgTableElementGrid.h"
 
 #include "OdMemoryStream.h"
-#include "text/DgTableElement.h"
+#include "texttables/DgTableElement.h"
 
 OdDgTableElement::OdDgTableElement() : m_table(new OdDgTableElementImpl)
 {

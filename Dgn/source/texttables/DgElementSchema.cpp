@@ -1,0 +1,840 @@
+#include "texttables/DgElementSchema.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "extensions/DgXAttributeBytes.h"
+#include "OdError.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementSchema, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgPrototypeBasedElementSchema, OdDgElementSchema, OdDgPrototypeBasedElementSchemaImpl)
+
+#define DG_EXT_KINDS_UNDER_OdDgElementSchema ~, 1
+#define DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema ~, 1
+#include "extensions/DgExtensionClassDefinition.h"
+#undef DG_EXT_KINDS_UNDER_OdDgPrototypeBasedElementSchema
+#undef DG_EXT_KINDS_UNDER_OdDgElementSchema
+
+namespace
+{
+using dgxattr::checkedDouble;
+using dgxattr::checkedPoint;
+typedef std::vector<OdUInt8> Bytes;
+
+OdBinaryData toBinary(const Bytes& bytes)
+{
+  OdBinaryData out;
+  out.resize(static_cast<OdUInt32>(bytes.size()));
+  if (!bytes.empty())
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
+}
+
+Bytes toBytes(const OdBinaryData& data)
+{
+  return Bytes(data.getPtr(), data.getPtr() + data.size());
+}
+
+void patchU32(Bytes& out, std::size_t at, OdUInt32 value)
+{
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<OdUInt8>(value >> (8 * i));
+}
+
+void putText(Bytes& out, const OdString& text)
+{
+  const OdChar* s = text.c_str();
+  for (int i = 0; i < text.getLength(); ++i)
+    dgxattr::putU16(out, static_cast<OdUInt16>(s[i]));
+  dgxattr::putU16(out, 0);
+}
+
+// The units of `length` bytes up to the first zero unit.
+OdString readText(OdByteReader& r, std::size_t length)
+{
+  std::wstring s;
+  for (std::size_t i = 0; i + 2 <= length; i += 2)
+  {
+    const OdUInt16 u = r.readU16();
+    if (u == 0)
+      break;
+    s.push_back(static_cast<wchar_t>(u));
+  }
+  return OdString(s);
+}
+
+bool hasOffsetEntry(OdDgSchemaValue::Type t)
+{
+  switch (t)
+  {
+  case OdDgSchemaValue::kString:
+  case OdDgSchemaValue::kInstanceIdList:
+  case OdDgSchemaValue::kVariableList:
+  case OdDgSchemaValue::kStringArray:
+  case OdDgSchemaValue::kDoubleArray:
+  case OdDgSchemaValue::kInt32Array:
+  case OdDgSchemaValue::kBoolArray:
+  case OdDgSchemaValue::kPoint3dArray:
+  case OdDgSchemaValue::kDateTimeArray:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The value type an item kind with a stored offset reads into.
+bool offsetItemType(OdInt32 item, OdDgSchemaValue::Type& type)
+{
+  switch (item)
+  {
+  case 0: type = OdDgSchemaValue::kInstanceIdList; return true;
+  case 1: type = OdDgSchemaValue::kVariableList; return true;
+  case 9: type = OdDgSchemaValue::kString; return true;
+  case 12: type = OdDgSchemaValue::kBoolArray; return true;
+  case 13: type = OdDgSchemaValue::kDateTimeArray; return true;
+  case 14: type = OdDgSchemaValue::kDoubleArray; return true;
+  case 15: type = OdDgSchemaValue::kInt32Array; return true;
+  case 18: type = OdDgSchemaValue::kPoint3dArray; return true;
+  case 19: type = OdDgSchemaValue::kStringArray; return true;
+  default: return false;
+  }
+}
+
+void putCountHead(Bytes& out, OdUInt32 count)
+{
+  dgxattr::putU32(out, count);
+  dgxattr::putU32(out, odDgNullFlagsForCount(count));
+}
+
+// An array's count, the null-flags word for it and its elements; nothing
+// for an empty one.
+template <class T, class Put>
+void putArray(Bytes& out, const OdArray<T>& a, Put put)
+{
+  if (a.isEmpty())
+    return;
+  putCountHead(out, a.size());
+  for (const T& e : a)
+    put(e);
+}
+
+// The tail data of an offset-carrying value; nothing for an empty one.
+void putTail(Bytes& out, const OdDgSchemaValue& v)
+{
+  switch (v.getType())
+  {
+  case OdDgSchemaValue::kString:
+    if (!v.getString().isEmpty())
+      putText(out, v.getString());
+    break;
+  case OdDgSchemaValue::kInstanceIdList:
+  {
+    const OdArray<OdUInt32> ids = v.getInstanceIdList().getIds();
+    if (ids.isEmpty())
+      break;
+    putCountHead(out, ids.size());
+    for (OdUInt32 id : ids)
+      dgxattr::putU32(out, id);
+    break;
+  }
+  case OdDgSchemaValue::kVariableList:
+  {
+    const OdDgSchemaVariableList list = v.getVariableList();
+    const OdUInt32 n = list.getCount();
+    if (n == 0)
+      break;
+    putCountHead(out, n);
+    OdUInt32 at = 8 + 4 * n;
+    for (OdUInt32 i = 0; i < n; ++i)
+    {
+      dgxattr::putU32(out, at);
+      at += 4 + list.getAt(i).getBinaryData().size();
+    }
+    for (OdUInt32 i = 0; i < n; ++i)
+    {
+      const OdBinaryData bytes = list.getAt(i).getBinaryData();
+      dgxattr::putU32(out, bytes.size());
+      out.insert(out.end(), bytes.getPtr(), bytes.getPtr() + bytes.size());
+    }
+    break;
+  }
+  case OdDgSchemaValue::kStringArray:
+  {
+    const OdArray<OdString> a = v.getStringArray();
+    if (a.isEmpty())
+      break;
+    putCountHead(out, a.size());
+    OdUInt32 at = 8 + 4 * a.size();
+    for (const OdString& s : a)
+    {
+      dgxattr::putU32(out, at);
+      at += 2 * s.getLength() + 2;
+    }
+    for (const OdString& s : a)
+      putText(out, s);
+    break;
+  }
+  case OdDgSchemaValue::kDoubleArray:
+    putArray(out, v.getDoubleArray(), [&](double d) { dgxattr::putDouble(out, d); });
+    break;
+  case OdDgSchemaValue::kInt32Array:
+    putArray(out, v.getInt32Array(), [&](OdInt32 i) { dgxattr::putU32(out, static_cast<OdUInt32>(i)); });
+    break;
+  case OdDgSchemaValue::kBoolArray:
+    putArray(out, v.getBoolArray(), [&](OdUInt8 b) { out.push_back(b ? 1 : 0); });
+    break;
+  case OdDgSchemaValue::kPoint3dArray:
+    putArray(out, v.getPoint3dArray(), [&](const OdGePoint3d& p) { dgxattr::putPoint(out, p); });
+    break;
+  case OdDgSchemaValue::kDateTimeArray:
+    putArray(out, v.getDateTimeArray(), [&](const OdTimeStamp& t) {
+      dgxattr::putU64(out, static_cast<OdUInt64>(odDgDateTimeToTicks(t)));
+    });
+    break;
+  default:
+    break;
+  }
+}
+
+// Reads a count checked against what the span holds for elements of
+// `size` bytes after the count and null-flags words.
+OdUInt32 readCount(OdByteReader& r, std::size_t size)
+{
+  const OdUInt32 n = r.readU32();
+  r.readU32(); // the null-flags word for the count
+  r.requireCount(n, size);
+  return n;
+}
+
+template <class T, class Read>
+OdArray<T> readArray(OdByteReader& r, std::size_t size, Read read)
+{
+  const OdUInt32 n = readCount(r, size);
+  OdArray<T> a;
+  a.reserve(n);
+  for (OdUInt32 i = 0; i < n; ++i)
+    a.push_back(read());
+  return a;
+}
+
+// The tail data of one value, read from a span that holds exactly it.
+void readTail(OdByteReader& r, OdDgSchemaValue& v)
+{
+  switch (v.getType())
+  {
+  case OdDgSchemaValue::kString:
+    v.setString(readText(r, r.size()));
+    break;
+  case OdDgSchemaValue::kInstanceIdList:
+  {
+    OdDgSchemaInstanceIdList list;
+    const OdUInt32 n = r.readU32();
+    list.setNullFlags(r.readI32());
+    r.requireCount(n, 4);
+    OdArray<OdUInt32> ids;
+    ids.reserve(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+      ids.push_back(r.readU32());
+    list.setIds(ids);
+    v.setInstanceIdList(list);
+    break;
+  }
+  case OdDgSchemaValue::kVariableList:
+  {
+    OdDgSchemaVariableList list;
+    const OdUInt32 n = r.readU32();
+    if (n > 0)
+    {
+      list.setNullFlags(r.readI32());
+      r.requireCount(n, 4);
+      std::vector<OdUInt32> offsets(n);
+      for (OdUInt32& o : offsets)
+        o = r.readU32();
+      for (OdUInt32 o : offsets)
+      {
+        r.seek(o);
+        const OdUInt32 length = r.readU32();
+        list.append(OdDgSchemaVariable(r.readBinary(length)));
+      }
+    }
+    v.setVariableList(list);
+    break;
+  }
+  case OdDgSchemaValue::kStringArray:
+  {
+    const OdUInt32 n = readCount(r, 4);
+    std::vector<OdUInt32> offsets(n);
+    for (OdUInt32& o : offsets)
+      o = r.readU32();
+    OdArray<OdString> strings;
+    strings.reserve(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+    {
+      const OdUInt32 end = i + 1 < n ? offsets[i + 1] : static_cast<OdUInt32>(r.size());
+      const OdUInt32 length = end > offsets[i] ? end - offsets[i] : 0;
+      r.seek(offsets[i]);
+      OdByteReader one = r.subReader(length);
+      strings.push_back(readText(one, length));
+    }
+    v.setStringArray(strings);
+    break;
+  }
+  case OdDgSchemaValue::kDoubleArray:
+    v.setDoubleArray(readArray<double>(r, 8, [&] { return checkedDouble(r); }));
+    break;
+  case OdDgSchemaValue::kInt32Array:
+    v.setInt32Array(readArray<OdInt32>(r, 4, [&] { return r.readI32(); }));
+    break;
+  case OdDgSchemaValue::kBoolArray:
+    v.setBoolArray(readArray<OdUInt8>(r, 1, [&] { return static_cast<OdUInt8>(r.readU8() != 0 ? 1 : 0); }));
+    break;
+  case OdDgSchemaValue::kPoint3dArray:
+    v.setPoint3dArray(readArray<OdGePoint3d>(r, 24, [&] { return checkedPoint(r); }));
+    break;
+  case OdDgSchemaValue::kDateTimeArray:
+    v.setDateTimeArray(readArray<OdTimeStamp>(r, 8, [&] { return odDgTicksToDateTime(r.readI64()); }));
+    break;
+  default:
+    break;
+  }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OdUInt32 odDgNullFlagsForCount(OdUInt32 n)
+{
+  return n >= 32 ? 0u : ~((1u << n) - 1u);
+}
+
+namespace
+{
+OdInt64 secondsSince1970(const OdTimeStamp& t)
+{
+  static const OdUInt32 k1970 = OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
+  const OdInt64 days = static_cast<OdInt64>(t.julianDay()) - k1970;
+  return days * 86400 + t.msecsPastMidnight() / 1000;
+}
+} // namespace
+
+OdInt64 odDgDateTimeToTicks(const OdTimeStamp& time)
+{
+  short month, day, year;
+  time.getDate(month, day, year);
+  const OdUInt32 msec = time.msecsPastMidnight();
+  OdInt64 seconds = -1;
+  try
+  {
+    OdTimeStamp shifted;
+    shifted.setDate(month, day, static_cast<short>(year + 1969));
+    shifted.setMsecsPastMidnight(msec - msec % 1000);
+    seconds = secondsSince1970(shifted);
+  }
+  catch (const OdError&)
+  {
+    seconds = -1;
+  }
+  if (seconds < 0)
+    seconds = -1;
+  return seconds * 10000000 + static_cast<OdInt64>(msec % 1000) * 10000;
+}
+
+OdTimeStamp odDgTicksToDateTime(OdInt64 ticks)
+{
+  const OdUInt64 seconds = static_cast<OdUInt64>(ticks) / 10000000u;
+  static const OdUInt32 k1970 = OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
+  OdTimeStamp t;
+  // Far beyond any calendar a time stamp holds: the zero time stamp.
+  if (seconds / 86400 > 0x7FFFFFFFu - k1970)
+    return t;
+  t.setJulianDay(static_cast<OdUInt32>(k1970 + seconds / 86400));
+  t.setMsecsPastMidnight(static_cast<OdUInt32>(seconds % 86400) * 1000);
+  short month, day, year;
+  t.getDate(month, day, year);
+  OdTimeStamp out;
+  try
+  {
+    out.setDate(month, day, static_cast<short>(year - 1969));
+  }
+  catch (const OdError&)
+  {
+    return OdTimeStamp();
+  }
+  out.setMsecsPastMidnight(static_cast<OdUInt32>(seconds % 86400) * 1000 +
+                           static_cast<OdUInt32>((static_cast<OdUInt64>(ticks) / 10000) % 1000));
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgPrototypeBasedElementSchemaBaseImpl::OdDgPrototypeBasedElementSchemaBaseImpl()
+  : m_headerData(OdDgTablePrototypeData::getDefaultHeaderData())
+{
+}
+
+OdUInt32 OdDgPrototypeBasedElementSchemaBaseImpl::getHeaderWord1() const
+{
+  return m_headerData.size() >= 9 ? OdByteReader(m_headerData.getPtr(), m_headerData.size()).u32At(4) : 1u;
+}
+
+OdUInt32 OdDgPrototypeBasedElementSchemaBaseImpl::getHeaderWord2() const
+{
+  return m_headerData.size() >= 13 ? OdByteReader(m_headerData.getPtr(), m_headerData.size()).u32At(8) : 0u;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setHeaderWord1(OdUInt32 word)
+{
+  if (m_headerData.size() < 9)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_headerData[4 + i] = static_cast<OdUInt8>(word >> (8 * i));
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setHeaderWord2(OdUInt32 word)
+{
+  if (m_headerData.size() < 13)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_headerData[8 + i] = static_cast<OdUInt8>(word >> (8 * i));
+}
+
+OdBinaryData OdDgPrototypeBasedElementSchemaBaseImpl::getData()
+{
+  // Left out of date: every call while modified writes afresh, so a change
+  // made through a value copy is never missed.
+  if (m_modified)
+    serialize();
+  return m_data;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setData(const OdBinaryData& data)
+{
+  m_data = data;
+  m_modified = false;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setPrototypeId(OdUInt16 id)
+{
+  m_prototypeId = id;
+  m_modified = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setSchemaId(OdUInt16 id)
+{
+  m_schemaId = id;
+  m_modified = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setHeaderData(const OdBinaryData& data)
+{
+  m_headerData = data;
+  m_modified = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setNullFlags(OdUInt32 flags)
+{
+  m_nullFlags = flags;
+  m_modified = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setNullFlags64(OdUInt64 flags)
+{
+  m_nullFlags = static_cast<OdUInt32>(flags);
+  m_nullFlagsHigh = static_cast<OdUInt32>(flags >> 32);
+  m_modified = true;
+}
+
+OdDgSchemaValue OdDgPrototypeBasedElementSchemaBaseImpl::getPropertyAt(OdUInt32 index) const
+{
+  return index < m_values.size() ? m_values[index] : OdDgSchemaValue();
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setPropertyAt(OdUInt32 index, const OdDgSchemaValue& value)
+{
+  if (index >= m_values.size())
+    return;
+  m_values[index] = value;
+  m_modified = true;
+  m_indexStale = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::addProperty(const OdDgSchemaValue& value)
+{
+  m_values.push_back(value);
+  m_modified = true;
+  m_indexStale = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::removePropertyAt(OdUInt32 index)
+{
+  if (index >= m_values.size())
+    return;
+  m_values.removeAt(index);
+  m_modified = true;
+  m_indexStale = true;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::rebuildIndex() const
+{
+  if (!m_indexStale)
+    return;
+  m_index.clear();
+  for (OdUInt32 i = m_values.size(); i-- > 0;)
+    m_index[m_values[i].getName()] = i;
+  m_indexStale = false;
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::findProperty(const OdString& name, OdDgSchemaValue& value,
+                                                           OdUInt32& index) const
+{
+  rebuildIndex();
+  const auto it = m_index.find(name);
+  if (it == m_index.end())
+    return false;
+  if (it->second >= m_values.size())
+    throw OdError(eInvalidIndex);
+  index = it->second;
+  value = m_values[index];
+  return true;
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::getProperty(const OdString& name, OdDgSchemaValue& value) const
+{
+  OdUInt32 index = 0;
+  return findProperty(name, value, index);
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::hasProperty(const OdString& name) const
+{
+  rebuildIndex();
+  return m_index.count(name) != 0;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setProperty(const OdDgSchemaValue& value)
+{
+  for (OdUInt32 i = 0; i < m_values.size(); ++i)
+    if (m_values[i].getName() == value.getName())
+    {
+      m_values[i] = value;
+      m_modified = true;
+      m_indexStale = true;
+      return;
+    }
+  addProperty(value);
+}
+
+namespace
+{
+template <class Set>
+void setTyped(OdArray<OdDgSchemaValue>& values, const OdDgPrototypeBasedElementSchemaBaseImpl& self,
+              bool& indexStale, const OdString& name, bool append, Set set)
+{
+  OdDgSchemaValue found;
+  OdUInt32 index = 0;
+  if (!append && self.findProperty(name, found, index))
+  {
+    set(values[index]);
+    return;
+  }
+  OdDgSchemaValue v(name);
+  set(v);
+  values.push_back(v);
+  indexStale = true;
+}
+} // namespace
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setBoolProperty(const OdString& name, bool value)
+{
+  setTyped(m_values, *this, m_indexStale, name, false, [&](OdDgSchemaValue& v) { v.setBool(value); });
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setInt32Property(const OdString& name, OdInt32 value, bool append)
+{
+  setTyped(m_values, *this, m_indexStale, name, append, [&](OdDgSchemaValue& v) { v.setInt32(value); });
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setDoubleProperty(const OdString& name, double value, bool append)
+{
+  setTyped(m_values, *this, m_indexStale, name, append, [&](OdDgSchemaValue& v) { v.setDouble(value); });
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setPoint3dProperty(const OdString& name, const OdGePoint3d& value,
+                                                                 bool append)
+{
+  setTyped(m_values, *this, m_indexStale, name, append, [&](OdDgSchemaValue& v) { v.setPoint3d(value); });
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::setStringProperty(const OdString& name, const OdString& value,
+                                                                bool append)
+{
+  setTyped(m_values, *this, m_indexStale, name, append, [&](OdDgSchemaValue& v) { v.setString(value); });
+}
+
+OdDgSchemaValue OdDgPrototypeBasedElementSchemaBaseImpl::defaultValue(const OdDgPrototypeSchemaItem& item)
+{
+  const OdString name = item.getName();
+  switch (item.getType())
+  {
+  case 0: return OdDgSchemaValue(name, OdDgSchemaInstanceIdList());
+  case 1: return OdDgSchemaValue(name, OdDgSchemaVariableList());
+  case 2: return OdDgSchemaValue(name, false);
+  case 3: return OdDgSchemaValue(name, OdTimeStamp());
+  case 4: return OdDgSchemaValue(name, 0.0);
+  case 5: return OdDgSchemaValue(name, OdInt32(0));
+  case 8: return OdDgSchemaValue(name, OdGePoint3d());
+  case 9: return OdDgSchemaValue(name, OdString());
+  case 12: return OdDgSchemaValue(name, OdArray<OdUInt8>());
+  case 13: return OdDgSchemaValue(name, OdArray<OdTimeStamp>());
+  case 14: return OdDgSchemaValue(name, OdArray<double>());
+  case 15: return OdDgSchemaValue(name, OdArray<OdInt32>());
+  case 18: return OdDgSchemaValue(name, OdArray<OdGePoint3d>());
+  case 19: return OdDgSchemaValue(name, OdArray<OdString>());
+  default: return OdDgSchemaValue(name);
+  }
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgTablePrototypeData* prototype)
+{
+  OdDgPrototypeSchema schema;
+  if (!prototype || !prototype->getSchemaAt(m_schemaId, schema))
+    return false;
+  m_prototypeId = prototype->getPrototypeId();
+  m_schemaId = schema.getId();
+  m_wideNullFlags = schema.getItemCount() > 0 && schema.getItemAt(0).getType() == 101;
+  m_headerData = prototype->getHeaderData();
+  if (m_headerData.isEmpty())
+    m_headerData = OdDgTablePrototypeData::getDefaultHeaderData();
+  OdArray<OdDgSchemaValue> conformed;
+  for (OdUInt32 i = 0; i < schema.getItemCount(); ++i)
+  {
+    const OdDgPrototypeSchemaItem item = schema.getItemAt(i);
+    if (i == 0 && (item.getType() == 100 || item.getType() == 101))
+      continue;
+    OdDgSchemaValue found;
+    OdUInt32 index = 0;
+    conformed.push_back(findProperty(item.getName(), found, index) ? found : defaultValue(item));
+  }
+  if (!(m_values.isEmpty() && conformed.isEmpty()))
+  {
+    m_values = conformed;
+    m_modified = true;
+    m_indexStale = true;
+  }
+  return true;
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::readData(const OdDgTablePrototypeData* prototype,
+                                                       const OdBinaryData& data)
+{
+  if (!prototype)
+    return false;
+  if (m_data.isEmpty())
+    m_data = data;
+  OdByteReader r(m_data.getPtr(), m_data.size());
+  // A record shorter than its two ids is no record: the caller hears of it.
+  m_prototypeId = r.readU16();
+  m_schemaId = r.readU16();
+  if (prototype->getPrototypeId() != m_prototypeId || !prototype->hasSchema(m_schemaId))
+    return false;
+  try
+  {
+    OdDgPrototypeSchema schema;
+    prototype->getSchemaAt(m_schemaId, schema);
+    OdBinaryData header = prototype->getHeaderData();
+    const OdUInt32 headerLength =
+      header.isEmpty() ? OdDgTablePrototypeData::getDefaultHeaderData().size() : header.size();
+    m_headerData = r.readBinary(headerLength);
+    readValues(schema, r);
+    m_modified = false;
+    return true;
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::writeValues(OdBinaryData& out, OdUInt32 lead) const
+{
+  Bytes bytes = toBytes(out);
+  const std::size_t base = bytes.size();
+  std::vector<std::pair<std::size_t, OdUInt32>> placeholders;
+  for (OdUInt32 i = 0; i < m_values.size(); ++i)
+  {
+    const OdDgSchemaValue& v = m_values[i];
+    switch (v.getType())
+    {
+    case OdDgSchemaValue::kBool: bytes.push_back(v.getBool() ? 1 : 0); break;
+    case OdDgSchemaValue::kDateTime:
+      dgxattr::putU64(bytes, static_cast<OdUInt64>(odDgDateTimeToTicks(v.getDateTime())));
+      break;
+    case OdDgSchemaValue::kDouble: dgxattr::putDouble(bytes, v.getDouble()); break;
+    case OdDgSchemaValue::kInt32: dgxattr::putU32(bytes, static_cast<OdUInt32>(v.getInt32())); break;
+    case OdDgSchemaValue::kPoint3d: dgxattr::putPoint(bytes, v.getPoint3d()); break;
+    default:
+      if (hasOffsetEntry(v.getType()))
+      {
+        placeholders.push_back({bytes.size(), i});
+        dgxattr::putU32(bytes, 0);
+      }
+      break;
+    }
+  }
+  if (!placeholders.empty())
+  {
+    const std::size_t endEntry = bytes.size();
+    dgxattr::putU32(bytes, 0);
+    for (const auto& p : placeholders)
+    {
+      patchU32(bytes, p.first, static_cast<OdUInt32>(bytes.size() - base + lead));
+      putTail(bytes, m_values[p.second]);
+    }
+    patchU32(bytes, endEntry, static_cast<OdUInt32>(bytes.size() - base + lead));
+  }
+  out = toBinary(bytes);
+}
+
+OdBinaryData OdDgPrototypeBasedElementSchemaBaseImpl::writeValuesData() const
+{
+  OdBinaryData out;
+  writeValues(out);
+  return out;
+}
+
+void OdDgPrototypeBasedElementSchemaBaseImpl::serialize()
+{
+  Bytes bytes;
+  bytes.reserve(2048);
+  dgxattr::putU16(bytes, m_prototypeId);
+  dgxattr::putU16(bytes, m_schemaId);
+  bytes.insert(bytes.end(), m_headerData.getPtr(), m_headerData.getPtr() + m_headerData.size());
+  dgxattr::putU32(bytes, m_nullFlags);
+  // A 64-bit null-flags item reads 8 bytes: write what it reads.
+  if (m_wideNullFlags)
+    dgxattr::putU32(bytes, m_nullFlagsHigh);
+  OdBinaryData out = toBinary(bytes);
+  writeValues(out, m_wideNullFlags ? 8 : 4);
+  m_data = out;
+}
+
+bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSchema& schema, OdByteReader& r,
+                                                          bool valuesOnly)
+{
+  m_values.clear();
+  m_indexStale = true;
+  const std::size_t base = r.position();
+  // Offsets count from the null-flags word; a part standing alone has none
+  // before it, so they count from four bytes before its start.
+  const bool alone = valuesOnly || base == 0;
+  bool run = false;
+  OdUInt32 runningEnd = 0;
+  bool result = true;
+  struct Pending
+  {
+    OdUInt32 index;
+    OdUInt32 start;
+    OdUInt32 length;
+  };
+  std::vector<Pending> pending;
+  for (OdUInt32 i = 0; i < schema.getItemCount(); ++i)
+  {
+    const OdDgPrototypeSchemaItem item = schema.getItemAt(i);
+    const OdString name = item.getName();
+    OdDgSchemaValue::Type offsetType = OdDgSchemaValue::kEmpty;
+    switch (item.getType())
+    {
+    case 2: m_values.push_back(OdDgSchemaValue(name, r.readU8() != 0)); run = false; break;
+    case 3: m_values.push_back(OdDgSchemaValue(name, odDgTicksToDateTime(r.readI64()))); break;
+    case 4: m_values.push_back(OdDgSchemaValue(name, checkedDouble(r))); run = false; break;
+    case 5: m_values.push_back(OdDgSchemaValue(name, r.readI32())); run = false; break;
+    case 8: m_values.push_back(OdDgSchemaValue(name, checkedPoint(r))); run = false; break;
+    case 100:
+    case 101:
+      if (i == 0)
+      {
+        m_wideNullFlags = item.getType() == 101;
+        m_nullFlags = r.readU32();
+        m_nullFlagsHigh = m_wideNullFlags ? r.readU32() : 0xFFFFFFFFu;
+      }
+      else
+        m_values.push_back(OdDgSchemaValue(name));
+      run = false;
+      break;
+    default:
+      if (!offsetItemType(item.getType(), offsetType))
+      {
+        result = false;
+        break;
+      }
+      {
+        const OdUInt32 start = run ? runningEnd : r.readU32();
+        const OdUInt32 end = r.readU32();
+        runningEnd = start;
+        OdUInt32 length = 0;
+        if (start < end)
+        {
+          length = end - start;
+          runningEnd = end;
+        }
+        OdDgSchemaValue v(name);
+        switch (offsetType)
+        {
+        case OdDgSchemaValue::kInstanceIdList: v.setInstanceIdList(OdDgSchemaInstanceIdList()); break;
+        case OdDgSchemaValue::kVariableList: v.setVariableList(OdDgSchemaVariableList()); break;
+        case OdDgSchemaValue::kString: v.setString(OdString()); break;
+        case OdDgSchemaValue::kBoolArray: v.setBoolArray(OdArray<OdUInt8>()); break;
+        case OdDgSchemaValue::kDateTimeArray: v.setDateTimeArray(OdArray<OdTimeStamp>()); break;
+        case OdDgSchemaValue::kDoubleArray: v.setDoubleArray(OdArray<double>()); break;
+        case OdDgSchemaValue::kInt32Array: v.setInt32Array(OdArray<OdInt32>()); break;
+        case OdDgSchemaValue::kPoint3dArray: v.setPoint3dArray(OdArray<OdGePoint3d>()); break;
+        default: v.setStringArray(OdArray<OdString>()); break;
+        }
+        m_values.push_back(v);
+        if (length > 0)
+          pending.push_back({m_values.size() - 1, start, length});
+        run = true;
+      }
+      break;
+    }
+  }
+  // Each value's data lies in its own span of the record: nothing it holds
+  // (counts, inner offsets) reaches past that span.
+  for (const Pending& p : pending)
+  {
+    if (p.index >= m_values.size())
+      throw OdError(eInvalidIndex);
+    if (alone && p.start < 4)
+      throw OdError(eEndOfFile);
+    r.seek(base + (alone ? p.start - 4 : p.start));
+    OdByteReader span = r.subReader(p.length);
+    readTail(span, m_values[p.index]);
+  }
+  m_indexStale = true;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+OdUInt32 OdDgKeptElementSchema::wordAt(OdUInt32 at, OdUInt32 missing) const
+{
+  return m_data.size() >= at + 4 ? OdByteReader(m_data.getPtr(), m_data.size()).u32At(at) : missing;
+}
+
+void OdDgKeptElementSchema::setWordAt(OdUInt32 at, OdUInt32 word)
+{
+  if (m_data.size() < at + 4)
+    return;
+  for (int i = 0; i < 4; ++i)
+    m_data[at + i] = static_cast<OdUInt8>(word >> (8 * i));
+}
+
+OdUInt32 OdDgKeptElementSchema::getType() const
+{
+  return m_data.size() >= 4 ? OdByteReader(m_data.getPtr(), m_data.size()).u16At(2) : 0u;
+}
+
+OdUInt32 OdDgKeptElementSchema::getHeaderWord1() const { return wordAt(8, 0); }
+void OdDgKeptElementSchema::setHeaderWord1(OdUInt32 word) { setWordAt(8, word); }
+OdUInt32 OdDgKeptElementSchema::getHeaderWord2() const { return wordAt(12, 0); }
+void OdDgKeptElementSchema::setHeaderWord2(OdUInt32 word) { setWordAt(12, word); }

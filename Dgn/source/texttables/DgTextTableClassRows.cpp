@@ -1,0 +1,6 @@
+// The run-time members of the element classes of this family (the text
+// table element): its rows of DgElementClasses.def.
+#include "texttables/DgTableElement.h"
+
+#define DG_CLASS_FAMILY_texttables ~, 1
+#include "registry/DgClassDefinition.h"

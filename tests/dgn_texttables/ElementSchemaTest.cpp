@@ -1,0 +1,460 @@
+// Schema values, the prototype-based schema base with its name index and
+// conforming to a prototype schema, and the stored binary form of its
+// values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "module/DgModule.h"
+#include "texttables/DgElementSchema.h"
+#include "OdError.h"
+#include "SchemaFixtures.h"
+
+using namespace schematest;
+
+namespace
+{
+OdDgPrototypeBasedElementSchemaPtr newGeneric()
+{
+  return OdDgPrototypeBasedElementSchema::createObject();
+}
+
+OdDgPrototypeBasedElementSchemaImpl& impl(const OdDgPrototypeBasedElementSchemaPtr& s)
+{
+  return *static_cast<OdDgPrototypeBasedElementSchemaImpl*>(s.get());
+}
+} // namespace
+
+TEST(SchemaValue, SlotsKeepTheirContentWhenTheTypeChanges)
+{
+  OdDgSchemaValue v;
+  EXPECT_TRUE(v.getName().isEmpty());
+  EXPECT_EQ(OdDgSchemaValue::kEmpty, v.getType());
+  EXPECT_EQ(0, v.getInt32());
+  EXPECT_EQ(-1, v.getInstanceIdList().getNullFlags());
+  v.setInt32(5);
+  v.setDouble(2.5);
+  EXPECT_EQ(OdDgSchemaValue::kDouble, v.getType());
+  EXPECT_EQ(2.5, v.getDouble());
+  EXPECT_EQ(5, v.getInt32());
+  v.setString(L"a");
+  v.setEmpty();
+  EXPECT_EQ(OdDgSchemaValue::kEmpty, v.getType());
+  EXPECT_EQ(OdString(L"a"), v.getString());
+
+  OdArray<OdUInt8> flags;
+  flags.push_back(1);
+  OdDgSchemaValue a(L"B", flags);
+  OdDgSchemaValue copy = a;
+  OdArray<OdUInt8> changed = copy.getBoolArray();
+  changed.push_back(0);
+  copy.setBoolArray(changed);
+  EXPECT_EQ(1u, a.getBoolArray().size());
+  EXPECT_EQ(2u, copy.getBoolArray().size());
+}
+
+TEST(SchemaValue, VariableListsPutByNameAndIgnoreIndexesPastTheEnd)
+{
+  auto variable = [](const wchar_t* name, OdUInt8 tag) {
+    OdBinaryData d;
+    for (const wchar_t* c = name; *c; ++c)
+    {
+      d.push_back(static_cast<OdUInt8>(*c));
+      d.push_back(0);
+    }
+    d.push_back(0);
+    d.push_back(0);
+    d.push_back(tag);
+    return OdDgSchemaVariable(d);
+  };
+  OdDgSchemaVariableList empty;
+  empty.put(variable(L"W", 1));
+  EXPECT_EQ(1u, empty.getCount());
+
+  OdDgSchemaVariableList list;
+  list.append(variable(L"V", 1));
+  list.append(variable(L"W", 2));
+  list.put(variable(L"W", 9));
+  ASSERT_EQ(2u, list.getCount());
+  EXPECT_EQ(9, list.getAt(1).getBinaryData()[4]);
+  OdDgSchemaVariable found;
+  EXPECT_TRUE(list.find(L"V", found));
+  EXPECT_FALSE(list.find(L"X", found));
+  EXPECT_FALSE(list.hasAt(2));
+  EXPECT_TRUE(list.getAt(2).getBinaryData().isEmpty());
+  list.setAt(2, variable(L"Z", 3));
+  list.removeAt(2);
+  EXPECT_EQ(2u, list.getCount());
+}
+
+TEST(ElementSchema, NewGenericSchemaWritesItsIdsHeaderAndFlags)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  EXPECT_EQ(14u, s->getType());
+  EXPECT_EQ(1u, s->getHeaderWord1());
+  EXPECT_EQ(0u, s->getHeaderWord2());
+  EXPECT_EQ(0xFFFFFFFFu, s->getNullFlags());
+  EXPECT_EQ(0u, s->getPropertyCount());
+  const std::vector<OdUInt8> expected = {0, 0, 0, 0, 0xDA, 0xEC, 1, 0, 1, 0, 0, 0, 0,    0,    0,   0,
+                                         0, 0, 0, 5, 0,    0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(expected, vec(s->getData()));
+}
+
+TEST(ElementSchema, LookupsByNameSeeTheFirstOfEqualNames)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  s->addProperty(OdDgSchemaValue(L"A", OdInt32(1)));
+  s->addProperty(OdDgSchemaValue(L"A", OdInt32(2)));
+  OdDgSchemaValue v;
+  ASSERT_TRUE(s->getProperty(L"A", v));
+  EXPECT_EQ(1, v.getInt32());
+  EXPECT_TRUE(s->hasProperty(L"A"));
+  EXPECT_FALSE(s->hasProperty(L"a"));
+  s->setProperty(OdDgSchemaValue(L"A", OdInt32(3)));
+  EXPECT_EQ(3, s->getPropertyAt(0).getInt32());
+  EXPECT_EQ(2, s->getPropertyAt(1).getInt32());
+  s->removePropertyAt(0);
+  ASSERT_TRUE(s->getProperty(L"A", v));
+  EXPECT_EQ(2, v.getInt32());
+  // Indexes past the end change nothing.
+  s->setPropertyAt(1, OdDgSchemaValue(L"B", OdInt32(4)));
+  s->removePropertyAt(5);
+  EXPECT_EQ(1u, s->getPropertyCount());
+  EXPECT_EQ(OdDgSchemaValue::kEmpty, s->getPropertyAt(1).getType());
+  EXPECT_TRUE(s->getPropertyAt(1).getName().isEmpty());
+  OdDgSchemaValue untouched(L"keep", OdInt32(7));
+  EXPECT_FALSE(s->getProperty(L"none", untouched));
+  EXPECT_EQ(7, untouched.getInt32());
+}
+
+TEST(ElementSchema, TypedSettersReplaceByNameUnlessAppending)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  impl(s).setBoolProperty(L"X", true);
+  impl(s).setBoolProperty(L"X", true);
+  ASSERT_EQ(1u, s->getPropertyCount());
+  EXPECT_EQ(OdDgSchemaValue::kBool, s->getPropertyAt(0).getType());
+  impl(s).setInt32Property(L"X", 5, true);
+  EXPECT_EQ(2u, s->getPropertyCount());
+  impl(s).setDoubleProperty(L"X", 1.5, false);
+  EXPECT_EQ(OdDgSchemaValue::kDouble, s->getPropertyAt(0).getType());
+  EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(1).getType());
+}
+
+TEST(ElementSchema, HeaderWordsNeedTheirBytes)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  s->setHeaderData(bytes(std::vector<OdUInt8>(8, 0)));
+  EXPECT_EQ(1u, s->getHeaderWord1());
+  s->setHeaderWord1(9);
+  EXPECT_EQ(1u, s->getHeaderWord1());
+  s->setHeaderData(bytes(std::vector<OdUInt8>(12, 0)));
+  s->setHeaderWord1(9);
+  EXPECT_EQ(9u, s->getHeaderWord1());
+  EXPECT_EQ(0u, s->getHeaderWord2());
+}
+
+TEST(ElementSchema, ApplyPrototypeConformsTheValueList)
+{
+  OdDgModuleScope module;
+  OdDgTablePrototypeData p = prototypeWith(3, {schemaOf(4, L"S", {{L"I", 5}, {L"D", 4}, {L"T", 9}})});
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  EXPECT_FALSE(s->applyPrototype(nullptr));
+  EXPECT_FALSE(s->applyPrototype(&p)); // schema id 0: none
+  EXPECT_EQ(0u, s->getPrototypeId());
+  s->setSchemaId(4);
+  s->addProperty(OdDgSchemaValue(L"gone", OdInt32(1)));
+  s->addProperty(OdDgSchemaValue(L"D", OdInt32(2))); // kept with its own type
+  ASSERT_TRUE(s->applyPrototype(&p));
+  EXPECT_EQ(3u, s->getPrototypeId());
+  ASSERT_EQ(3u, s->getPropertyCount());
+  EXPECT_EQ(OdString(L"I"), s->getPropertyAt(0).getName());
+  EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(0).getType());
+  EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(1).getType());
+  EXPECT_EQ(2, s->getPropertyAt(1).getInt32());
+  EXPECT_EQ(OdDgSchemaValue::kString, s->getPropertyAt(2).getType());
+  EXPECT_FALSE(s->hasProperty(L"gone"));
+}
+
+TEST(ElementSchema, ReadDataChecksTheIdsAndKeepsItsFirstRecord)
+{
+  OdDgModuleScope module;
+  OdDgTablePrototypeData p = prototypeWith(3, {schemaOf(4, L"S", {{L"I", 5}})});
+  OdDgPrototypeBasedElementSchemaPtr writer = newGeneric();
+  writer->setSchemaId(4);
+  writer->addProperty(OdDgSchemaValue(L"I", OdInt32(42)));
+  ASSERT_TRUE(writer->applyPrototype(&p));
+  const OdBinaryData record = writer->getData();
+  ASSERT_EQ(29u, record.size());
+
+  OdDgPrototypeBasedElementSchemaPtr reader = newGeneric();
+  ASSERT_TRUE(reader->readData(&p, record));
+  EXPECT_EQ(42, reader->getPropertyAt(0).getInt32());
+  // Header word changes alone leave the loaded record as it is.
+  reader->setHeaderWord1(77);
+  EXPECT_EQ(vec(record), vec(reader->getData()));
+  // The stored record wins over a later argument.
+  OdBinaryData other = record;
+  other[25] = 1;
+  ASSERT_TRUE(reader->readData(&p, other));
+  EXPECT_EQ(42, reader->getPropertyAt(0).getInt32());
+
+  OdDgTablePrototypeData elsewhere = prototypeWith(5, {schemaOf(4, L"S", {{L"I", 5}})});
+  OdDgPrototypeBasedElementSchemaPtr mismatch = newGeneric();
+  mismatch->addProperty(OdDgSchemaValue(L"kept", true));
+  EXPECT_FALSE(mismatch->readData(&elsewhere, record));
+  EXPECT_EQ(1u, mismatch->getPropertyCount());
+  EXPECT_FALSE(newGeneric()->readData(nullptr, record));
+  // A record shorter than its layout: false; shorter than its ids: thrown.
+  OdBinaryData cut = record;
+  cut.resize(26);
+  EXPECT_FALSE(newGeneric()->readData(&p, cut));
+  cut.resize(3);
+  EXPECT_THROW(newGeneric()->readData(&p, cut), OdError);
+}
+
+TEST(SchemaBinaryForm, FixedEntriesThenOffsetsThenTail)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  s->addProperty(OdDgSchemaValue(L"b", true));
+  s->addProperty(OdDgSchemaValue(L"i", OdInt32(7)));
+  s->addProperty(OdDgSchemaValue(L"s", OdString(L"AB")));
+  const OdBinaryData values = impl(s).getValuesData();
+  const std::vector<OdUInt8> expected = {1, 7, 0, 0, 0, 0x11, 0, 0, 0, 0x17, 0, 0, 0, 0x41, 0, 0x42, 0, 0, 0};
+  EXPECT_EQ(expected, vec(values));
+  const OdBinaryData record = s->getData();
+  EXPECT_EQ(44u, record.size());
+
+  // Read back from the null-flags word: the string at offset 17, 6 bytes.
+  OdDgPrototypeSchema schema = schemaOf(0, L"S", {{L"b", 2}, {L"i", 5}, {L"s", 9}});
+  OdByteReader r(record.getPtr(), record.size());
+  r.seek(21);
+  OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+  EXPECT_TRUE(impl(back).readValues(schema, r));
+  ASSERT_EQ(3u, back->getPropertyCount());
+  EXPECT_TRUE(back->getPropertyAt(0).getBool());
+  EXPECT_EQ(7, back->getPropertyAt(1).getInt32());
+  EXPECT_EQ(OdString(L"AB"), back->getPropertyAt(2).getString());
+
+  // The values-only form read from position 0 takes its offsets less four.
+  OdByteReader alone(values.getPtr(), values.size());
+  OdDgPrototypeSchema noFlags(0, L"S");
+  noFlags.addNewItem(L"b", 2);
+  noFlags.addNewItem(L"i", 5);
+  noFlags.addNewItem(L"s", 9);
+  OdDgPrototypeBasedElementSchemaPtr fromValues = newGeneric();
+  EXPECT_TRUE(impl(fromValues).readValues(noFlags, alone));
+  EXPECT_EQ(OdString(L"AB"), fromValues->getPropertyAt(2).getString());
+}
+
+TEST(SchemaBinaryForm, ArrayTailsAndEmptyValues)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    OdDgSchemaValue value;
+    OdInt32 itemType;
+    std::vector<OdUInt8> tail;
+  };
+  OdArray<double> doubles;
+  doubles.push_back(1.5);
+  doubles.push_back(2.0);
+  OdArray<OdString> strings;
+  strings.push_back(L"a");
+  strings.push_back(OdString());
+  std::vector<OdUInt8> doubleTail = {2, 0, 0, 0, 0xFC, 0xFF, 0xFF, 0xFF};
+  for (double d : {1.5, 2.0})
+  {
+    OdUInt8 b[8];
+    std::memcpy(b, &d, 8);
+    doubleTail.insert(doubleTail.end(), b, b + 8);
+  }
+  const Case cases[] = {
+    {OdDgSchemaValue(L"v", OdString()), 9, {}},
+    {OdDgSchemaValue(L"v", doubles), 14, doubleTail},
+    {OdDgSchemaValue(L"v", strings), 19, {2, 0, 0, 0, 0xFC, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0, 0x14, 0, 0, 0, 0x61, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    s->addProperty(c.value);
+    const OdBinaryData values = impl(s).getValuesData();
+    ASSERT_EQ(8u + c.tail.size(), values.size());
+    EXPECT_EQ(c.tail, std::vector<OdUInt8>(values.getPtr() + 8, values.getPtr() + values.size()));
+    EXPECT_EQ(u32At(values, 0) + c.tail.size(), u32At(values, 4));
+    // Read back through the full form.
+    OdDgTablePrototypeData p = prototypeWith(0, {schemaOf(0, L"S", {{L"v", c.itemType}})});
+    ASSERT_TRUE(s->applyPrototype(&p));
+    OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+    ASSERT_TRUE(back->readData(&p, s->getData()));
+    ASSERT_EQ(1u, back->getPropertyCount());
+    EXPECT_EQ(c.value.getType(), back->getPropertyAt(0).getType());
+    EXPECT_EQ(vec(s->getData()), vec(back->getData()));
+  }
+}
+
+TEST(SchemaBinaryForm, NonNumbersReadAsZeroAndUnreadKindsFail)
+{
+  OdDgModuleScope module;
+  const OdUInt64 patterns[] = {0x7FF0000000000000ull, 0x0000000000000001ull, 0x7FF8000000000000ull};
+  for (OdUInt64 bits : patterns)
+  {
+    std::vector<OdUInt8> part;
+    for (int i = 0; i < 8; ++i)
+      part.push_back(static_cast<OdUInt8>(bits >> (8 * i)));
+    OdDgPrototypeSchema schema(0, L"S");
+    schema.addNewItem(L"d", 4);
+    const OdBinaryData d = bytes(part);
+    OdByteReader r(d.getPtr(), d.size());
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    EXPECT_TRUE(impl(s).readValues(schema, r));
+    EXPECT_EQ(0.0, s->getPropertyAt(0).getDouble());
+  }
+  OdDgPrototypeSchema odd(0, L"S");
+  odd.addNewItem(L"x", 7);
+  odd.addNewItem(L"i", 5);
+  const OdBinaryData d = bytes({3, 0, 0, 0});
+  OdByteReader r(d.getPtr(), d.size());
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  EXPECT_FALSE(impl(s).readValues(odd, r));
+  ASSERT_EQ(1u, s->getPropertyCount());
+  EXPECT_EQ(3, s->getPropertyAt(0).getInt32());
+}
+
+TEST(SchemaBinaryForm, OffsetsAndCountsStayInsideTheRecord)
+{
+  OdDgModuleScope module;
+  // A string whose offsets point past the record, and an array whose count
+  // is more than its span holds.
+  const std::vector<std::vector<OdUInt8>> parts = {
+    {0x08, 0, 0, 0, 0xFF, 0xFF, 0, 0},
+    {0x0C, 0, 0, 0, 0x1C, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0},
+  };
+  const OdInt32 types[] = {9, 15};
+  for (int i = 0; i < 2; ++i)
+  {
+    OdDgPrototypeSchema schema(0, L"S");
+    schema.addNewItem(OdString(), 100);
+    schema.addNewItem(L"v", types[i]);
+    std::vector<OdUInt8> full = {0xFF, 0xFF, 0xFF, 0xFF};
+    full.insert(full.end(), parts[i].begin(), parts[i].end());
+    const OdBinaryData d = bytes(full);
+    OdByteReader r(d.getPtr(), d.size());
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    EXPECT_THROW(impl(s).readValues(schema, r), OdError) << i;
+  }
+}
+
+TEST(SchemaBinaryForm, TicksCountFromTheFirstYear)
+{
+  EXPECT_EQ(0, odDgDateTimeToTicks(OdTimeStamp(1, 1, 1, 0, 0, 0, 0)));
+  const OdTimeStamp first = odDgTicksToDateTime(0);
+  short m, d, y;
+  first.getDate(m, d, y);
+  EXPECT_EQ(1, m);
+  EXPECT_EQ(1, d);
+  EXPECT_EQ(1, y);
+  const OdTimeStamp t(1, 1, 2000, 0, 0, 0, 250);
+  const OdInt64 days = static_cast<OdInt64>(OdTimeStamp(1, 1, 3969, 0, 0, 0, 0).julianDay()) -
+                       OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
+  EXPECT_EQ(days * 86400 * 10000000 + 2500000, odDgDateTimeToTicks(t));
+  const OdTimeStamp back = odDgTicksToDateTime(odDgDateTimeToTicks(t));
+  EXPECT_EQ(t.julianDay(), back.julianDay());
+  EXPECT_EQ(t.msecsPastMidnight(), back.msecsPastMidnight());
+  EXPECT_EQ(0xFFFFFFFCu, odDgNullFlagsForCount(2));
+  EXPECT_EQ(0u, odDgNullFlagsForCount(32));
+}
+
+TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
+{
+  OdDgModuleScope module;
+  OdArray<OdInt32> ints;
+  ints.push_back(-3);
+  ints.push_back(9);
+  OdArray<OdUInt8> flags;
+  flags.push_back(1);
+  flags.push_back(0);
+  OdArray<OdGePoint3d> points;
+  points.push_back(OdGePoint3d(1, 2, 3));
+  OdArray<OdTimeStamp> times;
+  times.push_back(OdTimeStamp(3, 4, 2005, 6, 7, 8, 90));
+  OdDgSchemaInstanceIdList ids;
+  OdArray<OdUInt32> idValues;
+  idValues.push_back(12);
+  idValues.push_back(34);
+  ids.setIds(idValues);
+  OdDgSchemaVariableList variables;
+  OdBinaryData variable;
+  for (OdUInt8 b : {0x56, 0, 0, 0, 7})
+    variable.push_back(b);
+  variables.append(OdDgSchemaVariable(variable));
+  const struct
+  {
+    OdDgSchemaValue value;
+    OdInt32 itemType;
+  } cases[] = {
+    {OdDgSchemaValue(L"v", ints), 15},      {OdDgSchemaValue(L"v", flags), 12},
+    {OdDgSchemaValue(L"v", points), 18},    {OdDgSchemaValue(L"v", times), 13},
+    {OdDgSchemaValue(L"v", ids), 0},        {OdDgSchemaValue(L"v", variables), 1},
+  };
+  for (const auto& c : cases)
+  {
+    // A fixed value first, and a string after: the run of offsets holds.
+    OdDgTablePrototypeData p =
+      prototypeWith(0, {schemaOf(0, L"S", {{L"n", 5}, {L"v", c.itemType}, {L"s", 9}})});
+    OdDgPrototypeBasedElementSchemaPtr s = OdDgPrototypeBasedElementSchema::createObject();
+    s->addProperty(OdDgSchemaValue(L"n", OdInt32(1)));
+    s->addProperty(c.value);
+    s->addProperty(OdDgSchemaValue(L"s", OdString(L"end")));
+    ASSERT_TRUE(s->applyPrototype(&p));
+    OdDgPrototypeBasedElementSchemaPtr back = OdDgPrototypeBasedElementSchema::createObject();
+    ASSERT_TRUE(back->readData(&p, s->getData())) << c.itemType;
+    const OdDgSchemaValue v = back->getPropertyAt(1);
+    EXPECT_EQ(c.value.getType(), v.getType());
+    EXPECT_EQ(OdString(L"end"), back->getPropertyAt(2).getString());
+    switch (c.itemType)
+    {
+    case 15: EXPECT_EQ(9, v.getInt32Array()[1]); break;
+    case 12: EXPECT_EQ(0, v.getBoolArray()[1]); break;
+    case 18: EXPECT_EQ(3.0, v.getPoint3dArray()[0].z); break;
+    case 13: EXPECT_EQ(times[0].msecsPastMidnight(), v.getDateTimeArray()[0].msecsPastMidnight()); break;
+    case 0: EXPECT_EQ(34u, v.getInstanceIdList().getIds()[1]); break;
+    default: EXPECT_EQ(OdString(L"V"), v.getVariableList().getAt(0).getName()); break;
+    }
+    EXPECT_EQ(vec(s->getData()), vec(back->getData()));
+  }
+}
+
+TEST(ElementSchema, KindsNotReadHereKeepTheirRecord)
+{
+  OdDgModuleScope module;
+  const OdBinaryData record = bytes({0, 0, 3, 0, 0xDA, 0xEC, 1, 0, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 5, 0, 9});
+  const OdDgElementSchemaPtr schemas[] = {OdDgProxyTableElementSchema::createObject(),
+                                          OdDgTablePrototypeHeaderSchema::createObject()};
+  for (const OdDgElementSchemaPtr& s : schemas)
+  {
+    EXPECT_TRUE(s->isKindOf(OdDgElementSchema::desc()));
+    s->setData(record);
+    EXPECT_EQ(vec(record), vec(s->getData()));
+    EXPECT_EQ(3u, s->getType());
+    EXPECT_EQ(2u, s->getHeaderWord1());
+    EXPECT_EQ(7u, s->getHeaderWord2());
+    s->setHeaderWord2(8);
+    EXPECT_EQ(8u, s->getHeaderWord2());
+    // Too short for the words: nothing to answer or change.
+    s->setData(bytes({1, 2}));
+    EXPECT_EQ(0u, s->getHeaderWord1());
+    s->setHeaderWord1(5);
+    EXPECT_EQ(2u, s->getData().size());
+  }
+  // The creatable base makes the generic schema.
+  OdRxObjectPtr made = OdDgPrototypeBasedElementSchema::desc()->create();
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(14u, OdDgPrototypeBasedElementSchema::cast(made)->getType());
+}
