@@ -7,9 +7,16 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "linkages/DgGeometryUtils.h"
+#include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
 #include "module/DgModule.h"
+#include "OdError.h"
+#include "OdGeExtents3d.h"
+#include "OdGiGeometry.h"
 #include "OdGeScale3d.h"
 #include "OdRxObjectImpl.h"
 
@@ -508,4 +515,334 @@ TEST_F(MaterialMapperData, TheMapperScalesByTheUnitOfItsScaleMode)
   OdGiMapper drape;
   ASSERT_TRUE(r->getMapper(nullptr, drape, 1.0, OdDgMaterialMapperPlacement()));
   EXPECT_TRUE((drape.transform() * OdGeVector3d::kXAxis).isEqualTo(OdGeVector3d(0, 0.25, 0), OdGeTol(1e-12)));
+}
+
+namespace
+{
+// A face drawn with a mapped material: the material's id, traits that
+// carry the element's mapper, and the scope that lends a fitted one.
+class FaceMapping : public MaterialMapperData
+{
+protected:
+  void SetUp() override
+  {
+    record = material();
+    pattern = map(*record, 1, "oak.jpg");
+    id = record->elementId();
+    traits.setMapper(&base);
+  }
+  void use(OdInt32 mapping, OdInt32 scaleMode)
+  {
+    pattern->setMapping(mapping);
+    pattern->setScaleMode(scaleMode);
+  }
+  bool run(const std::vector<OdGePoint3d>& face, bool mapperAllowed, bool coordinatesAllowed,
+           int regen = kOdGiRenderCommand)
+  {
+    OdDgMapperScope lend(traits);
+    const bool produced =
+        odDgComputeMaterialMapper(&id, face, regen, traits, lend, mapperAllowed, coordinatesAllowed, coords);
+    lent = traits.mapper() != &base;
+    if (lent)
+      fitted = *traits.mapper();
+    return produced;
+  }
+  static std::vector<OdGePoint3d> square(double from, double to)
+  {
+    return {OdGePoint3d(from, from, 0), OdGePoint3d(to, from, 0), OdGePoint3d(to, to, 0), OdGePoint3d(from, to, 0)};
+  }
+  OdSmartPtr<OdDgMaterialTableRecord> record;
+  OdDgMaterialPatternPtr pattern;
+  OdDgElementId id;
+  OdGiMapper base;
+  OdGiDummySubEntityTraits traits;
+  std::vector<OdGePoint3d> coords;
+  bool lent = false;
+  OdGiMapper fitted;
+};
+} // namespace
+
+TEST_F(FaceMapping, FacesThatTakeNoTextureLeaveEverything)
+{
+  OdSmartPtr<OdDgWhiteMaterial> white = OdDgWhiteMaterial::createObject();
+  const OdDgElementId whiteId = db->addElement(white.get(), 0);
+  OdSmartPtr<OdDgMaterialTableRecord> lost = material();
+  map(*lost, 1, "../outside/secret.jpg");
+  const OdDgElementId lostId = lost->elementId();
+  const OdDgElementId noId;
+  const std::vector<OdGePoint3d> face = square(0, 2);
+  struct Case
+  {
+    const char* what;
+    const OdDgElementId* material;
+    int regen;
+    bool withMapper;
+    OdInt32 mapping;
+    bool mapperAllowed, coordinatesAllowed;
+  };
+  const Case cases[] = {
+      {"no material", nullptr, kOdGiRenderCommand, true, 0, true, true},
+      {"a null id", &noId, kOdGiRenderCommand, true, 0, true, true},
+      {"wireframe", &id, kOdGiStandardDisplay, true, 0, true, true},
+      {"explode", &id, kOdGiForExplode, true, 0, true, true},
+      {"extents", &id, kOdGiForExtents, true, 0, true, true},
+      {"traits without a mapper", &id, kOdGiRenderCommand, false, 0, true, true},
+      {"the white material", &whiteId, kOdGiRenderCommand, true, 0, true, true},
+      {"an image that is not found", &lostId, kOdGiRenderCommand, true, 0, true, true},
+      {"elevation drape", &id, kOdGiRenderCommand, true, 1, true, true},
+      {"elevation drape, nothing allowed", &id, kOdGiRenderCommand, true, 1, false, false},
+      {"parametric without coordinates", &id, kOdGiRenderCommand, true, 0, true, false},
+      {"planar without coordinates", &id, kOdGiRenderCommand, true, 2, true, false},
+      {"directional drape without a mapper", &id, kOdGiRenderCommand, true, 3, false, true},
+      {"cubic without a mapper", &id, kOdGiRenderCommand, true, 4, false, true},
+      {"spherical without a mapper", &id, kOdGiRenderCommand, true, 5, false, true},
+      {"cylindrical without a mapper", &id, kOdGiRenderCommand, true, 6, false, true},
+      {"an unknown mapping", &id, kOdGiRenderCommand, true, 9, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    use(c.mapping, 0);
+    traits.setMapper(c.withMapper ? &base : nullptr);
+    coords.assign(1, OdGePoint3d(7, 7, 7));
+    OdDgMapperScope lend(traits);
+    EXPECT_FALSE(odDgComputeMaterialMapper(c.material, face, c.regen, traits, lend, c.mapperAllowed,
+                                           c.coordinatesAllowed, coords));
+    EXPECT_EQ(coords.size(), 1u);
+    EXPECT_EQ(traits.mapper(), c.withMapper ? &base : nullptr);
+  }
+}
+
+TEST_F(FaceMapping, PlanarFacesTakeTheirProjectionsOverTheirRanges)
+{
+  use(2, 0);
+  coords.assign(1, OdGePoint3d(7, 7, 7));
+  const std::vector<OdGePoint3d> face = square(1, 3);
+  ASSERT_TRUE(run(face, true, true));
+  EXPECT_FALSE(lent);
+  ASSERT_EQ(coords.size(), 5u);
+  EXPECT_TRUE(coords[0].isEqualTo(OdGePoint3d(7, 7, 7)));
+  // The plane's axes: minus a perpendicular of the normal, and the normal
+  // across it; each projection over the face's range (2).
+  const OdGeVector3d n = computePointListNormal(face, true, 1e-5, 0.01);
+  ASSERT_TRUE(n.isParallelTo(OdGeVector3d::kZAxis));
+  const OdGeVector3d x = -n.perpVector(), y = n.crossProduct(x);
+  OdGeExtents3d range;
+  for (std::size_t i = 0; i < face.size(); ++i)
+  {
+    const OdGeVector3d p = face[i].asVector();
+    EXPECT_TRUE(coords[i + 1].isEqualTo(OdGePoint3d(p.dotProduct(x) / 2, p.dotProduct(y) / 2, 0), OdGeTol(1e-12)))
+        << i;
+    range.addPoint(coords[i + 1]);
+  }
+  EXPECT_NEAR(range.maxPoint().x - range.minPoint().x, 1.0, 1e-12);
+  EXPECT_NEAR(range.maxPoint().y - range.minPoint().y, 1.0, 1e-12);
+  // Not moved to start at 0.
+  EXPECT_NEAR(std::fabs(range.minPoint().x), 0.5, 1e-12);
+  EXPECT_NEAR(std::fabs(range.minPoint().y) + std::fabs(range.maxPoint().y), 2.0, 1e-12);
+}
+
+TEST_F(FaceMapping, ParametricFacesRunFromZeroToOne)
+{
+  // Along the first edge and across it, fitted to the face (relative), or
+  // one tile per the element mapper's scale (2) from the face's first
+  // corner in u and its far side in v.
+  struct Case
+  {
+    const char* what;
+    OdInt32 scaleMode;
+    double mapperScale;
+    double from, to;
+    double size;
+  };
+  const Case cases[] = {{"relative", 0, 1.0, 1, 3, 2.0}, {"master units", 1, 2.0, 0, 4, 2.0},
+                        {"relative, large mapper", 0, 5.0, 0, 4, 4.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    base.setTransform(OdGeMatrix3d::scaling(c.mapperScale));
+    use(0, c.scaleMode);
+    coords.clear();
+    const std::vector<OdGePoint3d> face = square(c.from, c.to);
+    ASSERT_TRUE(run(face, false, true));
+    ASSERT_EQ(coords.size(), 4u);
+    const OdGeVector3d n = computePointListNormal(face, true, 1e-5, 0.01);
+    const OdGeVector3d x = (face[1] - face[0]).normal(), y = n.crossProduct(x);
+    double uMin = 1e20, wMax = -1e20;
+    for (const OdGePoint3d& p : face)
+    {
+      uMin = std::min(uMin, p.asVector().dotProduct(x));
+      wMax = std::max(wMax, p.asVector().dotProduct(y));
+    }
+    OdGeExtents3d range;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+      const OdGeVector3d p = face[i].asVector();
+      EXPECT_TRUE(coords[i].isEqualTo(
+          OdGePoint3d((p.dotProduct(x) - uMin) / c.size, 1 - (wMax - p.dotProduct(y)) / c.size, 0), OdGeTol(1e-12)))
+          << i;
+      range.addPoint(coords[i]);
+    }
+    if (c.scaleMode == 0)
+    {
+      EXPECT_TRUE(range.minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-12)));
+      EXPECT_TRUE(range.maxPoint().isEqualTo(OdGePoint3d(1, 1, 0), OdGeTol(1e-12)));
+    }
+  }
+}
+
+TEST_F(FaceMapping, TheBumpMapServesWhenThePatternMapDoesNot)
+{
+  pattern->setPatternOn(false);
+  OdDgMaterialPatternPtr bump = map(*record, 2, "bumps.png");
+  bump->setMapping(2);
+  bump->setScaleMode(0);
+  ASSERT_TRUE(run(square(1, 3), true, true));
+  EXPECT_EQ(coords.size(), 4u);
+  EXPECT_FALSE(lent);
+  const std::vector<OdGePoint3d> byBump = coords;
+  // Nor a pattern map whose image is not found, while a parametric pattern
+  // map that is found places the face otherwise.
+  pattern->setPatternOn(true);
+  pattern->setMapping(0);
+  pattern->setScaleMode(0);
+  coords.clear();
+  ASSERT_TRUE(run(square(1, 3), true, true));
+  EXPECT_FALSE(coords[0].isEqualTo(byBump[0]));
+  pattern->setFileName(OdString("../nowhere.jpg"));
+  coords.clear();
+  ASSERT_TRUE(run(square(1, 3), true, true));
+  ASSERT_EQ(coords.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_TRUE(coords[i].isEqualTo(byBump[i])) << i;
+}
+
+TEST_F(FaceMapping, ProjectedMappingsLendAMapperFittedToTheFace)
+{
+  base.setTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  const std::vector<OdGePoint3d> face = square(1, 3);
+  for (const OdInt32 mapping : {3, 4, 5, 6})
+  {
+    SCOPED_TRACE(mapping);
+    use(mapping, 0);
+    coords.clear();
+    EXPECT_FALSE(run(face, true, true));
+    EXPECT_TRUE(coords.empty());
+    ASSERT_TRUE(lent);
+    EXPECT_EQ(fitted.autoTransform(), 0);
+    // The scope took it back.
+    EXPECT_EQ(traits.mapper(), &base);
+    const OdGeMatrix3d& m = fitted.transform();
+    // Fitted to the face's larger range (2) along its first edge reversed.
+    EXPECT_NEAR(m.getCsXAxis().length(), 2.0, 1e-12);
+    EXPECT_TRUE(m.getCsXAxis().normal().isEqualTo(-OdGeVector3d::kXAxis));
+  }
+  // A drape starts at the face's smallest projections, moved by the
+  // element's mapper.
+  use(3, 0);
+  run(face, true, true);
+  const OdGeVector3d x = fitted.transform().getCsXAxis().normal(), y = fitted.transform().getCsYAxis().normal();
+  double uMin = 1e20, wMin = 1e20;
+  for (const OdGePoint3d& p : face)
+  {
+    uMin = std::min(uMin, p.asVector().dotProduct(x));
+    wMin = std::min(wMin, p.asVector().dotProduct(y));
+  }
+  EXPECT_TRUE(fitted.transform().getCsOrigin().isEqualTo(OdGePoint3d::kOrigin + uMin * x + wMin * y, OdGeTol(1e-12)));
+  // A corner of the face.
+  bool corner = false;
+  for (const OdGePoint3d& p : face)
+    corner = corner || p.isEqualTo(fitted.transform().getCsOrigin(), OdGeTol(1e-12));
+  EXPECT_TRUE(corner);
+}
+
+TEST_F(FaceMapping, CapsOfACappedCylinderLieFlat)
+{
+  use(6, 0);
+  pattern->setCylindricalCapped(true);
+  const std::vector<OdGePoint3d> cap = square(1, 3);
+  const std::vector<OdGePoint3d> side = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 2),
+                                         OdGePoint3d(0, 0, 2)};
+  struct Case
+  {
+    const char* what;
+    const std::vector<OdGePoint3d>* face;
+    bool mapperAllowed;
+    bool produced, lends;
+  };
+  const Case cases[] = {
+      {"a cap, coordinates only", &cap, false, true, false},
+      {"a cap, both", &cap, true, true, true},
+      {"the side, coordinates only", &side, false, false, false},
+      {"the side, both: mapped as a cap", &side, true, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    coords.clear();
+    EXPECT_EQ(run(*c.face, c.mapperAllowed, true), c.produced);
+    EXPECT_EQ(coords.size(), c.produced ? c.face->size() : 0u);
+    EXPECT_EQ(lent, c.lends);
+  }
+  // Not capped: the side is projected.
+  pattern->setCylindricalCapped(false);
+  coords.clear();
+  EXPECT_FALSE(run(side, true, true));
+  EXPECT_TRUE(lent);
+}
+
+TEST_F(FaceMapping, EveryMappingStaysFiniteOnDegenerateFaces)
+{
+  const std::vector<std::vector<OdGePoint3d>> faces = {
+      square(1, 3),
+      {OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1)},
+      {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)},
+      {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0)},
+  };
+  pattern->setScale(OdGePoint3d(0, 0, 0));
+  pattern->setProjectionScale(OdGePoint3d(0, 0, 0));
+  for (const double scale : {1.0, 0.0})
+    for (OdInt32 mapping = 0; mapping <= 6; ++mapping)
+      for (OdInt32 scaleMode : {0, 1})
+        for (std::size_t f = 0; f < faces.size(); ++f)
+        {
+          SCOPED_TRACE(testing::Message() << "mapping " << mapping << " mode " << scaleMode << " face " << f
+                                          << " scale " << scale);
+          base.setTransform(OdGeMatrix3d::scaling(scale));
+          use(mapping, scaleMode);
+          pattern->setCylindricalCapped(mapping == 6 && f % 2 == 0);
+          coords.clear();
+          const bool produced = run(faces[f], true, true);
+          EXPECT_EQ(produced, mapping == 0 || mapping == 2 || (mapping == 6 && f % 2 == 0));
+          for (const OdGePoint3d& c : coords)
+            EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && c.z == 0.0);
+          if (lent)
+            EXPECT_TRUE(isFinite(fitted.transform()));
+        }
+}
+
+TEST_F(FaceMapping, OneVertexIsNoFaceForMappingsThatNeedAnEdge)
+{
+  const std::vector<OdGePoint3d> one = {OdGePoint3d(1, 2, 0)};
+  for (const OdInt32 mapping : {0, 3, 4, 5, 6})
+  {
+    SCOPED_TRACE(mapping);
+    use(mapping, 0);
+    try
+    {
+      run(one, true, true);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidIndex);
+    }
+    EXPECT_EQ(traits.mapper(), &base);
+  }
+  // A planar mapping reads no edge.
+  use(2, 0);
+  coords.clear();
+  ASSERT_TRUE(run(one, true, true));
+  ASSERT_EQ(coords.size(), 1u);
+  EXPECT_TRUE(std::isfinite(coords[0].x) && std::isfinite(coords[0].y));
 }
