@@ -58,6 +58,29 @@ const OdGePoint3d& second(const std::vector<OdGePoint3d>& vertices)
 }
 } // namespace
 
+bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMapperData& data)
+{
+  if (materialId.isNull() || materialId.isErased())
+    return false;
+  const OdDgElementPtr element = materialId.openObject();
+  if (element.isNull() || element->isKindOf(OdDgWhiteMaterial::desc()))
+    return false;
+  const OdDgMaterialTableRecord* material = dynamic_cast<const OdDgMaterialTableRecord*>(element.get());
+  if (!material)
+    return false;
+  OdGiMaterialColor colour;
+  OdDgMaterialMapperData diffuse, bump;
+  material->getDiffuse(colour, diffuse, false);
+  material->getBump(bump, false);
+  if (!diffuse.sourceFileName().isEmpty())
+    data = diffuse;
+  else if (!bump.sourceFileName().isEmpty())
+    data = bump;
+  else
+    return false;
+  return true;
+}
+
 bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vector<OdGePoint3d>& vertices,
                                int regenType, OdGiSubEntityTraits& traits, OdDgMapperScope& lend,
                                bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords)
@@ -72,29 +95,10 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
   const OdGeVector3d t = transform.translation();
   const double s = span(transform.scale());
 
-  if (materialId->isErased())
+  OdDgMaterialMapperData data;
+  if (!odDgMaterialImageMapperData(*materialId, data))
     return false;
-  const OdDgElementPtr element = materialId->openObject();
-  if (element.isNull() || element->isKindOf(OdDgWhiteMaterial::desc()))
-    return false;
-  const OdDgMaterialTableRecord* material = dynamic_cast<const OdDgMaterialTableRecord*>(element.get());
-  if (!material)
-    return false;
-
-  OdGiMaterialColor colour;
-  OdDgMaterialMapperData diffuse, bump;
-  material->getDiffuse(colour, diffuse, false);
-  material->getBump(bump, false);
-  OdGiMaterialMap diffuseMap, bumpMap;
-  diffuse.applyTo(diffuseMap);
-  bump.applyTo(bumpMap);
-  const OdDgMaterialMapperData* chosen = nullptr;
-  if (!diffuseMap.sourceFileName().isEmpty())
-    chosen = &diffuse;
-  else if (!bumpMap.sourceFileName().isEmpty())
-    chosen = &bump;
-  if (!chosen)
-    return false;
+  const OdDgMaterialMapperData* chosen = &data;
 
   OdInt32 k = chosen->getMapping();
   if (k == OdDgMaterialMapping::kElevationDrape)

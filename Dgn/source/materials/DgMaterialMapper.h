@@ -11,6 +11,12 @@
 
 class OdGiSubEntityTraits;
 class OdDgMapperScope;
+class OdDgMaterialMapperData;
+
+// The mapper data a face drawn with the material is placed by: the
+// pattern map's when it names an image file that is found, else the bump
+// map's. False for no material, the white material, or neither map.
+bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMapperData& data);
 
 // `materialId` is the material the traits name (null: none); `traits`
 // carry the mapper the element's drawing set up, which every placement
