@@ -15,6 +15,7 @@
 #include "materials/DgMaterialMapperData.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdGe.h"
 #include "OdGeExtents3d.h"
 #include "OdGiGeometry.h"
 #include "OdGeScale3d.h"
@@ -22,7 +23,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = OdPI;
 
 // Texture names without a folder are found under "/tex/"; others nowhere.
 class Services : public OdDgHostAppServices

@@ -15,15 +15,6 @@
 
 namespace
 {
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double length = v.length();
-  return length > 1e-10 && std::isfinite(length) ? v / length : fallback;
-}
-
-// A span of nothing (every vertex on one value) would divide by zero.
-double span(double size) { return std::isfinite(size) && std::fabs(size) > 1e-10 ? size : 1.0; }
-
 struct Range
 {
   double uMin = 1e20, uMax = -1e20, wMin = 1e20, wMax = -1e20;
@@ -93,7 +84,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     return false;
   const OdGeMatrix3d transform = current->transform();
   const OdGeVector3d t = transform.translation();
-  const double s = span(transform.scale());
+  const double s = odDgMapperDivisor(transform.scale());
 
   OdDgMaterialMapperData data;
   if (!odDgMaterialImageMapperData(*materialId, data))
@@ -130,7 +121,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
   case OdDgMaterialMapping::kParametric:
   {
     const OdGePoint3d& p1 = second(vertices);
-    x = unitOr(p1 - vertices[0], OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(p1 - vertices[0], OdGeVector3d::kXAxis);
     y = n.crossProduct(x);
     for (const OdGePoint3d& p : vertices)
     {
@@ -143,7 +134,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     if (fromCap)
     {
       n = -n;
-      x = unitOr(vertices[0] - p1, OdGeVector3d::kXAxis);
+      x = odDgMapperUnit(vertices[0] - p1, OdGeVector3d::kXAxis);
       y = x.crossProduct(n);
       setMapper = true;
     }
@@ -165,7 +156,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
   case OdDgMaterialMapping::kSpherical:
     if (!mapperAllowed)
       return false;
-    x = unitOr(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
     y = x.crossProduct(n);
     setMapper = true;
     shiftOrigin = k != OdDgMaterialMapping::kSpherical;
@@ -176,7 +167,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     if (!mapperAllowed)
       return false;
     n = -n;
-    x = unitOr(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
     y = x.crossProduct(n);
     setMapper = true;
     break;
@@ -204,8 +195,8 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     sizeU = range.uMax - range.uMin;
     sizeW = range.wMax - range.wMin;
   }
-  sizeU = span(sizeU);
-  sizeW = span(sizeW);
+  sizeU = odDgMapperDivisor(sizeU);
+  sizeW = odDgMapperDivisor(sizeW);
 
   if (coordinates)
     for (std::size_t i = first; i < texCoords.size(); ++i)

@@ -5,6 +5,8 @@
 // from it (OdDgMaterialTableRecord::getMapperData / setMapperData).
 #pragma once
 
+#include <cmath>
+
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
@@ -103,3 +105,18 @@ struct OdDgMaterialMapperPlacement
   OdGeVector3d yAxis = OdGeVector3d::kYAxis;
   OdGeVector3d zAxis = OdGeVector3d::kZAxis;
 };
+
+// A size or scale a mapper divides by: stored maps often hold 0 (a
+// projection scale of 0, 0, 0 is common), and a face may span nothing; such
+// a value, or one that is not finite, counts as 1.
+inline double odDgMapperDivisor(double value)
+{
+  return std::isfinite(value) && std::fabs(value) > 1e-10 ? value : 1.0;
+}
+
+// The unit vector along `v`, or `fallback` for a vector of no length.
+inline OdGeVector3d odDgMapperUnit(const OdGeVector3d& v, const OdGeVector3d& fallback)
+{
+  const double length = v.length();
+  return length > 1e-10 && std::isfinite(length) ? v / length : fallback;
+}

@@ -8,15 +8,12 @@
 #include "elements/DgUnitDefinition.h"
 #include "materials/DgMaterialFileSearch.h"
 #include "materials/DgMaterialMapperData.h"
+#include "OdGe.h"
 #include "OdGeScale3d.h"
 
 namespace
 {
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-// Maps written by some hosts store a scale of 0 (projection scales of
-// 0, 0, 0 are common): a scale that cannot be inverted counts as 1.
-double invertible(double value) { return std::isfinite(value) && std::fabs(value) > 1e-10 ? value : 1.0; }
+constexpr double kDegree = OdPI / 180.0;
 
 OdInt32 tilingOf(OdInt32 dataFlags, OdInt32 mirrorBit, OdInt32 cropBit)
 {
@@ -29,12 +26,6 @@ OdString textureFile(const OdDgMaterialTableRecord& record, const OdString& name
 {
   const OdDgDatabase* db = record.database();
   return findTextureFile(db ? db->appServices() : nullptr, db, name);
-}
-
-OdGeVector3d unitOr(const OdGeVector3d& v, const OdGeVector3d& fallback)
-{
-  const double length = v.length();
-  return length > 1e-10 && std::isfinite(length) ? v / length : fallback;
 }
 
 double unitRatio(const OdDgUnitDefinition& unit, double fallback)
@@ -87,7 +78,7 @@ void OdDgMaterialTableRecord::getMapperData(OdDgMaterialMapperData& out, bool pa
   gi.setBlendFactor(patternMap ? map->getWeight() : map->getBumpScale());
   map->setDrawMapping(mapping);
 
-  const double sx = invertible(scale.x), sy = invertible(scale.y);
+  const double sx = odDgMapperDivisor(scale.x), sy = odDgMapperDivisor(scale.y);
   OdGeVector3d shift(offset.x, offset.y, 0.0);
   if (mapping == OdDgMaterialMapping::kElevationDrape)
     shift = -shift;
@@ -169,8 +160,7 @@ void OdDgMaterialTableRecord::setMapperData(const OdDgMaterialMapperData& data, 
   map->setAngle(x.length() > 1e-10 ? -std::atan2(x.y, x.x) / kDegree : 0.0);
 
   // The drape direction as turns about X, then Y, that bring it onto Z.
-  const double pi = 3.14159265358979323846;
-  const auto reduced = [pi](double a) { return a > pi ? a - 2.0 * pi : a; };
+  const auto reduced = [](double a) { return a > OdPI ? a - Od2PI : a; };
   OdGeVector3d direction = data.getProjectionDirection();
   const double a1 = reduced(std::atan2(direction.y, direction.z));
   direction.rotateBy(a1, OdGeVector3d::kXAxis);
@@ -235,8 +225,8 @@ bool OdDgMaterialTableRecord::getMapper(const OdDgModel* model, OdGiMapper& out,
     // facing up or down keeps the element's axes about the world origin.
     if (std::fabs(std::fabs(z.z) - 1.0) > 1e-10 && z.length() > 1e-10)
     {
-      x = unitOr(z.crossProduct(OdGeVector3d::kZAxis), OdGeVector3d::kXAxis);
-      y = unitOr(z.crossProduct(x), OdGeVector3d::kYAxis);
+      x = odDgMapperUnit(z.crossProduct(OdGeVector3d::kZAxis), OdGeVector3d::kXAxis);
+      y = odDgMapperUnit(z.crossProduct(x), OdGeVector3d::kYAxis);
     }
     else
       origin = OdGePoint3d::kOrigin;
@@ -258,7 +248,7 @@ bool OdDgMaterialTableRecord::getMapper(const OdDgModel* model, OdGiMapper& out,
   {
     const OdGePoint3d s = map->getProjectionScale(), a = map->getProjectionAngles(),
                       o = map->getProjectionOffset();
-    system *= OdGeMatrix3d::scaling(OdGeScale3d(1.0 / invertible(s.x), 1.0 / invertible(s.y), 1.0 / invertible(s.z))) *
+    system *= OdGeMatrix3d::scaling(OdGeScale3d(1.0 / odDgMapperDivisor(s.x), 1.0 / odDgMapperDivisor(s.y), 1.0 / odDgMapperDivisor(s.z))) *
               OdGeMatrix3d::rotation(a.x * kDegree, OdGeVector3d::kXAxis) *
               OdGeMatrix3d::rotation(a.y * kDegree, OdGeVector3d::kYAxis) *
               OdGeMatrix3d::rotation(a.z * kDegree, OdGeVector3d::kZAxis) *
@@ -280,7 +270,7 @@ bool OdDgMaterialTableRecord::getMapper(const OdDgModel* model, OdGiMapper& out,
   case OdDgMaterialMapping::kInches: factor = unitFactor * master * 2.54 / 100.0; break;
   default: break;
   }
-  system *= OdGeMatrix3d::scaling(invertible(factor));
+  system *= OdGeMatrix3d::scaling(odDgMapperDivisor(factor));
 
   out.setProjection(projection);
   out.setTransform(system);
