@@ -5,11 +5,14 @@
 
 #include <cmath>
 
+#include "../dgn_testkit/DgRecordingDraw.h"
+
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "geometry/DgLinearElements.h"
 #include "linkages/DgGeometryUtils.h"
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
@@ -846,4 +849,76 @@ TEST_F(FaceMapping, OneVertexIsNoFaceForMappingsThatNeedAnEdge)
   ASSERT_TRUE(run(one, true, true));
   ASSERT_EQ(coords.size(), 1u);
   EXPECT_TRUE(std::isfinite(coords[0].x) && std::isfinite(coords[0].y));
+}
+
+namespace
+{
+// Traits that remember the projection of every mapper lent to them.
+class LendingTraits : public OdGiDummySubEntityTraits
+{
+public:
+  void setMapper(const OdGiMapper* mapper) override
+  {
+    if (mapper)
+      lent.push_back(mapper->projection());
+    OdGiDummySubEntityTraits::setMapper(mapper);
+  }
+  std::vector<OdInt32> lent;
+};
+
+class ShapeDraw : public dgntest::RecordingDraw
+{
+public:
+  ShapeDraw() : RecordingDraw(kOdGiRenderCommand) {}
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable LendingTraits traits;
+};
+} // namespace
+
+TEST_F(MaterialMapperData, AShapeFillIsPlacedByItsImageMapsMapping)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> r = material();
+  OdDgMaterialPatternPtr pattern = map(*r, 1, "oak.jpg");
+  pattern->setScaleMode(0);
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+  for (const OdGePoint3d& p : {OdGePoint3d(1, 1, 0), OdGePoint3d(3, 1, 0), OdGePoint3d(3, 3, 0), OdGePoint3d(1, 3, 0),
+                               OdGePoint3d(1, 1, 0)})
+    shape->addVertex(p);
+  db->addElement(shape.get(), 0);
+  struct Case
+  {
+    const char* what;
+    OdInt32 mapping;
+    OdInt32 projection;
+    bool coords;
+  };
+  const Case cases[] = {
+      {"parametric: coordinates over the face", 0, 50, true},
+      {"planar: coordinates over the face", 2, 51, true},
+      {"spherical: projected by the mapper", 5, 54, false},
+      {"capped cylinder, projected", 6, 52, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    pattern->setMapping(c.mapping);
+    ShapeDraw draw;
+    draw.traits.setMaterial(reinterpret_cast<OdDbStub*>(r->elementId().stub()));
+    shape->worldDraw(&draw);
+    ASSERT_GE(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+    ASSERT_EQ(shell.kind, "shell");
+    EXPECT_EQ(shell.mapping.size(), c.coords ? shell.points.size() : 0u);
+    if (c.coords)
+    {
+      // Fitted to the face: one tile across it.
+      OdGeExtents3d range;
+      for (const OdGePoint3d& m : shell.mapping)
+        range.addPoint(m);
+      EXPECT_NEAR(range.maxPoint().x - range.minPoint().x, 1.0, 1e-9);
+      EXPECT_NEAR(range.maxPoint().y - range.minPoint().y, 1.0, 1e-9);
+    }
+    EXPECT_EQ(draw.traits.lent, std::vector<OdInt32>{c.projection});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
+  }
 }
