@@ -13,6 +13,9 @@
 #include "OdGePoint2d.h"
 #include "OdString.h"
 
+class OdDgText3d;
+class OdDgTextNode3d;
+
 // What one run holds besides its style.
 struct OdDgTableCellContentRun
 {
@@ -140,6 +143,18 @@ public:
   void setRunContent(const OdDgTableCellContentRun& run) { m_run = run; }
   void clearRunContent() { m_run = OdDgTableCellContentRun(); }
   void addTabAfter() { ++m_run.m_tabsAfter; }
+
+  // ---- Laying the state over elements (DgTableCellStyleApply.cpp).
+  // The element takes the text style of this id from its database's table
+  // (the table's default style when it holds none of the id), lengths
+  // times `unitScale`, then every override in the order of Property. Sizes
+  // keep the element's proportion unless the width factor is overridden;
+  // offsets and style groups leave the line and background switches as they
+  // were. A text whose style and overrides give no colour takes the default
+  // colour, and a backwards (upside-down) text ends with a negative width
+  // (height). Nothing for an element in no database.
+  void applyToText(OdDgText3d* text, double unitScale) const;
+  void applyToTextNode(OdDgTextNode3d* node, double unitScale) const;
 
   // Same style, same flags and the same value for every overridden property
   // (values under a cleared flag do not count), same default colour and run
