@@ -8,12 +8,40 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "texttables/DgTableCellContent.h"
+#include "elements/DgTextRecord.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
+#include "texttables/DgTableElement.h"
+#include "texttables/DgTableElementGrid.h"
+#include "OdError.h"
 
 namespace
 {
 typedef OdDgTableCellContentTextStyleAndOverrides Style;
+
+OdDgProcessedXmlItemList listOf(const std::wstring& xml)
+{
+  OdDgProcessedXmlItemList list;
+  parseXmlToItemList(OdString(xml.c_str()), list, false);
+  return list;
+}
+
+// A document of the given paragraphs, each a list of run items; the
+// paragraphs take `justification` and the document `layout`.
+std::wstring document(const std::vector<std::wstring>& paragraphs, const std::wstring& justification = L"left,top",
+                      const std::wstring& layout = L"")
+{
+  std::wstring xml = L"<TextBlock>" + layout + L"<Paragraphs><StyleDelta><Set property=\"justification\">" +
+                     justification + L"</Set></StyleDelta>";
+  for (const std::wstring& runs : paragraphs)
+    xml += runs.empty() ? L"<Paragraph/>" : L"<Paragraph><Runs>" + runs + L"</Runs></Paragraph>";
+  return xml + L"</Paragraphs></TextBlock>";
+}
+
+std::wstring run(const std::wstring& text)
+{
+  return L"<Run><Content>" + text + L"</Content></Run>";
+}
 
 class CellText : public ::testing::Test
 {
@@ -196,5 +224,193 @@ TEST_F(CellText, UnknownStylesFallBackAndElementsOutsideADatabaseStayAsTheyAre)
   EXPECT_EQ(height, loose->getTextHeight());
   bold.applyToText(nullptr, 1.0);
   bold.applyToTextNode(nullptr, 1.0);
+}
+
+// Cells of a one-cell table whose element belongs to the fixture's
+// database; their text nodes are read back as the cell hands them out.
+class CellTextNode : public CellText
+{
+protected:
+  OdDgTableElementPtr table;
+  OdDgTableCellElementImplPtr cell;
+
+  void SetUp() override
+  {
+    table = OdDgTableElement::createObject();
+    table->insertRow(0);
+    table->insertColumn(0);
+    table->setDatabase(db.get());
+    cell = table->getCell(0, 0);
+  }
+
+  OdSmartPtr<OdDgTextNode3d> build(const std::wstring& xml)
+  {
+    cell->setTextBlock(listOf(xml));
+    cell->buildTextNode();
+    EXPECT_FALSE(cell->isTextNodeOutOfDate());
+    return cell->getTextNode();
+  }
+
+  static std::vector<OdSmartPtr<OdDgTextElement>> texts(const OdSmartPtr<OdDgTextNode3d>& node)
+  {
+    return node.isNull() ? std::vector<OdSmartPtr<OdDgTextElement>>() : node->getTexts();
+  }
+  static OdString whiteSpace(const OdDgElement* e) { return OdDgTableCellContentParser::getWhiteSpaceText(e); }
+};
+
+TEST_F(CellTextNode, ParagraphsEndWithAFlagOrWithTheirLineFeeds)
+{
+  struct Case
+  {
+    std::vector<std::wstring> paragraphs;
+    const wchar_t* lead;                 // the node's white space
+    std::vector<const wchar_t*> strings; // the texts
+    std::vector<const wchar_t*> spaces;  // their white space
+    std::vector<bool> ends;              // their paragraph-end flags
+  } cases[] = {
+      {{L"", run(L"A")}, L"\n", {L"A"}, {L""}, {true}},
+      {{run(L"A"), run(L"B")}, L"", {L"A", L"B"}, {L"", L""}, {true, true}},
+      {{run(L"A"), L"", run(L"B")}, L"", {L"A", L"B"}, {L"\n\n", L""}, {false, true}},
+      {{run(L"A") + L"<Tab/><Tab/>" + run(L"B")}, L"", {L"A", L"B"}, {L"\t\t", L""}, {false, true}},
+      {{run(L"") + run(L""), run(L"C")}, L"\n\n", {L"C"}, {L""}, {true}},
+  };
+  for (const Case& c : cases)
+  {
+    const OdSmartPtr<OdDgTextNode3d> node = build(document(c.paragraphs));
+    ASSERT_FALSE(node.isNull());
+    EXPECT_EQ(OdString(c.lead), whiteSpace(node.get()));
+    const std::vector<OdSmartPtr<OdDgTextElement>> t = texts(node);
+    ASSERT_EQ(c.strings.size(), t.size());
+    for (std::size_t i = 0; i < t.size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(OdString(c.strings[i]), t[i]->getText());
+      EXPECT_EQ(OdString(c.spaces[i]), whiteSpace(t[i].get()));
+      EXPECT_EQ(c.ends[i], t[i]->getAttributeExtByte7Flag());
+    }
+  }
+}
+
+TEST_F(CellTextNode, FieldsAndFractionsBecomeTheirTexts)
+{
+  const OdSmartPtr<OdDgTextNode3d> node =
+      build(document({L"<EnterDataField justification=\"center\"><Content>abcde</Content></EnterDataField>"
+                      L"<StackedFraction><NumeratorContent>1</NumeratorContent><DenominatorContent>4"
+                      L"</DenominatorContent></StackedFraction>"}));
+  const std::vector<OdSmartPtr<OdDgTextElement>> t = texts(node);
+  ASSERT_EQ(3u, t.size());
+  ASSERT_EQ(1u, t[0]->getEnterDataFieldCount());
+  const OdDgTextEditField field = t[0]->getEnterDataField(0);
+  EXPECT_EQ(0, field.value & 0xFF);
+  EXPECT_EQ(5, field.value >> 8);
+
+  // The fraction's two parts are 0.7 of the field's size; a horizontal bar
+  // is the denominator's overline at a sixth of its height.
+  EXPECT_EQ(OdString(L"1"), t[1]->getText());
+  EXPECT_EQ(OdString(L"4"), t[2]->getText());
+  EXPECT_EQ(1, t[1]->getAttributeExtBits1());
+  EXPECT_EQ(2, t[2]->getAttributeExtBits1());
+  EXPECT_NEAR(0.7 * t[0]->getTextHeight(), t[1]->getTextHeight(), 1e-9);
+  EXPECT_NEAR(0.7 * t[0]->getTextHeight(), t[2]->getTextHeight(), 1e-9);
+  EXPECT_FALSE(t[1]->getOverlineFlag());
+  EXPECT_TRUE(t[2]->getOverlineFlag());
+  EXPECT_NEAR(t[2]->getTextHeight() / 6.0, t[2]->getOverlineOffset(), 1e-9);
+}
+
+TEST_F(CellTextNode, AnAnnotationScaleScalesTheNodeAndItsTexts)
+{
+  const OdSmartPtr<OdDgTextNode3d> plain = build(document({run(L"A")}, L"left,top",
+                                                          L"<LayoutProperties wordWrapDistance=\"3\"/>"));
+  const OdSmartPtr<OdDgTextNode3d> scaled = build(document(
+      {run(L"A")}, L"left,top", L"<LayoutProperties annotationScale=\"2\" wordWrapDistance=\"3\"/>"));
+  EXPECT_NEAR(2.0 * plain->getTextHeight(), scaled->getTextHeight(), 1e-9);
+  EXPECT_NEAR(2.0 * plain->getTextWidth(), scaled->getTextWidth(), 1e-9);
+  EXPECT_NEAR(3.0, plain->getAuxiliaryLength(), 1e-9);
+  EXPECT_NEAR(6.0, scaled->getAuxiliaryLength(), 1e-9);
+  EXPECT_NEAR(2.0 * texts(plain)[0]->getTextHeight(), texts(scaled)[0]->getTextHeight(), 1e-9);
+  EXPECT_NEAR(2.0 * texts(plain)[0]->getTextWidth(), texts(scaled)[0]->getTextWidth(), 1e-9);
+}
+
+TEST_F(CellTextNode, TextsAreAnchoredAtTheNodeOriginAndMeasured)
+{
+  const OdSmartPtr<OdDgTextNode3d> left = build(document({run(L"Wide text")}, L"left,top"));
+  const double width = cell->getTextWidthValue();
+  EXPECT_GT(width, 0.0);
+  EXPECT_GT(cell->getTextHeightValue(), 0.0);
+  EXPECT_EQ(OdGePoint3d::kOrigin, left->getOrigin());
+  const OdGePoint3d at = texts(left)[0]->getOrigin();
+
+  // Right and centre justified texts land where the left justified one
+  // does, measured the same.
+  for (const wchar_t* j : {L"right,top", L"center,middle", L"left,bottom"})
+  {
+    SCOPED_TRACE(j);
+    const OdSmartPtr<OdDgTextNode3d> node = build(document({run(L"Wide text")}, j));
+    EXPECT_EQ(OdGePoint3d::kOrigin, node->getOrigin());
+    EXPECT_NEAR(width, cell->getTextWidthValue(), 1e-9);
+    EXPECT_NEAR(at.x, texts(node)[0]->getOrigin().x, 1e-9);
+  }
+
+  // A code that is not measured gives no extents.
+  OdDgTableCellElementImplPtr unmeasured = cell;
+  build(document({run(L"Wide text")}, L"left,top"));
+  OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+  node->setJustification(15);
+  cell->setTextNode(node);
+  cell->relayoutText();
+  EXPECT_EQ(0.0, cell->getTextWidthValue());
+  EXPECT_EQ(0.0, cell->getTextHeightValue());
+}
+
+TEST_F(CellTextNode, AFieldEndWithoutABeginningIsPassedOver)
+{
+  const std::wstring xml = document({L"<EndField/>" + run(L"kept") + L"<BeginField>f</BeginField>" + run(L"in") +
+                                     L"<EndField/><EndField/>"});
+  const OdSmartPtr<OdDgTextNode3d> node = build(xml);
+  const std::vector<OdSmartPtr<OdDgTextElement>> t = texts(node);
+  ASSERT_EQ(2u, t.size());
+  EXPECT_EQ(OdString(L"kept"), t[0]->getText());
+  EXPECT_EQ(OdString(L"in"), t[1]->getText());
+  // The cell's own document is left as it was.
+  EXPECT_EQ(listOf(xml).size(), cell->getTextBlock().size());
+  OdString stored, given;
+  writeItemListToXml(stored, cell->getTextBlock());
+  writeItemListToXml(given, listOf(xml));
+  EXPECT_EQ(given, stored);
+}
+
+TEST_F(CellTextNode, NothingIsBuiltOutsideADatabaseOrForAnotherDocument)
+{
+  OdDgTableElementPtr loose = OdDgTableElement::createObject();
+  loose->insertRow(0);
+  loose->insertColumn(0);
+  OdDgTableCellElementImplPtr c = loose->getCell(0, 0);
+  c->setTextBlock(listOf(document({run(L"A")})));
+  c->buildTextNode();
+  EXPECT_TRUE(c->isTextNodeOutOfDate());
+  EXPECT_TRUE(c->getTextNode().isNull());
+
+  cell->setTextBlock(listOf(L"<Other><Paragraphs/></Other>"));
+  cell->buildTextNode();
+  EXPECT_FALSE(cell->isTextNodeOutOfDate());
+  EXPECT_TRUE(cell->getTextNode().isNull());
+}
+
+TEST_F(CellTextNode, TheRequiredSizeHoldsTheTextInsideTheMargins)
+{
+  build(document({run(L"A")}));
+  cell->setMarginTop(0.05);
+  cell->setMarginBottom(0.05);
+  cell->setMarginLeft(0.1);
+  cell->setMarginRight(0.1);
+  double w = 0.0, h = 0.0;
+  cell->getRequiredSize(w, h);
+  EXPECT_NEAR(0.2 + cell->getTextWidthValue(), w, 1e-9);
+  EXPECT_NEAR(0.1 + cell->getTextHeightValue() + 2.0 * cell->getExtraTextHeight(), h, 1e-9);
+  cell->setOrientation(1);
+  double tw = 0.0, th = 0.0;
+  cell->getRequiredSize(tw, th);
+  EXPECT_EQ(w, th);
+  EXPECT_EQ(h, tw);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "xml/DgProcessedXml.h"
 #include "OdArray.h"
 #include "OdGePoint2d.h"
+#include "OdSmartPtr.h"
 #include "OdString.h"
 
 class OdDgText3d;
@@ -218,6 +219,20 @@ public:
   // Names `block` "TextBlock" and appends the document to it; pass an empty
   // list. Tab stops are not written.
   void writeTextBlock(OdDgProcessedXmlItemList& block) const;
+
+  // ---- The cell's text node from the model (DgTableCellText.cpp).
+  // Fills `node` (new, empty, of a database; nothing happens without one)
+  // with the model's texts, one a run (two a stacked fraction), their white
+  // space, paragraph ends and indents, at the annotation scale, and lays
+  // them out with their left bottom at the node's origin. The widths and
+  // heights are those measured (0 for a justification that is not
+  // measured); `extraTextHeight`, the descent of the last line, is left as
+  // it was then. Leading blank paragraphs leave the model.
+  void fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, double& textHeight, double& textWidth,
+                    double& extraTextHeight, double unitScale);
+  // Both indents on a text or text node; nothing when both are within
+  // 1e-10 of zero or for another element. Tab stops are not applied.
+  static void applyIndentations(OdDgElement* element, const OdDgTableCellContentTextIndentations& indentations);
 
   OdUInt32 getMajorVersion() const { return m_majorVersion; }
   OdUInt32 getMinorVersion() const { return m_minorVersion; }

@@ -2,6 +2,7 @@
 // texts of its runs: the text style of the database first, then the
 // overrides one by one, in the order the document lists its properties.
 #include "texttables/DgTableCellContent.h"
+#include "texttables/DgTableCellText.h"
 
 #include <cmath>
 
@@ -17,35 +18,6 @@ namespace
 typedef OdDgTableCellContentTextStyleAndOverrides Style;
 
 constexpr double kTol = 1e-10;
-
-// The style of the state's id in the database's text style table, else the
-// table's default style; false when the database has neither. `data` gets
-// its values with its parents taken in.
-bool findStyle(OdDgDatabase* db, const OdDgTextTables* tables, OdUInt32 entryId, CDGTextStyle& style,
-               OdDgTextStyleData& data)
-{
-  bool found = false;
-  OdDgTextStyleTablePtr table = db->getTextStyleTable();
-  if (!table.isNull())
-  {
-    const OdDgElementId id = table->getAtEntryId(entryId);
-    if (!id.isNull())
-      if (OdDgElementPtr record = id.openObject())
-        found = odDgReadTextStyleRecord(*record, style);
-    if (!found)
-      if (OdDgTextStyleTableRecordPtr def = table->getDefaultStyle())
-      {
-        style = def->fields();
-        found = true;
-      }
-  }
-  if (!found)
-    return false;
-  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
-  if (style.getResolvedData(tables ? tables->styles.lookup() : none, data) != eOk)
-    data = style.data();
-  return true;
-}
 
 // Writes a value with a setter only while the switches `keep` reads stay
 // as they were: offsets and style groups must not turn their line on or
@@ -164,7 +136,7 @@ template <class Element> void applyStyleState(const Style& s, Element& e, double
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db);
   OdDgTextStyleData styleData;
   CDGTextStyle style;
-  if (findStyle(db, tables.get(), s.getTextStyleId(), style, styleData))
+  if (odDgTableCellTextStyle(db, tables.get(), s.getTextStyleId(), style, styleData))
   {
     const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
     e.applyTextStyle(style, tables ? tables->styles.lookup() : none, unitScale);
@@ -244,6 +216,34 @@ template <class Element> void applyStyleState(const Style& s, Element& e, double
   applyBackground(s, e, unitScale);
 }
 } // namespace
+
+bool odDgTableCellTextStyle(OdDgDatabase* db, const OdDgTextTables* tables, OdUInt32 entryId, CDGTextStyle& style,
+                            OdDgTextStyleData& data)
+{
+  if (!db)
+    return false;
+  bool found = false;
+  OdDgTextStyleTablePtr table = db->getTextStyleTable();
+  if (!table.isNull())
+  {
+    const OdDgElementId id = table->getAtEntryId(entryId);
+    if (!id.isNull())
+      if (OdDgElementPtr record = id.openObject())
+        found = odDgReadTextStyleRecord(*record, style);
+    if (!found)
+      if (OdDgTextStyleTableRecordPtr def = table->getDefaultStyle())
+      {
+        style = def->fields();
+        found = true;
+      }
+  }
+  if (!found)
+    return false;
+  const OdDgTextStyleLookup none = [](OdUInt32) -> const CDGTextStyle* { return nullptr; };
+  if (style.getResolvedData(tables ? tables->styles.lookup() : none, data) != eOk)
+    data = style.data();
+  return true;
+}
 
 void OdDgTableCellContentTextStyleAndOverrides::applyToText(OdDgText3d* text, double unitScale) const
 {

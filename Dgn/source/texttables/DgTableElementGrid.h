@@ -25,6 +25,7 @@
 
 class OdDgTableElementImpl;
 class OdDgTextNode3d;
+class OdGiWorldDraw;
 
 // One merged range: it starts at (row index, column index) and covers row
 // count rows and column count columns.
@@ -231,6 +232,25 @@ public:
   // The cell's part of the table's flat stream.
   void writeFields(OdDgFiler* filer) const;
   void readFields(OdDgFiler* filer);
+
+  // ---- Text, layout and drawing (DgTableCellText.cpp, DgTableCellDraw.cpp).
+  // Makes the text node from the text block when it is out of date and the
+  // table is in a database; the measured text extents go with it.
+  void buildTextNode();
+  // Re-anchors the node for its justification, measures it and grows the
+  // cell, its row and column to hold it (a merged cell keeps its size).
+  void relayoutText();
+  // The margins around the text extents; exchanged for turned text.
+  void getRequiredSize(double& width, double& height) const;
+  double getTextHeightValue() const { return m_textHeight; }
+  double getTextWidthValue() const { return m_textWidth; }
+  double getExtraTextHeight() const { return m_extraTextHeight; }
+  // The cell's fill, edges and text in the rectangle from its top-left
+  // corner along `xAxis` and down `yAxis`.
+  void draw(const OdGePoint3d& corner, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, OdGiWorldDraw* wd,
+            bool firstRowOfSubTable);
+  void explode(const OdGePoint3d& corner, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+               bool firstRowOfSubTable, OdDgObjectArray& entities);
 
 private:
   void notifyTable();
