@@ -20,6 +20,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgFiler.h"
 #include "xml/DgProcessedXml.h"
+#include "OdArray.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
@@ -438,6 +439,22 @@ public:
   // The whole state of another record, merges and cells included; the
   // data counts as changed.
   void copyFrom(const OdDgTableElementImpl& other);
+
+  // ---- The layout walk (DgTableDraw.cpp).
+  // Whether the break settings cut the rows into sub-tables.
+  bool isTableBroken() const;
+  // The rows of each sub-table, top to bottom: all rows for a table that
+  // is not broken; otherwise groups that no vertical merge crosses, filled
+  // up to the break length, the repeated header and footer rows around
+  // each.
+  void computeSubTables(OdArray<OdArray<OdUInt32>>& subTables) const;
+  // Every cell of the row from its origin along `xAxis`, each a cell's
+  // width after the last. OdError_InvalidIndex for a row or column
+  // without cells.
+  void drawRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+               OdGiWorldDraw* wd, bool firstRowOfSubTable) const;
+  void explodeRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+                  bool firstRowOfSubTable, OdDgObjectArray& entities) const;
 
   // The settings (field stores).
   bool annotationScaleOn = true;
