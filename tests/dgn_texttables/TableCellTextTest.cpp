@@ -10,6 +10,7 @@
 #include "texttables/DgTableCellContent.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextStyle.h"
 #include "text/DgTextTableClasses.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
@@ -412,5 +413,76 @@ TEST_F(CellTextNode, TheRequiredSizeHoldsTheTextInsideTheMargins)
   cell->getRequiredSize(tw, th);
   EXPECT_EQ(w, th);
   EXPECT_EQ(h, tw);
+}
+
+TEST_F(CellTextNode, AskingForTheNodeBuildsIt)
+{
+  cell->setTextBlock(listOf(document({run(L"asked")})));
+  ASSERT_TRUE(cell->isTextNodeOutOfDate());
+  const OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+  EXPECT_FALSE(cell->isTextNodeOutOfDate());
+  ASSERT_EQ(1u, texts(node).size());
+  EXPECT_EQ(OdString(L"asked"), texts(node)[0]->getText());
+}
+
+TEST_F(CellTextNode, AVerticalStyleMakesEveryRunVertical)
+{
+  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(L"Upright");
+  style->setHeight(1.0);
+  style->setWidth(1.0);
+  style->setTextDirection(OdDgTextStyleData::kVertical);
+  styles->add(style.get());
+  const std::wstring xml = L"<TextBlock><UseStyle id=\"" + std::to_wstring(style->getEntryId()) +
+                           L"\"/><Paragraphs><Paragraph><Runs><Run><Content>ab</Content></Run><Run><Content>c"
+                           L"</Content></Run></Runs></Paragraph></Paragraphs></TextBlock>";
+  const OdSmartPtr<OdDgTextNode3d> node = build(xml);
+  ASSERT_EQ(2u, texts(node).size());
+  EXPECT_TRUE(node->getVerticalFlag());
+  for (const OdSmartPtr<OdDgTextElement>& t : texts(node))
+    EXPECT_TRUE(t->getVerticalFlag());
+  // Measured as columns: the two runs stand in one column, longer than
+  // wide.
+  EXPECT_GT(cell->getTextHeightValue(), cell->getTextWidthValue());
+}
+
+TEST_F(CellTextNode, ATextOfNoHeightTakesItsWidthFromTheNewHeight)
+{
+  OdSmartPtr<OdDgText3d> text = inDatabase<OdDgText3d>();
+  text->setTextHeight(0.0);
+  text->setTextWidth(5.0);
+  Style s;
+  s.setDouble(Style::kTextHeight, 2.0);
+  s.applyToText(text.get(), 1.5);
+  EXPECT_NEAR(3.0, text->getTextHeight(), 1e-9);
+  EXPECT_NEAR(3.0, text->getTextWidth(), 1e-9);
+}
+
+TEST_F(CellTextNode, RelayoutGrowsTheCellItsRowAndColumnUnlessMerged)
+{
+  table->getRow(0)->setHeight(0.01);
+  table->getColumn(0)->setWidth(0.01);
+  build(document({run(L"Grow")}));
+  cell->relayoutText();
+  double w = 0.0, h = 0.0;
+  cell->getRequiredSize(w, h);
+  EXPECT_NEAR(h, cell->getHeight(), 1e-9);
+  EXPECT_NEAR(w, cell->getWidth(), 1e-9);
+  EXPECT_NEAR(h, table->getRow(0)->getHeight(), 1e-9);
+  EXPECT_NEAR(w, table->getColumn(0)->getWidth(), 1e-9);
+
+  // A merged cell keeps its size and the table its row.
+  table->insertColumn(1);
+  ASSERT_TRUE(table->addMerge(OdDgTableElementMerge(0, 0, 1, 2)));
+  OdDgTableCellElementImplPtr merged = table->getCell(0, 0);
+  table->getRow(0)->setHeight(0.01);
+  merged->setTextBlock(listOf(document({run(L"Grow more and more")})));
+  merged->buildTextNode();
+  const double before = table->getRow(0)->getHeight();
+  merged->relayoutText();
+  EXPECT_GT(merged->getTextHeightValue(), 0.0);
+  EXPECT_EQ(before, table->getRow(0)->getHeight());
+  EXPECT_EQ(before, merged->getHeight());
 }
 } // namespace
