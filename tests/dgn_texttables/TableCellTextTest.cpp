@@ -53,15 +53,18 @@ protected:
 
   // A style 3 wide and 1.5 high (before the unit scale), with or without a
   // colour of its own.
-  OdUInt32 addStyle(const wchar_t* name, bool withColor = false)
+  OdUInt32 addStyle(const wchar_t* name, bool withColor = false, OdUInt16 direction = 0, double height = 1.5,
+                    double width = 3.0)
   {
     OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
     OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
     style->setName(name);
-    style->setHeight(1.5);
-    style->setWidth(3.0);
+    style->setHeight(height);
+    style->setWidth(width);
     if (withColor)
       style->setColorIndex(9);
+    if (direction)
+      style->setTextDirection(direction);
     styles->add(style.get());
     return style->getEntryId();
   }
@@ -427,14 +430,8 @@ TEST_F(CellTextNode, AskingForTheNodeBuildsIt)
 
 TEST_F(CellTextNode, AVerticalStyleMakesEveryRunVertical)
 {
-  OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
-  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
-  style->setName(L"Upright");
-  style->setHeight(1.0);
-  style->setWidth(1.0);
-  style->setTextDirection(OdDgTextStyleData::kVertical);
-  styles->add(style.get());
-  const std::wstring xml = L"<TextBlock><UseStyle id=\"" + std::to_wstring(style->getEntryId()) +
+  const OdUInt32 id = addStyle(L"Upright", false, OdDgTextStyleData::kVertical, 1.0, 1.0);
+  const std::wstring xml = L"<TextBlock><UseStyle id=\"" + std::to_wstring(id) +
                            L"\"/><Paragraphs><Paragraph><Runs><Run><Content>ab</Content></Run><Run><Content>c"
                            L"</Content></Run></Runs></Paragraph></Paragraphs></TextBlock>";
   const OdSmartPtr<OdDgTextNode3d> node = build(xml);

@@ -62,6 +62,20 @@ void rectangle(const OdGePoint3d& corner, const OdGeVector3d& x, const OdGeVecto
   points[4] = corner;
 }
 
+// The edges' ends on the cell's own rectangle: top, bottom, left, right.
+void edgeEnds(const OdGePoint3d& corner, const OdGeVector3d& x, const OdGeVector3d& y, double w, double h,
+              OdGePoint3d ends[4][2])
+{
+  ends[0][0] = corner;
+  ends[0][1] = corner + x * w;
+  ends[1][0] = corner - y * h;
+  ends[1][1] = corner - y * h + x * w;
+  ends[2][0] = corner;
+  ends[2][1] = corner - y * h;
+  ends[3][0] = corner + x * w;
+  ends[3][1] = corner + x * w - y * h;
+}
+
 // The level record of `id`; null for none. OdError(eNotThatKindOfClass)
 // for an id of another kind of element.
 OdDgElementPtr openLevel(const OdDgElementId& id)
@@ -290,10 +304,8 @@ void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3
     drawn[0] = m_row == 0 || filled || firstRowOfSubTable;
     drawn[2] = m_column == 0 || filled;
   }
-  const OdGePoint3d ends[4][2] = {{corner, corner + xAxis * m_width},
-                                  {corner - yAxis * m_height, corner - yAxis * m_height + xAxis * m_width},
-                                  {corner, corner - yAxis * m_height},
-                                  {corner + xAxis * m_width, corner + xAxis * m_width - yAxis * m_height}};
+  OdGePoint3d ends[4][2];
+  edgeEnds(corner, xAxis, yAxis, m_width, m_height, ends);
   for (int e = 0; e < 4; ++e)
   {
     if (!drawn[e] || !m_edges[e].isVisible())
@@ -392,10 +404,8 @@ void OdDgTableCellElementImpl::explode(const OdGePoint3d& corner, const OdGeVect
       mergedRowFills(*m_table, m_table->getMerge(m_mergeIndex), w, corner, yAxis, shape);
   }
 
-  const OdGePoint3d ends[4][2] = {{corner, corner + xAxis * m_width},
-                                  {corner - yAxis * m_height, corner - yAxis * m_height + xAxis * m_width},
-                                  {corner, corner - yAxis * m_height},
-                                  {corner + xAxis * m_width, corner + xAxis * m_width - yAxis * m_height}};
+  OdGePoint3d ends[4][2];
+  edgeEnds(corner, xAxis, yAxis, m_width, m_height, ends);
   for (int e = 0; e < 4; ++e)
   {
     if (!m_edges[e].isVisible())

@@ -189,37 +189,41 @@ void OdDgTableElementImpl::computeSubTables(OdArray<OdArray<OdUInt32>>& subTable
     emit(current);
 }
 
+namespace
+{
+// Each cell of the row with its corner, the corner moving on by each
+// cell's width.
+template <class Visit>
+void forEachCellOfRow(const OdDgTableElementImpl& table, OdUInt32 row, const OdGePoint3d& origin,
+                      const OdGeVector3d& xAxis, Visit visit)
+{
+  OdGePoint3d corner = origin;
+  for (OdUInt32 c = 0; c < table.getColumnCount(); ++c)
+  {
+    OdDgTableCellElementImplPtr cell = table.getCell(row, c);
+    if (cell.isNull())
+      throw OdError_InvalidIndex();
+    visit(*cell, corner);
+    corner += xAxis * cell->getWidth();
+  }
+}
+} // namespace
+
 void OdDgTableElementImpl::drawRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
                                    const OdGeVector3d& yAxis, OdGiWorldDraw* wd, bool firstRowOfSubTable) const
 {
-  if (getColumnCount() == 0)
-    return;
-  OdGePoint3d corner = origin;
-  for (OdUInt32 c = 0; c < getColumnCount(); ++c)
-  {
-    OdDgTableCellElementImplPtr cell = getCell(row, c);
-    if (cell.isNull())
-      throw OdError_InvalidIndex();
-    cell->draw(corner, xAxis, yAxis, wd, firstRowOfSubTable);
-    corner += xAxis * cell->getWidth();
-  }
+  forEachCellOfRow(*this, row, origin, xAxis, [&](OdDgTableCellElementImpl& cell, const OdGePoint3d& corner) {
+    cell.draw(corner, xAxis, yAxis, wd, firstRowOfSubTable);
+  });
 }
 
 void OdDgTableElementImpl::explodeRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
                                       const OdGeVector3d& yAxis, bool firstRowOfSubTable,
                                       OdDgObjectArray& entities) const
 {
-  if (getColumnCount() == 0)
-    return;
-  OdGePoint3d corner = origin;
-  for (OdUInt32 c = 0; c < getColumnCount(); ++c)
-  {
-    OdDgTableCellElementImplPtr cell = getCell(row, c);
-    if (cell.isNull())
-      throw OdError_InvalidIndex();
-    cell->explode(corner, xAxis, yAxis, firstRowOfSubTable, entities);
-    corner += xAxis * cell->getWidth();
-  }
+  forEachCellOfRow(*this, row, origin, xAxis, [&](OdDgTableCellElementImpl& cell, const OdGePoint3d& corner) {
+    cell.explode(corner, xAxis, yAxis, firstRowOfSubTable, entities);
+  });
 }
 
 // ---------------------------------------------------------------------------
