@@ -356,14 +356,16 @@ TEST_F(CellTextNode, TextsAreAnchoredAtTheNodeOriginAndMeasured)
   }
 
   // A code that is not measured gives no extents.
-  OdDgTableCellElementImplPtr unmeasured = cell;
-  build(document({run(L"Wide text")}, L"left,top"));
-  OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
-  node->setJustification(15);
-  cell->setTextNode(node);
-  cell->relayoutText();
-  EXPECT_EQ(0.0, cell->getTextWidthValue());
-  EXPECT_EQ(0.0, cell->getTextHeightValue());
+  for (OdUInt16 code : {15, 25})
+  {
+    build(document({run(L"Wide text")}, L"left,top"));
+    OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+    node->setJustification(code);
+    cell->setTextNode(node);
+    cell->relayoutText();
+    EXPECT_EQ(0.0, cell->getTextWidthValue());
+    EXPECT_EQ(0.0, cell->getTextHeightValue());
+  }
 }
 
 TEST_F(CellTextNode, AFieldEndWithoutABeginningIsPassedOver)

@@ -214,10 +214,9 @@ TEST_F(TableDrawing, AMergedRangeFillsAndPlacesItsTextOverTheWholeRange)
   const OdDgTableCellElementImplPtr first = t->getCell(0, 0);
   const OdGePoint3d anchor((4.0 - first->getTextWidthValue()) / 2, -(2.0 + first->getTextHeightValue()) / 2, 0);
   EXPECT_TRUE(nodes[0]->getOrigin().isEqualTo(anchor));
-  // Every cell still gives its own visible edges: 9 cells, 4 each, but the
-  // range's inner edges are hidden.
-  EXPECT_LT(piecesOf<OdDgLine3d>(pieces).size(), 36u);
-  EXPECT_GT(piecesOf<OdDgLine3d>(pieces).size(), 24u);
+  // Every cell still gives its own visible edges, covered ones included:
+  // 9 cells of 4 edges, less the 8 the range hides inside (two a cell).
+  EXPECT_EQ(28u, piecesOf<OdDgLine3d>(pieces).size());
 }
 
 TEST_F(TableDrawing, TextIsAnchoredByAlignmentAndOrientation)
