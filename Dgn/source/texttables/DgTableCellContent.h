@@ -224,10 +224,11 @@ public:
   // Fills `node` (new, empty, of a database; nothing happens without one)
   // with the model's texts, one a run (two a stacked fraction), their white
   // space, paragraph ends and indents, at the annotation scale, and lays
-  // them out with their left bottom at the node's origin. The widths and
-  // heights are those measured (0 for a justification that is not
-  // measured); `extraTextHeight`, the descent of the last line, is left as
-  // it was then. Leading blank paragraphs leave the model.
+  // them out with their left bottom at the node's origin. Width and height
+  // are those measured and `extraTextHeight` the descent of the last line;
+  // a justification that is not measured gives width and height 0 and
+  // leaves `extraTextHeight` as it was. Leading blank paragraphs leave the
+  // model.
   void fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, double& textHeight, double& textWidth,
                     double& extraTextHeight, double unitScale);
   // Both indents on a text or text node; nothing when both are within
