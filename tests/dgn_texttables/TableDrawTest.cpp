@@ -39,6 +39,7 @@ public:
   OdGiContextForDgDatabasePtr dgn;
   mutable OdGiDummySubEntityTraits traits;
   std::vector<OdCmEntityColor> polygonColors;
+  std::vector<OdCmEntityColor> polylineColors;
   bool withContext = true;
 
   OdGiContext* context() const override { return withContext ? dgn.get() : nullptr; }
@@ -59,6 +60,12 @@ private:
   {
   public:
     explicit Geometry(TableDraw* o) : draw(o) { owner = o; }
+    void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* normal, const OdGeVector3d* extrusion,
+                  OdGiSelectionMarker marker) override
+    {
+      RecordingGeometry::polyline(n, v, normal, extrusion, marker);
+      draw->polylineColors.push_back(draw->traits.trueColor());
+    }
     void polygon(OdInt32 n, const OdGePoint3d* v) override
     {
       RecordingGeometry::polygon(n, v);
@@ -440,5 +447,53 @@ TEST_F(TableDrawing, RowsWithoutColumnsDrawNothingAndMeasureTheirHeight)
   OdDgObjectArray pieces;
   EXPECT_EQ(eOk, t->explode(pieces));
   EXPECT_TRUE(pieces.empty());
+}
+
+TEST_F(TableDrawing, EdgesTakeTheirOwnColourOrTheTablesDefault)
+{
+  OdDgTableElementPtr t = table(1, 1);
+  t->setDefaultEdgeSymbology(5, 0, 1);
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  OdDgTableCellSymbology own = cell->getTopEdgeSymbology();
+  own.setColorIndex(2);
+  cell->setTopEdgeSymbologyInternal(own);
+  OdDgTableCellSymbology byDefault = cell->getBottomEdgeSymbology();
+  byDefault.setColorByDefault(true);
+  cell->setBottomEdgeSymbologyInternal(byDefault);
+  OdDgTableCellSymbology hidden = cell->getLeftEdgeSymbology();
+  hidden.setVisible(false);
+  cell->setLeftEdgeSymbologyInternal(hidden);
+
+  std::unique_ptr<TableDraw> d = drawing();
+  EXPECT_TRUE(t->worldDraw(d.get()));
+  ASSERT_EQ(3u, d->polylineColors.size()); // top, bottom, right
+  EXPECT_EQ(colorOf(2).color(), d->polylineColors[0].color());
+  EXPECT_EQ(colorOf(5).color(), d->polylineColors[1].color());
+
+  OdDgObjectArray pieces;
+  ASSERT_EQ(eOk, t->explode(pieces));
+  const std::vector<OdSmartPtr<OdDgLine3d>> lines = piecesOf<OdDgLine3d>(pieces);
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(2u, lines[0]->getColorIndex());
+  EXPECT_EQ(5u, lines[1]->getColorIndex());
+}
+
+TEST_F(TableDrawing, ATurnedTableTurnsItsCellsAndTheirTexts)
+{
+  OdDgTableElementPtr t = table(1, 1, 1.0, 3.0);
+  OdGeMatrix3d quarter;
+  quarter.setToRotation(M_PI / 2, OdGeVector3d::kZAxis);
+  t->setRotation(quarter);
+  t->getCell(0, 0)->setTextBlock(textOf(L"Up"));
+  t->getCell(0, 0)->setFillColor(1);
+  OdDgObjectArray pieces;
+  ASSERT_EQ(eOk, t->explode(pieces));
+  // The cell runs up the y axis and rows go towards +x.
+  const std::vector<OdSmartPtr<OdDgShape3d>> fills = piecesOf<OdDgShape3d>(pieces);
+  ASSERT_EQ(1u, fills.size());
+  EXPECT_TRUE(fills[0]->getClosedVertices()[2].isEqualTo(OdGePoint3d(1, 3, 0)));
+  const std::vector<OdSmartPtr<OdDgTextNode3d>> nodes = piecesOf<OdDgTextNode3d>(pieces);
+  ASSERT_EQ(1u, nodes.size());
+  EXPECT_TRUE(odDgRotateByQuaternion(nodes[0]->getRotation(), OdGeVector3d::kXAxis).isEqualTo(OdGeVector3d::kYAxis));
 }
 } // namespace
