@@ -154,3 +154,64 @@ typedef OdSmartPtr<OdDgCellTableElementSchema> OdDgCellTableElementSchemaPtr;
 // items, else the declaration, a line feed and the list's XML with its
 // closing carriage return dropped.
 OdString odDgCellTextBlockText(const OdDgProcessedXmlItemList& list);
+
+// The small member schemas of a text table: one record per row or column
+// whose size or lock differs from the table's defaults, per merged range,
+// per fill, per edge symbology and per run of edges. Each writes a fixed
+// record of its own while the prototype's schema of its class has the
+// standard shape (or there is none), else hands its values to the base by
+// name. isFixedLayout tells which getData writes.
+
+// One merged range ("MergeData"), schema kind 5: row count rows from the
+// row index and column count columns from the column index.
+class OdDgMergeDataTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgMergeDataTableElementSchema);
+
+  virtual OdInt32 getRowIndex() const = 0;
+  virtual void setRowIndex(OdInt32 index) = 0;
+  virtual OdInt32 getColIndex() const = 0;
+  virtual void setColIndex(OdInt32 index) = 0;
+  virtual OdInt32 getRowCount() const = 0;
+  virtual void setRowCount(OdInt32 count) = 0;
+  virtual OdInt32 getColCount() const = 0;
+  virtual void setColCount(OdInt32 count) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgMergeDataTableElementSchema> OdDgMergeDataTableElementSchemaPtr;
+
+// One row ("RowData"), schema kind 6.
+class OdDgRowTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgRowTableElementSchema);
+
+  virtual OdInt32 getIndex() const = 0;
+  virtual void setIndex(OdInt32 index) = 0;
+  virtual bool getHeightLock() const = 0;
+  // Also resets the null-flags word to 0, so the record's word follows the
+  // lock again.
+  virtual void setHeightLock(bool lock) = 0;
+  virtual double getHeight() const = 0;
+  virtual void setHeight(double height) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgRowTableElementSchema> OdDgRowTableElementSchemaPtr;
+
+// One column ("ColumnData"), schema kind 2.
+class OdDgColumnTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgColumnTableElementSchema);
+
+  virtual OdInt32 getIndex() const = 0;
+  virtual void setIndex(OdInt32 index) = 0;
+  virtual bool getWidthLock() const = 0;
+  // Also resets the null-flags word to 0.
+  virtual void setWidthLock(bool lock) = 0;
+  virtual double getWidth() const = 0;
+  virtual void setWidth(double width) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgColumnTableElementSchema> OdDgColumnTableElementSchemaPtr;
