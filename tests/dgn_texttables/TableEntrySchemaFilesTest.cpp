@@ -108,3 +108,108 @@ TEST_F(TableSchemaFiles, TheTableHasNoMergedRanges)
   EXPECT_TRUE(OdDgMergeDataTableElementSchema::createObject()->checkPrototype(&merges.prototype));
   EXPECT_TRUE(tableRecords(merges.schema.getId()).empty());
 }
+
+TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunRecordsWriteBackByteForByte)
+{
+  const struct
+  {
+    const wchar_t* name;
+    OdUInt16 id;
+    std::size_t count;
+    OdUInt32 size;
+    std::function<OdDgPrototypeBasedElementSchemaPtr()> make;
+  } kinds[] = {
+    {L"Fill", 2, 1, 33, [] { return OdDgFillTableElementSchema::createObject(); }},
+    {L"Symbology", 5, 2, 42, [] { return OdDgSymbologyTableElementSchema::createObject(); }},
+    {L"EdgeRun", 1, 15, 45, [] { return OdDgEdgeRunTableElementSchema::createObject(); }},
+  };
+  for (const auto& k : kinds)
+  {
+    Layouts layouts;
+    ASSERT_TRUE(layoutOf(*prototype, k.name, layouts));
+    EXPECT_EQ(k.id, layouts.schema.getId());
+    const std::vector<OdBinaryData> records = tableRecords(k.id);
+    ASSERT_EQ(k.count, records.size());
+    for (const OdBinaryData& stored : records)
+    {
+      EXPECT_EQ(k.size, stored.size());
+      OdDgPrototypeBasedElementSchemaPtr s = k.make();
+      EXPECT_TRUE(s->checkPrototype(&layouts.prototype));
+      ASSERT_TRUE(s->readData(&layouts.prototype, stored));
+      ASSERT_TRUE(s->applyPrototype(&layouts.prototype));
+      EXPECT_EQ(vec(stored), vec(s->getData()));
+    }
+  }
+}
+
+TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunValues)
+{
+  Layouts fills, symbologies, runs;
+  ASSERT_TRUE(layoutOf(*prototype, L"Fill", fills));
+  ASSERT_TRUE(layoutOf(*prototype, L"Symbology", symbologies));
+  ASSERT_TRUE(layoutOf(*prototype, L"EdgeRun", runs));
+
+  for (const OdBinaryData& stored : tableRecords(fills.schema.getId()))
+  {
+    OdDgFillTableElementSchemaPtr f = OdDgFillTableElementSchema::createObject();
+    ASSERT_TRUE(f->readData(&fills.prototype, stored));
+    EXPECT_EQ(1, f->getKey());
+    EXPECT_EQ(256, f->getColor());
+  }
+
+  int visible = 0, invisible = 0;
+  for (const OdBinaryData& stored : tableRecords(symbologies.schema.getId()))
+  {
+    OdDgSymbologyTableElementSchemaPtr s = OdDgSymbologyTableElementSchema::createObject();
+    ASSERT_TRUE(s->readData(&symbologies.prototype, stored));
+    EXPECT_FALSE(s->getColorAbsent());
+    EXPECT_FALSE(s->getLineStyleAbsent());
+    EXPECT_FALSE(s->getWeightAbsent());
+    if (s->getKey() == 0)
+    {
+      ++visible;
+      EXPECT_TRUE(s->getVisible());
+      EXPECT_EQ(-1, s->getColor());
+      EXPECT_EQ(0x7FFFFFFF, s->getLineStyle());
+      EXPECT_EQ(-1, s->getWeight());
+    }
+    else
+    {
+      ++invisible;
+      EXPECT_EQ(1, s->getKey());
+      EXPECT_FALSE(s->getVisible());
+      EXPECT_EQ(1008, s->getColor());
+    }
+  }
+  EXPECT_EQ(1, visible);
+  EXPECT_EQ(1, invisible);
+
+  // Every run uses the invisible key 1; the first line of each direction
+  // has no host.
+  int hostless = 0, onColumns = 0;
+  for (const OdBinaryData& stored : tableRecords(runs.schema.getId()))
+  {
+    OdDgEdgeRunTableElementSchemaPtr e = OdDgEdgeRunTableElementSchema::createObject();
+    ASSERT_TRUE(e->readData(&runs.prototype, stored));
+    EXPECT_EQ(1, e->getSymbKey());
+    EXPECT_FALSE(e->getSymbKeyAbsent());
+    EXPECT_GE(e->getHostType(), 0);
+    EXPECT_LE(e->getHostType(), 3);
+    EXPECT_GE(e->getSpan(), 1);
+    if (e->getHostAbsent())
+    {
+      ++hostless;
+      EXPECT_TRUE(e->getHostType() == OdDgEdgeRunTableElementSchema::kRowTop ||
+                  e->getHostType() == OdDgEdgeRunTableElementSchema::kColumnLeft);
+    }
+    if (e->getHostType() == OdDgEdgeRunTableElementSchema::kColumnLeft ||
+        e->getHostType() == OdDgEdgeRunTableElementSchema::kColumnRight)
+    {
+      ++onColumns;
+      EXPECT_EQ(0, e->getRowIndex());
+      EXPECT_EQ(11, e->getSpan());
+    }
+  }
+  EXPECT_EQ(2, hostless);
+  EXPECT_EQ(3, onColumns);
+}

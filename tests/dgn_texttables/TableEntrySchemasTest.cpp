@@ -71,7 +71,7 @@ OdBinaryData sizeRecord(OdUInt16 schemaId, OdUInt32 flags, OdInt32 index, OdUInt
 }
 } // namespace
 
-TEST(RowColumnMergeSchemas, ClassesCreateWorkingSchemasOfTheirKinds)
+TEST(TableEntrySchemas, ClassesCreateWorkingSchemasOfTheirKinds)
 {
   OdDgModuleScope module;
   const struct
@@ -79,10 +79,15 @@ TEST(RowColumnMergeSchemas, ClassesCreateWorkingSchemasOfTheirKinds)
     OdRxClass* cls;
     OdUInt32 kind;
     OdUInt32 recordSize;
+    OdUInt32 nullFlags;
+    OdUInt32 writtenFlags;
   } cases[] = {
-    {OdDgRowTableElementSchema::desc(), 6, 38},
-    {OdDgColumnTableElementSchema::desc(), 2, 38},
-    {OdDgMergeDataTableElementSchema::desc(), 5, 41},
+    {OdDgRowTableElementSchema::desc(), 6, 38, 0, 0xFFFFFFF8u},
+    {OdDgColumnTableElementSchema::desc(), 2, 38, 0, 0xFFFFFFFAu},
+    {OdDgMergeDataTableElementSchema::desc(), 5, 41, 0xFFFFFFF0u, 0xFFFFFFF0u},
+    {OdDgFillTableElementSchema::desc(), 4, 33, 0xFFFFFFFCu, 0xFFFFFFFCu},
+    {OdDgSymbologyTableElementSchema::desc(), 7, 42, 0xFFFFFFE0u, 0xFFFFFFE0u},
+    {OdDgEdgeRunTableElementSchema::desc(), 3, 45, 0xFFFFFFE0u, 0xFFFFFFE0u},
   };
   for (const auto& c : cases)
   {
@@ -94,9 +99,11 @@ TEST(RowColumnMergeSchemas, ClassesCreateWorkingSchemasOfTheirKinds)
     EXPECT_EQ(1, s->getPrototypeId());
     EXPECT_EQ(2u, s->getHeaderWord1());
     EXPECT_EQ(5u, s->getHeaderWord2());
+    EXPECT_EQ(c.nullFlags, s->getNullFlags());
     const OdBinaryData d = s->getData();
     EXPECT_EQ(c.recordSize, d.size());
     EXPECT_EQ(head(1, static_cast<OdUInt16>(c.kind), 2, 5), std::vector<OdUInt8>(d.getPtr(), d.getPtr() + 21));
+    EXPECT_EQ(c.writtenFlags, u32At(d, 21));
   }
 }
 
@@ -386,4 +393,294 @@ TEST(RowColumnMergeSchemas, ShortRecordsRaiseEndOfFile)
   EXPECT_EQ(3, r->getIndex());
   EXPECT_TRUE(r->getHeightLock());
   EXPECT_EQ(1.0, r->getHeight());
+}
+
+namespace
+{
+const Items kFillItems = {{L"Key", 5}, {L"Color", 5}};
+const Items kSymbologyItems = {{L"Key", 5}, {L"Visible", 2}, {L"Color", 5}, {L"LineStyle", 5}, {L"Weight", 5}};
+const Items kEdgeRunItems = {{L"HostType", 5}, {L"Host", 5}, {L"Start", 5}, {L"Span", 5}, {L"SymbKey", 5}};
+
+// A fixed record of 32-bit words after the head.
+OdBinaryData wordRecord(OdUInt16 schemaId, const std::vector<OdUInt32>& words)
+{
+  std::vector<OdUInt8> b = head(1, schemaId, 2, 5);
+  for (OdUInt32 w : words)
+    putU32(b, w);
+  return bytes(b);
+}
+
+OdDgEdgeRunTableElementSchemaPtr edgeRun(OdInt32 hostType, OdInt32 row, OdInt32 column)
+{
+  OdDgEdgeRunTableElementSchemaPtr e = OdDgEdgeRunTableElementSchema::createObject();
+  e->setHostType(static_cast<OdDgEdgeRunTableElementSchema::HostType>(hostType));
+  e->setRowIndex(row);
+  e->setColIndex(column);
+  return e;
+}
+} // namespace
+
+TEST(FillSymbologyEdgeRunSchemas, NewFillWritesKeyOneAndColourZero)
+{
+  OdDgFillTableElementSchemaPtr f = OdDgFillTableElementSchema::createObject();
+  EXPECT_EQ(1, f->getKey());
+  EXPECT_EQ(0, f->getColor());
+  EXPECT_EQ(vec(wordRecord(4, {0xFFFFFFFCu, 1, 0})), vec(f->getData()));
+  f->setKey(3);
+  f->setColor(256);
+  OdDgFillTableElementSchemaPtr back = OdDgFillTableElementSchema::createObject();
+  back->setData(f->getData());
+  EXPECT_EQ(3, back->getKey());
+  EXPECT_EQ(256, back->getColor());
+}
+
+TEST(FillSymbologyEdgeRunSchemas, SymbologyAbsentFlagsTravelInTheirBits)
+{
+  const struct
+  {
+    bool color, lineStyle, weight;
+    OdUInt32 held;
+    OdUInt32 written;
+  } cases[] = {
+    {true, true, false, 0xFFFFFFE0u, 0xFFFFFFECu},
+    {false, false, true, 0xFFFFFFE0u, 0xFFFFFFF0u},
+    {false, false, false, 0xFFFFFFFCu, 0xFFFFFFE0u},
+    {true, false, false, 0xFFFFFF00u, 0xFFFFFF04u},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgSymbologyTableElementSchemaPtr s = OdDgSymbologyTableElementSchema::createObject();
+    s->setNullFlags(c.held);
+    s->setColorAbsent(c.color);
+    s->setLineStyleAbsent(c.lineStyle);
+    s->setWeightAbsent(c.weight);
+    s->setKey(2);
+    s->setVisible(false);
+    s->setColor(1008);
+    s->setLineStyle(0x7FFFFFFF);
+    s->setWeight(-1);
+    const OdBinaryData d = s->getData();
+    ASSERT_EQ(42u, d.size());
+    EXPECT_EQ(c.written, u32At(d, 21));
+    // Setting the word leaves the flags; the record's word sets them.
+    EXPECT_EQ(c.held, s->getNullFlags());
+    OdDgSymbologyTableElementSchemaPtr back = OdDgSymbologyTableElementSchema::createObject();
+    back->setData(d);
+    EXPECT_EQ(c.color, back->getColorAbsent());
+    EXPECT_EQ(c.lineStyle, back->getLineStyleAbsent());
+    EXPECT_EQ(c.weight, back->getWeightAbsent());
+    EXPECT_EQ(c.written, back->getNullFlags());
+    EXPECT_EQ(2, back->getKey());
+    EXPECT_FALSE(back->getVisible());
+    EXPECT_EQ(1008, back->getColor());
+    EXPECT_EQ(0x7FFFFFFF, back->getLineStyle());
+    EXPECT_EQ(-1, back->getWeight());
+  }
+
+  OdDgSymbologyTableElementSchemaPtr s = OdDgSymbologyTableElementSchema::createObject();
+  s->setNullFlags(0xFFFFFFE4u);
+  EXPECT_FALSE(s->getColorAbsent());
+  std::vector<OdUInt8> b = head(1, 7, 2, 5);
+  putU32(b, 0xFFFFFFE4u);
+  putU32(b, 0);
+  b.push_back(7); // any byte other than 0 is visible
+  for (int i = 0; i < 3; ++i)
+    putU32(b, 0);
+  s->setVisible(false);
+  s->setData(bytes(b));
+  EXPECT_TRUE(s->getColorAbsent());
+  EXPECT_FALSE(s->getLineStyleAbsent());
+  EXPECT_TRUE(s->getVisible());
+}
+
+TEST(FillSymbologyEdgeRunSchemas, EdgeRunHostAndStartFollowTheHostType)
+{
+  const struct
+  {
+    OdInt32 hostType;
+    OdUInt32 host, start;
+  } cases[] = {{3, 2, 4}, {1, 2, 4}, {2, 4, 2}, {0, 4, 2}, {7, 4, 2}, {5, 4, 2}, {-1, 4, 2}};
+  for (const auto& c : cases)
+  {
+    OdDgEdgeRunTableElementSchemaPtr e = edgeRun(c.hostType, 4, 2);
+    e->setSpan(3);
+    e->setSymbKey(6);
+    const OdBinaryData d = e->getData();
+    EXPECT_EQ(vec(wordRecord(3, {0xFFFFFFE0u, static_cast<OdUInt32>(c.hostType), c.host, c.start, 3, 6})), vec(d))
+      << c.hostType;
+    OdDgEdgeRunTableElementSchemaPtr back = OdDgEdgeRunTableElementSchema::createObject();
+    back->setData(d);
+    EXPECT_EQ(c.hostType, back->getHostType());
+    EXPECT_EQ(4, back->getRowIndex());
+    EXPECT_EQ(2, back->getColIndex());
+    EXPECT_EQ(3, back->getSpan());
+    EXPECT_EQ(6, back->getSymbKey());
+
+    // The named values carry the same order.
+    const OdDgTablePrototypeData p =
+      prototypeWith(1, {schemaOf(1, L"EdgeRun", {{L"HostType", 5}, {L"Host", 5}, {L"Start", 5}, {L"Span", 5}})});
+    ASSERT_TRUE(e->applyPrototype(&p));
+    OdDgSchemaValue host, start;
+    ASSERT_TRUE(e->getProperty(L"Host", host));
+    ASSERT_TRUE(e->getProperty(L"Start", start));
+    EXPECT_EQ(static_cast<OdInt32>(c.host), host.getInt32());
+    EXPECT_EQ(static_cast<OdInt32>(c.start), start.getInt32());
+    OdDgEdgeRunTableElementSchemaPtr named = OdDgEdgeRunTableElementSchema::createObject();
+    ASSERT_TRUE(named->readData(&p, e->getData()));
+    EXPECT_EQ(c.hostType, named->getHostType());
+    EXPECT_EQ(4, named->getRowIndex());
+    EXPECT_EQ(2, named->getColIndex());
+    EXPECT_EQ(3, named->getSpan());
+    // Not in this layout: keeps its fresh value.
+    EXPECT_EQ(0, named->getSymbKey());
+  }
+}
+
+TEST(FillSymbologyEdgeRunSchemas, EdgeRunNullFlagsAreItsTwoAbsentFlags)
+{
+  const struct
+  {
+    OdUInt32 word;
+    bool host, symbKey;
+    OdUInt32 formed;
+  } cases[] = {
+    {0xFFFFFFF2u, true, true, 0xFFFFFFF2u},   {0xFFFFFFF0u, false, true, 0xFFFFFFF0u},
+    {0xFFFFFFE2u, true, false, 0xFFFFFFE2u},  {0xFFFFFFE0u, false, false, 0xFFFFFFE0u},
+    {0xFFFFFFE4u, false, false, 0xFFFFFFE0u}, {0u, false, false, 0xFFFFFFE0u},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgEdgeRunTableElementSchemaPtr e = OdDgEdgeRunTableElementSchema::createObject();
+    e->setHostAbsent(true);
+    e->setSymbKeyAbsent(true);
+    e->setNullFlags(c.word);
+    EXPECT_EQ(c.host, e->getHostAbsent()) << std::hex << c.word;
+    EXPECT_EQ(c.symbKey, e->getSymbKeyAbsent()) << std::hex << c.word;
+    EXPECT_EQ(c.formed, e->getNullFlags());
+    OdDgEdgeRunTableElementSchemaPtr r = OdDgEdgeRunTableElementSchema::createObject();
+    r->setData(wordRecord(3, {c.word, 2, 1, 0, 1, 1}));
+    EXPECT_EQ(c.host, r->getHostAbsent());
+    EXPECT_EQ(c.symbKey, r->getSymbKeyAbsent());
+    EXPECT_EQ(c.formed, u32At(r->getData(), 21));
+  }
+}
+
+TEST(FillSymbologyEdgeRunSchemas, CutEdgeRunRecordsGiveAFreshRunButCutFillsRaise)
+{
+  const OdBinaryData full = wordRecord(3, {0xFFFFFFF2u, 3, 5, 6, 9, 2});
+  for (OdUInt32 n : {21u, 24u, 25u, 33u, 44u})
+  {
+    OdBinaryData cut;
+    for (OdUInt32 i = 0; i < n; ++i)
+      cut.push_back(full[i]);
+    OdDgEdgeRunTableElementSchemaPtr e = edgeRun(2, 7, 8);
+    e->setSpan(4);
+    e->setHostAbsent(true);
+    EXPECT_TRUE(e->readData(nullptr, cut)) << n;
+    EXPECT_EQ(0, e->getHostType());
+    EXPECT_EQ(0, e->getRowIndex());
+    EXPECT_EQ(0, e->getColIndex());
+    EXPECT_EQ(1, e->getSpan());
+    EXPECT_EQ(0, e->getSymbKey());
+    EXPECT_FALSE(e->getHostAbsent());
+    EXPECT_FALSE(e->getSymbKeyAbsent());
+  }
+  // A head cut short is the caller's error.
+  OdBinaryData shortHead;
+  for (OdUInt32 i = 0; i < 20; ++i)
+    shortHead.push_back(full[i]);
+  EXPECT_THROW(OdDgEdgeRunTableElementSchema::createObject()->setData(shortHead), OdError);
+
+  const OdBinaryData fill = wordRecord(4, {0xFFFFFFFCu, 1, 256});
+  for (OdUInt32 n : {21u, 25u, 29u, 32u})
+  {
+    OdBinaryData cut;
+    for (OdUInt32 i = 0; i < n; ++i)
+      cut.push_back(fill[i]);
+    try
+    {
+      OdDgFillTableElementSchema::createObject()->setData(cut);
+      ADD_FAILURE() << n << " bytes read";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(eEndOfFile, e.code()) << n;
+    }
+    EXPECT_THROW(OdDgSymbologyTableElementSchema::createObject()->setData(cut), OdError) << n;
+  }
+}
+
+TEST(FillSymbologyEdgeRunSchemas, OtherShapesTakeTheGenericRoad)
+{
+  const struct
+  {
+    const char* what;
+    OdDgPrototypeSchema schema;
+    std::function<OdDgPrototypeBasedElementSchemaPtr()> make;
+    bool standard;
+  } cases[] = {
+    {"standard fill", schemaOf(2, L"Fill", kFillItems), [] { return OdDgFillTableElementSchema::createObject(); },
+     true},
+    {"standard symbology", schemaOf(5, L"Symbology", kSymbologyItems),
+     [] { return OdDgSymbologyTableElementSchema::createObject(); }, true},
+    {"standard edge run", schemaOf(1, L"EdgeRun", kEdgeRunItems),
+     [] { return OdDgEdgeRunTableElementSchema::createObject(); }, true},
+    {"symbology visible of type 5",
+     schemaOf(5, L"Symbology", {{L"Key", 5}, {L"Visible", 5}, {L"Color", 5}, {L"LineStyle", 5}, {L"Weight", 5}}),
+     [] { return OdDgSymbologyTableElementSchema::createObject(); }, false},
+    {"fill with a third item", schemaOf(2, L"Fill", {{L"Key", 5}, {L"Color", 5}, {L"Alpha", 5}}),
+     [] { return OdDgFillTableElementSchema::createObject(); }, false},
+    {"edge run of four items", schemaOf(1, L"EdgeRun", {{L"HostType", 5}, {L"Host", 5}, {L"Start", 5}}),
+     [] { return OdDgEdgeRunTableElementSchema::createObject(); }, false},
+  };
+  for (const auto& c : cases)
+  {
+    const OdDgTablePrototypeData p = prototypeWith(1, {c.schema});
+    OdDgPrototypeBasedElementSchemaPtr s = c.make();
+    EXPECT_EQ(c.standard, s->checkPrototype(&p)) << c.what;
+    EXPECT_TRUE(s->applyPrototype(&p)) << c.what;
+    EXPECT_EQ(c.schema.getId(), s->getSchemaId()) << c.what;
+    EXPECT_EQ(c.standard ? 0u : c.schema.getItemCount() - 1, s->getPropertyCount()) << c.what;
+    // Either road writes the word it forms from its flags.
+    EXPECT_EQ(s->getNullFlags(), u32At(s->getData(), 21)) << c.what;
+  }
+}
+
+TEST(FillSymbologyEdgeRunSchemas, GenericRoadCarriesSymbologyAndFillValues)
+{
+  // The file's order of items is not required on this road: values go by name.
+  const OdDgTablePrototypeData p = prototypeWith(
+    1, {schemaOf(5, L"Symbology", {{L"Weight", 5}, {L"Color", 5}, {L"Key", 5}, {L"Visible", 2}, {L"LineStyle", 5}}),
+        schemaOf(2, L"Fill", {{L"Color", 5}, {L"Key", 5}})});
+  OdDgSymbologyTableElementSchemaPtr s = OdDgSymbologyTableElementSchema::createObject();
+  s->setKey(1);
+  s->setVisible(false);
+  s->setColor(1008);
+  s->setWeight(3);
+  s->setLineStyle(2);
+  s->setWeightAbsent(true);
+  ASSERT_TRUE(s->applyPrototype(&p));
+  EXPECT_FALSE(s->isFixedLayout());
+  // Bit 4 set for the weight.
+  EXPECT_EQ(0xFFFFFFF0u, u32At(s->getData(), 21));
+  OdDgSymbologyTableElementSchemaPtr back = OdDgSymbologyTableElementSchema::createObject();
+  ASSERT_TRUE(back->readData(&p, s->getData()));
+  EXPECT_EQ(1, back->getKey());
+  EXPECT_FALSE(back->getVisible());
+  EXPECT_EQ(1008, back->getColor());
+  EXPECT_EQ(3, back->getWeight());
+  EXPECT_EQ(2, back->getLineStyle());
+  EXPECT_TRUE(back->getWeightAbsent());
+  EXPECT_FALSE(back->getColorAbsent());
+  EXPECT_FALSE(back->getLineStyleAbsent());
+
+  OdDgFillTableElementSchemaPtr f = OdDgFillTableElementSchema::createObject();
+  f->setKey(5);
+  f->setColor(42);
+  ASSERT_TRUE(f->applyPrototype(&p));
+  OdDgFillTableElementSchemaPtr fb = OdDgFillTableElementSchema::createObject();
+  ASSERT_TRUE(fb->readData(&p, f->getData()));
+  EXPECT_EQ(5, fb->getKey());
+  EXPECT_EQ(42, fb->getColor());
+  EXPECT_EQ(0xFFFFFFFCu, fb->getNullFlags());
 }

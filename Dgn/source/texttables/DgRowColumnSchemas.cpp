@@ -12,6 +12,8 @@ const OdDgMemberSchemaField kMergeFields[4] = {
 const OdDgMemberSchemaShape kRowShape = {L"RowData", kRowFields, 3, false};
 const OdDgMemberSchemaShape kColumnShape = {L"ColumnData", kColumnFields, 3, false};
 const OdDgMemberSchemaShape kMergeShape = {L"MergeData", kMergeFields, 4, false};
+// Row index, column index, row count, column count: one cell.
+const OdInt32 kMergeDefaults[4] = {0, 0, 1, 1};
 } // namespace
 
 // A row or a column: index, size lock and size. Its null-flags word is 0
@@ -104,10 +106,11 @@ public:
   void setWidth(double width) override { m_size = width; }
 };
 
-class OdDgMergeDataTableElementSchemaImpl : public OdDgTableEntrySchemaOver<OdDgMergeDataTableElementSchema>
+class OdDgMergeDataTableElementSchemaImpl
+  : public OdDgIntEntrySchemaOver<OdDgMergeDataTableElementSchema, 4>
 {
 public:
-  OdDgMergeDataTableElementSchemaImpl() : OdDgTableEntrySchemaOver(5, kMergeShape, 0xFFFFFFF0u) {}
+  OdDgMergeDataTableElementSchemaImpl() : OdDgIntEntrySchemaOver(5, kMergeShape, 0xFFFFFFF0u, kMergeDefaults) {}
 
   OdInt32 getRowIndex() const override { return m_values[0]; }
   void setRowIndex(OdInt32 v) override { m_values[0] = v; }
@@ -117,14 +120,6 @@ public:
   void setRowCount(OdInt32 v) override { m_values[2] = v; }
   OdInt32 getColCount() const override { return m_values[3]; }
   void setColCount(OdInt32 v) override { m_values[3] = v; }
-
-protected:
-  OdDgSchemaValue valueAt(OdUInt32 i) const override { return OdDgSchemaValue(key(i), m_values[i]); }
-  void takeValueAt(OdUInt32 i, const OdDgSchemaValue& v) override { m_values[i] = v.getInt32(); }
-
-private:
-  // Row index, column index, row count, column count: the item order.
-  OdInt32 m_values[4] = {0, 0, 1, 1};
 };
 
 RX_CONS_DEFINE_MEMBERS(OdDgRowTableElementSchema, OdDgPrototypeBasedElementSchema, OdDgRowTableElementSchemaImpl)

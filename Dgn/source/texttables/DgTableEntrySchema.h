@@ -102,3 +102,22 @@ protected:
   const OdDgMemberSchemaShape& m_shape;
   OdUInt32 m_flags;
 };
+
+// An entry whose N fields are all 32-bit integers, held in item order.
+template <class Interface, int N>
+class OdDgIntEntrySchemaOver : public OdDgTableEntrySchemaOver<Interface>
+{
+protected:
+  OdDgIntEntrySchemaOver(OdUInt16 kind, const OdDgMemberSchemaShape& shape, OdUInt32 nullFlags,
+                         const OdInt32 (&defaults)[N])
+    : OdDgTableEntrySchemaOver<Interface>(kind, shape, nullFlags)
+  {
+    for (int i = 0; i < N; ++i)
+      m_values[i] = defaults[i];
+  }
+
+  OdDgSchemaValue valueAt(OdUInt32 i) const override { return OdDgSchemaValue(this->key(i), m_values[i]); }
+  void takeValueAt(OdUInt32 i, const OdDgSchemaValue& v) override { m_values[i] = v.getInt32(); }
+
+  OdInt32 m_values[N];
+};
