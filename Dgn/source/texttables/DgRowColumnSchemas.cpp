@@ -47,7 +47,6 @@ protected:
       return this->m_flags;
     return m_lock ? m_lockedWord : m_freeWord;
   }
-  OdUInt32 handedNullFlags() const override { return this->m_flags; }
   // The fixed record's word is the lock's mark: the held word stays.
   void takeNullFlags(OdUInt32 word, bool fixed) override
   {
