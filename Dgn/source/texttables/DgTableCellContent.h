@@ -301,3 +301,26 @@ void writeRunWithStyle(const OdDgTableCellContentTextStyleAndOverrides& run, OdD
 void writeRunDelta(const OdDgTableCellContentTextStyleAndOverrides& previous,
                    const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
 void writeRunContent(const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
+
+class OdDgIdMapping;
+class OdDgTextNode3d;
+
+// Upkeep of a cell's stored document without the model. The cell's
+// orientation (3 vertical) goes into the top "StyleDelta" as "isVertical"
+// (none without one); its justification, the text node's when it has one,
+// else its alignment's, into the paragraphs' "StyleDelta" (made when
+// missing). A list without a name (no document) is left alone.
+void odDgUpdateCellTextBlockFormat(OdDgProcessedXmlItemList& block, OdUInt32 orientation, OdUInt32 alignment,
+                                   const OdDgTextNode3d* textNode);
+// The text style, font and line style ids of a document mapped through a
+// clone's mapping: "UseStyle" ids at every level, the "font", "bigFont"
+// and line style entries of every "StyleDelta". Ids without a partner stay.
+// Each walk takes its level's children, changes them in place and answers
+// whether it changed anything.
+bool odDgTranslateCellTextBlockIds(OdDgProcessedXmlItemList& block, const OdDgIdMapping& mapping);
+bool translateParagraphsIds(OdDgProcessedXmlItemList& paragraphs, const OdDgIdMapping& mapping);
+bool translateParagraphIds(OdDgProcessedXmlItemList& paragraph, const OdDgIdMapping& mapping);
+bool translateRunsIds(OdDgProcessedXmlItemList& runs, const OdDgIdMapping& mapping);
+bool translateStyleDeltaIds(OdDgProcessedXmlItemList& delta, const OdDgIdMapping& mapping);
+// A set entry's own list: rebuilt as "Set" of its property and the new id.
+bool translateSetEntryIds(OdDgProcessedXmlItemList& entry, const OdDgIdMapping& mapping);

@@ -24,6 +24,7 @@
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
+class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTextNode3d;
 class OdGiWorldDraw;
@@ -165,6 +166,11 @@ public:
   // be made from it again.
   const OdDgProcessedXmlItemList& getTextBlock() const { return m_textBlock; }
   void setTextBlock(const OdDgProcessedXmlItemList& block);
+  // The cell's orientation and justification written into `block` (the
+  // cell's document, up to date) before the cell is stored.
+  void updateTextBlockFormat(OdDgProcessedXmlItemList& block) const;
+  // The ids of the cell's own document through a clone's mapping.
+  void translateTextBlockStyleIds(OdDgIdMapping& mapping);
 
   OdUInt32 getMarginMode() const { return m_marginMode; }
   // Margins from the table's defaults (0 none, 1 top and bottom on all
