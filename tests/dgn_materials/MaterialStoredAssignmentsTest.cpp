@@ -248,6 +248,15 @@ TEST_F(StoredAssignments, TheDrawingsAssignmentsAreReadAndAnswerLookups)
           if (table->getMaterialAssignment(i).getLevelMaterialAssignment(k).getTrueColorCount())
             ++rgbAssignments[name];
     }
+    // Unedited, a save keeps every one of them byte for byte, in order.
+    OdDgDatabasePtr back = saveAndRead(*read, "corpus");
+    const std::vector<OdDgXAttributeEntry> before = header->getXAttributes(kHandler);
+    const std::vector<OdDgXAttributeEntry> after =
+        back->getDesignFileHeaderId().openObject()->getXAttributes(kHandler);
+    ASSERT_EQ(after.size(), before.size()) << name;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i].data, before[i].data) << name << " " << i;
+    EXPECT_FALSE(OdDgMaterialTableExtData::of(back.get())->isChanged()) << name;
     // The store holds the first one's assignments.
     OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(read.get());
     EXPECT_EQ(store->getMaterialAssignmentCount(), X::cast(stored.front().get())->getMaterialAssignmentCount()) << name;

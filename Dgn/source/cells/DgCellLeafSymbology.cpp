@@ -111,7 +111,7 @@ OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& 
       }
     }
   // Then the database's assignments by level and colour.
-  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(m_db))
+  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
   {
     const OdDgElementId found = store->getMaterialByColorIndex(level, index);
     if (!found.isNull())
@@ -122,7 +122,7 @@ OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& 
 
 OdDgElementId OdDgDatabaseMaterialSources::assignedByTrueColor(const OdDgElementId& level, OdUInt32 rgb) const
 {
-  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(m_db))
+  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
   {
     const OdDgElementId found = store->getMaterialByTrueColor(level, rgb);
     if (!found.isNull())

@@ -13,6 +13,12 @@ OdDgMaterialTableExtData* storeOf(const OdDgElement* element)
 {
   return element ? OdDgMaterialTableExtData::of(element->database()) : nullptr;
 }
+
+// Lookups make no store: a database without one has no assignments.
+OdDgMaterialTableExtData* existingStoreOf(const OdDgElement* element)
+{
+  return element ? OdDgMaterialTableExtData::find(element->database()) : nullptr;
+}
 } // namespace
 
 OdUInt32 PE::getMaterialAssignmentCount(const OdDgElement* e)
@@ -50,13 +56,13 @@ void PE::addMaterialAssignment(OdDgElement* e, const OdDgMaterialAssignment& a)
 
 OdDgElementId PE::getMaterialByColorIndex(const OdDgElement* e, const OdDgElementId& level, OdUInt32 index)
 {
-  OdDgMaterialTableExtData* s = storeOf(e);
+  OdDgMaterialTableExtData* s = existingStoreOf(e);
   return s ? s->getMaterialByColorIndex(level, index) : OdDgElementId();
 }
 
 OdDgElementId PE::getMaterialByTrueColor(const OdDgElement* e, const OdDgElementId& level, OdUInt32 rgb)
 {
-  OdDgMaterialTableExtData* s = storeOf(e);
+  OdDgMaterialTableExtData* s = existingStoreOf(e);
   return s ? s->getMaterialByTrueColor(level, rgb) : OdDgElementId();
 }
 

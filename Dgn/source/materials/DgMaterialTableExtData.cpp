@@ -80,6 +80,11 @@ OdDgMaterialTableExtData* OdDgMaterialTableExtData::of(OdDgDatabase* db)
   return static_cast<OdDgMaterialTableExtData*>(slot.get());
 }
 
+OdDgMaterialTableExtData* OdDgMaterialTableExtData::find(const OdDgDatabase* db)
+{
+  return db ? static_cast<OdDgMaterialTableExtData*>(db->materialAssignments().store.get()) : nullptr;
+}
+
 bool OdDgMaterialTableExtData::ColorLists::empty() const
 {
   for (const IdList& l : lists)
@@ -173,27 +178,30 @@ OdString OdDgMaterialTableExtData::materialNameOf(const OdDgElementId& material)
 
 void OdDgMaterialTableExtData::tellLevels(const Assignment& a, bool takes, bool setFlagsOnly)
 {
-  if (!m_db)
-    return;
+  forEachLevel(a, [&](const LevelData& d, const OdDgElementId& levelId) {
+    // Run-time state of the level: nothing of the record changes.
+    OdDgElementPtr e = levelId.openObject();
+    OdDgLevelTableRecord* level = e.isNull() ? nullptr : OdDgLevelTableRecord::cast(e.get()).get();
+    if (!level)
+      return;
+    for (OdUInt32 c = 0; c < 256; ++c)
+    {
+      if (d.isColorIndexAssigned(c))
+        level->tellColorMaterial(static_cast<OdInt32>(c), a.getMaterialName(), takes);
+      else if (!setFlagsOnly)
+        level->tellColorMaterial(static_cast<OdInt32>(c), a.getMaterialName(), false);
+    }
+  });
+}
+
+void OdDgMaterialTableExtData::forEachLevel(
+    const Assignment& a, const std::function<void(const LevelData&, const OdDgElementId&)>& run) const
+{
   for (OdUInt32 k = 0; k < a.getLevelMaterialAssignmentCount(); ++k)
   {
     const LevelData d = a.getLevelMaterialAssignment(k);
-    for (const OdDgElementId& levelId : levelsNamed(d.getLevelName()))
-    {
-      // Run-time state of the level: nothing of the record changes.
-      OdDgElementPtr e = levelId.openObject();
-      OdDgLevelTableRecord* level = e.isNull() ? nullptr : OdDgLevelTableRecord::cast(e.get()).get();
-      if (!level)
-        continue;
-      for (OdUInt32 c = 0; c < 256; ++c)
-      {
-        const bool set = d.isColorIndexAssigned(c);
-        if (set)
-          level->tellColorMaterial(static_cast<OdInt32>(c), a.getMaterialName(), takes);
-        else if (!setFlagsOnly)
-          level->tellColorMaterial(static_cast<OdInt32>(c), a.getMaterialName(), false);
-      }
-    }
+    for (const OdDgElementId& level : levelsNamed(d.getLevelName()))
+      run(d, level);
   }
 }
 
@@ -205,22 +213,17 @@ void OdDgMaterialTableExtData::apply(std::size_t i)
   const OdDgElementId material = materialOfHandle(a.getMaterialHandle());
   if (material.isNull())
     return;
-  for (OdUInt32 k = 0; k < a.getLevelMaterialAssignmentCount(); ++k)
-  {
-    const LevelData d = a.getLevelMaterialAssignment(k);
-    for (const OdDgElementId& level : levelsNamed(d.getLevelName()))
-    {
-      ColorLists& lists = m_byIndex[level];
-      for (OdUInt32 c = 0; c < 256; ++c)
-        if (d.isColorIndexAssigned(c))
-          appendUnlessPresent(lists.lists[c], material);
-        else
-          removeFirst(lists.lists[c], material);
-      std::map<OdUInt32, OdDgElementId>& rgb = m_byRgb[level];
-      for (OdUInt32 t = 0; t < d.getTrueColorCount(); ++t)
-        rgb[d.getTrueColor(t)] = material;
-    }
-  }
+  forEachLevel(a, [&](const LevelData& d, const OdDgElementId& level) {
+    ColorLists& lists = m_byIndex[level];
+    for (OdUInt32 c = 0; c < 256; ++c)
+      if (d.isColorIndexAssigned(c))
+        appendUnlessPresent(lists.lists[c], material);
+      else
+        removeFirst(lists.lists[c], material);
+    std::map<OdUInt32, OdDgElementId>& rgb = m_byRgb[level];
+    for (OdUInt32 t = 0; t < d.getTrueColorCount(); ++t)
+      rgb[d.getTrueColor(t)] = material;
+  });
   tellLevels(m_assignments[i], true, false);
 }
 
@@ -233,22 +236,18 @@ void OdDgMaterialTableExtData::unapply(std::size_t i)
   const OdDgElementId material = materialOfHandle(a.getMaterialHandle());
   if (material.isNull())
     return;
-  for (OdUInt32 k = 0; k < a.getLevelMaterialAssignmentCount(); ++k)
-  {
-    const LevelData d = a.getLevelMaterialAssignment(k);
-    for (const OdDgElementId& level : levelsNamed(d.getLevelName()))
-    {
-      auto lists = m_byIndex.find(level);
-      if (lists != m_byIndex.end())
-        for (OdUInt32 c = 0; c < 256; ++c)
-          if (d.isColorIndexAssigned(c))
-            removeFirst(lists->second.lists[c], material);
-      auto rgb = m_byRgb.find(level);
-      if (rgb != m_byRgb.end())
-        for (auto it = rgb->second.begin(); it != rgb->second.end();)
-          it = it->second == material ? rgb->second.erase(it) : std::next(it);
-    }
-  }
+  forEachLevel(a, [&](const LevelData& d, const OdDgElementId& level) {
+    auto lists = m_byIndex.find(level);
+    if (lists != m_byIndex.end())
+      for (OdUInt32 c = 0; c < 256; ++c)
+        if (d.isColorIndexAssigned(c))
+          removeFirst(lists->second.lists[c], material);
+    // Every colour the material holds goes, listed here or not.
+    auto rgb = m_byRgb.find(level);
+    if (rgb != m_byRgb.end())
+      for (auto it = rgb->second.begin(); it != rgb->second.end();)
+        it = it->second == material ? rgb->second.erase(it) : std::next(it);
+  });
   purge();
 }
 
@@ -420,6 +419,27 @@ OdDgElementId OdDgMaterialTableExtData::getMaterialByTrueColor(const OdDgElement
 
 // ---- changes by level and colour
 
+namespace
+{
+// The first level data named after the level is changed by `change`: -1
+// when there is none, else whether it changed (it is stored back then).
+int changeNamed(OdDgMaterialAssignment& a, const OdString& levelName,
+                const std::function<bool(LevelData&)>& change)
+{
+  for (OdUInt32 k = 0; k < a.getLevelMaterialAssignmentCount(); ++k)
+  {
+    LevelData d = a.getLevelMaterialAssignment(k);
+    if (d.getLevelName() != levelName)
+      continue;
+    if (!change(d))
+      return 0;
+    a.setLevelMaterialAssignment(k, d);
+    return 1;
+  }
+  return -1;
+}
+} // namespace
+
 bool OdDgMaterialTableExtData::markLevel(long at, Assignment a, const OdString& levelName,
                                          const std::function<bool(LevelData&)>& mark)
 {
@@ -436,16 +456,9 @@ bool OdDgMaterialTableExtData::markLevel(long at, Assignment a, const OdString& 
     return true;
   }
   Assignment& found = m_assignments[static_cast<std::size_t>(at)];
-  for (OdUInt32 k = 0; k < found.getLevelMaterialAssignmentCount(); ++k)
-  {
-    LevelData d = found.getLevelMaterialAssignment(k);
-    if (d.getLevelName() != levelName)
-      continue;
-    if (!mark(d))
-      return false;
-    found.setLevelMaterialAssignment(k, d);
-    return true;
-  }
+  const int named = changeNamed(found, levelName, mark);
+  if (named >= 0)
+    return named == 1;
   if (levelName.isEmpty())
     return false;
   LevelData d;
@@ -455,24 +468,25 @@ bool OdDgMaterialTableExtData::markLevel(long at, Assignment a, const OdString& 
   return true;
 }
 
+bool OdDgMaterialTableExtData::covers(long at, const OdString& levelName,
+                                      const std::function<bool(const LevelData&)>& has) const
+{
+  if (at < 0 || levelName.isEmpty())
+    return false;
+  const Assignment& found = m_assignments[static_cast<std::size_t>(at)];
+  for (OdUInt32 k = 0; k < found.getLevelMaterialAssignmentCount(); ++k)
+  {
+    const LevelData d = found.getLevelMaterialAssignment(k);
+    if (odDgLevelNameMatches(d.getLevelName(), levelName) && has(d))
+      return true;
+  }
+  return false;
+}
+
 bool OdDgMaterialTableExtData::unmarkLevel(long at, const OdString& levelName,
                                            const std::function<bool(LevelData&)>& unmark)
 {
-  if (at < 0)
-    return false;
-  Assignment& found = m_assignments[static_cast<std::size_t>(at)];
-  // Only the first level data of the level counts.
-  for (OdUInt32 k = 0; k < found.getLevelMaterialAssignmentCount(); ++k)
-  {
-    LevelData d = found.getLevelMaterialAssignment(k);
-    if (d.getLevelName() != levelName)
-      continue;
-    if (!unmark(d))
-      return false;
-    found.setLevelMaterialAssignment(k, d);
-    return true;
-  }
-  return false;
+  return at >= 0 && changeNamed(m_assignments[static_cast<std::size_t>(at)], levelName, unmark) == 1;
 }
 
 namespace
@@ -505,7 +519,11 @@ void OdDgMaterialTableExtData::addByIndex(const OdDgElementId& level, OdUInt32 i
                                           const OdDgElementId& material)
 {
   index &= 0xFF;
-  if (markLevel(at, a, levelNameOf(level), colorIndex(index, true)))
+  const OdString levelName = levelNameOf(level);
+  // A level that hears of the colour through a pattern and reports it
+  // back changes nothing.
+  if (!covers(at, levelName, [index](const LevelData& d) { return d.isColorIndexAssigned(index); }) &&
+      markLevel(at, a, levelName, colorIndex(index, true)))
     m_changed = true;
   if (!material.isNull() && !level.isNull())
     appendUnlessPresent(m_byIndex[level].lists[index], material);
@@ -562,7 +580,10 @@ void OdDgMaterialTableExtData::addByRgb(const OdDgElementId& level, OdUInt32 rgb
   Assignment a;
   a.setMaterialName(name);
   a.setMaterialHandle(material.getHandle());
-  if (markLevel(byName(name), a, levelNameOf(level), trueColor(rgb, true)))
+  const long at = byName(name);
+  const OdString levelName = levelNameOf(level);
+  if (!covers(at, levelName, [rgb](const LevelData& d) { return d.isTrueColorAssigned(rgb); }) &&
+      markLevel(at, a, levelName, trueColor(rgb, true)))
     m_changed = true;
   if (!material.isNull() && !level.isNull())
     m_byRgb[level][rgb] = material;
@@ -587,26 +608,32 @@ void OdDgMaterialTableExtData::addTrueColorMaterial(const OdDgElementId& level, 
   addByRgb(level, rgb, name);
 }
 
-void OdDgMaterialTableExtData::addTrueColorMaterial(const OdDgElementId& level, OdUInt32 rgb,
-                                                    const OdDgElementId& material)
-{
-  const OdString name = materialNameOf(material);
-  if (!material.isNull() && !name.isEmpty())
-    addByRgb(level, rgb, name);
-}
-
 void OdDgMaterialTableExtData::deleteTrueColorMaterial(const OdDgElementId& level, OdUInt32 rgb,
                                                        const OdString& name)
 {
   deleteByRgb(level, rgb, name);
 }
 
+// The id forms go by the material record's name; nothing for a null id
+// or a record that does not open.
+void OdDgMaterialTableExtData::addTrueColorMaterial(const OdDgElementId& level, OdUInt32 rgb,
+                                                    const OdDgElementId& material)
+{
+  byRecordName(material, [&](const OdString& name) { addByRgb(level, rgb, name); });
+}
+
 void OdDgMaterialTableExtData::deleteTrueColorMaterial(const OdDgElementId& level, OdUInt32 rgb,
                                                        const OdDgElementId& material)
 {
+  byRecordName(material, [&](const OdString& name) { deleteByRgb(level, rgb, name); });
+}
+
+void OdDgMaterialTableExtData::byRecordName(const OdDgElementId& material,
+                                            const std::function<void(const OdString&)>& run) const
+{
   const OdString name = materialNameOf(material);
   if (!material.isNull() && !name.isEmpty())
-    deleteByRgb(level, rgb, name);
+    run(name);
 }
 
 // ---- the stored form

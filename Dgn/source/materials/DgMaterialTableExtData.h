@@ -22,6 +22,9 @@ public:
   OdDgMaterialTableExtData() = default;
   // The store of a database, made on first use; null without a database.
   static OdDgMaterialTableExtData* of(OdDgDatabase* database);
+  // The store when the database has one; never makes one, so drawing on
+  // several threads only reads.
+  static OdDgMaterialTableExtData* find(const OdDgDatabase* database);
 
   void setDatabase(OdDgDatabase* database) { m_db = database; }
   OdDgDatabase* database() const { return m_db; }
@@ -97,6 +100,9 @@ private:
   OdDgElementId levelExactly(const OdString& name) const;
   OdString levelNameOf(const OdDgElementId& level) const;
   OdString materialNameOf(const OdDgElementId& material) const;
+  // Each level data with each live level it names.
+  void forEachLevel(const OdDgMaterialAssignment& a,
+                    const std::function<void(const OdDgLevelMaterialAssignmentData&, const OdDgElementId&)>& run) const;
   void apply(std::size_t i);
   void unapply(std::size_t i);
   void purge();
@@ -112,11 +118,16 @@ private:
   // list changed. `unmarkLevel` changes an existing one only.
   bool markLevel(long at, OdDgMaterialAssignment a, const OdString& levelName,
                  const std::function<bool(OdDgLevelMaterialAssignmentData&)>& mark);
+  // Whether a level data of the assignment at `at` that names the level
+  // (or matches it by its pattern) passes `has`.
+  bool covers(long at, const OdString& levelName,
+              const std::function<bool(const OdDgLevelMaterialAssignmentData&)>& has) const;
   bool unmarkLevel(long at, const OdString& levelName,
                    const std::function<bool(OdDgLevelMaterialAssignmentData&)>& unmark);
   void addByIndex(const OdDgElementId& level, OdUInt32 index, OdDgMaterialAssignment a, long at,
                   const OdDgElementId& material);
   void deleteByIndex(const OdDgElementId& level, OdUInt32 index, long at, const OdDgElementId& material);
+  void byRecordName(const OdDgElementId& material, const std::function<void(const OdString&)>& run) const;
   void addByRgb(const OdDgElementId& level, OdUInt32 rgb, const OdString& name);
   void deleteByRgb(const OdDgElementId& level, OdUInt32 rgb, const OdString& name);
 
