@@ -12,6 +12,7 @@
 #include "materials/DgMaterialTableExtData.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "OdError.h"
 
 namespace
 {
@@ -282,4 +283,22 @@ TEST_F(MaterialAssignmentStore, DrawingFindsTheMaterialOfAnElementWithoutItsOwn)
   EXPECT_TRUE(sources.assignedByIndex(roofs, 15).isNull());
   EXPECT_EQ(sources.assignedByTrueColor(roofs, 0x563412), brick);
   EXPECT_TRUE(sources.assignedByTrueColor(walls, 0x563412).isNull());
+}
+
+TEST_F(MaterialAssignmentStore, TheMaterialTableClassAnswersTheExtension)
+{
+  OdDgMaterialAssignmentElementPE* pe = PE::of(*db->getMaterialTable(kDgOpenForRead));
+  ASSERT_NE(pe, nullptr);
+  EXPECT_EQ(OdDgMaterialAssignmentElementPE::desc()->name(), OdString("OdDgMaterialAssignmentElementPE"));
+  pe->addColorIndexMaterial(table(), walls, 12, brick);
+  EXPECT_EQ(pe->getMaterialByColorIndex(table(), walls, 12), brick);
+  // Another kind of element does not answer it.
+  OdDgElementPtr level = walls.openObject();
+  EXPECT_THROW(PE::of(*level), OdError);
+  // Level records report through it: a level's own table reaches the store.
+  OdDgLevelTableRecordPtr writable = OdDgLevelTableRecord::cast(db->openForWrite(roofs).get());
+  writable->addMaterialAssignment({7, OdString("Glass")});
+  EXPECT_EQ(store().getMaterialByColorIndex(roofs, 7), glass);
+  writable->removeMaterialAssignment(0);
+  EXPECT_TRUE(store().getMaterialByColorIndex(roofs, 7).isNull());
 }

@@ -486,16 +486,24 @@ void OdDgLevelTableRecord::tellColorMaterial(OdInt32 key, const OdString& materi
 
 namespace
 {
-// The level's database's material assignments hear of each change. Any
-// element of the database reaches them; the level itself serves, so no
-// table is made resident for it.
+// The level's database's material assignments hear of each change, through
+// the extension the material table class answers. Any element of the
+// database reaches them; the level itself serves, so no table is made
+// resident for it.
 void notifyMaterialAssignment(const OdDgLevelTableRecord& level, OdInt32 key, const OdString& material, bool added)
 {
+  OdDgDatabase* db = level.database();
+  if (!db)
+    return;
+  OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForRead);
+  if (table.isNull())
+    return;
+  OdDgMaterialAssignmentElementPE* pe = OdDgMaterialAssignmentElementPE::of(*table);
   OdDgElement* self = const_cast<OdDgLevelTableRecord*>(&level);
   if (added)
-    OdDgMaterialAssignmentElementPE::addLevelAssignment(self, level.elementId(), key, material);
+    pe->addLevelAssignment(self, level.elementId(), key, material);
   else
-    OdDgMaterialAssignmentElementPE::removeLevelAssignment(self, level.elementId(), key, material);
+    pe->removeLevelAssignment(self, level.elementId(), key, material);
 }
 } // namespace
 

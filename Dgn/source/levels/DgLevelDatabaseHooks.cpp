@@ -166,6 +166,8 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
 {
   OdDgElementTemplateTable::rxInit();
   undo.push_back([] { OdDgElementTemplateTable::rxUninit(); });
+  // Level records reach the database's material assignments through it.
+  OdDgMaterialAssignmentElementPE::registerExtension(undo);
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgLevelTableClass] = &OdDgLevelTable::desc;
   hooks.kindClass[kDgLevelTableRecordClass] = &OdDgLevelTableRecord::desc;

@@ -5,12 +5,27 @@
 // ids are null, counts 0, assignments empty, and nothing changes.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "elements/DgElement.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 
-class OdDgMaterialAssignmentElementPE
+// A protocol extension of the material table class, one instance for the
+// process, registered while the DGN module runs. It holds no state: its
+// services work on the database of the element they are given.
+class OdDgMaterialAssignmentElementPE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgMaterialAssignmentElementPE);
+
 public:
+  // The extension a material table object answers for the class;
+  // OdError_NotThatKindOfClass when it answers none.
+  static OdDgMaterialAssignmentElementPE* of(const OdDgElement& materialTable);
+  // Registers the class and attaches the instance to the material table
+  // class; `undo` takes both back.
+  static void registerExtension(std::vector<std::function<void()>>& undo);
+
   static OdUInt32 getMaterialAssignmentCount(const OdDgElement* element);
   static OdDgMaterialAssignment getMaterialAssignment(const OdDgElement* element, OdUInt32 index);
   static OdDgMaterialAssignment getMaterialAssignment(const OdDgElement* element, const OdDgElementId& material);

@@ -3,7 +3,12 @@
 #include "levels/DgMaterialAssignmentPE.h"
 
 #include "database/DgDatabase.h"
+#include "elements/DgOwnRecordElements.h"
 #include "materials/DgMaterialTableExtData.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgMaterialAssignmentElementPE, OdRxObject)
 
 namespace
 {
@@ -20,6 +25,28 @@ OdDgMaterialTableExtData* existingStoreOf(const OdDgElement* element)
   return element ? OdDgMaterialTableExtData::find(element->database()) : nullptr;
 }
 } // namespace
+
+OdDgMaterialAssignmentElementPE* PE::of(const OdDgElement& materialTable)
+{
+  const OdRxClass* cls = desc();
+  OdRxObjectPtr x = cls ? materialTable.isA()->getX(cls) : OdRxObjectPtr();
+  OdDgMaterialAssignmentElementPE* pe = dynamic_cast<OdDgMaterialAssignmentElementPE*>(x.get());
+  if (!pe)
+    throw OdError_NotThatKindOfClass(materialTable.isA(), cls);
+  return pe;
+}
+
+void PE::registerExtension(std::vector<std::function<void()>>& undo)
+{
+  rxInit();
+  undo.push_back([] { rxUninit(); });
+  static OdStaticRxObject<OdDgMaterialAssignmentElementPE> s_instance;
+  OdDgMaterialTable::desc()->addX(desc(), &s_instance);
+  undo.push_back([] {
+    if (OdDgMaterialTable::desc() && desc())
+      OdDgMaterialTable::desc()->delX(desc());
+  });
+}
 
 OdUInt32 PE::getMaterialAssignmentCount(const OdDgElement* e)
 {
