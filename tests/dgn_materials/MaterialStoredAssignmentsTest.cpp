@@ -167,6 +167,12 @@ TEST_F(StoredAssignments, HandlesMasksAndColoursWriteTheFilesFormsAndReadBoth)
   // Anything but the material table X-attribute leaves the store alone.
   store.readFromXAttribute(nullptr);
   EXPECT_EQ(store.getMaterialAssignmentCount(), 1u);
+  // Text that is no XML reads as nothing: the store ends up empty.
+  const std::string junk = "<MaterialTable><assignments><assign id=";
+  OdDgXAttributePtr broken = odDgCreateXAttribute(kHandler, 0, reinterpret_cast<const OdUInt8*>(junk.data()), junk.size());
+  ASSERT_FALSE(X::cast(broken.get()).isNull());
+  store.readFromXAttribute(broken.get());
+  EXPECT_TRUE(store.isEmpty());
   // An empty store writes nothing.
   OdDgMaterialTableExtDataPtr empty(new OdRxObjectImpl<OdDgMaterialTableExtData>(), kOdRxAttach);
   empty->writeToXAttribute(written);
