@@ -23,6 +23,7 @@
 #include "OdRxObjectImpl.h"
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgMaterialAssignmentPE.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -294,20 +295,18 @@ TEST_F(LevelClass, AClonedLevelTellsItsMaterialAssignmentsToTheOtherDatabase)
   ASSERT_EQ(copy->getMaterialAssignmentCount(), 2u);
   EXPECT_EQ(copy->getMaterialAssignment(1).second, OdString("Glass"));
 
-  // The other database's material table heard of both.
+  // The other database's material assignments heard of both.
   std::vector<std::pair<OdString, OdUInt32>> told;
   OdSmartPtr<OdDgMaterialTable> materials = other->getMaterialTable();
   ASSERT_FALSE(materials.isNull());
-  for (const OdDgXAttributePtr& x : materials->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
-    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
-      for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
-      {
-        const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
-        for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
-          for (OdUInt32 c = 0; c < 256; ++c)
-            if (a.getLevelMaterialAssignment(j).getColorFlag(c))
-              told.emplace_back(a.getMaterialName(), c);
-      }
+  for (OdUInt32 i = 0; i < OdDgMaterialAssignmentElementPE::getMaterialAssignmentCount(materials.get()); ++i)
+  {
+    const OdDgMaterialAssignment a = OdDgMaterialAssignmentElementPE::getMaterialAssignment(materials.get(), i);
+    for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+      for (OdUInt32 c = 0; c < 256; ++c)
+        if (a.getLevelMaterialAssignment(j).getColorFlag(c))
+          told.emplace_back(a.getMaterialName(), c);
+  }
   std::sort(told.begin(), told.end());
   EXPECT_EQ(told, (std::vector<std::pair<OdString, OdUInt32>>{{OdString("Brick"), 3}, {OdString("Glass"), 5}}));
 }
@@ -810,8 +809,8 @@ TEST_F(LevelClass, LayerAttributesGiveTheLayerFlagsAndTraits)
   EXPECT_TRUE(level->getFlagBit14());   // the stored switches stay
 }
 
-// A level's material assignments reach its database's material table: the
-// table's settings keep, per material, the colour indexes of each level.
+// A level's material assignments reach its database's material
+// assignments: they keep, per material, the colour indexes of each level.
 TEST_F(LevelClass, MaterialAssignmentsAreToldToTheMaterialTable)
 {
   OdDgLevelTableRecordPtr level = addLevel("Walls");
@@ -820,22 +819,20 @@ TEST_F(LevelClass, MaterialAssignmentsAreToldToTheMaterialTable)
     OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable();
     if (table.isNull())
       return flags;
-    for (const OdDgXAttributePtr& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
-      if (OdDgMaterialTableExtXAttributePtr s = OdDgMaterialTableExtXAttribute::cast(x.get()))
-        for (OdUInt32 i = 0; i < s->getMaterialAssignmentCount(); ++i)
-        {
-          const OdDgMaterialAssignment a = s->getMaterialAssignment(i);
-          if (a.getMaterialName() != OdString(material))
-            continue;
-          for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
-          {
-            const OdDgLevelMaterialAssignmentData d = a.getLevelMaterialAssignment(j);
-            EXPECT_EQ(d.getLevelName(), OdString("Walls"));
-            for (OdUInt32 c = 0; c < 256; ++c)
-              if (d.getColorFlag(c))
-                flags.push_back(c);
-          }
-        }
+    for (OdUInt32 i = 0; i < OdDgMaterialAssignmentElementPE::getMaterialAssignmentCount(table.get()); ++i)
+    {
+      const OdDgMaterialAssignment a = OdDgMaterialAssignmentElementPE::getMaterialAssignment(table.get(), i);
+      if (a.getMaterialName() != OdString(material))
+        continue;
+      for (OdUInt32 j = 0; j < a.getLevelDataCount(); ++j)
+      {
+        const OdDgLevelMaterialAssignmentData d = a.getLevelMaterialAssignment(j);
+        EXPECT_EQ(d.getLevelName(), OdString("Walls"));
+        for (OdUInt32 c = 0; c < 256; ++c)
+          if (d.getColorFlag(c))
+            flags.push_back(c);
+      }
+    }
     return flags;
   };
   using Flags = std::vector<OdUInt32>;

@@ -12,6 +12,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "levels/DgLevelClasses.h"
 #include "extensions/DgXAttributesMaterialTable.h"
+#include "levels/DgMaterialAssignmentPE.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -229,18 +230,16 @@ TEST_F(DgnMaterialFile, AReadGivesTheLevelsTheirMaterialsByColourIndex)
   const std::vector<std::pair<OdInt32, OdString>> expected = {
     {3, OdString("Stone")}, {9, OdString("Stone")}, {300, OdString("Wood")}};
   EXPECT_EQ(wallsOf(back.get()), expected);
-  // The material table hears of the colour indexes among them.
+  // The database's assignments hear of the colour indexes among them.
   OdSmartPtr<OdDgMaterialTable> table = back->getMaterialTable(kDgOpenForRead);
   ASSERT_FALSE(table.isNull());
   bool stone = false;
-  for (const OdDgXAttributePtr& x : table->getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
-    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
-      for (OdUInt32 i = 0; i < settings->getMaterialAssignmentCount(); ++i)
-      {
-        const OdDgMaterialAssignment a = settings->getMaterialAssignment(i);
-        if (a.getMaterialName() == OdString("Stone") && a.getLevelDataCount() == 1)
-          stone = a.getLevelMaterialAssignment(0).getColorFlag(9) && a.getLevelMaterialAssignment(0).getColorFlag(3);
-      }
+  for (OdUInt32 i = 0; i < OdDgMaterialAssignmentElementPE::getMaterialAssignmentCount(table.get()); ++i)
+  {
+    const OdDgMaterialAssignment a = OdDgMaterialAssignmentElementPE::getMaterialAssignment(table.get(), i);
+    if (a.getMaterialName() == OdString("Stone") && a.getLevelDataCount() == 1)
+      stone = a.getLevelMaterialAssignment(0).getColorFlag(9) && a.getLevelMaterialAssignment(0).getColorFlag(3);
+  }
   EXPECT_TRUE(stone);
   // Saved under its own name again, the file lists what the level holds.
   back->writeFile(OdString(path("levels.dgn")));

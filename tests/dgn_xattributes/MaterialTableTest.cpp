@@ -88,10 +88,11 @@ TEST_F(DgMaterialTable, LevelMasksColoursAndNamesWriteTheirForms)
   const std::wstring xml = m->getXmlString().toStdWString();
   EXPECT_NE(xml.find(L"cMsk1=\"2\""), std::wstring::npos) << m->getXmlString().c_str();
   EXPECT_EQ(xml.find(L"cMsk0=\"0\""), std::wstring::npos);
-  EXPECT_NE(xml.find(L"cMsk0=\"-2147483648\""), std::wstring::npos);
-  EXPECT_NE(xml.find(L"Level\\U+00201"), std::wstring::npos);
+  // Masks unsigned and names as they are, as the files write them.
+  EXPECT_NE(xml.find(L"cMsk0=\"2147483648\""), std::wstring::npos);
+  EXPECT_NE(xml.find(L">Level 1<"), std::wstring::npos);
   EXPECT_NE(xml.find(L"<rgb>5c,1b,12</rgb>"), std::wstring::npos);
-  EXPECT_NE(xml.find(L"materialName=\"Concrete\\U+0020gray\""), std::wstring::npos);
+  EXPECT_NE(xml.find(L"materialName=\"Concrete gray\""), std::wstring::npos);
 
   OdSmartPtr<M> back = readAgain(m);
   ASSERT_EQ(back->getMaterialAssignmentCount(), 1u);
@@ -126,14 +127,15 @@ TEST_F(DgMaterialTable, ReadingTakesTheFirstItemsAndKeepsTheRest)
   const OdDgMaterialAssignment a = m->getMaterialAssignment(0);
   EXPECT_EQ(a.getId(), 7u);
   EXPECT_TRUE(a.getMaterialName().isEmpty());
-  // Two records of one level merge; an rgb text without three numbers is 0.
+  // Two records of one level merge; an rgb text without three numbers
+  // names no colour and is skipped.
   ASSERT_EQ(a.getLevelDataCount(), 1u);
   const OdDgLevelMaterialAssignmentData l = a.getLevelMaterialAssignment(0);
   EXPECT_TRUE(l.getColorFlag(0));
   EXPECT_TRUE(l.getColorFlag(1));
-  ASSERT_EQ(l.getRgbCount(), 2u);
-  EXPECT_EQ(l.getRgb(0), 0u);
-  EXPECT_EQ(l.getRgb(1), 0x1745FFu);
+  ASSERT_EQ(l.getRgbCount(), 1u);
+  EXPECT_EQ(l.getRgb(0), 0x1745FFu);
+  EXPECT_FALSE(l.isTrueColorAssigned(0));
   // The items not taken are the other items.
   ASSERT_EQ(m->itemList().size(), 2u);
   EXPECT_EQ(m->itemList().at(0).getName(), OdString("name"));

@@ -6,6 +6,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
 #include "extensions/DgXAttributesMaterialTable.h"
+#include "materials/DgMaterialTableExtData.h"
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
@@ -109,11 +110,24 @@ OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& 
           return found;
       }
     }
+  // Then the database's assignments by level and colour.
+  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
+  {
+    const OdDgElementId found = store->getMaterialByColorIndex(level, index);
+    if (!found.isNull())
+      return found;
+  }
   return fromTable(level, true, index);
 }
 
 OdDgElementId OdDgDatabaseMaterialSources::assignedByTrueColor(const OdDgElementId& level, OdUInt32 rgb) const
 {
+  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
+  {
+    const OdDgElementId found = store->getMaterialByTrueColor(level, rgb);
+    if (!found.isNull())
+      return found;
+  }
   return fromTable(level, false, rgb);
 }
 

@@ -1583,6 +1583,10 @@ OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
     if (cls && !table->isKindOf(cls))
       throw OdError(eNotThatKindOfClass);
     markMemberTable(table.get());
+    // The second material table holds what palette files give.
+    if (which == kDgSecondMaterialTable)
+      if (OdDgMaterialTable* palettes = dynamic_cast<OdDgMaterialTable*>(table.get()))
+        palettes->setPaletteTable(true);
     m_tables[which] = table;
   }
   return m_tables[which];

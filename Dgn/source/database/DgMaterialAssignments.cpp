@@ -230,8 +230,11 @@ std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes)
     const std::size_t end = bytes.find('\r', at);
     if (end == std::string::npos)
       break;
+    // A word right before the CR leaves no name (its length would be
+    // negative): it is skipped.
     const std::size_t start = at + 9;
-    names.push_back(wide(start < end ? bytes.substr(start, end - start) : std::string()));
+    if (start <= end)
+      names.push_back(wide(bytes.substr(start, end - start)));
     from = end + 1;
   }
   return names;

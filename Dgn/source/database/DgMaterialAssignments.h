@@ -6,11 +6,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "database/DgElementId.h"
+#include "OdRxObject.h"
 #include "OdString.h"
 
 class OdDgDatabase;
@@ -25,6 +28,16 @@ struct OdDgMaterialAssignments
   // read of the same database.
   std::vector<OdString> loadedPalettes;
   std::vector<std::pair<OdString, OdString>> paletteMaterials;
+  // The palette files the palette table has been given to read, each
+  // once: a palette counts as read from then on, whether or not it could
+  // be, and is never read twice.
+  std::vector<OdString> palettesRead;
+  // Held while the palette table reads palettes: two threads asking for a
+  // material at once read each palette once.
+  std::shared_ptr<std::recursive_mutex> paletteLock = std::make_shared<std::recursive_mutex>();
+  // The material assignments by level and colour that the design file
+  // header stores, as the materials kind keeps them (made on first use).
+  OdRxObjectPtr store;
   // Saving by name writes the material assignment file while this is set.
   bool writeMaterialFile = true;
 };

@@ -967,6 +967,17 @@ private:
   OdString m_xmlText;
 };
 
+// The six environment images of a material setup as one value.
+struct OdDgMaterialEnvironmentMaps
+{
+  OdString top, bottom, front, back, left, right;
+};
+
+// The material records of a database, one per name. A database has two:
+// the file's own table and the palette table, which holds the materials
+// read from palette files. A name the file's table does not hold is asked
+// of the palette table, which reads the palette files the database
+// assigns to that name the first time it is asked for it.
 class OdDgMaterialTable : public OdDgTable
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTable);
@@ -976,9 +987,41 @@ public:
   bool getReferByName() const { return m_byName; }
   void setReferByName(bool byName) { m_byName = byName; }
 
-  // The rendering parameters of the six view directions, as a material
-  // assignment file gives them (nothing of them is stored in the DGN file),
-  // and whether it gave any.
+  // The table's own bytes after its component count, as the record keeps
+  // them: what a file stored, or the 28 zero bytes of a new table.
+  OdDgByteArray getRawData() const;
+
+  // Write check first. A record of the same name (erased ones included)
+  // gives the new one its place: its id, owner and entry id; otherwise the
+  // record takes the first free entry id from 2 up and joins at the end.
+  // OdError(eNotThatKindOfClass) for anything but a material record.
+  using OdDgTable::add;
+  void add(OdDgElement* record);
+  // The material of that name: this table's, else on the palette table
+  // after reading the palettes the name is assigned to, else (any other
+  // table) the palette table's answer. The null id for none.
+  OdDgElementId getAt(const OdString& name, bool getErased = false) const;
+  using OdDgTable::getAtEntryId;
+
+  // The palette table of a database is marked so.
+  bool isPaletteTable() const { return m_paletteTable; }
+  void setPaletteTable(bool palette) { m_paletteTable = palette; }
+  // Reads, into this table, each palette file the database assigns to the
+  // name that no lookup has read yet (under the database's palette lock).
+  // True when it read at least one.
+  bool loadPaletteFor(const OdString& name);
+  // Reads a palette file (found by the host's palette search, never
+  // outside its folders) into the table; nothing without a database, for
+  // a file not found or opened, or one whose first line is no palette
+  // version line.
+  void loadPalette(const OdString& fileName);
+  // Writes the whole table as a palette file (version 1); nothing without
+  // a database or when the file cannot be created.
+  void writePalette(const OdString& fileName) const;
+
+  // The rendering parameters of the six view directions (the environment
+  // images of the material setup), as a material assignment file gives
+  // them, and whether it gave any.
   enum RenderingDirection
   {
     kRenderTop,
@@ -1002,12 +1045,32 @@ public:
   }
   bool getHasRenderingParameters() const { return m_hasRendering; }
   void setHasRenderingParameters(bool has) { m_hasRendering = has; }
+  bool hasEnvironment() const { return m_hasRendering; }
+  void setHasEnvironment(bool has) { m_hasRendering = has; }
+  OdDgMaterialEnvironmentMaps getEnvironmentMaps() const;
+  // Write check first.
+  void setEnvironmentMaps(const OdDgMaterialEnvironmentMaps& maps);
+  OdString getFront() const { return m_rendering[kRenderFront]; }
+  void setFront(const OdString& name) { m_rendering[kRenderFront] = name; }
+  OdString getBack() const { return m_rendering[kRenderBack]; }
+  void setBack(const OdString& name) { m_rendering[kRenderBack] = name; }
+  OdString getLeft() const { return m_rendering[kRenderLeft]; }
+  void setLeft(const OdString& name) { m_rendering[kRenderLeft] = name; }
+  OdString getRight() const { return m_rendering[kRenderRight]; }
+  void setRight(const OdString& name) { m_rendering[kRenderRight] = name; }
+  OdString getTop() const { return m_rendering[kRenderTop]; }
+  void setTop(const OdString& name) { m_rendering[kRenderTop] = name; }
+  OdString getBottom() const { return m_rendering[kRenderBottom]; }
+  void setBottom(const OdString& name) { m_rendering[kRenderBottom] = name; }
 
 private:
+  OdDgDatabase* paletteDatabase() const;
   bool m_byName = false;
+  bool m_paletteTable = false;
   OdString m_rendering[kRenderingDirections];
   bool m_hasRendering = false;
 };
+typedef OdSmartPtr<OdDgMaterialTable> OdDgMaterialTablePtr;
 
 // The variables list of a model (element type 107, subtype 8). What it
 // keeps here is a copy of its model's master unit, which converts the

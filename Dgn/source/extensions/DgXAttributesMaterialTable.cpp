@@ -8,7 +8,7 @@
 
 RX_CONS_DEFINE_MEMBERS(OdDgMaterialTableExtXAttribute, OdDgProcessedXmlXAttribute, OdDgMaterialTableExtXAttribute)
 
-OdUInt32 OdDgLevelMaterialAssignmentData::getRgb(OdUInt32 index) const
+OdUInt32 OdDgLevelMaterialAssignmentData::getTrueColor(OdUInt32 index) const
 {
   if (index >= m_rgb.size())
     return 0;
@@ -17,12 +17,22 @@ OdUInt32 OdDgLevelMaterialAssignmentData::getRgb(OdUInt32 index) const
   return *it;
 }
 
-void OdDgLevelMaterialAssignmentData::setRgb(OdUInt32 rgb, bool flag)
+void OdDgLevelMaterialAssignmentData::setTrueColorAssigned(OdUInt32 rgb, bool flag)
 {
   if (flag)
     m_rgb.insert(rgb);
   else
     m_rgb.erase(rgb);
+}
+
+bool OdDgLevelMaterialAssignmentData::isEmpty() const
+{
+  if (!m_rgb.empty())
+    return false;
+  for (OdUInt8 f : m_flags)
+    if (f)
+      return false;
+  return true;
 }
 
 void OdDgLevelMaterialAssignmentData::merge(const OdDgLevelMaterialAssignmentData& other)
@@ -32,20 +42,53 @@ void OdDgLevelMaterialAssignmentData::merge(const OdDgLevelMaterialAssignmentDat
   m_rgb.insert(other.m_rgb.begin(), other.m_rgb.end());
 }
 
-OdDgLevelMaterialAssignmentData OdDgMaterialAssignment::getLevelMaterialAssignment(OdUInt32 index) const
+OdDgMaterialAssignment::OdDgMaterialAssignment() : m_levels(std::make_shared<std::vector<OdDgLevelMaterialAssignmentData>>())
 {
-  return index < m_levels.size() ? m_levels[index] : OdDgLevelMaterialAssignmentData();
 }
 
-void OdDgMaterialAssignment::addLevelData(const OdDgLevelMaterialAssignmentData& data)
+std::vector<OdDgLevelMaterialAssignmentData>& OdDgMaterialAssignment::levelsForWrite()
 {
-  for (OdDgLevelMaterialAssignmentData& level : m_levels)
+  if (m_levels.use_count() > 1)
+    m_levels = std::make_shared<std::vector<OdDgLevelMaterialAssignmentData>>(*m_levels);
+  return *m_levels;
+}
+
+OdDgLevelMaterialAssignmentData OdDgMaterialAssignment::getLevelMaterialAssignment(OdUInt32 index) const
+{
+  return index < m_levels->size() ? (*m_levels)[index] : OdDgLevelMaterialAssignmentData();
+}
+
+void OdDgMaterialAssignment::setLevelMaterialAssignment(OdUInt32 index, const OdDgLevelMaterialAssignmentData& data)
+{
+  if (index >= m_levels->size())
+    return;
+  std::vector<OdDgLevelMaterialAssignmentData>& levels = levelsForWrite();
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (i != index && levels[i].getLevelName() == data.getLevelName())
+    {
+      levels[i].merge(data);
+      levels.erase(levels.begin() + index);
+      return;
+    }
+  levels[index] = data;
+}
+
+void OdDgMaterialAssignment::addLevelMaterialAssignment(const OdDgLevelMaterialAssignmentData& data)
+{
+  std::vector<OdDgLevelMaterialAssignmentData>& levels = levelsForWrite();
+  for (OdDgLevelMaterialAssignmentData& level : levels)
     if (level.getLevelName() == data.getLevelName())
     {
       level.merge(data);
       return;
     }
-  m_levels.push_back(data);
+  levels.push_back(data);
+}
+
+void OdDgMaterialAssignment::deleteLevelMaterialAssignment(OdUInt32 index)
+{
+  if (index < m_levels->size())
+    levelsForWrite().erase(levelsForWrite().begin() + index);
 }
 
 // ---------------------------------------------------------------------------
@@ -62,14 +105,27 @@ OdString maskName(int i)
   return OdString(buf);
 }
 
-// "rr,gg,bb" in hexadecimal; fewer than three numbers give 0. Each part is
-// cut to its byte, so a long number cannot spill into the next colour.
-OdUInt32 parseRgbText(const OdString& text)
+// "rr,gg,bb" in hexadecimal; false for a text without three numbers (no
+// colour is made up for it). Each part is cut to its byte, so a long
+// number cannot spill into the next colour.
+bool parseRgbText(const OdString& text, OdUInt32& rgb)
 {
   unsigned r = 0, g = 0, b = 0;
   if (std::swscanf(text.c_str(), L"%x,%x,%x", &r, &g, &b) != 3)
-    return 0;
-  return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
+    return false;
+  rgb = (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
+  return true;
+}
+
+// A stored handle: files write the handle's low 32 bits signed or
+// unsigned, this library the whole handle; a negative number is the
+// signed form of the low 32 bits.
+OdUInt64 handleOf(const Item& item)
+{
+  const OdInt64 value = item.getInt64();
+  if (value < 0)
+    return static_cast<OdUInt32>(static_cast<OdInt32>(value));
+  return static_cast<OdUInt64>(value);
 }
 
 OdString rgbText(OdUInt32 rgb)
@@ -101,7 +157,11 @@ OdDgLevelMaterialAssignmentData readLevel(const Item& lev)
   }
   Item rgb;
   while (children.setValueByName(OdString("rgb"), rgb, true))
-    data.setRgb(parseRgbText(rgb.getText()), true);
+  {
+    OdUInt32 value = 0;
+    if (parseRgbText(rgb.getText(), value))
+      data.setTrueColorAssigned(value, true);
+  }
   return data;
 }
 
@@ -111,7 +171,7 @@ OdDgMaterialAssignment readAssignment(const Item& assign)
   List children = assign.childList();
   Item value;
   List::addTextItem(value, children, OdString("id"), OdString("0"), false);
-  a.setId(static_cast<OdUInt32>(value.getInt32()));
+  a.setMaterialHandle(handleOf(value));
   List::addTextItem(value, children, OdString("materialName"), OdString(), false);
   a.setMaterialName(odDgDecodeECName(value.getText()));
   Item lev;
@@ -123,7 +183,9 @@ OdDgMaterialAssignment readAssignment(const Item& assign)
 Item levelItem(const OdDgLevelMaterialAssignmentData& data)
 {
   List lev = List::constructNamed(OdString("lev"));
-  lev.setSecondText(odDgEncodeECName(data.getLevelName(), true));
+  // Names are written as the files write them, unescaped; a read takes
+  // both forms.
+  lev.setSecondText(data.getLevelName());
   for (int i = 0; i < 8; ++i)
   {
     OdUInt32 bits = 0;
@@ -131,7 +193,7 @@ Item levelItem(const OdDgLevelMaterialAssignmentData& data)
       if (data.getColorFlag(static_cast<OdUInt32>(i * 32 + j)))
         bits |= 1u << j;
     if (bits)
-      append(lev, Item::constructInt(maskName(i), static_cast<OdInt32>(bits)));
+      append(lev, Item::constructUInt64(maskName(i), bits));
   }
   for (OdUInt32 k = 0; k < data.getRgbCount(); ++k)
     lev.appendComplexItem(OdString("rgb"), rgbText(data.getRgb(k)));
@@ -217,8 +279,8 @@ void OdDgMaterialTableExtXAttribute::writeMaterialTableItems()
   for (const OdDgMaterialAssignment& a : m_assignments)
   {
     List assign = List::constructNamed(OdString("assign"));
-    append(assign, Item::constructInt(OdString("id"), static_cast<OdInt32>(a.getId())));
-    append(assign, Item::constructText(OdString("materialName"), odDgEncodeECName(a.getMaterialName(), true)));
+    append(assign, Item::constructUInt64(OdString("id"), a.getMaterialHandle()));
+    append(assign, Item::constructText(OdString("materialName"), a.getMaterialName()));
     for (OdUInt32 i = 0; i < a.getLevelDataCount(); ++i)
       append(assign, levelItem(a.getLevelMaterialAssignment(i)));
     append(assignments, Item::constructComplex(assign));
@@ -327,5 +389,12 @@ void OdDgMaterialTableExtXAttribute::deleteMaterialAssignment(OdUInt32 index)
   if (index >= m_assignments.size())
     return;
   m_assignments.erase(m_assignments.begin() + index);
+  writeMaterialTableItems();
+}
+
+void OdDgMaterialTableExtXAttribute::appendItems(const std::vector<OdDgProcessedXmlItem>& items)
+{
+  for (const OdDgProcessedXmlItem& item : items)
+    append(itemList(), item);
   writeMaterialTableItems();
 }

@@ -5,13 +5,15 @@
 // and are written after them.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "extensions/DgExtensionClasses.h"
 
 // Which colours of one level take a material: 256 colour-index flags and a
-// set of RGB colours (red in the low byte).
+// set of RGB colours (red in the low byte). The level is named; a name
+// with '*' or '?' stands for every level whose name it matches.
 class OdDgLevelMaterialAssignmentData
 {
 public:
@@ -19,14 +21,22 @@ public:
   OdString getLevelName() const { return m_level; }
   void setLevelName(const OdString& name) { m_level = name; }
   // The index is taken modulo 256.
-  bool getColorFlag(OdUInt32 index) const { return m_flags[index & 0xFF] != 0; }
-  void setColorFlag(OdUInt32 index, bool flag) { m_flags[index & 0xFF] = flag ? 1 : 0; }
-  OdUInt32 getRgbCount() const { return static_cast<OdUInt32>(m_rgb.size()); }
-  // Ascending; 0 past the end.
-  OdUInt32 getRgb(OdUInt32 index) const;
+  bool isColorIndexAssigned(OdUInt32 index) const { return m_flags[index & 0xFF] != 0; }
+  void setColorIndexAssigned(OdUInt32 index, bool flag) { m_flags[index & 0xFF] = flag ? 1 : 0; }
+  bool getColorFlag(OdUInt32 index) const { return isColorIndexAssigned(index); }
+  void setColorFlag(OdUInt32 index, bool flag) { setColorIndexAssigned(index, flag); }
+  bool isTrueColorAssigned(OdUInt32 rgb) const { return m_rgb.count(rgb) != 0; }
   // Set: inserts the colour (once); clear: removes it.
-  void setRgb(OdUInt32 rgb, bool flag);
-  // Flags and colours of `other` join these.
+  void setTrueColorAssigned(OdUInt32 rgb, bool flag);
+  OdUInt32 getTrueColorCount() const { return static_cast<OdUInt32>(m_rgb.size()); }
+  // Ascending; 0 past the end.
+  OdUInt32 getTrueColor(OdUInt32 index) const;
+  OdUInt32 getRgbCount() const { return getTrueColorCount(); }
+  OdUInt32 getRgb(OdUInt32 index) const { return getTrueColor(index); }
+  void setRgb(OdUInt32 rgb, bool flag) { setTrueColorAssigned(rgb, flag); }
+  // No flag and no colour (the name does not count).
+  bool isEmpty() const;
+  // Flags and colours of `other` join these; none is cleared.
   void merge(const OdDgLevelMaterialAssignmentData& other);
 
 private:
@@ -35,25 +45,39 @@ private:
   std::set<OdUInt32> m_rgb;
 };
 
-// One material and the level data records it is assigned by.
+// One material (by its element handle and its name) and the level data
+// records it is assigned by. Copies share the level list until one of
+// them changes it.
 class OdDgMaterialAssignment
 {
 public:
+  OdDgMaterialAssignment();
   virtual ~OdDgMaterialAssignment() = default;
+  OdUInt64 getMaterialHandle() const { return m_id; }
+  void setMaterialHandle(OdUInt64 handle) { m_id = handle; }
   OdUInt64 getId() const { return m_id; }
   void setId(OdUInt64 id) { m_id = id; }
   OdString getMaterialName() const { return m_material; }
   void setMaterialName(const OdString& name) { m_material = name; }
-  OdUInt32 getLevelDataCount() const { return static_cast<OdUInt32>(m_levels.size()); }
+  OdUInt32 getLevelMaterialAssignmentCount() const { return static_cast<OdUInt32>(m_levels->size()); }
+  OdUInt32 getLevelDataCount() const { return getLevelMaterialAssignmentCount(); }
   // A copy; an empty record past the end.
   OdDgLevelMaterialAssignmentData getLevelMaterialAssignment(OdUInt32 index) const;
+  // Nothing past the end. When another record has the same level name it
+  // takes the new one's flags and colours and the record at `index` goes;
+  // otherwise the record at `index` is replaced.
+  void setLevelMaterialAssignment(OdUInt32 index, const OdDgLevelMaterialAssignmentData& data);
   // Merges into the record of the same level name (exact), else appends.
-  void addLevelData(const OdDgLevelMaterialAssignmentData& data);
+  void addLevelMaterialAssignment(const OdDgLevelMaterialAssignmentData& data);
+  void addLevelData(const OdDgLevelMaterialAssignmentData& data) { addLevelMaterialAssignment(data); }
+  // Nothing past the end.
+  void deleteLevelMaterialAssignment(OdUInt32 index);
 
 private:
+  std::vector<OdDgLevelMaterialAssignmentData>& levelsForWrite();
   OdUInt64 m_id = 0;
   OdString m_material;
-  std::vector<OdDgLevelMaterialAssignmentData> m_levels;
+  std::shared_ptr<std::vector<OdDgLevelMaterialAssignmentData>> m_levels;
 };
 
 class OdDgMaterialTableExtXAttribute : public OdDgProcessedXmlXAttribute
@@ -98,6 +122,8 @@ public:
   void setMaterialAssignment(OdUInt32 index, const OdDgMaterialAssignment& assignment);
   void addMaterialAssignment(const OdDgMaterialAssignment& assignment);
   void deleteMaterialAssignment(OdUInt32 index);
+  // Appends items to the other items, written after the typed ones.
+  void appendItems(const std::vector<OdDgProcessedXmlItem>& items);
 
 protected:
   void dataChanged() override;

@@ -475,121 +475,35 @@ std::pair<OdInt32, OdString> OdDgLevelTableRecord::getMaterialAssignment(OdUInt3
   return runTimeState().getMaterialAssignment(index);
 }
 
-namespace
+void OdDgLevelTableRecord::tellColorMaterial(OdInt32 key, const OdString& material, bool takes)
 {
-// The settings X-attribute of a material table, or a new one.
-OdDgMaterialTableExtXAttributePtr materialSettings(const OdDgElement& table)
-{
-  for (const OdDgXAttributePtr& x : table.getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId))
-    if (OdDgMaterialTableExtXAttributePtr settings = OdDgMaterialTableExtXAttribute::cast(x.get()))
-      return settings;
-  return OdDgMaterialTableExtXAttribute::createObject();
-}
-
-void storeMaterialSettings(OdDgElement& table, const OdDgMaterialTableExtXAttribute& settings)
-{
-  const std::vector<OdUInt8>& data = settings.getData();
-  table.removeXAttributes(OdDgMaterialTableExtXAttribute::kHandlerId);
-  table.addXAttribute(OdDgMaterialTableExtXAttribute::kHandlerId, settings.getXAttrId(),
-                      OdDgByteArray(data.begin(), data.end()));
-}
-
-OdInt32 assignmentOf(const OdDgMaterialTableExtXAttribute& settings, const OdString& material)
-{
-  for (OdUInt32 i = 0; i < settings.getMaterialAssignmentCount(); ++i)
-    if (settings.getMaterialAssignment(i).getMaterialName().compare(material) == 0)
-      return static_cast<OdInt32>(i);
-  return -1;
-}
-
-OdString levelNameOf(const OdDgElementId& levelId)
-{
-  OdDgElementPtr level = levelId.isNull() ? OdDgElementPtr() : levelId.openObject();
-  return level.isNull() ? OdString() : level->getStringLinkageText(OdDgLevelKeys::kName);
-}
-
-bool emptyLevelData(const OdDgLevelMaterialAssignmentData& d)
-{
-  for (OdUInt32 c = 0; c < 256; ++c)
-    if (d.getColorFlag(c))
-      return false;
-  return d.getRgbCount() == 0;
-}
-} // namespace
-
-void OdDgMaterialAssignmentElementPE::addLevelAssignment(OdDgElement* materialTable, const OdDgElementId& levelId,
-                                                         OdInt32 key, const OdString& material)
-{
-  const OdString level = levelNameOf(levelId);
-  if (!materialTable || key < 0 || key > 255 || level.isEmpty())
-    return;
-  OdDgMaterialTableExtXAttributePtr settings = materialSettings(*materialTable);
-  OdDgLevelMaterialAssignmentData data;
-  data.setLevelName(level);
-  data.setColorFlag(static_cast<OdUInt32>(key), true);
-  const OdInt32 at = assignmentOf(*settings, material);
-  if (at < 0)
-  {
-    OdDgMaterialAssignment assignment;
-    assignment.setMaterialName(material);
-    assignment.addLevelData(data);
-    settings->addMaterialAssignment(assignment);
-  }
-  else
-  {
-    OdDgMaterialAssignment assignment = settings->getMaterialAssignment(static_cast<OdUInt32>(at));
-    assignment.addLevelData(data);
-    settings->setMaterialAssignment(static_cast<OdUInt32>(at), assignment);
-  }
-  storeMaterialSettings(*materialTable, *settings);
-}
-
-void OdDgMaterialAssignmentElementPE::removeLevelAssignment(OdDgElement* materialTable, const OdDgElementId& levelId,
-                                                            OdInt32 key, const OdString& material)
-{
-  const OdString level = levelNameOf(levelId);
-  if (!materialTable || key < 0 || key > 255 || level.isEmpty())
-    return;
-  OdDgMaterialTableExtXAttributePtr settings = materialSettings(*materialTable);
-  const OdInt32 at = assignmentOf(*settings, material);
-  if (at < 0)
-    return;
-  const OdDgMaterialAssignment old = settings->getMaterialAssignment(static_cast<OdUInt32>(at));
-  // The assignment merges level records only, so the one without the flag
-  // is built anew.
-  OdDgMaterialAssignment kept;
-  kept.setId(old.getId());
-  kept.setMaterialName(old.getMaterialName());
-  for (OdUInt32 i = 0; i < old.getLevelDataCount(); ++i)
-  {
-    OdDgLevelMaterialAssignmentData d = old.getLevelMaterialAssignment(i);
-    if (d.getLevelName().compare(level) == 0)
-      d.setColorFlag(static_cast<OdUInt32>(key), false);
-    if (!emptyLevelData(d))
-      kept.addLevelData(d);
-  }
-  if (kept.getLevelDataCount() == 0)
-    settings->deleteMaterialAssignment(static_cast<OdUInt32>(at));
-  else
-    settings->setMaterialAssignment(static_cast<OdUInt32>(at), kept);
-  storeMaterialSettings(*materialTable, *settings);
+  // Run-time state only: no write check, no undo, nothing reported back.
+  if (takes)
+    runTimeState().addMaterialAssignment(key, material);
+  else if (m_runTime)
+    m_runTime->removeMaterialAssignmentEntry(key, material);
 }
 
 namespace
 {
-// The level's database's material table hears of each assignment change.
+// The level's database's material assignments hear of each change, through
+// the extension the material table class answers. Any element of the
+// database reaches them; the level itself serves, so no table is made
+// resident for it.
 void notifyMaterialAssignment(const OdDgLevelTableRecord& level, OdInt32 key, const OdString& material, bool added)
 {
   OdDgDatabase* db = level.database();
   if (!db)
     return;
-  OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForWrite);
+  OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForRead);
   if (table.isNull())
     return;
+  OdDgMaterialAssignmentElementPE* pe = OdDgMaterialAssignmentElementPE::of(*table);
+  OdDgElement* self = const_cast<OdDgLevelTableRecord*>(&level);
   if (added)
-    OdDgMaterialAssignmentElementPE::addLevelAssignment(table.get(), level.elementId(), key, material);
+    pe->addLevelAssignment(self, level.elementId(), key, material);
   else
-    OdDgMaterialAssignmentElementPE::removeLevelAssignment(table.get(), level.elementId(), key, material);
+    pe->removeLevelAssignment(self, level.elementId(), key, material);
 }
 } // namespace
 

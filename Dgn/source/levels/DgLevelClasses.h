@@ -128,6 +128,10 @@ public:
   void setMaterialAssignment(OdUInt32 index, const std::pair<OdInt32, OdString>& assignment);
   void addMaterialAssignment(const std::pair<OdInt32, OdString>& assignment);
   void removeMaterialAssignment(OdUInt32 index);
+  // The database's material assignments keeping this level in step: the
+  // colour index takes the material (`takes`), or no longer does when it
+  // names that material. Nothing is reported back.
+  void tellColorMaterial(OdInt32 key, const OdString& material, bool takes);
   // After a clone's generic translation: the level the mapping cloned
   // into this one hands its material assignments over, each told to this
   // database's material table. OdError(eNotThatKindOfClass) when that

@@ -11,6 +11,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "levels/DgLinkSetElement.h"
+#include "levels/DgMaterialAssignmentPE.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "record/DgXAttributes.h"
@@ -49,6 +50,9 @@ void setUpNewLevels(OdDgDatabase& db)
 void finishLoadedLevels(OdDgDatabase& db, bool partial)
 {
   OdSmartPtr<OdDgLevelTable> levels = db.getLevelTable();
+  // The stored material assignments reach the levels now that all are
+  // there.
+  OdDgMaterialAssignmentElementPE::applyStoredAssignments(db);
   // The level the header makes active counts as used.
   if (!partial && levels.get())
     if (OdDgLevelTableRecordPtr active =
@@ -93,6 +97,8 @@ void elementTemplateChildren(const OdDgElement& group, std::vector<OdDgElementId
 
 void loadMaterialTableData(OdDgDatabase& db, const OdDgElement& header)
 {
+  // The assignments of a file read before are not this file's.
+  db.materialAssignments().store = nullptr;
   const std::vector<OdDgXAttributePtr> stored = header.getXAttributeObjects(OdDgMaterialTableExtXAttribute::kHandlerId);
   if (stored.empty())
     return;
@@ -103,6 +109,7 @@ void loadMaterialTableData(OdDgDatabase& db, const OdDgElement& header)
   data->setXAttrId(first->getXAttrId());
   data->setData(first->getData());
   db.setMaterialTableData(data);
+  OdDgMaterialAssignmentElementPE::loadStoredAssignments(db, data);
 }
 
 void storeMaterialTableData(OdDgDatabase& db, OdDgElement& header)
@@ -116,7 +123,8 @@ void storeMaterialTableData(OdDgDatabase& db, OdDgElement& header)
   }
   if (bytes.empty())
     set.setOwnerHandle(header.elementId().getHandle());
-  const OdDgMaterialTableExtXAttribute* data = OdDgMaterialTableExtXAttribute::cast(db.materialTableData().get()).get();
+  const OdRxObjectPtr form = OdDgMaterialAssignmentElementPE::storedFormForSave(db);
+  const OdDgMaterialTableExtXAttribute* data = OdDgMaterialTableExtXAttribute::cast(form.get()).get();
   const bool written = data && !data->isEmpty();
   // The data takes the place of the first list of its handler (the one a
   // read takes), so that the other X-attributes keep their order; a further
@@ -158,6 +166,8 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
 {
   OdDgElementTemplateTable::rxInit();
   undo.push_back([] { OdDgElementTemplateTable::rxUninit(); });
+  // Level records reach the database's material assignments through it.
+  OdDgMaterialAssignmentElementPE::registerExtension(undo);
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgLevelTableClass] = &OdDgLevelTable::desc;
   hooks.kindClass[kDgLevelTableRecordClass] = &OdDgLevelTableRecord::desc;

@@ -334,8 +334,11 @@ OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle)
     putU32(extra, 4, 0xFFFFFFFFu);
     break;
   case 5:
-  case 18:
     extra.assign(28, 0);
+    break;
+  case 18:
+    // What the files' material tables keep after their component count.
+    extra.assign(8, 0);
     break;
   default:
     break;

@@ -1,0 +1,300 @@
+// The material assignments as the design file header stores them: the
+// item forms written and read, a save and a read of a database, and the
+// assignments of the test drawings.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgOwnRecordElements.h"
+#include "extensions/DgXAttributeCreation.h"
+#include "levels/DgLevelClasses.h"
+#include "materials/DgMaterialTableExtData.h"
+#include "module/DgModule.h"
+#include "OdRxObjectImpl.h"
+#include "tables/DgTables.h"
+
+namespace
+{
+typedef OdDgMaterialTableExtXAttribute X;
+typedef OdDgLevelMaterialAssignmentData LevelData;
+constexpr OdUInt32 kHandler = 0x570A0000;
+
+OdSmartPtr<X> fromXml(const std::wstring& xml)
+{
+  OdSmartPtr<X> source = X::createObject();
+  EXPECT_TRUE(source->setXmlString(OdString(xml.c_str())));
+  OdDgXAttributePtr made = odDgCreateXAttribute(kHandler, 0, source->getData().data(), source->getData().size());
+  return X::cast(made.get());
+}
+
+OdSmartPtr<X> again(const OdSmartPtr<X>& x)
+{
+  OdDgXAttributePtr made = odDgCreateXAttribute(kHandler, 0, x->getData().data(), x->getData().size());
+  return X::cast(made.get());
+}
+
+std::wstring xmlOf(const X& x) { return x.getXmlString().toStdWString(); }
+
+class StoredAssignments : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+  }
+  OdDgElementId addLevel(OdDgDatabase& d, const char* name)
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+    return d.getLevelTable(kDgOpenForWrite)->add(level.get());
+  }
+  OdDgElementId addMaterial(OdDgDatabase& d, const char* name)
+  {
+    OdSmartPtr<OdDgMaterialTableRecord> m = OdDgMaterialTableRecord::createObject();
+    m->setName(OdString(name));
+    d.getMaterialTable(kDgOpenForWrite)->add(m.get());
+    return m->elementId();
+  }
+  OdDgDatabasePtr saveAndRead(OdDgDatabase& d, const char* tag)
+  {
+    const std::string path = "/tmp/vt_dgn_stored_assign_" + std::string(tag) + "_" + std::to_string(getpid()) + ".dgn";
+    d.writeFile(OdString(path.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    std::remove(path.c_str());
+    // The material assignment file the save wrote beside it.
+    std::remove((path.substr(0, path.size() - 4) + ".mat").c_str());
+    return back;
+  }
+  static std::size_t storedCount(OdDgDatabase& d)
+  {
+    return d.getDesignFileHeaderId().openObject()->getXAttributes(kHandler).size();
+  }
+};
+} // namespace
+
+TEST_F(StoredAssignments, HandlesMasksAndColoursWriteTheFilesFormsAndReadBoth)
+{
+  const struct
+  {
+    OdUInt64 handle;
+    const wchar_t* written;
+  } handles[] = {{978, L"id=\"978\""}, {2147483648ull, L"id=\"2147483648\""}, {4294967296ull, L"id=\"4294967296\""}};
+  for (const auto& h : handles)
+  {
+    SCOPED_TRACE(h.handle);
+    OdSmartPtr<X> x = X::createObject();
+    OdDgMaterialAssignment a;
+    a.setMaterialHandle(h.handle);
+    a.setMaterialName(OdString("Concrete gray"));
+    LevelData d;
+    d.setLevelName(OdString("Level 1"));
+    d.setColorIndexAssigned(31, true);
+    d.setColorIndexAssigned(32, true);
+    d.setTrueColorAssigned(0x563412, true);
+    a.addLevelMaterialAssignment(d);
+    x->addMaterialAssignment(a);
+    const std::wstring xml = xmlOf(*x);
+    EXPECT_NE(xml.find(h.written), std::wstring::npos) << x->getXmlString().c_str();
+    EXPECT_NE(xml.find(L"cMsk0=\"2147483648\""), std::wstring::npos) << x->getXmlString().c_str();
+    EXPECT_NE(xml.find(L"cMsk1=\"1\""), std::wstring::npos);
+    EXPECT_EQ(xml.find(L"cMsk2"), std::wstring::npos);        // zero masks are not written
+    EXPECT_NE(xml.find(L"12,34,56"), std::wstring::npos);
+    EXPECT_NE(xml.find(L"Concrete gray"), std::wstring::npos);
+    // Groups always written, empty or not.
+    EXPECT_NE(xml.find(L"rendering_parameters"), std::wstring::npos);
+    EXPECT_NE(xml.find(L"paletteList"), std::wstring::npos);
+    OdSmartPtr<X> back = again(x);
+    ASSERT_EQ(back->getMaterialAssignmentCount(), 1u);
+    const OdDgMaterialAssignment b = back->getMaterialAssignment(0);
+    EXPECT_EQ(b.getMaterialHandle(), h.handle);
+    EXPECT_EQ(b.getMaterialName(), OdString("Concrete gray"));
+    const LevelData l = b.getLevelMaterialAssignment(0);
+    EXPECT_EQ(l.getLevelName(), OdString("Level 1"));
+    EXPECT_TRUE(l.isColorIndexAssigned(31));
+    EXPECT_TRUE(l.isColorIndexAssigned(32));
+    EXPECT_FALSE(l.isColorIndexAssigned(33));
+    EXPECT_TRUE(l.isTrueColorAssigned(0x563412));
+  }
+
+  // The signed forms older writers use, escaped names, two records of one
+  // level, an unreadable colour and a text that is no number.
+  OdSmartPtr<X> x = fromXml(
+      L"<MaterialTable><name>T</name><assignments>"
+      L"<assign id=\"-2147483648\" materialName=\"Concrete\\U+0020gray\">"
+      L"<lev cMsk0=\"-2147483648\" cMsk7=\"x\">Level\\U+00201<rgb>zz</rgb><rgb>12,34,56</rgb></lev>"
+      L"<lev cMsk1=\"4294967295\">Level\\U+00201</lev></assign></assignments>"
+      L"<other k=\"v\"/><more>t</more></MaterialTable>");
+  ASSERT_FALSE(x.isNull());
+  ASSERT_EQ(x->getMaterialAssignmentCount(), 1u);
+  const OdDgMaterialAssignment a = x->getMaterialAssignment(0);
+  EXPECT_EQ(a.getMaterialHandle(), 2147483648ull);
+  EXPECT_EQ(a.getMaterialName(), OdString("Concrete gray"));
+  ASSERT_EQ(a.getLevelMaterialAssignmentCount(), 1u);
+  const LevelData l = a.getLevelMaterialAssignment(0);
+  EXPECT_EQ(l.getLevelName(), OdString("Level 1"));
+  EXPECT_TRUE(l.isColorIndexAssigned(31));
+  for (OdUInt32 c = 32; c < 64; ++c)
+    EXPECT_TRUE(l.isColorIndexAssigned(c)) << c;
+  EXPECT_FALSE(l.isColorIndexAssigned(224));
+  ASSERT_EQ(l.getTrueColorCount(), 1u);
+  EXPECT_EQ(l.getTrueColor(0), 0x563412u);
+
+  // Items the store does not know go back after the assignments, in order.
+  OdDgMaterialTableExtDataPtr holder(new OdRxObjectImpl<OdDgMaterialTableExtData>(), kOdRxAttach);
+  OdDgMaterialTableExtData& store = *holder;
+  store.readFromXAttribute(x.get());
+  EXPECT_FALSE(store.isChanged());
+  OdDgMaterialTableExtXAttributePtr written;
+  store.writeToXAttribute(written);
+  ASSERT_FALSE(written.isNull());
+  const std::wstring xml = xmlOf(*written);
+  const std::size_t end = xml.find(L"</assignments>"), other = xml.find(L"<other"), more = xml.find(L"<more");
+  ASSERT_NE(end, std::wstring::npos);
+  EXPECT_LT(end, other);
+  EXPECT_LT(other, more);
+  EXPECT_EQ(written->getName(), OdString("T"));
+  // Anything but the material table X-attribute leaves the store alone.
+  store.readFromXAttribute(nullptr);
+  EXPECT_EQ(store.getMaterialAssignmentCount(), 1u);
+  // Text that is no XML reads as nothing: the store ends up empty.
+  const std::string junk = "<MaterialTable><assignments><assign id=";
+  OdDgXAttributePtr broken = odDgCreateXAttribute(kHandler, 0, reinterpret_cast<const OdUInt8*>(junk.data()), junk.size());
+  ASSERT_FALSE(X::cast(broken.get()).isNull());
+  store.readFromXAttribute(broken.get());
+  EXPECT_TRUE(store.isEmpty());
+  // An empty store writes nothing.
+  OdDgMaterialTableExtDataPtr empty(new OdRxObjectImpl<OdDgMaterialTableExtData>(), kOdRxAttach);
+  empty->writeToXAttribute(written);
+  EXPECT_TRUE(written.isNull());
+}
+
+TEST_F(StoredAssignments, ASaveAndAReadKeepTheAssignmentsAndTheLevelsHearOfThem)
+{
+  addLevel(*db, "Walls");
+  const OdDgElementId brick = addMaterial(*db, "Brick");
+  OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(db.get());
+  OdDgMaterialAssignment a;
+  a.setMaterialHandle(brick.getHandle());
+  a.setMaterialName(OdString("Brick"));
+  LevelData d;
+  d.setLevelName(OdString("Walls"));
+  d.setColorIndexAssigned(14, true);
+  d.setTrueColorAssigned(0x0000FF, true);
+  a.addLevelMaterialAssignment(d);
+  LevelData gone;
+  gone.setLevelName(OdString("Gone"));
+  gone.setColorIndexAssigned(2, true);
+  a.addLevelMaterialAssignment(gone);
+  store->addMaterialAssignment(a);
+  EXPECT_TRUE(store->isChanged());
+
+  OdDgDatabasePtr back = saveAndRead(*db, "round");
+  EXPECT_EQ(storedCount(*back), 1u);
+  OdDgMaterialTableExtData* read = OdDgMaterialTableExtData::of(back.get());
+  ASSERT_EQ(read->getMaterialAssignmentCount(), 1u);
+  const OdDgElementId walls = back->getLevelTable()->getAt(OdString("Walls"));
+  const OdDgElementId brickBack = back->getMaterialTable()->getAt(OdString("Brick"));
+  ASSERT_FALSE(brickBack.isNull());
+  EXPECT_EQ(read->getMaterialByColorIndex(walls, 14), brickBack);
+  EXPECT_EQ(read->getMaterialByTrueColor(walls, 0x0000FF), brickBack);
+  // The level of the read holds the colour as its own.
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(walls.openObject().get());
+  ASSERT_EQ(level->getMaterialAssignmentCount(), 1u);
+  EXPECT_EQ(level->getMaterialAssignment(0), std::make_pair(OdInt32(14), OdString("Brick")));
+  // A level that is not there stays with its assignment.
+  EXPECT_EQ(read->getMaterialAssignment(0u).getLevelMaterialAssignment(1).getLevelName(), OdString("Gone"));
+  EXPECT_FALSE(read->isChanged());
+
+  // Emptied, the store writes nothing and a save removes the old one.
+  read->deleteMaterialAssignment(0u);
+  EXPECT_TRUE(read->isEmpty());
+  OdDgDatabasePtr third = saveAndRead(*back, "emptied");
+  EXPECT_EQ(storedCount(*third), 0u);
+  EXPECT_EQ(OdDgMaterialTableExtData::of(third.get())->getMaterialAssignmentCount(), 0u);
+}
+
+// The drawings' stored assignments: where they are, how many, and what
+// they give a level and colour.
+TEST_F(StoredAssignments, TheDrawingsAssignmentsAreReadAndAnswerLookups)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no V8 test data";
+  int attributes = 0, files = 0;
+  std::map<std::string, std::vector<OdUInt32>> counts;   // file name -> assignments per X-attribute
+  std::map<std::string, int> rgbAssignments;
+  bool checkedLevel2 = false;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& read, const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    OdDgElementPtr header = read->getDesignFileHeaderId().openObject();
+    if (header.isNull())
+      return;
+    const std::vector<OdDgXAttributePtr> stored = header->getXAttributeObjects(kHandler);
+    if (stored.empty())
+      return;
+    ++files;
+    for (const OdDgXAttributePtr& x : stored)
+    {
+      const X* table = X::cast(x.get()).get();
+      ASSERT_NE(table, nullptr) << name;
+      ++attributes;
+      counts[name].push_back(table->getMaterialAssignmentCount());
+      for (OdUInt32 i = 0; i < table->getMaterialAssignmentCount(); ++i)
+        for (OdUInt32 k = 0; k < table->getMaterialAssignment(i).getLevelMaterialAssignmentCount(); ++k)
+          if (table->getMaterialAssignment(i).getLevelMaterialAssignment(k).getTrueColorCount())
+            ++rgbAssignments[name];
+    }
+    // Unedited, a save keeps every one of them byte for byte, in order.
+    OdDgDatabasePtr back = saveAndRead(*read, "corpus");
+    const std::vector<OdDgXAttributeEntry> before = header->getXAttributes(kHandler);
+    const std::vector<OdDgXAttributeEntry> after =
+        back->getDesignFileHeaderId().openObject()->getXAttributes(kHandler);
+    ASSERT_EQ(after.size(), before.size()) << name;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i].data, before[i].data) << name << " " << i;
+    EXPECT_FALSE(OdDgMaterialTableExtData::of(back.get())->isChanged()) << name;
+    // The store holds the first one's assignments.
+    OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(read.get());
+    EXPECT_EQ(store->getMaterialAssignmentCount(), X::cast(stored.front().get())->getMaterialAssignmentCount()) << name;
+    if (name == "DgnMaterials_081107.dgn")
+    {
+      std::vector<OdString> levels;
+      for (const OdDgXAttributePtr& x : stored)
+        for (OdUInt32 i = 0; i < X::cast(x.get())->getMaterialAssignmentCount(); ++i)
+        {
+          const OdDgMaterialAssignment a = X::cast(x.get())->getMaterialAssignment(i);
+          for (OdUInt32 k = 0; k < a.getLevelMaterialAssignmentCount(); ++k)
+            levels.push_back(a.getLevelMaterialAssignment(k).getLevelName());
+        }
+      EXPECT_NE(std::find(levels.begin(), levels.end(), OdString("*")), levels.end());
+      EXPECT_NE(std::find(levels.begin(), levels.end(), OdString("**e*el*")), levels.end());
+      const OdDgElementId level2 = read->getLevelTable()->getAt(OdString("Level2"));
+      ASSERT_FALSE(level2.isNull());
+      const OdDgElementId material = store->getMaterialByColorIndex(level2, 14);
+      ASSERT_FALSE(material.isNull());
+      OdDgElementPtr record = material.openObject();
+      ASSERT_TRUE(OdDgMaterialTableRecord::cast(record.get()).get());
+      EXPECT_EQ(OdDgMaterialTableRecord::cast(record.get())->getName(), OdString("DgnLib Material 4"));
+      checkedLevel2 = true;
+    }
+  });
+  RecordProperty("stored_material_assignments", attributes);
+  EXPECT_EQ(attributes, 21);
+  EXPECT_EQ(files, 20);
+  EXPECT_EQ(counts["DgnMaterials_081107.dgn"], (std::vector<OdUInt32>{6, 4}));
+  EXPECT_EQ(counts["DgnMaterials_080904.dgn"].size(), 1u);
+  if (!counts["DgnMaterials_080904.dgn"].empty())
+    EXPECT_EQ(counts["DgnMaterials_080904.dgn"][0], 4u);
+  EXPECT_EQ(rgbAssignments["Dgn081109RGBMaterialAssignment.dgn"], 2);
+  EXPECT_TRUE(checkedLevel2);
+}
