@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTableElementMerge;
 class OdDgTableCellElementImpl;
@@ -29,13 +30,21 @@ public:
   OdDgTableElementImpl& record() const { return *m_table; }
 
   OdUInt32 getRowCount() const;
+  // Null out of range.
   OdSmartPtr<OdDgTableRowElementImpl> getRow(OdUInt32 index) const;
   void insertRow(OdUInt32 index);
+  void removeRow(OdUInt32 index);
   OdUInt32 getColumnCount() const;
   OdSmartPtr<OdDgTableColumnElementImpl> getColumn(OdUInt32 index) const;
   void insertColumn(OdUInt32 index);
-  // Null out of range.
+  void removeColumn(OdUInt32 index);
   OdSmartPtr<OdDgTableCellElementImpl> getCell(OdUInt32 row, OdUInt32 column) const;
+
+  bool getAnnotationScaleFlag() const;
+  void setAnnotationScaleFlag(bool on);
+  double getAnnotationScale() const;
+  // OdError(eInvalidInput) for a scale of 0 or less, or not finite.
+  void setAnnotationScale(double scale);
 
   OdGePoint3d getOrigin() const;
   void setOrigin(const OdGePoint3d& origin);
@@ -45,6 +54,11 @@ public:
   double getHeight() const;
   double getDefaultRowHeight() const;
   double getDefaultColumnWidth() const;
+  double getBackupTextHeight() const;
+  double getDefaultMarginTop() const;
+  double getDefaultMarginBottom() const;
+  double getDefaultMarginLeft() const;
+  double getDefaultMarginRight() const;
 
   bool getOddRowFillOn() const;
   void setOddRowFillOn(bool on);
@@ -66,6 +80,21 @@ public:
   OdUInt32 getFooterColumnCount() const;
   void setFooterColumnCount(OdUInt32 count);
 
+  OdUInt32 getTextStyleId() const;
+  // With `applyDefaults` the sizes and margins follow the style.
+  void setTextStyleId(OdUInt32 id, bool applyDefaults);
+  // The text styles of the table's parts; -1 none (the table's own).
+  OdUInt32 getTitleRowTextStyle() const;
+  void setTitleRowTextStyle(OdUInt32 id);
+  OdUInt32 getHeaderRowTextStyle() const;
+  void setHeaderRowTextStyle(OdUInt32 id);
+  OdUInt32 getFooterRowTextStyle() const;
+  void setFooterRowTextStyle(OdUInt32 id);
+  OdUInt32 getHeaderColumnTextStyle() const;
+  void setHeaderColumnTextStyle(OdUInt32 id);
+  OdUInt32 getFooterColumnTextStyle() const;
+  void setFooterColumnTextStyle(OdUInt32 id);
+
   OdUInt32 getDefaultEdgeColor() const;
   OdInt32 getDefaultEdgeLineStyle() const;
   OdUInt32 getDefaultEdgeWeight() const;
@@ -80,17 +109,45 @@ public:
   OdUInt32 getTextWeight() const;
   void setTextWeight(OdUInt32 weight, bool byDefault);
 
+  OdInt32 getBreakType() const;
+  void setBreakType(const OdInt32& type);
+  OdInt32 getBreakPosition() const;
+  void setBreakPosition(const OdInt32& position);
+  double getBreakLength() const;
+  void setBreakLength(double length);
+  double getBreakGap() const;
+  void setBreakGap(double gap);
+  bool getRepeatHeaders() const;
+  void setRepeatHeaders(bool on);
+  bool getRepeatFooters() const;
+  void setRepeatFooters(bool on);
+
   OdUInt32 getMergeCount() const;
   OdDgTableElementMerge getMerge(OdUInt32 index) const;
   bool setMerge(OdUInt32 index, const OdDgTableElementMerge& merge);
   bool addMerge(const OdDgTableElementMerge& merge);
   void removeMerge(OdUInt32 index);
   OdUInt16 getPrototypeId() const;
+  // The sizes and margins from the table's text style; nothing past the
+  // write check outside a database.
+  void applyTextStyleDefaults();
+
+  // A new 2D cell of the table's exploded pieces in their 2D forms, with
+  // the table's default edge symbology, class and level; the table stays.
+  // OdError(eNotInitializedYet) while the 2D cell class is not registered.
+  OdDgElementPtr convertTo2d() const;
+  // Ids after a copy between databases or within one.
+  void translateReferences(OdDgIdMapping& mapping);
+  void moveToModel(const OdDgElementId& modelId) override;
+  void scaleProperties(double factor) override;
 
   // The record is the element body kept unread; the table data comes from
   // a table copied in (its whole state) and stays empty for anything else.
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+
+protected:
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   void changed();

@@ -1,0 +1,857 @@
+// Changes that keep a text table's grid whole: rows and columns inserted
+// and removed (merges and edges follow), the cells' shared edges, the
+// default edge symbology, cell types and indices, scaling by a factor, by
+// the annotation scale, by a transform or by new units, and the defaults
+// taken from the table's text style.
+#include "texttables/DgTableElementGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/DgDatabase.h"
+#include "OdError.h"
+#include "storage/DgIdMapping.h"
+#include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextLayout.h"
+#include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
+#include "OdGeScale3d.h"
+
+namespace
+{
+constexpr double kTol = 1e-10;
+
+bool isOne(double v)
+{
+  return std::fabs(v - 1.0) <= kTol;
+}
+bool isZero(double v)
+{
+  return std::fabs(v) <= kTol;
+}
+
+// Suspends the database's undo recording while a scope runs.
+class UndoSuspension
+{
+public:
+  explicit UndoSuspension(OdDgElement* element)
+      : m_element(element && element->elementId().database() ? element : nullptr)
+  {
+    if (m_element)
+      m_element->suspendUndoRecording();
+  }
+  ~UndoSuspension()
+  {
+    if (m_element)
+      m_element->restoreUndoRecording();
+  }
+  UndoSuspension(const UndoSuspension&) = delete;
+  UndoSuspension& operator=(const UndoSuspension&) = delete;
+
+private:
+  OdDgElement* m_element;
+};
+
+// Where a new row or column goes: an index past the end (a negative one
+// as signed) appends.
+OdUInt32 insertPosition(OdUInt32 index, OdUInt32 count)
+{
+  return static_cast<OdInt32>(index) >= 0 && index < count ? index : count;
+}
+
+// Each value part that is by default takes the new default; the flags
+// stay set.
+OdDgTableCellSymbology withDefaults(OdDgTableCellSymbology s, OdUInt32 color, OdInt32 style, OdUInt32 weight)
+{
+  s.resolveDefaults(color, style, weight);
+  return s;
+}
+
+OdDgTableCellSymbology hidden(OdDgTableCellSymbology s)
+{
+  s.setVisible(false);
+  return s;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The cell's shared edges.
+
+void OdDgTableCellElementImpl::setTopEdgeSymbology(const OdDgTableCellSymbology& s)
+{
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  if (m_mergeState != 0 && m_table && m_row > m_table->getMerge(m_mergeIndex).getRowIndex())
+    return;
+  if (m_table && m_row != 0)
+    if (OdDgTableCellElementImplPtr above = m_table->getCell(m_row - 1, m_column))
+      above->setBottomEdgeSymbologyInternal(s);
+  m_edges[0] = s;
+}
+
+void OdDgTableCellElementImpl::setBottomEdgeSymbology(const OdDgTableCellSymbology& s)
+{
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  if (m_mergeState != 0 && m_table)
+  {
+    const OdDgTableElementMerge m = m_table->getMerge(m_mergeIndex);
+    if (OdUInt64(m_row) + 1 < OdUInt64(m.getRowIndex()) + m.getRowCount())
+      return;
+  }
+  if (m_table && OdUInt64(m_row) + 1 < m_table->getRowCount())
+    if (OdDgTableCellElementImplPtr below = m_table->getCell(m_row + 1, m_column))
+      below->setTopEdgeSymbologyInternal(s);
+  m_edges[1] = s;
+}
+
+void OdDgTableCellElementImpl::setLeftEdgeSymbology(const OdDgTableCellSymbology& s)
+{
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  if (m_mergeState != 0 && m_table && m_column > m_table->getMerge(m_mergeIndex).getColumnIndex())
+    return;
+  if (m_table && m_column != 0)
+    if (OdDgTableCellElementImplPtr left = m_table->getCell(m_row, m_column - 1))
+      left->setRightEdgeSymbologyInternal(s);
+  m_edges[2] = s;
+}
+
+void OdDgTableCellElementImpl::setRightEdgeSymbology(const OdDgTableCellSymbology& s)
+{
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  if (m_mergeState != 0 && m_table)
+  {
+    const OdDgTableElementMerge m = m_table->getMerge(m_mergeIndex);
+    if (OdUInt64(m_column) + 1 < OdUInt64(m.getColumnIndex()) + m.getColumnCount())
+      return;
+  }
+  if (m_table && OdUInt64(m_column) + 1 < m_table->getColumnCount())
+    if (OdDgTableCellElementImplPtr right = m_table->getCell(m_row, m_column + 1))
+      right->setLeftEdgeSymbologyInternal(s);
+  m_edges[3] = s;
+}
+
+// ---------------------------------------------------------------------------
+// Rows and columns in and out.
+
+void OdDgTableElementImpl::insertRow(OdUInt32 index)
+{
+  OdDgTablePropagationGuard guard(this);
+  // Every object is made before anything changes: a class that is not
+  // registered leaves the table as it was.
+  OdDgTableRowElementImplPtr row = OdDgTableRowElementImpl::createObject();
+  std::vector<OdDgTableCellElementImplPtr> cells;
+  for (OdUInt32 c = 0; c < getColumnCount(); ++c)
+    cells.push_back(OdDgTableCellElementImpl::createObject());
+  const OdUInt32 w = insertPosition(index, getRowCount());
+  // Sized before it joins: the cells of the row now at its index are
+  // another row's.
+  row->setHeightInternal(false, defaultRowHeight);
+  row->setHeightLock(false);
+  m_rows.insert(m_rows.begin() + w, row);
+  row->setRowIndex(w);
+  row->setTable(this);
+  for (OdDgTableElementMerge& m : m_merges)
+  {
+    const OdUInt64 f = m.getRowIndex(), n = m.getRowCount();
+    if (f < w && w < f + n)
+      m.setRowCount(m.getRowCount() + 1);
+    else if (f >= w)
+      m.setRowIndex(m.getRowIndex() + 1);
+  }
+  m_cells.insert(m_cells.begin() + w, cells);
+  initializeRowCells(w);
+  // The cells that moved carry their old row numbers until renumbered,
+  // and their types follow their numbers: numbers first.
+  updateIndices();
+  updateCellTypes();
+}
+
+void OdDgTableElementImpl::insertColumn(OdUInt32 index)
+{
+  OdDgTablePropagationGuard guard(this);
+  OdDgTableColumnElementImplPtr column = OdDgTableColumnElementImpl::createObject();
+  std::vector<OdDgTableCellElementImplPtr> cells;
+  for (OdUInt32 r = 0; r < m_cells.size(); ++r)
+    cells.push_back(OdDgTableCellElementImpl::createObject());
+  const OdUInt32 w = insertPosition(index, getColumnCount());
+  column->setWidthInternal(false, defaultColumnWidth);
+  column->setWidthLock(false);
+  m_columns.insert(m_columns.begin() + w, column);
+  column->setColumnIndex(w);
+  column->setTable(this);
+  for (OdDgTableElementMerge& m : m_merges)
+  {
+    const OdUInt64 f = m.getColumnIndex(), n = m.getColumnCount();
+    if (f < w && w < f + n)
+      m.setColumnCount(m.getColumnCount() + 1);
+    else if (f >= w)
+      m.setColumnIndex(m.getColumnIndex() + 1);
+  }
+  for (std::size_t r = 0; r < m_cells.size(); ++r)
+    m_cells[r].insert(m_cells[r].begin() + std::min<std::size_t>(w, m_cells[r].size()), cells[r]);
+  if (!m_cells.empty())
+    initializeColumnCells(w);
+  updateIndices();
+  updateCellTypes();
+}
+
+void OdDgTableElementImpl::initializeRowCells(OdUInt32 row)
+{
+  if (row >= m_rows.size() || row >= m_cells.size())
+    throw OdError(eInvalidIndex);
+  OdDgTablePropagationGuard guard(this);
+  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
+  const bool first = row == 0, last = row + 1 == m_cells.size();
+  std::vector<OdDgTableCellElementImplPtr>& cells = m_cells[row];
+  for (OdUInt32 c = 0; c < cells.size(); ++c)
+  {
+    OdDgTableCellElementImpl& cell = *cells[c];
+    cell.setTable(this);
+    cell.setWidth(c < m_columns.size() ? m_columns[c]->getWidth() : defaultColumnWidth);
+    cell.setHeight(m_rows[row]->getHeight());
+    cell.setColumnIndex(c);
+    cell.setRowIndex(row);
+    cell.setFillColor(0);
+    cell.setHasFill(false);
+    const OdDgTableCellElementImpl* above = first ? nullptr : m_cells[row - 1][c].get();
+    const OdDgTableCellElementImpl* below = last ? nullptr : m_cells[row + 1][c].get();
+    cell.setTopEdgeSymbologyInternal(above ? above->getBottomEdgeSymbology() : byDefault);
+    cell.setBottomEdgeSymbologyInternal(below ? below->getTopEdgeSymbology() : byDefault);
+    cell.setLeftEdgeSymbologyInternal(byDefault);
+    cell.setRightEdgeSymbologyInternal(byDefault);
+    cell.setMarginMode(2);
+    cell.setOrientation(0);
+    cell.setAlignment(0);
+    cell.setMarginLeft(defaultMarginLeft);
+    cell.setMarginRight(defaultMarginRight);
+    cell.setMarginTop(defaultMarginTop);
+    cell.setMarginBottom(defaultMarginBottom);
+    if (above && below && above->getMergeState() != 0 && below->getMergeState() != 0 &&
+        above->getMergeIndex() == below->getMergeIndex())
+    {
+      cell.setMergeState(2);
+      cell.setMergeIndex(above->getMergeIndex());
+      hideCoveredCellInnerEdges(row, c);
+    }
+    else
+    {
+      cell.setMergeState(0);
+      cell.setMergeIndex(0);
+    }
+  }
+}
+
+void OdDgTableElementImpl::initializeColumnCells(OdUInt32 column)
+{
+  if (column >= m_columns.size())
+    throw OdError(eInvalidIndex);
+  OdDgTablePropagationGuard guard(this);
+  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
+  for (OdUInt32 r = 0; r < m_cells.size(); ++r)
+  {
+    std::vector<OdDgTableCellElementImplPtr>& row = m_cells[r];
+    if (column >= row.size())
+      throw OdError(eInvalidIndex);
+    OdDgTableCellElementImpl& cell = *row[column];
+    cell.setTable(this);
+    cell.setWidth(m_columns[column]->getWidth());
+    cell.setHeight(r < m_rows.size() ? m_rows[r]->getHeight() : defaultRowHeight);
+    cell.setColumnIndex(column);
+    cell.setRowIndex(r);
+    cell.setFillColor(0);
+    cell.setHasFill(false);
+    const OdDgTableCellElementImpl* left = column == 0 ? nullptr : row[column - 1].get();
+    const OdDgTableCellElementImpl* right = column + 1 == row.size() ? nullptr : row[column + 1].get();
+    cell.setTopEdgeSymbologyInternal(byDefault);
+    cell.setBottomEdgeSymbologyInternal(byDefault);
+    cell.setLeftEdgeSymbologyInternal(left ? left->getRightEdgeSymbology() : byDefault);
+    cell.setRightEdgeSymbologyInternal(right ? right->getLeftEdgeSymbology() : byDefault);
+    cell.setMarginMode(2);
+    cell.setOrientation(0);
+    cell.setAlignment(0);
+    cell.setMarginLeft(defaultMarginLeft);
+    cell.setMarginRight(defaultMarginRight);
+    cell.setMarginTop(defaultMarginTop);
+    cell.setMarginBottom(defaultMarginBottom);
+    if (left && right && left->getMergeState() != 0 && right->getMergeState() != 0 &&
+        left->getMergeIndex() == right->getMergeIndex())
+    {
+      cell.setMergeState(2);
+      cell.setMergeIndex(left->getMergeIndex());
+      hideCoveredCellInnerEdges(r, column);
+    }
+    else
+    {
+      cell.setMergeState(0);
+      cell.setMergeIndex(0);
+    }
+  }
+}
+
+void OdDgTableElementImpl::hideCoveredCellInnerEdges(OdUInt32 row, OdUInt32 column)
+{
+  OdDgTableCellElementImplPtr cell = getCell(row, column);
+  if (cell.isNull() || cell->getMergeState() != 2 || cell->getMergeIndex() >= m_merges.size())
+    return;
+  const OdDgTableElementMerge& m = m_merges[cell->getMergeIndex()];
+  const OdUInt64 lastRow = OdUInt64(m.getRowIndex()) + m.getRowCount() - 1;
+  const OdUInt64 lastColumn = OdUInt64(m.getColumnIndex()) + m.getColumnCount() - 1;
+  if (m.getRowIndex() < row)
+    cell->setTopEdgeSymbologyInternal(hidden(cell->getTopEdgeSymbology()));
+  if (row < lastRow)
+    cell->setBottomEdgeSymbologyInternal(hidden(cell->getBottomEdgeSymbology()));
+  if (m.getColumnIndex() < column)
+    cell->setLeftEdgeSymbologyInternal(hidden(cell->getLeftEdgeSymbology()));
+  if (column < lastColumn)
+    cell->setRightEdgeSymbologyInternal(hidden(cell->getRightEdgeSymbology()));
+}
+
+void OdDgTableElementImpl::joinEdgesAcrossRow(OdUInt32 r)
+{
+  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
+  const OdUInt32 rows = static_cast<OdUInt32>(m_cells.size());
+  if (rows == 0)
+    return;
+  if (r == 0 || r == rows)
+  {
+    // The table's new first (last) row: covered cells lose the inner edge
+    // they had towards the row that went, their border is the default.
+    for (const OdDgTableCellElementImplPtr& cell : m_cells[r == 0 ? 0 : rows - 1])
+      if (cell->getMergeState() == 2)
+      {
+        if (r == 0)
+          cell->setTopEdgeSymbologyInternal(byDefault);
+        else
+          cell->setBottomEdgeSymbologyInternal(byDefault);
+      }
+    return;
+  }
+  for (std::size_t i = 0; i < m_cells[r].size() && i < m_cells[r - 1].size(); ++i)
+  {
+    OdDgTableCellElementImpl& a = *m_cells[r - 1][i];
+    OdDgTableCellElementImpl& b = *m_cells[r][i];
+    if (a.getMergeState() == 1 || a.getMergeState() == 2)
+      a.setBottomEdgeSymbologyInternal(b.getTopEdgeSymbology());
+    else
+      b.setTopEdgeSymbologyInternal(a.getBottomEdgeSymbology());
+  }
+}
+
+void OdDgTableElementImpl::joinEdgesAcrossColumn(OdUInt32 c)
+{
+  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
+  const OdUInt32 columns = getColumnCount();
+  for (std::vector<OdDgTableCellElementImplPtr>& row : m_cells)
+  {
+    if (row.size() != columns || columns == 0)
+      continue;
+    if (c == 0 || c == columns)
+    {
+      OdDgTableCellElementImpl& cell = *row[c == 0 ? 0 : columns - 1];
+      if (cell.getMergeState() == 2)
+      {
+        if (c == 0)
+          cell.setLeftEdgeSymbologyInternal(byDefault);
+        else
+          cell.setRightEdgeSymbologyInternal(byDefault);
+      }
+      continue;
+    }
+    OdDgTableCellElementImpl& a = *row[c - 1];
+    OdDgTableCellElementImpl& b = *row[c];
+    if (a.getMergeState() == 1 || a.getMergeState() == 2)
+      a.setRightEdgeSymbologyInternal(b.getLeftEdgeSymbology());
+    else
+      b.setLeftEdgeSymbologyInternal(a.getRightEdgeSymbology());
+  }
+}
+
+void OdDgTableElementImpl::shrinkMergesAt(OdUInt32 index, bool rows)
+{
+  std::vector<OdDgTableElementMerge> kept;
+  kept.reserve(m_merges.size());
+  for (OdDgTableElementMerge m : m_merges)
+  {
+    const OdUInt64 f = rows ? m.getRowIndex() : m.getColumnIndex();
+    const OdUInt32 n = rows ? m.getRowCount() : m.getColumnCount();
+    bool drop = false;
+    OdUInt64 newFirst = f;
+    OdUInt32 newCount = n;
+    if (f > index)
+      newFirst = f - 1;
+    else if (f == index)
+    {
+      if (n <= 1)
+        drop = true;
+      else
+        newCount = n - 1;
+    }
+    else if (index < f + n)
+      newCount = n - 1;
+    if (rows)
+    {
+      m.setRowIndex(static_cast<OdUInt32>(newFirst));
+      m.setRowCount(newCount);
+    }
+    else
+    {
+      m.setColumnIndex(static_cast<OdUInt32>(newFirst));
+      m.setColumnCount(newCount);
+    }
+    if (m.getRowCount() == 1 && m.getColumnCount() == 1)
+      drop = true;
+    if (!drop)
+      kept.push_back(m);
+  }
+  m_merges.swap(kept);
+}
+
+void OdDgTableElementImpl::removeRow(OdUInt32 index)
+{
+  if (std::max<OdUInt32>(index, 1) >= getRowCount() || index >= m_cells.size())
+    return;
+  OdDgTablePropagationGuard guard(this);
+  m_rows[index]->setTable(nullptr);
+  m_rows.erase(m_rows.begin() + index);
+  for (OdDgTableCellElementImplPtr& cell : m_cells[index])
+    cell->setTable(nullptr);
+  m_cells.erase(m_cells.begin() + index);
+  joinEdgesAcrossRow(index);
+  shrinkMergesAt(index, true);
+  rebuildMergeMarks();
+  updateIndices();
+  // The counts of title, header and footer rows now fall on other rows.
+  updateCellTypes();
+}
+
+void OdDgTableElementImpl::removeColumn(OdUInt32 index)
+{
+  if (std::max<OdUInt32>(index, 1) >= getColumnCount())
+    return;
+  OdDgTablePropagationGuard guard(this);
+  m_columns[index]->setTable(nullptr);
+  m_columns.erase(m_columns.begin() + index);
+  for (std::vector<OdDgTableCellElementImplPtr>& row : m_cells)
+    if (index < row.size())
+    {
+      row[index]->setTable(nullptr);
+      row.erase(row.begin() + index);
+    }
+  joinEdgesAcrossColumn(index);
+  shrinkMergesAt(index, false);
+  rebuildMergeMarks();
+  updateIndices();
+  updateCellTypes();
+}
+
+// ---------------------------------------------------------------------------
+// Types, counts and the table-wide edge and text settings.
+
+void OdDgTableElementImpl::updateCellTypes()
+{
+  const OdUInt32 rows = getRowCount(), columns = getColumnCount();
+  // Unsigned differences: a footer count beyond the count wraps, and then
+  // nothing is footer.
+  for (OdUInt32 r = 0; r < rows; ++r)
+  {
+    OdUInt32 type = kFooterRowCell;
+    if (r < titleRowCount)
+      type = kTitleRowCell;
+    else if (r < titleRowCount + headerRowCount)
+      type = kHeaderRowCell;
+    else if (r < rows - footerRowCount)
+      type = kBodyCell;
+    m_rows[r]->setRowType(type);
+  }
+  for (OdUInt32 c = 0; c < columns; ++c)
+  {
+    OdUInt32 type = kFooterColumnCell;
+    if (c < headerColumnCount)
+      type = kHeaderColumnCell;
+    else if (c < columns - footerColumnCount)
+      type = kBodyCell;
+    m_columns[c]->setColumnType(type);
+  }
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+    {
+      const OdUInt32 r = cell->getRowIndex(), c = cell->getColumnIndex();
+      if (r >= rows || c >= columns)
+        throw OdError(eInvalidIndex);
+      const OdUInt32 rowType = m_rows[r]->getRowType();
+      cell->setCellType(rowType != kBodyCell ? rowType : m_columns[c]->getColumnType());
+    }
+}
+
+void OdDgTableElementImpl::setTitleRowCount(OdUInt32 count)
+{
+  titleRowCount = count;
+  updateCellTypes();
+}
+void OdDgTableElementImpl::setHeaderRowCount(OdUInt32 count)
+{
+  headerRowCount = count;
+  updateCellTypes();
+}
+void OdDgTableElementImpl::setFooterRowCount(OdUInt32 count)
+{
+  footerRowCount = count;
+  updateCellTypes();
+}
+void OdDgTableElementImpl::setHeaderColumnCount(OdUInt32 count)
+{
+  headerColumnCount = count;
+  updateCellTypes();
+}
+void OdDgTableElementImpl::setFooterColumnCount(OdUInt32 count)
+{
+  footerColumnCount = count;
+  updateCellTypes();
+}
+
+OdDgTableCellSymbology OdDgTableElementImpl::defaultEdgeValue() const
+{
+  OdDgTableCellSymbology s = defaultEdges(true);
+  s.setColorByDefault(true);
+  s.setLineStyleByDefault(true);
+  s.setWeightByDefault(true);
+  return s;
+}
+
+void OdDgTableElementImpl::setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight)
+{
+  OdDgTablePropagationGuard guard(this);
+  defaultEdgeColor = color;
+  defaultEdgeLineStyle = lineStyle;
+  defaultEdgeWeight = weight;
+  if (textColorByDefault)
+    textColor = color;
+  if (textWeightByDefault)
+    textWeight = weight;
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+    {
+      cell->setTopEdgeSymbology(withDefaults(cell->getTopEdgeSymbology(), color, lineStyle, weight));
+      cell->setBottomEdgeSymbology(withDefaults(cell->getBottomEdgeSymbology(), color, lineStyle, weight));
+      cell->setLeftEdgeSymbology(withDefaults(cell->getLeftEdgeSymbology(), color, lineStyle, weight));
+      cell->setRightEdgeSymbology(withDefaults(cell->getRightEdgeSymbology(), color, lineStyle, weight));
+    }
+}
+
+void OdDgTableElementImpl::setTextColor(OdUInt32 color, bool byDefault)
+{
+  textColor = color;
+  textColorByDefault = byDefault;
+}
+
+void OdDgTableElementImpl::setTextWeight(OdUInt32 weight, bool byDefault)
+{
+  textWeight = weight;
+  textWeightByDefault = byDefault;
+}
+
+void OdDgTableElementImpl::invalidateCellGraphics()
+{
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+      cell->clearTextNode();
+}
+
+void OdDgTableElementImpl::getMinimumCellSize(double& width, double& height) const
+{
+  width = defaultMarginLeft + (defaultColumnWidth - defaultMarginLeft - defaultMarginRight) / 10.0 +
+          defaultMarginRight;
+  height = defaultRowHeight;
+}
+
+bool OdDgTableElementImpl::isDataChanged() const
+{
+  if (m_dataChanged)
+    return true;
+  for (const auto& c : m_columns)
+    if (c->isModified())
+      return true;
+  for (const auto& r : m_rows)
+    if (r->isModified())
+      return true;
+  for (const auto& row : m_cells)
+    for (const auto& cell : row)
+      if (cell->isModified())
+        return true;
+  return false;
+}
+
+void OdDgTableElementImpl::setAllDataChanged(bool on)
+{
+  m_dataChanged = on;
+  for (auto& c : m_columns)
+    c->setModified(on);
+  for (auto& r : m_rows)
+    r->setModified(on);
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+      cell->setModified(on);
+}
+
+// ---------------------------------------------------------------------------
+// Scaling.
+
+void OdDgTableElementImpl::scaleTable(double xScale, double yScale)
+{
+  const UndoSuspension noUndo(m_element);
+  if (isOne(xScale) && isOne(yScale))
+    return;
+  OdDgTablePropagationGuard guard(this);
+  defaultRowHeight *= yScale;
+  defaultMarginTop *= yScale;
+  defaultMarginBottom *= yScale;
+  backupTextHeight *= yScale;
+  breakLength *= yScale;
+  breakGap *= yScale;
+  defaultColumnWidth *= xScale;
+  defaultMarginLeft *= xScale;
+  defaultMarginRight *= xScale;
+  std::vector<double> heights, widths;
+  for (const auto& r : m_rows)
+    heights.push_back(r->getHeight());
+  for (const auto& c : m_columns)
+    widths.push_back(c->getWidth());
+  const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(OdGeScale3d(xScale, yScale, xScale));
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+    {
+      cell->setMarginTop(cell->getMarginTop() * yScale);
+      cell->setMarginBottom(cell->getMarginBottom() * yScale);
+      cell->setMarginLeft(cell->getMarginLeft() * xScale);
+      cell->setMarginRight(cell->getMarginRight() * xScale);
+      OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+      if (node.isNull())
+        continue;
+      node->transformBy(scaling);
+      cell->setTextNode(node);
+    }
+  for (std::size_t i = 0; i < m_rows.size(); ++i)
+    m_rows[i]->setHeight(heights[i] * yScale);
+  for (std::size_t i = 0; i < m_columns.size(); ++i)
+    m_columns[i]->setWidth(widths[i] * xScale);
+}
+
+void OdDgTableElementImpl::setAnnotationScale(double scale)
+{
+  if (!std::isfinite(scale) || scale <= kTol)
+    throw OdError(eInvalidInput);
+  const double old = annotationScale;
+  annotationScale = scale;
+  // A stored scale of 0 (or worse) has no ratio to the new one: the
+  // table keeps its sizes.
+  if (!annotationScaleOn || !std::isfinite(old) || old <= kTol)
+    return;
+  const double ratio = scale / old;
+  if (std::fabs(ratio - 1.0) <= kTol)
+    return;
+  OdDgTablePropagationGuard guard(this);
+  scaleTable(ratio, ratio);
+}
+
+void OdDgTableElementImpl::setAnnotationScaleFlag(bool on)
+{
+  const double kept = annotationScale;
+  const bool usable = std::isfinite(kept) && kept > kTol;
+  if (!annotationScaleOn && on)
+  {
+    annotationScaleOn = true;
+    if (!usable)
+      return;
+    annotationScale = 1.0;
+    setAnnotationScale(kept);
+  }
+  else if (annotationScaleOn && !on)
+  {
+    if (usable)
+      setAnnotationScale(1.0);
+    annotationScaleOn = false;
+    annotationScale = kept;
+  }
+}
+
+void OdDgTableElementImpl::transformBy(const OdGeMatrix3d& xform)
+{
+  OdDgTablePropagationGuard guard(this);
+  origin.transformBy(xform);
+  OdGeVector3d axes[3] = {xform.getCsXAxis(), xform.getCsYAxis(), xform.getCsZAxis()};
+  double lengths[3];
+  for (int i = 0; i < 3; ++i)
+  {
+    lengths[i] = axes[i].length();
+    if (lengths[i] > kTol)
+      axes[i].normalize();
+  }
+  OdGeMatrix3d turn;
+  turn.setCoordSystem(OdGePoint3d::kOrigin, axes[0], axes[1], axes[2]);
+  rotation = rotation * turn;
+  scaleTable(lengths[0], lengths[1]);
+  m_dataChanged = true;
+}
+
+void OdDgTableElementImpl::scaleForUnits(double factor)
+{
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+      cell->scaleBy(factor);
+  for (auto& c : m_columns)
+    c->scaleBy(factor);
+  for (auto& r : m_rows)
+    r->scaleBy(factor);
+  origin.set(origin.x * factor, origin.y * factor, origin.z * factor);
+  for (double* v : {&defaultRowHeight, &defaultColumnWidth, &defaultMarginTop, &defaultMarginBottom,
+                    &defaultMarginLeft, &defaultMarginRight, &backupTextHeight, &breakLength, &breakGap})
+    *v *= factor;
+}
+
+// ---------------------------------------------------------------------------
+// Defaults from the text style.
+
+void OdDgTableElementImpl::applyTextMetrics(double height, double width, double descentRatio, double unitScale,
+                                            bool missingOnly)
+{
+  OdDgTablePropagationGuard guard(this);
+  const double h = unitScale * std::fabs(height), w = unitScale * std::fabs(width);
+  const double k = annotationScaleOn ? annotationScale : 1.0;
+  const double verticalMargin = h / 5.0 * k, horizontalMargin = 2.0 * w / 5.0 * k;
+  const auto take = [missingOnly](double& field, double value) {
+    if (!missingOnly || isZero(field))
+      field = value;
+  };
+  const bool rowHeightMissing = isZero(defaultRowHeight), columnWidthMissing = isZero(defaultColumnWidth);
+  // The rows and columns that follow the default: those of its old size,
+  // or, when only what is missing is filled, those of no size.
+  const double oldRowHeight = missingOnly ? 0.0 : defaultRowHeight;
+  const double oldColumnWidth = missingOnly ? 0.0 : defaultColumnWidth;
+  std::vector<OdDgTableRowElementImplPtr> rows;
+  std::vector<OdDgTableColumnElementImplPtr> columns;
+  if (!missingOnly || rowHeightMissing)
+    for (const auto& r : m_rows)
+      if (std::fabs(r->getHeight() - oldRowHeight) <= kTol)
+        rows.push_back(r);
+  if (!missingOnly || columnWidthMissing)
+    for (const auto& c : m_columns)
+      if (std::fabs(c->getWidth() - oldColumnWidth) <= kTol)
+        columns.push_back(c);
+  take(defaultMarginTop, verticalMargin);
+  take(defaultMarginBottom, verticalMargin);
+  take(defaultMarginLeft, horizontalMargin);
+  take(defaultMarginRight, horizontalMargin);
+  take(defaultRowHeight, h * (2.0 * descentRatio + 1.0) * k + defaultMarginTop + defaultMarginBottom);
+  take(defaultColumnWidth, w * 10.0 * k + defaultMarginLeft + defaultMarginRight);
+  take(backupTextHeight, h * k);
+  for (const auto& r : rows)
+    r->setHeight(defaultRowHeight);
+  for (const auto& c : columns)
+    c->setWidth(defaultColumnWidth);
+}
+
+namespace
+{
+// The table's text style, or the database's default one; null when there
+// is neither.
+OdDgTextStyleTableRecordPtr tableTextStyle(OdDgDatabase* db, OdInt32 id)
+{
+  if (id > 0)
+    if (OdSmartPtr<OdDgTextStyleTable> table = db->getTextStyleTable())
+    {
+      const OdDgElementId styleId = table->getAtEntryId(static_cast<OdUInt32>(id));
+      OdDgTextStyleTableRecordPtr style =
+          styleId.isNull() ? OdDgTextStyleTableRecordPtr() : OdDgTextStyleTableRecord::cast(styleId.openObject().get());
+      if (!style.isNull())
+        return style;
+    }
+  return OdDgTextStyleTable::defaultStyleOf(db);
+}
+
+// How far the font reaches below its baseline for every unit above it; 0
+// when no font could be loaded.
+double descentRatio(OdDgDatabase* db, OdUInt32 fontNumber)
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db);
+  if (!tables)
+    return 0.0;
+  OdDgTextFont font;
+  if (!odDgResolveTextFont(tables->environment(nullptr), fontNumber, font) || font.font.isNull())
+    return 0.0;
+  const double above = font.font->getAbove();
+  if (isZero(above))
+    return 0.0;
+  return std::fabs(font.font->getBelow() / above);
+}
+} // namespace
+
+void OdDgTableElementImpl::applyTextStyleDefaults()
+{
+  OdDgDatabase* db = m_element ? m_element->database() : nullptr;
+  if (!db)
+    return;
+  const OdDgTextStyleTableRecordPtr style = tableTextStyle(db, textStyleId);
+  // Without any style there is nothing to measure by: the sizes stay.
+  if (style.isNull())
+    return;
+  applyTextMetrics(style->getHeight(), style->getWidth(), descentRatio(db, style->getFontEntryId()),
+                   m_element->getUnitsFactor(), false);
+}
+
+void OdDgTableElementImpl::fillMissingDefaults()
+{
+  OdDgDatabase* db = m_element ? m_element->database() : nullptr;
+  if (!db)
+    return;
+  bool missing = false;
+  for (double v : {backupTextHeight, defaultRowHeight, defaultColumnWidth, defaultMarginTop, defaultMarginBottom,
+                   defaultMarginLeft, defaultMarginRight})
+    missing = missing || isZero(v);
+  if (!missing)
+    return;
+  const OdDgTextStyleTableRecordPtr style = tableTextStyle(db, textStyleId);
+  if (style.isNull())
+    return;
+  applyTextMetrics(style->getHeight(), style->getWidth(), descentRatio(db, style->getFontEntryId()),
+                   m_element->getUnitsFactor(), true);
+}
+
+void OdDgTableElementImpl::setTextStyleId(OdInt32 id, bool applyDefaults)
+{
+  OdDgTablePropagationGuard guard(this);
+  textStyleId = id;
+  if (applyDefaults)
+    applyTextStyleDefaults();
+}
+
+// ---------------------------------------------------------------------------
+// Ids after a copy.
+
+void OdDgTableElementImpl::translateReferences(OdDgIdMapping& mapping)
+{
+  const auto style = [&mapping](OdInt32 id) {
+    return static_cast<OdInt32>(OdDgDatabase::remapTextStyleEntryId(static_cast<OdUInt32>(id), &mapping));
+  };
+  textStyleId = style(textStyleId);
+  for (OdInt32* region : {&titleRowTextStyle, &headerRowTextStyle, &footerRowTextStyle, &headerColumnTextStyle,
+                          &footerColumnTextStyle})
+    if (*region != -1)
+      *region = style(*region);
+  defaultEdgeLineStyle = static_cast<OdInt32>(
+      OdDgDatabase::remapLineStyleEntryId(static_cast<OdUInt32>(defaultEdgeLineStyle), &mapping));
+  defaultEdgeColor = OdDgDatabase::remapColorIndex(defaultEdgeColor, &mapping);
+  for (auto& row : m_cells)
+    for (auto& cell : row)
+      cell->setTextStyleId(OdDgDatabase::remapTextStyleEntryId(cell->getTextStyleId(), &mapping));
+}
+
+// ---------------------------------------------------------------------------
+void OdDgTableElementImpl::notifyTableChanged(bool recordUndo, bool markModified)
+{
+  if (!m_element || !getPropagateChanges() || !m_element->elementId().database())
+    return;
+  m_element->assertWriteEnabled(recordUndo, markModified);
+}
