@@ -71,6 +71,18 @@ void OdDgTableElement::copyRecordFrom(const OdDgElement& other)
                                                 : std::vector<OdUInt8>());
 }
 
+void OdDgTableElement::copyFrom(const OdRxObject* source)
+{
+  // The element core copies what the element stores; the table's data is
+  // not in those bytes while it is held in memory.
+  OdDgGraphicsElement::copyFrom(source);
+  const OdDgTableElement* from = dynamic_cast<const OdDgTableElement*>(source);
+  if (!from || from == this)
+    return;
+  OdDgTablePropagationGuard guard(m_table.get());
+  m_table->copyFrom(*from->m_table);
+}
+
 OdUInt32 OdDgTableElement::getRowCount() const { return m_table->getRowCount(); }
 OdDgTableRowElementImplPtr OdDgTableElement::getRow(OdUInt32 index) const { return m_table->getRow(index); }
 OdUInt32 OdDgTableElement::getColumnCount() const { return m_table->getColumnCount(); }

@@ -145,6 +145,9 @@ public:
   // a table copied in (its whole state) and stays empty for anything else.
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // The element's stored content and the whole table of another table
+  // (write check first), with propagation off while it is copied.
+  void copyFrom(const OdRxObject* source) override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;

@@ -198,96 +198,79 @@ void OdDgTableElementImpl::insertColumn(OdUInt32 index)
   updateCellTypes();
 }
 
+void OdDgTableElementImpl::initializeCell(OdUInt32 row, OdUInt32 column, const OdDgTableCellElementImpl* before,
+                                          const OdDgTableCellElementImpl* after, bool acrossRows)
+{
+  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
+  OdDgTableCellElementImpl& cell = *m_cells[row][column];
+  cell.setTable(this);
+  cell.setWidth(column < m_columns.size() ? m_columns[column]->getWidth() : defaultColumnWidth);
+  cell.setHeight(row < m_rows.size() ? m_rows[row]->getHeight() : defaultRowHeight);
+  cell.setColumnIndex(column);
+  cell.setRowIndex(row);
+  cell.setFillColor(0);
+  cell.setHasFill(false);
+  // The edges towards the neighbours are theirs; the others the default.
+  if (acrossRows)
+  {
+    cell.setTopEdgeSymbologyInternal(before ? before->getBottomEdgeSymbology() : byDefault);
+    cell.setBottomEdgeSymbologyInternal(after ? after->getTopEdgeSymbology() : byDefault);
+    cell.setLeftEdgeSymbologyInternal(byDefault);
+    cell.setRightEdgeSymbologyInternal(byDefault);
+  }
+  else
+  {
+    cell.setTopEdgeSymbologyInternal(byDefault);
+    cell.setBottomEdgeSymbologyInternal(byDefault);
+    cell.setLeftEdgeSymbologyInternal(before ? before->getRightEdgeSymbology() : byDefault);
+    cell.setRightEdgeSymbologyInternal(after ? after->getLeftEdgeSymbology() : byDefault);
+  }
+  cell.setMarginMode(2);
+  cell.setOrientation(0);
+  cell.setAlignment(0);
+  cell.setMarginLeft(defaultMarginLeft);
+  cell.setMarginRight(defaultMarginRight);
+  cell.setMarginTop(defaultMarginTop);
+  cell.setMarginBottom(defaultMarginBottom);
+  // Between two cells of one merge the new cell is covered by it.
+  if (before && after && before->getMergeState() != 0 && after->getMergeState() != 0 &&
+      before->getMergeIndex() == after->getMergeIndex())
+  {
+    cell.setMergeState(2);
+    cell.setMergeIndex(before->getMergeIndex());
+    hideCoveredCellInnerEdges(row, column);
+  }
+  else
+  {
+    cell.setMergeState(0);
+    cell.setMergeIndex(0);
+  }
+}
+
 void OdDgTableElementImpl::initializeRowCells(OdUInt32 row)
 {
   if (row >= m_rows.size() || row >= m_cells.size())
     throw OdError(eInvalidIndex);
   OdDgTablePropagationGuard guard(this);
-  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
   const bool first = row == 0, last = row + 1 == m_cells.size();
-  std::vector<OdDgTableCellElementImplPtr>& cells = m_cells[row];
-  for (OdUInt32 c = 0; c < cells.size(); ++c)
-  {
-    OdDgTableCellElementImpl& cell = *cells[c];
-    cell.setTable(this);
-    cell.setWidth(c < m_columns.size() ? m_columns[c]->getWidth() : defaultColumnWidth);
-    cell.setHeight(m_rows[row]->getHeight());
-    cell.setColumnIndex(c);
-    cell.setRowIndex(row);
-    cell.setFillColor(0);
-    cell.setHasFill(false);
-    const OdDgTableCellElementImpl* above = first ? nullptr : m_cells[row - 1][c].get();
-    const OdDgTableCellElementImpl* below = last ? nullptr : m_cells[row + 1][c].get();
-    cell.setTopEdgeSymbologyInternal(above ? above->getBottomEdgeSymbology() : byDefault);
-    cell.setBottomEdgeSymbologyInternal(below ? below->getTopEdgeSymbology() : byDefault);
-    cell.setLeftEdgeSymbologyInternal(byDefault);
-    cell.setRightEdgeSymbologyInternal(byDefault);
-    cell.setMarginMode(2);
-    cell.setOrientation(0);
-    cell.setAlignment(0);
-    cell.setMarginLeft(defaultMarginLeft);
-    cell.setMarginRight(defaultMarginRight);
-    cell.setMarginTop(defaultMarginTop);
-    cell.setMarginBottom(defaultMarginBottom);
-    if (above && below && above->getMergeState() != 0 && below->getMergeState() != 0 &&
-        above->getMergeIndex() == below->getMergeIndex())
-    {
-      cell.setMergeState(2);
-      cell.setMergeIndex(above->getMergeIndex());
-      hideCoveredCellInnerEdges(row, c);
-    }
-    else
-    {
-      cell.setMergeState(0);
-      cell.setMergeIndex(0);
-    }
-  }
+  for (OdUInt32 c = 0; c < m_cells[row].size(); ++c)
+    initializeCell(row, c, first ? nullptr : m_cells[row - 1][c].get(), last ? nullptr : m_cells[row + 1][c].get(),
+                   true);
 }
 
 void OdDgTableElementImpl::initializeColumnCells(OdUInt32 column)
 {
   if (column >= m_columns.size())
     throw OdError(eInvalidIndex);
-  OdDgTablePropagationGuard guard(this);
-  const OdDgTableCellSymbology byDefault = defaultEdgeValue();
-  for (OdUInt32 r = 0; r < m_cells.size(); ++r)
-  {
-    std::vector<OdDgTableCellElementImplPtr>& row = m_cells[r];
+  for (const auto& row : m_cells)
     if (column >= row.size())
       throw OdError(eInvalidIndex);
-    OdDgTableCellElementImpl& cell = *row[column];
-    cell.setTable(this);
-    cell.setWidth(m_columns[column]->getWidth());
-    cell.setHeight(r < m_rows.size() ? m_rows[r]->getHeight() : defaultRowHeight);
-    cell.setColumnIndex(column);
-    cell.setRowIndex(r);
-    cell.setFillColor(0);
-    cell.setHasFill(false);
-    const OdDgTableCellElementImpl* left = column == 0 ? nullptr : row[column - 1].get();
-    const OdDgTableCellElementImpl* right = column + 1 == row.size() ? nullptr : row[column + 1].get();
-    cell.setTopEdgeSymbologyInternal(byDefault);
-    cell.setBottomEdgeSymbologyInternal(byDefault);
-    cell.setLeftEdgeSymbologyInternal(left ? left->getRightEdgeSymbology() : byDefault);
-    cell.setRightEdgeSymbologyInternal(right ? right->getLeftEdgeSymbology() : byDefault);
-    cell.setMarginMode(2);
-    cell.setOrientation(0);
-    cell.setAlignment(0);
-    cell.setMarginLeft(defaultMarginLeft);
-    cell.setMarginRight(defaultMarginRight);
-    cell.setMarginTop(defaultMarginTop);
-    cell.setMarginBottom(defaultMarginBottom);
-    if (left && right && left->getMergeState() != 0 && right->getMergeState() != 0 &&
-        left->getMergeIndex() == right->getMergeIndex())
-    {
-      cell.setMergeState(2);
-      cell.setMergeIndex(left->getMergeIndex());
-      hideCoveredCellInnerEdges(r, column);
-    }
-    else
-    {
-      cell.setMergeState(0);
-      cell.setMergeIndex(0);
-    }
+  OdDgTablePropagationGuard guard(this);
+  for (OdUInt32 r = 0; r < m_cells.size(); ++r)
+  {
+    const std::vector<OdDgTableCellElementImplPtr>& row = m_cells[r];
+    initializeCell(r, column, column == 0 ? nullptr : row[column - 1].get(),
+                   column + 1 == row.size() ? nullptr : row[column + 1].get(), false);
   }
 }
 
@@ -486,31 +469,16 @@ void OdDgTableElementImpl::updateCellTypes()
     }
 }
 
-void OdDgTableElementImpl::setTitleRowCount(OdUInt32 count)
+void OdDgTableElementImpl::setCount(OdUInt32& field, OdUInt32 count)
 {
-  titleRowCount = count;
+  field = count;
   updateCellTypes();
 }
-void OdDgTableElementImpl::setHeaderRowCount(OdUInt32 count)
-{
-  headerRowCount = count;
-  updateCellTypes();
-}
-void OdDgTableElementImpl::setFooterRowCount(OdUInt32 count)
-{
-  footerRowCount = count;
-  updateCellTypes();
-}
-void OdDgTableElementImpl::setHeaderColumnCount(OdUInt32 count)
-{
-  headerColumnCount = count;
-  updateCellTypes();
-}
-void OdDgTableElementImpl::setFooterColumnCount(OdUInt32 count)
-{
-  footerColumnCount = count;
-  updateCellTypes();
-}
+void OdDgTableElementImpl::setTitleRowCount(OdUInt32 count) { setCount(titleRowCount, count); }
+void OdDgTableElementImpl::setHeaderRowCount(OdUInt32 count) { setCount(headerRowCount, count); }
+void OdDgTableElementImpl::setFooterRowCount(OdUInt32 count) { setCount(footerRowCount, count); }
+void OdDgTableElementImpl::setHeaderColumnCount(OdUInt32 count) { setCount(headerColumnCount, count); }
+void OdDgTableElementImpl::setFooterColumnCount(OdUInt32 count) { setCount(footerColumnCount, count); }
 
 OdDgTableCellSymbology OdDgTableElementImpl::defaultEdgeValue() const
 {
@@ -605,15 +573,11 @@ void OdDgTableElementImpl::scaleTable(double xScale, double yScale)
   if (isOne(xScale) && isOne(yScale))
     return;
   OdDgTablePropagationGuard guard(this);
-  defaultRowHeight *= yScale;
-  defaultMarginTop *= yScale;
-  defaultMarginBottom *= yScale;
-  backupTextHeight *= yScale;
-  breakLength *= yScale;
-  breakGap *= yScale;
-  defaultColumnWidth *= xScale;
-  defaultMarginLeft *= xScale;
-  defaultMarginRight *= xScale;
+  for (double* down : {&defaultRowHeight, &defaultMarginTop, &defaultMarginBottom, &backupTextHeight, &breakLength,
+                       &breakGap})
+    *down *= yScale;
+  for (double* across : {&defaultColumnWidth, &defaultMarginLeft, &defaultMarginRight})
+    *across *= xScale;
   std::vector<double> heights, widths;
   for (const auto& r : m_rows)
     heights.push_back(r->getHeight());

@@ -556,6 +556,11 @@ private:
   void forEachCellIn(const OdDgTableElementMerge& merge,
                      const std::function<void(OdDgTableCellElementImpl&, bool)>& visit) const;
   OdDgTableCellElementImpl& cellAt(OdUInt32 row, OdUInt32 column) const;
+  // One new cell between its neighbours across rows (above and below) or
+  // across columns (left and right); null where there is none.
+  void initializeCell(OdUInt32 row, OdUInt32 column, const OdDgTableCellElementImpl* before,
+                      const OdDgTableCellElementImpl* after, bool acrossRows);
+  void setCount(OdUInt32& field, OdUInt32 count);
   // The edges of cells in a removed row's (column's) gap joined again.
   void joinEdgesAcrossRow(OdUInt32 row);
   void joinEdgesAcrossColumn(OdUInt32 column);
