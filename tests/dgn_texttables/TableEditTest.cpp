@@ -12,6 +12,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "module/DgModule.h"
+#include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 #include "texttables/DgTableElementGrid.h"
 #include "OdError.h"
@@ -580,5 +581,145 @@ TEST_F(TableEdit, TwoDimensionalFormIsACellOfTheTableSymbology)
   OdDgElementPtr viaPe = pe->convertTo2d(t.get());
   EXPECT_FALSE(OdDgCellHeader2d::cast(viaPe.get()).isNull());
   EXPECT_EQ(before, tableStream(t->record()));
+}
+} // namespace
+
+namespace
+{
+OdSmartPtr<OdDgTextNode3d> textNode(OdUInt16 justification, bool vertical)
+{
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  node->setJustification(justification);
+  node->setVerticalFlag(vertical);
+  return node;
+}
+
+TEST_F(TableEdit, MarginModesTakeTheTableDefaults)
+{
+  OdDgTableElementPtr t = grid(1, 1);
+  t->record().defaultMarginTop = 0.05;
+  t->record().defaultMarginBottom = 0.06;
+  t->record().defaultMarginLeft = 0.1;
+  t->record().defaultMarginRight = 0.12;
+  struct Case
+  {
+    OdUInt32 mode;
+    double top, bottom, left, right;
+  } cases[] = {{1, 0.05, 0.06, 0.05, 0.06}, {2, 0.05, 0.06, 0.1, 0.12}, {3, 0.15, 0.15, 0.15, 0.15},
+               {0, 0, 0, 0, 0},             {7, 0, 0, 0, 0},             {2, 0.05, 0.06, 0.1, 0.12}};
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  for (const Case& k : cases)
+  {
+    cell->setMarginMode(k.mode);
+    EXPECT_EQ(k.mode, cell->getMarginMode());
+    EXPECT_DOUBLE_EQ(k.top, cell->getMarginTop()) << k.mode;
+    EXPECT_DOUBLE_EQ(k.bottom, cell->getMarginBottom()) << k.mode;
+    EXPECT_DOUBLE_EQ(k.left, cell->getMarginLeft()) << k.mode;
+    EXPECT_DOUBLE_EQ(k.right, cell->getMarginRight()) << k.mode;
+  }
+  // The mode it has: margins and modified flag stay.
+  cell->setModified(false);
+  cell->setMarginLeft(0.7);
+  cell->setMarginMode(2);
+  EXPECT_DOUBLE_EQ(0.7, cell->getMarginLeft());
+  EXPECT_FALSE(cell->isModified());
+}
+
+TEST_F(TableEdit, UnchangedAlignmentOrOrientationTellsNobody)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTableElementPtr t = grid(1, 1);
+  db->models().front()->addElement(t.get());
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  t->setOpenMode(kDgForRead);
+  EXPECT_NO_THROW(cell->setAlignment(0));
+  EXPECT_NO_THROW(cell->setOrientation(0));
+  EXPECT_THROW(cell->setAlignment(4), OdError) << "the table is told first";
+  EXPECT_EQ(0u, cell->getAlignment());
+  EXPECT_THROW(cell->setTopEdgeSymbology(edge(3)), OdError);
+  EXPECT_FALSE(edge(3) == cell->getTopEdgeSymbology());
+  t->setOpenMode(kDgForWrite);
+  cell->setAlignment(4);
+  EXPECT_EQ(4u, cell->getAlignment());
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+TEST_F(TableEdit, TextNodesGiveOrientationAndAlignment)
+{
+  OdDgTableElementPtr t = grid(1, 1);
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  struct Case
+  {
+    OdUInt16 justification;
+    bool vertical;
+    OdUInt32 orientationBefore, orientation, alignment;
+  } cases[] = {{20, true, 0, 3, 5}, {0, false, 3, 0, 0}, {3, false, 1, 1, 0},
+               {24, false, 2, 2, 8}, {9, false, 0, 0, 6}, {16, false, 3, 0, 2}};
+  for (const Case& k : cases)
+  {
+    cell->setTextNode(OdSmartPtr<OdDgTextNode3d>());
+    cell->setOrientation(k.orientationBefore);
+    cell->setTextNode(textNode(k.justification, k.vertical));
+    EXPECT_EQ(k.orientation, cell->getOrientation()) << k.justification;
+    EXPECT_EQ(k.alignment, cell->getAlignment()) << k.justification;
+    EXPECT_TRUE(cell->hasText());
+    EXPECT_TRUE(cell->isTextBlockOutOfDate());
+  }
+  // The alignment reaches the node's justification; turning the text
+  // upright clears its vertical flag.
+  cell->setTextNode(textNode(0, true));
+  cell->setAlignment(7);
+  EXPECT_EQ(13, cell->getTextNode()->getJustification());
+  cell->setAlignment(11);
+  EXPECT_EQ(13, cell->getTextNode()->getJustification()) << "beyond the nine positions";
+  cell->setOrientation(1);
+  EXPECT_FALSE(cell->getTextNode()->getVerticalFlag());
+  cell->setOrientation(3);
+  EXPECT_TRUE(cell->getTextNode()->getVerticalFlag());
+  // No node: the text goes, propagation stays.
+  cell->setTextNode(OdSmartPtr<OdDgTextNode3d>());
+  EXPECT_TRUE(cell->getTextNode().isNull());
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+TEST_F(TableEdit, NodeOfADatabaseIsRefusedBeforeTheCellChanges)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgTextNode3d> placed = textNode(20, true);
+  db->models().front()->addElement(placed.get());
+  OdDgTableElementPtr t = grid(1, 1);
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  cell->setModified(false);
+  try
+  {
+    cell->setTextNode(placed);
+    ADD_FAILURE() << "a node of a database was taken";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eAlreadyInDb, e.code());
+  }
+  EXPECT_TRUE(cell->getTextNode().isNull());
+  EXPECT_FALSE(cell->hasText());
+  EXPECT_FALSE(cell->isModified());
+  EXPECT_EQ(0u, cell->getOrientation());
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+TEST_F(TableEdit, DroppedCellGraphicsAreMadeAgainButEditsStay)
+{
+  OdDgTableElementPtr t = grid(1, 2);
+  OdDgProcessedXmlItemList block;
+  parseXmlToItemList(OdString(L"<TextBlock><Paragraph><Run>A</Run></Paragraph></TextBlock>"), block, false);
+  t->getCell(0, 0)->setTextBlock(block);
+  t->getCell(0, 1)->setTextNode(textNode(0, false));
+  t->setTextColor(5, false);
+  EXPECT_EQ(5u, t->getTextColor());
+  EXPECT_FALSE(t->getTextColorByDefault());
+  EXPECT_TRUE(t->getCell(0, 0)->isTextNodeOutOfDate()) << "made again from its block";
+  EXPECT_TRUE(t->getCell(0, 0)->hasText());
+  EXPECT_FALSE(t->getCell(0, 1)->getTextNode().isNull()) << "the edited node is all there is";
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "elements/DgWriteModeScope.h"
 #include "OdError.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextEnvironmentCache.h"
@@ -131,6 +132,133 @@ void OdDgTableCellElementImpl::setRightEdgeSymbology(const OdDgTableCellSymbolog
     if (OdDgTableCellElementImplPtr right = m_table->getCell(m_row, m_column + 1))
       right->setLeftEdgeSymbologyInternal(s);
   m_edges[3] = s;
+}
+
+namespace
+{
+// The text node justification of each alignment, and the alignment a
+// justification gives back.
+constexpr OdUInt16 kJustificationOfAlignment[9] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+
+OdUInt32 alignmentOfJustification(OdUInt32 justification)
+{
+  switch (justification)
+  {
+  case 1: case 4: return 1;
+  case 2: case 5: case 16: return 2;
+  case 6: return 3;
+  case 7: return 4;
+  case 8: case 20: return 5;
+  case 9: case 12: return 6;
+  case 10: case 13: return 7;
+  case 11: case 14: case 24: return 8;
+  default: return 0;
+  }
+}
+
+// The node and every text in it upright or vertical.
+void setVertical(OdDgTextNode3d& node, bool on)
+{
+  node.setVerticalFlag(on);
+  for (const OdDgElementPtr& child : node.getChildren())
+    if (OdDgText3d* text = dynamic_cast<OdDgText3d*>(child.get()))
+    {
+      OdDgWriteModeScope writing(*child);
+      text->setVerticalFlag(on);
+    }
+}
+} // namespace
+
+void OdDgTableCellElementImpl::setMarginMode(OdUInt32 mode)
+{
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  if (mode != m_marginMode)
+  {
+    if (m_table)
+    {
+      const double t = m_table->defaultMarginTop, b = m_table->defaultMarginBottom;
+      const double l = m_table->defaultMarginLeft, r = m_table->defaultMarginRight;
+      switch (mode)
+      {
+      case 0: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = 0.0; break;
+      case 1: m_margins[0] = t; m_margins[1] = b; m_margins[2] = t; m_margins[3] = b; break;
+      case 2: m_margins[0] = t; m_margins[1] = b; m_margins[2] = l; m_margins[3] = r; break;
+      case 3: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = t + l; break;
+      default: break;
+      }
+    }
+    m_modified = true;
+  }
+  m_marginMode = mode;
+}
+
+void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
+{
+  if (alignment == m_alignment)
+    return;
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  // Beyond the nine positions the node keeps its justification.
+  if (!m_textNode.isNull() && alignment < 9)
+  {
+    OdDgWriteModeScope writing(*m_textNode);
+    m_textNode->setJustification(kJustificationOfAlignment[alignment]);
+    m_textBlockOutOfDate = true;
+  }
+  m_alignment = alignment;
+  m_modified = true;
+}
+
+void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
+{
+  if (orientation == m_orientation)
+    return;
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  const OdUInt32 old = m_orientation;
+  m_orientation = orientation;
+  m_modified = true;
+  if (m_textNode.isNull())
+    return;
+  OdDgWriteModeScope writing(*m_textNode);
+  if (orientation == 3)
+    setVertical(*m_textNode, true);
+  else if (old == 3)
+    setVertical(*m_textNode, false);
+  else
+    return;
+  m_textBlockOutOfDate = true;
+}
+
+void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& node)
+{
+  // A node that lives in a database is another element's: refused before
+  // the cell changes at all.
+  if (!node.isNull() && node->elementId().database())
+    throw OdError(eAlreadyInDb);
+  notifyTable();
+  OdDgTablePropagationGuard guard(m_table);
+  m_textNode = node.isNull() ? OdSmartPtr<OdDgTextNode3d>() : OdDgTextNode3d::cast(node->clone().get());
+  m_textNodeOutOfDate = false;
+  m_hasText = !m_textNode.isNull();
+  if (m_textNode.isNull())
+    m_textBlock.reset();
+  m_textBlockOutOfDate = true;
+  m_modified = true;
+  if (m_textNode.isNull())
+    return;
+  // The cell's copy reads its fonts and styles where the table lives.
+  if (OdDgElement* table = m_table ? m_table->element() : nullptr)
+  {
+    m_textNode->setDatabase(table->database());
+    m_textNode->storeModelId(table->getRootModelId());
+  }
+  if (m_textNode->getVerticalFlag())
+    m_orientation = 3;
+  else if (m_orientation == 3)
+    m_orientation = 0;
+  m_alignment = alignmentOfJustification(m_textNode->getJustification());
 }
 
 // ---------------------------------------------------------------------------
@@ -525,7 +653,14 @@ void OdDgTableElementImpl::invalidateCellGraphics()
 {
   for (auto& row : m_cells)
     for (auto& cell : row)
-      cell->clearTextNode();
+    {
+      // A node edited since its text block was made holds what the block
+      // lacks: it stays until the block is made from it again.
+      if (cell->isTextBlockOutOfDate() && cell->hasText())
+        continue;
+      // Made again from the block when next needed.
+      cell->setTextBlock(OdDgProcessedXmlItemList::constructCopy(cell->getTextBlock()));
+    }
 }
 
 void OdDgTableElementImpl::getMinimumCellSize(double& width, double& height) const
@@ -815,7 +950,8 @@ void OdDgTableElementImpl::translateReferences(OdDgIdMapping& mapping)
 // ---------------------------------------------------------------------------
 void OdDgTableElementImpl::notifyTableChanged(bool recordUndo, bool markModified)
 {
-  if (!m_element || !getPropagateChanges() || !m_element->elementId().database())
+  if (!m_element || !getPropagateChanges() || !m_element->elementId().database() ||
+      m_element->elementId().getHandle() == 0)
     return;
   m_element->assertWriteEnabled(recordUndo, markModified);
 }

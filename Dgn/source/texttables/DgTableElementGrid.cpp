@@ -166,19 +166,6 @@ OdSmartPtr<OdDgTextNode3d> OdDgTableCellElementImpl::getTextNode() const
   return OdDgTextNode3d::cast(m_textNode->clone().get());
 }
 
-void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& node)
-{
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  m_textNode = node.isNull() ? OdSmartPtr<OdDgTextNode3d>() : OdDgTextNode3d::cast(node->clone().get());
-  m_textNodeOutOfDate = false;
-  m_hasText = !m_textNode.isNull();
-  if (m_textNode.isNull())
-    m_textBlock.reset();
-  m_textBlockOutOfDate = true;
-  m_modified = true;
-}
-
 void OdDgTableCellElementImpl::clearTextNode()
 {
   m_textNode.release();
@@ -192,40 +179,6 @@ void OdDgTableCellElementImpl::setTextBlock(const OdDgProcessedXmlItemList& bloc
   m_textNode.release();
   m_textNodeOutOfDate = m_hasText;
   m_textBlockOutOfDate = false;
-}
-
-void OdDgTableCellElementImpl::setMarginMode(OdUInt32 mode)
-{
-  notifyTable();
-  m_marginMode = mode;
-  if (m_table)
-  {
-    const double t = m_table->defaultMarginTop, b = m_table->defaultMarginBottom;
-    const double l = m_table->defaultMarginLeft, r = m_table->defaultMarginRight;
-    switch (mode)
-    {
-    case 0: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = 0.0; break;
-    case 1: m_margins[0] = t; m_margins[1] = b; m_margins[2] = t; m_margins[3] = b; break;
-    case 2: m_margins[0] = t; m_margins[1] = b; m_margins[2] = l; m_margins[3] = r; break;
-    case 3: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = t + l; break;
-    default: break;
-    }
-  }
-  m_modified = true;
-}
-
-void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
-{
-  notifyTable();
-  m_alignment = alignment;
-  m_modified = true;
-}
-
-void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
-{
-  notifyTable();
-  m_orientation = orientation;
-  m_modified = true;
 }
 
 void OdDgTableCellElementImpl::setHasFill(bool on)
