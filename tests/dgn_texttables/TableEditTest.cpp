@@ -723,3 +723,49 @@ TEST_F(TableEdit, DroppedCellGraphicsAreMadeAgainButEditsStay)
   EXPECT_FALSE(t->getCell(0, 1)->getTextNode().isNull()) << "the edited node is all there is";
 }
 } // namespace
+
+namespace
+{
+TEST_F(TableEdit, TextFromAStringTakesTheStyleOfTheCellsPart)
+{
+  OdDgTableElementPtr free = grid(1, 1);
+  free->getCell(0, 0)->setText(OdString(L"none"));
+  EXPECT_FALSE(free->getCell(0, 0)->hasText()) << "no database";
+
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTableElementPtr t = grid(2, 1);
+  db->models().front()->addElement(t.get());
+  t->setTitleRowCount(1);
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  cell->setAlignment(4);
+  cell->setOrientation(3);
+  cell->setText(OdString(L"Title"));
+  OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+  ASSERT_FALSE(node.isNull());
+  EXPECT_EQ(7, node->getJustification());
+  EXPECT_TRUE(node->getVerticalFlag());
+  EXPECT_EQ(4u, cell->getAlignment());
+  EXPECT_EQ(3u, cell->getOrientation());
+  const std::vector<OdDgElementPtr> children = node->getChildren();
+  ASSERT_EQ(1u, children.size());
+  OdDgText3d* line = dynamic_cast<OdDgText3d*>(children[0].get());
+  ASSERT_NE(nullptr, line);
+  EXPECT_EQ(OdString(L"Title"), line->getText());
+  EXPECT_TRUE(line->getVerticalFlag());
+  EXPECT_EQ(7, line->getJustification());
+
+  // A part with a style of its own sets its texts in it; the others take
+  // the table's.
+  OdDgTextStyleTableRecordPtr titles = OdDgTextStyleTableRecord::createObject();
+  titles->setName(OdString(L"Titles"));
+  titles->setHeight(3.0);
+  titles->setWidth(2.0);
+  db->getTextStyleTable(kDgOpenForWrite)->add(titles.get());
+  t->setTitleRowTextStyle(titles->getEntryId());
+  cell->setText(OdString(L"Styled"));
+  EXPECT_EQ(static_cast<OdInt32>(titles->getEntryId()), cell->getTextNode()->getTextStyleEntryId());
+  t->getCell(1, 0)->setText(OdString(L"Body"));
+  EXPECT_NE(static_cast<OdInt32>(titles->getEntryId()), t->getCell(1, 0)->getTextNode()->getTextStyleEntryId());
+}
+} // namespace

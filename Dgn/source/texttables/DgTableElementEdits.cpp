@@ -261,6 +261,69 @@ void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& nod
   m_alignment = alignmentOfJustification(m_textNode->getJustification());
 }
 
+namespace
+{
+// The text style entry id of a cell's part of the table: a part without a
+// style of its own (-1) takes the table's.
+OdInt32 regionTextStyle(const OdDgTableElementImpl& table, OdUInt32 cellType)
+{
+  OdInt32 region = -1;
+  switch (cellType)
+  {
+  case kTitleRowCell: region = table.titleRowTextStyle; break;
+  case kHeaderRowCell: region = table.headerRowTextStyle; break;
+  case kFooterRowCell: region = table.footerRowTextStyle; break;
+  case kHeaderColumnCell: region = table.headerColumnTextStyle; break;
+  case kFooterColumnCell: region = table.footerColumnTextStyle; break;
+  default: break;
+  }
+  return region == -1 ? table.textStyleId : region;
+}
+
+template <class T>
+OdSmartPtr<T> newCellTextPart(OdDgElement& table)
+{
+  if (!T::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<T> made = T::createObject();
+  made->setOpenMode(kDgForWrite);
+  made->setDatabase(table.database());
+  made->storeModelId(table.getRootModelId());
+  return made;
+}
+
+// The style, the direction and the justification a cell gives its text.
+template <class T>
+void styleCellTextPart(T& part, const OdDgElementId& style, bool vertical, OdUInt32 alignment)
+{
+  if (!style.isNull())
+    part.applyTextStyle(style);
+  part.setVerticalFlag(vertical);
+  if (alignment < 9)
+    part.setJustification(kJustificationOfAlignment[alignment]);
+}
+} // namespace
+
+void OdDgTableCellElementImpl::setText(const OdString& text)
+{
+  OdDgElement* table = m_table ? m_table->element() : nullptr;
+  OdDgDatabase* db = table ? table->database() : nullptr;
+  if (!db)
+    return;
+  const OdInt32 styleId = regionTextStyle(*m_table, m_cellType);
+  OdDgElementId style;
+  if (OdSmartPtr<OdDgTextStyleTable> styles = db->getTextStyleTable())
+    style = styles->getAtEntryId(static_cast<OdUInt32>(styleId));
+  OdSmartPtr<OdDgTextNode3d> node = newCellTextPart<OdDgTextNode3d>(*table);
+  OdSmartPtr<OdDgText3d> line = newCellTextPart<OdDgText3d>(*table);
+  node->add(line.get());
+  const bool vertical = m_orientation == 3;
+  styleCellTextPart(*node, style, vertical, m_alignment);
+  styleCellTextPart(*line, style, vertical, m_alignment);
+  line->setText(text);
+  setTextNode(node);
+}
+
 // ---------------------------------------------------------------------------
 // Rows and columns in and out.
 

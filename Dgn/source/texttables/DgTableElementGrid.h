@@ -158,6 +158,11 @@ public:
   void setBottomEdgeSymbology(const OdDgTableCellSymbology& s);
   void setLeftEdgeSymbology(const OdDgTableCellSymbology& s);
   void setRightEdgeSymbology(const OdDgTableCellSymbology& s);
+  // A one-line text node of `text` in the text style of the cell's part of
+  // the table, with the cell's orientation and alignment. Nothing without
+  // a table in a database; OdError(eNotInitializedYet) while the text
+  // classes are not registered.
+  void setText(const OdString& text);
 
   // A copy of the text node (null without one); the cell's own node is
   // never handed out.
