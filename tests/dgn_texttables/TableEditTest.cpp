@@ -12,6 +12,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "module/DgModule.h"
+#include "storage/DgIdMapping.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 #include "texttables/DgTableElementGrid.h"
@@ -767,5 +768,56 @@ TEST_F(TableEdit, TextFromAStringTakesTheStyleOfTheCellsPart)
   EXPECT_EQ(static_cast<OdInt32>(titles->getEntryId()), cell->getTextNode()->getTextStyleEntryId());
   t->getCell(1, 0)->setText(OdString(L"Body"));
   EXPECT_NE(static_cast<OdInt32>(titles->getEntryId()), t->getCell(1, 0)->getTextNode()->getTextStyleEntryId());
+}
+} // namespace
+
+namespace
+{
+OdDgTextStyleTableRecordPtr addStyle(OdDgDatabase* db, const wchar_t* name)
+{
+  OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+  s->setName(OdString(name));
+  db->getTextStyleTable(kDgOpenForWrite)->add(s.get());
+  return s;
+}
+
+TEST_F(TableEdit, CopiedTablesNameTheirTargetsStyles)
+{
+  OdDgDatabasePtr source = services->createDatabase(), target = services->createDatabase();
+  source->initialize();
+  target->initialize();
+  const OdDgTextStyleTableRecordPtr body = addStyle(source, L"Body"), heads = addStyle(source, L"Heads");
+  addStyle(target, L"Taken first");
+  addStyle(target, L"Taken second");
+  const OdDgTextStyleTableRecordPtr bodyThere = addStyle(target, L"Body"), headsThere = addStyle(target, L"Heads");
+  ASSERT_NE(body->getEntryId(), bodyThere->getEntryId());
+
+  OdDgTableElementPtr t = grid(1, 2);
+  t->setTextStyleId(body->getEntryId(), false);
+  t->setHeaderRowTextStyle(heads->getEntryId());
+  t->getCell(0, 1)->setTextStyleId(heads->getEntryId());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(body->elementId(), bodyThere->elementId(), true));
+  mapping->assign(OdDgIdPair(heads->elementId(), headsThere->elementId(), true));
+  t->record().setDataChanged(false);
+  t->translateReferences(*mapping);
+  EXPECT_EQ(bodyThere->getEntryId(), t->getTextStyleId());
+  EXPECT_EQ(headsThere->getEntryId(), t->getHeaderRowTextStyle());
+  EXPECT_EQ(0xFFFFFFFFu, t->getTitleRowTextStyle()) << "none stays none";
+  EXPECT_EQ(headsThere->getEntryId(), t->getCell(0, 1)->getTextStyleId());
+  EXPECT_TRUE(t->record().getDataChanged());
+}
+
+TEST_F(TableEdit, MovingToAModelLeavesNoUnitChangeBehind)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTableElementPtr t = grid(1, 1);
+  db->models().front()->addElement(t.get());
+  t->moveToModel(db->models().front()->elementId());
+  EXPECT_EQ(1.0, t->record().getUnitChangeScale());
+  EXPECT_EQ(db->models().front()->elementId(), t->getRootModelId());
 }
 } // namespace
