@@ -821,3 +821,51 @@ TEST_F(TableEdit, MovingToAModelLeavesNoUnitChangeBehind)
   EXPECT_EQ(db->models().front()->elementId(), t->getRootModelId());
 }
 } // namespace
+
+namespace
+{
+TEST_F(TableEdit, EdgeSettersInsideAndOnAMergedRange)
+{
+  enum Side { kTop, kBottom, kLeft, kRight };
+  struct Case
+  {
+    OdUInt32 row, column;
+    Side side;
+    bool own;                            // the cell's edge changes
+    int neighbourRow, neighbourColumn;   // -1: no neighbour changes
+  } cases[] = {
+      {2, 1, kTop, false, -1, -1},  {1, 1, kTop, true, 0, 1},     {1, 1, kRight, false, -1, -1},
+      {1, 2, kRight, true, 1, 3},   {1, 2, kBottom, false, -1, -1}, {2, 2, kBottom, true, 3, 2},
+      {0, 0, kTop, true, -1, -1},   {3, 3, kBottom, true, -1, -1},  {3, 3, kRight, true, -1, -1},
+  };
+  for (const Case& k : cases)
+  {
+    OdDgTableElementPtr t = grid(4, 4);
+    ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(1, 1, 2, 2)));
+    const Bytes before = tableStream(t->record());
+    OdDgTableCellElementImplPtr cell = t->getCell(k.row, k.column);
+    const OdDgTableCellSymbology s = edge(31);
+    const auto get = [](const OdDgTableCellElementImpl& c, Side side) {
+      return side == kTop ? c.getTopEdgeSymbology()
+             : side == kBottom ? c.getBottomEdgeSymbology()
+             : side == kLeft ? c.getLeftEdgeSymbology() : c.getRightEdgeSymbology();
+    };
+    switch (k.side)
+    {
+    case kTop: cell->setTopEdgeSymbology(s); break;
+    case kBottom: cell->setBottomEdgeSymbology(s); break;
+    case kLeft: cell->setLeftEdgeSymbology(s); break;
+    case kRight: cell->setRightEdgeSymbology(s); break;
+    }
+    const std::string label = std::to_string(k.row) + "," + std::to_string(k.column) + " side " + std::to_string(k.side);
+    EXPECT_EQ(k.own, get(*cell, k.side) == s) << label;
+    if (!k.own)
+      EXPECT_EQ(before, tableStream(t->record())) << label;
+    if (k.neighbourRow >= 0)
+    {
+      const Side opposite = k.side == kTop ? kBottom : k.side == kBottom ? kTop : k.side == kLeft ? kRight : kLeft;
+      EXPECT_EQ(s, get(*t->getCell(k.neighbourRow, k.neighbourColumn), opposite)) << label;
+    }
+  }
+}
+} // namespace

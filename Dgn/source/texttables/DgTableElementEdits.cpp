@@ -78,60 +78,78 @@ OdDgTableCellSymbology hidden(OdDgTableCellSymbology s)
 // ---------------------------------------------------------------------------
 // The cell's shared edges.
 
+namespace
+{
+enum class Side
+{
+  kTop,
+  kBottom,
+  kLeft,
+  kRight
+};
+
+void setOwnEdge(OdDgTableCellElementImpl& cell, Side side, const OdDgTableCellSymbology& s)
+{
+  switch (side)
+  {
+  case Side::kTop: cell.setTopEdgeSymbologyInternal(s); break;
+  case Side::kBottom: cell.setBottomEdgeSymbologyInternal(s); break;
+  case Side::kLeft: cell.setLeftEdgeSymbologyInternal(s); break;
+  case Side::kRight: cell.setRightEdgeSymbologyInternal(s); break;
+  }
+}
+
+// The edge and the neighbour's edge that is the same line; inside a
+// merged range only the range's border takes one.
+void setSharedEdge(OdDgTableCellElementImpl& cell, Side side, const OdDgTableCellSymbology& s)
+{
+  OdDgTableElementImpl* table = cell.getTable();
+  if (table)
+    table->notifyTableChanged();
+  OdDgTablePropagationGuard guard(table);
+  const bool acrossRows = side == Side::kTop || side == Side::kBottom;
+  const bool before = side == Side::kTop || side == Side::kLeft;
+  const OdUInt64 at = acrossRows ? cell.getRowIndex() : cell.getColumnIndex();
+  if (cell.getMergeState() != 0 && table)
+  {
+    const OdDgTableElementMerge m = table->getMerge(cell.getMergeIndex());
+    const OdUInt64 first = acrossRows ? m.getRowIndex() : m.getColumnIndex();
+    const OdUInt64 last = first + (acrossRows ? m.getRowCount() : m.getColumnCount()) - 1;
+    if (before ? at > first : at < last)
+      return;
+  }
+  if (table)
+  {
+    const OdUInt64 count = acrossRows ? table->getRowCount() : table->getColumnCount();
+    if (before ? at != 0 : at + 1 < count)
+    {
+      const OdUInt32 next = static_cast<OdUInt32>(before ? at - 1 : at + 1);
+      const OdDgTableCellElementImplPtr neighbour = acrossRows ? table->getCell(next, cell.getColumnIndex())
+                                                               : table->getCell(cell.getRowIndex(), next);
+      const Side opposite = acrossRows ? (before ? Side::kBottom : Side::kTop) : (before ? Side::kRight : Side::kLeft);
+      if (!neighbour.isNull())
+        setOwnEdge(*neighbour, opposite, s);
+    }
+  }
+  setOwnEdge(cell, side, s);
+}
+} // namespace
+
 void OdDgTableCellElementImpl::setTopEdgeSymbology(const OdDgTableCellSymbology& s)
 {
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  if (m_mergeState != 0 && m_table && m_row > m_table->getMerge(m_mergeIndex).getRowIndex())
-    return;
-  if (m_table && m_row != 0)
-    if (OdDgTableCellElementImplPtr above = m_table->getCell(m_row - 1, m_column))
-      above->setBottomEdgeSymbologyInternal(s);
-  m_edges[0] = s;
+  setSharedEdge(*this, Side::kTop, s);
 }
-
 void OdDgTableCellElementImpl::setBottomEdgeSymbology(const OdDgTableCellSymbology& s)
 {
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  if (m_mergeState != 0 && m_table)
-  {
-    const OdDgTableElementMerge m = m_table->getMerge(m_mergeIndex);
-    if (OdUInt64(m_row) + 1 < OdUInt64(m.getRowIndex()) + m.getRowCount())
-      return;
-  }
-  if (m_table && OdUInt64(m_row) + 1 < m_table->getRowCount())
-    if (OdDgTableCellElementImplPtr below = m_table->getCell(m_row + 1, m_column))
-      below->setTopEdgeSymbologyInternal(s);
-  m_edges[1] = s;
+  setSharedEdge(*this, Side::kBottom, s);
 }
-
 void OdDgTableCellElementImpl::setLeftEdgeSymbology(const OdDgTableCellSymbology& s)
 {
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  if (m_mergeState != 0 && m_table && m_column > m_table->getMerge(m_mergeIndex).getColumnIndex())
-    return;
-  if (m_table && m_column != 0)
-    if (OdDgTableCellElementImplPtr left = m_table->getCell(m_row, m_column - 1))
-      left->setRightEdgeSymbologyInternal(s);
-  m_edges[2] = s;
+  setSharedEdge(*this, Side::kLeft, s);
 }
-
 void OdDgTableCellElementImpl::setRightEdgeSymbology(const OdDgTableCellSymbology& s)
 {
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  if (m_mergeState != 0 && m_table)
-  {
-    const OdDgTableElementMerge m = m_table->getMerge(m_mergeIndex);
-    if (OdUInt64(m_column) + 1 < OdUInt64(m.getColumnIndex()) + m.getColumnCount())
-      return;
-  }
-  if (m_table && OdUInt64(m_column) + 1 < m_table->getColumnCount())
-    if (OdDgTableCellElementImplPtr right = m_table->getCell(m_row, m_column + 1))
-      right->setLeftEdgeSymbologyInternal(s);
-  m_edges[3] = s;
+  setSharedEdge(*this, Side::kRight, s);
 }
 
 namespace
