@@ -22,12 +22,20 @@ class OdDgTableElement : public OdDgGraphicsElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTableElement);
 
+protected:
+  // The table keeps no geometry in its element body: the record's origin,
+  // rotation and sizes carry a move.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
 public:
   OdDgTableElement();
   ~OdDgTableElement() override;
 
   // The record itself, for the table's own code and its tests.
   OdDgTableElementImpl& record() const { return *m_table; }
+  // The element's stored content and the whole table of another table
+  // (write check first), with propagation off while it is copied.
+  void copyFrom(const OdRxObject* source) override;
 
   OdUInt32 getRowCount() const;
   // Null out of range.
@@ -145,12 +153,6 @@ public:
   // a table copied in (its whole state) and stays empty for anything else.
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
-  // The element's stored content and the whole table of another table
-  // (write check first), with propagation off while it is copied.
-  void copyFrom(const OdRxObject* source) override;
-
-protected:
-  OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
   void changed();

@@ -24,7 +24,6 @@
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
-class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTextNode3d;
 
@@ -352,6 +351,8 @@ public:
   void copyFrom(const OdRxObject* source) override;
 };
 typedef OdSmartPtr<OdDgTableColumnElementImpl> OdDgTableColumnElementImplPtr;
+
+class OdDgIdMapping;
 
 // The table record: rows, columns, the cell grid ([row][column]), the
 // merged ranges and the table-wide settings.
