@@ -869,3 +869,36 @@ TEST_F(TableEdit, EdgeSettersInsideAndOnAMergedRange)
   }
 }
 } // namespace
+
+namespace
+{
+TEST_F(TableEdit, TwoDimensionalCellHoldsTheExplodedPiecesIn2D)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTableElementPtr t = grid(2, 2);
+  db->models().front()->addElement(t.get());
+  t->setOrigin(OdGePoint3d(10, 20, 5));
+  t->getCell(0, 0)->setFillColor(3);
+  t->getCell(1, 1)->setText(OdString(L"x"));
+  const Bytes before = tableStream(t->record());
+  OdDgObjectArray pieces;
+  const bool exploded = t->explode(pieces) == eOk;
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(t->convertTo2d().get());
+  ASSERT_FALSE(cell.isNull());
+  const std::vector<OdDgElementPtr> members = cell->members();
+  EXPECT_EQ(exploded ? pieces.size() : 0u, members.size());
+  for (const OdDgElementPtr& m : members)
+    EXPECT_FALSE(m->is3d());
+  OdGeExtents3d box;
+  if (t->getGeomExtents(box) == eOk && box.isValidExtents())
+  {
+    const OdGePoint3d mid = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+    EXPECT_NEAR(mid.x, cell->getOrigin().x, 1e-9);
+    EXPECT_NEAR(mid.y, cell->getOrigin().y, 1e-9);
+  }
+  else
+    EXPECT_TRUE(cell->getOrigin().isEqualTo(OdGePoint3d::kOrigin));
+  EXPECT_EQ(before, tableStream(t->record())) << "the table stays as it was";
+}
+} // namespace
