@@ -11,6 +11,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgWriteModeScope.h"
 #include "OdError.h"
+#include "rsc/RscFont.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextLayout.h"
@@ -964,7 +965,10 @@ double descentRatio(OdDgDatabase* db, OdUInt32 fontNumber)
   const double above = font.font->getAbove();
   if (isZero(above))
     return 0.0;
-  return std::fabs(font.font->getBelow() / above);
+  // A resource font's glyphs stand in a cell taller than their ascent.
+  const OdRscFont* rsc = dynamic_cast<const OdRscFont*>(font.font.get());
+  const double ratio = rsc ? rsc->getHeightRatio() : 1.0;
+  return std::fabs(font.font->getBelow() / above * ratio);
 }
 } // namespace
 
