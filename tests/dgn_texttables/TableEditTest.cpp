@@ -97,7 +97,9 @@ protected:
         }
         EXPECT_EQ(state, t.getCell(r, c)->getMergeState()) << r << "," << c;
         if (state)
+        {
           EXPECT_EQ(index, t.getCell(r, c)->getMergeIndex()) << r << "," << c;
+        }
         EXPECT_EQ(r, t.getCell(r, c)->getRowIndex());
         EXPECT_EQ(c, t.getCell(r, c)->getColumnIndex());
       }
@@ -211,8 +213,10 @@ TEST_F(TableEdit, RemovalGuardsMergesAndEdges)
   {
     OdDgTableElementPtr t = grid(k.rows, k.columns);
     if (k.merge.rows)
+    {
       ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(k.merge.row, k.merge.column, k.merge.rows, k.merge.columns)))
           << k.what;
+    }
     if (k.removeRows)
       t->removeRow(k.at);
     else
@@ -221,7 +225,9 @@ TEST_F(TableEdit, RemovalGuardsMergesAndEdges)
     EXPECT_EQ(k.columnsAfter, t->getColumnCount()) << k.what;
     EXPECT_EQ(k.mergeAfter.rows ? 1u : 0u, t->getMergeCount()) << k.what;
     if (k.mergeAfter.rows && t->getMergeCount())
+    {
       EXPECT_TRUE(sameRange(t->getMerge(0), k.mergeAfter)) << k.what << ": " << describe(t->getMerge(0));
+    }
     expectMarksFollowMerges(*t);
   }
 }
@@ -860,7 +866,9 @@ TEST_F(TableEdit, EdgeSettersInsideAndOnAMergedRange)
     const std::string label = std::to_string(k.row) + "," + std::to_string(k.column) + " side " + std::to_string(k.side);
     EXPECT_EQ(k.own, get(*cell, k.side) == s) << label;
     if (!k.own)
+    {
       EXPECT_EQ(before, tableStream(t->record())) << label;
+    }
     if (k.neighbourRow >= 0)
     {
       const Side opposite = k.side == kTop ? kBottom : k.side == kBottom ? kTop : k.side == kLeft ? kRight : kLeft;
