@@ -910,3 +910,44 @@ TEST_F(TableEdit, TwoDimensionalCellHoldsTheExplodedPiecesIn2D)
   EXPECT_EQ(before, tableStream(t->record())) << "the table stays as it was";
 }
 } // namespace
+
+namespace
+{
+// Where the merges start in the flat stream of a table whose element body
+// is 8 bytes: after the body, the settings and the prototype, change flag
+// and unit scale.
+constexpr std::size_t kMergeCountAt = 4 + 8 + 1 + 8 + 24 + 32 + 56 + 2 + 64 + 2 + 16 + 16 + 2 + 4 + 1 + 8;
+
+TEST_F(TableEdit, MergesOfAnySizeFromAStreamDoNotStopGridEdits)
+{
+  OdDgTableElementPtr t = grid(3, 3);
+  ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(1, 1, 2, 2)));
+  Bytes s = tableStream(t->record());
+  ASSERT_EQ(1u, s[kMergeCountAt]);
+  for (std::size_t i = 8; i < 16; ++i)
+    s[kMergeCountAt + 4 + i] = 0xFF;
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  stream->putBytes(s.data(), static_cast<OdUInt32>(s.size()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdDgFilerPtr filer = OdDgCopyFiler::createObject(stream.get(), nullptr);
+  OdDgTableElementPtr back = OdDgTableElement::createObject();
+  back->record().readTableFromFiler(filer.get());
+  ASSERT_EQ(0xFFFFFFFFu, back->getMerge(0).getRowCount());
+  // Each edit walks the grid only.
+  back->insertRow(0);
+  back->insertColumn(3);
+  back->removeRow(3);
+  back->removeColumn(0);
+  EXPECT_EQ(3u, back->getRowCount());
+  EXPECT_EQ(3u, back->getColumnCount());
+  // Moved down by the row, to the first column by the removal; never
+  // wrapped to no size by the column inserted across it.
+  EXPECT_EQ(2u, back->getMerge(0).getRowIndex());
+  EXPECT_EQ(0u, back->getMerge(0).getColumnIndex());
+  EXPECT_EQ(0xFFFFFFFFu, back->getMerge(0).getColumnCount());
+  EXPECT_EQ(1u, back->getCell(2, 0)->getMergeState());
+  EXPECT_EQ(2u, back->getCell(2, 2)->getMergeState());
+  EXPECT_EQ(0u, back->getCell(1, 2)->getMergeState());
+  EXPECT_TRUE(back->record().getPropagateChanges());
+}
+} // namespace

@@ -61,6 +61,13 @@ OdUInt32 insertPosition(OdUInt32 index, OdUInt32 count)
   return static_cast<OdInt32>(index) >= 0 && index < count ? index : count;
 }
 
+// A merge's count one larger; a count read as the largest there is stays
+// (it reaches past any grid already) rather than wrap to none.
+OdUInt32 grown(OdUInt32 count)
+{
+  return count == 0xFFFFFFFFu ? count : count + 1;
+}
+
 // Each value part that is by default takes the new default; the flags
 // stay set.
 OdDgTableCellSymbology withDefaults(OdDgTableCellSymbology s, OdUInt32 color, OdInt32 style, OdUInt32 weight)
@@ -367,7 +374,7 @@ void OdDgTableElementImpl::insertRow(OdUInt32 index)
   {
     const OdUInt64 f = m.getRowIndex(), n = m.getRowCount();
     if (f < w && w < f + n)
-      m.setRowCount(m.getRowCount() + 1);
+      m.setRowCount(grown(m.getRowCount()));
     else if (f >= w)
       m.setRowIndex(m.getRowIndex() + 1);
   }
@@ -396,7 +403,7 @@ void OdDgTableElementImpl::insertColumn(OdUInt32 index)
   {
     const OdUInt64 f = m.getColumnIndex(), n = m.getColumnCount();
     if (f < w && w < f + n)
-      m.setColumnCount(m.getColumnCount() + 1);
+      m.setColumnCount(grown(m.getColumnCount()));
     else if (f >= w)
       m.setColumnIndex(m.getColumnIndex() + 1);
   }
