@@ -61,8 +61,9 @@ OdUInt32 insertPosition(OdUInt32 index, OdUInt32 count)
   return static_cast<OdInt32>(index) >= 0 && index < count ? index : count;
 }
 
-// A merge's count one larger; a count read as the largest there is stays
-// (it reaches past any grid already) rather than wrap to none.
+// A merge's count or first line one larger; the largest there is (read
+// from a stream) stays, it reaches past any grid already, rather than wrap
+// to none or to the first line.
 OdUInt32 grown(OdUInt32 count)
 {
   return count == 0xFFFFFFFFu ? count : count + 1;
@@ -370,14 +371,7 @@ void OdDgTableElementImpl::insertRow(OdUInt32 index)
   m_rows.insert(m_rows.begin() + w, row);
   row->setRowIndex(w);
   row->setTable(this);
-  for (OdDgTableElementMerge& m : m_merges)
-  {
-    const OdUInt64 f = m.getRowIndex(), n = m.getRowCount();
-    if (f < w && w < f + n)
-      m.setRowCount(grown(m.getRowCount()));
-    else if (f >= w)
-      m.setRowIndex(m.getRowIndex() + 1);
-  }
+  growMergesAt(w, true);
   m_cells.insert(m_cells.begin() + w, cells);
   initializeRowCells(w);
   // The cells that moved carry their old row numbers until renumbered,
@@ -399,14 +393,7 @@ void OdDgTableElementImpl::insertColumn(OdUInt32 index)
   m_columns.insert(m_columns.begin() + w, column);
   column->setColumnIndex(w);
   column->setTable(this);
-  for (OdDgTableElementMerge& m : m_merges)
-  {
-    const OdUInt64 f = m.getColumnIndex(), n = m.getColumnCount();
-    if (f < w && w < f + n)
-      m.setColumnCount(grown(m.getColumnCount()));
-    else if (f >= w)
-      m.setColumnIndex(m.getColumnIndex() + 1);
-  }
+  growMergesAt(w, false);
   for (std::size_t r = 0; r < m_cells.size(); ++r)
     m_cells[r].insert(m_cells[r].begin() + std::min<std::size_t>(w, m_cells[r].size()), cells[r]);
   if (!m_cells.empty())
@@ -566,6 +553,29 @@ void OdDgTableElementImpl::joinEdgesAcrossColumn(OdUInt32 c)
       a.setRightEdgeSymbologyInternal(b.getLeftEdgeSymbology());
     else
       b.setLeftEdgeSymbologyInternal(a.getRightEdgeSymbology());
+  }
+}
+
+void OdDgTableElementImpl::growMergesAt(OdUInt32 index, bool rows)
+{
+  // Across the new line a merge grows by one; from it on it moves on by
+  // one. A merge that ends just before it stays.
+  for (OdDgTableElementMerge& m : m_merges)
+  {
+    const OdUInt64 f = rows ? m.getRowIndex() : m.getColumnIndex();
+    const OdUInt32 n = rows ? m.getRowCount() : m.getColumnCount();
+    const bool across = f < index && index < f + n;
+    if (!across && f < index)
+      continue;
+    const OdUInt32 moved = grown(static_cast<OdUInt32>(across ? n : f));
+    if (rows && across)
+      m.setRowCount(moved);
+    else if (rows)
+      m.setRowIndex(moved);
+    else if (across)
+      m.setColumnCount(moved);
+    else
+      m.setColumnIndex(moved);
   }
 }
 

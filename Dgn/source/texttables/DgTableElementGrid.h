@@ -570,6 +570,8 @@ private:
   // The edges of cells in a removed row's (column's) gap joined again.
   void joinEdgesAcrossRow(OdUInt32 row);
   void joinEdgesAcrossColumn(OdUInt32 column);
+  // Merges after a row (column) went in at `index`.
+  void growMergesAt(OdUInt32 index, bool rows);
   // Merges after a removed row (column); those left as one cell go.
   void shrinkMergesAt(OdUInt32 index, bool rows);
 
