@@ -4,6 +4,7 @@
 
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
+#include "OdGiMaterialTexture.h"
 
 // The colour of a channel: inherited from the object (method 0) or the
 // material's own (1), scaled by a factor.
@@ -46,13 +47,19 @@ public:
   void setBlendFactor(double factor) { m_blendFactor = factor; }
   const OdGiMapper& mapper() const { return m_mapper; }
   void setMapper(const OdGiMapper& mapper) { m_mapper = mapper; }
-  // No texture: the file name stays empty.
-  bool hasTexture() const { return false; }
+  // The image file of a file source (empty: none), or a texture object.
+  const OdString& sourceFileName() const { return m_sourceFileName; }
+  void setSourceFileName(const OdString& name) { m_sourceFileName = name; }
+  const OdGiMaterialTexturePtr& texture() const { return m_texture; }
+  void setTexture(const OdGiMaterialTexturePtr& texture) { m_texture = texture; }
+  bool hasTexture() const { return !m_sourceFileName.isEmpty() || !m_texture.isNull(); }
 
 private:
   Source m_source = kFile;
   double m_blendFactor = 1.0;
   OdGiMapper m_mapper;
+  OdString m_sourceFileName;
+  OdGiMaterialTexturePtr m_texture;
 };
 
 class OdGiMaterialTraits : public OdGiDrawableTraits

@@ -23,25 +23,12 @@
 #include "record/DgXAttributes.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
+#include "CellDocumentFixtures.h"
 
 namespace
 {
 typedef OdDgTableCellContentTextStyleAndOverrides Style;
 typedef OdDgTableCellContentRun RunContent;
-
-OdDgProcessedXmlItemList listOf(const std::wstring& xml)
-{
-  OdDgProcessedXmlItemList list;
-  parseXmlToItemList(OdString(xml.c_str()), list, false);
-  return list;
-}
-
-std::string xmlOf(const OdDgProcessedXmlItemList& list)
-{
-  OdString xml;
-  writeItemListToXml(xml, list);
-  return xml.toUtf8();
-}
 
 // Where two item lists first differ ("" when they are equal): names,
 // texts, kinds and values of every item, recursively and in order.

@@ -30,6 +30,8 @@
 #include "tables/DgTableRecord.h"
 
 class OdDgCellRecord;
+class OdDgMaterialMapperData;
+struct OdDgMaterialMapperPlacement;
 class OdDgBSplinePolesRecord;
 
 // The members shared by 2D and 3D B-spline poles (element type 21).
@@ -852,6 +854,27 @@ public:
   void setReflection(double value, bool lock);
   double getOpacity() const { return 1.0 - m_transmit; }
   void setOpacity(double opacity) { m_transmit = 1.0 - opacity; }
+
+  // The maps with their placement for drawing (materials/DgMaterialMapping.cpp).
+  // The diffuse colour with the pattern map's mapper data, the bump map's;
+  // `procedural` hands a map's own document over as a generic texture
+  // instead of finding its image. Setting makes or updates the map from
+  // mapper data that names an image file (any other leaves the maps).
+  void getDiffuse(OdGiMaterialColor& colour, OdDgMaterialMapperData& mapper, bool procedural) const;
+  void setDiffuse(const OdGiMaterialColor& colour, const OdDgMaterialMapperData& mapper);
+  void getBump(OdDgMaterialMapperData& mapper, bool procedural) const;
+  void setBump(const OdDgMaterialMapperData& mapper, bool mapLink);
+  // `patternMap` chooses the pattern map, else the bump map; a map that is
+  // missing or switched off leaves `out` as it was.
+  void getMapperData(OdDgMaterialMapperData& out, bool patternMap, bool procedural) const;
+  void setMapperData(const OdDgMaterialMapperData& data, bool patternMap);
+  // The drawing mapper of the map that draws an image (the pattern map,
+  // else the bump map) for an element placed at `placement` in `model`
+  // (null: master units 1/1, sub units 10/1); `unitFactor` converts master
+  // units to metres for the metric and imperial scale modes. False, `out`
+  // untouched, without such a map.
+  bool getMapper(const OdDgModel* model, OdGiMapper& out, double unitFactor,
+                 const OdDgMaterialMapperPlacement& placement) const;
 
   // The maps: at most one of each type in `maps`; the pattern map (type 1)
   // and the bump map (type 2) are also kept as such.

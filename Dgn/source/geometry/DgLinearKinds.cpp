@@ -15,6 +15,8 @@
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
 #include "linkages/DgGeometryUtils.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "elements/DgPoolLock.h"
 #include "OdError.h"
@@ -323,12 +325,29 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
 
   OdGiMapper mapper;
-  if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, n))
-    return false;
-  scope.set(mapper);
-  if (!odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), points.data(),
-                                 points.size(), regen, traits, coords))
-    return false;
+  const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+  OdDgMaterialMapperData image;
+  if (odDgMaterialImageMapperData(materialId, image))
+  {
+    // A map with an image places the fill by its own mapping: faces of
+    // the mappings that lie on them take coordinates, the others are
+    // projected by the lent mapper.
+    const OdDgMaterialMapperPlacement at{centre, centre, x, y, n};
+    if (!material->getMapper(dynamic_cast<const OdDgModel*>(model.get()), mapper,
+                             odDgModelToWorldScale(wd->geometry()), at))
+      return false;
+    scope.set(mapper);
+    if (points.size() >= 2)
+      odDgComputeMaterialMapper(&materialId, points, regen, traits, scope, false, true, coords);
+  }
+  else
+  {
+    if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, n))
+      return false;
+    scope.set(mapper);
+    if (!odDgComputeMaterialMapper(materialId, points.data(), points.size(), regen, traits, coords))
+      return false;
+  }
   // The texture takes the place of the fill colour.
   traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
   return true;

@@ -14,6 +14,8 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "linkages/DgGeometryUtils.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "solids/DgRuleGeometry.h"
 #include "solids/DgSolidGeometry.h"
 
@@ -704,10 +706,19 @@ void odDgDrawCap(OdGiWorldDraw* draw, const OdDgTessellatedProfile& profile, boo
     return;
   std::vector<OdGePoint3d> coords;
   OdGiSubEntityTraits& traits = draw->subEntityTraits();
-  const bool mapped =
-    odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), vertices.data(),
-                              vertices.size(), regen, traits, coords) &&
-    coords.size() == vertices.size();
+  const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+  // A material whose map names an image that is found places the cap by
+  // that map's mapping; one without keeps the cap's own plane.
+  OdDgMaterialMapperData image;
+  bool mapped = false;
+  if (odDgMaterialImageMapperData(materialId, image))
+  {
+    OdDgMapperScope lend(traits);
+    mapped = odDgComputeMaterialMapper(&materialId, vertices, regen, traits, lend, false, true, coords);
+  }
+  else
+    mapped = odDgComputeMaterialMapper(materialId, vertices.data(), vertices.size(), regen, traits, coords);
+  mapped = mapped && coords.size() == vertices.size();
   std::vector<OdGeVector3d> normals;
   OdGiVertexData vd;
   if (withNormals)

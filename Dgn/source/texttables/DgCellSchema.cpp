@@ -14,9 +14,12 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-const wchar_t* const kIntKeys[5] = {L"RowIndex", L"ColIndex", L"FillKey", L"Align", L"Orient"};
-const wchar_t* const kMarginKeys[4] = {L"MarginTop", L"MarginBottom", L"MarginLeft", L"MarginRight"};
-const OdInt32 kStandardTypes[10] = {5, 5, 5, 5, 5, 4, 4, 4, 4, 9};
+// The properties in item order: five integers, four margins, the text.
+const OdDgMemberSchemaField kFields[10] = {
+  {L"RowIndex", 5},  {L"ColIndex", 5},     {L"FillKey", 5},    {L"Align", 5},       {L"Orient", 5},
+  {L"MarginTop", 4}, {L"MarginBottom", 4}, {L"MarginLeft", 4}, {L"MarginRight", 4}, {L"TextBlock", 9}};
+const OdDgMemberSchemaShape kShape = {L"CellData", kFields, 10, false};
+const int kFirstMargin = 5;
 
 enum
 {
@@ -56,54 +59,13 @@ public:
     m_flags = flags;
   }
 
-  bool checkPrototype(const OdDgTablePrototypeData* prototype) override
-  {
-    OdDgPrototypeSchema schema;
-    if (!prototype || !prototype->getSchemaByName(L"CellData", schema))
-      return true;
-    if (schema.getItemCount() != 11)
-      return false;
-    for (OdUInt32 i = 1; i < 11; ++i)
-      if (schema.getItemAt(i).getType() != kStandardTypes[i - 1])
-        return false;
-    return true;
-  }
-
-  bool applyPrototype(const OdDgTablePrototypeData* prototype) override
-  {
-    OdDgPrototypeSchema schema;
-    const bool found = prototype && prototype->getSchemaByName(L"CellData", schema);
-    if (checkPrototype(prototype))
-    {
-      if (found && static_cast<OdInt16>(schema.getId()) >= 0)
-      {
-        takeFromPrototype(*prototype, schema, true);
-      }
-      m_fixed = true;
-      return true;
-    }
-    if (found)
-      takeFromPrototype(*prototype, schema, false);
-    handIdsToBase();
-    Base::setNullFlags(m_flags);
-    const OdInt32 ints[5] = {m_rowIndex, m_colIndex, m_fillKey, m_align, m_orient};
-    for (int i = 0; i < 5; ++i)
-      setInt32Property(kIntKeys[i], ints[i], false);
-    for (int i = 0; i < 4; ++i)
-      setDoubleProperty(kMarginKeys[i], m_margins[i], false);
-    setStringProperty(L"TextBlock", odDgCellTextBlockText(m_textBlock), false);
-    return conformValues(prototype);
-  }
-
   OdBinaryData getData() override
   {
     if (!m_fixed)
       return Base::getData();
     Bytes b;
     b.reserve(2048);
-    writeFixedHead(b);
-    const OdUInt8 tail[5] = {0, 0, 0, 5, m_lastHeaderByte};
-    b.insert(b.end(), tail, tail + 5);
+    writeFixedHeader(b, m_lastHeaderByte);
     dgxattr::putU32(b, m_flags);
     for (OdInt32 v : {m_rowIndex, m_colIndex, m_fillKey, m_align, m_orient})
       dgxattr::putU32(b, static_cast<OdUInt32>(v));
@@ -152,43 +114,6 @@ public:
       ++n;
     const OdString xml(reinterpret_cast<const char*>(bytes.getPtr()), static_cast<int>(n), CP_UTF_8);
     parseXmlToItemList(xml, m_textBlock, false, CP_UTF_8);
-  }
-
-  bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
-  {
-    if (checkPrototype(prototype))
-    {
-      setData(data);
-      return true;
-    }
-    if (!Base::readData(prototype, data))
-      return false;
-    m_flags = Base::getNullFlags();
-    takeIdsFromBase();
-    OdInt32* ints[5] = {&m_rowIndex, &m_colIndex, &m_fillKey, &m_align, &m_orient};
-    for (int i = 0; i < 5; ++i)
-    {
-      OdDgSchemaValue v;
-      if (Base::getProperty(kIntKeys[i], v) && v.getType() == OdDgSchemaValue::kInt32)
-        *ints[i] = v.getInt32();
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-      OdDgSchemaValue v;
-      if (Base::getProperty(kMarginKeys[i], v) && v.getType() == OdDgSchemaValue::kDouble)
-        m_margins[i] = v.getDouble();
-    }
-    applyNullFlags();
-    m_noTextBlock = true;
-    OdDgSchemaValue text;
-    if (Base::getProperty(L"TextBlock", text) && text.getType() == OdDgSchemaValue::kString &&
-        !text.getString().isEmpty())
-    {
-      parseXmlToItemList(text.getString(), m_textBlock, false, CP_UTF_8);
-      m_noTextBlock = false;
-    }
-    m_fixed = false;
-    return true;
   }
 
   OdInt32 getRowIndex() const override { return m_rowIndex; }
@@ -244,6 +169,41 @@ public:
     m_textBlock.assign(list);
     m_noTextBlock = list.getName().isEmpty();
     setBit(kTextBlockBit, m_noTextBlock);
+  }
+
+protected:
+  const OdDgMemberSchemaShape& shape() const override { return kShape; }
+
+  void handValuesToBase(const OdDgPrototypeSchema*) override
+  {
+    Base::setNullFlags(m_flags);
+    const OdInt32 ints[5] = {m_rowIndex, m_colIndex, m_fillKey, m_align, m_orient};
+    for (int i = 0; i < 5; ++i)
+      handValueToBase(OdDgSchemaValue(kFields[i].key, ints[i]));
+    for (int i = 0; i < 4; ++i)
+      handValueToBase(OdDgSchemaValue(kFields[kFirstMargin + i].key, m_margins[i]));
+    handValueToBase(OdDgSchemaValue(kFields[9].key, odDgCellTextBlockText(m_textBlock)));
+  }
+
+  void takeValuesFromBase(const OdDgTablePrototypeData&) override
+  {
+    m_flags = Base::getNullFlags();
+    OdInt32* ints[5] = {&m_rowIndex, &m_colIndex, &m_fillKey, &m_align, &m_orient};
+    OdDgSchemaValue v;
+    for (int i = 0; i < 5; ++i)
+      if (baseValue(kFields[i], v))
+        *ints[i] = v.getInt32();
+    for (int i = 0; i < 4; ++i)
+      if (baseValue(kFields[kFirstMargin + i], v))
+        m_margins[i] = v.getDouble();
+    applyNullFlags();
+    m_noTextBlock = true;
+    if (baseValue(kFields[9], v) && !v.getString().isEmpty())
+    {
+      parseXmlToItemList(v.getString(), m_textBlock, false, CP_UTF_8);
+      m_noTextBlock = false;
+    }
+    m_fixed = false;
   }
 
 private:

@@ -1,13 +1,61 @@
-// What the member schemas of a text table (table data, cells) share: the
-// member copies of the ids and header words, which they answer without the
-// base, the head of their fixed records, and the hand-over to the base on
-// the road of named values.
+// What the member schemas of a text table (table data, cells, rows,
+// columns, merges, fills, symbologies, edge runs) share: the member copies
+// of the ids and header words, which they answer without the base, the
+// choice between their fixed record and the named values of the base by
+// the shape of the prototype's schema of their class, the head of their
+// fixed records, and the hand-over of their values to the base and back.
 #pragma once
 
 #include <vector>
 
 #include "extensions/DgXAttributeBytes.h"
 #include "texttables/DgElementSchema.h"
+
+// One property of a member schema: its key and the prototype item kind
+// (OdDgPrototypeSchemaItem) of its standard layout.
+struct OdDgMemberSchemaField
+{
+  const wchar_t* key;
+  OdInt32 itemType;
+};
+
+// The standard layout of a member schema's class: items 1 on carry the
+// fields' kinds in order (item 0, the null-flags item, is not looked at).
+struct OdDgMemberSchemaShape
+{
+  const wchar_t* className;
+  const OdDgMemberSchemaField* fields;
+  OdUInt32 fieldCount;
+  // The standard layout may also lack its last field (records written
+  // before that property came).
+  bool lastOptional;
+};
+
+// The value kind an item kind of fixed size is handed over as; kEmpty for
+// the others.
+inline OdDgSchemaValue::Type odDgMemberValueType(OdInt32 itemType)
+{
+  switch (itemType)
+  {
+  case OdDgPrototypeSchemaItem::kBool: return OdDgSchemaValue::kBool;
+  case OdDgPrototypeSchemaItem::kDouble: return OdDgSchemaValue::kDouble;
+  case OdDgPrototypeSchemaItem::kInt32: return OdDgSchemaValue::kInt32;
+  case OdDgPrototypeSchemaItem::kPoint3d: return OdDgSchemaValue::kPoint3d;
+  case OdDgPrototypeSchemaItem::kString: return OdDgSchemaValue::kString;
+  default: return OdDgSchemaValue::kEmpty;
+  }
+}
+
+inline bool odDgHasStandardShape(const OdDgPrototypeSchema& schema, const OdDgMemberSchemaShape& shape)
+{
+  const OdUInt32 n = schema.getItemCount();
+  if (n != shape.fieldCount + 1 && !(shape.lastOptional && n == shape.fieldCount))
+    return false;
+  for (OdUInt32 i = 1; i < n; ++i)
+    if (schema.getItemAt(i).getType() != shape.fields[i - 1].itemType)
+      return false;
+  return true;
+}
 
 template <class Interface>
 class OdDgMemberSchemaOver : public OdDgPrototypeBasedSchemaOver<Interface>
@@ -34,7 +82,111 @@ public:
   }
   bool isFixedLayout() const override { return m_fixed; }
 
+  // The prototype's schema of the class in its standard layout, no such
+  // schema, or no prototype: the fixed record.
+  bool checkPrototype(const OdDgTablePrototypeData* prototype) override
+  {
+    OdDgPrototypeSchema schema;
+    if (!prototype || !prototype->getSchemaByName(shape().className, schema))
+      return true;
+    return odDgHasStandardShape(schema, shape());
+  }
+
+  bool applyPrototype(const OdDgTablePrototypeData* prototype) override
+  {
+    OdDgPrototypeSchema schema;
+    const bool found = prototype && prototype->getSchemaByName(shape().className, schema);
+    if (checkPrototype(prototype))
+    {
+      if (found && static_cast<OdInt16>(schema.getId()) >= 0)
+      {
+        takeFromPrototype(*prototype, schema, true);
+        takeStandardSchema(schema);
+      }
+      m_fixed = true;
+      return true;
+    }
+    if (found)
+      takeFromPrototype(*prototype, schema, false);
+    handIdsToBase();
+    handValuesToBase(found ? &schema : nullptr);
+    return conformValues(prototype);
+  }
+
+  bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
+  {
+    if (checkPrototype(prototype))
+    {
+      this->setData(data);
+      return true;
+    }
+    if (!Base::readData(prototype, data))
+      return false;
+    takeIdsFromBase();
+    takeValuesFromBase(*prototype);
+    return true;
+  }
+
 protected:
+  virtual const OdDgMemberSchemaShape& shape() const = 0;
+  // The fixed road with a prototype schema of the class.
+  virtual void takeStandardSchema(const OdDgPrototypeSchema&) {}
+  // The generic road, after the ids: the null-flags word and the values by
+  // name (`schema`: the prototype's schema of the class, when it has one).
+  virtual void handValuesToBase(const OdDgPrototypeSchema* schema) = 0;
+  // After the base has read the named values and the ids were taken.
+  virtual void takeValuesFromBase(const OdDgTablePrototypeData& prototype) = 0;
+
+  // One value of fixed size at the end of a fixed record.
+  static void putFixedValue(std::vector<OdUInt8>& b, const OdDgSchemaValue& v)
+  {
+    switch (v.getType())
+    {
+    case OdDgSchemaValue::kBool: b.push_back(v.getBool() ? 1 : 0); break;
+    case OdDgSchemaValue::kDouble: dgxattr::putDouble(b, v.getDouble()); break;
+    case OdDgSchemaValue::kInt32: dgxattr::putU32(b, static_cast<OdUInt32>(v.getInt32())); break;
+    case OdDgSchemaValue::kPoint3d: dgxattr::putPoint(b, v.getPoint3d()); break;
+    default: break;
+    }
+  }
+
+  // The next value of a fixed record as the field's kind; doubles whose
+  // exponent is all zeros or all ones read as 0.0, a non-zero byte as true.
+  static OdDgSchemaValue readFixedValue(OdByteReader& r, const OdDgMemberSchemaField& field)
+  {
+    OdDgSchemaValue v{OdString(field.key)};
+    switch (field.itemType)
+    {
+    case OdDgPrototypeSchemaItem::kBool: v.setBool(r.readU8() != 0); break;
+    case OdDgPrototypeSchemaItem::kDouble: v.setDouble(dgxattr::checkedDouble(r)); break;
+    case OdDgPrototypeSchemaItem::kInt32: v.setInt32(r.readI32()); break;
+    case OdDgPrototypeSchemaItem::kPoint3d: v.setPoint3d(dgxattr::checkedPoint(r)); break;
+    default: break;
+    }
+    return v;
+  }
+
+  // Replaces the base's value of the name (or appends one).
+  void handValueToBase(const OdDgSchemaValue& v)
+  {
+    const OdString name = v.getName();
+    switch (v.getType())
+    {
+    case OdDgSchemaValue::kBool: Base::setBoolProperty(name, v.getBool()); break;
+    case OdDgSchemaValue::kDouble: Base::setDoubleProperty(name, v.getDouble(), false); break;
+    case OdDgSchemaValue::kInt32: Base::setInt32Property(name, v.getInt32(), false); break;
+    case OdDgSchemaValue::kPoint3d: Base::setPoint3dProperty(name, v.getPoint3d(), false); break;
+    case OdDgSchemaValue::kString: Base::setStringProperty(name, v.getString(), false); break;
+    default: break;
+    }
+  }
+
+  // The base's value of the field's key, when there is one of its kind.
+  bool baseValue(const OdDgMemberSchemaField& field, OdDgSchemaValue& v) const
+  {
+    return Base::getProperty(OdString(field.key), v) && v.getType() == odDgMemberValueType(field.itemType);
+  }
+
   // The prototype's ids and header words, on the fixed road only for a
   // schema id that is not negative.
   void takeFromPrototype(const OdDgTablePrototypeData& prototype, const OdDgPrototypeSchema& schema,
@@ -88,6 +240,15 @@ protected:
     dgxattr::putU32(b, m_headerWord2);
   }
 
+  // Bytes 0 to 20: the head and the last five header bytes, 0, 0, 0, 5
+  // and `last`.
+  void writeFixedHeader(std::vector<OdUInt8>& b, OdUInt8 last = 0) const
+  {
+    writeFixedHead(b);
+    const OdUInt8 tail[5] = {0, 0, 0, 5, last};
+    b.insert(b.end(), tail, tail + 5);
+  }
+
   void readFixedHead(OdByteReader& r)
   {
     m_protoId = r.readU16();
@@ -95,6 +256,13 @@ protected:
     r.skip(4); // mark and version, not checked
     m_headerWord1 = r.readU32();
     m_headerWord2 = r.readU32();
+  }
+
+  // The head and the five header bytes after the words, not checked.
+  void readFixedHeader(OdByteReader& r)
+  {
+    readFixedHead(r);
+    r.skip(5);
   }
 
   static OdBinaryData toBinary(const std::vector<OdUInt8>& b)

@@ -11,6 +11,7 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgTextRecord.h"
+#include "texttables/DgTableElementGrid.h"
 #include "OdError.h"
 
 namespace
@@ -693,6 +694,198 @@ void writeRunContent(const Style& style, OdDgProcessedXmlItemList& runs)
   }
   for (OdUInt32 i = 0; i < run.m_tabsAfter; ++i)
     append(runs, complexItem(L"Tab"));
+}
+
+// ---------------------------------------------------------------------------
+// Upkeep of a stored document: the cell's format written into it and its
+// database ids translated, each changed element rebuilt from its changed
+// children and put back at its own position.
+
+namespace
+{
+int indexOf(const OdDgProcessedXmlItemList& list, const OdChar* name)
+{
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (list.at(i).getName() == name)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// Drops the first "Set" of exactly that property (other spellings of
+// "Set" stay) and appends a fresh one with `value`.
+void replaceSetEntry(OdDgProcessedXmlItemList& delta, const OdChar* property, const OdString& value)
+{
+  for (unsigned i = 0; i < delta.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& child = delta.at(i);
+    if (child.getName() == L"Set" && itemText(childrenOf(child), L"property", L"") == property)
+    {
+      delta.removeAt(i);
+      break;
+    }
+  }
+  append(delta, makeSetEntry(OdDgProcessedXmlItem::constructText(property, value)));
+}
+
+// The element at `index` rebuilt by `change` on a copy of its children.
+template <class Change>
+bool rebuildAt(OdDgProcessedXmlItemList& list, unsigned index, Change change)
+{
+  OdDgProcessedXmlItemList children = childrenOf(list.at(index));
+  if (!change(children))
+    return false;
+  children.setName(list.at(index).getName());
+  list.setAt(index, OdDgProcessedXmlItem::constructComplex(children));
+  return true;
+}
+
+// A "UseStyle" whose "id" names a text style with a partner in the mapping
+// takes the partner's id as its last item.
+bool translateUseStyleId(OdDgProcessedXmlItemList& useStyle, const OdDgIdMapping& mapping)
+{
+  OdDgProcessedXmlItem id;
+  if (!useStyle.getItem(L"id", id))
+    return false;
+  const OdUInt32 before = tableCellContentInteger(id.getText());
+  const OdUInt32 after = OdDgDatabase::remapTextStyleEntryId(before, &mapping);
+  if (after == before)
+    return false;
+  useStyle.removeItem(L"id");
+  append(useStyle, OdDgProcessedXmlItem::constructInt(L"id", static_cast<OdInt32>(after)));
+  return true;
+}
+
+// The children of `list` that `walks` names, each walked on a copy of its
+// children and replaced when that changed anything.
+typedef bool (*Walk)(OdDgProcessedXmlItemList&, const OdDgIdMapping&);
+struct NamedWalk
+{
+  const OdChar* name;
+  Walk walk;
+};
+
+template <std::size_t N>
+bool translateChildren(OdDgProcessedXmlItemList& list, const OdDgIdMapping& mapping, const NamedWalk (&walks)[N])
+{
+  bool changed = false;
+  for (unsigned i = 0; i < list.size(); ++i)
+    for (const NamedWalk& w : walks)
+      if (list.at(i).getName() == w.name)
+      {
+        changed |= rebuildAt(list, i, [&](OdDgProcessedXmlItemList& c) { return w.walk(c, mapping); });
+        break;
+      }
+  return changed;
+}
+} // namespace
+
+void odDgUpdateCellTextBlockFormat(OdDgProcessedXmlItemList& block, OdUInt32 orientation, OdUInt32 alignment,
+                                   const OdDgTextNode3d* textNode)
+{
+  if (block.getName().isEmpty())
+    return;
+  const int delta = indexOf(block, L"StyleDelta");
+  if (delta >= 0)
+    rebuildAt(block, static_cast<unsigned>(delta), [&](OdDgProcessedXmlItemList& entries) {
+      replaceSetEntry(entries, L"isVertical", orientation == 3 ? L"true" : L"false");
+      return true;
+    });
+  const int paragraphs = indexOf(block, L"Paragraphs");
+  if (paragraphs < 0)
+    return;
+  // A bottom alignment without a node reads as the baseline, as the
+  // alignment table says; a node's own justification wins.
+  const OdString justification =
+    textNode ? justificationToString(textNode->getJustification()) : cellAlignmentToString(alignment);
+  rebuildAt(block, static_cast<unsigned>(paragraphs), [&](OdDgProcessedXmlItemList& children) {
+    const int own = indexOf(children, L"StyleDelta");
+    if (own >= 0)
+      rebuildAt(children, static_cast<unsigned>(own), [&](OdDgProcessedXmlItemList& entries) {
+        replaceSetEntry(entries, L"justification", justification);
+        return true;
+      });
+    else
+    {
+      // Readers find it by name, so after the paragraphs is as good.
+      OdDgProcessedXmlItemList entries;
+      replaceSetEntry(entries, L"justification", justification);
+      append(children, complexItem(L"StyleDelta", entries));
+    }
+    return true;
+  });
+}
+
+bool translateSetEntryIds(OdDgProcessedXmlItemList& entry, const OdDgIdMapping& mapping)
+{
+  const OdString property = itemText(entry, L"property", L"");
+  const OdUInt32 before = tableCellContentInteger(entry.getSecondText());
+  OdUInt32 after = before;
+  if (property == L"font" || property == L"bigFont")
+    after = OdDgDatabase::remapFontEntryId(before, &mapping);
+  else if (property == L"underlineLineStyle" || property == L"overlineLineStyle" ||
+           property == L"backgroundBorderLineStyle")
+    after = OdDgDatabase::remapLineStyleEntryId(before, &mapping);
+  if (after == before)
+    return false;
+  entry.reset();
+  entry.setName(L"Set");
+  append(entry, OdDgProcessedXmlItem::constructText(L"property", property));
+  OdString text;
+  entry.setSecondText(text.format(L"%d", static_cast<OdInt32>(after)));
+  return true;
+}
+
+bool translateStyleDeltaIds(OdDgProcessedXmlItemList& delta, const OdDgIdMapping& mapping)
+{
+  bool changed = false;
+  for (unsigned i = 0; i < delta.size(); ++i)
+    if (upper(delta.at(i).getName()) == L"SET")
+    {
+      OdDgProcessedXmlItemList entry = childrenOf(delta.at(i));
+      if (translateSetEntryIds(entry, mapping))
+      {
+        // Named as the rebuilt entry: "Set" whatever the spelling was.
+        delta.setAt(i, OdDgProcessedXmlItem::constructComplex(entry));
+        changed = true;
+      }
+    }
+  return changed;
+}
+
+bool translateRunsIds(OdDgProcessedXmlItemList& runs, const OdDgIdMapping& mapping)
+{
+  static const NamedWalk kWalks[] = {{L"UseStyle", translateUseStyleId}, {L"StyleDelta", translateStyleDeltaIds}};
+  return translateChildren(runs, mapping, kWalks);
+}
+
+bool translateParagraphIds(OdDgProcessedXmlItemList& paragraph, const OdDgIdMapping& mapping)
+{
+  static const NamedWalk kWalks[] = {{L"Runs", translateRunsIds}};
+  return translateChildren(paragraph, mapping, kWalks);
+}
+
+bool translateParagraphsIds(OdDgProcessedXmlItemList& paragraphs, const OdDgIdMapping& mapping)
+{
+  static const NamedWalk kWalks[] = {
+    {L"UseStyle", translateUseStyleId}, {L"StyleDelta", translateStyleDeltaIds}, {L"Paragraph", translateParagraphIds}};
+  return translateChildren(paragraphs, mapping, kWalks);
+}
+
+bool odDgTranslateCellTextBlockIds(OdDgProcessedXmlItemList& block, const OdDgIdMapping& mapping)
+{
+  static const NamedWalk kWalks[] = {
+    {L"UseStyle", translateUseStyleId}, {L"StyleDelta", translateStyleDeltaIds}, {L"Paragraphs", translateParagraphsIds}};
+  return translateChildren(block, mapping, kWalks);
+}
+
+void OdDgTableCellElementImpl::updateTextBlockFormat(OdDgProcessedXmlItemList& block) const
+{
+  odDgUpdateCellTextBlockFormat(block, m_orientation, m_alignment, m_textNode.get());
+}
+
+void OdDgTableCellElementImpl::translateTextBlockStyleIds(OdDgIdMapping& mapping)
+{
+  odDgTranslateCellTextBlockIds(m_textBlock, mapping);
 }
 
 // ---------------------------------------------------------------------------

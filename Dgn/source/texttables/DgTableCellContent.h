@@ -11,7 +11,11 @@
 #include "xml/DgProcessedXml.h"
 #include "OdArray.h"
 #include "OdGePoint2d.h"
+#include "OdSmartPtr.h"
 #include "OdString.h"
+
+class OdDgText3d;
+class OdDgTextNode3d;
 
 // What one run holds besides its style.
 struct OdDgTableCellContentRun
@@ -141,6 +145,18 @@ public:
   void clearRunContent() { m_run = OdDgTableCellContentRun(); }
   void addTabAfter() { ++m_run.m_tabsAfter; }
 
+  // ---- Laying the state over elements (DgTableCellStyleApply.cpp).
+  // The element takes the text style of this id from its database's table
+  // (the table's default style when it holds none of the id), lengths
+  // times `unitScale`, then every override in the order of Property. Sizes
+  // keep the element's proportion unless the width factor is overridden;
+  // offsets and style groups leave the line and background switches as they
+  // were. A text whose style and overrides give no colour takes the default
+  // colour, and a backwards (upside-down) text ends with a negative width
+  // (height). Nothing for an element in no database.
+  void applyToText(OdDgText3d* text, double unitScale) const;
+  void applyToTextNode(OdDgTextNode3d* node, double unitScale) const;
+
   // Same style, same flags and the same value for every overridden property
   // (values under a cleared flag do not count), same default colour and run
   // content.
@@ -203,6 +219,21 @@ public:
   // Names `block` "TextBlock" and appends the document to it; pass an empty
   // list. Tab stops are not written.
   void writeTextBlock(OdDgProcessedXmlItemList& block) const;
+
+  // ---- The cell's text node from the model (DgTableCellText.cpp).
+  // Fills `node` (new, empty, of a database; nothing happens without one)
+  // with the model's texts, one a run (two a stacked fraction), their white
+  // space, paragraph ends and indents, at the annotation scale, and lays
+  // them out with their left bottom at the node's origin. Width and height
+  // are those measured and `extraTextHeight` the descent of the last line;
+  // a justification that is not measured gives width and height 0 and
+  // leaves `extraTextHeight` as it was. Leading blank paragraphs leave the
+  // model.
+  void fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, double& textHeight, double& textWidth,
+                    double& extraTextHeight, double unitScale);
+  // Both indents on a text or text node; nothing when both are within
+  // 1e-10 of zero or for another element. Tab stops are not applied.
+  static void applyIndentations(OdDgElement* element, const OdDgTableCellContentTextIndentations& indentations);
 
   OdUInt32 getMajorVersion() const { return m_majorVersion; }
   OdUInt32 getMinorVersion() const { return m_minorVersion; }
@@ -270,3 +301,26 @@ void writeRunWithStyle(const OdDgTableCellContentTextStyleAndOverrides& run, OdD
 void writeRunDelta(const OdDgTableCellContentTextStyleAndOverrides& previous,
                    const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
 void writeRunContent(const OdDgTableCellContentTextStyleAndOverrides& run, OdDgProcessedXmlItemList& runs);
+
+class OdDgIdMapping;
+class OdDgTextNode3d;
+
+// Upkeep of a cell's stored document without the model. The cell's
+// orientation (3 vertical) goes into the top "StyleDelta" as "isVertical"
+// (none without one); its justification, the text node's when it has one,
+// else its alignment's, into the paragraphs' "StyleDelta" (made when
+// missing). A list without a name (no document) is left alone.
+void odDgUpdateCellTextBlockFormat(OdDgProcessedXmlItemList& block, OdUInt32 orientation, OdUInt32 alignment,
+                                   const OdDgTextNode3d* textNode);
+// The text style, font and line style ids of a document mapped through a
+// clone's mapping: "UseStyle" ids at every level, the "font", "bigFont"
+// and line style entries of every "StyleDelta". Ids without a partner stay.
+// Each walk takes its level's children, changes them in place and answers
+// whether it changed anything.
+bool odDgTranslateCellTextBlockIds(OdDgProcessedXmlItemList& block, const OdDgIdMapping& mapping);
+bool translateParagraphsIds(OdDgProcessedXmlItemList& paragraphs, const OdDgIdMapping& mapping);
+bool translateParagraphIds(OdDgProcessedXmlItemList& paragraph, const OdDgIdMapping& mapping);
+bool translateRunsIds(OdDgProcessedXmlItemList& runs, const OdDgIdMapping& mapping);
+bool translateStyleDeltaIds(OdDgProcessedXmlItemList& delta, const OdDgIdMapping& mapping);
+// A set entry's own list: rebuilt as "Set" of its property and the new id.
+bool translateSetEntryIds(OdDgProcessedXmlItemList& entry, const OdDgIdMapping& mapping);

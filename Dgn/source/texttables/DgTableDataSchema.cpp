@@ -13,44 +13,24 @@ namespace
 {
 typedef std::vector<OdUInt8> Bytes;
 
-enum KeyKind
-{
-  kDouble,
-  kInt,
-  kBool,
-  kPoint
-};
-
-struct Key
-{
-  const wchar_t* name;
-  KeyKind kind;
-};
-
 // The properties in item order: the order of the fixed layout, of the
-// generic writer and of the null-flag bits.
-const Key kKeys[] = {
-  {L"AnnScale", kDouble},            {L"RowCount", kInt},
-  {L"ColumnCount", kInt},            {L"TextStyleId", kInt},
-  {L"Origin", kPoint},               {L"RotationXColumn", kPoint},
-  {L"RotationYColumn", kPoint},      {L"RotationZColumn", kPoint},
-  {L"TitleRowCount", kInt},          {L"HeaderRowCount", kInt},
-  {L"FooterRowCount", kInt},         {L"HeaderColumnCount", kInt},
-  {L"FooterColumnCount", kInt},      {L"BreakType", kInt},
-  {L"BreakPosition", kInt},          {L"BreakLength", kDouble},
-  {L"BreakGap", kDouble},            {L"RepeatHeaders", kBool},
-  {L"RepeatFooters", kBool},         {L"DefaultColumnWidth", kDouble},
-  {L"DefaultRowHeight", kDouble},    {L"DefaultMarginTop", kDouble},
-  {L"DefaultMarginBottom", kDouble}, {L"DefaultMarginLeft", kDouble},
-  {L"DefaultMarginRight", kDouble},  {L"DefaultCellAlignment", kInt},
-  {L"OddFillSymbKey", kInt},         {L"EvenFillSymbKey", kInt},
-  {L"TitleRowTextStyle", kInt},      {L"HeaderRowTextStyle", kInt},
-  {L"FooterRowTextStyle", kInt},     {L"HeaderColTextStyle", kInt},
-  {L"FooterColTextStyle", kInt},     {L"BackupTextHeight", kDouble},
-  {L"DataSourceProviderId", kInt},   {L"BodyTextHeight", kDouble},
-  {L"TitleRowTextHeight", kDouble},  {L"HeaderRowTextHeight", kDouble},
-  {L"FooterRowTextHeight", kDouble}, {L"HeaderColTextHeight", kDouble},
-  {L"FooterColTextHeight", kDouble}, {L"TextSymbKey", kInt},
+// generic writer and of the null-flag bits; their kinds are those of the
+// standard layout.
+const OdDgMemberSchemaField kKeys[] = {
+  {L"AnnScale", 4},             {L"RowCount", 5},            {L"ColumnCount", 5},
+  {L"TextStyleId", 5},          {L"Origin", 8},              {L"RotationXColumn", 8},
+  {L"RotationYColumn", 8},      {L"RotationZColumn", 8},     {L"TitleRowCount", 5},
+  {L"HeaderRowCount", 5},       {L"FooterRowCount", 5},      {L"HeaderColumnCount", 5},
+  {L"FooterColumnCount", 5},    {L"BreakType", 5},           {L"BreakPosition", 5},
+  {L"BreakLength", 4},          {L"BreakGap", 4},            {L"RepeatHeaders", 2},
+  {L"RepeatFooters", 2},        {L"DefaultColumnWidth", 4},  {L"DefaultRowHeight", 4},
+  {L"DefaultMarginTop", 4},     {L"DefaultMarginBottom", 4}, {L"DefaultMarginLeft", 4},
+  {L"DefaultMarginRight", 4},   {L"DefaultCellAlignment", 5}, {L"OddFillSymbKey", 5},
+  {L"EvenFillSymbKey", 5},      {L"TitleRowTextStyle", 5},   {L"HeaderRowTextStyle", 5},
+  {L"FooterRowTextStyle", 5},   {L"HeaderColTextStyle", 5},  {L"FooterColTextStyle", 5},
+  {L"BackupTextHeight", 4},     {L"DataSourceProviderId", 5}, {L"BodyTextHeight", 4},
+  {L"TitleRowTextHeight", 4},   {L"HeaderRowTextHeight", 4}, {L"FooterRowTextHeight", 4},
+  {L"HeaderColTextHeight", 4},  {L"FooterColTextHeight", 4}, {L"TextSymbKey", 5},
 };
 const int kKeyCount = 42;
 const int kTextSymbKey = 41;
@@ -74,20 +54,8 @@ enum
   kBodyTextHeight = 35
 };
 
-// The prototype item kinds of the standard layout, items 1 to 42.
-const OdInt32 kStandardTypes[42] = {4, 5, 5, 5, 8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 5, 4, 4, 2, 2, 4, 4,
-                                    4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 4, 5, 4, 4, 4, 4, 4, 4, 5};
-
-OdDgSchemaValue::Type valueType(KeyKind k)
-{
-  switch (k)
-  {
-  case kDouble: return OdDgSchemaValue::kDouble;
-  case kInt: return OdDgSchemaValue::kInt32;
-  case kBool: return OdDgSchemaValue::kBool;
-  default: return OdDgSchemaValue::kPoint3d;
-  }
-}
+// Older prototypes end before "TextSymbKey".
+const OdDgMemberSchemaShape kShape = {L"TableData", kKeys, 42, true};
 
 bool isZero(double v) { return std::fabs(v) <= 1e-10; }
 
@@ -124,56 +92,6 @@ public:
   OdUInt64 getNullFlags64() const override { return m_flags; }
   bool getHasTextSymbKey() const override { return m_hasTextSymbKey; }
 
-  bool checkPrototype(const OdDgTablePrototypeData* prototype) override
-  {
-    OdDgPrototypeSchema schema;
-    if (!prototype || !prototype->getSchemaByName(L"TableData", schema))
-      return true;
-    const OdUInt32 n = schema.getItemCount();
-    if (n != 42 && n != 43)
-      return false;
-    for (OdUInt32 i = 1; i < n; ++i)
-      if (schema.getItemAt(i).getType() != kStandardTypes[i - 1])
-        return false;
-    return true;
-  }
-
-  bool applyPrototype(const OdDgTablePrototypeData* prototype) override
-  {
-    OdDgPrototypeSchema schema;
-    const bool found = prototype && prototype->getSchemaByName(L"TableData", schema);
-    if (checkPrototype(prototype))
-    {
-      if (found && static_cast<OdInt16>(schema.getId()) >= 0)
-      {
-        takeFromPrototype(*prototype, schema, true);
-        m_hasTextSymbKey = schema.getItemCount() == 43;
-      }
-      m_fixed = true;
-      return true;
-    }
-    if (found)
-      takeFromPrototype(*prototype, schema, false);
-    computeNullFlags(found ? &schema : nullptr);
-    handIdsToBase();
-    Base::setNullFlags64(m_flags);
-    for (int k = 0; k < kKeyCount; ++k)
-    {
-      if (k == kTextSymbKey && !m_hasTextSymbKey)
-        continue;
-      const OdString name(kKeys[k].name);
-      const OdDgSchemaValue v = valueOfKey(k);
-      switch (kKeys[k].kind)
-      {
-      case kDouble: setDoubleProperty(name, v.getDouble(), false); break;
-      case kInt: setInt32Property(name, v.getInt32(), false); break;
-      case kBool: setBoolProperty(name, v.getBool()); break;
-      case kPoint: setPoint3dProperty(name, v.getPoint3d(), false); break;
-      }
-    }
-    return conformValues(prototype);
-  }
-
   OdBinaryData getData() override
   {
     if (!m_fixed)
@@ -181,22 +99,13 @@ public:
     computeNullFlags(nullptr);
     Bytes b;
     b.reserve(2048);
-    writeFixedHead(b);
-    b.insert(b.end(), 3, 0);
-    dgxattr::putU16(b, 5);
+    writeFixedHeader(b);
     dgxattr::putU64(b, m_flags);
     for (int k = 0; k < kKeyCount; ++k)
     {
       if (k == kTextSymbKey && !m_hasTextSymbKey)
         break;
-      const OdDgSchemaValue v = valueOfKey(k);
-      switch (kKeys[k].kind)
-      {
-      case kDouble: dgxattr::putDouble(b, v.getDouble()); break;
-      case kInt: dgxattr::putU32(b, static_cast<OdUInt32>(v.getInt32())); break;
-      case kBool: b.push_back(v.getBool() ? 1 : 0); break;
-      case kPoint: dgxattr::putPoint(b, v.getPoint3d()); break;
-      }
+      putFixedValue(b, valueOfKey(k));
     }
     return toBinary(b);
   }
@@ -206,20 +115,12 @@ public:
   void setData(const OdBinaryData& data) override
   {
     OdByteReader r(data.getPtr(), data.size());
-    readFixedHead(r);
-    r.skip(5);
+    readFixedHeader(r);
     m_flags = r.readU64();
     OdGePoint3d axes[3];
     for (int k = 0; k < kTextSymbKey; ++k)
     {
-      OdDgSchemaValue v(OdString(kKeys[k].name));
-      switch (kKeys[k].kind)
-      {
-      case kDouble: v.setDouble(dgxattr::checkedDouble(r)); break;
-      case kInt: v.setInt32(r.readI32()); break;
-      case kBool: v.setBool(r.readU8() != 0); break;
-      case kPoint: v.setPoint3d(dgxattr::checkedPoint(r)); break;
-      }
+      const OdDgSchemaValue v = readFixedValue(r, kKeys[k]);
       if (k >= 5 && k <= 7)
         axes[k - 5] = v.getPoint3d();
       else
@@ -237,40 +138,6 @@ public:
       m_hasTextSymbKey = true;
     }
     applyNullFlags(nullptr);
-  }
-
-  bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
-  {
-    if (checkPrototype(prototype))
-    {
-      setData(data);
-      return true;
-    }
-    if (!Base::readData(prototype, data))
-      return false;
-    OdDgPrototypeSchema schema;
-    prototype->getSchemaAt(Base::getSchemaId(), schema);
-    m_flags = hasWideNullFlags() ? Base::getNullFlags64() : Base::getNullFlags();
-    takeIdsFromBase();
-    OdGePoint3d axes[3] = {OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 1)};
-    for (int k = 0; k < kTextSymbKey; ++k)
-    {
-      OdDgSchemaValue v;
-      if (!Base::getProperty(OdString(kKeys[k].name), v) || v.getType() != valueType(kKeys[k].kind))
-        continue;
-      if (k >= 5 && k <= 7)
-        axes[k - 5] = v.getPoint3d();
-      else
-        takeKey(k, v);
-    }
-    m_rotation = rotationFrom(axes[0], axes[1], axes[2]);
-    OdDgSchemaValue key;
-    m_hasTextSymbKey = Base::getProperty(L"TextSymbKey", key) && key.getType() == OdDgSchemaValue::kInt32;
-    if (m_hasTextSymbKey)
-      m_textSymbKey = key.getInt32();
-    applyNullFlags(&schema);
-    m_fixed = false;
-    return true;
   }
 
   // Own members.
@@ -361,11 +228,53 @@ public:
   OdInt32 getTextSymbKey() const override { return m_textSymbKey; }
   void setTextSymbKey(OdInt32 v) override { m_textSymbKey = v; }
 
+protected:
+  const OdDgMemberSchemaShape& shape() const override { return kShape; }
+
+  void takeStandardSchema(const OdDgPrototypeSchema& schema) override
+  {
+    m_hasTextSymbKey = schema.getItemCount() == 43;
+  }
+
+  void handValuesToBase(const OdDgPrototypeSchema* schema) override
+  {
+    computeNullFlags(schema);
+    Base::setNullFlags64(m_flags);
+    for (int k = 0; k < kKeyCount; ++k)
+      if (k != kTextSymbKey || m_hasTextSymbKey)
+        handValueToBase(valueOfKey(k));
+  }
+
+  void takeValuesFromBase(const OdDgTablePrototypeData& prototype) override
+  {
+    OdDgPrototypeSchema schema;
+    prototype.getSchemaAt(Base::getSchemaId(), schema);
+    m_flags = hasWideNullFlags() ? Base::getNullFlags64() : Base::getNullFlags();
+    OdGePoint3d axes[3] = {OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 1)};
+    for (int k = 0; k < kTextSymbKey; ++k)
+    {
+      OdDgSchemaValue v;
+      if (!baseValue(kKeys[k], v))
+        continue;
+      if (k >= 5 && k <= 7)
+        axes[k - 5] = v.getPoint3d();
+      else
+        takeKey(k, v);
+    }
+    m_rotation = rotationFrom(axes[0], axes[1], axes[2]);
+    OdDgSchemaValue key;
+    m_hasTextSymbKey = baseValue(kKeys[kTextSymbKey], key);
+    if (m_hasTextSymbKey)
+      m_textSymbKey = key.getInt32();
+    applyNullFlags(&schema);
+    m_fixed = false;
+  }
+
 private:
   // The property of key k as a value of its key's type.
   OdDgSchemaValue valueOfKey(int k) const
   {
-    const OdString name(kKeys[k].name);
+    const OdString name(kKeys[k].key);
     switch (k)
     {
     case 0: return OdDgSchemaValue(name, m_annScale);
@@ -454,7 +363,7 @@ private:
   {
     if (!schema)
       return k;
-    const OdString name(kKeys[k].name);
+    const OdString name(kKeys[k].key);
     for (OdUInt32 i = 1; i < schema->getItemCount() && i <= 64; ++i)
       if (schema->getItemAt(i).getName() == name)
         return static_cast<int>(i) - 1;

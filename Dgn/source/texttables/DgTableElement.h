@@ -154,6 +154,13 @@ public:
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
 
+  // Drawn, measured and exploded by one walk over its sub-tables and their
+  // cells (DgTableDraw.cpp); the traits are any graphic element's.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subExplode(OdDgObjectArray& pieces) const override;
+
 private:
   void changed();
   std::unique_ptr<OdDgTableElementImpl> m_table;

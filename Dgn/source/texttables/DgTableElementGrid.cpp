@@ -161,6 +161,10 @@ void OdDgTableCellElementImpl::notifyTable()
 
 OdSmartPtr<OdDgTextNode3d> OdDgTableCellElementImpl::getTextNode() const
 {
+  // A node out of date is made from the text block first (once the table
+  // is in a database).
+  if (m_textNodeOutOfDate)
+    const_cast<OdDgTableCellElementImpl*>(this)->buildTextNode();
   if (m_textNode.isNull())
     return OdSmartPtr<OdDgTextNode3d>();
   return OdDgTextNode3d::cast(m_textNode->clone().get());

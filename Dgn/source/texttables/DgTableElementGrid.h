@@ -21,11 +21,14 @@
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgFiler.h"
 #include "xml/DgProcessedXml.h"
+#include "OdArray.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
+class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTextNode3d;
+class OdGiWorldDraw;
 
 // One merged range: it starts at (row index, column index) and covers row
 // count rows and column count columns.
@@ -176,6 +179,11 @@ public:
   // be made from it again.
   const OdDgProcessedXmlItemList& getTextBlock() const { return m_textBlock; }
   void setTextBlock(const OdDgProcessedXmlItemList& block);
+  // The cell's orientation and justification written into `block` (the
+  // cell's document, up to date) before the cell is stored.
+  void updateTextBlockFormat(OdDgProcessedXmlItemList& block) const;
+  // The ids of the cell's own document through a clone's mapping.
+  void translateTextBlockStyleIds(OdDgIdMapping& mapping);
 
   OdUInt32 getMarginMode() const { return m_marginMode; }
   // Margins from the table's defaults (0 none, 1 top and bottom on all
@@ -244,6 +252,25 @@ public:
   // The cell's part of the table's flat stream.
   void writeFields(OdDgFiler* filer) const;
   void readFields(OdDgFiler* filer);
+
+  // ---- Text, layout and drawing (DgTableCellText.cpp, DgTableCellDraw.cpp).
+  // Makes the text node from the text block when it is out of date and the
+  // table is in a database; the measured text extents go with it.
+  void buildTextNode();
+  // Re-anchors the node for its justification, measures it and grows the
+  // cell, its row and column to hold it (a merged cell keeps its size).
+  void relayoutText();
+  // The margins around the text extents; exchanged for turned text.
+  void getRequiredSize(double& width, double& height) const;
+  double getTextHeightValue() const { return m_textHeight; }
+  double getTextWidthValue() const { return m_textWidth; }
+  double getExtraTextHeight() const { return m_extraTextHeight; }
+  // The cell's fill, edges and text in the rectangle from its top-left
+  // corner along `xAxis` and down `yAxis`.
+  void draw(const OdGePoint3d& corner, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, OdGiWorldDraw* wd,
+            bool firstRowOfSubTable);
+  void explode(const OdGePoint3d& corner, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+               bool firstRowOfSubTable, OdDgObjectArray& entities);
 
 private:
   void notifyTable();
@@ -508,6 +535,22 @@ public:
   // The whole state of another record, merges and cells included; the
   // data counts as changed.
   void copyFrom(const OdDgTableElementImpl& other);
+
+  // ---- The layout walk (DgTableDraw.cpp).
+  // Whether the break settings cut the rows into sub-tables.
+  bool isTableBroken() const;
+  // The rows of each sub-table, top to bottom: all rows for a table that
+  // is not broken; otherwise groups that no vertical merge crosses, filled
+  // up to the break length, the repeated header and footer rows around
+  // each.
+  void computeSubTables(OdArray<OdArray<OdUInt32>>& subTables) const;
+  // Every cell of the row from its origin along `xAxis`, each a cell's
+  // width after the last. OdError_InvalidIndex for a row or column
+  // without cells.
+  void drawRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+               OdGiWorldDraw* wd, bool firstRowOfSubTable) const;
+  void explodeRow(OdUInt32 row, const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
+                  bool firstRowOfSubTable, OdDgObjectArray& entities) const;
 
   // The settings (field stores).
   bool annotationScaleOn = true;

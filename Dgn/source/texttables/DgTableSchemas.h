@@ -154,3 +154,145 @@ typedef OdSmartPtr<OdDgCellTableElementSchema> OdDgCellTableElementSchemaPtr;
 // items, else the declaration, a line feed and the list's XML with its
 // closing carriage return dropped.
 OdString odDgCellTextBlockText(const OdDgProcessedXmlItemList& list);
+
+// The small member schemas of a text table: one record per row or column
+// whose size or lock differs from the table's defaults, per merged range,
+// per fill, per edge symbology and per run of edges. Each writes a fixed
+// record of its own while the prototype's schema of its class has the
+// standard shape (or there is none), else hands its values to the base by
+// name. isFixedLayout tells which getData writes.
+
+// One merged range ("MergeData"), schema kind 5: row count rows from the
+// row index and column count columns from the column index.
+class OdDgMergeDataTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgMergeDataTableElementSchema);
+
+  virtual OdInt32 getRowIndex() const = 0;
+  virtual void setRowIndex(OdInt32 index) = 0;
+  virtual OdInt32 getColIndex() const = 0;
+  virtual void setColIndex(OdInt32 index) = 0;
+  virtual OdInt32 getRowCount() const = 0;
+  virtual void setRowCount(OdInt32 count) = 0;
+  virtual OdInt32 getColCount() const = 0;
+  virtual void setColCount(OdInt32 count) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgMergeDataTableElementSchema> OdDgMergeDataTableElementSchemaPtr;
+
+// One row ("RowData"), schema kind 6.
+class OdDgRowTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgRowTableElementSchema);
+
+  virtual OdInt32 getIndex() const = 0;
+  virtual void setIndex(OdInt32 index) = 0;
+  virtual bool getHeightLock() const = 0;
+  // Also resets the null-flags word to 0, so the record's word follows the
+  // lock again.
+  virtual void setHeightLock(bool lock) = 0;
+  virtual double getHeight() const = 0;
+  virtual void setHeight(double height) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgRowTableElementSchema> OdDgRowTableElementSchemaPtr;
+
+// One column ("ColumnData"), schema kind 2.
+class OdDgColumnTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgColumnTableElementSchema);
+
+  virtual OdInt32 getIndex() const = 0;
+  virtual void setIndex(OdInt32 index) = 0;
+  virtual bool getWidthLock() const = 0;
+  // Also resets the null-flags word to 0.
+  virtual void setWidthLock(bool lock) = 0;
+  virtual double getWidth() const = 0;
+  virtual void setWidth(double width) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgColumnTableElementSchema> OdDgColumnTableElementSchemaPtr;
+
+// One entry of the table's fill list ("Fill"), schema kind 4: cells name
+// their fill by its key.
+class OdDgFillTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgFillTableElementSchema);
+
+  virtual OdInt32 getKey() const = 0;
+  virtual void setKey(OdInt32 key) = 0;
+  virtual OdInt32 getColor() const = 0;
+  virtual void setColor(OdInt32 color) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgFillTableElementSchema> OdDgFillTableElementSchemaPtr;
+
+// One entry of the table's edge symbology list ("Symbology"), schema kind
+// 7: edge runs name it by its key. An absent colour, weight or line style
+// is one the entry does not set; null-flags bits 2, 4 and 3 mark them in
+// the record, and setNullFlags leaves the three flags as they are.
+class OdDgSymbologyTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgSymbologyTableElementSchema);
+
+  virtual OdInt32 getKey() const = 0;
+  virtual void setKey(OdInt32 key) = 0;
+  virtual OdInt32 getColor() const = 0;
+  virtual void setColor(OdInt32 color) = 0;
+  virtual OdInt32 getWeight() const = 0;
+  virtual void setWeight(OdInt32 weight) = 0;
+  virtual OdInt32 getLineStyle() const = 0;
+  virtual void setLineStyle(OdInt32 lineStyle) = 0;
+  virtual bool getVisible() const = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual bool getColorAbsent() const = 0;
+  virtual void setColorAbsent(bool absent) = 0;
+  virtual bool getWeightAbsent() const = 0;
+  virtual void setWeightAbsent(bool absent) = 0;
+  virtual bool getLineStyleAbsent() const = 0;
+  virtual void setLineStyleAbsent(bool absent) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgSymbologyTableElementSchema> OdDgSymbologyTableElementSchemaPtr;
+
+// One run of consecutive cell edges along a grid line that share a
+// symbology ("EdgeRun"), schema kind 3. Its null-flags word is formed from
+// the two absent flags (bit 1 the host, bit 4 the symbology key).
+class OdDgEdgeRunTableElementSchema : public OdDgPrototypeBasedElementSchema
+{
+public:
+  RX_DECLARE_MEMBERS(OdDgEdgeRunTableElementSchema);
+
+  // The grid line a run lies on, relative to its host row or column. On a
+  // row's line the row index is the host and the column index the first
+  // cell; on a column's line the other way round. Other values are kept.
+  enum HostType : OdInt32
+  {
+    kRowTop = 0,
+    kColumnLeft = 1,
+    kRowBottom = 2,
+    kColumnRight = 3
+  };
+
+  virtual HostType getHostType() const = 0;
+  virtual void setHostType(const HostType& type) = 0;
+  virtual OdInt32 getRowIndex() const = 0;
+  virtual void setRowIndex(OdInt32 index) = 0;
+  virtual OdInt32 getColIndex() const = 0;
+  virtual void setColIndex(OdInt32 index) = 0;
+  virtual OdInt32 getSpan() const = 0;
+  virtual void setSpan(OdInt32 span) = 0;
+  virtual OdInt32 getSymbKey() const = 0;
+  virtual void setSymbKey(OdInt32 key) = 0;
+  virtual bool getSymbKeyAbsent() const = 0;
+  virtual void setSymbKeyAbsent(bool absent) = 0;
+  virtual bool getHostAbsent() const = 0;
+  virtual void setHostAbsent(bool absent) = 0;
+  virtual bool isFixedLayout() const = 0;
+};
+typedef OdSmartPtr<OdDgEdgeRunTableElementSchema> OdDgEdgeRunTableElementSchemaPtr;

@@ -1,0 +1,38 @@
+// Texture placement for one face or vertex list drawn with a material:
+// texture coordinates per vertex for the mappings that lie on the face
+// (parametric, planar), or a mapper fitted to the face for those the
+// renderer projects (directional drape, cubic, spherical, cylindrical).
+#pragma once
+
+#include <vector>
+
+#include "database/DgElementId.h"
+#include "OdGePoint3d.h"
+
+class OdGiSubEntityTraits;
+class OdDgMapperScope;
+class OdDgMaterialMapperData;
+
+// The mapper data a face drawn with the material is placed by: the
+// pattern map's when it names an image file that is found, else the bump
+// map's. False for no material, the white material, or neither map.
+bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMapperData& data);
+
+// `materialId` is the material the traits name (null: none); `traits`
+// carry the mapper the element's drawing set up, which every placement
+// starts from. With `coordinatesAllowed` the face takes coordinates (one
+// (u, v, 0) per vertex appended to `texCoords`); with `mapperAllowed` the
+// fitted mapper is lent to the traits through `lend` (a scope over the same
+// traits, which takes it back when it ends: the traits keep a pointer
+// only). True exactly when coordinates were appended.
+//
+// False at once, nothing touched, for no material, the wireframe display,
+// explode or extents (regeneration types 2, 5, 7), traits without a mapper,
+// the white material, a material whose diffuse and bump maps name no image
+// file, and an elevation drape. A face whose extent is nothing in u or v
+// counts that extent as 1, so coordinates stay finite.
+// OdError(eInvalidIndex) for fewer than two vertices where the mapping
+// needs two.
+bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vector<OdGePoint3d>& vertices,
+                               int regenType, OdGiSubEntityTraits& traits, OdDgMapperScope& lend,
+                               bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords);
