@@ -951,3 +951,74 @@ TEST_F(TableEdit, MergesOfAnySizeFromAStreamDoNotStopGridEdits)
   EXPECT_TRUE(back->record().getPropagateChanges());
 }
 } // namespace
+
+namespace
+{
+class TableEditInDrawing : public TableEdit
+{
+protected:
+  void SetUp() override
+  {
+    db = services->createDatabase();
+    db->initialize();
+    t = grid(2, 2);
+    db->models().front()->addElement(t.get());
+  }
+
+  // The cell holds what its margins and text need, and so do its row and
+  // column.
+  static void expectRoomFor(const OdDgTableElement& table, const OdDgTableCellElementImpl& cell, const char* what)
+  {
+    double w = 0, h = 0;
+    cell.getRequiredSize(w, h);
+    EXPECT_LE(w, cell.getWidth() + 1e-9) << what;
+    EXPECT_LE(h, cell.getHeight() + 1e-9) << what;
+    EXPECT_DOUBLE_EQ(cell.getWidth(), table.getColumn(cell.getColumnIndex())->getWidth()) << what;
+    EXPECT_DOUBLE_EQ(cell.getHeight(), table.getRow(cell.getRowIndex())->getHeight()) << what;
+  }
+
+  OdDgDatabasePtr db;
+  OdDgTableElementPtr t;
+};
+
+TEST_F(TableEditInDrawing, TextAndMarginsGrowTheirRowAndColumn)
+{
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+  cell->setText(OdString(L"A text much wider than the default column"));
+  ASSERT_GT(cell->getTextWidthValue(), 0.0) << "the text was laid out";
+  EXPECT_GT(t->getColumn(0)->getWidth(), 1.0);
+  expectRoomFor(*t, *cell, "text");
+  EXPECT_DOUBLE_EQ(1.0, t->getColumn(1)->getWidth()) << "the other column keeps its width";
+
+  // Turned a quarter: the text's length now runs down the row.
+  const double rowBefore = t->getRow(0)->getHeight();
+  cell->setOrientation(1);
+  EXPECT_GT(t->getRow(0)->getHeight(), rowBefore);
+  expectRoomFor(*t, *cell, "turned");
+
+  // Margins from large table defaults.
+  OdDgTableCellElementImplPtr other = t->getCell(1, 1);
+  t->record().defaultMarginTop = 3.0;
+  t->record().defaultMarginBottom = 2.0;
+  other->setMarginMode(0);
+  other->setMarginMode(2);
+  EXPECT_GE(t->getRow(1)->getHeight(), 5.0);
+  expectRoomFor(*t, *other, "margins");
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+TEST_F(TableEditInDrawing, MergedCellsKeepTheirSizeWhenTurned)
+{
+  ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(0, 0, 1, 2)));
+  OdDgTableCellElementImplPtr anchor = t->getCell(0, 0);
+  anchor->setText(OdString(L"Merged title text, long"));
+  const double height = t->getRow(0)->getHeight(), width = t->getWidth();
+  anchor->setOrientation(2);
+  EXPECT_DOUBLE_EQ(height, t->getRow(0)->getHeight());
+  EXPECT_DOUBLE_EQ(width, t->getWidth());
+  // The alignment reaches the built node and keeps the orientation.
+  anchor->setAlignment(8);
+  EXPECT_EQ(14, anchor->getTextNode()->getJustification());
+  EXPECT_EQ(2u, anchor->getOrientation());
+}
+} // namespace

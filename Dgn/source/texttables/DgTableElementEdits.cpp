@@ -183,6 +183,30 @@ OdUInt32 alignmentOfJustification(OdUInt32 justification)
   }
 }
 
+// The cell, its row and its column made as large as its margins and text
+// need; with `mergedKeepSize` a merged cell keeps its size.
+void growToRequiredSize(OdDgTableCellElementImpl& cell, bool mergedKeepSize)
+{
+  OdDgTableElementImpl* table = cell.getTable();
+  if (mergedKeepSize && cell.getMergeState() != 0)
+    return;
+  double w = 0.0, h = 0.0;
+  cell.getRequiredSize(w, h);
+  if (h > cell.getHeight())
+  {
+    cell.setHeight(h);
+    if (OdDgTableRowElementImplPtr row = table ? table->getRow(cell.getRowIndex()) : OdDgTableRowElementImplPtr())
+      row->setHeight(h);
+  }
+  if (w > cell.getWidth())
+  {
+    cell.setWidth(w);
+    if (OdDgTableColumnElementImplPtr column =
+            table ? table->getColumn(cell.getColumnIndex()) : OdDgTableColumnElementImplPtr())
+      column->setWidth(w);
+  }
+}
+
 // The node and every text in it upright or vertical.
 void setVertical(OdDgTextNode3d& node, bool on)
 {
@@ -214,6 +238,7 @@ void OdDgTableCellElementImpl::setMarginMode(OdUInt32 mode)
       case 3: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = t + l; break;
       default: break;
       }
+      growToRequiredSize(*this, false);
     }
     m_modified = true;
   }
@@ -226,12 +251,18 @@ void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
     return;
   notifyTable();
   OdDgTablePropagationGuard guard(m_table);
-  // Beyond the nine positions the node keeps its justification.
-  if (!m_textNode.isNull() && alignment < 9)
+  buildTextNode();
+  if (!m_textNode.isNull())
   {
-    OdDgWriteModeScope writing(*m_textNode);
-    m_textNode->setJustification(kJustificationOfAlignment[alignment]);
-    m_textBlockOutOfDate = true;
+    // Beyond the nine positions the node keeps its justification; the
+    // text is placed again all the same.
+    if (alignment < 9)
+    {
+      OdDgWriteModeScope writing(*m_textNode);
+      m_textNode->setJustification(kJustificationOfAlignment[alignment]);
+      m_textBlockOutOfDate = true;
+    }
+    relayoutText();
   }
   m_alignment = alignment;
   m_modified = true;
@@ -243,19 +274,24 @@ void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
     return;
   notifyTable();
   OdDgTablePropagationGuard guard(m_table);
+  buildTextNode();
   const OdUInt32 old = m_orientation;
   m_orientation = orientation;
   m_modified = true;
   if (m_textNode.isNull())
     return;
-  OdDgWriteModeScope writing(*m_textNode);
-  if (orientation == 3)
-    setVertical(*m_textNode, true);
-  else if (old == 3)
-    setVertical(*m_textNode, false);
-  else
+  if (orientation == 3 || old == 3)
+  {
+    {
+      OdDgWriteModeScope writing(*m_textNode);
+      setVertical(*m_textNode, orientation == 3);
+    }
+    m_textBlockOutOfDate = true;
+    relayoutText();
     return;
-  m_textBlockOutOfDate = true;
+  }
+  // Turned by a quarter or back: the text needs the other extent.
+  growToRequiredSize(*this, true);
 }
 
 void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& node)
@@ -286,6 +322,7 @@ void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& nod
   else if (m_orientation == 3)
     m_orientation = 0;
   m_alignment = alignmentOfJustification(m_textNode->getJustification());
+  relayoutText();
 }
 
 namespace
@@ -1046,7 +1083,14 @@ void OdDgTableElementImpl::translateReferences(OdDgIdMapping& mapping)
   defaultEdgeColor = OdDgDatabase::remapColorIndex(defaultEdgeColor, &mapping);
   for (auto& row : m_cells)
     for (auto& cell : row)
+    {
       cell->setTextStyleId(OdDgDatabase::remapTextStyleEntryId(cell->getTextStyleId(), &mapping));
+      cell->translateTextBlockStyleIds(mapping);
+      // A node made from the document before names the old ids: it is made
+      // again from the translated one. A node edited since is kept.
+      if (!cell->isTextBlockOutOfDate() && cell->hasText())
+        cell->setTextBlock(OdDgProcessedXmlItemList::constructCopy(cell->getTextBlock()));
+    }
 }
 
 // ---------------------------------------------------------------------------
