@@ -1022,3 +1022,19 @@ TEST_F(TableEditInDrawing, MergedCellsKeepTheirSizeWhenTurned)
   EXPECT_EQ(2u, anchor->getOrientation());
 }
 } // namespace
+
+namespace
+{
+TEST_F(TableEditInDrawing, ScalingScalesTheCellsTexts)
+{
+  OdDgTableCellElementImplPtr cell = t->getCell(1, 0);
+  cell->setText(OdString(L"Scaled"));
+  const double height = cell->getTextHeightValue(), width = cell->getTextWidthValue();
+  ASSERT_GT(height, 0.0);
+  t->record().scaleTable(2.0, 3.0);
+  EXPECT_NEAR(3.0 * height, cell->getTextHeightValue(), 1e-6 * height);
+  EXPECT_NEAR(2.0 * width, cell->getTextWidthValue(), 1e-6 * width);
+  expectRoomFor(*t, *cell, "scaled");
+  EXPECT_TRUE(cell->isTextBlockOutOfDate()) << "the node was changed";
+}
+} // namespace
