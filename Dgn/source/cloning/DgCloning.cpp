@@ -35,6 +35,7 @@
 #include "references/DgReferenceAttachment.h"
 #include "tags/DgTagElements.h"
 #include "terrain/DgTerrainElements.h"
+#include "texttables/DgTableElement.h"
 
 namespace
 {
@@ -1161,6 +1162,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     // definitions take the line style scales of the units they land in.
     if (OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(&clone))
       cell->translateReferences(*mapping);
+    if (OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(&clone))
+      table->translateReferences(*mapping);
     // A detailing symbol reads its settings and links again from its
     // translated X-attributes.
     if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(&clone))

@@ -23,6 +23,7 @@
 #include "references/DgRasterHeaderElements.h"
 #include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
+#include "texttables/DgTableElement.h"
 #include "OdGiDgLinetypeModifiers.h"
 
 namespace
@@ -89,6 +90,9 @@ OdDgElementPtr kindConversion(const OdDgElement& e, bool toThreeD)
   // children's 2D forms. Its 3D form is itself.
   if (const auto* k = dynamic_cast<const OdDg3dObject*>(&e))
     return toThreeD ? OdDgElementPtr(const_cast<OdDg3dObject*>(k)) : k->convertTo2d();
+  // A text table has no 2D kind either: a 2D cell of its pieces.
+  if (const auto* k = dynamic_cast<const OdDgTableElement*>(&e))
+    return toThreeD ? OdDgElementPtr() : k->convertTo2d();
   return OdDgElementPtr();
 }
 

@@ -2,6 +2,14 @@
 // setters, and how its record meets the element's bytes.
 #include "texttables/DgTableElementGrid.h"
 
+#include <cmath>
+
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "elements/DgUnitDefinition.h"
+#include "OdError.h"
+#include "OdGeExtents3d.h"
 #include "OdMemoryStream.h"
 #include "texttables/DgTableElement.h"
 
@@ -63,6 +71,18 @@ void OdDgTableElement::copyRecordFrom(const OdDgElement& other)
                                                 : std::vector<OdUInt8>());
 }
 
+void OdDgTableElement::copyFrom(const OdRxObject* source)
+{
+  // The element core copies what the element stores; the table's data is
+  // not in those bytes while it is held in memory.
+  OdDgGraphicsElement::copyFrom(source);
+  const OdDgTableElement* from = dynamic_cast<const OdDgTableElement*>(source);
+  if (!from || from == this)
+    return;
+  OdDgTablePropagationGuard guard(m_table.get());
+  m_table->copyFrom(*from->m_table);
+}
+
 OdUInt32 OdDgTableElement::getRowCount() const { return m_table->getRowCount(); }
 OdDgTableRowElementImplPtr OdDgTableElement::getRow(OdUInt32 index) const { return m_table->getRow(index); }
 OdUInt32 OdDgTableElement::getColumnCount() const { return m_table->getColumnCount(); }
@@ -72,26 +92,27 @@ OdDgTableCellElementImplPtr OdDgTableElement::getCell(OdUInt32 row, OdUInt32 col
   return m_table->getCell(row, column);
 }
 
-void OdDgTableElement::insertRow(OdUInt32 index)
-{
-  assertWriteEnabled(true, true);
-  OdDgTablePropagationGuard guard(m_table.get());
-  m_table->insertRow(index);
-  changed();
-}
-
-void OdDgTableElement::insertColumn(OdUInt32 index)
-{
-  assertWriteEnabled(true, true);
-  OdDgTablePropagationGuard guard(m_table.get());
-  m_table->insertColumn(index);
-  changed();
-}
-
+// A setter: the write check, the change, the data marked changed. A change
+// that throws leaves the mark as it was.
 #define DG_TABLE_WRITE(statement)                                                                  \
   assertWriteEnabled(true, true);                                                                  \
   statement;                                                                                       \
   changed()
+
+// A plain field: read as stored, written through the setter rule.
+#define DG_TABLE_FIELD(Type, Get, Set, field)                                                      \
+  Type OdDgTableElement::Get() const { return m_table->field; }                                   \
+  void OdDgTableElement::Set(Type value) { DG_TABLE_WRITE(m_table->field = value); }
+
+void OdDgTableElement::insertRow(OdUInt32 index) { DG_TABLE_WRITE(m_table->insertRow(index)); }
+void OdDgTableElement::removeRow(OdUInt32 index) { DG_TABLE_WRITE(m_table->removeRow(index)); }
+void OdDgTableElement::insertColumn(OdUInt32 index) { DG_TABLE_WRITE(m_table->insertColumn(index)); }
+void OdDgTableElement::removeColumn(OdUInt32 index) { DG_TABLE_WRITE(m_table->removeColumn(index)); }
+
+bool OdDgTableElement::getAnnotationScaleFlag() const { return m_table->getAnnotationScaleFlag(); }
+void OdDgTableElement::setAnnotationScaleFlag(bool on) { DG_TABLE_WRITE(m_table->setAnnotationScaleFlag(on)); }
+double OdDgTableElement::getAnnotationScale() const { return m_table->getAnnotationScale(); }
+void OdDgTableElement::setAnnotationScale(double scale) { DG_TABLE_WRITE(m_table->setAnnotationScale(scale)); }
 
 OdGePoint3d OdDgTableElement::getOrigin() const { return m_table->origin; }
 void OdDgTableElement::setOrigin(const OdGePoint3d& origin) { DG_TABLE_WRITE(m_table->origin = origin); }
@@ -101,63 +122,75 @@ double OdDgTableElement::getWidth() const { return m_table->getWidth(); }
 double OdDgTableElement::getHeight() const { return m_table->getHeight(); }
 double OdDgTableElement::getDefaultRowHeight() const { return m_table->defaultRowHeight; }
 double OdDgTableElement::getDefaultColumnWidth() const { return m_table->defaultColumnWidth; }
+double OdDgTableElement::getBackupTextHeight() const { return m_table->backupTextHeight; }
+double OdDgTableElement::getDefaultMarginTop() const { return m_table->defaultMarginTop; }
+double OdDgTableElement::getDefaultMarginBottom() const { return m_table->defaultMarginBottom; }
+double OdDgTableElement::getDefaultMarginLeft() const { return m_table->defaultMarginLeft; }
+double OdDgTableElement::getDefaultMarginRight() const { return m_table->defaultMarginRight; }
 
-bool OdDgTableElement::getOddRowFillOn() const { return m_table->oddRowFillOn; }
-void OdDgTableElement::setOddRowFillOn(bool on) { DG_TABLE_WRITE(m_table->oddRowFillOn = on); }
-bool OdDgTableElement::getEvenRowFillOn() const { return m_table->evenRowFillOn; }
-void OdDgTableElement::setEvenRowFillOn(bool on) { DG_TABLE_WRITE(m_table->evenRowFillOn = on); }
-OdUInt32 OdDgTableElement::getOddRowFillColor() const { return m_table->oddRowFillColor; }
-void OdDgTableElement::setOddRowFillColor(OdUInt32 color) { DG_TABLE_WRITE(m_table->oddRowFillColor = color); }
-OdUInt32 OdDgTableElement::getEvenRowFillColor() const { return m_table->evenRowFillColor; }
-void OdDgTableElement::setEvenRowFillColor(OdUInt32 color) { DG_TABLE_WRITE(m_table->evenRowFillColor = color); }
+DG_TABLE_FIELD(bool, getOddRowFillOn, setOddRowFillOn, oddRowFillOn)
+DG_TABLE_FIELD(bool, getEvenRowFillOn, setEvenRowFillOn, evenRowFillOn)
+DG_TABLE_FIELD(OdUInt32, getOddRowFillColor, setOddRowFillColor, oddRowFillColor)
+DG_TABLE_FIELD(OdUInt32, getEvenRowFillColor, setEvenRowFillColor, evenRowFillColor)
 
 OdUInt32 OdDgTableElement::getTitleRowCount() const { return m_table->titleRowCount; }
 OdUInt32 OdDgTableElement::getHeaderRowCount() const { return m_table->headerRowCount; }
 OdUInt32 OdDgTableElement::getFooterRowCount() const { return m_table->footerRowCount; }
 OdUInt32 OdDgTableElement::getHeaderColumnCount() const { return m_table->headerColumnCount; }
 OdUInt32 OdDgTableElement::getFooterColumnCount() const { return m_table->footerColumnCount; }
-void OdDgTableElement::setTitleRowCount(OdUInt32 n)
+void OdDgTableElement::setTitleRowCount(OdUInt32 n) { DG_TABLE_WRITE(m_table->setTitleRowCount(n)); }
+void OdDgTableElement::setHeaderRowCount(OdUInt32 n) { DG_TABLE_WRITE(m_table->setHeaderRowCount(n)); }
+void OdDgTableElement::setFooterRowCount(OdUInt32 n) { DG_TABLE_WRITE(m_table->setFooterRowCount(n)); }
+void OdDgTableElement::setHeaderColumnCount(OdUInt32 n) { DG_TABLE_WRITE(m_table->setHeaderColumnCount(n)); }
+void OdDgTableElement::setFooterColumnCount(OdUInt32 n) { DG_TABLE_WRITE(m_table->setFooterColumnCount(n)); }
+
+OdUInt32 OdDgTableElement::getTextStyleId() const { return static_cast<OdUInt32>(m_table->textStyleId); }
+void OdDgTableElement::setTextStyleId(OdUInt32 id, bool applyDefaults)
 {
-  DG_TABLE_WRITE(m_table->titleRowCount = n; m_table->updateCellTypes());
+  DG_TABLE_WRITE(m_table->setTextStyleId(static_cast<OdInt32>(id), applyDefaults));
 }
-void OdDgTableElement::setHeaderRowCount(OdUInt32 n)
-{
-  DG_TABLE_WRITE(m_table->headerRowCount = n; m_table->updateCellTypes());
-}
-void OdDgTableElement::setFooterRowCount(OdUInt32 n)
-{
-  DG_TABLE_WRITE(m_table->footerRowCount = n; m_table->updateCellTypes());
-}
-void OdDgTableElement::setHeaderColumnCount(OdUInt32 n)
-{
-  DG_TABLE_WRITE(m_table->headerColumnCount = n; m_table->updateCellTypes());
-}
-void OdDgTableElement::setFooterColumnCount(OdUInt32 n)
-{
-  DG_TABLE_WRITE(m_table->footerColumnCount = n; m_table->updateCellTypes());
-}
+
+// The region styles are stored signed (-1 none) and passed unsigned.
+#define DG_TABLE_REGION_STYLE(Get, Set, field)                                                     \
+  OdUInt32 OdDgTableElement::Get() const { return static_cast<OdUInt32>(m_table->field); }        \
+  void OdDgTableElement::Set(OdUInt32 id) { DG_TABLE_WRITE(m_table->field = static_cast<OdInt32>(id)); }
+
+DG_TABLE_REGION_STYLE(getTitleRowTextStyle, setTitleRowTextStyle, titleRowTextStyle)
+DG_TABLE_REGION_STYLE(getHeaderRowTextStyle, setHeaderRowTextStyle, headerRowTextStyle)
+DG_TABLE_REGION_STYLE(getFooterRowTextStyle, setFooterRowTextStyle, footerRowTextStyle)
+DG_TABLE_REGION_STYLE(getHeaderColumnTextStyle, setHeaderColumnTextStyle, headerColumnTextStyle)
+DG_TABLE_REGION_STYLE(getFooterColumnTextStyle, setFooterColumnTextStyle, footerColumnTextStyle)
 
 OdUInt32 OdDgTableElement::getDefaultEdgeColor() const { return m_table->defaultEdgeColor; }
 OdInt32 OdDgTableElement::getDefaultEdgeLineStyle() const { return m_table->defaultEdgeLineStyle; }
 OdUInt32 OdDgTableElement::getDefaultEdgeWeight() const { return m_table->defaultEdgeWeight; }
 void OdDgTableElement::setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight)
 {
-  DG_TABLE_WRITE(m_table->defaultEdgeColor = color; m_table->defaultEdgeLineStyle = lineStyle;
-                 m_table->defaultEdgeWeight = weight);
+  DG_TABLE_WRITE(m_table->setDefaultEdgeSymbology(color, lineStyle, weight));
 }
 
 bool OdDgTableElement::getTextColorByDefault() const { return m_table->textColorByDefault; }
 OdUInt32 OdDgTableElement::getTextColor() const { return m_table->textColor; }
 void OdDgTableElement::setTextColor(OdUInt32 color, bool byDefault)
 {
-  DG_TABLE_WRITE(m_table->textColor = color; m_table->textColorByDefault = byDefault);
+  // The cells' texts are drawn in the colour: what they built is stale.
+  DG_TABLE_WRITE(m_table->setTextColor(color, byDefault); m_table->invalidateCellGraphics());
 }
 bool OdDgTableElement::getTextWeightByDefault() const { return m_table->textWeightByDefault; }
 OdUInt32 OdDgTableElement::getTextWeight() const { return m_table->textWeight; }
 void OdDgTableElement::setTextWeight(OdUInt32 weight, bool byDefault)
 {
-  DG_TABLE_WRITE(m_table->textWeight = weight; m_table->textWeightByDefault = byDefault);
+  DG_TABLE_WRITE(m_table->setTextWeight(weight, byDefault));
 }
+
+OdInt32 OdDgTableElement::getBreakType() const { return m_table->breakType; }
+void OdDgTableElement::setBreakType(const OdInt32& type) { DG_TABLE_WRITE(m_table->breakType = type); }
+OdInt32 OdDgTableElement::getBreakPosition() const { return m_table->breakPosition; }
+void OdDgTableElement::setBreakPosition(const OdInt32& position) { DG_TABLE_WRITE(m_table->breakPosition = position); }
+DG_TABLE_FIELD(double, getBreakLength, setBreakLength, breakLength)
+DG_TABLE_FIELD(double, getBreakGap, setBreakGap, breakGap)
+DG_TABLE_FIELD(bool, getRepeatHeaders, setRepeatHeaders, repeatHeaders)
+DG_TABLE_FIELD(bool, getRepeatFooters, setRepeatFooters, repeatFooters)
 
 OdUInt32 OdDgTableElement::getMergeCount() const { return m_table->getMergeCount(); }
 OdDgTableElementMerge OdDgTableElement::getMerge(OdUInt32 index) const { return m_table->getMerge(index); }
@@ -180,3 +213,106 @@ void OdDgTableElement::removeMerge(OdUInt32 index)
   m_table->removeMerge(index);
 }
 OdUInt16 OdDgTableElement::getPrototypeId() const { return m_table->prototypeId; }
+
+void OdDgTableElement::applyTextStyleDefaults()
+{
+  assertWriteEnabled(true, true);
+  if (!database())
+    return;
+  OdDgTablePropagationGuard guard(m_table.get());
+  m_table->applyTextStyleDefaults();
+  changed();
+}
+
+// ---------------------------------------------------------------------------
+// What the element core asks of a table.
+
+OdResult OdDgTableElement::transformRecord(const OdGeMatrix3d& xform)
+{
+  // The table keeps no geometry in its element body: the record's origin,
+  // rotation and sizes carry the move.
+  m_table->transformBy(xform);
+  return eOk;
+}
+
+void OdDgTableElement::scaleProperties(double factor)
+{
+  m_table->scaleForUnits(factor);
+  OdDgGraphicsElement::scaleProperties(factor);
+}
+
+void OdDgTableElement::moveToModel(const OdDgElementId& modelId)
+{
+  // While the element joins the new model, the cells' texts are rebuilt
+  // for the units of the old one against the drawing's first model.
+  OdDgElementPtr old;
+  const OdDgElementId oldId = getRootModelId();
+  if (!oldId.isNull() && !oldId.isErased())
+    old = oldId.openObject();
+  const OdDgModel* oldModel = dynamic_cast<const OdDgModel*>(old.get());
+  const OdDgModel* first = nullptr;
+  if (OdDgDatabase* db = database())
+    for (const OdDgModelPtr& m : db->models())
+      if (!m.isNull() && !m->elementId().isErased())
+      {
+        first = m.get();
+        break;
+      }
+  double factor = 1.0;
+  if (oldModel && first)
+  {
+    const OdDgUnitDefinition a = oldModel->getMasterUnit(), b = first->getMasterUnit();
+    factor = first->getUnitConversionFactor(0, 3) * (a.numerator / a.denominator) *
+             (b.denominator / b.numerator) * oldModel->getUnitConversionFactor(3, 0);
+    if (!std::isfinite(factor) || factor <= 0.0)
+      factor = 1.0;
+  }
+  if (oldModel)
+    m_table->setUnitChangeScale(factor);
+  struct Reset
+  {
+    OdDgTableElementImpl* table;
+    ~Reset() { table->setUnitChangeScale(1.0); }
+  } reset{m_table.get()};
+  OdDgGraphicsElement::moveToModel(modelId);
+}
+
+void OdDgTableElement::translateReferences(OdDgIdMapping& mapping)
+{
+  m_table->translateReferences(mapping);
+  changed();
+}
+
+OdDgElementPtr OdDgTableElement::convertTo2d() const
+{
+  OdRxClass* cellClass = OdDgCellHeader2d::desc();
+  if (!cellClass)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::cast(cellClass->create().get());
+  if (cell.isNull())
+    throw OdError(eNotInitializedYet);
+  cell->setColorIndex(m_table->defaultEdgeColor, false);
+  cell->setLineWeight(m_table->defaultEdgeWeight, false);
+  cell->setLineStyleEntryId(m_table->defaultEdgeLineStyle, false);
+  cell->setElementClass(getElementClass(), false);
+  cell->setLevelEntryId(getLevelEntryId());
+  OdGeExtents3d extents;
+  if (getGeomExtents(extents) == eOk && extents.isValidExtents())
+  {
+    const OdGePoint3d low = extents.minPoint(), high = extents.maxPoint();
+    cell->setOrigin(OdGePoint3d((high.x - low.x) * 0.5 + low.x, (high.y - low.y) * 0.5 + low.y, 0.0));
+  }
+  OdDgObjectArray pieces;
+  if (explode(pieces) == eOk)
+    for (const OdRxObjectPtr& piece : pieces)
+    {
+      const OdDgElement* e = dynamic_cast<const OdDgElement*>(piece.get());
+      OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(piece.get());
+      if (!e || pe.isNull())
+        continue;
+      OdDgElementPtr twin = pe->convertTo2d(e);
+      if (!twin.isNull())
+        cell->add(twin.get());
+    }
+  return OdDgElementPtr(cell.get());
+}

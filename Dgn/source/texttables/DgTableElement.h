@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTableElementMerge;
 class OdDgTableCellElementImpl;
@@ -21,71 +22,132 @@ class OdDgTableElement : public OdDgGraphicsElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTableElement);
 
+protected:
+  // The table keeps no geometry in its element body: the record's origin,
+  // rotation and sizes carry a move.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
 public:
   OdDgTableElement();
   ~OdDgTableElement() override;
 
   // The record itself, for the table's own code and its tests.
   OdDgTableElementImpl& record() const { return *m_table; }
+  // The element's stored content and the whole table of another table
+  // (write check first), with propagation off while it is copied.
+  void copyFrom(const OdRxObject* source) override;
 
-  OdUInt32 getRowCount() const;
-  OdSmartPtr<OdDgTableRowElementImpl> getRow(OdUInt32 index) const;
-  void insertRow(OdUInt32 index);
-  OdUInt32 getColumnCount() const;
-  OdSmartPtr<OdDgTableColumnElementImpl> getColumn(OdUInt32 index) const;
-  void insertColumn(OdUInt32 index);
+  virtual OdUInt32 getRowCount() const;
   // Null out of range.
-  OdSmartPtr<OdDgTableCellElementImpl> getCell(OdUInt32 row, OdUInt32 column) const;
+  virtual OdSmartPtr<OdDgTableRowElementImpl> getRow(OdUInt32 index) const;
+  virtual void insertRow(OdUInt32 index);
+  virtual void removeRow(OdUInt32 index);
+  virtual OdUInt32 getColumnCount() const;
+  virtual OdSmartPtr<OdDgTableColumnElementImpl> getColumn(OdUInt32 index) const;
+  virtual void insertColumn(OdUInt32 index);
+  virtual void removeColumn(OdUInt32 index);
+  virtual OdSmartPtr<OdDgTableCellElementImpl> getCell(OdUInt32 row, OdUInt32 column) const;
 
-  OdGePoint3d getOrigin() const;
-  void setOrigin(const OdGePoint3d& origin);
-  OdGeMatrix3d getRotation() const;
-  void setRotation(const OdGeMatrix3d& rotation);
-  double getWidth() const;
-  double getHeight() const;
-  double getDefaultRowHeight() const;
-  double getDefaultColumnWidth() const;
+  virtual bool getAnnotationScaleFlag() const;
+  virtual void setAnnotationScaleFlag(bool on);
+  virtual double getAnnotationScale() const;
+  // OdError(eInvalidInput) for a scale of 0 or less, or not finite.
+  virtual void setAnnotationScale(double scale);
 
-  bool getOddRowFillOn() const;
-  void setOddRowFillOn(bool on);
-  bool getEvenRowFillOn() const;
-  void setEvenRowFillOn(bool on);
-  OdUInt32 getOddRowFillColor() const;
-  void setOddRowFillColor(OdUInt32 color);
-  OdUInt32 getEvenRowFillColor() const;
-  void setEvenRowFillColor(OdUInt32 color);
+  virtual OdGePoint3d getOrigin() const;
+  virtual void setOrigin(const OdGePoint3d& origin);
+  virtual OdGeMatrix3d getRotation() const;
+  virtual void setRotation(const OdGeMatrix3d& rotation);
+  virtual double getWidth() const;
+  virtual double getHeight() const;
+  virtual double getDefaultRowHeight() const;
+  virtual double getDefaultColumnWidth() const;
+  virtual double getBackupTextHeight() const;
+  virtual double getDefaultMarginTop() const;
+  virtual double getDefaultMarginBottom() const;
+  virtual double getDefaultMarginLeft() const;
+  virtual double getDefaultMarginRight() const;
 
-  OdUInt32 getTitleRowCount() const;
-  void setTitleRowCount(OdUInt32 count);
-  OdUInt32 getHeaderRowCount() const;
-  void setHeaderRowCount(OdUInt32 count);
-  OdUInt32 getFooterRowCount() const;
-  void setFooterRowCount(OdUInt32 count);
-  OdUInt32 getHeaderColumnCount() const;
-  void setHeaderColumnCount(OdUInt32 count);
-  OdUInt32 getFooterColumnCount() const;
-  void setFooterColumnCount(OdUInt32 count);
+  virtual bool getOddRowFillOn() const;
+  virtual void setOddRowFillOn(bool on);
+  virtual bool getEvenRowFillOn() const;
+  virtual void setEvenRowFillOn(bool on);
+  virtual OdUInt32 getOddRowFillColor() const;
+  virtual void setOddRowFillColor(OdUInt32 color);
+  virtual OdUInt32 getEvenRowFillColor() const;
+  virtual void setEvenRowFillColor(OdUInt32 color);
 
-  OdUInt32 getDefaultEdgeColor() const;
-  OdInt32 getDefaultEdgeLineStyle() const;
-  OdUInt32 getDefaultEdgeWeight() const;
-  void setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight);
+  virtual OdUInt32 getTitleRowCount() const;
+  virtual void setTitleRowCount(OdUInt32 count);
+  virtual OdUInt32 getHeaderRowCount() const;
+  virtual void setHeaderRowCount(OdUInt32 count);
+  virtual OdUInt32 getFooterRowCount() const;
+  virtual void setFooterRowCount(OdUInt32 count);
+  virtual OdUInt32 getHeaderColumnCount() const;
+  virtual void setHeaderColumnCount(OdUInt32 count);
+  virtual OdUInt32 getFooterColumnCount() const;
+  virtual void setFooterColumnCount(OdUInt32 count);
+
+  virtual OdUInt32 getTextStyleId() const;
+  // With `applyDefaults` the sizes and margins follow the style.
+  virtual void setTextStyleId(OdUInt32 id, bool applyDefaults);
+  // The text styles of the table's parts; -1 none (the table's own).
+  virtual OdUInt32 getTitleRowTextStyle() const;
+  virtual void setTitleRowTextStyle(OdUInt32 id);
+  virtual OdUInt32 getHeaderRowTextStyle() const;
+  virtual void setHeaderRowTextStyle(OdUInt32 id);
+  virtual OdUInt32 getFooterRowTextStyle() const;
+  virtual void setFooterRowTextStyle(OdUInt32 id);
+  virtual OdUInt32 getHeaderColumnTextStyle() const;
+  virtual void setHeaderColumnTextStyle(OdUInt32 id);
+  virtual OdUInt32 getFooterColumnTextStyle() const;
+  virtual void setFooterColumnTextStyle(OdUInt32 id);
+
+  virtual OdUInt32 getDefaultEdgeColor() const;
+  virtual OdInt32 getDefaultEdgeLineStyle() const;
+  virtual OdUInt32 getDefaultEdgeWeight() const;
+  virtual void setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight);
 
   // The cell text's colour and weight overrides: by default (the switch
   // on) the cells' texts keep their own.
-  bool getTextColorByDefault() const;
-  OdUInt32 getTextColor() const;
-  void setTextColor(OdUInt32 color, bool byDefault);
-  bool getTextWeightByDefault() const;
-  OdUInt32 getTextWeight() const;
-  void setTextWeight(OdUInt32 weight, bool byDefault);
+  virtual bool getTextColorByDefault() const;
+  virtual OdUInt32 getTextColor() const;
+  virtual void setTextColor(OdUInt32 color, bool byDefault);
+  virtual bool getTextWeightByDefault() const;
+  virtual OdUInt32 getTextWeight() const;
+  virtual void setTextWeight(OdUInt32 weight, bool byDefault);
 
-  OdUInt32 getMergeCount() const;
-  OdDgTableElementMerge getMerge(OdUInt32 index) const;
-  bool setMerge(OdUInt32 index, const OdDgTableElementMerge& merge);
-  bool addMerge(const OdDgTableElementMerge& merge);
-  void removeMerge(OdUInt32 index);
-  OdUInt16 getPrototypeId() const;
+  virtual OdInt32 getBreakType() const;
+  virtual void setBreakType(const OdInt32& type);
+  virtual OdInt32 getBreakPosition() const;
+  virtual void setBreakPosition(const OdInt32& position);
+  virtual double getBreakLength() const;
+  virtual void setBreakLength(double length);
+  virtual double getBreakGap() const;
+  virtual void setBreakGap(double gap);
+  virtual bool getRepeatHeaders() const;
+  virtual void setRepeatHeaders(bool on);
+  virtual bool getRepeatFooters() const;
+  virtual void setRepeatFooters(bool on);
+
+  virtual OdUInt32 getMergeCount() const;
+  virtual OdDgTableElementMerge getMerge(OdUInt32 index) const;
+  virtual bool setMerge(OdUInt32 index, const OdDgTableElementMerge& merge);
+  virtual bool addMerge(const OdDgTableElementMerge& merge);
+  virtual void removeMerge(OdUInt32 index);
+  virtual OdUInt16 getPrototypeId() const;
+  // The sizes and margins from the table's text style; nothing past the
+  // write check outside a database.
+  virtual void applyTextStyleDefaults();
+
+  // A new 2D cell of the table's exploded pieces in their 2D forms, with
+  // the table's default edge symbology, class and level; the table stays.
+  // OdError(eNotInitializedYet) while the 2D cell class is not registered.
+  OdDgElementPtr convertTo2d() const;
+  // Ids after a copy between databases or within one.
+  void translateReferences(OdDgIdMapping& mapping);
+  void moveToModel(const OdDgElementId& modelId) override;
+  void scaleProperties(double factor) override;
 
   // The record is the element body kept unread; the table data comes from
   // a table copied in (its whole state) and stays empty for anything else.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "linkages/DgConversions.h"
 #include "database/DgDatabase.h"
@@ -169,19 +170,6 @@ OdSmartPtr<OdDgTextNode3d> OdDgTableCellElementImpl::getTextNode() const
   return OdDgTextNode3d::cast(m_textNode->clone().get());
 }
 
-void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& node)
-{
-  notifyTable();
-  OdDgTablePropagationGuard guard(m_table);
-  m_textNode = node.isNull() ? OdSmartPtr<OdDgTextNode3d>() : OdDgTextNode3d::cast(node->clone().get());
-  m_textNodeOutOfDate = false;
-  m_hasText = !m_textNode.isNull();
-  if (m_textNode.isNull())
-    m_textBlock.reset();
-  m_textBlockOutOfDate = true;
-  m_modified = true;
-}
-
 void OdDgTableCellElementImpl::clearTextNode()
 {
   m_textNode.release();
@@ -195,40 +183,6 @@ void OdDgTableCellElementImpl::setTextBlock(const OdDgProcessedXmlItemList& bloc
   m_textNode.release();
   m_textNodeOutOfDate = m_hasText;
   m_textBlockOutOfDate = false;
-}
-
-void OdDgTableCellElementImpl::setMarginMode(OdUInt32 mode)
-{
-  notifyTable();
-  m_marginMode = mode;
-  if (m_table)
-  {
-    const double t = m_table->defaultMarginTop, b = m_table->defaultMarginBottom;
-    const double l = m_table->defaultMarginLeft, r = m_table->defaultMarginRight;
-    switch (mode)
-    {
-    case 0: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = 0.0; break;
-    case 1: m_margins[0] = t; m_margins[1] = b; m_margins[2] = t; m_margins[3] = b; break;
-    case 2: m_margins[0] = t; m_margins[1] = b; m_margins[2] = l; m_margins[3] = r; break;
-    case 3: m_margins[0] = m_margins[1] = m_margins[2] = m_margins[3] = t + l; break;
-    default: break;
-    }
-  }
-  m_modified = true;
-}
-
-void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
-{
-  notifyTable();
-  m_alignment = alignment;
-  m_modified = true;
-}
-
-void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
-{
-  notifyTable();
-  m_orientation = orientation;
-  m_modified = true;
 }
 
 void OdDgTableCellElementImpl::setHasFill(bool on)
@@ -865,7 +819,7 @@ OdDgTableCellElementImpl& OdDgTableElementImpl::cellAt(OdUInt32 row, OdUInt32 co
   return *m_cells[row][column];
 }
 
-void OdDgTableElementImpl::adopt()
+void OdDgTableElementImpl::updateIndices()
 {
   for (std::size_t r = 0; r < m_rows.size(); ++r)
   {
@@ -884,56 +838,6 @@ void OdDgTableElementImpl::adopt()
       m_cells[r][c]->setRowIndex(static_cast<OdUInt32>(r));
       m_cells[r][c]->setColumnIndex(static_cast<OdUInt32>(c));
     }
-}
-
-void OdDgTableElementImpl::insertRow(OdUInt32 index)
-{
-  notifyTableChanged();
-  OdDgTablePropagationGuard guard(this);
-  index = std::min<OdUInt32>(index, getRowCount());
-  OdDgTableRowElementImplPtr row = OdDgTableRowElementImpl::createObject();
-  std::vector<OdDgTableCellElementImplPtr> cells;
-  for (OdUInt32 c = 0; c < getColumnCount(); ++c)
-    cells.push_back(OdDgTableCellElementImpl::createObject());
-  // Sized before it joins: the cells of the row now at its index are
-  // another row's.
-  row->setHeightInternal(false, defaultRowHeight);
-  m_rows.insert(m_rows.begin() + index, row);
-  m_cells.insert(m_cells.begin() + index, cells);
-  adopt();
-  for (OdUInt32 c = 0; c < getColumnCount(); ++c)
-    m_cells[index][c]->initialize(index, c, this, true, 0.0, 0.0);
-  for (OdDgTableElementMerge& m : m_merges)
-    if (m.getRowIndex() >= index)
-      m.setRowIndex(m.getRowIndex() + 1);
-    else if (m.getRowIndex() + m.getRowCount() > index)
-      m.setRowCount(m.getRowCount() + 1);
-  updateCellTypes();
-  rebuildMergeMarks();
-  m_dataChanged = true;
-}
-
-void OdDgTableElementImpl::insertColumn(OdUInt32 index)
-{
-  notifyTableChanged();
-  OdDgTablePropagationGuard guard(this);
-  index = std::min<OdUInt32>(index, getColumnCount());
-  OdDgTableColumnElementImplPtr column = OdDgTableColumnElementImpl::createObject();
-  column->setWidthInternal(false, defaultColumnWidth);
-  m_columns.insert(m_columns.begin() + index, column);
-  for (auto& row : m_cells)
-    row.insert(row.begin() + index, OdDgTableCellElementImpl::createObject());
-  adopt();
-  for (OdUInt32 r = 0; r < getRowCount(); ++r)
-    m_cells[r][index]->initialize(r, index, this, true, 0.0, 0.0);
-  for (OdDgTableElementMerge& m : m_merges)
-    if (m.getColumnIndex() >= index)
-      m.setColumnIndex(m.getColumnIndex() + 1);
-    else if (m.getColumnIndex() + m.getColumnCount() > index)
-      m.setColumnCount(m.getColumnCount() + 1);
-  updateCellTypes();
-  rebuildMergeMarks();
-  m_dataChanged = true;
 }
 
 double OdDgTableElementImpl::getWidth() const
@@ -971,26 +875,35 @@ bool OdDgTableElementImpl::rangeIsFree(const OdDgTableElementMerge& m, const OdU
   return true;
 }
 
+void OdDgTableElementImpl::forEachCellIn(const OdDgTableElementMerge& m,
+                                         const std::function<void(OdDgTableCellElementImpl&, bool)>& visit) const
+{
+  // Only the part inside the grid: a range read from a stream may claim
+  // any size.
+  const OdUInt64 rowEnd = std::min<OdUInt64>(OdUInt64(m.getRowIndex()) + m.getRowCount(), m_cells.size());
+  for (OdUInt64 r = m.getRowIndex(); r < rowEnd; ++r)
+  {
+    const OdUInt64 columnEnd =
+        std::min<OdUInt64>(OdUInt64(m.getColumnIndex()) + m.getColumnCount(), m_cells[r].size());
+    for (OdUInt64 c = m.getColumnIndex(); c < columnEnd; ++c)
+      visit(*m_cells[r][c], r == m.getRowIndex() && c == m.getColumnIndex());
+  }
+}
+
 void OdDgTableElementImpl::markRange(const OdDgTableElementMerge& m, OdUInt32 index)
 {
-  for (OdUInt32 r = 0; r < m.getRowCount(); ++r)
-    for (OdUInt32 c = 0; c < m.getColumnCount(); ++c)
-    {
-      OdDgTableCellElementImpl& cell = cellAt(m.getRowIndex() + r, m.getColumnIndex() + c);
-      cell.setMergeState(r == 0 && c == 0 ? 1 : 2);
-      cell.setMergeIndex(index);
-    }
+  forEachCellIn(m, [index](OdDgTableCellElementImpl& cell, bool first) {
+    cell.setMergeState(first ? 1 : 2);
+    cell.setMergeIndex(index);
+  });
 }
 
 void OdDgTableElementImpl::clearRange(const OdDgTableElementMerge& m)
 {
-  for (OdUInt32 r = 0; r < m.getRowCount(); ++r)
-    for (OdUInt32 c = 0; c < m.getColumnCount(); ++c)
-    {
-      OdDgTableCellElementImpl& cell = cellAt(m.getRowIndex() + r, m.getColumnIndex() + c);
-      cell.setMergeState(0);
-      cell.setMergeIndex(0);
-    }
+  forEachCellIn(m, [](OdDgTableCellElementImpl& cell, bool) {
+    cell.setMergeState(0);
+    cell.setMergeIndex(0);
+  });
 }
 
 OdDgTableCellSymbology OdDgTableElementImpl::defaultEdges(bool visible) const
@@ -1107,41 +1020,6 @@ void OdDgTableElementImpl::setColumnCellsWidth(OdUInt32 column, double width)
   for (OdUInt32 r = 0; r < getRowCount(); ++r)
     if (column < getColumnCount())
       cellAt(r, column).setWidth(width);
-}
-
-void OdDgTableElementImpl::updateCellTypes()
-{
-  const OdUInt32 rows = getRowCount(), columns = getColumnCount();
-  for (OdUInt32 r = 0; r < rows; ++r)
-  {
-    OdUInt32 type = kBodyCell;
-    if (r < titleRowCount)
-      type = kTitleRowCell;
-    else if (r < titleRowCount + headerRowCount)
-      type = kHeaderRowCell;
-    else if (r >= rows - footerRowCount)
-      type = kFooterRowCell;
-    m_rows[r]->setRowType(type);
-  }
-  for (OdUInt32 c = 0; c < columns; ++c)
-  {
-    OdUInt32 type = kBodyCell;
-    if (c < headerColumnCount)
-      type = kHeaderColumnCell;
-    else if (c >= columns - footerColumnCount)
-      type = kFooterColumnCell;
-    m_columns[c]->setColumnType(type);
-  }
-  for (auto& row : m_cells)
-    for (auto& cell : row)
-      cell->updateCellType(this);
-}
-
-void OdDgTableElementImpl::notifyTableChanged()
-{
-  if (!m_element || !getPropagateChanges() || !m_element->elementId().database())
-    return;
-  m_element->assertWriteEnabled(true, true);
 }
 
 bool OdDgTableElementImpl::getPropagateChanges() const

@@ -14,6 +14,7 @@
 // conversion) carries the whole state in one flat stream.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -152,6 +153,18 @@ public:
   void setBottomEdgeSymbologyInternal(const OdDgTableCellSymbology& s) { m_edges[1] = s; }
   void setLeftEdgeSymbologyInternal(const OdDgTableCellSymbology& s) { m_edges[2] = s; }
   void setRightEdgeSymbologyInternal(const OdDgTableCellSymbology& s) { m_edges[3] = s; }
+  // An edge and the matching edge of the neighbour that shares it. Inside
+  // a merged range only the range's border takes edges: an inner edge of
+  // a merged cell changes nothing. The table is told first.
+  void setTopEdgeSymbology(const OdDgTableCellSymbology& s);
+  void setBottomEdgeSymbology(const OdDgTableCellSymbology& s);
+  void setLeftEdgeSymbology(const OdDgTableCellSymbology& s);
+  void setRightEdgeSymbology(const OdDgTableCellSymbology& s);
+  // A one-line text node of `text` in the text style of the cell's part of
+  // the table, with the cell's orientation and alignment. Nothing without
+  // a table in a database; OdError(eNotInitializedYet) while the text
+  // classes are not registered.
+  void setText(const OdString& text);
 
   // A copy of the text node (null without one); the cell's own node is
   // never handed out.
@@ -366,6 +379,8 @@ public:
 };
 typedef OdSmartPtr<OdDgTableColumnElementImpl> OdDgTableColumnElementImplPtr;
 
+class OdDgIdMapping;
+
 // The table record: rows, columns, the cell grid ([row][column]), the
 // merged ranges and the table-wide settings.
 class OdDgTableElementImpl
@@ -409,8 +424,26 @@ public:
   // the gap move with them and merges across it grow.
   void insertRow(OdUInt32 index);
   void insertColumn(OdUInt32 index);
+  // Removes a row (column) when the table keeps at least one: nothing
+  // happens unless max(index, 1) is below the count. The edges along the
+  // gap are joined again, merges across it shrink, merges left as one
+  // cell (or as no row) go.
+  void removeRow(OdUInt32 index);
+  void removeColumn(OdUInt32 index);
+  // The cells of a row (column) just inserted: sizes, indices, defaults,
+  // edges shared with their neighbours, covered when a merge runs through
+  // them. OdError(eInvalidIndex) outside the grid.
+  void initializeRowCells(OdUInt32 row);
+  void initializeColumnCells(OdUInt32 column);
+  // A covered cell's edges inside its merged range become invisible.
+  void hideCoveredCellInnerEdges(OdUInt32 row, OdUInt32 column);
+  // Rows, columns and cells take their positions as indices.
+  void updateIndices();
   double getWidth() const;
   double getHeight() const;
+  // Margins plus one of the ten characters a default column holds, and
+  // the default row height.
+  void getMinimumCellSize(double& width, double& height) const;
 
   OdUInt32 getMergeCount() const { return static_cast<OdUInt32>(m_merges.size()); }
   // A default merge out of range.
@@ -428,17 +461,74 @@ public:
   void setRowCellsHeight(OdUInt32 row, double height);
   void setColumnCellsWidth(OdUInt32 column, double width);
   // The types of every row, column and cell from the title, header and
-  // footer counts.
+  // footer counts; a row type other than body wins over the column's.
+  // OdError(eInvalidIndex) for a cell whose indices leave the grid.
   void updateCellTypes();
+  // Each count setter stores the count and brings the types up to date.
+  void setTitleRowCount(OdUInt32 count);
+  void setHeaderRowCount(OdUInt32 count);
+  void setFooterRowCount(OdUInt32 count);
+  void setHeaderColumnCount(OdUInt32 count);
+  void setFooterColumnCount(OdUInt32 count);
+
+  // The table's default edge: its colour, line style and weight, visible,
+  // all three by default.
+  OdDgTableCellSymbology defaultEdgeValue() const;
+  // New default edge values; every edge part that is by default takes
+  // them (through the sharing setters), so do the text colour and weight
+  // while they are by default.
+  void setDefaultEdgeSymbology(OdUInt32 color, OdInt32 lineStyle, OdUInt32 weight);
+  void setTextColor(OdUInt32 color, bool byDefault);
+  void setTextWeight(OdUInt32 weight, bool byDefault);
+  // Every cell drops its built text node; it is made again when needed.
+  void invalidateCellGraphics();
+
+  // Widths by `xScale`, heights, text and breaks by `yScale`, with the
+  // database's undo recording suspended. Both within 1e-10 of 1: nothing.
+  void scaleTable(double xScale, double yScale);
+  bool getAnnotationScaleFlag() const { return annotationScaleOn; }
+  // Switching on scales the table by the kept scale, switching off by its
+  // inverse; the scale is kept for the next switch-on.
+  void setAnnotationScaleFlag(bool on);
+  double getAnnotationScale() const { return annotationScale; }
+  // With the switch on the table follows the ratio to the old scale. A
+  // scale of 0 (or not finite) has no ratio: it is refused.
+  void setAnnotationScale(double scale);
+
+  // The default sizes and margins from the table's text style and its
+  // font (nothing outside a database); rows and columns of the old default
+  // size take the new one.
+  void applyTextStyleDefaults();
+  // The same for the values that are zero only.
+  void fillMissingDefaults();
+  // What both do once the style is known: text height and width, the
+  // font's descent over its ascent, the element's pending unit scale.
+  void applyTextMetrics(double height, double width, double descentRatio, double unitScale, bool missingOnly);
+  void setTextStyleId(OdInt32 id, bool applyDefaults);
+
+  // The table moved by `xform`: origin, rotation (the axes' directions)
+  // and sizes by the lengths of the X and Y axes. The data counts as
+  // changed.
+  void transformBy(const OdGeMatrix3d& xform);
+  // A change of units: cells, rows, columns, the origin and every default
+  // length by `factor`; the annotation scale stays.
+  void scaleForUnits(double factor);
+  // Ids after a copy: the text styles (region styles unless -1), the
+  // default edge line style and colour, and each cell's text style.
+  void translateReferences(OdDgIdMapping& mapping);
 
   // Opens the table element for write when it is in a database and
-  // changes are propagated.
-  void notifyTableChanged();
+  // changes are propagated, and runs its write check with the flags.
+  void notifyTableChanged(bool recordUndo = true, bool markModified = true);
   // False whenever the database runs in multi-threaded access.
   bool getPropagateChanges() const;
   void setPropagateChanges(bool on);
   bool getDataChanged() const { return m_dataChanged; }
   void setDataChanged(bool on) { m_dataChanged = on; }
+  // The flag, or any column, row or cell modified.
+  bool isDataChanged() const;
+  // The flag and every column's, row's and cell's modified flag.
+  void setAllDataChanged(bool on);
   double getUnitChangeScale() const { return m_unitChangeScale; }
   void setUnitChangeScale(double scale) { m_unitChangeScale = scale; }
 
@@ -511,8 +601,22 @@ private:
   bool rangeIsFree(const OdDgTableElementMerge& merge, const OdUInt32* ownIndex) const;
   void markRange(const OdDgTableElementMerge& merge, OdUInt32 index);
   void clearRange(const OdDgTableElementMerge& merge);
+  // The cells of a range that lie inside the grid, the first one told.
+  void forEachCellIn(const OdDgTableElementMerge& merge,
+                     const std::function<void(OdDgTableCellElementImpl&, bool)>& visit) const;
   OdDgTableCellElementImpl& cellAt(OdUInt32 row, OdUInt32 column) const;
-  void adopt();
+  // One new cell between its neighbours across rows (above and below) or
+  // across columns (left and right); null where there is none.
+  void initializeCell(OdUInt32 row, OdUInt32 column, const OdDgTableCellElementImpl* before,
+                      const OdDgTableCellElementImpl* after, bool acrossRows);
+  void setCount(OdUInt32& field, OdUInt32 count);
+  // The edges of cells in a removed row's (column's) gap joined again.
+  void joinEdgesAcrossRow(OdUInt32 row);
+  void joinEdgesAcrossColumn(OdUInt32 column);
+  // Merges after a row (column) went in at `index`.
+  void growMergesAt(OdUInt32 index, bool rows);
+  // Merges after a removed row (column); those left as one cell go.
+  void shrinkMergesAt(OdUInt32 index, bool rows);
 
   std::vector<OdUInt8> m_recordBody = std::vector<OdUInt8>(8, 0);
   std::vector<std::vector<OdDgTableCellElementImplPtr>> m_cells;
