@@ -5,6 +5,7 @@
 // by an edited one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,68 @@ TEST(PrototypeFiles, EveryStoredPrototypeLoadsWithAllItsSchemas)
     GTEST_SKIP() << "no prototype test drawings";
   if (opened == sizeof(files) / sizeof(files[0]))
     EXPECT_EQ(9u, prototypes);
+}
+
+TEST(PrototypeFiles, EverySchemaDescriptionOfTheDrawingsWritesBackItsBytes)
+{
+  const char* files[] = {"ReadTableDetails_Test.dgn", "CellsCountSample.dgn", "ParametricCellOnCurveSample.dgn",
+                         "Barrier.cel", "exampleCells.cel", "Complex Element Sample dataset.dgn"};
+  const std::size_t counts[] = {92, 239, 104, 33, 33, 32};
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::size_t opened = 0, kinds[3] = {0, 0, 0};
+  for (std::size_t f = 0; f < sizeof(files) / sizeof(files[0]); ++f)
+  {
+    const std::string path = drawing(files[f]);
+    if (!readable(path))
+      continue;
+    ++opened;
+    SCOPED_TRACE(files[f]);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    std::size_t found = 0;
+    std::vector<OdDgElementId> all;
+    db->forEachStub([&](OdDgElementStub& stub) { all.push_back(OdDgElementId(&stub)); });
+    for (const OdDgElementId& id : all)
+    {
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        continue;
+      for (const OdDgXAttributeEntry& x : e->getXAttributes(0xEC5C0000))
+      {
+        ++found;
+        // Through the registry, as elements read their X-attributes.
+        OdDgXAttributePtr read = OdDgXAttribute::createFromRawData(0xEC5C0000, x.xAttributeId, binary(x.data), db.get());
+        OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::cast(read.get());
+        ASSERT_FALSE(d.isNull());
+        EXPECT_EQ(x.xAttributeId, d->getXAttrId());
+        ASSERT_LT(d->getItemType(), 3u);
+        ++kinds[d->getItemType()];
+        OdBinaryData back;
+        d->writeData(back);
+        const std::vector<OdUInt8> again = vec(back);
+        EXPECT_EQ(x.data, again);
+        if (x.data != again)
+          for (std::size_t i = 0; i < std::min(x.data.size(), again.size()); ++i)
+            if (x.data[i] != again[i])
+            {
+              std::string hex;
+              for (OdUInt8 b : x.data)
+              {
+                char t[4];
+                snprintf(t, sizeof t, "%02X ", b);
+                hex += t;
+              }
+              ADD_FAILURE() << "first difference at " << i << " of " << x.data.size() << "/" << again.size()
+                            << " kind " << d->getItemType() << ": " << hex;
+              break;
+            }
+      }
+    }
+    EXPECT_EQ(counts[f], found);
+  }
+  if (opened == 0)
+    GTEST_SKIP() << "no prototype test drawings";
+  // The table drawings' own descriptions are all of the table kind.
+  EXPECT_GE(kinds[1], 92u);
 }

@@ -313,3 +313,32 @@ TEST(SchemaDescription, CellParametersWriteOnlyTheStringsThatMatter)
   hidden->readData(bytes(d));
   EXPECT_FALSE(hidden->getIsVisible());
 }
+
+TEST(SchemaDescription, CellParametersKeepBytesLeftBehindTheirStrings)
+{
+  OdDgModuleScope module;
+  // A value "2" whose stored span runs on past its terminator, and flag
+  // bytes other than 0 and 1, as drawings hold them.
+  std::vector<OdUInt8> d = {3, 0, 0, 0, 0x80, 0, 0x30, 0};
+  for (OdUInt32 at : {36u, 40u, 48u, 48u, 48u, 48u})
+    for (int i = 0; i < 4; ++i)
+      d.push_back(static_cast<OdUInt8>(at >> (8 * i)));
+  const std::vector<OdUInt8> strings = {'N', 0, 0, 0, '2', 0, 0, 0, '9', 0, '9', 0};
+  d.insert(d.end(), strings.begin(), strings.end());
+  OdDgCellParamSchemaDescriptionItemPtr p = OdDgCellParamSchemaDescriptionItem::createObject();
+  p->readData(bytes(d));
+  EXPECT_EQ(OdString(L"2"), p->getValue());
+  EXPECT_TRUE(p->getIsReadOnly());
+  EXPECT_TRUE(p->getDefinitionScope());
+  EXPECT_EQ(d, written(*p));
+  // A string set anew is written as it is now.
+  p->setValue(L"3");
+  p->setIsReadOnly(true);
+  const std::vector<OdUInt8> again = written(*p);
+  EXPECT_EQ(1, again[4]);
+  EXPECT_EQ(44u, u32At(bytes(again), 16));
+  OdDgCellParamSchemaDescriptionItemPtr back = OdDgCellParamSchemaDescriptionItem::createObject();
+  back->readData(bytes(again));
+  EXPECT_EQ(OdString(L"3"), back->getValue());
+  EXPECT_EQ(OdString(L"N"), back->getName());
+}

@@ -156,45 +156,53 @@ void OdDgCellParamSchemaDescriptionItem::readData(const OdBinaryData& data)
 {
   OdByteReader r(data);
   m_adhocType = r.readI32();
-  m_readOnly = r.readU8() != 0;
-  m_hidden = r.readU8() != 0;
-  m_definitionScope = r.readU8() != 0;
-  m_metaHidden = r.readU8() != 0;
+  for (OdUInt8& flag : m_flags)
+    flag = r.readU8();
   OdUInt32 at[6];
   for (OdUInt32& a : at)
     a = r.readU32();
   for (int i = 0; i < 5; ++i)
-    m_texts[i] = odDgReadSchemaText16(r, span(at[i], at[i + 1]));
+  {
+    m_spans[i] = r.readBinary(span(at[i], at[i + 1]));
+    OdByteReader text(m_spans[i]);
+    m_texts[i] = odDgReadSchemaText16(text, text.size());
+  }
 }
 
 void OdDgCellParamSchemaDescriptionItem::writeData(OdBinaryData& data) const
 {
   // A string is written when it or one after it is not empty; the name
   // always is. One left out takes no bytes: its start is the next one's.
+  // Strings read keep their stored bytes.
   int last = 0;
   for (int i = 1; i < 5; ++i)
-    if (!m_texts[i].isEmpty())
+    if (!m_texts[i].isEmpty() || !m_spans[i].isEmpty())
       last = i;
+  OdBinaryData encoded[5];
+  for (int i = 0; i <= last; ++i)
+  {
+    if (m_spans[i].isEmpty())
+      OdDgSchemaByteSink(encoded[i]).text16(m_texts[i]);
+    else
+      encoded[i] = m_spans[i];
+  }
   OdUInt32 at[6];
   OdUInt32 pos = kCellParamTextsAt;
   for (int i = 0; i < 5; ++i)
   {
     at[i] = pos;
-    if (i <= last)
-      pos += 2 * static_cast<OdUInt32>(m_texts[i].getLength()) + 2;
+    pos += encoded[i].size();
   }
   at[5] = pos;
   OdBinaryData out;
   OdDgSchemaByteSink w(out);
   w.u32(static_cast<OdUInt32>(m_adhocType));
-  w.u8(m_readOnly ? 1 : 0);
-  w.u8(m_hidden ? 1 : 0);
-  w.u8(m_definitionScope ? 1 : 0);
-  w.u8(m_metaHidden ? 1 : 0);
+  for (OdUInt8 flag : m_flags)
+    w.u8(flag);
   for (OdUInt32 a : at)
     w.u32(a);
   for (int i = 0; i <= last; ++i)
-    w.text16(m_texts[i]);
+    w.bytes(encoded[i]);
   data = out;
 }
 

@@ -136,32 +136,40 @@ public:
 
   OdInt32 getAdhocType() const { return m_adhocType; }
   void setAdhocType(OdInt32 type) { m_adhocType = type; }
-  bool getIsReadOnly() const { return m_readOnly; }
-  void setIsReadOnly(bool on) { m_readOnly = on; }
+  // A flag is any non-zero byte; a byte read keeps its value until the
+  // flag is set, so that a parameter read and written again is the same.
+  bool getIsReadOnly() const { return m_flags[0] != 0; }
+  void setIsReadOnly(bool on) { m_flags[0] = on ? 1 : 0; }
   // Stored as its inverse, the hidden flag.
-  bool getIsVisible() const { return !m_hidden; }
-  void setIsVisible(bool on) { m_hidden = !on; }
-  bool getDefinitionScope() const { return m_definitionScope; }
-  void setDefinitionScope(bool on) { m_definitionScope = on; }
-  bool getMetaHidden() const { return m_metaHidden; }
-  void setMetaHidden(bool on) { m_metaHidden = on; }
+  bool getIsVisible() const { return m_flags[1] == 0; }
+  void setIsVisible(bool on) { m_flags[1] = on ? 0 : 1; }
+  bool getDefinitionScope() const { return m_flags[2] != 0; }
+  void setDefinitionScope(bool on) { m_flags[2] = on ? 1 : 0; }
+  bool getMetaHidden() const { return m_flags[3] != 0; }
+  void setMetaHidden(bool on) { m_flags[3] = on ? 1 : 0; }
   OdString getName() const { return m_texts[0]; }
-  void setName(const OdString& s) { m_texts[0] = s; }
+  void setName(const OdString& s) { setText(0, s); }
   OdString getValue() const { return m_texts[1]; }
-  void setValue(const OdString& s) { m_texts[1] = s; }
+  void setValue(const OdString& s) { setText(1, s); }
   OdString getLabel() const { return m_texts[2]; }
-  void setLabel(const OdString& s) { m_texts[2] = s; }
+  void setLabel(const OdString& s) { setText(2, s); }
   OdString getExtendType() const { return m_texts[3]; }
-  void setExtendType(const OdString& s) { m_texts[3] = s; }
+  void setExtendType(const OdString& s) { setText(3, s); }
   OdString getUnit() const { return m_texts[4]; }
-  void setUnit(const OdString& s) { m_texts[4] = s; }
+  void setUnit(const OdString& s) { setText(4, s); }
 
 private:
-  bool m_readOnly = false;
-  bool m_hidden = false;
-  bool m_definitionScope = false;
-  bool m_metaHidden = false;
+  void setText(int i, const OdString& s)
+  {
+    m_texts[i] = s;
+    m_spans[i].clear();
+  }
+  // Read-only, hidden, definition scope, meta hidden.
+  OdUInt8 m_flags[4] = {0, 0, 0, 0};
   OdString m_texts[5];
+  // The stored bytes of each string as read (a writer may leave bytes
+  // behind a string's terminator); written back until the string is set.
+  OdBinaryData m_spans[5];
   OdInt32 m_adhocType = 1;
 };
 typedef OdSmartPtr<OdDgCellParamSchemaDescriptionItem> OdDgCellParamSchemaDescriptionItemPtr;
