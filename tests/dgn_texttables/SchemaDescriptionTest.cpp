@@ -13,9 +13,11 @@
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
 #include "OdError.h"
+#include "ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
+using prototypetest::errorOf;
 
 namespace
 {
@@ -48,18 +50,6 @@ std::vector<OdUInt8> written(const OdDgSchemaDescriptionItem& item)
   return vec(d);
 }
 
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 } // namespace
 
 TEST(SchemaDescription, ANewAttributeWritesOnlyOnceItHasAnItem)

@@ -9,9 +9,11 @@
 #include "module/DgModule.h"
 #include "texttables/DgTablePrototypeSchemas.h"
 #include "OdError.h"
+#include "ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
+using prototypetest::errorOf;
 
 namespace
 {
@@ -44,18 +46,6 @@ void append(std::vector<OdUInt8>& to, const std::vector<OdUInt8>& more)
   to.insert(to.end(), more.begin(), more.end());
 }
 
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 } // namespace
 
 TEST(TablePrototypeSchemas, TheClassesAreMadeThroughTheirDescriptors)

@@ -15,9 +15,11 @@
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTablePrototypeSchemas.h"
 #include "OdError.h"
+#include "ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
+using prototypetest::errorOf;
 
 namespace
 {
@@ -38,18 +40,6 @@ OdBinaryData binary(const OdDgXAttributeBytes& b)
   return d;
 }
 
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 
 // The descriptions a saved prototype holds, by id.
 std::map<OdUInt32, OdDgSchemaDescriptionXAttributePtr> descriptionsOf(const OdDgElement& e)

@@ -78,25 +78,15 @@ bool readDescription(OdDgTablePrototypeDescriptionSchema& d, const OdDgXAttribut
   return true;
 }
 
-// The kind a description of an item of that type code is stored as.
+// The kind a description of an item of that type code is stored as: the
+// variable kinds other than a plain string are arrays.
 OdUInt32 descriptionKind(OdInt32 type)
 {
   if (type == OdDgPrototypeSchemaItem::kNullFlags32 || type == OdDgPrototypeSchemaItem::kNullFlags64)
     return OdDgTableSchemaDescriptionItem::kNullFlagsItem;
-  switch (type)
-  {
-  case OdDgPrototypeSchemaItem::kStructArray:
-  case OdDgPrototypeSchemaItem::kVariableList:
-  case OdDgPrototypeSchemaItem::kBoolArray:
-  case OdDgPrototypeSchemaItem::kDateTimeArray:
-  case OdDgPrototypeSchemaItem::kDoubleArray:
-  case OdDgPrototypeSchemaItem::kInt32Array:
-  case OdDgPrototypeSchemaItem::kPoint3dArray:
-  case OdDgPrototypeSchemaItem::kStringArray:
+  if (odDgIsVariablePrototypeItem(type) && type != OdDgPrototypeSchemaItem::kString)
     return OdDgTableSchemaDescriptionItem::kArrayProperty;
-  default:
-    return OdDgTableSchemaDescriptionItem::kProperty;
-  }
+  return OdDgTableSchemaDescriptionItem::kProperty;
 }
 
 // The type code an array description stores back as the item's code; 100
