@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,63 @@ TEST(PrototypeFiles, EverySchemaDescriptionOfTheDrawingsWritesBackItsBytes)
     GTEST_SKIP() << "no prototype test drawings";
   // The table drawings' own descriptions are all of the table kind.
   EXPECT_GE(kinds[1], 92u);
+}
+
+TEST(PrototypeFiles, ASavedDrawingKeepsItsPrototypesAndTheirEdits)
+{
+  const std::string path = drawing("ReadTableDetails_Test.dgn");
+  if (!readable(path))
+    GTEST_SKIP() << "no table test drawing";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string out = std::string(VT_BINARY_DIR) + "/dgn_test_prototypes_roundtrip.dgn";
+  std::vector<OdDgXAttributeEntry> stored;
+  {
+    // Unedited: the file written holds the same X-attributes.
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    OdDgElementPtr p = db->getPrototypeElementTable()->getAt(L"TextTableElementPrivateSchema").openObject();
+    ASSERT_FALSE(p.isNull());
+    stored = p->getAllXAttributes();
+    db->writeFile(OdString(out.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out.c_str()));
+    OdDgElementPtr q = back->getPrototypeElementTable()->getAt(L"TextTableElementPrivateSchema").openObject();
+    ASSERT_FALSE(q.isNull());
+    const std::vector<OdDgXAttributeEntry> again = q->getAllXAttributes();
+    ASSERT_EQ(stored.size(), again.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+    {
+      EXPECT_EQ(stored[i].handlerId, again[i].handlerId);
+      EXPECT_EQ(stored[i].data, again[i].data);
+    }
+  }
+  // Edited: a schema added and the name changed come back from the file,
+  // with the schemas that were there.
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  const OdDgElementId id = db->getPrototypeElementTable()->getAt(L"TextTableElementPrivateSchema");
+  {
+    OdDgPrototypeElementPtr p = OdDgPrototypeElement::cast(id.openObject(kDgOpenForWrite).get());
+    ASSERT_FALSE(p.isNull());
+    OdDgPrototypeSchema extra = schemaOf(9, L"Extra", {{L"Count", 5}, {L"Label", 9}});
+    p->setSchema(extra);
+    p->setName(L"Renamed");
+  }
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  OdDgPrototypeElementPtr q =
+      OdDgPrototypeElement::cast(back->getPrototypeElementTable()->getAt(L"Renamed").openObject().get());
+  ASSERT_FALSE(q.isNull());
+  EXPECT_EQ(1, q->getIndex());
+  EXPECT_EQ(9u, q->getSchemaCount());
+  OdDgPrototypeSchema s;
+  ASSERT_TRUE(q->getSchemaByName(L"Extra", s));
+  ASSERT_EQ(3u, s.getItemCount());
+  EXPECT_EQ(9, s.getItem(2).getType());
+  ASSERT_TRUE(q->getSchema(0, s));
+  EXPECT_EQ(52u, s.getItemCount());
+  EXPECT_EQ(92u + 3u, q->getXAttributes(0xEC5C0000).size());
+  std::remove(out.c_str());
 }
