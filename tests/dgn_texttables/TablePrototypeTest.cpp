@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
+#include "extensions/DgNamedControls.h"
 #include "tables/DgTables.h"
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
@@ -526,4 +527,29 @@ TEST(TablePrototypeStorage, AddingANewPrototypeKeepsWhatItHolds)
   p->setLevelFromModel(true, false, nullptr);
   EXPECT_EQ(1u, p->getSchemaCount());
   EXPECT_EQ(3, p->getIndex());
+}
+
+TEST(TablePrototypeStorage, AnIndexGivenWhileJoiningAnotherDatabaseIsKeptAndWritten)
+{
+  OdDgModuleScope module;
+  // A stored prototype of index 2, as a clone arrives with it.
+  OdDgPrototypeElementPtr source = newPrototype();
+  source->setIndex(2);
+  source->setName(L"Moved");
+  OdDgPrototypeSchema s = schemaOf(1, L"S", {{L"A", 5}});
+  source->setSchema(s);
+  source->prepareForSave();
+  OdDgPrototypeElementPtr clone = reloaded(*source);
+  EXPECT_FALSE(clone->record().isChanged());
+  // The destination gives it a free index through the look-up helpers.
+  ASSERT_TRUE(odDgSetPrototypeIndex(*clone, 5));
+  EXPECT_EQ(5, clone->getIndex());
+  EXPECT_EQ(5, odDgPrototypeIndex(*clone));
+  EXPECT_TRUE(clone->record().isChanged());
+  // Attaching does not read the old index back; the save writes the new.
+  clone->setLevelFromModel(true, false, nullptr);
+  EXPECT_EQ(5, clone->getIndex());
+  clone->prepareForSave();
+  EXPECT_EQ(5, reloaded(*clone)->getIndex());
+  EXPECT_EQ(1u, reloaded(*clone)->getSchemaCount());
 }
