@@ -130,7 +130,7 @@ TEST(SchemaDescription, TheKindFollowsTheIdsAndTheDatabase)
   }
 }
 
-TEST(SchemaDescription, TheHeaderIsTakenUncheckedAndShortBytesFail)
+TEST(SchemaDescription, TheHeaderIsTakenUncheckedAndShortBytesAreKept)
 {
   OdDgModuleScope module;
   OdBinaryData odd = instance(0, 2, written(*OdDgSchemaDescriptionItem::createByType(1)));
@@ -149,7 +149,14 @@ TEST(SchemaDescription, TheHeaderIsTakenUncheckedAndShortBytesFail)
     SCOPED_TRACE(cut);
     OdBinaryData shortened = odd;
     shortened.resize(cut);
-    EXPECT_EQ(eEndOfFile, errorOf([&] { readAttribute(shortened); }));
+    OdDgSchemaDescriptionXAttributePtr damaged;
+    EXPECT_EQ(eOk, errorOf([&] { damaged = readAttribute(shortened); }));
+    ASSERT_FALSE(damaged.isNull());
+    EXPECT_FALSE(damaged->isReadable());
+    EXPECT_EQ(0u, damaged->getItemType());
+    OdBinaryData kept = bytes({1});
+    damaged->writeData(kept);
+    EXPECT_EQ(vec(shortened), vec(kept));
   }
 }
 

@@ -234,9 +234,26 @@ void OdDgSchemaDescriptionXAttribute::setItem(const OdDgSchemaDescriptionItemPtr
 {
   if (item.get() != m_item.get())
     m_item = item;
+  m_readable = true;
 }
 
 void OdDgSchemaDescriptionXAttribute::readData(const OdBinaryData& data, OdDgDatabase* db)
+{
+  m_data.assign(data.getPtr(), data.getPtr() + data.size());
+  m_item.release();
+  try
+  {
+    readDescription(data, db);
+    m_readable = true;
+  }
+  catch (const OdError&)
+  {
+    m_item.release();
+    m_readable = false;
+  }
+}
+
+void OdDgSchemaDescriptionXAttribute::readDescription(const OdBinaryData& data, OdDgDatabase* db)
 {
   OdByteReader r(data);
   m_prototypeId = r.readU16();
@@ -261,11 +278,17 @@ void OdDgSchemaDescriptionXAttribute::readData(const OdBinaryData& data, OdDgDat
   if (OdDgProxySchemaDescriptionItem* proxy = dynamic_cast<OdDgProxySchemaDescriptionItem*>(item.get()))
     proxy->setPrototypeId(m_prototypeId);
   m_item = item;
-  m_data.assign(data.getPtr(), data.getPtr() + data.size());
 }
 
 void OdDgSchemaDescriptionXAttribute::writeData(OdBinaryData& data) const
 {
+  if (!m_readable)
+  {
+    data.resize(0);
+    for (OdUInt8 b : m_data)
+      data.push_back(b);
+    return;
+  }
   if (m_item.isNull())
     return;
   OdBinaryData out;

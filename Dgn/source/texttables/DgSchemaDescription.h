@@ -191,9 +191,12 @@ public:
 
   // The header is read as it is, unchecked; the item kind follows from the
   // ids and, for a parametric cell's parameters, from the prototype `db`
-  // holds under the prototype id. OdError(eEndOfFile) for bytes shorter
-  // than the header or the item's layout.
+  // holds under the prototype id. Bytes shorter than the header or the
+  // item's layout leave no item (isReadable false) and are written back
+  // as they came, so that one damaged description stops nothing that
+  // walks an element's X-attributes.
   void readData(const OdBinaryData& data, OdDgDatabase* db) override;
+  bool isReadable() const { return m_readable; }
   void writeData(OdBinaryData& data) const override;
 
   OdUInt16 getPrototypeId() const { return m_prototypeId; }
@@ -212,6 +215,7 @@ public:
   void setItem(const OdDgSchemaDescriptionItemPtr& item);
 
 private:
+  void readDescription(const OdBinaryData& data, OdDgDatabase* db);
   OdUInt16 m_prototypeId = 0;
   OdUInt16 m_schemaId = 2;
   OdUInt16 m_headerMark = 0xECDA;
@@ -223,5 +227,6 @@ private:
   OdUInt8 m_tailByte = 0;
   OdUInt32 m_nullFlags = 0xFFFFFEF8;
   OdDgSchemaDescriptionItemPtr m_item;
+  bool m_readable = true;
 };
 typedef OdSmartPtr<OdDgSchemaDescriptionXAttribute> OdDgSchemaDescriptionXAttributePtr;
