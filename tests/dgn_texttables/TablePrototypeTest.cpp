@@ -450,7 +450,8 @@ TEST(TablePrototypeStorage, StoredDescriptionsOfOddKindsLoadAsDefaults)
 {
   OdDgModuleScope module;
   // Hand-made stored form: an array property of element code 6 (no array
-  // kind has it), a raw entry, and an id without a description.
+  // kind has it), a raw entry, a damaged description and an id without
+  // one.
   OdDgPrototypeElementPtr p = newPrototype();
   auto addDescription = [&](OdUInt32 id, const OdDgTableSchemaDescriptionItemPtr& item) {
     OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
@@ -474,7 +475,9 @@ TEST(TablePrototypeStorage, StoredDescriptionsOfOddKindsLoadAsDefaults)
   OdDgTablePrototypeItemSchemaPtr item = OdDgTablePrototypeItemSchema::createObject();
   item->setName(L"Hand");
   item->setSchemaId(3);
-  for (OdUInt32 id : {1u, 2u, 3u, 77u})
+  // A description too short to read is left out as a missing one is.
+  p->addXAttribute(kDescriptions, 4, {1, 2, 3});
+  for (OdUInt32 id : {1u, 2u, 4u, 3u, 77u})
     item->addDescriptionId(id);
   const OdBinaryData rec = item->getData();
   p->addXAttribute(kRecords, 3, std::vector<OdUInt8>(rec.getPtr(), rec.getPtr() + rec.size()));

@@ -235,15 +235,10 @@ void OdDgTablePrototypeImpl::loadSchemas(const OdDgElement& element)
   {
     OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::createObject();
     d->setXAttrId(x.xAttributeId);
-    try
-    {
-      d->readData(toBinary(x.data), nullptr);
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
-    descriptions[x.xAttributeId] = d;
+    d->readData(toBinary(x.data), nullptr);
+    // One that does not read describes nothing: its item is left out.
+    if (d->isReadable())
+      descriptions[x.xAttributeId] = d;
   }
   for (const OdDgXAttributeEntry& x : element.getXAttributes(kElementSchemaHandler))
   {
