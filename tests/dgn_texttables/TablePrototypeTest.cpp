@@ -507,6 +507,19 @@ TEST(TablePrototypeStorage, AnUnchangedPrototypeOnlyGainsItsExtendedType)
   // A second save adds nothing more.
   p->prepareForSave();
   EXPECT_EQ(after.size(), p->getAllXAttributes().size());
+
+  // Records written straight into a new prototype are what it holds: a
+  // save keeps them rather than its empty defaults.
+  OdDgPrototypeElementPtr direct = newPrototype();
+  OdDgTablePrototypeDescriptionSchemaPtr d = OdDgTablePrototypeDescriptionSchema::createObject();
+  d->setPrototypeId(4);
+  d->setName(L"Direct");
+  const OdBinaryData rec = d->getData();
+  direct->addXAttribute(kRecords, 1, std::vector<OdUInt8>(rec.getPtr(), rec.getPtr() + rec.size()));
+  direct->prepareForSave();
+  EXPECT_EQ(vec(rec), recordOf(*direct, 1));
+  EXPECT_EQ(OdString(L"Direct"), direct->getName());
+  EXPECT_EQ(4, direct->getIndex());
 }
 
 TEST(TablePrototypeStorage, AddingANewPrototypeKeepsWhatItHolds)

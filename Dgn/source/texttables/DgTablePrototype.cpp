@@ -521,7 +521,9 @@ void OdDgPrototypeElement::setLevelFromModel(bool attach, bool children, const O
 
 void OdDgPrototypeElement::prepareForSave()
 {
-  m_prototype.saveSchemas(*this);
+  // X-attributes written straight into the element since are what it
+  // holds, not values it never had.
+  record().saveSchemas(*this);
 }
 
 // ---------------------------------------------------------------------------
