@@ -275,6 +275,12 @@ TEST(TablePrototype, TheTableFindsPrototypesByExactNameAndIndex)
   OdDgElementPtr other = OdDgElement::cast(OdDgPrototypeElementTable::desc()->create().get());
   EXPECT_FALSE(table->acceptsChildClass(other->isA()));
   EXPECT_TRUE(table->acceptsChildClass(OdDgPrototypeElement::desc()));
+  // Adding checks the table's write access first.
+  table->setOpenMode(kDgForRead);
+  OdDgPrototypeElementPtr late = newPrototype();
+  EXPECT_EQ(eNotOpenForWrite, errorOf([&] { table->add(late.get()); }));
+  EXPECT_TRUE(late->elementId().isNull());
+  EXPECT_EQ(5u, table->count());
 }
 
 TEST(TablePrototype, SettersOfAPrototypeOpenForReadAreRefused)
