@@ -12,6 +12,7 @@
 #include <string>
 
 #include "OdAnsiString.h"
+#include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
 #include "OdGiDrawable.h"
 #include "OdRxClass.h"

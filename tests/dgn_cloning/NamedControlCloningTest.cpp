@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "remapping/DgCloneRemap.h"
+#include "texttables/DgTablePrototype.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgExtensionClasses.h"
 #include "database/DgHostAppServices.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../dgn_testkit/LevelDatabaseFixture.h"
+#include "texttables/DgTablePrototype.h"
 #include "registry/DgElementTypeTable.h"
 #include "OdAnsiString.h"
 #include "levels/DgElementTemplateElement.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/DgColorBookElement.h"
+#include "texttables/DgTablePrototype.h"
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
@@ -78,6 +79,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgPrintStyleTableRecordClass, OdDgPrintStyleTableRecord::desc()},
     {kDgDisplayStyleTableClass, OdDgDisplayStyleTable::desc()},
     {kDgTagDefinitionSetClass, OdDgTagDefinitionSet::desc()},
+    {kDgPrototypeElementClass, OdDgPrototypeElement::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "database/DgDatabase.h"
+#include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
 #include "module/DgModule.h"
 #include "registry/DgClassRefinement.h"

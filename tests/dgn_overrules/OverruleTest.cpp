@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "module/DgModule.h"
+#include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
 #include "elements/DgOverrules.h"
 #include "OdError.h"

@@ -435,8 +435,7 @@ TEST(ElementSchema, KindsNotReadHereKeepTheirRecord)
 {
   OdDgModuleScope module;
   const OdBinaryData record = bytes({0, 0, 3, 0, 0xDA, 0xEC, 1, 0, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 5, 0, 9});
-  const OdDgElementSchemaPtr schemas[] = {OdDgProxyTableElementSchema::createObject(),
-                                          OdDgTablePrototypeHeaderSchema::createObject()};
+  const OdDgElementSchemaPtr schemas[] = {OdDgProxyTableElementSchema::createObject()};
   for (const OdDgElementSchemaPtr& s : schemas)
   {
     EXPECT_TRUE(s->isKindOf(OdDgElementSchema::desc()));

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cloning/DgCloningServices.h"
+#include "texttables/DgTablePrototype.h"
 #include "registry/DgRegistryClasses.h"
 #include "remapping/DgCloneRemap.h"
 #include "database/DgDatabase.h"

@@ -511,7 +511,7 @@ int OdDgDatabase::nonModelCollectionOf(const OdDgElementId& id) const
     return kDgPrintStyles;
   if (odDgIsDatabaseKind(*e, kDgColorBookClass))
     return kDgColorBooks;
-  if (e->isKindOf(OdDgPrototypeElement::desc()))
+  if (odDgIsDatabaseKind(*e, kDgPrototypeElementClass))
     return kDgPrototypeElements;
   return kDgOtherNonModelElements;
 }

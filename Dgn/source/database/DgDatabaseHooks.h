@@ -45,6 +45,7 @@ enum OdDgDatabaseKindClass
   kDgPrintStyleTableRecordClass,
   kDgDisplayStyleTableClass,
   kDgTagDefinitionSetClass,
+  kDgPrototypeElementClass,  // table prototypes (type 107)
   kDgDatabaseKindClassCount
 };
 
@@ -192,6 +193,11 @@ struct OdDgDatabaseHooks
   // The material assignments of a level record in their order; false for
   // an element that is no level record.
   bool (*levelMaterialAssignments)(const OdDgElement& level, std::vector<std::pair<OdInt32, OdString>>& pairs) = nullptr;
+
+  // ---- table prototypes
+  // The name and index of a prototype element as it holds them now; false
+  // for an element that is no prototype.
+  bool (*prototypeKey)(const OdDgElement& prototype, OdString& name, OdUInt16& index) = nullptr;
 };
 
 // The table of the process; written while the DGN module starts.

@@ -173,6 +173,10 @@ void OdDgDatabase::prepareForSave()
   const std::vector<OdDgElementId> templates = m_collections[kDgElementTemplates];
   for (const OdDgElementId& id : templates)
     prepareOne(id);
+  // Table prototypes write their changed schemas into their X-attributes.
+  const std::vector<OdDgElementId> prototypes = m_collections[kDgPrototypeElements];
+  for (const OdDgElementId& id : prototypes)
+    prepareOne(id);
   // Environment map tables keep their entries outside their X-attributes
   // until then, view groups list the views that are on in their
   // view-order linkage, and DgnStore headers (type 39, subtype 28) given a

@@ -3,6 +3,7 @@
 // non-graphic extended elements (107). Each is told apart by what its
 // record carries once it is read.
 #include "extensions/DgNamedControls.h"
+#include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
 #include "tags/DgTagElements.h"
 

@@ -15,6 +15,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "xml/DgProcessedXml.h"
 #include "tables/DgTables.h"
+#include "texttables/DgTablePrototype.h"
 #include "record/DgXAttributes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -441,6 +442,9 @@ bool odDgReadElementSchemaReference(const OdDgByteArray& data, OdUInt16& prototy
 
 OdUInt16 odDgPrototypeIndex(const OdDgElement& prototype)
 {
+  // A prototype element answers what it holds now, stored or not.
+  if (const OdDgPrototypeElement* p = dynamic_cast<const OdDgPrototypeElement*>(&prototype))
+    return p->getIndex();
   OdUInt16 index = 0;
   forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
     if (r.marker != kDescriptionMarker)
@@ -453,6 +457,8 @@ OdUInt16 odDgPrototypeIndex(const OdDgElement& prototype)
 
 OdString odDgPrototypeName(const OdDgElement& prototype)
 {
+  if (const OdDgPrototypeElement* p = dynamic_cast<const OdDgPrototypeElement*>(&prototype))
+    return p->getName();
   OdString name;
   forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
     if (r.marker != kDescriptionMarker)
@@ -465,6 +471,12 @@ OdString odDgPrototypeName(const OdDgElement& prototype)
 
 bool odDgSetPrototypeIndex(OdDgElement& prototype, OdUInt16 index)
 {
+  // The prototype keeps the new index and counts as changed, so that its
+  // next save writes it with everything else; the stored description
+  // follows at once for readers of the stored form.
+  OdDgPrototypeElement* p = dynamic_cast<OdDgPrototypeElement*>(&prototype);
+  if (p)
+    p->record().setIndex(index);
   OdDgRawXAttributeSet set;
   const OdDgByteArray& bytes = prototype.xAttributeSet();
   if (!set.parse(bytes.data(), bytes.size()))
@@ -484,11 +496,20 @@ bool odDgSetPrototypeIndex(OdDgElement& prototype, OdUInt16 index)
     prototype.setXAttributeSet(set.toBytes());
     return true;
   }
-  return false;
+  return p != nullptr;
 }
 
 std::vector<OdDgPrototypeSchemaRef> odDgPrototypeSchemas(const OdDgElement& prototype)
 {
+  std::vector<OdDgPrototypeSchemaRef> held;
+  if (const OdDgPrototypeElement* p = dynamic_cast<const OdDgPrototypeElement*>(&prototype))
+    for (OdUInt32 i = 0; i < p->getSchemaCount(); ++i)
+    {
+      const OdDgPrototypeSchema s = p->getSchemaAt(i);
+      held.push_back({s.getId(), s.getName()});
+    }
+  if (!held.empty())
+    return held;
   std::map<OdUInt16, OdString> byId;
   forSchemaRecords(prototype, [&](const OdDgXAttributeEntry&, const SchemaRecord& r) {
     if (r.marker == kItemSchemaMarker)
@@ -532,43 +553,20 @@ bool odDgPrototypeSchemaAt(const OdDgElement& prototype, OdUInt32 position, OdDg
   return true;
 }
 
-namespace
-{
-bool isPrototype(const OdDgElement& e)
-{
-  return e.isKindOf(OdDgPrototypeElement::desc());
-}
-} // namespace
-
 OdDgElementId odDgPrototypeTableGetAt(OdDgDatabase* db, const OdString& name)
 {
-  if (!db)
-    return OdDgElementId();
-  return firstMember(db->collection(kDgPrototypeElements),
-                     [&](const OdDgElement& e) { return isPrototype(e) && odDgPrototypeName(e) == name; });
+  return db ? odDgFindPrototype(db->collection(kDgPrototypeElements), &name, 0) : OdDgElementId();
 }
 
 OdDgElementId odDgPrototypeTableGetAtIndex(OdDgDatabase* db, OdUInt16 index)
 {
-  if (!db)
-    return OdDgElementId();
-  return firstMember(db->collection(kDgPrototypeElements),
-                     [&](const OdDgElement& e) { return isPrototype(e) && odDgPrototypeIndex(e) == index; });
+  return db ? odDgFindPrototype(db->collection(kDgPrototypeElements), nullptr, index) : OdDgElementId();
 }
 
 OdUInt16 odDgPrototypeTableFreeIndex(OdDgDatabase* db)
 {
-  std::set<OdUInt16> taken;
-  if (db)
-    for (const OdDgElementId& id : db->collection(kDgPrototypeElements))
-      if (!id.isErased())
-        if (OdDgElementPtr e = id.openObject())
-          if (isPrototype(*e))
-            taken.insert(odDgPrototypeIndex(*e));
-  OdUInt16 index = 1;
-  while (taken.count(index) && index != 0xFFFF)
-    ++index;
-  return index;
+  static const std::vector<OdDgElementId> none;
+  return odDgFreePrototypeIndex(db ? db->collection(kDgPrototypeElements) : none);
 }
 
 // ---------------------------------------------------------------------------

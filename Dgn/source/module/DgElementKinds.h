@@ -33,6 +33,7 @@
 #include "environment/DgEnvironmentMapTable.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "texttables/DgTableElement.h"
+#include "texttables/DgTablePrototype.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"

@@ -24,3 +24,5 @@
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "linkages/DgAssociations.h"
 #include "texttables/DgTableSchemas.h"
+#include "texttables/DgSchemaDescription.h"
+#include "texttables/DgTablePrototypeSchemas.h"

@@ -288,6 +288,7 @@ void odDgInitialize()
     odDgRegisterReferenceDatabaseHooks();
     odDgRegisterRasterImageDrawHooks();
     odDgRegisterDisplayStyleDatabaseHooks();
+    odDgRegisterPrototypeElementHooks();
     odDgRegisterEnvironmentMapDatabaseHooks();
     odDgRegisterDependencyDatabaseHooks();
     odDgRegisterResourceDatabaseHooks();

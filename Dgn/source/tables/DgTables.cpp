@@ -4,6 +4,7 @@
 #include "storage/DgProxyElements.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "database/DgDatabase.h"
@@ -75,7 +76,71 @@ OdDgPrototypeElementTable::OdDgPrototypeElementTable()
 
 bool OdDgPrototypeElementTable::acceptsChildClass(const OdRxClass* cls) const
 {
-  return cls && OdDgPrototypeElement::desc() && cls->isDerivedFrom(OdDgPrototypeElement::desc());
+  return isDerivedFromKind(cls, kDgPrototypeElementClass);
+}
+
+void OdDgPrototypeElementTable::add(OdDgElement* prototype)
+{
+  assertWriteEnabled(false, true);
+  OdDgCollectionElement::add(prototype);
+}
+
+OdDgElementId OdDgPrototypeElementTable::getAt(const OdString& name) const
+{
+  return odDgFindPrototype(members(), &name, 0);
+}
+
+OdDgElementId OdDgPrototypeElementTable::getAtIndex(OdUInt16 index) const
+{
+  return odDgFindPrototype(members(), nullptr, index);
+}
+
+OdUInt16 OdDgPrototypeElementTable::getFreeIndex() const
+{
+  return odDgFreePrototypeIndex(members());
+}
+
+namespace
+{
+// Name and index of a live prototype member; false for anything else.
+bool prototypeKeyOf(const OdDgElementId& id, OdString& name, OdUInt16& index)
+{
+  const auto key = odDgDatabaseHooks().prototypeKey;
+  if (!key || id.isNull() || id.isErased())
+    return false;
+  OdDgElementPtr e = id.openObject();
+  return !e.isNull() && key(*e, name, index);
+}
+} // namespace
+
+OdDgElementId odDgFindPrototype(const std::vector<OdDgElementId>& members, const OdString* name, OdUInt16 index)
+{
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(&members, true, true);
+  for (; !it->done(); it->step())
+  {
+    const OdDgElementId id = it->elementId();
+    OdString n;
+    OdUInt16 i = 0;
+    if (prototypeKeyOf(id, n, i) && (name ? n == *name : i == index))
+      return id;
+  }
+  return OdDgElementId();
+}
+
+OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members)
+{
+  std::set<OdUInt16> taken;
+  for (const OdDgElementId& id : members)
+  {
+    OdString n;
+    OdUInt16 i = 0;
+    if (prototypeKeyOf(id, n, i))
+      taken.insert(i);
+  }
+  OdUInt16 index = 1;
+  while (taken.count(index) && index != 0xFFFF)
+    ++index;
+  return index;
 }
 
 // The held elements go with the ids made for them.

@@ -268,16 +268,33 @@ public:
 typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
 
 // The prototype elements of a database (element type 107, subtype 6 in the
-// element type table). Its members are prototype elements.
+// element type table). Its members are prototype elements (the class the
+// table prototype kind registers), found by exact name and by index.
 class OdDgPrototypeElementTable : public OdDgCollectionElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgPrototypeElementTable);
 
 public:
+  using OdDgCollectionElement::add;
+  using OdDgCollectionElement::getAt;
   OdDgPrototypeElementTable();
   bool acceptsChildClass(const OdRxClass* cls) const override;
+  // The write check (without an undo record), then the collection's add.
+  void add(OdDgElement* prototype);
+  // The first live prototype of exactly that name (letter case counts),
+  // or of that index; the null id when there is none.
+  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAtIndex(OdUInt16 index) const;
+  // The lowest index, counting from 1, that no prototype has.
+  OdUInt16 getFreeIndex() const;
 };
 typedef OdSmartPtr<OdDgPrototypeElementTable> OdDgPrototypeElementTablePtr;
+
+// The look-ups of the table over any list of members (the database's
+// prototype collection included): erased members and elements that are no
+// prototype are passed over. `name` null: by index.
+OdDgElementId odDgFindPrototype(const std::vector<OdDgElementId>& members, const OdString* name, OdUInt16 index);
+OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members);
 
 // Registers the collection classes (and their base) with the run-time class
 // system and takes them back; both are called while the DGN module starts

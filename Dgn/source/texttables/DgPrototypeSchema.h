@@ -80,9 +80,21 @@ public:
   void setName(const OdString& name) { m_name = name; }
   OdUInt32 getItemCount() const { return m_items.size(); }
   // A default item (the 32-bit null-flags kind) past the end.
-  OdDgPrototypeSchemaItem getItemAt(OdUInt32 index) const
+  OdDgPrototypeSchemaItem getItem(OdUInt32 index) const
   {
     return index < m_items.size() ? m_items[index] : OdDgPrototypeSchemaItem();
+  }
+  OdDgPrototypeSchemaItem getItemAt(OdUInt32 index) const { return getItem(index); }
+  // Positions past the end change nothing.
+  void setItem(OdUInt32 index, const OdDgPrototypeSchemaItem& item)
+  {
+    if (index < m_items.size())
+      m_items[index] = item;
+  }
+  void removeItem(OdUInt32 index)
+  {
+    if (index < m_items.size())
+      m_items.removeAt(index);
   }
   void addItem(const OdDgPrototypeSchemaItem& item) { m_items.push_back(item); }
   void addNewItem(const OdString& name, const OdInt32& type, OdInt32 parentIndex = 0, bool flag = false)
@@ -118,14 +130,22 @@ public:
 
   OdUInt32 getSchemaCount() const { return static_cast<OdUInt32>(m_schemas.size()); }
   bool hasSchema(OdUInt16 id) const { return m_schemas.count(id) != 0; }
+  // The schema at a position in ascending id order; a default schema (id
+  // 0, no name, no items) past the end.
+  OdDgPrototypeSchema getSchemaAt(OdUInt32 position) const;
   // False, with `out` untouched, when there is no schema of that id.
-  bool getSchemaAt(OdUInt16 id, OdDgPrototypeSchema& out) const;
+  bool getSchema(OdUInt16 id, OdDgPrototypeSchema& out) const;
+  // The same look-up by id under the name the schema records first used.
+  bool getSchemaAt(OdUInt16 id, OdDgPrototypeSchema& out) const { return getSchema(id, out); }
   // The first schema, in ascending id order, of exactly that name.
   bool getSchemaByName(const OdString& name, OdDgPrototypeSchema& out) const;
   // -1 when there is none.
   OdInt32 getSchemaIdByName(const OdString& name) const;
   // Stores a copy under its id, replacing one of the same id.
   void setSchema(const OdDgPrototypeSchema& schema) { m_schemas[schema.getId()] = schema; }
+  // Erases the schema of that id, if there is one.
+  void removeSchema(OdUInt16 id) { m_schemas.erase(id); }
+  void clearSchemas() { m_schemas.clear(); }
 
 private:
   OdUInt16 m_prototypeId = 0;
@@ -135,3 +155,16 @@ private:
   OdBinaryData m_headerData;
   std::map<OdUInt16, OdDgPrototypeSchema> m_schemas;
 };
+
+// The bytes an item of the kind takes in the fixed part of a record: the
+// variable kinds an offset into the variable part, a null-flags kind its
+// word as the first item and nothing later (a struct marker there), any
+// kind records cannot hold nothing.
+OdUInt32 odDgPrototypeItemFixedSize(OdInt32 type, bool firstItem);
+// Whether values of the kind live in the variable part of a record.
+bool odDgIsVariablePrototypeItem(OdInt32 type);
+// Puts the fixed-size items of the schema before the variable-size ones,
+// each group in its old order, when a fixed one follows a variable one;
+// parent indexes that named a moved item follow it. A schema already in
+// that order is left as it is.
+void odDgNormalizePrototypeSchema(OdDgPrototypeSchema& schema);

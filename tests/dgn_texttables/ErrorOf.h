@@ -1,0 +1,23 @@
+// Test helper shared by the prototype tests: the error code an operation
+// throws, eOk when it throws none.
+#pragma once
+
+#include <functional>
+
+#include "OdError.h"
+
+namespace prototypetest
+{
+inline OdResult errorOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+} // namespace prototypetest
