@@ -8,6 +8,7 @@
 
 #include "module/DgModule.h"
 #include "texttables/DgElementSchema.h"
+#include "texttables/DgPlacementSchemas.h"
 #include "OdError.h"
 #include "SchemaFixtures.h"
 
@@ -435,8 +436,9 @@ TEST(ElementSchema, KindsNotReadHereKeepTheirRecord)
 {
   OdDgModuleScope module;
   const OdBinaryData record = bytes({0, 0, 3, 0, 0xDA, 0xEC, 1, 0, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 5, 0, 9});
-  const OdDgElementSchemaPtr schemas[] = {OdDgProxyTableElementSchema::createObject(),
-                                          OdDgTablePrototypeHeaderSchema::createObject()};
+  // The proxy answers the words it was given, not its bytes (see the
+  // proxy tests).
+  const OdDgElementSchemaPtr schemas[] = {OdDgTablePrototypeHeaderSchema::createObject()};
   for (const OdDgElementSchemaPtr& s : schemas)
   {
     EXPECT_TRUE(s->isKindOf(OdDgElementSchema::desc()));

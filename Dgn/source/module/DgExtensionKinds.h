@@ -24,3 +24,6 @@
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "linkages/DgAssociations.h"
 #include "texttables/DgTableSchemas.h"
+#include "texttables/DgElementSchemaXAttribute.h"
+#include "texttables/DgPlacementSchemas.h"
+#include "texttables/DgSetVariableXAttribute.h"
