@@ -269,6 +269,10 @@ void OdDgElementSchemaXAttribute::writeData(OdBinaryData& data) const
   data = m_record;
   if (data.size() <= 4)
     return;
+  // The bytes are shared with the record: copied only when a word changed.
+  const OdByteReader r(m_record.getPtr(), m_record.size());
+  if (r.u16At(0) == m_prototypeId && r.u16At(2) == m_schemaId)
+    return;
   data[0] = static_cast<OdUInt8>(m_prototypeId);
   data[1] = static_cast<OdUInt8>(m_prototypeId >> 8);
   data[2] = static_cast<OdUInt8>(m_schemaId);
