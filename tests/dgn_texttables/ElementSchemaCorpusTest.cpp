@@ -82,6 +82,7 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
 {
   int schemaRecords = 0, descriptions = 0, setVariables = 0;
   std::size_t prototypeCount = 0;
+  std::map<std::string, int> setVariablesIn;
   std::map<std::string, int> kinds;
   for (const char* file : kFiles)
   {
@@ -93,7 +94,18 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
         if (x.handlerId == 0xEC5C0000)
           ++descriptions;
         if (x.handlerId == OdDgSetVariableAsPropertyXAttribute::kHandlerId)
+        {
           ++setVariables;
+          setVariablesIn[file] += 1;
+          // Read into its fields, written back from them: the stored record.
+          OdDgXAttributePtr made =
+            odDgCreateXAttribute(x.handlerId, x.xAttributeId, x.data.data(), x.data.size(), db);
+          OdDgSetVariableAsPropertyXAttributePtr v = OdDgSetVariableAsPropertyXAttribute::cast(made);
+          ASSERT_FALSE(v.isNull());
+          OdBinaryData written;
+          v->writeData(written);
+          EXPECT_EQ(vec(binary(x.data)), vec(written));
+        }
         if (x.handlerId != OdDgElementSchemaXAttribute::kHandlerId)
           continue;
         ++schemaRecords;
@@ -137,6 +149,20 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
         const std::string key = std::string(OdAnsiString(prototype.getName()).c_str()) + "/" +
                                 OdAnsiString(layout.getName()).c_str() + " -> " + className(schema.get());
         ++kinds[key];
+        // Parametric cells: definitions name a model, placements have unit
+        // axes (read through the stored prototype's own shape).
+        if (OdDgPCMCellDefSchemaPtr def = OdDgPCMCellDefSchema::cast(schema))
+        {
+          EXPECT_FALSE(def->getName().isEmpty());
+          EXPECT_GT(def->getModelId(), 0);
+        }
+        if (OdDgPCMCellSchemaPtr cell = OdDgPCMCellSchema::cast(schema))
+        {
+          EXPECT_FALSE(cell->isFixedLayout());
+          for (const OdGeVector3d& axis : {cell->getRotX(), cell->getRotY(), cell->getRotZ()})
+            EXPECT_NEAR(1.0, axis.length(), 1e-9);
+          EXPECT_GT(cell->getScale(), 0.0);
+        }
       }
       // The prototype elements are those carrying records of their own.
       prototypeCount += prototype0 ? 1 : 0;
@@ -148,4 +174,5 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
   EXPECT_EQ(533, descriptions);
   EXPECT_EQ(9u, prototypeCount);
   EXPECT_EQ(19, setVariables);
+  EXPECT_EQ(16, setVariablesIn["CellsCountSample.dgn"]);
 }
