@@ -359,18 +359,26 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
   EXPECT_EQ(0x00, out[12]);
   EXPECT_EQ(0xAC, out[13]);
 
+  // Cut records are read as far as they go and kept as they came.
   struct Cut
   {
     const char* what;
     std::size_t size;
+    OdInt32 number;
   };
-  const Cut cuts[] = {{"inside the leading words", 5}, {"inside the number", 8},
-                      {"right after the marker", 12}, {"inside an entry's lead", 18}};
+  const Cut cuts[] = {{"inside the leading words", 5, 0}, {"inside the number", 8, 0},
+                      {"right after the marker", 12, 0x11223344}, {"inside an entry's lead", 18, 0x11223344}};
   for (const Cut& c : cuts)
   {
     SCOPED_TRACE(c.what);
-    OdDgSetVariableAsPropertyXAttributePtr y = OdDgSetVariableAsPropertyXAttribute::createObject();
-    EXPECT_TRUE(raisesEndOfFile(
-      [&] { y->readData(bytes(std::vector<OdUInt8>(record.begin(), record.begin() + c.size)), nullptr); }));
+    const std::vector<OdUInt8> cut(record.begin(), record.begin() + c.size);
+    OdDgXAttributePtr read = OdDgXAttribute::createFromRawData(0x58E4000A, 3, bytes(cut));
+    OdDgSetVariableAsPropertyXAttributePtr y = OdDgSetVariableAsPropertyXAttribute::cast(read);
+    ASSERT_FALSE(y.isNull());
+    EXPECT_EQ(eEndOfFile, y->readStatus());
+    EXPECT_EQ(c.number, y->getNumber());
+    y->writeData(out);
+    EXPECT_EQ(cut, vec(out));
   }
+  EXPECT_EQ(eOk, x->readStatus());
 }

@@ -140,20 +140,21 @@ void schemaRecord(OdUInt32 kind, const OdBinaryData& record)
 
 void setVariableRecord(const OdBinaryData& record)
 {
+  // Read as far as it goes, kept as it came.
   OdDgSetVariableAsPropertyXAttributePtr x = OdDgSetVariableAsPropertyXAttribute::createObject();
-  try
-  {
-    x->readData(record, nullptr);
-  }
-  catch (const OdError&)
-  {
-    return;
-  }
-  // What it writes reads back into an object that writes the same again.
+  x->readData(record, nullptr);
+  OdBinaryData kept;
+  x->writeData(kept);
+  require(vec(kept) == vec(record));
+  // Written from its fields, it reads back into an object that writes the
+  // same again.
+  x->setNumber(x->getNumber());
   OdBinaryData written;
   x->writeData(written);
   OdDgSetVariableAsPropertyXAttributePtr back = OdDgSetVariableAsPropertyXAttribute::createObject();
   back->readData(written, nullptr);
+  require(back->readStatus() == eOk);
+  back->setNumber(back->getNumber());
   OdBinaryData again;
   back->writeData(again);
   require(vec(written) == vec(again));

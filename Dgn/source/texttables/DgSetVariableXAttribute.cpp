@@ -48,6 +48,19 @@ OdDgSetVariableAsPropertyXAttribute::OdDgSetVariableAsPropertyXAttribute() : m_t
 
 void OdDgSetVariableAsPropertyXAttribute::dataChanged()
 {
+  m_readStatus = eOk;
+  try
+  {
+    parse();
+  }
+  catch (const OdError& e)
+  {
+    m_readStatus = e.code();
+  }
+}
+
+void OdDgSetVariableAsPropertyXAttribute::parse()
+{
   OdByteReader r(m_data.data(), m_data.size());
   r.skip(6); // the leading 1 and 0x1500, not compared
   m_number = r.readI32();
@@ -63,14 +76,14 @@ void OdDgSetVariableAsPropertyXAttribute::dataChanged()
   }
 }
 
-void OdDgSetVariableAsPropertyXAttribute::rewrite()
+void OdDgSetVariableAsPropertyXAttribute::writeData(OdBinaryData& data) const
 {
-  OdBinaryData bytes;
-  writeData(bytes);
-  m_data.assign(bytes.begin(), bytes.end());
+  data.resize(static_cast<OdUInt32>(m_data.size()));
+  if (!m_data.empty())
+    std::copy(m_data.begin(), m_data.end(), data.asArrayPtr());
 }
 
-void OdDgSetVariableAsPropertyXAttribute::writeData(OdBinaryData& data) const
+void OdDgSetVariableAsPropertyXAttribute::rewrite()
 {
   std::vector<OdUInt8> out;
   out.reserve(2048);
@@ -85,8 +98,7 @@ void OdDgSetVariableAsPropertyXAttribute::writeData(OdBinaryData& data) const
     odDgPutSchemaText(out, e.second);
     odDgPutSchemaText(out, e.first);
   }
-  data.resize(static_cast<OdUInt32>(out.size()));
-  std::copy(out.begin(), out.end(), data.asArrayPtr());
+  m_data = out;
 }
 
 bool OdDgSetVariableAsPropertyXAttribute::getEntryAt(OdUInt32 index, OdString& value, OdString& key) const

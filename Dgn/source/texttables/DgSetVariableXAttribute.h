@@ -6,6 +6,7 @@
 #include <map>
 
 #include "extensions/DgExtensionClasses.h"
+#include "OdError.h"
 
 class OdDgSetVariableAsPropertyXAttribute : public OdDgXAttribute
 {
@@ -15,9 +16,11 @@ public:
   static constexpr OdUInt32 kHandlerId = 0x58E4000A;
   OdDgSetVariableAsPropertyXAttribute();
 
-  // Reading the record (readData) throws OdError(eEndOfFile) for one that
-  // ends inside a fixed field or where a text has to begin; what was read
-  // before stays.
+  // A record that ends inside a fixed field or where a text has to begin
+  // is read as far as it goes: the fields read stay, readStatus answers
+  // eEndOfFile, and the record itself is kept and written back unchanged
+  // until a field is set.
+  OdResult readStatus() const { return m_readStatus; }
   void writeData(OdBinaryData& data) const override;
 
   bool getMarkerFlag() const { return m_marker; }
@@ -63,6 +66,7 @@ private:
   // The stored bytes follow every change, so an element storing the
   // object's data stores what writeData writes.
   void rewrite();
+  void parse();
 
   // Keys in order of their code units (case-sensitive).
   struct KeyOrder
@@ -72,6 +76,7 @@ private:
   OdInt32 m_number = 0;
   OdString m_text;
   bool m_marker = false;
+  OdResult m_readStatus = eOk;
   std::map<OdString, OdString, KeyOrder> m_entries;
 };
 typedef OdSmartPtr<OdDgSetVariableAsPropertyXAttribute> OdDgSetVariableAsPropertyXAttributePtr;
