@@ -136,6 +136,9 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
           EXPECT_EQ(vec(stored), vec(schema->getData())) << className(schema.get());
         if (attr->getPrototypeId() == 0)
         {
+          // A prototype's own records: description, items and header.
+          EXPECT_FALSE(schema->isKindOf(OdDgProxyTableElementSchema::desc())) << attr->getSchemaId();
+          ++kinds[std::string("prototype record -> ") + className(schema.get())];
           prototype0 = true;
           continue;
         }

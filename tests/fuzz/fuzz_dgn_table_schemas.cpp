@@ -20,26 +20,16 @@
 #include "texttables/DgTableSchemas.h"
 #include "OdError.h"
 #include "FuzzDgnFile.h"
+#include "../dgn_texttables/SchemaFixtures.h"
 
 namespace
 {
-OdDgPrototypeSchema layout(OdUInt16 id, const wchar_t* name, std::initializer_list<std::pair<const wchar_t*, OdInt32>> items,
-                           OdInt32 flagsType = 100)
-{
-  OdDgPrototypeSchema s(id, name);
-  s.addNewItem(OdString(), flagsType);
-  for (const auto& i : items)
-    s.addNewItem(i.first, i.second);
-  return s;
-}
+using schematest::schemaOf;
 
-OdDgTablePrototypeData prototype(OdUInt16 id, const wchar_t* name, std::initializer_list<OdDgPrototypeSchema> schemas)
+OdDgTablePrototypeData prototype(OdUInt16 id, const wchar_t* name, const std::vector<OdDgPrototypeSchema>& schemas)
 {
-  OdDgTablePrototypeData p;
-  p.setPrototypeId(id);
+  OdDgTablePrototypeData p = schematest::prototypeWith(id, schemas);
   p.setName(name);
-  for (const OdDgPrototypeSchema& s : schemas)
-    p.setSchema(s);
   return p;
 }
 
@@ -49,31 +39,28 @@ const std::vector<OdDgTablePrototypeData>& prototypes()
 {
   static const std::vector<OdDgTablePrototypeData> all = {
     prototype(1, L"TextTableElementPrivateSchema",
-              {layout(0, L"TableData", {{L"AnnScale", 4}, {L"RowCount", 5}, {L"Origin", 8}, {L"TableName", 9}}, 101),
-               layout(6, L"CellData",
+              {schemaOf(0, L"TableData", {{L"AnnScale", 4}, {L"RowCount", 5}, {L"Origin", 8}, {L"TableName", 9}}, 101),
+               schemaOf(6, L"CellData",
                       {{L"RowIndex", 5}, {L"ColIndex", 5}, {L"FillKey", 5}, {L"Align", 5}, {L"Orient", 5},
                        {L"MarginTop", 4}, {L"MarginBottom", 4}, {L"MarginLeft", 4}, {L"MarginRight", 4},
                        {L"TextBlock", 9}}),
-               layout(3, L"RowData", {{L"Index", 5}, {L"HeightLock", 2}, {L"Height", 4}})}),
+               schemaOf(3, L"RowData", {{L"Index", 5}, {L"HeightLock", 2}, {L"Height", 4}})}),
     prototype(7, L"PCMPersistence",
-              {layout(0, L"PCMCellDef", {{L"ModelID", 5}, {L"Name", 9}}),
-               layout(1, L"PCMCell",
+              {schemaOf(0, L"PCMCellDef", {{L"ModelID", 5}, {L"Name", 9}}),
+               schemaOf(1, L"PCMCell",
                       {{L"RotX", 8}, {L"RotY", 8}, {L"RotZ", 8}, {L"Origin", 8}, {L"Scale", 4}, {L"StickyPoint", 8},
                        {L"SetName", 9}, {L"ActiveVisibilityState", 9}})}),
     prototype(4, L"dgnTextSnippetStoredSchema",
-              {layout(0, L"dgnTextSnippetStoredClass", {{L"SpinnetName", 9}, {L"SpinnetText", 9}})}),
+              {schemaOf(0, L"dgnTextSnippetStoredClass", {{L"SpinnetName", 9}, {L"SpinnetText", 9}})}),
     prototype(9, L"Elsewhere",
-              {layout(0, L"Everything",
+              {schemaOf(0, L"Everything",
                       {{L"B", 2}, {L"T", 3}, {L"D", 4}, {L"I", 5}, {L"P", 8}, {L"S", 9}, {L"Ids", 0}, {L"Vars", 1},
                        {L"Bs", 12}, {L"Ts", 13}, {L"Ds", 14}, {L"Is", 15}, {L"Ps", 18}, {L"Ss", 19}})}),
   };
   return all;
 }
 
-std::vector<OdUInt8> vec(const OdBinaryData& d)
-{
-  return std::vector<OdUInt8>(d.getPtr(), d.getPtr() + d.size());
-}
+using schematest::vec;
 
 void require(bool ok)
 {
