@@ -8,6 +8,7 @@
 
 #include "module/DgModule.h"
 #include "texttables/DgElementSchema.h"
+#include "texttables/DgPlacementSchemas.h"
 #include "OdError.h"
 #include "SchemaFixtures.h"
 
@@ -431,27 +432,9 @@ TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
   }
 }
 
-TEST(ElementSchema, KindsNotReadHereKeepTheirRecord)
+TEST(ElementSchema, TheCreatableBaseMakesTheGenericSchema)
 {
   OdDgModuleScope module;
-  const OdBinaryData record = bytes({0, 0, 3, 0, 0xDA, 0xEC, 1, 0, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 5, 0, 9});
-  const OdDgElementSchemaPtr schemas[] = {OdDgProxyTableElementSchema::createObject()};
-  for (const OdDgElementSchemaPtr& s : schemas)
-  {
-    EXPECT_TRUE(s->isKindOf(OdDgElementSchema::desc()));
-    s->setData(record);
-    EXPECT_EQ(vec(record), vec(s->getData()));
-    EXPECT_EQ(3u, s->getType());
-    EXPECT_EQ(2u, s->getHeaderWord1());
-    EXPECT_EQ(7u, s->getHeaderWord2());
-    s->setHeaderWord2(8);
-    EXPECT_EQ(8u, s->getHeaderWord2());
-    // Too short for the words: nothing to answer or change.
-    s->setData(bytes({1, 2}));
-    EXPECT_EQ(0u, s->getHeaderWord1());
-    s->setHeaderWord1(5);
-    EXPECT_EQ(2u, s->getData().size());
-  }
   // The creatable base makes the generic schema.
   OdRxObjectPtr made = OdDgPrototypeBasedElementSchema::desc()->create();
   ASSERT_FALSE(made.isNull());

@@ -6,6 +6,7 @@
 
 #include "texttables/DgPrototypeSchema.h"
 #include "OdBinaryData.h"
+#include "OdError.h"
 
 namespace schematest
 {
@@ -78,5 +79,19 @@ inline OdDgTablePrototypeData prototypeWith(OdUInt16 prototypeId, const std::vec
   for (const OdDgPrototypeSchema& s : schemas)
     p.setSchema(s);
   return p;
+}
+// Whether `run` raised the stream's end-of-file error (and nothing else).
+template <class Run>
+bool raisesEndOfFile(Run run)
+{
+  try
+  {
+    run();
+  }
+  catch (const OdError& e)
+  {
+    return e.code() == eEndOfFile;
+  }
+  return false;
 }
 } // namespace schematest

@@ -229,8 +229,10 @@ TEST(RowColumnMergeSchemas, GenericRoadCarriesTheValuesBothWays)
   EXPECT_EQ(52.5, back->getHeight());
   EXPECT_EQ(0xFFFFFFF2u, back->getNullFlags());
   EXPECT_EQ(3, back->getSchemaId());
-  // Reading leaves the road as it was.
-  EXPECT_TRUE(back->isFixedLayout());
+  // Read through the named values, written back the same way: the record
+  // it was read from.
+  EXPECT_FALSE(back->isFixedLayout());
+  EXPECT_EQ(vec(r->getData()), vec(back->getData()));
 
   OdDgMergeDataTableElementSchemaPtr m = OdDgMergeDataTableElementSchema::createObject();
   m->setRowIndex(1);

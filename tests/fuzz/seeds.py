@@ -335,7 +335,34 @@ def terrain_fixtures():
     return [terrain_grid(3, False, False), terrain_grid(4, True, False), terrain_grid(4, True, True)]
 
 
+def schema_text(text):
+    return text.encode("utf-16-le") + b"\0\0"
+
+
+SCHEMA_HEADER = bytes([0xDA, 0xEC, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0])
+
+
+def table_schema_fixtures():
+    # An even first byte, the kind, then one record: a stored snippet, a
+    # parametric cell and its definition in their fixed layouts, a cell, a
+    # prototype's own record head and a set-variable record.
+    name, text = "Title", "Hello"
+    snippet = (u16(4) + u16(0) + SCHEMA_HEADER + u32(0xFFFFFFFC) + u32(16) + u32(2 * len(name) + 18)
+               + u32(2 * len(name) + 2 * len(text) + 20) + schema_text(name) + schema_text(text))
+    cell = (u16(10) + u16(1) + SCHEMA_HEADER + u32(0xFFFFFFE0)
+            + doubles(0, 1, 0, -1, 0, 0, 0, 0, 1, 5, 6, 7, 2.5) + u32(116) + u32(118 + 8) + schema_text("Four"))
+    definition = u16(10) + u16(0) + SCHEMA_HEADER + u32(0xFFFFFFFC) + u32(12) + u32(16) + u32(26) + schema_text("Door")
+    table_cell = (u16(1) + u16(6) + SCHEMA_HEADER + u32(0xFFFFFFFC) + u32(1) + u32(0) + u32(1) + u32(2) + u32(0)
+                  + doubles(0, 0, 1, 1) + u32(64) + u32(64))
+    set_variable = (u32(1) + u16(0x1500) + u32(7) + u16(0xECDB) + schema_text("       0")
+                    + u32(0) + schema_text("value") + schema_text("key"))
+    return [u8(0) + u8(11) + snippet, u8(0) + u8(12) + cell, u8(0) + u8(13) + definition,
+            u8(0) + u8(1) + table_cell, u8(0) + u8(10) + u16(0) + u16(3) + SCHEMA_HEADER,
+            u8(0) + u8(15) + set_variable]
+
+
 FIXTURES = {
+    "fuzz_dgn_table_schemas": table_schema_fixtures,
     "fuzz_dgn_terrain": terrain_fixtures,
     "fuzz_dgn_raster_headers": raster_header_fixtures,
     "fuzz_dgn_display_styles": display_style_fixtures,

@@ -26,3 +26,6 @@
 #include "texttables/DgTableSchemas.h"
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototypeSchemas.h"
+#include "texttables/DgElementSchemaXAttribute.h"
+#include "texttables/DgPlacementSchemas.h"
+#include "texttables/DgSetVariableXAttribute.h"

@@ -813,28 +813,3 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
   m_indexStale = true;
   return result;
 }
-
-// ---------------------------------------------------------------------------
-
-OdUInt32 OdDgKeptElementSchema::wordAt(OdUInt32 at, OdUInt32 missing) const
-{
-  return m_data.size() >= at + 4 ? OdByteReader(m_data.getPtr(), m_data.size()).u32At(at) : missing;
-}
-
-void OdDgKeptElementSchema::setWordAt(OdUInt32 at, OdUInt32 word)
-{
-  if (m_data.size() < at + 4)
-    return;
-  for (int i = 0; i < 4; ++i)
-    m_data[at + i] = static_cast<OdUInt8>(word >> (8 * i));
-}
-
-OdUInt32 OdDgKeptElementSchema::getType() const
-{
-  return m_data.size() >= 4 ? OdByteReader(m_data.getPtr(), m_data.size()).u16At(2) : 0u;
-}
-
-OdUInt32 OdDgKeptElementSchema::getHeaderWord1() const { return wordAt(8, 0); }
-void OdDgKeptElementSchema::setHeaderWord1(OdUInt32 word) { setWordAt(8, word); }
-OdUInt32 OdDgKeptElementSchema::getHeaderWord2() const { return wordAt(12, 0); }
-void OdDgKeptElementSchema::setHeaderWord2(OdUInt32 word) { setWordAt(12, word); }

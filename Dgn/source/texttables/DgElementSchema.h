@@ -20,7 +20,8 @@ class OdDgElementSchema : public OdDgExtensionObject
 public:
   RX_DECLARE_MEMBERS(OdDgElementSchema);
 
-  // The schema kind: 0 to 13 the member kinds, 14 the generic schema.
+  // The schema kind: 0 to 13 the member kinds, 14 the generic schema; a
+  // proxy answers the kind it was given.
   virtual OdUInt32 getType() const = 0;
   virtual OdUInt32 getHeaderWord1() const = 0;
   virtual void setHeaderWord1(OdUInt32 word) = 0;
@@ -29,6 +30,12 @@ public:
   // The stored form, rebuilt first while it is out of date.
   virtual OdBinaryData getData() = 0;
   virtual void setData(const OdBinaryData& data) = 0;
+
+  // A new schema of the kind (texttables/DgElementSchemaKinds.def) with
+  // its defaults, loaded from `record` when that is not empty. Any other
+  // kind, a record too short for its head or one that fails to load gives
+  // a proxy keeping the record. Never null.
+  static OdSmartPtr<OdDgElementSchema> createByType(OdUInt32 kind, const OdBinaryData& record);
 };
 typedef OdSmartPtr<OdDgElementSchema> OdDgElementSchemaPtr;
 
@@ -198,32 +205,6 @@ public:
   }
 };
 
-// Schemas of the kinds whose own layouts are not read here keep the record
-// they were given and give it back unchanged: a record read and written
-// again is the same record. They answer the record's schema id word as
-// their kind and its header words.
-class OdDgKeptElementSchema : public OdDgElementSchema
-{
-public:
-  OdUInt32 getType() const override;
-  OdUInt32 getHeaderWord1() const override;
-  void setHeaderWord1(OdUInt32 word) override;
-  OdUInt32 getHeaderWord2() const override;
-  void setHeaderWord2(OdUInt32 word) override;
-  OdBinaryData getData() override { return m_data; }
-  void setData(const OdBinaryData& data) override { m_data = data; }
-
-private:
-  OdUInt32 wordAt(OdUInt32 at, OdUInt32 missing) const;
-  void setWordAt(OdUInt32 at, OdUInt32 word);
-  OdBinaryData m_data;
-};
-
-template <>
-struct OdDgExtCppBase<OdDgElementSchema>
-{
-  typedef OdDgKeptElementSchema type;
-};
 template <>
 struct OdDgExtCppBase<OdDgPrototypeBasedElementSchema>
 {

@@ -113,17 +113,22 @@ public:
     return conformValues(prototype);
   }
 
+  // A record is written back on the road it was read by: one read through
+  // the named values and then written as a fixed record would lose every
+  // item beyond the fixed ones.
   bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
   {
     if (checkPrototype(prototype))
     {
       this->setData(data);
+      m_fixed = true;
       return true;
     }
     if (!Base::readData(prototype, data))
       return false;
     takeIdsFromBase();
     takeValuesFromBase(*prototype);
+    m_fixed = false;
     return true;
   }
 
