@@ -3,7 +3,10 @@
 // copies and undo, and the material records of the test drawings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -527,4 +530,73 @@ TEST(MaterialXmlFiles, TheDrawingsDefinitionsAreReadAndKept)
   EXPECT_EQ(unprojected, 42);
   EXPECT_EQ(unitScale, 4);
   EXPECT_TRUE(saw);
+}
+
+namespace
+{
+// The material X-attributes of every material record, by handle.
+std::map<OdUInt64, std::vector<OdDgXAttributeBytes>> materialXAttributes(OdDgDatabase& db)
+{
+  std::map<OdUInt64, std::vector<OdDgXAttributeBytes>> out;
+  db.forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (!dynamic_cast<OdDgMaterialTableRecord*>(e.get()))
+      return;
+    for (const OdDgXAttributeEntry& x : e->getXAttributes(OdDgMaterialTableRecord::kXmlHandlerId))
+      out[e->elementId().getHandle()].push_back(x.data);
+  });
+  return out;
+}
+
+OdDgMaterialTableRecord* materialAt(OdDgDatabase& db, OdUInt64 handle, OdDgElementPtr& hold)
+{
+  hold = db.getElementId(handle).openObject();
+  return dynamic_cast<OdDgMaterialTableRecord*>(hold.get());
+}
+} // namespace
+
+TEST(MaterialXmlFiles, ASaveKeepsUnchangedMaterialsAndStoresChangedOnes)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = "/tmp/vt_dgn_material_xml_" + std::to_string(getpid()) + ".dgn";
+  int files = 0;
+  const int read = dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& source) {
+    const auto before = materialXAttributes(*db);
+    if (before.empty())
+      return;
+    ++files;
+    db->writeFile(OdString(path.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    EXPECT_EQ(materialXAttributes(*back), before) << source;
+    if (source.find("DgnMaterials_081107.dgn") == std::string::npos)
+      return;
+    OdDgElementPtr hold;
+    OdDgMaterialTableRecord* m = materialAt(*back, 0x26A, hold);
+    ASSERT_NE(m, nullptr);
+    m->setGlow(100.0);
+    hold.release();
+    back->writeFile(OdString(path.c_str()));
+    OdDgDatabasePtr again = services->createDatabase();
+    again->readFile(OdString(path.c_str()));
+    m = materialAt(*again, 0x26A, hold);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getGlow(), 100.0);
+    EXPECT_EQ(m->getFlags(), 5972991u);
+    ASSERT_FALSE(m->getBumpMap().isNull());
+    EXPECT_EQ(m->getBumpMap()->getBumpScale(), 2.05);
+    EXPECT_TRUE(m->getXmlItem(OdString("Shader")).isComplex());
+    // The other materials of the file are as they were.
+    auto stored = materialXAttributes(*again);
+    EXPECT_NE(stored[0x26A], before.at(0x26A));
+    stored.erase(0x26A);
+    auto others = before;
+    others.erase(0x26A);
+    EXPECT_EQ(stored, others);
+  });
+  std::remove(path.c_str());
+  if (read == 0)
+    GTEST_SKIP() << "no test drawings";
+  EXPECT_EQ(files, 14);
 }

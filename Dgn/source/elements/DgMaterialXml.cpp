@@ -686,6 +686,8 @@ void OdDgMaterialTableRecord::prepareForSave()
   set.add(entry);
   std::lock_guard<std::recursive_mutex> lock(m_syncMutex);
   setXAttributeSet(set.toBytes());
+  // The file keeps what it read of records not marked changed.
+  setModified(true);
   m_syncedSet = xAttributeSet();
   m_loadedData = data;
   m_baseline = text;
