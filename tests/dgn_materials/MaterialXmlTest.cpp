@@ -13,6 +13,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementCopy.h"
 #include "elements/DgMaterialXml.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgExtensionClasses.h"
@@ -423,11 +424,22 @@ TEST_F(MaterialXml, CopiesAndUndoCarryTheDefinition)
   ASSERT_FALSE(back->getPatternMap().isNull());
   EXPECT_EQ(back->getPatternMap()->getFileName(), OdString("copper.jpg"));
 
+  // A copy and a clone into another drawing take the definition along,
+  // edits not yet saved included.
+  back->setGlow(4.0);
   MaterialPtr copy = OdDgMaterialTableRecord::createObject();
   copy->copyFrom(back);
-  EXPECT_EQ(copy->getGlow(), 3.0);
-  ASSERT_FALSE(copy->getPatternMap().isNull());
-  EXPECT_EQ(copy->getPatternMap()->getFileName(), OdString("copper.jpg"));
+  OdDgDatabasePtr other = services->createDatabase();
+  OdDgCloneIdMap ids(other.get());
+  OdDgElementPtr cloned = odDgWblockClone(*back, ids);
+  for (OdDgMaterialTableRecord* c : {copy.get(), dynamic_cast<OdDgMaterialTableRecord*>(cloned.get())})
+  {
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getGlow(), 4.0);
+    ASSERT_FALSE(c->getPatternMap().isNull());
+    EXPECT_EQ(c->getPatternMap()->getFileName(), OdString("copper.jpg"));
+    EXPECT_NE(c->getPatternMap(), back->getPatternMap());
+  }
 }
 
 TEST_F(MaterialXml, DrawingTraitsTakeEveryChannel)
