@@ -165,7 +165,14 @@ TEST_F(MaterialXml, AFlagsOnlyDocumentWritesEveryValueInOrder)
 TEST_F(MaterialXml, NumbersFollowTheCRules)
 {
   MaterialPtr m = fromText("<Material Flags=\" 12abc\" glow=\"x\" finish=\"2.5e1\" ambient=\" -0.5 \" "
-                           "thickness=\"\" material_version=\"4294967297\"/>");
+                           "thickness=\"\" material_version=\"4294967297\" diffuse=\"--2\" specular=\"+.25\" "
+                           "translucency=\"1e999\" color.r=\"-4294967295\"/>");
+  EXPECT_EQ(m->getDiffuseFactor(), 0.0);
+  EXPECT_EQ(m->getSpecularFactor(), 0.25);
+  EXPECT_EQ(m->getTranslucency(), 0.0);
+  EXPECT_EQ(m->getColor().x, -4294967295.0);
+  EXPECT_EQ(fromText("<Material Flags=\"-1\"/>")->getFlags(), 0xFFFFFFFFu);
+  EXPECT_EQ(fromText("<Material Flags=\"4294967298\"/>")->getFlags(), 2u);
   EXPECT_EQ(m->getFlags(), 12u);
   EXPECT_EQ(m->getGlow(), 0.0);
   EXPECT_EQ(m->getFinish(), 25.0);

@@ -3,9 +3,8 @@
 // definition follows its material X-attribute.
 #include "elements/DgMaterialXml.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cstring>
 #include <tinyxml2.h>
 
 #include "database/DgDatabase.h"
@@ -162,28 +161,58 @@ std::string layerXmlAttributeName(int code) { return nameOf(kLayerNames, code); 
 
 std::string formatXmlDouble(double value)
 {
+  // Whatever the locale: a document written here reads the same anywhere.
   // The largest finite double takes 309 digits before the point.
   char text[400];
-  const int n = std::snprintf(text, sizeof text, "%0.6f", value);
-  return n > 0 && static_cast<std::size_t>(n) < sizeof text ? std::string(text, static_cast<std::size_t>(n))
-                                                               : std::string("0.000000");
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0.000000");
 }
+
+namespace
+{
+// White space as the C readers skip it, then an optional sign.
+const char* skipBlanksAndSign(const char* p, bool& negative)
+{
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+    ++p;
+  negative = *p == '-';
+  if (*p == '+' || *p == '-')
+    ++p;
+  return p;
+}
+} // namespace
 
 OdInt32 xmlAttributeInt(const tinyxml2::XMLAttribute* attribute)
 {
   const char* text = attribute ? attribute->Value() : nullptr;
   if (!text)
     return 0;
-  // strtoll holds the value at its ends rather than overflowing.
-  errno = 0;
-  const long long value = std::strtoll(text, nullptr, 10);
-  return static_cast<OdInt32>(static_cast<OdUInt32>(static_cast<unsigned long long>(value)));
+  bool negative = false;
+  const char* p = skipBlanksAndSign(text, negative);
+  // Digits taken modulo 2^32: what is left of a longer number is its low
+  // word, with no overflow on the way.
+  OdUInt32 value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    value = value * 10u + static_cast<OdUInt32>(*p - '0');
+  if (negative)
+    value = 0u - value;
+  return static_cast<OdInt32>(value);
 }
 
 double xmlAttributeDouble(const tinyxml2::XMLAttribute* attribute)
 {
   const char* text = attribute ? attribute->Value() : nullptr;
-  return text ? std::strtod(text, nullptr) : 0.0;
+  if (!text)
+    return 0.0;
+  bool negative = false;
+  const char* p = skipBlanksAndSign(text, negative);
+  if (*p == '-')
+    return 0.0;
+  double value = 0.0;
+  const std::from_chars_result r = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr == p)
+    return 0.0;
+  return negative ? -value : value;
 }
 
 OdString printMaterialXmlDocument(const tinyxml2::XMLDocument& document)

@@ -99,13 +99,13 @@ std::string mapXmlAttributeName(int code);
 int layerXmlAttributeFromName(const OdString& name);
 std::string layerXmlAttributeName(int code);
 
-// Six decimals, no exponent ("%0.6f"); a value that is not finite writes
-// 0.000000, so that a document read back holds numbers only.
+// Six decimals, no exponent (the "%0.6f" form), whatever the locale.
 std::string formatXmlDouble(double value);
 
-// Attribute values as numbers, by the C rules: leading blanks, an optional
-// sign, the digits up to the first other character, 0 when none convert.
-// Integers out of the 32-bit range keep their low 32 bits.
+// Attribute values as numbers, by the C rules but whatever the locale:
+// leading blanks, an optional sign, the digits up to the first other
+// character, 0 when none convert (or a double out of range). Integers out
+// of the 32-bit range keep their low 32 bits.
 OdInt32 xmlAttributeInt(const tinyxml2::XMLAttribute* attribute);
 double xmlAttributeDouble(const tinyxml2::XMLAttribute* attribute);
 
