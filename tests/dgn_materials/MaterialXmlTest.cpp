@@ -14,6 +14,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementCopy.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgMaterialXml.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgExtensionClasses.h"
@@ -382,6 +383,27 @@ TEST_F(MaterialXml, TheDefinitionFollowsTheXAttribute)
   EXPECT_EQ(same->getGlow(), 6.0);
   // The text read stays what it was.
   EXPECT_EQ(same->getXmlText(), text);
+
+  // Without the X-attribute class a changed material cannot be saved: it
+  // says so and keeps its X-attributes.
+  {
+    const auto make = odDgElementHooks().materialXmlData;
+    odDgElementHooks().materialXmlData = nullptr;
+    const OdDgByteArray set = same->xAttributeSet();
+    same->setGlow(7.0);
+    try
+    {
+      same->prepareForSave();
+      ADD_FAILURE() << "saved without the class";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+    odDgElementHooks().materialXmlData = make;
+    EXPECT_EQ(same->xAttributeSet(), set);
+    EXPECT_EQ(same->getGlow(), 7.0);
+  }
 
   // A new material gets its first X-attribute from its first save; a
   // damaged document is kept as it is while the material is not changed.
