@@ -12,7 +12,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgExtensionClasses.h"
-#include "materials/DgMaterialXmlElements.h"
+#include "elements/DgMaterialXmlElements.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 

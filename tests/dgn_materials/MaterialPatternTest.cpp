@@ -4,7 +4,7 @@
 #include <tinyxml2.h>
 
 #include "elements/DgMaterialPattern.h"
-#include "materials/DgMaterialXmlElements.h"
+#include "elements/DgMaterialXmlElements.h"
 #include "module/DgModule.h"
 #include "OdRxClass.h"
 

@@ -359,11 +359,40 @@ def table_schema_fixtures():
     return [u8(0) + u8(11) + snippet, u8(0) + u8(12) + cell, u8(0) + u8(13) + definition,
             u8(0) + u8(1) + table_cell, u8(0) + u8(10) + u16(0) + u16(3) + SCHEMA_HEADER,
             u8(0) + u8(15) + set_variable]
+def material_text_fixtures():
+    """Palette entries of both versions (CR LF lines) and material XML
+    documents, each behind its road byte."""
+    def lines(*rows):
+        return "".join(r + "\r\n" for r in rows).encode("utf-8")
+    v1 = lines("material  Oak", " color 0.5 0.25 1", " shadows off", " radiosity on", " finish 12",
+               " highlight custom", " specular_color 1 0.5 0", " pattern oak.jpg", "  map_state on",
+               "  pattern_angle 30", "  pattern_scale 2 3", "  pattern_mapping planar",
+               "  pattern_proj_scale 0 0 0", "  layer layer IMAGE oak.jpg", "   layer_state on",
+               "   layer_scale 1 2", " bump_map bump.jpg", "  bump_map_scale 2.05", "end",
+               "material Zw\u00f6lf", " transmit 0.4", "end")
+    v0 = lines("material old", "color 0.5 0.5 0.5", "finish 4", "pattern first.jpg",
+               "pattern c:\\pmas\\GRAD1D.PMA", "pattern_angle 180", "pattern_scale 2 4", "pattern_flip on",
+               "pattern_mapping spherical", "grad1d_colour 1 2 3", "bump_map NULL", "end")
+    xml = ('<Material Flags="5972991" color.r="1.000000" color.g="0.500000" color.b="0.000000" '
+           'ambient="1.000000" finish="1.748639" transmit="0.410000" specular="0.410000" refract="1.670000" '
+           'glow="200.000000" material_version="7" reflection_rays="64">'
+           '<Shader Flags="49" shader_rate="4.500000"/>'
+           '<Map Type="2" Flags="2" Filename="Bumps\\StoneFence.jpg" pattern_off="0" pattern_scale.y="0.745342" '
+           'BumpFlags="1" bump_map_scale="2.050000" pattern_proj_offset.x="0.000000" '
+           'pattern_proj_angles.z="30.000000" pattern_proj_scale.x="0.000000"/>'
+           '<Map Type="1" Filename="layers.pma"><Layer LayerType="layer IMAGE block11.jpg" LayerFlags="3" '
+           'pattern_angle="30.000000" LayerDataFlags="432"><UserData>u</UserData></Layer>'
+           '<Layer LayerType="layer GAMMA" layer_color="0.5"/><Layer LayerType="layer TINT" '
+           'layer_brightness.g="0.2"/><Layer/><UserData>w</UserData>'
+           '<LxoProcedure LxoProcedureType="10"><GradientEnvelope><LxoEnvelope EnvVersion="1"/>'
+           '</GradientEnvelope></LxoProcedure></Map></Material>\r\n').encode("utf-8")
+    return [b"\x00" + v1, b"\x01" + v0, b"\x02" + xml, b"\x02" + b"<Material Flags=\"1\"/>"]
 
 
 FIXTURES = {
     "fuzz_dgn_table_schemas": table_schema_fixtures,
     "fuzz_dgn_terrain": terrain_fixtures,
+    "fuzz_dgn_material_text": material_text_fixtures,
     "fuzz_dgn_raster_headers": raster_header_fixtures,
     "fuzz_dgn_display_styles": display_style_fixtures,
     "fuzz_dgn_environment_maps": environment_fixtures,

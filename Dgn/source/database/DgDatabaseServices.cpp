@@ -11,6 +11,7 @@
 #include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
+#include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 
 OdDgElementId OdDgDatabase::getStub(OdUInt64 handle, bool create)
@@ -193,6 +194,9 @@ void OdDgDatabase::prepareForSave()
                           (element->getElementType() == OdDgElement::kTypeDgnStoreHeader &&
                            element->getElementSubType() == 28)))
       prepareElement(*element);
+    // Materials keep their definitions beside their X-attributes.
+    else if (dynamic_cast<const OdDgMaterialTable*>(element.get()))
+      prepareOne(id);
   }
 }
 

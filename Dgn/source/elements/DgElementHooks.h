@@ -243,6 +243,13 @@ struct OdDgElementHooks
   // The attachment of a mutually linked frame, which is erased and
   // unerased with it; null otherwise.
   OdDgElementId (*rasterFrameMutualAttachment)(const OdDgElement& frame) = nullptr;
+  // The material X-attribute (materials/DgMaterialXmlHooks.h):
+  // the document text of `record`'s first one (false without one or for
+  // one of another class), and the data of a new one holding `text`
+  // (OdError(eNotInitializedYet) when its class is not registered).
+  // Empty: materials read no document and write none.
+  bool (*materialXmlText)(const OdDgElement& record, OdString& text) = nullptr;
+  OdDgByteArray (*materialXmlData)(const OdString& text) = nullptr;
 };
 
 // The one set of entries of the module.

@@ -12,6 +12,11 @@
 #include "OdRxObject.h"
 #include "OdString.h"
 
+namespace tinyxml2
+{
+class XMLElement;
+}
+
 class OdDgMaterialLayerPattern;
 typedef OdSmartPtr<OdDgMaterialLayerPattern> OdDgMaterialLayerPatternPtr;
 
@@ -84,7 +89,7 @@ public:
 
   // Nothing when the source is this layer or no layer.
   virtual void copyFrom(const OdRxObject* source) override;
-  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, (void)0)
+  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, (void)0, (void)0)
 
   OdString getLayerTypeName() const { return m_typeName; }
   // Stores the text and derives the kind from the words it holds.
@@ -144,6 +149,13 @@ public:
 
   static void setBit(OdInt32& word, OdInt32 bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
 
+  // The layer from a "Layer" element of a material document: true when it
+  // names its type (a layer without one is worth nothing). Values read
+  // replace values; user data and kept items are added.
+  bool readXml(const tinyxml2::XMLElement* element);
+  // Type and flags, then what the kind uses, then the kept items.
+  void writeXml(tinyxml2::XMLElement* element) const;
+
 private:
   OdString m_typeName;
   OdInt32 m_kind = kNone;
@@ -196,7 +208,7 @@ public:
   // then shared), appends copies of the source's kept items and marks the
   // cached text stale. Nothing for the map itself or no map.
   virtual void copyFrom(const OdRxObject* source) override;
-  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, (void)0)
+  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, (void)0, (void)0)
 
   OdInt32 getType() const { return m_type; }
   void setType(OdInt32 type) { m_type = type; stale(); }
@@ -270,12 +282,18 @@ public:
   // a pattern file only in the layered form (two layers, an image first).
   bool hasImage() const;
 
-  // The cached standalone document text and whether it is stale; the
-  // material XML reader and writer keep them.
+  // The map from a "Map" element of a material document and into one:
+  // values read replace values, layers, user data and kept items are added.
+  void readXml(const tinyxml2::XMLElement* element);
+  void writeXml(tinyxml2::XMLElement* element) const;
+  // The map as a document of its own, a "Map" element on one line: made
+  // when asked for after a change; read back, true when the text parses
+  // and holds a "Map" element (the map unchanged otherwise).
   bool isXmlModified() const { return m_xmlModified; }
   void setXmlModified(bool modified) { m_xmlModified = modified; }
-  OdString getXmlText() const { return m_xmlText; }
-  void setXmlText(const OdString& text) { m_xmlText = text; }
+  void updateXmlText() const;
+  OdString getXmlText() const;
+  bool readXmlText(const OdString& text);
 
 private:
   void stale() { m_xmlModified = true; }
@@ -301,8 +319,8 @@ private:
   OdArray<OdString> m_userData;
   OdArray<OdDgMaterialLayerPatternPtr> m_layers;
   OdDgMaterialXmlItemList m_xmlItems;
-  bool m_xmlModified = true;
-  OdString m_xmlText;
+  mutable bool m_xmlModified = true;
+  mutable OdString m_xmlText;
 };
 
 // The map's type; 0 for no map.

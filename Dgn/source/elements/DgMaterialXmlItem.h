@@ -89,11 +89,24 @@ private:
 
 // The eight kept-item operations of an owner class holding an
 // OdDgMaterialXmlItemList `member`, forwarded with the owner's own
-// `before` check in front of the five that change the list.
-#define DG_MATERIAL_XML_ITEM_OPERATIONS(member, before)                                             \
-  virtual OdUInt32 getXmlItemCount() const { return member.getXmlItemCount(); }                         \
-  virtual OdDgMaterialXmlItem getXmlItem(OdUInt32 index) const { return member.getXmlItem(index); }      \
-  virtual OdDgMaterialXmlItem getXmlItem(const OdString& name) const { return member.getXmlItem(name); }   \
+// `reading` step in front of the three that look and its `before` check in
+// front of the five that change the list.
+#define DG_MATERIAL_XML_ITEM_OPERATIONS(member, reading, before)                                    \
+  virtual OdUInt32 getXmlItemCount() const                                                         \
+  {                                                                                                \
+    reading;                                                                                       \
+    return member.getXmlItemCount();                                                               \
+  }                                                                                                \
+  virtual OdDgMaterialXmlItem getXmlItem(OdUInt32 index) const                                     \
+  {                                                                                                \
+    reading;                                                                                       \
+    return member.getXmlItem(index);                                                               \
+  }                                                                                                \
+  virtual OdDgMaterialXmlItem getXmlItem(const OdString& name) const                               \
+  {                                                                                                \
+    reading;                                                                                       \
+    return member.getXmlItem(name);                                                                \
+  }                                                                                                \
   virtual void setXmlItem(OdUInt32 index, const OdDgMaterialXmlItem& item)                                 \
   {                                                                                                \
     before;                                                                                        \

@@ -348,6 +348,8 @@ void OdDgMaterialTableRecord::takeDefinition(const OdDgMaterialTableRecord& othe
 {
   if (&other == this)
     return;
+  other.sync();
+  std::lock_guard<std::recursive_mutex> lock(m_syncMutex);
   m_flags = other.m_flags;
   m_color = other.m_color;
   m_specularColor = other.m_specularColor;
@@ -366,6 +368,11 @@ void OdDgMaterialTableRecord::takeDefinition(const OdDgMaterialTableRecord& othe
   m_entryId = other.m_entryId;
   m_xmlItems = other.m_xmlItems;
   m_xmlText = other.m_xmlText;
+  // The X-attributes came along with the record: the definition follows
+  // them as the source's did.
+  m_baseline = other.m_baseline;
+  m_loadedData = other.m_loadedData;
+  m_syncedSet = xAttributeSet();
   // Maps of their own, so that a change to the copy's map leaves the
   // source alone.
   m_maps = OdArray<OdDgMaterialPatternPtr>();
@@ -416,6 +423,7 @@ OdDgByteArray OdDgMaterialTableRecord::getRawData() const
 void OdDgMaterialTableRecord::setMaterialVersion(OdUInt32 version)
 {
   assertWriteEnabled();
+  sync();
   if (version == m_version)
     return;
   m_version = version;
@@ -447,18 +455,21 @@ constexpr double kLogFinishBase = 0.036331929247390204; // ln 1.037
 
 void OdDgMaterialTableRecord::getAmbient(OdGiMaterialColor& colour) const
 {
+  sync();
   colour = isFlagSet(kColorOn) ? OdGiMaterialColor(OdGiMaterialColor::kOverride, m_ambient, colorOf(m_color))
                                : OdGiMaterialColor(OdGiMaterialColor::kInherit, m_ambient, OdCmEntityColor());
 }
 
 void OdDgMaterialTableRecord::getDiffuse(OdGiMaterialColor& colour) const
 {
+  sync();
   colour = isFlagSet(kColorOn) ? OdGiMaterialColor(OdGiMaterialColor::kOverride, m_diffuse, colorOf(m_color))
                                : OdGiMaterialColor(OdGiMaterialColor::kInherit, m_diffuse, OdCmEntityColor());
 }
 
 void OdDgMaterialTableRecord::setDiffuse(const OdGiMaterialColor& colour)
 {
+  sync();
   const bool on = colour.method() != OdGiMaterialColor::kInherit;
   setFlag(kColorOn, on);
   if (on)
@@ -473,6 +484,7 @@ void OdDgMaterialTableRecord::setDiffuse(const OdGiMaterialColor& colour)
 
 void OdDgMaterialTableRecord::getSpecular(OdGiMaterialColor& colour, double& gloss) const
 {
+  sync();
   OdGiMaterialColor::Method method = OdGiMaterialColor::kInherit;
   OdCmEntityColor value;
   if (isFlagSet(kSpecularColorOn))
@@ -497,6 +509,7 @@ void OdDgMaterialTableRecord::getSpecular(OdGiMaterialColor& colour, double& glo
 
 void OdDgMaterialTableRecord::setSpecularColorFrom(const OdGiMaterialColor& colour)
 {
+  sync();
   const bool on = colour.method() != OdGiMaterialColor::kInherit;
   setFlag(kSpecularColorOn, on);
   setFlag(kMetallic, false);
@@ -507,6 +520,7 @@ void OdDgMaterialTableRecord::setSpecularColorFrom(const OdGiMaterialColor& colo
 
 void OdDgMaterialTableRecord::setSpecular(const OdGiMaterialColor& colour, int colourType, int finishMode, double gloss)
 {
+  sync();
   switch (colourType)
   {
   case kPlastic:
@@ -555,6 +569,7 @@ void OdDgMaterialTableRecord::setSpecular(const OdGiMaterialColor& colour, int c
 
 OdDgMaterialTableRecord::SpecularColorType OdDgMaterialTableRecord::getSpecularColorType() const
 {
+  sync();
   if (!isFlagSet(kSpecularColorOn))
     return kUseElement;
   if (isFlagSet(kCustomSpecular))
@@ -564,6 +579,7 @@ OdDgMaterialTableRecord::SpecularColorType OdDgMaterialTableRecord::getSpecularC
 
 double OdDgMaterialTableRecord::getFinishFactor() const
 {
+  sync();
   if (!isFlagSet(kFinishOn))
     return 0.01;
   if (isFlagSet(kLockFinishToSpecular))
@@ -575,17 +591,20 @@ double OdDgMaterialTableRecord::getFinishFactor() const
 
 void OdDgMaterialTableRecord::setFinishFactor(double factor)
 {
+  sync();
   m_finish = std::pow(1.037, 100.0 * factor - 25.0);
 }
 
 void OdDgMaterialTableRecord::getReflection(OdGiMaterialMap& map) const
 {
+  sync();
   map.setBlendFactor(isFlagSet(kLockReflectToSpecular) ? m_specular : m_reflect);
   map.setSource(OdGiMaterialMap::kScene);
 }
 
 void OdDgMaterialTableRecord::setReflection(double value, bool lock)
 {
+  sync();
   m_reflect = value;
   if (isFlagSet(kLockReflectToSpecular))
     m_specular = value;
@@ -594,36 +613,42 @@ void OdDgMaterialTableRecord::setReflection(double value, bool lock)
 
 OdDgMaterialPatternPtr OdDgMaterialTableRecord::getPatternMap() const
 {
+  sync();
   return m_patternMap.isNull() || m_patternMap->getType() == OdDgMaterialPattern::kPatternMap ? m_patternMap
                                                                                             : OdDgMaterialPatternPtr();
 }
 
 OdDgMaterialPatternPtr OdDgMaterialTableRecord::getBumpMap() const
 {
+  sync();
   return m_bumpMap.isNull() || m_bumpMap->getType() == OdDgMaterialPattern::kBumpMap ? m_bumpMap
                                                                                    : OdDgMaterialPatternPtr();
 }
 
 bool OdDgMaterialTableRecord::isPatternMapOn() const
 {
+  sync();
   const OdDgMaterialPatternPtr map = getPatternMap();
   return !map.isNull() && map->isPatternOn();
 }
 
 bool OdDgMaterialTableRecord::isBumpMapOn() const
 {
+  sync();
   const OdDgMaterialPatternPtr map = getBumpMap();
   return !map.isNull() && map->isPatternOn();
 }
 
 void OdDgMaterialTableRecord::setPatternMapOn(bool on)
 {
+  sync();
   if (OdDgMaterialPatternPtr map = getPatternMap())
     map->setPatternOn(on);
 }
 
 void OdDgMaterialTableRecord::setBumpMapOn(bool on)
 {
+  sync();
   if (OdDgMaterialPatternPtr map = getBumpMap())
     map->setPatternOn(on);
 }
@@ -632,11 +657,13 @@ bool OdDgMaterialTableRecord::hasActiveMap() const { return isPatternMapOn() || 
 
 OdDgMaterialPatternPtr OdDgMaterialTableRecord::getMap(OdUInt32 index) const
 {
+  sync();
   return index < m_maps.size() ? m_maps[index] : OdDgMaterialPatternPtr();
 }
 
 OdDgMaterialPatternPtr OdDgMaterialTableRecord::getMapByType(OdInt32 type) const
 {
+  sync();
   for (const OdDgMaterialPatternPtr& map : m_maps)
     if (::getType(map.get()) == type)
       return map;
@@ -646,6 +673,7 @@ OdDgMaterialPatternPtr OdDgMaterialTableRecord::getMapByType(OdInt32 type) const
 void OdDgMaterialTableRecord::addMap(const OdDgMaterialPatternPtr& map)
 {
   assertWriteEnabled();
+  sync();
   if (map.isNull() || !getMapByType(map->getType()).isNull())
     return;
   m_maps.push_back(map);
@@ -668,6 +696,7 @@ void OdDgMaterialTableRecord::removeMapAt(OdUInt32 index)
 void OdDgMaterialTableRecord::deleteMap(OdUInt32 index)
 {
   assertWriteEnabled();
+  sync();
   if (index < m_maps.size())
     removeMapAt(index);
 }
@@ -675,6 +704,7 @@ void OdDgMaterialTableRecord::deleteMap(OdUInt32 index)
 void OdDgMaterialTableRecord::deleteMapByType(OdInt32 type)
 {
   assertWriteEnabled();
+  sync();
   for (OdUInt32 i = 0; i < m_maps.size(); ++i)
     if (::getType(m_maps[i].get()) == type)
     {
@@ -685,6 +715,7 @@ void OdDgMaterialTableRecord::deleteMapByType(OdInt32 type)
 
 void OdDgMaterialTableRecord::setPatternMapObject(const OdDgMaterialPatternPtr& map)
 {
+  sync();
   for (OdUInt32 i = 0; i < m_maps.size(); ++i)
     if (::getType(m_maps[i].get()) == OdDgMaterialPattern::kPatternMap)
     {
@@ -698,6 +729,7 @@ void OdDgMaterialTableRecord::setPatternMapObject(const OdDgMaterialPatternPtr& 
 
 void OdDgMaterialTableRecord::setBumpMapObject(const OdDgMaterialPatternPtr& map)
 {
+  sync();
   for (OdUInt32 i = 0; i < m_maps.size(); ++i)
     if (::getType(m_maps[i].get()) == OdDgMaterialPattern::kBumpMap)
     {
@@ -798,13 +830,25 @@ OdUInt32 OdDgMaterialTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) 
   OdGiMaterialTraits* material = dynamic_cast<OdGiMaterialTraits*>(traits);
   if (!material)
     return flags;
+  sync();
   const OdGiMaterialMap plain = odDgPlainMaterialMap();
-  OdGiMaterialColor ambient, diffuse;
+  OdGiMaterialColor ambient, diffuse, specular;
+  double gloss = 0.0;
   getAmbient(ambient);
   getDiffuse(diffuse);
+  getSpecular(specular, gloss);
+  OdGiMaterialMap reflection = plain;
+  getReflection(reflection);
+  material->setChannelFlags(OdGiMaterialTraits::kAllChannels);
   material->setAmbient(ambient);
   material->setDiffuse(diffuse, plain);
+  material->setSpecular(specular, plain, gloss);
   material->setOpacity(getOpacity(), plain);
+  material->setReflection(reflection);
+  material->setRefraction(m_refract, plain);
+  material->setTranslucence(m_translucency);
+  material->setLuminance(m_glow);
+  material->setBump(plain);
   return flags;
 }
 

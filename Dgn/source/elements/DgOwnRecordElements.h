@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "database/DgRecordHooks.h"
@@ -29,6 +30,11 @@
 #include "OdGiMaterialTraits.h"
 #include "tables/DgTableRecord.h"
 
+namespace tinyxml2
+{
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
 class OdDgCellRecord;
 class OdDgMaterialMapperData;
 struct OdDgMaterialMapperPlacement;
@@ -735,7 +741,7 @@ OdGiMaterialMap odDgPlainMaterialMap();
 // (50 parametric, 53 planar and so on).
 constexpr OdInt32 kOdDgMapperProjectionBase = 50;
 
-class OdDgMaterialTableRecord : public OdDgTableRecord
+class OdDgMaterialTableRecord : public OdDgTableRecord, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTableRecord);
 
@@ -785,49 +791,49 @@ public:
   // stored block is padded with zeros).
   OdDgByteArray getRawData() const;
 
-  OdUInt32 getFlags() const { return m_flags; }
-  void setFlags(OdUInt32 flags) { m_flags = flags; }
+  OdUInt32 getFlags() const { sync(); return m_flags; }
+  void setFlags(OdUInt32 flags) { sync(); m_flags = flags; }
   // Red, green and blue, each 0 to 1.
-  OdGePoint3d getColor() const { return m_color; }
-  void setColor(const OdGePoint3d& rgb) { m_color = rgb; }
-  OdGePoint3d getSpecularColor() const { return m_specularColor; }
-  void setSpecularColor(const OdGePoint3d& rgb) { m_specularColor = rgb; }
-  double getAmbientFactor() const { return m_ambient; }
-  void setAmbientFactor(double value) { m_ambient = value; }
-  void setAmbient(double value) { m_ambient = value; }
-  double getDiffuseFactor() const { return m_diffuse; }
-  void setDiffuseFactor(double value) { m_diffuse = value; }
-  double getSpecularFactor() const { return m_specular; }
-  void setSpecularFactor(double value) { m_specular = value; }
-  double getGlow() const { return m_glow; }
-  void setGlow(double value) { m_glow = value; }
-  double getReflect() const { return m_reflect; }
-  void setReflect(double value) { m_reflect = value; }
+  OdGePoint3d getColor() const { sync(); return m_color; }
+  void setColor(const OdGePoint3d& rgb) { sync(); m_color = rgb; }
+  OdGePoint3d getSpecularColor() const { sync(); return m_specularColor; }
+  void setSpecularColor(const OdGePoint3d& rgb) { sync(); m_specularColor = rgb; }
+  double getAmbientFactor() const { sync(); return m_ambient; }
+  void setAmbientFactor(double value) { sync(); m_ambient = value; }
+  void setAmbient(double value) { sync(); m_ambient = value; }
+  double getDiffuseFactor() const { sync(); return m_diffuse; }
+  void setDiffuseFactor(double value) { sync(); m_diffuse = value; }
+  double getSpecularFactor() const { sync(); return m_specular; }
+  void setSpecularFactor(double value) { sync(); m_specular = value; }
+  double getGlow() const { sync(); return m_glow; }
+  void setGlow(double value) { sync(); m_glow = value; }
+  double getReflect() const { sync(); return m_reflect; }
+  void setReflect(double value) { sync(); m_reflect = value; }
   // The specular exponent as stored.
-  double getFinish() const { return m_finish; }
-  void setFinish(double value) { m_finish = value; }
-  double getTransmit() const { return m_transmit; }
-  void setTransmit(double value) { m_transmit = value; }
-  double getRefract() const { return m_refract; }
-  void setRefract(double value) { m_refract = value; }
-  double getRefraction() const { return m_refract; }
-  void setRefraction(double value) { m_refract = value; }
-  double getTranslucency() const { return m_translucency; }
-  void setTranslucency(double value) { m_translucency = value; }
-  double getTranslucence() const { return m_translucency; }
-  void setTranslucence(double value) { m_translucency = value; }
-  double getThickness() const { return m_thickness; }
-  void setThickness(double value) { m_thickness = value; }
-  OdUInt32 getMaterialVersion() const { return m_version; }
+  double getFinish() const { sync(); return m_finish; }
+  void setFinish(double value) { sync(); m_finish = value; }
+  double getTransmit() const { sync(); return m_transmit; }
+  void setTransmit(double value) { sync(); m_transmit = value; }
+  double getRefract() const { sync(); return m_refract; }
+  void setRefract(double value) { sync(); m_refract = value; }
+  double getRefraction() const { sync(); return m_refract; }
+  void setRefraction(double value) { sync(); m_refract = value; }
+  double getTranslucency() const { sync(); return m_translucency; }
+  void setTranslucency(double value) { sync(); m_translucency = value; }
+  double getTranslucence() const { sync(); return m_translucency; }
+  void setTranslucence(double value) { sync(); m_translucency = value; }
+  double getThickness() const { sync(); return m_thickness; }
+  void setThickness(double value) { sync(); m_thickness = value; }
+  OdUInt32 getMaterialVersion() const { sync(); return m_version; }
   // Write check first; a new value is stored and written back from then on.
   void setMaterialVersion(OdUInt32 version);
-  bool hasMaterialVersion() const { return m_hasVersion; }
-  bool getRadiosity() const { return (m_flags & kRadiosity) != 0; }
-  void setRadiosity(bool on) { setFlag(kRadiosity, on); }
-  bool getCastShadows() const { return (m_flags & kNoShadows) == 0; }
-  void setCastShadows(bool on) { setFlag(kNoShadows, !on); }
-  bool isFlagSet(OdUInt32 bit) const { return (m_flags & bit) != 0; }
-  void setFlag(OdUInt32 bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
+  bool hasMaterialVersion() const { sync(); return m_hasVersion; }
+  bool getRadiosity() const { sync(); return (m_flags & kRadiosity) != 0; }
+  void setRadiosity(bool on) { sync(); setFlag(kRadiosity, on); }
+  bool getCastShadows() const { sync(); return (m_flags & kNoShadows) == 0; }
+  void setCastShadows(bool on) { sync(); setFlag(kNoShadows, !on); }
+  bool isFlagSet(OdUInt32 bit) const { sync(); return (m_flags & bit) != 0; }
+  void setFlag(OdUInt32 bit, bool on) { sync(); m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
 
   // Colours and factors as the drawing interface takes them: a colour in
   // force is method 1 with its 8-bit components (0 to 1 times 255,
@@ -852,8 +858,8 @@ public:
   // locked to it).
   void getReflection(OdGiMaterialMap& map) const;
   void setReflection(double value, bool lock);
-  double getOpacity() const { return 1.0 - m_transmit; }
-  void setOpacity(double opacity) { m_transmit = 1.0 - opacity; }
+  double getOpacity() const { sync(); return 1.0 - m_transmit; }
+  void setOpacity(double opacity) { sync(); m_transmit = 1.0 - opacity; }
 
   // The maps with their placement for drawing (materials/DgMaterialMapping.cpp).
   // The diffuse colour with the pattern map's mapper data, the bump map's;
@@ -887,7 +893,7 @@ public:
   // The pattern map when it is on, else whether the bump map is.
   bool hasActiveMap() const;
   bool hasEnabledMap() const { return hasActiveMap(); }
-  OdUInt32 getMapCount() const { return m_maps.size(); }
+  OdUInt32 getMapCount() const { sync(); return m_maps.size(); }
   // Null past the end, or when no map has the type.
   OdDgMaterialPatternPtr getMap(OdUInt32 index) const;
   OdDgMaterialPatternPtr getMapByType(OdInt32 type) const;
@@ -902,18 +908,18 @@ public:
   void setBumpMapObject(const OdDgMaterialPatternPtr& map);
 
   // Kept foreign XML items of the material; write check before a change.
-  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, assertWriteEnabled())
+  DG_MATERIAL_XML_ITEM_OPERATIONS(m_xmlItems, sync(), (assertWriteEnabled(), sync()))
 
   // The material XML text last read, which saving compares with.
-  OdString getXmlText() const { return m_xmlText; }
-  void setXmlText(const OdString& text) { m_xmlText = text; }
+  OdString getXmlText() const { sync(); return m_xmlText; }
+  void setXmlText(const OdString& text) { sync(); m_xmlText = text; }
 
   // The placement of the pattern (or bump) map as drawing asks for it,
   // and its setter, which makes or updates the map of that type.
-  OdDgMaterialMap getPatternPlacement() const { return placementOf(getPatternMap()); }
-  OdDgMaterialMap getBumpPlacement() const { return placementOf(getBumpMap()); }
-  void setPatternMap(const OdDgMaterialMap& placement) { setPlacement(OdDgMaterialPattern::kPatternMap, placement); }
-  void setBumpMap(const OdDgMaterialMap& placement) { setPlacement(OdDgMaterialPattern::kBumpMap, placement); }
+  OdDgMaterialMap getPatternPlacement() const { sync(); return placementOf(getPatternMap()); }
+  OdDgMaterialMap getBumpPlacement() const { sync(); return placementOf(getBumpMap()); }
+  void setPatternMap(const OdDgMaterialMap& placement) { sync(); setPlacement(OdDgMaterialPattern::kPatternMap, placement); }
+  void setBumpMap(const OdDgMaterialMap& placement) { sync(); setPlacement(OdDgMaterialPattern::kBumpMap, placement); }
   // The drawing's mode for a map's mapping kind and back.
   static OdInt32 drawingModeOf(OdInt32 mapping);
   static OdInt32 mappingOfDrawingMode(OdInt32 mode);
@@ -930,10 +936,42 @@ public:
                      const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y,
                      const OdGeVector3d& z) const;
 
-  // The material's drawing traits: ambient, diffuse and opacity.
+  // The material's drawing traits: every channel (the traits of
+  // OdGiMaterialTraits), in the order ambient, diffuse, specular, opacity,
+  // reflection, refraction, translucence, luminance, bump.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // A copy takes the definition along (maps copied, their layers shared).
   void copyRecordFrom(const OdDgElement& other) override;
+
+  // The material XML document (DgMaterialXml.h). The definition follows
+  // the record's material X-attribute: it is read from the document of the
+  // first one when the definition is first asked for after a read, and
+  // again whenever that X-attribute's data change (an undo, a copy). A
+  // document that does not parse changes nothing; one without a "Material"
+  // element is only kept as the text read. An X-attribute of the handler
+  // that is of another class is not read.
+  static constexpr OdUInt32 kXmlHandlerId = 0x57080000;
+  // Values read replace values; maps and kept items are added (the first
+  // map of a type stays, in the map list and as pattern or bump map).
+  void readXml(const OdString& text);
+  // The record's document on one line, CR LF at its end.
+  OdString writeXml() const;
+  void readXmlAttributes(const tinyxml2::XMLElement* element);
+  void writeXmlAttributes(tinyxml2::XMLElement* element) const;
+  // Before a save: a definition whose document differs from the one it
+  // had when read (and from the text read) replaces every material
+  // X-attribute by one holding the new document; an unchanged material
+  // keeps its X-attributes byte for byte. OdError(eNotInitializedYet) when
+  // the X-attribute class is not registered, the record left as it was.
+  void prepareForSave() override;
+  // The definition travels with the record's state block (undo, id
+  // translation): its document, the text read and what it was read from.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // A transaction's image of the record takes the definition as its
+  // document (as a save would store it); putting an image back reads it.
+  void storeModelForUndo() const override;
+  void forgetModelAfterUndo() override;
 
 protected:
   void subSetName(const OdString& name) override;
@@ -943,6 +981,14 @@ private:
   void setPlacement(OdInt32 type, const OdDgMaterialMap& placement);
   void takeDefinition(const OdDgMaterialTableRecord& other);
   void removeMapAt(OdUInt32 index);
+  // Brings the definition up to the material X-attribute (see above).
+  void sync() const;
+  void loadXml(const OdString& text);
+  // A parsed document into the record; false without a "Material" element.
+  bool readXmlDocument(const tinyxml2::XMLDocument& document);
+  void resetDefinition();
+  // Appended when no map of its type is held yet.
+  void offerMap(const OdDgMaterialPatternPtr& map);
 
   OdUInt32 m_flags = 0x110;
   OdGePoint3d m_color{1.0, 1.0, 1.0};
@@ -965,6 +1011,15 @@ private:
   OdDgMaterialXmlItemList m_xmlItems;
   OdArray<OdDgMaterialPatternPtr> m_maps;
   OdString m_xmlText;
+  // What the definition was last brought up to: the X-attribute set it
+  // was checked against, the data of the material X-attribute it follows
+  // and the document it wrote just after that (an unchanged definition
+  // writes the same again, so a save leaves the X-attribute alone).
+  mutable std::recursive_mutex m_syncMutex;
+  mutable bool m_syncing = false;
+  mutable OdDgByteArray m_syncedSet;
+  mutable OdDgByteArray m_loadedData;
+  mutable OdString m_baseline;
 };
 
 // The six environment images of a material setup as one value.

@@ -84,6 +84,7 @@
 #include "geometry/DgGeometryElementHooks.h"
 #include "levels/DgLevelElementHooks.h"
 #include "linkages/DgLinkageElementHooks.h"
+#include "materials/DgMaterialXmlHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
 #include "extensions/DgExtensionElementHooks.h"
@@ -322,6 +323,7 @@ void odDgInitialize()
     odDgRegisterLineStyleElementHooks();
     odDgRegisterModelElementHooks();
     odDgRegisterExtensionElementHooks();
+    odDgRegisterMaterialXmlHooks();
     // The patterns an element draws after its own geometry.
     odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
     odDgRegisterGeometryCacheElementHooks();

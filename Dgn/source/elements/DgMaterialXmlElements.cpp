@@ -1,4 +1,4 @@
-#include "materials/DgMaterialXmlElements.h"
+#include "elements/DgMaterialXmlElements.h"
 
 #include <tinyxml2.h>
 

@@ -1,0 +1,171 @@
+// The texts materials travel in, over untrusted bytes. The first byte
+// chooses the road:
+//   0: palette text of version 1, read entry by entry; each material read
+//      is written and read back, which must give a whole entry of the same
+//      name;
+//   1: the same for palette text of version 0 (read only; the written
+//      form is version 1);
+//   2: a material XML document (UTF-8): read into a record, written, read
+//      into a second record and written again, which must give the same
+//      text; every map's own document the same way; then the record's
+//      drawing traits, colours and a save into its X-attribute;
+//   3: a whole DGN file: every material's definition read from its
+//      X-attribute, written and read back the same way, and saved.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzDgnFile.h"
+#include "elements/DgOwnRecordElements.h"
+#include "extensions/DgExtensionClasses.h"
+#include "materials/DgMaterialPalette.h"
+#include "OdGiMaterialTraits.h"
+#include "OdMemoryStream.h"
+
+namespace
+{
+typedef OdSmartPtr<OdDgMaterialTableRecord> MaterialPtr;
+
+OdString paletteText(const OdDgMaterialTableRecord& m)
+{
+  OdMemoryStreamPtr out = OdMemoryStream::create();
+  OdDgMaterialPalette::writePaletteEntry(m, *out);
+  const OdUInt64 n = out->length();
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  out->rewind();
+  if (n)
+    out->getBytes(&bytes[0], static_cast<OdUInt32>(n));
+  return OdString(bytes, CP_UTF_8);
+}
+
+void palette(const uint8_t* data, size_t size, bool version1)
+{
+  OdMemoryStreamPtr in = OdMemoryStream::create();
+  if (size)
+    in->putBytes(data, size);
+  in->rewind();
+  // Each entry takes at least one line, so the count is bounded by the
+  // input.
+  for (int entries = 0; entries < 64 && !in->isEof(); ++entries)
+  {
+    MaterialPtr m = OdDgMaterialTableRecord::createObject();
+    const OdUInt64 before = in->tell();
+    const bool ended = OdDgMaterialPalette::readPaletteEntry(*m, *in, version1);
+    const OdString first = paletteText(*m);
+    OdMemoryStreamPtr again = OdMemoryStream::create();
+    const std::string utf8 = first.toUtf8();
+    again->putBytes(utf8.data(), static_cast<OdUInt32>(utf8.size()));
+    again->rewind();
+    // A written entry always reads back whole, under its own name. (Its
+    // text need not come back the same: a kept line of a map may spell a
+    // keyword, which a second read takes as one.)
+    MaterialPtr back = OdDgMaterialTableRecord::createObject();
+    if (!OdDgMaterialPalette::readPaletteEntry(*back, *again, true) || back->getName() != m->getName())
+      std::abort();
+    (void)paletteText(*back);
+    if (!ended || in->tell() == before)
+      break;
+  }
+}
+
+void drawAndSave(OdDgMaterialTableRecord& m)
+{
+  OdGiMaterialTraitsKeeperOf<OdGiDummyTraitsOf<OdGiMaterialTraits>> traits;
+  m.setAttributes(static_cast<OdGiDrawableTraits*>(&traits));
+  OdGiMaterialColor colour;
+  double gloss = 0.0;
+  m.getSpecular(colour, gloss);
+  (void)m.getFinishFactor();
+  (void)m.getSpecularColorType();
+  try
+  {
+    m.prepareForSave();
+  }
+  catch (const OdError&)
+  {
+  }
+}
+
+// Written, read into a fresh record and written again: the same text.
+void roundTrip(const OdDgMaterialTableRecord& m)
+{
+  const OdString first = m.writeXml();
+  MaterialPtr back = OdDgMaterialTableRecord::createObject();
+  back->readXml(first);
+  if (back->writeXml() != first)
+    std::abort();
+  for (OdUInt32 i = 0; i < m.getMapCount(); ++i)
+  {
+    OdDgMaterialPatternPtr map = m.getMap(i);
+    if (map.isNull())
+      continue;
+    const OdString text = map->getXmlText();
+    OdDgMaterialPatternPtr copy = OdDgMaterialPattern::createObject();
+    if (!copy->readXmlText(text) || copy->getXmlText() != text)
+      std::abort();
+  }
+}
+
+void document(const uint8_t* data, size_t size)
+{
+  const OdString text(std::string(reinterpret_cast<const char*>(data), size), CP_UTF_8);
+  MaterialPtr m = OdDgMaterialTableRecord::createObject();
+  m->readXml(text);
+  roundTrip(*m);
+  // The same text from an X-attribute, as a read gives it.
+  MaterialPtr stored = OdDgMaterialTableRecord::createObject();
+  OdSmartPtr<OdDgMaterialXAttribute> x = OdDgMaterialXAttribute::createObject();
+  x->setXmlString(text);
+  stored->addXAttribute(*x);
+  if (stored->writeXml() != m->writeXml())
+    std::abort();
+  drawAndSave(*stored);
+}
+
+void file(const uint8_t* data, size_t size)
+{
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
+    return;
+  for (const OdDgElementId& id : elementIds(db.get()))
+  {
+    try
+    {
+      OdDgElementPtr e = id.openObject();
+      OdDgMaterialTableRecord* m = dynamic_cast<OdDgMaterialTableRecord*>(e.get());
+      if (!m)
+        continue;
+      roundTrip(*m);
+      drawAndSave(*m);
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size == 0)
+    return 0;
+  (void)services();
+  const uint8_t road = data[0] % 4;
+  ++data;
+  --size;
+  try
+  {
+    switch (road)
+    {
+    case 0: palette(data, size, true); break;
+    case 1: palette(data, size, false); break;
+    case 2: document(data, size); break;
+    default: file(data, size); break;
+    }
+  }
+  catch (const OdError&)
+  {
+  }
+  return 0;
+}
