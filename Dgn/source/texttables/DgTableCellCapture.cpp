@@ -112,10 +112,14 @@ struct Level
   bool paragraph;
 };
 
+// The style of the element's own text style id, then each property.
 template <class Element>
-void captureStyle(Style& s, const Element& e, const OdDgTextStyleData& d, const Level& level, double u, double an,
-                  bool fraction)
+void captureStyle(Style& s, const Element& e, const Level& level, double u, double an, bool fraction)
 {
+  const OdUInt32 styleId = static_cast<OdUInt32>(e.getTextStyleEntryId());
+  OdDgTextStyleData d;
+  if (!styleForComparison(e, styleId, d))
+    d = OdDgTextStyleData();
   const double a = 1.0 / u;
   const auto bit = [&](unsigned flag) { return e.getOverrideFlag(flag); };
   // Each property: captured with its value, else its flag cleared and its
@@ -258,14 +262,10 @@ void OdDgTableCellContentTextStyleAndOverrides::captureFromTextNode(const OdDgTe
 {
   if (!node || !node->database())
     return;
-  const OdUInt32 styleId = static_cast<OdUInt32>(node->getTextStyleEntryId());
-  OdDgTextStyleData data;
-  if (!styleForComparison(*node, styleId, data))
-    data = OdDgTextStyleData();
-  m_textStyleId = styleId;
   if (wordWrapDistance)
     *wordWrapDistance = node->getAuxiliaryLength() / unitScale / annotationScale;
-  captureStyle(*this, *node, data, Level{true, documentLevel, paragraphLevel}, unitScale, annotationScale, false);
+  m_textStyleId = static_cast<OdUInt32>(node->getTextStyleEntryId());
+  captureStyle(*this, *node, Level{true, documentLevel, paragraphLevel}, unitScale, annotationScale, false);
 }
 
 void OdDgTableCellContentTextStyleAndOverrides::captureFromText(const OdDgText3d* text, double unitScale,
@@ -273,12 +273,8 @@ void OdDgTableCellContentTextStyleAndOverrides::captureFromText(const OdDgText3d
 {
   if (!text || !text->database())
     return;
-  const OdUInt32 styleId = static_cast<OdUInt32>(text->getTextStyleEntryId());
-  OdDgTextStyleData data;
-  if (!styleForComparison(*text, styleId, data))
-    data = OdDgTextStyleData();
-  m_textStyleId = styleId;
-  captureStyle(*this, *text, data, Level{false, false, false}, unitScale, annotationScale, isFractionPart(*text));
+  m_textStyleId = static_cast<OdUInt32>(text->getTextStyleEntryId());
+  captureStyle(*this, *text, Level{false, false, false}, unitScale, annotationScale, isFractionPart(*text));
   captureRunContent(text);
 }
 
