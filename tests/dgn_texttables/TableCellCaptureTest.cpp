@@ -292,3 +292,30 @@ TEST_F(CellCapture, ANodeBuiltFromADocumentGivesTheDocumentBack)
   reparsed.parseTextBlock(written);
   EXPECT_EQ(blanksFolded(runTexts(fromNode)), blanksFolded(runTexts(reparsed)));
 }
+
+TEST_F(CellCapture, ParagraphsTakeTheIndentationsTheirElementsCarry)
+{
+  OdSmartPtr<OdDgTextNode3d> n = node();
+  n->setFirstIndent(0.5);
+  add(*n, L"A", L"", true);
+  OdSmartPtr<OdDgText3d> indented = add(*n, L"B", L"", true);
+  indented->setFirstIndent(1.0);
+  indented->setSecondIndent(0.25);
+  indented->setTabStops({2.0, 4.0});
+  add(*n, L"C", L"", true);
+  const Parser p = captured(*n);
+  ASSERT_EQ(3u, p.paragraphs().size());
+  const struct
+  {
+    double first, hanging;
+    std::size_t tabs;
+  } expected[] = {{0.5, 0.0, 0}, {1.0, 0.25, 2}, {1.0, 0.25, 2}};
+  for (unsigned i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgTableCellContentTextIndentations& in = p.paragraphs()[i].m_indentations;
+    EXPECT_DOUBLE_EQ(expected[i].first, in.m_firstLineIndent);
+    EXPECT_DOUBLE_EQ(expected[i].hanging, in.m_hangingIndent);
+    EXPECT_EQ(expected[i].tabs, static_cast<std::size_t>(in.m_tabStops.size()));
+  }
+}

@@ -333,6 +333,9 @@ void OdDgTableCellContentParser::readIndentations(const OdDgElement* element, Od
   }
   else if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(element))
   {
+    // A text holds indentation data only when it was given or read some.
+    if (!text->getIndentationChanged())
+      return;
     first = text->getFirstIndent();
     hanging = text->getSecondIndent();
     tabs = text->getTabStops();
