@@ -3,6 +3,7 @@
 // the style overrides that differ from the text style.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -318,4 +319,53 @@ TEST_F(CellCapture, ParagraphsTakeTheIndentationsTheirElementsCarry)
     EXPECT_DOUBLE_EQ(expected[i].hanging, in.m_hangingIndent);
     EXPECT_EQ(expected[i].tabs, static_cast<std::size_t>(in.m_tabStops.size()));
   }
+}
+
+TEST_F(CellCapture, ATextGivesItsOwnValuesAsOverrides)
+{
+  const OdUInt32 id = addStyle(L"Plain", 1.0, 1.0);
+  const struct
+  {
+    const char* what;
+    std::function<void(OdDgText3d&)> change;
+    Style::Property property;
+    double value; // the captured value (booleans 1, colours by number)
+  } cases[] = {
+      {"underlined", [](OdDgText3d& t) { t.setUnderlineFlag(true); }, Style::kIsUnderlined, 1.0},
+      {"underline offset", [](OdDgText3d& t) { t.setUnderlineOffset(0.6); }, Style::kUnderlineOffset, 0.3},
+      {"overline offset", [](OdDgText3d& t) { t.setOverlineOffset(0.4); }, Style::kOverlineOffset, 0.2},
+      {"colour", [](OdDgText3d& t) { t.setColorIndex(5); }, Style::kColor, 5.0},
+      {"bold", [](OdDgText3d& t) { t.setBoldFlag(true); }, Style::kIsBold, 1.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+    t->setOpenMode(kDgForWrite);
+    t->setDatabase(db.get());
+    t->setTextStyleEntryId(id);
+    t->setText(L"x");
+    c.change(*t);
+    Style s;
+    s.captureFromText(t.get(), 2.0, 1.0);
+    ASSERT_TRUE(s.isOverridden(c.property));
+    switch (Style::propertyKind(c.property))
+    {
+    case Style::kBoolValue: EXPECT_EQ(c.value != 0.0, s.getBool(c.property)); break;
+    case Style::kDoubleValue: EXPECT_NEAR(c.value, s.getDouble(c.property), 1e-12); break;
+    default: EXPECT_EQ(static_cast<OdUInt32>(c.value), s.getUInt(c.property)); break;
+    }
+    // A text's own colour is one it has.
+    if (c.property == Style::kColor)
+      EXPECT_TRUE(s.isOverridden(Style::kHasColor) && s.getBool(Style::kHasColor));
+    EXPECT_EQ(static_cast<OdUInt32>(Content::kRunText), s.runContent().m_kind);
+    EXPECT_EQ(id, s.getTextStyleId());
+  }
+  // Outside a database nothing is taken.
+  OdSmartPtr<OdDgText3d> loose = OdDgText3d::createObject();
+  loose->setOpenMode(kDgForWrite);
+  loose->setText(L"loose");
+  Style untouched;
+  untouched.captureFromText(loose.get(), 1.0, 1.0);
+  EXPECT_TRUE(untouched.runContent().m_text.isEmpty());
 }

@@ -209,20 +209,26 @@ void captureStyle(Style& s, const Element& e, const Level& level, double u, doub
   flagProp(Style::kIsBold, 16, e.getBoldFlag(), OdDgTextStyleData::kBold);
   doubleProp(Style::kCustomSlantAngle, bit(4) && differs(e.getSlantAngle(), d.slant), e.getSlantAngle());
 
-  flagProp(Style::kIsUnderlined, 13, e.getUnderlineFlag(), OdDgTextStyleData::kUnderline);
-  const double underOffset = e.getUnderlineOffset() * a;
-  doubleProp(Style::kUnderlineOffset, bit(7) && differs(underOffset, d.underlineOffset), underOffset);
-  uintProp(Style::kUnderlineColor, bit(28) && e.getUnderlineColor() != d.underlineColor, e.getUnderlineColor());
-  uintProp(Style::kUnderlineLineStyle, bit(35) && e.getUnderlineLineStyle() != d.underlineLineStyle,
-           e.getUnderlineLineStyle());
-  uintProp(Style::kUnderlineWeight, bit(27) && e.getUnderlineWeight() != d.underlineWeight, e.getUnderlineWeight());
-  flagProp(Style::kIsOverlined, 14, e.getOverlineFlag(), OdDgTextStyleData::kOverline);
-  const double overOffset = e.getOverlineOffset() * a;
-  doubleProp(Style::kOverlineOffset, bit(8) && differs(overOffset, d.overlineOffset), overOffset);
-  uintProp(Style::kOverlineColor, bit(31) && e.getOverlineColor() != d.overlineColor, e.getOverlineColor());
-  uintProp(Style::kOverlineLineStyle, bit(34) && e.getOverlineLineStyle() != d.overlineLineStyle,
-           e.getOverlineLineStyle());
-  uintProp(Style::kOverlineWeight, bit(30) && e.getOverlineWeight() != d.overlineWeight, e.getOverlineWeight());
+  // The underline, then the overline: switch, offset, line symbology.
+  const auto line = [&](bool under) {
+    flagProp(under ? Style::kIsUnderlined : Style::kIsOverlined, under ? 13 : 14,
+             under ? e.getUnderlineFlag() : e.getOverlineFlag(),
+             under ? OdDgTextStyleData::kUnderline : OdDgTextStyleData::kOverline);
+    const double offset = (under ? e.getUnderlineOffset() : e.getOverlineOffset()) * a;
+    doubleProp(under ? Style::kUnderlineOffset : Style::kOverlineOffset,
+               bit(under ? 7 : 8) && differs(offset, under ? d.underlineOffset : d.overlineOffset), offset);
+    const OdUInt32 color = under ? e.getUnderlineColor() : e.getOverlineColor();
+    const OdUInt32 style = under ? e.getUnderlineLineStyle() : e.getOverlineLineStyle();
+    const OdUInt32 weight = under ? e.getUnderlineWeight() : e.getOverlineWeight();
+    uintProp(under ? Style::kUnderlineColor : Style::kOverlineColor,
+             bit(under ? 28 : 31) && color != (under ? d.underlineColor : d.overlineColor), color);
+    uintProp(under ? Style::kUnderlineLineStyle : Style::kOverlineLineStyle,
+             bit(under ? 35 : 34) && style != (under ? d.underlineLineStyle : d.overlineLineStyle), style);
+    uintProp(under ? Style::kUnderlineWeight : Style::kOverlineWeight,
+             bit(under ? 27 : 30) && weight != (under ? d.underlineWeight : d.overlineWeight), weight);
+  };
+  line(true);
+  line(false);
 
   flagProp(Style::kShowBackground, 20, e.getBackgroundFlag(), OdDgTextStyleData::kBackground);
   uintProp(Style::kBackgroundBorderColor, bit(23) && e.getBackgroundBorderColor() != d.backgroundColor,
