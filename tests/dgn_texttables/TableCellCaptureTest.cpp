@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgTextRecord.h"
+#include "elements/DgUnitDefinition.h"
 #include "module/DgModule.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextStyle.h"
@@ -368,4 +369,51 @@ TEST_F(CellCapture, ATextGivesItsOwnValuesAsOverrides)
   Style untouched;
   untouched.captureFromText(loose.get(), 1.0, 1.0);
   EXPECT_TRUE(untouched.runContent().m_text.isEmpty());
+}
+
+TEST_F(CellCapture, LengthsCompareWithTheStyleAtTheModelsRatioToTheFirstModel)
+{
+  db->initialize();
+  OdDgModelTablePtr models = db->getModelTable(kDgOpenForWrite);
+  ASSERT_FALSE(models->members().empty());
+  OdDgModelPtr first = OdDgModel::cast(models->members().front().openObject(kDgOpenForWrite).get());
+  ASSERT_FALSE(first.isNull());
+  OdDgModelPtr tenfold = OdDgModel::createObject();
+  models->add(tenfold.get());
+  OdDgUnitDefinition master = first->getMasterUnit();
+  master.numerator *= 10.0;
+  master.label = OdString(L"ten");
+  tenfold->setMasterUnit(master);
+  ASSERT_EQ(eOk, tenfold->setWorkingUnitKind(3));
+  ASSERT_EQ(eOk, first->setWorkingUnitKind(3));
+  const OdUInt32 id = addStyle(L"Unit", 1.0, 1.0);
+
+  const struct
+  {
+    OdDgModel* model;
+    double height;
+    bool captured;
+  } cases[] = {{first.get(), 10.0, true}, {tenfold.get(), 10.0, false}, {tenfold.get(), 5.0, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.height);
+    OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+    t->setOpenMode(kDgForWrite);
+    t->setDatabase(db.get());
+    t->storeModelId(c.model->elementId());
+    t->setTextStyleEntryId(id);
+    t->setText(L"x");
+    t->setTextHeight(c.height);
+    t->setTextWidth(c.height);
+    Style s;
+    s.captureFromText(t.get(), 1.0, 1.0);
+    EXPECT_EQ(c.captured, s.isOverridden(Style::kTextHeight));
+    if (c.captured)
+      EXPECT_NEAR(c.height, s.getDouble(Style::kTextHeight), 1e-9);
+  }
+  // The database's style is left at its own size.
+  OdDgTextStyleTableRecordPtr style =
+      OdDgTextStyleTableRecord::cast(db->getTextStyleTable()->getAtEntryId(id).openObject().get());
+  ASSERT_FALSE(style.isNull());
+  EXPECT_DOUBLE_EQ(1.0, style->getHeight());
 }
