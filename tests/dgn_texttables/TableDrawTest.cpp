@@ -298,6 +298,9 @@ TEST_F(TableDrawing, ExplodeYieldsSharedBordersTwiceAndColoursOnlyTheCopy)
   EXPECT_FALSE(own->getTexts()[0]->getColorFlag());
   EXPECT_TRUE(own->getOrigin().isEqualTo(OdGePoint3d::kOrigin));
   EXPECT_FALSE(nodes[0]->getOrigin().isEqualTo(OdGePoint3d::kOrigin));
+  // The cell's node is marked as a cell's own; the exploded copy is not.
+  EXPECT_TRUE(own->getTableCellFlag());
+  EXPECT_FALSE(nodes[0]->getTableCellFlag());
 }
 
 TEST_F(TableDrawing, TextIsDrawnThroughAPushedTransformAndBuiltOnce)

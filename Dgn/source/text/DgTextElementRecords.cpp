@@ -536,6 +536,7 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
     appendChildId(id);
   setNodeDrawFlag(hidden);
   m_aux = from->m_aux;
+  m_tableCell = from->m_tableCell;
   takeChildCopies(copies);
   // A copy made outside any database belongs with the source's, and so do
   // the texts it holds (copies of the source's, bound to none yet).

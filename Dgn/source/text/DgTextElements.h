@@ -284,6 +284,12 @@ public:
   void setOverrideFlag(unsigned flag, bool on) override;
   OdUInt32 getTextNodeNumber() const;
   OdResult setTextNodeNumber(OdUInt32 number);
+  // Set on the node a table cell builds and keeps for its text (copies
+  // carry it, as they carry the record); the cell clears it on the nodes
+  // it explodes into. It lives with the element in memory only: files
+  // keep no such mark.
+  bool getTableCellFlag() const { return m_tableCell; }
+  void setTableCellFlag(bool on) { m_tableCell = on; }
   OdUInt32 getFontEntryId() const;
   OdResult setFontEntryId(OdUInt32 id);
   OdUInt16 getMaxLength() const;
@@ -466,6 +472,7 @@ private:
 
   mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
   mutable bool m_nodeRead = false;
+  bool m_tableCell = false;
   // Children given while the node was outside a database.
   mutable std::vector<OdDgElementPtr> m_pending;
   struct AuxValues

@@ -157,6 +157,24 @@ public:
   void applyToText(OdDgText3d* text, double unitScale) const;
   void applyToTextNode(OdDgTextNode3d* node, double unitScale) const;
 
+  // ---- Taking the state back from elements (DgTableCellCapture.cpp).
+  // Lengths are divided by `unitScale` and sizes also by `annotationScale`
+  // (neither 0). A property is captured where the element's value differs
+  // from its text style's (at the model's ratio to the first model) and
+  // the element marks it overridden; every other flag is cleared. Nothing
+  // for an element in no database.
+  // A node at document level always gives its vertical flag, and its
+  // backwards and upside-down flags when set; at paragraph level its
+  // justification. `wordWrapDistance` (may be null) takes its wrap length.
+  void captureFromTextNode(const OdDgTextNode3d* node, double* wordWrapDistance, bool documentLevel,
+                           bool paragraphLevel, double unitScale, double annotationScale);
+  // A text's style and its run content; a stacked fraction's part counts
+  // at the run's full height.
+  void captureFromText(const OdDgText3d* text, double unitScale, double annotationScale);
+  // The run a text stands for: a fraction's part, an enter-data field
+  // (padded with spaces to its length by its justification) or text.
+  void captureRunContent(const OdDgText3d* text);
+
   // Same style, same flags and the same value for every overridden property
   // (values under a cleared flag do not count), same default colour and run
   // content.
@@ -219,6 +237,15 @@ public:
   // Names `block` "TextBlock" and appends the document to it; pass an empty
   // list. Tab stops are not written.
   void writeTextBlock(OdDgProcessedXmlItemList& block) const;
+  // Fills a fresh parser from an edited text node: the document and
+  // paragraph styles from the node, a run per text (one per stacked
+  // fraction), paragraphs cut at paragraph ends and line feeds, tabs from
+  // the white space. `annotationScale` is kept; sizes are divided by it
+  // (by 1 when it is 0) and by `unitScale`. Nothing without a node.
+  void initFromTextNode(const OdDgTextNode3d* node, double unitScale, double annotationScale);
+  // A text's or text node's indents and tab stops, taken as they are,
+  // replace the paragraph's when any is not 0.
+  static void readIndentations(const OdDgElement* element, OdDgTableCellContentParagraph& paragraph);
 
   // ---- The cell's text node from the model (DgTableCellText.cpp).
   // Fills `node` (new, empty, of a database; nothing happens without one)

@@ -434,6 +434,7 @@ void OdDgTableCellElementImpl::explode(const OdGePoint3d& corner, const OdGeVect
   if (copy.isNull())
     return;
   copy->setOpenMode(kDgForWrite);
+  copy->setTableCellFlag(false);
   const OdGeMatrix3d placement = textPlacement(*this, *m_textNode, corner, xAxis, yAxis, w, h);
   if (!placement.isEqualTo(OdGeMatrix3d()))
     copy->transformBy(placement);

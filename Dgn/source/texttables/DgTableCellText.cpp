@@ -426,6 +426,7 @@ void OdDgTableCellElementImpl::buildTextNode()
   node->setOpenMode(kDgForWrite);
   node->setDatabase(db);
   node->storeModelId(tableElement->getRootModelId());
+  node->setTableCellFlag(true);
   // The node's x axis is the first row of its quaternion's matrix, the
   // table's the first column of its rotation.
   node->setRotation(OdGeQuaternion(m_table->rotation.transpose()));

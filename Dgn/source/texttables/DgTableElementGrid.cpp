@@ -359,13 +359,12 @@ void OdDgTableCellElementImpl::writeFields(OdDgFiler* filer) const
   filer->writeDouble(m_width);
   filer->writeDouble(m_height);
 
-  // A text block made out of date by a text node that is gone says
-  // nothing any more. Without a way back from the node the block held
-  // stays what the cell stores.
+  // The stream takes the text as stored now, made from a changed node
+  // when need be; the cell written out stays as it is.
   OdString xml;
-  const bool stale = m_textBlockOutOfDate && m_textNode.isNull() && m_textBlock.size() == 0;
-  if (!stale && m_textBlock.size() != 0)
-    writeItemListToXml(xml, m_textBlock, CP_UTF_8);
+  const OdDgProcessedXmlItemList block = storedTextBlock();
+  if (block.size() != 0)
+    writeItemListToXml(xml, block, CP_UTF_8);
   const int n = xml.getLength();
   if (n >= 2 && xml[n - 2] == L'\r')
     xml.deleteChars(n - 2, 1);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -25,7 +26,9 @@
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
 
+class OdDgCellTableElementSchema;
 class OdDgIdMapping;
+class OdDgTablePrototypeData;
 class OdDgTableElementImpl;
 class OdDgTextNode3d;
 class OdGiWorldDraw;
@@ -252,6 +255,35 @@ public:
   // The cell's part of the table's flat stream.
   void writeFields(OdDgFiler* filer) const;
   void readFields(OdDgFiler* filer);
+
+  // ---- The stored "CellData" instance and clones (DgTableCellStore.cpp).
+  // Takes alignment, orientation, the margins the instance holds (absent
+  // ones keep the table defaults), the fill by its key in `fillColors`
+  // (a key it lacks leaves the cell without fill) and the text block.
+  // Nothing without an instance or a table.
+  void loadFromSchema(const OdDgCellTableElementSchema* schema, const std::map<OdInt32, OdUInt32>& fillColors);
+  // Builds a new instance from the cell (the fill colour named by its key
+  // in `fillKeys`; `prototype`, may be null, gives the named values of a
+  // prototype whose cell layout is not the standard one) and only then
+  // puts it in `schema`. OdError(eNotInitializedYet) while the schema
+  // class is not registered, OdError(eInvalidInput) for a fill colour
+  // `fillKeys` lacks; `schema` stays as it was on both. True when the
+  // instance must be stored: the cell has text or a text node, a fill, an
+  // alignment or orientation other than 0, or a margin off the default.
+  bool saveToSchema(OdSmartPtr<OdDgCellTableElementSchema>& schema, const std::map<OdUInt32, OdInt32>& fillKeys,
+                    const OdDgTablePrototypeData* prototype);
+  // The line styles of the cell's own edges and what its text node names,
+  // reported to a clone's id-collecting filer (the node is built first).
+  // Nothing while the table is in no database.
+  void collectReferences(OdDgFiler* filer);
+  // Edge colours and line styles of the cell's own, the fill colour, the
+  // text style and the ids in the text block through a clone's mapping;
+  // an existing text node is built again from the mapped block.
+  void translateReferences(OdDgIdMapping& mapping);
+  // The text block the cell stores now: the current one, or one made
+  // from the changed text node (empty when the node is gone). The cell
+  // itself stays as it is.
+  OdDgProcessedXmlItemList storedTextBlock() const;
 
   // ---- Text, layout and drawing (DgTableCellText.cpp, DgTableCellDraw.cpp).
   // Makes the text node from the text block when it is out of date and the
