@@ -860,10 +860,14 @@ public:
   void setMapper(const OdGiMapper* mapper) override
   {
     if (mapper)
+    {
       lent.push_back(mapper->projection());
+      transforms.push_back(mapper->transform());
+    }
     OdGiDummySubEntityTraits::setMapper(mapper);
   }
   std::vector<OdInt32> lent;
+  std::vector<OdGeMatrix3d> transforms;
 };
 
 class ShapeDraw : public dgntest::RecordingDraw
@@ -918,7 +922,14 @@ TEST_F(MaterialMapperData, AShapeFillIsPlacedByItsImageMapsMapping)
       EXPECT_NEAR(range.maxPoint().x - range.minPoint().x, 1.0, 1e-9);
       EXPECT_NEAR(range.maxPoint().y - range.minPoint().y, 1.0, 1e-9);
     }
-    EXPECT_EQ(draw.traits.lent, std::vector<OdInt32>{c.projection});
+    // The shape's mapper is lent first; a projected mapping then lends
+    // the one fitted to the face (a copy of it, other transform).
+    const std::vector<OdInt32> lent(c.coords ? 1 : 2, c.projection);
+    EXPECT_EQ(draw.traits.lent, lent);
+    if (!c.coords && draw.traits.transforms.size() == 2)
+    {
+      EXPECT_FALSE(draw.traits.transforms[0] == draw.traits.transforms[1]);
+    }
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
