@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "../dgn_testkit/DgMaterialTestKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 
 #include "database/DgDatabase.h"
@@ -854,21 +855,7 @@ TEST_F(FaceMapping, OneVertexIsNoFaceForMappingsThatNeedAnEdge)
 namespace
 {
 // Traits that remember the projection of every mapper lent to them.
-class LendingTraits : public OdGiDummySubEntityTraits
-{
-public:
-  void setMapper(const OdGiMapper* mapper) override
-  {
-    if (mapper)
-    {
-      lent.push_back(mapper->projection());
-      transforms.push_back(mapper->transform());
-    }
-    OdGiDummySubEntityTraits::setMapper(mapper);
-  }
-  std::vector<OdInt32> lent;
-  std::vector<OdGeMatrix3d> transforms;
-};
+using dgntest::LendingTraits;
 
 class ShapeDraw : public dgntest::RecordingDraw
 {

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "../dgn_testkit/DgMaterialTestKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
@@ -35,23 +34,7 @@ OdDbStub* stubOf(const OdDgElementId& id)
   return reinterpret_cast<OdDbStub*>(id.stub());
 }
 
-// Traits that keep what they are given and remember the projection of
-// every mapper lent to them.
-class Traits : public OdGiDummySubEntityTraits
-{
-public:
-  void setMapper(const OdGiMapper* mapper) override
-  {
-    if (mapper)
-    {
-      lent.push_back(mapper->projection());
-      transforms.push_back(mapper->transform());
-    }
-    OdGiDummySubEntityTraits::setMapper(mapper);
-  }
-  std::vector<OdInt32> lent;
-  std::vector<OdGeMatrix3d> transforms;
-};
+using Traits = dgntest::LendingTraits;
 
 class Draw : public dgntest::RecordingDraw
 {
@@ -78,14 +61,8 @@ protected:
   void SetUp() override
   {
     // The maps' image lies in a texture folder the host searches.
-    char pattern[] = "/tmp/vt-mapping-texture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    FILE* f = std::fopen((folder + "/oak.jpg").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("x", f);
-    std::fclose(f);
-    services->setTextureFolders({OdString(folder.c_str())});
+    ASSERT_TRUE(textures.addImage("oak.jpg"));
+    services->setTextureFolders({OdString(textures.path().c_str())});
     material = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
     ASSERT_FALSE(material.isNull());
     materialId = db->addElement(material.get(), 0);
@@ -95,11 +72,6 @@ protected:
     missing = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
     missingId = db->addElement(missing.get(), 0);
     setMap(*missing, planarMap(2.0), "nowhere.jpg");
-  }
-  void TearDown() override
-  {
-    std::remove((folder + "/oak.jpg").c_str());
-    rmdir(folder.c_str());
   }
   // The pattern map placed by `map`, drawing the image `file`.
   static void setMap(OdDgMaterialTableRecord& record, const OdDgMaterialMap& map, const char* file = "oak.jpg")
@@ -113,7 +85,7 @@ protected:
   // `missing` names an image that no folder holds.
   OdSmartPtr<OdDgMaterialTableRecord> material, plain, missing;
   OdDgElementId materialId, plainId, missingId;
-  std::string folder;
+  dgntest::TextureFolder textures;
 };
 } // namespace
 
@@ -334,10 +306,14 @@ TEST_F(MaterialMapping, AGroupedHoleCellWithAMappedMaterialDropsItsFillColour)
     draw.traits.setMaterial(stubOf(mapped ? materialId : plainId));
     ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
     ASSERT_GE(draw.drawn().size(), 1u);
-    EXPECT_EQ(draw.drawn()[0].kind, "shell");
-    // The texture takes the place of the fill colour.
+    const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+    EXPECT_EQ(shell.kind, "shell");
+    // The texture takes the place of the fill colour; a planar map gives
+    // every vertex of the area, holes too, a coordinate and lends the
+    // material's mapper (projection 51) alone.
     EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !mapped);
-    EXPECT_EQ(draw.traits.lent.size(), mapped ? 1u : 0u);
+    EXPECT_EQ(shell.mapping.size(), mapped ? shell.points.size() : 0u);
+    EXPECT_EQ(draw.traits.lent, mapped ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
@@ -360,7 +336,13 @@ TEST_F(MaterialMapping, AClosedTwoDimensionalCurveIsAShellOnlyWhenTextured)
     draw.traits.setMaterial(stubOf(mapped ? materialId : plainId));
     curve->worldDraw(&draw);
     ASSERT_EQ(draw.drawn().size(), 1u);
-    EXPECT_EQ(draw.drawn()[0].kind, mapped ? "shell" : "polygon");
+    const dgntest::DrawnPrimitive& area = draw.drawn()[0];
+    EXPECT_EQ(area.kind, mapped ? "shell" : "polygon");
+    // The mapper laid in the area's plane is lent while it is drawn; the
+    // planar map gives each stroked point a coordinate.
+    EXPECT_EQ(area.mapping.size(), mapped ? area.points.size() : 0u);
+    EXPECT_EQ(draw.traits.lent, mapped ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
   // The wireframe display never textures.
   Draw wire(kOdGiStandardDisplay);
@@ -417,16 +399,26 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
   {
     const char* what;
     OdInt32 mode;
+    bool capped;
     bool withMaterial;
     const char* side;
     const char* caps;
+    // The projections of the mappers lent: the cone's, then where the
+    // mapping projects, for each cap in turn the one fitted to it and the
+    // cone's again once the cap is drawn.
+    std::vector<OdInt32> lent;
   };
   const Case cases[] = {
-      {"parametric: side and caps textured", OdDgMaterialMap::kParametric, true, "shell", "shell"},
-      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, true, "shell", "polygon"},
-      {"planar: the caps alone", OdDgMaterialMap::kPlanar, true, "mesh", "shell"},
-      {"spherical: neither", OdDgMaterialMap::kSpherical, true, "mesh", "polygon"},
-      {"no material", OdDgMaterialMap::kParametric, false, "mesh", "polygon"},
+      {"parametric: side and caps textured", OdDgMaterialMap::kParametric, false, true, "shell", "shell", {50}},
+      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, false, true, "shell", "polygon", {1}},
+      {"planar: the caps alone", OdDgMaterialMap::kPlanar, false, true, "mesh", "shell", {51}},
+      {"spherical: projected, a mapper fitted to each cap", OdDgMaterialMap::kSpherical, false, true, "mesh",
+       "polygon", {54, 54, 54, 54, 54}},
+      {"cylindrical: projected, a mapper fitted to each cap", OdDgMaterialMap::kCylindrical, false, true, "mesh",
+       "polygon", {52, 52, 52, 52, 52}},
+      {"capped cylinder: each cap lies flat and is fitted", OdDgMaterialMap::kCylindrical, true, true, "mesh",
+       "shell", {53, 53, 53, 53, 53}},
+      {"no material", OdDgMaterialMap::kParametric, false, false, "mesh", "polygon", {}},
   };
   for (const Case& c : cases)
   {
@@ -434,6 +426,7 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
     OdDgMaterialMap map = planarMap(2.0);
     map.mode = c.mode;
     material->setPatternMap(map);
+    material->getPatternMap()->setCylindricalCapped(c.capped);
     Draw draw(kOdGiRenderCommand);
     draw.traits.setMaterial(stubOf(c.withMaterial ? materialId : OdDgElementId()));
     ASSERT_TRUE(cone->worldDraw(&draw));
@@ -441,6 +434,22 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
     EXPECT_EQ(draw.drawn()[0].kind, c.side);
     EXPECT_EQ(draw.drawn()[1].kind, c.caps);
     EXPECT_EQ(draw.drawn()[2].kind, c.caps);
+    EXPECT_EQ(draw.traits.lent, c.lent);
+    const std::vector<OdGeMatrix3d>& t = draw.traits.transforms;
+    if (t.size() == 5)
+    {
+      // Fitted to each cap (another transform), the cone's given back.
+      EXPECT_FALSE(t[1] == t[0]);
+      EXPECT_FALSE(t[3] == t[0]);
+      EXPECT_TRUE(t[2] == t[0]);
+      EXPECT_TRUE(t[4] == t[0]);
+    }
+    for (int cap : {1, 2})
+      if (draw.drawn()[cap].kind == "shell")
+      {
+        // Each cap's coordinates are its own face's, one per point.
+        EXPECT_EQ(draw.drawn()[cap].mapping.size(), draw.drawn()[cap].points.size()) << cap;
+      }
     if (std::string(c.side) == "shell")
     {
       // One quadrilateral per segment between the two circles.

@@ -2,11 +2,9 @@
 // material's mapper to its first loop and draws its strips with it; the
 // caps of a solid take texture coordinates from the material.
 #include "SolidTessFixtures.h"
+#include "../dgn_testkit/DgMaterialTestKit.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
@@ -34,14 +32,8 @@ protected:
   void SetUp() override
   {
     // The map's image lies in a texture folder the host searches.
-    char pattern[] = "/tmp/vt-tess-texture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    FILE* f = std::fopen((folder + "/oak.jpg").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("x", f);
-    std::fclose(f);
-    services->setTextureFolders({OdString(folder.c_str())});
+    ASSERT_TRUE(textures.addImage("oak.jpg"));
+    services->setTextureFolders({OdString(textures.path().c_str())});
     mapped = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
     mappedId = db->addElement(mapped.get(), 0);
     plain = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
@@ -56,11 +48,6 @@ protected:
     mapped->getPatternMap()->setFileName(OdString("oak.jpg"));
     host.setProjection(50);
   }
-  void TearDown() override
-  {
-    std::remove((folder + "/oak.jpg").c_str());
-    rmdir(folder.c_str());
-  }
   // A surface between two squares of side 2, one unit apart.
   OdSmartPtr<OdDgGraphicsElement> surface()
   {
@@ -73,7 +60,7 @@ protected:
   OdSmartPtr<OdDgMaterialTableRecord> mapped, plain;
   OdDgElementId mappedId, plainId;
   OdGiMapper host;  // the host's mapper: parametric kind, identity transform
-  std::string folder;
+  dgntest::TextureFolder textures;
 };
 } // namespace
 

@@ -296,19 +296,6 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   if ((regen != kOdGiHideOrShadeCommand && regen != kOdGiRenderCommand) || !traits.material() || points.empty())
     return false;
 
-  const OdGeVector3d n = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
-  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
-  if (x.isParallelTo(n))
-  {
-    x = y.crossProduct(n).normal();
-    y = n.crossProduct(x).normal();
-  }
-  else
-  {
-    y = n.crossProduct(x).normal();
-    x = y.crossProduct(n).normal();
-  }
-
   OdGeExtents3d box;
   if (shape.elementId().isNull() || shape.getGeomExtents(box) != eOk || !box.isValidExtents())
   {
@@ -318,8 +305,8 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   }
   const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
 
-  if (!odDgLendMaterialMapper(shape, *wd, odDgModelToWorldScale(wd->geometry()),
-                              OdDgMaterialMapperPlacement{centre, centre, x, y, n}, scope))
+  if (!odDgLendMaterialMapper(shape, *wd, odDgModelToWorldScale(wd->geometry()), odDgPlacementFacing(normal, centre),
+                              scope))
     return false;
   const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
   if (points.size() >= 2 && !odDgComputeMaterialMapper(&materialId, points, regen, traits, scope, true, true, coords))

@@ -255,10 +255,9 @@ bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, dou
   return true;
 }
 
-OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& points, const OdGePoint3d& at)
+OdDgMaterialMapperPlacement odDgPlacementFacing(const OdGeVector3d& normal, const OdGePoint3d& at)
 {
-  OdGeVector3d n = points.size() >= 3 ? computePointListNormal(points, true, 1e-5, 0.01) : OdGeVector3d::kZAxis;
-  n = n.isZeroLength() ? OdGeVector3d::kZAxis : n.normal();
+  const OdGeVector3d n = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
   OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
   if (x.isParallelTo(n))
   {
@@ -271,4 +270,10 @@ OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& po
     x = y.crossProduct(n).normal();
   }
   return OdDgMaterialMapperPlacement{at, at, x, y, n};
+}
+
+OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& points, const OdGePoint3d& at)
+{
+  return odDgPlacementFacing(
+      points.size() >= 3 ? computePointListNormal(points, true, 1e-5, 0.01) : OdGeVector3d::kZAxis, at);
 }

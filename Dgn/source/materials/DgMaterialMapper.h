@@ -8,6 +8,7 @@
 
 #include "database/DgElementId.h"
 #include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
 
 class OdGiSubEntityTraits;
 class OdGiWorldDraw;
@@ -51,7 +52,9 @@ bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, dou
                             const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend,
                             OdInt32* mapping = nullptr);
 
-// The placement of a flat face about `at`: its normal as z (the Z axis for
-// a face of no plane), x level with the world X axis (world X turned into
-// the face, or the Y axis's turn when the face stands across X).
+// The placement of a flat face about `at` facing along `normal` (the Z
+// axis for a zero normal): x level with the world X axis (world X turned
+// into the face, or the Y axis's turn when the face stands across X).
+OdDgMaterialMapperPlacement odDgPlacementFacing(const OdGeVector3d& normal, const OdGePoint3d& at);
+// The same for the plane of `points` (the Z axis for fewer than three).
 OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& points, const OdGePoint3d& at);
