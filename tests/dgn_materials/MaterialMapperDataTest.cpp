@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "../dgn_testkit/DgMaterialTestKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 
 #include "database/DgDatabase.h"
@@ -294,7 +295,9 @@ TEST_F(MaterialMapperData, AProceduralMapTravelsAsItsDocument)
 {
   OdSmartPtr<OdDgMaterialTableRecord> r = material();
   OdDgMaterialPatternPtr pattern = map(*r, 1, "marble.pma");
-  pattern->setXmlText(OdString("<Map type='1'/>"));
+  ASSERT_TRUE(pattern->readXmlText(OdString("<Map MapType='1'/>")));
+  const OdString document = pattern->getXmlText();
+  ASSERT_FALSE(document.isEmpty());
   // Not the layered form, or asked for the procedure even for an image
   // map: a generic texture holding the map's document.
   for (const bool procedural : {false, true})
@@ -305,10 +308,10 @@ TEST_F(MaterialMapperData, AProceduralMapTravelsAsItsDocument)
     EXPECT_TRUE(data.sourceFileName().isEmpty());
     const OdGiGenericTexture* generic = dynamic_cast<const OdGiGenericTexture*>(data.texture().get());
     ASSERT_NE(generic, nullptr);
-    EXPECT_EQ(generic->definition(), OdString("<Map type='1'/>"));
+    EXPECT_EQ(generic->definition(), document);
   }
   OdSmartPtr<OdDgMaterialTableRecord> image = material();
-  map(*image, 1, "oak.jpg")->setXmlText(OdString("<Map/>"));
+  ASSERT_TRUE(map(*image, 1, "oak.jpg")->readXmlText(OdString("<Map/>")));
   OdDgMaterialMapperData data;
   image->getMapperData(data, true, true);
   EXPECT_TRUE(data.sourceFileName().isEmpty());
@@ -854,17 +857,7 @@ TEST_F(FaceMapping, OneVertexIsNoFaceForMappingsThatNeedAnEdge)
 namespace
 {
 // Traits that remember the projection of every mapper lent to them.
-class LendingTraits : public OdGiDummySubEntityTraits
-{
-public:
-  void setMapper(const OdGiMapper* mapper) override
-  {
-    if (mapper)
-      lent.push_back(mapper->projection());
-    OdGiDummySubEntityTraits::setMapper(mapper);
-  }
-  std::vector<OdInt32> lent;
-};
+using dgntest::LendingTraits;
 
 class ShapeDraw : public dgntest::RecordingDraw
 {
@@ -918,7 +911,14 @@ TEST_F(MaterialMapperData, AShapeFillIsPlacedByItsImageMapsMapping)
       EXPECT_NEAR(range.maxPoint().x - range.minPoint().x, 1.0, 1e-9);
       EXPECT_NEAR(range.maxPoint().y - range.minPoint().y, 1.0, 1e-9);
     }
-    EXPECT_EQ(draw.traits.lent, std::vector<OdInt32>{c.projection});
+    // The shape's mapper is lent first; a projected mapping then lends
+    // the one fitted to the face (a copy of it, other transform).
+    const std::vector<OdInt32> lent(c.coords ? 1 : 2, c.projection);
+    EXPECT_EQ(draw.traits.lent, lent);
+    if (!c.coords && draw.traits.transforms.size() == 2)
+    {
+      EXPECT_FALSE(draw.traits.transforms[0] == draw.traits.transforms[1]);
+    }
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }

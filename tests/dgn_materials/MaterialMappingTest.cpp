@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "../dgn_testkit/DgMaterialTestKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
@@ -19,6 +21,8 @@
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "module/DgModule.h"
 #include "OdGeKnotVector.h"
 #include "OdGiGeometry.h"
@@ -30,23 +34,7 @@ OdDbStub* stubOf(const OdDgElementId& id)
   return reinterpret_cast<OdDbStub*>(id.stub());
 }
 
-// Traits that keep what they are given and remember the projection of
-// every mapper lent to them.
-class Traits : public OdGiDummySubEntityTraits
-{
-public:
-  void setMapper(const OdGiMapper* mapper) override
-  {
-    if (mapper)
-    {
-      lent.push_back(mapper->projection());
-      transforms.push_back(mapper->transform());
-    }
-    OdGiDummySubEntityTraits::setMapper(mapper);
-  }
-  std::vector<OdInt32> lent;
-  std::vector<OdGeMatrix3d> transforms;
-};
+using Traits = dgntest::LendingTraits;
 
 class Draw : public dgntest::RecordingDraw
 {
@@ -72,18 +60,32 @@ class MaterialMapping : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // The maps' image lies in a texture folder the host searches.
+    ASSERT_TRUE(textures.addImage("oak.jpg"));
+    services->setTextureFolders({OdString(textures.path().c_str())});
     material = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
     ASSERT_FALSE(material.isNull());
     materialId = db->addElement(material.get(), 0);
     plain = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
     plainId = db->addElement(plain.get(), 0);
-    material->setPatternMap(planarMap(2.0));
+    setMap(*material, planarMap(2.0));
+    missing = OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
+    missingId = db->addElement(missing.get(), 0);
+    setMap(*missing, planarMap(2.0), "nowhere.jpg");
+  }
+  // The pattern map placed by `map`, drawing the image `file`.
+  static void setMap(OdDgMaterialTableRecord& record, const OdDgMaterialMap& map, const char* file = "oak.jpg")
+  {
+    record.setPatternMap(map);
+    record.getPatternMap()->setFileName(OdString(file));
   }
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
-  OdSmartPtr<OdDgMaterialTableRecord> material, plain;
-  OdDgElementId materialId, plainId;
+  // `missing` names an image that no folder holds.
+  OdSmartPtr<OdDgMaterialTableRecord> material, plain, missing;
+  OdDgElementId materialId, plainId, missingId;
+  dgntest::TextureFolder textures;
 };
 } // namespace
 
@@ -91,12 +93,13 @@ TEST_F(MaterialMapping, AMaterialBuildsItsMapperFromTheMapInUse)
 {
   OdGiMapper mapper;
   const OdGePoint3d origin(10, 0, 0);
-  // Neither map on: no mapper, nothing touched.
+  const OdDgMaterialMapperPlacement flat{origin, origin, OdGeVector3d::kYAxis, -OdGeVector3d::kXAxis,
+                                         OdGeVector3d::kZAxis};
+  // No map at all: no mapper, nothing touched.
   EXPECT_FALSE(plain->hasEnabledMap());
-  EXPECT_FALSE(plain->computeMapper(nullptr, mapper, 1.0, origin, origin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                                    OdGeVector3d::kZAxis));
+  EXPECT_FALSE(plain->getMapper(nullptr, mapper, 1.0, flat));
   EXPECT_EQ(mapper.projection(), 1);
-  // A bump map alone serves; a map that exists switched off does not.
+  // A bump map alone serves; drawing asks for a mapper only while it is on.
   OdDgMaterialMap bump = planarMap(1.0);
   bump.mode = OdDgMaterialMap::kParametric;
   bump.enabled = false;
@@ -105,62 +108,130 @@ TEST_F(MaterialMapping, AMaterialBuildsItsMapperFromTheMapInUse)
   bump.enabled = true;
   plain->setBumpMap(bump);
   EXPECT_TRUE(plain->hasEnabledMap());
-  ASSERT_TRUE(plain->computeMapper(nullptr, mapper, 1.0, origin, origin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                                   OdGeVector3d::kZAxis));
+  ASSERT_TRUE(plain->getMapper(nullptr, mapper, 1.0, flat));
   EXPECT_EQ(mapper.projection(), 50);
 
-  // The pattern map: a planar map of size 2 at drawing scale 1.5 repeats
-  // every 3 units from the origin along the frame.
-  ASSERT_TRUE(material->computeMapper(nullptr, mapper, 1.5, origin, origin, OdGeVector3d::kYAxis,
-                                      -OdGeVector3d::kXAxis, OdGeVector3d::kZAxis));
-  EXPECT_EQ(mapper.projection(), 53);
+  // The pattern map, planar: a face lying flat keeps its axes about the
+  // world origin; a standing one gets axes level with the world about its
+  // own origin. Master units (the map's scale mode) scale by 1.
+  ASSERT_TRUE(material->getMapper(nullptr, mapper, 1.5, flat));
+  EXPECT_EQ(mapper.projection(), 51);
+  EXPECT_EQ(mapper.autoTransform(), 0);
+  const OdDgMaterialMapperPlacement standing{origin, origin, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis,
+                                             OdGeVector3d::kXAxis};
+  OdGiMapper upright;
+  ASSERT_TRUE(material->getMapper(nullptr, upright, 1.5, standing));
+  EXPECT_EQ(upright.projection(), 51);
   const struct
   {
+    const OdGiMapper* mapper;
+    OdGePoint3d local;
     OdGePoint3d world;
-    OdGePoint3d texture;
   } cases[] = {
-      {OdGePoint3d(10, 0, 0), OdGePoint3d(0, 0, 0)},
-      {OdGePoint3d(10, 3, 0), OdGePoint3d(1, 0, 0)},
-      {OdGePoint3d(7, 0, 0), OdGePoint3d(0, 1, 0)},
+      {&mapper, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0)},
+      {&mapper, OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)},
+      {&mapper, OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0)},
+      {&upright, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)},
+      {&upright, OdGePoint3d(1, 0, 0), OdGePoint3d(10, -1, 0)},
+      {&upright, OdGePoint3d(0, 1, 0), OdGePoint3d(10, 0, -1)},
   };
   for (const auto& c : cases)
   {
-    const OdGePoint3d t = mapper.transform() * c.world;
-    EXPECT_NEAR(t.x, c.texture.x, 1e-12) << c.world.x << "," << c.world.y;
-    EXPECT_NEAR(t.y, c.texture.y, 1e-12) << c.world.x << "," << c.world.y;
+    const OdGePoint3d w = c.mapper->transform() * c.local;
+    EXPECT_TRUE(w.isEqualTo(c.world, OdGeTol(1e-12))) << c.local.x << "," << c.local.y << " -> " << w.x << ","
+                                                      << w.y << "," << w.z;
   }
-  // A degenerate frame builds nothing.
-  EXPECT_FALSE(material->computeMapper(nullptr, mapper, 1.0, origin, origin, OdGeVector3d(), OdGeVector3d::kYAxis,
-                                       OdGeVector3d::kZAxis));
+  // A cylindrical map is a capped cylinder only with its capped bit.
+  for (const bool capped : {false, true})
+  {
+    material->getPatternMap()->setMapping(OdDgMaterialMapping::kCylindrical);
+    material->getPatternMap()->setCylindricalCapped(capped);
+    ASSERT_TRUE(material->getMapper(nullptr, mapper, 1.0, flat));
+    EXPECT_EQ(mapper.projection(), capped ? 53 : 52);
+  }
 }
 
 TEST_F(MaterialMapping, PointsGetOneTextureCoordinateEach)
 {
-  const OdGePoint3d square[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0), OdGePoint3d(0, 2, 0)};
+  const std::vector<OdGePoint3d> square{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
+                                        OdGePoint3d(0, 2, 0)};
+  // The traits carry the mapper the element's drawing lent: the material's
+  // for the square's frame.
+  OdGiMapper elementMapper;
+  ASSERT_TRUE(material->getMapper(nullptr, elementMapper, 1.0,
+                                  OdDgMaterialMapperPlacement{OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 0),
+                                                              OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                              OdGeVector3d::kZAxis}));
+  ASSERT_EQ(elementMapper.projection(), 51);
   Traits traits;
-  std::vector<OdGePoint3d> coords{OdGePoint3d()};
-  // Not for extents or explode, not without a material that maps.
-  EXPECT_FALSE(odDgComputeMaterialMapper(materialId, square, 4, kOdGiForExtents, traits, coords));
-  EXPECT_TRUE(coords.empty());
-  EXPECT_FALSE(odDgComputeMaterialMapper(materialId, square, 4, kOdGiForExplode, traits, coords));
-  EXPECT_FALSE(odDgComputeMaterialMapper(plainId, square, 4, kOdGiRenderCommand, traits, coords));
-  EXPECT_FALSE(odDgComputeMaterialMapper(OdDgElementId(), square, 4, kOdGiRenderCommand, traits, coords));
-  // Collinear points span no plane.
-  const OdGePoint3d line[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)};
-  EXPECT_FALSE(odDgComputeMaterialMapper(materialId, line, 3, kOdGiRenderCommand, traits, coords));
+  traits.setMapper(&elementMapper);
+  const std::size_t lentBefore = traits.lent.size();
+  const OdGePoint3d kept(7, 7, 7);
+  // A map whose image is found nowhere draws no texture.
+  struct Refusal
+  {
+    const char* what;
+    const OdDgElementId* material;
+    OdGiRegenType regen;
+    bool withMapper;
+  };
+  const OdDgElementId none;
+  const Refusal refusals[] = {
+      {"extents", &materialId, kOdGiForExtents, true},
+      {"explode", &materialId, kOdGiForExplode, true},
+      {"wireframe display", &materialId, kOdGiStandardDisplay, true},
+      {"a material without a map", &plainId, kOdGiRenderCommand, true},
+      {"a null id", &none, kOdGiRenderCommand, true},
+      {"no id at all", nullptr, kOdGiRenderCommand, true},
+      {"an image that is not found", &missingId, kOdGiRenderCommand, true},
+      {"traits without a mapper", &materialId, kOdGiRenderCommand, false},
+  };
+  for (const Refusal& r : refusals)
+  {
+    SCOPED_TRACE(r.what);
+    Traits bare;
+    Traits& t = r.withMapper ? traits : bare;
+    OdDgMapperScope lend(t);
+    std::vector<OdGePoint3d> coords{kept};
+    EXPECT_FALSE(odDgComputeMaterialMapper(r.material, square, r.regen, t, lend, true, true, coords));
+    EXPECT_EQ(coords, std::vector<OdGePoint3d>{kept});
+  }
+  EXPECT_EQ(traits.lent.size(), lentBefore);
 
-  // The points' own plane, size 2: the square is one repeat.
-  ASSERT_TRUE(odDgComputeMaterialMapper(materialId, square, 4, kOdGiRenderCommand, traits, coords));
-  ASSERT_EQ(coords.size(), 4u);
-  EXPECT_TRUE(coords[1].isEqualTo(OdGePoint3d(1, 0, 0), OdGeTol(1e-12)));
-  EXPECT_TRUE(coords[2].isEqualTo(OdGePoint3d(1, 1, 0), OdGeTol(1e-12)));
-  // The traits' mapper wins when they carry one.
-  OdGiMapper mapper;
-  ASSERT_TRUE(material->computeMapper(nullptr, mapper, 1.0, OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 0),
-                                      OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis));
-  traits.setMapper(&mapper);
-  ASSERT_TRUE(odDgComputeMaterialMapper(materialId, square, 4, kOdGiRenderCommand, traits, coords));
-  EXPECT_TRUE(coords[0].isEqualTo(OdGePoint3d(-1, 0, 0), OdGeTol(1e-12)));
+  // Planar in master units: each vertex's projections on the face's axes
+  // over the mapper's scale, 1, appended after what the list held. The
+  // point-list normal of this square is -Z (its winding read from the
+  // second point), so the first axis, minus the arbitrary-axis
+  // perpendicular of the normal, is +X, and the second, the normal across
+  // it, is -Y.
+  {
+    OdDgMapperScope lend(traits);
+    std::vector<OdGePoint3d> coords{kept};
+    ASSERT_TRUE(odDgComputeMaterialMapper(&materialId, square, kOdGiRenderCommand, traits, lend, true, true, coords));
+    const std::vector<OdGePoint3d> expected{kept, OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, -2, 0),
+                                            OdGePoint3d(0, -2, 0)};
+    ASSERT_EQ(coords.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(coords[i].isEqualTo(expected[i], OdGeTol(1e-12))) << i << ": " << coords[i].x << "," << coords[i].y;
+    // A planar face takes coordinates only: no mapper is lent.
+    EXPECT_EQ(traits.lent.size(), lentBefore);
+  }
+  // Relative scale: over the projections' ranges (2), not shifted.
+  material->getPatternMap()->setScaleMode(OdDgMaterialMapping::kRelative);
+  {
+    OdDgMapperScope lend(traits);
+    std::vector<OdGePoint3d> coords;
+    ASSERT_TRUE(odDgComputeMaterialMapper(&materialId, square, kOdGiRenderCommand, traits, lend, false, true, coords));
+    ASSERT_EQ(coords.size(), 4u);
+    EXPECT_TRUE(coords[1].isEqualTo(OdGePoint3d(1, 0, 0), OdGeTol(1e-12)));
+    EXPECT_TRUE(coords[2].isEqualTo(OdGePoint3d(1, -1, 0), OdGeTol(1e-12)));
+    // Without coordinates allowed a planar face takes nothing.
+    coords.clear();
+    EXPECT_FALSE(
+        odDgComputeMaterialMapper(&materialId, square, kOdGiRenderCommand, traits, lend, true, false, coords));
+    EXPECT_TRUE(coords.empty());
+  }
+  EXPECT_EQ(traits.mapper(), &elementMapper);
 }
 
 TEST_F(MaterialMapping, AFlatConeWithAMappedMaterialDrawsATexturedShell)
@@ -179,6 +250,7 @@ TEST_F(MaterialMapping, AFlatConeWithAMappedMaterialDrawsATexturedShell)
   const Case cases[] = {
       {"rendered with the mapped material", materialId, kOdGiRenderCommand, "shell"},
       {"shaded with the mapped material", materialId, kOdGiHideOrShadeCommand, "shell"},
+      {"an image found nowhere lends the mapper, gives no coordinates", missingId, kOdGiRenderCommand, "polygon"},
       {"the wireframe display maps nothing", materialId, kOdGiStandardDisplay, "polygon"},
       {"a material without a map", plainId, kOdGiRenderCommand, "polygon"},
       {"no material", OdDgElementId(), kOdGiRenderCommand, "polygon"},
@@ -198,11 +270,13 @@ TEST_F(MaterialMapping, AFlatConeWithAMappedMaterialDrawsATexturedShell)
       ASSERT_FALSE(shell.faces.empty());
       EXPECT_EQ(shell.faces[0], OdInt32(shell.points.size()));
       EXPECT_EQ(shell.faces.size(), shell.points.size() + 1);
+      EXPECT_EQ(shell.mapping.size(), shell.points.size());
     }
-    // The material's mapper was lent to the traits for the drawing and
-    // taken back.
-    const bool lends = c.material == materialId && c.regen != kOdGiStandardDisplay && c.regen != kOdGiForExplode;
-    EXPECT_EQ(draw.traits.lent, lends ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
+    // The material's mapper (planar: projection 51) was lent to the traits
+    // for the drawing and taken back.
+    const bool lends = (c.material == materialId || c.material == missingId) && c.regen != kOdGiStandardDisplay &&
+                       c.regen != kOdGiForExplode;
+    EXPECT_EQ(draw.traits.lent, lends ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
@@ -232,10 +306,14 @@ TEST_F(MaterialMapping, AGroupedHoleCellWithAMappedMaterialDropsItsFillColour)
     draw.traits.setMaterial(stubOf(mapped ? materialId : plainId));
     ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
     ASSERT_GE(draw.drawn().size(), 1u);
-    EXPECT_EQ(draw.drawn()[0].kind, "shell");
-    // The texture takes the place of the fill colour.
+    const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+    EXPECT_EQ(shell.kind, "shell");
+    // The texture takes the place of the fill colour; a planar map gives
+    // every vertex of the area, holes too, a coordinate and lends the
+    // material's mapper (projection 51) alone.
     EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !mapped);
-    EXPECT_EQ(draw.traits.lent.size(), mapped ? 1u : 0u);
+    EXPECT_EQ(shell.mapping.size(), mapped ? shell.points.size() : 0u);
+    EXPECT_EQ(draw.traits.lent, mapped ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
@@ -258,7 +336,13 @@ TEST_F(MaterialMapping, AClosedTwoDimensionalCurveIsAShellOnlyWhenTextured)
     draw.traits.setMaterial(stubOf(mapped ? materialId : plainId));
     curve->worldDraw(&draw);
     ASSERT_EQ(draw.drawn().size(), 1u);
-    EXPECT_EQ(draw.drawn()[0].kind, mapped ? "shell" : "polygon");
+    const dgntest::DrawnPrimitive& area = draw.drawn()[0];
+    EXPECT_EQ(area.kind, mapped ? "shell" : "polygon");
+    // The mapper laid in the area's plane is lent while it is drawn; the
+    // planar map gives each stroked point a coordinate.
+    EXPECT_EQ(area.mapping.size(), mapped ? area.points.size() : 0u);
+    EXPECT_EQ(draw.traits.lent, mapped ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
   // The wireframe display never textures.
   Draw wire(kOdGiStandardDisplay);
@@ -293,8 +377,13 @@ TEST_F(MaterialMapping, AFaceLoopMeshLendsTheMaterialsMapperForItsShell)
     Draw draw(c.regen);
     draw.traits.setMaterial(stubOf(c.material));
     ASSERT_TRUE(mesh->worldDraw(&draw));
-    EXPECT_EQ(draw.count("shell"), 1u) << c.regen;
-    EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{53} : std::vector<OdInt32>{}) << c.regen;
+    ASSERT_EQ(draw.count("shell"), 1u) << c.regen;
+    // Planar: the vertex list takes coordinates, the lent mapper is the
+    // material's (projection 51).
+    for (const dgntest::DrawnPrimitive& d : draw.drawn())
+      if (d.kind == "shell")
+        EXPECT_EQ(d.mapping.size(), c.lends ? d.points.size() : 0u) << c.regen;
+    EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{51} : std::vector<OdInt32>{}) << c.regen;
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }
@@ -310,16 +399,26 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
   {
     const char* what;
     OdInt32 mode;
+    bool capped;
     bool withMaterial;
     const char* side;
     const char* caps;
+    // The projections of the mappers lent: the cone's, then where the
+    // mapping projects, for each cap in turn the one fitted to it and the
+    // cone's again once the cap is drawn.
+    std::vector<OdInt32> lent;
   };
   const Case cases[] = {
-      {"parametric: side and caps textured", OdDgMaterialMap::kParametric, true, "shell", "shell"},
-      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, true, "shell", "polygon"},
-      {"planar: the caps alone", OdDgMaterialMap::kPlanar, true, "mesh", "shell"},
-      {"spherical: neither", OdDgMaterialMap::kSpherical, true, "mesh", "polygon"},
-      {"no material", OdDgMaterialMap::kParametric, false, "mesh", "polygon"},
+      {"parametric: side and caps textured", OdDgMaterialMap::kParametric, false, true, "shell", "shell", {50}},
+      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, false, true, "shell", "polygon", {1}},
+      {"planar: the caps alone", OdDgMaterialMap::kPlanar, false, true, "mesh", "shell", {51}},
+      {"spherical: projected, a mapper fitted to each cap", OdDgMaterialMap::kSpherical, false, true, "mesh",
+       "polygon", {54, 54, 54, 54, 54}},
+      {"cylindrical: projected, a mapper fitted to each cap", OdDgMaterialMap::kCylindrical, false, true, "mesh",
+       "polygon", {52, 52, 52, 52, 52}},
+      {"capped cylinder: each cap lies flat and is fitted", OdDgMaterialMap::kCylindrical, true, true, "mesh",
+       "shell", {53, 53, 53, 53, 53}},
+      {"no material", OdDgMaterialMap::kParametric, false, false, "mesh", "polygon", {}},
   };
   for (const Case& c : cases)
   {
@@ -327,6 +426,7 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
     OdDgMaterialMap map = planarMap(2.0);
     map.mode = c.mode;
     material->setPatternMap(map);
+    material->getPatternMap()->setCylindricalCapped(c.capped);
     Draw draw(kOdGiRenderCommand);
     draw.traits.setMaterial(stubOf(c.withMaterial ? materialId : OdDgElementId()));
     ASSERT_TRUE(cone->worldDraw(&draw));
@@ -334,6 +434,22 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
     EXPECT_EQ(draw.drawn()[0].kind, c.side);
     EXPECT_EQ(draw.drawn()[1].kind, c.caps);
     EXPECT_EQ(draw.drawn()[2].kind, c.caps);
+    EXPECT_EQ(draw.traits.lent, c.lent);
+    const std::vector<OdGeMatrix3d>& t = draw.traits.transforms;
+    if (t.size() == 5)
+    {
+      // Fitted to each cap (another transform), the cone's given back.
+      EXPECT_FALSE(t[1] == t[0]);
+      EXPECT_FALSE(t[3] == t[0]);
+      EXPECT_TRUE(t[2] == t[0]);
+      EXPECT_TRUE(t[4] == t[0]);
+    }
+    for (int cap : {1, 2})
+      if (draw.drawn()[cap].kind == "shell")
+      {
+        // Each cap's coordinates are its own face's, one per point.
+        EXPECT_EQ(draw.drawn()[cap].mapping.size(), draw.drawn()[cap].points.size()) << cap;
+      }
     if (std::string(c.side) == "shell")
     {
       // One quadrilateral per segment between the two circles.
@@ -403,13 +519,14 @@ TEST_F(MaterialMapping, AShapesFillCarriesTheTextureOfAMappedMaterial)
       ASSERT_EQ(first.faces.size(), first.points.size() + 1);
       EXPECT_EQ(first.faces[0], OdInt32(first.points.size()));
       EXPECT_EQ(first.mapping.size(), c.textured ? first.points.size() : 0u);
-      // Corners 4 apart in a map of size 2 lie two tiles apart.
+      // Planar in master units: the corners' projections over the lent
+      // mapper's scale (1); the map's own size is the renderer's to apply.
       if (c.textured)
-        EXPECT_NEAR(first.mapping[0].distanceTo(first.mapping[2]), std::sqrt(8.0), 1e-9);
+        EXPECT_NEAR(first.mapping[0].distanceTo(first.mapping[2]), std::sqrt(32.0), 1e-9);
     }
     // The mapper is lent for the shape's own fill and taken back; the
     // texture takes the place of the fill colour.
-    EXPECT_EQ(draw.traits.lent, c.textured ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
+    EXPECT_EQ(draw.traits.lent, c.textured ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
     EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !c.textured);
   }
@@ -441,12 +558,24 @@ TEST_F(MaterialMapping, ASurfaceTexturesItsShellByItsParameters)
   OdSmartPtr<OdDgBSplineSurface> loose = square(OdDgElementId());
   ASSERT_TRUE(loose->getRootModelId().isNull());
   ASSERT_TRUE(db->getActiveModelId().isNull());
-  OdSmartPtr<OdDgMaterialTableRecord> parametric =
-      OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
-  const OdDgElementId parametricId = db->addElement(parametric.get(), 0);
-  OdDgMaterialMap map = planarMap(0.25);
-  map.mode = OdDgMaterialMap::kParametric;
-  parametric->setPatternMap(map);
+  // Parametric maps of size 0.25 in three scale modes.
+  std::vector<OdSmartPtr<OdDgMaterialTableRecord>> parametric;
+  const auto parametricIn = [&](OdInt32 scaleMode) {
+    parametric.push_back(OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get()));
+    const OdDgElementId id = db->addElement(parametric.back().get(), 0);
+    OdDgMaterialMap map = planarMap(0.25);
+    map.mode = OdDgMaterialMap::kParametric;
+    setMap(*parametric.back(), map);
+    parametric.back()->getPatternMap()->setScaleMode(scaleMode);
+    return id;
+  };
+  const OdDgElementId masterId = parametricIn(OdDgMaterialMapping::kMasterUnits);
+  const OdDgElementId relativeId = parametricIn(OdDgMaterialMapping::kRelative);
+  const OdDgElementId subId = parametricIn(OdDgMaterialMapping::kSubUnits);
+  // Sub units scale the mapper by master over sub units of the model.
+  const OdDgUnitDefinition master = model->getMasterUnit(), sub = model->getSubUnit();
+  const double subFactor = (master.numerator / master.denominator) / (sub.numerator / sub.denominator);
+  ASSERT_GT(subFactor, 0.0);
   struct Case
   {
     const char* what;
@@ -457,13 +586,17 @@ TEST_F(MaterialMapping, ASurfaceTexturesItsShellByItsParameters)
     OdInt32 projection;
     OdDgBSplineSurface* drawn;
   };
-  // A parametric mapper's coordinates are over the scale of its transform
-  // (a map of size 0.25 makes its largest axis 4 long), a planar one's are
-  // not.
+  // The mapper is the material's (planar 51, parametric 50); its
+  // coordinates run along the isoline's length (4 over the parameter's 1)
+  // over the scale of the mapper's transform, which the scale mode gives
+  // (1 for master units), or are the parameters themselves for a relative
+  // map (automatic transform 2).
   const Case cases[] = {
-      {"planar map, rendered", materialId, kOdGiRenderCommand, 1.0, 53, surface.get()},
-      {"planar map, shaded", materialId, kOdGiHideOrShadeCommand, 1.0, 53, surface.get()},
-      {"parametric map, rendered", parametricId, kOdGiRenderCommand, 0.25, 50, surface.get()},
+      {"planar map, rendered", materialId, kOdGiRenderCommand, 1.0, 51, surface.get()},
+      {"planar map, shaded", materialId, kOdGiHideOrShadeCommand, 1.0, 51, surface.get()},
+      {"parametric map in master units", masterId, kOdGiRenderCommand, 1.0, 50, surface.get()},
+      {"parametric map, relative", relativeId, kOdGiRenderCommand, 0.25, 50, surface.get()},
+      {"parametric map in sub units", subId, kOdGiRenderCommand, 1.0 / subFactor, 50, surface.get()},
       {"wireframe display", materialId, kOdGiStandardDisplay, 0.0, 0, surface.get()},
       {"material without a map", plainId, kOdGiRenderCommand, 0.0, 0, surface.get()},
       {"no material", OdDgElementId(), kOdGiRenderCommand, 0.0, 0, surface.get()},
@@ -532,16 +665,19 @@ TEST_F(MaterialMapping, AThreeDimensionalEllipseLendsTheMapperOfItsOwnFrameFacin
     draw.traits.setMaterial(stubOf(c.material));
     e->worldDraw(&draw);
     EXPECT_FALSE(draw.drawn().empty());
-    // Lent for the drawing and taken back.
-    EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{53} : std::vector<OdInt32>{});
+    // Lent for the drawing (planar: projection 51) and taken back.
+    EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
     if (!c.lends)
       continue;
     ASSERT_EQ(draw.traits.transforms.size(), 1u);
     const OdGeMatrix3d& m = draw.traits.transforms[0];
-    // One tile per map size (2) from the ellipse's origin.
-    EXPECT_TRUE((m * OdGePoint3d(5, 5, 2)).isEqualTo(OdGePoint3d(0, 0, 0)));
-    EXPECT_TRUE((m * OdGePoint3d(7, 5, 2)).isEqualTo(OdGePoint3d(1, 0, 0)));
-    EXPECT_TRUE((m * OdGePoint3d(5, 7, 2)).isEqualTo(OdGePoint3d(0, 1, 0)));
+    // A planar frame facing up keeps its axes about the world origin, in
+    // master units at scale 1: the ellipse's axes with the normal turned
+    // up, so its second axis runs along +Y.
+    EXPECT_TRUE(m.getCsOrigin().isEqualTo(OdGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(m.getCsXAxis().isEqualTo(OdGeVector3d::kXAxis));
+    EXPECT_TRUE(m.getCsYAxis().isEqualTo(OdGeVector3d::kYAxis));
+    EXPECT_TRUE(m.getCsZAxis().isEqualTo(OdGeVector3d::kZAxis));
   }
 }

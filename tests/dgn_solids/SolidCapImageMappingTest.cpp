@@ -3,11 +3,7 @@
 // faces take coordinates, projected mappings leave them to the renderer).
 #include "SolidTessFixtures.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
+#include "../dgn_testkit/DgMaterialTestKit.h"
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
 #include "OdGeExtents3d.h"
@@ -23,14 +19,8 @@ class SolidCapImageMapping : public BodyFixture
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/vt-cap-texture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    FILE* f = std::fopen((folder + "/oak.jpg").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("x", f);
-    std::fclose(f);
-    services->setTextureFolders({OdString(folder.c_str())});
+    ASSERT_TRUE(textures.addImage("oak.jpg"));
+    services->setTextureFolders({OdString(textures.path().c_str())});
     material = OdDgMaterialTableRecord::createObject();
     materialId = db->addElement(material.get(), 0);
     map = OdDgMaterialPattern::createObject(1);
@@ -39,12 +29,7 @@ protected:
     map->setScaleMode(0);
     material->addMap(map);
   }
-  void TearDown() override
-  {
-    std::remove((folder + "/oak.jpg").c_str());
-    rmdir(folder.c_str());
-  }
-  std::string folder;
+  dgntest::TextureFolder textures;
   OdSmartPtr<OdDgMaterialTableRecord> material;
   OdDgElementId materialId;
   OdDgMaterialPatternPtr map;

@@ -13,6 +13,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
+#include "materials/DgMaterialMapperData.h"
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
@@ -279,11 +280,12 @@ TEST_F(SurfaceSolidDraw, TheMaterialMapsTheTextureOnlyOutsideDisplayExplodeAndEx
       Draw draw(c.regen);
       draw.traits.setMaterial(stubOf(c.withMap ? materialId : plainId));
       ASSERT_TRUE(b->worldDraw(&draw));
-      // A planar map: projection 53, lent for the drawing and given back.
-      // A surface, having no cap, lends its shells the map laid over its
-      // first loop's plane in turn and gives the body's back after them.
+      // A planar map: projection 51, lent for the drawing and given back.
+      // A planar face takes coordinates and no mapper of its own, so a
+      // surface's first loop lends nothing further (a projected map's
+      // would: see the tessellation's material tests).
       if (c.mapped)
-        EXPECT_EQ(draw.traits.lent, solid ? (std::vector<OdInt32>{53, -1}) : (std::vector<OdInt32>{53, 53, 53, -1}));
+        EXPECT_EQ(draw.traits.lent, (std::vector<OdInt32>{51, -1}));
       else
         EXPECT_TRUE(draw.traits.lent.empty());
       EXPECT_EQ(draw.traits.mapper(), nullptr);
@@ -327,9 +329,13 @@ TEST_F(SurfaceSolidDraw, TheMapperLiesAboutTheCentreOfTheExtentsAtTheDrawingScal
     ASSERT_TRUE(odDgComputeSurfaceSolidMapper(*b, materialId, c.worldToModel, got));
     OdGiMapper want;
     OdDgElementPtr m = db->getDefaultModelId().openObject();
-    ASSERT_TRUE(material->computeMapper(m.get(), want, c.scale, c.origin, c.origin, OdGeVector3d::kXAxis,
-                                        OdGeVector3d::kYAxis, OdGeVector3d::kZAxis));
-    EXPECT_EQ(got.projection(), want.projection());
+    ASSERT_TRUE(material->getMapper(dynamic_cast<const OdDgModel*>(m.get()), want, c.scale,
+                                    OdDgMaterialMapperPlacement{c.origin, c.origin, OdGeVector3d::kXAxis,
+                                                                OdGeVector3d::kYAxis, OdGeVector3d::kZAxis}));
+    // Parametric: projection 50, laid from the second origin.
+    EXPECT_EQ(got.projection(), 50);
+    EXPECT_EQ(want.projection(), 50);
+    EXPECT_TRUE(got.transform().getCsOrigin().isEqualTo(c.origin)) << c.what;
     EXPECT_TRUE(got.transform().isEqualTo(want.transform())) << c.what;
   }
   // No material, or one without a map, leaves the mapper alone.

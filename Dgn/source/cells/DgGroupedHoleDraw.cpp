@@ -19,6 +19,8 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
 #include <algorithm>
 
@@ -302,24 +304,17 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
     // along the world axes.
     OdDgMapperScope mapperScope(traits);
     std::vector<OdGePoint3d> coords;
-    OdDgElementPtr materialHeld;
-    if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+    const OdGePoint3d origin = loops.front().empty() ? OdGePoint3d() : loops.front().front();
+    if (odDgLendMaterialMapper(cell, *wd, odDgModelToWorldScale(wd->geometry()),
+                               OdDgMaterialMapperPlacement{origin, origin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                           OdGeVector3d::kZAxis},
+                               mapperScope))
     {
-      OdDgElementId modelId = cell.getRootModelId();
-      if (!resident && cell.database())
-        modelId = cell.database()->getActiveModelId();
-      OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
       traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
-      OdGiMapper mapper;
-      const OdGePoint3d origin = loops.front().empty() ? OdGePoint3d() : loops.front().front();
-      if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), origin, origin, OdGeVector3d::kXAxis,
-                                  OdGeVector3d::kYAxis, OdGeVector3d::kZAxis))
-      {
-        mapperScope.set(mapper);
-        if (loops.front().size() > 2)
-          odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())),
-                                    points.data(), points.size(), regen, traits, coords);
-      }
+      const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+      if (loops.front().size() > 2 &&
+          !odDgComputeMaterialMapper(&materialId, points, regen, traits, mapperScope, false, true, coords))
+        coords.clear();
     }
     if (!points.empty())
     {

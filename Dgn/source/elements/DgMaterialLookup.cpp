@@ -18,43 +18,6 @@ bool isMaterial(const OdDgElementId& id)
   OdDgElementPtr e = id.openObject();
   return !e.isNull() && e->isKindOf(OdDgMaterialTableRecord::desc());
 }
-// The material's mapper over the points' own plane: the first point, the
-// first segment of some length as u, the normal of the outline as w.
-bool planeMapper(const OdDgMaterialTableRecord& record, const OdGePoint3d* points, std::size_t count, double scale,
-                 OdGiMapper& mapper)
-{
-  const OdGePoint3d& origin = points[0];
-  OdGeVector3d u, normal;
-  for (std::size_t i = 1; i < count && u.length() <= 1e-10; ++i)
-    u = points[i] - origin;
-  for (std::size_t i = 0; i < count; ++i)
-  {
-    const OdGePoint3d& p = points[i];
-    const OdGePoint3d& q = points[(i + 1) % count];
-    normal.x += (p.y - q.y) * (p.z + q.z);
-    normal.y += (p.z - q.z) * (p.x + q.x);
-    normal.z += (p.x - q.x) * (p.y + q.y);
-  }
-  if (u.length() <= 1e-10 || normal.length() <= 1e-10)
-    return false;
-  const OdGeVector3d w = normal.normal();
-  u = (u - w * u.dotProduct(w));
-  if (u.length() <= 1e-10)
-    return false;
-  const OdGeVector3d v = w.crossProduct(u.normal());
-  return record.computeMapper(nullptr, mapper, scale, origin, origin, u.normal(), v, w);
-}
-
-// The material record behind `material` when it has a map on and the
-// drawing is one that shows textures at all (not extents, not explode).
-const OdDgMaterialTableRecord* mappedRecord(const OdDgElementId& material, int regenType, OdDgElementPtr& held)
-{
-  if (regenType == kOdGiForExtents || regenType == kOdGiForExplode || material.isNull() || material.isErased())
-    return nullptr;
-  held = material.openObject();
-  const OdDgMaterialTableRecord* record = dynamic_cast<const OdDgMaterialTableRecord*>(held.get());
-  return record && record->hasEnabledMap() ? record : nullptr;
-}
 } // namespace
 
 bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSources& sources,
@@ -113,32 +76,6 @@ bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSource
   return true;
 }
 
-bool odDgComputeMaterialMapper(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
-                               int regenType, const OdGiSubEntityTraits& traits, std::vector<OdGePoint3d>& coords)
-{
-  coords.clear();
-  if (!points || count == 0 || regenType == kOdGiForExtents || regenType == kOdGiForExplode)
-    return false;
-  if (material.isNull() || material.isErased())
-    return false;
-  OdDgElementPtr e = material.openObject();
-  const OdDgMaterialTableRecord* record = dynamic_cast<const OdDgMaterialTableRecord*>(e.get());
-  if (!record || !record->hasEnabledMap())
-    return false;
-  OdGiMapper own;
-  const OdGiMapper* mapper = traits.mapper();
-  if (!mapper)
-  {
-    if (!planeMapper(*record, points, count, 1.0, own))
-      return false;
-    mapper = &own;
-  }
-  coords.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    coords.push_back(mapper->transform() * points[i]);
-  return true;
-}
-
 const OdDgMaterialTableRecord* odDgMappedMaterial(const OdGiSubEntityTraits& traits, int regenType,
                                                   OdDgElementPtr& held)
 {
@@ -173,22 +110,4 @@ void OdDgMapperScope::set(const OdGiMapper& mapper)
   m_mapper = mapper;
   m_traits.setMapper(&m_mapper);
   m_lent = true;
-}
-
-bool odDgApplyMaterialMapping(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
-                              int regenType, double scale, OdDgMapperScope& scope, std::vector<OdGePoint3d>& coords)
-{
-  coords.clear();
-  if (!points || count == 0)
-    return false;
-  OdDgElementPtr held;
-  const OdDgMaterialTableRecord* record = mappedRecord(material, regenType, held);
-  OdGiMapper mapper;
-  if (!record || !planeMapper(*record, points, count, scale, mapper))
-    return false;
-  scope.set(mapper);
-  coords.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    coords.push_back(mapper.transform() * points[i]);
-  return true;
 }

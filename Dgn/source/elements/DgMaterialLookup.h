@@ -55,17 +55,6 @@ class OdGiGeometry;
 class OdDgMaterialTableRecord;
 typedef OdSmartPtr<OdDgElement> OdDgElementPtr;
 
-// Texture coordinates for `count` points drawn with the material
-// `material` (an OdDgMaterialTableRecord whose map is on): through the
-// traits' mapper when they carry one, else through a mapper of the points'
-// own plane (the first point as origin, the first segment as u). One
-// coordinate per point into `coords`. False, `coords` emptied, for a
-// drawing for extents or for explode (regeneration types 7 and 5), for a
-// material that is none or has no map on, or for points that span no
-// plane.
-bool odDgComputeMaterialMapper(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
-                               int regenType, const OdGiSubEntityTraits& traits, std::vector<OdGePoint3d>& coords);
-
 // The material the traits name when it asks for a mapper (its map is on)
 // and the drawing shows textures: not the wireframe display (2), explode
 // (5) or extents (7). `held` keeps the record open. Null otherwise.
@@ -95,13 +84,3 @@ private:
   // leaves the traits untouched.
   bool m_lent = false;
 };
-
-// The mapping of `material` laid over a plane outline, handed to the
-// traits: the material's mapper for the frame of the points' own plane
-// (the first point as origin, the first segment as u, at the drawing's
-// model-to-world `scale`) is lent through `scope`, so that whatever is
-// drawn while the scope lasts takes it, and `coords` gets one coordinate
-// per point. False, nothing lent and `coords` emptied, for the drawings
-// and materials odDgComputeMaterialMapper refuses.
-bool odDgApplyMaterialMapping(const OdDgElementId& material, const OdGePoint3d* points, std::size_t count,
-                              int regenType, double scale, OdDgMapperScope& scope, std::vector<OdGePoint3d>& coords);

@@ -852,34 +852,3 @@ OdUInt32 OdDgMaterialTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) 
   return flags;
 }
 
-bool OdDgMaterialTableRecord::computeMapper(const OdDgElement*, OdGiMapper& mapper, double scale,
-                                            const OdGePoint3d& origin, const OdGePoint3d&, const OdGeVector3d& x,
-                                            const OdGeVector3d& y, const OdGeVector3d& z) const
-{
-  const OdDgMaterialMap pattern = getPatternPlacement();
-  const OdDgMaterialMap map = pattern.isActive() ? pattern : getBumpPlacement();
-  if (!map.isActive())
-    return false;
-  if (x.length() <= 1e-10 || y.length() <= 1e-10 || z.length() <= 1e-10 || !std::isfinite(scale))
-    return false;
-  // World points into the element's frame, then into texture repeats: one
-  // repeat per map size (at the drawing's scale), turned and offset.
-  OdGeMatrix3d frame;
-  frame.setCoordSystem(origin, x.normal(), y.normal(), z.normal());
-  OdGeMatrix3d toFrame = frame;
-  toFrame.invert();
-  const double s = std::fabs(scale) > 1e-10 ? std::fabs(scale) : 1.0;
-  const double su = std::fabs(map.scaleU) > 1e-10 ? map.scaleU * s : s;
-  const double sv = std::fabs(map.scaleV) > 1e-10 ? map.scaleV * s : s;
-  OdGeMatrix3d repeats;
-  repeats.entry[0][0] = 1.0 / su;
-  repeats.entry[1][1] = 1.0 / sv;
-  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(map.angle, OdGeVector3d::kZAxis);
-  const OdGeMatrix3d shift = OdGeMatrix3d::translation(OdGeVector3d(map.offsetU, map.offsetV, 0.0));
-  mapper.setProjection(kOdDgMapperProjectionBase + map.mode);
-  mapper.setUTiling(1);
-  mapper.setVTiling(1);
-  mapper.setAutoTransform(0);
-  mapper.setTransform(shift * turn * repeats * toFrame);
-  return true;
-}

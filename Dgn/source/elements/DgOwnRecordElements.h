@@ -737,10 +737,6 @@ struct OdDgMaterialMap
 // the drawing itself (projection 1, tiled both ways, automatic transform).
 OdGiMaterialMap odDgPlainMaterialMap();
 
-// The projection a material mapper names: this base plus the map's mode
-// (50 parametric, 53 planar and so on).
-constexpr OdInt32 kOdDgMapperProjectionBase = 50;
-
 class OdDgMaterialTableRecord : public OdDgTableRecord, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMaterialTableRecord);
@@ -923,18 +919,6 @@ public:
   // The drawing's mode for a map's mapping kind and back.
   static OdInt32 drawingModeOf(OdInt32 mapping);
   static OdInt32 mappingOfDrawingMode(OdInt32 mode);
-
-  // The mapper an element drawn with the material takes, for an element
-  // whose frame is `origin` and the axes `x`, `y`, `z` at `scale` (the
-  // drawing's model-to-world scale; `model` may be null): the projection
-  // of the map in use (the pattern map, else the bump map) and the
-  // transform from world points to texture coordinates, tiled both ways.
-  // False, the mapper untouched, when neither map is on or the frame is
-  // degenerate. `centre` is where the element's box lies; planar
-  // projections do not need it.
-  bool computeMapper(const OdDgElement* model, OdGiMapper& mapper, double scale, const OdGePoint3d& origin,
-                     const OdGePoint3d& centre, const OdGeVector3d& x, const OdGeVector3d& y,
-                     const OdGeVector3d& z) const;
 
   // The material's drawing traits: every channel (the traits of
   // OdGiMaterialTraits), in the order ambient, diffuse, specular, opacity,

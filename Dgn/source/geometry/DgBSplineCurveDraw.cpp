@@ -14,6 +14,8 @@
 #include "geometry/DgClosedGradient.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
 
 namespace
@@ -153,13 +155,18 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
       }
       // A material that asks for a mapper textures the area: the shell
       // carries its coordinates.
+      // Its mapper is laid in the area's own plane from the first point.
       std::vector<OdGePoint3d> coords;
+      OdDgMapperScope mapperScope(traits);
       if (!pts.isEmpty() && traits.material() && regen != kOdGiStandardDisplay)
       {
-        OdDgElementPtr held;
-        if (odDgMappedMaterial(traits, regen, held))
-          odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())),
-                                    pts.getPtr(), pts.size(), regen, traits, coords);
+        const std::vector<OdGePoint3d> face(pts.begin(), pts.end());
+        const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+        if (odDgLendMaterialMapper(e, *wd, odDgModelToWorldScale(geom), odDgFacePlacement(face, face.front()),
+                                   mapperScope) &&
+            face.size() >= 2 &&
+            !odDgComputeMaterialMapper(&materialId, face, regen, traits, mapperScope, false, true, coords))
+          coords.clear();
       }
       OdGiVertexData vertexData;
       vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());

@@ -11,6 +11,8 @@
 #include "geometry/DgFlatCell.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "geometry/DgNurbsData.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
@@ -1370,17 +1372,13 @@ void OdDgBSplineSurface::surfaceTextureCoordinates(const OdGeNurbSurface& surfac
 {
   coords.clear();
   OdDgElementPtr materialHeld;
-  const OdDgMaterialTableRecord* material =
-      odDgMappedMaterial(wd->subEntityTraits(), wd->regenType(), materialHeld);
-  if (!material)
+  if (!odDgMappedMaterial(wd->subEntityTraits(), wd->regenType(), materialHeld))
     return;
+  // Only a surface that lies in a model takes a texture.
   OdDgElementId modelId = getRootModelId();
   if (modelId.isNull() && database())
     modelId = database()->getActiveModelId();
-  if (modelId.isNull())
-    return;
-  OdDgElementPtr model = modelId.openObject();
-  if (model.isNull())
+  if (modelId.isNull() || modelId.isErased())
     return;
   OdGeExtents3d box;
   OdGePoint3d centre;
@@ -1400,10 +1398,10 @@ void OdDgBSplineSurface::surfaceTextureCoordinates(const OdGeNurbSurface& surfac
       }
   const OdGeVector3d y = x.perpVector().normal();
   const OdGeVector3d z = x.crossProduct(y).normal();
-  OdGiMapper mapper;
-  if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, z))
+  if (!odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry()),
+                              OdDgMaterialMapperPlacement{centre, centre, x, y, z}, mapperScope))
     return;
-  mapperScope.set(mapper);
+  const OdGiMapper& mapper = *wd->subEntityTraits().mapper();
   double lengthU = 0.0;
   try
   {

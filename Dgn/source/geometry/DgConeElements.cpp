@@ -19,6 +19,8 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgArcGeometry;
@@ -75,27 +77,13 @@ void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
   circlePoints(f.center1, r, b, c, count, pts);
 
   // A material that asks for a mapper lays its texture in the cone's own
-  // frame; planar and parametric projections map the disc's points.
+  // frame; the disc is a cap, whose points the material maps.
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
   OdDgMapperScope mapperScope(traits);
-  OdDgElementPtr materialHeld;
-  bool mapped = false;
-  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
-  {
-    OdDgElementId modelId = cone.getRootModelId();
-    if (modelId.isNull() && cone.database())
-      modelId = cone.database()->getActiveModelId();
-    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-    OdGeVector3d x, y, z;
-    f.axes(x, y, z);
-    OdGiMapper mapper;
-    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd.geometry()), f.center1, f.center1, x, y, z))
-    {
-      mapperScope.set(mapper);
-      mapped = mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kParametric ||
-               mapper.projection() == kOdDgMapperProjectionBase + OdDgMaterialMap::kPlanar;
-    }
-  }
+  OdGeVector3d x, y, z;
+  f.axes(x, y, z);
+  const bool mapped = odDgLendMaterialMapper(cone, wd, odDgModelToWorldScale(wd.geometry()),
+                                             OdDgMaterialMapperPlacement{f.center1, f.center1, x, y, z}, mapperScope);
   if (regen == kOdGiForExplode)
   {
     wd.geometry().circle(f.center1, r, n);
@@ -107,9 +95,8 @@ void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
     traits.setFillType(kOdGiFillAlways);
   std::vector<OdGePoint3d> coords;
   const bool mapping = count > 2 && mapped;
-  if (mapping &&
-      odDgComputeMaterialMapper(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), pts.data(),
-                                pts.size(), regen, traits, coords))
+  const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+  if (mapping && odDgComputeMaterialMapper(&materialId, pts, regen, traits, mapperScope, true, true, coords))
   {
     std::vector<OdInt32> faces{static_cast<OdInt32>(pts.size())};
     for (std::size_t i = 0; i < pts.size(); ++i)
@@ -260,24 +247,15 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   // caps.
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   OdDgMapperScope mapperScope(traits);
-  OdDgElementPtr materialHeld;
   bool ownTexture = false, capMapping = false;
-  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, materialHeld))
+  OdGeVector3d x, y, z;
+  f.axes(x, y, z);
+  OdInt32 mapping = OdDgMaterialMapping::kParametric;
+  if (odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(geom, true), OdDgMaterialMapperPlacement{c1, c1, x, y, z},
+                             mapperScope, &mapping))
   {
-    OdDgElementId modelId = getRootModelId();
-    if (modelId.isNull() && database())
-      modelId = database()->getActiveModelId();
-    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-    OdGeVector3d x, y, z;
-    f.axes(x, y, z);
-    OdGiMapper mapper;
-    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(geom, true), c1, c1, x, y, z))
-    {
-      mapperScope.set(mapper);
-      const OdInt32 projection = mapper.projection() - kOdDgMapperProjectionBase;
-      ownTexture = projection == OdDgMaterialMap::kParametric || projection == OdDgMaterialMap::kElevationDrape;
-      capMapping = projection == OdDgMaterialMap::kParametric || projection == OdDgMaterialMap::kPlanar;
-    }
+    ownTexture = mapping == OdDgMaterialMapping::kParametric || mapping == OdDgMaterialMapping::kElevationDrape;
+    capMapping = true;
   }
   // The side as a shell whose texture wraps once around: u along the
   // circumference, v down the height.
@@ -376,8 +354,12 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
       for (int cap = 0; cap < 2; ++cap)
       {
         const OdGePoint3d* capPoints = pts.data() + (cap == 0 ? 0 : n + 1);
+        const std::vector<OdGePoint3d> capList(capPoints, capPoints + columns);
         std::vector<OdGePoint3d> coords;
-        if (odDgComputeMaterialMapper(materialId, capPoints, n + 1, regen, traits, coords))
+        // A mapper fitted to one cap lasts for that cap: the next starts
+        // from the cone's own again.
+        OdDgMapperScope capScope(traits);
+        if (odDgComputeMaterialMapper(&materialId, capList, regen, traits, capScope, true, true, coords))
         {
           std::vector<OdInt32> faces{columns};
           for (OdInt32 i = 0; i < columns; ++i)

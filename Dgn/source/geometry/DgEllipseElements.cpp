@@ -18,6 +18,8 @@
 #include "geometry/DgCurveElement.h"
 #include "database/DgDatabase.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
 
 using namespace OdDgArcGeometry;
@@ -628,22 +630,15 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
   // A material that asks for a mapper lays its texture in the ellipse's
   // own frame, facing up, from the corner of its axes' box.
   OdDgMapperScope mapperScope(traits);
-  OdDgElementPtr materialHeld;
-  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, wd->regenType(), materialHeld))
   {
-    OdDgElementId modelId = getRootModelId();
-    if (modelId.isNull() && database())
-      modelId = database()->getActiveModelId();
-    const OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
     OdGeVector3d x, y, z;
     f.frame(x, y, z);
     if (z.z < -kZero)
       z = -z;
     y = z.crossProduct(x);
     const OdGePoint3d corner = f.origin - x * f.primary - y * f.secondary;
-    OdGiMapper mapper;
-    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), f.origin, corner, x, y, z))
-      mapperScope.set(mapper);
+    odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry()),
+                           OdDgMaterialMapperPlacement{f.origin, corner, x, y, z}, mapperScope);
   }
   if (std::fabs(getThickness()) > kZero)
   {

@@ -283,7 +283,9 @@ constexpr OdUInt32 kFillColourFlag = 0x8000;
 // name a material with a map on, the material's mapper for the frame the
 // normal gives (placed at the centre of the shape's box) is lent to the
 // traits through `scope`, and `coords` gets one texture coordinate per
-// point. False, with nothing lent, otherwise; the fill is drawn either way.
+// point where the map's mapping lies on the face (the others leave the
+// placement to the lent mapper). False, with nothing lent, otherwise; the
+// fill is drawn either way.
 bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vector<OdGePoint3d>& points,
                               const OdGeVector3d& normal, OdGiWorldDraw* wd, OdDgMapperScope& scope,
                               std::vector<OdGePoint3d>& coords)
@@ -293,27 +295,6 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   if ((regen != kOdGiHideOrShadeCommand && regen != kOdGiRenderCommand) || !traits.material() || points.empty())
     return false;
-  OdDgElementPtr held;
-  const OdDgMaterialTableRecord* material = odDgMappedMaterial(traits, regen, held);
-  if (!material)
-    return false;
-  OdDgElementId modelId = shape.getRootModelId();
-  if (modelId.isNull() && shape.database())
-    modelId = shape.database()->getActiveModelId();
-  OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-
-  const OdGeVector3d n = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
-  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
-  if (x.isParallelTo(n))
-  {
-    x = y.crossProduct(n).normal();
-    y = n.crossProduct(x).normal();
-  }
-  else
-  {
-    y = n.crossProduct(x).normal();
-    x = y.crossProduct(n).normal();
-  }
 
   OdGeExtents3d box;
   if (shape.elementId().isNull() || shape.getGeomExtents(box) != eOk || !box.isValidExtents())
@@ -324,30 +305,12 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   }
   const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
 
-  OdGiMapper mapper;
+  if (!odDgLendMaterialMapper(shape, *wd, odDgModelToWorldScale(wd->geometry()), odDgPlacementFacing(normal, centre),
+                              scope))
+    return false;
   const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
-  OdDgMaterialMapperData image;
-  if (odDgMaterialImageMapperData(materialId, image))
-  {
-    // A map with an image places the fill by its own mapping: faces of
-    // the mappings that lie on them take coordinates, the others are
-    // projected by the lent mapper.
-    const OdDgMaterialMapperPlacement at{centre, centre, x, y, n};
-    if (!material->getMapper(dynamic_cast<const OdDgModel*>(model.get()), mapper,
-                             odDgModelToWorldScale(wd->geometry()), at))
-      return false;
-    scope.set(mapper);
-    if (points.size() >= 2)
-      odDgComputeMaterialMapper(&materialId, points, regen, traits, scope, false, true, coords);
-  }
-  else
-  {
-    if (!material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry()), centre, centre, x, y, n))
-      return false;
-    scope.set(mapper);
-    if (!odDgComputeMaterialMapper(materialId, points.data(), points.size(), regen, traits, coords))
-      return false;
-  }
+  if (points.size() >= 2 && !odDgComputeMaterialMapper(&materialId, points, regen, traits, scope, true, true, coords))
+    coords.clear();
   // The texture takes the place of the fill colour.
   traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
   return true;

@@ -1,4 +1,6 @@
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
 #include <cstring>
 #include <limits>
@@ -528,29 +530,31 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   if (!normals.empty())
     vertexData.setNormals(normals.data());
   // A material that asks for a mapper lays its texture over the mesh's
-  // box along the world axes.
+  // box along the world axes; a mapping that lies on the faces gives the
+  // vertex list its coordinates.
   OdGiSubEntityTraits& meshTraits = wd->subEntityTraits();
   OdDgMapperScope mapperScope(meshTraits);
-  OdDgElementPtr materialHeld;
-  if (const OdDgMaterialTableRecord* material = odDgMappedMaterial(meshTraits, wd->regenType(), materialHeld))
+  OdGeExtents3d box;
+  OdGePoint3d centre;
+  if (getGeomExtents(box) == eOk && box.isValidExtents())
+    centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+  std::vector<OdGePoint3d> coords;
+  if (odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry(), true),
+                             OdDgMaterialMapperPlacement{centre, centre, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                         OdGeVector3d::kZAxis},
+                             mapperScope) &&
+      vertices.size() >= 2)
   {
-    OdDgElementId modelId = getRootModelId();
-    if (modelId.isNull() && database())
-      modelId = database()->getActiveModelId();
-    OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-    OdGeExtents3d box;
-    OdGePoint3d centre;
-    if (getGeomExtents(box) == eOk && box.isValidExtents())
-      centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
-    OdGiMapper mapper;
-    if (material->computeMapper(model.get(), mapper, odDgModelToWorldScale(wd->geometry(), true), centre, centre,
-                                OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, OdGeVector3d::kZAxis))
-      mapperScope.set(mapper);
+    const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(meshTraits.material()));
+    if (odDgComputeMaterialMapper(&materialId, vertices, wd->regenType(), meshTraits, mapperScope, true, true, coords))
+      vertexData.setMappingCoords(coords.data());
+    else
+      coords.clear();
   }
   wd->subEntityTraits().setLineType(nullptr);
   wd->geometry().shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()),
                        faces.data(), visibility.empty() ? nullptr : &edges, colors.empty() ? nullptr : &faceData,
-                       normals.empty() ? nullptr : &vertexData);
+                       normals.empty() && coords.empty() ? nullptr : &vertexData);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/DgDatabase.h"
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -225,4 +226,54 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     lend.set(fitted);
   }
   return coordinates;
+}
+
+bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, double unitFactor,
+                            const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend, OdInt32* mapping)
+{
+  OdDgElementPtr held;
+  const OdDgMaterialTableRecord* material = odDgMappedMaterial(draw.subEntityTraits(), draw.regenType(), held);
+  if (!material)
+    return false;
+  OdDgElementId modelId = element.getRootModelId();
+  if (modelId.isNull() && element.database())
+    modelId = element.database()->getActiveModelId();
+  const OdDgElementPtr model = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  OdGiMapper mapper;
+  if (!material->getMapper(dynamic_cast<const OdDgModel*>(model.get()), mapper, unitFactor, placement))
+    return false;
+  lend.set(mapper);
+  if (mapping)
+  {
+    // The map that placed it, as getMapper chooses: the pattern map that
+    // draws an image, else the bump map.
+    OdDgMaterialPatternPtr map = material->getPatternMap();
+    if (map.isNull() || !map->hasImage())
+      map = material->getBumpMap();
+    *mapping = map.isNull() ? OdDgMaterialMapping::kParametric : map->getMapping();
+  }
+  return true;
+}
+
+OdDgMaterialMapperPlacement odDgPlacementFacing(const OdGeVector3d& normal, const OdGePoint3d& at)
+{
+  const OdGeVector3d n = normal.isZeroLength() ? OdGeVector3d::kZAxis : normal.normal();
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+  if (x.isParallelTo(n))
+  {
+    x = y.crossProduct(n).normal();
+    y = n.crossProduct(x).normal();
+  }
+  else
+  {
+    y = n.crossProduct(x).normal();
+    x = y.crossProduct(n).normal();
+  }
+  return OdDgMaterialMapperPlacement{at, at, x, y, n};
+}
+
+OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& points, const OdGePoint3d& at)
+{
+  return odDgPlacementFacing(
+      points.size() >= 3 ? computePointListNormal(points, true, 1e-5, 0.01) : OdGeVector3d::kZAxis, at);
 }

@@ -8,10 +8,14 @@
 
 #include "database/DgElementId.h"
 #include "OdGePoint3d.h"
+#include "OdGeVector3d.h"
 
 class OdGiSubEntityTraits;
+class OdGiWorldDraw;
+class OdDgElement;
 class OdDgMapperScope;
 class OdDgMaterialMapperData;
+struct OdDgMaterialMapperPlacement;
 
 // The mapper data a face drawn with the material is placed by: the
 // pattern map's when it names an image file that is found, else the bump
@@ -36,3 +40,21 @@ bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMa
 bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vector<OdGePoint3d>& vertices,
                                int regenType, OdGiSubEntityTraits& traits, OdDgMapperScope& lend,
                                bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords);
+
+// The mapper the material the traits name gives `element` placed at
+// `placement` (in the element's model, else the active one; `unitFactor`
+// as the material record's getMapper takes it), lent to the traits through
+// `lend`; `mapping` gets the mapping kind of the map that placed it. False,
+// nothing lent, for a drawing that shows no textures (wireframe display,
+// explode, extents), no material, or a material without a map on that
+// draws an image.
+bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, double unitFactor,
+                            const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend,
+                            OdInt32* mapping = nullptr);
+
+// The placement of a flat face about `at` facing along `normal` (the Z
+// axis for a zero normal): x level with the world X axis (world X turned
+// into the face, or the Y axis's turn when the face stands across X).
+OdDgMaterialMapperPlacement odDgPlacementFacing(const OdGeVector3d& normal, const OdGePoint3d& at);
+// The same for the plane of `points` (the Z axis for fewer than three).
+OdDgMaterialMapperPlacement odDgFacePlacement(const std::vector<OdGePoint3d>& points, const OdGePoint3d& at);

@@ -681,7 +681,6 @@ void odDgDrawCap(OdGiWorldDraw* draw, const OdDgTessellatedProfile& profile, boo
   }
   // Which cap it is leaves the winding alone: the side the normal is
   // turned to decides it.
-  (void)firstCap;
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
   bool firstLoop = true;
@@ -707,17 +706,10 @@ void odDgDrawCap(OdGiWorldDraw* draw, const OdDgTessellatedProfile& profile, boo
   std::vector<OdGePoint3d> coords;
   OdGiSubEntityTraits& traits = draw->subEntityTraits();
   const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
-  // A material whose map names an image that is found places the cap by
-  // that map's mapping; one without keeps the cap's own plane.
-  OdDgMaterialMapperData image;
-  bool mapped = false;
-  if (odDgMaterialImageMapperData(materialId, image))
-  {
-    OdDgMapperScope lend(traits);
-    mapped = odDgComputeMaterialMapper(&materialId, vertices, regen, traits, lend, false, true, coords);
-  }
-  else
-    mapped = odDgComputeMaterialMapper(materialId, vertices.data(), vertices.size(), regen, traits, coords);
+  // The material places the cap by its map's mapping; the mapper it fits
+  // to a cap is the first cap's only and lasts for that cap.
+  OdDgMapperScope lend(traits);
+  bool mapped = odDgComputeMaterialMapper(&materialId, vertices, regen, traits, lend, firstCap, true, coords);
   mapped = mapped && coords.size() == vertices.size();
   std::vector<OdGeVector3d> normals;
   OdGiVertexData vd;

@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "solids/DgSolidGeometry.h"
@@ -299,9 +300,10 @@ bool drawBodyShells(const OdDgSurfaceSolidAccessor& accessor, OdGiWorldDraw* dra
     else if (traits.material() && traits.mapper() && !profiles[0].loops.empty())
     {
       const std::vector<OdGePoint3d>& first = profiles[0].loops[0].points;
+      const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
       std::vector<OdGePoint3d> coords;
-      odDgApplyMaterialMapping(OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.material())), first.data(),
-                               first.size(), regen, odDgModelToWorldScale(draw->geometry()), mapperScope, coords);
+      if (first.size() >= 2)
+        odDgComputeMaterialMapper(&materialId, first, regen, traits, mapperScope, true, true, coords);
     }
     if (!records.empty() && records.back().isRevolution && profiles.size() > 2)
       odDgMergeRevolutionPairs(profiles, records, tolerance);

@@ -8,6 +8,7 @@
 #include "elements/DgCmColor.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
+#include "materials/DgMaterialMapperData.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
 #include "symbology/DgDrawUtilities.h"
@@ -161,8 +162,9 @@ bool odDgComputeSurfaceSolidMapper(const OdDgGraphicsElement& element, const OdD
   computed.setVTiling(1);
   computed.setAutoTransform(1);
   computed.setTransform(OdGeMatrix3d());
-  if (!material.computeMapper(model.get(), computed, scale, origin, origin, OdGeVector3d(1, 0, 0),
-                              OdGeVector3d(0, 1, 0), OdGeVector3d(0, 0, 1)))
+  if (!material.getMapper(static_cast<const OdDgModel*>(model.get()), computed, scale,
+                          OdDgMaterialMapperPlacement{origin, origin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                      OdGeVector3d::kZAxis}))
     return false;
   mapper = computed;
   return true;

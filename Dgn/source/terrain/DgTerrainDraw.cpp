@@ -11,6 +11,7 @@
 #include "geometry/DgExplodeThroughDrawing.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "materials/DgMaterialMapperData.h"
 #include "models/DgViewClasses.h"
 #include "symbology/DgDrawUtilities.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
@@ -403,8 +404,9 @@ OdDbStub* OdDgTerrainDrawing::applyTriangleMaterial(OdUInt64 materialHandle, OdD
     origin = lo;
   const double scale = m_wd->geometry().getWorldToModelTransform().scale();
   saved.mapper = OdGiMapper();
-  if (material.computeMapper(model.get(), saved.mapper, scale, origin, origin, OdGeVector3d::kXAxis,
-                             OdGeVector3d::kYAxis, OdGeVector3d::kZAxis))
+  if (material.getMapper(dynamic_cast<const OdDgModel*>(model.get()), saved.mapper, scale,
+                         OdDgMaterialMapperPlacement{origin, origin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                     OdGeVector3d::kZAxis}))
     traits.setMapper(&saved.mapper);
   return before;
 }
