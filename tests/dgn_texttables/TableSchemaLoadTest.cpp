@@ -3,6 +3,7 @@
 // instances are made here to reach the rules a drawing does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -117,6 +118,82 @@ TEST_F(TableSchemaFiles, TheRealTableLoadsItsGridSettingsAndTexts)
   EXPECT_DOUBLE_EQ(t.defaultRowHeight, 11423.828125);
   EXPECT_DOUBLE_EQ(t.backupTextHeight, 5000.0);
   EXPECT_TRUE(services->warnings().empty());
+}
+
+// The same table rebuilt on the loading workers.
+TEST_F(TableSchemaFiles, TheRealTableLoadsTheSameOnTheLoadingWorkers)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/ReadTableDetails_Test.dgn";
+  {
+    OdDgHostAppServicesPtr host = odDgCreateHostAppServices();
+    host->setOption(OdDgHostAppServices::kMtLoading, true);
+    OdDgDatabasePtr other = host->createDatabase();
+    other->readFile(OdString(path.c_str()));
+    OdDgTableElementPtr a = realTable(db.get()), b = realTable(other.get());
+    ASSERT_FALSE(a.isNull() || b.isNull());
+    ASSERT_EQ(b->getRowCount(), a->getRowCount());
+    ASSERT_EQ(b->getColumnCount(), a->getColumnCount());
+    for (OdUInt32 r = 0; r < a->getRowCount(); ++r)
+      for (OdUInt32 c = 0; c < a->getColumnCount(); ++c)
+      {
+        EXPECT_EQ(cellText(*b->getCell(r, c)), cellText(*a->getCell(r, c)));
+        EXPECT_EQ(b->getCell(r, c)->getAlignment(), a->getCell(r, c)->getAlignment());
+      }
+    EXPECT_FALSE(b->record().isDataChanged());
+    EXPECT_TRUE(host->warnings().empty());
+  }
+}
+
+namespace
+{
+// A drawing through a DGN context that records what it is given.
+class RecordedTable : public dgntest::RecordingDraw
+{
+public:
+  OdGiContextForDgDatabasePtr dgn;
+  mutable OdGiDummySubEntityTraits traits;
+  OdGiContext* context() const override { return dgn.get(); }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+};
+} // namespace
+
+TEST_F(TableSchemaFiles, TheRealTableDrawsItsTextsAndFillsButNoEdges)
+{
+  OdDgTableElementPtr table = realTable(db.get());
+  ASSERT_FALSE(table.isNull());
+  RecordedTable drawing;
+  drawing.dgn = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+  drawing.dgn->setDatabase(db.get(), false);
+  EXPECT_TRUE(table->worldDraw(&drawing));
+  std::vector<std::string> texts;
+  std::size_t fills = 0, edges = 0;
+  // Edges run a whole row height or column width; nothing shorter is one.
+  double shortest = table->getRow(0)->getHeight();
+  for (OdUInt32 c = 0; c < table->getColumnCount(); ++c)
+    shortest = std::min(shortest, table->getColumn(c)->getWidth());
+  for (const dgntest::DrawnPrimitive& p : drawing.drawn())
+  {
+    if (p.kind == "text")
+      texts.push_back(p.text);
+    fills += p.kind == "polygon";
+    if (p.kind == "polyline" && p.points.size() == 2 && p.points[0].distanceTo(p.points[1]) >= shortest - 1e-6)
+      ++edges;
+  }
+  std::vector<std::string> expected = {"Level Name", "Element Count"};
+  for (int level = 1; level <= 10; ++level)
+  {
+    expected.push_back("Level " + std::to_string(level));
+    expected.push_back(std::to_string(level * 10));
+  }
+  // Each cell's text once, row by row.
+  std::vector<std::string> cellTexts;
+  for (const std::string& t : texts)
+    if (std::find(expected.begin(), expected.end(), t) != expected.end())
+      cellTexts.push_back(t);
+  EXPECT_EQ(cellTexts, expected);
+  EXPECT_EQ(fills, 22u);
+  // Every edge run names the invisible symbology.
+  EXPECT_EQ(edges, 0u);
 }
 
 // ---------------------------------------------------------------------------
