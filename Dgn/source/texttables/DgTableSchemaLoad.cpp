@@ -252,8 +252,6 @@ void OdDgTableElementImpl::loadTableDataSchema(OdDgTableSchemaInstances& list, O
 
 void OdDgTableElementImpl::createGrid(OdUInt32 rowCount, OdUInt32 columnCount)
 {
-  // The bands are counted from the top and the left; the comparisons are
-  // unsigned, so footers wider than the table make no footer rows.
   for (OdUInt32 j = 0; j < rowCount; ++j)
   {
     OdDgTableRowElementImplPtr row = OdDgTableRowElementImpl::createObject();
@@ -261,14 +259,6 @@ void OdDgTableElementImpl::createGrid(OdUInt32 rowCount, OdUInt32 columnCount)
     row->setRowIndex(j);
     row->setHeightLock(false);
     row->setHeightInternal(false, defaultRowHeight);
-    OdUInt32 type = kFooterRowCell;
-    if (j < titleRowCount)
-      type = kTitleRowCell;
-    else if (j < titleRowCount + headerRowCount)
-      type = kHeaderRowCell;
-    else if (j < rowCount - footerRowCount)
-      type = kBodyCell;
-    row->setRowType(type);
     m_rows.push_back(row);
   }
   for (OdUInt32 i = 0; i < columnCount; ++i)
@@ -278,14 +268,11 @@ void OdDgTableElementImpl::createGrid(OdUInt32 rowCount, OdUInt32 columnCount)
     column->setColumnIndex(i);
     column->setWidthLock(false);
     column->setWidthInternal(false, defaultColumnWidth);
-    OdUInt32 type = kFooterColumnCell;
-    if (i < headerColumnCount)
-      type = kHeaderColumnCell;
-    else if (i < columnCount - footerColumnCount)
-      type = kBodyCell;
-    column->setColumnType(type);
     m_columns.push_back(column);
   }
+  // The types by the band counts, before any cell exists: the cells take
+  // theirs from their row and column as they are placed.
+  updateCellTypes();
   m_cells.reserve(rowCount);
   for (OdUInt32 j = 0; j < rowCount; ++j)
   {
@@ -301,32 +288,39 @@ void OdDgTableElementImpl::createGrid(OdUInt32 rowCount, OdUInt32 columnCount)
   }
 }
 
+namespace
+{
+// A row's or column's instance sets the size and lock of the line its
+// index names, when the grid has it.
+template <class S, class Line>
+void applyLineInstances(OdDgTableSchemaInstances& list, const wchar_t* kind, const std::vector<OdSmartPtr<Line>>& lines,
+                        double (S::*size)() const, bool (S::*lock)() const, void (Line::*setSize)(bool, double),
+                        void (Line::*setLock)(bool))
+{
+  list.forEach<S>(kind, [&](const S& s, const OdDgElementSchemaXAttribute&) {
+    const OdUInt32 index = static_cast<OdUInt32>(s.getIndex());
+    if (index < lines.size())
+    {
+      ((*lines[index]).*setSize)(false, (s.*size)());
+      ((*lines[index]).*setLock)((s.*lock)());
+    }
+    return true;
+  });
+}
+} // namespace
+
 void OdDgTableElementImpl::loadColumnSchemas(OdDgTableSchemaInstances& list)
 {
-  list.forEach<OdDgColumnTableElementSchema>(
-      L"ColumnData", [&](const OdDgColumnTableElementSchema& s, const OdDgElementSchemaXAttribute&) {
-        const OdUInt32 index = static_cast<OdUInt32>(s.getIndex());
-        if (index < getColumnCount())
-        {
-          m_columns[index]->setWidthInternal(false, s.getWidth());
-          m_columns[index]->setWidthLock(s.getWidthLock());
-        }
-        return true;
-      });
+  applyLineInstances(list, L"ColumnData", m_columns, &OdDgColumnTableElementSchema::getWidth,
+                     &OdDgColumnTableElementSchema::getWidthLock, &OdDgTableColumnElementImpl::setWidthInternal,
+                     &OdDgTableColumnElementImpl::setWidthLock);
 }
 
 void OdDgTableElementImpl::loadRowSchemas(OdDgTableSchemaInstances& list)
 {
-  list.forEach<OdDgRowTableElementSchema>(
-      L"RowData", [&](const OdDgRowTableElementSchema& s, const OdDgElementSchemaXAttribute&) {
-        const OdUInt32 index = static_cast<OdUInt32>(s.getIndex());
-        if (index < getRowCount())
-        {
-          m_rows[index]->setHeightInternal(false, s.getHeight());
-          m_rows[index]->setHeightLock(s.getHeightLock());
-        }
-        return true;
-      });
+  applyLineInstances(list, L"RowData", m_rows, &OdDgRowTableElementSchema::getHeight,
+                     &OdDgRowTableElementSchema::getHeightLock, &OdDgTableRowElementImpl::setHeightInternal,
+                     &OdDgTableRowElementImpl::setHeightLock);
 }
 
 void OdDgTableElementImpl::collectSymbologySchemas(SymbologyMap& symbologies, OdDgTableSchemaInstances& list)
