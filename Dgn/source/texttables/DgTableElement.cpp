@@ -71,6 +71,36 @@ void OdDgTableElement::copyRecordFrom(const OdDgElement& other)
                                                 : std::vector<OdUInt8>());
 }
 
+void OdDgTableElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  // A table edited in memory (a new one joining a model, one moved with
+  // changes not yet stored) is newer than its stored instances: rebuilding
+  // it from them would lose the edits.
+  if (m_table->isDataChanged())
+  {
+    OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+    return;
+  }
+  {
+    // Propagation stays off for the whole rebuild: the edge and size
+    // setters it uses would otherwise open the element for write while the
+    // database is still finishing its load, perhaps on a worker thread.
+    // The guard puts it back on every way out.
+    OdDgTablePropagationGuard guard(m_table.get());
+    OdDgGraphicsElement::setLevelFromModel(attach, children, modelId);
+    m_table->loadSchemaInstances();
+    const double pending = getUnitsFactor();
+    if (std::fabs(pending - 1.0) > 1e-10)
+    {
+      m_table->scaleForUnits(pending);
+      OdDgGraphicsElement::scaleProperties(1.0 / pending);
+      setUnitsFactor(1.0);
+    }
+    m_table->finishSchemaLoad();
+  }
+  m_table->setPropagateChanges(true);
+}
+
 void OdDgTableElement::copyFrom(const OdRxObject* source)
 {
   // The element core copies what the element stores; the table's data is

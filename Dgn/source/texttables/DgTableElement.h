@@ -153,6 +153,10 @@ public:
   // a table copied in (its whole state) and stays empty for anything else.
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // Once the element knows its model: the table rebuilt from its stored
+  // schema instances, brought to the model's units, and counted as
+  // unchanged.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
   // Drawn, measured and exploded by one walk over its sub-tables and their
   // cells (DgTableDraw.cpp); the traits are any graphic element's.

@@ -30,6 +30,7 @@ class OdDgCellTableElementSchema;
 class OdDgIdMapping;
 class OdDgTablePrototypeData;
 class OdDgTableElementImpl;
+class OdDgTableSchemaInstances;
 class OdDgTextNode3d;
 class OdGiWorldDraw;
 
@@ -568,6 +569,16 @@ public:
   // data counts as changed.
   void copyFrom(const OdDgTableElementImpl& other);
 
+  // ---- The grid from the element's stored instances (DgTableSchemaLoad.cpp).
+  // Rebuilds rows, columns, cells, edges, fills and merges from scratch out
+  // of the element's schema X-attributes. An instance that does not read
+  // is skipped with a warning; the rest of the table still loads.
+  void loadSchemaInstances();
+  // What a load does once the element's pending unit scale is settled:
+  // the sizes the text style gives where they are 0, every cell's text
+  // node, and the data counted as unchanged.
+  void finishSchemaLoad();
+
   // ---- The layout walk (DgTableDraw.cpp).
   // Whether the break settings cut the rows into sub-tables.
   bool isTableBroken() const;
@@ -627,6 +638,21 @@ public:
   OdUInt16 prototypeId = 1;
 
 private:
+  typedef std::map<OdInt32, OdDgTableCellSymbology> SymbologyMap;
+  typedef std::map<OdInt32, OdUInt32> FillMap;
+  // The steps of loadSchemaInstances, in the order it runs them.
+  void loadTableDataSchema(OdDgTableSchemaInstances& list, OdInt32& oddKey, OdInt32& evenKey, OdInt32& textKey);
+  void createGrid(OdUInt32 rows, OdUInt32 columns);
+  void loadColumnSchemas(OdDgTableSchemaInstances& list);
+  void loadRowSchemas(OdDgTableSchemaInstances& list);
+  void collectSymbologySchemas(SymbologyMap& symbologies, OdDgTableSchemaInstances& list);
+  void collectFillSchemas(FillMap& fills, OdDgTableSchemaInstances& list);
+  void applyDefaultSymbology(const SymbologyMap& symbologies, OdInt32 textKey);
+  void resolveAlternateRowFills(const FillMap& fills, OdInt32 oddKey, OdInt32 evenKey);
+  void loadCellSchemas(OdDgTableSchemaInstances& list, const FillMap& fills);
+  void loadEdgeRunSchemas(OdDgTableSchemaInstances& list, const SymbologyMap& symbologies);
+  void loadMergeSchemas(OdDgTableSchemaInstances& list);
+
   // The default edge symbology as values of their own (their by-default
   // flags cleared) with the given visibility.
   OdDgTableCellSymbology defaultEdges(bool visible) const;
