@@ -224,6 +224,9 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
   while (index != 0xFFFF && !table->getAtIndex(index).isNull())
     ++index;
   table->add(prototype.get());
+  // The table holds its members for look-ups; the database files and
+  // writes the non-model elements it lists itself.
+  db->addNonModelElement(prototype->elementId());
 
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
   type->setExtendedTypeValue(0);
