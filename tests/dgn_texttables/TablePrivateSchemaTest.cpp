@@ -22,19 +22,13 @@
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTablePrototypeSchemas.h"
 #include "SchemaFixtures.h"
+#include "TableSaveFixtures.h"
 
 using namespace schematest;
+using tablesave::binaryOf;
 
 namespace
 {
-OdBinaryData binary(const OdDgXAttributeBytes& b)
-{
-  OdBinaryData d;
-  for (OdUInt8 x : b)
-    d.push_back(x);
-  return d;
-}
-
 OdDgPrototypeElementPtr privateSchemaOf(OdDgDatabase* db)
 {
   const OdDgElementId id = db->getPrototypeElementTable()->getAt(L"TextTableElementPrivateSchema");
@@ -53,7 +47,7 @@ std::vector<Description> descriptionsOf(const OdDgElement& e, OdDgDatabase* db)
   for (const OdDgXAttributeEntry& x : e.getXAttributes(0xEC5C0000))
   {
     OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::createObject();
-    d->readData(binary(x.data), db);
+    d->readData(binaryOf(x.data), db);
     EXPECT_EQ(x.xAttributeId, out.size() + 1) << "entries are numbered in order";
     EXPECT_EQ(0, d->getPrototypeId());
     EXPECT_EQ(2, d->getSchemaId());
@@ -69,32 +63,15 @@ OdUInt32 sizeOf(OdUInt32 type)
   return type == 2 ? 1 : type == 4 ? 8 : type == 5 ? 4 : type == 8 ? 24 : 0;
 }
 
-class TablePrivateSchema : public ::testing::Test
+class TablePrivateSchema : public tablesave::TableInDatabase
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-
-  void SetUp() override { db->initialize(); }
-
   void addPrototype(OdUInt16 index, const wchar_t* name)
   {
     OdDgPrototypeElementPtr p = OdDgPrototypeElement::createObject();
     p->setIndex(index);
     p->setName(name);
     db->getPrototypeElementTable(kDgOpenForWrite)->add(p.get());
-  }
-
-  OdDgTableElementPtr placedTable(OdUInt32 rows, OdUInt32 columns)
-  {
-    OdDgTableElementPtr t = OdDgTableElement::createObject();
-    for (OdUInt32 i = 0; i < rows; ++i)
-      t->insertRow(i);
-    for (OdUInt32 i = 0; i < columns; ++i)
-      t->insertColumn(i);
-    db->models().front()->addElement(t.get());
-    return t;
   }
 };
 } // namespace
@@ -184,19 +161,19 @@ TEST_F(TablePrivateSchema, TheMadePrototypeHoldsTheFixedDefinition)
     EXPECT_EQ(0, schemas[i].data[0] | schemas[i].data[1]) << "prototype index 0";
   }
   OdDgTablePrototypeDescriptionSchemaPtr description = OdDgTablePrototypeDescriptionSchema::createObject();
-  description->setData(binary(schemas[0].data));
+  description->setData(binaryOf(schemas[0].data));
   EXPECT_EQ(-16, description->getFlags());
   EXPECT_EQ(1u, description->getPrototypeId());
   EXPECT_EQ(OdString(L"TextTableElementPrivateSchema"), description->getName());
   EXPECT_EQ(vec(key), vec(description->getHeaderData()));
   OdDgTablePrototypeHeaderSchemaPtr header = OdDgTablePrototypeHeaderSchema::createObject();
-  header->setData(binary(schemas[1].data));
+  header->setData(binaryOf(schemas[1].data));
   EXPECT_EQ(vec(key), vec(header->getHeaderData()));
   for (std::size_t k = 0; k < 8; ++k)
   {
     SCOPED_TRACE(k);
     OdDgTablePrototypeItemSchemaPtr s = OdDgTablePrototypeItemSchema::createObject();
-    s->setData(binary(schemas[k + 2].data));
+    s->setData(binaryOf(schemas[k + 2].data));
     EXPECT_EQ(-4, s->getFlags());
     EXPECT_EQ(OdString(classes[k].name), s->getName());
     EXPECT_EQ(classes[k].id, s->getSchemaId());

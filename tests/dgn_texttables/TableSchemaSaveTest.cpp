@@ -23,17 +23,12 @@
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableSchemas.h"
 #include "OdMemoryStream.h"
+#include "TableSaveFixtures.h"
+
+using tablesave::binaryOf;
 
 namespace
 {
-OdBinaryData binary(const OdDgXAttributeBytes& b)
-{
-  OdBinaryData d;
-  for (OdUInt8 x : b)
-    d.push_back(x);
-  return d;
-}
-
 struct Instance
 {
   OdUInt32 xAttrId;
@@ -48,7 +43,7 @@ std::vector<Instance> instancesOf(const OdDgElement& e, OdDgDatabase* db)
   for (const OdDgXAttributeEntry& x : e.getXAttributes(0xECDA0000))
   {
     OdDgElementSchemaXAttributePtr a = OdDgElementSchemaXAttribute::createObject();
-    a->readData(binary(x.data), db);
+    a->readData(binaryOf(x.data), db);
     out.push_back({x.xAttributeId, a->getPrototypeId(), a->getSchema(db)});
   }
   return out;
@@ -90,26 +85,9 @@ OdDgTableCellSymbology invisible()
   return s;
 }
 
-class TableSchemaSave : public ::testing::Test
+class TableSchemaSave : public tablesave::TableInDatabase
 {
 protected:
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-
-  void SetUp() override { db->initialize(); }
-
-  OdDgTableElementPtr placedTable(OdUInt32 rows, OdUInt32 columns)
-  {
-    OdDgTableElementPtr t = OdDgTableElement::createObject();
-    for (OdUInt32 i = 0; i < rows; ++i)
-      t->insertRow(i);
-    for (OdUInt32 i = 0; i < columns; ++i)
-      t->insertColumn(i);
-    db->models().front()->addElement(t.get());
-    return t;
-  }
-
   // The save as the file writer runs it.
   void store(OdDgTableElement& t) { t.record().preWriteFields(nullptr); }
 };
@@ -282,11 +260,7 @@ TEST_F(TableSchemaSave, AStoredDrawingKeepsTheInstancesItWasSavedWith)
   t->getCell(2, 1)->setFillColor(7);
   ASSERT_TRUE(t->addMerge(OdDgTableElementMerge(0, 0, 2, 1)));
   const OdDgElementId id = t->elementId();
-  const std::string path = "/tmp/vt_dgn_tablesave_" + std::to_string(getpid()) + ".dgn";
-  db->writeFile(OdString(path.c_str()));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(path.c_str()));
-  std::remove(path.c_str());
+  OdDgDatabasePtr back = reloaded(*db, "tablesave");
   OdDgElementPtr stored = back->getElementId(id.getHandle()).openObject();
   ASSERT_FALSE(stored.isNull());
   const OdUInt16 index = getTablePrivateSchemaIndex(back.get());
@@ -327,11 +301,7 @@ TEST_F(TableSchemaSave, AnUnchangedTableIsStoredAsItStands)
   ASSERT_FALSE(t->record().isDataChanged());
   const std::vector<OdDgXAttributeEntry> before = t->getXAttributes(0xECDA0000);
   const OdDgElementId id = t->elementId();
-  const std::string path = "/tmp/vt_dgn_tableunchanged_" + std::to_string(getpid()) + ".dgn";
-  db->writeFile(OdString(path.c_str()));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(path.c_str()));
-  std::remove(path.c_str());
+  OdDgDatabasePtr back = reloaded(*db, "tableunchanged");
   OdDgElementPtr stored = back->getElementId(id.getHandle()).openObject();
   ASSERT_FALSE(stored.isNull());
   const std::vector<OdDgXAttributeEntry> after = stored->getXAttributes(0xECDA0000);

@@ -7,6 +7,7 @@
 #include "OdError.h"
 #include "tables/DgTables.h"
 #include "texttables/DgElementSchemaXAttribute.h"
+#include "texttables/DgRegisteredObject.h"
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTablePrototypeSchemas.h"
@@ -125,19 +126,9 @@ OdUInt64 entryMask(OdUInt32 entries)
   return entries >= 64 ? 0 : ~((1ull << entries) - 1);
 }
 
-// A new object of a registered class, or eNotInitializedYet.
-template <class T> OdSmartPtr<T> createRegistered()
-{
-  OdRxClass* cls = T::desc();
-  OdSmartPtr<T> made = cls ? T::cast(cls->create().get()) : OdSmartPtr<T>();
-  if (made.isNull())
-    throw OdError(eNotInitializedYet);
-  return made;
-}
-
 void attachSchema(OdDgPrototypeElement& prototype, OdUInt32 xAttrId, const OdDgElementSchemaPtr& schema)
 {
-  OdDgElementSchemaXAttributePtr x = createRegistered<OdDgElementSchemaXAttribute>();
+  OdDgElementSchemaXAttributePtr x = odDgCreateRegistered<OdDgElementSchemaXAttribute>();
   x->setSchema(schema);
   x->setPrototypeId(0);
   x->setXAttrId(xAttrId);
@@ -147,7 +138,7 @@ void attachSchema(OdDgPrototypeElement& prototype, OdUInt32 xAttrId, const OdDgE
 void addDescription(OdUInt32& entry, OdDgPrototypeElement& prototype, OdUInt32 flags,
                     const OdDgTableSchemaDescriptionItemPtr& item)
 {
-  OdDgSchemaDescriptionXAttributePtr x = createRegistered<OdDgSchemaDescriptionXAttribute>();
+  OdDgSchemaDescriptionXAttributePtr x = odDgCreateRegistered<OdDgSchemaDescriptionXAttribute>();
   x->setPrototypeId(0);
   x->setSchemaId(2);
   x->setHeaderWord1(1);
@@ -253,7 +244,7 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
 
   const OdBinaryData key = OdDgTablePrototypeData::getDefaultHeaderData();
   OdSmartPtr<OdDgTablePrototypeDescriptionSchema> description =
-      createRegistered<OdDgTablePrototypeDescriptionSchema>();
+      odDgCreateRegistered<OdDgTablePrototypeDescriptionSchema>();
   description->setFlags(-16);
   description->setHeaderData(key);
   description->setPrototypeId(index);
@@ -262,14 +253,14 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
   description->setName(OdDgTablePrivateSchema::kName);
   attachSchema(*prototype, 1, description);
 
-  OdSmartPtr<OdDgTablePrototypeHeaderSchema> header = createRegistered<OdDgTablePrototypeHeaderSchema>();
+  OdSmartPtr<OdDgTablePrototypeHeaderSchema> header = odDgCreateRegistered<OdDgTablePrototypeHeaderSchema>();
   header->setHeaderData(key);
   attachSchema(*prototype, 2, header);
 
   OdUInt32 xAttrId = 3;
   for (std::size_t k = 0; k < entriesOfClass.size(); ++k)
   {
-    OdSmartPtr<OdDgTablePrototypeItemSchema> item = createRegistered<OdDgTablePrototypeItemSchema>();
+    OdSmartPtr<OdDgTablePrototypeItemSchema> item = odDgCreateRegistered<OdDgTablePrototypeItemSchema>();
     item->setHeaderData(key);
     item->setFlags(-4);
     item->setSchemaId(kClasses[k].id);

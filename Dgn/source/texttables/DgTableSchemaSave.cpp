@@ -2,6 +2,7 @@
 // each, before the element is stored; the prototype index the instances
 // name; what a table names for a copy.
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "database/DgDatabase.h"
@@ -15,6 +16,7 @@
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "texttables/DgTablePrivateSchema.h"
+#include "texttables/DgRegisteredObject.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableSchemas.h"
 
@@ -29,15 +31,6 @@ typedef std::map<OdUInt32, OdInt32> FillMap;
 typedef std::map<OdUInt32, OdDgTableCellSymbology> SymbologyMap;
 typedef std::vector<OdDgElementSchemaXAttributePtr> Instances;
 
-template <class T> OdSmartPtr<T> createRegistered()
-{
-  OdRxClass* cls = T::desc();
-  OdSmartPtr<T> made = cls ? T::cast(cls->create().get()) : OdSmartPtr<T>();
-  if (made.isNull())
-    throw OdError(eNotInitializedYet);
-  return made;
-}
-
 // The schema laid out against the prototype (when there is one) and
 // wrapped in its X-attribute; ids are stamped once all are built.
 void wrap(Instances& out, const OdSmartPtr<OdDgPrototypeBasedElementSchema>& schema,
@@ -45,7 +38,7 @@ void wrap(Instances& out, const OdSmartPtr<OdDgPrototypeBasedElementSchema>& sch
 {
   if (prototype)
     schema->applyPrototype(prototype);
-  OdDgElementSchemaXAttributePtr x = createRegistered<OdDgElementSchemaXAttribute>();
+  OdDgElementSchemaXAttributePtr x = odDgCreateRegistered<OdDgElementSchemaXAttribute>();
   x->setSchema(schema);
   out.push_back(x);
 }
@@ -77,7 +70,7 @@ OdInt64 findSymbologyKey(const SymbologyMap& map, const OdDgTableCellSymbology& 
 void saveSymbologyEntry(Instances& out, const OdDgTableCellSymbology& value, OdUInt32 key,
                         const OdDgTablePrototypeData* prototype)
 {
-  OdDgSymbologyTableElementSchemaPtr s = createRegistered<OdDgSymbologyTableElementSchema>();
+  OdDgSymbologyTableElementSchemaPtr s = odDgCreateRegistered<OdDgSymbologyTableElementSchema>();
   s->setKey(static_cast<OdInt32>(key));
   s->setColor(static_cast<OdInt32>(value.getColorIndex()));
   s->setLineStyle(value.getLineStyleEntryId());
@@ -107,7 +100,7 @@ void saveMergesToSchemas(const OdDgTableElementImpl& table, Instances& out, cons
   for (OdUInt32 i = 0; i < table.getMergeCount(); ++i)
   {
     const OdDgTableElementMerge merge = table.getMerge(i);
-    OdDgMergeDataTableElementSchemaPtr s = createRegistered<OdDgMergeDataTableElementSchema>();
+    OdDgMergeDataTableElementSchemaPtr s = odDgCreateRegistered<OdDgMergeDataTableElementSchema>();
     s->setRowIndex(static_cast<OdInt32>(merge.getRowIndex()));
     s->setColIndex(static_cast<OdInt32>(merge.getColumnIndex()));
     s->setRowCount(static_cast<OdInt32>(merge.getRowCount()));
@@ -123,7 +116,7 @@ void saveFillsToSchemas(const OdDgTableElementImpl& table, Instances& out, FillM
   auto add = [&](OdUInt32 color) {
     if (fills.count(color))
       return;
-    OdDgFillTableElementSchemaPtr s = createRegistered<OdDgFillTableElementSchema>();
+    OdDgFillTableElementSchemaPtr s = odDgCreateRegistered<OdDgFillTableElementSchema>();
     s->setKey(next);
     s->setColor(static_cast<OdInt32>(color));
     wrap(out, s, prototype);
@@ -194,7 +187,7 @@ OdInt32 fillKeyOf(const FillMap& fills, bool on, OdUInt32 color)
 void saveTableDataToSchema(const OdDgTableElementImpl& table, Instances& out, const FillMap& fills,
                            bool textSymbology, const OdDgTablePrototypeData* prototype)
 {
-  OdDgTableDataTableElementSchemaPtr s = createRegistered<OdDgTableDataTableElementSchema>();
+  OdDgTableDataTableElementSchemaPtr s = odDgCreateRegistered<OdDgTableDataTableElementSchema>();
   s->setAnnotationScale(table.annotationScale);
   s->setUseAnnotationScale(table.annotationScaleOn);
   s->setRowCount(static_cast<OdInt32>(table.getRowCount()));
@@ -238,38 +231,56 @@ bool ownSize(double size, double defaultSize, bool locked)
   return locked || size > defaultSize + kSizeTolerance || size < defaultSize - kSizeTolerance;
 }
 
-void saveRowsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
+// One instance per row (column) whose size is locked or not the default.
+// `sizeOf` gives a line's size and lock; `fill` writes them.
+template <class Schema, class SizeOf, class Fill>
+void saveSizesToSchemas(OdUInt32 count, double defaultSize, SizeOf sizeOf, Fill fill, Instances& out,
+                        const OdDgTablePrototypeData* prototype)
 {
-  for (OdUInt32 i = 0; i < table.getRowCount(); ++i)
+  for (OdUInt32 i = 0; i < count; ++i)
   {
-    OdDgTableRowElementImplPtr row = table.getRow(i);
-    if (row.isNull())
-      throw OdError(eInvalidIndex);
-    if (!ownSize(row->getHeight(), table.defaultRowHeight, row->getHeightLock()))
+    const std::pair<double, bool> size = sizeOf(i);
+    if (!ownSize(size.first, defaultSize, size.second))
       continue;
-    OdDgRowTableElementSchemaPtr s = createRegistered<OdDgRowTableElementSchema>();
+    OdSmartPtr<Schema> s = odDgCreateRegistered<Schema>();
     s->setIndex(static_cast<OdInt32>(i));
-    s->setHeight(row->getHeight());
-    s->setHeightLock(row->getHeightLock());
+    fill(*s, size.first, size.second);
     wrap(out, s, prototype);
   }
 }
 
+void saveRowsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
+{
+  saveSizesToSchemas<OdDgRowTableElementSchema>(
+      table.getRowCount(), table.defaultRowHeight,
+      [&](OdUInt32 i) {
+        OdDgTableRowElementImplPtr row = table.getRow(i);
+        if (row.isNull())
+          throw OdError(eInvalidIndex);
+        return std::make_pair(row->getHeight(), row->getHeightLock());
+      },
+      [](OdDgRowTableElementSchema& s, double height, bool lock) {
+        s.setHeight(height);
+        s.setHeightLock(lock);
+      },
+      out, prototype);
+}
+
 void saveColumnsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
 {
-  for (OdUInt32 i = 0; i < table.getColumnCount(); ++i)
-  {
-    OdDgTableColumnElementImplPtr column = table.getColumn(i);
-    if (column.isNull())
-      throw OdError(eInvalidIndex);
-    if (!ownSize(column->getWidth(), table.defaultColumnWidth, column->getWidthLock()))
-      continue;
-    OdDgColumnTableElementSchemaPtr s = createRegistered<OdDgColumnTableElementSchema>();
-    s->setIndex(static_cast<OdInt32>(i));
-    s->setWidth(column->getWidth());
-    s->setWidthLock(column->getWidthLock());
-    wrap(out, s, prototype);
-  }
+  saveSizesToSchemas<OdDgColumnTableElementSchema>(
+      table.getColumnCount(), table.defaultColumnWidth,
+      [&](OdUInt32 i) {
+        OdDgTableColumnElementImplPtr column = table.getColumn(i);
+        if (column.isNull())
+          throw OdError(eInvalidIndex);
+        return std::make_pair(column->getWidth(), column->getWidthLock());
+      },
+      [](OdDgColumnTableElementSchema& s, double width, bool lock) {
+        s.setWidth(width);
+        s.setWidthLock(lock);
+      },
+      out, prototype);
 }
 
 void saveCellsToSchemas(const OdDgTableElementImpl& table, Instances& out, const FillMap& fills,
@@ -280,7 +291,7 @@ void saveCellsToSchemas(const OdDgTableElementImpl& table, Instances& out, const
     // The cell lays its schema out against the prototype itself.
     if (!cell.saveToSchema(s, fills, prototype) || s.isNull())
       return;
-    OdDgElementSchemaXAttributePtr x = createRegistered<OdDgElementSchemaXAttribute>();
+    OdDgElementSchemaXAttributePtr x = odDgCreateRegistered<OdDgElementSchemaXAttribute>();
     x->setSchema(s);
     out.push_back(x);
   });
@@ -337,7 +348,7 @@ void saveEdgeRunsToSchemas(const OdDgTableElementImpl& table, Instances& out, co
     OdInt32 start = 0;
     for (const auto& run : runs)
     {
-      OdDgEdgeRunTableElementSchemaPtr s = createRegistered<OdDgEdgeRunTableElementSchema>();
+      OdDgEdgeRunTableElementSchemaPtr s = odDgCreateRegistered<OdDgEdgeRunTableElementSchema>();
       const OdInt32 host = line == 0 ? 0 : static_cast<OdInt32>(line - 1);
       if (alongRow)
       {
