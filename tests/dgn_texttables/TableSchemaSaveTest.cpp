@@ -206,6 +206,18 @@ TEST_F(TableSchemaSave, ATableWithoutGridWritesItsSettingsAndDefaultsOnly)
   EXPECT_EQ((std::vector<OdUInt32>{kTableData, kFill, kSymbology}), kinds);
   // The extended type marker is there once.
   EXPECT_EQ(1u, t->getXAttributes(0x56EC0000).size());
+
+  // Columns without rows give grid lines without cells: they write
+  // nothing, and the save goes through.
+  OdDgTableElementPtr columnsOnly = OdDgTableElement::createObject();
+  db->models().front()->addElement(columnsOnly.get());
+  columnsOnly->insertColumn(0);
+  columnsOnly->insertColumn(1);
+  ASSERT_EQ(0u, columnsOnly->getRowCount());
+  ASSERT_EQ(2u, columnsOnly->getColumnCount());
+  store(*columnsOnly);
+  EXPECT_FALSE(columnsOnly->record().isDataChanged());
+  EXPECT_EQ((std::vector<OdUInt32>{kTableData, kSymbology}), kindsOf(instancesOf(*columnsOnly, db.get())));
 }
 
 TEST_F(TableSchemaSave, OnlyTheStoredElementSavesAndOnlyWhenChanged)
