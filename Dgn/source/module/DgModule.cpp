@@ -23,6 +23,7 @@
 #include "dimensions/DgDimAssocReactor.h"
 #include "dimensions/DgDimensionHooks.h"
 #include "dimensions/DgDimStyleTable.h"
+#include "texttables/DgTableElement.h"
 #include "geometry/DgMatrixElements.h"
 #include "references/DgAttachmentLoadRules.h"
 #include "extensions/DgExtendedGraphicsElement.h"
@@ -263,6 +264,7 @@ void odDgInitialize()
     odDgRegisterExtendedGraphicsRefinement(*g_table);
     odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
+    odDgRegisterTableElementHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
     // What the loader decides by record type alone, for the kinds that need
     // another answer than every other record gets.

@@ -111,6 +111,9 @@ void OdDgTableElement::copyFrom(const OdRxObject* source)
     return;
   OdDgTablePropagationGuard guard(m_table.get());
   m_table->copyFrom(*from->m_table);
+  // The source's schema instances describe its data as last stored; the
+  // copy counts as changed and writes its own at its next save.
+  removeXAttributes(0xECDA0000);
 }
 
 OdUInt32 OdDgTableElement::getRowCount() const { return m_table->getRowCount(); }

@@ -7,10 +7,12 @@
 // before the record decides, so a refused merge still counts as a change.
 #pragma once
 
+#include "database/DgRecordHooks.h"
 #include "elements/DgElement.h"
 
 #include <memory>
 
+class OdDgElementTypeTable;
 class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTableElementMerge;
@@ -18,7 +20,7 @@ class OdDgTableCellElementImpl;
 class OdDgTableRowElementImpl;
 class OdDgTableColumnElementImpl;
 
-class OdDgTableElement : public OdDgGraphicsElement
+class OdDgTableElement : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTableElement);
 
@@ -36,6 +38,9 @@ public:
   // The element's stored content and the whole table of another table
   // (write check first), with propagation off while it is copied.
   void copyFrom(const OdRxObject* source) override;
+  // A changed table names the index of its schema prototype before a save
+  // (the data itself is written as the element is stored).
+  void prepareForSave() override;
 
   virtual OdUInt32 getRowCount() const;
   // Null out of range.
@@ -170,3 +175,7 @@ private:
   std::unique_ptr<OdDgTableElementImpl> m_table;
 };
 typedef OdSmartPtr<OdDgTableElement> OdDgTableElementPtr;
+
+// Lets a changed table write its data into its X-attributes as the file
+// writer stores it; the DGN module calls it as it starts.
+void odDgRegisterTableElementHooks(OdDgElementTypeTable& table);

@@ -579,6 +579,22 @@ public:
   // node, and the data counted as unchanged.
   void finishSchemaLoad();
 
+  // ---- Storing the data (DgTableSchemaSave.cpp).
+  // A changed table names the private schema prototype's index, made
+  // first when the database has none.
+  void prepareForSave();
+  // The prototype (made when missing), the text styles, the default edge
+  // line style and every cell's references, reported to a clone filer.
+  void collectReferences(OdDgFiler* filer);
+  // Before the element is stored (a file filer, or none): a changed table
+  // writes its data into schema instances and counts as unchanged after.
+  // Undo, copy and clone filers leave it alone.
+  void preWriteFields(OdDgFiler* filer);
+  // Replaces the element's schema instances by ones built from the record
+  // in a single swap once all are built; an error leaves the element as
+  // it was. OdError(eNullObjectPointer) without an element.
+  void saveDataToSchemas();
+
   // ---- The layout walk (DgTableDraw.cpp).
   // Whether the break settings cut the rows into sub-tables.
   bool isTableBroken() const;
