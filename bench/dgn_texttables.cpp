@@ -1,7 +1,7 @@
 // Text tables of n rows by 20 columns, every cell holding a short text:
-// each is made, saved into a drawing and read back; then the time of
-// reading the drawing with drawing its table once, and of drawing the
-// unchanged table a second time. A table ten times the rows should cost at
+// each is made, saved into a drawing and read back, timed with drawing its
+// table once; then, its cells' text nodes dropped, drawn twice: the first
+// drawing builds them, the second finds them kept. A table ten times the rows should cost at
 // most 12 times (nothing quadratic in the rows), and a second drawing at
 // most half the first (the cells' text nodes are kept, not built again).
 // Usage: bench_dgn_texttables [rounds [rows ...]]
@@ -23,12 +23,11 @@ namespace
 {
 const OdUInt32 kColumns = 20;
 
-// A drawing holding one table of `rows` x 20 cells, written to `path`.
-bool writeTable(const std::string& path, OdUInt32 rows)
+// A new drawing with a default text style and one table of `rows` x 20
+// cells, each holding its own text.
+OdDgTableElementPtr newTable(OdDgHostAppServices* services, OdDgDatabasePtr& db, OdUInt32 rows)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
+  db = services->createDatabase();
   db->initialize();
   OdDgTextStyleTablePtr styles = db->getTextStyleTable(kDgOpenForWrite);
   OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
@@ -46,6 +45,16 @@ bool writeTable(const std::string& path, OdUInt32 rows)
   for (OdUInt32 r = 0; r < rows; ++r)
     for (OdUInt32 c = 0; c < kColumns; ++c)
       t->getCell(r, c)->setText(OdString((L"R" + std::to_wstring(r) + L" C" + std::to_wstring(c)).c_str()));
+  return t;
+}
+
+// The table of `rows` x 20 cells, written to `path`.
+bool writeTable(const std::string& path, OdUInt32 rows)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db;
+  newTable(services.get(), db, rows);
   try
   {
     db->writeFile(OdString(path.c_str()));
@@ -81,14 +90,19 @@ Figures measure(const std::string& path, int rounds)
     OdGiBaseVectorizer vect;
     vect.setDrawContext(ctx.get());
     vect.setDestGeometry(&counter);
-    const auto tDraw = std::chrono::steady_clock::now();
     drawEach(vect, tables);
-    f.first = std::min(f.first, seconds(tDraw));
     f.loadAndDraw = std::min(f.loadAndDraw, seconds(t0));
     f.primitives = counter.primitives;
+    // The cells' text nodes dropped (as after a change of the table's
+    // text settings): the next drawing builds them, the one after keeps them.
+    for (const OdDgElementPtr& e : tables)
+      dynamic_cast<const OdDgTableElement*>(e.get())->record().invalidateCellGraphics();
     const auto t1 = std::chrono::steady_clock::now();
     drawEach(vect, tables);
-    f.second = std::min(f.second, seconds(t1));
+    f.first = std::min(f.first, seconds(t1));
+    const auto t2 = std::chrono::steady_clock::now();
+    drawEach(vect, tables);
+    f.second = std::min(f.second, seconds(t2));
     if (!tables.empty())
     {
       const OdDgTableElement* t = dynamic_cast<const OdDgTableElement*>(tables.front().get());
@@ -119,11 +133,11 @@ int main(int argc, char** argv)
     const Figures f = measure(path, rounds);
     figures.push_back(f);
     const double again = f.first > 0 ? f.second / f.first : 0.0;
-    std::printf("%u x %u table: read %u x %u, load and draw %.4f s, first drawing %.4f s, second %.4f s "
-                "(%.2f of the first, goal at most 0.50)%s, %zu primitives%s\n",
-                rows, kColumns, f.rows, f.columns, f.loadAndDraw, f.first, f.second, again,
-                again <= 0.5 ? "" : "  ABOVE GOAL", f.primitives,
+    std::printf("%u x %u table read back as %u x %u: read and drawn %.4f s, %zu primitives%s\n", rows, kColumns,
+                f.rows, f.columns, f.loadAndDraw, f.primitives,
                 f.rows == rows && f.columns == kColumns ? "" : "  TABLE NOT READ BACK");
+    std::printf("  drawn with its text nodes built %.4f s, drawn again %.4f s (%.2f, goal at most 0.50)%s\n",
+                f.first, f.second, again, again <= 0.5 ? "" : "  ABOVE GOAL");
   }
   std::filesystem::remove_all(folder);
   if (figures.size() >= 2)
