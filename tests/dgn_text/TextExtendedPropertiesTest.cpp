@@ -308,6 +308,24 @@ TEST_F(TextExtendedProperties, FractionValuesAndLineFeedsKeepTheirBits)
   EXPECT_EQ(1, back->getAttributeExtByte7());
 }
 
+TEST_F(TextExtendedProperties, AParagraphEndIsTheLineFeedAfterTheText)
+{
+  OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+  EXPECT_FALSE(t->getParagraphEnd());
+  // A stored count of line feeds ends the paragraph too.
+  ASSERT_EQ(eOk, t->setAttributeExtByte7(3));
+  EXPECT_TRUE(t->getParagraphEnd());
+  for (bool on : {true, false, true})
+  {
+    ASSERT_EQ(eOk, t->setParagraphEnd(on));
+    EXPECT_EQ(on, t->getParagraphEnd());
+    EXPECT_EQ(on ? 1 : 0, t->getAttributeExtByte7());
+    OdSmartPtr<OdDgText2d> back = reread(*t);
+    EXPECT_EQ(on, back->getParagraphEnd()) << "kept with the record";
+  }
+  EXPECT_FALSE(t->getOverridesFlag()) << "no style override";
+}
+
 // A node mirrors by the sign of its own multiplier and hands the mirroring
 // to each child text; other children stay as they were.
 TEST_F(TextExtendedProperties, NodeMirroringSignsTheMultiplierAndMirrorsTheChildTexts)

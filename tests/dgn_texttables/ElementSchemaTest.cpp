@@ -170,16 +170,68 @@ TEST(ElementSchema, ApplyPrototypeConformsTheValueList)
   EXPECT_EQ(0u, s->getPrototypeId());
   s->setSchemaId(4);
   s->addProperty(OdDgSchemaValue(L"gone", OdInt32(1)));
-  s->addProperty(OdDgSchemaValue(L"D", OdInt32(2))); // kept with its own type
+  s->addProperty(OdDgSchemaValue(L"D", OdInt32(2))); // takes the item's kind
   ASSERT_TRUE(s->applyPrototype(&p));
   EXPECT_EQ(3u, s->getPrototypeId());
   ASSERT_EQ(3u, s->getPropertyCount());
   EXPECT_EQ(OdString(L"I"), s->getPropertyAt(0).getName());
   EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(0).getType());
-  EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(1).getType());
-  EXPECT_EQ(2, s->getPropertyAt(1).getInt32());
+  EXPECT_EQ(OdDgSchemaValue::kDouble, s->getPropertyAt(1).getType());
+  EXPECT_EQ(2.0, s->getPropertyAt(1).getDouble());
   EXPECT_EQ(OdDgSchemaValue::kString, s->getPropertyAt(2).getType());
   EXPECT_FALSE(s->hasProperty(L"gone"));
+}
+
+TEST(ElementSchema, ConformedValuesTakeTheirItemsKindAndReadBack)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    const char* what;
+    OdDgSchemaValue value;
+    OdInt32 itemType;
+    OdDgSchemaValue::Type type;
+    double number; // the value read back as a number, where it is one
+  };
+  const Case cases[] = {
+    {"integer to double", OdDgSchemaValue(L"v", OdInt32(-7)), 4, OdDgSchemaValue::kDouble, -7.0},
+    {"double to integer, rounded", OdDgSchemaValue(L"v", 2.5), 5, OdDgSchemaValue::kInt32, 3.0},
+    {"negative double to integer", OdDgSchemaValue(L"v", -2.5), 5, OdDgSchemaValue::kInt32, -3.0},
+    {"huge double to integer", OdDgSchemaValue(L"v", 1e12), 5, OdDgSchemaValue::kInt32, 2147483647.0},
+    {"double to bool", OdDgSchemaValue(L"v", 0.25), 2, OdDgSchemaValue::kBool, 1.0},
+    {"bool to integer", OdDgSchemaValue(L"v", true), 5, OdDgSchemaValue::kInt32, 1.0},
+    {"string to integer: reset", OdDgSchemaValue(L"v", OdString(L"12")), 5, OdDgSchemaValue::kInt32, 0.0},
+    {"integer to string: reset", OdDgSchemaValue(L"v", OdInt32(12)), 9, OdDgSchemaValue::kString, 0.0},
+    {"point to array: reset", OdDgSchemaValue(L"v", OdGePoint3d(1, 2, 3)), 14, OdDgSchemaValue::kDoubleArray, 0.0},
+    {"integer to an unread kind: nothing", OdDgSchemaValue(L"v", OdInt32(4)), 7, OdDgSchemaValue::kEmpty, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgTablePrototypeData p = prototypeWith(3, {schemaOf(4, L"S", {{L"v", c.itemType}, {L"n", 5}})});
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    s->setSchemaId(4);
+    s->addProperty(c.value);
+    s->addProperty(OdDgSchemaValue(L"n", OdInt32(99)));
+    ASSERT_TRUE(s->applyPrototype(&p)) << c.what;
+    const OdDgSchemaValue v = s->getPropertyAt(0);
+    EXPECT_EQ(c.type, v.getType()) << c.what;
+    EXPECT_EQ(OdString(L"v"), v.getName()) << c.what;
+    const double number = v.getType() == OdDgSchemaValue::kDouble  ? v.getDouble()
+                          : v.getType() == OdDgSchemaValue::kInt32 ? v.getInt32()
+                          : v.getType() == OdDgSchemaValue::kBool  ? (v.getBool() ? 1.0 : 0.0)
+                                                                   : 0.0;
+    EXPECT_EQ(c.number, number) << c.what;
+    if (c.type == OdDgSchemaValue::kString)
+      EXPECT_TRUE(v.getString().isEmpty()) << c.what;
+    // The record reads back to the same values and the same bytes.
+    const OdBinaryData record = s->getData();
+    OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+    ASSERT_TRUE(back->readData(&p, record)) << c.what;
+    OdDgSchemaValue n;
+    ASSERT_TRUE(back->getProperty(L"n", n)) << c.what;
+    EXPECT_EQ(99, n.getInt32()) << c.what;
+    EXPECT_EQ(vec(record), vec(back->getData())) << c.what;
+  }
 }
 
 TEST(ElementSchema, ReadDataChecksTheIdsAndKeepsItsFirstRecord)
@@ -252,6 +304,84 @@ TEST(SchemaBinaryForm, FixedEntriesThenOffsetsThenTail)
   OdDgPrototypeBasedElementSchemaPtr fromValues = newGeneric();
   EXPECT_TRUE(impl(fromValues).readValues(noFlags, alone));
   EXPECT_EQ(OdString(L"AB"), fromValues->getPropertyAt(2).getString());
+}
+
+TEST(SchemaBinaryForm, FixedValuesAfterStringsAndArraysReadBack)
+{
+  OdDgModuleScope module;
+  // A string, then an integer: one entry each in place, the end entry after
+  // them, the string's data last.
+  {
+    OdDgTablePrototypeData p = prototypeWith(0, {schemaOf(0, L"S", {{L"s", 9}, {L"i", 5}})});
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    s->addProperty(OdDgSchemaValue(L"s", OdString(L"AB")));
+    s->addProperty(OdDgSchemaValue(L"i", OdInt32(7)));
+    ASSERT_TRUE(s->applyPrototype(&p));
+    const std::vector<OdUInt8> expected = {0x10, 0, 0, 0, 7, 0, 0, 0, 0x16, 0, 0, 0, 0x41, 0, 0x42, 0, 0, 0};
+    EXPECT_EQ(expected, vec(impl(s).getValuesData()));
+    OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+    ASSERT_TRUE(back->readData(&p, s->getData()));
+    EXPECT_EQ(OdString(L"AB"), back->getPropertyAt(0).getString());
+    EXPECT_EQ(7, back->getPropertyAt(1).getInt32());
+    EXPECT_EQ(vec(s->getData()), vec(back->getData()));
+  }
+  // Mixed orders: fixed values between, before and after strings and
+  // arrays, empty ones among them; full form and values-only form.
+  OdArray<double> doubles;
+  doubles.push_back(1.5);
+  doubles.push_back(-4.0);
+  OdArray<OdString> strings;
+  strings.push_back(L"x");
+  strings.push_back(L"yz");
+  const struct
+  {
+    OdDgSchemaValue value;
+    OdInt32 itemType;
+  } items[] = {
+    {OdDgSchemaValue(L"a", OdString(L"first")), 9}, {OdDgSchemaValue(L"b", 2.25), 4},
+    {OdDgSchemaValue(L"c", doubles), 14},           {OdDgSchemaValue(L"d", true), 2},
+    {OdDgSchemaValue(L"e", OdString()), 9},         {OdDgSchemaValue(L"f", OdTimeStamp(2, 3, 2004, 5, 6, 7, 8)), 3},
+    {OdDgSchemaValue(L"g", strings), 19},           {OdDgSchemaValue(L"h", OdGePoint3d(1, 2, 3)), 8},
+    {OdDgSchemaValue(L"i", OdArray<OdInt32>()), 15}, {OdDgSchemaValue(L"j", OdInt32(-9)), 5},
+  };
+  const wchar_t* const names[] = {L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h", L"i", L"j"};
+  std::vector<std::pair<const wchar_t*, OdInt32>> layout;
+  OdDgPrototypeSchema noFlags(0, L"S");
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  for (const auto& item : items)
+  {
+    layout.push_back({names[layout.size()], item.itemType});
+    noFlags.addNewItem(item.value.getName(), item.itemType);
+    s->addProperty(item.value);
+  }
+  OdDgTablePrototypeData p = prototypeWith(0, {schemaOf(0, L"S", layout)});
+  ASSERT_TRUE(s->applyPrototype(&p));
+  const OdBinaryData record = s->getData();
+  OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+  ASSERT_TRUE(back->readData(&p, record));
+  const OdBinaryData values = impl(s).getValuesData();
+  OdByteReader r(values.getPtr(), values.size());
+  OdDgPrototypeBasedElementSchemaPtr fromValues = newGeneric();
+  ASSERT_TRUE(impl(fromValues).readValues(noFlags, r));
+  for (const OdDgPrototypeBasedElementSchemaPtr& read : {back, fromValues})
+  {
+    ASSERT_EQ(10u, read->getPropertyCount());
+    EXPECT_EQ(OdString(L"first"), read->getPropertyAt(0).getString());
+    EXPECT_EQ(2.25, read->getPropertyAt(1).getDouble());
+    ASSERT_EQ(2u, read->getPropertyAt(2).getDoubleArray().size());
+    EXPECT_EQ(-4.0, read->getPropertyAt(2).getDoubleArray()[1]);
+    EXPECT_TRUE(read->getPropertyAt(3).getBool());
+    EXPECT_EQ(OdDgSchemaValue::kString, read->getPropertyAt(4).getType());
+    EXPECT_TRUE(read->getPropertyAt(4).getString().isEmpty());
+    EXPECT_EQ(8, read->getPropertyAt(5).getDateTime().msecsPastMidnight() % 1000);
+    ASSERT_EQ(2u, read->getPropertyAt(6).getStringArray().size());
+    EXPECT_EQ(OdString(L"yz"), read->getPropertyAt(6).getStringArray()[1]);
+    EXPECT_EQ(3.0, read->getPropertyAt(7).getPoint3d().z);
+    EXPECT_EQ(OdDgSchemaValue::kInt32Array, read->getPropertyAt(8).getType());
+    EXPECT_EQ(-9, read->getPropertyAt(9).getInt32());
+  }
+  EXPECT_EQ(vec(record), vec(back->getData()));
+  EXPECT_EQ(vec(values), vec(impl(fromValues).getValuesData()));
 }
 
 TEST(SchemaBinaryForm, ArrayTailsAndEmptyValues)

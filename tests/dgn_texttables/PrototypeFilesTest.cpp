@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,49 @@ TEST(PrototypeFiles, EveryStoredPrototypeLoadsWithAllItsSchemas)
     GTEST_SKIP() << "no prototype test drawings";
   if (opened == sizeof(files) / sizeof(files[0]))
     EXPECT_EQ(9u, prototypes);
+}
+
+TEST(PrototypeFiles, ADrawingsTwoPrototypesOfOneIndexLoadAsStored)
+{
+  const std::string path = drawing("ParametricCellOnCurveSample.dgn");
+  if (!readable(path))
+    GTEST_SKIP() << "no parametric cell test drawing";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  const std::vector<OdDgPrototypeElementPtr> loaded = prototypesOf(db.get());
+  std::map<OdUInt16, std::vector<OdString>> byIndex;
+  for (const OdDgPrototypeElementPtr& p : loaded)
+    byIndex[p->getIndex()].push_back(p->getName());
+  OdUInt16 shared = 0;
+  for (const auto& entry : byIndex)
+    if (entry.second.size() == 2)
+      shared = entry.first;
+  ASSERT_NE(0, shared) << "the drawing keeps two prototypes of one index";
+  // Both of one name too: the table answers the first for either look-up.
+  const std::vector<OdString>& names = byIndex[shared];
+
+  // Added through the table: a held name answers the prototype held, a
+  // taken index gives way to the free one; the loaded two stay as stored.
+  OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable(kDgOpenForWrite);
+  const std::size_t before = table->count();
+  OdDgPrototypeElementPtr again = OdDgPrototypeElement::cast(OdDgPrototypeElement::desc()->create().get());
+  again->setIndex(shared);
+  again->setName(names[1]);
+  EXPECT_EQ(table->getAt(names[1]), table->add(again.get()));
+  EXPECT_TRUE(again->elementId().isNull());
+  OdDgPrototypeElementPtr fresh = OdDgPrototypeElement::cast(OdDgPrototypeElement::desc()->create().get());
+  fresh->setIndex(shared);
+  fresh->setName(L"Fresh prototype");
+  const OdUInt16 free = table->getFreeIndex();
+  EXPECT_EQ(fresh->elementId(), table->add(fresh.get()));
+  EXPECT_EQ(free, fresh->getIndex());
+  EXPECT_EQ(before + 1, table->count());
+  std::size_t stillShared = 0;
+  for (const OdDgPrototypeElementPtr& p : prototypesOf(db.get()))
+    stillShared += p->getIndex() == shared ? 1 : 0;
+  EXPECT_EQ(2u, stillShared);
 }
 
 TEST(PrototypeFiles, EverySchemaDescriptionOfTheDrawingsWritesBackItsBytes)

@@ -12,12 +12,14 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 #include "text/DgTextTransform.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "OdGeExtents3d.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -33,11 +35,19 @@ OdDgProcessedXmlItemList textOf(const std::wstring& text)
 
 // A drawing through a DGN context whose traits keep what they are given;
 // each polygon notes the colour it was drawn in.
+// Traits that carry drawing data, as a vectorizer's do.
+class AuxTraits : public OdGiDummySubEntityTraits
+{
+public:
+  OdGiAuxiliaryDataPtr aux;
+  OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+};
+
 class TableDraw : public dgntest::RecordingDraw
 {
 public:
   OdGiContextForDgDatabasePtr dgn;
-  mutable OdGiDummySubEntityTraits traits;
+  mutable AuxTraits traits;
   std::vector<OdCmEntityColor> polygonColors;
   std::vector<OdCmEntityColor> polylineColors;
   bool withContext = true;
@@ -339,6 +349,73 @@ TEST_F(TableDrawing, TextIsDrawnThroughAPushedTransformAndBuiltOnce)
     EXPECT_EQ(first->shapes()[i].points, second->shapes()[i].points);
   // The walk leaves propagation as it found it.
   EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+TEST_F(TableDrawing, AnAnnotativeTableIsDrawnAtTheDrawingsScale)
+{
+  // A table in a model of its own database, which the drawing data reach.
+  OdDgDatabasePtr modelled = services->createDatabase();
+  modelled->initialize();
+  OdGiContextForDgDatabasePtr context = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+  context->setDatabase(modelled.get(), false);
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  for (OdUInt32 r = 0; r < 3; ++r)
+    t->insertRow(r);
+  t->insertColumn(0);
+  modelled->models().front()->addElement(t.get());
+  t->setOrigin(OdGePoint3d(10, 20, 0));
+  t->setOddRowFillOn(true);
+  t->setOddRowFillColor(3);
+  ASSERT_TRUE(t->getAnnotationScaleFlag());
+  t->setAnnotationScale(2.0);
+  const auto drawn = [&](double drawingScale, OdUInt8 switches) {
+    std::unique_ptr<TableDraw> d(new TableDraw);
+    d->dgn = context;
+    OdGiAuxDataForDgDatabasePtr aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+    aux->setScale(drawingScale);
+    aux->setExtraSwitches(switches);
+    d->traits.aux = aux;
+    EXPECT_TRUE(t->worldDraw(d.get()));
+    return d;
+  };
+  // At the table's own scale it is drawn as it stands.
+  const std::unique_ptr<TableDraw> plain = drawn(2.0, 0);
+  ASSERT_GT(plain->count("polygon"), 0u);
+  struct Case
+  {
+    const char* what;
+    double drawingScale;
+    OdUInt8 switches;
+    bool flag;
+    double factor;
+  };
+  const Case cases[] = {
+    {"drawn at 6: three times about the origin", 6.0, 0, true, 3.0},
+    {"drawn at 0.5: a quarter", 0.5, 0, true, 0.25},
+    {"scaling switched off in the drawing", 6.0, 0x8, true, 1.0},
+    {"the table's switch off", 6.0, 0, false, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    t->setAnnotationScaleFlag(c.flag);
+    const std::unique_ptr<TableDraw> d = drawn(c.drawingScale, c.switches);
+    t->setAnnotationScaleFlag(true);
+    const double stretch = c.flag ? 1.0 : 1.0 / 2.0; // switching off scales the table back
+    ASSERT_EQ(plain->shapes().size(), d->shapes().size());
+    for (std::size_t i = 0; i < d->shapes().size(); ++i)
+    {
+      const dgntest::DrawnPrimitive& p = d->shapes()[i];
+      EXPECT_EQ(c.factor != 1.0 ? 1 : 0, p.transforms);
+      ASSERT_EQ(plain->shapes()[i].points.size(), p.points.size());
+      for (std::size_t k = 0; k < p.points.size(); ++k)
+      {
+        const OdGePoint3d want =
+            t->getOrigin() + (plain->shapes()[i].points[k] - t->getOrigin()) * (c.factor * stretch);
+        EXPECT_TRUE(want.isEqualTo(p.points[k], OdGeTol(1e-9))) << i << " " << k;
+      }
+    }
+  }
 }
 
 TEST_F(TableDrawing, BreakSettingsCutTheRowsIntoSubTables)

@@ -759,6 +759,7 @@ TEST_F(TableEdit, TextFromAStringTakesTheStyleOfTheCellsPart)
   OdDgText3d* line = dynamic_cast<OdDgText3d*>(children[0].get());
   ASSERT_NE(nullptr, line);
   EXPECT_EQ(OdString(L"Title"), line->getText());
+  EXPECT_TRUE(line->getParagraphEnd()) << "the one text ends its paragraph";
   EXPECT_TRUE(line->getVerticalFlag());
   EXPECT_EQ(7, line->getJustification());
 

@@ -259,12 +259,14 @@ TEST(TablePrototype, TheTableFindsPrototypesByExactNameAndIndex)
     table->add(p.get());
     ids.push_back(p->elementId());
   }
-  EXPECT_EQ(3, table->getFreeIndex());
+  // The second prototype of index 2 took the free index 3.
+  EXPECT_EQ(5, table->getFreeIndex());
   EXPECT_EQ(ids[0], table->getAt(L"One"));
   EXPECT_TRUE(table->getAt(L"one").isNull());
   EXPECT_EQ(ids[1], table->getAtIndex(2));
   EXPECT_EQ(ids[3], table->getAtIndex(0x8001));
-  EXPECT_TRUE(table->getAtIndex(3).isNull());
+  EXPECT_EQ(ids[4], table->getAtIndex(3));
+  EXPECT_TRUE(table->getAtIndex(5).isNull());
   // The database's own look-ups are the table's.
   EXPECT_EQ(ids[2], table->getAt(L"Four"));
   int walked = 0;
@@ -281,6 +283,45 @@ TEST(TablePrototype, TheTableFindsPrototypesByExactNameAndIndex)
   EXPECT_EQ(eNotOpenForWrite, errorOf([&] { table->add(late.get()); }));
   EXPECT_TRUE(late->elementId().isNull());
   EXPECT_EQ(5u, table->count());
+}
+
+TEST(TablePrototype, AddingKeepsNamesAndIndexesApart)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable();
+  struct Case
+  {
+    OdUInt16 index;
+    const wchar_t* name;
+    bool joins;           // added as a new member
+    OdUInt16 indexAfter;  // the index it holds after the add
+    int sameAs;           // the case whose id the add answers, -1 its own
+  };
+  const Case cases[] = {
+    {1, L"A", true, 1, -1},  {3, L"B", true, 3, -1},  {1, L"C", true, 2, -1}, // 1 taken: 2 is free
+    {3, L"D", true, 4, -1},  {7, L"A", false, 7, 0},  {0, L"B", false, 0, 1}, // names held: theirs used
+    {9, L"a", true, 9, -1},                                                    // letter case counts
+  };
+  std::vector<OdDgElementId> answered;
+  std::vector<OdDgPrototypeElementPtr> made;
+  for (const Case& c : cases)
+  {
+    OdDgPrototypeElementPtr p = newPrototype();
+    p->setIndex(c.index);
+    p->setName(c.name);
+    answered.push_back(table->add(p.get()));
+    made.push_back(p);
+    const std::size_t at = made.size() - 1;
+    SCOPED_TRACE(at);
+    EXPECT_EQ(c.joins, !p->elementId().isNull());
+    EXPECT_EQ(c.indexAfter, p->getIndex());
+    EXPECT_EQ(c.sameAs < 0 ? p->elementId() : made[c.sameAs]->elementId(), answered.back());
+    EXPECT_EQ(answered.back(), table->getAt(c.name));
+  }
+  EXPECT_EQ(5u, table->count());
+  EXPECT_EQ(5, table->getFreeIndex());
 }
 
 TEST(TablePrototype, SettersOfAPrototypeOpenForReadAreRefused)

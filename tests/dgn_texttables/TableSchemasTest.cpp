@@ -163,14 +163,18 @@ TEST(TableDataSchema, OtherLayoutsGoThroughNamedValues)
     wider.addItem(changed.getItemAt(i));
   }
   {
-    // Values keep their own kind when conformed: the changed item is
-    // written as the integer the member is.
+    // Conformed values take their item's kind: the changed item is written
+    // as the double its item reads, so the record reads back.
     OdDgTablePrototypeData p = prototypeWith(2, {odd});
     OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
     EXPECT_FALSE(s->checkPrototype(&p));
     ASSERT_TRUE(s->applyPrototype(&p));
     EXPECT_FALSE(s->isFixedLayout());
-    EXPECT_EQ(OdDgSchemaValue::kInt32, s->getPropertyAt(41).getType());
+    EXPECT_EQ(OdDgSchemaValue::kDouble, s->getPropertyAt(41).getType());
+    const OdBinaryData record = s->getData();
+    OdDgTableDataTableElementSchemaPtr back = OdDgTableDataTableElementSchema::createObject();
+    ASSERT_TRUE(back->readData(&p, record));
+    EXPECT_EQ(vec(record), vec(back->getData()));
   }
   {
     OdDgTablePrototypeData p = prototypeWith(2, {wider});

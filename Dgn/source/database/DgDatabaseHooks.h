@@ -198,6 +198,9 @@ struct OdDgDatabaseHooks
   // The name and index of a prototype element as it holds them now; false
   // for an element that is no prototype.
   bool (*prototypeKey)(const OdDgElement& prototype, OdString& name, OdUInt16& index) = nullptr;
+  // Gives a prototype element another index (it counts as changed); false
+  // for an element that is no prototype.
+  bool (*setPrototypeIndex)(OdDgElement& prototype, OdUInt16 index) = nullptr;
 };
 
 // The table of the process; written while the DGN module starts.

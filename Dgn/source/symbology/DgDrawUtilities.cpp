@@ -19,6 +19,7 @@
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgSmartSolid.h"
 #include "models/DgViewClasses.h"
+#include "texttables/DgTableElement.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 
@@ -121,6 +122,12 @@ bool annotationOf(const OdDgElement* e, bool& flag, double& scale)
   {
     flag = d->getUseAnnotationScale();
     scale = d->getAnnotationScale();
+    return true;
+  }
+  if (const OdDgTableElement* t = dynamic_cast<const OdDgTableElement*>(e))
+  {
+    flag = t->getAnnotationScaleFlag();
+    scale = t->getAnnotationScale();
     return true;
   }
   return false;

@@ -79,10 +79,23 @@ bool OdDgPrototypeElementTable::acceptsChildClass(const OdRxClass* cls) const
   return isDerivedFromKind(cls, kDgPrototypeElementClass);
 }
 
-void OdDgPrototypeElementTable::add(OdDgElement* prototype)
+OdDgElementId OdDgPrototypeElementTable::add(OdDgElement* prototype)
 {
   assertWriteEnabled(false, true);
+  const OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
+  OdString name;
+  OdUInt16 index = 0;
+  if (prototype && prototype->elementId().isNull() && hooks.prototypeKey &&
+      hooks.prototypeKey(*prototype, name, index))
+  {
+    const OdDgElementId held = getAt(name);
+    if (!held.isNull())
+      return held;
+    if (!getAtIndex(index).isNull() && hooks.setPrototypeIndex)
+      hooks.setPrototypeIndex(*prototype, getFreeIndex());
+  }
   OdDgCollectionElement::add(prototype);
+  return prototype ? prototype->elementId() : OdDgElementId();
 }
 
 OdDgElementId OdDgPrototypeElementTable::getAt(const OdString& name) const

@@ -280,7 +280,12 @@ public:
   OdDgPrototypeElementTable();
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The write check (without an undo record), then the collection's add.
-  void add(OdDgElement* prototype);
+  // Elements name a prototype by its index and find it by name, so a new
+  // prototype of a name the table holds is not added: the id of the one
+  // held is answered instead; one whose index is taken first takes the
+  // free index. Answers the id of the prototype the table now uses. Files
+  // are loaded as they are stored, past this rule.
+  OdDgElementId add(OdDgElement* prototype);
   // The first live prototype of exactly that name (letter case counts),
   // or of that index; the null id when there is none.
   OdDgElementId getAt(const OdString& name) const;

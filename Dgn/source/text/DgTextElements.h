@@ -88,6 +88,13 @@ public:
   // flag 1), and only with visible text (hasVisibleText).
   bool isVisibleInView(const OdDgElementId& viewId) const override;
 
+  // Whether a paragraph ends after the text. It is stored as the count of
+  // line feeds after the text that the node layout reads, so the next text
+  // of the node starts a new line: set is 1, cleared 0. The setter opens
+  // the text for write.
+  bool getParagraphEnd() const { return getAttributeExtByte7Flag(); }
+  OdResult setParagraphEnd(bool on) { return setAttributeExtByte7Flag(on); }
+
   double getAnnotationScale() const;
   OdResult setAnnotationScale(double scale);
   bool getAnnotationFlag() const;

@@ -594,6 +594,51 @@ OdDgSchemaValue OdDgPrototypeBasedElementSchemaBaseImpl::defaultValue(const OdDg
   }
 }
 
+namespace
+{
+// A number as a 32-bit integer: rounded, held to the integer's range, and
+// anything not a number is 0.
+OdInt32 toInt32(double d)
+{
+  if (!(d == d))
+    return 0;
+  if (d >= 2147483647.0)
+    return 2147483647;
+  if (d <= -2147483648.0)
+    return static_cast<OdInt32>(-2147483647 - 1);
+  return static_cast<OdInt32>(d < 0 ? d - 0.5 : d + 0.5);
+}
+
+// The value a conformed list keeps for an item: the reader makes each value
+// of the item's kind, so a value of another kind would be written in a form
+// that does not read back. Numbers and booleans change kind; anything else
+// of another kind gives the item's default.
+OdDgSchemaValue conformedValue(const OdDgSchemaValue& found, const OdDgSchemaValue& itemDefault)
+{
+  const OdDgSchemaValue::Type want = itemDefault.getType();
+  const OdDgSchemaValue::Type have = found.getType();
+  if (have == want)
+    return found;
+  double number = 0.0;
+  switch (have)
+  {
+  case OdDgSchemaValue::kBool: number = found.getBool() ? 1.0 : 0.0; break;
+  case OdDgSchemaValue::kInt32: number = found.getInt32(); break;
+  case OdDgSchemaValue::kDouble: number = found.getDouble(); break;
+  default: return itemDefault;
+  }
+  OdDgSchemaValue v = itemDefault;
+  switch (want)
+  {
+  case OdDgSchemaValue::kBool: v.setBool(number == number && number != 0.0); break;
+  case OdDgSchemaValue::kInt32: v.setInt32(toInt32(number)); break;
+  case OdDgSchemaValue::kDouble: v.setDouble(number); break;
+  default: break;
+  }
+  return v;
+}
+} // namespace
+
 bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgTablePrototypeData* prototype)
 {
   OdDgPrototypeSchema schema;
@@ -613,7 +658,9 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgTableProt
       continue;
     OdDgSchemaValue found;
     OdUInt32 index = 0;
-    conformed.push_back(findProperty(item.getName(), found, index) ? found : defaultValue(item));
+    const OdDgSchemaValue itemDefault = defaultValue(item);
+    conformed.push_back(findProperty(item.getName(), found, index) ? conformedValue(found, itemDefault)
+                                                                   : itemDefault);
   }
   if (!(m_values.isEmpty() && conformed.isEmpty()))
   {
@@ -727,16 +774,17 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
   // Offsets count from the null-flags word; a part standing alone has none
   // before it, so they count from four bytes before its start.
   const bool alone = valuesOnly || base == 0;
-  bool run = false;
-  OdUInt32 runningEnd = 0;
   bool result = true;
+  // Every value with data has one offset entry in its place among the fixed
+  // entries, and one end entry follows them all: the form the writer gives.
+  // A value's data runs to the next entry; an entry not past its start
+  // leaves the value empty and the next one starts where this one did.
   struct Pending
   {
     OdUInt32 index;
-    OdUInt32 start;
-    OdUInt32 length;
+    OdUInt32 entry;
   };
-  std::vector<Pending> pending;
+  std::vector<Pending> withData;
   for (OdUInt32 i = 0; i < schema.getItemCount(); ++i)
   {
     const OdDgPrototypeSchemaItem item = schema.getItemAt(i);
@@ -744,11 +792,11 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
     OdDgSchemaValue::Type offsetType = OdDgSchemaValue::kEmpty;
     switch (item.getType())
     {
-    case 2: m_values.push_back(OdDgSchemaValue(name, r.readU8() != 0)); run = false; break;
+    case 2: m_values.push_back(OdDgSchemaValue(name, r.readU8() != 0)); break;
     case 3: m_values.push_back(OdDgSchemaValue(name, odDgTicksToDateTime(r.readI64()))); break;
-    case 4: m_values.push_back(OdDgSchemaValue(name, checkedDouble(r))); run = false; break;
-    case 5: m_values.push_back(OdDgSchemaValue(name, r.readI32())); run = false; break;
-    case 8: m_values.push_back(OdDgSchemaValue(name, checkedPoint(r))); run = false; break;
+    case 4: m_values.push_back(OdDgSchemaValue(name, checkedDouble(r))); break;
+    case 5: m_values.push_back(OdDgSchemaValue(name, r.readI32())); break;
+    case 8: m_values.push_back(OdDgSchemaValue(name, checkedPoint(r))); break;
     case 100:
     case 101:
       if (i == 0)
@@ -759,7 +807,6 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
       }
       else
         m_values.push_back(OdDgSchemaValue(name));
-      run = false;
       break;
     default:
       if (!offsetItemType(item.getType(), offsetType))
@@ -768,15 +815,6 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
         break;
       }
       {
-        const OdUInt32 start = run ? runningEnd : r.readU32();
-        const OdUInt32 end = r.readU32();
-        runningEnd = start;
-        OdUInt32 length = 0;
-        if (start < end)
-        {
-          length = end - start;
-          runningEnd = end;
-        }
         OdDgSchemaValue v(name);
         switch (offsetType)
         {
@@ -791,24 +829,36 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
         default: v.setStringArray(OdArray<OdString>()); break;
         }
         m_values.push_back(v);
-        if (length > 0)
-          pending.push_back({m_values.size() - 1, start, length});
-        run = true;
+        withData.push_back({m_values.size() - 1, r.readU32()});
       }
       break;
     }
   }
-  // Each value's data lies in its own span of the record: nothing it holds
-  // (counts, inner offsets) reaches past that span.
-  for (const Pending& p : pending)
+  if (withData.empty())
   {
-    if (p.index >= m_values.size())
-      throw OdError(eInvalidIndex);
-    if (alone && p.start < 4)
-      throw OdError(eEndOfFile);
-    r.seek(base + (alone ? p.start - 4 : p.start));
-    OdByteReader span = r.subReader(p.length);
-    readTail(span, m_values[p.index]);
+    m_indexStale = true;
+    return result;
+  }
+  const OdUInt32 lastEnd = r.readU32();
+  OdUInt32 start = withData.front().entry;
+  for (std::size_t k = 0; k < withData.size(); ++k)
+  {
+    const OdUInt32 end = k + 1 < withData.size() ? withData[k + 1].entry : lastEnd;
+    const Pending& p = withData[k];
+    if (start < end)
+    {
+      // Each value's data lies in its own span of the record: nothing it
+      // holds (counts, inner offsets) reaches past that span.
+      if (p.index >= m_values.size())
+        throw OdError(eInvalidIndex);
+      const OdUInt32 at = alone ? start - 4 : start;
+      if (alone && start < 4)
+        throw OdError(eEndOfFile);
+      r.seek(base + at);
+      OdByteReader span = r.subReader(end - start);
+      readTail(span, m_values[p.index]);
+      start = end;
+    }
   }
   m_indexStale = true;
   return result;

@@ -385,6 +385,8 @@ void OdDgTableCellElementImpl::setText(const OdString& text)
   styleCellTextPart(*node, style, vertical, m_alignment);
   styleCellTextPart(*line, style, vertical, m_alignment);
   line->setText(text);
+  // The one text is the whole paragraph.
+  line->setParagraphEnd(true);
   setTextNode(node);
 }
 

@@ -539,6 +539,15 @@ bool prototypeKey(const OdDgElement& element, OdString& name, OdUInt16& index)
   index = p->getIndex();
   return true;
 }
+
+bool setPrototypeIndex(OdDgElement& element, OdUInt16 index)
+{
+  OdDgPrototypeElement* p = dynamic_cast<OdDgPrototypeElement*>(&element);
+  if (!p)
+    return false;
+  p->setIndex(index);
+  return true;
+}
 } // namespace
 
 void odDgRegisterPrototypeElementHooks()
@@ -546,4 +555,5 @@ void odDgRegisterPrototypeElementHooks()
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgPrototypeElementClass] = &OdDgPrototypeElement::desc;
   hooks.prototypeKey = &prototypeKey;
+  hooks.setPrototypeIndex = &setPrototypeIndex;
 }
