@@ -399,7 +399,8 @@ void OdDgMaterialTableRecord::subSetName(const OdString& name)
   if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
     if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
     {
-      const OdDgElementId other = table->getAt(name);
+      // Only the table's own records: a palette's namesake is no clash.
+      const OdDgElementId other = table->baseGetAt(name);
       if (!other.isNull() && other != elementId())
         throw OdError(eDuplicateRecordName);
     }

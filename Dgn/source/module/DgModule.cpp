@@ -84,6 +84,7 @@
 #include "geometry/DgGeometryElementHooks.h"
 #include "levels/DgLevelElementHooks.h"
 #include "linkages/DgLinkageElementHooks.h"
+#include "materials/DgMaterialTable.h"
 #include "materials/DgMaterialXmlHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
@@ -324,6 +325,7 @@ void odDgInitialize()
     odDgRegisterModelElementHooks();
     odDgRegisterExtensionElementHooks();
     odDgRegisterMaterialXmlHooks();
+    odDgRegisterMaterialTableHooks();
     // The patterns an element draws after its own geometry.
     odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
     odDgRegisterGeometryCacheElementHooks();
