@@ -18,10 +18,13 @@ class OdDgCloneIdMap;
 class OdDgDatabase;
 class OdDgTable;
 class OdDgIdMapping;
+class OdDgMaterialTableRecord;
 struct OdDgTextLinkageValues;
 class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
+class OdGiMaterialColor;
+class OdGiMaterialMap;
 class OdGiWorldDraw;
 class OdGiViewportDraw;
 
@@ -260,6 +263,14 @@ struct OdDgElementHooks
   // Empty: materials read no document and write none.
   bool (*materialXmlText)(const OdDgElement& record, OdString& text) = nullptr;
   OdDgByteArray (*materialXmlData)(const OdString& text) = nullptr;
+  // The diffuse and bump channels of a material's drawing traits
+  // (materials/DgMaterialMapping.cpp): the diffuse colour, and the drawing
+  // maps built from the mapper data of the pattern map and of the bump map
+  // (an image map names its image file as the texture folders find it; a
+  // map missing or switched off gives a map at the mapper data's
+  // defaults). Empty: the colour alone, both maps at their defaults.
+  void (*materialDrawingChannels)(const OdDgMaterialTableRecord& record, OdGiMaterialColor& diffuse,
+                                  OdGiMaterialMap& diffuseMap, OdGiMaterialMap& bumpMap) = nullptr;
 };
 
 // The one set of entries of the module.

@@ -922,7 +922,9 @@ public:
 
   // The material's drawing traits: every channel (the traits of
   // OdGiMaterialTraits), in the order ambient, diffuse, specular, opacity,
-  // reflection, refraction, translucence, luminance, bump.
+  // reflection, refraction, translucence, luminance, bump; the diffuse and
+  // bump maps as the pattern and bump maps' mapper data give them
+  // (getDiffuse and getBump, not procedural).
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // A copy takes the definition along (maps copied, their layers shared).
   void copyRecordFrom(const OdDgElement& other) override;

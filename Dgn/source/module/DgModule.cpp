@@ -84,6 +84,7 @@
 #include "geometry/DgGeometryElementHooks.h"
 #include "levels/DgLevelElementHooks.h"
 #include "linkages/DgLinkageElementHooks.h"
+#include "materials/DgMaterialMapperData.h"
 #include "materials/DgMaterialTable.h"
 #include "materials/DgMaterialXmlHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
@@ -326,6 +327,7 @@ void odDgInitialize()
     odDgRegisterExtensionElementHooks();
     odDgRegisterMaterialXmlHooks();
     odDgRegisterMaterialTableHooks();
+    odDgRegisterMaterialDrawingHooks();
     // The patterns an element draws after its own geometry.
     odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
     odDgRegisterGeometryCacheElementHooks();
