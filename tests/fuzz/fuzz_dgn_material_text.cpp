@@ -39,6 +39,27 @@ OdString paletteText(const OdDgMaterialTableRecord& m)
   return OdString(bytes, CP_UTF_8);
 }
 
+// A map of two layers is written in the flat form of a tiled map, from
+// its first layer (whose switches and state a read gives back otherwise),
+// and a layer of no known kind is not written at all.
+bool writtenInPart(const OdDgMaterialTableRecord& m)
+{
+  for (const OdDgMaterialPatternPtr& map : {m.getPatternMap(), m.getBumpMap()})
+  {
+    if (map.isNull())
+      continue;
+    if (map->getLayerCount() == 2)
+      return true;
+    for (OdUInt32 i = 0; i < map->getLayerCount(); ++i)
+    {
+      const OdDgMaterialLayerPatternPtr layer = map->getLayer(i);
+      if (layer.isNull() || layer->getLayerKind() == OdDgMaterialLayerPattern::kNone)
+        return true;
+    }
+  }
+  return false;
+}
+
 void palette(const uint8_t* data, size_t size, bool version1)
 {
   OdMemoryStreamPtr in = OdMemoryStream::create();
@@ -58,11 +79,12 @@ void palette(const uint8_t* data, size_t size, bool version1)
     again->putBytes(utf8.data(), static_cast<OdUInt32>(utf8.size()));
     again->rewind();
     // A written entry reads back whole, under its own name, and writes the
-    // same text again.
+    // same text again, unless one of its maps is of a shape the format
+    // writes only in part.
     MaterialPtr back = OdDgMaterialTableRecord::createObject();
     if (!OdDgMaterialPalette::readPaletteEntry(*back, *again, true) || back->getName() != m->getName())
       std::abort();
-    if (paletteText(*back) != first)
+    if (!writtenInPart(*m) && paletteText(*back) != first)
       std::abort();
     if (!ended || in->tell() == before)
       break;
