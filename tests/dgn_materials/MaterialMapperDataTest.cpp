@@ -23,6 +23,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGiGeometry.h"
 #include "OdGeScale3d.h"
+#include "OdGiMaterialTraits.h"
 #include "OdRxObjectImpl.h"
 
 namespace
@@ -220,6 +221,83 @@ TEST_F(MaterialMapperData, APatternMapGivesItsImageAndPlacement)
   OdDgMaterialMapperData none;
   lost->getMapperData(none, true, false);
   EXPECT_TRUE(none.sourceFileName().isEmpty());
+}
+
+namespace
+{
+bool sameDrawingMap(const OdGiMaterialMap& a, const OdGiMaterialMap& b)
+{
+  return a.source() == b.source() && a.blendFactor() == b.blendFactor() &&
+         a.sourceFileName() == b.sourceFileName() && a.texture().get() == b.texture().get() &&
+         a.mapper().projection() == b.mapper().projection() && a.mapper().uTiling() == b.mapper().uTiling() &&
+         a.mapper().vTiling() == b.mapper().vTiling() && a.mapper().autoTransform() == b.mapper().autoTransform() &&
+         a.mapper().transform() == b.mapper().transform();
+}
+} // namespace
+
+// Drawing takes the diffuse and bump maps as the maps' mapper data give
+// them: the image found, the blend, the placement.
+TEST_F(MaterialMapperData, TheDrawingTraitsCarryTheMapsMapperData)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> textured = material();
+  textured->setColor(OdGePoint3d(1, 0, 0));
+  textured->setFlag(OdDgMaterialTableRecord::kColorOn, true);
+  // A planar image map turned and scaled, an elevation-draped bump map.
+  OdDgMaterialPatternPtr pattern = map(*textured, 1, "oak.jpg"), bump = map(*textured, 2, "bumps.png");
+  pattern->setScale(OdGePoint3d(2, 4, 1));
+  pattern->setAngle(30.0);
+  pattern->setWeight(0.7);
+  pattern->setMapping(2);
+  bump->setBumpScale(2.05);
+  bump->setOffset(OdGePoint2d(3, 5));
+  bump->setMapping(1);
+  OdSmartPtr<OdDgMaterialTableRecord> switchedOff = material(), bare = material();
+  map(*switchedOff, 1, "oak.jpg")->setPatternOn(false);
+  const struct
+  {
+    const char* name;
+    OdDgMaterialTableRecord* record;
+    const char* diffuseFile;
+    const char* bumpFile;
+  } cases[] = {{"textured", textured.get(), "/tex/oak.jpg", "/tex/bumps.png"},
+               {"switched off", switchedOff.get(), "", ""},
+               {"no maps", bare.get(), "", ""}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGiMaterialTraitsKeeperOf<OdGiDummyTraitsOf<OdGiMaterialTraits>> traits;
+    c.record->setAttributes(static_cast<OdGiDrawableTraits*>(&traits));
+    OdGiMaterialColor colour, expectedColour;
+    OdGiMaterialMap diffuse, drawnBump, expectedDiffuse, expectedBump;
+    traits.diffuse(colour, diffuse);
+    traits.bump(drawnBump);
+    OdDgMaterialMapperData diffuseData, bumpData;
+    c.record->getDiffuse(expectedColour, diffuseData, false);
+    c.record->getBump(bumpData, false);
+    diffuseData.applyTo(expectedDiffuse);
+    bumpData.applyTo(expectedBump);
+    EXPECT_EQ(colour.method(), expectedColour.method());
+    EXPECT_EQ(colour.factor(), expectedColour.factor());
+    EXPECT_EQ(colour.color().color(), expectedColour.color().color());
+    EXPECT_TRUE(sameDrawingMap(diffuse, expectedDiffuse));
+    EXPECT_TRUE(sameDrawingMap(drawnBump, expectedBump));
+    EXPECT_EQ(diffuse.sourceFileName(), OdString(c.diffuseFile));
+    EXPECT_EQ(drawnBump.sourceFileName(), OdString(c.bumpFile));
+  }
+  // The textured case in figures: the pattern map's weight and the bump
+  // map's scale are the blends; the maps are placed, not at the identity.
+  OdGiMaterialTraitsKeeperOf<OdGiDummyTraitsOf<OdGiMaterialTraits>> traits;
+  textured->setAttributes(static_cast<OdGiDrawableTraits*>(&traits));
+  OdGiMaterialColor colour;
+  OdGiMaterialMap diffuse, drawnBump;
+  traits.diffuse(colour, diffuse);
+  traits.bump(drawnBump);
+  EXPECT_EQ(colour.method(), OdGiMaterialColor::kOverride);
+  EXPECT_EQ(colour.color().red(), 255);
+  EXPECT_EQ(diffuse.blendFactor(), 0.7);
+  EXPECT_EQ(drawnBump.blendFactor(), 2.05);
+  EXPECT_FALSE(diffuse.mapper().transform() == OdGeMatrix3d());
+  EXPECT_TRUE(drawnBump.mapper().transform().translation().isEqualTo(OdGeVector3d(-3, -5, 0)));
 }
 
 TEST_F(MaterialMapperData, ZeroScalesAndOffsetsStayFinite)

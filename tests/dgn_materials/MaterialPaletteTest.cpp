@@ -2,6 +2,7 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -478,6 +479,66 @@ TEST(PaletteReaders, AnEntryWrittenReadsBackEqual)
   }
   Material none = newMaterial();
   EXPECT_FALSE(readPaletteEntry(*none, *s, true));
+}
+
+// The format quotes nothing: a kept line that a reader would take for
+// something else where it stands is left out, so that what is written
+// reads back as it was and the entry stays whole.
+TEST(PaletteReaders, KeptLinesAreWrittenOnlyWhereTheyReadBackAsKept)
+{
+  const struct
+  {
+    const char* text;
+    bool inMap, inLayer;
+  } cases[] = {
+      {"brass_shine 2", true, true},
+      {"diffuse 0.5", true, false},          // ends a layer, not a map
+      {"material Oak", true, false},         // a material keyword with a value
+      {"pattern_weight 3", false, true},     // a map keyword
+      {"layer_state on", true, false},       // a layer keyword
+      {"layer NORMAL", false, false},        // opens a layer
+      {"bump_map dents.jpg", false, false},  // ends a pattern section
+      {"end", false, false},                 // ends the entry
+      {"END x", true, false},                // "end" only bare ends a map
+      {"lonely", false, false},              // no blank: skipped when read
+      {" leading 1", false, false},          // loses its blank when read
+      {"", false, false},
+      {"two\rlines x", false, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    Material m = newMaterial();
+    m->setName(OdString("Kept"));
+    OdDgMaterialPatternPtr pattern = OdDgMaterialPattern::createObject(1);
+    pattern->setFileName(OdString("oak.jpg"));
+    pattern->addUserData(OdString(c.text));
+    OdDgMaterialLayerPatternPtr image = OdDgMaterialLayerPattern::createObject();
+    image->setLayerTypeName(OdString("IMAGE oak.jpg"));
+    image->addUserData(OdString(c.text));
+    pattern->addLayer(image);
+    m->addMap(pattern);
+    OdMemoryStreamPtr s = OdMemoryStream::create();
+    writePaletteEntry(*m, *s);
+    const std::vector<std::string> written = lines(textOf(s));
+    EXPECT_EQ(std::count(written.begin(), written.end(), "  " + std::string(c.text)),
+              (c.inMap ? 1 : 0) + (c.inLayer ? 1 : 0));
+
+    s->seek(0, OdDb::kSeekFromStart);
+    Material back = newMaterial();
+    ASSERT_TRUE(readPaletteEntry(*back, *s, true));
+    EXPECT_EQ(back->getName(), OdString("Kept"));
+    OdDgMaterialPatternPtr p = back->getPatternMap();
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p->getFileName(), OdString("oak.jpg"));
+    EXPECT_EQ(p->getWeight(), 0.0);
+    ASSERT_EQ(p->getLayerCount(), 1u);
+    EXPECT_EQ(p->getUserDataCount(), c.inMap ? 1u : 0u);
+    EXPECT_EQ(p->getLayer(0)->getUserDataCount(), c.inLayer ? 1u : 0u);
+    // Nothing follows the entry: the stream ends with it.
+    Material none = newMaterial();
+    EXPECT_FALSE(readPaletteEntry(*none, *s, true));
+  }
 }
 
 TEST(PaletteReaders, TheVersionZeroEntry)

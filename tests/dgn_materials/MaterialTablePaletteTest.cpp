@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include "materials/DgMaterialPalette.h"
 #include "materials/DgMaterialTable.h"
 #include "module/DgModule.h"
+#include "tables/DgTableRecord.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -171,7 +174,60 @@ TEST_F(MaterialTable, PalettesAreReadOnceWhenANameIsFirstAskedFor)
   EXPECT_TRUE(t->getAt(OdString("Ghost")).isNull());
   EXPECT_EQ(db->materialAssignments().palettesRead.size(), 2u);
   // The file's table holds none of them.
-  EXPECT_TRUE(t->OdDgTable::getAt(OdString("Brick")).isNull());
+  EXPECT_TRUE(t->baseGetAt(OdString("Brick")).isNull());
+}
+
+// Code that knows the table only as a table (a table pointer, the free
+// look-up) gets the material rules all the same.
+TEST_F(MaterialTable, ThePlainTableRoadsFollowTheMaterialRules)
+{
+  writePalette("a.pal", {{"Oak", 0.4}});
+  assign("Oak", "a.pal");
+  OdDgMaterialTablePtr held = table();
+  OdDgTable* plain = held.get();
+  const std::function<OdDgElementId(const char*)> roads[] = {
+      [&](const char* name) { return held->getAt(OdString(name)); },
+      [&](const char* name) { return plain->getAt(OdString(name)); },
+      [&](const char* name) { return odDgTableGetAt(plain, OdString(name)); },
+  };
+
+  OdSmartPtr<OdDgMaterialTableRecord> brick = material("Brick", 0.1);
+  plain->add(brick.get());
+  EXPECT_EQ(brick->getEntryId(), 2u);
+  const OdDgElementId brickId = brick->elementId();
+  // A namesake added through the table pointer takes the old place.
+  OdSmartPtr<OdDgMaterialTableRecord> again = material("Brick", 0.9);
+  plain->add(again.get());
+  EXPECT_EQ(again->elementId(), brickId);
+  EXPECT_EQ(again->getEntryId(), 2u);
+  EXPECT_EQ(plain->getRecordCount(), 1u);
+  EXPECT_EQ(open(brickId).get(), again.get());
+  // A table record of another kind does not join.
+  try
+  {
+    plain->add(OdDgDictionaryTableRecord::createObject().get());
+    ADD_FAILURE() << "a dictionary record joined the material table";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(plain->getRecordCount(), 1u);
+
+  int road = 0;
+  for (const auto& find : roads)
+  {
+    SCOPED_TRACE(road++);
+    EXPECT_EQ(find("Brick"), brickId);
+    // Oak is only in the palette: found there, read once.
+    const OdDgElementId oak = find("Oak");
+    ASSERT_FALSE(oak.isNull());
+    EXPECT_NEAR(open(oak)->getDiffuseFactor(), 0.4, 1e-4);
+    EXPECT_NE(oak.openObject()->ownerId(), held->elementId());
+    EXPECT_TRUE(find("Nothing").isNull());
+  }
+  EXPECT_EQ(db->materialAssignments().palettesRead.size(), 1u);
+  EXPECT_TRUE(plain->baseGetAt(OdString("Oak")).isNull());
 }
 
 TEST_F(MaterialTable, LoadPaletteTakesOnlyFilesOfThePaletteFoldersAndVersionLines)
@@ -197,7 +253,7 @@ TEST_F(MaterialTable, LoadPaletteTakesOnlyFilesOfThePaletteFoldersAndVersionLine
   {
     SCOPED_TRACE(c.file);
     t->loadPalette(OdString(c.file));
-    EXPECT_EQ(!t->OdDgTable::getAt(OdString(c.material)).isNull(), c.found);
+    EXPECT_EQ(!t->baseGetAt(OdString(c.material)).isNull(), c.found);
   }
   EXPECT_EQ(t->getRecordCount(), 2u);
 }

@@ -2,7 +2,7 @@
 // chooses the road:
 //   0: palette text of version 1, read entry by entry; each material read
 //      is written and read back, which must give a whole entry of the same
-//      name;
+//      name that writes the same text;
 //   1: the same for palette text of version 0 (read only; the written
 //      form is version 1);
 //   2: a material XML document (UTF-8): read into a record, written, read
@@ -39,6 +39,27 @@ OdString paletteText(const OdDgMaterialTableRecord& m)
   return OdString(bytes, CP_UTF_8);
 }
 
+// A map of two layers is written in the flat form of a tiled map, from
+// its first layer (whose switches and state a read gives back otherwise),
+// and a layer of no known kind is not written at all.
+bool writtenInPart(const OdDgMaterialTableRecord& m)
+{
+  for (const OdDgMaterialPatternPtr& map : {m.getPatternMap(), m.getBumpMap()})
+  {
+    if (map.isNull())
+      continue;
+    if (map->getLayerCount() == 2)
+      return true;
+    for (OdUInt32 i = 0; i < map->getLayerCount(); ++i)
+    {
+      const OdDgMaterialLayerPatternPtr layer = map->getLayer(i);
+      if (layer.isNull() || layer->getLayerKind() == OdDgMaterialLayerPattern::kNone)
+        return true;
+    }
+  }
+  return false;
+}
+
 void palette(const uint8_t* data, size_t size, bool version1)
 {
   OdMemoryStreamPtr in = OdMemoryStream::create();
@@ -57,13 +78,14 @@ void palette(const uint8_t* data, size_t size, bool version1)
     const std::string utf8 = first.toUtf8();
     again->putBytes(utf8.data(), static_cast<OdUInt32>(utf8.size()));
     again->rewind();
-    // A written entry always reads back whole, under its own name. (Its
-    // text need not come back the same: a kept line of a map may spell a
-    // keyword, which a second read takes as one.)
+    // A written entry reads back whole, under its own name, and writes the
+    // same text again, unless one of its maps is of a shape the format
+    // writes only in part.
     MaterialPtr back = OdDgMaterialTableRecord::createObject();
     if (!OdDgMaterialPalette::readPaletteEntry(*back, *again, true) || back->getName() != m->getName())
       std::abort();
-    (void)paletteText(*back);
+    if (!writtenInPart(*m) && paletteText(*back) != first)
+      std::abort();
     if (!ended || in->tell() == before)
       break;
   }

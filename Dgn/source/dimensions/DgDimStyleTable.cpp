@@ -15,13 +15,7 @@ OdUInt32 linkedStyleEntryId(const OdDgDimStyleTableRecord& record)
   const OdDgByteArray body = record.getStyleData();
   return OdByteReader(body.data(), body.size()).u32At(4);
 }
-bool addThroughTheTable(OdDgTable& table, OdDgElement* record)
-{
-  if (!table.isKindOf(OdDgDimStyleTable::desc()))
-    return false;
-  CDGDimStyleTable(&table).add(record);
-  return true;
-}
+void addThroughTheTable(OdDgTable& table, OdDgElement* record) { CDGDimStyleTable(&table).add(record); }
 
 OdDgElementId addWithCheck(OdDgTable& table, OdDgElement* record, bool checkLinkedStyle)
 {
@@ -48,7 +42,10 @@ void createDefault(OdDgTable& table) { CDGDimStyleTable(&table).createDefaultRec
 void odDgRegisterDimStyleTableHooks()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
-  hooks.addTableRecord = &addThroughTheTable;
+  OdDgElementHooks::TableRules rules;
+  rules.tableClass = &OdDgDimStyleTable::desc;
+  rules.add = &addThroughTheTable;
+  hooks.tableRules.push_back(rules);
   hooks.addDimStyle = &addWithCheck;
   hooks.dimStyleDefaultRecord = &defaultRecord;
   hooks.dimStyleActiveStyle = &activeStyle;

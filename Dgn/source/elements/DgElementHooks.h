@@ -18,10 +18,13 @@ class OdDgCloneIdMap;
 class OdDgDatabase;
 class OdDgTable;
 class OdDgIdMapping;
+class OdDgMaterialTableRecord;
 struct OdDgTextLinkageValues;
 class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
+class OdGiMaterialColor;
+class OdGiMaterialMap;
 class OdGiWorldDraw;
 class OdGiViewportDraw;
 
@@ -213,12 +216,22 @@ struct OdDgElementHooks
   bool (*remapElementSchemaReference)(OdUInt16 prototypeIndex, OdUInt16 schemaId, const OdDgIdMapping& mapping,
                                       OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId) = nullptr;
 
-  // Puts a record into a table whose kind keeps rules of its own for new
-  // records (the dimension style table: its default record takes an
-  // unnamed style, an erased namesake gives way); false when the table's
-  // kind keeps none, and the table's own add goes on. Empty: every table
-  // adds its records at its end.
-  bool (*addTableRecord)(OdDgTable& table, OdDgElement* record) = nullptr;
+  // The table kinds that keep rules of their own for adding records and
+  // finding them by name (the dimension style table: its default record
+  // takes an unnamed style; the material table: a namesake gives way, and
+  // a name the table does not hold is asked of the palettes). OdDgTable's
+  // add and getAt follow the row of the table's class, else that of its
+  // nearest base class with a row, through whatever pointer the table is
+  // reached; an empty entry, or no row, leaves the table's own operation.
+  // `add` gets a record the table's checks passed. Empty: every table adds
+  // at its end and finds by its own index.
+  struct TableRules
+  {
+    OdRxClass* (*tableClass)() = nullptr;
+    void (*add)(OdDgTable& table, OdDgElement* record) = nullptr;
+    OdDgElementId (*getAt)(const OdDgTable& table, const OdString& name, bool getErased) = nullptr;
+  };
+  std::vector<TableRules> tableRules;
   // The dimension style table's own operations (dimensions/DgDimStyleTable.h),
   // which OdDgDimStyleTable forwards to: adding with the linked style
   // check, the default record and the active style opened for read or
@@ -250,6 +263,14 @@ struct OdDgElementHooks
   // Empty: materials read no document and write none.
   bool (*materialXmlText)(const OdDgElement& record, OdString& text) = nullptr;
   OdDgByteArray (*materialXmlData)(const OdString& text) = nullptr;
+  // The diffuse and bump channels of a material's drawing traits
+  // (materials/DgMaterialMapping.cpp): the diffuse colour, and the drawing
+  // maps built from the mapper data of the pattern map and of the bump map
+  // (an image map names its image file as the texture folders find it; a
+  // map missing or switched off gives a map at the mapper data's
+  // defaults). Empty: the colour alone, both maps at their defaults.
+  void (*materialDrawingChannels)(const OdDgMaterialTableRecord& record, OdGiMaterialColor& diffuse,
+                                  OdGiMaterialMap& diffuseMap, OdGiMaterialMap& bumpMap) = nullptr;
 };
 
 // The one set of entries of the module.

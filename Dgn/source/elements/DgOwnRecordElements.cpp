@@ -2,6 +2,7 @@
 #include "elements/DgOwnFields.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
 #include "storage/DgFiler.h"
 #include "elements/DgMatrixDoubleData.h"
 #include "elements/DgModelMove.h"
@@ -399,7 +400,8 @@ void OdDgMaterialTableRecord::subSetName(const OdString& name)
   if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
     if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
     {
-      const OdDgElementId other = table->getAt(name);
+      // Only the table's own records: a palette's namesake is no clash.
+      const OdDgElementId other = table->baseGetAt(name);
       if (!other.isNull() && other != elementId())
         throw OdError(eDuplicateRecordName);
     }
@@ -835,20 +837,26 @@ OdUInt32 OdDgMaterialTableRecord::subSetAttributes(OdGiSubEntityTraits* traits) 
   OdGiMaterialColor ambient, diffuse, specular;
   double gloss = 0.0;
   getAmbient(ambient);
-  getDiffuse(diffuse);
+  // The maps are placed by their mapper data, which the materials kind
+  // builds (it finds the images and reads the maps' documents).
+  OdGiMaterialMap diffuseMap = plain, bumpMap = plain;
+  if (const auto channels = odDgElementHooks().materialDrawingChannels)
+    channels(*this, diffuse, diffuseMap, bumpMap);
+  else
+    getDiffuse(diffuse);
   getSpecular(specular, gloss);
   OdGiMaterialMap reflection = plain;
   getReflection(reflection);
   material->setChannelFlags(OdGiMaterialTraits::kAllChannels);
   material->setAmbient(ambient);
-  material->setDiffuse(diffuse, plain);
+  material->setDiffuse(diffuse, diffuseMap);
   material->setSpecular(specular, plain, gloss);
   material->setOpacity(getOpacity(), plain);
   material->setReflection(reflection);
   material->setRefraction(m_refract, plain);
   material->setTranslucence(m_translucency);
   material->setLuminance(m_glow);
-  material->setBump(plain);
+  material->setBump(bumpMap);
   return flags;
 }
 

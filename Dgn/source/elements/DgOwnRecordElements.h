@@ -922,7 +922,9 @@ public:
 
   // The material's drawing traits: every channel (the traits of
   // OdGiMaterialTraits), in the order ambient, diffuse, specular, opacity,
-  // reflection, refraction, translucence, luminance, bump.
+  // reflection, refraction, translucence, luminance, bump; the diffuse and
+  // bump maps as the pattern and bump maps' mapper data give them
+  // (getDiffuse and getBump, not procedural).
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // A copy takes the definition along (maps copied, their layers shared).
   void copyRecordFrom(const OdDgElement& other) override;
@@ -1030,17 +1032,17 @@ public:
   // them: what a file stored, or the 28 zero bytes of a new table.
   OdDgByteArray getRawData() const;
 
-  // Write check first. A record of the same name (erased ones included)
-  // gives the new one its place: its id, owner and entry id; otherwise the
-  // record takes the first free entry id from 2 up and joins at the end.
-  // OdError(eNotThatKindOfClass) for anything but a material record.
-  using OdDgTable::add;
-  void add(OdDgElement* record);
-  // The material of that name: this table's, else on the palette table
-  // after reading the palettes the name is assigned to, else (any other
-  // table) the palette table's answer. The null id for none.
-  OdDgElementId getAt(const OdString& name, bool getErased = false) const;
-  using OdDgTable::getAtEntryId;
+  // Adding and finding by name are the table's add and getAt, whatever
+  // pointer the table is reached through; the material rules they follow
+  // live with the palettes (materials/DgMaterialTable.cpp):
+  // - add: only material records join (OdError(eNotThatKindOfClass)). A
+  //   record of the same name (erased ones included) gives the new one its
+  //   place: its id, owner and entry id; otherwise the record takes the
+  //   first free entry id from 2 up and joins at the end.
+  // - getAt: this table's record of the name (baseGetAt), else on the
+  //   palette table the one found after reading the palettes the name is
+  //   assigned to, else (any other table) the palette table's answer. The
+  //   null id for none.
 
   // The palette table of a database is marked so.
   bool isPaletteTable() const { return m_paletteTable; }

@@ -106,6 +106,12 @@ struct OdDgMaterialMapperPlacement
   OdGeVector3d zAxis = OdGeVector3d::kZAxis;
 };
 
+// Fills the material drawing channels of the element hooks
+// (elements/DgElementHooks.h): a material's drawing traits take their
+// diffuse and bump maps from the maps' mapper data. Called while the DGN
+// module starts.
+void odDgRegisterMaterialDrawingHooks();
+
 // A size or scale a mapper divides by: stored maps often hold 0 (a
 // projection scale of 0, 0, 0 is common), and a face may span nothing; such
 // a value, or one that is not finite, counts as 1.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "materials/DgMaterialFileSearch.h"
@@ -192,6 +193,21 @@ void OdDgMaterialTableRecord::setBump(const OdDgMaterialMapperData& mapper, bool
   if (const OdDgMaterialPatternPtr bump = getBumpMap())
     bump->setMapLink(mapLink);
 }
+
+namespace
+{
+void drawingChannels(const OdDgMaterialTableRecord& record, OdGiMaterialColor& diffuse, OdGiMaterialMap& diffuseMap,
+                     OdGiMaterialMap& bumpMap)
+{
+  OdDgMaterialMapperData diffuseData, bumpData;
+  record.getDiffuse(diffuse, diffuseData, false);
+  record.getBump(bumpData, false);
+  diffuseData.applyTo(diffuseMap);
+  bumpData.applyTo(bumpMap);
+}
+} // namespace
+
+void odDgRegisterMaterialDrawingHooks() { odDgElementHooks().materialDrawingChannels = &drawingChannels; }
 
 bool OdDgMaterialTableRecord::getMapper(const OdDgModel* model, OdGiMapper& out, double unitFactor,
                                         const OdDgMaterialMapperPlacement& placement) const

@@ -76,11 +76,17 @@ void readNumbers(const OdString& value, double* numbers, int count);
 
 // The writers of version 1. An entry always writes (true); a map is left
 // out (false) in its layered form when its first layer's type text holds
-// no file name.
+// no file name. The format quotes nothing, so a kept line (user data) of a
+// map or layer is written only when a reader takes it back as the same
+// kept line where it stands; one it would read as a keyword of that
+// section (or as the bare word that ends it), or read otherwise (blanks
+// in front, no blank, a CR, longer than a line), is left out and counted
+// in `dropped`. The entry writer warns of those through the material's
+// database.
 bool writePaletteEntry(const OdDgMaterialTableRecord& material, OdStreamBuf& stream);
-bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& stream);
+bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& stream, OdUInt32* dropped = nullptr);
 void writePaletteLayer(const OdDgMaterialLayerPattern& layer, OdStreamBuf& stream, bool capped, bool bumpInvert,
-                       bool patternMap);
+                       bool patternMap, OdUInt32* dropped = nullptr);
 
 // The readers. An entry reader fills a fresh record and answers true when
 // the entry ended with "end". A section reader starts at the line that

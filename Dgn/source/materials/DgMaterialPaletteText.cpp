@@ -1,6 +1,8 @@
 // The palette text format: lines, keywords, value words and the writers.
 #include "materials/DgMaterialPalette.h"
 
+#include "database/DgDatabase.h"
+
 #include <cmath>
 #include <charconv>
 #include <system_error>
@@ -32,6 +34,11 @@ bool validUtf8(const std::string& bytes)
     i += static_cast<std::size_t>(extra) + 1;
   }
   return true;
+}
+
+OdString decodedLine(const std::string& bytes)
+{
+  return validUtf8(bytes) ? OdString(bytes, CP_UTF_8) : OdString(bytes, CP_ANSI_1252);
 }
 
 // Where a keyword table lists its words by code, from 1.
@@ -103,6 +110,34 @@ OdString mk(int code) { return writeMaterialKeyword(code, false); }
 OdString pk(int code) { return writeMapKeyword(code); }
 OdString lk(int code) { return writeLayerKeyword(code); }
 
+// Whether a kept line (user data) written into a map section, or a layer
+// section, reads back as that same kept line. The format quotes nothing:
+// a text that a reader there takes for a keyword (of the section, or that
+// ends it), or that reading changes (blanks in front, no blank at all, a
+// CR, more than a line holds), cannot be written as it is.
+bool keptLineReadsBack(const OdString& text, bool inLayer)
+{
+  const std::string bytes = (OdString("  ") + text).toUtf8();
+  if (bytes.size() > kMaxLineBytes || bytes.find('\r') != std::string::npos)
+    return false;
+  OdString cleaned, keyword, value;
+  if (!splitPaletteLine(decodedLine(bytes), cleaned, keyword, value) || cleaned != text)
+    return false;
+  if (inLayer)
+    return readLayerKeyword(keyword) == 0 && readMaterialKeyword(keyword, false) == 0;
+  return readMapKeyword(keyword) == 0 && readMaterialKeyword(cleaned, false) == 0;
+}
+
+// The kept lines that read back; the others are counted in `dropped`.
+void writeKeptLines(OdStreamBuf& s, const std::vector<OdString>& lines, bool inLayer, OdUInt32* dropped)
+{
+  for (const OdString& text : lines)
+    if (keptLineReadsBack(text, inLayer))
+      put(s, OdString("  ") + text);
+    else if (dropped)
+      ++*dropped;
+}
+
 // The scale mode lines of a map or layer.
 void writeScaleMode(OdStreamBuf& s, int scaleMode, const OdString& scaleWord, const OdString& unitsWord)
 {
@@ -132,7 +167,7 @@ bool readPaletteLine(OdStreamBuf& stream, OdString& line)
   }
   if (!stream.isEof())
     stream.getByte();
-  line = validUtf8(bytes) ? OdString(bytes, CP_UTF_8) : OdString(bytes, CP_ANSI_1252);
+  line = decodedLine(bytes);
   return true;
 }
 
@@ -313,16 +348,22 @@ bool writePaletteEntry(const OdDgMaterialTableRecord& m, OdStreamBuf& s)
   put(s, textLine(" ", mk(kShadows), writeOnOff(m.getCastShadows())));
   put(s, textLine(" ", mk(kRadiosity), writeOnOff(m.getRadiosity())));
   const OdDgMaterialPatternPtr pattern = m.getPatternMap(), bump = m.getBumpMap();
+  OdUInt32 dropped = 0;
   if (!pattern.isNull())
-    writePaletteMap(*pattern, s);
+    writePaletteMap(*pattern, s, &dropped);
   if (!bump.isNull())
-    writePaletteMap(*bump, s);
+    writePaletteMap(*bump, s, &dropped);
   put(s, mk(kEnd));
   put(s, OdString());
+  if (dropped)
+    if (const OdDgDatabase* db = m.database())
+      db->warning(OdString("The palette entry of material ") + m.getName() + OdString(" leaves out ") +
+                  OdString(std::to_string(dropped).c_str()) +
+                  OdString(" kept map lines that a palette reader would not read back as they are"));
   return true;
 }
 
-bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& s)
+bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& s, OdUInt32* dropped)
 {
   using L = OdDgMaterialLayerPattern;
   const bool capped = map.getCylindricalCapped();
@@ -418,17 +459,17 @@ bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& s)
   writeScaleMode(s, scaleMode, pk(kMapScaleMode), pk(kMapUnits));
   if (mapping != OdDgMaterialMapping::kParametric)
     put(s, textLine("  ", pk(kMapMapping), writeMappingMode(mapping)));
-  for (const OdString& text : userData)
-    put(s, OdString("  ") + text);
+  writeKeptLines(s, userData, false, dropped);
   if (!layered)
     for (OdUInt32 i = 0; i < map.getLayerCount(); ++i)
       if (const OdDgMaterialLayerPatternPtr layer = map.getLayer(i))
-        writePaletteLayer(*layer, s, capped, map.getBumpInvert(), map.getType() == OdDgMaterialPattern::kPatternMap);
+        writePaletteLayer(*layer, s, capped, map.getBumpInvert(), map.getType() == OdDgMaterialPattern::kPatternMap,
+                          dropped);
   return true;
 }
 
 void writePaletteLayer(const OdDgMaterialLayerPattern& layer, OdStreamBuf& s, bool capped, bool bumpInvert,
-                       bool patternMap)
+                       bool patternMap, OdUInt32* dropped)
 {
   using L = OdDgMaterialLayerPattern;
   const OdInt32 kind = layer.getLayerKind();
@@ -479,8 +520,10 @@ void writePaletteLayer(const OdDgMaterialLayerPattern& layer, OdStreamBuf& s, bo
       put(s, textLine("  ", lk(kLayerBgTrans), writeOnOff(layer.getBackgroundTransparent())));
     else
       put(s, textLine("  ", lk(kLayerBumpInvert), writeOnOff(bumpInvert)));
+    std::vector<OdString> userData;
     for (OdUInt32 i = 0; i < layer.getUserDataCount(); ++i)
-      put(s, OdString("  ") + layer.getUserData(i));
+      userData.push_back(layer.getUserData(i));
+    writeKeptLines(s, userData, true, dropped);
   }
   put(s, state);
 }

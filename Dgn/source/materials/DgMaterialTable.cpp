@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgMaterialAssignments.h"
+#include "elements/DgElementHooks.h"
 #include "materials/DgMaterialFileSearch.h"
 #include "materials/DgMaterialPalette.h"
 #include "OdError.h"
@@ -82,17 +83,17 @@ OdDgByteArray OdDgMaterialTable::getRawData() const
   return own.size() > 4 ? OdDgByteArray(own.begin() + 4, own.end()) : OdDgByteArray();
 }
 
-void OdDgMaterialTable::add(OdDgElement* element)
+namespace
 {
-  assertWriteEnabled();
-  OdDgMaterialTableRecord* record = element ? OdDgMaterialTableRecord::cast(element).get() : nullptr;
+// The table's checks passed: write access, a table record of its database.
+void addMaterial(OdDgTable& table, OdDgElement* element)
+{
+  OdDgMaterialTableRecord* record = OdDgMaterialTableRecord::cast(element).get();
   if (!record)
-    throw OdError(element ? eNotThatKindOfClass : eNullObjectPointer);
-  OdDgDatabase* db = database();
-  if (!db)
-    throw OdError(eNoDatabase);
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = table.database();
   const OdString name = record->getName();
-  const OdDgElementId old = OdDgTable::getAt(name, true);
+  const OdDgElementId old = table.baseGetAt(name, true);
   if (!old.isNull() && old == record->elementId())
     return;
   if (!old.isNull())
@@ -107,33 +108,35 @@ void OdDgMaterialTable::add(OdDgElement* element)
       const OdUInt32 entryId = was->getEntryId();
       was->handOverTo(record);
       record->setEntryId(entryId);
-      addToIndex(name, entryId, record->elementId());
+      table.addToIndex(name, entryId, record->elementId());
       return;
     }
   }
-  const OdUInt32 entryId = getFreeEntryId(2, 0xFFFFFFFFu, false);
+  const OdUInt32 entryId = table.getFreeEntryId(2, 0xFFFFFFFFu, false);
   record->setEntryId(entryId);
-  OdDgTable::add(record);
-  addToIndex(name, entryId, record->elementId());
+  table.appendRecord(record);
+  table.addToIndex(name, entryId, record->elementId());
 }
 
-OdDgElementId OdDgMaterialTable::getAt(const OdString& name, bool getErased) const
+OdDgElementId findMaterial(const OdDgTable& base, const OdString& name, bool getErased)
 {
-  const OdDgElementId found = OdDgTable::getAt(name, getErased);
+  // Rows are chosen by class: `base` is a material table.
+  const OdDgMaterialTable& table = static_cast<const OdDgMaterialTable&>(base);
+  const OdDgElementId found = table.baseGetAt(name, getErased);
   if (!found.isNull())
     return found;
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = table.database();
   if (!db)
     return OdDgElementId();
-  if (isPaletteTable())
+  if (table.isPaletteTable())
   {
-    if (const_cast<OdDgMaterialTable*>(this)->loadPaletteFor(name))
-      return OdDgTable::getAt(name, getErased);
+    if (const_cast<OdDgMaterialTable&>(table).loadPaletteFor(name))
+      return table.baseGetAt(name, getErased);
     return OdDgElementId();
   }
   // The palette table becomes resident only when it has a palette to read.
   OdSmartPtr<OdDgMaterialTable> palettes = paletteTableOf(*db, kDgOpenForRead);
-  if (palettes.isNull() || palettes.get() == this)
+  if (palettes.isNull() || palettes.get() == &table)
     return OdDgElementId();
   if (palettes->elementId().isNull())
   {
@@ -147,6 +150,16 @@ OdDgElementId OdDgMaterialTable::getAt(const OdString& name, bool getErased) con
       return OdDgElementId();
   }
   return palettes->getAt(name, getErased);
+}
+} // namespace
+
+void odDgRegisterMaterialTableHooks()
+{
+  OdDgElementHooks::TableRules rules;
+  rules.tableClass = &OdDgMaterialTable::desc;
+  rules.add = &addMaterial;
+  rules.getAt = &findMaterial;
+  odDgElementHooks().tableRules.push_back(rules);
 }
 
 bool OdDgMaterialTable::loadPaletteFor(const OdString& name)

@@ -85,6 +85,8 @@
 #include "geometry/DgGeometryElementHooks.h"
 #include "levels/DgLevelElementHooks.h"
 #include "linkages/DgLinkageElementHooks.h"
+#include "materials/DgMaterialMapperData.h"
+#include "materials/DgMaterialTable.h"
 #include "materials/DgMaterialXmlHooks.h"
 #include "linestyles/DgLineStyleElementHooks.h"
 #include "models/DgModelElementHooks.h"
@@ -326,6 +328,8 @@ void odDgInitialize()
     odDgRegisterModelElementHooks();
     odDgRegisterExtensionElementHooks();
     odDgRegisterMaterialXmlHooks();
+    odDgRegisterMaterialTableHooks();
+    odDgRegisterMaterialDrawingHooks();
     // The patterns an element draws after its own geometry.
     odDgElementHooks().drawElementPatterns = &odDgDrawElementPatternsSafely;
     odDgRegisterGeometryCacheElementHooks();

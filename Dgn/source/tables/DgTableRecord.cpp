@@ -404,7 +404,32 @@ OdDgElementId OdDgTable::fromIndex(const OdDgElementId& found, bool getErased) c
   return found;
 }
 
+namespace
+{
+// The rules of the table's own class, else of its nearest base class that
+// has a row.
+const OdDgElementHooks::TableRules* kindRulesOf(const OdDgTable& table)
+{
+  const std::vector<OdDgElementHooks::TableRules>& rows = odDgElementHooks().tableRules;
+  if (rows.empty())
+    return nullptr;
+  for (const OdRxClass* cls = table.isA(); cls; cls = cls->myParent())
+    for (const OdDgElementHooks::TableRules& row : rows)
+      if (row.tableClass && row.tableClass() == cls)
+        return &row;
+  return nullptr;
+}
+} // namespace
+
 OdDgElementId OdDgTable::getAt(const OdString& name, bool getErased) const
+{
+  const OdDgElementHooks::TableRules* rules = kindRulesOf(*this);
+  if (rules && rules->getAt)
+    return rules->getAt(*this, name, getErased);
+  return baseGetAt(name, getErased);
+}
+
+OdDgElementId OdDgTable::baseGetAt(const OdString& name, bool getErased) const
 {
   if (!hasUniqueNames() || !m_indexValid)
     return walkAt(name, getErased);
@@ -470,9 +495,18 @@ void OdDgTable::add(OdDgElement* record)
     throw OdError(eNoDatabase);
   if (!record->elementId().isNull() && record->database() != db)
     throw OdError(eWrongDatabase);
-  // A table kind with rules of its own for new records applies them.
-  if (odDgElementHooks().addTableRecord && odDgElementHooks().addTableRecord(*this, record))
-    return;
+  const OdDgElementHooks::TableRules* rules = kindRulesOf(*this);
+  if (rules && rules->add)
+    rules->add(*this, record);
+  else
+    appendRecord(record);
+}
+
+void OdDgTable::appendRecord(OdDgElement* record)
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    throw OdError(eNoDatabase);
   if (record->elementId().isNull())
     db->addElement(record, 0, elementId());
   odDgAppendTableRecord(this, record);

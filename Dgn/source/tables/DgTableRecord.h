@@ -86,13 +86,18 @@ public:
   OdResult moveToEnd(const OdDgElementId& id, bool refuseErased = true);
   OdResult moveTo(int index, const OdDgElementId& id, bool refuseErased = true);
 
-  // The first record of that name (exact: letter case counts) or entry id;
-  // the null id when there is none. Erased records only with `getErased`.
+  // The record of that name: by the rules of the table's kind where it
+  // keeps some for names (the material table's palettes,
+  // elements/DgElementHooks.h), else as baseGetAt.
+  OdDgElementId getAt(const OdString& name, bool getErased = false) const;
+  // The table's own look-up, which the kinds' rules build on: the first
+  // record of that name (exact: letter case counts) or entry id; the null
+  // id when there is none. Erased records only with `getErased`.
   // Tables with unique names (level, level filter, level mask index, line
   // style, text style, dimension style, font and material tables) answer
   // from their name and entry id indexes while those are valid, the others
   // by walking their records.
-  OdDgElementId getAt(const OdString& name, bool getErased = false) const;
+  OdDgElementId baseGetAt(const OdString& name, bool getErased = false) const;
   OdDgElementId getAtEntryId(OdUInt32 entryId, bool getErased = false) const;
   // The largest entry id of the live records (unsigned), 0 for none.
   OdUInt32 getMaxEntryId() const;
@@ -100,12 +105,18 @@ public:
   OdUInt32 getRecordCount(bool skipErased = true) const;
   // Whether the id is a record of the table, erased or not.
   bool has(const OdDgElementId& id) const;
-  // After the write check the record joins the table at its end:
+  // After the write check the record joins the table by the rules of the
+  // table's kind where it keeps some for new records (elements/
+  // DgElementHooks.h), else as appendRecord does.
   // OdError(eNullObjectPointer) for none, eNotThatKindOfClass for an element
-  // that is no table record, eWrongDatabase for one of another database; a
-  // record in no database joins the table's first. The table is unchanged
-  // when it throws.
+  // that is no table record (or that the kind does not hold),
+  // eWrongDatabase for one of another database, eNoDatabase for a table in
+  // none. The table is unchanged when it throws.
   void add(OdDgElement* record);
+  // The table's own add, once those checks passed (the kinds' rules end
+  // with it): a record in no database joins the table's first, then the
+  // record is put at the table's end.
+  void appendRecord(OdDgElement* record);
   // An iterator over the records; the table must not change while it is
   // used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
