@@ -220,3 +220,42 @@ TEST(TableCloneFile, TheRealTableCopiedIntoANewDrawingKeepsItsGridAndTexts)
     for (OdUInt32 c = 0; c < 2; ++c)
       EXPECT_EQ(std::wstring(cellText(*read->getCell(r, c)).c_str()), texts[r * 2 + c]) << r << "," << c;
 }
+
+// A table never stored has no prototype in its drawing yet: the copy makes
+// it there and brings it along, and the table's cells, held in memory only,
+// come with the copy.
+TEST_F(TableClone, ATableNeverStoredMakesItsPrototypeAndKeepsItsCells)
+{
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  for (OdUInt32 i = 0; i < 3; ++i)
+    t->insertRow(i);
+  t->insertColumn(0);
+  source->models().front()->addElement(t.get());
+  t->getCell(2, 0)->setTextBlock(listOf(styled(L"Fresh")));
+  const OdDgElementId tableId = t->elementId();
+  t.release();
+  ASSERT_TRUE(source->getPrototypeElementTable()->getAt(kPrivateSchema).isNull());
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {tableId}, target->modelAt(0)->elementId(), mapping.get());
+  EXPECT_FALSE(source->getPrototypeElementTable()->getAt(kPrivateSchema).isNull());
+  const OdUInt16 index = getTablePrivateSchemaIndex(target.get());
+  EXPECT_EQ(index, 1u);
+  OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getRowCount(), 3u);
+  ASSERT_EQ(copy->getColumnCount(), 1u);
+  EXPECT_EQ(std::wstring(cellText(*copy->getCell(2, 0)).c_str()), L"Fresh");
+  const std::string block = xmlOf(copy->getCell(2, 0)->getTextBlock());
+  EXPECT_NE(std::string::npos, block.find("id=\"" + std::to_string(notesThere->getEntryId()) + "\""));
+  const OdUInt64 handle = copy->elementId().getHandle();
+  copy.release();
+
+  OdDgDatabasePtr back = reloaded(*services, *target, "fresh");
+  OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_EQ(read->getRowCount(), 3u);
+  EXPECT_EQ(read->getPrototypeId(), index);
+  EXPECT_EQ(storedPrototypeIndex(*read), index);
+  EXPECT_EQ(std::wstring(cellText(*read->getCell(2, 0)).c_str()), L"Fresh");
+}
