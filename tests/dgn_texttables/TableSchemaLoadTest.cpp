@@ -22,6 +22,7 @@
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableSchemas.h"
 #include "SchemaFileFixtures.h"
+#include "CellTextOf.h"
 
 using schematest::TableSchemaFiles;
 
@@ -32,17 +33,6 @@ OdDgTableElementPtr realTable(OdDgDatabase* db)
   return OdDgTableElement::cast(OdDgElementId(db->getElementId(0x45F)).openObject().get());
 }
 
-OdString cellText(const OdDgTableCellElementImpl& cell)
-{
-  OdSmartPtr<OdDgTextNode3d> node = cell.getTextNode();
-  OdString all;
-  if (node.isNull())
-    return all;
-  for (const OdSmartPtr<OdDgTextElement>& t : node->getTexts())
-    if (!t.isNull())
-      all += t->getText();
-  return all;
-}
 } // namespace
 
 TEST_F(TableSchemaFiles, TheRealTableLoadsItsGridSettingsAndTexts)

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "cloning/DgCloningServices.h"
+#include "cloning/DgCloneFilers.h"
+#include "elements/DgComplexTree.h"
 #include "texttables/DgTablePrototype.h"
 #include "registry/DgRegistryClasses.h"
 #include "remapping/DgCloneRemap.h"
@@ -110,6 +112,11 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
       key.read(record.data(), record.size(), job.source->recordSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
     }
+    // A text table holds its data in memory, not in its record: the copy
+    // takes it whole (edits not yet stored included), or it would stand
+    // empty and its next save would store no cells.
+    if (dynamic_cast<OdDgTableElement*>(job.source.get()))
+      clone->copyRecordFrom(*job.source);
     const OdDgElementId id = addElementAsElement(clone.get(), 0, job.owner);
     // The X-attribute set names its owner by handle: the clone's, or the
     // set would be filed under the source's handle, a stranger here.
@@ -1118,6 +1125,34 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
       pair.ownerTranslated = true;
       mapping->assign(pair);
     }
+  }
+  // A text table's data names its private schema prototype by index and its
+  // styles by number: they come along, so that the placement finds them a
+  // place by name and the translation gives the destination's numbers.
+  std::vector<OdDgElementId> tableReferences;
+  for (const OdDgElementId* id = first; id != end; ++id)
+    if (OdDgElementPtr element = id->openObject())
+    {
+      const auto collect = [&tableReferences](OdDgElement& e) {
+        if (OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(&e))
+        {
+          OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+          OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+          table->collectReferences(filer.get());
+          tableReferences.insert(tableReferences.end(), filer->queue().begin(), filer->queue().end());
+        }
+      };
+      collect(*element);
+      odDgVisitDescendants(*element, true, collect);
+    }
+  for (const OdDgElementId& r : tableReferences)
+  {
+    OdDgIdPair known(r);
+    if (r.isNull() || r.isErased() || r.database() != source ||
+        (mapping->lookup(known) && !known.value.isNull() && !known.value.isErased()))
+      continue;
+    if (OdDgElementPtr referenced = r.openObject())
+      cloneElement(referenced.get(), OdDgElementId(), mapping, false);
   }
   // Shared cell references name their definitions in their own file: the
   // definitions come along, with those that their own references use.

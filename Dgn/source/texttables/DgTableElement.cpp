@@ -310,6 +310,11 @@ void OdDgTableElement::moveToModel(const OdDgElementId& modelId)
   OdDgGraphicsElement::moveToModel(modelId);
 }
 
+void OdDgTableElement::collectReferences(OdDgFiler* filer)
+{
+  m_table->collectReferences(filer);
+}
+
 void OdDgTableElement::translateReferences(OdDgIdMapping& mapping)
 {
   m_table->translateReferences(mapping);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class OdDgElementTypeTable;
+class OdDgFiler;
 class OdDgIdMapping;
 class OdDgTableElementImpl;
 class OdDgTableElementMerge;
@@ -149,6 +150,10 @@ public:
   // the table's default edge symbology, class and level; the table stays.
   // OdError(eNotInitializedYet) while the 2D cell class is not registered.
   OdDgElementPtr convertTo2d() const;
+  // Reports what a copy into another database must take along: the
+  // private schema prototype its data follows (made in this database when
+  // missing), its text styles, its edge line style and its cells' styles.
+  void collectReferences(OdDgFiler* filer);
   // Ids after a copy between databases or within one.
   void translateReferences(OdDgIdMapping& mapping);
   void moveToModel(const OdDgElementId& modelId) override;

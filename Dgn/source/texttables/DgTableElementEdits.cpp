@@ -4,6 +4,7 @@
 // the annotation scale, by a transform or by new units, and the defaults
 // taken from the table's text style.
 #include "texttables/DgTableElementGrid.h"
+#include "texttables/DgTablePrivateSchema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1086,13 +1087,24 @@ void OdDgTableElementImpl::translateReferences(OdDgIdMapping& mapping)
   for (auto& row : m_cells)
     for (auto& cell : row)
     {
+      // A cell whose document is current maps its edges, fill, text style
+      // and document and makes its node again from the mapped document.
+      if (!cell->isTextBlockOutOfDate())
+      {
+        cell->translateReferences(mapping);
+        continue;
+      }
+      // A node edited since its document was made is kept: only the ids
+      // the stale document and the cell name are mapped.
       cell->setTextStyleId(OdDgDatabase::remapTextStyleEntryId(cell->getTextStyleId(), &mapping));
       cell->translateTextBlockStyleIds(mapping);
-      // A node made from the document before names the old ids: it is made
-      // again from the translated one. A node edited since is kept.
-      if (!cell->isTextBlockOutOfDate() && cell->hasText())
-        cell->setTextBlock(OdDgProcessedXmlItemList::constructCopy(cell->getTextBlock()));
     }
+  // Across databases the data follows the destination's private schema
+  // prototype, which the clone brought along or found there by name.
+  OdDgDatabase* destination = mapping.destinationDatabase();
+  if (mapping.originDatabase() && destination && mapping.originDatabase() != destination)
+    if (const OdUInt16 index = getTablePrivateSchemaIndex(destination))
+      prototypeId = index;
 }
 
 // ---------------------------------------------------------------------------

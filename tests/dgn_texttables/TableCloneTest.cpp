@@ -1,0 +1,261 @@
+// A text table copied into another drawing: its private schema prototype
+// comes along or is found there by name, its data names the destination's
+// prototype index and text styles, and all of it survives a save of the
+// destination.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "../dgn_cloning/NamedRecordsAcrossFixture.h"
+#include "CellDocumentFixtures.h"
+#include "CellTextOf.h"
+#include "extensions/DgNamedControls.h"
+#include "tables/DgTables.h"
+#include "text/DgTextElements.h"
+#include "texttables/DgElementSchemaXAttribute.h"
+#include "texttables/DgTableElement.h"
+#include "texttables/DgTableElementGrid.h"
+#include "texttables/DgTablePrivateSchema.h"
+#include "texttables/DgTablePrototype.h"
+
+namespace
+{
+const OdString kPrivateSchema(L"TextTableElementPrivateSchema");
+const OdUInt32 kElementSchemaHandler = 0xECDA0000;
+
+// The prototype index every stored schema instance of `e` names; 0 when
+// they disagree, none is stored, or one does not read.
+OdUInt16 storedPrototypeIndex(const OdDgElement& e)
+{
+  OdUInt16 seen = 0;
+  for (const OdDgXAttributeEntry& x : e.getXAttributes(kElementSchemaHandler))
+  {
+    OdUInt16 prototype = 0, schema = 0;
+    if (!odDgReadElementSchemaReference(x.data, prototype, schema) || (seen != 0 && prototype != seen))
+      return 0;
+    seen = prototype;
+  }
+  return seen;
+}
+
+OdDgDatabasePtr reloaded(OdDgHostAppServices& services, OdDgDatabase& from, const char* tag)
+{
+  const std::string path = std::string("/tmp/vt_dgn_tableclone_") + tag + "_" + std::to_string(getpid()) + ".dgn";
+  from.writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services.createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  return back;
+}
+
+// The table the mapping paired with `source`, opened in the destination.
+OdDgTableElementPtr cloneOf(OdDgIdMapping& mapping, const OdDgElementId& source)
+{
+  OdDgIdPair pair(source);
+  if (!mapping.lookup(pair) || pair.value.isNull())
+    return OdDgTableElementPtr();
+  return OdDgTableElement::cast(pair.value.openObject().get());
+}
+
+class TableClone : public NamedRecordsAcrossFixture
+{
+protected:
+  std::wstring styled(const wchar_t* text) const
+  {
+    const std::wstring use = L"<UseStyle id=\"" + std::to_wstring(notes->getEntryId()) + L"\"/>";
+    return L"<TextBlock majorVersion=\"1\">" + use + L"<Paragraphs>" + use + L"<Paragraph><Runs>" + use +
+           L"<Run><Content>" + text + L"</Content></Run></Runs></Paragraph></Paragraphs></TextBlock>";
+  }
+
+  // A 2 x 2 table of the source in the text style "Notes" with one text,
+  // written and read back so that its data stands in schema instances.
+  OdDgDatabasePtr storedSource(OdDgElementId& tableId)
+  {
+    OdDgTableElementPtr t = OdDgTableElement::createObject();
+    for (OdUInt32 i = 0; i < 2; ++i)
+    {
+      t->insertRow(i);
+      t->insertColumn(i);
+    }
+    source->models().front()->addElement(t.get());
+    t->setTextStyleId(notes->getEntryId(), false);
+    OdDgTableCellElementImplPtr cell = t->getCell(1, 0);
+    cell->setTextBlock(listOf(styled(L"Cloned")));
+    const OdUInt64 handle = t->elementId().getHandle();
+    t.release();
+    OdDgDatabasePtr back = reloaded(*services, *source, "source");
+    tableId = back->getElementId(handle);
+    // The cell's own text style is no part of the stored data: set in
+    // memory, it is an edit the copy takes along.
+    OdDgTableElementPtr read = OdDgTableElement::cast(tableId.openObject(kDgOpenForWrite).get());
+    if (!read.isNull() && read->getRowCount() == 2)
+      read->getCell(1, 0)->setTextStyleId(notes->getEntryId());
+    return back;
+  }
+};
+} // namespace
+
+TEST_F(TableClone, TheCopyNamesTheDestinationsPrototypeAndTextStyles)
+{
+  OdDgElementId tableId;
+  OdDgDatabasePtr from = storedSource(tableId);
+  ASSERT_FALSE(tableId.isNull());
+  const OdDgElementId sourcePrototype = from->getPrototypeElementTable()->getAt(kPrivateSchema);
+  ASSERT_FALSE(sourcePrototype.isNull());
+  ASSERT_EQ(storedPrototypeIndex(*tableId.openObject()), 1u);
+
+  // Into a drawing without the prototype, and into one that holds it under
+  // another index.
+  const struct
+  {
+    const char* name;
+    OdUInt16 heldIndex;   // 0: the destination has none
+    OdUInt16 expected;
+  } cases[] = {{"without", 0, 1}, {"holding", 3, 3}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    textStyle(into.get(), "Filler");
+    const OdDgTextStyleTableRecordPtr notesInto = textStyle(into.get(), "Notes");
+    ASSERT_NE(notesInto->getEntryId(), notes->getEntryId());
+    OdDgElementId held;
+    if (c.heldIndex)
+    {
+      createTablePrivateSchema(into.get());
+      held = into->getPrototypeElementTable()->getAt(kPrivateSchema);
+      ASSERT_FALSE(held.isNull());
+      OdDgElementPtr writable = held.openObject(kDgOpenForWrite);
+      ASSERT_TRUE(odDgSetPrototypeIndex(*writable, c.heldIndex));
+    }
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+    into->wblockCloneObjects(from.get(), {tableId}, into->modelAt(0)->elementId(), mapping.get());
+
+    // The prototype stands in the destination's table under its index.
+    const OdDgElementId there = into->getPrototypeElementTable()->getAt(kPrivateSchema);
+    ASSERT_FALSE(there.isNull());
+    if (!held.isNull())
+      EXPECT_EQ(there, held);
+    OdDgIdPair prototypePair(sourcePrototype);
+    ASSERT_TRUE(mapping->lookup(prototypePair));
+    EXPECT_EQ(prototypePair.value, there);
+    EXPECT_EQ(odDgPrototypeIndex(*there.openObject()), c.expected);
+    EXPECT_EQ(getTablePrivateSchemaIndex(into.get()), c.expected);
+
+    OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(storedPrototypeIndex(*copy), c.expected);
+    EXPECT_EQ(copy->getPrototypeId(), c.expected);
+    ASSERT_EQ(copy->getRowCount(), 2u);
+    ASSERT_EQ(copy->getColumnCount(), 2u);
+    EXPECT_EQ(copy->getTextStyleId(), notesInto->getEntryId());
+    EXPECT_EQ(copy->getCell(1, 0)->getTextStyleId(), notesInto->getEntryId());
+    EXPECT_EQ(std::wstring(cellText(*copy->getCell(1, 0)).c_str()), L"Cloned");
+    const std::string block = xmlOf(copy->getCell(1, 0)->getTextBlock());
+    EXPECT_NE(std::string::npos, block.find("id=\"" + std::to_string(notesInto->getEntryId()) + "\""));
+    const OdUInt64 handle = copy->elementId().getHandle();
+    copy.release();
+
+    // Saved and read back, the copy still follows that prototype.
+    OdDgDatabasePtr back = reloaded(*services, *into, c.name);
+    EXPECT_EQ(odDgPrototypeIndex(*back->getPrototypeElementTable()->getAt(kPrivateSchema).openObject()), c.expected);
+    OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+    ASSERT_FALSE(read.isNull());
+    ASSERT_EQ(read->getRowCount(), 2u);
+    ASSERT_EQ(read->getColumnCount(), 2u);
+    EXPECT_EQ(read->getPrototypeId(), c.expected);
+    EXPECT_EQ(storedPrototypeIndex(*read), c.expected);
+    EXPECT_EQ(read->getTextStyleId(), notesInto->getEntryId());
+    EXPECT_EQ(std::wstring(cellText(*read->getCell(1, 0)).c_str()), L"Cloned");
+    const std::string readBlock = xmlOf(read->getCell(1, 0)->getTextBlock());
+    EXPECT_NE(std::string::npos, readBlock.find("id=\"" + std::to_string(notesInto->getEntryId()) + "\""));
+  }
+}
+
+// The table of the test drawing copied into a new drawing, saved and read
+// back: its grid and texts stand as in the drawing it came from.
+TEST(TableCloneFile, TheRealTableCopiedIntoANewDrawingKeepsItsGridAndTexts)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/ReadTableDetails_Test.dgn";
+  if (access(path.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no table test drawing";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr from = services->createDatabase();
+  from->readFile(OdString(path.c_str()));
+  const OdDgElementId tableId = from->getElementId(0x45F);
+  OdDgTableElementPtr original = OdDgTableElement::cast(tableId.openObject().get());
+  ASSERT_FALSE(original.isNull());
+  ASSERT_EQ(original->getRowCount(), 11u);
+  std::vector<std::wstring> texts;
+  for (OdUInt32 r = 0; r < 11; ++r)
+    for (OdUInt32 c = 0; c < 2; ++c)
+      texts.push_back(cellText(*original->getCell(r, c)).c_str());
+  ASSERT_EQ(texts.front(), L"Level Name");
+  original.release();
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  into->wblockCloneObjects(from.get(), {tableId}, into->modelAt(0)->elementId(), mapping.get());
+  OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
+  ASSERT_FALSE(copy.isNull());
+  const OdUInt16 index = getTablePrivateSchemaIndex(into.get());
+  ASSERT_NE(index, 0u);
+  EXPECT_EQ(storedPrototypeIndex(*copy), index);
+  const OdUInt64 handle = copy->elementId().getHandle();
+  copy.release();
+
+  OdDgDatabasePtr back = reloaded(*services, *into, "real");
+  EXPECT_EQ(getTablePrivateSchemaIndex(back.get()), index);
+  OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_EQ(read->getRowCount(), 11u);
+  ASSERT_EQ(read->getColumnCount(), 2u);
+  EXPECT_EQ(read->getPrototypeId(), index);
+  for (OdUInt32 r = 0; r < 11; ++r)
+    for (OdUInt32 c = 0; c < 2; ++c)
+      EXPECT_EQ(std::wstring(cellText(*read->getCell(r, c)).c_str()), texts[r * 2 + c]) << r << "," << c;
+}
+
+// A table never stored has no prototype in its drawing yet: the copy makes
+// it there and brings it along, and the table's cells, held in memory only,
+// come with the copy.
+TEST_F(TableClone, ATableNeverStoredMakesItsPrototypeAndKeepsItsCells)
+{
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  for (OdUInt32 i = 0; i < 3; ++i)
+    t->insertRow(i);
+  t->insertColumn(0);
+  source->models().front()->addElement(t.get());
+  t->getCell(2, 0)->setTextBlock(listOf(styled(L"Fresh")));
+  const OdDgElementId tableId = t->elementId();
+  t.release();
+  ASSERT_TRUE(source->getPrototypeElementTable()->getAt(kPrivateSchema).isNull());
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {tableId}, target->modelAt(0)->elementId(), mapping.get());
+  EXPECT_FALSE(source->getPrototypeElementTable()->getAt(kPrivateSchema).isNull());
+  const OdUInt16 index = getTablePrivateSchemaIndex(target.get());
+  EXPECT_EQ(index, 1u);
+  OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->getRowCount(), 3u);
+  ASSERT_EQ(copy->getColumnCount(), 1u);
+  EXPECT_EQ(std::wstring(cellText(*copy->getCell(2, 0)).c_str()), L"Fresh");
+  const std::string block = xmlOf(copy->getCell(2, 0)->getTextBlock());
+  EXPECT_NE(std::string::npos, block.find("id=\"" + std::to_string(notesThere->getEntryId()) + "\""));
+  const OdUInt64 handle = copy->elementId().getHandle();
+  copy.release();
+
+  OdDgDatabasePtr back = reloaded(*services, *target, "fresh");
+  OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_EQ(read->getRowCount(), 3u);
+  EXPECT_EQ(read->getPrototypeId(), index);
+  EXPECT_EQ(storedPrototypeIndex(*read), index);
+  EXPECT_EQ(std::wstring(cellText(*read->getCell(2, 0)).c_str()), L"Fresh");
+}
