@@ -229,7 +229,7 @@ TEST_F(DgPendingReactors, AttachersOnSeveralThreadsLoseAndDoubleNothingBesideARe
     threads.emplace_back([&] {
       odThreadsCounterIncrease();
       {
-        const std::lock_guard<std::mutex> lock(db->onDemandMutex());
+        const std::lock_guard lock(db->onDemandMutex());
         controller->restoreElement(id.stub(), false);
       }
       odThreadsCounterDecrease();

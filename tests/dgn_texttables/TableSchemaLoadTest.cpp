@@ -110,26 +110,50 @@ TEST_F(TableSchemaFiles, TheRealTableLoadsItsGridSettingsAndTexts)
   EXPECT_TRUE(services->warnings().empty());
 }
 
-// The same table rebuilt on the loading workers.
-TEST_F(TableSchemaFiles, TheRealTableLoadsTheSameOnTheLoadingWorkers)
+// The same table rebuilt on the loading workers, and when a partial read
+// restores it only as it is opened: each read gives the full read's table.
+TEST_F(TableSchemaFiles, TheRealTableLoadsTheSameOnTheLoadingWorkersAndOnDemand)
 {
   const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/ReadTableDetails_Test.dgn";
+  struct Read
   {
+    const char* name;
+    bool workers;
+    bool partial;
+  };
+  for (const Read& read : {Read{"workers", true, false}, Read{"partial", false, true},
+                           Read{"partial on workers", true, true}})
+  {
+    SCOPED_TRACE(read.name);
     OdDgHostAppServicesPtr host = odDgCreateHostAppServices();
-    host->setOption(OdDgHostAppServices::kMtLoading, true);
+    host->setOption(OdDgHostAppServices::kMtLoading, read.workers);
     OdDgDatabasePtr other = host->createDatabase();
-    other->readFile(OdString(path.c_str()));
+    other->readFile(OdString(path.c_str()), read.partial);
+    if (read.partial)
+    {
+      ASSERT_NE(other->getElementId(0x45F).stub(), nullptr);
+      EXPECT_TRUE(other->getElementId(0x45F).stub()->hasFlag(OdDgStubFlags::kRestorePending));
+    }
     OdDgTableElementPtr a = realTable(db.get()), b = realTable(other.get());
     ASSERT_FALSE(a.isNull() || b.isNull());
+    ASSERT_EQ(a->getRowCount(), 11u);
+    ASSERT_EQ(a->getColumnCount(), 2u);
     ASSERT_EQ(b->getRowCount(), a->getRowCount());
     ASSERT_EQ(b->getColumnCount(), a->getColumnCount());
+    EXPECT_EQ(cellText(*b->getCell(0, 0)), OdString(L"Level Name"));
+    EXPECT_EQ(cellText(*b->getCell(0, 1)), OdString(L"Element Count"));
     for (OdUInt32 r = 0; r < a->getRowCount(); ++r)
+    {
+      EXPECT_NEAR(b->getRow(r)->getHeight(), a->getRow(r)->getHeight(), 1e-9) << r;
       for (OdUInt32 c = 0; c < a->getColumnCount(); ++c)
       {
         EXPECT_EQ(cellText(*b->getCell(r, c)), cellText(*a->getCell(r, c)));
         EXPECT_EQ(b->getCell(r, c)->getAlignment(), a->getCell(r, c)->getAlignment());
       }
+    }
     EXPECT_FALSE(b->record().isDataChanged());
+    // Opened again, the table is the one already finished, not rebuilt.
+    EXPECT_EQ(realTable(other.get()).get(), b.get());
     EXPECT_TRUE(host->warnings().empty());
   }
 }

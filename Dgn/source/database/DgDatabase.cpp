@@ -1076,7 +1076,28 @@ OdDgElementId modelOfStub(const OdDgElementStub* stub)
   }
   return OdDgElementId();
 }
+
+// The part of finishing a loaded element that needs no other element
+// finished first; `model` is null for non-model elements.
+void finishInWorker(OdDgElement* element, const OdDgElementId& model)
+{
+  element->setLevelFromModel(true, false, model.isNull() ? nullptr : &model);
+}
 } // namespace
+
+void OdDgDatabase::recordFinished(OdDgElementStub& stub)
+{
+  OdDgElement* element = dynamic_cast<OdDgElement*>(stub.object.get());
+  if (!element || !element->finishWhenRestored())
+    return;
+  // The steps of the finishing pass, in its order, for this one element.
+  if (dynamic_cast<OdDgModel*>(element))
+    element->setLevelFromModel(true, false, nullptr);
+  else
+    finishInWorker(element, modelOfStub(&stub));
+  if (!element->canInitInThread())
+    element->afterLoad();
+}
 
 void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
 {
@@ -1110,11 +1131,12 @@ void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)
     const OdDgElementId model = modelOfStub(&stub);
     (model.isNull() ? nonModel : modelElements).add(&stub, model);
   });
+  // What the walk left waiting is finished when it loads.
+  if (partial && m_controller.get())
+    m_controller->finishRestoredRecords();
   OdDgPostLoadSteps steps;
   steps.canFinishInThread = [](OdDgElement* e) { return e->canInitInThread(); };
-  steps.inWorker = [](OdDgElement* e, const OdDgElementId& owner) {
-    e->setLevelFromModel(true, false, owner.isNull() ? nullptr : &owner);
-  };
+  steps.inWorker = finishInWorker;
   // Elements whose finishing reads other elements do that work here, on
   // the calling thread, after every worker stopped.
   steps.deferred = [](OdDgElement* e, const OdDgElementId&) { e->afterLoad(); };

@@ -1273,7 +1273,9 @@ public:
   void setFileController(OdDgn8FileController* controller);
   void warning(const OdString& message) const;
   void clearContents();
-  std::mutex& onDemandMutex() const { return m_onDemandMutex; }
+  // Recursive: finishing an element restored on demand may open other
+  // records still waiting, on the thread that holds the lock already.
+  std::recursive_mutex& onDemandMutex() const { return m_onDemandMutex; }
 
 private:
   // The loader's calls, through the sink only.
@@ -1284,6 +1286,7 @@ private:
   void recordRestored(OdDgElement& element, const OdDgElementId& owner,
                       const std::vector<OdDgElementId>& components) override;
   void recordLost(const OdDgElementId& id) override;
+  void recordFinished(OdDgElementStub& stub) override;
   void loadDone(bool partial) override;
   // The loading state of a read, taken back on every way out.
   struct LoadScope;
@@ -1311,7 +1314,7 @@ private:
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];
 
   mutable std::shared_mutex m_stubMutex;
-  mutable std::mutex m_onDemandMutex;
+  mutable std::recursive_mutex m_onDemandMutex;
   std::deque<std::unique_ptr<OdDgElementStub>> m_stubs;
   std::unordered_map<OdUInt64, OdDgElementStub*> m_byHandle;
   OdUInt64 m_nextHandle = 1;

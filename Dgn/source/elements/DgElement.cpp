@@ -1085,7 +1085,7 @@ OdDgElementPtr OdDgElementId::openObject(bool openErased) const
     OdDgn8FileController* controller = db ? db->fileController() : nullptr;
     if (!controller)
       return OdDgElementPtr();
-    std::lock_guard<std::mutex> lock(db->onDemandMutex());
+    std::lock_guard<std::recursive_mutex> lock(db->onDemandMutex());
     // A record that fails leaves its id, erased, in its owner's list: the
     // caller, or a reader on another thread, may be walking that list.
     controller->restoreElement(m_stub, true);

@@ -437,6 +437,11 @@ public:
   // Whether the element stands on its own after loading (no references to
   // other elements to settle).
   virtual bool isIndependentAfterLoad() const;
+  // Whether a record a partial read left waiting is finished as above
+  // when it is restored: for kinds whose data is built by those hooks
+  // (text tables and their prototypes). Others keep what their record
+  // gives, as they always did.
+  virtual bool finishWhenRestored() const { return false; }
   // Whether a release that leaves only the system's references closes the
   // element even without a handle; no in the base.
   virtual bool needsCloseOnRelease() const { return false; }

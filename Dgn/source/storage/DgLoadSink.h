@@ -55,6 +55,10 @@ public:
   // a complex record's, or the non-model section's). Only on the loading
   // thread, with no restore worker running.
   virtual void recordLost(const OdDgElementId& id) = 0;
+  // A record restored after the load's finishing pass, in its stub now:
+  // it is given the step that pass gives every loaded element.
+  // A sink that finishes nothing itself leaves it out.
+  virtual void recordFinished(OdDgElementStub& stub) { (void)stub; }
   // Every record is in. A partial load keeps its controller for the
   // elements left waiting; any other lets it go.
   virtual void loadDone(bool partial) = 0;

@@ -334,9 +334,9 @@ OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
 {
   if (!stub || !stub->hasFlag(OdDgStubFlags::kRestorePending))
     return OdDgElementMTResolverPtr();
-  std::unique_lock<std::mutex> lock;
+  std::unique_lock<std::recursive_mutex> lock;
   if (stub->database)
-    lock = std::unique_lock<std::mutex>(stub->database->onDemandMutex());
+    lock = std::unique_lock<std::recursive_mutex>(stub->database->onDemandMutex());
   if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
     return OdDgElementMTResolverPtr();
   return OdDgElementMTResolverPtr(dynamic_cast<OdDgElementMTResolver*>(stub->object.get()));
@@ -941,10 +941,10 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   // (odDgWaitingResolver): a worker changes the object only while it holds
   // the lock too, so that the reader never takes a resolver that is being
   // let go. Whoever put an element in the stub first keeps it there.
-  std::unique_lock<std::mutex> publication;
+  std::unique_lock<std::recursive_mutex> publication;
   auto publish = [&]() {
     if (lockPublication && m_db)
-      publication = std::unique_lock<std::mutex>(m_db->onDemandMutex());
+      publication = std::unique_lock<std::recursive_mutex>(m_db->onDemandMutex());
     return stub->hasFlag(OdDgStubFlags::kRestorePending) && stub->object.get() == resolver.get();
   };
   if (element.get())
@@ -960,6 +960,11 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
     stub->object = element.get();
     stub->setFlag(OdDgStubFlags::kLoaded);
     stub->clearFlag(OdDgStubFlags::kRestorePending);
+    // A record left waiting past the load's finishing pass gets that
+    // pass's step now, still under the lock, so that no second caller
+    // finishes it again.
+    if (m_finishRestored)
+      m_sink->recordFinished(*stub);
     return;
   }
   // An unreadable record loses its stub: erased, as an erased element is,

@@ -157,6 +157,10 @@ public:
   // leaves its owner's list in removeFailedStubs. The caller holds the
   // database's on-demand lock while other threads may look at the stub.
   void restoreElement(OdDgElementStub* stub, bool keepPosition);
+  // From now on each restored record is finished as it is restored
+  // (OdDgLoadSink::recordFinished): the load's finishing pass has taken
+  // those it found in memory.
+  void finishRestoredRecords() { m_finishRestored = true; }
   // Takes the stubs of records that could not be read out of their owners'
   // lists. Only where no other thread reads the lists: on the loading
   // thread after every worker has stopped, or when multi-threaded access
@@ -201,6 +205,9 @@ private:
   bool m_mtLoad = false;
   bool m_partial = false;
   bool m_usedPool = false;
+  // Set once the database's finishing pass has taken the loaded records:
+  // every record restored from then on is finished as it is restored.
+  bool m_finishRestored = false;
   bool m_loadingRecords = false;
   OdUInt32 m_damagedChunks = 0;
   std::vector<OdDgElementStub*> m_queue;

@@ -167,6 +167,7 @@ public:
   // schema instances, brought to the model's units, and counted as
   // unchanged.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool finishWhenRestored() const override { return true; }
 
   // Drawn, measured and exploded by one walk over its sub-tables and their
   // cells (DgTableDraw.cpp); the traits are any graphic element's.

@@ -139,6 +139,7 @@ public:
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool finishWhenRestored() const override { return true; }
   // Writes changed values into the X-attributes before a save.
   void prepareForSave() override;
 
