@@ -361,8 +361,9 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
         continue;
       // Elements that measure their geometry: the stored range (rounded
       // outward to whole units; for B-spline curves the box of the control
-      // polygon) encloses what they measure.
-      static const std::set<int> measured = {27, 36};
+      // polygon; for text tables the box of their grid) encloses what they
+      // measure.
+      static const std::set<int> measured = {27, 36, 106};
       if (measured.count(type))
       {
         if (unloaded == eOk && loaded == eOk)
