@@ -239,6 +239,20 @@ TEST(SchemaDescription, EntriesOfOtherKindsAndOddBlocksComeBackAsTheyWere)
   EXPECT_EQ(0x54, d[16]);
   EXPECT_EQ(0x2E, d[24]);
   EXPECT_EQ(3u, shortBlock->getBlock().size());
+  // A longer block is cut to 24 bytes; only the marks' own bytes change.
+  std::vector<OdUInt8> longBlock(30);
+  for (std::size_t i = 0; i < longBlock.size(); ++i)
+    longBlock[i] = static_cast<OdUInt8>(0xA0 + i);
+  OdDgTableSchemaDescriptionItemPtr cut = OdDgTableSchemaDescriptionItem::createObject();
+  cut->setBlock(bytes(longBlock));
+  const std::vector<OdUInt8> c = written(*cut);
+  const std::vector<OdUInt8> marks = {0x54, 0x79, 0x70, 0x65, 0x2E};
+  for (std::size_t i = 0; i < 24; ++i)
+  {
+    const bool mark = i >= 8 && i <= 16 && i % 2 == 0;
+    EXPECT_EQ(mark ? marks[(i - 8) / 2] : longBlock[i], c[8 + i]) << "block byte " << i;
+  }
+  EXPECT_EQ(44u, u32At(bytes(c), 32));
   // A name end before its start reads no name rather than past the data.
   std::vector<OdUInt8> backwards = header;
   backwards[36] = 10;
@@ -309,6 +323,56 @@ TEST(SchemaDescription, CellParametersWriteOnlyTheStringsThatMatter)
   OdDgCellParamSchemaDescriptionItemPtr hidden = OdDgCellParamSchemaDescriptionItem::createObject();
   hidden->readData(bytes(d));
   EXPECT_FALSE(hidden->getIsVisible());
+}
+
+TEST(SchemaDescription, CellParametersSetAfterReadingWriteEveryStringFromItsCharacters)
+{
+  OdDgModuleScope module;
+  // Name "N", an empty value and label stored as bare terminators, an
+  // extended type "D" whose span runs on past its terminator, unit "u".
+  std::vector<OdUInt8> d = {1, 0, 0, 0, 0, 0, 0, 0};
+  for (OdUInt32 at : {36u, 40u, 42u, 44u, 50u, 54u})
+    for (int i = 0; i < 4; ++i)
+      d.push_back(static_cast<OdUInt8>(at >> (8 * i)));
+  const std::vector<OdUInt8> strings = {'N', 0, 0, 0, 0, 0, 0, 0, 'D', 0, 0, 0, 'x', 0, 'u', 0, 0, 0};
+  d.insert(d.end(), strings.begin(), strings.end());
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgCellParamSchemaDescriptionItem&)> edit;
+    std::vector<OdUInt32> offsets;
+  };
+  const Case cases[] = {
+    // The empty strings before the unit still take their terminators; the
+    // type loses the bytes behind its own.
+    {"a unit set anew", [](OdDgCellParamSchemaDescriptionItem& p) { p.setUnit(L"mm"); }, {36, 40, 42, 44, 48, 54}},
+    // With the unit gone, nothing after the type: the empty value and
+    // label read count as empty, the type ends the strings.
+    {"the unit emptied", [](OdDgCellParamSchemaDescriptionItem& p) { p.setUnit(OdString()); }, {36, 40, 42, 44, 48, 48}},
+    {"the type emptied too", [](OdDgCellParamSchemaDescriptionItem& p) {
+       p.setUnit(OdString());
+       p.setExtendType(OdString());
+     }, {36, 40, 40, 40, 40, 40}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgCellParamSchemaDescriptionItemPtr p = OdDgCellParamSchemaDescriptionItem::createObject();
+    p->readData(bytes(d));
+    EXPECT_EQ(OdString(L"D"), p->getExtendType());
+    EXPECT_TRUE(p->getValue().isEmpty());
+    EXPECT_EQ(d, written(*p));
+    c.edit(*p);
+    const std::vector<OdUInt8> again = written(*p);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(c.offsets[i], u32At(bytes(again), 8 + 4 * i)) << "offset " << i;
+    EXPECT_EQ(c.offsets[5] - 4, again.size());
+    OdDgCellParamSchemaDescriptionItemPtr back = OdDgCellParamSchemaDescriptionItem::createObject();
+    back->readData(bytes(again));
+    EXPECT_EQ(p->getName(), back->getName());
+    EXPECT_EQ(p->getExtendType(), back->getExtendType());
+    EXPECT_EQ(p->getUnit(), back->getUnit());
+  }
 }
 
 TEST(SchemaDescription, CellParametersKeepBytesLeftBehindTheirStrings)

@@ -222,9 +222,11 @@ protected:
     m_headerWord2 = Base::getHeaderWord2();
   }
 
-  // The base takes over the prototype's header bytes; the record's own
-  // header words are put back into them, so a record read and written
-  // again keeps them.
+  // The base takes over the prototype's header bytes, and stored
+  // prototypes keep the default block there (words 1 and 0) while their
+  // records carry the prototype's settings (2 and 7 in the table files):
+  // the record's own header words are put back, so a record read and
+  // written again keeps them.
   bool conformValues(const OdDgTablePrototypeData* prototype)
   {
     m_fixed = false;

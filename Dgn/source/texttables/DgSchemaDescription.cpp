@@ -131,14 +131,12 @@ void OdDgTableSchemaDescriptionItem::writeData(OdBinaryData& data) const
     if (block.size() != kNullFlagsBlockSize)
     {
       // A block of another size is brought to size and marked "Type." as
-      // files carry it.
+      // files carry it: only the low byte of each of those units is set,
+      // the bytes between keep what a cut block held.
       block.resize(kNullFlagsBlockSize, 0);
       const OdUInt8 marks[5] = {0x54, 0x79, 0x70, 0x65, 0x2E};
       for (int i = 0; i < 5; ++i)
-      {
         block[8 + 2 * i] = marks[i];
-        block[9 + 2 * i] = 0;
-      }
     }
     w.bytes(block);
     w.u32(kTableNameAt);
@@ -167,24 +165,26 @@ void OdDgCellParamSchemaDescriptionItem::readData(const OdBinaryData& data)
     OdByteReader text(m_spans[i]);
     m_texts[i] = odDgReadSchemaText16(text, text.size());
   }
+  m_asRead = true;
 }
 
 void OdDgCellParamSchemaDescriptionItem::writeData(OdBinaryData& data) const
 {
   // A string is written when it or one after it is not empty; the name
   // always is. One left out takes no bytes: its start is the next one's.
-  // Strings read keep their stored bytes.
-  int last = 0;
-  for (int i = 1; i < 5; ++i)
-    if (!m_texts[i].isEmpty() || !m_spans[i].isEmpty())
-      last = i;
+  // Strings as read keep their stored bytes.
   OdBinaryData encoded[5];
-  for (int i = 0; i <= last; ++i)
-  {
-    if (m_spans[i].isEmpty())
-      OdDgSchemaByteSink(encoded[i]).text16(m_texts[i]);
-    else
+  if (m_asRead)
+    for (int i = 0; i < 5; ++i)
       encoded[i] = m_spans[i];
+  else
+  {
+    int last = 0;
+    for (int i = 1; i < 5; ++i)
+      if (!m_texts[i].isEmpty())
+        last = i;
+    for (int i = 0; i <= last; ++i)
+      OdDgSchemaByteSink(encoded[i]).text16(m_texts[i]);
   }
   OdUInt32 at[6];
   OdUInt32 pos = kCellParamTextsAt;
@@ -201,8 +201,8 @@ void OdDgCellParamSchemaDescriptionItem::writeData(OdBinaryData& data) const
     w.u8(flag);
   for (OdUInt32 a : at)
     w.u32(a);
-  for (int i = 0; i <= last; ++i)
-    w.bytes(encoded[i]);
+  for (const OdBinaryData& e : encoded)
+    w.bytes(e);
   data = out;
 }
 

@@ -159,17 +159,22 @@ public:
   void setUnit(const OdString& s) { setText(4, s); }
 
 private:
+  // Once one string is set, every string is written from its characters:
+  // a stored string that reads empty then takes no bytes unless a later
+  // one does.
   void setText(int i, const OdString& s)
   {
     m_texts[i] = s;
-    m_spans[i].clear();
+    m_asRead = false;
   }
   // Read-only, hidden, definition scope, meta hidden.
   OdUInt8 m_flags[4] = {0, 0, 0, 0};
   OdString m_texts[5];
-  // The stored bytes of each string as read (a writer may leave bytes
-  // behind a string's terminator); written back until the string is set.
+  // The stored bytes of each string as read (files leave bytes behind a
+  // string's terminator), written back as they are while no string was
+  // set since, so that a parameter read and written again is the same.
   OdBinaryData m_spans[5];
+  bool m_asRead = false;
   OdInt32 m_adhocType = 1;
 };
 typedef OdSmartPtr<OdDgCellParamSchemaDescriptionItem> OdDgCellParamSchemaDescriptionItemPtr;
