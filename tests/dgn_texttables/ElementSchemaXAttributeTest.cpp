@@ -362,7 +362,7 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
   OdDgXAttributePtr made = OdDgXAttribute::createFromRawData(0x58E4000A, 3, bytes(record));
   OdDgSetVariableAsPropertyXAttributePtr x = OdDgSetVariableAsPropertyXAttribute::cast(made);
   ASSERT_FALSE(x.isNull());
-  EXPECT_EQ(record, x->getData());
+  EXPECT_EQ(eOk, x->readStatus());
   EXPECT_EQ(0x11223344, x->getNumber());
   EXPECT_FALSE(x->getMarkerFlag());
   ASSERT_EQ(1, x->getText().getLength());
@@ -370,11 +370,32 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
   EXPECT_EQ(2u, x->getEntryCount());
   EXPECT_EQ(OdString(L"w"), x->getEntry(L"k"));
   EXPECT_EQ(OdString(L"x"), x->getEntry(L"end"));
-  // The text unit writes back as it was read.
+  // Written back from the fields: the marker word from the flag, the text
+  // unit as it was read, the entry leads as 0, the keys once each, in
+  // order ("end" before "k"), every text terminated. The stored bytes
+  // are the same.
+  const std::vector<OdUInt8> rebuilt = {1, 0, 0, 0, 0, 0x15, 0x44, 0x33, 0x22, 0x11, 0xDB, 0xEC, 0x00, 0xAC, 0, 0,
+                                        0, 0, 0, 0, 'x', 0, 0, 0, 'e', 0, 'n', 0, 'd', 0, 0, 0,
+                                        0, 0, 0, 0, 'w', 0, 0, 0, 'k', 0, 0, 0};
   OdBinaryData out;
   x->writeData(out);
-  EXPECT_EQ(0x00, out[12]);
-  EXPECT_EQ(0xAC, out[13]);
+  EXPECT_EQ(rebuilt, vec(out));
+  EXPECT_EQ(rebuilt, x->getData());
+  // The rebuilt record reads back to the same fields.
+  OdDgSetVariableAsPropertyXAttributePtr back = OdDgSetVariableAsPropertyXAttribute::createObject();
+  back->readData(out, nullptr);
+  EXPECT_EQ(eOk, back->readStatus());
+  EXPECT_EQ(x->getNumber(), back->getNumber());
+  EXPECT_EQ(x->getText(), back->getText());
+  EXPECT_EQ(x->getEntry(L"k"), back->getEntry(L"k"));
+  EXPECT_EQ(x->getEntry(L"end"), back->getEntry(L"end"));
+  EXPECT_EQ(rebuilt, back->getData());
+  // The marker word 0xECDA reads as the set flag and writes back as it is.
+  std::vector<OdUInt8> marked = rebuilt;
+  marked[10] = 0xDA;
+  back->readData(bytes(marked), nullptr);
+  EXPECT_TRUE(back->getMarkerFlag());
+  EXPECT_EQ(marked, back->getData());
 
   // Cut records are read as far as they go and kept as they came.
   struct Cut

@@ -127,12 +127,27 @@ void schemaRecord(OdUInt32 kind, const OdBinaryData& record)
 
 void setVariableRecord(const OdBinaryData& record)
 {
-  // Read as far as it goes, kept as it came.
+  // Read whole, written back from its fields: what an object given the
+  // same fields writes. Read as far as it goes, kept as it came.
   OdDgSetVariableAsPropertyXAttributePtr x = OdDgSetVariableAsPropertyXAttribute::createObject();
   x->readData(record, nullptr);
   OdBinaryData kept;
   x->writeData(kept);
-  require(vec(kept) == vec(record));
+  if (x->readStatus() == eOk)
+  {
+    OdDgSetVariableAsPropertyXAttributePtr same = OdDgSetVariableAsPropertyXAttribute::createObject();
+    same->setNumber(x->getNumber());
+    same->setMarkerFlag(x->getMarkerFlag());
+    same->setText(x->getText());
+    OdString value, key;
+    for (OdUInt32 i = 0; x->getEntryAt(i, value, key); ++i)
+      same->setEntry(value, key);
+    OdBinaryData fromFields;
+    same->writeData(fromFields);
+    require(vec(kept) == vec(fromFields));
+  }
+  else
+    require(vec(kept) == vec(record));
   // Written from its fields, it reads back into an object that writes the
   // same again.
   x->setNumber(x->getNumber());

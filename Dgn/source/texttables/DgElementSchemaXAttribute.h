@@ -18,8 +18,10 @@ public:
   static constexpr OdUInt32 kHandlerId = 0xECDA0000;
   OdDgElementSchemaXAttribute() { setClassValue(kHandlerId); }
 
-  // Keeps the record as it is (shared); a record of more than 4 bytes
-  // also gives the two words.
+  // Keeps the record as it is (shared with the caller, and with every
+  // schema read from it); a record of more than 4 bytes also gives the two
+  // words. The X-attribute base's raw bytes (getData) hold a copy, as
+  // every X-attribute's do for the element's store.
   void readData(const OdBinaryData& data, OdDgDatabase* db) override;
   // The kept record with the two words written over its first four bytes.
   void writeData(OdBinaryData& data) const override;
@@ -51,10 +53,12 @@ private:
 typedef OdSmartPtr<OdDgElementSchemaXAttribute> OdDgElementSchemaXAttributePtr;
 
 // The prototype the schema records of prototype id `prototypeId` follow in
-// `db`, in the plain form the schemas read by; false when the database has
-// no prototype element of that id or the element does not hand its layouts
-// over. OdError(eNotThatKindOfClass) when the id names an element that is
-// no table prototype.
+// `db`, in the plain form the schemas read by (the layouts as the element
+// loaded them from its own records); false without a database or when its
+// prototype table holds no prototype element of that index. The table's
+// look-up passes over members of other classes, so such an element never
+// answers for an index: its records come back as proxies, not as an
+// error.
 bool odDgTablePrototypeDataAt(OdDgDatabase* db, OdUInt16 prototypeId, OdDgTablePrototypeData& out);
 
 // A schema object for `record` (schema id `schemaId`) read by `prototype`

@@ -56,7 +56,9 @@ void OdDgSetVariableAsPropertyXAttribute::dataChanged()
   catch (const OdError& e)
   {
     m_readStatus = e.code();
+    return;
   }
+  rewrite();
 }
 
 void OdDgSetVariableAsPropertyXAttribute::parse()

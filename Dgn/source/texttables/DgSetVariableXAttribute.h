@@ -16,10 +16,13 @@ public:
   static constexpr OdUInt32 kHandlerId = 0x58E4000A;
   OdDgSetVariableAsPropertyXAttribute();
 
-  // A record that ends inside a fixed field or where a text has to begin
-  // is read as far as it goes: the fields read stay, readStatus answers
-  // eEndOfFile, and the record itself is kept and written back unchanged
-  // until a field is set.
+  // A record read whole is written back from its fields: the skipped
+  // words as 1 and 0x1500, the marker word from the flag, the entries in
+  // key order, each key once, every text terminated. One that ends inside
+  // a fixed field or where a text has to begin is read as far as it goes:
+  // the fields read stay, readStatus answers eEndOfFile, and the record
+  // itself is kept and written back unchanged until a field is set, as
+  // damaged records are.
   OdResult readStatus() const { return m_readStatus; }
   void writeData(OdBinaryData& data) const override;
 
@@ -63,8 +66,8 @@ protected:
   void dataChanged() override;
 
 private:
-  // The stored bytes follow every change, so an element storing the
-  // object's data stores what writeData writes.
+  // The stored bytes follow every change and every whole read, so an
+  // element storing the object's data stores what writeData writes.
   void rewrite();
   void parse();
 
