@@ -616,3 +616,105 @@ TEST(TablePrototypeStorage, AnIndexGivenWhileJoiningAnotherDatabaseIsKeptAndWrit
   EXPECT_EQ(5, reloaded(*clone)->getIndex());
   EXPECT_EQ(1u, reloaded(*clone)->getSchemaCount());
 }
+
+TEST(TablePrototypeStorage, ReadingARecordTakesOnlyTheIndexAndNameUntilTheSchemasAreAskedFor)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeElementPtr source = newPrototype();
+  source->setIndex(6);
+  source->setName(L"Stored");
+  source->setFirstSetting(2);
+  source->setSecondSetting(7);
+  OdDgPrototypeSchema s = schemaOf(4, L"S", {{L"A", 5}, {L"B", 4}});
+  source->setSchema(s);
+  source->prepareForSave();
+
+  // The record's own values: the index and name from the description
+  // record, no schema and the default settings yet.
+  OdDgTablePrototypeImpl impl;
+  impl.takeIndexAndName(*source);
+  EXPECT_EQ(6, impl.getIndex());
+  EXPECT_EQ(OdString(L"Stored"), impl.getName());
+  EXPECT_EQ(0u, impl.getSchemaCount());
+  EXPECT_EQ(1, impl.getFirstSetting());
+  // Asked for the index and name again over the same set: nothing more.
+  impl.followIndexAndName(*source);
+  EXPECT_EQ(0u, impl.getSchemaCount());
+  // Asked for the rest: the whole stored form, once.
+  EXPECT_TRUE(impl.follow(*source));
+  EXPECT_EQ(1u, impl.getSchemaCount());
+  EXPECT_EQ(2, impl.getFirstSetting());
+  EXPECT_EQ(7, impl.getSecondSetting());
+  EXPECT_FALSE(impl.follow(*source));
+  EXPECT_FALSE(impl.isChanged());
+
+  // The element: look-ups by name and index answer from the description
+  // record of X-attributes that arrive after the record (as a clone's do);
+  // its schemas still come when asked for.
+  OdDgPrototypeElementPtr late = newPrototype();
+  late->record().setChanged(false);
+  late->setXAttributeSet(source->xAttributeSet());
+  EXPECT_EQ(OdString(L"Stored"), late->getName());
+  EXPECT_EQ(6, late->getIndex());
+  OdDgPrototypeSchema back;
+  ASSERT_TRUE(late->getSchema(4, back));
+  expectSameSchema(s, back);
+}
+
+TEST(TablePrototypeStorage, AttachingLoadsTheStoredValuesUnlessSomeWereSetSince)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeElementPtr source = newPrototype();
+  source->setIndex(3);
+  source->setName(L"Attached");
+  OdDgPrototypeSchema s = schemaOf(1, L"S", {{L"A", 5}});
+  source->setSchema(s);
+  source->prepareForSave();
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgPrototypeElement&)> before;
+    OdUInt16 index;
+    OdInt32 firstSetting;
+    bool changed;
+  };
+  const Case cases[] = {
+    {"nothing set", [](OdDgPrototypeElement&) {}, 3, 1, false},
+    {"an index set", [](OdDgPrototypeElement& p) { p.setIndex(9); }, 9, 1, true},
+    {"a setting set", [](OdDgPrototypeElement& p) { p.setFirstSetting(4); }, 3, 4, false},
+    // Saved after setting: what is stored is what was set, and attaching
+    // reads it back and counts the prototype as unchanged.
+    {"an index set and saved", [](OdDgPrototypeElement& p) {
+       p.setIndex(8);
+       p.prepareForSave();
+     }, 8, 1, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgPrototypeElementPtr p = newPrototype();
+    p->setXAttributeSet(source->xAttributeSet());
+    p->setLevelFromModel(true, false, nullptr);
+    ASSERT_EQ(1u, p->getSchemaCount());
+    EXPECT_FALSE(p->record().isChanged());
+    c.before(*p);
+    p->setLevelFromModel(true, false, nullptr);
+    EXPECT_EQ(c.index, p->getIndex());
+    EXPECT_EQ(c.firstSetting, p->getFirstSetting());
+    EXPECT_EQ(c.changed, p->record().isChanged());
+    EXPECT_EQ(1u, p->getSchemaCount());
+    EXPECT_EQ(OdString(L"Attached"), p->getName());
+  }
+  // X-attributes written straight into an attached, unedited prototype are
+  // what the next attach reads.
+  OdDgPrototypeElementPtr other = newPrototype();
+  other->setName(L"Other");
+  other->prepareForSave();
+  OdDgPrototypeElementPtr p = newPrototype();
+  p->setXAttributeSet(source->xAttributeSet());
+  p->setLevelFromModel(true, false, nullptr);
+  p->setXAttributeSet(other->xAttributeSet());
+  p->setLevelFromModel(true, false, nullptr);
+  EXPECT_EQ(OdString(L"Other"), p->getName());
+  EXPECT_EQ(0u, p->getSchemaCount());
+}

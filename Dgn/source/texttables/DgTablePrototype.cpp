@@ -207,6 +207,8 @@ void OdDgTablePrototypeImpl::removeSchema(OdUInt16 id)
 
 void OdDgTablePrototypeImpl::takeIndexAndName(const OdDgElement& element)
 {
+  m_headSeen = element.xAttributeSet();
+  m_loaded = false;
   for (const OdDgXAttributeEntry& x : element.getXAttributes(kElementSchemaHandler))
   {
     OdUInt16 prototypeIndex = 0, word = 0;
@@ -225,6 +227,8 @@ void OdDgTablePrototypeImpl::loadSchemas(const OdDgElement& element)
 {
   m_data.clearSchemas();
   m_seen = element.xAttributeSet();
+  m_headSeen = m_seen;
+  m_loaded = true;
   m_touched = false;
   // The descriptions by id, a later one of an id replacing an earlier.
   // They are read without the database: the items of the prototype's own
@@ -283,11 +287,34 @@ void OdDgTablePrototypeImpl::loadSchemas(const OdDgElement& element)
 
 bool OdDgTablePrototypeImpl::follow(const OdDgElement& element)
 {
-  if (m_touched || element.xAttributeSet() == m_seen)
+  if (m_touched || (m_loaded && element.xAttributeSet() == m_seen))
     return false;
   loadSchemas(element);
   m_changed = false;
   return true;
+}
+
+void OdDgTablePrototypeImpl::followIndexAndName(const OdDgElement& element)
+{
+  const OdDgByteArray& set = element.xAttributeSet();
+  if (m_touched || (m_loaded && set == m_seen) || set == m_headSeen)
+    return;
+  // The schemas stay as they were until they are asked for: follow then
+  // sees a set it has not loaded.
+  const bool loaded = m_loaded;
+  const OdDgByteArray seen = m_seen;
+  takeIndexAndName(element);
+  m_loaded = loaded;
+  m_seen = seen;
+}
+
+void OdDgTablePrototypeImpl::attach(const OdDgElement& element)
+{
+  if (m_touched)
+    return;
+  if (!m_loaded || element.xAttributeSet() != m_seen)
+    loadSchemas(element);
+  m_changed = false;
 }
 
 void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
@@ -297,8 +324,10 @@ void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
     OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
     type->setExtendedTypeValue(0);
     type->setXAttrId(1);
+    const bool current = m_loaded && element.xAttributeSet() == m_seen;
     element.addXAttribute(*type);
-    m_seen = element.xAttributeSet();
+    if (current)
+      m_seen = element.xAttributeSet();
   }
   if (!m_changed)
     return;
@@ -376,9 +405,13 @@ void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
     s->setItemFlags(itemMask(idsOfSchema[k].size()));
     added.push_back(entryOf(kElementSchemaHandler, 3 + k, s->getData()));
   }
-  // Every record is built before the stored ones give way.
+  // Every record is built before the stored ones give way. What was set is
+  // stored now: a reload reads it back.
   element.replaceXAttributes({kDescriptionHandler, kElementSchemaHandler}, added);
   m_seen = element.xAttributeSet();
+  m_headSeen = m_seen;
+  m_loaded = true;
+  m_touched = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -404,8 +437,18 @@ const OdDgTablePrototypeImpl& OdDgPrototypeElement::record() const
   return m_prototype;
 }
 
-OdUInt16 OdDgPrototypeElement::getIndex() const { return record().getIndex(); }
-OdString OdDgPrototypeElement::getName() const { return record().getName(); }
+// The look-ups by index and name read no schemas.
+OdUInt16 OdDgPrototypeElement::getIndex() const
+{
+  m_prototype.followIndexAndName(*this);
+  return m_prototype.getIndex();
+}
+
+OdString OdDgPrototypeElement::getName() const
+{
+  m_prototype.followIndexAndName(*this);
+  return m_prototype.getName();
+}
 OdInt32 OdDgPrototypeElement::getFirstSetting() const { return record().getFirstSetting(); }
 OdInt32 OdDgPrototypeElement::getSecondSetting() const { return record().getSecondSetting(); }
 
@@ -492,10 +535,11 @@ void OdDgPrototypeElement::readRecord(const OdDgRecordKey& key, const OdUInt8* r
   OdDgElement::readRecord(key, record, size);
   // What was read is what is stored: nothing to write back yet. A record
   // read anew around values set here (a new prototype joining a database)
-  // keeps them.
+  // keeps them. Only the index and name are taken now; the schemas are
+  // loaded when the element is attached or asked for them.
   if (m_prototype.isTouched())
     return;
-  m_prototype.loadSchemas(*this);
+  m_prototype.takeIndexAndName(*this);
   m_prototype.setChanged(false);
 }
 
@@ -507,16 +551,19 @@ void OdDgPrototypeElement::copyRecordFrom(const OdDgElement& other)
     m_prototype = from->m_prototype;
     return;
   }
-  m_prototype.loadSchemas(*this);
+  // The element read as another class (refined once its kind is known):
+  // as a record read, the index and name now, the rest on attaching.
+  m_prototype.takeIndexAndName(*this);
   m_prototype.setChanged(false);
 }
 
 void OdDgPrototypeElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
 {
   OdDgElement::setLevelFromModel(attach, children, modelId);
-  // Values set since the last load stay: reading the stored ones over
-  // them would lose what a new or edited prototype holds.
-  m_prototype.follow(*this);
+  // The stored values, now the element is in place; values set since the
+  // last load or save stay: reading the stored ones over them would lose
+  // what a new or edited prototype holds.
+  m_prototype.attach(*this);
 }
 
 void OdDgPrototypeElement::prepareForSave()

@@ -24,6 +24,9 @@ public:
   OdUInt16 getIndex() const { return m_data.getPrototypeId(); }
   OdString getName() const { return m_data.getName(); }
   OdInt32 getFirstSetting() const { return static_cast<OdInt32>(m_data.getHeaderWord1()); }
+  // The settings do not mark the prototype changed; a setting set is still
+  // held against a later reload of the stored values, which would put the
+  // stored one back without a word.
   void setFirstSetting(OdInt32 value)
   {
     m_data.setHeaderWord1(static_cast<OdUInt32>(value));
@@ -66,25 +69,41 @@ public:
   // records; a record that does not read is skipped. Saving adds the
   // extended type X-attribute when it is missing and, while the prototype
   // is changed, rewrites every description, schema and item record in one
-  // step; it leaves the changed flag as it is.
+  // step; it leaves the changed flag as it is (what was set is stored
+  // then, so a later reload may read it back).
   void loadSchemas(const OdDgElement& element);
   void saveSchemas(OdDgElement& element);
   // Loads again when the element's X-attributes are no longer those last
-  // loaded or written and nothing was set since: X-attributes written
-  // straight into the element are what the prototype holds then. True
-  // when it loaded.
+  // loaded or written (or only the index and name were taken from them)
+  // and nothing was set since: X-attributes that reach the element after
+  // its record (a clone, a copy, an undo) or are written straight into it
+  // are what the prototype holds then. True when it loaded.
   bool follow(const OdDgElement& element);
+  // The same for the index and name alone, as the prototype table's
+  // look-ups by name and index need them: read from the description
+  // record only, the schemas are left for when they are asked for.
+  void followIndexAndName(const OdDgElement& element);
   // Only the index and name (the first description record of prototype
-  // index 0), as the look-ups need them before anything is loaded.
+  // index 0): what reading the element's record takes, so that finding a
+  // prototype loads no schemas; the rest follows on attaching it or when
+  // asked for.
   void takeIndexAndName(const OdDgElement& element);
+  // Attaching the element: the stored values are loaded and the changed
+  // flag cleared, unless values were set since they were last loaded or
+  // stored; those stay, still changed.
+  void attach(const OdDgElement& element);
 
 private:
   OdDgTablePrototypeData m_data;
   bool m_changed = true;
-  // Whether a setter ran since the values were last loaded, and the
-  // X-attribute set they were loaded from or written into.
+  // Whether a setter ran since the values were last loaded or stored, the
+  // X-attribute set they were loaded from or written into (`m_loaded`:
+  // fully, not only the index and name), and the set the index and name
+  // were last taken from.
   bool m_touched = false;
+  bool m_loaded = true;
   OdDgByteArray m_seen;
+  OdDgByteArray m_headSeen;
 };
 
 class OdDgPrototypeElement : public OdDgElement, public OdDgSavePreparation
