@@ -11,10 +11,12 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "extensions/DgNamedControls.h"
+#include "storage/DgIdMapping.h"
 #include "tables/DgTables.h"
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTablePrototypeSchemas.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 #include "ErrorOf.h"
 #include "SchemaFixtures.h"
@@ -717,4 +719,63 @@ TEST(TablePrototypeStorage, AttachingLoadsTheStoredValuesUnlessSomeWereSetSince)
   p->setLevelFromModel(true, false, nullptr);
   EXPECT_EQ(OdString(L"Other"), p->getName());
   EXPECT_EQ(0u, p->getSchemaCount());
+}
+
+TEST(TablePrototypeStorage, AClonedPrototypeCarriesItsSchemasAndCountsAsChangedOnlyWhenItsIndexMoved)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr source = services->createDatabase();
+  OdDgDatabasePtr into = services->createDatabase();
+  auto add = [](OdDgDatabase* db, const wchar_t* name, OdUInt16 index, std::size_t schemas) {
+    OdDgPrototypeElementPtr p = newPrototype();
+    p->setName(name);
+    p->setIndex(index);
+    for (std::size_t k = 0; k < schemas; ++k)
+    {
+      OdDgPrototypeSchema s = schemaOf(static_cast<OdUInt16>(k + 1), L"S", {{L"A", 5}, {L"B", 9}});
+      p->setSchema(s);
+    }
+    // As a file's prototypes join their database.
+    db->addElement(p.get(), 0);
+    db->addNonModelElement(p->elementId());
+    p->prepareForSave();
+    return p->elementId();
+  };
+  const OdDgElementId moved = add(source.get(), L"Moved", 3, 2);
+  const OdDgElementId kept = add(source.get(), L"Kept", 5, 1);
+  add(into.get(), L"Held", 3, 0);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  into->wblockCloneObjects(source.get(), {moved, kept}, into->getNonModelElementCollection().get(), mapping.get(), 1);
+  struct Case
+  {
+    OdDgElementId source;
+    const wchar_t* name;
+    OdUInt16 index;
+    OdUInt32 schemas;
+    bool changed;
+  };
+  // Index 3 is taken in the destination: the first free one, 1, and the
+  // next save must store it.
+  const Case cases[] = {{moved, L"Moved", 1, 2, true}, {kept, L"Kept", 5, 1, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    OdDgIdPair pair(c.source);
+    ASSERT_TRUE(mapping->lookup(pair));
+    OdDgPrototypeElementPtr clone = OdDgPrototypeElement::cast(pair.value.openObject().get());
+    ASSERT_FALSE(clone.isNull());
+    EXPECT_EQ(OdString(c.name), clone->getName());
+    EXPECT_EQ(c.index, clone->getIndex());
+    EXPECT_EQ(c.schemas, clone->getSchemaCount());
+    EXPECT_EQ(c.changed, clone->record().isChanged());
+    // Attached again, it keeps what it holds; stored, the index is there.
+    clone->setLevelFromModel(true, false, nullptr);
+    EXPECT_EQ(c.index, clone->getIndex());
+    clone->prepareForSave();
+    OdDgPrototypeElementPtr back = reloaded(*clone);
+    EXPECT_EQ(c.index, back->getIndex());
+    EXPECT_EQ(c.schemas, back->getSchemaCount());
+    EXPECT_EQ(odDgPrototypeTableGetAt(into.get(), OdString(c.name)), pair.value);
+  }
 }
