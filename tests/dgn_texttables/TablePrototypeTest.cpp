@@ -94,6 +94,19 @@ void expectSameSchema(const OdDgPrototypeSchema& a, const OdDgPrototypeSchema& b
     EXPECT_EQ(a.getItem(i).getFlag(), b.getItem(i).getFlag());
   }
 }
+// A prototype of that index and name holding `schemas`, saved into its
+// X-attributes.
+OdDgPrototypeElementPtr storedPrototype(OdUInt16 index, const wchar_t* name,
+                                        std::vector<OdDgPrototypeSchema> schemas)
+{
+  OdDgPrototypeElementPtr p = newPrototype();
+  p->setIndex(index);
+  p->setName(name);
+  for (OdDgPrototypeSchema& s : schemas)
+    p->setSchema(s);
+  p->prepareForSave();
+  return p;
+}
 } // namespace
 
 TEST(TablePrototype, ANewPrototypeHoldsItsDefaults)
@@ -623,12 +636,13 @@ TEST(TablePrototypeStorage, ReadingARecordTakesOnlyTheIndexAndNameUntilTheSchema
 {
   OdDgModuleScope module;
   OdDgPrototypeElementPtr source = newPrototype();
-  source->setIndex(6);
-  source->setName(L"Stored");
   source->setFirstSetting(2);
   source->setSecondSetting(7);
-  OdDgPrototypeSchema s = schemaOf(4, L"S", {{L"A", 5}, {L"B", 4}});
-  source->setSchema(s);
+  const OdDgPrototypeSchema s = schemaOf(4, L"S", {{L"A", 5}, {L"B", 4}});
+  OdDgPrototypeSchema stored = s;
+  source->setSchema(stored);
+  source->setIndex(6);
+  source->setName(L"Stored");
   source->prepareForSave();
 
   // The record's own values: the index and name from the description
@@ -666,12 +680,7 @@ TEST(TablePrototypeStorage, ReadingARecordTakesOnlyTheIndexAndNameUntilTheSchema
 TEST(TablePrototypeStorage, AttachingLoadsTheStoredValuesUnlessSomeWereSetSince)
 {
   OdDgModuleScope module;
-  OdDgPrototypeElementPtr source = newPrototype();
-  source->setIndex(3);
-  source->setName(L"Attached");
-  OdDgPrototypeSchema s = schemaOf(1, L"S", {{L"A", 5}});
-  source->setSchema(s);
-  source->prepareForSave();
+  OdDgPrototypeElementPtr source = storedPrototype(3, L"Attached", {schemaOf(1, L"S", {{L"A", 5}})});
   struct Case
   {
     const char* what;
@@ -709,9 +718,7 @@ TEST(TablePrototypeStorage, AttachingLoadsTheStoredValuesUnlessSomeWereSetSince)
   }
   // X-attributes written straight into an attached, unedited prototype are
   // what the next attach reads.
-  OdDgPrototypeElementPtr other = newPrototype();
-  other->setName(L"Other");
-  other->prepareForSave();
+  OdDgPrototypeElementPtr other = storedPrototype(0, L"Other", {});
   OdDgPrototypeElementPtr p = newPrototype();
   p->setXAttributeSet(source->xAttributeSet());
   p->setLevelFromModel(true, false, nullptr);
@@ -727,19 +734,14 @@ TEST(TablePrototypeStorage, AClonedPrototypeCarriesItsSchemasAndCountsAsChangedO
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr source = services->createDatabase();
   OdDgDatabasePtr into = services->createDatabase();
-  auto add = [](OdDgDatabase* db, const wchar_t* name, OdUInt16 index, std::size_t schemas) {
-    OdDgPrototypeElementPtr p = newPrototype();
-    p->setName(name);
-    p->setIndex(index);
-    for (std::size_t k = 0; k < schemas; ++k)
-    {
-      OdDgPrototypeSchema s = schemaOf(static_cast<OdUInt16>(k + 1), L"S", {{L"A", 5}, {L"B", 9}});
-      p->setSchema(s);
-    }
+  auto add = [](OdDgDatabase* db, const wchar_t* name, OdUInt16 index, std::size_t count) {
+    std::vector<OdDgPrototypeSchema> schemas;
+    for (std::size_t k = 0; k < count; ++k)
+      schemas.push_back(schemaOf(static_cast<OdUInt16>(k + 1), L"S", {{L"A", 5}, {L"B", 9}}));
+    OdDgPrototypeElementPtr p = storedPrototype(index, name, schemas);
     // As a file's prototypes join their database.
     db->addElement(p.get(), 0);
     db->addNonModelElement(p->elementId());
-    p->prepareForSave();
     return p->elementId();
   };
   const OdDgElementId moved = add(source.get(), L"Moved", 3, 2);
