@@ -173,9 +173,12 @@ public:
   // A copy of the text node (null without one); the cell's own node is
   // never handed out.
   OdSmartPtr<OdDgTextNode3d> getTextNode() const;
-  // The cell takes a copy of `node` (null clears the text): the cell then
-  // has text, is modified and its text block must be made again from the
-  // node before it is stored. The table is told first.
+  // The cell keeps `node` itself, marked as a cell's node, in the table's
+  // database and model (null drops the node and its text block). The cell
+  // then has text, is modified and its text block must be made again from
+  // the node before it is stored. The table is told first; a node that
+  // already lives in a database is refused (OdError(eAlreadyInDb)) before
+  // anything changes.
   void setTextNode(const OdSmartPtr<OdDgTextNode3d>& node);
   void clearTextNode();
   // The stored "TextBlock" document and its setter (as a load gives it):
