@@ -261,6 +261,9 @@ void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
     {
       OdDgWriteModeScope writing(*m_textNode);
       m_textNode->setJustification(kJustificationOfAlignment[alignment]);
+      // The node changed, so the document is taken from it again before
+      // it is stored: the stream writes a current document as it stands,
+      // and a copy made through it would build the old justification.
       m_textBlockOutOfDate = true;
     }
     relayoutText();
@@ -287,6 +290,9 @@ void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
       OdDgWriteModeScope writing(*m_textNode);
       setVertical(*m_textNode, orientation == 3);
     }
+    // As for the alignment; the schema store needs it too: it writes the
+    // direction into the document's own style delta, and only when the
+    // document has one already.
     m_textBlockOutOfDate = true;
     relayoutText();
     return;

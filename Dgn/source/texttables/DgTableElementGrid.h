@@ -282,7 +282,8 @@ public:
   void collectReferences(OdDgFiler* filer);
   // Edge colours and line styles of the cell's own, the fill colour, the
   // text style and the ids in the text block through a clone's mapping;
-  // an existing text node is built again from the mapped block.
+  // an existing text node is built again from the mapped block (a node
+  // edited since the block was made gives the block first).
   void translateReferences(OdDgIdMapping& mapping);
   // The text block the cell stores now: the current one, or one made
   // from the changed text node (empty when the node is gone). The cell
@@ -550,7 +551,7 @@ public:
   // length by `factor`; the annotation scale stays.
   void scaleForUnits(double factor);
   // Ids after a copy: the text styles (region styles unless -1), the
-  // default edge line style and colour, and each cell's text style.
+  // default edge line style and colour, and every cell's references.
   void translateReferences(OdDgIdMapping& mapping);
 
   // Opens the table element for write when it is in a database and
