@@ -431,7 +431,7 @@ void OdDgTableCellContentParser::initFromTextNode(const OdDgTextNode3d* node, do
       else
       {
         // A numerator without its denominator is plain text; the child of
-        // another class after it takes no part either way.
+        // another class after it is passed over either way.
         content.m_kind = Run::kRunText;
         content.m_text = content.m_numerator;
         if (i + 1 < children.size())
