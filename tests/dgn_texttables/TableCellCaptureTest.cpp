@@ -11,6 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgTextRecord.h"
 #include "elements/DgUnitDefinition.h"
+#include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextStyle.h"
@@ -184,6 +185,50 @@ TEST_F(CellCapture, FractionsAndFieldsBecomeTheirRuns)
     EXPECT_EQ(static_cast<OdUInt32>(Content::kRunEnterDataField), s.runContent().m_kind);
     EXPECT_EQ(OdString(f.padded), s.runContent().m_enterDataFieldText);
     EXPECT_EQ(f.justification, s.runContent().m_enterDataFieldJustification);
+  }
+}
+
+// A stacked fraction's denominator is the child right after it, whatever
+// that child is: a child of another kind leaves the fraction a plain text,
+// and the text after it is a run of its own.
+TEST_F(CellCapture, AFractionFollowedByAnotherKindOfChildIsPlainText)
+{
+  typedef std::vector<std::vector<std::string>> Model;
+  const struct
+  {
+    const char* what;
+    bool lineBetween;
+    Model model;
+    std::vector<OdUInt32> kinds;
+  } cases[] = {
+      {"a text next", false, {{"1/2"}}, {Content::kRunStackedFraction}},
+      {"a line next", true, {{"1", "2"}}, {Content::kRunText, Content::kRunText}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgTextNode3d> n = node();
+    OdSmartPtr<OdDgText3d> numerator = add(*n, L"1");
+    numerator->setAttributeExtBits1(1);
+    numerator->setAttributeExtBits5(1);
+    if (c.lineBetween)
+    {
+      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      line->setOpenMode(kDgForWrite);
+      line->setDatabase(db.get());
+      line->setEndPoint(OdGePoint3d(1.0, 0.0, 0.0));
+      n->add(line.get());
+    }
+    add(*n, L"2", L"", true);
+    ASSERT_EQ(c.lineBetween ? 3u : 2u, n->getChildren().size());
+    ASSERT_EQ(2u, n->getTexts().size()) << "a line is no text";
+    const Parser p = captured(*n);
+    EXPECT_EQ(c.model, runTexts(p));
+    ASSERT_EQ(1u, p.paragraphs().size());
+    std::vector<OdUInt32> kinds;
+    for (const Style& r : p.paragraphs()[0].m_runs)
+      kinds.push_back(r.runContent().m_kind);
+    EXPECT_EQ(c.kinds, kinds);
   }
 }
 

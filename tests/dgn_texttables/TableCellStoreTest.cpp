@@ -191,6 +191,85 @@ TEST_F(CellStore, AnEditedNodeIsStoredAsItsTextBlockAndTheSourceStaysAsItWas)
   EXPECT_TRUE(fromNode.paragraphs()[0].m_runs[0].isEquivalentTo(reparsed.paragraphs()[0].m_runs[0]));
 }
 
+// A cell whose node is taken away keeps its has-text mark but no text:
+// the stream and the schema instance both store an empty document, and
+// what reads either back builds no node.
+TEST_F(CellStore, ACellWhoseNodeIsTakenAwayStoresNoText)
+{
+  OdDgTableCellElementImplPtr cell = table->getCell(0, 1);
+  cell->setTextBlock(listOf(document(L"Dropped")));
+  ASSERT_FALSE(cell->getTextNode().isNull());
+  cell->setModified(false);
+  const bool propagating = table->record().getPropagateChanges();
+  cell->setTextNode(OdSmartPtr<OdDgTextNode3d>());
+  EXPECT_TRUE(cell->getTextNode().isNull());
+  EXPECT_TRUE(cell->hasText());
+  EXPECT_TRUE(cell->isTextBlockOutOfDate());
+  EXPECT_TRUE(cell->isModified());
+  EXPECT_EQ(propagating, table->record().getPropagateChanges());
+
+  const Bytes b = cellStream(*cell);
+  EXPECT_EQ(0u, textLength(b));
+  OdDgCellTableElementSchemaPtr schema;
+  EXPECT_TRUE(cell->saveToSchema(schema, {}, nullptr)) << "the cell still has text";
+  ASSERT_FALSE(schema.isNull());
+  EXPECT_EQ(0u, schema->getTextBlock().size());
+  EXPECT_EQ(std::string::npos, xmlOf(schema->getTextBlock()).find("Dropped"));
+
+  OdDgTableCellElementImplPtr back = table->getCell(1, 0);
+  back->loadFromSchema(schema.get(), {});
+  EXPECT_TRUE(back->getTextNode().isNull());
+}
+
+// Turning or re-aligning a cell's text changes its node; the document the
+// cell stores is taken from that node, so a copy made through the stream
+// or the schema instance builds the node the edited cell has.
+TEST_F(CellStore, AlignmentAndOrientationReachTheStoredText)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(OdDgTableCellElementImpl&)> edit;
+  } cases[] = {
+      {"alignment", [](OdDgTableCellElementImpl& c) { c.setAlignment(7); }},
+      {"alignment beyond the positions", [](OdDgTableCellElementImpl& c) { c.setAlignment(12); }},
+      {"vertical", [](OdDgTableCellElementImpl& c) { c.setOrientation(3); }},
+      {"upright again",
+       [](OdDgTableCellElementImpl& c) {
+         c.setOrientation(3);
+         c.setOrientation(0);
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgTableElementPtr t = tableOf(db.get());
+    OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
+    cell->setAlignment(5);
+    cell->setTextBlock(listOf(document(L"Turned")));
+    const OdSmartPtr<OdDgTextNode3d> before = cell->getTextNode();
+    ASSERT_FALSE(before.isNull());
+    c.edit(*cell);
+    const OdSmartPtr<OdDgTextNode3d> edited = cell->getTextNode();
+    ASSERT_FALSE(edited.isNull());
+
+    OdDgTableCellElementImplPtr streamed = t->getCell(1, 1);
+    readCell(*streamed, cellStream(*cell));
+    OdDgCellTableElementSchemaPtr schema;
+    ASSERT_TRUE(cell->saveToSchema(schema, {}, nullptr));
+    OdDgTableCellElementImplPtr loaded = t->getCell(1, 0);
+    loaded->loadFromSchema(schema.get(), {});
+    for (OdDgTableCellElementImpl* copy : {streamed.get(), loaded.get()})
+    {
+      const OdSmartPtr<OdDgTextNode3d> node = copy->getTextNode();
+      ASSERT_FALSE(node.isNull());
+      EXPECT_EQ(edited->getJustification(), node->getJustification());
+      EXPECT_EQ(edited->getVerticalFlag(), node->getVerticalFlag());
+      EXPECT_EQ(std::vector<std::string>{"Turned"}, textsOf(node));
+    }
+  }
+}
+
 TEST_F(CellStore, ACurrentTextBlockWithoutItsNodeIsStillStored)
 {
   // Outside a database no node is built; the text must not be lost.

@@ -12,6 +12,7 @@
 #include "CellDocumentFixtures.h"
 #include "CellTextOf.h"
 #include "extensions/DgNamedControls.h"
+#include "geometry/DgColorTableElement.h"
 #include "tables/DgTables.h"
 #include "text/DgTextElements.h"
 #include "texttables/DgElementSchemaXAttribute.h"
@@ -69,9 +70,8 @@ protected:
            L"<Run><Content>" + text + L"</Content></Run></Runs></Paragraph></Paragraphs></TextBlock>";
   }
 
-  // A 2 x 2 table of the source in the text style "Notes" with one text,
-  // written and read back so that its data stands in schema instances.
-  OdDgDatabasePtr storedSource(OdDgElementId& tableId)
+  // A 2 x 2 table in the source's model in the text style "Notes".
+  OdDgTableElementPtr notesTableInSource()
   {
     OdDgTableElementPtr t = OdDgTableElement::createObject();
     for (OdUInt32 i = 0; i < 2; ++i)
@@ -81,6 +81,14 @@ protected:
     }
     source->models().front()->addElement(t.get());
     t->setTextStyleId(notes->getEntryId(), false);
+    return t;
+  }
+
+  // A 2 x 2 table of the source in the text style "Notes" with one text,
+  // written and read back so that its data stands in schema instances.
+  OdDgDatabasePtr storedSource(OdDgElementId& tableId)
+  {
+    OdDgTableElementPtr t = notesTableInSource();
     OdDgTableCellElementImplPtr cell = t->getCell(1, 0);
     cell->setTextBlock(listOf(styled(L"Cloned")));
     const OdUInt64 handle = t->elementId().getHandle();
@@ -258,4 +266,154 @@ TEST_F(TableClone, ATableNeverStoredMakesItsPrototypeAndKeepsItsCells)
   EXPECT_EQ(read->getPrototypeId(), index);
   EXPECT_EQ(storedPrototypeIndex(*read), index);
   EXPECT_EQ(std::wstring(cellText(*read->getCell(2, 0)).c_str()), L"Fresh");
+}
+
+namespace
+{
+// Two palettes holding the same colours under other indices, and a table
+// whose cells name them in every state a cell's text can be in: a copy
+// shows the source's colours only when every cell maps its own.
+class TableCellsClone : public TableClone
+{
+protected:
+  void SetUp() override
+  {
+    TableClone::SetUp();
+    here.assign(256, 0x000000);
+    there.assign(256, 0x000000);
+    here[1] = 0x0000FF;
+    here[2] = 0xF00000;
+    there[5] = here[1];
+    there[9] = here[2];
+    source->getColorTable(kDgOpenForWrite)->setPalette(here);
+    target->getColorTable(kDgOpenForWrite)->setPalette(there);
+  }
+
+  struct CellCase
+  {
+    const char* what;
+    OdUInt32 row, column;
+    OdUInt32 sourceFill;
+    int ownSide; // top, bottom, left, right
+    const wchar_t* text;
+    bool editedNode; // the text set on the node after its document
+  };
+  static constexpr CellCase kCases[] = {{"never given text", 0, 0, 1, 0, L"", false},
+                                        {"a current document", 1, 0, 2, 2, L"Current", false},
+                                        {"an edited node", 1, 1, 1, 3, L"Edited", true}};
+
+  // A 2 x 2 table of the source in the text style "Notes" with a cell of
+  // each case; each has a fill and one edge of its own in palette colours.
+  OdDgTableElementPtr tableOfCases()
+  {
+    OdDgTableElementPtr t = notesTableInSource();
+    OdDgTableCellSymbology own;
+    own.setColorIndex(2);
+    own.setLineStyleEntryId(static_cast<OdInt32>(rail->getEntryId()));
+    for (const CellCase& c : kCases)
+    {
+      OdDgTableCellElementImplPtr cell = t->getCell(c.row, c.column);
+      if (*c.text)
+        cell->setTextBlock(listOf(styled(c.editedNode ? L"Before" : c.text)));
+      if (c.editedNode)
+      {
+        OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+        EXPECT_FALSE(node.isNull());
+        if (node.isNull())
+          continue;
+        node->getTexts()[0]->setText(c.text);
+        cell->setTextNode(node);
+      }
+      cell->setFillColor(c.sourceFill);
+      switch (c.ownSide)
+      {
+      case 0: cell->setTopEdgeSymbology(own); break;
+      case 1: cell->setBottomEdgeSymbology(own); break;
+      case 2: cell->setLeftEdgeSymbology(own); break;
+      default: cell->setRightEdgeSymbology(own); break;
+      }
+    }
+    return t;
+  }
+
+  // Each cell of `copy` in the destination's colours, line style and text
+  // style, with its text.
+  void expectMapped(const OdDgTableElement& copy)
+  {
+    ASSERT_EQ(copy.getRowCount(), 2u);
+    ASSERT_EQ(copy.getColumnCount(), 2u);
+    const std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(target.get());
+    ASSERT_EQ(palette.size(), 256u);
+    for (const CellCase& c : kCases)
+    {
+      SCOPED_TRACE(c.what);
+      const OdDgTableCellElementImplPtr cell = copy.getCell(c.row, c.column);
+      ASSERT_TRUE(cell->hasFill());
+      ASSERT_LT(cell->getFillColor(), 256u);
+      EXPECT_NE(c.sourceFill, cell->getFillColor());
+      EXPECT_EQ(here[c.sourceFill], palette[cell->getFillColor()]);
+      const OdDgTableCellSymbology edges[4] = {cell->getTopEdgeSymbology(), cell->getBottomEdgeSymbology(),
+                                               cell->getLeftEdgeSymbology(), cell->getRightEdgeSymbology()};
+      for (int side = 0; side < 4; ++side)
+      {
+        SCOPED_TRACE(side);
+        if (side != c.ownSide)
+        {
+          EXPECT_TRUE(edges[side].isColorByDefault());
+          EXPECT_TRUE(edges[side].isLineStyleByDefault());
+          continue;
+        }
+        ASSERT_LT(edges[side].getColorIndex(), 256u);
+        EXPECT_EQ(here[2], palette[edges[side].getColorIndex()]);
+        EXPECT_EQ(static_cast<OdInt32>(railThere->getEntryId()), edges[side].getLineStyleEntryId());
+      }
+      EXPECT_EQ(std::wstring(c.text), std::wstring(cellText(*cell).c_str()));
+      if (*c.text)
+      {
+        // The document the cell holds is the mapped one, and it holds the
+        // text the cell shows.
+        const std::string block = xmlOf(cell->getTextBlock());
+        EXPECT_NE(std::string::npos, block.find(">" + OdString(c.text).toUtf8() + "<"));
+        EXPECT_NE(std::string::npos, block.find("id=\"" + std::to_string(notesThere->getEntryId()) + "\""));
+        EXPECT_EQ(std::string::npos, block.find("id=\"" + std::to_string(notes->getEntryId()) + "\""));
+      }
+    }
+  }
+
+  std::vector<OdUInt32> here, there;
+};
+constexpr TableCellsClone::CellCase TableCellsClone::kCases[];
+} // namespace
+
+// The table's own mapping reaches every cell: one never given text and one
+// whose node was edited since its document was made have out-of-date
+// documents, and their edges and fills are mapped all the same; the edited
+// text survives the mapping of its text style.
+TEST_F(TableCellsClone, EveryCellMapsItsEdgesFillAndText)
+{
+  OdDgTableElementPtr t = tableOfCases();
+  ASSERT_TRUE(t->getCell(0, 0)->isTextBlockOutOfDate());
+  ASSERT_TRUE(t->getCell(1, 1)->isTextBlockOutOfDate());
+  ASSERT_FALSE(t->getCell(1, 0)->isTextBlockOutOfDate());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  mapping->assign(OdDgIdPair(notes->elementId(), notesThere->elementId(), true));
+  mapping->assign(OdDgIdPair(rail->elementId(), railThere->elementId(), true));
+  OdDgDatabase::buildCloneColorMap(mapping.get());
+  t->translateReferences(*mapping);
+  expectMapped(*t);
+}
+
+// The same table copied into the other drawing.
+TEST_F(TableCellsClone, ACopyIntoAnotherDrawingShowsTheSameColours)
+{
+  OdDgTableElementPtr t = tableOfCases();
+  const OdDgElementId tableId = t->elementId();
+  t.release();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {tableId}, target->modelAt(0)->elementId(), mapping.get());
+  OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
+  ASSERT_FALSE(copy.isNull());
+  expectMapped(*copy);
 }

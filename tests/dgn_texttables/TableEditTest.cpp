@@ -1026,6 +1026,58 @@ TEST_F(TableEditInDrawing, MergedCellsKeepTheirSizeWhenTurned)
 
 namespace
 {
+// The node a cell is given is the cell's own from then on: marked as a
+// cell's, in the table's database and model, and what is done to it later
+// is done to the cell's text.
+TEST_F(TableEditInDrawing, TheCellHoldsTheNodeItIsGiven)
+{
+  OdDgTableCellElementImplPtr cell = t->getCell(0, 1);
+  OdSmartPtr<OdDgTextNode3d> node = textNode(7, false);
+  node->setOpenMode(kDgForWrite);
+  OdSmartPtr<OdDgText3d> line = OdDgText3d::createObject();
+  line->setOpenMode(kDgForWrite);
+  line->setText(OdString(L"Given"));
+  node->add(line.get());
+  ASSERT_FALSE(node->getTableCellFlag());
+  ASSERT_EQ(nullptr, node->database());
+
+  cell->setTextNode(node);
+  EXPECT_TRUE(node->getTableCellFlag());
+  EXPECT_EQ(db.get(), node->database());
+  EXPECT_EQ(t->getRootModelId(), node->getRootModelId());
+  EXPECT_EQ(4u, cell->getAlignment());
+  EXPECT_TRUE(cell->getTextNode()->getTableCellFlag()) << "copies carry the mark";
+
+  line->setText(OdString(L"Edited"));
+  std::vector<OdSmartPtr<OdDgTextElement>> texts = cell->getTextNode()->getTexts();
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(OdString(L"Edited"), texts[0]->getText());
+
+  // The node it holds, given again, stays.
+  cell->setTextNode(node);
+  texts = cell->getTextNode()->getTexts();
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(OdString(L"Edited"), texts[0]->getText());
+  EXPECT_TRUE(t->record().getPropagateChanges());
+}
+
+// A text from a string starts as any new element of the drawing does, with
+// the header's active symbology, and its node is the cell's.
+TEST_F(TableEditInDrawing, TextFromAStringStartsWithTheActiveSymbology)
+{
+  for (OdUInt32 color : {6u, 11u})
+  {
+    db->setActiveColor(color);
+    OdDgTableCellElementImplPtr cell = t->getCell(1, 1);
+    cell->setText(OdString(L"Active"));
+    OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
+    ASSERT_FALSE(node.isNull());
+    EXPECT_TRUE(node->getTableCellFlag());
+    EXPECT_EQ(color, node->getColorIndex());
+    EXPECT_EQ(db->getActiveLevelEntryId(), node->getLevelEntryId());
+  }
+}
+
 TEST_F(TableEditInDrawing, ScalingScalesTheCellsTexts)
 {
   OdDgTableCellElementImplPtr cell = t->getCell(1, 0);

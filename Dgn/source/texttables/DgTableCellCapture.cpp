@@ -405,7 +405,10 @@ void OdDgTableCellContentParser::initFromTextNode(const OdDgTextNode3d* node, do
     pending = 0;
   }
 
-  const std::vector<OdSmartPtr<OdDgTextElement>> children = node->getTexts();
+  // Every child counts, texts or not: a stacked fraction's denominator is
+  // the child right after it, and anything else there leaves the fraction
+  // a plain text.
+  const std::vector<OdDgElementPtr> children = node->getChildren();
   for (std::size_t i = 0; i < children.size(); ++i)
   {
     const OdDgText3d* text = dynamic_cast<const OdDgText3d*>(children[i].get());
@@ -427,7 +430,8 @@ void OdDgTableCellContentParser::initFromTextNode(const OdDgTextNode3d* node, do
       }
       else
       {
-        // A numerator without its denominator is plain text.
+        // A numerator without its denominator is plain text; the child of
+        // another class after it is passed over either way.
         content.m_kind = Run::kRunText;
         content.m_text = content.m_numerator;
         if (i + 1 < children.size())

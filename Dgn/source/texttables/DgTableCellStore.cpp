@@ -200,6 +200,14 @@ void OdDgTableCellElementImpl::collectReferences(OdDgFiler* filer)
 
 void OdDgTableCellElementImpl::translateReferences(OdDgIdMapping& mapping)
 {
+  // A node edited since its document was made is the text: the document
+  // is taken from it first, so that mapping the document and building the
+  // node again from it keeps the edits.
+  if (m_textBlockOutOfDate && !m_textNode.isNull())
+  {
+    m_textBlock = storedTextBlock();
+    m_textBlockOutOfDate = false;
+  }
   for (OdDgTableCellSymbology& edge : m_edges)
   {
     const bool colorByDefault = edge.isColorByDefault();

@@ -261,6 +261,9 @@ void OdDgTableCellElementImpl::setAlignment(OdUInt32 alignment)
     {
       OdDgWriteModeScope writing(*m_textNode);
       m_textNode->setJustification(kJustificationOfAlignment[alignment]);
+      // The node changed, so the document is taken from it again before
+      // it is stored: the stream writes a current document as it stands,
+      // and a copy made through it would build the old justification.
       m_textBlockOutOfDate = true;
     }
     relayoutText();
@@ -287,6 +290,9 @@ void OdDgTableCellElementImpl::setOrientation(OdUInt32 orientation)
       OdDgWriteModeScope writing(*m_textNode);
       setVertical(*m_textNode, orientation == 3);
     }
+    // As for the alignment; the schema store needs it too: it writes the
+    // direction into the document's own style delta, and only when the
+    // document has one already.
     m_textBlockOutOfDate = true;
     relayoutText();
     return;
@@ -303,21 +309,30 @@ void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& nod
     throw OdError(eAlreadyInDb);
   notifyTable();
   OdDgTablePropagationGuard guard(m_table);
-  m_textNode = node.isNull() ? OdSmartPtr<OdDgTextNode3d>() : OdDgTextNode3d::cast(node->clone().get());
   m_textNodeOutOfDate = false;
-  m_hasText = !m_textNode.isNull();
-  if (m_textNode.isNull())
-    m_textBlock.reset();
+  m_hasText = true;
   m_textBlockOutOfDate = true;
   m_modified = true;
+  // The cell keeps the node it is given, not a copy: a caller that goes on
+  // editing it edits the cell's text, which the out-of-date block takes
+  // back at the next store.
+  m_textNode = node;
   if (m_textNode.isNull())
+  {
+    // The old document is no text any more. Every store agrees on that:
+    // the stream writes an out-of-date block without node as empty, and
+    // the schema store, which keeps the block it has, gets it empty too.
+    m_textBlock.reset();
     return;
-  // The cell's copy reads its fonts and styles where the table lives.
+  }
+  // The node reads its fonts and styles where the table lives, and is
+  // marked as a cell's own, not a free element of the model.
   if (OdDgElement* table = m_table ? m_table->element() : nullptr)
   {
     m_textNode->setDatabase(table->database());
     m_textNode->storeModelId(table->getRootModelId());
   }
+  m_textNode->setTableCellFlag(true);
   if (m_textNode->getVerticalFlag())
     m_orientation = 3;
   else if (m_orientation == 3)
@@ -380,8 +395,14 @@ void OdDgTableCellElementImpl::setText(const OdString& text)
   if (OdSmartPtr<OdDgTextStyleTable> styles = db->getTextStyleTable())
     style = styles->getAtEntryId(static_cast<OdUInt32>(styleId));
   OdSmartPtr<OdDgTextNode3d> node = newCellTextPart<OdDgTextNode3d>(*table);
+  node->setTableCellFlag(true);
   OdSmartPtr<OdDgText3d> line = newCellTextPart<OdDgText3d>(*table);
   node->add(line.get());
+  // The database the parts were given is where their styles and fonts are
+  // looked up; the header's active level, colour, line style and weight
+  // are what any new element of it starts with. The node takes them once
+  // it holds its text, before the text style has its say.
+  node->setDatabaseDefaults(db, false);
   const bool vertical = m_orientation == 3;
   styleCellTextPart(*node, style, vertical, m_alignment);
   styleCellTextPart(*line, style, vertical, m_alignment);
@@ -1084,21 +1105,12 @@ void OdDgTableElementImpl::translateReferences(OdDgIdMapping& mapping)
   defaultEdgeLineStyle = static_cast<OdInt32>(
       OdDgDatabase::remapLineStyleEntryId(static_cast<OdUInt32>(defaultEdgeLineStyle), &mapping));
   defaultEdgeColor = OdDgDatabase::remapColorIndex(defaultEdgeColor, &mapping);
+  // Every cell maps its edges, fill, text style and text, whatever state
+  // its text is in: a cell never given text has an out-of-date document
+  // too, and its edges and fill still name the source's colours.
   for (auto& row : m_cells)
     for (auto& cell : row)
-    {
-      // A cell whose document is current maps its edges, fill, text style
-      // and document and makes its node again from the mapped document.
-      if (!cell->isTextBlockOutOfDate())
-      {
-        cell->translateReferences(mapping);
-        continue;
-      }
-      // A node edited since its document was made is kept: only the ids
-      // the stale document and the cell name are mapped.
-      cell->setTextStyleId(OdDgDatabase::remapTextStyleEntryId(cell->getTextStyleId(), &mapping));
-      cell->translateTextBlockStyleIds(mapping);
-    }
+      cell->translateReferences(mapping);
   // Across databases the data follows the destination's private schema
   // prototype, which the clone brought along or found there by name.
   OdDgDatabase* destination = mapping.destinationDatabase();

@@ -173,9 +173,12 @@ public:
   // A copy of the text node (null without one); the cell's own node is
   // never handed out.
   OdSmartPtr<OdDgTextNode3d> getTextNode() const;
-  // The cell takes a copy of `node` (null clears the text): the cell then
-  // has text, is modified and its text block must be made again from the
-  // node before it is stored. The table is told first.
+  // The cell keeps `node` itself, marked as a cell's node, in the table's
+  // database and model (null drops the node and its text block). The cell
+  // then has text, is modified and its text block must be made again from
+  // the node before it is stored. The table is told first; a node that
+  // already lives in a database is refused (OdError(eAlreadyInDb)) before
+  // anything changes.
   void setTextNode(const OdSmartPtr<OdDgTextNode3d>& node);
   void clearTextNode();
   // The stored "TextBlock" document and its setter (as a load gives it):
@@ -279,7 +282,8 @@ public:
   void collectReferences(OdDgFiler* filer);
   // Edge colours and line styles of the cell's own, the fill colour, the
   // text style and the ids in the text block through a clone's mapping;
-  // an existing text node is built again from the mapped block.
+  // an existing text node is built again from the mapped block (a node
+  // edited since the block was made gives the block first).
   void translateReferences(OdDgIdMapping& mapping);
   // The text block the cell stores now: the current one, or one made
   // from the changed text node (empty when the node is gone). The cell
@@ -547,7 +551,7 @@ public:
   // length by `factor`; the annotation scale stays.
   void scaleForUnits(double factor);
   // Ids after a copy: the text styles (region styles unless -1), the
-  // default edge line style and colour, and each cell's text style.
+  // default edge line style and colour, and every cell's references.
   void translateReferences(OdDgIdMapping& mapping);
 
   // Opens the table element for write when it is in a database and
