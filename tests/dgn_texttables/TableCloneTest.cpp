@@ -11,6 +11,7 @@
 #include "../dgn_cloning/NamedRecordsAcrossFixture.h"
 #include "CellDocumentFixtures.h"
 #include "CellTextOf.h"
+#include "elements/DgElementCopy.h"
 #include "extensions/DgNamedControls.h"
 #include "geometry/DgColorTableElement.h"
 #include "tables/DgTables.h"
@@ -63,11 +64,62 @@ OdDgTableElementPtr cloneOf(OdDgIdMapping& mapping, const OdDgElementId& source)
 class TableClone : public NamedRecordsAcrossFixture
 {
 protected:
+  // The destination's private schema prototype: `held` when there was one,
+  // the one `mapped` names, under index `expected`.
+  static void expectPrototypeThere(OdDgDatabase& into, const OdDgElementId& held, const OdDgElementId& mapped,
+                                   OdUInt16 expected)
+  {
+    const OdDgElementId there = into.getPrototypeElementTable()->getAt(kPrivateSchema);
+    ASSERT_FALSE(there.isNull());
+    if (!held.isNull())
+      EXPECT_EQ(there, held);
+    EXPECT_EQ(mapped, there);
+    EXPECT_EQ(odDgPrototypeIndex(*there.openObject()), expected);
+    EXPECT_EQ(getTablePrivateSchemaIndex(&into), expected);
+  }
+
+  // `into` saved and read back into `back`: its 2 x 2 table of `handle`,
+  // which follows the prototype of index `expected`; null when it is not
+  // there or not whole.
+  OdDgTableElementPtr readBack(OdDgDatabase& into, const char* tag, OdUInt64 handle, OdUInt16 expected,
+                               OdDgDatabasePtr& back)
+  {
+    back = reloaded(*services, into, tag);
+    EXPECT_EQ(getTablePrivateSchemaIndex(back.get()), expected);
+    OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+    if (read.isNull() || read->getRowCount() != 2 || read->getColumnCount() != 2)
+      return OdDgTableElementPtr();
+    EXPECT_EQ(read->getPrototypeId(), expected);
+    EXPECT_EQ(storedPrototypeIndex(*read), expected);
+    return read;
+  }
+
+  // The private schema prototype made in `into` under `index`; nothing is
+  // made for index 0 (the null id).
+  static OdDgElementId heldPrivateSchema(OdDgDatabase& into, OdUInt16 index)
+  {
+    if (index == 0)
+      return OdDgElementId();
+    createTablePrivateSchema(&into);
+    const OdDgElementId held = into.getPrototypeElementTable()->getAt(kPrivateSchema);
+    OdDgElementPtr writable = held.isNull() ? OdDgElementPtr() : held.openObject(kDgOpenForWrite);
+    return !writable.isNull() && odDgSetPrototypeIndex(*writable, index) ? held : OdDgElementId();
+  }
+
   std::wstring styled(const wchar_t* text) const
   {
     const std::wstring use = L"<UseStyle id=\"" + std::to_wstring(notes->getEntryId()) + L"\"/>";
     return L"<TextBlock majorVersion=\"1\">" + use + L"<Paragraphs>" + use + L"<Paragraph><Runs>" + use +
            L"<Run><Content>" + text + L"</Content></Run></Runs></Paragraph></Paragraphs></TextBlock>";
+  }
+
+  // The source's stored table (below) with the source's private schema
+  // prototype it was stored under.
+  OdDgDatabasePtr storedSource(OdDgElementId& tableId, OdDgElementId& prototype)
+  {
+    OdDgDatabasePtr back = storedSource(tableId);
+    prototype = back->getPrototypeElementTable()->getAt(kPrivateSchema);
+    return back;
   }
 
   // A 2 x 2 table in the source's model in the text style "Notes".
@@ -107,10 +159,9 @@ protected:
 
 TEST_F(TableClone, TheCopyNamesTheDestinationsPrototypeAndTextStyles)
 {
-  OdDgElementId tableId;
-  OdDgDatabasePtr from = storedSource(tableId);
+  OdDgElementId tableId, sourcePrototype;
+  OdDgDatabasePtr from = storedSource(tableId, sourcePrototype);
   ASSERT_FALSE(tableId.isNull());
-  const OdDgElementId sourcePrototype = from->getPrototypeElementTable()->getAt(kPrivateSchema);
   ASSERT_FALSE(sourcePrototype.isNull());
   ASSERT_EQ(storedPrototypeIndex(*tableId.openObject()), 1u);
 
@@ -130,28 +181,15 @@ TEST_F(TableClone, TheCopyNamesTheDestinationsPrototypeAndTextStyles)
     textStyle(into.get(), "Filler");
     const OdDgTextStyleTableRecordPtr notesInto = textStyle(into.get(), "Notes");
     ASSERT_NE(notesInto->getEntryId(), notes->getEntryId());
-    OdDgElementId held;
-    if (c.heldIndex)
-    {
-      createTablePrivateSchema(into.get());
-      held = into->getPrototypeElementTable()->getAt(kPrivateSchema);
-      ASSERT_FALSE(held.isNull());
-      OdDgElementPtr writable = held.openObject(kDgOpenForWrite);
-      ASSERT_TRUE(odDgSetPrototypeIndex(*writable, c.heldIndex));
-    }
+    const OdDgElementId held = heldPrivateSchema(*into, c.heldIndex);
+    ASSERT_EQ(held.isNull(), c.heldIndex == 0);
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
     into->wblockCloneObjects(from.get(), {tableId}, into->modelAt(0)->elementId(), mapping.get());
 
     // The prototype stands in the destination's table under its index.
-    const OdDgElementId there = into->getPrototypeElementTable()->getAt(kPrivateSchema);
-    ASSERT_FALSE(there.isNull());
-    if (!held.isNull())
-      EXPECT_EQ(there, held);
     OdDgIdPair prototypePair(sourcePrototype);
     ASSERT_TRUE(mapping->lookup(prototypePair));
-    EXPECT_EQ(prototypePair.value, there);
-    EXPECT_EQ(odDgPrototypeIndex(*there.openObject()), c.expected);
-    EXPECT_EQ(getTablePrivateSchemaIndex(into.get()), c.expected);
+    expectPrototypeThere(*into, held, prototypePair.value, c.expected);
 
     OdDgTableElementPtr copy = cloneOf(*mapping, tableId);
     ASSERT_FALSE(copy.isNull());
@@ -168,14 +206,10 @@ TEST_F(TableClone, TheCopyNamesTheDestinationsPrototypeAndTextStyles)
     copy.release();
 
     // Saved and read back, the copy still follows that prototype.
-    OdDgDatabasePtr back = reloaded(*services, *into, c.name);
-    EXPECT_EQ(odDgPrototypeIndex(*back->getPrototypeElementTable()->getAt(kPrivateSchema).openObject()), c.expected);
-    OdDgTableElementPtr read = OdDgTableElement::cast(OdDgElementId(back->getElementId(handle)).openObject().get());
+    OdDgDatabasePtr back;
+    OdDgTableElementPtr read = readBack(*into, c.name, handle, c.expected, back);
     ASSERT_FALSE(read.isNull());
-    ASSERT_EQ(read->getRowCount(), 2u);
-    ASSERT_EQ(read->getColumnCount(), 2u);
-    EXPECT_EQ(read->getPrototypeId(), c.expected);
-    EXPECT_EQ(storedPrototypeIndex(*read), c.expected);
+    EXPECT_EQ(odDgPrototypeIndex(*back->getPrototypeElementTable()->getAt(kPrivateSchema).openObject()), c.expected);
     EXPECT_EQ(read->getTextStyleId(), notesInto->getEntryId());
     EXPECT_EQ(std::wstring(cellText(*read->getCell(1, 0)).c_str()), L"Cloned");
     const std::string readBlock = xmlOf(read->getCell(1, 0)->getTextBlock());
@@ -266,6 +300,68 @@ TEST_F(TableClone, ATableNeverStoredMakesItsPrototypeAndKeepsItsCells)
   EXPECT_EQ(read->getPrototypeId(), index);
   EXPECT_EQ(storedPrototypeIndex(*read), index);
   EXPECT_EQ(std::wstring(cellText(*read->getCell(2, 0)).c_str()), L"Fresh");
+}
+
+// The element's own copy (no database clone pass around it) into another
+// drawing: the table's data held in memory comes along, and so does its
+// private schema prototype, found there by name or copied in at a free
+// index; the copied instances name the destination's index, the source's
+// stay as they were, and a save of the destination reads back whole.
+TEST_F(TableClone, AnElementCopyCarriesItsPrototypeAndItsCells)
+{
+  OdDgElementId tableId, sourcePrototype;
+  OdDgDatabasePtr from = storedSource(tableId, sourcePrototype);
+  ASSERT_FALSE(tableId.isNull());
+  ASSERT_FALSE(sourcePrototype.isNull());
+  const struct
+  {
+    const char* name;
+    OdUInt16 heldIndex;   // 0: the destination has none
+    OdUInt16 taken;       // a prototype of another name holding this index first, or 0
+    OdUInt16 expected;
+    const char* tag;      // of the file written
+  } cases[] = {{"without", 0, 0, 1, "elemwithout"}, {"index taken", 0, 1, 2, "elemtaken"},
+               {"holding", 3, 0, 3, "elemholding"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    if (c.taken)
+    {
+      OdDgPrototypeElementPtr other = OdDgPrototypeElement::createObject();
+      other->setIndex(c.taken);
+      other->setName(L"Other");
+      into->getPrototypeElementTable(kDgOpenForWrite)->add(other.get());
+    }
+    const OdDgElementId held = heldPrivateSchema(*into, c.heldIndex);
+    ASSERT_EQ(held.isNull(), c.heldIndex == 0);
+    OdDgTableElementPtr original = OdDgTableElement::cast(tableId.openObject().get());
+    ASSERT_FALSE(original.isNull());
+    const OdDgByteArray sourceSet = original->xAttributeSet();
+
+    OdDgCloneIdMap map(into.get());
+    OdDgTableElementPtr copy = OdDgTableElement::cast(odDgWblockClone(*original, map).get());
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_EQ(copy->getRowCount(), 2u);
+    ASSERT_EQ(copy->getColumnCount(), 2u);
+    EXPECT_EQ(std::wstring(cellText(*copy->getCell(1, 0)).c_str()), L"Cloned");
+
+    expectPrototypeThere(*into, held, map.lookup(sourcePrototype), c.expected);
+    EXPECT_EQ(storedPrototypeIndex(*copy), c.expected);
+    // The source is left as it was.
+    EXPECT_EQ(storedPrototypeIndex(*original), 1u);
+    EXPECT_EQ(sourceSet, original->xAttributeSet());
+    original.release();
+
+    into->modelAt(0)->addElement(copy.get());
+    const OdUInt64 handle = copy->elementId().getHandle();
+    copy.release();
+    OdDgDatabasePtr back;
+    OdDgTableElementPtr read = readBack(*into, c.tag, handle, c.expected, back);
+    ASSERT_FALSE(read.isNull()) << "read back whole";
+    EXPECT_EQ(std::wstring(cellText(*read->getCell(1, 0)).c_str()), L"Cloned");
+  }
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "storage/DgIdMapping.h"
 #include "tables/DgTables.h"
@@ -309,4 +310,68 @@ TEST(TablePrivateSchemaFiles, TheMadePrototypeAgreesWithTheStoredOne)
       EXPECT_TRUE(found) << i;
     }
   }
+}
+
+// A prototype given to the database's table is filed with the database's
+// own prototype elements once, so that a save writes it and a read finds it
+// again; one of a name the table holds is not taken.
+TEST_F(TablePrivateSchema, APrototypeTheTableTakesIsSavedWithTheDrawing)
+{
+  addPrototype(4, L"Filed");
+  const OdDgElementId filed = db->getPrototypeElementTable()->getAt(L"Filed");
+  ASSERT_FALSE(filed.isNull());
+  const std::vector<OdDgElementId>& listed = db->collection(kDgPrototypeElements);
+  EXPECT_EQ(1, std::count(listed.begin(), listed.end(), filed));
+  // Given again, and a namesake: neither is filed twice.
+  OdDgElementPtr again = filed.openObject(kDgOpenForWrite);
+  db->getPrototypeElementTable(kDgOpenForWrite)->add(again.get());
+  addPrototype(5, L"Filed");
+  EXPECT_EQ(1, std::count(listed.begin(), listed.end(), filed));
+  EXPECT_EQ(1u, listed.size());
+  // The private schema, made through the table as well, is listed once.
+  ASSERT_NE(0, createTablePrivateSchema(db.get()));
+  const OdDgElementId made = db->getPrototypeElementTable()->getAt(L"TextTableElementPrivateSchema");
+  EXPECT_EQ(1, std::count(listed.begin(), listed.end(), made));
+
+  OdDgDatabasePtr back = reloaded(*db, "prototypefiled");
+  OdDgPrototypeElementTablePtr table = back->getPrototypeElementTable();
+  const OdDgElementId read = table->getAt(L"Filed");
+  ASSERT_FALSE(read.isNull()) << "the prototype was written";
+  OdDgPrototypeElementPtr p = OdDgPrototypeElement::cast(read.openObject().get());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(4, p->getIndex());
+  EXPECT_FALSE(table->getAt(L"TextTableElementPrivateSchema").isNull());
+  EXPECT_EQ(2u, back->collection(kDgPrototypeElements).size());
+}
+
+// The references every element reports come first: a copy is told the
+// elements its linkages name as well as the prototype. Without a filer
+// there is nothing to tell, and nothing is made.
+TEST_F(TablePrivateSchema, ACopyIsToldWhatTheTableElementNamesAndNothingWithoutAFiler)
+{
+  OdDgTableElementPtr t = placedTable(1, 1);
+  OdSmartPtr<OdDgLine3d> target = OdDgLine3d::createObject();
+  db->models().front()->addElement(target.get());
+  // An attach path linkage naming the line: a count at byte 8, then the
+  // handles from byte 12.
+  std::vector<OdUInt8> path(20, 0);
+  path[8] = 1;
+  const OdUInt64 handle = target->elementId().getHandle();
+  for (int k = 0; k < 8; ++k)
+    path[12 + k] = static_cast<OdUInt8>(handle >> (8 * k));
+  ASSERT_EQ(eOk, t->addRawLinkage(0x56F1, path.data(), path.size()));
+
+  t->record().collectReferences(nullptr);
+  EXPECT_TRUE(privateSchemaOf(db.get()).isNull());
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  t->record().collectReferences(filer.get());
+  const std::vector<OdDgElementId> reported = filer->queue();
+  ASSERT_FALSE(privateSchemaOf(db.get()).isNull());
+  const auto line = std::find(reported.begin(), reported.end(), target->elementId());
+  const auto prototype = std::find(reported.begin(), reported.end(), privateSchemaOf(db.get())->elementId());
+  ASSERT_NE(line, reported.end());
+  ASSERT_NE(prototype, reported.end());
+  EXPECT_LT(line, prototype) << "the element's own references come first";
 }

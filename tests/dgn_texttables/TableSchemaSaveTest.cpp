@@ -12,6 +12,10 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "cloning/DgCloneFilers.h"
+#include "elements/DgElementHooks.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "storage/DgIdMapping.h"
 #include "module/DgModule.h"
 #include "storage/DgFiler.h"
 #include "storage/DgUndoFiler.h"
@@ -359,4 +363,155 @@ TEST(TableSchemaSaveFiles, TheDrawingsUneditedTableKeepsItsStoredInstances)
       named += p->getName() == OdString(L"TextTableElementPrivateSchema");
   }
   EXPECT_EQ(1u, named);
+}
+
+namespace
+{
+// The stored drawing of `e` as the cache reader takes it; null when it has
+// none, or more than one.
+OdDgGeometryCacheXAttributePtr storedCache(const OdDgElement& e, OdDgDatabase* db)
+{
+  const std::vector<OdDgXAttributeEntry> caches = e.getXAttributes(kOdDgGeometryCacheHandlerId);
+  if (caches.size() != 1 || caches[0].xAttributeId != 0)
+    return OdDgGeometryCacheXAttributePtr();
+  OdDgGeometryCacheXAttributePtr cache =
+      OdDgGeometryCacheXAttribute::cast(OdDgGeometryCacheXAttribute::desc()->create().get());
+  cache->readData(binaryOf(caches[0].data), db);
+  return cache;
+}
+
+// A table of `rows` x `columns` cells 1 high and 2 wide: a grid with
+// something to draw.
+void giveSizes(OdDgTableElement& t)
+{
+  for (OdUInt32 r = 0; r < t.getRowCount(); ++r)
+    t.getRow(r)->setHeight(1.0);
+  for (OdUInt32 c = 0; c < t.getColumnCount(); ++c)
+    t.getColumn(c)->setWidth(2.0);
+}
+
+// The cache recorder switched off for a scope, as when the services that
+// record caches are not there; put back on every way out.
+class NoCacheRecorder
+{
+public:
+  NoCacheRecorder() : m_saved(odDgElementHooks().createGraphicsCache)
+  {
+    odDgElementHooks().createGraphicsCache = nullptr;
+  }
+  ~NoCacheRecorder() { odDgElementHooks().createGraphicsCache = m_saved; }
+  NoCacheRecorder(const NoCacheRecorder&) = delete;
+  NoCacheRecorder& operator=(const NoCacheRecorder&) = delete;
+
+private:
+  decltype(OdDgElementHooks::createGraphicsCache) m_saved;
+};
+} // namespace
+
+// The drawing is recorded as the file writer stores the table, once the
+// element's range is settled.
+TEST_F(TableSchemaSave, AStoredTableCarriesADrawingOfItsDataTheReaderTakes)
+{
+  OdDgTableElementPtr t = placedTable(2, 3);
+  giveSizes(*t);
+  t->getCell(0, 1)->setFillColor(4);
+  ASSERT_TRUE(t->getXAttributes(kOdDgGeometryCacheHandlerId).empty());
+  const OdUInt64 handle = t->elementId().getHandle();
+  t.release();
+  OdDgDatabasePtr back = reloaded(*db, "tablecache");
+  OdDgTableElementPtr read = OdDgTableElement::cast(back->getElementId(handle).openObject(kDgOpenForWrite).get());
+  ASSERT_FALSE(read.isNull());
+  OdDgGeometryCacheXAttributePtr cache = storedCache(*read, back.get());
+  ASSERT_FALSE(cache.isNull()) << "one cache, X-attribute id 0";
+  EXPECT_EQ(0xD02, cache->getHeaderWord());
+  EXPECT_GT(cache->getActionCount(), 0u) << "the grid and the fill are drawn";
+  EXPECT_TRUE(read->hasGeometryCache());
+  EXPECT_FALSE(read->getGeometryCacheActions().empty());
+  const OdDgXAttributeEntry first = read->getXAttributes(kOdDgGeometryCacheHandlerId).front();
+  EXPECT_EQ(2u, read->getRowCount()) << "the data read back beside the drawing";
+
+  // An edit stores a new drawing in the old one's place.
+  read->getCell(1, 2)->setFillColor(6);
+  read.release();
+  OdDgDatabasePtr again = reloaded(*back, "tablecacheagain");
+  OdDgElementPtr stored = again->getElementId(handle).openObject();
+  ASSERT_FALSE(stored.isNull());
+  ASSERT_FALSE(storedCache(*stored, again.get()).isNull());
+  EXPECT_NE(first.data, stored->getXAttributes(kOdDgGeometryCacheHandlerId).front().data);
+}
+
+TEST_F(TableSchemaSave, WithoutTheCacheRecorderATableIsStoredWithoutADrawing)
+{
+  OdDgTableElementPtr t = placedTable(2, 2);
+  giveSizes(*t);
+  const OdUInt64 handle = t->elementId().getHandle();
+  t.release();
+  OdDgDatabasePtr back = reloaded(*db, "tablewithcache");
+  OdDgTableElementPtr read = OdDgTableElement::cast(back->getElementId(handle).openObject(kDgOpenForWrite).get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_FALSE(storedCache(*read, back.get()).isNull());
+
+  NoCacheRecorder off;
+  read->getCell(1, 0)->setFillColor(9);
+  store(*read);
+  // The old drawing showed the table as it was: it goes, and the data is
+  // stored all the same.
+  EXPECT_TRUE(read->getXAttributes(kOdDgGeometryCacheHandlerId).empty());
+  EXPECT_FALSE(read->record().isDataChanged());
+  const auto fills = ofKind<OdDgFillTableElementSchema>(instancesOf(*read, back.get()));
+  ASSERT_EQ(1u, fills.size());
+  EXPECT_EQ(9, fills[0]->getColor());
+
+  // A whole drawing is written and read back the same way.
+  read->getCell(0, 1)->setFillColor(11);
+  read.release();
+  OdDgDatabasePtr again = reloaded(*back, "tablenocache");
+  OdDgTableElementPtr last = OdDgTableElement::cast(again->getElementId(handle).openObject().get());
+  ASSERT_FALSE(last.isNull());
+  EXPECT_TRUE(last->getXAttributes(kOdDgGeometryCacheHandlerId).empty());
+  ASSERT_EQ(2u, last->getRowCount());
+  EXPECT_TRUE(last->getCell(0, 1)->hasFill());
+  EXPECT_EQ(11u, last->getCell(0, 1)->getFillColor());
+  EXPECT_EQ(9u, last->getCell(1, 0)->getFillColor());
+}
+
+// Whatever a filer is for, it is no save of the element: the file writer,
+// which gives none, is the only store. A state block of the element (as an
+// undo hand-over writes it through a plain file filer) leaves it too.
+TEST_F(TableSchemaSave, NoFilerOfAnyKindRebuildsTheTable)
+{
+  OdDgTableElementPtr t = placedTable(2, 2);
+  OdDgTableElementImpl& r = t->record();
+  ASSERT_TRUE(r.isDataChanged());
+  const OdDgByteArray before = t->xAttributeSet();
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  const struct
+  {
+    const char* name;
+    OdDgFilerPtr filer;
+  } filers[] = {
+      {"file filer", OdDgFileFiler::createObject(stream.get(), db.get())},
+      {"wblock clone filer", OdDgWblockCloneFiler::createObject(mapping.get())},
+      {"deep clone filer", OdDgDeepCloneFiler::createObject(mapping.get())},
+      {"undo filer", OdDgUndoFiler::createForWriting(db.get())},
+  };
+  for (const auto& f : filers)
+  {
+    SCOPED_TRACE(f.name);
+    ASSERT_FALSE(f.filer.isNull());
+    r.preWriteFields(f.filer.get());
+    EXPECT_EQ(before, t->xAttributeSet());
+    EXPECT_TRUE(r.isDataChanged());
+  }
+  OdMemoryStreamPtr block = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr state = OdDgFileFiler::createObject(block.get(), db.get());
+  t->writeAllFields(state.get());
+  EXPECT_EQ(before, t->xAttributeSet());
+  EXPECT_TRUE(r.isDataChanged());
+  EXPECT_GT(state->length(), 0u);
+
+  store(*t);
+  EXPECT_NE(before, t->xAttributeSet());
+  EXPECT_FALSE(r.isDataChanged());
 }

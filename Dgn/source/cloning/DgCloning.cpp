@@ -1133,15 +1133,7 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
   for (const OdDgElementId* id = first; id != end; ++id)
     if (OdDgElementPtr element = id->openObject())
     {
-      const auto collect = [&tableReferences](OdDgElement& e) {
-        if (OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(&e))
-        {
-          OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-          OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
-          table->collectReferences(filer.get());
-          tableReferences.insert(tableReferences.end(), filer->queue().begin(), filer->queue().end());
-        }
-      };
+      const auto collect = [&tableReferences](OdDgElement& e) { odDgCollectTableCloneReferences(e, tableReferences); };
       collect(*element);
       odDgVisitDescendants(*element, true, collect);
     }
@@ -1368,6 +1360,17 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
     abortCloneOperation(*this, mapping);
     throw;
   }
+}
+
+void odDgCollectTableCloneReferences(OdDgElement& element, std::vector<OdDgElementId>& out)
+{
+  OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(&element);
+  if (!table)
+    return;
+  OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  table->collectReferences(filer.get());
+  out.insert(out.end(), filer->queue().begin(), filer->queue().end());
 }
 
 // What a wblock clone does once the database's entry point has checked its

@@ -20,6 +20,15 @@ void odDgRegisterCloning();
 void odDgCloneObjectsIntoDatabase(OdDgDatabase& destination, OdDgDatabase* source,
                                   const std::vector<OdDgElementId>& ids, OdDgElement* owner, bool ownerIsNonModel,
                                   OdDgIdMapping* mapping, int duplicateRecordMode, bool deferTranslation);
+// What a text table names for a copy into another database (its private
+// schema prototype, made in its database when missing, its text styles, its
+// edge line style and its cells' references), as a clone filer collects
+// them, appended to `out`; nothing for any other element. Both clone
+// passes take the table's references from here.
+void odDgCollectTableCloneReferences(OdDgElement& element, std::vector<OdDgElementId>& out);
 // One element, its components and what they name, cloned through `map`
-// (odDgWblockClone).
+// (odDgWblockClone). A text table copied into another database takes its
+// data held in memory and its private schema prototype along (the
+// destination's prototype of that name, else the copy placed at a free
+// index); its schema instances then name the destination's index.
 OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgCloneIdMap& map);

@@ -26,6 +26,9 @@
 #include "storage/DgIdMapping.h"
 #include "text/DgTextTableClasses.h"
 #include "terrain/DgTerrainElements.h"
+#include "extensions/DgNamedControls.h"
+#include "texttables/DgTablePrototype.h"
+#include "texttables/DgTableElement.h"
 #include "OdError.h"
 
 namespace
@@ -44,6 +47,11 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   key.subtype = source.recordSubType();
   key.threeD = source.is3d();
   clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  // A text table holds its data in memory, not in its record: the copy
+  // takes it whole (edits not yet stored included), as the database's
+  // clone pass does.
+  if (dynamic_cast<const OdDgTableElement*>(&source))
+    clone->copyRecordFrom(source);
   clone->setXAttributeSet(source.xAttributeSet());
   for (const OdDgElementId& child : source.childIds())
     clone->appendChildId(child);
@@ -135,9 +143,40 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       return;
     follow(id);
   };
+  // A text table's data and schema instances name its private schema
+  // prototype by index, a number that means something else (or nothing) in
+  // another database. The prototype comes along by name: the destination's
+  // own of that name, else a copy placed as the database pass places one
+  // (at a free index when its own is taken). The translation below then
+  // gives the instances the destination's index. The styles it names are
+  // carried by number as every element's are.
+  auto followPrototype = [&](const OdDgElementId& id) {
+    if (id.isNull() || id.isErased() || id.database() != source.database() || !map.lookup(id).isNull())
+      return;
+    OdDgElementPtr prototype = id.openObject();
+    if (prototype.isNull() || !prototype->isKindOf(OdDgPrototypeElement::desc()))
+      return;
+    const OdDgElementId held = odDgPrototypeTableGetAt(map.destination(), odDgPrototypeName(*prototype));
+    if (!held.isNull())
+    {
+      map.assign(id, held);
+      return;
+    }
+    OdDgElementPtr clone = cloneOne(*prototype, map);
+    OdDgIdPair pair(id);
+    map.destination()->placePrototypeElement(clone.get(), pair);
+    clones.push_back(clone);
+  };
   for (std::size_t i = 0; i < work.size(); ++i)
   {
     const OdDgElementPtr original = work[i];
+    if (source.database() != map.destination())
+    {
+      std::vector<OdDgElementId> tableReferences;
+      odDgCollectTableCloneReferences(*original, tableReferences);
+      for (const OdDgElementId& id : tableReferences)
+        followPrototype(id);
+    }
     original->collectDependencyReferences(follow);
     original->collectItemTypeReferences(follow);
     odDgCollectTemplateReferences(*original, follow);
@@ -259,6 +298,11 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       attachment->translateReferences(*mapping);
     else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(clone.get()))
       filter->translateReferences(*mapping);
+    // A table's data names its styles and colours by number; it counts as
+    // changed after, so that its next save stores instances under the
+    // destination's prototype index.
+    if (OdDgTableElement* table = dynamic_cast<OdDgTableElement*>(clone.get()))
+      table->translateReferences(*mapping);
   }
   // Level masks name levels by entry id, which another database gives to
   // other levels: a copied mask shows the levels of the names it showed.

@@ -166,6 +166,15 @@ struct OdDgElementHooks
   // and wblock clone (odDgWblockClone). Empty: eNotApplicable.
   OdDgElementPtr (*cloneElement)(const OdDgElement& source, OdDgCloneIdMap& map) = nullptr;
 
+  // ---- cache recording (cacherecording/DgCacheRecording.h): a new
+  // geometry cache X-attribute (handler kOdDgGeometryCacheHandlerId)
+  // holding the element's drawing, recorded with `regenType` and written
+  // with the cache version `version`; null when the drawing recorded
+  // nothing. Its X-attribute id is the caller's to give. Empty: no cache
+  // is made.
+  OdSmartPtr<OdDgXAttribute> (*createGraphicsCache)(const OdDgGraphicsElement& element, OdInt32 regenType,
+                                                    OdUInt16 version) = nullptr;
+
   // ---- symbology (symbology/DgSymbology.h): the drawing context's
   // resolution of a colour value, line style or weight with the level's
   // override symbology and the display switches of the drawing data or the

@@ -4,6 +4,7 @@
 #include "references/DgRasterImageDraw.h"
 #include "references/DgReferenceImages.h"
 
+#include "cacherecording/DgCacheRecording.h"
 #include "cloning/DgCloneFilers.h"
 #include "models/DgViewExtensions.h"
 
@@ -352,6 +353,14 @@ void odDgInitialize()
     // database call them through.
     odDgRegisterDrawingServices(g_undo);
     odDgRegisterCloning();
+    // Kinds that store a drawing of themselves (text tables as they save)
+    // record it through the cache recorder.
+    odDgElementHooks().createGraphicsCache = [](const OdDgGraphicsElement& element, OdInt32 regenType,
+                                                OdUInt16 version) {
+      OdDgCreateGraphicsCacheTool tool;
+      return tool.createGraphicsCache(OdDgGraphicsElementPtr(const_cast<OdDgGraphicsElement*>(&element)), regenType,
+                                      version);
+    };
   }
   catch (...)
   {

@@ -95,7 +95,19 @@ OdDgElementId OdDgPrototypeElementTable::add(OdDgElement* prototype)
       hooks.setPrototypeIndex(*prototype, getFreeIndex());
   }
   OdDgCollectionElement::add(prototype);
-  return prototype ? prototype->elementId() : OdDgElementId();
+  if (!prototype)
+    return OdDgElementId();
+  // The database writes the non-model elements it files: a prototype only
+  // the table lists would be found by name now and be gone after a save.
+  // An element a read (or an earlier add) filed is not filed twice.
+  const OdDgElementId id = prototype->elementId();
+  if (OdDgDatabase* db = owningDatabase())
+  {
+    const std::vector<OdDgElementId>& filed = db->collection(kDgPrototypeElements);
+    if (std::find(filed.begin(), filed.end(), id) == filed.end())
+      db->addNonModelElement(id);
+  }
+  return id;
 }
 
 OdDgElementId OdDgPrototypeElementTable::getAt(const OdString& name) const

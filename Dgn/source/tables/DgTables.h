@@ -283,8 +283,10 @@ public:
   // Elements name a prototype by its index and find it by name, so a new
   // prototype of a name the table holds is not added: the id of the one
   // held is answered instead; one whose index is taken first takes the
-  // free index. Answers the id of the prototype the table now uses. Files
-  // are loaded as they are stored, past this rule.
+  // free index. A prototype the table takes is filed among the database's
+  // non-model elements (once), so that a save writes it. Answers the id of
+  // the prototype the table now uses. Files are loaded as they are stored,
+  // past this rule.
   OdDgElementId add(OdDgElement* prototype);
   // The first live prototype of exactly that name (letter case counts),
   // or of that index; the null id when there is none.

@@ -42,6 +42,10 @@ public:
   // A changed table names the index of its schema prototype before a save
   // (the data itself is written as the element is stored).
   void prepareForSave() override;
+  // A table never stored has no range yet, and what draws an element
+  // passes over one without: before its drawing is recorded, such a table
+  // takes the range of its grid. A table with a range keeps it.
+  void settleStoredRange();
 
   virtual OdUInt32 getRowCount() const;
   // Null out of range.

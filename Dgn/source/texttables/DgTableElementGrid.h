@@ -590,9 +590,10 @@ public:
   // The prototype (made when missing), the text styles, the default edge
   // line style and every cell's references, reported to a clone filer.
   void collectReferences(OdDgFiler* filer);
-  // Before the element is stored (a file filer, or none): a changed table
-  // writes its data into schema instances and counts as unchanged after.
-  // Undo, copy and clone filers leave it alone.
+  // Before the element is stored (by the file writer, which gives no
+  // filer): a changed table writes its data into schema instances and
+  // counts as unchanged after. Any filer (undo images, copies, clones)
+  // leaves it alone.
   void preWriteFields(OdDgFiler* filer);
   // Replaces the element's schema instances by ones built from the record
   // in a single swap once all are built; an error leaves the element as

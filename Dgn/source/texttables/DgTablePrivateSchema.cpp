@@ -214,10 +214,8 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
   OdUInt16 index = 1;
   while (index != 0xFFFF && !table->getAtIndex(index).isNull())
     ++index;
+  // The table files it with the database's non-model elements as well.
   table->add(prototype.get());
-  // The table holds its members for look-ups; the database files and
-  // writes the non-model elements it lists itself.
-  db->addNonModelElement(prototype->elementId());
 
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
   type->setExtendedTypeValue(0);

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgWriteModeScope.h"
+#include "record/DgDisplayHead.h"
 #include "extensions/DgExtendedTypeXAttribute.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdError.h"
 #include "registry/DgElementTypeTable.h"
+#include "remapping/DgCloneRemap.h"
 #include "storage/DgFiler.h"
 #include "tables/DgTables.h"
 #include "texttables/DgElementSchemaXAttribute.h"
@@ -24,7 +28,11 @@ namespace
 {
 constexpr OdUInt32 kExtendedTypeHandler = 0x56EC0000;
 constexpr OdUInt32 kTableExtendedType = 0x592D0000;
-constexpr OdUInt32 kGeometryCacheHandler = 0x57180000;
+constexpr OdUInt32 kGeometryCacheHandler = kOdDgGeometryCacheHandlerId;
+// How the stored drawing of a table is recorded: the regeneration type the
+// recorder answers, and the version word the cache is written with.
+constexpr OdInt32 kCacheRegenType = 2;
+constexpr OdUInt16 kCacheVersion = 0xD02;
 constexpr double kSizeTolerance = 1e-10;
 
 typedef std::map<OdUInt32, OdInt32> FillKeys;
@@ -408,24 +416,43 @@ void OdDgTableElementImpl::prepareForSave()
 
 void OdDgTableElementImpl::collectReferences(OdDgFiler* filer)
 {
-  OdDgDatabase* db = databaseOf(*this);
-  if (!db || !filer)
+  // Nothing to report to.
+  if (!filer)
     return;
-  OdDgPrototypeElementTablePtr prototypes = db->getPrototypeElementTable(kDgOpenForWrite);
-  OdDgElementId prototype = prototypes.isNull() ? OdDgElementId() : prototypes->getAt(OdDgTablePrivateSchema::kName);
-  if (prototype.isNull() && !prototypes.isNull())
+  // What every element names first: the targets of its dependency
+  // linkages, its item types and its element template, as the clone of any
+  // element follows them.
+  if (const OdDgElement* e = element())
   {
-    createTablePrivateSchema(db);
-    prototype = prototypes->getAt(OdDgTablePrivateSchema::kName);
+    const auto report = [filer](const OdDgElementId& id) {
+      if (!id.isNull())
+        filer->writeIdB(id);
+    };
+    e->collectDependencyReferences(report);
+    e->collectItemTypeReferences(report);
+    odDgCollectTemplateReferences(*e, report);
   }
-  if (!prototype.isNull())
-    filer->writeIdB(prototype);
-  OdDgDatabase::collectTextStyleForClone(static_cast<OdUInt32>(textStyleId), db, filer);
-  for (OdInt32 style : {titleRowTextStyle, headerRowTextStyle, footerRowTextStyle, headerColumnTextStyle,
-                        footerColumnTextStyle})
-    if (style != -1)
-      OdDgDatabase::collectTextStyleForClone(static_cast<OdUInt32>(style), db, filer);
-  OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(defaultEdgeLineStyle), db, filer);
+  // The prototype and the styles live in a database; a table outside one
+  // still reports its cells' references (each answers for itself).
+  if (OdDgDatabase* db = databaseOf(*this))
+  {
+    OdDgPrototypeElementTablePtr prototypes = db->getPrototypeElementTable(kDgOpenForWrite);
+    OdDgElementId prototype =
+        prototypes.isNull() ? OdDgElementId() : prototypes->getAt(OdDgTablePrivateSchema::kName);
+    if (prototype.isNull() && !prototypes.isNull())
+    {
+      createTablePrivateSchema(db);
+      prototype = prototypes->getAt(OdDgTablePrivateSchema::kName);
+    }
+    if (!prototype.isNull())
+      filer->writeIdB(prototype);
+    OdDgDatabase::collectTextStyleForClone(static_cast<OdUInt32>(textStyleId), db, filer);
+    for (OdInt32 style : {titleRowTextStyle, headerRowTextStyle, footerRowTextStyle, headerColumnTextStyle,
+                          footerColumnTextStyle})
+      if (style != -1)
+        OdDgDatabase::collectTextStyleForClone(static_cast<OdUInt32>(style), db, filer);
+    OdDgDatabase::collectLineStyleForClone(static_cast<OdUInt32>(defaultEdgeLineStyle), db, filer);
+  }
   for (OdUInt32 r = 0; r < getRowCount(); ++r)
     for (OdUInt32 c = 0; c < getColumnCount(); ++c)
       if (OdDgTableCellElementImplPtr cell = getCell(r, c))
@@ -434,11 +461,13 @@ void OdDgTableElementImpl::collectReferences(OdDgFiler* filer)
 
 void OdDgTableElementImpl::preWriteFields(OdDgFiler* filer)
 {
-  // Undo images and the copies made through copy or clone filers keep the
-  // data as it is held: only the element being stored rebuilds, and a
-  // source keeps its change flags.
-  const bool stored = !filer || filer->filerType() == OdDgFiler::kFileFiler;
-  if (!stored || !isDataChanged())
+  // The file writer stores elements without a filer, and it is the only
+  // store there is. A filer that reaches the table carries the element's
+  // state elsewhere: an undo image, the id translation of an undo, the
+  // image of a hand-over, a copy or a clone. None of them is this element
+  // being saved, and a rebuild there would change it (its instances, its
+  // cache and its change flags) outside any save.
+  if (filer || !isDataChanged())
     return;
   PropagationOff off(*this);
   saveDataToSchemas();
@@ -501,6 +530,33 @@ void OdDgTableElementImpl::saveDataToSchemas()
       entry.data.assign(bytes.begin(), bytes.end());
       added.push_back(entry);
     }
+  // A drawing of the data about to be stored replaces the old caches, which
+  // show the table as it was last stored. Without the recorder (the
+  // services not started) the element is stored without one.
+  const auto createCache = odDgElementHooks().createGraphicsCache;
+  if (createCache && !m_element->elementId().isNull())
+  {
+    OdDgTableElement* drawn = dynamic_cast<OdDgTableElement*>(m_element);
+    if (!drawn)
+      throw OdError_NotThatKindOfClass(m_element->isA(), OdDgTableElement::desc());
+    {
+      OdDgWriteModeScope write(*m_element);
+      drawn->settleStoredRange();
+    }
+    OdSmartPtr<OdDgXAttribute> made = createCache(*drawn, kCacheRegenType, kCacheVersion);
+    if (!made.isNull())
+    {
+      OdDgGeometryCacheXAttribute* cache = dynamic_cast<OdDgGeometryCacheXAttribute*>(made.get());
+      if (!cache)
+        throw OdError_NotThatKindOfClass(made->isA(), OdDgGeometryCacheXAttribute::desc());
+      cache->setXAttrId(0);
+      OdDgXAttributeEntry entry;
+      entry.handlerId = cache->getHandlerId();
+      entry.xAttributeId = 0;
+      cache->writeData(entry.data);
+      added.insert(added.begin(), entry);
+    }
+  }
   std::vector<OdUInt32> removed{OdDgElementSchemaXAttribute::kHandlerId, kGeometryCacheHandler};
   if (!m_element->hasXAttribute(kExtendedTypeHandler))
   {
@@ -519,6 +575,17 @@ void OdDgTableElementImpl::saveDataToSchemas()
   // data) give way only now.
   OdDgWriteModeScope write(*m_element);
   m_element->replaceXAttributes(removed, added);
+}
+
+void OdDgTableElement::settleStoredRange()
+{
+  const CDGDispHeader* disp = getDisplayHeaderIfBlock();
+  if (!disp)
+    return;
+  OdInt64 range[6];
+  disp->getRawRange(range);
+  if (!odDgIsRangeValid(range, disp->is3d()))
+    refreshStoredRange();
 }
 
 void OdDgTableElement::prepareForSave()
