@@ -41,6 +41,9 @@ OdDgDatabasePtr saveAndRead(OdDgHostAppServices* services, OdDgDatabase* db, con
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path.c_str()));
   std::remove(path.c_str());
+  // The material assignment file the save wrote beside it: left there, the
+  // next drawing saved under this name would read it as its own.
+  std::remove((path.substr(0, path.size() - 4) + ".mat").c_str());
   return back;
 }
 

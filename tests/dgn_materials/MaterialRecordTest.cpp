@@ -5,6 +5,9 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <unistd.h>
+#include <string>
+#include <cstdio>
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -317,6 +320,60 @@ TEST_F(MaterialRecord, NamesAndRenames)
   m->setName(OdString("Slate"));
   EXPECT_EQ(m->getName(), OdString("Slate"));
   EXPECT_EQ(table->getAt(OdString("Slate")), slate->elementId());
+}
+
+// The description is written as the material's values are, without a
+// write check, and a save keeps it.
+TEST_F(MaterialRecord, TheDescriptionTakesNoWriteCheckAndIsSaved)
+{
+  OdDgDatabasePtr d = services->createDatabase();
+  d->initialize();
+  OdSmartPtr<OdDgMaterialTableRecord> oak = OdDgMaterialTableRecord::createObject();
+  oak->setName(OdString("Oak"));
+  d->getMaterialTable(kDgOpenForWrite)->add(oak.get());
+  oak->setOpenMode(kDgForRead);
+  EXPECT_THROW(oak->setMaterialVersion(4), OdError);
+  oak->setDescription(OdString("brown"));
+  EXPECT_EQ(oak->getDescription(), OdString("brown"));
+  EXPECT_EQ(oak->getStringLinkageText(3), OdString("brown"));
+  const std::string path = "/tmp/vt_dgn_material_description_" + std::to_string(getpid()) + ".dgn";
+  d->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  std::remove((path.substr(0, path.size() - 4) + ".mat").c_str());
+  OdDgElementPtr read = back->getMaterialTable()->getAt(OdString("Oak")).openObject();
+  const OdDgMaterialTableRecord* material = OdDgMaterialTableRecord::cast(read.get()).get();
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->getDescription(), OdString("brown"));
+}
+
+// A material held by anything but a table is not renamed: its owner would
+// find it under the old name.
+TEST_F(MaterialRecord, ARecordOwnedByNoTableIsNotRenamed)
+{
+  OdDgDatabasePtr d = services->createDatabase();
+  d->initialize();
+  OdSmartPtr<OdDgMaterialTableRecord> loose = OdDgMaterialTableRecord::createObject();
+  loose->setName(OdString("Loose"));
+  ASSERT_FALSE(d->addElement(loose.get(), 0, d->getDesignFileHeaderId()).isNull());
+  ASSERT_EQ(loose->ownerId(), d->getDesignFileHeaderId());
+  try
+  {
+    loose->setName(OdString("Renamed"));
+    ADD_FAILURE() << "a record of no table was renamed";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(loose->getName(), OdString("Loose"));
+  // In a table the same rename goes through.
+  OdSmartPtr<OdDgMaterialTableRecord> held = OdDgMaterialTableRecord::createObject();
+  held->setName(OdString("Held"));
+  d->getMaterialTable(kDgOpenForWrite)->add(held.get());
+  held->setName(OdString("Renamed"));
+  EXPECT_EQ(d->getMaterialTable()->getAt(OdString("Renamed")), held->elementId());
 }
 
 TEST_F(MaterialRecord, TakingOverARecordTakesTheDefinitionWithMapsOfItsOwn)

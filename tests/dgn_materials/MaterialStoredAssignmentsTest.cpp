@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -14,6 +15,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgMaterialAssignmentPE.h"
 #include "materials/DgMaterialTableExtData.h"
 #include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
@@ -222,6 +224,83 @@ TEST_F(StoredAssignments, ASaveAndAReadKeepTheAssignmentsAndTheLevelsHearOfThem)
   OdDgDatabasePtr third = saveAndRead(*back, "emptied");
   EXPECT_EQ(storedCount(*third), 0u);
   EXPECT_EQ(OdDgMaterialTableExtData::of(third.get())->getMaterialAssignmentCount(), 0u);
+}
+
+// After a read the levels hear of every colour index a stored assignment
+// flags, by the material's name, also when its handle finds no material
+// (one a palette would bring): the lookups stay empty for it.
+TEST_F(StoredAssignments, AfterAReadTheLevelsHearOfAssignmentsWhateverTheirHandle)
+{
+  addLevel(*db, "Walls");
+  addLevel(*db, "Floor");
+  OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(db.get());
+  const struct
+  {
+    const char* material;
+    OdUInt64 handle;   // no element has these
+    const char* level;
+    std::vector<OdUInt32> colours;
+  } stored[] = {{"Marble", 0, "Walls", {5, 7}}, {"Granite", 0xFFFFF0, "Floor", {3}}};
+  for (const auto& c : stored)
+  {
+    OdDgMaterialAssignment a;
+    a.setMaterialName(OdString(c.material));
+    a.setMaterialHandle(c.handle);
+    LevelData d;
+    d.setLevelName(OdString(c.level));
+    for (const OdUInt32 colour : c.colours)
+      d.setColorIndexAssigned(colour, true);
+    a.addLevelMaterialAssignment(d);
+    store->addMaterialAssignment(a);
+  }
+  OdDgDatabasePtr back = saveAndRead(*db, "unresolved");
+  OdDgMaterialTableExtData* read = OdDgMaterialTableExtData::of(back.get());
+  ASSERT_EQ(read->getMaterialAssignmentCount(), 2u);
+  EXPECT_FALSE(read->isChanged());
+  for (const auto& c : stored)
+  {
+    SCOPED_TRACE(c.material);
+    const OdDgElementId levelId = back->getLevelTable()->getAt(OdString(c.level));
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(levelId.openObject().get());
+    ASSERT_FALSE(level.isNull());
+    ASSERT_EQ(level->getMaterialAssignmentCount(), c.colours.size());
+    for (OdUInt32 i = 0; i < c.colours.size(); ++i)
+    {
+      EXPECT_EQ(level->getMaterialAssignment(i),
+                std::make_pair(static_cast<OdInt32>(c.colours[i]), OdString(c.material)));
+      EXPECT_TRUE(read->getMaterialByColorIndex(levelId, c.colours[i]).isNull());
+    }
+  }
+}
+
+// The levels are only told what an assignment flags: a colour the level
+// holds for the material by itself stays when the store is applied again.
+TEST_F(StoredAssignments, ApplyingAgainTellsTheLevelsOnlyTheFlaggedColours)
+{
+  const OdDgElementId walls = addLevel(*db, "Walls");
+  const OdDgElementId brick = addMaterial(*db, "Brick");
+  OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::of(db.get());
+  OdDgMaterialAssignment a;
+  a.setMaterialName(OdString("Brick"));
+  a.setMaterialHandle(brick.getHandle());
+  LevelData d;
+  d.setLevelName(OdString("Walls"));
+  d.setColorIndexAssigned(14, true);
+  a.addLevelMaterialAssignment(d);
+  store->addMaterialAssignment(a);
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(walls.openObject().get());
+  ASSERT_FALSE(level.isNull());
+  level->tellColorMaterial(9, OdString("Brick"), true);
+  ASSERT_EQ(level->getMaterialAssignmentCount(), 2u);
+  const bool changed = store->isChanged();
+  OdDgMaterialAssignmentElementPE::applyStoredAssignments(*db);
+  EXPECT_EQ(store->isChanged(), changed);
+  std::map<OdInt32, OdString> held;
+  for (OdUInt32 i = 0; i < level->getMaterialAssignmentCount(); ++i)
+    held.insert(level->getMaterialAssignment(i));
+  EXPECT_EQ(held, (std::map<OdInt32, OdString>{{9, OdString("Brick")}, {14, OdString("Brick")}}));
+  EXPECT_EQ(store->getMaterialByColorIndex(walls, 14), brick);
+  EXPECT_TRUE(store->getMaterialByColorIndex(walls, 9).isNull());
 }
 
 // The drawings' stored assignments: where they are, how many, and what

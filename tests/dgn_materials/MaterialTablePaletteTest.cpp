@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -311,6 +312,76 @@ TEST(MaterialPaletteNames, EachMaterialWordUpToItsCarriageReturn)
     SCOPED_TRACE(c.text);
     EXPECT_EQ(odDgReadPaletteMaterials(c.text), c.names);
   }
+}
+
+// The names are those of the whole palette, wherever the stream stands,
+// added to what the list holds.
+TEST(MaterialPaletteNames, TheWholeStreamIsListedWhereverItStands)
+{
+  const std::string text = "MS_PL--1\r\n\r\nmaterial Brick\r\nend\r\nmaterial Wood\r\nend\r\n";
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  stream->putBytes(text.data(), text.size());
+  for (const OdUInt64 at : {OdUInt64(0), OdUInt64(14), OdUInt64(text.size())})
+  {
+    SCOPED_TRACE(at);
+    stream->seek(static_cast<OdInt64>(at), OdDb::kSeekFromStart);
+    std::vector<OdString> names{OdString("Kept")};
+    odDgListPaletteMaterialNames(*stream, names);
+    EXPECT_EQ(names, (std::vector<OdString>{OdString("Kept"), OdString("Brick"), OdString("Wood")}));
+  }
+  OdMemoryStreamPtr empty = OdMemoryStream::create();
+  std::vector<OdString> none;
+  odDgListPaletteMaterialNames(*empty, none);
+  EXPECT_TRUE(none.empty());
+}
+
+// A line the reader does not return leaves nothing in `line`.
+TEST(MaterialPaletteLines, ALineWithoutItsCarriageReturnLeavesTheLineEmpty)
+{
+  const struct
+  {
+    const char* text;
+    bool read;
+    const char* line;
+  } cases[] = {{"abc", false, ""}, {"", false, ""}, {"x\r\n", true, "x"}, {"\r\n", true, ""}, {"y\r", true, "y"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    OdMemoryStreamPtr stream = OdMemoryStream::create();
+    stream->putBytes(c.text, std::strlen(c.text));
+    stream->rewind();
+    OdString line("stale");
+    EXPECT_EQ(OdDgMaterialPalette::readPaletteLine(*stream, line), c.read);
+    EXPECT_EQ(line, OdString(c.line));
+  }
+}
+
+// A palette the list names for a material is looked for as any palette
+// name is: inside the palette folders, by its last part when it carries
+// folders of another machine, never where an outside path points.
+TEST_F(MaterialTable, PalettesForANameAreFoundByThePaletteSearch)
+{
+  writePalette("woods.pal", {{"Oak", 0.4}});
+  char pattern[] = "/tmp/vt-material-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string outside = std::string(pattern) + "/stones.pal";
+  {
+    std::ofstream out(outside, std::ios::binary);
+    out << "MS_PL--1\r\n\r\nmaterial Slate\r\nend\r\n";
+  }
+  OdDgMaterialAssignments& store = db->materialAssignments();
+  store.paletteMaterials.emplace_back(OdString("Oak"), OdString("C:\\Materials\\woods.pal"));
+  store.paletteMaterials.emplace_back(OdString("Slate"), OdString(outside.c_str()));
+  OdDgMaterialTablePtr t = table();
+  const OdDgElementId oak = t->getAt(OdString("Oak"));
+  ASSERT_FALSE(oak.isNull());
+  EXPECT_NEAR(open(oak)->getDiffuseFactor(), 0.4, 1e-4);
+  // The outside palette counts as read, and brought nothing.
+  EXPECT_TRUE(t->getAt(OdString("Slate")).isNull());
+  EXPECT_EQ(store.palettesRead, (std::vector<OdString>{OdString("C:\\Materials\\woods.pal"),
+                                                       OdString(outside.c_str())}));
+  const std::string command = std::string("rm -rf '") + pattern + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST_F(MaterialTable, TheEnvironmentMapsKeepTheirSixNames)

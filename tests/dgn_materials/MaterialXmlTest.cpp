@@ -293,6 +293,62 @@ TEST_F(MaterialXml, KeptAndRepeatedContent)
   EXPECT_EQ(fromText(narrow(overwritten).c_str())->getGlow(), 9.0);
 }
 
+// Each owner reads its own words and keeps the rest: attributes of other
+// names as they come, child elements of other names that hold something,
+// the first of a name only (an attribute's name counts).
+TEST_F(MaterialXml, EachOwnerKeepsWhatItsOwnWordsLeave)
+{
+  MaterialPtr m = fromText("<Material glow=\"2\" odd=\"a\">"
+                           "<Map Type=\"1\" foo=\"x\" Flags=\"5\">"
+                           "<Layer LayerType=\"IMAGE\" bar=\"y\" LayerFlags=\"3\"><Layer q=\"1\"/>"
+                           "<UserData>u</UserData><UserData/><Extra z=\"1\"/><Extra z=\"2\"/></Layer>"
+                           "<Layer nope=\"1\"/><UserData>d</UserData><Shader a=\"1\"/><Shader a=\"2\"/>"
+                           "<foo k=\"1\"/><Empty/></Map>"
+                           "<odd x=\"1\"/><Other y=\"1\"/></Material>");
+  ASSERT_FALSE(m->getPatternMap().isNull());
+  const OdDgMaterialPatternPtr map = m->getPatternMap();
+  ASSERT_EQ(map->getLayerCount(), 1u);
+  const OdDgMaterialLayerPatternPtr layer = map->getLayer(0);
+  ASSERT_FALSE(layer.isNull());
+  struct Expected
+  {
+    const char* name;
+    bool complex;
+    const char* firstValue;   // the value, or a complex item's first child's
+  };
+  const auto check = [](const char* owner, const auto& items, std::initializer_list<Expected> expected) {
+    SCOPED_TRACE(owner);
+    ASSERT_EQ(items.getXmlItemCount(), expected.size());
+    OdUInt32 i = 0;
+    for (const Expected& e : expected)
+    {
+      const OdDgMaterialXmlItem item = items.getXmlItem(i++);
+      EXPECT_EQ(item.getName(), OdString(e.name));
+      EXPECT_EQ(item.isComplex(), e.complex) << e.name;
+      EXPECT_EQ(e.complex ? item.getChild(0).getValue() : item.getValue(), OdString(e.firstValue)) << e.name;
+    }
+  };
+  check("material", *m, {{"odd", false, "a"}, {"Other", true, "1"}});
+  check("map", *map, {{"foo", false, "x"}, {"Shader", true, "1"}});
+  check("layer", *layer, {{"bar", false, "y"}, {"Layer", true, "1"}, {"Extra", true, "1"}});
+  // The own words went to their fields, not to the kept items.
+  EXPECT_EQ(m->getGlow(), 2.0);
+  EXPECT_EQ(map->getFlags(), 5);
+  EXPECT_EQ(layer->getLayerFlags(), 3);
+  ASSERT_EQ(map->getUserDataCount(), 1u);
+  EXPECT_EQ(map->getUserData(0), OdString("d"));
+  ASSERT_EQ(layer->getUserDataCount(), 1u);
+  EXPECT_EQ(layer->getUserData(0), OdString("u"));
+  // What was kept is written back where it was read.
+  MaterialPtr again = fromText(narrow(m->writeXml()).c_str());
+  check("material again", *again, {{"odd", false, "a"}, {"Other", true, "1"}});
+  ASSERT_FALSE(again->getPatternMap().isNull());
+  check("map again", *again->getPatternMap(), {{"foo", false, "x"}, {"Shader", true, "1"}});
+  ASSERT_EQ(again->getPatternMap()->getLayerCount(), 1u);
+  check("layer again", *again->getPatternMap()->getLayer(0),
+        {{"bar", false, "y"}, {"Layer", true, "1"}, {"Extra", true, "1"}});
+}
+
 TEST_F(MaterialXml, TextIsUtf8BothWays)
 {
   const OdString name(L"Stra\u00dfe \u6728.jpg");

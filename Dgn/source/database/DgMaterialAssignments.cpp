@@ -14,6 +14,9 @@
 #include "tables/DgTables.h"
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgOwnRecordElements.h"
+#include "OdError.h"
+#include "OdFileStream.h"
+#include "OdRxSystemServices.h"
 
 namespace
 {
@@ -127,10 +130,21 @@ void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
     if (n.size() > 4 && lower(n.substr(n.size() - 4)) == L".dgn")
       return;
   }
-  std::string bytes;
-  if (!readWhole(path, bytes))
+  std::vector<OdString> names;
+  try
+  {
+    OdStreamBufPtr in = odrxSystemServices()->createFile(path, OdFileMode::kFileRead, OdFileMode::kShareDenyWrite,
+                                                         OdFileMode::kOpenExisting);
+    if (in.isNull())
+      return;
+    odDgListPaletteMaterialNames(*in, names);
+  }
+  catch (const OdError&)
+  {
+    // A palette that cannot be read holds no material for the list.
     return;
-  for (const OdString& material : odDgReadPaletteMaterials(bytes))
+  }
+  for (const OdString& material : names)
     store.paletteMaterials.emplace_back(material, path);
 }
 
@@ -238,6 +252,20 @@ std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes)
     from = end + 1;
   }
   return names;
+}
+
+void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names)
+{
+  // The whole file, wherever the stream stands; a stream too large to be a
+  // palette lists nothing.
+  const OdUInt64 length = stream.length();
+  if (length == 0 || length > kMaxTextFile)
+    return;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  stream.seek(0, OdDb::kSeekFromStart);
+  stream.getBytes(&bytes[0], bytes.size());
+  const std::vector<OdString> found = odDgReadPaletteMaterials(bytes);
+  names.insert(names.end(), found.begin(), found.end());
 }
 
 void odDgReadMaterialAssignmentFile(OdDgDatabase* db)

@@ -14,6 +14,7 @@
 
 #include "database/DgElementId.h"
 #include "OdRxObject.h"
+#include "OdStreamBuf.h"
 #include "OdString.h"
 
 class OdDgDatabase;
@@ -55,8 +56,13 @@ OdString odDgFindMaterialFile(const OdDgDatabase* database, const OdString& name
 // after it is dropped, whatever it is; what follows the last carriage
 // return is no line.
 std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes);
-// The material names of a palette file, in file order.
+// The material names of a palette file, in file order: each "material"
+// word, one separating character and the text up to the next CR; a word
+// with no CR after it ends the list.
 std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes);
+// The same for a whole palette stream, read from its start whatever its
+// position, appended to `names`.
+void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names);
 
 // Reads the material assignment file of the database's file and applies it:
 // each assignment line adds its (colour, material) pair to the level of

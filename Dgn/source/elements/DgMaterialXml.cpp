@@ -3,8 +3,12 @@
 // definition follows its material X-attribute.
 #include "elements/DgMaterialXml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 #include <tinyxml2.h>
 
 #include "database/DgDatabase.h"
@@ -140,6 +144,19 @@ bool isNamed(const tinyxml2::XMLElement* element, const char* name)
   return decodeXmlUtf8(element->Name()) == OdString(name);
 }
 
+// An owner's own words, which its reader takes itself: the attributes its
+// table names and the child elements it reads. Everything else is kept.
+template <class CodeOf>
+std::function<bool(const OdString&, bool)> ownWords(CodeOf codeOf, std::initializer_list<const char*> elements)
+{
+  const std::vector<OdString> names(elements.begin(), elements.end());
+  return [codeOf, names](const OdString& name, bool isElement) {
+    if (!isElement)
+      return codeOf(name) != 0;
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+}
+
 // Kept simple items as attributes, complex ones as child elements, in
 // list order.
 void writeKept(tinyxml2::XMLElement* element, const OdDgMaterialXmlItemList& items) { writeKeptXmlItems(element, items); }
@@ -261,22 +278,16 @@ bool OdDgMaterialLayerPattern::readXml(const tinyxml2::XMLElement* element)
     case kLayerXmlBrightnessR: setComponent(m_brightness, 0, xmlAttributeDouble(a)); break;
     case kLayerXmlBrightnessG: setComponent(m_brightness, 1, xmlAttributeDouble(a)); break;
     case kLayerXmlBrightnessB: setComponent(m_brightness, 2, xmlAttributeDouble(a)); break;
-    default: m_xmlItems.appendXmlItem(OdDgMaterialXmlItem(name, decodeXmlUtf8(a->Value()), false)); break;
+    default: break;
     }
   }
   for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
   {
-    if (isNamed(child, "UserData"))
-    {
-      OdString text;
-      if (readXmlElementText(child, text))
-        addUserData(text);
-      continue;
-    }
-    OdDgMaterialXmlItem item;
-    if (readXmlItemElement(child, item))
-      m_xmlItems.addXmlItem(item);
+    OdString text;
+    if (isNamed(child, "UserData") && readXmlElementText(child, text))
+      addUserData(text);
   }
+  readKeptXmlItems(element, m_xmlItems, ownWords(layerXmlAttributeFromName, {"UserData"}));
   return typed;
 }
 
@@ -366,7 +377,7 @@ void OdDgMaterialPattern::readXml(const tinyxml2::XMLElement* element)
       break;
     case kMapXmlBumpFlags: setBumpFlags(xmlAttributeInt(a)); break;
     case kMapXmlBumpScale: setBumpScale(xmlAttributeDouble(a)); break;
-    default: m_xmlItems.appendXmlItem(OdDgMaterialXmlItem(name, decodeXmlUtf8(a->Value()), false)); break;
+    default: break;
     }
   }
   for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
@@ -383,13 +394,8 @@ void OdDgMaterialPattern::readXml(const tinyxml2::XMLElement* element)
       if (readXmlElementText(child, text))
         addUserData(text);
     }
-    else
-    {
-      OdDgMaterialXmlItem item;
-      if (readXmlItemElement(child, item))
-        m_xmlItems.addXmlItem(item);
-    }
   }
+  readKeptXmlItems(element, m_xmlItems, ownWords(mapXmlAttributeFromName, {"Layer", "UserData"}));
 }
 
 void OdDgMaterialPattern::writeXml(tinyxml2::XMLElement* element) const
@@ -536,9 +542,13 @@ void OdDgMaterialTableRecord::readXmlAttributes(const tinyxml2::XMLElement* elem
       m_version = static_cast<OdUInt32>(xmlAttributeInt(a));
       m_hasVersion = true;
       break;
-    default: m_xmlItems.appendXmlItem(OdDgMaterialXmlItem(name, decodeXmlUtf8(a->Value()), false)); break;
+    default: break;
     }
   }
+  // The attributes of other names; the child elements are the document's.
+  readKeptXmlItems(element, m_xmlItems, [](const OdString& name, bool isElement) {
+    return isElement || materialXmlAttributeFromName(name) != 0;
+  });
 }
 
 OdString OdDgMaterialTableRecord::writeXml() const
@@ -590,12 +600,12 @@ bool OdDgMaterialTableRecord::readXmlDocument(const tinyxml2::XMLDocument& docum
       else if (map->getType() == OdDgMaterialPattern::kBumpMap && m_bumpMap.isNull())
         m_bumpMap = map;
       offerMap(map);
-      continue;
     }
-    OdDgMaterialXmlItem item;
-    if (readXmlItemElement(child, item))
-      m_xmlItems.addXmlItem(item);
   }
+  // The child elements of other names (the attributes are read above).
+  readKeptXmlItems(root, m_xmlItems, [](const OdString& name, bool isElement) {
+    return !isElement || name == OdString("Map");
+  });
   return true;
 }
 

@@ -394,13 +394,19 @@ void OdDgMaterialTableRecord::takeDefinition(const OdDgMaterialTableRecord& othe
 
 void OdDgMaterialTableRecord::subSetName(const OdString& name)
 {
-  // Two materials of one name would leave the table finding one of them
-  // only.
   const OdDgElementId owner = ownerId();
   if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
-    if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
+    if (OdDgElementPtr opened = owner.openObject())
     {
-      // Only the table's own records: a palette's namesake is no clash.
+      // A material held by anything but a table has no name index to keep
+      // in step: renaming it would leave the owner finding it under its old
+      // name.
+      OdDgTable* table = dynamic_cast<OdDgTable*>(opened.get());
+      if (!table)
+        throw OdError_NotThatKindOfClass(opened->isA(), OdDgTable::desc());
+      // Two materials of one name would leave the table finding one of
+      // them only. Only the table's own records: a palette's namesake is
+      // no clash.
       const OdDgElementId other = table->baseGetAt(name);
       if (!other.isNull() && other != elementId())
         throw OdError(eDuplicateRecordName);
@@ -410,7 +416,8 @@ void OdDgMaterialTableRecord::subSetName(const OdString& name)
 
 void OdDgMaterialTableRecord::setDescription(const OdString& text)
 {
-  assertWriteEnabled();
+  // Like the material's values, the description is written as given: no
+  // write check.
   setStringLinkageText(3, text);
 }
 

@@ -777,8 +777,12 @@ public:
 
   // The name is the string linkage of key 1 (the table record's); a
   // material in a table is not renamed onto the name of another material
-  // of that table (OdError(eDuplicateRecordName), nothing changed).
-  // The description is the string linkage of key 3.
+  // of that table (OdError(eDuplicateRecordName), nothing changed), and
+  // one whose owner is no table is not renamed at all
+  // (OdError_NotThatKindOfClass). One without an owner, or whose owner does
+  // not open, just takes the text.
+  // The description is the string linkage of key 3, set without a write
+  // check like the material's values.
   OdString getDescription() const { return getStringLinkageText(3); }
   void setDescription(const OdString& text);
   OdUInt32 getEntryId() const override { return m_entryId; }

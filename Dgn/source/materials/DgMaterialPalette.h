@@ -18,7 +18,8 @@ const char* const kVersion0Line = "MS_PL--0";
 constexpr std::size_t kMaxLineBytes = 65536;
 
 // One line up to its CR; the byte after the CR (the line feed) is taken
-// with it. False at the end of the stream, also for a last line without CR.
+// with it. False, `line` empty, at the end of the stream, also for a last
+// line without CR.
 bool readPaletteLine(OdStreamBuf& stream, OdString& line);
 // The text and CR LF.
 void writePaletteLine(OdStreamBuf& stream, const OdString& line);

@@ -154,6 +154,9 @@ void writeScaleMode(OdStreamBuf& s, int scaleMode, const OdString& scaleWord, co
 
 bool readPaletteLine(OdStreamBuf& stream, OdString& line)
 {
+  // A line not ended by a CR leaves nothing behind, not the caller's
+  // previous line.
+  line = OdString();
   std::string bytes;
   for (;;)
   {

@@ -182,11 +182,13 @@ bool OdDgMaterialTable::loadPaletteFor(const OdString& name)
     if (std::find(store.palettesRead.begin(), store.palettesRead.end(), palette) != store.palettesRead.end())
       continue;
     store.palettesRead.push_back(palette);
+    // Made resident with the first palette it reads.
     OdSmartPtr<OdDgMaterialTable> target = paletteTableOf(*db, kDgOpenForWrite);
     if (target.isNull())
       return loaded;
-    // The lists hold paths the host's search resolved already.
-    readPaletteFile(*target, palette);
+    // Found again through the palette search, like any palette name: what
+    // the list holds came from a file and leads nowhere else.
+    target->loadPalette(palette);
     loaded = true;
   }
   return loaded;
@@ -247,16 +249,3 @@ void OdDgMaterialTable::setEnvironmentMaps(const OdDgMaterialEnvironmentMaps& ma
   setRight(maps.right);
 }
 
-void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names)
-{
-  std::string bytes;
-  const OdUInt64 length = stream.length();
-  const OdUInt64 at = stream.tell();
-  if (length > at && length - at <= kOdDgMaxPaletteFile)
-  {
-    bytes.resize(static_cast<std::size_t>(length - at));
-    stream.getBytes(&bytes[0], bytes.size());
-  }
-  const std::vector<OdString> found = odDgReadPaletteMaterials(bytes);
-  names.insert(names.end(), found.begin(), found.end());
-}

@@ -207,12 +207,18 @@ void OdDgMaterialTableExtData::forEachLevel(
 
 void OdDgMaterialTableExtData::apply(std::size_t i)
 {
-  if (i >= m_assignments.size())
-    return;
+  // An assignment whose material is not in the database tells no level:
+  // the lookups and the level records stay as they were.
+  if (i < m_assignments.size() && index(i))
+    tellLevels(m_assignments[i], true, false);
+}
+
+bool OdDgMaterialTableExtData::index(std::size_t i)
+{
   const Assignment& a = m_assignments[i];
   const OdDgElementId material = materialOfHandle(a.getMaterialHandle());
   if (material.isNull())
-    return;
+    return false;
   forEachLevel(a, [&](const LevelData& d, const OdDgElementId& level) {
     ColorLists& lists = m_byIndex[level];
     for (OdUInt32 c = 0; c < 256; ++c)
@@ -224,7 +230,7 @@ void OdDgMaterialTableExtData::apply(std::size_t i)
     for (OdUInt32 t = 0; t < d.getTrueColorCount(); ++t)
       rgb[d.getTrueColor(t)] = material;
   });
-  tellLevels(m_assignments[i], true, false);
+  return true;
 }
 
 void OdDgMaterialTableExtData::unapply(std::size_t i)
@@ -264,7 +270,13 @@ void OdDgMaterialTableExtData::reapply()
   m_byIndex.clear();
   m_byRgb.clear();
   for (std::size_t i = 0; i < m_assignments.size(); ++i)
-    apply(i);
+  {
+    index(i);
+    // The levels hear of every colour index an assignment flags, by the
+    // material's name, whether or not its handle finds the material (one
+    // a palette brings, say); nothing is taken from them.
+    tellLevels(m_assignments[i], true, true);
+  }
 }
 
 // ---- the list

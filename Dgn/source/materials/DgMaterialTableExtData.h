@@ -76,8 +76,9 @@ public:
   void readFromXAttribute(const OdRxObject* xattribute);
   // The stored form: null for an empty store.
   void writeToXAttribute(OdDgMaterialTableExtXAttributePtr& xattribute) const;
-  // Every assignment applied again: the lookups are rebuilt and the level
-  // records told (after a read, once the levels are all there).
+  // After a read, once the levels are all there: the lookups are rebuilt
+  // from every assignment, and the level records are told of each colour
+  // index an assignment flags, whatever its material handle finds.
   void reapply();
 
   // Set by every change since the store was read or saved: a save writes
@@ -104,6 +105,9 @@ private:
   void forEachLevel(const OdDgMaterialAssignment& a,
                     const std::function<void(const OdDgLevelMaterialAssignmentData&, const OdDgElementId&)>& run) const;
   void apply(std::size_t i);
+  // The lookups of assignment i; false (nothing changed) when its handle
+  // finds no material.
+  bool index(std::size_t i);
   void unapply(std::size_t i);
   void purge();
   void tellLevels(const OdDgMaterialAssignment& a, bool takes, bool setFlagsOnly);
