@@ -277,6 +277,12 @@ TEST_F(CellTextNode, ParagraphsEndWithAFlagOrWithTheirLineFeeds)
       {{run(L"A"), L"", run(L"B")}, L"", {L"A", L"B"}, {L"\n\n", L""}, {false, true}},
       {{run(L"A") + L"<Tab/><Tab/>" + run(L"B")}, L"", {L"A", L"B"}, {L"\t\t", L""}, {false, true}},
       {{run(L"") + run(L""), run(L"C")}, L"\n\n", {L"C"}, {L""}, {true}},
+      // A last run of spaces is trimmed away: the text before it ends the
+      // paragraph, and takes the tabs that followed it.
+      {{run(L"A") + run(L" "), run(L"B")}, L"", {L"A", L"B"}, {L"", L""}, {true, true}},
+      {{run(L"A") + run(L" "), L"", run(L"B")}, L"", {L"A", L"B"}, {L"\n\n", L""}, {false, true}},
+      {{run(L"A") + run(L"  ") + L"<Tab/>" + run(L"B")}, L"", {L"A", L"B"}, {L"\t", L""}, {false, true}},
+      {{run(L"A"), run(L"B") + run(L" ")}, L"", {L"A", L"B"}, {L"", L""}, {true, true}},
   };
   for (const Case& c : cases)
   {

@@ -84,7 +84,8 @@ std::string fixed(double value, int decimals)
 {
   if (!std::isfinite(value))
     value = 0.0;
-  char text[64];
+  // Room for the largest double in full (309 digits) and its decimals.
+  char text[400];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0");
 }
@@ -322,7 +323,9 @@ void readNumbers(const OdString& value, double* out, int count)
     const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
     const bool read = r.ec == std::errc() && r.ptr != p;
     out[i] = read && std::isfinite(v) ? v : 0.0;
-    if (read)
+    // A number out of the double's range still ends where its text does
+    // (it reads as 0): the numbers after it are read in their places.
+    if (r.ptr != p && (read || r.ec == std::errc::result_out_of_range))
       at = r.ptr;
   }
 }

@@ -90,6 +90,24 @@ bool isEmptyTextRun(const Style& run)
 // `all` walks on through every empty text run of a paragraph (the leading
 // walk), otherwise only the first run is looked at. Answers the first
 // paragraph not passed over completely.
+// Whether a run gives the node a text of its own: a plain run whose
+// text is empty (a last run of spaces trimmed away) gives none.
+bool makesText(const Style& run)
+{
+  const Run& content = run.runContent();
+  switch (content.m_kind)
+  {
+  case Run::kRunText:
+    return !content.m_text.isEmpty();
+  case Run::kRunEnterDataField:
+  case Run::kRunStackedFraction:
+  case Run::kRunFieldText:
+    return true;
+  default:
+    return false;
+  }
+}
+
 unsigned walkBlankParagraphs(const OdArray<OdDgTableCellContentParagraph>& paragraphs, unsigned first, bool all,
                              OdString& ws)
 {
@@ -364,8 +382,15 @@ void OdDgTableCellContentParser::fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, 
       if (text.isNull())
         continue;
 
-      const bool lastRun = r + 1 == paragraph.m_runs.size();
-      OdString ws = repeated(L'\t', content.m_tabsAfter);
+      // Runs after this one that give no text leave their tabs to it; when
+      // no run after it gives one, it ends the paragraph and carries the
+      // paragraph's break.
+      OdUInt32 tabs = content.m_tabsAfter;
+      unsigned next = r + 1;
+      for (; next < paragraph.m_runs.size() && !makesText(paragraph.m_runs[next]); ++next)
+        tabs += paragraph.m_runs[next].runContent().m_tabsAfter;
+      const bool lastRun = next == paragraph.m_runs.size();
+      OdString ws = repeated(L'\t', tabs);
       if (lastRun && !lastParagraph)
       {
         if (!ws.isEmpty())
