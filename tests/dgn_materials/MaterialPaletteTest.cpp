@@ -626,3 +626,41 @@ TEST(PaletteReaders, DamagedTextEndsWithoutHarm)
     }
   }
 }
+
+TEST(PaletteReaders, NumbersOutOfRangeReadAsZeroInTheirPlaces)
+{
+  struct Case
+  {
+    const char* line;
+    OdGePoint3d scale;
+  } cases[] = {
+      {"  pattern_scale 1e-400 2", OdGePoint3d(0, 2, 1)},
+      {"  pattern_scale 1e999 3", OdGePoint3d(0, 3, 1)},
+      {"  pattern_scale 4 -1e999", OdGePoint3d(4, 0, 1)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.line);
+    Material m = readV1(std::string("material x\n pattern a.jpg\n") + c.line + "\nend\n");
+    OdDgMaterialPatternPtr map = m->getPatternMap();
+    ASSERT_FALSE(map.isNull());
+    EXPECT_EQ(map->getScale(), c.scale);
+  }
+}
+
+TEST(PaletteReaders, HugeValuesAreWrittenInFull)
+{
+  Material m = newMaterial();
+  m->setName(OdString("big"));
+  OdDgMaterialPatternPtr pattern = OdDgMaterialPattern::createObject(1);
+  pattern->setFileName(OdString("a.jpg"));
+  pattern->setAngle(1e60);
+  m->addMap(pattern);
+  OdMemoryStreamPtr s = OdMemoryStream::create();
+  ASSERT_TRUE(writePaletteEntry(*m, *s));
+  s->seek(0, OdDb::kSeekFromStart);
+  Material back = newMaterial();
+  ASSERT_TRUE(readPaletteEntry(*back, *s, true));
+  ASSERT_FALSE(back->getPatternMap().isNull());
+  EXPECT_DOUBLE_EQ(back->getPatternMap()->getAngle(), 1e60);
+}
