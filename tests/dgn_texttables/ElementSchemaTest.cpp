@@ -5,9 +5,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "module/DgModule.h"
 #include "texttables/DgElementSchema.h"
+#include "texttables/DgElementSchemaXAttribute.h"
 #include "texttables/DgPlacementSchemas.h"
 #include "OdError.h"
 #include "SchemaFixtures.h"
@@ -479,6 +484,144 @@ TEST(SchemaBinaryForm, OffsetsAndCountsStayInsideTheRecord)
     OdByteReader r(d.getPtr(), d.size());
     OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
     EXPECT_THROW(impl(s).readValues(schema, r), OdError) << i;
+  }
+}
+
+namespace
+{
+void putWord(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+// A record of one value with a tail under prototype 9, schema 0: the ids,
+// the default header bytes, the null-flags word, the value's two offset
+// entries and `span` as its data.
+OdBinaryData recordWithTail(const std::vector<OdUInt8>& span)
+{
+  std::vector<OdUInt8> out = {9, 0, 0, 0};
+  const OdBinaryData header = OdDgTablePrototypeData::getDefaultHeaderData();
+  out.insert(out.end(), header.getPtr(), header.getPtr() + header.size());
+  putWord(out, 0xFFFFFFFE);
+  putWord(out, 12);
+  putWord(out, 12 + static_cast<OdUInt32>(span.size()));
+  out.insert(out.end(), span.begin(), span.end());
+  return bytes(out);
+}
+
+// The data of a list of `n` elements: count, null flags, the inner offsets
+// and the elements, as `element(i)` gives them; `offsetOf(i, first)`
+// places element i (`first`: where the first one starts when they follow
+// one another).
+template <class Element, class OffsetOf>
+std::vector<OdUInt8> listSpan(OdUInt32 n, Element element, OffsetOf offsetOf)
+{
+  std::vector<OdUInt8> out;
+  putWord(out, n);
+  putWord(out, odDgNullFlagsForCount(n));
+  const OdUInt32 first = 8 + 4 * n;
+  for (OdUInt32 i = 0; i < n; ++i)
+    putWord(out, offsetOf(i, first));
+  for (OdUInt32 i = 0; i < n; ++i)
+  {
+    const std::vector<OdUInt8> e = element(i);
+    out.insert(out.end(), e.begin(), e.end());
+  }
+  return out;
+}
+
+long peakKilobytes()
+{
+  rusage use;
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+} // namespace
+
+TEST(SchemaBinaryForm, ListElementsTakeNoMoreThanTheirValuesData)
+{
+  OdDgModuleScope module;
+  // Lists of about 100 KB. Laid out one element after another they read
+  // whole; with every inner offset naming the same large element (or, for
+  // strings, alternating so that every other string runs over it) they
+  // would make thousands of copies of it: refused, in little memory.
+  const OdUInt32 sound = 1000, hostile = 12000;
+  const OdUInt32 variableLength = 96, stringUnits = 47;
+  const OdUInt32 blob = 52000;
+  auto variable = [](OdUInt32 length, OdUInt8 fill) {
+    std::vector<OdUInt8> v;
+    putWord(v, length);
+    v.insert(v.end(), length, fill);
+    return v;
+  };
+  auto text = [](OdUInt32 units, OdUInt8 letter) {
+    std::vector<OdUInt8> v;
+    for (OdUInt32 k = 0; k < units; ++k)
+      v.insert(v.end(), {letter, 0});
+    v.insert(v.end(), {0, 0});
+    return v;
+  };
+  struct Case
+  {
+    const char* what;
+    OdInt32 itemType;
+    std::vector<OdUInt8> span;
+    bool reads;
+  };
+  const Case cases[] = {
+    {"variables one after another", 1,
+     listSpan(sound, [&](OdUInt32 i) { return variable(variableLength, static_cast<OdUInt8>(i)); },
+              [&](OdUInt32 i, OdUInt32 first) { return first + i * (4 + variableLength); }),
+     true},
+    {"every variable the same large one", 1,
+     listSpan(hostile, [&](OdUInt32 i) { return i == 0 ? variable(blob, 7) : std::vector<OdUInt8>(); },
+              [](OdUInt32, OdUInt32 first) { return first; }),
+     false},
+    {"strings one after another", 19,
+     listSpan(sound, [&](OdUInt32 i) { return text(stringUnits, static_cast<OdUInt8>('a' + i % 26)); },
+              [&](OdUInt32 i, OdUInt32 first) { return first + i * (2 * stringUnits + 2); }),
+     true},
+    {"every other string over the same large text", 19,
+     listSpan(hostile, [&](OdUInt32 i) { return i == 0 ? text(blob / 2, 'x') : std::vector<OdUInt8>(); },
+              [&](OdUInt32 i, OdUInt32 first) { return i % 2 ? first + blob + 2 : first; }),
+     false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.span.size(), 90000u);
+    OdDgTablePrototypeData p = prototypeWith(9, {schemaOf(0, L"S", {{L"v", c.itemType}})});
+    p.setName(L"Elsewhere");
+    const OdBinaryData record = recordWithTail(c.span);
+    const long before = peakKilobytes();
+    OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+    const bool read = s->readData(&p, record);
+    const OdDgElementSchemaPtr made = odDgElementSchemaFor(record, 0, &p);
+    EXPECT_LT(peakKilobytes() - before, 64L * 1024);
+    EXPECT_EQ(c.reads, read);
+    EXPECT_EQ(!c.reads, made->isKindOf(OdDgProxyTableElementSchema::desc()));
+    if (!c.reads)
+    {
+      EXPECT_EQ(vec(record), vec(made->getData()));
+      continue;
+    }
+    ASSERT_EQ(1u, s->getPropertyCount());
+    const OdDgSchemaValue v = s->getPropertyAt(0);
+    if (c.itemType == 1)
+    {
+      ASSERT_EQ(sound, v.getVariableList().getCount());
+      const OdBinaryData last = v.getVariableList().getAt(sound - 1).getBinaryData();
+      EXPECT_EQ(std::vector<OdUInt8>(variableLength, static_cast<OdUInt8>(sound - 1)), vec(last));
+    }
+    else
+    {
+      ASSERT_EQ(sound, v.getStringArray().size());
+      EXPECT_EQ(OdString(std::wstring(stringUnits, static_cast<wchar_t>('a' + (sound - 1) % 26)).c_str()),
+                v.getStringArray()[sound - 1]);
+    }
+    // What reads writes back the same.
+    EXPECT_EQ(vec(record), vec(s->getData()));
   }
 }
 

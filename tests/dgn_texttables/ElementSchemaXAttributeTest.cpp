@@ -234,9 +234,9 @@ TEST(ElementSchemaXAttribute, PrototypeNameAndClassNamePickTheClass)
   const Case cases[] = {
     {"table cell", L"TextTableElementPrivateSchema", standardCellData(4), 1, "OdDgCellTableElementSchema"},
     {"table, other class", L"TextTableElementPrivateSchema", plain, 1, "OdDgPrototypeBasedElementSchema"},
-    // The record names another prototype: the generic schema cannot read it
-    // by this layout, yet a known prototype keeps it in that schema.
-    {"table, other class, unread", L"TextTableElementPrivateSchema", plain, 3, "OdDgPrototypeBasedElementSchema"},
+    // The record names another prototype: it does not read by this layout,
+    // and is kept as it came even under a prototype known here.
+    {"table, other class, unread", L"TextTableElementPrivateSchema", plain, 3, "OdDgProxyTableElementSchema"},
     {"cell definition", L"PCMPersistence", schemaOf(4, L"PCMCellDef", {{L"ModelID", 5}, {L"Name", 9}}), 1,
      "OdDgPCMCellDefSchema"},
     {"snippet", L"dgnTextSnippetStoredSchema",
@@ -272,6 +272,63 @@ TEST(ElementSchemaXAttribute, PrototypeNameAndClassNamePickTheClass)
   const OdBinaryData record = bytes(with(head(1, 9), {1, 2, 3, 4}));
   EXPECT_EQ("OdDgProxyTableElementSchema", className(odDgElementSchemaFor(record, 9, &prototype).get()));
   EXPECT_EQ("OdDgProxyTableElementSchema", className(odDgElementSchemaFor(record, 4, nullptr).get()));
+}
+
+TEST(ElementSchemaXAttribute, AKnownClassWhoseRecordDoesNotReadByItsLayoutIsAProxy)
+{
+  OdDgModuleScope module;
+  // Layouts of the table's classes with one item more than the standard
+  // ones: their records take the generic road, and cut short they do not
+  // read by it. The table data record stays longer than its fixed record
+  // and the cell record is a sound fixed record, so neither may be taken
+  // for one.
+  OdDgPrototypeSchema tableData = standardTableData(0, true);
+  tableData.addNewItem(L"Extra", 9);
+  OdDgPrototypeSchema cellData = standardCellData(6);
+  cellData.addNewItem(L"Extra", 9);
+  const OdDgPrototypeSchema rowData =
+      schemaOf(3, L"RowData", {{L"Index", 5}, {L"HeightLock", 2}, {L"Height", 4}, {L"Extra", 9}});
+  struct Case
+  {
+    const char* cls;
+    OdUInt32 kind;
+    OdUInt16 schemaId;
+  };
+  const Case cases[] = {
+    {"OdDgTableDataTableElementSchema", 0, 0},
+    {"OdDgCellTableElementSchema", 1, 6},
+    {"OdDgRowTableElementSchema", 6, 3},
+  };
+  OdDgTablePrototypeData prototype = prototypeWith(1, {tableData, cellData, rowData});
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.cls);
+    OdDgPrototypeBasedElementSchemaPtr writer =
+        OdDgPrototypeBasedElementSchema::cast(OdDgElementSchema::createByType(c.kind, OdBinaryData()));
+    ASSERT_FALSE(writer.isNull());
+    ASSERT_TRUE(writer->applyPrototype(&prototype));
+    writer->setProperty(OdDgSchemaValue(L"Extra", OdString(L"tail")));
+    const std::vector<OdUInt8> record = vec(writer->getData());
+    EXPECT_EQ(c.schemaId, record[2] | record[3] << 8);
+
+    // Whole, it reads as its class and keeps the item the class lacks.
+    const OdDgElementSchemaPtr read = odDgElementSchemaFor(bytes(record), c.schemaId, &prototype);
+    ASSERT_EQ(c.cls, className(read.get()));
+    OdDgSchemaValue extra;
+    ASSERT_TRUE(OdDgPrototypeBasedElementSchema::cast(read)->getProperty(L"Extra", extra));
+    EXPECT_EQ(OdString(L"tail"), extra.getString());
+    EXPECT_EQ(record, vec(read->getData()));
+
+    // Cut short by one or more bytes of the text: kept unread, as it came.
+    for (std::size_t cut : {std::size_t(1), std::size_t(2), std::size_t(9)})
+    {
+      const std::vector<OdUInt8> shorter(record.begin(), record.end() - cut);
+      const OdDgElementSchemaPtr damaged = odDgElementSchemaFor(bytes(shorter), c.schemaId, &prototype);
+      EXPECT_EQ("OdDgProxyTableElementSchema", className(damaged.get())) << cut;
+      EXPECT_EQ(shorter, vec(damaged->getData())) << cut;
+      EXPECT_EQ(c.schemaId, damaged->getType()) << cut;
+    }
+  }
 }
 
 TEST(ElementSchemaXAttribute, SetSchemaKeepsTheSchemasRecord)

@@ -218,6 +218,26 @@ OdArray<T> readArray(OdByteReader& r, std::size_t size, Read read)
   return a;
 }
 
+// What the elements of one variable list or string array take from their
+// span. Each element names its own place by an inner offset, and many may
+// name the same bytes: without this, a record of n bytes could make n / 4
+// copies of itself. Written lists lay their elements one after the other,
+// so they never take more than the span holds.
+class SpanBudget
+{
+public:
+  explicit SpanBudget(std::size_t size) : m_left(size) {}
+  void take(std::size_t n)
+  {
+    if (n > m_left)
+      throw OdError(eEndOfFile);
+    m_left -= n;
+  }
+
+private:
+  std::size_t m_left;
+};
+
 // The tail data of one value, read from a span that holds exactly it.
 void readTail(OdByteReader& r, OdDgSchemaValue& v)
 {
@@ -251,10 +271,12 @@ void readTail(OdByteReader& r, OdDgSchemaValue& v)
       std::vector<OdUInt32> offsets(n);
       for (OdUInt32& o : offsets)
         o = r.readU32();
+      SpanBudget budget(r.size());
       for (OdUInt32 o : offsets)
       {
         r.seek(o);
         const OdUInt32 length = r.readU32();
+        budget.take(4 + static_cast<std::size_t>(length));
         list.append(OdDgSchemaVariable(r.readBinary(length)));
       }
     }
@@ -269,10 +291,12 @@ void readTail(OdByteReader& r, OdDgSchemaValue& v)
       o = r.readU32();
     OdArray<OdString> strings;
     strings.reserve(n);
+    SpanBudget budget(r.size());
     for (OdUInt32 i = 0; i < n; ++i)
     {
       const OdUInt32 end = i + 1 < n ? offsets[i + 1] : static_cast<OdUInt32>(r.size());
       const OdUInt32 length = end > offsets[i] ? end - offsets[i] : 0;
+      budget.take(length);
       r.seek(offsets[i]);
       OdByteReader one = r.subReader(length);
       strings.push_back(readText(one, length));

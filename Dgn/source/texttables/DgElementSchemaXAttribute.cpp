@@ -60,19 +60,12 @@ OdDgElementSchemaPtr newOfKind(OdUInt32 kind)
 }
 
 // The kind a prototype's name and the schema's class name pick; the
-// generic kind for any other class. `named`: the prototype is one whose
-// classes this library knows.
-OdUInt32 kindFor(const OdString& prototypeName, const OdString& schemaClassName, bool& named)
+// generic kind for any other class or prototype.
+OdUInt32 kindFor(const OdString& prototypeName, const OdString& schemaClassName)
 {
-  named = false;
   for (const KindRow& row : kKinds)
-  {
-    if (*row.prototypeName == 0 || prototypeName != row.prototypeName)
-      continue;
-    named = true;
-    if (schemaClassName == row.schemaClassName)
+    if (*row.prototypeName != 0 && prototypeName == row.prototypeName && schemaClassName == row.schemaClassName)
       return row.kind;
-  }
   return kGenericKind;
 }
 
@@ -129,21 +122,19 @@ OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 s
   OdDgPrototypeSchema layout;
   if (!prototype || record.size() < kRecordHeadSize || !prototype->getSchemaAt(schemaId, layout))
     return odDgProxyElementSchemaFor(record);
-  bool named = false;
-  const OdUInt32 kind = kindFor(prototype->getName(), layout.getName(), named);
+  const OdUInt32 kind = kindFor(prototype->getName(), layout.getName());
   OdDgPrototypeBasedElementSchemaPtr schema = OdDgPrototypeBasedElementSchema::cast(newOfKind(kind).get());
   if (schema.isNull())
     return odDgProxyElementSchemaFor(record);
   try
   {
+    // A record that does not read by its prototype's layout is kept as it
+    // came, whatever the prototype: parsed as the class's fixed record
+    // instead, a generic record would load as whatever its bytes happen to
+    // say there and be written back in that form.
     if (schema->readData(prototype, record))
       return schema.get();
-    // A class of a prototype known here keeps the record it could not
-    // read by the layout; for any other prototype it is not understood.
-    if (!named)
-      return odDgProxyElementSchemaFor(record);
-    schema->setData(record);
-    return schema.get();
+    return odDgProxyElementSchemaFor(record);
   }
   catch (const OdError&)
   {

@@ -63,8 +63,8 @@ bool odDgTablePrototypeDataAt(OdDgDatabase* db, OdUInt16 prototypeId, OdDgTableP
 
 // A schema object for `record` (schema id `schemaId`) read by `prototype`
 // (none: the record cannot be understood): the class the prototype's name
-// and the schema's class name pick, else the generic schema, else a proxy.
-// Never null.
+// and the schema's class name pick, else the generic schema; a proxy when
+// the record does not read by the prototype's layout. Never null.
 OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 schemaId,
                                           const OdDgTablePrototypeData* prototype);
 // A proxy keeping `record`, answering its schema id word as its kind and

@@ -100,14 +100,17 @@ public:
     {
       if (found && static_cast<OdInt16>(schema.getId()) >= 0)
       {
-        takeFromPrototype(*prototype, schema, true);
+        takeFromPrototype(*prototype, schema);
         takeStandardSchema(schema);
       }
       m_fixed = true;
       return true;
     }
+    // Both roads carry the prototype's header words: a schema made afresh
+    // for a save otherwise writes its defaults where the records of the
+    // same table carry the prototype's.
     if (found)
-      takeFromPrototype(*prototype, schema, false);
+      takeFromPrototype(*prototype, schema);
     handIdsToBase();
     handValuesToBase(found ? &schema : nullptr);
     return conformValues(prototype);
@@ -192,18 +195,13 @@ protected:
     return Base::getProperty(OdString(field.key), v) && v.getType() == odDgMemberValueType(field.itemType);
   }
 
-  // The prototype's ids and header words, on the fixed road only for a
-  // schema id that is not negative.
-  void takeFromPrototype(const OdDgTablePrototypeData& prototype, const OdDgPrototypeSchema& schema,
-                         bool withHeaderWords)
+  // The prototype's ids and header words.
+  void takeFromPrototype(const OdDgTablePrototypeData& prototype, const OdDgPrototypeSchema& schema)
   {
     m_protoId = prototype.getPrototypeId();
     m_schemaIdCopy = schema.getId();
-    if (withHeaderWords)
-    {
-      m_headerWord1 = prototype.getHeaderWord1();
-      m_headerWord2 = prototype.getHeaderWord2();
-    }
+    m_headerWord1 = prototype.getHeaderWord1();
+    m_headerWord2 = prototype.getHeaderWord2();
   }
 
   void handIdsToBase()
@@ -225,8 +223,7 @@ protected:
   // The base takes over the prototype's header bytes, and stored
   // prototypes keep the default block there (words 1 and 0) while their
   // records carry the prototype's settings (2 and 7 in the table files):
-  // the record's own header words are put back, so a record read and
-  // written again keeps them.
+  // the member words are put back over them.
   bool conformValues(const OdDgTablePrototypeData* prototype)
   {
     m_fixed = false;
