@@ -588,10 +588,13 @@ TEST_F(TableSchemaLoad, DamagedInstancesAreSkippedAndTheRestLoads)
   shortened[0] = 1;
   shortened[2] = kCellData;
   table->addXAttribute(OdDgElementSchemaXAttribute::kHandlerId, 0, shortened);
+  services->clearWarnings();
   load();
   ASSERT_EQ(table->getRowCount(), 3u);
   EXPECT_EQ(table->getCell(1, 1)->getAlignment(), 8u);
   EXPECT_NE(table->getCell(2, 2)->getAlignment(), 5u);
+  // One warning for each instance left out.
+  EXPECT_EQ(services->warnings().size(), 2u);
 }
 
 TEST_F(TableSchemaLoad, ImplausibleCountsLeaveTheTableEmptyWithAWarning)

@@ -77,8 +77,13 @@ public:
       {
         const OdDgElementSchemaPtr schema = schemaOf(*x);
         OdSmartPtr<S> typed = S::cast(schema.get());
+        // A record of the kind's id that does not read by its layout comes
+        // back as a proxy that keeps its bytes: it is left out, said once.
         if (typed.isNull())
+        {
+          warn("an instance does not read; it is skipped");
           continue;
+        }
         if (!apply(*typed, *x))
           return;
       }
