@@ -469,6 +469,32 @@ void OdDgTableCellElementImpl::getRequiredSize(double& width, double& height) co
     std::swap(width, height);
 }
 
+double OdDgTableCellElementImpl::getMinimumHeight() const
+{
+  return minimumExtent(false);
+}
+
+double OdDgTableCellElementImpl::getMinimumWidth() const
+{
+  return minimumExtent(true);
+}
+
+double OdDgTableCellElementImpl::minimumExtent(bool across) const
+{
+  double width = 0.0, height = 0.0;
+  if (m_table)
+    m_table->getMinimumCellSize(width, height);
+  // The text is measured on its node: a document loaded or changed since
+  // has none yet.
+  if (m_textNodeOutOfDate)
+    const_cast<OdDgTableCellElementImpl*>(this)->buildTextNode();
+  if (m_textNode.isNull())
+    return across ? width : height;
+  double textWidth = 0.0, textHeight = 0.0;
+  getRequiredSize(textWidth, textHeight);
+  return across ? std::max(width, textWidth) : std::max(height, textHeight);
+}
+
 void OdDgTableCellElementImpl::relayoutText()
 {
   if (m_textNode.isNull())

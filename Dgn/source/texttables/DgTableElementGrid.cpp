@@ -456,12 +456,15 @@ void OdDgTableRowElementImpl::setHeight(double height)
   setHeightInternal(true, height);
 }
 
+bool OdDgTableLineRecord::takesMinimum(bool applyMinimum) const
+{
+  return applyMinimum && m_table && m_table->element() && m_table->element()->database();
+}
+
 void OdDgTableRowElementImpl::setHeightInternal(bool applyMinimum, double height)
 {
-  // The least height the cells' text needs comes from a text layout the
-  // cells do not make yet: the height is taken as given.
-  (void)applyMinimum;
-  m_size = height;
+  const double least = takesMinimum(applyMinimum) ? m_table->getMinimumRowHeight(m_index) : 0.0;
+  m_size = least > height ? least : height;
   if (m_table)
     m_table->setRowCellsHeight(m_index, m_size);
   m_modified = true;
@@ -501,8 +504,8 @@ void OdDgTableColumnElementImpl::setWidth(double width)
 
 void OdDgTableColumnElementImpl::setWidthInternal(bool applyMinimum, double width)
 {
-  (void)applyMinimum;
-  m_size = width;
+  const double least = takesMinimum(applyMinimum) ? m_table->getMinimumColumnWidth(m_index) : 0.0;
+  m_size = least > width ? least : width;
   if (m_table)
     m_table->setColumnCellsWidth(m_index, m_size);
   m_modified = true;
@@ -1004,6 +1007,42 @@ void OdDgTableElementImpl::rebuildMergeMarks()
     markRange(m_merges[k], static_cast<OdUInt32>(k));
     setMergeInnerEdges(m_merges[k], false);
   }
+}
+
+namespace
+{
+// The most the cells along one line (`count` of them, the k-th given by
+// `cellOf`) ask across (widths) or down (heights). A merged cell takes the
+// size of its range, so it asks nothing of a single line.
+template <class CellOf> double greatestCellMinimum(OdUInt32 count, bool across, const CellOf& cellOf)
+{
+  double least = 0.0;
+  for (OdUInt32 k = 0; k < count; ++k)
+  {
+    const OdDgTableCellElementImpl& cell = cellOf(k);
+    if (cell.getMergeState() == 0)
+      least = std::max(least, across ? cell.getMinimumWidth() : cell.getMinimumHeight());
+  }
+  return least;
+}
+} // namespace
+
+double OdDgTableElementImpl::getMinimumRowHeight(OdUInt32 row) const
+{
+  if (m_cells.empty())
+    return 0.0;
+  return greatestCellMinimum(getColumnCount(), false, [&](OdUInt32 c) -> const OdDgTableCellElementImpl& {
+    return cellAt(row, c);
+  });
+}
+
+double OdDgTableElementImpl::getMinimumColumnWidth(OdUInt32 column) const
+{
+  if (m_cells.empty())
+    return 0.0;
+  return greatestCellMinimum(getRowCount(), true, [&](OdUInt32 r) -> const OdDgTableCellElementImpl& {
+    return cellAt(r, column);
+  });
 }
 
 void OdDgTableElementImpl::setRowCellsHeight(OdUInt32 row, double height)

@@ -299,6 +299,12 @@ public:
   void relayoutText();
   // The margins around the text extents; exchanged for turned text.
   void getRequiredSize(double& width, double& height) const;
+  // The least height (width) the cell may take: the table's minimum cell
+  // size, or what the margins and text need when that is more. A text
+  // node that is out of date is made first. Without a table the minimum
+  // cell size counts 0.
+  double getMinimumHeight() const;
+  double getMinimumWidth() const;
   double getTextHeightValue() const { return m_textHeight; }
   double getTextWidthValue() const { return m_textWidth; }
   double getExtraTextHeight() const { return m_extraTextHeight; }
@@ -311,6 +317,8 @@ public:
 
 private:
   void notifyTable();
+  // getMinimumWidth with `across`, else getMinimumHeight.
+  double minimumExtent(bool across) const;
 
   OdDgTableCellSymbology m_edges[4];
   OdUInt32 m_marginMode = 2;
@@ -363,6 +371,10 @@ public:
   void copyLine(const OdDgTableLineRecord& other);
 
 protected:
+  // Whether a size setter asked for the minimum gets it: only a table in
+  // a database measures its texts, one built in memory takes any size.
+  bool takesMinimum(bool applyMinimum) const;
+
   OdUInt32 m_type = 0;
   OdUInt32 m_index = 0;
   double m_size = 1.0;
@@ -383,9 +395,12 @@ public:
   OdUInt32 getRowIndex() const { return m_index; }
   void setRowIndex(OdUInt32 index) { m_index = index; }
   double getHeight() const { return m_size; }
-  // The height; every cell of the row takes it. The table is told first.
+  // The height with the minimum applied (setHeightInternal). The table is
+  // told first.
   void setHeight(double height);
-  // `applyMinimum` false: exactly the height given.
+  // The height, or with `applyMinimum` the row's minimum when that is
+  // more and the table is in a database; every cell of the row takes it.
+  // The loader gives no minimum: stored heights stay as they are.
   void setHeightInternal(bool applyMinimum, double height);
   bool getHeightLock() const { return m_sizeLock; }
   void setHeightLock(bool on);
@@ -406,6 +421,7 @@ public:
   OdUInt32 getColumnIndex() const { return m_index; }
   void setColumnIndex(OdUInt32 index) { m_index = index; }
   double getWidth() const { return m_size; }
+  // The width as a row's height (setHeight, setHeightInternal).
   void setWidth(double width);
   void setWidthInternal(bool applyMinimum, double width);
   bool getWidthLock() const { return m_sizeLock; }
@@ -495,6 +511,11 @@ public:
   // their inner edges.
   void rebuildMergeMarks();
   void setMergeInnerEdges(const OdDgTableElementMerge& merge, bool visible);
+  // The greatest minimum height (width) of the cells along a row (down a
+  // column), merged cells counting 0; 0 for a table without cells.
+  // OdError(eInvalidIndex) for a cell missing from the grid.
+  double getMinimumRowHeight(OdUInt32 row) const;
+  double getMinimumColumnWidth(OdUInt32 column) const;
   void setRowCellsHeight(OdUInt32 row, double height);
   void setColumnCellsWidth(OdUInt32 column, double width);
   // The types of every row, column and cell from the title, header and
