@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CellDocumentFixtures.h"
+#include "CellTextOf.h"
 #include "TableSaveFixtures.h"
 #include "elements/DgElementCopy.h"
 #include "elements/DgElementUndo.h"
@@ -28,7 +29,7 @@ const OdString kPrivateSchema(L"TextTableElementPrivateSchema");
 struct TableView
 {
   OdUInt32 rows = 0, columns = 0;
-  // Each cell's text block as its document.
+  // Each cell's text as its text node shows it.
   std::vector<std::string> texts;
   std::vector<OdUInt32> merges;
   OdUInt32 headerRows = 0;
@@ -49,7 +50,10 @@ TableView viewOf(const OdDgTableElement& t)
   v.columns = t.getColumnCount();
   for (OdUInt32 r = 0; r < v.rows; ++r)
     for (OdUInt32 c = 0; c < v.columns; ++c)
-      v.texts.push_back(xmlOf(t.getCell(r, c)->getTextBlock()));
+    {
+      const OdDgTableCellElementImplPtr cell = t.getCell(r, c);
+      v.texts.push_back(std::string(cellText(*cell).toUtf8()));
+    }
   for (OdUInt32 i = 0; i < t.getMergeCount(); ++i)
   {
     const OdDgTableElementMerge m = t.getMerge(i);
@@ -66,12 +70,13 @@ OdDgProcessedXmlItemList blockOf(const std::wstring& text)
   return listOf(L"<TextBlock><Paragraph><Run>" + text + L"</Run></Paragraph></TextBlock>");
 }
 
-// Texts in every cell, a merge and settings off their defaults.
+// Texts in every cell (as a user sets them, in a database), a merge and
+// settings off their defaults.
 void fill(OdDgTableElement& t)
 {
   for (OdUInt32 r = 0; r < t.getRowCount(); ++r)
     for (OdUInt32 c = 0; c < t.getColumnCount(); ++c)
-      t.getCell(r, c)->setTextBlock(blockOf(L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c)));
+      t.getCell(r, c)->setText(OdString((L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c)).c_str()));
   t.addMerge(OdDgTableElementMerge(1, 0, 2, 1));
   t.setHeaderRowCount(1);
   t.setBreakGap(2.5);
@@ -93,6 +98,37 @@ protected:
   }
 };
 } // namespace
+
+// Edits recorded for undo (a cell text, a row, a merge, a setting) are
+// taken back and done again with every row, cell and text the table held.
+TEST_F(TableUndo, EditsAreUndoneAndRedoneWithTheirCellsAndTexts)
+{
+  OdDgTableElementPtr t = filledTable();
+  const OdDgElementId id = t->elementId();
+  const TableView before = viewOf(*t);
+  ASSERT_EQ(before.texts.size(), 6u);
+  ASSERT_EQ(before.texts[5], "r2c1");
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  db->startUndoRecord();
+  t->getCell(0, 1)->setText(L"edited");
+  t->insertRow(3);
+  t->setBreakGap(7.0);
+  const TableView after = viewOf(*t);
+  ASSERT_EQ(after.rows, 4u);
+  ASSERT_EQ(after.texts[1], "edited");
+  t.release();
+
+  db->undo();
+  OdDgTableElementPtr undone = tableAt(id);
+  ASSERT_FALSE(undone.isNull());
+  EXPECT_TRUE(viewOf(*undone) == before);
+  undone.release();
+
+  db->redo();
+  OdDgTableElementPtr redone = tableAt(id);
+  ASSERT_FALSE(redone.isNull());
+  EXPECT_TRUE(viewOf(*redone) == after);
+}
 
 // A hand-over recorded in the undo history gives the id back to a table
 // rebuilt from the recorded block: the same grid and texts, and the
@@ -118,9 +154,9 @@ TEST_F(TableUndo, AHandOverUndoneGivesTheWholeTableBack)
   EXPECT_DOUBLE_EQ(back->getUnitsFactor(), 0.125);
   // The rebuilt cells belong to the rebuilt table: an edit through one
   // reaches it.
-  back->getCell(2, 1)->setTextBlock(blockOf(L"after"));
+  back->getCell(2, 1)->setText(L"after");
+  EXPECT_EQ(std::string(cellText(*back->getCell(2, 1)).toUtf8()), "after");
   EXPECT_TRUE(back->record().isDataChanged());
-  EXPECT_NE(xmlOf(back->getCell(2, 1)->getTextBlock()).find("after"), std::string::npos);
 }
 
 // The session recorder's hand-over takes the same block.
@@ -162,7 +198,9 @@ TEST_F(TableUndo, AStateBlockCutShortLeavesTheTableAsItWas)
     filer->rewind();
     odDgReadAllFields(into, filer.get());
   };
+  // A free element of the drawing, where cell texts find their styles.
   OdDgTableElementPtr whole = OdDgTableElement::createObject();
+  whole->setDatabaseFrom(*t, true);
   readInto(*whole, block.size());
   EXPECT_TRUE(viewOf(*whole) == viewOf(*t));
   EXPECT_DOUBLE_EQ(whole->getUnitsFactor(), 0.5);
@@ -177,8 +215,10 @@ TEST_F(TableUndo, AStateBlockCutShortLeavesTheTableAsItWas)
     reader->insertColumn(0);
     reader->getCell(0, 0)->setTextBlock(blockOf(L"mine"));
     const TableView mine = viewOf(*reader);
+    const std::string block = xmlOf(reader->getCell(0, 0)->getTextBlock());
     EXPECT_THROW(readInto(*reader, size), OdError);
     EXPECT_TRUE(viewOf(*reader) == mine);
+    EXPECT_EQ(xmlOf(reader->getCell(0, 0)->getTextBlock()), block);
   }
 }
 
@@ -225,6 +265,7 @@ TEST_F(TableUndo, ACopyLeavesItsSourceUntouched)
     },
     [&] {
       OdDgTableElementPtr copy = OdDgTableElement::createObject();
+      copy->setDatabaseFrom(*t, true);
       odDgCopyElement(*copy, t.get());
       copy->copyRecordFrom(*t);
       return copy;
@@ -233,6 +274,7 @@ TEST_F(TableUndo, ACopyLeavesItsSourceUntouched)
       const OdDgByteArray bytes = odDgCopyRecordBytes(*t, db.get());
       EXPECT_FALSE(bytes.empty());
       OdDgTableElementPtr copy = OdDgTableElement::createObject();
+      copy->setDatabaseFrom(*t, true);
       copy->copyRecordFrom(*t);
       return copy;
     },
