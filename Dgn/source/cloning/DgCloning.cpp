@@ -103,7 +103,8 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     // link set's tree) write it back first, or the clone would carry what
     // was last read.
     if (auto* prep = dynamic_cast<OdDgSavePreparation*>(job.source.get()))
-      prep->prepareForSave();
+      if (prep->prepareCopySource())
+        prep->prepareForSave();
     OdDgByteArray record;
     job.source->writeRecord(record);
     if (record.size() >= OdDgRecord::kHeaderSize)

@@ -135,6 +135,9 @@ struct OdDgElementImage
   OdDgElementPtr element;
   OdDgByteArray record;
   OdDgByteArray xattr;
+  // What a class keeps in memory beside its bytes (a text table's whole
+  // grid): its state-block fields, empty for most.
+  OdDgByteArray fields;
   std::vector<OdDgElementId> children;
   OdDgElementId owner;
   bool erased = false;

@@ -14,6 +14,9 @@ class OdDgSavePreparation
 public:
   virtual ~OdDgSavePreparation() = default;
   virtual void prepareForSave() = 0;
+  // Whether a copy or clone has the source write its live data back first
+  // (false for a class whose copy takes that data from memory).
+  virtual bool prepareCopySource() const { return true; }
 };
 
 // Records that depend on other elements (associative regions) register for

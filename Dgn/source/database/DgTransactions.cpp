@@ -4,6 +4,8 @@
 #include "database/DgDatabase.h"
 #include "elements/DgResidentChanges.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
+#include "storage/DgFiler.h"
 
 void OdDgUndoStep::add(OdDgElementStub* stub, OdDgElementImage image)
 {
@@ -128,6 +130,52 @@ void OdDgDatabase::abortTransaction()
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionAbort(this); });
 }
 
+namespace
+{
+// The state-block fields a class keeps beside its bytes, as a memory
+// block; empty for a class that keeps none.
+OdDgByteArray stateFieldsOf(const OdDgElement& element)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), element.database());
+  try
+  {
+    element.preWriteFields(filer.get());
+  }
+  catch (const OdError&)
+  {
+    // The image then holds the bytes alone, as for any other class.
+    return OdDgByteArray();
+  }
+  OdDgByteArray fields(static_cast<std::size_t>(filer->length()));
+  if (!fields.empty())
+  {
+    filer->rewind();
+    filer->readBytes(fields.data(), static_cast<OdUInt32>(fields.size()));
+  }
+  return fields;
+}
+
+// The fields back into an element read from the image's bytes; fields that
+// do not read leave it as its bytes made it.
+void readStateFields(OdDgElement& element, const OdDgByteArray& fields, OdDgDatabase* db)
+{
+  if (fields.empty())
+    return;
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  stream->putBytes(fields.data(), fields.size());
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), db);
+  filer->rewind();
+  try
+  {
+    element.postReadFields(filer.get());
+  }
+  catch (const OdError&)
+  {
+  }
+}
+} // namespace
+
 OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement* element)
 {
   OdDgElementImage image;
@@ -146,6 +194,7 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
     image.element->saveItemTypeInstances();
     image.element->storeModelForUndo();
     image.xattr = image.element->xAttributeSet();
+    image.fields = stateFieldsOf(*image.element);
     image.children = image.element->childIds();
     image.owner = image.element->ownerId();
     if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(image.element.get()))
@@ -275,6 +324,7 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
     if (scratch.get())
     {
       scratch->setXAttributeSet(image.xattr);
+      readStateFields(*scratch, image.fields, this);
       for (const OdDgElementId& c : image.children)
         scratch->appendChildId(c);
       scratch->setOwnerId(image.owner);

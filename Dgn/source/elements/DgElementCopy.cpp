@@ -55,9 +55,11 @@ void odDgRehomeRecord(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 hand
 OdDgByteArray odDgCopyRecordBytes(const OdDgElement& source, OdDgDatabase* db)
 {
   // Elements that keep live data beside their stored X-attributes write it
-  // back first, so that a copy carries what the source holds now.
+  // back first, so that a copy carries what the source holds now; those
+  // whose copy takes that data from memory are left untouched.
   if (auto* prep = dynamic_cast<OdDgSavePreparation*>(const_cast<OdDgElement*>(&source)))
-    prep->prepareForSave();
+    if (prep->prepareCopySource())
+      prep->prepareForSave();
   return throughCopyFiler(source, db);
 }
 

@@ -132,7 +132,8 @@ enum ImageFlags : OdUInt8
   kImageErased = 1,
   kImageAdded = 2,
   kImageModel = 4,
-  kImageElement = 8
+  kImageElement = 8,
+  kImageFields = 16
 };
 } // namespace
 
@@ -158,10 +159,17 @@ void OdDgUndoFiler::writeImageRecord(OdDgElementStub* stub, const OdDgElementIma
     flags |= kImageModel;
   if (image.element.get())
     flags |= kImageElement;
+  if (!image.fields.empty())
+    flags |= kImageFields;
   writeInt8(static_cast<OdInt8>(flags));
   writeInt32(checkedCount(image.xattr.size()));
   if (!image.xattr.empty())
     writeBytes(image.xattr.data(), static_cast<OdUInt32>(image.xattr.size()));
+  if (!image.fields.empty())
+  {
+    writeInt32(checkedCount(image.fields.size()));
+    writeBytes(image.fields.data(), static_cast<OdUInt32>(image.fields.size()));
+  }
   auto writeIds = [&](const std::vector<OdDgElementId>& ids) {
     writeInt32(checkedCount(ids.size()));
     for (const OdDgElementId& i : ids)
@@ -216,6 +224,9 @@ void OdDgUndoFiler::readImage(OdDgElementStub* stub, OdDgElementImage& image, Od
   image.added = (flags & kImageAdded) != 0;
   image.model = (flags & kImageModel) != 0;
   readBlock(image.xattr);
+  image.fields.clear();
+  if (flags & kImageFields)
+    readBlock(image.fields);
   readIds(image.children);
   if (left() < 8)
     throw OdError(eInvalidInput);

@@ -71,6 +71,26 @@ void OdDgTableElement::copyRecordFrom(const OdDgElement& other)
                                                 : std::vector<OdUInt8>());
 }
 
+void OdDgTableElement::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgGraphicsElement::preWriteFields(filer);
+  if (filer)
+    m_table->writeTableToFiler(filer, getUnitsFactor());
+}
+
+void OdDgTableElement::postReadFields(OdDgFiler* filer)
+{
+  OdDgGraphicsElement::postReadFields(filer);
+  if (!filer)
+    return;
+  // The stream is read whole before the table changes: a block cut short
+  // leaves the rows, columns and cells as they were.
+  OdDgTablePropagationGuard guard(m_table.get());
+  double pending = 1.0;
+  m_table->readTableFromFiler(filer, &pending);
+  setUnitsFactor(pending);
+}
+
 void OdDgTableElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
 {
   // A table edited in memory (a new one joining a model, one moved with

@@ -167,6 +167,14 @@ public:
   // a table copied in (its whole state) and stays empty for anything else.
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // A state block (undo, hand-over) carries the whole table as held in
+  // memory, its flat stream after the element bytes: the stored schema
+  // instances may be older than the edits they would rebuild.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // A copy takes the table whole from memory; its source stays as it is
+  // (the copy names its own prototype when it is saved).
+  bool prepareCopySource() const override { return false; }
   // Once the element knows its model: the table rebuilt from its stored
   // schema instances, brought to the model's units, and counted as
   // unchanged.

@@ -1080,12 +1080,16 @@ void OdDgTableElementImpl::copyFrom(const OdDgTableElementImpl& other)
 {
   if (&other == this)
     return;
-  // The flat stream carries everything a copy takes; what is not in it
-  // (propagation, the unit change factor) stays this record's.
+  // The flat stream carries everything a copy takes, the element's
+  // pending unit scale included; what is not in it (propagation, the unit
+  // change factor) stays this record's.
   OdMemoryStreamPtr stream = OdMemoryStream::create(4096);
   OdDgFilerPtr filer = OdDgCopyFiler::createObject(stream.get(), nullptr);
-  other.writeTableToFiler(filer.get(), 1.0);
+  other.writeTableToFiler(filer.get(), other.m_element ? other.m_element->getUnitsFactor() : 1.0);
   stream->seek(0, OdDb::kSeekFromStart);
-  readTableFromFiler(filer.get());
+  double pending = 1.0;
+  readTableFromFiler(filer.get(), &pending);
+  if (m_element)
+    m_element->setUnitsFactor(pending);
   m_dataChanged = true;
 }
