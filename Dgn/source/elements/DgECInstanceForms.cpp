@@ -91,13 +91,13 @@ OdString fromNarrow(const std::string& s)
   return OdString(s.c_str());
 }
 
-std::string pieceAt(const std::string& s, std::size_t& at, char separator)
+std::string fieldAt(const std::string& s, std::size_t& at, char separator)
 {
   const std::size_t next = s.find(separator, at);
-  std::string piece = s.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  std::string field = s.substr(at, next == std::string::npos ? std::string::npos : next - at);
   at = next == std::string::npos ? s.size() + 1 : next + 1;
-  const std::size_t first = piece.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : piece.substr(first);
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : field.substr(first);
 }
 
 bool readPoint(const std::string& s, OdGePoint3d& out)
@@ -105,7 +105,7 @@ bool readPoint(const std::string& s, OdGePoint3d& out)
   std::size_t at = 0;
   double xyz[3];
   for (double& c : xyz)
-    if (at > s.size() || !readDouble(pieceAt(s, at, ','), c))
+    if (at > s.size() || !readDouble(fieldAt(s, at, ','), c))
       return false;
   if (at <= s.size())
     return false;
@@ -121,7 +121,7 @@ bool readBinary(const std::string& s, OdBinaryData& out)
   std::size_t at = 0;
   while (at <= s.size())
   {
-    const std::string byte = pieceAt(s, at, ',');
+    const std::string byte = fieldAt(s, at, ',');
     long long v = 0;
     if (byte.empty() || byte.size() > 2 || byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
       return false;
