@@ -1,0 +1,547 @@
+#include "ec/DgECProperty.h"
+
+#include <climits>
+#include <cwctype>
+
+#include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
+#include "xml/DgECNames.h"
+
+namespace
+{
+// The type names in the order the reader compares them.
+const struct
+{
+  const OdChar* name;
+  OdDgECPropertyType type;
+} kTypeNames[] = {
+  {L"string", kECTypeString}, {L"dateTime", kECTypeDateTime}, {L"double", kECTypeDouble},
+  {L"point3d", kECTypePoint3d}, {L"int", kECTypeInt},         {L"long", kECTypeLong},
+  {L"boolean", kECTypeBoolean}, {L"binary", kECTypeBinary},
+};
+
+const OdChar* typeName(OdUInt32 type)
+{
+  for (const auto& row : kTypeNames)
+    if (row.type == type)
+      return row.name;
+  return nullptr;
+}
+
+OdDgECInstanceFilerForm g_instanceForm;
+
+void writeText(OdDgFiler& filer, const OdString& text)
+{
+  filer.writeWideString(text);
+  filer.writeInt16(0);
+}
+
+OdString readText(OdDgFiler& filer)
+{
+  return filer.readWideString(-1);
+}
+
+void writeClassName(OdDgFiler& filer, const OdDgECClassName& c)
+{
+  writeText(filer, c.className);
+  writeText(filer, c.schema.name);
+  writeText(filer, c.schema.version);
+  writeText(filer, c.schema.prefix);
+}
+
+OdDgECClassName readClassName(OdDgFiler& filer)
+{
+  OdDgECClassName c;
+  c.className = readText(filer);
+  c.schema.name = readText(filer);
+  c.schema.version = readText(filer);
+  c.schema.prefix = readText(filer);
+  return c;
+}
+
+// The attribute `name` of the element, taken out of `items`; `fallback`
+// when absent.
+OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
+{
+  OdDgProcessedXmlItem item;
+  OdDgProcessedXmlItemList::addTextItem(item, items, name, fallback, true);
+  return item.getText();
+}
+
+// "true" is true, "false" and empty false, any other text true only when it
+// is "true" in other letter cases.
+bool readFlag(const OdString& text)
+{
+  return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
+}
+
+OdInt32 boundFromXml(const OdString& text, OdInt32 unbounded)
+{
+  return text == OdDgECProperty::unboundedText() ? unbounded : odDgParseECBound(text);
+}
+
+OdInt32 boundFromApi(const OdString& text, OdInt32 unbounded)
+{
+  OdString lower(text);
+  lower.makeLower();
+  return lower == OdDgECProperty::unboundedText() ? unbounded : odDgParseECBound(text);
+}
+
+OdString boundText(OdInt32 bound, OdInt32 unbounded)
+{
+  if (bound == unbounded)
+    return OdDgECProperty::unboundedText();
+  return OdString(std::to_wstring(bound));
+}
+
+bool sameSchema(const OdDgECClassName& c, const OdDgECSchemaName& s)
+{
+  return c.schema.name == s.name;
+}
+
+bool sameClass(const OdDgECClassName& a, const OdDgECClassName& b)
+{
+  return a.schema.name == b.schema.name && a.className == b.className;
+}
+
+template <class Kind>
+OdDgECPropertyPtr makeKind()
+{
+  return OdDgECPropertyPtr(static_cast<OdDgECProperty*>(new OdRxObjectImpl<Kind>()), kOdRxAttach);
+}
+} // namespace
+
+void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form)
+{
+  g_instanceForm = form;
+}
+
+OdInt32 odDgParseECBound(const OdString& text)
+{
+  int i = 0;
+  const int n = text.getLength();
+  while (i < n && iswspace(text[i]))
+    ++i;
+  bool negative = false;
+  if (i < n && (text[i] == L'+' || text[i] == L'-'))
+    negative = text[i++] == L'-';
+  // Saturates as the C library's conversion of a long does.
+  OdUInt64 value = 0;
+  const OdUInt64 limit = negative ? OdUInt64(LLONG_MAX) + 1 : OdUInt64(LLONG_MAX);
+  for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i)
+  {
+    const OdUInt64 digit = OdUInt64(text[i] - L'0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  return static_cast<OdInt32>(static_cast<OdUInt32>(negative ? OdUInt64(0) - value : value));
+}
+
+OdDgECPropertyType odDgParseECTypeName(const OdString& text)
+{
+  for (const auto& row : kTypeNames)
+    if (text == row.name)
+      return row.type;
+  return kECTypeStruct;
+}
+
+OdDgECClassName odDgResolveECClassName(const OdString& text, const std::vector<OdDgECSchemaName>& references,
+                                       const OdDgECSchemaName& documentSchema)
+{
+  OdDgECClassName result;
+  result.schema = documentSchema;
+  OdString name = text;
+  const int colon = text.find(L':');
+  if (colon >= 0)
+  {
+    const OdString prefix = text.left(colon);
+    name = text.mid(colon + 1);
+    for (const OdDgECSchemaName& ref : references)
+      if (ref.prefix == prefix)
+      {
+        result.schema = ref;
+        break;
+      }
+  }
+  result.className = odDgEncodeECName(name);
+  return result;
+}
+
+OdDgECPropertyPtr odDgCreateECProperty(bool isStruct, bool isArray)
+{
+  OdDgECPropertyPtr made = isArray ? makeKind<OdDgECArrayProperty>()
+                           : isStruct ? makeKind<OdDgECStructProperty>()
+                                      : makeKind<OdDgECPrimitiveProperty>();
+  made->setArrayFlag(isArray);
+  made->setStructFlag(isStruct);
+  return made;
+}
+
+void OdDgECProperty::notifyChange()
+{
+  if (!m_data.loading && m_data.ownerClass)
+    m_data.ownerClass->prepareForChange();
+  setModified(true);
+}
+
+void OdDgECProperty::setName(const OdString& text)
+{
+  const OdString newName = odDgEncodeECName(text);
+  const OdString oldName = m_data.name;
+  if (oldName.isEmpty() || oldName == newName || !m_data.ownerClass)
+  {
+    m_data.name = newName;
+    return;
+  }
+  notifyChange();
+  m_data.name = newName;
+  if (!m_data.loading)
+    m_data.ownerClass->renamePropertyValues(m_data.ownerClassReference, oldName, newName);
+}
+
+OdDgECPropertyType OdDgECProperty::getType(OdDgECClassName& structClass) const
+{
+  structClass = m_data.structClass;
+  return getTypeCode();
+}
+
+void OdDgECProperty::setType(OdDgECPropertyType type, const OdDgECClassName& structClass)
+{
+  const bool changes = type != m_data.typeCode ||
+                       (type == kECTypeStruct && structClass.className != m_data.structClass.className);
+  if (!changes)
+    return;
+  notifyChange();
+  m_data.typeCode = type;
+  m_data.structClass = structClass;
+  if (m_data.ownerClass && !m_data.loading)
+    m_data.ownerClass->convertPropertyValues(m_data.ownerClassReference, m_data.name);
+}
+
+OdString OdDgECProperty::getDisplayLabel() const
+{
+  return odDgDecodeECName(m_data.displayLabel);
+}
+
+void OdDgECProperty::setDisplayLabel(const OdString& label)
+{
+  notifyChange();
+  m_data.displayLabel = odDgEncodeECName(label, true);
+}
+
+void OdDgECProperty::setDescription(const OdString& description)
+{
+  notifyChange();
+  m_data.description = description;
+}
+
+void OdDgECProperty::setReadOnly(bool readOnly)
+{
+  notifyChange();
+  m_data.readOnly = readOnly;
+}
+
+void OdDgECProperty::setArrayFlag(bool flag)
+{
+  notifyChange();
+  m_data.arrayFlag = flag;
+}
+
+void OdDgECProperty::setStructFlag(bool flag)
+{
+  notifyChange();
+  m_data.structFlag = flag;
+}
+
+OdDgECClassInstancePtr OdDgECProperty::getCustomAttribute(const OdDgECClassName& cls) const
+{
+  return m_data.customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
+}
+
+OdDgECClassInstancePtr OdDgECProperty::getCustomAttributeAt(OdUInt32 index) const
+{
+  return m_data.customAttributes.getAt(index);
+}
+
+bool OdDgECProperty::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  notifyChange();
+  return m_data.customAttributes.add(instance);
+}
+
+bool OdDgECProperty::setCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  notifyChange();
+  return m_data.customAttributes.set(instance);
+}
+
+bool OdDgECProperty::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
+{
+  notifyChange();
+  return m_data.customAttributes.setAt(index, instance);
+}
+
+bool OdDgECProperty::removeCustomAttribute(const OdDgECClassName& cls)
+{
+  notifyChange();
+  return m_data.customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
+}
+
+bool OdDgECProperty::removeCustomAttributeAt(OdUInt32 index)
+{
+  notifyChange();
+  return m_data.customAttributes.removeAt(index);
+}
+
+void OdDgECProperty::renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema)
+{
+  for (OdDgECClassName* c : {&m_data.structClass, &m_data.ownerClassReference})
+    if (sameSchema(*c, oldSchema))
+    {
+      c->schema = newSchema;
+      setModified(true);
+    }
+}
+
+void OdDgECProperty::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+{
+  for (OdDgECClassName* c : {&m_data.structClass, &m_data.ownerClassReference})
+    if (sameClass(*c, oldClass))
+    {
+      *c = newClass;
+      setModified(true);
+    }
+}
+
+void OdDgECProperty::setModified(bool modified)
+{
+  m_data.modified = modified;
+  if (!modified)
+    for (const OdDgECClassInstancePtr& ca : m_data.customAttributes.items())
+      if (ca)
+        ca->setChanged(false);
+}
+
+bool OdDgECProperty::isModified() const
+{
+  if (m_data.modified)
+    return true;
+  for (const OdDgECClassInstancePtr& ca : m_data.customAttributes.items())
+    if (ca && ca->isChanged())
+      return true;
+  return false;
+}
+
+OdString OdDgECProperty::xmlElementName() const
+{
+  if (m_data.arrayFlag)
+    return OdString(L"ECArrayProperty");
+  return OdString(m_data.structFlag ? L"ECStructProperty" : L"ECProperty");
+}
+
+void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
+                             const OdDgECSchemaName& documentSchema, OdDgDatabase* database)
+{
+  m_data.loading = true;
+  OdDgProcessedXmlItemList items(element);
+  m_data.name = takeText(items, L"propertyName", L"");
+  const OdString type = takeText(items, L"typeName", L"");
+  m_data.typeCode = odDgParseECTypeName(type);
+  m_data.structClass = OdDgECClassName();
+  if (m_data.typeCode == kECTypeStruct)
+    m_data.structClass = odDgResolveECClassName(type, references, documentSchema);
+  m_data.description = takeText(items, L"description", L"");
+  m_data.displayLabel = takeText(items, L"displayLabel", L"");
+  m_data.readOnly = readFlag(takeText(items, L"readOnly", L"false"));
+  m_data.structFlag = readFlag(takeText(items, L"isStruct", m_data.structFlag ? L"true" : L"false"));
+  m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
+  m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
+  m_data.hasKeptCustomAttributes = false;
+  m_data.keptCustomAttributes = OdDgProcessedXmlItemList();
+  for (unsigned i = 0; i < items.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = items.at(i);
+    if (item.isComplex() && item.getName() == L"ECCustomAttributes")
+    {
+      m_data.keptCustomAttributes = item.childList();
+      m_data.hasKeptCustomAttributes = true;
+      items.removeAt(i);
+      break;
+    }
+  }
+  m_data.keptItems = items;
+  m_data.database = database;
+  m_data.loading = false;
+}
+
+void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
+{
+  OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(xmlElementName());
+  auto attribute = [&element](const OdChar* name, const OdString& text) {
+    element.setItem(OdDgProcessedXmlItem::constructText(name, text));
+  };
+  if (!m_data.description.isEmpty())
+    attribute(L"description", m_data.description);
+  if (!m_data.displayLabel.isEmpty())
+    attribute(L"displayLabel", m_data.displayLabel);
+  OdString type;
+  if (const OdChar* primitive = typeName(m_data.typeCode))
+    type = primitive;
+  else if (m_data.structClass.schema.name == m_data.ownerClassReference.schema.name)
+    type = m_data.structClass.className;
+  else
+    type = m_data.structClass.schema.prefix + L":" + m_data.structClass.className;
+  attribute(L"typeName", type);
+  attribute(L"readOnly", m_data.readOnly ? L"true" : L"false");
+  if (m_data.arrayFlag && m_data.structFlag)
+    attribute(L"isStruct", L"true");
+  attribute(L"propertyName", m_data.name);
+  if (m_data.arrayFlag && !m_data.structFlag)
+  {
+    attribute(L"minOccurs", boundText(m_data.minOccurs, kECUnboundedMinOccurs));
+    attribute(L"maxOccurs", boundText(m_data.maxOccurs, kECUnboundedMaxOccurs));
+  }
+  if (m_data.hasKeptCustomAttributes)
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_data.keptCustomAttributes), -1);
+  for (unsigned i = 0; i < m_data.keptItems.size(); ++i)
+    element.insertAt(m_data.keptItems.at(i), -1);
+  classElement.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
+}
+
+void OdDgECProperty::writeInMemoryForm(OdDgFiler& filer) const
+{
+  writeText(filer, m_data.name);
+  filer.writeInt8(static_cast<OdInt8>(m_data.typeCode & 0xFF));
+  writeClassName(filer, m_data.structClass);
+  writeText(filer, m_data.displayLabel);
+  writeText(filer, m_data.description);
+  filer.writeInt8(m_data.readOnly ? 1 : 0);
+  filer.writeInt32(m_data.minOccurs);
+  filer.writeInt32(m_data.maxOccurs);
+  filer.writeInt8(m_data.arrayFlag ? 1 : 0);
+  filer.writeInt8(m_data.structFlag ? 1 : 0);
+  filer.writeInt32(static_cast<OdInt32>(m_data.id));
+  writeClassName(filer, m_data.ownerClassReference);
+  const std::vector<OdDgECClassInstancePtr>& cas = m_data.customAttributes.items();
+  if (!cas.empty() && !g_instanceForm.write)
+    throw OdError(eNotInitializedYet);
+  filer.writeInt32(static_cast<OdInt32>(cas.size()));
+  for (const OdDgECClassInstancePtr& ca : cas)
+  {
+    filer.writeInt16(ca ? 7 : 0);
+    if (ca)
+      g_instanceForm.write(ca, filer);
+  }
+}
+
+void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
+{
+  m_data.name = readText(filer);
+  m_data.typeCode = static_cast<OdUInt8>(filer.readInt8());
+  m_data.structClass = readClassName(filer);
+  m_data.displayLabel = readText(filer);
+  m_data.description = readText(filer);
+  m_data.readOnly = filer.readInt8() != 0;
+  m_data.minOccurs = filer.readInt32();
+  m_data.maxOccurs = filer.readInt32();
+  m_data.arrayFlag = filer.readInt8() != 0;
+  m_data.structFlag = filer.readInt8() != 0;
+  m_data.id = static_cast<OdUInt32>(filer.readInt32());
+  m_data.ownerClassReference = readClassName(filer);
+  m_data.database = database;
+  m_data.customAttributes.clear();
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  // Each entry takes at least its two-byte kind: a count the rest of the
+  // stream cannot hold is refused before anything is read for it.
+  if (count > (filer.length() - filer.tell()) / 2)
+    throw OdError(eInvalidInput);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    const OdInt16 kind = filer.readInt16();
+    if (kind != 7)
+      continue;
+    if (!g_instanceForm.read)
+      throw OdError(eNotInitializedYet);
+    m_data.customAttributes.appendRead(g_instanceForm.read(filer, database));
+  }
+}
+
+void OdDgECProperty::copySettings(const OdDgECProperty& source)
+{
+  setName(source.m_data.name);
+  setType(source.getTypeCode(), source.m_data.structClass);
+  setDisplayLabel(source.getDisplayLabel());
+  setDescription(source.getDescription());
+  setReadOnly(source.isReadOnly());
+  const OdDgECArrayProperty* from = dynamic_cast<const OdDgECArrayProperty*>(&source);
+  OdDgECArrayProperty* to = dynamic_cast<OdDgECArrayProperty*>(this);
+  if (from && to)
+  {
+    to->setMinOccurs(from->getMinOccursText());
+    to->setMaxOccurs(from->getMaxOccursText());
+    to->setIsStruct(source.m_data.structFlag);
+  }
+  for (const OdDgECClassInstancePtr& ca : source.m_data.customAttributes.items())
+    if (ca)
+      addCustomAttribute(ca);
+  m_data.keptItems = source.m_data.keptItems;
+  m_data.keptCustomAttributes = source.m_data.keptCustomAttributes;
+  m_data.hasKeptCustomAttributes = source.m_data.hasKeptCustomAttributes;
+}
+
+OdDgECPropertyPtr OdDgECProperty::clone() const
+{
+  // An array of structs is made as an array of primitives; copySettings
+  // then takes the struct flag over.
+  OdDgECPropertyPtr copy = odDgCreateECProperty(!isArray() && m_data.structFlag, isArray());
+  if (!copy)
+    return copy;
+  copy->copySettings(*this);
+  copy->setOwnerClassReference(m_data.ownerClassReference);
+  return copy;
+}
+
+void OdDgECProperty::copyFrom(const OdRxObject* source)
+{
+  const OdDgECProperty* other = dynamic_cast<const OdDgECProperty*>(source);
+  if (!other || other == this || !acceptsCopyFrom(*other))
+    return;
+  copySettings(*other);
+  setOwnerClassReference(other->m_data.ownerClassReference);
+}
+
+OdString OdDgECArrayProperty::getMaxOccursText() const
+{
+  return boundText(m_data.maxOccurs, kECUnboundedMaxOccurs);
+}
+
+void OdDgECArrayProperty::setMaxOccurs(const OdString& text)
+{
+  notifyChange();
+  m_data.maxOccurs = boundFromApi(text, kECUnboundedMaxOccurs);
+}
+
+OdString OdDgECArrayProperty::getMinOccursText() const
+{
+  return boundText(m_data.minOccurs, kECUnboundedMinOccurs);
+}
+
+void OdDgECArrayProperty::setMinOccurs(const OdString& text)
+{
+  notifyChange();
+  m_data.minOccurs = boundFromApi(text, kECUnboundedMinOccurs);
+}
+
+bool OdDgECArrayProperty::acceptsCopyFrom(const OdDgECProperty& source) const
+{
+  return dynamic_cast<const OdDgECArrayProperty*>(&source) != nullptr;
+}
+
+bool OdDgECStructProperty::acceptsCopyFrom(const OdDgECProperty& source) const
+{
+  return dynamic_cast<const OdDgECStructProperty*>(&source) != nullptr;
+}
+
+bool OdDgECPrimitiveProperty::acceptsCopyFrom(const OdDgECProperty&) const
+{
+  return true;
+}
