@@ -6,26 +6,13 @@
 #include <vector>
 
 #include "ec/DgECProperty.h"
-#include "OdAnsiString.h"
+#include "ECTestSupport.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "storage/DgFiler.h"
 
 namespace
 {
-std::string narrow(const OdString& s)
-{
-  return std::string(OdAnsiString(s).c_str());
-}
-
-OdDgProcessedXmlItemList element(const char* name, const std::vector<std::pair<const char*, const char*>>& attrs)
-{
-  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(name);
-  for (const auto& a : attrs)
-    list.insertAt(OdDgProcessedXmlItem::constructText(a.first, a.second), -1);
-  return list;
-}
-
 // The element a property writes, as "name a=v a=v ..." in written order.
 std::string written(const OdDgECProperty& p)
 {
@@ -53,18 +40,6 @@ OdDgECPropertyPtr read(bool isStruct, bool isArray, const OdDgProcessedXmlItemLi
   return p;
 }
 
-struct RecordingOwner : OdDgECDefinitionOwner
-{
-  int prepared = 0;
-  std::vector<std::string> renames;
-  int conversions = 0;
-  void prepareForChange() override { ++prepared; }
-  void renamePropertyValues(const OdDgECClassName&, const OdString& o, const OdString& n) override
-  {
-    renames.push_back(narrow(o) + ">" + narrow(n));
-  }
-  void convertPropertyValues(const OdDgECClassName&, const OdString&) override { ++conversions; }
-};
 } // namespace
 
 TEST(ECProperty, FactoryShapesSetKindAndFlags)

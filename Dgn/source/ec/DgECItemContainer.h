@@ -133,6 +133,9 @@ public:
 
   const std::vector<ItemPtr>& items() const { return m_items; }
 
+  // After an item's key changed in place (a rename).
+  void reindex() { rebuildIndex(); }
+
 private:
   ItemPtr take(const ItemPtr& item) const { return Traits::isFree(item) ? item : Traits::copyOf(item); }
   void rebuildIndex()

@@ -3,9 +3,18 @@
 #include <climits>
 #include <cwctype>
 
+#include "ec/DgECForms.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
+
+using namespace OdDgECForms;
+
+// A property made through the descriptor of the base interface is a
+// primitive one.
+RX_CONS_DEFINE_MEMBERS(OdDgECProperty, OdRxObject, OdDgECPrimitiveProperty)
+RX_CONS_DEFINE_MEMBERS(OdDgECArrayProperty, OdDgECProperty, OdDgECArrayProperty)
+RX_CONS_DEFINE_MEMBERS(OdDgECStructProperty, OdDgECProperty, OdDgECStructProperty)
 
 namespace
 {
@@ -26,53 +35,6 @@ const OdChar* typeName(OdUInt32 type)
     if (row.type == type)
       return row.name;
   return nullptr;
-}
-
-OdDgECInstanceFilerForm g_instanceForm;
-
-void writeText(OdDgFiler& filer, const OdString& text)
-{
-  filer.writeWideString(text);
-  filer.writeInt16(0);
-}
-
-OdString readText(OdDgFiler& filer)
-{
-  return filer.readWideString(-1);
-}
-
-void writeClassName(OdDgFiler& filer, const OdDgECClassName& c)
-{
-  writeText(filer, c.className);
-  writeText(filer, c.schema.name);
-  writeText(filer, c.schema.version);
-  writeText(filer, c.schema.prefix);
-}
-
-OdDgECClassName readClassName(OdDgFiler& filer)
-{
-  OdDgECClassName c;
-  c.className = readText(filer);
-  c.schema.name = readText(filer);
-  c.schema.version = readText(filer);
-  c.schema.prefix = readText(filer);
-  return c;
-}
-
-// The attribute `name` of the element, taken out of `items`; `fallback`
-// when absent.
-OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
-{
-  OdDgProcessedXmlItem item;
-  OdDgProcessedXmlItemList::addTextItem(item, items, name, fallback, true);
-  return item.getText();
-}
-
-// "true" is true, "false" and empty false, any other text true only when it
-// is "true" in other letter cases.
-bool readFlag(const OdString& text)
-{
-  return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
 }
 
 OdInt32 boundFromXml(const OdString& text, OdInt32 unbounded)
@@ -99,22 +61,12 @@ bool sameSchema(const OdDgECClassName& c, const OdDgECSchemaName& s)
   return c.schema.name == s.name;
 }
 
-bool sameClass(const OdDgECClassName& a, const OdDgECClassName& b)
-{
-  return a.schema.name == b.schema.name && a.className == b.className;
-}
-
 template <class Kind>
 OdDgECPropertyPtr makeKind()
 {
   return OdDgECPropertyPtr(static_cast<OdDgECProperty*>(new OdRxObjectImpl<Kind>()), kOdRxAttach);
 }
 } // namespace
-
-void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form)
-{
-  g_instanceForm = form;
-}
 
 OdInt32 odDgParseECBound(const OdString& text)
 {
@@ -355,19 +307,8 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const std:
   m_data.structFlag = readFlag(takeText(items, L"isStruct", m_data.structFlag ? L"true" : L"false"));
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
-  m_data.hasKeptCustomAttributes = false;
   m_data.keptCustomAttributes = OdDgProcessedXmlItemList();
-  for (unsigned i = 0; i < items.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = items.at(i);
-    if (item.isComplex() && item.getName() == L"ECCustomAttributes")
-    {
-      m_data.keptCustomAttributes = item.childList();
-      m_data.hasKeptCustomAttributes = true;
-      items.removeAt(i);
-      break;
-    }
-  }
+  m_data.hasKeptCustomAttributes = takeCustomAttributes(items, m_data.keptCustomAttributes);
   m_data.keptItems = items;
   m_data.database = database;
   m_data.loading = false;
@@ -376,9 +317,7 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const std:
 void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
 {
   OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(xmlElementName());
-  auto attribute = [&element](const OdChar* name, const OdString& text) {
-    element.setItem(OdDgProcessedXmlItem::constructText(name, text));
-  };
+  auto attribute = [&element](const OdChar* name, const OdString& text) { appendAttribute(element, name, text); };
   if (!m_data.description.isEmpty())
     attribute(L"description", m_data.description);
   if (!m_data.displayLabel.isEmpty())
@@ -386,10 +325,8 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
   OdString type;
   if (const OdChar* primitive = typeName(m_data.typeCode))
     type = primitive;
-  else if (m_data.structClass.schema.name == m_data.ownerClassReference.schema.name)
-    type = m_data.structClass.className;
   else
-    type = m_data.structClass.schema.prefix + L":" + m_data.structClass.className;
+    type = classNameInDocument(m_data.structClass, m_data.ownerClassReference.schema.name);
   attribute(L"typeName", type);
   attribute(L"readOnly", m_data.readOnly ? L"true" : L"false");
   if (m_data.arrayFlag && m_data.structFlag)
@@ -402,8 +339,7 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
   }
   if (m_data.hasKeptCustomAttributes)
     element.insertAt(OdDgProcessedXmlItem::constructComplex(m_data.keptCustomAttributes), -1);
-  for (unsigned i = 0; i < m_data.keptItems.size(); ++i)
-    element.insertAt(m_data.keptItems.at(i), -1);
+  appendKept(element, m_data.keptItems);
   classElement.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }
 
@@ -421,16 +357,7 @@ void OdDgECProperty::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt8(m_data.structFlag ? 1 : 0);
   filer.writeInt32(static_cast<OdInt32>(m_data.id));
   writeClassName(filer, m_data.ownerClassReference);
-  const std::vector<OdDgECClassInstancePtr>& cas = m_data.customAttributes.items();
-  if (!cas.empty() && !g_instanceForm.write)
-    throw OdError(eNotInitializedYet);
-  filer.writeInt32(static_cast<OdInt32>(cas.size()));
-  for (const OdDgECClassInstancePtr& ca : cas)
-  {
-    filer.writeInt16(ca ? 7 : 0);
-    if (ca)
-      g_instanceForm.write(ca, filer);
-  }
+  writeCustomAttributes(filer, m_data.customAttributes);
 }
 
 void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
@@ -448,21 +375,7 @@ void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   m_data.id = static_cast<OdUInt32>(filer.readInt32());
   m_data.ownerClassReference = readClassName(filer);
   m_data.database = database;
-  m_data.customAttributes.clear();
-  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
-  // Each entry takes at least its two-byte kind: a count the rest of the
-  // stream cannot hold is refused before anything is read for it.
-  if (count > (filer.length() - filer.tell()) / 2)
-    throw OdError(eInvalidInput);
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    const OdInt16 kind = filer.readInt16();
-    if (kind != 7)
-      continue;
-    if (!g_instanceForm.read)
-      throw OdError(eNotInitializedYet);
-    m_data.customAttributes.appendRead(g_instanceForm.read(filer, database));
-  }
+  readCustomAttributes(filer, database, m_data.customAttributes);
 }
 
 void OdDgECProperty::copySettings(const OdDgECProperty& source)

@@ -12,6 +12,7 @@
 
 #include "ec/DgECItemContainer.h"
 #include "elements/DgItemTypes.h"
+#include "OdRxClass.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
@@ -65,6 +66,13 @@ public:
   virtual void renamePropertyValues(const OdDgECClassName& ownerClass, const OdString& oldName,
                                     const OdString& newName) = 0;
   virtual void convertPropertyValues(const OdDgECClassName& ownerClass, const OdString& name) = 0;
+  // A held class was renamed: the other definitions and the instances that
+  // name it follow.
+  virtual void classRenamed(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+  {
+    (void)oldClass;
+    (void)newClass;
+  }
 };
 
 struct OdDgECClassInstanceItemTraits
@@ -117,7 +125,8 @@ public:
 
 class OdDgECProperty : public OdRxObject
 {
-public:
+  RX_DECLARE_MEMBERS(OdDgECProperty);
+
   OdString getName() const { return m_data.name; }
   // The name is stored encoded. Renaming a held property announces the
   // change and renames the values of the class's instances.
@@ -204,7 +213,9 @@ protected:
 
 class OdDgECArrayProperty : public OdDgECProperty
 {
-public:
+  RX_DECLARE_MEMBERS(OdDgECArrayProperty);
+
+  OdDgECArrayProperty() { m_data.arrayFlag = true; }
   bool isArray() const override { return true; }
   bool isStruct() const override { return m_data.structFlag; }
 
@@ -222,7 +233,9 @@ protected:
 
 class OdDgECStructProperty : public OdDgECProperty
 {
-public:
+  RX_DECLARE_MEMBERS(OdDgECStructProperty);
+
+  OdDgECStructProperty() { m_data.structFlag = true; }
   bool isStruct() const override { return true; }
 
 protected:

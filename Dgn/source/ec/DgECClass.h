@@ -1,0 +1,197 @@
+// EC classes and relationship classes: one kind of business data with its
+// name, label, description, kind (domain, struct, custom-attribute class),
+// base classes, custom attributes and property definitions; a relationship
+// class also has a strength, a direction and its two ends. Read from and
+// written to the "ECClass" and "ECRelationshipClass" elements of a schema
+// document; what an element holds that the class does not read is kept and
+// written back after what the class writes itself.
+#pragma once
+
+#include <vector>
+
+#include "ec/DgECProperty.h"
+#include "ec/DgECRelationshipConstraint.h"
+
+enum OdDgECClassType : OdUInt32
+{
+  kECClassPlain = 0,
+  kECClassDomain = 1,
+  kECClassStruct = 2,
+  kECClassDomainStruct = 3,
+  kECClassCustomAttribute = 4
+};
+
+enum OdDgECRelationshipStrength : OdUInt32
+{
+  kECStrengthReferencing = 0,
+  kECStrengthEmbedding = 1,
+  kECStrengthHolding = 2
+};
+
+enum OdDgECRelationshipDirection : OdUInt32
+{
+  kECDirectionForward = 0,
+  kECDirectionBackward = 1
+};
+
+class OdDgECClass;
+typedef OdSmartPtr<OdDgECClass> OdDgECClassPtr;
+
+class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner
+{
+  RX_DECLARE_MEMBERS(OdDgECClass);
+
+  ~OdDgECClass() override;
+
+  OdString getName() const { return m_name; }
+  // Stored encoded; a real rename of a class in a schema reaches the schema.
+  void setName(const OdString& name);
+  // The schema reference with the class's name.
+  OdDgECClassName getClassReference() const;
+  virtual bool isRelationshipClass() const { return false; }
+
+  OdString getDisplayLabel() const;
+  void setDisplayLabel(const OdString& label);
+  OdString getDescription() const { return m_description; }
+  void setDescription(const OdString& description);
+  OdDgECClassType getClassType() const { return static_cast<OdDgECClassType>(m_classType); }
+  void setClassType(OdDgECClassType type);
+
+  OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
+  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassName& cls) const;
+  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
+  bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
+  bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
+  bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
+  bool removeCustomAttribute(const OdDgECClassName& cls);
+  bool removeCustomAttributeAt(OdUInt32 index);
+
+  OdUInt32 getBaseClassCount() const { return static_cast<OdUInt32>(m_baseClasses.size()); }
+  OdDgECClassName getBaseClassAt(OdUInt32 index) const;
+  bool setBaseClassAt(OdUInt32 index, const OdDgECClassName& cls);
+  bool addBaseClass(const OdDgECClassName& cls);
+  bool removeBaseClassAt(OdUInt32 index);
+
+  OdUInt32 getPropertyCount() const { return m_properties.size(); }
+  OdDgECPropertyPtr getPropertyAt(OdUInt32 index) const { return m_properties.getAt(index); }
+  // The class's own property of that name (encoded before the look-up).
+  OdDgECPropertyPtr getProperty(const OdString& name) const;
+  // A property that another class holds enters as a copy; the one held is
+  // owned by this class from then on.
+  bool addProperty(const OdDgECPropertyPtr& property);
+  bool setProperty(const OdDgECPropertyPtr& property);
+  bool setPropertyAt(OdUInt32 index, const OdDgECPropertyPtr& property);
+  bool removeProperty(const OdString& name);
+  bool removePropertyAt(OdUInt32 index);
+
+  OdDgECSchemaName getSchemaReference() const { return m_schemaReference; }
+  // Passed on to the properties as their owner class reference.
+  void setSchemaReference(const OdDgECSchemaName& schema);
+  OdDgECDefinitionOwner* getOwnerSchema() const { return m_ownerSchema; }
+  void setOwnerSchema(OdDgECDefinitionOwner* schema) { m_ownerSchema = schema; }
+  OdDgDatabase* getDatabase() const { return m_database; }
+  void setDatabase(OdDgDatabase* database);
+  OdUInt32 getId() const { return m_id; }
+  void setId(OdUInt32 id) { m_id = id; }
+
+  void readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
+               const OdDgECSchemaName& ownSchema, OdDgDatabase* database);
+  void writeXml(OdDgProcessedXmlItemList& parent) const;
+
+  void renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema);
+  void renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
+  void removeClassReferences(const OdDgECClassName& cls);
+  void removeSchemaReferences(const OdDgECSchemaName& schema);
+
+  void writeInMemoryForm(OdDgFiler& filer) const;
+  void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);
+
+  bool isOwnModified() const { return m_modified; }
+  void setModified(bool modified);
+  bool isModified() const;
+
+  OdDgECClassPtr clone() const;
+  void copyFrom(const OdRxObject* source) override;
+
+  // What the held properties and ends announce reaches the schema.
+  void prepareForChange() override { notifyChange(); }
+  void renamePropertyValues(const OdDgECClassName& ownerClass, const OdString& oldName,
+                            const OdString& newName) override;
+  void convertPropertyValues(const OdDgECClassName& ownerClass, const OdString& name) override;
+
+protected:
+  void notifyChange();
+  // The relationship class's share of reading, writing and copying.
+  virtual void readEnds(OdDgProcessedXmlItemList&, const std::vector<OdDgECSchemaName>&, OdDgDatabase*) {}
+  virtual void writeEnds(OdDgProcessedXmlItemList&) const {}
+  virtual void writeRelationshipAttributes(OdDgProcessedXmlItemList&) const {}
+  virtual void readRelationshipAttributes(OdDgProcessedXmlItemList&) {}
+  virtual void copyRelationship(const OdDgECClass&) {}
+  virtual bool acceptsCopyFrom(const OdDgECClass& source) const;
+  void copySettings(const OdDgECClass& source);
+  void readLists(OdDgFiler& filer, OdDgDatabase* database);
+  void adoptProperty(const OdString& name);
+  void setPropertiesOwnerReference();
+  void writeLists(OdDgFiler& filer) const;
+
+  OdString m_name;
+  OdString m_displayLabel;
+  OdString m_description;
+  OdUInt32 m_classType = kECClassPlain;
+  OdDgECCustomAttributeList m_customAttributes;
+  OdDgECPropertyList m_properties;
+  std::vector<OdDgECClassName> m_baseClasses;
+  OdDgECSchemaName m_schemaReference;
+  OdDgDatabase* m_database = nullptr;
+  OdDgECDefinitionOwner* m_ownerSchema = nullptr;
+  bool m_loading = false;
+  bool m_modified = true;
+  OdUInt32 m_id = 0;
+  OdDgProcessedXmlItemList m_keptItems;
+  OdDgProcessedXmlItemList m_keptCustomAttributes;
+  bool m_hasKeptCustomAttributes = false;
+};
+
+class OdDgECRelationshipClass : public OdDgECClass
+{
+  RX_DECLARE_MEMBERS(OdDgECRelationshipClass);
+
+  ~OdDgECRelationshipClass() override;
+
+  bool isRelationshipClass() const override { return true; }
+
+  OdDgECRelationshipStrength getStrength() const { return static_cast<OdDgECRelationshipStrength>(m_strength); }
+  void setStrength(OdDgECRelationshipStrength strength);
+  OdDgECRelationshipDirection getDirection() const { return static_cast<OdDgECRelationshipDirection>(m_direction); }
+  void setDirection(OdDgECRelationshipDirection direction);
+  OdDgECRelationshipPtr getSource() const { return m_source; }
+  // A constraint of no relationship class is taken itself, one of another
+  // class as a copy; the replaced one is let go. Null clears the end.
+  void setSource(const OdDgECRelationshipPtr& constraint) { setEnd(m_source, constraint); }
+  OdDgECRelationshipPtr getTarget() const { return m_target; }
+  void setTarget(const OdDgECRelationshipPtr& constraint) { setEnd(m_target, constraint); }
+
+  void writeRelationshipForm(OdDgFiler& filer) const;
+  void readRelationshipForm(OdDgFiler& filer, OdDgDatabase* database);
+
+protected:
+  void readEnds(OdDgProcessedXmlItemList& items, const std::vector<OdDgECSchemaName>& references,
+                OdDgDatabase* database) override;
+  void writeEnds(OdDgProcessedXmlItemList& element) const override;
+  void writeRelationshipAttributes(OdDgProcessedXmlItemList& element) const override;
+  void readRelationshipAttributes(OdDgProcessedXmlItemList& items) override;
+  void copyRelationship(const OdDgECClass& source) override;
+  bool acceptsCopyFrom(const OdDgECClass& source) const override;
+
+private:
+  void setEnd(OdDgECRelationshipPtr& end, const OdDgECRelationshipPtr& constraint);
+
+  OdUInt32 m_strength = kECStrengthReferencing;
+  OdUInt32 m_direction = kECDirectionForward;
+  OdDgECRelationshipPtr m_source;
+  OdDgECRelationshipPtr m_target;
+};
+typedef OdSmartPtr<OdDgECRelationshipClass> OdDgECRelationshipClassPtr;
+
+// A new, empty class; a relationship class when asked.
+OdDgECClassPtr odDgCreateECClass(bool relationship);

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "ec/DgECClass.h"
+#include "ECTestSupport.h"
+
+namespace
+{
+const OdDgECSchemaName kOwn = schemaName("bsca", "01.14", "bsca");
+const std::vector<OdDgECSchemaName> kRefs = {schemaName("Other", "01.00", "ot")};
+
+std::string writtenClass(const OdDgECClass& c)
+{
+  OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed("ECSchema");
+  c.writeXml(parent);
+  EXPECT_EQ(parent.size(), 1u);
+  return describe(parent.at(0).childList());
+}
+
+OdDgECClassPtr readClass(bool relationship, const OdDgProcessedXmlItemList& e)
+{
+  OdDgECClassPtr c = odDgCreateECClass(relationship);
+  c->readXml(e, kRefs, kOwn, nullptr);
+  return c;
+}
+
+OdDgProcessedXmlItemList withChildren(OdDgProcessedXmlItemList e, const std::vector<OdDgProcessedXmlItemList>& kids)
+{
+  for (const OdDgProcessedXmlItemList& k : kids)
+    e.insertAt(OdDgProcessedXmlItem::constructComplex(k), -1);
+  return e;
+}
+
+OdDgProcessedXmlItemList textChild(const char* name, const char* text)
+{
+  OdDgProcessedXmlItemList l = OdDgProcessedXmlItemList::constructNamed(name);
+  l.setSecondText(text);
+  return l;
+}
+} // namespace
+
+TEST(ECClass, FactoryMakesEitherKind)
+{
+  for (bool relationship : {false, true})
+  {
+    OdDgECClassPtr c = odDgCreateECClass(relationship);
+    ASSERT_FALSE(c.isNull());
+    EXPECT_EQ(c->numRefs(), 1);
+    EXPECT_EQ(c->isRelationshipClass(), relationship);
+    EXPECT_EQ(dynamic_cast<OdDgECRelationshipClass*>(c.get()) != nullptr, relationship);
+    EXPECT_EQ(c->getClassType(), kECClassPlain);
+    EXPECT_TRUE(c->isOwnModified());
+  }
+}
+
+TEST(ECClass, XmlKindsAndAttributes)
+{
+  struct Case
+  {
+    const char* what;
+    bool relationship;
+    OdDgProcessedXmlItemList in;
+    OdDgECClassType type;
+    std::string out;
+  };
+  const Case cases[] = {
+    {"custom attribute class wins over struct", false,
+     element("ECClass", {{"typeName", "Hint"}, {"isCustomAttributeClass", "true"}, {"isStruct", "true"}}),
+     kECClassCustomAttribute, "ECClass isCustomAttributeClass=true isDomainClass=false typeName=Hint"},
+    {"domain in other case", false, element("ECClass", {{"typeName", "W"}, {"isDomainClass", "TRUE"}, {"description", "d"}}),
+     kECClassDomain, "ECClass isDomainClass=true description=d typeName=W"},
+    {"domain struct", false, element("ECClass", {{"typeName", "S"}, {"isDomainClass", "true"}, {"isStruct", "true"}}),
+     kECClassDomainStruct, "ECClass isDomainClass=true isStruct=true typeName=S"},
+    {"struct", false, element("ECClass", {{"typeName", "S"}, {"isStruct", "True"}, {"displayLabel", "A\\U+0020B"}}),
+     kECClassStruct, "ECClass isDomainClass=false isStruct=true displayLabel=A\\U+0020B typeName=S"},
+    {"plain", false, element("ECClass", {{"typeName", "P"}}), kECClassPlain, "ECClass isDomainClass=false typeName=P"},
+    {"relationship, strength in other case reads as referencing", true,
+     element("ECRelationshipClass", {{"typeName", "R"}, {"strength", "Holding"}, {"strengthDirection", "backward"}}),
+     kECClassPlain, "ECRelationshipClass strengthDirection=backward strength=referencing isDomainClass=false typeName=R"},
+    {"relationship holding", true, element("ECRelationshipClass", {{"typeName", "R"}, {"strength", "holding"}}),
+     kECClassPlain, "ECRelationshipClass strengthDirection=forward strength=holding isDomainClass=false typeName=R"},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgECClassPtr cls = readClass(c.relationship, c.in);
+    EXPECT_EQ(cls->getClassType(), c.type) << c.what;
+    EXPECT_EQ(writtenClass(*cls), c.out) << c.what;
+  }
+}
+
+TEST(ECClass, XmlChildrenPropertiesEndsAndKeptItems)
+{
+  OdDgProcessedXmlItemList ca = OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes");
+  ca.appendComplexItem("Hint", "h");
+  OdDgProcessedXmlItemList second = OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes");
+  second.appendComplexItem("Later", "l");
+  OdDgProcessedXmlItemList e = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}, {"odd", "1"}}),
+    {textChild("BaseClass", "Base"), textChild("BaseClass", "ot:Far"), textChild("BaseClass", "Base"), ca,
+     element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}}),
+     element("ECProperty", {{"propertyName", "A"}, {"typeName", "double"}}),
+     element("ECProperty", {{"typeName", "double"}}), second,
+     withChildren(element("Source", {{"cardinality", "(0,N)"}}), {element("Class", {{"class", "Base"}})}),
+     withChildren(element("Target", {}), {element("Class", {{"class", "ot:Far"}})}),
+     element("Target", {{"roleLabel", "second"}}), element("Unknown", {})});
+  OdDgECClassPtr c = readClass(true, e);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->getBaseClassCount(), 2u);
+  EXPECT_EQ(narrow(r->getBaseClassAt(1).schema.name), "Other");
+  ASSERT_EQ(r->getPropertyCount(), 1u) << "the first of two names; none without a name";
+  EXPECT_EQ(r->getPropertyAt(0)->getTypeCode(), kECTypeInt);
+  EXPECT_EQ(narrow(r->getPropertyAt(0)->getOwnerClassReference().className), "R");
+  EXPECT_EQ(r->getPropertyAt(0)->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(r));
+  ASSERT_FALSE(r->getSource().isNull());
+  ASSERT_FALSE(r->getTarget().isNull());
+  EXPECT_EQ(narrow(r->getSource()->getCardinality()), "(0,N)");
+  EXPECT_EQ(narrow(r->getTarget()->getClassAt(0).schema.name), "Other");
+  EXPECT_EQ(narrow(r->getSource()->getSchemaReference().name), "bsca");
+  // Own items first in the written order, then everything kept as read in
+  // its order: the duplicate base class, the refused properties, the second
+  // custom-attribute block, the second end, the unknown child and attribute.
+  EXPECT_EQ(writtenClass(*r),
+            "ECRelationshipClass strengthDirection=forward strength=referencing isDomainClass=false typeName=R"
+            " BaseClass{} BaseClass{} ECCustomAttributes{Hint{}}"
+            " ECProperty{typeName=int readOnly=false propertyName=A}"
+            " Source{cardinality=(0,N) Class{class=Base}} Target{cardinality=(0,1) Class{class=ot:Far}}"
+            " odd=1 BaseClass{} ECProperty{propertyName=A typeName=double} ECProperty{typeName=double}"
+            " ECCustomAttributes{Later{}} Target{roleLabel=second} Unknown{}");
+  OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed("ECSchema");
+  r->writeXml(parent);
+  const OdDgProcessedXmlItemList& w = parent.at(0).childList();
+  EXPECT_EQ(narrow(w.at(4).getText()), "Base");
+  EXPECT_EQ(narrow(w.at(5).getText()), "ot:Far");
+}
+
+TEST(ECClass, LookupsAndPropertyOwnership)
+{
+  RecordingOwner schema;
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  c->setName("Wall");
+  c->setSchemaReference(kOwn);
+  c->setOwnerSchema(&schema);
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName("Fire rating");
+  EXPECT_TRUE(c->addProperty(p));
+  EXPECT_EQ(c->getProperty("Fire rating").get(), p.get()) << "a free property is held itself";
+  EXPECT_EQ(narrow(p->getOwnerClassReference().schema.name), "bsca");
+  EXPECT_FALSE(c->addProperty(p)) << "a name held already";
+
+  OdDgECClassPtr other = odDgCreateECClass(false);
+  other->setName("Door");
+  EXPECT_TRUE(other->addProperty(p));
+  EXPECT_NE(other->getProperty("Fire rating").get(), p.get()) << "a held property enters as a copy";
+  EXPECT_EQ(p->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(c.get()));
+
+  const int before = schema.prepared;
+  p->setName("Rating");
+  EXPECT_GT(schema.prepared, before) << "a held property's change reaches the schema";
+  ASSERT_EQ(schema.renames.size(), 1u);
+  EXPECT_EQ(schema.renames[0], "Fire__x0020__rating>Rating");
+  EXPECT_EQ(c->getProperty("Rating").get(), p.get()) << "the look-up follows the rename";
+  EXPECT_TRUE(c->getProperty("Fire rating").isNull());
+
+  EXPECT_TRUE(c->removeProperty("Rating"));
+  EXPECT_EQ(p->getOwnerClass(), nullptr) << "what leaves the class is detached";
+  EXPECT_TRUE(p->getOwnerClassReference().schema.name.isEmpty());
+  EXPECT_TRUE(c->getPropertyAt(0).isNull());
+}
+
+TEST(ECClass, RenamesOnlyOnARealChange)
+{
+  RecordingOwner schema;
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  c->setOwnerSchema(&schema);
+  c->setName("A b");
+  EXPECT_EQ(schema.prepared, 0) << "a class without a name takes one silently";
+  EXPECT_EQ(narrow(c->getName()), "A__x0020__b");
+  c->setName("A__x0020__b");
+  EXPECT_EQ(schema.prepared, 0);
+  c->setName("C");
+  EXPECT_EQ(schema.prepared, 1);
+}
+
+TEST(ECClass, EndsAreTakenOrCopied)
+{
+  OdDgECClassPtr c = odDgCreateECClass(true);
+  c->setSchemaReference(kOwn);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  OdDgECRelationshipPtr free = OdDgECRelationship::createObject();
+  r->setSource(free);
+  EXPECT_EQ(r->getSource().get(), free.get());
+  EXPECT_EQ(narrow(free->getSchemaReference().name), "bsca");
+
+  OdDgECClassPtr c2 = odDgCreateECClass(true);
+  OdDgECRelationshipClass* r2 = dynamic_cast<OdDgECRelationshipClass*>(c2.get());
+  r2->setSource(free);
+  EXPECT_NE(r2->getSource().get(), free.get()) << "a constraint of another class is copied";
+  EXPECT_EQ(r->getSource().get(), free.get());
+
+  OdDgECRelationshipPtr replacement = OdDgECRelationship::createObject();
+  r->setSource(replacement);
+  EXPECT_EQ(free->getOwner(), nullptr);
+  EXPECT_TRUE(free->getSchemaReference().name.isEmpty());
+  r->setSource(OdDgECRelationshipPtr());
+  EXPECT_TRUE(r->getSource().isNull());
+  c.release();
+  EXPECT_EQ(replacement->getOwner(), nullptr) << "a destroyed class lets its ends go";
+}
+
+TEST(ECClass, InMemoryFormRoundTripBothKinds)
+{
+  OdDgProcessedXmlItemList plain = withChildren(
+    element("ECClass", {{"typeName", "W"}, {"isDomainClass", "true"}, {"displayLabel", "Wall\\U+0021"}}),
+    {textChild("BaseClass", "ot:Far"), element("ECArrayProperty", {{"propertyName", "A"}, {"typeName", "int"}, {"maxOccurs", "4"}}),
+     element("ECStructProperty", {{"propertyName", "S"}, {"typeName", "Pt"}})});
+  OdDgProcessedXmlItemList rel = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}, {"strength", "embedding"}}),
+    {withChildren(element("Source", {{"roleLabel", "x"}}), {element("Class", {{"class", "W"}})})});
+  for (const OdDgProcessedXmlItemList* e : {&plain, &rel})
+  {
+    const bool relationship = e == &rel;
+    OdDgECClassPtr c = readClass(relationship, *e);
+    c->setId(9);
+    OdDgECClassPtr back = odDgCreateECClass(relationship);
+    EXPECT_TRUE(throughFiler([&](OdDgFiler& f) { c->writeInMemoryForm(f); },
+                             [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
+    EXPECT_EQ(writtenClass(*back), writtenClass(*c));
+    EXPECT_EQ(back->getId(), 9u);
+    EXPECT_EQ(narrow(back->getSchemaReference().version), "01.14");
+    EXPECT_EQ(back->getPropertyCount(), c->getPropertyCount());
+    if (back->getPropertyCount() == 2)
+    {
+      EXPECT_TRUE(back->getPropertyAt(0)->isArray());
+      EXPECT_TRUE(back->getPropertyAt(1)->isStruct());
+    }
+  }
+}
+
+TEST(ECClass, CloneAndCopyFrom)
+{
+  OdDgECClassPtr c = readClass(false, withChildren(element("ECClass", {{"typeName", "W"}, {"displayLabel", "A\\U+0020B"}}),
+                                                    {element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}})}));
+  c->setSchemaReference(kOwn);
+  OdDgECClassPtr copy = c->clone();
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(narrow(copy->getDisplayLabel()), "A B");
+  EXPECT_EQ(writtenClass(*copy), writtenClass(*c));
+  EXPECT_NE(copy->getPropertyAt(0).get(), c->getPropertyAt(0).get());
+
+  OdDgECClassPtr target = odDgCreateECClass(false);
+  OdDgECPropertyPtr own = odDgCreateECProperty(false, false);
+  own->setName("A");
+  own->setType(kECTypeBoolean, OdDgECClassName());
+  target->addProperty(own);
+  target->copyFrom(c.get());
+  EXPECT_EQ(target->getProperty("A")->getTypeCode(), kECTypeBoolean) << "its own property stays";
+  OdDgECClassPtr rel = odDgCreateECClass(true);
+  rel->copyFrom(c.get());
+  EXPECT_TRUE(rel->getName().isEmpty()) << "a relationship class takes only a relationship class";
+}
+
+TEST(ECClass, InMemoryFormRefusesAnImpossiblePropertyCount)
+{
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  EXPECT_THROW(throughFiler(
+                 [&](OdDgFiler& f) {
+                   c->writeInMemoryForm(f);
+                   f.seek(-4, 2);
+                   f.writeInt32(0x40000000);
+                 },
+                 [&](OdDgFiler& f) { c->readInMemoryForm(f, nullptr); }),
+               OdError);
+}
