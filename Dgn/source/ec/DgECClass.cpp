@@ -153,72 +153,22 @@ void OdDgECClass::setClassType(OdDgECClassType type)
   m_classType = type;
 }
 
-OdDgECClassInstancePtr OdDgECClass::getCustomAttribute(const OdDgECClassName& cls) const
-{
-  return m_customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-bool OdDgECClass::addCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_customAttributes.add(instance);
-}
-
-bool OdDgECClass::setCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_customAttributes.set(instance);
-}
-
-bool OdDgECClass::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_customAttributes.setAt(index, instance);
-}
-
-bool OdDgECClass::removeCustomAttribute(const OdDgECClassName& cls)
-{
-  notifyChange();
-  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-bool OdDgECClass::removeCustomAttributeAt(OdUInt32 index)
-{
-  notifyChange();
-  return m_customAttributes.removeAt(index);
-}
-
-OdDgECClassName OdDgECClass::getBaseClassAt(OdUInt32 index) const
-{
-  return index < m_baseClasses.size() ? m_baseClasses[index] : OdDgECClassName();
-}
-
 bool OdDgECClass::setBaseClassAt(OdUInt32 index, const OdDgECClassName& cls)
 {
   notifyChange();
-  const int at = indexOfClass(m_baseClasses, cls);
-  if (index >= m_baseClasses.size() || cls.className.isEmpty() || (at >= 0 && static_cast<OdUInt32>(at) != index))
-    return false;
-  m_baseClasses[index] = cls;
-  return true;
+  return m_baseClasses.setAt(index, cls);
 }
 
 bool OdDgECClass::addBaseClass(const OdDgECClassName& cls)
 {
   notifyChange();
-  if (cls.className.isEmpty() || indexOfClass(m_baseClasses, cls) >= 0)
-    return false;
-  m_baseClasses.push_back(cls);
-  return true;
+  return m_baseClasses.add(cls);
 }
 
 bool OdDgECClass::removeBaseClassAt(OdUInt32 index)
 {
   notifyChange();
-  if (index >= m_baseClasses.size())
-    return false;
-  m_baseClasses.erase(m_baseClasses.begin() + index);
-  return true;
+  return m_baseClasses.removeAt(index);
 }
 
 OdDgECPropertyPtr OdDgECClass::getProperty(const OdString& name) const
@@ -321,16 +271,13 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const std::ve
     {
       const OdDgECClassName base = odDgResolveECClassName(item.getText(), references, ownSchema);
       // A second entry of one base class is kept as read, not dropped.
-      if (!base.className.isEmpty() && indexOfClass(m_baseClasses, base) < 0)
-        m_baseClasses.push_back(base);
-      else
+      if (!m_baseClasses.add(base))
         rest.insertAt(item, -1);
     }
     else
       rest.insertAt(item, -1);
   }
-  m_keptCustomAttributes = OdDgProcessedXmlItemList();
-  m_hasKeptCustomAttributes = takeCustomAttributes(rest, m_keptCustomAttributes);
+  takeKeptCustomAttributes(rest);
   readEnds(rest, references, database);
   m_keptItems = OdDgProcessedXmlItemList();
   for (unsigned i = 0; i < rest.size(); ++i)
@@ -369,94 +316,60 @@ void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
   if (!m_description.isEmpty())
     appendAttribute(element, L"description", m_description);
   appendAttribute(element, L"typeName", m_name);
-  for (const OdDgECClassName& base : m_baseClasses)
+  for (const OdDgECClassName& base : m_baseClasses.items())
     element.appendComplexItem(L"BaseClass", classNameInDocument(base, m_schemaReference.name));
-  if (m_hasKeptCustomAttributes)
-    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
+  writeKeptCustomAttributes(element);
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->writeXml(element);
   writeEnds(element);
-  appendKept(element, m_keptItems);
+  writeKeptItems(element);
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }
 
 void OdDgECClass::renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema)
 {
-  for (OdDgECClassName& base : m_baseClasses)
-    if (base.schema.name == oldSchema.name)
-    {
-      base.schema = newSchema;
-      m_modified = true;
-    }
+  if (m_baseClasses.renameSchema(oldSchema.name, newSchema))
+    m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->renameSchemaReferences(oldSchema, newSchema);
-  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end)
-        end->renameSchemaReferences(oldSchema, newSchema);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->renameSchemaReferences(oldSchema, newSchema);
 }
 
 void OdDgECClass::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
 {
-  for (OdDgECClassName& base : m_baseClasses)
-    if (sameClass(base, oldClass))
-    {
-      base = newClass;
-      m_modified = true;
-    }
+  if (m_baseClasses.renameClass(oldClass, newClass))
+    m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->renameClassReferences(oldClass, newClass);
-  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end)
-        end->renameClassReferences(oldClass, newClass);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->renameClassReferences(oldClass, newClass);
 }
 
 void OdDgECClass::removeClassReferences(const OdDgECClassName& cls)
 {
-  if (m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name)))
+  const bool attributes = removeCustomAttributesOf(cls);
+  if (m_baseClasses.removeClass(cls) || attributes)
     m_modified = true;
-  for (size_t i = m_baseClasses.size(); i-- > 0;)
-    if (sameClass(m_baseClasses[i], cls))
-    {
-      m_baseClasses.erase(m_baseClasses.begin() + i);
-      m_modified = true;
-    }
-  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end)
-        end->removeClassReferences(cls);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->removeClassReferences(cls);
 }
 
 void OdDgECClass::removeSchemaReferences(const OdDgECSchemaName& schema)
 {
-  for (unsigned i = m_customAttributes.size(); i-- > 0;)
-  {
-    OdDgECClassInstancePtr ca = m_customAttributes.getAt(i);
-    if (ca && ca->getSchemaName() == schema.name)
-    {
-      m_customAttributes.removeAt(i);
-      m_modified = true;
-    }
-  }
-  for (size_t i = m_baseClasses.size(); i-- > 0;)
-    if (m_baseClasses[i].schema.name == schema.name)
-    {
-      m_baseClasses.erase(m_baseClasses.begin() + i);
-      m_modified = true;
-    }
-  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end)
-        end->removeSchemaReferences(schema);
+  const bool attributes = removeCustomAttributesOfSchema(schema.name);
+  if (m_baseClasses.removeSchema(schema.name) || attributes)
+    m_modified = true;
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->removeSchemaReferences(schema);
 }
 
 void OdDgECClass::writeLists(OdDgFiler& filer) const
 {
-  writeClassNames(filer, m_baseClasses);
+  m_baseClasses.write(filer);
   writeCustomAttributes(filer, m_customAttributes);
   filer.writeInt32(static_cast<OdInt32>(m_properties.size()));
   for (const OdDgECPropertyPtr& p : m_properties.items())
@@ -469,7 +382,7 @@ void OdDgECClass::writeLists(OdDgFiler& filer) const
 
 void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
 {
-  readClassNames(filer, m_baseClasses);
+  m_baseClasses.read(filer);
   readCustomAttributes(filer, database, m_customAttributes);
   m_properties.clear();
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
@@ -526,32 +439,24 @@ void OdDgECClass::setModified(bool modified)
   m_modified = modified;
   if (modified)
     return;
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
-    if (ca)
-      ca->setChanged(false);
+  clearCustomAttributeMarks();
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->setModified(false);
-  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end)
-        end->setModified(false);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->setModified(false);
 }
 
 bool OdDgECClass::isModified() const
 {
-  if (m_modified)
+  if (m_modified || anyCustomAttributeChanged())
     return true;
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
-    if (ca && ca->isChanged())
-      return true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p && p->isModified())
       return true;
-  if (const OdDgECRelationshipClass* rel = dynamic_cast<const OdDgECRelationshipClass*>(this))
-    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
-      if (end && end->isModified())
-        return true;
+  for (const OdDgECRelationshipPtr& end : ends())
+    if (end->isModified())
+      return true;
   return false;
 }
 
@@ -568,17 +473,13 @@ void OdDgECClass::copySettings(const OdDgECClass& source)
   setClassType(source.getClassType());
   copyRelationship(source);
   setDatabase(source.m_database);
-  for (const OdDgECClassInstancePtr& ca : source.m_customAttributes.items())
-    if (ca)
-      addCustomAttribute(ca);
-  for (const OdDgECClassName& base : source.m_baseClasses)
+  addCustomAttributesOf(source);
+  for (const OdDgECClassName& base : source.m_baseClasses.items())
     addBaseClass(base);
   for (const OdDgECPropertyPtr& p : source.m_properties.items())
     if (p)
       addProperty(p);
-  m_keptItems = source.m_keptItems;
-  m_keptCustomAttributes = source.m_keptCustomAttributes;
-  m_hasKeptCustomAttributes = source.m_hasKeptCustomAttributes;
+  copyKept(source);
   setSchemaReference(source.m_schemaReference);
   setModified(true);
 }
@@ -596,6 +497,15 @@ void OdDgECClass::copyFrom(const OdRxObject* source)
   const OdDgECClass* other = dynamic_cast<const OdDgECClass*>(source);
   if (other && other != this && acceptsCopyFrom(*other))
     copySettings(*other);
+}
+
+std::vector<OdDgECRelationshipPtr> OdDgECRelationshipClass::ends() const
+{
+  std::vector<OdDgECRelationshipPtr> set;
+  for (const OdDgECRelationshipPtr& end : {m_source, m_target})
+    if (end)
+      set.push_back(end);
+  return set;
 }
 
 OdDgECRelationshipClass::~OdDgECRelationshipClass()

@@ -37,7 +37,7 @@ enum OdDgECRelationshipDirection : OdUInt32
 class OdDgECClass;
 typedef OdSmartPtr<OdDgECClass> OdDgECClassPtr;
 
-class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner
+class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDgECCustomAttributeHolder
 {
   RX_DECLARE_MEMBERS(OdDgECClass);
 
@@ -57,17 +57,8 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner
   OdDgECClassType getClassType() const { return static_cast<OdDgECClassType>(m_classType); }
   void setClassType(OdDgECClassType type);
 
-  OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
-  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassName& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
-  bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
-  bool removeCustomAttribute(const OdDgECClassName& cls);
-  bool removeCustomAttributeAt(OdUInt32 index);
-
-  OdUInt32 getBaseClassCount() const { return static_cast<OdUInt32>(m_baseClasses.size()); }
-  OdDgECClassName getBaseClassAt(OdUInt32 index) const;
+  OdUInt32 getBaseClassCount() const { return m_baseClasses.size(); }
+  OdDgECClassName getBaseClassAt(OdUInt32 index) const { return m_baseClasses.at(index); }
   bool setBaseClassAt(OdUInt32 index, const OdDgECClassName& cls);
   bool addBaseClass(const OdDgECClassName& cls);
   bool removeBaseClassAt(OdUInt32 index);
@@ -121,12 +112,15 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner
 
 protected:
   void notifyChange();
+  void announceChange() override { notifyChange(); }
   // The relationship class's share of reading, writing and copying.
   virtual void readEnds(OdDgProcessedXmlItemList&, const std::vector<OdDgECSchemaName>&, OdDgDatabase*) {}
   virtual void writeEnds(OdDgProcessedXmlItemList&) const {}
   virtual void writeRelationshipAttributes(OdDgProcessedXmlItemList&) const {}
   virtual void readRelationshipAttributes(OdDgProcessedXmlItemList&) {}
   virtual void copyRelationship(const OdDgECClass&) {}
+  // The ends of a relationship class, as far as they are set.
+  virtual std::vector<OdDgECRelationshipPtr> ends() const { return {}; }
   virtual bool acceptsCopyFrom(const OdDgECClass& source) const;
   void copySettings(const OdDgECClass& source);
   void readLists(OdDgFiler& filer, OdDgDatabase* database);
@@ -138,18 +132,14 @@ protected:
   OdString m_displayLabel;
   OdString m_description;
   OdUInt32 m_classType = kECClassPlain;
-  OdDgECCustomAttributeList m_customAttributes;
   OdDgECPropertyList m_properties;
-  std::vector<OdDgECClassName> m_baseClasses;
+  OdDgECClassNameList m_baseClasses;
   OdDgECSchemaName m_schemaReference;
   OdDgDatabase* m_database = nullptr;
   OdDgECDefinitionOwner* m_ownerSchema = nullptr;
   bool m_loading = false;
   bool m_modified = true;
   OdUInt32 m_id = 0;
-  OdDgProcessedXmlItemList m_keptItems;
-  OdDgProcessedXmlItemList m_keptCustomAttributes;
-  bool m_hasKeptCustomAttributes = false;
 };
 
 class OdDgECRelationshipClass : public OdDgECClass
@@ -182,6 +172,7 @@ protected:
   void readRelationshipAttributes(OdDgProcessedXmlItemList& items) override;
   void copyRelationship(const OdDgECClass& source) override;
   bool acceptsCopyFrom(const OdDgECClass& source) const override;
+  std::vector<OdDgECRelationshipPtr> ends() const override;
 
 private:
   void setEnd(OdDgECRelationshipPtr& end, const OdDgECRelationshipPtr& constraint);

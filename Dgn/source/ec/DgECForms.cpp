@@ -1,5 +1,7 @@
 #include "ec/DgECForms.h"
 
+#include <algorithm>
+
 #include "OdError.h"
 #include "storage/DgFiler.h"
 
@@ -11,6 +13,200 @@ OdDgECInstanceFilerForm g_instanceForm;
 void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form)
 {
   g_instanceForm = form;
+}
+
+int OdDgECClassNameList::indexOf(const OdDgECClassName& c) const
+{
+  for (size_t i = 0; i < m_list.size(); ++i)
+    if (OdDgECForms::sameClass(m_list[i], c))
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool OdDgECClassNameList::add(const OdDgECClassName& c)
+{
+  if (c.className.isEmpty() || indexOf(c) >= 0)
+    return false;
+  m_list.push_back(c);
+  return true;
+}
+
+bool OdDgECClassNameList::setAt(OdUInt32 index, const OdDgECClassName& c)
+{
+  const int at = indexOf(c);
+  if (index >= m_list.size() || c.className.isEmpty() || (at >= 0 && static_cast<OdUInt32>(at) != index))
+    return false;
+  m_list[index] = c;
+  return true;
+}
+
+bool OdDgECClassNameList::removeAt(OdUInt32 index)
+{
+  if (index >= m_list.size())
+    return false;
+  m_list.erase(m_list.begin() + index);
+  return true;
+}
+
+bool OdDgECClassNameList::renameSchema(const OdString& oldSchemaName, const OdDgECSchemaName& newSchema)
+{
+  bool any = false;
+  for (OdDgECClassName& c : m_list)
+    if (c.schema.name == oldSchemaName)
+    {
+      c.schema = newSchema;
+      any = true;
+    }
+  return any;
+}
+
+bool OdDgECClassNameList::renameClass(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+{
+  bool any = false;
+  for (OdDgECClassName& c : m_list)
+    if (OdDgECForms::sameClass(c, oldClass))
+    {
+      c = newClass;
+      any = true;
+    }
+  return any;
+}
+
+bool OdDgECClassNameList::removeClass(const OdDgECClassName& target)
+{
+  const size_t before = m_list.size();
+  m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
+                              [&](const OdDgECClassName& c) { return OdDgECForms::sameClass(c, target); }),
+               m_list.end());
+  return m_list.size() != before;
+}
+
+bool OdDgECClassNameList::removeSchema(const OdString& schemaName)
+{
+  const size_t before = m_list.size();
+  m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
+                              [&](const OdDgECClassName& c) { return c.schema.name == schemaName; }),
+               m_list.end());
+  return m_list.size() != before;
+}
+
+void OdDgECClassNameList::write(OdDgFiler& filer) const
+{
+  filer.writeInt32(static_cast<OdInt32>(m_list.size()));
+  for (const OdDgECClassName& c : m_list)
+    OdDgECForms::writeClassName(filer, c);
+}
+
+void OdDgECClassNameList::read(OdDgFiler& filer)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  // A class name is four terminated strings: eight bytes at least.
+  OdDgECForms::requireEntries(filer, count, 8);
+  m_list.clear();
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    OdDgECClassName c = OdDgECForms::readClassName(filer);
+    if (indexOf(c) < 0)
+      m_list.push_back(c);
+  }
+}
+
+OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassName& cls) const
+{
+  return m_customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
+}
+
+bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  return m_customAttributes.add(instance);
+}
+
+bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  return m_customAttributes.set(instance);
+}
+
+bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  return m_customAttributes.setAt(index, instance);
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassName& cls)
+{
+  announceChange();
+  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
+{
+  announceChange();
+  return m_customAttributes.removeAt(index);
+}
+
+bool OdDgECCustomAttributeHolder::anyCustomAttributeChanged() const
+{
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca && ca->isChanged())
+      return true;
+  return false;
+}
+
+void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
+{
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca)
+      ca->setChanged(false);
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassName& cls)
+{
+  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
+{
+  bool any = false;
+  for (unsigned i = m_customAttributes.size(); i-- > 0;)
+  {
+    OdDgECClassInstancePtr ca = m_customAttributes.getAt(i);
+    if (ca && ca->getSchemaName() == schemaName)
+      any = m_customAttributes.removeAt(i) || any;
+  }
+  return any;
+}
+
+void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttributeHolder& source)
+{
+  for (const OdDgECClassInstancePtr& ca : source.m_customAttributes.items())
+    if (ca)
+      addCustomAttribute(ca);
+}
+
+void OdDgECCustomAttributeHolder::takeKeptCustomAttributes(OdDgProcessedXmlItemList& items)
+{
+  m_keptCustomAttributes = OdDgProcessedXmlItemList();
+  m_hasKeptCustomAttributes = OdDgECForms::takeCustomAttributes(items, m_keptCustomAttributes);
+}
+
+void OdDgECCustomAttributeHolder::writeKeptCustomAttributes(OdDgProcessedXmlItemList& element) const
+{
+  if (m_hasKeptCustomAttributes)
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
+}
+
+void OdDgECCustomAttributeHolder::writeKeptItems(OdDgProcessedXmlItemList& element) const
+{
+  OdDgECForms::appendKept(element, m_keptItems);
+}
+
+void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& source)
+{
+  m_keptItems = source.m_keptItems;
+  m_keptCustomAttributes = source.m_keptCustomAttributes;
+  m_hasKeptCustomAttributes = source.m_hasKeptCustomAttributes;
 }
 
 namespace OdDgECForms
@@ -54,35 +250,6 @@ OdDgECClassName readClassName(OdDgFiler& filer)
   c.className = readText(filer);
   c.schema = readSchemaName(filer);
   return c;
-}
-
-int indexOfClass(const std::vector<OdDgECClassName>& list, const OdDgECClassName& c)
-{
-  for (size_t i = 0; i < list.size(); ++i)
-    if (sameClass(list[i], c))
-      return static_cast<int>(i);
-  return -1;
-}
-
-void writeClassNames(OdDgFiler& filer, const std::vector<OdDgECClassName>& list)
-{
-  filer.writeInt32(static_cast<OdInt32>(list.size()));
-  for (const OdDgECClassName& c : list)
-    writeClassName(filer, c);
-}
-
-void readClassNames(OdDgFiler& filer, std::vector<OdDgECClassName>& list)
-{
-  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
-  // A class name is four terminated strings: eight bytes at least.
-  requireEntries(filer, count, 8);
-  list.clear();
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgECClassName c = readClassName(filer);
-    if (indexOfClass(list, c) < 0)
-      list.push_back(c);
-  }
 }
 
 void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes)

@@ -18,12 +18,6 @@ void writeClassName(OdDgFiler& filer, const OdDgECClassName& c);
 OdDgECClassName readClassName(OdDgFiler& filer);
 void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaName& s);   // name, version, prefix
 OdDgECSchemaName readSchemaName(OdDgFiler& filer);
-// A class list: a 32-bit count, then each class name; reading drops a
-// second entry of one class.
-void writeClassNames(OdDgFiler& filer, const std::vector<OdDgECClassName>& list);
-void readClassNames(OdDgFiler& filer, std::vector<OdDgECClassName>& list);
-// The position of `c` (by class and schema name) in `list`, or -1.
-int indexOfClass(const std::vector<OdDgECClassName>& list, const OdDgECClassName& c);
 
 // A custom-attribute list: its count, then each instance behind kind 7 (0
 // for an empty slot) in the form the instance model installed.

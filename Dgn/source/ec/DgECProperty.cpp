@@ -204,46 +204,6 @@ void OdDgECProperty::setStructFlag(bool flag)
   m_data.structFlag = flag;
 }
 
-OdDgECClassInstancePtr OdDgECProperty::getCustomAttribute(const OdDgECClassName& cls) const
-{
-  return m_data.customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-OdDgECClassInstancePtr OdDgECProperty::getCustomAttributeAt(OdUInt32 index) const
-{
-  return m_data.customAttributes.getAt(index);
-}
-
-bool OdDgECProperty::addCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_data.customAttributes.add(instance);
-}
-
-bool OdDgECProperty::setCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_data.customAttributes.set(instance);
-}
-
-bool OdDgECProperty::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
-{
-  notifyChange();
-  return m_data.customAttributes.setAt(index, instance);
-}
-
-bool OdDgECProperty::removeCustomAttribute(const OdDgECClassName& cls)
-{
-  notifyChange();
-  return m_data.customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-bool OdDgECProperty::removeCustomAttributeAt(OdUInt32 index)
-{
-  notifyChange();
-  return m_data.customAttributes.removeAt(index);
-}
-
 void OdDgECProperty::renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema)
 {
   for (OdDgECClassName* c : {&m_data.structClass, &m_data.ownerClassReference})
@@ -268,19 +228,12 @@ void OdDgECProperty::setModified(bool modified)
 {
   m_data.modified = modified;
   if (!modified)
-    for (const OdDgECClassInstancePtr& ca : m_data.customAttributes.items())
-      if (ca)
-        ca->setChanged(false);
+    clearCustomAttributeMarks();
 }
 
 bool OdDgECProperty::isModified() const
 {
-  if (m_data.modified)
-    return true;
-  for (const OdDgECClassInstancePtr& ca : m_data.customAttributes.items())
-    if (ca && ca->isChanged())
-      return true;
-  return false;
+  return m_data.modified || anyCustomAttributeChanged();
 }
 
 OdString OdDgECProperty::xmlElementName() const
@@ -307,9 +260,8 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const std:
   m_data.structFlag = readFlag(takeText(items, L"isStruct", m_data.structFlag ? L"true" : L"false"));
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
-  m_data.keptCustomAttributes = OdDgProcessedXmlItemList();
-  m_data.hasKeptCustomAttributes = takeCustomAttributes(items, m_data.keptCustomAttributes);
-  m_data.keptItems = items;
+  takeKeptCustomAttributes(items);
+  m_keptItems = items;
   m_data.database = database;
   m_data.loading = false;
 }
@@ -337,9 +289,8 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
     attribute(L"minOccurs", boundText(m_data.minOccurs, kECUnboundedMinOccurs));
     attribute(L"maxOccurs", boundText(m_data.maxOccurs, kECUnboundedMaxOccurs));
   }
-  if (m_data.hasKeptCustomAttributes)
-    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_data.keptCustomAttributes), -1);
-  appendKept(element, m_data.keptItems);
+  writeKeptCustomAttributes(element);
+  writeKeptItems(element);
   classElement.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }
 
@@ -357,7 +308,7 @@ void OdDgECProperty::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt8(m_data.structFlag ? 1 : 0);
   filer.writeInt32(static_cast<OdInt32>(m_data.id));
   writeClassName(filer, m_data.ownerClassReference);
-  writeCustomAttributes(filer, m_data.customAttributes);
+  writeCustomAttributes(filer, m_customAttributes);
 }
 
 void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
@@ -375,7 +326,7 @@ void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   m_data.id = static_cast<OdUInt32>(filer.readInt32());
   m_data.ownerClassReference = readClassName(filer);
   m_data.database = database;
-  readCustomAttributes(filer, database, m_data.customAttributes);
+  readCustomAttributes(filer, database, m_customAttributes);
 }
 
 void OdDgECProperty::copySettings(const OdDgECProperty& source)
@@ -393,12 +344,8 @@ void OdDgECProperty::copySettings(const OdDgECProperty& source)
     to->setMaxOccurs(from->getMaxOccursText());
     to->setIsStruct(source.m_data.structFlag);
   }
-  for (const OdDgECClassInstancePtr& ca : source.m_data.customAttributes.items())
-    if (ca)
-      addCustomAttribute(ca);
-  m_data.keptItems = source.m_data.keptItems;
-  m_data.keptCustomAttributes = source.m_data.keptCustomAttributes;
-  m_data.hasKeptCustomAttributes = source.m_data.hasKeptCustomAttributes;
+  addCustomAttributesOf(source);
+  copyKept(source);
 }
 
 OdDgECPropertyPtr OdDgECProperty::clone() const

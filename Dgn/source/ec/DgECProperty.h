@@ -50,6 +50,37 @@ struct OdDgECClassName
   OdDgECSchemaName schema;
 };
 
+// Classes named by a definition (base classes, the classes of a
+// relationship end), each once by class and schema name, in order.
+class OdDgECClassNameList
+{
+public:
+  OdUInt32 size() const { return static_cast<OdUInt32>(m_list.size()); }
+  // An empty name out of range.
+  OdDgECClassName at(OdUInt32 index) const { return index < m_list.size() ? m_list[index] : OdDgECClassName(); }
+  int indexOf(const OdDgECClassName& c) const;
+  // False for a class without a name or one held already.
+  bool add(const OdDgECClassName& c);
+  // False out of range, or for a class held at another index.
+  bool setAt(OdUInt32 index, const OdDgECClassName& c);
+  bool removeAt(OdUInt32 index);
+  // Each answers whether anything changed.
+  bool renameSchema(const OdString& oldSchemaName, const OdDgECSchemaName& newSchema);
+  bool renameClass(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
+  bool removeClass(const OdDgECClassName& c);
+  bool removeSchema(const OdString& schemaName);
+  void clear() { m_list.clear(); }
+  const std::vector<OdDgECClassName>& items() const { return m_list; }
+
+  // A 32-bit count, then each class name; reading refuses a count the rest
+  // of the stream cannot hold and drops a second entry of one class.
+  void write(OdDgFiler& filer) const;
+  void read(OdDgFiler& filer);
+
+private:
+  std::vector<OdDgECClassName> m_list;
+};
+
 // The lower and upper array bounds that stand for "no bound".
 const OdInt32 kECUnboundedMinOccurs = -10000000;
 const OdInt32 kECUnboundedMaxOccurs = 10000000;
@@ -87,6 +118,47 @@ struct OdDgECClassInstanceItemTraits
 };
 typedef OdDgECItemList<OdDgECClassInstancePtr, OdDgECClassInstanceItemTraits> OdDgECCustomAttributeList;
 
+// What every definition (property, class, relationship end) has beside its
+// own fields: its custom attributes, whose changes it announces first, and
+// the items of its XML element that it keeps without reading them.
+class OdDgECCustomAttributeHolder
+{
+public:
+  OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
+  // The custom attribute of that class (by class and schema name).
+  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassName& cls) const;
+  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
+  bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
+  bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
+  bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
+  bool removeCustomAttribute(const OdDgECClassName& cls);
+  bool removeCustomAttributeAt(OdUInt32 index);
+
+protected:
+  OdDgECCustomAttributeHolder() = default;
+  ~OdDgECCustomAttributeHolder() = default;
+  virtual void announceChange() = 0;
+
+  bool anyCustomAttributeChanged() const;
+  void clearCustomAttributeMarks();
+  // Removals that follow a removed class or schema; true when any went.
+  bool removeCustomAttributesOf(const OdDgECClassName& cls);
+  bool removeCustomAttributesOfSchema(const OdString& schemaName);
+  void addCustomAttributesOf(const OdDgECCustomAttributeHolder& source);
+
+  // The first "ECCustomAttributes" child of `items` is taken and kept as
+  // read; the rest of `items` stays for the caller.
+  void takeKeptCustomAttributes(OdDgProcessedXmlItemList& items);
+  void writeKeptCustomAttributes(OdDgProcessedXmlItemList& element) const;
+  void writeKeptItems(OdDgProcessedXmlItemList& element) const;
+  void copyKept(const OdDgECCustomAttributeHolder& source);
+
+  OdDgECCustomAttributeList m_customAttributes;
+  OdDgProcessedXmlItemList m_keptItems;
+  OdDgProcessedXmlItemList m_keptCustomAttributes;
+  bool m_hasKeptCustomAttributes = false;
+};
+
 class OdDgECProperty;
 typedef OdSmartPtr<OdDgECProperty> OdDgECPropertyPtr;
 
@@ -109,21 +181,14 @@ public:
   bool arrayFlag = false;
   bool structFlag = false;
   bool modified = true;
-  OdDgECCustomAttributeList customAttributes;
   OdDgECClassName ownerClassReference;
   OdDgDatabase* database = nullptr;
   OdDgECDefinitionOwner* ownerClass = nullptr;
   bool loading = false;
   OdUInt32 id = 0;
-  // What the XML element held that this definition does not read: kept in
-  // order and written back after what the definition writes itself. The
-  // stored "ECCustomAttributes" child stays as read for the same reason.
-  OdDgProcessedXmlItemList keptItems;
-  OdDgProcessedXmlItemList keptCustomAttributes;
-  bool hasKeptCustomAttributes = false;
 };
 
-class OdDgECProperty : public OdRxObject
+class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
 {
   RX_DECLARE_MEMBERS(OdDgECProperty);
 
@@ -145,15 +210,6 @@ class OdDgECProperty : public OdRxObject
   void setDescription(const OdString& description);
   bool isReadOnly() const { return m_data.readOnly; }
   void setReadOnly(bool readOnly);
-
-  OdUInt32 getCustomAttributeCount() const { return m_data.customAttributes.size(); }
-  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassName& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const;
-  bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
-  bool removeCustomAttribute(const OdDgECClassName& cls);
-  bool removeCustomAttributeAt(OdUInt32 index);
 
   OdDgECClassName getOwnerClassReference() const { return m_data.ownerClassReference; }
   void setOwnerClassReference(const OdDgECClassName& owner) { m_data.ownerClassReference = owner; }
@@ -205,6 +261,7 @@ class OdDgECProperty : public OdRxObject
 protected:
   OdDgECProperty() = default;
   void notifyChange();
+  void announceChange() override { notifyChange(); }
   virtual bool acceptsCopyFrom(const OdDgECProperty& source) const = 0;
   void copySettings(const OdDgECProperty& source);
 

@@ -33,72 +33,22 @@ void OdDgECRelationship::setCardinality(const OdString& cardinality)
   m_cardinality = cardinality;
 }
 
-OdDgECClassInstancePtr OdDgECRelationship::findCustomAttribute(const OdDgECClassName& cls) const
-{
-  return m_customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-bool OdDgECRelationship::addCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  prepareForChange();
-  return m_customAttributes.add(instance);
-}
-
-bool OdDgECRelationship::addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance)
-{
-  prepareForChange();
-  return m_customAttributes.set(instance);
-}
-
-bool OdDgECRelationship::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
-{
-  prepareForChange();
-  return m_customAttributes.setAt(index, instance);
-}
-
-bool OdDgECRelationship::removeCustomAttribute(const OdDgECClassName& cls)
-{
-  prepareForChange();
-  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
-}
-
-bool OdDgECRelationship::removeCustomAttributeAt(OdUInt32 index)
-{
-  prepareForChange();
-  return m_customAttributes.removeAt(index);
-}
-
-OdDgECClassName OdDgECRelationship::getClassAt(OdUInt32 index) const
-{
-  return index < m_classes.size() ? m_classes[index] : OdDgECClassName();
-}
-
 bool OdDgECRelationship::setClassAt(OdUInt32 index, const OdDgECClassName& cls)
 {
   prepareForChange();
-  const int at = indexOfClass(m_classes, cls);
-  if (index >= m_classes.size() || (at >= 0 && static_cast<OdUInt32>(at) != index))
-    return false;
-  m_classes[index] = cls;
-  return true;
+  return m_classes.setAt(index, cls);
 }
 
 bool OdDgECRelationship::addClass(const OdDgECClassName& cls)
 {
   prepareForChange();
-  if (cls.className.isEmpty() || indexOfClass(m_classes, cls) >= 0)
-    return false;
-  m_classes.push_back(cls);
-  return true;
+  return m_classes.add(cls);
 }
 
 bool OdDgECRelationship::removeClassAt(OdUInt32 index)
 {
   prepareForChange();
-  if (index >= m_classes.size())
-    return false;
-  m_classes.erase(m_classes.begin() + index);
-  return true;
+  return m_classes.removeAt(index);
 }
 
 void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
@@ -110,8 +60,7 @@ void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
   m_roleLabel = takeText(items, L"roleLabel", L"");
   m_cardinality = takeText(items, L"cardinality", L"(0,1)");
   m_polymorphic = readFlag(takeText(items, L"polymorphic", L"false"));
-  m_keptCustomAttributes = OdDgProcessedXmlItemList();
-  m_hasKeptCustomAttributes = takeCustomAttributes(items, m_keptCustomAttributes);
+  takeKeptCustomAttributes(items);
   m_keptItems = OdDgProcessedXmlItemList();
   for (unsigned i = 0; i < items.size(); ++i)
   {
@@ -123,8 +72,7 @@ void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
       const OdDgECClassName cls = odDgResolveECClassName(name, references, defaultSchema);
       // A second entry of one class is dropped, as the class list holds
       // each class once.
-      if (!cls.className.isEmpty() && indexOfClass(m_classes, cls) < 0)
-        m_classes.push_back(cls);
+      m_classes.add(cls);
     }
     else
       m_keptItems.insertAt(item, -1);
@@ -140,15 +88,14 @@ void OdDgECRelationship::writeXml(OdDgProcessedXmlItemList& element, const OdDgE
   if (!m_roleLabel.isEmpty())
     appendAttribute(element, L"roleLabel", m_roleLabel);
   appendAttribute(element, L"cardinality", m_cardinality);
-  if (m_hasKeptCustomAttributes)
-    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
-  for (const OdDgECClassName& cls : m_classes)
+  writeKeptCustomAttributes(element);
+  for (const OdDgECClassName& cls : m_classes.items())
   {
     OdDgProcessedXmlItemList entry = OdDgProcessedXmlItemList::constructNamed(L"Class");
     appendAttribute(entry, L"class", classNameInDocument(cls, documentSchema.name));
     element.insertAt(OdDgProcessedXmlItem::constructComplex(entry), -1);
   }
-  appendKept(element, m_keptItems);
+  writeKeptItems(element);
 }
 
 OdUInt32 OdDgECRelationship::renameSchemaReferences(const OdDgECSchemaName& oldSchema,
@@ -156,56 +103,31 @@ OdUInt32 OdDgECRelationship::renameSchemaReferences(const OdDgECSchemaName& oldS
 {
   if (m_schemaReference.name == oldSchema.name)
     m_schemaReference = newSchema;
-  for (OdDgECClassName& cls : m_classes)
-    if (cls.schema.name == oldSchema.name)
-    {
-      cls.schema = newSchema;
-      m_modified = true;
-    }
+  if (m_classes.renameSchema(oldSchema.name, newSchema))
+    m_modified = true;
   return getClassCount();
 }
 
 OdUInt32 OdDgECRelationship::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
 {
-  for (OdDgECClassName& cls : m_classes)
-    if (sameClass(cls, oldClass))
-    {
-      cls = newClass;
-      m_modified = true;
-    }
+  if (m_classes.renameClass(oldClass, newClass))
+    m_modified = true;
   return getClassCount();
 }
 
 OdUInt32 OdDgECRelationship::removeClassReferences(const OdDgECClassName& target)
 {
-  while (m_customAttributes.remove(OdDgECItemKey(target.className, target.schema.name)))
+  const bool attributes = removeCustomAttributesOf(target);
+  if (m_classes.removeClass(target) || attributes)
     m_modified = true;
-  for (size_t i = m_classes.size(); i-- > 0;)
-    if (sameClass(m_classes[i], target))
-    {
-      m_classes.erase(m_classes.begin() + i);
-      m_modified = true;
-    }
   return getClassCount();
 }
 
 OdUInt32 OdDgECRelationship::removeSchemaReferences(const OdDgECSchemaName& schema)
 {
-  for (unsigned i = m_customAttributes.size(); i-- > 0;)
-  {
-    OdDgECClassInstancePtr ca = m_customAttributes.getAt(i);
-    if (ca && ca->getSchemaName() == schema.name)
-    {
-      m_customAttributes.removeAt(i);
-      m_modified = true;
-    }
-  }
-  for (size_t i = m_classes.size(); i-- > 0;)
-    if (m_classes[i].schema.name == schema.name)
-    {
-      m_classes.erase(m_classes.begin() + i);
-      m_modified = true;
-    }
+  const bool attributes = removeCustomAttributesOfSchema(schema.name);
+  if (m_classes.removeSchema(schema.name) || attributes)
+    m_modified = true;
   return getClassCount();
 }
 
@@ -216,7 +138,7 @@ void OdDgECRelationship::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt16(m_polymorphic ? 1 : 0);
   writeSchemaName(filer, m_schemaReference);
   filer.writeInt32(m_tag);
-  writeClassNames(filer, m_classes);
+  m_classes.write(filer);
   writeCustomAttributes(filer, m_customAttributes);
 }
 
@@ -227,7 +149,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_polymorphic = filer.readInt16() != 0;
   m_schemaReference = readSchemaName(filer);
   m_tag = filer.readInt32();
-  readClassNames(filer, m_classes);
+  m_classes.read(filer);
   readCustomAttributes(filer, database, m_customAttributes);
   m_database = database;
 }
@@ -236,19 +158,12 @@ void OdDgECRelationship::setModified(bool modified)
 {
   m_modified = modified;
   if (!modified)
-    for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
-      if (ca)
-        ca->setChanged(false);
+    clearCustomAttributeMarks();
 }
 
 bool OdDgECRelationship::isModified() const
 {
-  if (m_modified)
-    return true;
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
-    if (ca && ca->isChanged())
-      return true;
-  return false;
+  return m_modified || anyCustomAttributeChanged();
 }
 
 OdDgECRelationshipPtr OdDgECRelationship::clone() const
@@ -257,14 +172,10 @@ OdDgECRelationshipPtr OdDgECRelationship::clone() const
   copy->setRoleLabel(m_roleLabel);
   copy->setCardinality(m_cardinality);
   copy->setPolymorphic(m_polymorphic);
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
-    if (ca)
-      copy->addCustomAttribute(ca);
-  for (const OdDgECClassName& cls : m_classes)
+  copy->addCustomAttributesOf(*this);
+  for (const OdDgECClassName& cls : m_classes.items())
     copy->addClass(cls);
-  copy->m_keptItems = m_keptItems;
-  copy->m_keptCustomAttributes = m_keptCustomAttributes;
-  copy->m_hasKeptCustomAttributes = m_hasKeptCustomAttributes;
+  copy->copyKept(*this);
   return copy;
 }
 
@@ -276,10 +187,8 @@ void OdDgECRelationship::copyFrom(const OdRxObject* source)
   m_roleLabel = other->m_roleLabel;
   m_cardinality = other->m_cardinality;
   m_polymorphic = other->m_polymorphic;
-  for (const OdDgECClassInstancePtr& ca : other->m_customAttributes.items())
-    if (ca)
-      addCustomAttribute(ca);
-  for (const OdDgECClassName& cls : other->m_classes)
+  addCustomAttributesOf(*other);
+  for (const OdDgECClassName& cls : other->m_classes.items())
     addClass(cls);
   setModified(true);
 }

@@ -11,7 +11,7 @@
 class OdDgECRelationship;
 typedef OdSmartPtr<OdDgECRelationship> OdDgECRelationshipPtr;
 
-class OdDgECRelationship : public OdRxObject
+class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
 {
   RX_DECLARE_MEMBERS(OdDgECRelationship);
 
@@ -24,18 +24,12 @@ class OdDgECRelationship : public OdRxObject
   static OdString cardinalityZeroToOne() { return OdString(L"(0,1)"); }
   static OdString cardinalityZeroToMany() { return OdString(L"(0,N)"); }
 
-  OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
-  OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassName& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
-  bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance);
-  bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
-  bool removeCustomAttribute(const OdDgECClassName& cls);
-  bool removeCustomAttributeAt(OdUInt32 index);
+  OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassName& cls) const { return getCustomAttribute(cls); }
+  bool addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance) { return setCustomAttribute(instance); }
 
   // The allowed classes, each once (by class and schema name).
-  OdUInt32 getClassCount() const { return static_cast<OdUInt32>(m_classes.size()); }
-  OdDgECClassName getClassAt(OdUInt32 index) const;
+  OdUInt32 getClassCount() const { return m_classes.size(); }
+  OdDgECClassName getClassAt(OdUInt32 index) const { return m_classes.at(index); }
   bool setClassAt(OdUInt32 index, const OdDgECClassName& cls);
   bool addClass(const OdDgECClassName& cls);
   bool removeClassAt(OdUInt32 index);
@@ -83,19 +77,18 @@ class OdDgECRelationship : public OdRxObject
   // added to this one's.
   void copyFrom(const OdRxObject* source) override;
 
+protected:
+  void announceChange() override { prepareForChange(); }
+
 private:
   OdString m_roleLabel;
   OdString m_cardinality;
   bool m_polymorphic = false;
-  std::vector<OdDgECClassName> m_classes;
-  OdDgECCustomAttributeList m_customAttributes;
+  OdDgECClassNameList m_classes;
   OdDgECSchemaName m_schemaReference;
   OdDgDatabase* m_database = nullptr;
   OdDgECDefinitionOwner* m_owner = nullptr;
   bool m_loading = false;
   OdInt32 m_tag = 0;
   bool m_modified = true;
-  OdDgProcessedXmlItemList m_keptItems;
-  OdDgProcessedXmlItemList m_keptCustomAttributes;
-  bool m_hasKeptCustomAttributes = false;
 };
