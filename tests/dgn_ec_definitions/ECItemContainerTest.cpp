@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ec/DgECClass.h"
+#include "ECTestSupport.h"
+#include "OdError.h"
+
+namespace
+{
+OdDgECClassInstancePtr instance(const char* schema, const char* cls)
+{
+  return std::make_shared<OdDgECClassInstance>(OdString(schema), OdString("01.00"), OdString(cls));
+}
+
+OdDgECPropertyPtr property(const char* name)
+{
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName(name);
+  return p;
+}
+} // namespace
+
+TEST(ECItemContainer, KeysArePairsSoJoinedNamesDoNotCollide)
+{
+  OdDgECCustomAttributeList list;
+  OdDgECClassInstancePtr a = instance("C", "A_B");
+  OdDgECClassInstancePtr b = instance("B_C", "A");
+  EXPECT_TRUE(list.add(a));
+  EXPECT_TRUE(list.add(b)) << "A_B of C and A of B_C are two classes";
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.get(OdDgECItemKey("A_B", "C")).get(), a.get()) << "a free instance is held itself";
+  EXPECT_EQ(list.get(OdDgECItemKey("A", "B_C")).get(), b.get());
+  EXPECT_FALSE(list.add(instance("C", "A_B"))) << "a key held already";
+  EXPECT_FALSE(list.add(OdDgECClassInstancePtr()));
+  EXPECT_FALSE(list.add(instance("C", ""))) << "no key";
+}
+
+TEST(ECItemContainer, SetReplacesByKeyAndSetAtRefusesAKeyHeldElsewhere)
+{
+  OdDgECCustomAttributeList list;
+  list.add(instance("S", "One"));
+  list.add(instance("S", "Two"));
+  OdDgECClassInstancePtr again = instance("S", "One");
+  EXPECT_TRUE(list.set(again));
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.getAt(0).get(), again.get());
+  EXPECT_TRUE(list.set(instance("S", "Three")));
+  EXPECT_EQ(list.size(), 3u);
+
+  EXPECT_FALSE(list.setAt(0, instance("S", "Two"))) << "held at index 1";
+  OdDgECClassInstancePtr same = instance("S", "One");
+  EXPECT_TRUE(list.setAt(0, same)) << "the key of the item at that index";
+  EXPECT_TRUE(list.setAt(0, instance("S", "Four")));
+  EXPECT_TRUE(list.get(OdDgECItemKey("One", "S")).get() == nullptr);
+  EXPECT_EQ(list.indexOf(OdDgECItemKey("Four", "S")), 0);
+  EXPECT_THROW(list.setAt(9, instance("S", "Five")), OdError);
+  EXPECT_TRUE(list.getAt(9) == nullptr);
+}
+
+TEST(ECItemContainer, RemovalsReindexAndDetach)
+{
+  OdDgECPropertyList list;
+  OdDgECClassPtr owner = odDgCreateECClass(false);
+  OdDgECPropertyPtr a = property("a"), b = property("b"), c = property("c");
+  for (const OdDgECPropertyPtr& p : {a, b, c})
+  {
+    EXPECT_TRUE(list.add(p));
+    p->setOwnerClass(owner.get());
+    p->setOwnerClassReference(className("Wall", schemaName("S", "01.00", "s")));
+  }
+  EXPECT_TRUE(list.remove(OdDgECItemKey("a", OdString())));
+  EXPECT_EQ(a->getOwnerClass(), nullptr);
+  EXPECT_TRUE(a->getOwnerClassReference().schema.name.isEmpty());
+  EXPECT_EQ(list.indexOf(OdDgECItemKey("c", OdString())), 1) << "later items move down";
+  EXPECT_TRUE(list.removeAt(0));
+  EXPECT_EQ(b->getOwnerClass(), nullptr) << "what leaves by index is detached too";
+  EXPECT_FALSE(list.removeAt(5));
+  EXPECT_FALSE(list.remove(OdDgECItemKey("zz", OdString())));
+
+  // A property that a class holds enters another list as a copy.
+  OdDgECPropertyList other;
+  EXPECT_TRUE(other.add(c));
+  EXPECT_NE(other.getAt(0).get(), c.get());
+  EXPECT_EQ(narrow(other.getAt(0)->getName()), "c");
+  other.clear();
+  EXPECT_EQ(c->getOwnerClass(), owner.get()) << "clearing the other list leaves the original alone";
+}
+
+TEST(ECItemContainer, DefinitionsHoldCustomAttributes)
+{
+  RecordingOwner schema;
+  OdDgECClassPtr cls = odDgCreateECClass(false);
+  cls->setOwnerSchema(&schema);
+  OdDgECPropertyPtr p = property("p");
+  OdDgECRelationshipPtr end = OdDgECRelationship::createObject();
+  OdDgECCustomAttributeHolder* holders[] = {cls.get(), p.get(), end.get()};
+  for (OdDgECCustomAttributeHolder* h : holders)
+  {
+    OdDgECClassInstancePtr hint = instance("EditorCustomAttributes", "Hint");
+    EXPECT_TRUE(h->addCustomAttribute(hint));
+    EXPECT_FALSE(h->addCustomAttribute(instance("EditorCustomAttributes", "Hint")));
+    EXPECT_TRUE(h->addCustomAttribute(instance("Other", "Hint")));
+    EXPECT_EQ(h->getCustomAttributeCount(), 2u);
+    EXPECT_EQ(h->getCustomAttribute(className("Hint", schemaName("EditorCustomAttributes", "", ""))).get(), hint.get());
+    EXPECT_TRUE(h->getCustomAttributeAt(2) == nullptr);
+    EXPECT_TRUE(h->removeCustomAttributeAt(0));
+    EXPECT_FALSE(h->removeCustomAttribute(className("Hint", schemaName("EditorCustomAttributes", "", ""))));
+    EXPECT_TRUE(h->removeCustomAttribute(className("Hint", schemaName("Other", "", ""))));
+  }
+  EXPECT_EQ(schema.prepared, 6) << "the class announces each of its six changes, refused ones too";
+  {
+    OdDgECClassInstancePtr hint = instance("S", "Mark");
+    cls->addCustomAttribute(hint);
+    cls->setModified(false);
+    EXPECT_FALSE(hint->isChanged());
+    EXPECT_FALSE(cls->isModified());
+    hint->setChanged(true);
+    EXPECT_TRUE(cls->isModified()) << "a changed custom attribute makes its holder modified";
+    EXPECT_FALSE(cls->isOwnModified());
+  }
+}
+
+TEST(ECItemContainer, CustomAttributesWithoutAnInstanceFormAreNotLostInCopies)
+{
+  OdDgECPropertyPtr p = property("p");
+  p->addCustomAttribute(instance("S", "Hint"));
+  // With no binary instance form installed, writing refuses rather than
+  // dropping the attribute.
+  EXPECT_THROW(throughFiler([&](OdDgFiler& f) { p->writeInMemoryForm(f); }, [](OdDgFiler&) {}), OdError);
+  OdDgECPropertyPtr copy = p->clone();
+  EXPECT_EQ(copy->getCustomAttributeCount(), 1u) << "a copy made in memory keeps it";
+}
