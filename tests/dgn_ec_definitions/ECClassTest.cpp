@@ -5,8 +5,9 @@
 
 namespace
 {
-const OdDgECSchemaName kOwn = schemaName("bsca", "01.14", "bsca");
-const std::vector<OdDgECSchemaName> kRefs = {schemaName("Other", "01.00", "ot")};
+const OdDgECSchemaReference kOwn = schemaName("bsca", "01.14", "bsca");
+const OdDgECSchemaReference kRef = schemaName("Other", "01.00", "ot");
+const OdDgECSchemaReferenceArray kRefs = references({kRef});
 
 std::string writtenClass(const OdDgECClass& c)
 {
@@ -106,16 +107,16 @@ TEST(ECClass, XmlChildrenPropertiesEndsAndKeptItems)
   OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->getBaseClassCount(), 2u);
-  EXPECT_EQ(narrow(r->getBaseClassAt(1).schema.name), "Other");
+  EXPECT_EQ(narrow(r->getBaseClassAt(1).getSchemaName()), "Other");
   ASSERT_EQ(r->getPropertyCount(), 1u) << "the first of two names; none without a name";
   EXPECT_EQ(r->getPropertyAt(0)->getTypeCode(), kECTypeInt);
-  EXPECT_EQ(narrow(r->getPropertyAt(0)->getOwnerClassReference().className), "R");
+  EXPECT_EQ(narrow(r->getPropertyAt(0)->getOwnerClassReference().getClassName()), "R");
   EXPECT_EQ(r->getPropertyAt(0)->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(r));
   ASSERT_FALSE(r->getSource().isNull());
   ASSERT_FALSE(r->getTarget().isNull());
   EXPECT_EQ(narrow(r->getSource()->getCardinality()), "(0,N)");
-  EXPECT_EQ(narrow(r->getTarget()->getClassAt(0).schema.name), "Other");
-  EXPECT_EQ(narrow(r->getSource()->getSchemaReference().name), "bsca");
+  EXPECT_EQ(narrow(r->getTarget()->getClassAt(0).getSchemaName()), "Other");
+  EXPECT_EQ(narrow(r->getSource()->getSchemaReference().getSchemaName()), "bsca");
   // Own items first in the written order, then everything kept as read in
   // its order: the duplicate base class, the refused properties, the second
   // custom-attribute block, the second end, the unknown child and attribute.
@@ -144,7 +145,7 @@ TEST(ECClass, LookupsAndPropertyOwnership)
   p->setName("Fire rating");
   EXPECT_TRUE(c->addProperty(p));
   EXPECT_EQ(c->getProperty("Fire rating").get(), p.get()) << "a free property is held itself";
-  EXPECT_EQ(narrow(p->getOwnerClassReference().schema.name), "bsca");
+  EXPECT_EQ(narrow(p->getOwnerClassReference().getSchemaName()), "bsca");
   EXPECT_FALSE(c->addProperty(p)) << "a name held already";
 
   OdDgECClassPtr other = odDgCreateECClass(false);
@@ -163,7 +164,7 @@ TEST(ECClass, LookupsAndPropertyOwnership)
 
   EXPECT_TRUE(c->removeProperty("Rating"));
   EXPECT_EQ(p->getOwnerClass(), nullptr) << "what leaves the class is detached";
-  EXPECT_TRUE(p->getOwnerClassReference().schema.name.isEmpty());
+  EXPECT_TRUE(p->getOwnerClassReference().getSchemaName().isEmpty());
   EXPECT_TRUE(c->getPropertyAt(0).isNull());
 }
 
@@ -190,7 +191,7 @@ TEST(ECClass, EndsAreTakenOrCopied)
   OdDgECRelationshipPtr free = OdDgECRelationship::createObject();
   r->setSource(free);
   EXPECT_EQ(r->getSource().get(), free.get());
-  EXPECT_EQ(narrow(free->getSchemaReference().name), "bsca");
+  EXPECT_EQ(narrow(free->getSchemaReference().getSchemaName()), "bsca");
 
   OdDgECClassPtr c2 = odDgCreateECClass(true);
   OdDgECRelationshipClass* r2 = dynamic_cast<OdDgECRelationshipClass*>(c2.get());
@@ -201,7 +202,7 @@ TEST(ECClass, EndsAreTakenOrCopied)
   OdDgECRelationshipPtr replacement = OdDgECRelationship::createObject();
   r->setSource(replacement);
   EXPECT_EQ(free->getOwner(), nullptr);
-  EXPECT_TRUE(free->getSchemaReference().name.isEmpty());
+  EXPECT_TRUE(free->getSchemaReference().getSchemaName().isEmpty());
   r->setSource(OdDgECRelationshipPtr());
   EXPECT_TRUE(r->getSource().isNull());
   c.release();
@@ -227,7 +228,7 @@ TEST(ECClass, InMemoryFormRoundTripBothKinds)
                              [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
     EXPECT_EQ(writtenClass(*back), writtenClass(*c));
     EXPECT_EQ(back->getId(), 9u);
-    EXPECT_EQ(narrow(back->getSchemaReference().version), "01.14");
+    EXPECT_EQ(narrow(back->getSchemaReference().getVersion()), "01.14");
     EXPECT_EQ(back->getPropertyCount(), c->getPropertyCount());
     if (back->getPropertyCount() == 2)
     {
@@ -251,7 +252,7 @@ TEST(ECClass, CloneAndCopyFrom)
   OdDgECClassPtr target = odDgCreateECClass(false);
   OdDgECPropertyPtr own = odDgCreateECProperty(false, false);
   own->setName("A");
-  own->setType(kECTypeBoolean, OdDgECClassName());
+  own->setType(kECTypeBoolean, OdDgECClassReference());
   target->addProperty(own);
   target->copyFrom(c.get());
   EXPECT_EQ(target->getProperty("A")->getTypeCode(), kECTypeBoolean) << "its own property stays";
@@ -271,4 +272,21 @@ TEST(ECClass, InMemoryFormRefusesAnImpossiblePropertyCount)
                  },
                  [&](OdDgFiler& f) { c->readInMemoryForm(f, nullptr); }),
                OdError);
+}
+
+TEST(ECClass, CollectsTheSchemasItRefersTo)
+{
+  OdDgProcessedXmlItemList e = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {textChild("BaseClass", "ot:Far"), element("ECStructProperty", {{"propertyName", "S"}, {"typeName", "ot:Pt"}}),
+     withChildren(element("Target", {}), {element("Class", {{"class", "W"}})})});
+  OdDgECClassPtr c = readClass(true, e);
+  c->addCustomAttribute(std::make_shared<OdDgECClassInstance>(OdString("EditorCustomAttributes"), OdString("01.03"),
+                                                              OdString("Hint")));
+  OdDgECSchemaReferenceArray found;
+  odDgCollectSchemaReferences(*c, found);
+  ASSERT_EQ(found.count(), 3u) << "each schema once: the attribute's, the other one, the class's own";
+  EXPECT_EQ(narrow(found.getAt(0).getSchemaName()), "EditorCustomAttributes");
+  EXPECT_EQ(narrow(found.getAt(1).getSchemaName()), "Other");
+  EXPECT_EQ(narrow(found.getAt(2).getSchemaName()), "bsca");
 }

@@ -34,6 +34,20 @@ TEST(ECItemContainer, KeysArePairsSoJoinedNamesDoNotCollide)
   EXPECT_FALSE(list.add(instance("C", "A_B"))) << "a key held already";
   EXPECT_FALSE(list.add(OdDgECClassInstancePtr()));
   EXPECT_FALSE(list.add(instance("C", ""))) << "no key";
+  EXPECT_FALSE(a->getInstanceSwitch()) << "held: the switch is off";
+
+  // An instance another list holds enters as a copy; one that left is free
+  // again.
+  OdDgECCustomAttributeList other;
+  EXPECT_TRUE(other.add(a));
+  ASSERT_NE(other.getAt(0), nullptr);
+  EXPECT_NE(other.getAt(0).get(), a.get());
+  EXPECT_EQ(narrow(other.getAt(0)->getClassName()), "A_B");
+  EXPECT_TRUE(list.removeAt(0));
+  EXPECT_TRUE(a->getInstanceSwitch());
+  OdDgECCustomAttributeList third;
+  EXPECT_TRUE(third.add(a));
+  EXPECT_EQ(third.getAt(0).get(), a.get());
 }
 
 TEST(ECItemContainer, SetReplacesByKeyAndSetAtRefusesAKeyHeldElsewhere)
@@ -71,7 +85,7 @@ TEST(ECItemContainer, RemovalsReindexAndDetach)
   }
   EXPECT_TRUE(list.remove(OdDgECItemKey("a", OdString())));
   EXPECT_EQ(a->getOwnerClass(), nullptr);
-  EXPECT_TRUE(a->getOwnerClassReference().schema.name.isEmpty());
+  EXPECT_TRUE(a->getOwnerClassReference().getSchemaName().isEmpty());
   EXPECT_EQ(list.indexOf(OdDgECItemKey("c", OdString())), 1) << "later items move down";
   EXPECT_TRUE(list.removeAt(0));
   EXPECT_EQ(b->getOwnerClass(), nullptr) << "what leaves by index is detached too";

@@ -26,17 +26,15 @@ std::string written(const OdDgECProperty& p)
   return out;
 }
 
-const OdDgECSchemaName kDoc{OdString("bsca"), OdString("01.14"), OdString("bsca")};
-const std::vector<OdDgECSchemaName> kRefs = {{OdString("EditorCustomAttributes"), OdString("01.03"), OdString("beca")}};
+const OdDgECSchemaReference kDoc{OdString("bsca"), OdString("01.14"), OdString("bsca")};
+const OdDgECSchemaReference kRef = schemaName("EditorCustomAttributes", "01.03", "beca");
+const OdDgECSchemaReferenceArray kRefs = references({kRef});
 
 OdDgECPropertyPtr read(bool isStruct, bool isArray, const OdDgProcessedXmlItemList& e)
 {
   OdDgECPropertyPtr p = odDgCreateECProperty(isStruct, isArray);
   p->readXml(e, kRefs, kDoc, nullptr);
-  OdDgECClassName owner;
-  owner.className = "Thing";
-  owner.schema = kDoc;
-  p->setOwnerClassReference(owner);
+  p->setOwnerClassReference(className("Thing", kDoc));
   return p;
 }
 
@@ -157,14 +155,14 @@ TEST(ECProperty, XmlReadValues)
 {
   OdDgECPropertyPtr p = read(false, false, element("ECProperty", {{"propertyName", "P"}, {"typeName", "beca:My Hint"},
                                                                    {"displayLabel", "A\\U+0020B"}}));
-  OdDgECClassName sc;
+  OdDgECClassReference sc;
   EXPECT_EQ(p->getType(sc), kECTypeStruct);
-  EXPECT_EQ(narrow(sc.className), "My__x0020__Hint");
-  EXPECT_EQ(narrow(sc.schema.name), "EditorCustomAttributes");
+  EXPECT_EQ(narrow(sc.getClassName()), "My__x0020__Hint");
+  EXPECT_EQ(narrow(sc.getSchemaName()), "EditorCustomAttributes");
   EXPECT_EQ(narrow(p->getDisplayLabel()), "A B");
   OdDgECPropertyPtr bare = read(false, false, element("ECProperty", {{"typeName", "zz:Thing"}}));
   bare->getType(sc);
-  EXPECT_EQ(narrow(sc.schema.name), "bsca") << "an unknown prefix falls back to the document's schema";
+  EXPECT_EQ(narrow(sc.getSchemaName()), "bsca") << "an unknown prefix falls back to the document's schema";
   const char* names[] = {"string", "double", "int", "long", "boolean", "dateTime", "point3d", "binary"};
   for (OdUInt32 i = 0; i < 8; ++i)
     EXPECT_EQ(odDgParseECTypeName(names[i]), static_cast<OdDgECPropertyType>(i + 1)) << names[i];
@@ -189,9 +187,7 @@ TEST(ECProperty, RenamesAndTypeChangesReachTheOwner)
   EXPECT_EQ(owner.renames[0], "C>D");
   EXPECT_TRUE(p->isOwnModified());
 
-  OdDgECClassName one, two;
-  one.className = "One";
-  two.className = "Two";
+  const OdDgECClassReference one = className("One", kDoc), two = className("Two", kDoc);
   p->setType(kECTypeInt, two);
   EXPECT_EQ(owner.conversions, 1);
   p->setType(kECTypeInt, one);
@@ -207,18 +203,17 @@ TEST(ECProperty, SchemaAndClassRenamesFollow)
 {
   OdDgECPropertyPtr p = read(false, false, element("ECProperty", {{"propertyName", "P"}, {"typeName", "beca:Hint"}}));
   p->setModified(false);
-  OdDgECSchemaName renamed{OdString("Renamed"), OdString("02.00"), OdString("rn")};
-  p->renameSchemaReferences(kRefs[0], renamed);
-  OdDgECClassName sc;
+  OdDgECSchemaReference renamed{OdString("Renamed"), OdString("02.00"), OdString("rn")};
+  p->renameSchemaReferences(kRef, renamed);
+  OdDgECClassReference sc;
   p->getType(sc);
-  EXPECT_EQ(narrow(sc.schema.name), "Renamed");
-  EXPECT_EQ(narrow(p->getOwnerClassReference().schema.name), "bsca");
+  EXPECT_EQ(narrow(sc.getSchemaName()), "Renamed");
+  EXPECT_EQ(narrow(p->getOwnerClassReference().getSchemaName()), "bsca");
   EXPECT_TRUE(p->isOwnModified());
-  OdDgECClassName other = sc;
-  other.className = "Hint2";
+  const OdDgECClassReference other(OdString("Hint2"), sc);
   p->renameClassReferences(sc, other);
   p->getType(sc);
-  EXPECT_EQ(narrow(sc.className), "Hint2");
+  EXPECT_EQ(narrow(sc.getClassName()), "Hint2");
   EXPECT_EQ(written(*p), "ECProperty typeName=rn:Hint2 readOnly=false propertyName=P");
 }
 
@@ -243,10 +238,10 @@ TEST(ECProperty, InMemoryFormRoundTrip)
     EXPECT_TRUE(q->isReadOnly());
     EXPECT_EQ(q->getArrayFlag(), isArray);
     EXPECT_TRUE(q->getStructFlag());
-    OdDgECClassName sc;
+    OdDgECClassReference sc;
     EXPECT_EQ(q->getType(sc), kECTypeStruct);
-    EXPECT_EQ(narrow(sc.schema.prefix), "beca");
-    EXPECT_EQ(narrow(q->getOwnerClassReference().className), "Thing");
+    EXPECT_EQ(narrow(sc.getPrefix()), "beca");
+    EXPECT_EQ(narrow(q->getOwnerClassReference().getClassName()), "Thing");
     EXPECT_EQ(narrow(q->getDisplayLabel()), "L");
   }
 }
@@ -272,7 +267,7 @@ TEST(ECProperty, CloneAndCopyFromKeepSettingsByKind)
   ASSERT_FALSE(c.isNull());
   EXPECT_TRUE(c->isArray());
   EXPECT_EQ(written(*c), written(*a));
-  EXPECT_EQ(narrow(c->getOwnerClassReference().className), "Thing");
+  EXPECT_EQ(narrow(c->getOwnerClassReference().getClassName()), "Thing");
 
   OdDgECPropertyPtr s = odDgCreateECProperty(true, false);
   s->copyFrom(a.get());

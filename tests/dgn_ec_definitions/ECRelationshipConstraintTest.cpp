@@ -5,8 +5,9 @@
 
 namespace
 {
-const OdDgECSchemaName kDoc = schemaName("bsca", "01.14", "bsca");
-const std::vector<OdDgECSchemaName> kRefs = {schemaName("Other", "01.00", "ot")};
+const OdDgECSchemaReference kDoc = schemaName("bsca", "01.14", "bsca");
+const OdDgECSchemaReference kRef = schemaName("Other", "01.00", "ot");
+const OdDgECSchemaReferenceArray kRefs = references({kRef});
 
 std::string writtenEnd(const OdDgECRelationship& r)
 {
@@ -64,9 +65,9 @@ TEST(ECRelationshipConstraint, XmlReadAndWriteBack)
   OdDgECRelationshipPtr r = OdDgECRelationship::createObject();
   r->readXml(withClasses(element("Source", {}), {"ot:Door", "zz:Thing"}), kRefs, kDoc, nullptr);
   ASSERT_EQ(r->getClassCount(), 2u);
-  EXPECT_EQ(narrow(r->getClassAt(0).schema.name), "Other");
-  EXPECT_EQ(narrow(r->getClassAt(1).schema.name), "bsca") << "an unknown prefix falls back to the default schema";
-  EXPECT_TRUE(r->getClassAt(2).className.isEmpty());
+  EXPECT_EQ(narrow(r->getClassAt(0).getSchemaName()), "Other");
+  EXPECT_EQ(narrow(r->getClassAt(1).getSchemaName()), "bsca") << "an unknown prefix falls back to the default schema";
+  EXPECT_TRUE(r->getClassAt(2).getClassName().isEmpty());
 }
 
 TEST(ECRelationshipConstraint, NewConstraintWritesAnEmptyCardinality)
@@ -97,7 +98,7 @@ TEST(ECRelationshipConstraint, ChangesReachTheOwnerButNotWhileReading)
 TEST(ECRelationshipConstraint, ClassListHoldsEachClassOnce)
 {
   OdDgECRelationshipPtr r = OdDgECRelationship::createObject();
-  const OdDgECSchemaName other = kRefs[0];
+  const OdDgECSchemaReference other = kRef;
   EXPECT_TRUE(r->addClass(className("Wall", kDoc)));
   EXPECT_TRUE(r->addClass(className("Door", other)));
   EXPECT_TRUE(r->addClass(className("Wall", other)));
@@ -109,7 +110,7 @@ TEST(ECRelationshipConstraint, ClassListHoldsEachClassOnce)
   EXPECT_TRUE(r->setClassAt(0, className("Window", kDoc)));
   EXPECT_FALSE(r->setClassAt(7, className("Roof", kDoc)));
   EXPECT_EQ(r->removeSchemaReferences(other), 1u) << "every class of that schema goes";
-  EXPECT_EQ(narrow(r->getClassAt(0).className), "Window");
+  EXPECT_EQ(narrow(r->getClassAt(0).getClassName()), "Window");
   EXPECT_TRUE(r->removeClassAt(0));
   EXPECT_FALSE(r->removeClassAt(0));
 }
@@ -119,12 +120,12 @@ TEST(ECRelationshipConstraint, RenamesFollow)
   OdDgECRelationshipPtr r = OdDgECRelationship::createObject();
   r->setSchemaReference(kDoc);
   r->addClass(className("Wall", kDoc));
-  r->addClass(className("Door", kRefs[0]));
+  r->addClass(className("Door", kRef));
   r->setModified(false);
-  const OdDgECSchemaName renamed = schemaName("Renamed", "02.00", "rn");
-  EXPECT_EQ(r->renameSchemaReferences(kRefs[0], renamed), 2u);
+  const OdDgECSchemaReference renamed = schemaName("Renamed", "02.00", "rn");
+  EXPECT_EQ(r->renameSchemaReferences(kRef, renamed), 2u);
   EXPECT_TRUE(r->isOwnModified());
-  EXPECT_EQ(narrow(r->getSchemaReference().name), "bsca");
+  EXPECT_EQ(narrow(r->getSchemaReference().getSchemaName()), "bsca");
   EXPECT_EQ(r->renameClassReferences(className("Wall", kDoc), className("Pillar", kDoc)), 2u);
   EXPECT_EQ(writtenEnd(*r), "Source cardinality= Class{class=Pillar} Class{class=rn:Door}");
   EXPECT_EQ(r->removeClassReferences(className("Pillar", kDoc)), 1u);
@@ -144,13 +145,13 @@ TEST(ECRelationshipConstraint, InMemoryFormCopyAndClone)
                            [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
   EXPECT_FALSE(back->isOwnModified());
   EXPECT_EQ(back->getTag(), 42);
-  EXPECT_EQ(narrow(back->getSchemaReference().version), "01.14");
+  EXPECT_EQ(narrow(back->getSchemaReference().getVersion()), "01.14");
   EXPECT_EQ(writtenEnd(*back), writtenEnd(*r));
 
   OdDgECRelationshipPtr c = r->clone();
   EXPECT_EQ(writtenEnd(*c), writtenEnd(*r));
   EXPECT_EQ(c->getTag(), 0);
-  EXPECT_TRUE(c->getSchemaReference().name.isEmpty());
+  EXPECT_TRUE(c->getSchemaReference().getSchemaName().isEmpty());
 
   OdDgECRelationshipPtr target = OdDgECRelationship::createObject();
   target->addClass(className("Wall", kDoc));

@@ -32,8 +32,10 @@ inline std::string describe(const OdDgProcessedXmlItemList& e)
     const OdDgProcessedXmlItem& item = e.at(i);
     if (item.isComplex())
     {
-      std::string inner = describe(item.childList());
-      out += " " + inner.substr(0, inner.find(' ')) + "{" + (inner.find(' ') == std::string::npos ? "" : inner.substr(inner.find(' ') + 1)) + "}";
+      // A child as name{content}: its description with the name taken off.
+      const std::string inner = describe(item.childList());
+      const size_t blank = inner.find(' ');
+      out += " " + inner.substr(0, blank) + "{" + (blank == std::string::npos ? "" : inner.substr(blank + 1)) + "}";
     }
     else
       out += " " + narrow(item.getName()) + "=" + narrow(item.getText());
@@ -41,17 +43,22 @@ inline std::string describe(const OdDgProcessedXmlItemList& e)
   return out;
 }
 
-inline OdDgECSchemaName schemaName(const char* name, const char* version, const char* prefix)
+inline OdDgECSchemaReference schemaName(const char* name, const char* version, const char* prefix)
 {
-  return OdDgECSchemaName{OdString(name), OdString(version), OdString(prefix)};
+  return OdDgECSchemaReference(OdString(name), OdString(version), OdString(prefix));
 }
 
-inline OdDgECClassName className(const char* cls, const OdDgECSchemaName& schema)
+inline OdDgECSchemaReferenceArray references(const std::vector<OdDgECSchemaReference>& list)
 {
-  OdDgECClassName c;
-  c.className = cls;
-  c.schema = schema;
-  return c;
+  OdDgECSchemaReferenceArray all;
+  for (const OdDgECSchemaReference& r : list)
+    all.append(r, true);
+  return all;
+}
+
+inline OdDgECClassReference className(const char* cls, const OdDgECSchemaReference& schema)
+{
+  return OdDgECClassReference(OdString(cls), schema);
 }
 
 // Writes with `write`, reads back with `read` through one byte stream;
@@ -74,9 +81,9 @@ struct RecordingOwner : OdDgECDefinitionOwner
   std::vector<std::string> renames;
   int conversions = 0;
   void prepareForChange() override { ++prepared; }
-  void renamePropertyValues(const OdDgECClassName&, const OdString& o, const OdString& n) override
+  void renamePropertyValues(const OdDgECClassReference&, const OdString& o, const OdString& n) override
   {
     renames.push_back(narrow(o) + ">" + narrow(n));
   }
-  void convertPropertyValues(const OdDgECClassName&, const OdString&) override { ++conversions; }
+  void convertPropertyValues(const OdDgECClassReference&, const OdString&) override { ++conversions; }
 };

@@ -83,12 +83,9 @@ void OdDgECClass::notifyChange()
   setModified(true);
 }
 
-OdDgECClassName OdDgECClass::getClassReference() const
+OdDgECClassReference OdDgECClass::getClassReference() const
 {
-  OdDgECClassName c;
-  c.className = odDgEncodeECName(m_name);
-  c.schema = m_schemaReference;
-  return c;
+  return OdDgECClassReference(odDgEncodeECName(m_name), m_schemaReference);
 }
 
 void OdDgECClass::setName(const OdString& text)
@@ -104,8 +101,8 @@ void OdDgECClass::setName(const OdString& text)
   m_name = newName;
   if (m_ownerSchema && !m_loading)
   {
-    OdDgECClassName before = getClassReference();
-    before.className = oldName;
+    OdDgECClassReference before = getClassReference();
+    before.setFromSchema(oldName, m_schemaReference);
     m_ownerSchema->classRenamed(before, getClassReference());
   }
   setPropertiesOwnerReference();
@@ -124,7 +121,7 @@ void OdDgECClass::adoptProperty(const OdString& name)
 
 void OdDgECClass::setPropertiesOwnerReference()
 {
-  const OdDgECClassName reference = getClassReference();
+  const OdDgECClassReference reference = getClassReference();
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->setOwnerClassReference(reference);
@@ -153,16 +150,16 @@ void OdDgECClass::setClassType(OdDgECClassType type)
   m_classType = type;
 }
 
-bool OdDgECClass::setBaseClassAt(OdUInt32 index, const OdDgECClassName& cls)
+bool OdDgECClass::setBaseClassAt(OdUInt32 index, const OdDgECClassReference& cls)
 {
   notifyChange();
-  return m_baseClasses.setAt(index, cls);
+  return OdDgECForms::setClassAt(m_baseClasses, index, cls);
 }
 
-bool OdDgECClass::addBaseClass(const OdDgECClassName& cls)
+bool OdDgECClass::addBaseClass(const OdDgECClassReference& cls)
 {
   notifyChange();
-  return m_baseClasses.add(cls);
+  return OdDgECForms::addClass(m_baseClasses, cls);
 }
 
 bool OdDgECClass::removeBaseClassAt(OdUInt32 index)
@@ -215,7 +212,7 @@ bool OdDgECClass::removePropertyAt(OdUInt32 index)
   return m_properties.removeAt(index);
 }
 
-void OdDgECClass::setSchemaReference(const OdDgECSchemaName& schema)
+void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
 {
   m_schemaReference = schema;
   setPropertiesOwnerReference();
@@ -229,7 +226,7 @@ void OdDgECClass::setDatabase(OdDgDatabase* database)
       p->setDatabase(database);
 }
 
-void OdDgECClass::renamePropertyValues(const OdDgECClassName& ownerClass, const OdString& oldName,
+void OdDgECClass::renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                                        const OdString& newName)
 {
   // The index follows the property's new name.
@@ -238,14 +235,14 @@ void OdDgECClass::renamePropertyValues(const OdDgECClassName& ownerClass, const 
     m_ownerSchema->renamePropertyValues(ownerClass, oldName, newName);
 }
 
-void OdDgECClass::convertPropertyValues(const OdDgECClassName& ownerClass, const OdString& name)
+void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name)
 {
   if (m_ownerSchema && !m_loading)
     m_ownerSchema->convertPropertyValues(ownerClass, name);
 }
 
-void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
-                          const OdDgECSchemaName& ownSchema, OdDgDatabase* database)
+void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+                          const OdDgECSchemaReference& ownSchema, OdDgDatabase* database)
 {
   m_loading = true;
   OdDgProcessedXmlItemList items(element);
@@ -269,9 +266,9 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const std::ve
     const OdString name = item.getName();
     if (item.isComplex() && name == L"BaseClass")
     {
-      const OdDgECClassName base = odDgResolveECClassName(item.getText(), references, ownSchema);
+      const OdDgECClassReference base = odDgResolveECClassName(item.getText(), references, ownSchema);
       // A second entry of one base class is kept as read, not dropped.
-      if (!m_baseClasses.add(base))
+      if (!OdDgECForms::addClass(m_baseClasses, base))
         rest.insertAt(item, -1);
     }
     else
@@ -316,8 +313,8 @@ void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
   if (!m_description.isEmpty())
     appendAttribute(element, L"description", m_description);
   appendAttribute(element, L"typeName", m_name);
-  for (const OdDgECClassName& base : m_baseClasses.items())
-    element.appendComplexItem(L"BaseClass", classNameInDocument(base, m_schemaReference.name));
+  for (const OdDgECClassReference& base : entries(m_baseClasses))
+    element.appendComplexItem(L"BaseClass", classNameInDocument(base, m_schemaReference.getSchemaName()));
   writeKeptCustomAttributes(element);
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
@@ -327,9 +324,9 @@ void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }
 
-void OdDgECClass::renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema)
+void OdDgECClass::renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema)
 {
-  if (m_baseClasses.renameSchema(oldSchema.name, newSchema))
+  if (renameSchemaIn(m_baseClasses, oldSchema.getSchemaName(), newSchema))
     m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
@@ -338,9 +335,9 @@ void OdDgECClass::renameSchemaReferences(const OdDgECSchemaName& oldSchema, cons
     end->renameSchemaReferences(oldSchema, newSchema);
 }
 
-void OdDgECClass::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+void OdDgECClass::renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
 {
-  if (m_baseClasses.renameClass(oldClass, newClass))
+  if (renameClassIn(m_baseClasses, oldClass, newClass))
     m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
@@ -349,19 +346,19 @@ void OdDgECClass::renameClassReferences(const OdDgECClassName& oldClass, const O
     end->renameClassReferences(oldClass, newClass);
 }
 
-void OdDgECClass::removeClassReferences(const OdDgECClassName& cls)
+void OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
 {
   const bool attributes = removeCustomAttributesOf(cls);
-  if (m_baseClasses.removeClass(cls) || attributes)
+  if (removeClassIn(m_baseClasses, cls) || attributes)
     m_modified = true;
   for (const OdDgECRelationshipPtr& end : ends())
     end->removeClassReferences(cls);
 }
 
-void OdDgECClass::removeSchemaReferences(const OdDgECSchemaName& schema)
+void OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
 {
-  const bool attributes = removeCustomAttributesOfSchema(schema.name);
-  if (m_baseClasses.removeSchema(schema.name) || attributes)
+  const bool attributes = removeCustomAttributesOfSchema(schema.getSchemaName());
+  if (removeSchemaIn(m_baseClasses, schema.getSchemaName()) || attributes)
     m_modified = true;
   for (const OdDgECRelationshipPtr& end : ends())
     end->removeSchemaReferences(schema);
@@ -369,7 +366,7 @@ void OdDgECClass::removeSchemaReferences(const OdDgECSchemaName& schema)
 
 void OdDgECClass::writeLists(OdDgFiler& filer) const
 {
-  m_baseClasses.write(filer);
+  m_baseClasses.writeFields(&filer);
   writeCustomAttributes(filer, m_customAttributes);
   filer.writeInt32(static_cast<OdInt32>(m_properties.size()));
   for (const OdDgECPropertyPtr& p : m_properties.items())
@@ -382,7 +379,7 @@ void OdDgECClass::writeLists(OdDgFiler& filer) const
 
 void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
 {
-  m_baseClasses.read(filer);
+  readClassList(filer, m_baseClasses);
   readCustomAttributes(filer, database, m_customAttributes);
   m_properties.clear();
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
@@ -474,7 +471,7 @@ void OdDgECClass::copySettings(const OdDgECClass& source)
   copyRelationship(source);
   setDatabase(source.m_database);
   addCustomAttributesOf(source);
-  for (const OdDgECClassName& base : source.m_baseClasses.items())
+  for (const OdDgECClassReference& base : entries(source.m_baseClasses))
     addBaseClass(base);
   for (const OdDgECPropertyPtr& p : source.m_properties.items())
     if (p)
@@ -533,13 +530,13 @@ void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRel
   OdDgECRelationshipPtr old = end;
   if (!constraint)
     end = OdDgECRelationshipPtr();
-  else if (constraint->getSchemaReference().name.isEmpty() && !constraint->getOwner())
+  else if (constraint->getSchemaReference().getSchemaName().isEmpty() && !constraint->getOwner())
     end = constraint;
   else
     end = constraint->clone();
   if (old && old != end)
   {
-    old->setSchemaReference(OdDgECSchemaName());
+    old->setSchemaReference(OdDgECSchemaReference());
     old->setOwner(nullptr);
   }
   if (end)
@@ -562,7 +559,7 @@ void OdDgECRelationshipClass::writeRelationshipAttributes(OdDgProcessedXmlItemLi
   appendAttribute(element, L"strength", toText(m_strength, kStrengthTexts));
 }
 
-void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const std::vector<OdDgECSchemaName>& references,
+void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& references,
                                        OdDgDatabase* database)
 {
   for (OdDgECRelationshipPtr* end : {&m_source, &m_target})
@@ -646,4 +643,56 @@ void OdDgECRelationshipClass::readRelationshipForm(OdDgFiler& filer, OdDgDatabas
     made->setOwner(this);
     *end = made;
   }
+}
+
+namespace
+{
+void collectNamed(const OdDgECSchemaReference& schema, OdDgECSchemaReferenceArray& references)
+{
+  if (!schema.isEmpty())
+    references.append(schema, true);
+}
+
+void collectAttributes(const OdDgECCustomAttributeHolder& holder, OdDgECSchemaReferenceArray& references)
+{
+  for (OdUInt32 i = 0; i < holder.getCustomAttributeCount(); ++i)
+    odDgCollectSchemaReferences(holder.getCustomAttributeAt(i), references);
+}
+} // namespace
+
+void odDgCollectSchemaReferences(const OdDgECClassInstancePtr& instance, OdDgECSchemaReferenceArray& references)
+{
+  if (instance)
+    collectNamed(OdDgECSchemaReference(instance->getSchemaName(), instance->getSchemaVersion(),
+                                       instance->getSchemaPrefix()),
+                 references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECProperty& property, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(property, references);
+  OdDgECClassReference structClass;
+  if (property.getType(structClass) == kECTypeStruct)
+    collectNamed(structClass, references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECRelationship& end, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(end, references);
+  for (OdUInt32 i = 0; i < end.getClassCount(); ++i)
+    collectNamed(end.getClassAt(i), references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECClass& cls, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(cls, references);
+  for (OdUInt32 i = 0; i < cls.getPropertyCount(); ++i)
+    if (OdDgECPropertyPtr p = cls.getPropertyAt(i))
+      odDgCollectSchemaReferences(*p, references);
+  for (OdUInt32 i = 0; i < cls.getBaseClassCount(); ++i)
+    collectNamed(cls.getBaseClassAt(i), references);
+  if (const OdDgECRelationshipClass* rel = dynamic_cast<const OdDgECRelationshipClass*>(&cls))
+    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
+      if (end)
+        odDgCollectSchemaReferences(*end, references);
 }

@@ -47,7 +47,7 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   // Stored encoded; a real rename of a class in a schema reaches the schema.
   void setName(const OdString& name);
   // The schema reference with the class's name.
-  OdDgECClassName getClassReference() const;
+  OdDgECClassReference getClassReference() const;
   virtual bool isRelationshipClass() const { return false; }
 
   OdString getDisplayLabel() const;
@@ -57,10 +57,10 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   OdDgECClassType getClassType() const { return static_cast<OdDgECClassType>(m_classType); }
   void setClassType(OdDgECClassType type);
 
-  OdUInt32 getBaseClassCount() const { return m_baseClasses.size(); }
-  OdDgECClassName getBaseClassAt(OdUInt32 index) const { return m_baseClasses.at(index); }
-  bool setBaseClassAt(OdUInt32 index, const OdDgECClassName& cls);
-  bool addBaseClass(const OdDgECClassName& cls);
+  OdUInt32 getBaseClassCount() const { return m_baseClasses.count(); }
+  OdDgECClassReference getBaseClassAt(OdUInt32 index) const { return m_baseClasses.getAt(index); }
+  bool setBaseClassAt(OdUInt32 index, const OdDgECClassReference& cls);
+  bool addBaseClass(const OdDgECClassReference& cls);
   bool removeBaseClassAt(OdUInt32 index);
 
   OdUInt32 getPropertyCount() const { return m_properties.size(); }
@@ -75,9 +75,9 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   bool removeProperty(const OdString& name);
   bool removePropertyAt(OdUInt32 index);
 
-  OdDgECSchemaName getSchemaReference() const { return m_schemaReference; }
+  OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
   // Passed on to the properties as their owner class reference.
-  void setSchemaReference(const OdDgECSchemaName& schema);
+  void setSchemaReference(const OdDgECSchemaReference& schema);
   OdDgECDefinitionOwner* getOwnerSchema() const { return m_ownerSchema; }
   void setOwnerSchema(OdDgECDefinitionOwner* schema) { m_ownerSchema = schema; }
   OdDgDatabase* getDatabase() const { return m_database; }
@@ -85,14 +85,14 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   OdUInt32 getId() const { return m_id; }
   void setId(OdUInt32 id) { m_id = id; }
 
-  void readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
-               const OdDgECSchemaName& ownSchema, OdDgDatabase* database);
+  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+               const OdDgECSchemaReference& ownSchema, OdDgDatabase* database);
   void writeXml(OdDgProcessedXmlItemList& parent) const;
 
-  void renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema);
-  void renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
-  void removeClassReferences(const OdDgECClassName& cls);
-  void removeSchemaReferences(const OdDgECSchemaName& schema);
+  void renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
+  void renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
+  void removeClassReferences(const OdDgECClassReference& cls);
+  void removeSchemaReferences(const OdDgECSchemaReference& schema);
 
   void writeInMemoryForm(OdDgFiler& filer) const;
   void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);
@@ -106,15 +106,15 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
 
   // What the held properties and ends announce reaches the schema.
   void prepareForChange() override { notifyChange(); }
-  void renamePropertyValues(const OdDgECClassName& ownerClass, const OdString& oldName,
+  void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                             const OdString& newName) override;
-  void convertPropertyValues(const OdDgECClassName& ownerClass, const OdString& name) override;
+  void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) override;
 
 protected:
   void notifyChange();
   void announceChange() override { notifyChange(); }
   // The relationship class's share of reading, writing and copying.
-  virtual void readEnds(OdDgProcessedXmlItemList&, const std::vector<OdDgECSchemaName>&, OdDgDatabase*) {}
+  virtual void readEnds(OdDgProcessedXmlItemList&, const OdDgECSchemaReferenceArray&, OdDgDatabase*) {}
   virtual void writeEnds(OdDgProcessedXmlItemList&) const {}
   virtual void writeRelationshipAttributes(OdDgProcessedXmlItemList&) const {}
   virtual void readRelationshipAttributes(OdDgProcessedXmlItemList&) {}
@@ -133,8 +133,8 @@ protected:
   OdString m_description;
   OdUInt32 m_classType = kECClassPlain;
   OdDgECPropertyList m_properties;
-  OdDgECClassNameList m_baseClasses;
-  OdDgECSchemaName m_schemaReference;
+  OdDgECClassReferenceArray m_baseClasses;
+  OdDgECSchemaReference m_schemaReference;
   OdDgDatabase* m_database = nullptr;
   OdDgECDefinitionOwner* m_ownerSchema = nullptr;
   bool m_loading = false;
@@ -165,7 +165,7 @@ class OdDgECRelationshipClass : public OdDgECClass
   void readRelationshipForm(OdDgFiler& filer, OdDgDatabase* database);
 
 protected:
-  void readEnds(OdDgProcessedXmlItemList& items, const std::vector<OdDgECSchemaName>& references,
+  void readEnds(OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& references,
                 OdDgDatabase* database) override;
   void writeEnds(OdDgProcessedXmlItemList& element) const override;
   void writeRelationshipAttributes(OdDgProcessedXmlItemList& element) const override;
@@ -186,3 +186,13 @@ typedef OdSmartPtr<OdDgECRelationshipClass> OdDgECRelationshipClassPtr;
 
 // A new, empty class; a relationship class when asked.
 OdDgECClassPtr odDgCreateECClass(bool relationship);
+
+// Adds to `references` every schema a definition refers to (append with the
+// flag set, which refuses a name or prefix already there): a custom
+// attribute's schema; a property's custom attributes and struct class; a
+// class's custom attributes, properties and base classes, and for a
+// relationship class its ends; an end's custom attributes and classes.
+void odDgCollectSchemaReferences(const OdDgECClassInstancePtr& instance, OdDgECSchemaReferenceArray& references);
+void odDgCollectSchemaReferences(const OdDgECProperty& property, OdDgECSchemaReferenceArray& references);
+void odDgCollectSchemaReferences(const OdDgECRelationship& end, OdDgECSchemaReferenceArray& references);
+void odDgCollectSchemaReferences(const OdDgECClass& cls, OdDgECSchemaReferenceArray& references);

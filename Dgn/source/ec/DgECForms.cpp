@@ -1,7 +1,5 @@
 #include "ec/DgECForms.h"
 
-#include <algorithm>
-
 #include "OdError.h"
 #include "storage/DgFiler.h"
 
@@ -15,105 +13,9 @@ void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form)
   g_instanceForm = form;
 }
 
-int OdDgECClassNameList::indexOf(const OdDgECClassName& c) const
+OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
 {
-  for (size_t i = 0; i < m_list.size(); ++i)
-    if (OdDgECForms::sameClass(m_list[i], c))
-      return static_cast<int>(i);
-  return -1;
-}
-
-bool OdDgECClassNameList::add(const OdDgECClassName& c)
-{
-  if (c.className.isEmpty() || indexOf(c) >= 0)
-    return false;
-  m_list.push_back(c);
-  return true;
-}
-
-bool OdDgECClassNameList::setAt(OdUInt32 index, const OdDgECClassName& c)
-{
-  const int at = indexOf(c);
-  if (index >= m_list.size() || c.className.isEmpty() || (at >= 0 && static_cast<OdUInt32>(at) != index))
-    return false;
-  m_list[index] = c;
-  return true;
-}
-
-bool OdDgECClassNameList::removeAt(OdUInt32 index)
-{
-  if (index >= m_list.size())
-    return false;
-  m_list.erase(m_list.begin() + index);
-  return true;
-}
-
-bool OdDgECClassNameList::renameSchema(const OdString& oldSchemaName, const OdDgECSchemaName& newSchema)
-{
-  bool any = false;
-  for (OdDgECClassName& c : m_list)
-    if (c.schema.name == oldSchemaName)
-    {
-      c.schema = newSchema;
-      any = true;
-    }
-  return any;
-}
-
-bool OdDgECClassNameList::renameClass(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
-{
-  bool any = false;
-  for (OdDgECClassName& c : m_list)
-    if (OdDgECForms::sameClass(c, oldClass))
-    {
-      c = newClass;
-      any = true;
-    }
-  return any;
-}
-
-bool OdDgECClassNameList::removeClass(const OdDgECClassName& target)
-{
-  const size_t before = m_list.size();
-  m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
-                              [&](const OdDgECClassName& c) { return OdDgECForms::sameClass(c, target); }),
-               m_list.end());
-  return m_list.size() != before;
-}
-
-bool OdDgECClassNameList::removeSchema(const OdString& schemaName)
-{
-  const size_t before = m_list.size();
-  m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
-                              [&](const OdDgECClassName& c) { return c.schema.name == schemaName; }),
-               m_list.end());
-  return m_list.size() != before;
-}
-
-void OdDgECClassNameList::write(OdDgFiler& filer) const
-{
-  filer.writeInt32(static_cast<OdInt32>(m_list.size()));
-  for (const OdDgECClassName& c : m_list)
-    OdDgECForms::writeClassName(filer, c);
-}
-
-void OdDgECClassNameList::read(OdDgFiler& filer)
-{
-  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
-  // A class name is four terminated strings: eight bytes at least.
-  OdDgECForms::requireEntries(filer, count, 8);
-  m_list.clear();
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgECClassName c = OdDgECForms::readClassName(filer);
-    if (indexOf(c) < 0)
-      m_list.push_back(c);
-  }
-}
-
-OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassName& cls) const
-{
-  return m_customAttributes.get(OdDgECItemKey(cls.className, cls.schema.name));
+  return m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
@@ -134,10 +36,10 @@ bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdD
   return m_customAttributes.setAt(index, instance);
 }
 
-bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassName& cls)
+bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
 {
   announceChange();
-  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
+  return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
@@ -161,9 +63,9 @@ void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
       ca->setChanged(false);
 }
 
-bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassName& cls)
+bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassReference& cls)
 {
-  return m_customAttributes.remove(OdDgECItemKey(cls.className, cls.schema.name));
+  return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
@@ -222,34 +124,92 @@ OdString readText(OdDgFiler& filer)
   return filer.readWideString(-1);
 }
 
-void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaName& s)
+void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaReference& s)
 {
-  writeText(filer, s.name);
-  writeText(filer, s.version);
-  writeText(filer, s.prefix);
+  writeText(filer, s.getSchemaName());
+  writeText(filer, s.getVersion());
+  writeText(filer, s.getPrefix());
 }
 
-OdDgECSchemaName readSchemaName(OdDgFiler& filer)
+OdDgECSchemaReference readSchemaName(OdDgFiler& filer)
 {
-  OdDgECSchemaName s;
-  s.name = readText(filer);
-  s.version = readText(filer);
-  s.prefix = readText(filer);
-  return s;
+  const OdString name = readText(filer);
+  const OdString version = readText(filer);
+  return OdDgECSchemaReference(name, version, readText(filer));
 }
 
-void writeClassName(OdDgFiler& filer, const OdDgECClassName& c)
+void writeClassName(OdDgFiler& filer, const OdDgECClassReference& c)
 {
-  writeText(filer, c.className);
-  writeSchemaName(filer, c.schema);
+  writeText(filer, c.getClassName());
+  writeSchemaName(filer, c);
 }
 
-OdDgECClassName readClassName(OdDgFiler& filer)
+OdDgECClassReference readClassName(OdDgFiler& filer)
 {
-  OdDgECClassName c;
-  c.className = readText(filer);
-  c.schema = readSchemaName(filer);
-  return c;
+  const OdString className = readText(filer);
+  return OdDgECClassReference(className, readSchemaName(filer));
+}
+
+void readClassList(OdDgFiler& filer, OdDgECClassReferenceArray& list)
+{
+  if (!list.readFields(&filer))
+    throw OdError(eInvalidInput);
+}
+
+bool renameSchemaIn(OdDgECClassReferenceArray& list, const OdString& oldSchemaName,
+                    const OdDgECSchemaReference& newSchema)
+{
+  bool any = false;
+  for (unsigned i = 0; i < list.count(); ++i)
+  {
+    const OdDgECClassReference c = list.getAt(i);
+    if (c.getSchemaName() == oldSchemaName)
+      any = list.setAt(i, OdDgECClassReference(c.getClassName(), newSchema)) || any;
+  }
+  return any;
+}
+
+bool renameClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& oldClass,
+                   const OdDgECClassReference& newClass)
+{
+  bool any = false;
+  for (unsigned i = 0; i < list.count(); ++i)
+    if (sameClass(list.getAt(i), oldClass))
+      any = list.setAt(i, newClass) || any;
+  return any;
+}
+
+bool removeClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& c)
+{
+  return list.remove(c);
+}
+
+bool removeSchemaIn(OdDgECClassReferenceArray& list, const OdString& schemaName)
+{
+  bool any = false;
+  for (unsigned i = list.count(); i-- > 0;)
+    if (list.getAt(i).getSchemaName() == schemaName)
+      any = list.removeAt(i) || any;
+  return any;
+}
+
+std::vector<OdDgECClassReference> entries(const OdDgECClassReferenceArray& list)
+{
+  std::vector<OdDgECClassReference> all;
+  all.reserve(list.count());
+  for (unsigned i = 0; i < list.count(); ++i)
+    all.push_back(list.getAt(i));
+  return all;
+}
+
+bool setClassAt(OdDgECClassReferenceArray& list, unsigned index, const OdDgECClassReference& c)
+{
+  return index < list.count() && !c.getClassName().isEmpty() && list.setAt(index, c);
+}
+
+bool addClass(OdDgECClassReferenceArray& list, const OdDgECClassReference& c)
+{
+  return !c.getClassName().isEmpty() && list.add(c);
 }
 
 void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes)
@@ -326,15 +286,15 @@ void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemLis
     element.insertAt(kept.at(i), -1);
 }
 
-bool sameClass(const OdDgECClassName& a, const OdDgECClassName& b)
+bool sameClass(const OdDgECClassReference& a, const OdDgECClassReference& b)
 {
-  return a.schema.name == b.schema.name && a.className == b.className;
+  return a.getSchemaName() == b.getSchemaName() && a.getClassName() == b.getClassName();
 }
 
-OdString classNameInDocument(const OdDgECClassName& c, const OdString& documentSchemaName)
+OdString classNameInDocument(const OdDgECClassReference& c, const OdString& documentSchemaName)
 {
-  if (c.schema.name == documentSchemaName)
-    return c.className;
-  return c.schema.prefix + L":" + c.className;
+  if (c.getSchemaName() == documentSchemaName)
+    return c.getClassName();
+  return c.getPrefix() + L":" + c.getClassName();
 }
 } // namespace OdDgECForms

@@ -14,10 +14,10 @@ namespace OdDgECForms
 void writeText(OdDgFiler& filer, const OdString& text);
 OdString readText(OdDgFiler& filer);
 // Class name, schema name, version, prefix.
-void writeClassName(OdDgFiler& filer, const OdDgECClassName& c);
-OdDgECClassName readClassName(OdDgFiler& filer);
-void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaName& s);   // name, version, prefix
-OdDgECSchemaName readSchemaName(OdDgFiler& filer);
+void writeClassName(OdDgFiler& filer, const OdDgECClassReference& c);
+OdDgECClassReference readClassName(OdDgFiler& filer);
+void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaReference& s);   // name, version, prefix
+OdDgECSchemaReference readSchemaName(OdDgFiler& filer);
 
 // A custom-attribute list: its count, then each instance behind kind 7 (0
 // for an empty slot) in the form the instance model installed.
@@ -38,7 +38,25 @@ void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, cons
 // Appends copies of every item of `kept`.
 void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept);
 
-bool sameClass(const OdDgECClassName& a, const OdDgECClassName& b);
+// A class list's stored form, read back: a count the stream cannot hold,
+// or a stream that ends early, is refused (OdError(eInvalidInput)).
+void readClassList(OdDgFiler& filer, OdDgECClassReferenceArray& list);
+// Edits of a class list; each answers whether anything changed. The list
+// holds each (class, schema) pair once, and no entry without a class name.
+bool renameSchemaIn(OdDgECClassReferenceArray& list, const OdString& oldSchemaName,
+                    const OdDgECSchemaReference& newSchema);
+bool renameClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& oldClass,
+                   const OdDgECClassReference& newClass);
+bool removeClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& c);
+bool removeSchemaIn(OdDgECClassReferenceArray& list, const OdString& schemaName);
+// False out of range, as well as for a pair held at another index.
+bool setClassAt(OdDgECClassReferenceArray& list, unsigned index, const OdDgECClassReference& c);
+bool addClass(OdDgECClassReferenceArray& list, const OdDgECClassReference& c);
+
+// Copies of the entries, in order, for walking a list.
+std::vector<OdDgECClassReference> entries(const OdDgECClassReferenceArray& list);
+
+bool sameClass(const OdDgECClassReference& a, const OdDgECClassReference& b);
 // How a document names a class: bare in its own schema, else "prefix:name".
-OdString classNameInDocument(const OdDgECClassName& c, const OdString& documentSchemaName);
+OdString classNameInDocument(const OdDgECClassReference& c, const OdString& documentSchemaName);
 } // namespace OdDgECForms

@@ -21,7 +21,8 @@
 typedef std::pair<OdString, OdString> OdDgECItemKey;
 
 // Traits give, for one item pointer type: key(item), isFree(item) (may be
-// held as it is), copyOf(item) (a copy owned by nobody), detach(item).
+// held as it is), copyOf(item) (a copy owned by nobody), hold(item) (the
+// list now holds it), detach(item) (it left the list).
 template <class ItemPtr, class Traits>
 class OdDgECItemList
 {
@@ -128,7 +129,10 @@ public:
   {
     m_items.push_back(item);
     if (item)
+    {
+      Traits::hold(item);
       m_index[Traits::key(item)] = size() - 1;
+    }
   }
 
   const std::vector<ItemPtr>& items() const { return m_items; }
@@ -137,7 +141,13 @@ public:
   void reindex() { rebuildIndex(); }
 
 private:
-  ItemPtr take(const ItemPtr& item) const { return Traits::isFree(item) ? item : Traits::copyOf(item); }
+  static ItemPtr take(const ItemPtr& item)
+  {
+    ItemPtr held = Traits::isFree(item) ? item : Traits::copyOf(item);
+    if (held)
+      Traits::hold(held);
+    return held;
+  }
   void rebuildIndex()
   {
     m_index.clear();

@@ -56,9 +56,9 @@ OdString boundText(OdInt32 bound, OdInt32 unbounded)
   return OdString(std::to_wstring(bound));
 }
 
-bool sameSchema(const OdDgECClassName& c, const OdDgECSchemaName& s)
+bool sameSchema(const OdDgECClassReference& c, const OdDgECSchemaReference& s)
 {
-  return c.schema.name == s.name;
+  return c.getSchemaName() == s.getSchemaName();
 }
 
 template <class Kind>
@@ -96,26 +96,21 @@ OdDgECPropertyType odDgParseECTypeName(const OdString& text)
   return kECTypeStruct;
 }
 
-OdDgECClassName odDgResolveECClassName(const OdString& text, const std::vector<OdDgECSchemaName>& references,
-                                       const OdDgECSchemaName& documentSchema)
+OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSchemaReferenceArray& references,
+                                       const OdDgECSchemaReference& documentSchema)
 {
-  OdDgECClassName result;
-  result.schema = documentSchema;
+  OdDgECSchemaReference schema = documentSchema;
   OdString name = text;
   const int colon = text.find(L':');
   if (colon >= 0)
   {
     const OdString prefix = text.left(colon);
     name = text.mid(colon + 1);
-    for (const OdDgECSchemaName& ref : references)
-      if (ref.prefix == prefix)
-      {
-        result.schema = ref;
-        break;
-      }
+    OdDgECSchemaReference found;
+    if (references.findByPrefix(prefix, found))
+      schema = found;
   }
-  result.className = odDgEncodeECName(name);
-  return result;
+  return OdDgECClassReference(odDgEncodeECName(name), schema);
 }
 
 OdDgECPropertyPtr odDgCreateECProperty(bool isStruct, bool isArray)
@@ -150,16 +145,16 @@ void OdDgECProperty::setName(const OdString& text)
     m_data.ownerClass->renamePropertyValues(m_data.ownerClassReference, oldName, newName);
 }
 
-OdDgECPropertyType OdDgECProperty::getType(OdDgECClassName& structClass) const
+OdDgECPropertyType OdDgECProperty::getType(OdDgECClassReference& structClass) const
 {
   structClass = m_data.structClass;
   return getTypeCode();
 }
 
-void OdDgECProperty::setType(OdDgECPropertyType type, const OdDgECClassName& structClass)
+void OdDgECProperty::setType(OdDgECPropertyType type, const OdDgECClassReference& structClass)
 {
   const bool changes = type != m_data.typeCode ||
-                       (type == kECTypeStruct && structClass.className != m_data.structClass.className);
+                       (type == kECTypeStruct && structClass.getClassName() != m_data.structClass.getClassName());
   if (!changes)
     return;
   notifyChange();
@@ -204,19 +199,21 @@ void OdDgECProperty::setStructFlag(bool flag)
   m_data.structFlag = flag;
 }
 
-void OdDgECProperty::renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema)
+void OdDgECProperty::renameSchemaReferences(const OdDgECSchemaReference& oldSchema,
+                                            const OdDgECSchemaReference& newSchema)
 {
-  for (OdDgECClassName* c : {&m_data.structClass, &m_data.ownerClassReference})
+  for (OdDgECClassReference* c : {&m_data.structClass, &m_data.ownerClassReference})
     if (sameSchema(*c, oldSchema))
     {
-      c->schema = newSchema;
+      c->setFromSchema(c->getClassName(), newSchema);
       setModified(true);
     }
 }
 
-void OdDgECProperty::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+void OdDgECProperty::renameClassReferences(const OdDgECClassReference& oldClass,
+                                           const OdDgECClassReference& newClass)
 {
-  for (OdDgECClassName* c : {&m_data.structClass, &m_data.ownerClassReference})
+  for (OdDgECClassReference* c : {&m_data.structClass, &m_data.ownerClassReference})
     if (sameClass(*c, oldClass))
     {
       *c = newClass;
@@ -243,15 +240,15 @@ OdString OdDgECProperty::xmlElementName() const
   return OdString(m_data.structFlag ? L"ECStructProperty" : L"ECProperty");
 }
 
-void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
-                             const OdDgECSchemaName& documentSchema, OdDgDatabase* database)
+void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+                             const OdDgECSchemaReference& documentSchema, OdDgDatabase* database)
 {
   m_data.loading = true;
   OdDgProcessedXmlItemList items(element);
   m_data.name = takeText(items, L"propertyName", L"");
   const OdString type = takeText(items, L"typeName", L"");
   m_data.typeCode = odDgParseECTypeName(type);
-  m_data.structClass = OdDgECClassName();
+  m_data.structClass = OdDgECClassReference();
   if (m_data.typeCode == kECTypeStruct)
     m_data.structClass = odDgResolveECClassName(type, references, documentSchema);
   m_data.description = takeText(items, L"description", L"");
@@ -278,7 +275,7 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
   if (const OdChar* primitive = typeName(m_data.typeCode))
     type = primitive;
   else
-    type = classNameInDocument(m_data.structClass, m_data.ownerClassReference.schema.name);
+    type = classNameInDocument(m_data.structClass, m_data.ownerClassReference.getSchemaName());
   attribute(L"typeName", type);
   attribute(L"readOnly", m_data.readOnly ? L"true" : L"false");
   if (m_data.arrayFlag && m_data.structFlag)

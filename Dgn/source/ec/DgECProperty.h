@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ec/DgECItemContainer.h"
+#include "ec/DgECReferences.h"
 #include "elements/DgItemTypes.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -35,52 +36,6 @@ enum OdDgECPropertyType : OdUInt32
   kECTypeBinary = 8
 };
 
-// A schema as a definition names it: name, version text, namespace prefix.
-struct OdDgECSchemaName
-{
-  OdString name;
-  OdString version;
-  OdString prefix;
-};
-
-// A class as a definition names it: the class name and its schema's name.
-struct OdDgECClassName
-{
-  OdString className;
-  OdDgECSchemaName schema;
-};
-
-// Classes named by a definition (base classes, the classes of a
-// relationship end), each once by class and schema name, in order.
-class OdDgECClassNameList
-{
-public:
-  OdUInt32 size() const { return static_cast<OdUInt32>(m_list.size()); }
-  // An empty name out of range.
-  OdDgECClassName at(OdUInt32 index) const { return index < m_list.size() ? m_list[index] : OdDgECClassName(); }
-  int indexOf(const OdDgECClassName& c) const;
-  // False for a class without a name or one held already.
-  bool add(const OdDgECClassName& c);
-  // False out of range, or for a class held at another index.
-  bool setAt(OdUInt32 index, const OdDgECClassName& c);
-  bool removeAt(OdUInt32 index);
-  // Each answers whether anything changed.
-  bool renameSchema(const OdString& oldSchemaName, const OdDgECSchemaName& newSchema);
-  bool renameClass(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
-  bool removeClass(const OdDgECClassName& c);
-  bool removeSchema(const OdString& schemaName);
-  void clear() { m_list.clear(); }
-  const std::vector<OdDgECClassName>& items() const { return m_list; }
-
-  // A 32-bit count, then each class name; reading refuses a count the rest
-  // of the stream cannot hold and drops a second entry of one class.
-  void write(OdDgFiler& filer) const;
-  void read(OdDgFiler& filer);
-
-private:
-  std::vector<OdDgECClassName> m_list;
-};
-
 // The lower and upper array bounds that stand for "no bound".
 const OdInt32 kECUnboundedMinOccurs = -10000000;
 const OdInt32 kECUnboundedMaxOccurs = 10000000;
@@ -94,12 +49,12 @@ class OdDgECDefinitionOwner
 public:
   virtual ~OdDgECDefinitionOwner() = default;
   virtual void prepareForChange() = 0;
-  virtual void renamePropertyValues(const OdDgECClassName& ownerClass, const OdString& oldName,
+  virtual void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                                     const OdString& newName) = 0;
-  virtual void convertPropertyValues(const OdDgECClassName& ownerClass, const OdString& name) = 0;
+  virtual void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) = 0;
   // A held class was renamed: the other definitions and the instances that
   // name it follow.
-  virtual void classRenamed(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+  virtual void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
   {
     (void)oldClass;
     (void)newClass;
@@ -112,9 +67,11 @@ struct OdDgECClassInstanceItemTraits
   {
     return OdDgECItemKey(item->getClassName(), item->getSchemaName());
   }
-  static bool isFree(const OdDgECClassInstancePtr& item) { return item->isFreeToTake(); }
+  // An instance that another owner holds has its switch off.
+  static bool isFree(const OdDgECClassInstancePtr& item) { return item->getInstanceSwitch(); }
   static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->copy(); }
-  static void detach(const OdDgECClassInstancePtr&) {}
+  static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
+  static void detach(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(true); }
 };
 typedef OdDgECItemList<OdDgECClassInstancePtr, OdDgECClassInstanceItemTraits> OdDgECCustomAttributeList;
 
@@ -126,12 +83,12 @@ class OdDgECCustomAttributeHolder
 public:
   OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
   // The custom attribute of that class (by class and schema name).
-  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassName& cls) const;
+  OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassReference& cls) const;
   OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
   bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
-  bool removeCustomAttribute(const OdDgECClassName& cls);
+  bool removeCustomAttribute(const OdDgECClassReference& cls);
   bool removeCustomAttributeAt(OdUInt32 index);
 
 protected:
@@ -142,7 +99,7 @@ protected:
   bool anyCustomAttributeChanged() const;
   void clearCustomAttributeMarks();
   // Removals that follow a removed class or schema; true when any went.
-  bool removeCustomAttributesOf(const OdDgECClassName& cls);
+  bool removeCustomAttributesOf(const OdDgECClassReference& cls);
   bool removeCustomAttributesOfSchema(const OdString& schemaName);
   void addCustomAttributesOf(const OdDgECCustomAttributeHolder& source);
 
@@ -172,7 +129,7 @@ public:
 
   OdString name;
   OdUInt32 typeCode = kECTypeString;
-  OdDgECClassName structClass;
+  OdDgECClassReference structClass;
   OdString displayLabel;               // the "\U+" escaped form
   OdString description;
   bool readOnly = false;
@@ -181,7 +138,7 @@ public:
   bool arrayFlag = false;
   bool structFlag = false;
   bool modified = true;
-  OdDgECClassName ownerClassReference;
+  OdDgECClassReference ownerClassReference;
   OdDgDatabase* database = nullptr;
   OdDgECDefinitionOwner* ownerClass = nullptr;
   bool loading = false;
@@ -200,9 +157,9 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   virtual bool isArray() const { return false; }
   virtual bool isStruct() const { return false; }
 
-  OdDgECPropertyType getType(OdDgECClassName& structClass) const;
+  OdDgECPropertyType getType(OdDgECClassReference& structClass) const;
   OdDgECPropertyType getTypeCode() const { return static_cast<OdDgECPropertyType>(m_data.typeCode); }
-  void setType(OdDgECPropertyType type, const OdDgECClassName& structClass);
+  void setType(OdDgECPropertyType type, const OdDgECClassReference& structClass);
 
   OdString getDisplayLabel() const;
   void setDisplayLabel(const OdString& label);
@@ -211,8 +168,8 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   bool isReadOnly() const { return m_data.readOnly; }
   void setReadOnly(bool readOnly);
 
-  OdDgECClassName getOwnerClassReference() const { return m_data.ownerClassReference; }
-  void setOwnerClassReference(const OdDgECClassName& owner) { m_data.ownerClassReference = owner; }
+  OdDgECClassReference getOwnerClassReference() const { return m_data.ownerClassReference; }
+  void setOwnerClassReference(const OdDgECClassReference& owner) { m_data.ownerClassReference = owner; }
   OdDgECDefinitionOwner* getOwnerClass() const { return m_data.ownerClass; }
   void setOwnerClass(OdDgECDefinitionOwner* owner) { m_data.ownerClass = owner; }
   OdDgDatabase* getDatabase() const { return m_data.database; }
@@ -229,16 +186,16 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   // read stays in the definition and is written back. `references` are the
   // document's referenced schemas (prefixed struct classes resolve against
   // them); `documentSchema` is the schema being read.
-  void readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
-               const OdDgECSchemaName& documentSchema, OdDgDatabase* database);
+  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+               const OdDgECSchemaReference& documentSchema, OdDgDatabase* database);
   // Appends the property element to the class element's list.
   void writeXml(OdDgProcessedXmlItemList& classElement) const;
   // The element name the definition writes.
   OdString xmlElementName() const;
 
   // Follow renames of schemas and classes the definition names.
-  void renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema);
-  void renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
+  void renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
+  void renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
 
   void writeInMemoryForm(OdDgFiler& filer) const;
   // Custom attributes of the stored form are read back only through a
@@ -318,8 +275,8 @@ OdDgECPropertyType odDgParseECTypeName(const OdString& text);
 // A class named in a document: "prefix:name" names a class of the
 // referenced schema of that prefix, a bare name (or an unknown prefix) one
 // of `documentSchema`. The class name is stored encoded.
-OdDgECClassName odDgResolveECClassName(const OdString& text, const std::vector<OdDgECSchemaName>& references,
-                                       const OdDgECSchemaName& documentSchema);
+OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSchemaReferenceArray& references,
+                                       const OdDgECSchemaReference& documentSchema);
 // A bound text: leading white space, an optional sign and the digits that
 // follow; no digits give 0. Values past 32 bits are cut to 32 bits.
 OdInt32 odDgParseECBound(const OdString& text);
@@ -340,12 +297,14 @@ void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form);
 struct OdDgECPropertyItemTraits
 {
   static OdDgECItemKey key(const OdDgECPropertyPtr& item) { return OdDgECItemKey(item->getName(), OdString()); }
-  static bool isFree(const OdDgECPropertyPtr& item) { return item->getOwnerClassReference().schema.name.isEmpty(); }
+  static bool isFree(const OdDgECPropertyPtr& item) { return item->getOwnerClassReference().getSchemaName().isEmpty(); }
   static OdDgECPropertyPtr copyOf(const OdDgECPropertyPtr& item) { return item->clone(); }
+  // The class binds what it holds (owner, reference, database).
+  static void hold(const OdDgECPropertyPtr&) {}
   static void detach(const OdDgECPropertyPtr& item)
   {
     item->setOwnerClass(nullptr);
-    item->setOwnerClassReference(OdDgECClassName());
+    item->setOwnerClassReference(OdDgECClassReference());
   }
 };
 typedef OdDgECItemList<OdDgECPropertyPtr, OdDgECPropertyItemTraits> OdDgECPropertyList;

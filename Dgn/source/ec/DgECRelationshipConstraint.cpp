@@ -33,16 +33,16 @@ void OdDgECRelationship::setCardinality(const OdString& cardinality)
   m_cardinality = cardinality;
 }
 
-bool OdDgECRelationship::setClassAt(OdUInt32 index, const OdDgECClassName& cls)
+bool OdDgECRelationship::setClassAt(OdUInt32 index, const OdDgECClassReference& cls)
 {
   prepareForChange();
-  return m_classes.setAt(index, cls);
+  return OdDgECForms::setClassAt(m_classes, index, cls);
 }
 
-bool OdDgECRelationship::addClass(const OdDgECClassName& cls)
+bool OdDgECRelationship::addClass(const OdDgECClassReference& cls)
 {
   prepareForChange();
-  return m_classes.add(cls);
+  return OdDgECForms::addClass(m_classes, cls);
 }
 
 bool OdDgECRelationship::removeClassAt(OdUInt32 index)
@@ -52,8 +52,8 @@ bool OdDgECRelationship::removeClassAt(OdUInt32 index)
 }
 
 void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
-                                 const std::vector<OdDgECSchemaName>& references,
-                                 const OdDgECSchemaName& defaultSchema, OdDgDatabase* database)
+                                 const OdDgECSchemaReferenceArray& references,
+                                 const OdDgECSchemaReference& defaultSchema, OdDgDatabase* database)
 {
   m_loading = true;
   OdDgProcessedXmlItemList items(element);
@@ -69,10 +69,10 @@ void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
     {
       OdDgProcessedXmlItemList entry(item.childList());
       const OdString name = takeText(entry, L"class", L"");
-      const OdDgECClassName cls = odDgResolveECClassName(name, references, defaultSchema);
+      const OdDgECClassReference cls = odDgResolveECClassName(name, references, defaultSchema);
       // A second entry of one class is dropped, as the class list holds
       // each class once.
-      m_classes.add(cls);
+      OdDgECForms::addClass(m_classes, cls);
     }
     else
       m_keptItems.insertAt(item, -1);
@@ -81,7 +81,7 @@ void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
   m_loading = false;
 }
 
-void OdDgECRelationship::writeXml(OdDgProcessedXmlItemList& element, const OdDgECSchemaName& documentSchema) const
+void OdDgECRelationship::writeXml(OdDgProcessedXmlItemList& element, const OdDgECSchemaReference& documentSchema) const
 {
   if (m_polymorphic)
     appendAttribute(element, L"polymorphic", L"true");
@@ -89,44 +89,45 @@ void OdDgECRelationship::writeXml(OdDgProcessedXmlItemList& element, const OdDgE
     appendAttribute(element, L"roleLabel", m_roleLabel);
   appendAttribute(element, L"cardinality", m_cardinality);
   writeKeptCustomAttributes(element);
-  for (const OdDgECClassName& cls : m_classes.items())
+  for (const OdDgECClassReference& cls : entries(m_classes))
   {
     OdDgProcessedXmlItemList entry = OdDgProcessedXmlItemList::constructNamed(L"Class");
-    appendAttribute(entry, L"class", classNameInDocument(cls, documentSchema.name));
+    appendAttribute(entry, L"class", classNameInDocument(cls, documentSchema.getSchemaName()));
     element.insertAt(OdDgProcessedXmlItem::constructComplex(entry), -1);
   }
   writeKeptItems(element);
 }
 
-OdUInt32 OdDgECRelationship::renameSchemaReferences(const OdDgECSchemaName& oldSchema,
-                                                    const OdDgECSchemaName& newSchema)
+OdUInt32 OdDgECRelationship::renameSchemaReferences(const OdDgECSchemaReference& oldSchema,
+                                                    const OdDgECSchemaReference& newSchema)
 {
-  if (m_schemaReference.name == oldSchema.name)
+  if (m_schemaReference.getSchemaName() == oldSchema.getSchemaName())
     m_schemaReference = newSchema;
-  if (m_classes.renameSchema(oldSchema.name, newSchema))
+  if (renameSchemaIn(m_classes, oldSchema.getSchemaName(), newSchema))
     m_modified = true;
   return getClassCount();
 }
 
-OdUInt32 OdDgECRelationship::renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass)
+OdUInt32 OdDgECRelationship::renameClassReferences(const OdDgECClassReference& oldClass,
+                                                   const OdDgECClassReference& newClass)
 {
-  if (m_classes.renameClass(oldClass, newClass))
+  if (renameClassIn(m_classes, oldClass, newClass))
     m_modified = true;
   return getClassCount();
 }
 
-OdUInt32 OdDgECRelationship::removeClassReferences(const OdDgECClassName& target)
+OdUInt32 OdDgECRelationship::removeClassReferences(const OdDgECClassReference& target)
 {
   const bool attributes = removeCustomAttributesOf(target);
-  if (m_classes.removeClass(target) || attributes)
+  if (removeClassIn(m_classes, target) || attributes)
     m_modified = true;
   return getClassCount();
 }
 
-OdUInt32 OdDgECRelationship::removeSchemaReferences(const OdDgECSchemaName& schema)
+OdUInt32 OdDgECRelationship::removeSchemaReferences(const OdDgECSchemaReference& schema)
 {
-  const bool attributes = removeCustomAttributesOfSchema(schema.name);
-  if (m_classes.removeSchema(schema.name) || attributes)
+  const bool attributes = removeCustomAttributesOfSchema(schema.getSchemaName());
+  if (removeSchemaIn(m_classes, schema.getSchemaName()) || attributes)
     m_modified = true;
   return getClassCount();
 }
@@ -138,7 +139,7 @@ void OdDgECRelationship::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt16(m_polymorphic ? 1 : 0);
   writeSchemaName(filer, m_schemaReference);
   filer.writeInt32(m_tag);
-  m_classes.write(filer);
+  m_classes.writeFields(&filer);
   writeCustomAttributes(filer, m_customAttributes);
 }
 
@@ -149,7 +150,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_polymorphic = filer.readInt16() != 0;
   m_schemaReference = readSchemaName(filer);
   m_tag = filer.readInt32();
-  m_classes.read(filer);
+  readClassList(filer, m_classes);
   readCustomAttributes(filer, database, m_customAttributes);
   m_database = database;
 }
@@ -173,7 +174,7 @@ OdDgECRelationshipPtr OdDgECRelationship::clone() const
   copy->setCardinality(m_cardinality);
   copy->setPolymorphic(m_polymorphic);
   copy->addCustomAttributesOf(*this);
-  for (const OdDgECClassName& cls : m_classes.items())
+  for (const OdDgECClassReference& cls : entries(m_classes))
     copy->addClass(cls);
   copy->copyKept(*this);
   return copy;
@@ -188,7 +189,7 @@ void OdDgECRelationship::copyFrom(const OdRxObject* source)
   m_cardinality = other->m_cardinality;
   m_polymorphic = other->m_polymorphic;
   addCustomAttributesOf(*other);
-  for (const OdDgECClassName& cls : other->m_classes.items())
+  for (const OdDgECClassReference& cls : entries(other->m_classes))
     addClass(cls);
   setModified(true);
 }

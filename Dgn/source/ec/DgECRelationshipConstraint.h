@@ -24,22 +24,22 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
   static OdString cardinalityZeroToOne() { return OdString(L"(0,1)"); }
   static OdString cardinalityZeroToMany() { return OdString(L"(0,N)"); }
 
-  OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassName& cls) const { return getCustomAttribute(cls); }
+  OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassReference& cls) const { return getCustomAttribute(cls); }
   bool addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance) { return setCustomAttribute(instance); }
 
   // The allowed classes, each once (by class and schema name).
-  OdUInt32 getClassCount() const { return m_classes.size(); }
-  OdDgECClassName getClassAt(OdUInt32 index) const { return m_classes.at(index); }
-  bool setClassAt(OdUInt32 index, const OdDgECClassName& cls);
-  bool addClass(const OdDgECClassName& cls);
+  OdUInt32 getClassCount() const { return m_classes.count(); }
+  OdDgECClassReference getClassAt(OdUInt32 index) const { return m_classes.getAt(index); }
+  bool setClassAt(OdUInt32 index, const OdDgECClassReference& cls);
+  bool addClass(const OdDgECClassReference& cls);
   bool removeClassAt(OdUInt32 index);
 
   // Announces a change to the owning relationship class (unless reading),
   // then marks the constraint modified.
   void prepareForChange();
 
-  OdDgECSchemaName getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const OdDgECSchemaName& schema) { m_schemaReference = schema; }
+  OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
+  void setSchemaReference(const OdDgECSchemaReference& schema) { m_schemaReference = schema; }
   OdDgECDefinitionOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgECDefinitionOwner* owner) { m_owner = owner; }
   OdDgDatabase* getDatabase() const { return m_database; }
@@ -47,17 +47,17 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
 
   // Reads the content of a "Source" or "Target" element; what it does not
   // read is kept and written back after its own items.
-  void readXml(const OdDgProcessedXmlItemList& element, const std::vector<OdDgECSchemaName>& references,
-               const OdDgECSchemaName& defaultSchema, OdDgDatabase* database);
+  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+               const OdDgECSchemaReference& defaultSchema, OdDgDatabase* database);
   // Appends the content to `element`; classes of `documentSchema` bare,
   // others with their prefix.
-  void writeXml(OdDgProcessedXmlItemList& element, const OdDgECSchemaName& documentSchema) const;
+  void writeXml(OdDgProcessedXmlItemList& element, const OdDgECSchemaReference& documentSchema) const;
 
   // Follow renames and removals; each answers the number of classes left.
-  OdUInt32 renameSchemaReferences(const OdDgECSchemaName& oldSchema, const OdDgECSchemaName& newSchema);
-  OdUInt32 renameClassReferences(const OdDgECClassName& oldClass, const OdDgECClassName& newClass);
-  OdUInt32 removeClassReferences(const OdDgECClassName& cls);
-  OdUInt32 removeSchemaReferences(const OdDgECSchemaName& schema);
+  OdUInt32 renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
+  OdUInt32 renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
+  OdUInt32 removeClassReferences(const OdDgECClassReference& cls);
+  OdUInt32 removeSchemaReferences(const OdDgECSchemaReference& schema);
 
   OdInt32 getTag() const { return m_tag; }
   void setTag(OdInt32 tag) { m_tag = tag; }
@@ -84,8 +84,8 @@ private:
   OdString m_roleLabel;
   OdString m_cardinality;
   bool m_polymorphic = false;
-  OdDgECClassNameList m_classes;
-  OdDgECSchemaName m_schemaReference;
+  OdDgECClassReferenceArray m_classes;
+  OdDgECSchemaReference m_schemaReference;
   OdDgDatabase* m_database = nullptr;
   OdDgECDefinitionOwner* m_owner = nullptr;
   bool m_loading = false;
