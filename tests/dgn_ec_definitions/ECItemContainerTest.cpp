@@ -135,13 +135,24 @@ TEST(ECItemContainer, DefinitionsHoldCustomAttributes)
   }
 }
 
-TEST(ECItemContainer, CustomAttributesWithoutAnInstanceFormAreNotLostInCopies)
+TEST(ECItemContainer, CustomAttributesTravelWithTheirDefinitions)
 {
   OdDgECPropertyPtr p = property("p");
-  p->addCustomAttribute(instance("S", "Hint"));
-  // With no binary instance form installed, writing refuses rather than
-  // dropping the attribute.
-  EXPECT_THROW(throughFiler([&](OdDgFiler& f) { p->writeInMemoryForm(f); }, [](OdDgFiler&) {}), OdError);
+  OdDgECClassInstancePtr hint = instance("S", "Hint");
+  OdDgECPropertyInstance text(OdString("Text"));
+  text.setString("hello");
+  hint->setPropertyValue(text);
+  p->addCustomAttribute(hint);
+  p->addCustomAttribute(instance("T", "Other"));
+  OdDgECPropertyPtr back = odDgCreateECProperty(false, false);
+  EXPECT_TRUE(throughFiler([&](OdDgFiler& f) { p->writeInMemoryForm(f); },
+                           [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
+  ASSERT_EQ(back->getCustomAttributeCount(), 2u);
+  OdDgECClassInstancePtr read = back->getCustomAttribute(className("Hint", schemaName("S", "", "")));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(narrow(read->getPropertyValue("Text").getString()), "hello");
+  EXPECT_FALSE(read->getInstanceSwitch()) << "what a definition reads back it holds";
   OdDgECPropertyPtr copy = p->clone();
-  EXPECT_EQ(copy->getCustomAttributeCount(), 1u) << "a copy made in memory keeps it";
+  EXPECT_EQ(copy->getCustomAttributeCount(), 2u);
+  EXPECT_NE(copy->getCustomAttributeAt(0).get(), hint.get()) << "a held instance is copied";
 }

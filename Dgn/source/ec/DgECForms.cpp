@@ -1,17 +1,8 @@
 #include "ec/DgECForms.h"
 
+#include "elements/DgECInstanceForms.h"
 #include "OdError.h"
 #include "storage/DgFiler.h"
-
-namespace
-{
-OdDgECInstanceFilerForm g_instanceForm;
-}
-
-void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form)
-{
-  g_instanceForm = form;
-}
 
 OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
 {
@@ -222,14 +213,12 @@ void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes)
 void writeCustomAttributes(OdDgFiler& filer, const OdDgECCustomAttributeList& list)
 {
   const std::vector<OdDgECClassInstancePtr>& items = list.items();
-  if (!items.empty() && !g_instanceForm.write)
-    throw OdError(eNotInitializedYet);
   filer.writeInt32(static_cast<OdInt32>(items.size()));
   for (const OdDgECClassInstancePtr& ca : items)
   {
     filer.writeInt16(ca ? 7 : 0);
     if (ca)
-      g_instanceForm.write(ca, filer);
+      odDgWriteECInstanceToFiler(*ca, filer);
   }
 }
 
@@ -242,9 +231,7 @@ void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustom
   {
     if (filer.readInt16() != 7)
       continue;
-    if (!g_instanceForm.read)
-      throw OdError(eNotInitializedYet);
-    list.appendRead(g_instanceForm.read(filer, database));
+    list.appendRead(odDgReadECInstanceFromFiler(filer, database));
   }
 }
 

@@ -20,7 +20,7 @@ void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaReference& s);   // nam
 OdDgECSchemaReference readSchemaName(OdDgFiler& filer);
 
 // A custom-attribute list: its count, then each instance behind kind 7 (0
-// for an empty slot) in the form the instance model installed.
+// for an empty slot) in the instances' binary form.
 void writeCustomAttributes(OdDgFiler& filer, const OdDgECCustomAttributeList& list);
 void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustomAttributeList& list);
 // OdError(eInvalidInput) unless `count` entries of at least `entryBytes`

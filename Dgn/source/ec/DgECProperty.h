@@ -198,8 +198,6 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   void renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
 
   void writeInMemoryForm(OdDgFiler& filer) const;
-  // Custom attributes of the stored form are read back only through a
-  // class-instance form installed for the filer (see odDgSetECInstanceFilerForm).
   void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);
 
   bool isOwnModified() const { return m_data.modified; }
@@ -281,16 +279,6 @@ OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSc
 // follow; no digits give 0. Values past 32 bits are cut to 32 bits.
 OdInt32 odDgParseECBound(const OdString& text);
 
-// How a class instance travels in the in-memory form of definitions. The
-// binary instance form belongs to the instance model, which installs it;
-// without one, definitions holding custom attributes refuse to be written
-// (OdError(eNotInitializedYet)) rather than lose them.
-struct OdDgECInstanceFilerForm
-{
-  void (*write)(const OdDgECClassInstancePtr& instance, OdDgFiler& filer) = nullptr;
-  OdDgECClassInstancePtr (*read)(OdDgFiler& filer, OdDgDatabase* database) = nullptr;
-};
-void odDgSetECInstanceFilerForm(const OdDgECInstanceFilerForm& form);
 
 // Properties in a class's list: keyed by name; one that another class
 // holds enters as a copy; one that leaves loses its owner.
