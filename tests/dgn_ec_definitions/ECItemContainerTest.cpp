@@ -156,3 +156,43 @@ TEST(ECItemContainer, CustomAttributesTravelWithTheirDefinitions)
   EXPECT_EQ(copy->getCustomAttributeCount(), 2u);
   EXPECT_NE(copy->getCustomAttributeAt(0).get(), hint.get()) << "a held instance is copied";
 }
+
+TEST(ECItemContainer, CustomAttributesReadFromXmlAreInstancesAndComeBackAsRead)
+{
+  OdDgProcessedXmlItemList hint = element("Hint", {{"xmlns", "EditorCustomAttributes.01.03"}});
+  hint.appendComplexItem("Text", "hello");
+  OdDgProcessedXmlItemList own = element("Local", {{"xmlns", "bsca.01.14"}});
+  OdDgProcessedXmlItemList block = OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes");
+  for (const OdDgProcessedXmlItemList* e : {&hint, &own, &hint})
+    block.insertAt(OdDgProcessedXmlItem::constructComplex(*e), -1);
+  OdDgProcessedXmlItemList in = element("ECProperty", {{"propertyName", "P"}, {"typeName", "string"}});
+  in.insertAt(OdDgProcessedXmlItem::constructComplex(block), -1);
+
+  const OdDgECSchemaReference doc = schemaName("bsca", "01.14", "bsca");
+  const OdDgECSchemaReference editor = schemaName("EditorCustomAttributes", "01.03", "beca");
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->readXml(in, references({editor}), doc, nullptr);
+  p->setOwnerClassReference(className("Thing", doc));
+  ASSERT_EQ(p->getCustomAttributeCount(), 2u) << "the second Hint is no second instance";
+  OdDgECClassInstancePtr first = p->getCustomAttribute(className("Hint", editor));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(narrow(first->getSchemaPrefix()), "beca");
+  EXPECT_EQ(narrow(first->getSchemaVersion()), "01.03");
+  ASSERT_NE(p->getCustomAttribute(className("Local", doc)), nullptr);
+
+  auto written = [&p]() {
+    OdDgProcessedXmlItemList cls = OdDgProcessedXmlItemList::constructNamed("ECClass");
+    p->writeXml(cls);
+    return describe(cls.at(0).childList());
+  };
+  const std::string asRead = "ECProperty typeName=string readOnly=false propertyName=P ECCustomAttributes{"
+                             "Hint{xmlns=EditorCustomAttributes.01.03 Text{}} Local{xmlns=bsca.01.14} "
+                             "Hint{xmlns=EditorCustomAttributes.01.03 Text{}}}";
+  EXPECT_EQ(written(), asRead) << "unchanged: the block as read, the duplicate included";
+
+  EXPECT_TRUE(p->removeCustomAttribute(className("Local", doc)));
+  EXPECT_EQ(written(), "ECProperty typeName=string readOnly=false propertyName=P ECCustomAttributes{"
+                       "Hint{xmlns=EditorCustomAttributes.01.03 Text{}} Hint{xmlns=EditorCustomAttributes.01.03 Text{}}}")
+    << "edited: written from the instances, then what gave none";
+  EXPECT_EQ(narrow(first->getPropertyValue("Text").getString()), "hello");
+}

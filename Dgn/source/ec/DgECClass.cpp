@@ -274,7 +274,7 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
     else
       rest.insertAt(item, -1);
   }
-  takeKeptCustomAttributes(rest);
+  readCustomAttributesXml(rest, references, ownSchema, database);
   readEnds(rest, references, database);
   m_keptItems = OdDgProcessedXmlItemList();
   for (unsigned i = 0; i < rest.size(); ++i)
@@ -315,7 +315,7 @@ void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
   appendAttribute(element, L"typeName", m_name);
   for (const OdDgECClassReference& base : entries(m_baseClasses))
     element.appendComplexItem(L"BaseClass", classNameInDocument(base, m_schemaReference.getSchemaName()));
-  writeKeptCustomAttributes(element);
+  writeCustomAttributesXml(element);
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->writeXml(element);

@@ -12,30 +12,35 @@ OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdD
 bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
   announceChange();
+  m_customAttributesEdited = true;
   return m_customAttributes.add(instance);
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
   announceChange();
+  m_customAttributesEdited = true;
   return m_customAttributes.set(instance);
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
 {
   announceChange();
+  m_customAttributesEdited = true;
   return m_customAttributes.setAt(index, instance);
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
 {
   announceChange();
+  m_customAttributesEdited = true;
   return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
 {
   announceChange();
+  m_customAttributesEdited = true;
   return m_customAttributes.removeAt(index);
 }
 
@@ -56,7 +61,9 @@ void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassReference& cls)
 {
-  return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  const bool removed = m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  m_customAttributesEdited = m_customAttributesEdited || removed;
+  return removed;
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
@@ -68,6 +75,7 @@ bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString&
     if (ca && ca->getSchemaName() == schemaName)
       any = m_customAttributes.removeAt(i) || any;
   }
+  m_customAttributesEdited = m_customAttributesEdited || any;
   return any;
 }
 
@@ -78,16 +86,62 @@ void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttrib
       addCustomAttribute(ca);
 }
 
-void OdDgECCustomAttributeHolder::takeKeptCustomAttributes(OdDgProcessedXmlItemList& items)
+void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemList& items,
+                                                          const OdDgECSchemaReferenceArray& references,
+                                                          const OdDgECSchemaReference& documentSchema,
+                                                          OdDgDatabase* database)
 {
+  m_customAttributes.clear();
   m_keptCustomAttributes = OdDgProcessedXmlItemList();
+  m_customAttributeExtras = OdDgProcessedXmlItemList();
+  m_customAttributesEdited = false;
   m_hasKeptCustomAttributes = OdDgECForms::takeCustomAttributes(items, m_keptCustomAttributes);
+  for (unsigned i = 0; i < m_keptCustomAttributes.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = m_keptCustomAttributes.at(i);
+    OdDgECClassInstancePtr instance;
+    if (item.isComplex() && !item.getName().isEmpty())
+    {
+      OdDgProcessedXmlItem ns;
+      item.childList().getItem(OdString(L"xmlns"), ns);
+      const OdString text = ns.getText();
+      const int dot = text.find(L'.');
+      OdDgECSchemaReference schema = documentSchema;
+      if (!text.isEmpty())
+      {
+        const OdString name = dot < 0 ? text : text.left(dot);
+        if (!references.findByName(name, schema) && name != documentSchema.getSchemaName())
+          schema = OdDgECSchemaReference(name, dot < 0 ? OdString() : text.mid(dot + 1), OdString());
+      }
+      instance = odDgCreateECClassInstance(schema.getSchemaName(), schema.getPrefix(), schema.getVersion(),
+                                           item.getName(), database, true);
+      if (instance)
+        instance->setXmlData(item.childList());
+    }
+    if (!instance || !m_customAttributes.add(instance))
+      m_customAttributeExtras.insertAt(item, -1);
+  }
+  clearCustomAttributeMarks();
 }
 
-void OdDgECCustomAttributeHolder::writeKeptCustomAttributes(OdDgProcessedXmlItemList& element) const
+void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemList& element) const
 {
-  if (m_hasKeptCustomAttributes)
-    element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
+  if (!m_customAttributesEdited && !anyCustomAttributeChanged())
+  {
+    if (m_hasKeptCustomAttributes)
+      element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
+    return;
+  }
+  OdDgProcessedXmlItemList block = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca)
+    {
+      ca->loadProperties();
+      ca->writeXml(block);
+    }
+  OdDgECForms::appendKept(block, m_customAttributeExtras);
+  if (block.size())
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(block), -1);
 }
 
 void OdDgECCustomAttributeHolder::writeKeptItems(OdDgProcessedXmlItemList& element) const
@@ -99,6 +153,7 @@ void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& so
 {
   m_keptItems = source.m_keptItems;
   m_keptCustomAttributes = source.m_keptCustomAttributes;
+  m_customAttributeExtras = source.m_customAttributeExtras;
   m_hasKeptCustomAttributes = source.m_hasKeptCustomAttributes;
 }
 

@@ -257,7 +257,7 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDg
   m_data.structFlag = readFlag(takeText(items, L"isStruct", m_data.structFlag ? L"true" : L"false"));
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
-  takeKeptCustomAttributes(items);
+  readCustomAttributesXml(items, references, documentSchema, database);
   m_keptItems = items;
   m_data.database = database;
   m_data.loading = false;
@@ -286,7 +286,7 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
     attribute(L"minOccurs", boundText(m_data.minOccurs, kECUnboundedMinOccurs));
     attribute(L"maxOccurs", boundText(m_data.maxOccurs, kECUnboundedMaxOccurs));
   }
-  writeKeptCustomAttributes(element);
+  writeCustomAttributesXml(element);
   writeKeptItems(element);
   classElement.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }

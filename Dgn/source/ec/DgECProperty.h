@@ -103,17 +103,27 @@ protected:
   bool removeCustomAttributesOfSchema(const OdString& schemaName);
   void addCustomAttributesOf(const OdDgECCustomAttributeHolder& source);
 
-  // The first "ECCustomAttributes" child of `items` is taken and kept as
-  // read; the rest of `items` stays for the caller.
-  void takeKeptCustomAttributes(OdDgProcessedXmlItemList& items);
-  void writeKeptCustomAttributes(OdDgProcessedXmlItemList& element) const;
+  // Takes the first "ECCustomAttributes" child out of `items`: each
+  // element in it becomes a class instance (its schema from "xmlns",
+  // "name.version"; the prefix from `references`, else the document's
+  // schema's) holding the element's items until its values are asked for.
+  // The block itself is kept as read and written back unchanged until a
+  // custom attribute is added, replaced or removed, or one of them reports
+  // a change; then the block is written from the instances, followed by
+  // what it held that gave no instance (texts, a second element of one
+  // class). A second "ECCustomAttributes" child stays in `items`.
+  void readCustomAttributesXml(OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& references,
+                               const OdDgECSchemaReference& documentSchema, OdDgDatabase* database);
+  void writeCustomAttributesXml(OdDgProcessedXmlItemList& element) const;
   void writeKeptItems(OdDgProcessedXmlItemList& element) const;
   void copyKept(const OdDgECCustomAttributeHolder& source);
 
   OdDgECCustomAttributeList m_customAttributes;
   OdDgProcessedXmlItemList m_keptItems;
   OdDgProcessedXmlItemList m_keptCustomAttributes;
+  OdDgProcessedXmlItemList m_customAttributeExtras;
   bool m_hasKeptCustomAttributes = false;
+  bool m_customAttributesEdited = false;
 };
 
 class OdDgECProperty;

@@ -60,7 +60,7 @@ void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
   m_roleLabel = takeText(items, L"roleLabel", L"");
   m_cardinality = takeText(items, L"cardinality", L"(0,1)");
   m_polymorphic = readFlag(takeText(items, L"polymorphic", L"false"));
-  takeKeptCustomAttributes(items);
+  readCustomAttributesXml(items, references, defaultSchema, database);
   m_keptItems = OdDgProcessedXmlItemList();
   for (unsigned i = 0; i < items.size(); ++i)
   {
@@ -88,7 +88,7 @@ void OdDgECRelationship::writeXml(OdDgProcessedXmlItemList& element, const OdDgE
   if (!m_roleLabel.isEmpty())
     appendAttribute(element, L"roleLabel", m_roleLabel);
   appendAttribute(element, L"cardinality", m_cardinality);
-  writeKeptCustomAttributes(element);
+  writeCustomAttributesXml(element);
   for (const OdDgECClassReference& cls : entries(m_classes))
   {
     OdDgProcessedXmlItemList entry = OdDgProcessedXmlItemList::constructNamed(L"Class");
