@@ -61,6 +61,9 @@ TEST(ECItemContainer, SetReplacesByKeyAndSetAtRefusesAKeyHeldElsewhere)
   EXPECT_EQ(list.getAt(0).get(), again.get());
   EXPECT_TRUE(list.set(instance("S", "Three")));
   EXPECT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list.set(again));
+  EXPECT_EQ(list.getAt(0).get(), again.get()) << "setting the instance held there keeps it, no copy";
+  EXPECT_FALSE(again->getInstanceSwitch());
 
   EXPECT_FALSE(list.setAt(0, instance("S", "Two"))) << "held at index 1";
   OdDgECClassInstancePtr same = instance("S", "One");

@@ -71,10 +71,7 @@ public:
     auto it = m_index.find(key);
     if (it == m_index.end())
       return add(item);
-    ItemPtr old = m_items[it->second];
-    m_items[it->second] = take(item);
-    if (old && old != m_items[it->second])
-      Traits::detach(old);
+    replaceAt(it->second, key, item);
     return true;
   }
   // False for a key held at another index; OdError(eInvalidIndex) past the
@@ -91,13 +88,7 @@ public:
       return false;
     if (index >= m_items.size())
       throw OdError(eInvalidIndex);
-    ItemPtr old = m_items[index];
-    if (old)
-      m_index.erase(Traits::key(old));
-    m_items[index] = take(item);
-    m_index[key] = index;
-    if (old && old != m_items[index])
-      Traits::detach(old);
+    replaceAt(index, key, item);
     return true;
   }
   bool remove(const OdDgECItemKey& key)
@@ -141,6 +132,20 @@ public:
   void reindex() { rebuildIndex(); }
 
 private:
+  // The item already held there stays as it is (no copy of itself); any
+  // other takes its place and the one it replaces is detached.
+  void replaceAt(unsigned index, const OdDgECItemKey& key, const ItemPtr& item)
+  {
+    ItemPtr old = m_items[index];
+    if (old == item)
+      return;
+    if (old)
+      m_index.erase(Traits::key(old));
+    m_items[index] = take(item);
+    m_index[key] = index;
+    if (old)
+      Traits::detach(old);
+  }
   static ItemPtr take(const ItemPtr& item)
   {
     ItemPtr held = Traits::isFree(item) ? item : Traits::copyOf(item);
