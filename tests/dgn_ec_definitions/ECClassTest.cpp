@@ -290,3 +290,25 @@ TEST(ECClass, CollectsTheSchemasItRefersTo)
   EXPECT_EQ(narrow(found.getAt(1).getSchemaName()), "Other");
   EXPECT_EQ(narrow(found.getAt(2).getSchemaName()), "bsca");
 }
+
+TEST(ECClass, NamesAsReadAndAsLookedUp)
+{
+  OdDgECClassPtr c = readClass(
+    false, withChildren(element("ECClass", {{"typeName", "W"}}),
+                        {element("ECProperty", {{"propertyName", "has blank"}, {"typeName", "int"}}),
+                         element("ECProperty", {{"propertyName", "Fire__x0020__rating"}, {"typeName", "int"}})}));
+  ASSERT_EQ(c->getPropertyCount(), 2u);
+  EXPECT_EQ(narrow(c->getPropertyAt(0)->getName()), "has blank") << "the reader keeps the text";
+  EXPECT_TRUE(c->getProperty("has blank").isNull()) << "the look-up encodes what it is given";
+  EXPECT_TRUE(c->getProperty("has__x0020__blank").isNull());
+  EXPECT_EQ(c->getProperty("Fire rating").get(), c->getPropertyAt(1).get());
+
+  c->setClassType(static_cast<OdDgECClassType>(7));
+  EXPECT_EQ(c->getClassType(), 7u) << "stored unchanged";
+  OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed("ECSchema");
+  c->writeXml(parent);
+  OdDgProcessedXmlItem flag;
+  ASSERT_TRUE(parent.at(0).childList().getItem(OdString("isDomainClass"), flag));
+  EXPECT_EQ(narrow(flag.getText()), "false") << "and written like a plain class";
+  EXPECT_FALSE(parent.at(0).childList().hasItem(OdString("isStruct")));
+}
