@@ -312,3 +312,58 @@ TEST(ECClass, NamesAsReadAndAsLookedUp)
   EXPECT_EQ(narrow(flag.getText()), "false") << "and written like a plain class";
   EXPECT_FALSE(parent.at(0).childList().hasItem(OdString("isStruct")));
 }
+
+TEST(ECClass, InstancesTakeTheirShapeFromTheClass)
+{
+  // Node holds a Node (itself) and a list of Leaf; Leaf holds an int.
+  OdDgECClassPtr node = readClass(
+    false, withChildren(element("ECClass", {{"typeName", "Node"}, {"isStruct", "true"}}),
+                        {element("ECProperty", {{"propertyName", "Count"}, {"typeName", "int"}}),
+                         element("ECStructProperty", {{"propertyName", "Next"}, {"typeName", "Node"}}),
+                         element("ECArrayProperty", {{"propertyName", "Leaves"}, {"typeName", "Leaf"}, {"isStruct", "true"}}),
+                         element("ECArrayProperty", {{"propertyName", "Stamps"}, {"typeName", "dateTime"}})}));
+  node->setSchemaReference(kOwn);
+  const OdDgECClassShape shape = odDgECClassShapeOf(*node);
+  ASSERT_EQ(shape.properties.size(), 4u);
+  const OdDgECPropertyInstance::ValueType types[] = {OdDgECPropertyInstance::kInt32, OdDgECPropertyInstance::kClassInstance,
+                                                     OdDgECPropertyInstance::kClassInstanceArray,
+                                                     OdDgECPropertyInstance::kDateTimeArray};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(shape.properties[i].type, types[i]) << i;
+
+  int asked = 0;
+  const OdDgECStructClassFinder find = [&](const OdDgECClassReference& c) {
+    ++asked;
+    return narrow(c.getClassName()) == "Node" ? node : OdDgECClassPtr();
+  };
+  OdDgECClassInstancePtr made = odDgCreateGenericECClassInstance();
+  OdDgECPropertyInstance stray(OdString("Stray"));
+  stray.setString("kept");
+  made->setPropertyValue(stray);
+  odDgInitECInstanceFromClass(*made, *node, true, find);
+  EXPECT_EQ(narrow(made->getClassName()), "Node");
+  EXPECT_EQ(made->getPropertyCount(), 5u) << "four from the class, the stray value stays";
+  EXPECT_EQ(narrow(made->getPropertyValue("Stray").getString()), "kept");
+  const OdDgECClassInstancePtr next = made->getPropertyValue("Next").getClassInstance();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(narrow(next->getClassName()), "Node");
+  EXPECT_EQ(next->getPropertyCount(), 0u) << "the struct met inside itself stops there";
+  EXPECT_EQ(asked, 0) << "a class already being made is not looked up again";
+  EXPECT_EQ(made->getPropertyValue("Count").getType(), OdDgECPropertyInstance::kInt32);
+
+  // A struct of another class is looked up; one the finder does not know
+  // stays an empty instance of its class.
+  OdDgECPropertyPtr tip = odDgCreateECProperty(true, false);
+  tip->setName("Tip");
+  tip->setType(kECTypeStruct, className("Leaf", kOwn));
+  node->addProperty(tip);
+  odDgInitECInstanceFromClass(*made, *node, true, find);
+  EXPECT_EQ(asked, 1);
+  const OdDgECClassInstancePtr leaf = made->getPropertyValue("Tip").getClassInstance();
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(narrow(leaf->getClassName()), "Leaf");
+
+  OdDgECClassInstancePtr partial = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClass(*partial, *node, false, find);
+  EXPECT_EQ(partial->getPropertyCount(), 0u) << "without adding, only present values are reset";
+}

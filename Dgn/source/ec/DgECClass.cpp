@@ -696,3 +696,105 @@ void odDgCollectSchemaReferences(const OdDgECClass& cls, OdDgECSchemaReferenceAr
       if (end)
         odDgCollectSchemaReferences(*end, references);
 }
+
+namespace
+{
+typedef OdDgECPropertyInstance V;
+
+const struct
+{
+  OdDgECPropertyType type;
+  V::ValueType scalar;
+  V::ValueType array;
+} kValueTypes[] = {
+  {kECTypeString, V::kString, V::kStringArray},       {kECTypeDouble, V::kDouble, V::kDoubleArray},
+  {kECTypeInt, V::kInt32, V::kInt32Array},            {kECTypeLong, V::kInt64, V::kInt64Array},
+  {kECTypeBoolean, V::kBool, V::kBoolArray},          {kECTypeDateTime, V::kDateTime, V::kDateTimeArray},
+  {kECTypePoint3d, V::kPoint3d, V::kPoint3dArray},    {kECTypeBinary, V::kBinary, V::kBinaryArray},
+};
+
+void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path);
+
+// A new instance of the struct class; its values only while the class is
+// not already being made further out and the nesting stays bounded.
+OdDgECClassInstancePtr makeStruct(const OdDgECClassReference& structClass, const OdDgECStructClassFinder& findStruct,
+                                  std::vector<OdDgECClassReference>& path)
+{
+  OdDgECClassInstancePtr nested = odDgCreateGenericECClassInstance();
+  nested->assignClassReference(structClass.getSchemaName(), structClass.getPrefix(), structClass.getVersion(),
+                               structClass.getClassName());
+  bool onPath = false;
+  for (const OdDgECClassReference& outer : path)
+    onPath = onPath || OdDgECForms::sameClass(outer, structClass);
+  if (onPath || path.size() >= static_cast<size_t>(kECMaxStructNesting) || !findStruct)
+    return nested;
+  if (OdDgECClassPtr cls = findStruct(structClass))
+    initFrom(*nested, *cls, true, findStruct, path);
+  return nested;
+}
+
+void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path)
+{
+  const OdDgECClassReference self = definition.getClassReference();
+  instance.assignClassReference(self.getSchemaName(), self.getPrefix(), self.getVersion(), self.getClassName());
+  path.push_back(self);
+  for (OdUInt32 i = 0; i < definition.getPropertyCount(); ++i)
+  {
+    const OdDgECPropertyPtr p = definition.getPropertyAt(i);
+    if (!p)
+      continue;
+    bool present = false;
+    for (const V& v : instance.properties())
+      present = present || v.getName() == p->getName();
+    if (!present && !addMissing)
+      continue;
+    V value(p->getName());
+    const V::ValueType type = odDgECValueTypeOf(*p);
+    OdDgECClassReference structClass;
+    p->getType(structClass);
+    if (type == V::kClassInstance)
+      value.setClassInstance(makeStruct(structClass, findStruct, path));
+    else if (type == V::kClassInstanceArray)
+      value.setClassInstanceArray({});
+    else
+      value.convertTo(type);
+    instance.setPropertyValue(value);
+  }
+  path.pop_back();
+  instance.setModified(true);
+}
+} // namespace
+
+OdDgECPropertyInstance::ValueType odDgECValueTypeOf(const OdDgECProperty& property)
+{
+  const bool isArray = property.isArray();
+  if (property.getTypeCode() == kECTypeStruct)
+    return isArray ? V::kClassInstanceArray : V::kClassInstance;
+  for (const auto& row : kValueTypes)
+    if (row.type == property.getTypeCode())
+      return isArray ? row.array : row.scalar;
+  return isArray ? V::kClassInstanceArray : V::kClassInstance;
+}
+
+OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
+{
+  OdDgECClassShape shape;
+  for (OdUInt32 i = 0; i < cls.getPropertyCount(); ++i)
+    if (const OdDgECPropertyPtr p = cls.getPropertyAt(i))
+    {
+      OdDgECPropertyShape one;
+      one.name = p->getName();
+      one.type = odDgECValueTypeOf(*p);
+      shape.properties.push_back(one);
+    }
+  return shape;
+}
+
+void odDgInitECInstanceFromClass(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+                                 const OdDgECStructClassFinder& findStruct)
+{
+  std::vector<OdDgECClassReference> path;
+  initFrom(instance, definition, addMissing, findStruct, path);
+}

@@ -7,10 +7,12 @@
 // written back after what the class writes itself.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ec/DgECProperty.h"
 #include "ec/DgECRelationshipConstraint.h"
+#include "elements/DgECInstanceForms.h"
 
 enum OdDgECClassType : OdUInt32
 {
@@ -196,3 +198,26 @@ void odDgCollectSchemaReferences(const OdDgECClassInstancePtr& instance, OdDgECS
 void odDgCollectSchemaReferences(const OdDgECProperty& property, OdDgECSchemaReferenceArray& references);
 void odDgCollectSchemaReferences(const OdDgECRelationship& end, OdDgECSchemaReferenceArray& references);
 void odDgCollectSchemaReferences(const OdDgECClass& cls, OdDgECSchemaReferenceArray& references);
+
+// The value type instances hold for a property: the primitive type, its
+// array kind for an array property, a nested instance (or a list of them)
+// for a struct.
+OdDgECPropertyInstance::ValueType odDgECValueTypeOf(const OdDgECProperty& property);
+// What reading instance values needs of a class: its properties' names and
+// value types.
+OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls);
+
+// The struct class a struct property names, or null when none is known.
+typedef std::function<OdDgECClassPtr(const OdDgECClassReference& structClass)> OdDgECStructClassFinder;
+// How deep struct values are made inside one another.
+const int kECMaxStructNesting = 32;
+// Adapts `instance` to `definition`: the instance takes the class's
+// reference; each value named after a property becomes the empty value of
+// its type; a property without a value gets one when `addMissing`; values
+// that match no property stay. A struct value holds a new instance of its
+// struct class, made the same way through `findStruct` (null: left empty).
+// A struct class met again inside itself, or nesting beyond
+// kECMaxStructNesting, gets an empty instance of its class instead, so a
+// struct holding itself ends.
+void odDgInitECInstanceFromClass(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+                                 const OdDgECStructClassFinder& findStruct);
