@@ -367,3 +367,26 @@ TEST(ECClass, InstancesTakeTheirShapeFromTheClass)
   odDgInitECInstanceFromClass(*partial, *node, false, find);
   EXPECT_EQ(partial->getPropertyCount(), 0u) << "without adding, only present values are reset";
 }
+
+TEST(ECClass, ClassListsKeepKindsThroughTheirForm)
+{
+  OdDgECClassList list;
+  OdDgECClassPtr plain = readClass(false, element("ECClass", {{"typeName", "Wall"}, {"isDomainClass", "true"}}));
+  OdDgECClassPtr rel = readClass(true, element("ECRelationshipClass", {{"typeName", "Holds"}, {"strength", "holding"}}));
+  EXPECT_TRUE(list.add(plain));
+  EXPECT_NE(list.getAt(0).get(), plain.get()) << "a class of a schema enters as a copy";
+  plain->setSchemaReference(OdDgECSchemaReference());
+  EXPECT_TRUE(list.set(plain));
+  EXPECT_EQ(list.getAt(0).get(), plain.get()) << "a free class is held itself";
+  plain->setSchemaReference(kOwn);
+  EXPECT_TRUE(list.add(rel));
+  OdDgECClassList back;
+  EXPECT_TRUE(throughFiler([&](OdDgFiler& f) { odDgWriteECClassList(list, f); },
+                           [&](OdDgFiler& f) { odDgReadECClassList(back, f, nullptr); }));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_FALSE(back.getAt(0)->isRelationshipClass());
+  EXPECT_TRUE(back.getAt(1)->isRelationshipClass());
+  EXPECT_EQ(writtenClass(*back.getAt(1)), writtenClass(*rel));
+  EXPECT_TRUE(list.removeAt(0));
+  EXPECT_TRUE(plain->getSchemaReference().isEmpty()) << "what leaves the list belongs to no schema";
+}

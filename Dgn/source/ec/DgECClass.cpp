@@ -74,6 +74,34 @@ OdDgECClassPtr odDgCreateECClass(bool relationship)
   return OdDgECClass::createObject();
 }
 
+void odDgWriteECClassList(const OdDgECClassList& list, OdDgFiler& filer)
+{
+  filer.writeInt32(static_cast<OdInt32>(list.size()));
+  for (const OdDgECClassPtr& c : list.items())
+  {
+    filer.writeInt16(!c ? 0 : c->isRelationshipClass() ? 5 : 4);
+    if (c)
+      c->writeInMemoryForm(filer);
+  }
+}
+
+void odDgReadECClassList(OdDgECClassList& list, OdDgFiler& filer, OdDgDatabase* database)
+{
+  list.clear();
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  requireEntries(filer, count, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    const OdInt16 kind = filer.readInt16();
+    if (kind != 4 && kind != 5)
+      continue;
+    OdDgECClassPtr c = odDgCreateECClass(kind == 5);
+    c->readInMemoryForm(filer, database);
+    if (list.indexOf(OdDgECItemKey(c->getName(), OdString())) < 0)
+      list.appendRead(c);
+  }
+}
+
 OdDgECClass::~OdDgECClass() = default;
 
 void OdDgECClass::notifyChange()

@@ -189,6 +189,28 @@ typedef OdSmartPtr<OdDgECRelationshipClass> OdDgECRelationshipClassPtr;
 // A new, empty class; a relationship class when asked.
 OdDgECClassPtr odDgCreateECClass(bool relationship);
 
+// Classes in a schema's list: keyed by name; one that another schema holds
+// enters as a copy; one that leaves belongs to no schema any more.
+struct OdDgECClassItemTraits
+{
+  static OdDgECItemKey key(const OdDgECClassPtr& item) { return OdDgECItemKey(item->getName(), OdString()); }
+  static bool isFree(const OdDgECClassPtr& item) { return item->getSchemaReference().isEmpty(); }
+  static OdDgECClassPtr copyOf(const OdDgECClassPtr& item) { return item->clone(); }
+  static void hold(const OdDgECClassPtr&) {}
+  static void detach(const OdDgECClassPtr& item)
+  {
+    item->setOwnerSchema(nullptr);
+    item->setSchemaReference(OdDgECSchemaReference());
+  }
+};
+typedef OdDgECItemList<OdDgECClassPtr, OdDgECClassItemTraits> OdDgECClassList;
+// A class list's in-memory form: a 32-bit count, then per class its kind
+// (4 class, 5 relationship class, 0 none) and its own form. Reading
+// replaces the list; a count the stream cannot hold is refused
+// (OdError(eInvalidInput)) and a second class of one name is dropped.
+void odDgWriteECClassList(const OdDgECClassList& list, OdDgFiler& filer);
+void odDgReadECClassList(OdDgECClassList& list, OdDgFiler& filer, OdDgDatabase* database);
+
 // Adds to `references` every schema a definition refers to (append with the
 // flag set, which refuses a name or prefix already there): a custom
 // attribute's schema; a property's custom attributes and struct class; a
