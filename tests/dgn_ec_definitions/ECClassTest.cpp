@@ -162,10 +162,19 @@ TEST(ECClass, LookupsAndPropertyOwnership)
   EXPECT_EQ(c->getProperty("Rating").get(), p.get()) << "the look-up follows the rename";
   EXPECT_TRUE(c->getProperty("Fire rating").isNull());
 
+  OdDgECPropertyPtr second = odDgCreateECProperty(false, false);
+  second->setName("Width");
+  c->addProperty(second);
+  second->setName("Rating");
+  EXPECT_EQ(narrow(second->getName()), "Width") << "a name another property holds is refused";
+  EXPECT_EQ(c->getProperty("Rating").get(), p.get());
+  EXPECT_EQ(c->getProperty("Width").get(), second.get());
+
   EXPECT_TRUE(c->removeProperty("Rating"));
   EXPECT_EQ(p->getOwnerClass(), nullptr) << "what leaves the class is detached";
   EXPECT_TRUE(p->getOwnerClassReference().getSchemaName().isEmpty());
-  EXPECT_TRUE(c->getPropertyAt(0).isNull());
+  ASSERT_EQ(c->getPropertyCount(), 1u);
+  EXPECT_EQ(c->getPropertyAt(0).get(), second.get());
 }
 
 TEST(ECClass, RenamesOnlyOnARealChange)

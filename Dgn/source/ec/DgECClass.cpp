@@ -263,6 +263,11 @@ void OdDgECClass::renamePropertyValues(const OdDgECClassReference& ownerClass, c
     m_ownerSchema->renamePropertyValues(ownerClass, oldName, newName);
 }
 
+bool OdDgECClass::acceptsPropertyName(const OdString& newName) const
+{
+  return m_properties.indexOf(OdDgECItemKey(newName, OdString())) < 0;
+}
+
 void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name)
 {
   if (m_ownerSchema && !m_loading)

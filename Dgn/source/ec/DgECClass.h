@@ -111,6 +111,7 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                             const OdString& newName) override;
   void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) override;
+  bool acceptsPropertyName(const OdString& newName) const override;
 
 protected:
   void notifyChange();

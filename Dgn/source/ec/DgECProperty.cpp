@@ -139,6 +139,8 @@ void OdDgECProperty::setName(const OdString& text)
     m_data.name = newName;
     return;
   }
+  if (!m_data.ownerClass->acceptsPropertyName(newName))
+    return;
   notifyChange();
   m_data.name = newName;
   if (!m_data.loading)

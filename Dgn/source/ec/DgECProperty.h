@@ -52,6 +52,13 @@ public:
   virtual void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                                     const OdString& newName) = 0;
   virtual void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) = 0;
+  // Whether a held property may take `newName`: a class holds each name
+  // once, so a rename onto a name another property holds is refused.
+  virtual bool acceptsPropertyName(const OdString& newName) const
+  {
+    (void)newName;
+    return true;
+  }
   // A held class was renamed: the other definitions and the instances that
   // name it follow.
   virtual void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
@@ -161,7 +168,8 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
 
   OdString getName() const { return m_data.name; }
   // The name is stored encoded. Renaming a held property announces the
-  // change and renames the values of the class's instances.
+  // change and renames the values of the class's instances; a name that
+  // another property of the class holds is refused (nothing changes).
   void setName(const OdString& name);
 
   virtual bool isArray() const { return false; }
