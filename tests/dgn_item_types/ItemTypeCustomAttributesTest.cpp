@@ -5,29 +5,13 @@
 #include <functional>
 
 #include "itemtypes/DgItemTypeCustomAttributes.h"
+#include "ItemTypeXmlFixtures.h"
 
 using namespace OdDgItemTypeXml;
+using namespace itemTypeTests;
 
 namespace
 {
-OdDgProcessedXmlItemList parsed(const char* xml)
-{
-  OdDgProcessedXmlItemList list;
-  parseXmlToItemList(OdString(xml), list, true);
-  return list;
-}
-
-std::string printed(const OdDgProcessedXmlItemList& list)
-{
-  OdString xml;
-  writeItemListToXml(xml, list);
-  std::string out;
-  for (int i = 0; i < xml.getLength(); ++i)
-    if (xml[i] != L'\r' && xml[i] != L'\n' && xml[i] != L' ')
-      out += static_cast<char>(xml[i]);
-  return out;
-}
-
 // The single fragment a writer appended to a fresh ECCustomAttributes list.
 OdDgProcessedXmlItemList written(const std::function<void(OdDgProcessedXmlItemList&)>& write)
 {
@@ -69,7 +53,7 @@ TEST(ItemTypeCustomAttributes, CategoryWritesTheOwnersName)
   CategoryAttribute record{L"EditorCustomAttributes.01.03", L"old", L"Label", 12, false};
   const OdDgProcessedXmlItemList e =
     written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, record, L"Lib:Type"); });
-  EXPECT_EQ(printed(e), "<Categoryxmlns=\"EditorCustomAttributes.01.03\"><Name>Lib:Type</Name>"
+  EXPECT_EQ(printed(e), "<Category xmlns=\"EditorCustomAttributes.01.03\"><Name>Lib:Type</Name>"
                         "<DisplayLabel>Label</DisplayLabel><Priority>12</Priority><Expand>False</Expand>"
                         "</Category>");
   CategoryAttribute back;
@@ -113,7 +97,7 @@ TEST(ItemTypeCustomAttributes, StandardValuesEntriesComeFromTheOuterValueMapOnly
 
   const OdDgProcessedXmlItemList none =
     written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, StandardValuesAttribute{L"E.01.03"}); });
-  EXPECT_EQ(printed(none), "<StandardValuesxmlns=\"E.01.03\"><ValueMap/></StandardValues>");
+  EXPECT_EQ(printed(none), "<StandardValues xmlns=\"E.01.03\"><ValueMap/></StandardValues>");
 }
 
 TEST(ItemTypeCustomAttributes, FragmentsWithDefaultNamespacesAndTexts)
@@ -163,7 +147,7 @@ TEST(ItemTypeCustomAttributes, ReferencePropertiesKeepTheirNamesInOrder)
   const OdDgProcessedXmlItemList empty = written([&](OdDgProcessedXmlItemList& a) {
     writeFragment(a, record, L"PropertyReferenceProperties", L"PropertiesThatReferenceAProperty");
   });
-  EXPECT_EQ(printed(empty), "<PropertyReferencePropertiesxmlns=\"S.01.13\"><PropertiesThatReferenceAProperty/>"
+  EXPECT_EQ(printed(empty), "<PropertyReferenceProperties xmlns=\"S.01.13\"><PropertiesThatReferenceAProperty/>"
                             "</PropertyReferenceProperties>");
 }
 
@@ -186,13 +170,13 @@ TEST(ItemTypeCustomAttributes, UnitsKindsAndStandards)
     const char* xml;
   } cases[] = {
     {0, false, ""},
-    {1, false, "<UnitSpecificationxmlns=\"Unit_Attributes.01.00\"><UnitName>METRE</UnitName></UnitSpecification>"},
-    {2, false, "<MemberExtendedTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard></MemberExtendedType>"},
-    {2, true, "<ExtendTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>7</Standard></ExtendType>"},
-    {3, false, "<ExtendTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>9</Standard></ExtendType>"},
-    {4, true, "<ExtendTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>10</Standard></ExtendType>"},
-    {5, false, "<ExtendTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>11</Standard></ExtendType>"},
-    {12, false, "<ExtendTypexmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard></ExtendType>"},
+    {1, false, "<UnitSpecification xmlns=\"Unit_Attributes.01.00\"><UnitName>METRE</UnitName></UnitSpecification>"},
+    {2, false, "<MemberExtendedType xmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard></MemberExtendedType>"},
+    {2, true, "<ExtendType xmlns=\"EditorCustomAttributes.01.03\"><Standard>7</Standard></ExtendType>"},
+    {3, false, "<ExtendType xmlns=\"EditorCustomAttributes.01.03\"><Standard>9</Standard></ExtendType>"},
+    {4, true, "<ExtendType xmlns=\"EditorCustomAttributes.01.03\"><Standard>10</Standard></ExtendType>"},
+    {5, false, "<ExtendType xmlns=\"EditorCustomAttributes.01.03\"><Standard>11</Standard></ExtendType>"},
+    {12, false, "<ExtendType xmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard></ExtendType>"},
   };
   for (const Case& c : cases)
   {
@@ -214,5 +198,5 @@ TEST(ItemTypeCustomAttributes, MarkersKeepOnlyTheirNamespace)
   EXPECT_TRUE(readMarker(parsed("<Localizable/>")).isEmpty());
   OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"A");
   writeMarker(attributes, L"ItemIdentifiesHost", L"D.01.00");
-  EXPECT_EQ(printed(attributes), "<A><ItemIdentifiesHostxmlns=\"D.01.00\"/></A>");
+  EXPECT_EQ(printed(attributes), "<A><ItemIdentifiesHost xmlns=\"D.01.00\"/></A>");
 }

@@ -6,38 +6,13 @@
 #include <vector>
 
 #include "itemtypes/DgItemTypeProperty.h"
+#include "ItemTypeXmlFixtures.h"
+
+using namespace itemTypeTests;
 
 namespace
 {
 typedef OdDgItemTypeProperty P;
-
-OdDgProcessedXmlItemList parsed(const std::string& xml)
-{
-  OdDgProcessedXmlItemList list;
-  parseXmlToItemList(OdString(xml.c_str()), list, true);
-  return list;
-}
-
-std::string printed(const OdDgProcessedXmlItemList& list)
-{
-  OdString xml;
-  writeItemListToXml(xml, list);
-  std::string out;
-  for (int i = 0; i < xml.getLength(); ++i)
-    if (xml[i] != L'\r' && xml[i] != L'\n')
-      out += static_cast<char>(xml[i]);
-  // Indentation is the printer's, not the property's.
-  std::string squeezed;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (!(out[i] == ' ' && (i + 1 == out.size() || out[i + 1] == ' ' || out[i + 1] == '<')))
-      squeezed += out[i];
-  return squeezed;
-}
-
-std::string narrow(const OdString& s)
-{
-  return std::string(s.c_str(), s.c_str() + s.getLength());
-}
 
 // A property read from `xml` as the item type reads it: flags from the
 // element name first.

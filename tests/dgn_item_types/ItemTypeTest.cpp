@@ -6,39 +6,14 @@
 #include <vector>
 
 #include "itemtypes/DgItemType.h"
+#include "ItemTypeXmlFixtures.h"
+
+using namespace itemTypeTests;
 
 namespace
 {
 typedef OdDgItemTypeProperty P;
 typedef OdDgItemType::ClassReference Ref;
-
-OdDgProcessedXmlItemList parsed(const std::string& xml)
-{
-  OdDgProcessedXmlItemList list;
-  parseXmlToItemList(OdString(xml.c_str()), list, true);
-  return list;
-}
-
-std::string narrow(const OdString& s)
-{
-  return std::string(s.c_str(), s.c_str() + s.getLength());
-}
-
-std::string printed(const OdDgProcessedXmlItemList& list)
-{
-  OdString xml;
-  writeItemListToXml(xml, list);
-  std::string out;
-  const std::string wide = narrow(xml);
-  for (std::size_t i = 0; i < wide.size(); ++i)
-  {
-    const char c = wide[i];
-    if (c == '\r' || c == '\n' || (c == ' ' && (i + 1 == wide.size() || wide[i + 1] == ' ' || wide[i + 1] == '<')))
-      continue;
-    out += c;
-  }
-  return out;
-}
 
 std::string write(OdDgItemType& t)
 {

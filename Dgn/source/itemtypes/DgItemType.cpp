@@ -125,16 +125,12 @@ OdString OdDgItemType::getDisplayLabel() const
 
 void OdDgItemType::setDisplayLabel(const OdString& label)
 {
-  assertWriteEnabled();
-  m_displayLabel = odDgEncodeECName(label, true);
-  m_modified = true;
+  change(m_displayLabel, odDgEncodeECName(label, true));
 }
 
 void OdDgItemType::setDescription(const OdString& description)
 {
-  assertWriteEnabled();
-  m_description = description;
-  m_modified = true;
+  change(m_description, description);
 }
 
 void OdDgItemType::setItemIdentifiesHost(bool flag)

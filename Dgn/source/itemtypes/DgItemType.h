@@ -121,6 +121,14 @@ public:
 
 private:
   void assertWriteEnabled();
+  // A guarded change: the library opened for write first, then marked.
+  template <class T>
+  void change(T& field, const T& value)
+  {
+    assertWriteEnabled();
+    field = value;
+    m_modified = true;
+  }
   bool resident() const { return m_owner && m_owner->isDatabaseResident(); }
   void attach(OdDgItemTypeProperty& property);
   static void detach(OdDgItemTypeProperty& property);

@@ -127,23 +127,17 @@ OdString OdDgItemTypeProperty::getDisplayLabel() const
 
 void OdDgItemTypeProperty::setDisplayLabel(const OdString& label)
 {
-  assertWriteEnabled();
-  m_displayLabel = odDgEncodeECName(label, true);
-  m_modified = true;
+  change(m_displayLabel, odDgEncodeECName(label, true));
 }
 
 void OdDgItemTypeProperty::setDescription(const OdString& description)
 {
-  assertWriteEnabled();
-  m_description = description;
-  m_modified = true;
+  change(m_description, description);
 }
 
 void OdDgItemTypeProperty::setReadOnlyFlag(bool flag)
 {
-  assertWriteEnabled();
-  m_readOnly = flag;
-  m_modified = true;
+  change(m_readOnly, flag);
 }
 
 void OdDgItemTypeProperty::setArrayFlag(bool flag)
@@ -156,23 +150,17 @@ void OdDgItemTypeProperty::setArrayFlag(bool flag)
 
 void OdDgItemTypeProperty::setStructFlag(bool flag)
 {
-  assertWriteEnabled();
-  m_isStruct = flag;
-  m_modified = true;
+  change(m_isStruct, flag);
 }
 
 void OdDgItemTypeProperty::setMinOccurs(OdUInt32 count)
 {
-  assertWriteEnabled();
-  m_minOccurs = count;
-  m_modified = true;
+  change(m_minOccurs, count);
 }
 
 void OdDgItemTypeProperty::setMaxOccurs(OdUInt32 count)
 {
-  assertWriteEnabled();
-  m_maxOccurs = count;
-  m_modified = true;
+  change(m_maxOccurs, count);
 }
 
 void OdDgItemTypeProperty::removeDefaultValue()

@@ -204,6 +204,14 @@ public:
 
 private:
   void assertWriteEnabled();
+  // A guarded change: the library opened for write first, then marked.
+  template <class T>
+  void change(T& field, const T& value)
+  {
+    assertWriteEnabled();
+    field = value;
+    m_modified = true;
+  }
   void clearCustomAttributes();
 };
 
