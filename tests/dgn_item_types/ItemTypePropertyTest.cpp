@@ -234,9 +234,11 @@ TEST(ItemTypeProperty, DefaultValueTexts)
     {"boolean", "true", "True"},
     {"boolean", "TRUE", "True"},
     {"dateTime", "@630822816000000000", "@630822816000000000"},
-    {"point3d", "{1,2,3}", "{1,2,3}"},
-    {"point3d", "1,2,3", "{1,2,3}"},
-    {"point3d", "{0.5,-2.25}", "{0.5,-2.25,0}"},
+    {"double", "0.0", "0.0"},
+    {"double", "-3", "-3.0"},
+    {"point3d", "{1,2,3}", "{1.0,2.0,3.0}"},
+    {"point3d", "1,2,3", "{1.0,2.0,3.0}"},
+    {"point3d", "{0.5,-2.25}", "{0.5,-2.25,0.0}"},
   };
   for (const Case& c : cases)
   {
@@ -336,4 +338,17 @@ TEST(ItemTypeProperty, ReferencesFollowRenames)
   EXPECT_EQ(p->getClassReference().schemaName, OdString(L"Lib3"));
   EXPECT_EQ(p->getClassReference().version, OdString(L"03.00"));
   EXPECT_EQ(p->getClassReference().className, OdString(L"Outer"));
+}
+
+TEST(ItemTypeProperty, ACalculatedPropertyKeepsItsExpressionAsRead)
+{
+  const std::string calculated = "<CalculatedECPropertySpecification xmlns=\"S.01.13\"><ECExpression>this[\"A\"]"
+                           "</ECExpression><IsDefaultValueOnly>False</IsDefaultValueOnly><RequiredSymbolSets>"
+                           "<string>Items</string></RequiredSymbolSets></CalculatedECPropertySpecification>";
+  OdDgItemTypePropertyPtr p = read("<ECProperty propertyName=\"c\" typeName=\"string\"><ECCustomAttributes>" + calculated +
+                                   "</ECCustomAttributes></ECProperty>");
+  EXPECT_FALSE(p->hasDefaultValue());
+  ASSERT_EQ(p->customAttributeCount(), 1u);
+  const std::string out = write(*p);
+  EXPECT_NE(out.find(printed(parsed(calculated))), std::string::npos) << out;
 }

@@ -39,7 +39,12 @@ OdString roundTripText(double value)
     if (std::wcstod(text.c_str(), nullptr) == value)
       break;
   }
-  return text;
+  // A whole number keeps a decimal point, so that the expression still
+  // reads as a real (the files write 0.0).
+  bool digitsOnly = true;
+  for (int i = 0; i < text.getLength(); ++i)
+    digitsOnly = digitsOnly && ((text[i] >= L'0' && text[i] <= L'9') || text[i] == L'-');
+  return digitsOnly ? text + L".0" : text;
 }
 
 OdString withoutPrefix(const OdString& text, OdChar first)
@@ -420,7 +425,12 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
       readFragment(fragment.childList(), m_category);
     if (next(L"PropertyPriority"))
       readFragment(fragment.childList(), m_propertyPriority);
-    if (next(L"CalculatedECPropertySpecification"))
+    // Only a default-only expression carries a default value; a calculated
+    // property's expression (with its symbol sets and failure rules) stays
+    // as it was read.
+    OdDgProcessedXmlItem calculated;
+    if (attributes.getItem(L"CalculatedECPropertySpecification", calculated) && calculated.isComplex() &&
+        flagOf(calculated.childList(), L"IsDefaultValueOnly", L"True") && next(L"CalculatedECPropertySpecification"))
     {
       readFragment(fragment.childList(), m_defaultSpec);
       m_defaultValue = parseDefaultValue(m_defaultSpec.ecExpression);
@@ -493,10 +503,10 @@ void OdDgItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element, const OdS
     writeFragment(attributes, m_propertyPriority);
   if (m_hasDefault)
   {
-    CalculatedSpecAttribute spec = m_defaultSpec;
-    if (spec.namespaceText.isEmpty())
-      spec.namespaceText = kStandardNamespace;
-    writeFragment(attributes, spec, formatDefaultValue());
+    CalculatedSpecAttribute expression = m_defaultSpec;
+    if (expression.namespaceText.isEmpty())
+      expression.namespaceText = kStandardNamespace;
+    writeFragment(attributes, expression, formatDefaultValue());
   }
   writeUnits(attributes, m_unitsKind, getUnitsName(), m_typeCode == kPoint3d, m_unitSpec.namespaceText,
              m_extendType.namespaceText);
