@@ -52,6 +52,17 @@ long indexOfClass(OdDgItemTypeCache& cache, const OdDgECClassInstance& instance)
 {
   return indexOfClass(cache, instance.getClassName(), instance.getSchemaName());
 }
+
+// The cache of an element about to change, once its write check has
+// passed; null when there is nothing to change (no element, or no
+// instance to store).
+OdDgItemTypeCache* changing(OdDgElement* element, bool hasInstance = true)
+{
+  if (!element)
+    return nullptr;
+  element->assertWriteEnabled();
+  return hasInstance ? &element->itemTypes() : nullptr;
+}
 } // namespace
 
 void OdDgECClassInstanceElementPE::addRef()
@@ -100,65 +111,53 @@ OdDgECClassInstancePtr OdDgECClassInstanceElementPE::getECClassInstance(const Od
 void OdDgECClassInstanceElementPE::setECClassInstance(OdDgElement* element, unsigned index,
                                                       const OdDgECClassInstancePtr& instance) const
 {
-  if (!element)
+  OdDgItemTypeCache* cache = changing(element, !!instance);
+  if (!cache)
     return;
-  element->assertWriteEnabled();
-  if (!instance)
-    return;
-  OdDgItemTypeCache& cache = element->itemTypes();
-  const long same = indexOfClass(cache, *instance);
+  const long same = indexOfClass(*cache, *instance);
   if (same >= 0 && static_cast<unsigned>(same) != index)
     return;
-  if (index >= cache.getItemTypeInstanceCount())
+  if (index >= cache->getItemTypeInstanceCount())
     throw OdError_InvalidIndex();
-  cache.setItemTypeInstanceAt(index, instance);
+  cache->setItemTypeInstanceAt(index, instance);
 }
 
 void OdDgECClassInstanceElementPE::setECClassInstance(OdDgElement* element,
                                                       const OdDgECClassInstancePtr& instance) const
 {
-  if (!element)
+  OdDgItemTypeCache* cache = changing(element, !!instance);
+  if (!cache)
     return;
-  element->assertWriteEnabled();
-  if (!instance)
-    return;
-  OdDgItemTypeCache& cache = element->itemTypes();
-  const long same = indexOfClass(cache, *instance);
+  const long same = indexOfClass(*cache, *instance);
   if (same >= 0)
-    cache.setItemTypeInstanceAt(static_cast<OdUInt32>(same), instance);
+    cache->setItemTypeInstanceAt(static_cast<OdUInt32>(same), instance);
   else
-    cache.addNewItemTypeInstance(instance);
+    cache->addNewItemTypeInstance(instance);
 }
 
 void OdDgECClassInstanceElementPE::addECClassInstance(OdDgElement* element,
                                                       const OdDgECClassInstancePtr& instance) const
 {
-  if (!element)
+  OdDgItemTypeCache* cache = changing(element, !!instance);
+  if (!cache)
     return;
-  element->assertWriteEnabled();
-  if (!instance)
-    return;
-  OdDgItemTypeCache& cache = element->itemTypes();
-  if (indexOfClass(cache, *instance) < 0)
-    cache.addNewItemTypeInstance(instance);
+  if (indexOfClass(*cache, *instance) < 0)
+    cache->addNewItemTypeInstance(instance);
 }
 
 void OdDgECClassInstanceElementPE::deleteECClassInstance(OdDgElement* element, unsigned index) const
 {
-  if (!element)
-    return;
-  element->assertWriteEnabled();
-  element->itemTypes().removeItemTypeInstanceAt(index);
+  if (OdDgItemTypeCache* cache = changing(element))
+    cache->removeItemTypeInstanceAt(index);
 }
 
 void OdDgECClassInstanceElementPE::deleteECClassInstance(OdDgElement* element,
                                                          const OdDgECClassReference& classRef) const
 {
-  if (!element)
+  OdDgItemTypeCache* cache = changing(element);
+  if (!cache)
     return;
-  element->assertWriteEnabled();
-  OdDgItemTypeCache& cache = element->itemTypes();
-  const long at = indexOfClass(cache, classRef.getClassName(), classRef.getSchemaName());
+  const long at = indexOfClass(*cache, classRef.getClassName(), classRef.getSchemaName());
   if (at >= 0)
-    cache.removeItemTypeInstanceAt(static_cast<OdUInt32>(at));
+    cache->removeItemTypeInstanceAt(static_cast<OdUInt32>(at));
 }
