@@ -341,3 +341,67 @@ TEST_F(ECSchemaXmlReader, RealSchemasReadIntoTheirClassesAndPropertiesAndWriteBa
   };
   EXPECT_EQ(ifc, byClass);
 }
+
+TEST_F(ECSchemaXmlReader, ClassNamesResolveThroughListedThenStandardPrefixes)
+{
+  OdDgECSchemaReferenceArray refs;
+  refs.append(OdDgECSchemaReference(OdString("Ref"), OdString("01.02"), OdString("r")), false);
+  const OdDgECSchemaReference own(OdString("Own"), OdString("01.00"), OdString("o"));
+  OdDgECSchemaReferenceArray listsStandard;
+  listsStandard.append(OdDgECSchemaReference(OdString("Bentley_Standard_CustomAttributes"), OdString("01.14"),
+                                             OdString("bsca")),
+                       false);
+  struct Row
+  {
+    const char* text;
+    const OdDgECSchemaReferenceArray* references;
+    const char* className;
+    const char* schema;   // name.version
+  };
+  const std::vector<Row> rows = {
+    {"Door", &refs, "Door", "Own.01.00"},
+    {"r:Door", &refs, "Door", "Ref.01.02"},
+    {"zz:Door", &refs, "Door", "Own.01.00"},
+    {"bsca:Door", &refs, "Door", "Bentley_Standard_CustomAttributes.01.13"},
+    {"beca:Door", &refs, "Door", "EditorCustomAttributes.01.03"},
+    // A listed prefix comes before the standard table.
+    {"bsca:Door", &listsStandard, "Door", "Bentley_Standard_CustomAttributes.01.14"},
+    // The first colon splits; a further one stays in the name, escaped.
+    {"r:a:b", &refs, "a__x003A__b", "Ref.01.02"},
+    {"My Door", &refs, "My__x0020__Door", "Own.01.00"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.text);
+    const OdDgECClassReference c = odDgResolveECClassName(wide(row.text), *row.references, own);
+    EXPECT_EQ(narrow(c.getClassName()), row.className);
+    EXPECT_EQ(narrow(c.getSchemaName()) + "." + narrow(c.getVersion()), row.schema);
+  }
+}
+
+TEST_F(ECSchemaXmlReader, TypeNamesGiveTheirCodesAndStructClasses)
+{
+  OdDgECSchemaReferenceArray refs;
+  refs.append(OdDgECSchemaReference(OdString("Ref"), OdString("01.02"), OdString("r")), false);
+  const OdDgECSchemaReference own(OdString("Own"), OdString("01.00"), OdString("o"));
+  const std::vector<std::pair<const char*, OdDgECPropertyType>> primitives = {
+    {"string", kECTypeString}, {"double", kECTypeDouble},     {"int", kECTypeInt},
+    {"long", kECTypeLong},     {"boolean", kECTypeBoolean},   {"dateTime", kECTypeDateTime},
+    {"point3d", kECTypePoint3d}, {"binary", kECTypeBinary},
+  };
+  for (const auto& p : primitives)
+  {
+    SCOPED_TRACE(p.first);
+    OdDgECClassReference structClass;
+    EXPECT_EQ(odDgParseECTypeName(wide(p.first), refs, own, structClass), p.second);
+    EXPECT_TRUE(structClass.getClassName().isEmpty());
+  }
+  for (const char* notPrimitive : {"String", "r:Door", "Door"})
+  {
+    SCOPED_TRACE(notPrimitive);
+    OdDgECClassReference structClass;
+    EXPECT_EQ(odDgParseECTypeName(wide(notPrimitive), refs, own, structClass), kECTypeStruct);
+    EXPECT_EQ(structClass, odDgResolveECClassName(wide(notPrimitive), refs, own));
+    EXPECT_FALSE(structClass.getClassName().isEmpty());
+  }
+}

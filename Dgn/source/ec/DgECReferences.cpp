@@ -435,3 +435,18 @@ void OdDgECClassReferenceArray::writeFields(OdDgFiler* filer) const
     writeText(filer, r.getPrefix());
   }
 }
+
+namespace
+{
+OdDgStandardECSchemaPrefixLookup g_standardByPrefix = nullptr;
+} // namespace
+
+void odDgSetStandardECSchemaPrefixLookup(OdDgStandardECSchemaPrefixLookup lookup)
+{
+  g_standardByPrefix = lookup;
+}
+
+bool odDgFindStandardECSchemaByPrefix(const OdString& prefix, OdDgECSchemaReference& found)
+{
+  return g_standardByPrefix && !prefix.isEmpty() && g_standardByPrefix(prefix, found);
+}

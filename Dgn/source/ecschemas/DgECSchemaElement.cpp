@@ -1,5 +1,7 @@
 #include "ecschemas/DgECSchemaElement.h"
 
+#include "ecschemas/DgECSchemaXmlReader.h"
+
 namespace
 {
 std::vector<OdDgStandardECSchema> g_standardSchemas;
@@ -38,9 +40,14 @@ void odDgRegisterStandardECSchemas()
   g_standardSchemas.clear();
   for (const auto& row : kRows)
     g_standardSchemas.push_back({OdString(row[0]), OdString(row[1]), OdString(row[2])});
+  odDgSetStandardECSchemaPrefixLookup(&odDgStandardECSchemaOfPrefix);
 }
 
-void odDgUnregisterStandardECSchemas() { g_standardSchemas.clear(); }
+void odDgUnregisterStandardECSchemas()
+{
+  odDgSetStandardECSchemaPrefixLookup(nullptr);
+  g_standardSchemas.clear();
+}
 
 const std::vector<OdDgStandardECSchema>& odDgStandardECSchemas() { return g_standardSchemas; }
 

@@ -1,6 +1,7 @@
 #include "ecschemas/DgECSchemaXmlReader.h"
 
 #include "ec/DgECForms.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "xml/DgECNames.h"
 
 const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
@@ -143,4 +144,24 @@ OdString OdDgECSchemaXmlModel::writeXmlText() const
   OdString text(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n");
   text += body;
   return text;
+}
+
+OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaReferenceArray& references,
+                                       const OdDgECSchemaReference& documentSchema, OdDgECClassReference& structClass)
+{
+  const OdDgECPropertyType type = odDgParseECTypeName(text);
+  if (type == kECTypeStruct)
+    structClass = odDgResolveECClassName(text, references, documentSchema);
+  return type;
+}
+
+bool odDgStandardECSchemaOfPrefix(const OdString& prefix, OdDgECSchemaReference& found)
+{
+  for (const OdDgStandardECSchema& s : odDgStandardECSchemas())
+    if (s.prefix == prefix)
+    {
+      found = OdDgECSchemaReference(s.name, s.version, s.prefix);
+      return true;
+    }
+  return false;
 }

@@ -73,3 +73,10 @@ OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& elem
 // (the version is not compared). The empty reference otherwise.
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references);
+// The property type of a "typeName" text: a primitive type's code, or 0
+// with `structClass` set to the class the text names (odDgResolveECClassName).
+OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaReferenceArray& references,
+                                       const OdDgECSchemaReference& documentSchema, OdDgECClassReference& structClass);
+// The standard schema (name, version, prefix) of a namespace prefix,
+// compared exactly; the lookup the schema elements install.
+bool odDgStandardECSchemaOfPrefix(const OdString& prefix, OdDgECSchemaReference& found);
