@@ -228,6 +228,12 @@ TEST_F(ECSchemaXmlReader, CustomAttributesOfOwnReferencedAndUnknownSchemasAreKep
   const std::string written = narrow(m.writeXmlText());
   EXPECT_NE(written.find("Stranger"), std::string::npos);
   EXPECT_NE(written.find(">2<"), std::string::npos);
+  // The schema an attribute names is listed when written, the schema
+  // itself is not.
+  OdDgECSchemaXmlModel listed;
+  ASSERT_TRUE(listed.readXmlText(wide(written), nullptr));
+  EXPECT_EQ(referencesOf(listed), "Ref.01.02:r Nowhere.01.00:");
+  EXPECT_EQ(referencesOf(m), "Ref.01.02:r");
 }
 
 TEST_F(ECSchemaXmlReader, CustomAttributeClassesResolveThroughTheReferences)

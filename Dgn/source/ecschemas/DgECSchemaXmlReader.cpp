@@ -120,9 +120,10 @@ OdDgProcessedXmlItemList OdDgECSchemaXmlModel::writeRoot() const
   OdDgECForms::appendAttribute(root, L"xmlns", xmlNamespace);
   if (hasEcNamespace)
     OdDgECForms::appendAttribute(root, L"xmlns:ec", ecNamespace);
-  for (unsigned i = 0; i < references.count(); ++i)
+  const OdDgECSchemaReferenceArray listed = writtenReferences();
+  for (unsigned i = 0; i < listed.count(); ++i)
   {
-    const OdDgECSchemaReference r = references.getAt(i);
+    const OdDgECSchemaReference r = listed.getAt(i);
     OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(kSchemaReference);
     OdDgECForms::appendAttribute(element, L"name", r.getSchemaName());
     OdDgECForms::appendAttribute(element, L"version", r.getVersion());
@@ -135,6 +136,30 @@ OdDgProcessedXmlItemList OdDgECSchemaXmlModel::writeRoot() const
       cls->writeXml(root);
   writeKeptItems(root);
   return root;
+}
+
+OdDgECSchemaReferenceArray OdDgECSchemaXmlModel::writtenReferences() const
+{
+  // Every schema a custom attribute or class names must be listed for the
+  // document to read back with the same classes; the schema itself never.
+  OdDgECSchemaReferenceArray used;
+  for (OdUInt32 i = 0; i < getCustomAttributeCount(); ++i)
+    odDgCollectSchemaReferences(getCustomAttributeAt(i), used);
+  for (const OdDgECClassPtr& cls : classes.items())
+    if (!cls.isNull())
+      odDgCollectSchemaReferences(*cls, used);
+  OdDgECSchemaReferenceArray listed;
+  for (unsigned i = 0; i < references.count(); ++i)
+    listed.append(references.getAt(i), false);
+  const OdDgECSchemaReference own = getSchemaReference();
+  OdDgECSchemaReference found;
+  for (unsigned i = 0; i < used.count(); ++i)
+  {
+    const OdDgECSchemaReference r = used.getAt(i);
+    if (r.getSchemaName() != own.getSchemaName() && !listed.findByName(r.getSchemaName(), found))
+      listed.append(r, false);
+  }
+  return listed;
 }
 
 OdString OdDgECSchemaXmlModel::writeXmlText() const

@@ -45,6 +45,10 @@ public:
   // The root the model writes: attributes, references, custom
   // attributes, classes, then what was kept.
   OdDgProcessedXmlItemList writeRoot() const;
+  // The references written: the model's own, then every schema that a
+  // custom attribute or class names and that is not listed yet (the
+  // schema itself excepted).
+  OdDgECSchemaReferenceArray writtenReferences() const;
   // The document: the XML declaration, a line feed, the root.
   OdString writeXmlText() const;
 
