@@ -411,3 +411,34 @@ TEST_F(ECSchemaXmlReader, TypeNamesGiveTheirCodesAndStructClasses)
     EXPECT_FALSE(structClass.getClassName().isEmpty());
   }
 }
+
+TEST_F(ECSchemaXmlReader, HostileDocumentsReadWithoutHarm)
+{
+  std::string deep;
+  for (int i = 0; i < 20000; ++i)
+    deep += "<ECClass typeName=\"D\">";
+  struct Row
+  {
+    std::string children;
+    const char* classes;
+    const char* references;
+  };
+  const std::vector<Row> rows = {
+    {"<ECClass>text only</ECClass><ECRelationshipClass/>", "", ""},
+    {"<ECSchemaReference/><ECSchemaReference name=\"\" prefix=\"p\"/>", "", ""},
+    {"<ECClass typeName=\"A\"><ECProperty/><ECProperty propertyName=\"x\" typeName=\"zz:Q:R\"/></ECClass>", "A/1",
+     ""},
+    {deep, nullptr, ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.children.substr(0, 60));
+    OdDgECSchemaXmlModel m;
+    const bool read = m.readXmlText(document("schemaName=\"S\"", row.children), nullptr);
+    if (!row.classes)
+      continue;   // too deep for the parser: read or refused, never a crash
+    ASSERT_TRUE(read);
+    EXPECT_EQ(classesOf(m), row.classes);
+    EXPECT_EQ(referencesOf(m), row.references);
+  }
+}

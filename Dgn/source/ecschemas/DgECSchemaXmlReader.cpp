@@ -76,8 +76,13 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
     ecNamespace = OdDgECForms::takeText(root, L"xmlns:ec", L"");
 
   OdDgProcessedXmlItem reference;
+  // A reference without a schema name names nothing: it is not listed.
   while (takeElement(root, kSchemaReference, reference))
-    references.append(readECSchemaReference(reference.childList()), false);
+  {
+    const OdDgECSchemaReference r = readECSchemaReference(reference.childList());
+    if (!r.isEmpty())
+      references.append(r, false);
+  }
 
   const OdDgECSchemaReference own = getSchemaReference();
   readCustomAttributesXml(root, references, own, database);
