@@ -306,6 +306,8 @@ TEST_F(ECSchemaXmlReader, RealSchemasReadIntoTheirClassesAndPropertiesAndWriteBa
       EXPECT_EQ(back.classes.size(), m.classes.size());
       EXPECT_EQ(back.references.count(), m.references.count());
       EXPECT_EQ(back.getCustomAttributeCount(), m.getCustomAttributeCount());
+      EXPECT_EQ(classesOf(back), classesOf(m));
+      EXPECT_EQ(customAttributesOf(back), customAttributesOf(m));
     });
   }
   EXPECT_EQ(schemas, 15);
