@@ -131,6 +131,18 @@ bool readBinary(const std::string& s, OdBinaryData& out)
   return true;
 }
 
+// Reads a text as a T and sets it; `value` stays as it was when it does
+// not read.
+template <class T, class Read, class Set>
+bool readInto(const std::string& s, V& value, Read read, Set set)
+{
+  T x;
+  if (!read(s, x))
+    return false;
+  (value.*set)(x);
+  return true;
+}
+
 // The XML name of an array's elements, and the scalar type an element name
 // gives when the definition does not say.
 struct ElementKind
@@ -365,7 +377,6 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   if (!narrow(text, s))
     return false;
   long long n = 0;
-  double d = 0.0;
   switch (type)
   {
   case V::kBool:
@@ -400,27 +411,9 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
     else
       value.setDateTime(static_cast<OdUInt64>(n));
     return true;
-  case V::kDouble:
-    if (!readDouble(s, d))
-      return false;
-    value.setDouble(d);
-    return true;
-  case V::kPoint3d:
-  {
-    OdGePoint3d p;
-    if (!readPoint(s, p))
-      return false;
-    value.setPoint(p);
-    return true;
-  }
-  case V::kBinary:
-  {
-    OdBinaryData bytes;
-    if (!readBinary(s, bytes))
-      return false;
-    value.setBinary(bytes);
-    return true;
-  }
+  case V::kDouble: return readInto<double>(s, value, readDouble, &V::setDouble);
+  case V::kPoint3d: return readInto<OdGePoint3d>(s, value, readPoint, &V::setPoint);
+  case V::kBinary: return readInto<OdBinaryData>(s, value, readBinary, &V::setBinary);
   default: return false;
   }
 }
