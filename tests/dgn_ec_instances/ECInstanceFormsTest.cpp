@@ -551,3 +551,57 @@ TEST(ECInstanceForms, SchemaPartsAreReplacedOnGenericInstancesOnly)
   EXPECT_EQ(narrow(standard->getSchemaName()), "EditorCustomAttributes");
   EXPECT_TRUE(odDgReplaceECSchemaReference(nullptr, fresh).isEmpty());
 }
+
+TEST(ECInstanceForms, ADefinitionSetsUpTheValues)
+{
+  OdDgECClassShape shape;
+  shape.properties.push_back({OdString("A"), V::kInt32, {}});
+  shape.properties.push_back({OdString("B"), V::kStringArray, {}});
+  const OdDgECClassReference cls(OdString("My Class"), OdString("Shop"), OdString("01.00"), OdString("sh"));
+
+  OdDgECClassInstancePtr fresh = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClassDefinition(*fresh, cls, shape, nullptr, true);
+  EXPECT_EQ(narrow(fresh->getClassName()), "My__x0020__Class");
+  EXPECT_EQ(narrow(fresh->getSchemaPrefix()), "sh");
+  ASSERT_EQ(fresh->getPropertyCount(), 2u);
+  EXPECT_EQ(narrow(fresh->getPropertyValueAt(0).getName()), "A");
+  EXPECT_EQ(fresh->getPropertyValue(OdString("A")).getType(), V::kInt32);
+  EXPECT_EQ(fresh->getPropertyValue(OdString("B")).getType(), V::kStringArray);
+
+  // Without the add flag only present values are reset; others stay.
+  OdDgECClassInstancePtr held = odDgCreateGenericECClassInstance();
+  V a = named("A");
+  a.setString(OdString("old"));
+  held->setPropertyValue(a);
+  V extra = named("Extra");
+  extra.setInt32(5);
+  held->setPropertyValue(extra);
+  held->setModified(false);
+  odDgInitECInstanceFromClassDefinition(*held, cls, shape, nullptr, false);
+  ASSERT_EQ(held->getPropertyCount(), 2u);
+  EXPECT_EQ(held->getPropertyValue(OdString("A")).getType(), V::kInt32);
+  EXPECT_EQ(held->getPropertyValue(OdString("A")).getInt32(), 0);
+  EXPECT_EQ(held->getPropertyValue(OdString("Extra")).getInt32(), 5);
+  EXPECT_TRUE(held->getModifiedFlag());
+}
+
+TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
+{
+  const OdDgECClassReference node(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));
+  odDgSetECClassShapeLookup([node](OdDgDatabase*, const OdDgECClassInstance& i, OdDgECClassShape& out) {
+    if (i.getClassName() != node.getClassName())
+      return false;
+    out.properties.push_back({OdString("Next"), V::kClassInstance, node});
+    return true;
+  });
+  OdDgECClassShape shape;
+  shape.properties.push_back({OdString("Next"), V::kClassInstance, node});
+  OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClassDefinition(*top, node, shape, db.get(), true);
+  odDgSetECClassShapeLookup(nullptr);
+  int depth = 0;
+  for (OdDgECClassInstancePtr at = top; at; at = at->getPropertyValue(OdString("Next")).getClassInstance())
+    ++depth;
+  EXPECT_GT(depth, 2);
+  EXPECT_LT(depth, 40);
+}

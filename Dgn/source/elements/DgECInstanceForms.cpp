@@ -511,6 +511,58 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
 }
 } // namespace
 
+namespace
+{
+// A struct whose class holds itself would nest without end.
+constexpr int kMaxInitNesting = 16;
+
+V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth);
+
+void initFromDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                        const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing, int depth)
+{
+  instance.assignClassReference(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
+                                odDgEncodeECName(cls.getClassName()));
+  for (const OdDgECPropertyShape& property : definition.properties)
+  {
+    const bool has = instance.getPropertyValue(property.name).getName() == property.name;
+    if (has || addMissing)
+      instance.setPropertyValue(emptyValueOf(property, db, depth));
+  }
+  instance.setModified(true);
+}
+
+V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
+{
+  V value{property.name};
+  if (property.type == V::kClassInstance)
+  {
+    OdDgECClassInstancePtr nested;
+    if (depth < kMaxInitNesting && !property.structClass.getClassName().isEmpty())
+    {
+      const OdDgECClassReference& sc = property.structClass;
+      nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
+                                         true);
+      OdDgECClassShape inner;
+      if (db && shapeLookup() && shapeLookup()(db, *nested, inner))
+        initFromDefinition(*nested, sc, inner, db, true, depth + 1);
+    }
+    value.setClassInstance(nested);
+  }
+  else if (property.type == V::kClassInstanceArray)
+    value.setClassInstanceArray({});
+  else
+    value.convertTo(property.type);
+  return value;
+}
+} // namespace
+
+void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                                           const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing)
+{
+  initFromDefinition(instance, cls, definition, db, addMissing, 0);
+}
+
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
                                                    const OdDgECSchemaReference& schema)
 {

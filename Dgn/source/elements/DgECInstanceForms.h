@@ -80,6 +80,16 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
                             OdDgDatabase* db, OdDgECPropertyInstance& value);
 
+// Adapts `instance` to a class definition: its class reference becomes
+// `cls` (names encoded), each value named after a property of the
+// definition is reset to the empty value of the property's type, and with
+// `addMissing` each property without a value gets one, in the definition's
+// order. A struct property gets a new instance of its struct class, itself
+// set up from that class's definition where `db` gives one (struct classes
+// that hold themselves stop at a bounded depth). Other values stay.
+void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                                           const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing);
+
 // For a generic instance: installs `schema` as its schema part and answers
 // the former one. Null and standard instances change nothing and answer
 // the empty reference.
