@@ -820,6 +820,8 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
       OdDgECPropertyShape one;
       one.name = p->getName();
       one.type = odDgECValueTypeOf(*p);
+      if (p->getTypeCode() == kECTypeStruct)
+        p->getType(one.structClass);
       shape.properties.push_back(one);
     }
   return shape;
