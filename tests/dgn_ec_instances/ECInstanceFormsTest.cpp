@@ -605,3 +605,51 @@ TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
   EXPECT_GT(depth, 2);
   EXPECT_LT(depth, 40);
 }
+
+TEST(ECInstanceForms, CustomAttributesBecomeInstances)
+{
+  // <ECClass><ECCustomAttributes>
+  //   <DisplayOptions xmlns="Shop.01.00"><Hidden>True</Hidden></DisplayOptions>
+  //   <AlwaysExpand xmlns="EditorCustomAttributes.01.03"/>
+  //   <NoNamespace/>
+  // </ECCustomAttributes><ECCustomAttributes/></ECClass>
+  OdDgProcessedXmlItemList holder = OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"));
+  OdDgProcessedXmlItemList display = OdDgProcessedXmlItemList::constructNamed(OdString("DisplayOptions"));
+  display.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), OdString("Shop.01.00")), -1);
+  display.appendComplexItem(OdString("Hidden"), OdString("True"));
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(display), -1);
+  OdDgProcessedXmlItemList expand = OdDgProcessedXmlItemList::constructNamed(OdString("AlwaysExpand"));
+  expand.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), OdString("EditorCustomAttributes.01.03")),
+                  -1);
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(expand), -1);
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString("NoNamespace"))),
+                  -1);
+  OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(OdString("ECClass"));
+  element.insertAt(OdDgProcessedXmlItem::constructComplex(holder), -1);
+  element.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"))),
+                   -1);
+
+  OdDgECSchemaReferenceArray schemas;
+  schemas.append(OdDgECSchemaReference(OdString("Shop"), OdString("01.00"), OdString("sh")), true);
+  OdDgProcessedXmlItemList unread;
+  const std::vector<OdDgECClassInstancePtr> attrs = odDgReadECCustomAttributes(element, schemas, nullptr, &unread);
+  ASSERT_EQ(attrs.size(), 2u);
+  EXPECT_EQ(narrow(attrs[0]->getClassName()), "DisplayOptions");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaName()), "Shop");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaVersion()), "01.00");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaPrefix()), "sh");
+  // Unparsed until asked; "xmlns" is not among the stored items.
+  EXPECT_EQ(attrs[0]->getPropertyCount(), 0u);
+  EXPECT_EQ(attrs[0]->getXmlData().size(), 1u);
+  attrs[0]->loadProperties();
+  EXPECT_EQ(narrow(attrs[0]->getPropertyValue(OdString("Hidden")).getString()), "True");
+  EXPECT_EQ(narrow(attrs[1]->getSchemaVersion()), "01.03");
+  // The child without a namespace is handed back, the second holder stays.
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(narrow(unread.at(0).getName()), "NoNamespace");
+  ASSERT_EQ(element.size(), 1u);
+  EXPECT_EQ(narrow(element.at(0).getName()), "ECCustomAttributes");
+  // Nothing more to take.
+  OdDgProcessedXmlItemList none;
+  EXPECT_TRUE(odDgReadECCustomAttributes(none, schemas, nullptr).empty());
+}

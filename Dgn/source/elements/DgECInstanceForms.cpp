@@ -442,19 +442,26 @@ void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemLi
 // One nested instance from its item's children, as a struct value holds
 // it: made for the database under the bind rule; a standard class that
 // does not take the items falls back to a generic instance.
+// An instance of `cls` under the bind rule holding `items`: a standard
+// class that does not take them all is replaced by a generic instance, so
+// nothing read is dropped.
+OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const OdDgECClassReference& cls,
+                                  OdDgDatabase* db)
+{
+  OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
+                                                          cls.getClassName(), db, true);
+  if (made->setXmlData(items) || dynamic_cast<OdDgECCustomClassInstance*>(made.get()))
+    return made;
+  made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
+                                   false);
+  made->setXmlData(items);
+  return made;
+}
+
 OdDgECClassInstancePtr readNested(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& cls,
                                   OdDgDatabase* db)
 {
-  OdDgECClassInstancePtr nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
-                                                            cls.getClassName(), db, true);
-  if (nested->setXmlData(children))
-    return nested;
-  if (!dynamic_cast<OdDgECCustomClassInstance*>(nested.get()))
-  {
-    nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(),
-                                       db, false);
-    nested->setXmlData(children);
-  }
+  OdDgECClassInstancePtr nested = adoptItems(children, cls, db);
   nested->loadProperties();
   return nested;
 }
@@ -561,6 +568,43 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
                                            const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing)
 {
   initFromDefinition(instance, cls, definition, db, addMissing, 0);
+}
+
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
+                                                               const OdDgECSchemaReferenceArray& schemas,
+                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread)
+{
+  std::vector<OdDgECClassInstancePtr> out;
+  static const OdString kAttributes("ECCustomAttributes");
+  OdDgProcessedXmlItem holder;
+  if (!items.getItem(kAttributes, holder))
+    return out;
+  items.removeItem(kAttributes);
+  static const OdString kNamespace("xmlns");
+  holder.childList().forEachItem([&](const OdDgProcessedXmlItem& child) {
+    OdDgProcessedXmlItemList values = child.childList();
+    OdDgProcessedXmlItem ns;
+    const OdString className = values.getName();
+    const bool named = child.isComplex() && !className.isEmpty() && values.getItem(kNamespace, ns) &&
+                       !ns.getText().isEmpty();
+    if (!named)
+    {
+      if (unread)
+        unread->insertAt(child, -1);
+      return;
+    }
+    values.removeItem(kNamespace);
+    // "Schema.01.00": schema names hold no dot, versions do.
+    const OdString text = ns.getText();
+    const int dot = text.find(OdChar('.'));
+    const OdString schema = dot < 0 ? text : text.left(dot);
+    const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
+    OdDgECSchemaReference known;
+    const OdString prefix = schemas.findByName(schema, known) ? known.getPrefix() : OdString();
+    const OdDgECClassReference cls(className, schema, version, prefix);
+    out.push_back(adoptItems(values, cls, db));
+  });
+  return out;
 }
 
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,

@@ -90,6 +90,18 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
 void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
                                            const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing);
 
+// The custom attributes of an XML element: takes the first item named
+// "ECCustomAttributes" out of `items` (a second one stays for the caller to
+// keep) and makes one instance per child, its class the child's name, its
+// schema and version from the child's "xmlns" ("Schema.01.00"), its prefix
+// from `schemas`; each made under the bind rule for `db` and holding the
+// child's other items unparsed. Children that name no class are not lost:
+// with `unread` they are appended there in order.
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
+                                                               const OdDgECSchemaReferenceArray& schemas,
+                                                               OdDgDatabase* db,
+                                                               OdDgProcessedXmlItemList* unread = nullptr);
+
 // For a generic instance: installs `schema` as its schema part and answers
 // the former one. Null and standard instances change nothing and answer
 // the empty reference.
