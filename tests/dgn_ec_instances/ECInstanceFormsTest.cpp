@@ -370,7 +370,12 @@ namespace
 class ECInstanceBinding : public dbtest::FreshDatabase
 {
 protected:
-  void TearDown() override { odDgSetECSchemaElementLookup(nullptr); }
+  void TearDown() override
+  {
+    odDgSetECSchemaElementLookup(nullptr);
+    odDgSetECSchemaOfElementLookup(nullptr);
+    odDgSetECClassShapeLookup(nullptr);
+  }
 };
 } // namespace
 
@@ -652,4 +657,31 @@ TEST(ECInstanceForms, CustomAttributesBecomeInstances)
   // Nothing more to take.
   OdDgProcessedXmlItemList none;
   EXPECT_TRUE(odDgReadECCustomAttributes(none, schemas, nullptr).empty());
+}
+
+TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaPart)
+{
+  odDgSetECSchemaOfElementLookup([](OdDgDatabase*, OdUInt64 handle, OdDgECSchemaReference& out) {
+    if (handle != 0x90)
+      return false;
+    out = OdDgECSchemaReference(OdString("Stored"), OdString("03.00"), OdString("st"));
+    return true;
+  });
+  OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
+                                                       OdString("Chair"), db.get(), false);
+  i->setSchemaHandle(0x91); // no schema element there: only the handle is kept
+  EXPECT_EQ(i->getSchemaHandle(), 0x91u);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Shop");
+  i->setSchemaHandle(0x90);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Stored");
+  EXPECT_EQ(narrow(i->getSchemaVersion()), "03.00");
+  EXPECT_EQ(narrow(i->getSchemaPrefix()), "st");
+  EXPECT_EQ(narrow(i->getClassName()), "Chair");
+  // Filed again under its new schema.
+  EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString("Stored"), OdString("Chair")}).count(i.get()), 1u);
+  // Unbound, the handle is only stored.
+  OdDgECClassInstancePtr free = odDgCreateGenericECClassInstance();
+  free->setSchemaHandle(0x90);
+  EXPECT_TRUE(free->getSchemaName().isEmpty());
+  odDgSetECSchemaOfElementLookup(nullptr);
 }

@@ -266,6 +266,25 @@ void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup)
   schemaLookup() = lookup;
 }
 
+namespace
+{
+OdDgECSchemaOfElementLookup& schemaOfElementLookup()
+{
+  static OdDgECSchemaOfElementLookup lookup;
+  return lookup;
+}
+} // namespace
+
+void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup)
+{
+  schemaOfElementLookup() = lookup;
+}
+
+bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)
+{
+  return db && handle && schemaOfElementLookup() && schemaOfElementLookup()(db, handle, out);
+}
+
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
 {
   if (!db || schemaName.isEmpty())

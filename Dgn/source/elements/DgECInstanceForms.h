@@ -40,6 +40,14 @@ void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup);
 // none installed the database's item type libraries are asked.
 typedef std::function<OdUInt64(OdDgDatabase* db, const OdString& schemaName)> OdDgECSchemaElementLookup;
 void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup);
+// The schema an element of the database holds (name, version and prefix as
+// stored), for the element of a handle; false when the handle names no
+// schema-bearing element. Installed by the code that owns those elements.
+typedef std::function<bool(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)>
+  OdDgECSchemaOfElementLookup;
+void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup);
+bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out);
+
 // The lookup, and when it finds nothing for a name "DgnCustomItemTypes_X",
 // the lookup of "X" (the name a library's schema is stored under). Without
 // a database: 0.
