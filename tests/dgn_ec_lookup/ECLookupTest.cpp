@@ -143,6 +143,14 @@ TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
   EXPECT_TRUE(s->getPropertyAt(2)->isArray());
   EXPECT_EQ(odDgGetECClassReference(s.get()), odDgGetECClassReference(type.get()));
 
+  // The references find the same through their own members.
+  EXPECT_EQ(sofa.findSchema(db.get()), library->elementId());
+  EXPECT_EQ(widget.schemaReference().findSchema(db.get()), schema->elementId());
+  ASSERT_FALSE(sofa.findClass(db.get()).isNull());
+  EXPECT_EQ(sofa.findClass(db.get())->getPropertyCount(), 3u);
+  EXPECT_TRUE(sofa.findClass(nullptr).isNull());
+  EXPECT_TRUE(sofa.findSchema(nullptr).isNull());
+
   // Missing definitions answer null without raising.
   const OdDgECClassReference missing[] = {
     OdDgECClassReference(L"Chair", sofa.schemaReference()),
@@ -153,6 +161,7 @@ TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
   {
     EXPECT_TRUE(odDgFindECClass(m, db.get()).isNull());
     EXPECT_TRUE(odDgFindECClassObject(m, db.get()).isNull());
+    EXPECT_TRUE(m.findClass(db.get()).isNull());
   }
   EXPECT_TRUE(odDgFindECClass(sofa, nullptr).isNull());
   EXPECT_TRUE(odDgGetECClassReference(nullptr).isEmpty());

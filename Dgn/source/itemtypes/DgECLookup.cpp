@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database/DgDatabase.h"
+#include "ec/DgECClassLookupHook.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgECInstanceForms.h"
@@ -416,7 +417,10 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
 {
   odDgSetECSchemaElementLookup(&schemaHandle);
   odDgSetECClassShapeLookup(&shapeOf);
+  odDgECClassLookupHooks().findSchema = &odDgFindECSchemaIdAsStored;
+  odDgECClassLookupHooks().findClass = &odDgFindECClass;
   undo.push_back([] {
+    odDgECClassLookupHooks() = OdDgECClassLookupHooks();
     odDgSetECClassShapeLookup(OdDgECClassShapeLookup());
     odDgSetECSchemaElementLookup(OdDgECSchemaElementLookup());
     odDgClearECLookupCache();
