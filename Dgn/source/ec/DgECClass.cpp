@@ -820,8 +820,7 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
       OdDgECPropertyShape one;
       one.name = p->getName();
       one.type = odDgECValueTypeOf(*p);
-      if (p->getTypeCode() == kECTypeStruct)
-        p->getType(one.structClass);
+      p->getType(one.structClass);
       shape.properties.push_back(one);
     }
   return shape;
