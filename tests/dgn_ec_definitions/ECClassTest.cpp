@@ -339,6 +339,10 @@ TEST(ECClass, InstancesTakeTheirShapeFromTheClass)
                                                      OdDgECPropertyInstance::kDateTimeArray};
   for (size_t i = 0; i < 4; ++i)
     EXPECT_EQ(shape.properties[i].type, types[i]) << i;
+  // Struct properties name the class their nested instances are read as.
+  EXPECT_TRUE(shape.properties[0].structClass.getClassName().isEmpty());
+  EXPECT_EQ(narrow(shape.properties[1].structClass.getClassName()), "Node");
+  EXPECT_EQ(narrow(shape.properties[2].structClass.getClassName()), "Leaf");
 
   int asked = 0;
   const OdDgECStructClassFinder find = [&](const OdDgECClassReference& c) {

@@ -820,6 +820,7 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
       OdDgECPropertyShape one;
       one.name = p->getName();
       one.type = odDgECValueTypeOf(*p);
+      p->getType(one.structClass);
       shape.properties.push_back(one);
     }
   return shape;
