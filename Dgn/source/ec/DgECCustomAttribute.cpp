@@ -1,0 +1,685 @@
+#include "ec/DgECCustomAttribute.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <cwchar>
+#include <limits>
+#include <string>
+
+#include "elements/DgECInstance.h"
+
+namespace
+{
+// Julian day number of 0001-01-01 in the proleptic Gregorian calendar.
+constexpr OdInt64 kJulianDayOfYear1 = 1721426;
+constexpr OdInt64 kTicksPerMsec = 10000;
+constexpr OdInt64 kMsecPerDay = 86400000;
+constexpr OdInt64 kTicksPerDay = kTicksPerMsec * kMsecPerDay;
+
+OdString fromAscii(const char* text)
+{
+  return OdString(text);
+}
+
+OdString formatInt(long long value)
+{
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%lld", value);
+  return fromAscii(buffer);
+}
+
+// The number at the start of the text (white space skipped), 0 without one.
+double readDouble(const OdString& text, const OdChar** end = nullptr)
+{
+  std::wstring wide;
+  for (int i = 0; i < text.getLength(); ++i)
+    wide.push_back(static_cast<wchar_t>(text.getAt(i)));
+  wchar_t* stop = nullptr;
+  const double v = std::wcstod(wide.c_str(), &stop);
+  if (end)
+    *end = text.c_str() + (stop - wide.c_str());
+  return v;
+}
+
+OdInt64 readInt64(const OdString& text)
+{
+  std::wstring wide;
+  for (int i = 0; i < text.getLength(); ++i)
+    wide.push_back(static_cast<wchar_t>(text.getAt(i)));
+  return static_cast<OdInt64>(std::wcstoll(wide.c_str(), nullptr, 10));
+}
+
+bool isArrayType(OdDgECPropertyInstance::ValueType t)
+{
+  return t != OdDgECPropertyInstance::kEmpty && t % 2 == 0;
+}
+
+// A value of any type, as the list of its elements in one of five neutral
+// forms: the converters read it element by element.
+struct Elements
+{
+  enum Kind
+  {
+    kNone,
+    kBool,
+    kInteger,
+    kDouble,
+    kString,
+    kPoint,
+    kDateTime,
+    kBinary,
+    kInstance
+  } kind = kNone;
+  std::vector<OdInt64> ints; // booleans, integers, date-time ticks
+  std::vector<double> doubles;
+  std::vector<OdString> strings;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdBinaryData> binaries;
+  std::size_t count = 0;
+};
+
+template <class A, class F>
+void each(const A& array, F f)
+{
+  for (unsigned i = 0; i < array.size(); ++i)
+    f(array[i]);
+}
+
+Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceArray& nested)
+{
+  typedef OdDgECPropertyInstance P;
+  Elements e;
+  switch (v.getType())
+  {
+  case P::kBool: e.kind = Elements::kBool; e.ints.push_back(v.getBool() ? 1 : 0); break;
+  case P::kBoolArray: e.kind = Elements::kBool; each(v.getBoolArray(), [&](OdUInt8 b) { e.ints.push_back(b ? 1 : 0); }); break;
+  // 8-bit values are read signed.
+  case P::kByte: e.kind = Elements::kInteger; e.ints.push_back(static_cast<OdInt8>(v.getByte())); break;
+  case P::kByteArray:
+    e.kind = Elements::kInteger;
+    each(v.getByteArray(), [&](OdUInt8 b) { e.ints.push_back(static_cast<OdInt8>(b)); });
+    break;
+  case P::kShort: e.kind = Elements::kInteger; e.ints.push_back(v.getShort()); break;
+  case P::kShortArray: e.kind = Elements::kInteger; each(v.getShortArray(), [&](OdInt16 x) { e.ints.push_back(x); }); break;
+  case P::kInt32: e.kind = Elements::kInteger; e.ints.push_back(v.getInt32()); break;
+  case P::kInt32Array: e.kind = Elements::kInteger; each(v.getInt32Array(), [&](OdInt32 x) { e.ints.push_back(x); }); break;
+  case P::kInt64: e.kind = Elements::kInteger; e.ints.push_back(v.getInt64()); break;
+  case P::kInt64Array: e.kind = Elements::kInteger; each(v.getInt64Array(), [&](OdInt64 x) { e.ints.push_back(x); }); break;
+  case P::kDouble: e.kind = Elements::kDouble; e.doubles.push_back(v.getDouble()); break;
+  case P::kDoubleArray: e.kind = Elements::kDouble; each(v.getDoubleArray(), [&](double x) { e.doubles.push_back(x); }); break;
+  case P::kString: e.kind = Elements::kString; e.strings.push_back(v.getString()); break;
+  case P::kStringArray: e.kind = Elements::kString; each(v.getStringArray(), [&](const OdString& x) { e.strings.push_back(x); }); break;
+  case P::kPoint3d: e.kind = Elements::kPoint; e.points.push_back(v.getPoint()); break;
+  case P::kPoint3dArray: e.kind = Elements::kPoint; each(v.getPointArray(), [&](const OdGePoint3d& x) { e.points.push_back(x); }); break;
+  case P::kDateTime: e.kind = Elements::kDateTime; e.ints.push_back(static_cast<OdInt64>(v.getDateTime())); break;
+  case P::kDateTimeArray:
+    e.kind = Elements::kDateTime;
+    each(v.getDateTimeArray(), [&](OdUInt64 x) { e.ints.push_back(static_cast<OdInt64>(x)); });
+    break;
+  case P::kBinary: e.kind = Elements::kBinary; e.binaries.push_back(v.getBinary()); break;
+  case P::kBinaryArray: e.kind = Elements::kBinary; each(v.getBinaryArray(), [&](const OdBinaryData& x) { e.binaries.push_back(x); }); break;
+  case P::kClassInstance:
+  case P::kClassInstanceArray: e.kind = Elements::kInstance; e.count = nested.size(); break;
+  default: break;
+  }
+  if (e.kind != Elements::kInstance)
+    e.count = e.ints.size() + e.doubles.size() + e.strings.size() + e.points.size() + e.binaries.size();
+  return e;
+}
+
+// Fills `out` with the converted elements, as one value or an array.
+template <class T, class Single, class Array>
+void store(const std::vector<T>& values, bool array, Single single, Array many)
+{
+  if (!array)
+  {
+    single(values.front());
+    return;
+  }
+  OdArray<T> a;
+  for (const T& v : values)
+    a.push_back(v);
+  many(a);
+}
+
+
+// The elements the target reads: all of an array source with the array
+// flag set, the first otherwise. Other element kinds than the same one
+// give only their first element ("first element" sources).
+bool pick(const Elements& in, bool array, bool wholeArray, std::size_t& from, std::size_t& to)
+{
+  if (in.count == 0)
+  {
+    // An empty array gives an empty array only where a whole array is read.
+    if (array && wholeArray)
+    {
+      from = to = 0;
+      return true;
+    }
+    return false;
+  }
+  from = 0;
+  to = (array && wholeArray) ? in.count : 1;
+  return true;
+}
+
+bool toString(const Elements& in, bool srcArray, bool array, OdDgECPropertyInstance& out)
+{
+  if (in.kind == Elements::kBinary || in.kind == Elements::kInstance)
+    return false;
+  std::size_t from = 0, to = 0;
+  if (!pick(in, array, in.kind == Elements::kString || !srcArray, from, to))
+    return false;
+  std::vector<OdString> texts;
+  for (std::size_t i = from; i < to; ++i)
+  {
+    switch (in.kind)
+    {
+    case Elements::kBool: texts.push_back(fromAscii(in.ints[i] ? "true" : "false")); break;
+    case Elements::kInteger:
+    case Elements::kDateTime: texts.push_back(formatInt(in.ints[i])); break;
+    case Elements::kDouble: texts.push_back(odDgECFormatDouble(in.doubles[i])); break;
+    case Elements::kString: texts.push_back(in.strings[i]); break;
+    case Elements::kPoint:
+    {
+      const OdGePoint3d& p = in.points[i];
+      OdString t = odDgECFormatDouble(p.x);
+      t += OdString(", ");
+      t += odDgECFormatDouble(p.y);
+      t += OdString(", ");
+      t += odDgECFormatDouble(p.z);
+      texts.push_back(t);
+      break;
+    }
+    default: return false;
+    }
+  }
+  store(texts, array, [&](const OdString& s) { out.setString(s); },
+        [&](const OdArray<OdString>& a) { out.setStringArray(a); });
+  return true;
+}
+
+bool toDouble(const Elements& in, bool srcArray, bool array, OdDgECPropertyInstance& out)
+{
+  if (in.kind != Elements::kInteger && in.kind != Elements::kDouble && in.kind != Elements::kString &&
+      in.kind != Elements::kDateTime)
+    return false;
+  std::size_t from = 0, to = 0;
+  const bool whole = in.kind == Elements::kDouble || in.kind == Elements::kString || !srcArray;
+  if (!pick(in, array, whole, from, to))
+    return false;
+  std::vector<double> values;
+  for (std::size_t i = from; i < to; ++i)
+  {
+    if (in.kind == Elements::kDouble)
+      values.push_back(in.doubles[i]);
+    else if (in.kind == Elements::kString)
+      values.push_back(readDouble(in.strings[i]));
+    else
+      values.push_back(static_cast<double>(in.ints[i]));
+  }
+  store(values, array, [&](double d) { out.setDouble(d); }, [&](const OdArray<double>& a) { out.setDoubleArray(a); });
+  return true;
+}
+
+bool toInteger(const Elements& in, bool srcArray, bool array, bool wide, OdDgECPropertyInstance& out)
+{
+  if (in.kind != Elements::kInteger && in.kind != Elements::kString && !(wide && in.kind == Elements::kDateTime))
+    return false;
+  std::size_t from = 0, to = 0;
+  const bool whole = in.kind != Elements::kDateTime || !srcArray;
+  if (!pick(in, array, whole, from, to))
+    return false;
+  std::vector<OdInt64> values;
+  for (std::size_t i = from; i < to; ++i)
+    values.push_back(in.kind == Elements::kString ? readInt64(in.strings[i]) : in.ints[i]);
+  if (wide)
+  {
+    store(values, array, [&](OdInt64 v) { out.setInt64(v); }, [&](const OdArray<OdInt64>& a) { out.setInt64Array(a); });
+    return true;
+  }
+  std::vector<OdInt32> narrow;
+  for (OdInt64 v : values)
+    narrow.push_back(static_cast<OdInt32>(static_cast<OdUInt32>(static_cast<OdUInt64>(v))));
+  store(narrow, array, [&](OdInt32 v) { out.setInt32(v); }, [&](const OdArray<OdInt32>& a) { out.setInt32Array(a); });
+  return true;
+}
+
+// The files write "True"; every spelling of the word in any case is true.
+bool readsTrue(const OdString& text)
+{
+  return text.iCompare(OdString("true")) == 0;
+}
+
+bool toBoolean(const Elements& in, bool array, OdDgECPropertyInstance& out)
+{
+  if (in.kind != Elements::kBool && in.kind != Elements::kString)
+    return false;
+  std::size_t from = 0, to = 0;
+  if (!pick(in, array, true, from, to))
+    return false;
+  std::vector<OdUInt8> values;
+  for (std::size_t i = from; i < to; ++i)
+    values.push_back(in.kind == Elements::kBool ? (in.ints[i] ? 1 : 0) : (readsTrue(in.strings[i]) ? 1 : 0));
+  store(values, array, [&](OdUInt8 v) { out.setBool(v != 0); }, [&](const OdArray<OdUInt8>& a) { out.setBoolArray(a); });
+  return true;
+}
+
+bool toDateTime(const Elements& in, const OdDgECPropertyInstance& source, bool array, OdDgECPropertyInstance& out)
+{
+  const auto t = source.getType();
+  const bool wideInt = t == OdDgECPropertyInstance::kInt64 || t == OdDgECPropertyInstance::kInt64Array;
+  if (in.kind != Elements::kDateTime && in.kind != Elements::kString && !wideInt)
+    return false;
+  // A single empty text names no time.
+  if (t == OdDgECPropertyInstance::kString && source.getString().isEmpty())
+    return false;
+  std::size_t from = 0, to = 0;
+  if (!pick(in, array, true, from, to))
+    return false;
+  std::vector<OdUInt64> values;
+  for (std::size_t i = from; i < to; ++i)
+  {
+    const OdInt64 ticks = in.kind == Elements::kString ? readInt64(in.strings[i]) : in.ints[i];
+    values.push_back(ticks < 0 ? 0 : static_cast<OdUInt64>(ticks));
+  }
+  store(values, array, [&](OdUInt64 v) { out.setDateTime(v); },
+        [&](const OdArray<OdUInt64>& a) { out.setDateTimeArray(a); });
+  return true;
+}
+
+bool toPoint(const Elements& in, const OdDgECPropertyInstance& source, bool array, OdDgECPropertyInstance& out)
+{
+  if (in.kind != Elements::kPoint && in.kind != Elements::kString)
+    return false;
+  if (source.getType() == OdDgECPropertyInstance::kString && source.getString().isEmpty())
+    return false;
+  std::size_t from = 0, to = 0;
+  if (!pick(in, array, true, from, to))
+    return false;
+  std::vector<OdGePoint3d> values;
+  for (std::size_t i = from; i < to; ++i)
+    values.push_back(in.kind == Elements::kPoint ? in.points[i] : odDgECParsePoint(in.strings[i]));
+  store(values, array, [&](const OdGePoint3d& v) { out.setPoint(v); },
+        [&](const OdArray<OdGePoint3d>& a) { out.setPointArray(a); });
+  return true;
+}
+
+bool toBinary(const Elements& in, bool array, OdDgECPropertyInstance& out)
+{
+  if (in.kind != Elements::kBinary)
+    return false;
+  std::size_t from = 0, to = 0;
+  if (!pick(in, array, true, from, to))
+    return false;
+  std::vector<OdBinaryData> values(in.binaries.begin() + static_cast<long>(from), in.binaries.begin() + static_cast<long>(to));
+  store(values, array, [&](const OdBinaryData& v) { out.setBinary(v); },
+        [&](const OdArray<OdBinaryData>& a) { out.setBinaryArray(a); });
+  return true;
+}
+
+bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const OdDgECPropertyDefinition& def,
+              OdDgECPropertyInstance& out, OdDgECClassInstanceArray& outNested)
+{
+  if (in.kind != Elements::kInstance)
+    return false;
+  if (nested.empty())
+  {
+    // No instance: a struct needs one, an array may be empty.
+    if (!def.isArray)
+      return false;
+    out.setClassInstanceKind(true);
+    return true;
+  }
+  // Every entry is checked: a null one or one of another class refuses
+  // the whole value, so no getter meets an entry it cannot cast.
+  for (const OdDgECClassInstancePtr& entry : nested)
+    if (!entry || !odDgECIsOfStructClass(*entry, def))
+      return false;
+  const std::size_t taken = def.isArray ? nested.size() : 1;
+  for (std::size_t i = 0; i < taken; ++i)
+    outNested.push_back(nested[i]->copy());
+  out.setClassInstanceKind(def.isArray);
+  return true;
+}
+} // namespace
+
+OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time)
+{
+  const OdInt64 days = static_cast<OdInt64>(time.julianDay()) - kJulianDayOfYear1;
+  if (days < 0)
+    return 0;
+  return days * kTicksPerDay + static_cast<OdInt64>(time.msecsPastMidnight()) * kTicksPerMsec;
+}
+
+OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks)
+{
+  const OdUInt64 maxDays = std::numeric_limits<OdUInt32>::max() - static_cast<OdUInt64>(kJulianDayOfYear1);
+  OdUInt64 days = ticks / static_cast<OdUInt64>(kTicksPerDay);
+  OdUInt64 msec = (ticks % static_cast<OdUInt64>(kTicksPerDay)) / static_cast<OdUInt64>(kTicksPerMsec);
+  if (days > maxDays)
+  {
+    days = maxDays;
+    msec = static_cast<OdUInt64>(kMsecPerDay) - 1;
+  }
+  OdTimeStamp t;
+  t.setJulianDate(static_cast<OdUInt32>(days + static_cast<OdUInt64>(kJulianDayOfYear1)), static_cast<OdUInt32>(msec));
+  return t;
+}
+
+OdGePoint3d odDgECParsePoint(const OdString& text)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  OdString rest = text;
+  for (double& c : xyz)
+  {
+    if (rest.isEmpty())
+      break;
+    const OdChar* end = nullptr;
+    c = readDouble(rest, &end);
+    int at = static_cast<int>(end - rest.c_str());
+    if (at == 0 && rest.getAt(0) != OdChar(' ') && rest.getAt(0) != OdChar(','))
+      break; // no number and no separator: nothing more to read
+    while (at < rest.getLength() && (rest.getAt(at) == OdChar(' ') || rest.getAt(at) == OdChar(',')))
+      ++at;
+    rest = rest.mid(at);
+  }
+  return OdGePoint3d(xyz[0], xyz[1], xyz[2]);
+}
+
+OdString odDgECFormatDouble(double value)
+{
+  char buffer[40];
+  // The shortest of the usual precisions that reads back exactly.
+  for (int digits = 15; digits <= 17; ++digits)
+  {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    if (std::isnan(value) || std::strtod(buffer, nullptr) == value)
+      break;
+  }
+  return fromAscii(buffer);
+}
+
+bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition)
+{
+  if (instance.getClassName() != definition.structClass)
+    return false;
+  const char* listed = nullptr;
+  std::string schema;
+  for (int i = 0; i < definition.structSchema.getLength(); ++i)
+    schema.push_back(static_cast<char>(definition.structSchema.getAt(i)));
+  listed = schema.c_str();
+  return odDgECSchemaNameMatches(instance.getSchemaName(), listed);
+}
+
+bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
+                        const OdDgECPropertyDefinition& def, OdDgECPropertyInstance& result,
+                        OdDgECClassInstanceArray& resultNested)
+{
+  result = OdDgECPropertyInstance(value.getName());
+  resultNested.clear();
+  if (def.type == OdDgECPropertyDefinition::kStruct && def.structClass.isEmpty())
+    return false;
+  const OdDgECPropertyInstance::ValueType t = value.getType();
+  if (t == OdDgECPropertyInstance::kEmpty || t > OdDgECPropertyInstance::kClassInstanceArray)
+    return true;
+  const Elements in = elementsOf(value, nested);
+  const bool srcArray = isArrayType(t);
+  bool ok = false;
+  switch (def.type)
+  {
+  case OdDgECPropertyDefinition::kStruct: ok = toStruct(in, nested, def, result, resultNested); break;
+  case OdDgECPropertyDefinition::kString: ok = toString(in, srcArray, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kDouble: ok = toDouble(in, srcArray, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kInt: ok = toInteger(in, srcArray, def.isArray, false, result); break;
+  case OdDgECPropertyDefinition::kLong: ok = toInteger(in, srcArray, def.isArray, true, result); break;
+  case OdDgECPropertyDefinition::kBoolean: ok = toBoolean(in, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kDateTime: ok = toDateTime(in, value, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kPoint3d: ok = toPoint(in, value, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kBinary: ok = toBinary(in, def.isArray, result); break;
+  default: break;
+  }
+  if (!ok)
+  {
+    result = OdDgECPropertyInstance(value.getName());
+    resultNested.clear();
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+OdDgECPropertyDefinition OdDgECDefaultClassInstanceImpl::getPropertyDefinitionAt(OdUInt32 index) const
+{
+  if (index >= m_definitions.size())
+    return OdDgECPropertyDefinition();
+  auto it = m_definitions.begin();
+  std::advance(it, index);
+  return it->second;
+}
+
+void OdDgECDefaultClassInstanceImpl::addPropertyDefinition(const OdDgECPropertyDefinition& definition)
+{
+  m_definitions[definition.name] = definition;
+}
+
+bool OdDgECDefaultClassInstanceImpl::removePropertyDefinitionAt(OdUInt32 index)
+{
+  if (index >= m_definitions.size())
+    return false;
+  auto it = m_definitions.begin();
+  std::advance(it, index);
+  m_definitions.erase(it);
+  return true;
+}
+
+const OdDgECPropertyDefinition* OdDgECDefaultClassInstanceImpl::findPropertyDefinition(const OdString& name) const
+{
+  auto it = m_definitions.find(name);
+  return it == m_definitions.end() ? nullptr : &it->second;
+}
+
+bool OdDgECDefaultClassInstanceImpl::setPropertyValue(const OdDgECPropertyInstance& value,
+                                                      const OdDgECClassInstanceArray& nested)
+{
+  OdDgECPropertyInstance converted;
+  OdDgECClassInstanceArray copies;
+  if (!accept(value, nested, converted, copies))
+    return false;
+  setProperty(converted);
+  keepNested(value.getName(), OdString(), copies);
+  return true;
+}
+
+bool OdDgECDefaultClassInstanceImpl::accept(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
+                                            OdDgECPropertyInstance& converted, OdDgECClassInstanceArray& copies) const
+{
+  const OdDgECPropertyDefinition* def = findPropertyDefinition(value.getName());
+  return def && odDgConvertECValue(value, nested, *def, converted, copies);
+}
+
+void OdDgECDefaultClassInstanceImpl::keepNested(const OdString& name, const OdString& replaced,
+                                                OdDgECClassInstanceArray& copies)
+{
+  if (!replaced.isEmpty())
+    m_nested.erase(replaced);
+  if (copies.empty())
+    m_nested.erase(name);
+  else
+    m_nested[name].swap(copies);
+  setChanged(true);
+}
+
+bool OdDgECDefaultClassInstanceImpl::setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value,
+                                                        const OdDgECClassInstanceArray& nested)
+{
+  std::vector<OdDgECPropertyInstance>& values = properties();
+  if (index >= values.size())
+    return false;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (i != index && values[i].getName() == value.getName())
+      return false;
+  OdDgECPropertyInstance converted;
+  OdDgECClassInstanceArray copies;
+  if (!accept(value, nested, converted, copies))
+    return false;
+  const OdString old = values[index].getName();
+  values[index] = converted;
+  keepNested(value.getName(), old, copies);
+  return true;
+}
+
+bool OdDgECDefaultClassInstanceImpl::removePropertyValue(const OdString& name)
+{
+  m_nested.erase(name);
+  if (!removeProperty(name))
+    return false;
+  setChanged(true);
+  return true;
+}
+
+const OdDgECPropertyInstance* OdDgECDefaultClassInstanceImpl::findPropertyValue(const OdString& name) const
+{
+  for (const OdDgECPropertyInstance& v : properties())
+    if (v.getName() == name)
+      return &v;
+  return nullptr;
+}
+
+const OdDgECClassInstanceArray& OdDgECDefaultClassInstanceImpl::nestedValues(const OdString& name) const
+{
+  static const OdDgECClassInstanceArray kNone;
+  auto it = m_nested.find(name);
+  return it == m_nested.end() ? kNone : it->second;
+}
+
+void OdDgECDefaultClassInstanceImpl::setClassReference(const OdString& className, const OdString& schemaName,
+                                                       const OdString& version, const OdString& prefix)
+{
+  if (getClassName().isEmpty())
+  {
+    bindClass(schemaName, version, prefix, className);
+    setChanged(true);
+    return;
+  }
+  if (className != getClassName() || schemaName != getSchemaName())
+    return;
+  bindClass(getSchemaName(), version, prefix, getClassName());
+}
+
+namespace
+{
+bool sameValue(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b)
+{
+  typedef OdDgECPropertyInstance P;
+  if (a.getName() != b.getName() || a.getType() != b.getType())
+    return false;
+  OdDgECClassInstanceArray none;
+  const Elements x = elementsOf(a, none), y = elementsOf(b, none);
+  if (x.ints != y.ints || x.strings != y.strings || x.points.size() != y.points.size() ||
+      x.binaries.size() != y.binaries.size() || x.doubles.size() != y.doubles.size())
+    return false;
+  for (std::size_t i = 0; i < x.doubles.size(); ++i)
+    // Bit for bit, so that a NaN equals itself.
+    if (std::memcmp(&x.doubles[i], &y.doubles[i], sizeof(double)) != 0)
+      return false;
+  for (std::size_t i = 0; i < x.points.size(); ++i)
+    if (!(x.points[i] == y.points[i]))
+      return false;
+  for (std::size_t i = 0; i < x.binaries.size(); ++i)
+  {
+    const OdBinaryData& p = x.binaries[i];
+    const OdBinaryData& q = y.binaries[i];
+    if (p.size() != q.size() || (p.size() && std::memcmp(p.getPtr(), q.getPtr(), p.size()) != 0))
+      return false;
+  }
+  (void)sizeof(P);
+  return true;
+}
+
+bool sameInstance(const OdDgECClassInstance* a, const OdDgECClassInstance* b)
+{
+  if (!a || !b)
+    return a == b;
+  const auto* da = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(a);
+  if (da)
+    return da->isEqualTo(*b);
+  const auto* db = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(b);
+  if (db)
+    return db->isEqualTo(*a);
+  if (a->getClassName() != b->getClassName() || a->getSchemaName() != b->getSchemaName() ||
+      a->properties().size() != b->properties().size())
+    return false;
+  for (std::size_t i = 0; i < a->properties().size(); ++i)
+    if (!sameValue(a->properties()[i], b->properties()[i]))
+      return false;
+  return true;
+}
+} // namespace
+
+bool OdDgECDefaultClassInstanceImpl::isEqualTo(const OdDgECClassInstance& other) const
+{
+  if (&other == this)
+    return true;
+  if (getClassName() != other.getClassName() || getSchemaName() != other.getSchemaName() ||
+      getSchemaVersion() != other.getSchemaVersion() || getSchemaPrefix() != other.getSchemaPrefix())
+    return false;
+  if (properties().size() != other.properties().size())
+    return false;
+  const auto* store = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
+  for (const OdDgECPropertyInstance& mine : properties())
+  {
+    const OdDgECPropertyInstance* theirs = nullptr;
+    for (const OdDgECPropertyInstance& v : other.properties())
+      if (v.getName() == mine.getName())
+        theirs = &v;
+    if (!theirs || !sameValue(mine, *theirs))
+      return false;
+    const OdDgECClassInstanceArray& a = nestedValues(mine.getName());
+    static const OdDgECClassInstanceArray kNone;
+    const OdDgECClassInstanceArray& b = store ? store->nestedValues(mine.getName()) : kNone;
+    if (a.size() != b.size())
+      return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!sameInstance(a[i].get(), b[i].get()))
+        return false;
+  }
+  return true;
+}
+
+std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() const
+{
+  std::shared_ptr<OdDgECClassInstance> made = OdDgECClassInstance::copy();
+  auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
+  if (!store)
+    return made;
+  store->m_definitions = m_definitions;
+  store->m_nested.clear();
+  for (const auto& entry : m_nested)
+  {
+    OdDgECClassInstanceArray copies;
+    for (const OdDgECClassInstancePtr& inner : entry.second)
+      copies.push_back(inner ? inner->copy() : OdDgECClassInstancePtr());
+    store->m_nested[entry.first] = copies;
+  }
+  store->setChanged(isChanged());
+  return made;
+}
+
+void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
+{
+  if (&other == this)
+    return;
+  const auto* source = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
+  if (source && source->getPropertyDefinitionCount() != 0)
+    m_definitions = source->m_definitions;
+  bindClass(other.getSchemaName(), other.getSchemaVersion(), other.getSchemaPrefix(), other.getClassName());
+  properties().clear();
+  m_nested.clear();
+  static const OdDgECClassInstanceArray kNone;
+  for (const OdDgECPropertyInstance& v : other.properties())
+    setPropertyValue(v, source ? source->nestedValues(v.getName()) : kNone);
+  setChanged(true);
+}
