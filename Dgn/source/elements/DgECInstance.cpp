@@ -232,11 +232,13 @@ void arrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt3
   arrayStore(self, name, rest);
 }
 
-// Struct values: the instances the store holds beside the value.
-OdDgECClassInstanceArray entries(const OdDgECDefaultClassInstanceImpl& self, const char* name, bool array)
+// Struct values: the instances the store holds beside the value, as held,
+// so that walking an array copies each entry once and nothing else.
+const OdDgECClassInstanceArray& entries(const OdDgECDefaultClassInstanceImpl& self, const char* name, bool array)
 {
+  static const OdDgECClassInstanceArray kNone;
   if (!typed(self, name, array ? Value::kClassInstanceArray : Value::kClassInstance))
-    return OdDgECClassInstanceArray();
+    return kNone;
   return self.nestedValues(OdString(name));
 }
 
