@@ -9,6 +9,8 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
 
 namespace
 {
@@ -369,6 +371,47 @@ OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks)
   return t;
 }
 
+bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
+{
+  const std::string t(OdAnsiString(text).c_str());
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
+  if (std::sscanf(t.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &consumed) != 3 || consumed != 10)
+    return false;
+  std::size_t at = 10;
+  int msec = 0;
+  if (at < t.size() && (t[at] == 'T' || t[at] == ' '))
+  {
+    int used = 0;
+    if (std::sscanf(t.c_str() + at + 1, "%2d:%2d:%2d%n", &hour, &minute, &second, &used) != 3 || used != 8)
+      return false;
+    at += 1 + static_cast<std::size_t>(used);
+    if (at < t.size() && t[at] == '.')
+    {
+      // Milliseconds from the first three digits of the fraction.
+      int scale = 100;
+      for (++at; at < t.size() && t[at] >= '0' && t[at] <= '9'; ++at, scale /= 10)
+        msec += scale * (t[at] - '0');
+    }
+  }
+  if (at < t.size() && t[at] == 'Z')
+    ++at;
+  if (at != t.size() || year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+      second > 59)
+    return false;
+  try
+  {
+    const OdTimeStamp stamp(static_cast<short>(month), static_cast<short>(day), static_cast<short>(year),
+                            static_cast<short>(hour), static_cast<short>(minute), static_cast<short>(second),
+                            static_cast<short>(msec));
+    ticks = static_cast<OdUInt64>(odDgECDateTimeToTicks(stamp));
+  }
+  catch (const OdError&)
+  {
+    return false; // a day past the month's end
+  }
+  return true;
+}
+
 OdGePoint3d odDgECParsePoint(const OdString& text)
 {
   double xyz[3] = {0.0, 0.0, 0.0};
@@ -664,6 +707,8 @@ std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() cons
       copies.push_back(inner ? inner->copy() : OdDgECClassInstancePtr());
     store->m_nested[entry.first] = copies;
   }
+  store->m_xml = m_xml;
+  store->m_xmlLoaded = m_xmlLoaded;
   store->setChanged(isChanged());
   return made;
 }
@@ -678,8 +723,117 @@ void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
   bindClass(other.getSchemaName(), other.getSchemaVersion(), other.getSchemaPrefix(), other.getClassName());
   properties().clear();
   m_nested.clear();
+  m_xml = source ? source->m_xml : OdDgProcessedXmlItemList();
+  m_xmlLoaded = source && source->m_xmlLoaded;
   static const OdDgECClassInstanceArray kNone;
   for (const OdDgECPropertyInstance& v : other.properties())
     setPropertyValue(v, source ? source->nestedValues(v.getName()) : kNone);
   setChanged(true);
+}
+
+namespace
+{
+// Instance XML nests structs in structs; deeper than this is no real data.
+constexpr int kMaxXmlDepth = 32;
+
+// The entry texts of a list element: the text of each child element.
+OdArray<OdString> entryTexts(const OdDgProcessedXmlItemList& list)
+{
+  OdArray<OdString> texts;
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (list.at(i).isComplex())
+      texts.push_back(list.at(i).getText());
+  return texts;
+}
+} // namespace
+
+bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml)
+{
+  m_xml = xml;
+  m_xmlLoaded = true;
+  return readXml(m_xml, 0);
+}
+
+bool OdDgECDefaultClassInstanceImpl::readXml(const OdDgProcessedXmlItemList& xml, int depth)
+{
+  if (depth > kMaxXmlDepth)
+    return false;
+  for (unsigned i = 0; i < xml.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = xml.at(i);
+    // Attributes of the instance's element (its xmlns) carry no values.
+    if (!item.isComplex())
+      continue;
+    if (!readXmlItem(item, depth))
+      return false;
+  }
+  return true;
+}
+
+bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& item, int depth)
+{
+  const OdDgECPropertyDefinition* def = findPropertyDefinition(item.getName());
+  if (!def)
+    return false;
+  OdDgECPropertyInstance value(item.getName());
+  OdDgECClassInstanceArray nested;
+  const OdDgProcessedXmlItemList& content = item.childList();
+  if (def->type == OdDgECPropertyDefinition::kStruct)
+  {
+    if (!def->isArray)
+    {
+      OdDgECClassInstancePtr entry = readStruct(*def, content, depth + 1);
+      if (!entry)
+        return false;
+      nested.push_back(entry);
+    }
+    else
+      for (unsigned i = 0; i < content.size(); ++i)
+      {
+        if (!content.at(i).isComplex())
+          continue;
+        OdDgECClassInstancePtr entry = readStruct(*def, content.at(i).childList(), depth + 1);
+        if (!entry)
+          return false;
+        nested.push_back(entry);
+      }
+    value.setClassInstanceKind(def->isArray);
+    return setPropertyValue(value, nested);
+  }
+  if (def->isArray)
+    value.setStringArray(entryTexts(content));
+  else
+  {
+    const OdString text = item.getText();
+    OdUInt64 ticks = 0;
+    if (def->type == OdDgECPropertyDefinition::kDateTime && odDgECParseIsoDateTime(text, ticks))
+      value.setDateTime(ticks);
+    else
+      value.setString(text);
+  }
+  return setPropertyValue(value, nested);
+}
+
+OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPropertyDefinition& definition,
+                                                                  const OdDgProcessedXmlItemList& xml, int depth) const
+{
+  if (depth > kMaxXmlDepth)
+    return nullptr;
+  // A struct class of this instance's schema is made under the schema
+  // name this instance was read with.
+  const std::string listed(OdAnsiString(definition.structSchema).c_str());
+  OdString schema = definition.structSchema;
+  if (odDgECSchemaNameMatches(getSchemaName(), listed.c_str()))
+    schema = getSchemaName();
+  else if (!listed.empty() && listed[0] == '*')
+    schema = definition.structSchema.mid(2);
+  OdDgECClassInstancePtr made = odDgCreateECClassInstance(schema, definition.structVersion, definition.structClass);
+  auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
+  if (!store)
+    return nullptr;
+  store->m_xml = xml;
+  store->m_xmlLoaded = true;
+  if (!store->readXml(xml, depth))
+    return nullptr;
+  return made;
 }

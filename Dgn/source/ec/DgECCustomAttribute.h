@@ -12,6 +12,7 @@
 #include "elements/DgItemTypes.h"
 #include "OdGePoint3d.h"
 #include "OdTimeStamp.h"
+#include "xml/DgProcessedXml.h"
 
 typedef std::vector<OdDgECClassInstancePtr> OdDgECClassInstanceArray;
 
@@ -47,6 +48,9 @@ struct OdDgECPropertyDefinition
 // the last day a time stamp holds, are clamped to the nearest end.
 OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time);
 OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks);
+// A date-time text of instance XML ("2021-07-04T18:30:05.250", the time
+// and its fraction optional) as ticks; false for text of another form.
+bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
 // Three numbers separated by blanks and commas; a missing number reads as 0.
 OdGePoint3d odDgECParsePoint(const OdString& text);
 // The text of a double that reads back as the same double.
@@ -103,6 +107,17 @@ public:
   // The instances of a struct value, as held (empty for other values).
   const OdDgECClassInstanceArray& nestedValues(const OdString& name) const;
 
+  // Keeps a copy of the instance's XML content (the items of its element)
+  // and reads it at once, item by item in order, into values through the
+  // checked setters: a property's text, a list's entries, a struct's
+  // element as an instance of the struct class. Stops at the first item
+  // that names no property or does not convert and answers false; values
+  // taken before it stay. Attributes of the element (xmlns) are no values.
+  // Nesting deeper than a fixed bound is refused.
+  bool setXmlData(const OdDgProcessedXmlItemList& xml);
+  const OdDgProcessedXmlItemList& getXmlData() const { return m_xml; }
+  bool isXmlLoaded() const { return m_xmlLoaded; }
+
   // The first reference binds the class; later ones of the same class and
   // schema take only version and prefix, others change nothing.
   void setClassReference(const OdString& className, const OdString& schemaName, const OdString& version,
@@ -133,10 +148,16 @@ private:
   // Keeps the struct instances of the value of `name` (none: drops them),
   // dropping those of the `replaced` value first, and marks the change.
   void keepNested(const OdString& name, const OdString& replaced, OdDgECClassInstanceArray& copies);
+  bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
+  bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
+  OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
+                                    int depth) const;
   struct NameLess
   {
     bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
   };
   std::map<OdString, OdDgECPropertyDefinition, NameLess> m_definitions;
   std::map<OdString, OdDgECClassInstanceArray, NameLess> m_nested;
+  OdDgProcessedXmlItemList m_xml;
+  bool m_xmlLoaded = false;
 };
