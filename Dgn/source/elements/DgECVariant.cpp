@@ -8,11 +8,324 @@
 #include <string>
 
 #include "OdAnsiString.h"
+#include "OdError.h"
+#include "elements/DgItemTypes.h"
+#include "xml/DgBinXml.h"
+
+namespace
+{
+// Struct values nest; an instance that (through its values) holds itself
+// would nest without end. Copies and comparisons stop at this depth.
+const int kMaxNesting = 64;
+thread_local int t_nesting = 0;
+
+class NestingGuard
+{
+public:
+  NestingGuard() { ++t_nesting; }
+  ~NestingGuard() { --t_nesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool tooDeep() const { return t_nesting > kMaxNesting; }
+};
+
+// A copy for a new owner, marked held by it.
+OdDgECClassInstancePtr heldCopy(const OdDgECClassInstancePtr& instance)
+{
+  if (!instance)
+    return instance;
+  NestingGuard guard;
+  if (guard.tooDeep())
+    throw OdError(eInvalidInput, OdString("EC struct values nest too deeply"));
+  OdDgECClassInstancePtr copy = instance->copy();
+  odDgSetECClassInstanceFree(copy.get(), false);
+  return copy;
+}
+
+// The instance itself when free, else a copy; marked held either way.
+OdDgECClassInstancePtr take(const OdDgECClassInstancePtr& instance)
+{
+  if (!odDgIsECClassInstanceFree(instance.get()))
+    return heldCopy(instance);
+  odDgSetECClassInstanceFree(instance.get(), false);
+  return instance;
+}
+} // namespace
+
+bool odDgIsECClassInstanceFree(const OdDgECClassInstance* instance)
+{
+  return !instance || instance->getInstanceSwitch();
+}
+
+void odDgSetECClassInstanceFree(OdDgECClassInstance* instance, bool free)
+{
+  if (instance)
+    instance->setInstanceSwitch(free);
+}
+
+OdString odDgBinaryToHexText(const OdBinaryData& bytes)
+{
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::wstring text;
+  text.reserve(bytes.size() * 3);
+  for (unsigned i = 0; i < bytes.size(); ++i)
+  {
+    if (i)
+      text.push_back(L',');
+    text.push_back(static_cast<wchar_t>(kDigits[bytes[i] >> 4]));
+    text.push_back(static_cast<wchar_t>(kDigits[bytes[i] & 0xF]));
+  }
+  return OdString(text);
+}
+
+OdDgECNestedInstances::OdDgECNestedInstances(const OdDgECNestedInstances& other)
+{
+  *this = other;
+}
+
+OdDgECNestedInstances::OdDgECNestedInstances(OdDgECNestedInstances&& other) noexcept
+  : m_one(std::move(other.m_one)), m_many(std::move(other.m_many))
+{
+  other.m_one.reset();
+  other.m_many.clear();
+}
+
+OdDgECNestedInstances& OdDgECNestedInstances::operator=(const OdDgECNestedInstances& other)
+{
+  if (this == &other)
+    return *this;
+  // Copies made before anything is let go: a copy that fails leaves this
+  // holder as it was.
+  OdDgECClassInstancePtr one = heldCopy(other.m_one);
+  std::vector<OdDgECClassInstancePtr> many;
+  many.reserve(other.m_many.size());
+  for (const OdDgECClassInstancePtr& i : other.m_many)
+    if (i)
+      many.push_back(heldCopy(i));
+  release();
+  m_one = std::move(one);
+  m_many = std::move(many);
+  return *this;
+}
+
+OdDgECNestedInstances& OdDgECNestedInstances::operator=(OdDgECNestedInstances&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  release();
+  m_one = std::move(other.m_one);
+  m_many = std::move(other.m_many);
+  other.m_one.reset();
+  other.m_many.clear();
+  return *this;
+}
+
+void OdDgECNestedInstances::release()
+{
+  odDgSetECClassInstanceFree(m_one.get(), true);
+  m_one.reset();
+  for (const OdDgECClassInstancePtr& i : m_many)
+    odDgSetECClassInstanceFree(i.get(), true);
+  m_many.clear();
+}
+
+void OdDgECNestedInstances::setOne(const OdDgECClassInstancePtr& instance)
+{
+  // The old one is let go first, so that setting the held instance again
+  // keeps it rather than copying it.
+  odDgSetECClassInstanceFree(m_one.get(), true);
+  OdDgECClassInstancePtr kept = m_one;
+  try
+  {
+    m_one = take(instance);
+  }
+  catch (...)
+  {
+    odDgSetECClassInstanceFree(kept.get(), false);
+    throw;
+  }
+}
+
+bool OdDgECNestedInstances::setMany(const std::vector<OdDgECClassInstancePtr>& instances)
+{
+  for (const OdDgECClassInstancePtr& i : instances)
+    if (!i)
+      return false;
+  for (const OdDgECClassInstancePtr& i : m_many)
+    odDgSetECClassInstanceFree(i.get(), true);
+  std::vector<OdDgECClassInstancePtr> old;
+  old.swap(m_many);
+  m_many.reserve(instances.size());
+  for (const OdDgECClassInstancePtr& i : instances)
+    m_many.push_back(take(i));
+  return true;
+}
 
 void OdDgECPropertyInstance::reset(ValueType type)
 {
   *this = OdDgECPropertyInstance(m_name);
   m_type = type;
+}
+
+void OdDgECPropertyInstance::setClassInstance(const OdDgECClassInstancePtr& instance)
+{
+  // Taken aside first: the value may be the one that holds `instance`.
+  const OdDgECClassInstancePtr given = instance;
+  if (m_type != kClassInstance)
+    reset(kClassInstance);
+  m_nested.setOne(given);
+}
+
+bool OdDgECPropertyInstance::setClassInstanceArray(const std::vector<OdDgECClassInstancePtr>& instances)
+{
+  for (const OdDgECClassInstancePtr& i : instances)
+    if (!i)
+      return false;
+  const std::vector<OdDgECClassInstancePtr> given = instances;
+  if (m_type != kClassInstanceArray)
+    reset(kClassInstanceArray);
+  return m_nested.setMany(given);
+}
+
+namespace
+{
+template <class To, class From>
+OdArray<To> converted(const OdArray<From>& from)
+{
+  OdArray<To> to;
+  to.reserve(from.size());
+  for (const From& v : from)
+    to.append(static_cast<To>(v));
+  return to;
+}
+
+template <class T>
+bool sameArrays(const OdArray<T>& a, const OdArray<T>& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (unsigned i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i]))
+      return false;
+  return true;
+}
+
+bool sameBytes(const OdBinaryData& a, const OdBinaryData& b)
+{
+  return a.size() == b.size() && (a.isEmpty() || std::equal(a.begin(), a.end(), b.begin()));
+}
+
+bool samePoints(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  return a.isEqualTo(b);
+}
+
+bool sameInstances(const OdDgECClassInstancePtr& a, const OdDgECClassInstancePtr& b)
+{
+  if (!a || !b)
+    return !a && !b;
+  if (a == b)
+    return true;
+  NestingGuard guard;
+  return !guard.tooDeep() && a->isEqualTo(*b);
+}
+} // namespace
+
+void OdDgECPropertyInstance::setUInt16Array(const OdArray<OdUInt16>& v)
+{
+  setShortArray(converted<OdInt16>(v));
+}
+
+OdArray<OdUInt16> OdDgECPropertyInstance::getUInt16Array() const
+{
+  return converted<OdUInt16>(getShortArray());
+}
+
+void OdDgECPropertyInstance::setUInt32Array(const OdArray<OdUInt32>& v)
+{
+  setInt32Array(converted<OdInt32>(v));
+}
+
+OdArray<OdUInt32> OdDgECPropertyInstance::getUInt32Array() const
+{
+  return converted<OdUInt32>(getInt32Array());
+}
+
+void OdDgECPropertyInstance::setUInt64Array(const OdArray<OdUInt64>& v)
+{
+  setInt64Array(converted<OdInt64>(v));
+}
+
+OdArray<OdUInt64> OdDgECPropertyInstance::getUInt64Array() const
+{
+  return converted<OdUInt64>(getInt64Array());
+}
+
+void OdDgECPropertyInstance::setTimeStamp(const OdTimeStamp& v)
+{
+  setDateTime(odDgTimeStampToBinXmlTicks(v));
+}
+
+OdTimeStamp OdDgECPropertyInstance::getTimeStamp() const
+{
+  return m_type == kDateTime ? odDgBinXmlTicksToTimeStamp(getDateTime()) : OdTimeStamp();
+}
+
+bool OdDgECPropertyInstance::isEqual(const OdDgECPropertyInstance& other, bool compareNames) const
+{
+  if (compareNames && m_name != other.m_name)
+    return false;
+  if (m_type != other.m_type)
+    return false;
+  switch (m_type)
+  {
+  case kEmpty: return true;
+  case kBool:
+  case kByte:
+  case kShort:
+  case kInt32:
+  case kInt64:
+  case kDateTime: return m_int == other.m_int;
+  case kDouble: return m_double == other.m_double;
+  case kString: return m_string == other.m_string;
+  case kPoint3d: return samePoints(m_point, other.m_point);
+  case kBinary: return sameBytes(m_binary, other.m_binary);
+  case kBoolArray: return sameArrays(m_bools, other.m_bools);
+  case kByteArray: return sameArrays(m_bytes, other.m_bytes);
+  case kShortArray: return sameArrays(m_shorts, other.m_shorts);
+  case kInt32Array: return sameArrays(m_ints, other.m_ints);
+  case kInt64Array: return sameArrays(m_int64s, other.m_int64s);
+  case kDoubleArray: return sameArrays(m_doubles, other.m_doubles);
+  case kDateTimeArray: return sameArrays(m_times, other.m_times);
+  case kStringArray: return sameArrays(m_strings, other.m_strings);
+  case kPoint3dArray:
+    if (m_points.size() != other.m_points.size())
+      return false;
+    for (unsigned i = 0; i < m_points.size(); ++i)
+      if (!samePoints(m_points[i], other.m_points[i]))
+        return false;
+    return true;
+  case kBinaryArray:
+    if (m_binaries.size() != other.m_binaries.size())
+      return false;
+    for (unsigned i = 0; i < m_binaries.size(); ++i)
+      if (!sameBytes(m_binaries[i], other.m_binaries[i]))
+        return false;
+    return true;
+  case kClassInstance: return sameInstances(m_nested.one(), other.m_nested.one());
+  case kClassInstanceArray:
+  {
+    const std::vector<OdDgECClassInstancePtr>& a = m_nested.many();
+    const std::vector<OdDgECClassInstancePtr>& b = other.m_nested.many();
+    if (a.size() != b.size())
+      return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!sameInstances(a[i], b[i]))
+        return false;
+    return true;
+  }
+  }
+  return false;
 }
 
 namespace

@@ -3,11 +3,52 @@
 // its X-attributes.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "OdArray.h"
 #include "OdBinaryData.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
+#include "OdTimeStamp.h"
+
+class OdDgECClassInstance;
+typedef std::shared_ptr<OdDgECClassInstance> OdDgECClassInstancePtr;
+
+// A class instance has at most one owner at a time (a property value, an
+// element's item-type cache, a custom-attribute container). The switch is
+// on while no owner holds it; an owner takes a free instance as it is and
+// copies a held one. Null counts as free.
+bool odDgIsECClassInstanceFree(const OdDgECClassInstance* instance);
+void odDgSetECClassInstanceFree(OdDgECClassInstance* instance, bool free);
+
+// "0A,FF,10": two upper-case digits a byte, commas between; empty for none.
+OdString odDgBinaryToHexText(const OdBinaryData& bytes);
+
+// The nested instances of a struct value, held under the one-owner rule:
+// what it holds is marked held, what it lets go is marked free, and a copy
+// of a value holds copies of its instances (marked held by the copy).
+class OdDgECNestedInstances
+{
+public:
+  OdDgECNestedInstances() = default;
+  OdDgECNestedInstances(const OdDgECNestedInstances& other);
+  OdDgECNestedInstances(OdDgECNestedInstances&& other) noexcept;
+  OdDgECNestedInstances& operator=(const OdDgECNestedInstances& other);
+  OdDgECNestedInstances& operator=(OdDgECNestedInstances&& other) noexcept;
+  ~OdDgECNestedInstances() { release(); }
+
+  void setOne(const OdDgECClassInstancePtr& instance);
+  bool setMany(const std::vector<OdDgECClassInstancePtr>& instances);
+  const OdDgECClassInstancePtr& one() const { return m_one; }
+  const std::vector<OdDgECClassInstancePtr>& many() const { return m_many; }
+  void release();
+
+private:
+  OdDgECClassInstancePtr m_one;
+  std::vector<OdDgECClassInstancePtr> m_many;
+};
 
 // A property value as EC instances hold it: a type code and the value of
 // that type. Arrays and strings are shared buffers, so handing a value on
@@ -48,6 +89,7 @@ public:
   const OdString& getName() const { return m_name; }
   void setName(const OdString& name) { m_name = name; }
   ValueType getType() const { return m_type; }
+  bool isNull() const { return m_type == kEmpty; }
 
   // Each setter makes the value of its type; the matching getter answers the
   // value only when the instance holds that type (an empty value otherwise).
@@ -71,9 +113,61 @@ public:
   void setStringArray(const OdArray<OdString>& v) { reset(kStringArray); m_strings = v; }
   void setPointArray(const OdArray<OdGePoint3d>& v) { reset(kPoint3dArray); m_points = v; }
   void setBinaryArray(const OdArray<OdBinaryData>& v) { reset(kBinaryArray); m_binaries = v; }
-  // Nested instances are carried as child nodes by their owners; the value
-  // itself only records the kind.
+  // The kind alone, without an instance (the binary-XML codec carries
+  // nested instances as child nodes of its own).
   void setClassInstanceKind(bool array) { reset(array ? kClassInstanceArray : kClassInstance); }
+  // A free instance (or null) is held itself, one that another owner holds
+  // is copied; the instance held before is let go.
+  void setClassInstance(const OdDgECClassInstancePtr& instance);
+  // Each entry as setClassInstance takes it (the same free instance twice
+  // is held once itself and once as a copy). A null entry refuses the whole
+  // array: false, and the value stays as it was.
+  bool setClassInstanceArray(const std::vector<OdDgECClassInstancePtr>& instances);
+  // The held instance itself (no copy); null for other kinds.
+  OdDgECClassInstancePtr getClassInstance() const
+  {
+    return m_type == kClassInstance ? m_nested.one() : OdDgECClassInstancePtr();
+  }
+  std::vector<OdDgECClassInstancePtr> getClassInstanceArray() const
+  {
+    return m_type == kClassInstanceArray ? m_nested.many() : std::vector<OdDgECClassInstancePtr>();
+  }
+
+  // Second views of the integer kinds: the same stored value, taken at the
+  // same width with the other signedness.
+  void setInt16(OdInt16 v) { setShort(v); }
+  OdInt16 getInt16() const { return getShort(); }
+  void setUInt16(OdUInt16 v) { setShort(static_cast<OdInt16>(v)); }
+  OdUInt16 getUInt16() const { return static_cast<OdUInt16>(getShort()); }
+  void setUnsignedByte(OdUInt8 v) { setByte(v); }
+  OdUInt8 getUnsignedByte() const { return getByte(); }
+  OdInt8 getSignedByte() const { return static_cast<OdInt8>(getByte()); }
+  void setUInt32(OdUInt32 v) { setInt32(static_cast<OdInt32>(v)); }
+  OdUInt32 getUInt32() const { return static_cast<OdUInt32>(getInt32()); }
+  void setUInt64(OdUInt64 v) { setInt64(static_cast<OdInt64>(v)); }
+  OdUInt64 getUInt64() const { return static_cast<OdUInt64>(getInt64()); }
+  // Fresh arrays converted element by element (never shared with the value).
+  void setUInt16Array(const OdArray<OdUInt16>& v);
+  OdArray<OdUInt16> getUInt16Array() const;
+  void setUInt32Array(const OdArray<OdUInt32>& v);
+  OdArray<OdUInt32> getUInt32Array() const;
+  void setUInt64Array(const OdArray<OdUInt64>& v);
+  OdArray<OdUInt64> getUInt64Array() const;
+  void setPoint3d(const OdGePoint3d& v) { setPoint(v); }
+  OdGePoint3d getPoint3d() const { return getPoint(); }
+  void setPoint3dArray(const OdArray<OdGePoint3d>& v) { setPointArray(v); }
+  OdArray<OdGePoint3d> getPoint3dArray() const { return getPointArray(); }
+  // Dates are stored as their tick counts (see odDgBinXmlTicksToTimeStamp),
+  // so values read from a file write back with every tick they had.
+  void setTimeStamp(const OdTimeStamp& v);
+  // The zero time stamp for other kinds.
+  OdTimeStamp getTimeStamp() const;
+
+  // Same kind and same value: numbers at their own width, doubles by
+  // floating-point equality, points within the default tolerance, binary
+  // values byte by byte, structs by their instances' equality (two missing
+  // instances are equal, one missing is not). Names count when asked.
+  bool isEqual(const OdDgECPropertyInstance& other, bool compareNames) const;
 
   bool getBool() const { return m_type == kBool && m_int != 0; }
   OdUInt8 getByte() const { return m_type == kByte ? static_cast<OdUInt8>(m_int) : 0; }
@@ -131,6 +225,7 @@ private:
   OdArray<OdString> m_strings;
   OdArray<OdGePoint3d> m_points;
   OdArray<OdBinaryData> m_binaries;
+  OdDgECNestedInstances m_nested;
 };
 
 // One value of one of twenty kinds; the presence flags say which member

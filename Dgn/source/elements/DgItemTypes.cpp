@@ -5,6 +5,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
 #include "record/DgXAttributes.h"
+#include "xml/DgECNames.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
 
@@ -34,6 +35,76 @@ void odDgInstallItemTypeXAttributeCodecIfNone(const OdDgItemTypeXAttributeCodec*
     g_codec = c;
 }
 
+namespace
+{
+template <class T>
+bool same(const T& a, const T& b)
+{
+  return a == b;
+}
+// Exact, where the point's own comparison allows a tolerance.
+bool same(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+template <class A>
+bool sameArray(const A& a, const A& b)
+{
+  if (a.size() != b.size())
+    return false;
+  for (unsigned i = 0; i < a.size(); ++i)
+    if (!same(a[i], b[i]))
+      return false;
+  return true;
+}
+
+bool sameBytes(const OdBinaryData& a, const OdBinaryData& b)
+{
+  return sameArray(a, b);
+}
+} // namespace
+
+bool odDgECValuesEqual(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b)
+{
+  typedef OdDgECPropertyInstance V;
+  if (a.getName() != b.getName() || a.getType() != b.getType())
+    return false;
+  switch (a.getType())
+  {
+  case V::kBool: return a.getBool() == b.getBool();
+  case V::kByte: return a.getByte() == b.getByte();
+  case V::kShort: return a.getShort() == b.getShort();
+  case V::kInt32: return a.getInt32() == b.getInt32();
+  case V::kInt64: return a.getInt64() == b.getInt64();
+  case V::kDouble: return a.getDouble() == b.getDouble();
+  case V::kString: return a.getString() == b.getString();
+  case V::kPoint3d: return same(a.getPoint(), b.getPoint());
+  case V::kDateTime: return a.getDateTime() == b.getDateTime();
+  case V::kBinary: return sameBytes(a.getBinary(), b.getBinary());
+  case V::kBoolArray: return sameArray(a.getBoolArray(), b.getBoolArray());
+  case V::kByteArray: return sameArray(a.getByteArray(), b.getByteArray());
+  case V::kShortArray: return sameArray(a.getShortArray(), b.getShortArray());
+  case V::kInt32Array: return sameArray(a.getInt32Array(), b.getInt32Array());
+  case V::kInt64Array: return sameArray(a.getInt64Array(), b.getInt64Array());
+  case V::kDoubleArray: return sameArray(a.getDoubleArray(), b.getDoubleArray());
+  case V::kStringArray: return sameArray(a.getStringArray(), b.getStringArray());
+  case V::kPoint3dArray: return sameArray(a.getPointArray(), b.getPointArray());
+  case V::kDateTimeArray: return sameArray(a.getDateTimeArray(), b.getDateTimeArray());
+  case V::kBinaryArray:
+  {
+    const OdArray<OdBinaryData> x = a.getBinaryArray(), y = b.getBinaryArray();
+    if (x.size() != y.size())
+      return false;
+    for (unsigned i = 0; i < x.size(); ++i)
+      if (!sameBytes(x[i], y[i]))
+        return false;
+    return true;
+  }
+  default: return true; // empty, and the kinds whose instances their owners carry
+  }
+}
+
 OdString OdDgECClassInstance::classKey() const
 {
   OdString key = m_schema;
@@ -57,6 +128,7 @@ bool OdDgECClassInstance::renameProperty(const OdString& oldName, const OdString
     if (p.getName() == oldName)
     {
       p.setName(newName);
+      m_indexStale = true;
       m_changed = true;
       return true;
     }
@@ -65,27 +137,175 @@ bool OdDgECClassInstance::renameProperty(const OdString& oldName, const OdString
 
 bool OdDgECClassInstance::removeProperty(const OdString& name)
 {
-  for (auto it = m_properties.begin(); it != m_properties.end(); ++it)
-    if (it->getName() == name)
-    {
-      m_properties.erase(it);
-      m_changed = true;
-      return true;
-    }
-  return false;
+  const auto& index = nameIndex();
+  const auto it = index.find(name);
+  return it != index.end() && removePropertyValueAt(it->second);
 }
 
-void OdDgECClassInstance::setProperty(const OdDgECPropertyInstance& value)
+const std::map<OdString, OdUInt32>& OdDgECClassInstance::nameIndex() const
 {
-  for (OdDgECPropertyInstance& p : m_properties)
-    if (p.getName() == value.getName())
-    {
-      p = value;
-      m_changed = true;
-      return;
-    }
-  m_properties.push_back(value);
+  if (m_indexStale)
+  {
+    // A later equal name wins, as a value set later replaces an earlier.
+    m_index.clear();
+    for (std::size_t i = 0; i < m_properties.size(); ++i)
+      m_index[m_properties[i].getName()] = static_cast<OdUInt32>(i);
+    m_indexStale = false;
+  }
+  return m_index;
+}
+
+OdString OdDgECClassInstance::getQualifiedClassName() const
+{
+  OdString name = m_class;
+  name += OdString("_");
+  name += m_schema;
+  return name;
+}
+
+void OdDgECClassInstance::refile(const std::function<void()>& change)
+{
+  // The registry files an instance under its class: one that changes
+  // class leaves its old place first.
+  OdDgDatabase* db = m_database;
+  if (db)
+    db->unregisterECInstance(this);
+  change();
+  if (db)
+    db->registerECInstance(this);
+}
+
+void OdDgECClassInstance::assignClassReference(const OdString& schemaName, const OdString& prefix,
+                                               const OdString& schemaVersion, const OdString& className)
+{
+  refile([&] {
+    m_schema = schemaName;
+    m_prefix = prefix;
+    m_version = schemaVersion;
+    m_class = className;
+  });
   m_changed = true;
+}
+
+void OdDgECClassInstance::setSchemaHandle(OdUInt64 handle)
+{
+  m_schemaHandle = handle;
+  m_changed = true;
+}
+
+void OdDgECClassInstance::setDatabase(OdDgDatabase* db)
+{
+  if (db == m_database)
+    return;
+  if (m_database)
+    m_database->unregisterECInstance(this);
+  m_database = db;
+}
+
+bool OdDgECClassInstance::setPropertyValue(const OdDgECPropertyInstance& value)
+{
+  const auto& index = nameIndex();
+  const auto it = index.find(value.getName());
+  if (it != index.end())
+  {
+    if (it->second >= m_properties.size())
+      throw OdError(eInvalidIndex);
+    m_properties[it->second] = value;
+  }
+  else
+  {
+    m_properties.push_back(value);
+    m_index[value.getName()] = static_cast<OdUInt32>(m_properties.size() - 1);
+  }
+  m_changed = true;
+  return true;
+}
+
+OdDgECPropertyInstance OdDgECClassInstance::getPropertyValueAt(OdUInt32 index) const
+{
+  return index < m_properties.size() ? m_properties[index] : OdDgECPropertyInstance();
+}
+
+OdDgECPropertyInstance OdDgECClassInstance::getPropertyValue(const OdString& name) const
+{
+  const auto& index = nameIndex();
+  const auto it = index.find(odDgEncodeECName(name));
+  if (it == index.end())
+    return OdDgECPropertyInstance();
+  if (it->second >= m_properties.size())
+    throw OdError(eInvalidIndex);
+  return m_properties[it->second];
+}
+
+bool OdDgECClassInstance::setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value)
+{
+  if (m_properties.empty() || index >= m_properties.size())
+    return false;
+  const auto& names = nameIndex();
+  const auto same = names.find(value.getName());
+  if (same != names.end() && same->second != index)
+    return false;
+  m_index.erase(m_properties[index].getName());
+  m_properties[index] = value;
+  m_index[value.getName()] = index;
+  m_changed = true;
+  return true;
+}
+
+bool OdDgECClassInstance::removePropertyValue(const OdString& name)
+{
+  const auto& index = nameIndex();
+  const auto it = index.find(odDgEncodeECName(name));
+  if (it == index.end())
+    return false;
+  if (it->second >= m_properties.size())
+    throw OdError(eInvalidIndex);
+  return removePropertyValueAt(it->second);
+}
+
+bool OdDgECClassInstance::removePropertyValueAt(OdUInt32 index)
+{
+  if (index >= m_properties.size())
+    return false;
+  m_properties.erase(m_properties.begin() + index);
+  m_indexStale = true;
+  m_changed = true;
+  return true;
+}
+
+bool OdDgECClassInstance::isEqualTo(const OdDgECClassInstance& other) const
+{
+  if (m_schemaHandle && other.m_schemaHandle && m_schemaHandle != other.m_schemaHandle)
+    return false;
+  if (m_class != other.m_class || m_schema != other.m_schema || m_version != other.m_version ||
+      m_prefix != other.m_prefix || m_properties.size() != other.m_properties.size())
+    return false;
+  for (const OdDgECPropertyInstance& v : m_properties)
+  {
+    const auto& names = other.nameIndex();
+    const auto it = names.find(v.getName());
+    if (it == names.end() || !odDgECValuesEqual(v, other.m_properties[it->second]))
+      return false;
+  }
+  return true;
+}
+
+void OdDgECClassInstance::copyFrom(const OdDgECClassInstance& other)
+{
+  if (&other == this)
+    return;
+  // Values first taken aside: `other` may share them with this one.
+  const std::vector<OdDgECPropertyInstance> values = other.m_properties;
+  const OdString schema = other.m_schema, prefix = other.m_prefix, version = other.m_version,
+                 className = other.m_class;
+  m_schemaHandle = other.m_schemaHandle;
+  m_xml = other.m_xml;
+  assignClassReference(schema, prefix, version, className);
+  m_properties.clear();
+  m_index.clear();
+  m_indexStale = false;
+  for (const OdDgECPropertyInstance& v : values)
+    setPropertyValue(v);
 }
 
 std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
@@ -95,6 +315,9 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
     c->m_prefix = m_prefix;
   c->m_properties = m_properties;
   c->m_library = m_library;
+  c->m_schemaHandle = m_schemaHandle;
+  c->m_xml = m_xml;
+  c->m_indexStale = true;
   c->m_changed = m_changed;
   return c;
 }

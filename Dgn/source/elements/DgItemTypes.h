@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,9 +13,15 @@
 #include "elements/DgECVariant.h"
 #include "OdRxObject.h"
 #include "OdString.h"
+#include "xml/DgProcessedXml.h"
 
 class OdDgDatabase;
 class OdDgElement;
+struct OdDgECClassShape;
+
+// Same name, same type and same content (doubles exactly, binary values
+// byte by byte).
+bool odDgECValuesEqual(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b);
 
 // Which class an instance is of, as the database's registry files it: the
 // schema's name and the class's name. A key without a schema names nothing.
@@ -66,10 +73,66 @@ public:
   bool renameProperty(const OdString& oldName, const OdString& newName);
   bool removeProperty(const OdString& name);
 
-  std::vector<OdDgECPropertyInstance>& properties() { return m_properties; }
+  // Direct access for code that edits the values in bulk; the name index
+  // is rebuilt on the next lookup.
+  std::vector<OdDgECPropertyInstance>& properties()
+  {
+    m_indexStale = true;
+    return m_properties;
+  }
   const std::vector<OdDgECPropertyInstance>& properties() const { return m_properties; }
   // Sets the value of the property of that name, appending it when new.
-  void setProperty(const OdDgECPropertyInstance& value);
+  void setProperty(const OdDgECPropertyInstance& value) { setPropertyValue(value); }
+
+  // "class_schema": a text only for showing. Two different pairs can give
+  // the same text ("A_B" of "C" and "A" of "B_C"), so nothing is keyed by it.
+  OdString getQualifiedClassName() const;
+  // Takes the four texts as given (already encoded), without looking the
+  // schema up; an instance filed in a database's registry is filed again
+  // under its new class.
+  void assignClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+                            const OdString& className);
+  // The handle of the schema element the instance's schema was found as;
+  // 0 while none was.
+  OdUInt64 getSchemaHandle() const { return m_schemaHandle; }
+  void setSchemaHandle(OdUInt64 handle);
+
+  // The values in insertion order, found by name through an ordered index.
+  OdUInt32 getPropertyCount() const { return static_cast<OdUInt32>(m_properties.size()); }
+  // Replaces the value of the same name in place, or appends it; marks the
+  // instance changed. Always true for a generic instance.
+  virtual bool setPropertyValue(const OdDgECPropertyInstance& value);
+  bool addPropertyValue(const OdDgECPropertyInstance& value) { return setPropertyValue(value); }
+  // The empty value for an index not below the count.
+  OdDgECPropertyInstance getPropertyValueAt(OdUInt32 index) const;
+  // The name is encoded first (odDgEncodeECName), so "My Prop" and
+  // "My__x0020__Prop" find the same value; the empty value when none.
+  OdDgECPropertyInstance getPropertyValue(const OdString& name) const;
+  // False when there are no values, when the index is not below the
+  // count, or when another position holds a value of the new name.
+  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
+  // False, and nothing marked, when no value has the (encoded) name.
+  bool removePropertyValue(const OdString& name);
+  bool removePropertyValueAt(OdUInt32 index);
+
+  // Same schema element when both know theirs, same class name, schema
+  // name, version and prefix (exact), and the same values by name in any
+  // order.
+  bool isEqualTo(const OdDgECClassInstance& other) const;
+  // Takes the other's class reference, schema handle and values (through
+  // setPropertyValue, so a standard class keeps only what it accepts); the
+  // database, the owner and the switch stay.
+  void copyFrom(const OdDgECClassInstance& other);
+
+  bool getModifiedFlag() const { return m_changed; }
+  void setModified(bool modified) { m_changed = modified; }
+  // The values hold no nested instances of their own (struct values are
+  // carried by their owners), so an instance is modified when its flag is.
+  bool isModified() const { return m_changed; }
+  // On while no owner holds the instance: an owner takes a free instance
+  // as it is and copies one that another owner holds.
+  bool getInstanceSwitch() const { return !m_held; }
+  void setInstanceSwitch(bool free) { m_held = !free; }
 
   // The handle of the item type library the instance came from.
   OdUInt64 libraryHandle() const { return m_library; }
@@ -86,8 +149,36 @@ public:
   // the same run-time class for the standard classes, and registered).
   virtual std::shared_ptr<OdDgECClassInstance> copy() const;
 
+  // Takes the four texts as assignClassReference does; with a database
+  // bound, the schema is then looked up there (odDgFindECSchemaElement)
+  // and a schema element found gives the schema handle.
+  void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+                         const OdString& className);
+
+  // The XML form of the values as read (property items), kept unparsed
+  // until the values are needed. Storing it clears the loaded mark and
+  // answers false: no value has been taken yet.
+  bool setXmlData(const OdDgProcessedXmlItemList& items);
+  OdDgProcessedXmlItemList getXmlData() const { return m_xml; }
+  bool isXmlLoaded() const { return m_xmlLoaded; }
+  // Once: reads the stored items into values with the class definition the
+  // bound database gives (odDgSetECClassShapeLookup), or without one
+  // (texts become strings, lists arrays by their entries' names).
+  void loadProperties();
+  // Reads every stored item in order; an item that gives no value is
+  // skipped. Answers the number of items looked at.
+  OdUInt32 parseXmlData(const OdDgECClassShape* definition);
+  // Appends the instance as one complex item named after the class, with
+  // "xmlns" (schema "." version) and one item per value.
+  void writeXml(OdDgProcessedXmlItemList& parent) const;
+
   // The database whose registry files the instance (null: none does).
   OdDgDatabase* database() const { return m_database; }
+  // Binds the instance to a database for class and schema lookups. An
+  // instance lives in one database's registry at most: binding another
+  // database (or none) takes it out of the former's first. Binding does
+  // not file it in the new one's registry (the factory does).
+  void setDatabase(OdDgDatabase* db);
   // The element whose item-type cache holds the instance; null while no
   // cache holds it.
   OdDgElement* hostingElement() const { return m_host; }
@@ -109,6 +200,8 @@ private:
   friend class OdDgItemTypeCache;
   friend class OdDgDatabase;
   friend class OdDgECClassRegistry;
+  const std::map<OdString, OdUInt32>& nameIndex() const;
+  void refile(const std::function<void()>& change);
   friend std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString&, const OdString&,
                                                                         const OdString&, OdDgDatabase*);
   OdDgDatabase* m_database = nullptr;
@@ -119,6 +212,12 @@ private:
   OdString m_class;
   std::vector<OdDgECPropertyInstance> m_properties;
   OdUInt64 m_library = 0;
+  OdUInt64 m_schemaHandle = 0;
+  OdDgProcessedXmlItemList m_xml;
+  bool m_xmlLoaded = false;
+  // Property name to position; rebuilt when stale.
+  mutable std::map<OdString, OdUInt32> m_index;
+  mutable bool m_indexStale = true;
   bool m_held = false;
   bool m_detached = false;
   bool m_changed = true;
