@@ -59,8 +59,7 @@ Value ofInts(std::initializer_list<OdInt32> xs)
 std::string convert(const Value& in, int type, bool array)
 {
   Value out;
-  OdDgECClassInstanceArray nested;
-  if (!odDgConvertECValue(in, OdDgECClassInstanceArray(), def(type, array), out, nested))
+  if (!odDgConvertECValue(in, def(type, array), out))
   {
     EXPECT_EQ(out.getType(), Value::kEmpty);
     EXPECT_EQ(narrow(out.getName()), "P");

@@ -159,18 +159,24 @@ TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
 
   // Through the generic operation too every entry's class is checked, not
   // only the first.
-  Value arr(OdString("ValueMap"));
-  arr.setClassInstanceKind(true);
-  OdDgECClassInstanceArray mixed{valueMap("x", 1), make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category")};
-  EXPECT_FALSE(values->setPropertyValue(arr, mixed));
-  OdDgECClassInstanceArray withNull{valueMap("x", 1), OdDgECClassInstancePtr()};
-  EXPECT_FALSE(values->setPropertyValue(arr, withNull));
+  Value mixed(OdString("ValueMap"));
+  ASSERT_TRUE(mixed.setClassInstanceArray(
+    {valueMap("x", 1), make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category")}));
+  EXPECT_FALSE(values->setPropertyValue(mixed));
+  // Through the instance's generic entry too.
+  EXPECT_FALSE(static_cast<OdDgECClassInstance&>(*values).setPropertyValue(mixed));
+  Value single(OdString("ValueMap"));
+  single.setClassInstance(valueMap("x", 1));
   EXPECT_EQ(values->getValueMapCount(), 2u);
 
   values->removeValueMap(0);
   values->removeValueMap(0);
   EXPECT_EQ(values->getValueMapCount(), 0u);
   ASSERT_NE(values->findPropertyValue(OdString("ValueMap")), nullptr);
+  // A single entry given for the list becomes a list of one.
+  EXPECT_TRUE(values->setPropertyValue(single));
+  ASSERT_EQ(values->getValueMapCount(), 1u);
+  EXPECT_EQ(narrow(values->getValueMap(0)->getDisplayString()), "x");
 
   // A single struct: the class is checked the same way.
   auto hint = make<OdDgECDbRelationshipConstraintHintClassInstance>("Acme_Standard_CustomAttributes",
@@ -232,10 +238,10 @@ TEST(ECStandardInstances, AStandardInstanceKeepsItsClass)
 {
   auto comment = make<OdDgCommentClassInstance>("Acme_Common_Classes", "Comment", "1.1");
   comment->setChanged(false);
-  comment->setClassReference(OdString("RgbColor"), OdString("Acme_Common_Classes"), OdString("1.2"), OdString("x"));
+  comment->setClassReference(OdString("Acme_Common_Classes"), OdString("x"), OdString("1.2"), OdString("RgbColor"));
   EXPECT_EQ(narrow(comment->getClassName()), "Comment");
   EXPECT_EQ(narrow(comment->getSchemaVersion()), "1.1");
-  comment->setClassReference(OdString("Comment"), OdString("Acme_Common_Classes"), OdString("1.2"), OdString("c"));
+  comment->setClassReference(OdString("Acme_Common_Classes"), OdString("c"), OdString("1.2"), OdString("Comment"));
   EXPECT_EQ(narrow(comment->getSchemaVersion()), "1.2");
   EXPECT_EQ(narrow(comment->getSchemaPrefix()), "c");
   EXPECT_FALSE(comment->isChanged());
@@ -260,8 +266,8 @@ TEST(ECStandardInstances, CopiesAndComparisonsCarryValuesAndDefinitions)
   copy->setValueMap(0, valueMap("Red", 1));
   EXPECT_TRUE(copy->isEqualTo(*values));
   // The version alone makes a difference.
-  copy->setClassReference(OdString("StandardValues"), OdString("EditorCustomAttributes"), OdString("01.03"),
-                          OdString("beca"));
+  copy->setClassReference(OdString("EditorCustomAttributes"), OdString("beca"), OdString("01.03"),
+                          OdString("StandardValues"));
   EXPECT_FALSE(copy->isEqualTo(*values));
 
   // A standard instance copied from a generic one keeps its definitions,

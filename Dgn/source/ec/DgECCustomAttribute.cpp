@@ -89,6 +89,14 @@ void each(const A& array, F f)
     f(array[i]);
 }
 
+// The instances of a struct value, single or array.
+OdDgECClassInstanceArray instancesOf(const OdDgECPropertyInstance& v)
+{
+  if (v.getType() == OdDgECPropertyInstance::kClassInstance)
+    return OdDgECClassInstanceArray{v.getClassInstance()};
+  return v.getClassInstanceArray();
+}
+
 Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceArray& nested)
 {
   typedef OdDgECPropertyInstance P;
@@ -323,7 +331,7 @@ bool toBinary(const Elements& in, bool array, OdDgECPropertyInstance& out)
 }
 
 bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const OdDgECPropertyDefinition& def,
-              OdDgECPropertyInstance& out, OdDgECClassInstanceArray& outNested)
+              OdDgECPropertyInstance& out)
 {
   if (in.kind != Elements::kInstance)
     return false;
@@ -332,19 +340,22 @@ bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const 
     // No instance: a struct needs one, an array may be empty.
     if (!def.isArray)
       return false;
-    out.setClassInstanceKind(true);
-    return true;
+    return out.setClassInstanceArray(OdDgECClassInstanceArray());
   }
   // Every entry is checked: a null one or one of another class refuses
   // the whole value, so no getter meets an entry it cannot cast.
   for (const OdDgECClassInstancePtr& entry : nested)
     if (!entry || !odDgECIsOfStructClass(*entry, def))
       return false;
-  const std::size_t taken = def.isArray ? nested.size() : 1;
-  for (std::size_t i = 0; i < taken; ++i)
-    outNested.push_back(nested[i]->copy());
-  out.setClassInstanceKind(def.isArray);
-  return true;
+  if (!def.isArray)
+  {
+    out.setClassInstance(nested.front()->copy());
+    return true;
+  }
+  OdDgECClassInstanceArray copies;
+  for (const OdDgECClassInstancePtr& entry : nested)
+    copies.push_back(entry->copy());
+  return out.setClassInstanceArray(copies);
 }
 } // namespace
 
@@ -457,23 +468,22 @@ bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECProp
   return odDgECSchemaNameMatches(instance.getSchemaName(), listed);
 }
 
-bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
-                        const OdDgECPropertyDefinition& def, OdDgECPropertyInstance& result,
-                        OdDgECClassInstanceArray& resultNested)
+bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& def,
+                        OdDgECPropertyInstance& result)
 {
   result = OdDgECPropertyInstance(value.getName());
-  resultNested.clear();
   if (def.type == OdDgECPropertyDefinition::kStruct && def.structClass.isEmpty())
     return false;
   const OdDgECPropertyInstance::ValueType t = value.getType();
   if (t == OdDgECPropertyInstance::kEmpty || t > OdDgECPropertyInstance::kClassInstanceArray)
     return true;
+  const OdDgECClassInstanceArray nested = instancesOf(value);
   const Elements in = elementsOf(value, nested);
   const bool srcArray = isArrayType(t);
   bool ok = false;
   switch (def.type)
   {
-  case OdDgECPropertyDefinition::kStruct: ok = toStruct(in, nested, def, result, resultNested); break;
+  case OdDgECPropertyDefinition::kStruct: ok = toStruct(in, nested, def, result); break;
   case OdDgECPropertyDefinition::kString: ok = toString(in, srcArray, def.isArray, result); break;
   case OdDgECPropertyDefinition::kDouble: ok = toDouble(in, srcArray, def.isArray, result); break;
   case OdDgECPropertyDefinition::kInt: ok = toInteger(in, srcArray, def.isArray, false, result); break;
@@ -485,10 +495,7 @@ bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECClassIn
   default: break;
   }
   if (!ok)
-  {
     result = OdDgECPropertyInstance(value.getName());
-    resultNested.clear();
-  }
   return ok;
 }
 
@@ -524,63 +531,22 @@ const OdDgECPropertyDefinition* OdDgECDefaultClassInstanceImpl::findPropertyDefi
   return it == m_definitions.end() ? nullptr : &it->second;
 }
 
-bool OdDgECDefaultClassInstanceImpl::setPropertyValue(const OdDgECPropertyInstance& value,
-                                                      const OdDgECClassInstanceArray& nested)
+bool OdDgECDefaultClassInstanceImpl::setPropertyValue(const OdDgECPropertyInstance& value)
 {
   OdDgECPropertyInstance converted;
-  OdDgECClassInstanceArray copies;
-  if (!accept(value, nested, converted, copies))
-    return false;
-  setProperty(converted);
-  keepNested(value.getName(), OdString(), copies);
-  return true;
+  return accept(value, converted) && OdDgECClassInstance::setPropertyValue(converted);
 }
 
-bool OdDgECDefaultClassInstanceImpl::accept(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
-                                            OdDgECPropertyInstance& converted, OdDgECClassInstanceArray& copies) const
+bool OdDgECDefaultClassInstanceImpl::accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const
 {
   const OdDgECPropertyDefinition* def = findPropertyDefinition(value.getName());
-  return def && odDgConvertECValue(value, nested, *def, converted, copies);
+  return def && odDgConvertECValue(value, *def, converted);
 }
 
-void OdDgECDefaultClassInstanceImpl::keepNested(const OdString& name, const OdString& replaced,
-                                                OdDgECClassInstanceArray& copies)
+bool OdDgECDefaultClassInstanceImpl::setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value)
 {
-  if (!replaced.isEmpty())
-    m_nested.erase(replaced);
-  if (copies.empty())
-    m_nested.erase(name);
-  else
-    m_nested[name].swap(copies);
-  setChanged(true);
-}
-
-bool OdDgECDefaultClassInstanceImpl::setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value,
-                                                        const OdDgECClassInstanceArray& nested)
-{
-  std::vector<OdDgECPropertyInstance>& values = properties();
-  if (index >= values.size())
-    return false;
-  for (std::size_t i = 0; i < values.size(); ++i)
-    if (i != index && values[i].getName() == value.getName())
-      return false;
   OdDgECPropertyInstance converted;
-  OdDgECClassInstanceArray copies;
-  if (!accept(value, nested, converted, copies))
-    return false;
-  const OdString old = values[index].getName();
-  values[index] = converted;
-  keepNested(value.getName(), old, copies);
-  return true;
-}
-
-bool OdDgECDefaultClassInstanceImpl::removePropertyValue(const OdString& name)
-{
-  m_nested.erase(name);
-  if (!removeProperty(name))
-    return false;
-  setChanged(true);
-  return true;
+  return accept(value, converted) && OdDgECClassInstance::setPropertyValueAt(index, converted);
 }
 
 const OdDgECPropertyInstance* OdDgECDefaultClassInstanceImpl::findPropertyValue(const OdString& name) const
@@ -591,104 +557,27 @@ const OdDgECPropertyInstance* OdDgECDefaultClassInstanceImpl::findPropertyValue(
   return nullptr;
 }
 
-const OdDgECClassInstanceArray& OdDgECDefaultClassInstanceImpl::nestedValues(const OdString& name) const
-{
-  static const OdDgECClassInstanceArray kNone;
-  auto it = m_nested.find(name);
-  return it == m_nested.end() ? kNone : it->second;
-}
-
-void OdDgECDefaultClassInstanceImpl::setClassReference(const OdString& className, const OdString& schemaName,
-                                                       const OdString& version, const OdString& prefix)
+void OdDgECDefaultClassInstanceImpl::setClassReference(const OdString& schemaName, const OdString& prefix,
+                                                       const OdString& schemaVersion, const OdString& className)
 {
   if (getClassName().isEmpty())
   {
-    bindClass(schemaName, version, prefix, className);
+    OdDgECClassInstance::setClassReference(schemaName, prefix, schemaVersion, className);
     setChanged(true);
     return;
   }
   if (className != getClassName() || schemaName != getSchemaName())
     return;
-  bindClass(getSchemaName(), version, prefix, getClassName());
+  bindClass(getSchemaName(), schemaVersion, prefix, getClassName());
 }
-
-namespace
-{
-bool sameValue(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b)
-{
-  typedef OdDgECPropertyInstance P;
-  if (a.getName() != b.getName() || a.getType() != b.getType())
-    return false;
-  OdDgECClassInstanceArray none;
-  const Elements x = elementsOf(a, none), y = elementsOf(b, none);
-  if (x.ints != y.ints || x.strings != y.strings || x.points.size() != y.points.size() ||
-      x.binaries.size() != y.binaries.size() || x.doubles.size() != y.doubles.size())
-    return false;
-  for (std::size_t i = 0; i < x.doubles.size(); ++i)
-    // Bit for bit, so that a NaN equals itself.
-    if (std::memcmp(&x.doubles[i], &y.doubles[i], sizeof(double)) != 0)
-      return false;
-  for (std::size_t i = 0; i < x.points.size(); ++i)
-    if (!(x.points[i] == y.points[i]))
-      return false;
-  for (std::size_t i = 0; i < x.binaries.size(); ++i)
-  {
-    const OdBinaryData& p = x.binaries[i];
-    const OdBinaryData& q = y.binaries[i];
-    if (p.size() != q.size() || (p.size() && std::memcmp(p.getPtr(), q.getPtr(), p.size()) != 0))
-      return false;
-  }
-  (void)sizeof(P);
-  return true;
-}
-
-bool sameInstance(const OdDgECClassInstance* a, const OdDgECClassInstance* b)
-{
-  if (!a || !b)
-    return a == b;
-  const auto* da = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(a);
-  if (da)
-    return da->isEqualTo(*b);
-  const auto* db = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(b);
-  if (db)
-    return db->isEqualTo(*a);
-  if (a->getClassName() != b->getClassName() || a->getSchemaName() != b->getSchemaName() ||
-      a->properties().size() != b->properties().size())
-    return false;
-  for (std::size_t i = 0; i < a->properties().size(); ++i)
-    if (!sameValue(a->properties()[i], b->properties()[i]))
-      return false;
-  return true;
-}
-} // namespace
 
 bool OdDgECDefaultClassInstanceImpl::isEqualTo(const OdDgECClassInstance& other) const
 {
-  if (&other == this)
-    return true;
-  if (getClassName() != other.getClassName() || getSchemaName() != other.getSchemaName() ||
-      getSchemaVersion() != other.getSchemaVersion() || getSchemaPrefix() != other.getSchemaPrefix())
+  if (!OdDgECClassInstance::isEqualTo(other))
     return false;
-  if (properties().size() != other.properties().size())
-    return false;
-  const auto* store = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
   for (const OdDgECPropertyInstance& mine : properties())
-  {
-    const OdDgECPropertyInstance* theirs = nullptr;
-    for (const OdDgECPropertyInstance& v : other.properties())
-      if (v.getName() == mine.getName())
-        theirs = &v;
-    if (!theirs || !sameValue(mine, *theirs))
+    if (!mine.isEqual(other.getPropertyValue(mine.getName()), true))
       return false;
-    const OdDgECClassInstanceArray& a = nestedValues(mine.getName());
-    static const OdDgECClassInstanceArray kNone;
-    const OdDgECClassInstanceArray& b = store ? store->nestedValues(mine.getName()) : kNone;
-    if (a.size() != b.size())
-      return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (!sameInstance(a[i].get(), b[i].get()))
-        return false;
-  }
   return true;
 }
 
@@ -699,14 +588,6 @@ std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() cons
   if (!store)
     return made;
   store->m_definitions = m_definitions;
-  store->m_nested.clear();
-  for (const auto& entry : m_nested)
-  {
-    OdDgECClassInstanceArray copies;
-    for (const OdDgECClassInstancePtr& inner : entry.second)
-      copies.push_back(inner ? inner->copy() : OdDgECClassInstancePtr());
-    store->m_nested[entry.first] = copies;
-  }
   store->m_xml = m_xml;
   store->m_xmlLoaded = m_xmlLoaded;
   store->setChanged(isChanged());
@@ -720,14 +601,10 @@ void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
   const auto* source = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
   if (source && source->getPropertyDefinitionCount() != 0)
     m_definitions = source->m_definitions;
-  bindClass(other.getSchemaName(), other.getSchemaVersion(), other.getSchemaPrefix(), other.getClassName());
-  properties().clear();
-  m_nested.clear();
+  // The values pass this instance's check on the way in.
+  OdDgECClassInstance::copyFrom(other);
   m_xml = source ? source->m_xml : OdDgProcessedXmlItemList();
   m_xmlLoaded = source && source->m_xmlLoaded;
-  static const OdDgECClassInstanceArray kNone;
-  for (const OdDgECPropertyInstance& v : other.properties())
-    setPropertyValue(v, source ? source->nestedValues(v.getName()) : kNone);
   setChanged(true);
 }
 
@@ -797,8 +674,11 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
           return false;
         nested.push_back(entry);
       }
-    value.setClassInstanceKind(def->isArray);
-    return setPropertyValue(value, nested);
+    if (def->isArray)
+      value.setClassInstanceArray(nested);
+    else
+      value.setClassInstance(nested.front());
+    return setPropertyValue(value);
   }
   if (def->isArray)
     value.setStringArray(entryTexts(content));
@@ -811,7 +691,7 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
     else
       value.setString(text);
   }
-  return setPropertyValue(value, nested);
+  return setPropertyValue(value);
 }
 
 OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPropertyDefinition& definition,

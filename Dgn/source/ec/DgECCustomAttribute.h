@@ -56,24 +56,22 @@ OdGePoint3d odDgECParsePoint(const OdString& text);
 // The text of a double that reads back as the same double.
 OdString odDgECFormatDouble(double value);
 
-// Converts `value` (with the nested instances of a struct value) into the
-// type and array form of `definition`, filling `result` (named as the
-// value) and `resultNested` (copies of the accepted instances). False when
-// the value cannot take that form; the results then hold only the name.
-// An empty value is taken as it is, except by a struct definition without
-// a class. Struct values are accepted only when every entry is an instance
-// of the definition's class; a null entry refuses the value.
-bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
-                        const OdDgECPropertyDefinition& definition, OdDgECPropertyInstance& result,
-                        OdDgECClassInstanceArray& resultNested);
+// Converts `value` into the type and array form of `definition`, filling
+// `result` (named as the value). False when the value cannot take that
+// form; the result then holds only the name. An empty value is taken as it
+// is, except by a struct definition without a class. Struct values are
+// accepted only when every entry is an instance of the definition's class
+// (a null entry refuses the value); the result holds copies of them.
+bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& definition,
+                        OdDgECPropertyInstance& result);
 
 // Whether `instance`'s class is the definition's struct class.
 bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition);
 
 // An EC class instance that holds the definitions of its class (in name
 // order, code point by code point) and whose guarded value operations take
-// only values of defined names, in the defined type. Struct values keep
-// their instances beside the value, as copies owned by this instance.
+// only values of defined names, in the defined type. Struct values hold
+// copies of the instances given, owned by the value.
 class OdDgECDefaultClassInstanceImpl : public OdDgECClassInstance
 {
 public:
@@ -88,24 +86,16 @@ public:
   bool hasPropertyDefinition(const OdString& name) const { return findPropertyDefinition(name) != nullptr; }
 
   // Values. Each setter refuses (false, nothing changed) a name without a
-  // definition and a value that does not convert to its definition.
-  // Sets the value of that name, appending it when new.
-  bool setPropertyValue(const OdDgECPropertyInstance& value,
-                        const OdDgECClassInstanceArray& nested = OdDgECClassInstanceArray());
-  bool addPropertyValue(const OdDgECPropertyInstance& value,
-                        const OdDgECClassInstanceArray& nested = OdDgECClassInstanceArray())
-  {
-    return setPropertyValue(value, nested);
-  }
+  // definition and a value that does not convert to its definition, and
+  // stores the converted value. Generic callers (copies, readers) reach
+  // the check through the instance's own setPropertyValue.
+  bool setPropertyValue(const OdDgECPropertyInstance& value) override;
+  bool addPropertyValue(const OdDgECPropertyInstance& value) { return setPropertyValue(value); }
   // Replaces the value at `index`; false past the end and when another
   // position holds a value of that name.
-  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value,
-                          const OdDgECClassInstanceArray& nested = OdDgECClassInstanceArray());
-  bool removePropertyValue(const OdString& name);
+  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
   // Null when no value has that name.
   const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
-  // The instances of a struct value, as held (empty for other values).
-  const OdDgECClassInstanceArray& nestedValues(const OdString& name) const;
 
   // Keeps a copy of the instance's XML content (the items of its element)
   // and reads it at once, item by item in order, into values through the
@@ -120,16 +110,16 @@ public:
 
   // The first reference binds the class; later ones of the same class and
   // schema take only version and prefix, others change nothing.
-  void setClassReference(const OdString& className, const OdString& schemaName, const OdString& version,
-                         const OdString& prefix);
+  void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+                         const OdString& className);
 
   // True for the typed classes built on the store.
   virtual bool isStandardClass() const { return false; }
-  // Same class reference (class, schema, version, prefix) and the same
-  // values, nested instances compared through this test as well.
+  // The class reference and the values compared as the generic test does,
+  // struct values by their instances' values as well.
   bool isEqualTo(const OdDgECClassInstance& other) const;
 
-  // Copies carry the definitions and copies of the nested instances.
+  // Copies carry the definitions and the XML content.
   std::shared_ptr<OdDgECClassInstance> copy() const override;
   // Takes the other's class reference and values. The definitions of a
   // source that has them are taken too; a source without any (a generic
@@ -143,11 +133,7 @@ protected:
 private:
   // The value converted for its definition; false without one or when it
   // does not convert.
-  bool accept(const OdDgECPropertyInstance& value, const OdDgECClassInstanceArray& nested,
-              OdDgECPropertyInstance& converted, OdDgECClassInstanceArray& copies) const;
-  // Keeps the struct instances of the value of `name` (none: drops them),
-  // dropping those of the `replaced` value first, and marks the change.
-  void keepNested(const OdString& name, const OdString& replaced, OdDgECClassInstanceArray& copies);
+  bool accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
   bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
   bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
   OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
@@ -157,7 +143,6 @@ private:
     bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
   };
   std::map<OdString, OdDgECPropertyDefinition, NameLess> m_definitions;
-  std::map<OdString, OdDgECClassInstanceArray, NameLess> m_nested;
   OdDgProcessedXmlItemList m_xml;
   bool m_xmlLoaded = false;
 };

@@ -133,7 +133,7 @@ const std::vector<std::vector<OdDgECPropertyDefinition>>& allDefinitions()
 void bindStandard(int cls, OdDgECDefaultClassInstanceImpl& self)
 {
   const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
-  self.setClassReference(OdString(kClassNames[cls]), schemaNameOf(cls), OdString(s.version), OdString(s.prefix));
+  self.setClassReference(schemaNameOf(cls), OdString(s.prefix), OdString(s.version), OdString(kClassNames[cls]));
   for (const OdDgECPropertyDefinition& d : allDefinitions()[static_cast<std::size_t>(cls)])
     self.addPropertyDefinition(d);
 }
@@ -147,9 +147,9 @@ const Value* typed(const OdDgECDefaultClassInstanceImpl& self, const char* name,
   return v && v->getType() == type ? v : nullptr;
 }
 
-void put(OdDgECDefaultClassInstanceImpl& self, const Value& v, const OdDgECClassInstanceArray& nested = {})
+void put(OdDgECDefaultClassInstanceImpl& self, const Value& v)
 {
-  self.addPropertyValue(v, nested);
+  self.addPropertyValue(v);
 }
 
 template <class T>
@@ -232,14 +232,13 @@ void arrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt3
   arrayStore(self, name, rest);
 }
 
-// Struct values: the instances the store holds beside the value, as held,
-// so that walking an array copies each entry once and nothing else.
-const OdDgECClassInstanceArray& entries(const OdDgECDefaultClassInstanceImpl& self, const char* name, bool array)
+// Struct values: the instances the stored value holds.
+OdDgECClassInstanceArray entries(const OdDgECDefaultClassInstanceImpl& self, const char* name, bool array)
 {
-  static const OdDgECClassInstanceArray kNone;
-  if (!typed(self, name, array ? Value::kClassInstanceArray : Value::kClassInstance))
-    return kNone;
-  return self.nestedValues(OdString(name));
+  const Value* v = typed(self, name, array ? Value::kClassInstanceArray : Value::kClassInstance);
+  if (!v)
+    return OdDgECClassInstanceArray();
+  return array ? v->getClassInstanceArray() : OdDgECClassInstanceArray{v->getClassInstance()};
 }
 
 // A copy of the entry, as the struct class's type; null when there is
@@ -252,11 +251,15 @@ std::shared_ptr<S> entryCopy(const OdDgECClassInstanceArray& held, OdUInt32 inde
   return std::dynamic_pointer_cast<S>(held[index]->copy());
 }
 
+// The entries stay with their owners: the store takes copies.
 void structStore(OdDgECDefaultClassInstanceImpl& self, const char* name, bool array, const OdDgECClassInstanceArray& e)
 {
   Value v{OdString(name)};
-  v.setClassInstanceKind(array);
-  put(self, v, e);
+  if (!array)
+    v.setClassInstance(e.front());
+  else if (!v.setClassInstanceArray(e))
+    return;
+  put(self, v);
 }
 
 void structSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstancePtr& value)
