@@ -44,6 +44,9 @@ const IndexCase kIndexes[] = {
   {"Category", "editorcustomattributes", -1},
   {"Comment", "Two_Words_Common_Classes", -1},
   {"Comment", "_Common_Classes", -1},
+  // The name without a prefix word, as a class made without a file binds it.
+  {"Comment", "Common_Classes", 31},
+  {"Comment", "Classes", -1},
   {"", "", -1},
 };
 } // namespace
@@ -149,4 +152,48 @@ TEST(ECStandardClassRegistry, TheClassTableHoldsItsPropertyDefinitions)
     EXPECT_EQ(d.isArray, c.array) << c.name;
     EXPECT_EQ(narrow(d.structClass), c.structClass) << c.name;
   }
+}
+
+TEST(ECStandardClassRegistry, KeyBuildersGiveTheReferenceEachClassIsBuiltWith)
+{
+  OdDgModuleScope module;
+  struct BuilderCase
+  {
+    OdDgECClassReference (*make)();
+    const char* className;
+    const char* schemaName;
+    const char* version;
+    const char* prefix;
+    int index;
+  };
+  const BuilderCase cases[] = {
+    {&odDgMakeAlwaysExpandClassReference, "AlwaysExpand", "EditorCustomAttributes", "1.3", "beca", 0},
+    {&odDgMakeCommentClassReference, "Comment", "Common_Classes", "1.1", "bcc", 31},
+    {&odDgMakeDateTimeInfoClassReference, "DateTimeInfo", "Standard_CustomAttributes", "1.13", "bsca", 93},
+    {&odDgMakeUnit_AttributesClassReference, "Unit_Attributes", "Unit_Attributes", "1.0", "units_attribs", 132},
+    {&odDgMakeIsDwgAttributeDefinitionsSchemaClassReference, "IsDwgAttributeDefinitionsSchema", "DgnCustomAttributes",
+     "01.00", "dgnca", 156},
+  };
+  for (const BuilderCase& c : cases)
+  {
+    const OdDgECClassReference ref = c.make();
+    EXPECT_EQ(narrow(ref.getClassName()), c.className);
+    EXPECT_EQ(narrow(ref.schemaName()), c.schemaName);
+    EXPECT_EQ(narrow(ref.version()), c.version);
+    EXPECT_EQ(narrow(ref.prefix()), c.prefix);
+    // Each class's own reference is the one its instances carry.
+    std::shared_ptr<OdDgECClassInstance> made =
+      odDgCreateECClassInstance(ref.schemaName(), ref.version(), ref.getClassName());
+    EXPECT_EQ(narrow(made->getSchemaPrefix()), c.prefix);
+    EXPECT_EQ(narrow(made->getSchemaVersion()), c.version);
+    EXPECT_TRUE(dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get())) << c.className;
+    EXPECT_EQ(made->copy()->isA(), made->isA()) << c.className;
+    // The registry finds a class by the pair alone: another version or
+    // prefix finds the same index.
+    const OdDgECClassReference other(ref.getClassName(), ref.schemaName(), OdString("09.99"), OdString("zz"));
+    EXPECT_EQ(odDgFindStandardECClass(other), c.index) << c.className;
+  }
+  EXPECT_EQ(odDgFindStandardECClass(OdDgECClassReference(OdString("category"), OdString("EditorCustomAttributes"),
+                                                          OdString("1.3"), OdString("beca"))),
+            -1);
 }

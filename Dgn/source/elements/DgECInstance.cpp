@@ -462,6 +462,8 @@ int odDgFindStandardECClassIndex(const OdString& className, const OdString& sche
   const auto& map = registry();
   auto it = map.find(odDgStandardECClassKey(className, schemaName));
   if (it == map.end())
+    it = map.find(odDgStandardECClassKey(className, OdString("*_") + schemaName));
+  if (it == map.end())
   {
     const OdString listed = listedFormOf(schemaName);
     if (listed.isEmpty() || !odDgECSchemaNameMatches(schemaName, std::string(OdAnsiString(listed).c_str()).c_str()))
@@ -472,6 +474,26 @@ int odDgFindStandardECClassIndex(const OdString& className, const OdString& sche
   }
   return it->second;
 }
+
+void odDgRegisterStandardECClass(const OdDgECClassReference& reference)
+{
+  odDgRegisterStandardECClass(reference.getClassName(), reference.schemaName());
+}
+
+int odDgFindStandardECClass(const OdDgECClassReference& reference)
+{
+  return odDgFindStandardECClassIndex(reference.getClassName(), reference.schemaName());
+}
+
+#define DG_EC_CA_CLASS(Name, SchemaId)                                                              \
+  OdDgECClassReference odDgMake##Name##ClassReference()                                            \
+  {                                                                                                \
+    const OdDgECStandardSchema& s = kSchemas[SchemaId];                                            \
+    return OdDgECClassReference(OdString(#Name), schemaNameOf(kStd_##Name), OdString(s.version),   \
+                                OdString(s.prefix));                                               \
+  }
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
 
 const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int index)
 {
@@ -495,7 +517,11 @@ bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
 {
   if (listed[0] != '*')
     return schemaName == OdString(listed);
-  // "*_Rest": one word without an underscore, then "_Rest".
+  // "*_Rest": one word without an underscore, then "_Rest"; or "Rest"
+  // alone, the name a standard class made without a file binds (so that
+  // its copies are of its class again).
+  if (schemaName == OdString(listed + 2))
+    return true;
   const std::string rest = listed + 1;
   const int length = schemaName.getLength();
   const int word = length - static_cast<int>(rest.size());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ec/DgECCustomAttribute.h"
+#include "ec/DgECReferences.h"
 #include "elements/DgItemTypes.h"
 
 // An instance of any EC class; what the factory makes for a class
@@ -147,6 +148,16 @@ void odDgRegisterStandardECClasses();
 void odDgClearStandardECClassRegistry();
 int odDgFindStandardECClassIndex(const OdString& className, const OdString& schemaName);
 OdUInt32 odDgStandardECClassRegistrySize();
+// The same by class reference (prefix and version take no part).
+void odDgRegisterStandardECClass(const OdDgECClassReference& reference);
+int odDgFindStandardECClass(const OdDgECClassReference& reference);
+// The class reference each standard class is built with, one builder per
+// class (odDgMakeAlwaysExpandClassReference, ...); a "*_" schema under the
+// name without its prefix word, as the class's constructor binds it.
+#define DG_EC_CA_CLASS(Name, SchemaId) OdDgECClassReference odDgMake##Name##ClassReference();
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+
 // The definitions the class of registry index `index` records, in the
 // order of its accessors (empty past the end).
 const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int index);
