@@ -148,7 +148,7 @@ void odDgRegisterStandardECClasses();
 void odDgClearStandardECClassRegistry();
 int odDgFindStandardECClassIndex(const OdString& className, const OdString& schemaName);
 OdUInt32 odDgStandardECClassRegistrySize();
-// The same by class reference (prefix and version take no part).
+// The same by class reference (prefix and version are not looked at).
 void odDgRegisterStandardECClass(const OdDgECClassReference& reference);
 int odDgFindStandardECClass(const OdDgECClassReference& reference);
 // The class reference each standard class is built with, one builder per
