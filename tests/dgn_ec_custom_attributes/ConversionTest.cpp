@@ -92,6 +92,10 @@ std::string convert(const Value& in, int type, bool array)
     for (double x : out.getDoubleArray())
       add(narrow(odDgECFormatDouble(x)));
     return "doubles:[" + text + "]";
+  case Value::kDateTimeArray:
+    for (OdUInt64 x : out.getDateTimeArray())
+      add(std::to_string(x));
+    return "ticks:[" + text + "]";
   case Value::kStringArray:
     for (const OdString& x : out.getStringArray())
       add(narrow(x));
@@ -168,6 +172,11 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
     {ofInt64(10000000), Def::kDateTime, false, "ticks:10000000"},
     {ofString("10000000"), Def::kDateTime, false, "ticks:10000000"},
     {ofInt32(5), Def::kDateTime, false, "refused"},
+    // The date-times of instance XML.
+    {ofString("0001-01-01T00:00:01"), Def::kDateTime, false, "ticks:10000000"},
+    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630822816000000000|5]"},
     // An empty value stays empty under every type but a struct without a class.
     {v(), Def::kString, false, "empty"},
     {v(), Def::kBoolean, true, "empty"},

@@ -292,6 +292,13 @@ bool toDateTime(const Elements& in, const OdDgECPropertyInstance& source, bool a
   std::vector<OdUInt64> values;
   for (std::size_t i = from; i < to; ++i)
   {
+    // Texts are the instance XML's date-times or tick counts.
+    OdUInt64 parsed = 0;
+    if (in.kind == Elements::kString && odDgECParseIsoDateTime(in.strings[i], parsed))
+    {
+      values.push_back(parsed);
+      continue;
+    }
     const OdInt64 ticks = in.kind == Elements::kString ? readInt64(in.strings[i]) : in.ints[i];
     values.push_back(ticks < 0 ? 0 : static_cast<OdUInt64>(ticks));
   }
