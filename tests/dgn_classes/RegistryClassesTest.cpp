@@ -10,6 +10,7 @@
 #include "models/DgModelReactor.h"
 #include "module/DgModule.h"
 #include "registry/DgRegistryClasses.h"
+#include "ec/DgECClass.h"
 #include "elements/DgSelectionSet.h"
 #include "elements/DgSummaryInfo.h"
 #include "OdAnsiString.h"

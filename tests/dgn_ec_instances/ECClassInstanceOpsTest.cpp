@@ -142,9 +142,9 @@ TEST(ECClassInstanceOps, EqualityByClassAndValuesInAnyOrder)
   d2.push_back(2);
   bin1.setBinary(d1);
   bin2.setBinary(d2);
-  EXPECT_FALSE(odDgECValuesEqual(bin1, bin2));
+  EXPECT_FALSE(bin1.isEqual(bin2, true));
   bin2.setBinary(d1);
-  EXPECT_TRUE(odDgECValuesEqual(bin1, bin2));
+  EXPECT_TRUE(bin1.isEqual(bin2, true));
 }
 
 TEST(ECClassInstanceOps, CopyFromTakesExactlyTheOthersValues)

@@ -237,7 +237,7 @@ TEST(ECInstanceForms, ValuesComeBackFromTheirXmlText)
   back->parseXmlData(&shape);
   EXPECT_TRUE(back->isEqualTo(*source));
   for (const V& v : values)
-    EXPECT_TRUE(odDgECValuesEqual(back->getPropertyValue(v.getName()), v)) << narrow(v.getName());
+    EXPECT_TRUE(back->getPropertyValue(v.getName()).isEqual(v, true)) << narrow(v.getName());
   // The stored items stay, and a copy takes them along.
   EXPECT_EQ(back->getXmlData().size(), read.size());
   EXPECT_EQ(back->copy()->getXmlData().size(), read.size());
@@ -435,4 +435,119 @@ TEST_F(ECInstanceBinding, AnInstanceLivesInOneDatabase)
   EXPECT_EQ(other->getECClassInstances(OdDgECClassKey{OdString("Shop"), OdString("Table")}).count(i.get()), 1u);
   i.reset();
   EXPECT_TRUE(other->getECClassInstances(OdDgECClassKey{OdString("Shop"), OdString("Table")}).empty());
+}
+
+namespace
+{
+OdDgECClassInstancePtr color(const char* schema, const char* prefix, OdInt32 red)
+{
+  OdDgECClassInstancePtr c = odDgCreateECClassInstance(OdString(schema), OdString(prefix), OdString("1.1"),
+                                                       OdString("Rgb"), nullptr, false);
+  V r = named("Red");
+  r.setInt32(red);
+  c->setPropertyValue(r);
+  return c;
+}
+} // namespace
+
+TEST(ECInstanceForms, StructValuesNestTheirInstances)
+{
+  OdDgECClassInstancePtr outer = odDgCreateECClassInstance(OdString("Shop"), OdString(), OdString("01.00"),
+                                                           OdString("Chair"), nullptr, false);
+  V one = named("Color");
+  one.setClassInstance(color("Colors", "col", 255));
+  outer->setPropertyValue(one);
+  V many = named("Palette");
+  ASSERT_TRUE(many.setClassInstanceArray({color("Colors", "col", 1), color("Colors", "col", 2)}));
+  outer->setPropertyValue(many);
+  V local = named("Own");
+  local.setClassInstance(color("Shop", "", 7));
+  outer->setPropertyValue(local);
+  V none = named("Nothing");
+  none.setClassInstance(OdDgECClassInstancePtr());
+  outer->setPropertyValue(none);
+
+  // Modified state reaches the nested instances.
+  outer->setModified(false);
+  EXPECT_FALSE(outer->isModified());
+  // The held instances themselves (a value handed out holds copies).
+  const OdDgECClassInstancePtr held = static_cast<const OdDgECClassInstance&>(*outer).properties()[1].getClassInstanceArray()[1];
+  EXPECT_FALSE(held->getModifiedFlag());
+  V red = named("Red");
+  red.setInt32(3);
+  held->setPropertyValue(red);
+  EXPECT_FALSE(outer->getModifiedFlag());
+  EXPECT_TRUE(outer->isModified());
+
+  OdDgProcessedXmlItemList parent;
+  outer->writeXml(parent);
+  const OdDgProcessedXmlItemList& items = parent.at(0).childList();
+  ASSERT_EQ(items.size(), 4u); // xmlns and three values: the null struct writes nothing
+  OdDgProcessedXmlItem item;
+  ASSERT_TRUE(items.getItem(OdString("Color"), item));
+  ASSERT_EQ(item.childList().size(), 1u);
+  EXPECT_EQ(narrow(item.childList().at(0).getName()), "col:Rgb");
+  ASSERT_TRUE(items.getItem(OdString("Own"), item));
+  EXPECT_EQ(narrow(item.childList().at(0).getName()), "Rgb");
+  ASSERT_TRUE(items.getItem(OdString("Palette"), item));
+  EXPECT_EQ(item.childList().size(), 2u);
+  EXPECT_FALSE(items.hasItem(OdString("Nothing")));
+
+  // Read back with the definition, the nested instances come back.
+  OdDgECClassShape shape;
+  const OdDgECClassReference colors(OdString("Rgb"), OdString("Colors"), OdString("1.1"), OdString("col"));
+  const OdDgECClassReference own(OdString("Rgb"), OdString("Shop"), OdString("1.1"), OdString(""));
+  shape.properties.push_back({OdString("Color"), V::kClassInstance, colors});
+  shape.properties.push_back({OdString("Palette"), V::kClassInstanceArray, colors});
+  shape.properties.push_back({OdString("Own"), V::kClassInstance, own});
+  OdDgECClassInstancePtr back = odDgCreateECClassInstance(OdString("Shop"), OdString(), OdString("01.00"),
+                                                          OdString("Chair"), nullptr, false);
+  back->setXmlData(items);
+  back->parseXmlData(&shape);
+  ASSERT_EQ(back->getPropertyCount(), 3u);
+  const OdDgECClassInstancePtr c = back->getPropertyValue(OdString("Color")).getClassInstance();
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->getClassReference() == colors);
+  // Without a definition of Rgb its values read as texts.
+  EXPECT_EQ(narrow(c->getPropertyValue(OdString("Red")).getString()), "255");
+  const std::vector<OdDgECClassInstancePtr> palette = back->getPropertyValue(OdString("Palette")).getClassInstanceArray();
+  ASSERT_EQ(palette.size(), 2u);
+  EXPECT_EQ(narrow(palette[1]->getPropertyValue(OdString("Red")).getString()), "3");
+  EXPECT_EQ(narrow(back->getPropertyValue(OdString("Own")).getClassInstance()->getSchemaName()), "Shop");
+
+  // An entry not named after the struct class refuses the whole array.
+  OdDgProcessedXmlItemList wrong;
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(OdString("Palette"));
+  list.appendComplexItem(OdString("col:Rgb"), OdString());
+  list.appendComplexItem(OdString("Other"), OdString());
+  wrong.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
+  OdDgECClassInstancePtr refused = odDgCreateECClassInstance(OdString("Shop"), OdString(), OdString("01.00"),
+                                                             OdString("Chair"), nullptr, false);
+  refused->setXmlData(wrong);
+  refused->parseXmlData(&shape);
+  EXPECT_EQ(refused->getPropertyCount(), 0u);
+
+  // Through a filer too.
+  const std::vector<OdUInt8> b = written([&](OdDgFiler& f) { odDgWriteECInstanceToFiler(*outer, f); });
+  OdDgECClassInstancePtr filed = readBack(b);
+  EXPECT_TRUE(filed->isEqualTo(*outer));
+  EXPECT_EQ(filed->getPropertyValue(OdString("Palette")).getClassInstanceArray()[0]->getPropertyValue(OdString("Red")).getInt32(), 1);
+}
+
+TEST(ECInstanceForms, SchemaPartsAreReplacedOnGenericInstancesOnly)
+{
+  OdDgECClassInstancePtr generic = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
+                                                             OdString("Chair"), nullptr, false);
+  const OdDgECSchemaReference fresh(OdString("Yard"), OdString("02.00"), OdString("yd"));
+  const OdDgECSchemaReference former = odDgReplaceECSchemaReference(generic.get(), fresh);
+  EXPECT_EQ(narrow(former.getSchemaName()), "Shop");
+  EXPECT_EQ(narrow(former.getPrefix()), "sh");
+  EXPECT_TRUE(generic->getSchemaReference() == fresh);
+  EXPECT_EQ(narrow(generic->getClassName()), "Chair");
+
+  OdDgECClassInstancePtr standard = odDgCreateECClassInstance(
+    OdString("EditorCustomAttributes"), OdString("beca"), OdString("1.3"), OdString("AlwaysExpand"), nullptr, true);
+  EXPECT_TRUE(odDgReplaceECSchemaReference(standard.get(), fresh).isEmpty());
+  EXPECT_EQ(narrow(standard->getSchemaName()), "EditorCustomAttributes");
+  EXPECT_TRUE(odDgReplaceECSchemaReference(nullptr, fresh).isEmpty());
 }

@@ -254,3 +254,55 @@ TEST(ECNestedValues, AnInstanceHoldingItselfStopsCopiesWithAnError)
   holder.setClassInstance(loop);
   EXPECT_EQ(holder.getClassInstance(), loop);
 }
+
+TEST(ECNestedValues, TypedConstructorsEncodeTheNameAndTakeTheKind)
+{
+  struct Case
+  {
+    const char* what;
+    P value;
+    P::ValueType type;
+  };
+  OdBinaryData bytes;
+  bytes.append(7);
+  const std::vector<Case> cases = {
+    {"bool", P(OdString("a b"), true), P::kBool},
+    {"byte", P(OdString("a b"), OdUInt8(200)), P::kByte},
+    {"signed byte", P(OdString("a b"), OdInt8(-1)), P::kByte},
+    {"int16", P(OdString("a b"), OdInt16(-2)), P::kShort},
+    {"uint16", P(OdString("a b"), OdUInt16(65535)), P::kShort},
+    {"int32", P(OdString("a b"), OdInt32(-3)), P::kInt32},
+    {"uint32", P(OdString("a b"), OdUInt32(3)), P::kInt32},
+    {"int64", P(OdString("a b"), OdInt64(-4)), P::kInt64},
+    {"uint64", P(OdString("a b"), OdUInt64(4)), P::kInt64},
+    {"double", P(OdString("a b"), 0.25), P::kDouble},
+    {"string", P(OdString("a b"), OdString("x")), P::kString},
+    {"text literal", P(OdString("a b"), "x"), P::kString},
+    {"point", P(OdString("a b"), OdGePoint3d(1, 2, 3)), P::kPoint3d},
+    {"time stamp", P(OdString("a b"), OdTimeStamp(1, 2, 2003, 4, 5, 6, 7)), P::kDateTime},
+    {"binary", P(OdString("a b"), bytes), P::kBinary},
+    {"struct", P(OdString("a b"), colour(1)), P::kClassInstance},
+    {"int16 array", P(OdString("a b"), OdArray<OdInt16>{1}), P::kShortArray},
+    {"uint16 array", P(OdString("a b"), OdArray<OdUInt16>{1}), P::kShortArray},
+    {"int32 array", P(OdString("a b"), OdArray<OdInt32>{1}), P::kInt32Array},
+    {"uint32 array", P(OdString("a b"), OdArray<OdUInt32>{1}), P::kInt32Array},
+    {"int64 array", P(OdString("a b"), OdArray<OdInt64>{1}), P::kInt64Array},
+    {"uint64 array", P(OdString("a b"), OdArray<OdUInt64>{1}), P::kInt64Array},
+    {"double array", P(OdString("a b"), OdArray<double>{1.0}), P::kDoubleArray},
+    {"string array", P(OdString("a b"), OdArray<OdString>{OdString("s")}), P::kStringArray},
+    {"point array", P(OdString("a b"), OdArray<OdGePoint3d>{OdGePoint3d()}), P::kPoint3dArray},
+    {"binary array", P(OdString("a b"), OdArray<OdBinaryData>{bytes}), P::kBinaryArray},
+    {"struct array", P(OdString("a b"), std::vector<OdDgECClassInstancePtr>{colour(1)}), P::kClassInstanceArray},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.value.getName(), OdString("a__x0020__b"));
+    EXPECT_EQ(c.value.getType(), c.type);
+  }
+  EXPECT_EQ(P(OdString("n"), OdUInt16(65535)).getInt16(), -1);
+  EXPECT_EQ(P(OdString("n"), OdInt8(-1)).getUnsignedByte(), 255);
+  EXPECT_EQ(P(OdString("n"), "x").getString(), OdString("x"));
+  EXPECT_EQ(P(OdString("n"), std::vector<OdDgECClassInstancePtr>{nullptr}).getType(), P::kEmpty);
+  EXPECT_EQ(P(OdString("raw name")).getName(), OdString("raw name")) << "readers' names stay as stored";
+}

@@ -194,3 +194,38 @@ TEST_F(ItemTypeCache, ForeignDataAndAMissingCodecAreRefused)
   EXPECT_EQ(copy->itemTypes().getItemTypeInstanceAt(0)->getClassName(), OdString("Q"));
   EXPECT_NE(copy->itemTypes().getItemTypeInstanceAt(0), source->itemTypes().getItemTypeInstanceAt(0));
 }
+
+TEST_F(ItemTypeCache, TheClassReferenceFindsAnInstanceWhateverItsVersion)
+{
+  put(1, "Pipe|d=10");
+  put(2, "Valve|n=2");
+  OdDgItemTypeCache& c = element->itemTypes();
+  struct Case
+  {
+    const char* cls;
+    const char* schema;
+    const char* version;
+    bool found;
+  } cases[] = {
+    {"Pipe", "S", "1.0", true},
+    {"Pipe", "S", "9.9", true}, // version and prefix have no say
+    {"Pipe", "T", "1.0", false},
+    {"pipe", "S", "1.0", false},
+  };
+  for (const Case& k : cases)
+  {
+    const OdDgECClassReference r(OdString(k.cls), OdString(k.schema), OdString(k.version), OdString("p"));
+    const OdDgECClassInstancePtr i = c.findItemTypeInstance(r);
+    EXPECT_EQ(bool(i), k.found) << k.cls << k.schema << k.version;
+    if (i)
+      EXPECT_EQ(i->getClassName(), OdString(k.cls));
+  }
+  // Another version of the class is no new class: nothing is added.
+  c.addNewItemTypeInstance(
+    std::make_shared<OdDgECClassInstance>(OdString("S"), OdString("2.0"), OdString("Pipe")));
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 2u);
+  c.removeItemTypeInstance(OdDgECClassReference(OdString("Pipe"), OdString("S"), OdString("7"), OdString()));
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 1u);
+  EXPECT_EQ(c.getItemTypeInstanceAt(0)->getClassName(), OdString("Valve"));
+  EXPECT_EQ(written(), (Stored{{1, "Valve|n=2"}}));
+}

@@ -101,6 +101,28 @@ OdString readText(OdDgFiler* filer)
   return filer->readWideString(-1);
 }
 
+// The count, then `readEntry` once per entry after `begin` saw the count.
+// False when the count cannot fit or the stream ends early; the caller
+// then empties itself.
+template <class Begin, class ReadEntry>
+bool readEntries(OdDgFiler* filer, Begin begin, ReadEntry readEntry)
+{
+  try
+  {
+    const OdUInt32 n = static_cast<OdUInt32>(filer->readInt32());
+    if (!countFits(filer, n))
+      return false;
+    begin(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+      readEntry();
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return true;
+}
+
 void writeText(OdDgFiler* filer, const OdString& text)
 {
   filer->writeWideString(text);
@@ -247,24 +269,21 @@ void OdDgECSchemaReferenceArray::rebuildIndexes()
 bool OdDgECSchemaReferenceArray::readFields(OdDgFiler* filer)
 {
   clear();
-  try
-  {
-    const OdUInt32 n = static_cast<OdUInt32>(filer->readInt32());
-    if (!countFits(filer, n))
-      return false;
-    m_references.reserve(n);
-    m_flags.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-    {
+  const bool read = readEntries(
+    filer,
+    [this](OdUInt32 n) {
+      m_references.reserve(n);
+      m_flags.reserve(n);
+    },
+    [this, filer]() {
       const OdString name = readText(filer);
       const OdString version = readText(filer);
       const OdString prefix = readText(filer);
       const bool flag = filer->readInt16() != 0;
       m_references.append(OdDgECSchemaReference(name, version, prefix));
       m_flags.append(flag);
-    }
-  }
-  catch (const OdError&)
+    });
+  if (!read)
   {
     clear();
     return false;
@@ -387,22 +406,16 @@ void OdDgECClassReferenceArray::rebuildIndex()
 bool OdDgECClassReferenceArray::readFields(OdDgFiler* filer)
 {
   clear();
-  try
-  {
-    const OdUInt32 n = static_cast<OdUInt32>(filer->readInt32());
-    if (!countFits(filer, n))
-      return false;
-    m_references.reserve(n);
-    for (OdUInt32 i = 0; i < n; ++i)
-    {
+  const bool read = readEntries(
+    filer, [this](OdUInt32 n) { m_references.reserve(n); },
+    [this, filer]() {
       const OdString className = readText(filer);
       const OdString schemaName = readText(filer);
       const OdString version = readText(filer);
       const OdString prefix = readText(filer);
       m_references.append(OdDgECClassReference(className, schemaName, version, prefix));
-    }
-  }
-  catch (const OdError&)
+    });
+  if (!read)
   {
     clear();
     return false;

@@ -428,9 +428,134 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
 // ---------------------------------------------------------------------------
 // XML items
 
-void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent)
+namespace
+{
+OdString nestedElementName(const OdDgECClassInstance& nested, const OdString& contextSchema)
+{
+  if (nested.getSchemaName() == contextSchema || nested.getSchemaPrefix().isEmpty())
+    return nested.getClassName();
+  OdString name = nested.getSchemaPrefix();
+  name += OdString(":");
+  name += nested.getClassName();
+  return name;
+}
+
+void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemList& list)
+{
+  for (OdUInt32 i = 0; i < nested.getPropertyCount(); ++i)
+    odDgWriteECValueXml(nested.getPropertyValueAt(i), list, nested.getSchemaName());
+}
+
+// One nested instance from its item's children, as a struct value holds
+// it: made for the database under the bind rule; a standard class that
+// does not take the items falls back to a generic instance.
+OdDgECClassInstancePtr readNested(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& cls,
+                                  OdDgDatabase* db)
+{
+  OdDgECClassInstancePtr nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
+                                                            cls.getClassName(), db, true);
+  if (nested->setXmlData(children))
+    return nested;
+  if (!dynamic_cast<OdDgECCustomClassInstance*>(nested.get()))
+  {
+    nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(),
+                                       db, false);
+    nested->setXmlData(children);
+  }
+  nested->loadProperties();
+  return nested;
+}
+
+// "Class" or "prefix:Class".
+bool namesClass(const OdString& element, const OdString& className)
+{
+  if (element == className)
+    return true;
+  const int colon = element.find(OdChar(':'));
+  return colon >= 0 && element.mid(colon + 1) == className;
+}
+
+bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertyShape& definition, OdDgDatabase* db,
+                V& value)
+{
+  if (definition.structClass.getClassName().isEmpty())
+    return false;
+  if (definition.type == V::kClassInstance)
+  {
+    // The values are written inside one item named after the struct class
+    // (with its prefix when foreign); a list without that wrapper holds
+    // the values itself.
+    const OdDgProcessedXmlItemList* values = &children;
+    const OdDgProcessedXmlItem* only = nullptr;
+    unsigned complexCount = 0;
+    children.forEachItem([&](const OdDgProcessedXmlItem& c) {
+      if (c.isComplex() && ++complexCount == 1)
+        only = &c;
+    });
+    if (complexCount == 1 && namesClass(only->getName(), definition.structClass.getClassName()))
+      values = &only->childList();
+    value.setClassInstance(readNested(*values, definition.structClass, db));
+    return true;
+  }
+  // Each entry is an item named after the struct class (perhaps with a
+  // prefix); the first that is not stops the reading and nothing is kept.
+  std::vector<const OdDgProcessedXmlItem*> entries;
+  bool fits = true;
+  const OdString& className = definition.structClass.getClassName();
+  children.forEachItem([&](const OdDgProcessedXmlItem& c) {
+    if (!c.isComplex())
+      return;
+    fits = fits && c.getName().find(className.c_str()) >= 0;
+    entries.push_back(&c);
+  });
+  if (!fits)
+    return false;
+  std::vector<OdDgECClassInstancePtr> members;
+  members.reserve(entries.size());
+  for (const OdDgProcessedXmlItem* e : entries)
+    members.push_back(readNested(e->childList(), definition.structClass, db));
+  return value.setClassInstanceArray(members);
+}
+} // namespace
+
+OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
+                                                   const OdDgECSchemaReference& schema)
+{
+  if (!dynamic_cast<OdDgECCustomClassInstance*>(instance))
+    return OdDgECSchemaReference();
+  const OdDgECSchemaReference former = instance->getSchemaReference();
+  instance->setSchemaReference(schema);
+  return former;
+}
+
+void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent,
+                         const OdString& contextSchema)
 {
   const V::ValueType type = value.getType();
+  if (type == V::kClassInstance || type == V::kClassInstanceArray)
+  {
+    std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    if (type == V::kClassInstance)
+      members.assign(1, value.getClassInstance());
+    const OdDgECClassInstance* first = nullptr;
+    for (const OdDgECClassInstancePtr& m : members)
+      if (m && !first)
+        first = m.get();
+    if (!first)
+      return;
+    // The first member's class names every member, as the reader expects.
+    const OdString element = nestedElementName(*first, contextSchema);
+    OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(value.getName());
+    for (const OdDgECClassInstancePtr& m : members)
+      if (m)
+      {
+        OdDgProcessedXmlItemList nested = OdDgProcessedXmlItemList::constructNamed(element);
+        writeNestedValues(*m, nested);
+        list.insertAt(OdDgProcessedXmlItem::constructComplex(nested), -1);
+      }
+    parent.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
+    return;
+  }
   if (isScalar(type))
   {
     parent.appendComplexItem(value.getName(), odDgECValueText(value));
@@ -446,17 +571,15 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
 }
 
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
-                            OdDgECPropertyInstance& value)
+                            OdDgDatabase* db, OdDgECPropertyInstance& value)
 {
   if (!item.isComplex())
     return false;
   value.setName(odDgEncodeECName(item.getName()));
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
-  // Struct values need their nested instances, which the value does not
-  // hold: such a property gives no value (its items stay stored).
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
-    return false;
+    return readStruct(children, *definition, db, value);
   std::vector<const OdDgProcessedXmlItem*> entries;
   children.forEachItem([&entries](const OdDgProcessedXmlItem& c) {
     if (c.isComplex())
@@ -519,7 +642,7 @@ OdUInt32 OdDgECClassInstance::parseXmlData(const OdDgECClassShape* definition)
   items.forEachItem([this, definition](const OdDgProcessedXmlItem& item) {
     V value;
     const OdDgECPropertyShape* shape = definition ? definition->find(odDgEncodeECName(item.getName())) : nullptr;
-    if (odDgReadECPropertyItem(item, shape, value))
+    if (odDgReadECPropertyItem(item, shape, m_database, value))
       setPropertyValue(value);
   });
   return items.size();
@@ -543,7 +666,7 @@ void OdDgECClassInstance::writeXml(OdDgProcessedXmlItemList& parent) const
   ns += m_version;
   list.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), ns), -1);
   for (const V& v : m_properties)
-    odDgWriteECValueXml(v, list);
+    odDgWriteECValueXml(v, list, m_schema);
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
 }
 
@@ -682,13 +805,22 @@ V readValue(OdDgFiler& filer, OdDgDatabase* db, int depth)
   }
   else if (type == V::kClassInstance || type == V::kClassInstanceArray)
   {
-    // The nested instances are read to keep the form in step; the value
-    // records the kind and its owner carries the instances.
     const OdUInt32 n = type == V::kClassInstance ? 1 : readCount(filer, 2);
+    std::vector<OdDgECClassInstancePtr> members;
+    members.reserve(n);
     for (OdUInt32 i = 0; i < n; ++i)
-      if (filer.readInt16() > 0)
-        readInstance(filer, db, depth + 1);
-    value.setClassInstanceKind(type == V::kClassInstanceArray);
+      members.push_back(filer.readInt16() > 0 ? readInstance(filer, db, depth + 1) : OdDgECClassInstancePtr());
+    if (type == V::kClassInstance)
+      value.setClassInstance(members.front());
+    else
+    {
+      // The values refuse an array with a null member: those are left out.
+      std::vector<OdDgECClassInstancePtr> present;
+      for (const OdDgECClassInstancePtr& m : members)
+        if (m)
+          present.push_back(m);
+      value.setClassInstanceArray(present);
+    }
   }
   value.setName(name);
   return value;
@@ -731,10 +863,20 @@ void odDgWriteECValueToFiler(const OdDgECPropertyInstance& value, OdDgFiler& fil
     for (const V& e : elements)
       writeScalar(e, filer);
   }
-  else if (type == V::kClassInstance)
-    filer.writeInt16(0);
-  else if (type == V::kClassInstanceArray)
-    filer.writeInt32(0);
+  else if (type == V::kClassInstance || type == V::kClassInstanceArray)
+  {
+    std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    if (type == V::kClassInstance)
+      members.assign(1, value.getClassInstance());
+    else
+      filer.writeInt32(static_cast<OdInt32>(members.size()));
+    for (const OdDgECClassInstancePtr& m : members)
+    {
+      filer.writeInt16(m ? 1 : 0);
+      if (m)
+        odDgWriteECInstanceToFiler(*m, filer);
+    }
+  }
 }
 
 OdDgECPropertyInstance odDgReadECValueFromFiler(OdDgFiler& filer, OdDgDatabase* db)

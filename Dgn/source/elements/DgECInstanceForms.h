@@ -18,6 +18,8 @@ struct OdDgECPropertyShape
 {
   OdString name;
   OdDgECPropertyInstance::ValueType type = OdDgECPropertyInstance::kString;
+  // The class of a struct property's instances.
+  OdDgECClassReference structClass;
 };
 struct OdDgECClassShape
 {
@@ -65,14 +67,24 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value);
 bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
                          OdDgECPropertyInstance& value);
 // Appends the items of one value (named after it) to `parent`: a scalar's
-// text, or one entry per array element named after the element type.
-// Values of the struct kinds, whose instances their owners carry, and
-// empty values append nothing.
-void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent);
+// text, or one entry per array element named after the element type. A
+// struct value holds one item per nested instance, named after its class
+// ("prefix:class" when its schema is not `contextSchema`), holding the
+// nested values; null instances and empty values append nothing.
+void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent,
+                         const OdString& contextSchema);
 // Reads one property item (complex, named after the property) into
-// `value`; false when it gives none. `definition` may be null.
+// `value`; false when it gives none. `definition` may be null; a struct
+// property's instances are made for `db` (bind set) and read with their
+// own class's definition.
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
-                            OdDgECPropertyInstance& value);
+                            OdDgDatabase* db, OdDgECPropertyInstance& value);
+
+// For a generic instance: installs `schema` as its schema part and answers
+// the former one. Null and standard instances change nothing and answer
+// the empty reference.
+OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
+                                                   const OdDgECSchemaReference& schema);
 
 // The binary form: a 16-bit generic mark (1 generic, 0 standard), the
 // class name, schema name, version and prefix (16-bit units and a 16-bit

@@ -11,6 +11,7 @@
 #include "OdError.h"
 #include "elements/DgItemTypes.h"
 #include "xml/DgBinXml.h"
+#include "xml/DgECNames.h"
 
 namespace
 {
@@ -165,6 +166,11 @@ void OdDgECPropertyInstance::reset(ValueType type)
 {
   *this = OdDgECPropertyInstance(m_name);
   m_type = type;
+}
+
+OdString OdDgECPropertyInstance::encoded(const OdString& name)
+{
+  return odDgEncodeECName(name);
 }
 
 void OdDgECPropertyInstance::setClassInstance(const OdDgECClassInstancePtr& instance)

@@ -84,7 +84,94 @@ public:
   };
 
   OdDgECPropertyInstance() = default;
+  // The name as given: readers hand over names as they are stored.
   explicit OdDgECPropertyInstance(const OdString& name) : m_name(name) {}
+  // A named value built by callers: the name is encoded (odDgEncodeECName),
+  // then the setter of the value's kind applies. Unsigned arguments take
+  // the second view of their width; a text literal is a string value.
+  OdDgECPropertyInstance(const OdString& name, bool v) : OdDgECPropertyInstance(encoded(name)) { setBool(v); }
+  OdDgECPropertyInstance(const OdString& name, OdUInt8 v) : OdDgECPropertyInstance(encoded(name)) { setByte(v); }
+  OdDgECPropertyInstance(const OdString& name, OdInt8 v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setByte(static_cast<OdUInt8>(v));
+  }
+  OdDgECPropertyInstance(const OdString& name, OdInt16 v) : OdDgECPropertyInstance(encoded(name)) { setShort(v); }
+  OdDgECPropertyInstance(const OdString& name, OdUInt16 v) : OdDgECPropertyInstance(encoded(name)) { setUInt16(v); }
+  OdDgECPropertyInstance(const OdString& name, OdInt32 v) : OdDgECPropertyInstance(encoded(name)) { setInt32(v); }
+  OdDgECPropertyInstance(const OdString& name, OdUInt32 v) : OdDgECPropertyInstance(encoded(name)) { setUInt32(v); }
+  OdDgECPropertyInstance(const OdString& name, OdInt64 v) : OdDgECPropertyInstance(encoded(name)) { setInt64(v); }
+  OdDgECPropertyInstance(const OdString& name, OdUInt64 v) : OdDgECPropertyInstance(encoded(name)) { setUInt64(v); }
+  OdDgECPropertyInstance(const OdString& name, double v) : OdDgECPropertyInstance(encoded(name)) { setDouble(v); }
+  OdDgECPropertyInstance(const OdString& name, const OdString& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setString(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const char* v) : OdDgECPropertyInstance(name, OdString(v)) {}
+  OdDgECPropertyInstance(const OdString& name, const OdGePoint3d& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setPoint(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdTimeStamp& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setTimeStamp(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdBinaryData& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setBinary(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdDgECClassInstancePtr& v)
+    : OdDgECPropertyInstance(encoded(name))
+  {
+    setClassInstance(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdInt16>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setShortArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdUInt16>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setUInt16Array(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdInt32>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setInt32Array(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdUInt32>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setUInt32Array(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdInt64>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setInt64Array(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdUInt64>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setUInt64Array(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<double>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setDoubleArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdString>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setStringArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdGePoint3d>& v)
+    : OdDgECPropertyInstance(encoded(name))
+  {
+    setPointArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdBinaryData>& v)
+    : OdDgECPropertyInstance(encoded(name))
+  {
+    setBinaryArray(v);
+  }
+  // A null entry leaves the value empty (see setClassInstanceArray).
+  OdDgECPropertyInstance(const OdString& name, const std::vector<OdDgECClassInstancePtr>& v)
+    : OdDgECPropertyInstance(encoded(name))
+  {
+    setClassInstanceArray(v);
+  }
 
   const OdString& getName() const { return m_name; }
   void setName(const OdString& name) { m_name = name; }
@@ -206,6 +293,7 @@ public:
   void convertTo(ValueType type);
 
 private:
+  static OdString encoded(const OdString& name);
   void reset(ValueType type);
 
   OdString m_name;

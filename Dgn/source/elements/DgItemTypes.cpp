@@ -35,76 +35,6 @@ void odDgInstallItemTypeXAttributeCodecIfNone(const OdDgItemTypeXAttributeCodec*
     g_codec = c;
 }
 
-namespace
-{
-template <class T>
-bool same(const T& a, const T& b)
-{
-  return a == b;
-}
-// Exact, where the point's own comparison allows a tolerance.
-bool same(const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-template <class A>
-bool sameArray(const A& a, const A& b)
-{
-  if (a.size() != b.size())
-    return false;
-  for (unsigned i = 0; i < a.size(); ++i)
-    if (!same(a[i], b[i]))
-      return false;
-  return true;
-}
-
-bool sameBytes(const OdBinaryData& a, const OdBinaryData& b)
-{
-  return sameArray(a, b);
-}
-} // namespace
-
-bool odDgECValuesEqual(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b)
-{
-  typedef OdDgECPropertyInstance V;
-  if (a.getName() != b.getName() || a.getType() != b.getType())
-    return false;
-  switch (a.getType())
-  {
-  case V::kBool: return a.getBool() == b.getBool();
-  case V::kByte: return a.getByte() == b.getByte();
-  case V::kShort: return a.getShort() == b.getShort();
-  case V::kInt32: return a.getInt32() == b.getInt32();
-  case V::kInt64: return a.getInt64() == b.getInt64();
-  case V::kDouble: return a.getDouble() == b.getDouble();
-  case V::kString: return a.getString() == b.getString();
-  case V::kPoint3d: return same(a.getPoint(), b.getPoint());
-  case V::kDateTime: return a.getDateTime() == b.getDateTime();
-  case V::kBinary: return sameBytes(a.getBinary(), b.getBinary());
-  case V::kBoolArray: return sameArray(a.getBoolArray(), b.getBoolArray());
-  case V::kByteArray: return sameArray(a.getByteArray(), b.getByteArray());
-  case V::kShortArray: return sameArray(a.getShortArray(), b.getShortArray());
-  case V::kInt32Array: return sameArray(a.getInt32Array(), b.getInt32Array());
-  case V::kInt64Array: return sameArray(a.getInt64Array(), b.getInt64Array());
-  case V::kDoubleArray: return sameArray(a.getDoubleArray(), b.getDoubleArray());
-  case V::kStringArray: return sameArray(a.getStringArray(), b.getStringArray());
-  case V::kPoint3dArray: return sameArray(a.getPointArray(), b.getPointArray());
-  case V::kDateTimeArray: return sameArray(a.getDateTimeArray(), b.getDateTimeArray());
-  case V::kBinaryArray:
-  {
-    const OdArray<OdBinaryData> x = a.getBinaryArray(), y = b.getBinaryArray();
-    if (x.size() != y.size())
-      return false;
-    for (unsigned i = 0; i < x.size(); ++i)
-      if (!sameBytes(x[i], y[i]))
-        return false;
-    return true;
-  }
-  default: return true; // empty, and the kinds whose instances their owners carry
-  }
-}
-
 OdString OdDgECClassInstance::classKey() const
 {
   OdString key = m_schema;
@@ -153,6 +83,66 @@ const std::map<OdString, OdUInt32>& OdDgECClassInstance::nameIndex() const
     m_indexStale = false;
   }
   return m_index;
+}
+
+OdDgECSchemaReference OdDgECClassInstance::getSchemaReference() const
+{
+  // The stored names are encoded already; encoding them again changes
+  // nothing.
+  return OdDgECSchemaReference(m_schema, m_version, m_prefix);
+}
+
+namespace
+{
+// Struct values nest instances; a chain deeper than this is not walked
+// further (the values refuse a value that holds itself).
+constexpr int kMaxNestedWalk = 64;
+
+template <class F>
+bool anyNested(const std::vector<OdDgECPropertyInstance>& values, int depth, const F& f)
+{
+  if (depth > kMaxNestedWalk)
+    return false;
+  for (const OdDgECPropertyInstance& v : values)
+  {
+    if (const OdDgECClassInstancePtr one = v.getClassInstance())
+      if (f(*one, depth + 1))
+        return true;
+    for (const OdDgECClassInstancePtr& member : v.getClassInstanceArray())
+      if (member && f(*member, depth + 1))
+        return true;
+  }
+  return false;
+}
+
+void clearModified(OdDgECClassInstance& instance, int depth)
+{
+  instance.setChanged(false);
+  anyNested(static_cast<const OdDgECClassInstance&>(instance).properties(), depth, [](OdDgECClassInstance& nested, int d) {
+    clearModified(nested, d);
+    return false;
+  });
+}
+
+bool modified(const OdDgECClassInstance& instance, int depth)
+{
+  return instance.getModifiedFlag() ||
+         anyNested(static_cast<const OdDgECClassInstance&>(instance).properties(), depth,
+                   [](const OdDgECClassInstance& nested, int d) { return modified(nested, d); });
+}
+} // namespace
+
+void OdDgECClassInstance::setModified(bool modified)
+{
+  if (modified)
+    m_changed = true;
+  else
+    clearModified(*this, 0);
+}
+
+bool OdDgECClassInstance::isModified() const
+{
+  return modified(*this, 0);
 }
 
 OdString OdDgECClassInstance::getQualifiedClassName() const
@@ -284,7 +274,7 @@ bool OdDgECClassInstance::isEqualTo(const OdDgECClassInstance& other) const
   {
     const auto& names = other.nameIndex();
     const auto it = names.find(v.getName());
-    if (it == names.end() || !odDgECValuesEqual(v, other.m_properties[it->second]))
+    if (it == names.end() || !v.isEqual(other.m_properties[it->second], true))
       return false;
   }
   return true;
@@ -440,10 +430,11 @@ void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
         if (!fromLibrary.isEmpty())
           schemaName = fromLibrary;
       }
-      const OdDgECClassInstance probe(schemaName, schemaVersion, data.className);
+      // An element holds one instance of a class: a second X-attribute of
+      // the (class, schema) pair adds to the first's values.
       OdDgECClassInstancePtr instance;
       for (const OdDgECClassInstancePtr& b : built)
-        if (b->classKey() == probe.classKey())
+        if (b->getClassName() == data.className && b->getSchemaName() == schemaName)
           instance = b;
       const bool isNew = !instance;
       if (isNew)
@@ -536,6 +527,34 @@ OdDgECClassInstancePtr OdDgItemTypeCache::getItemTypeInstanceAt(OdUInt32 index)
   return index < m_instances.size() ? m_instances[index] : OdDgECClassInstancePtr();
 }
 
+int OdDgItemTypeCache::indexOf(const OdDgECClassReference& r) const
+{
+  for (std::size_t i = 0; i < m_instances.size(); ++i)
+    if (m_instances[i]->getClassName() == r.getClassName() && m_instances[i]->getSchemaName() == r.getSchemaName())
+      return static_cast<int>(i);
+  return -1;
+}
+
+OdDgECClassInstancePtr OdDgItemTypeCache::findItemTypeInstance(const OdDgECClassReference& classReference)
+{
+  ensureLoaded();
+  const int i = indexOf(classReference);
+  return i < 0 ? OdDgECClassInstancePtr() : m_instances[static_cast<std::size_t>(i)];
+}
+
+void OdDgItemTypeCache::removeItemTypeInstance(const OdDgECClassReference& classReference)
+{
+  ensureLoaded();
+  const int i = indexOf(classReference);
+  if (i < 0)
+    return;
+  // The element changes; the write-back mark stays as it was.
+  m_element.assertWriteEnabled(false, false);
+  m_element.setModified(true);
+  leave(m_instances[static_cast<std::size_t>(i)]);
+  m_instances.erase(m_instances.begin() + i);
+}
+
 OdDgECClassInstancePtr OdDgItemTypeCache::findItemTypeInstance(const OdString& classKey)
 {
   ensureLoaded();
@@ -548,7 +567,7 @@ void OdDgItemTypeCache::setItemTypeInstanceAt(OdUInt32 index, const OdDgECClassI
   ensureLoaded();
   if (!instance)
     throw OdError(eInvalidInput);
-  const int same = indexOf(instance->classKey());
+  const int same = indexOf(instance->getClassReference());
   if (same >= 0 && static_cast<OdUInt32>(same) != index)
     return;
   if (index >= m_instances.size())
@@ -565,7 +584,7 @@ void OdDgItemTypeCache::addItemTypeInstance(const OdDgECClassInstancePtr& instan
   ensureLoaded();
   if (!instance)
     throw OdError(eInvalidInput);
-  const int same = indexOf(instance->classKey());
+  const int same = indexOf(instance->getClassReference());
   if (same < 0)
   {
     addNewItemTypeInstance(instance);
@@ -583,7 +602,7 @@ void OdDgItemTypeCache::addNewItemTypeInstance(const OdDgECClassInstancePtr& ins
   ensureLoaded();
   if (!instance)
     throw OdError(eInvalidInput);
-  if (indexOf(instance->classKey()) >= 0)
+  if (indexOf(instance->getClassReference()) >= 0)
     return;
   touch();
   m_instances.push_back(take(instance));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/DgElementId.h"
+#include "ec/DgECReferences.h"
 #include "elements/DgECVariant.h"
 #include "OdRxObject.h"
 #include "OdString.h"
@@ -18,10 +19,6 @@
 class OdDgDatabase;
 class OdDgElement;
 struct OdDgECClassShape;
-
-// Same name, same type and same content (doubles exactly, binary values
-// byte by byte).
-bool odDgECValuesEqual(const OdDgECPropertyInstance& a, const OdDgECPropertyInstance& b);
 
 // Which class an instance is of, as the database's registry files it: the
 // schema's name and the class's name. A key without a schema names nothing.
@@ -92,6 +89,27 @@ public:
   // under its new class.
   void assignClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
                             const OdString& className);
+  // The four texts as one reference, and back (as stored, not encoded
+  // again); the schema part alone leaves the class name as it is.
+  OdDgECClassReference getClassReference() const
+  {
+    OdDgECClassReference r;
+    r.setFromSchema(m_class, getSchemaReference());
+    return r;
+  }
+  OdDgECSchemaReference getSchemaReference() const;
+  void assignClassReference(const OdDgECClassReference& r)
+  {
+    assignClassReference(r.getSchemaName(), r.getPrefix(), r.getVersion(), r.getClassName());
+  }
+  void setClassReference(const OdDgECClassReference& r)
+  {
+    setClassReference(r.getSchemaName(), r.getPrefix(), r.getVersion(), r.getClassName());
+  }
+  void setSchemaReference(const OdDgECSchemaReference& r)
+  {
+    assignClassReference(r.getSchemaName(), r.getPrefix(), r.getVersion(), m_class);
+  }
   // The handle of the schema element the instance's schema was found as;
   // 0 while none was.
   OdUInt64 getSchemaHandle() const { return m_schemaHandle; }
@@ -125,10 +143,11 @@ public:
   void copyFrom(const OdDgECClassInstance& other);
 
   bool getModifiedFlag() const { return m_changed; }
-  void setModified(bool modified) { m_changed = modified; }
-  // The values hold no nested instances of their own (struct values are
-  // carried by their owners), so an instance is modified when its flag is.
-  bool isModified() const { return m_changed; }
+  // Clearing the flag clears it in every nested instance of the struct
+  // values too; setting it touches only this one.
+  void setModified(bool modified);
+  // The own flag, or any nested instance modified.
+  bool isModified() const;
   // On while no owner holds the instance: an owner takes a free instance
   // as it is and copies one that another owner holds.
   bool getInstanceSwitch() const { return !m_held; }
@@ -284,6 +303,9 @@ public:
   OdDgECClassInstancePtr getItemTypeInstanceAt(OdUInt32 index);
   // The first instance of the class key (OdDgECClassInstance::classKey).
   OdDgECClassInstancePtr findItemTypeInstance(const OdString& classKey);
+  // The instance of the (class, schema) pair; version and prefix have no
+  // say, as an element holds one instance of a class.
+  OdDgECClassInstancePtr findItemTypeInstance(const OdDgECClassReference& classReference);
   // Nothing when the class sits at another position; OdError(eInvalidIndex)
   // for an index that is not there.
   void setItemTypeInstanceAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
@@ -295,6 +317,7 @@ public:
   // Removes every instance of the class key; leaves the write-back mark as
   // it is.
   void removeItemTypeInstance(const OdString& classKey);
+  void removeItemTypeInstance(const OdDgECClassReference& classReference);
 
   // Builds the cache from the X-attributes (OdError(eNotThatKindOfClass)
   // for data that is no item-type X-attribute). With `resolve`, the schema
@@ -316,6 +339,7 @@ private:
   OdDgECClassInstancePtr take(const OdDgECClassInstancePtr& instance) const;
   void leave(const OdDgECClassInstancePtr& instance) const;
   int indexOf(const OdString& classKey) const;
+  int indexOf(const OdDgECClassReference& classReference) const;
 
   OdDgElement& m_element;
   std::vector<OdDgECClassInstancePtr> m_instances;

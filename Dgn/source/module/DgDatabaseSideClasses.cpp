@@ -1,6 +1,7 @@
 #include "module/DgDatabaseSideClasses.h"
 
 #include "registry/DgRegistryClasses.h"
+#include "ec/DgECClass.h"
 #include "database/DgV7Module.h"
 #include "elements/DgMaterialPattern.h"
 #include "rsc/DgLineStyleResources.h"

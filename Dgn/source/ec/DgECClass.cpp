@@ -1,0 +1,833 @@
+#include "ec/DgECClass.h"
+
+#include "ec/DgECForms.h"
+#include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
+#include "xml/DgECNames.h"
+
+using namespace OdDgECForms;
+
+RX_CONS_DEFINE_MEMBERS(OdDgECClass, OdRxObject, OdDgECClass)
+RX_CONS_DEFINE_MEMBERS(OdDgECRelationshipClass, OdDgECClass, OdDgECRelationshipClass)
+
+namespace
+{
+const OdChar* const kStrengthTexts[] = {L"referencing", L"embedding", L"holding"};
+const OdChar* const kDirectionTexts[] = {L"forward", L"backward"};
+
+// The position of `text` in `texts` (exact); 0 for any other text.
+template <size_t N>
+OdUInt32 fromText(const OdString& text, const OdChar* const (&texts)[N])
+{
+  for (size_t i = 1; i < N; ++i)
+    if (text == texts[i])
+      return static_cast<OdUInt32>(i);
+  return 0;
+}
+
+template <size_t N>
+const OdChar* toText(OdUInt32 value, const OdChar* const (&texts)[N])
+{
+  return texts[value < N ? value : 0];
+}
+
+// Which element names make which property shape, and the filer's kind tags.
+struct PropertyShape
+{
+  const OdChar* element;
+  bool isStruct;
+  bool isArray;
+  OdInt16 tag;
+};
+const PropertyShape kShapes[] = {
+  {L"ECProperty", false, false, 1},
+  {L"ECStructProperty", true, false, 2},
+  {L"ECArrayProperty", false, true, 3},
+};
+
+const PropertyShape* shapeOfElement(const OdString& name)
+{
+  for (const PropertyShape& s : kShapes)
+    if (name == s.element)
+      return &s;
+  return nullptr;
+}
+
+const PropertyShape* shapeOfTag(OdInt16 tag)
+{
+  for (const PropertyShape& s : kShapes)
+    if (tag == s.tag)
+      return &s;
+  return nullptr;
+}
+
+OdInt16 tagOf(const OdDgECProperty& p)
+{
+  return p.isArray() ? 3 : dynamic_cast<const OdDgECStructProperty*>(&p) ? 2 : 1;
+}
+} // namespace
+
+OdDgECClassPtr odDgCreateECClass(bool relationship)
+{
+  if (relationship)
+    return OdDgECClassPtr(OdDgECRelationshipClass::createObject());
+  return OdDgECClass::createObject();
+}
+
+void odDgWriteECClassList(const OdDgECClassList& list, OdDgFiler& filer)
+{
+  filer.writeInt32(static_cast<OdInt32>(list.size()));
+  for (const OdDgECClassPtr& c : list.items())
+  {
+    filer.writeInt16(!c ? 0 : c->isRelationshipClass() ? 5 : 4);
+    if (c)
+      c->writeInMemoryForm(filer);
+  }
+}
+
+void odDgReadECClassList(OdDgECClassList& list, OdDgFiler& filer, OdDgDatabase* database)
+{
+  list.clear();
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  requireEntries(filer, count, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    const OdInt16 kind = filer.readInt16();
+    if (kind != 4 && kind != 5)
+      continue;
+    OdDgECClassPtr c = odDgCreateECClass(kind == 5);
+    c->readInMemoryForm(filer, database);
+    if (list.indexOf(OdDgECItemKey(c->getName(), OdString())) < 0)
+      list.appendRead(c);
+  }
+}
+
+OdDgECClass::~OdDgECClass() = default;
+
+void OdDgECClass::notifyChange()
+{
+  if (!m_loading && m_ownerSchema)
+    m_ownerSchema->prepareForChange();
+  setModified(true);
+}
+
+OdDgECClassReference OdDgECClass::getClassReference() const
+{
+  return OdDgECClassReference(odDgEncodeECName(m_name), m_schemaReference);
+}
+
+void OdDgECClass::setName(const OdString& text)
+{
+  const OdString oldName = m_name;
+  const OdString newName = odDgEncodeECName(text);
+  if (oldName.isEmpty() || oldName == text)
+  {
+    m_name = newName;
+    return;
+  }
+  notifyChange();
+  m_name = newName;
+  if (m_ownerSchema && !m_loading)
+  {
+    OdDgECClassReference before = getClassReference();
+    before.setFromSchema(oldName, m_schemaReference);
+    m_ownerSchema->classRenamed(before, getClassReference());
+  }
+  setPropertiesOwnerReference();
+}
+
+void OdDgECClass::adoptProperty(const OdString& name)
+{
+  // The list holds the given property or its copy: bind the one it holds.
+  OdDgECPropertyPtr held = m_properties.get(OdDgECItemKey(name, OdString()));
+  if (!held)
+    return;
+  held->setOwnerClass(this);
+  held->setOwnerClassReference(getClassReference());
+  held->setDatabase(m_database);
+}
+
+void OdDgECClass::setPropertiesOwnerReference()
+{
+  const OdDgECClassReference reference = getClassReference();
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->setOwnerClassReference(reference);
+}
+
+OdString OdDgECClass::getDisplayLabel() const
+{
+  return odDgDecodeECName(m_displayLabel);
+}
+
+void OdDgECClass::setDisplayLabel(const OdString& label)
+{
+  notifyChange();
+  m_displayLabel = odDgEncodeECName(label, true);
+}
+
+void OdDgECClass::setDescription(const OdString& description)
+{
+  notifyChange();
+  m_description = description;
+}
+
+void OdDgECClass::setClassType(OdDgECClassType type)
+{
+  notifyChange();
+  m_classType = type;
+}
+
+bool OdDgECClass::setBaseClassAt(OdUInt32 index, const OdDgECClassReference& cls)
+{
+  notifyChange();
+  return OdDgECForms::setClassAt(m_baseClasses, index, cls);
+}
+
+bool OdDgECClass::addBaseClass(const OdDgECClassReference& cls)
+{
+  notifyChange();
+  return OdDgECForms::addClass(m_baseClasses, cls);
+}
+
+bool OdDgECClass::removeBaseClassAt(OdUInt32 index)
+{
+  notifyChange();
+  return m_baseClasses.removeAt(index);
+}
+
+OdDgECPropertyPtr OdDgECClass::getProperty(const OdString& name) const
+{
+  return m_properties.get(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+}
+
+bool OdDgECClass::addProperty(const OdDgECPropertyPtr& property)
+{
+  notifyChange();
+  if (!m_properties.add(property))
+    return false;
+  adoptProperty(property->getName());
+  return true;
+}
+
+bool OdDgECClass::setProperty(const OdDgECPropertyPtr& property)
+{
+  notifyChange();
+  if (!m_properties.set(property))
+    return false;
+  adoptProperty(property->getName());
+  return true;
+}
+
+bool OdDgECClass::setPropertyAt(OdUInt32 index, const OdDgECPropertyPtr& property)
+{
+  notifyChange();
+  if (!m_properties.setAt(index, property))
+    return false;
+  adoptProperty(property->getName());
+  return true;
+}
+
+bool OdDgECClass::removeProperty(const OdString& name)
+{
+  notifyChange();
+  return m_properties.remove(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+}
+
+bool OdDgECClass::removePropertyAt(OdUInt32 index)
+{
+  notifyChange();
+  return m_properties.removeAt(index);
+}
+
+void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
+{
+  m_schemaReference = schema;
+  setPropertiesOwnerReference();
+}
+
+void OdDgECClass::setDatabase(OdDgDatabase* database)
+{
+  m_database = database;
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->setDatabase(database);
+}
+
+void OdDgECClass::renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
+                                       const OdString& newName)
+{
+  // The index follows the property's new name.
+  m_properties.reindex();
+  if (m_ownerSchema && !m_loading)
+    m_ownerSchema->renamePropertyValues(ownerClass, oldName, newName);
+}
+
+bool OdDgECClass::acceptsPropertyName(const OdString& newName) const
+{
+  return m_properties.indexOf(OdDgECItemKey(newName, OdString())) < 0;
+}
+
+void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name)
+{
+  if (m_ownerSchema && !m_loading)
+    m_ownerSchema->convertPropertyValues(ownerClass, name);
+}
+
+void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+                          const OdDgECSchemaReference& ownSchema, OdDgDatabase* database)
+{
+  m_loading = true;
+  OdDgProcessedXmlItemList items(element);
+  m_description = takeText(items, L"description", L"");
+  m_name = takeText(items, L"typeName", L"");
+  m_displayLabel = takeText(items, L"displayLabel", L"");
+  const bool customAttributeClass = readFlag(takeText(items, L"isCustomAttributeClass", L"false"));
+  const bool domain = readFlag(takeText(items, L"isDomainClass", L"false"));
+  const bool isStruct = readFlag(takeText(items, L"isStruct", L"false"));
+  m_classType = customAttributeClass ? kECClassCustomAttribute
+                                     : (domain ? kECClassDomain : 0) | (isStruct ? kECClassStruct : 0);
+  readRelationshipAttributes(items);
+  m_schemaReference = ownSchema;
+  m_database = database;
+
+  OdDgProcessedXmlItemList rest;
+  OdDgProcessedXmlItemList propertyElements;
+  for (unsigned i = 0; i < items.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = items.at(i);
+    const OdString name = item.getName();
+    if (item.isComplex() && name == L"BaseClass")
+    {
+      const OdDgECClassReference base = odDgResolveECClassName(item.getText(), references, ownSchema);
+      // A second entry of one base class is kept as read, not dropped.
+      if (!OdDgECForms::addClass(m_baseClasses, base))
+        rest.insertAt(item, -1);
+    }
+    else
+      rest.insertAt(item, -1);
+  }
+  readCustomAttributesXml(rest, references, ownSchema, database);
+  readEnds(rest, references, database);
+  m_keptItems = OdDgProcessedXmlItemList();
+  for (unsigned i = 0; i < rest.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = rest.at(i);
+    const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
+    bool taken = false;
+    if (shape)
+    {
+      OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
+      p->readXml(item.childList(), references, ownSchema, database);
+      taken = m_properties.add(p);
+      if (taken)
+        adoptProperty(p->getName());
+    }
+    // A property of a name already held, or of none, stays as read.
+    if (!taken)
+      m_keptItems.insertAt(item, -1);
+  }
+  m_loading = false;
+}
+
+void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
+{
+  OdDgProcessedXmlItemList element =
+    OdDgProcessedXmlItemList::constructNamed(isRelationshipClass() ? L"ECRelationshipClass" : L"ECClass");
+  writeRelationshipAttributes(element);
+  if (m_classType == kECClassCustomAttribute)
+    appendAttribute(element, L"isCustomAttributeClass", L"true");
+  const bool domain = m_classType == kECClassDomain || m_classType == kECClassDomainStruct;
+  appendAttribute(element, L"isDomainClass", domain ? L"true" : L"false");
+  if (m_classType == kECClassStruct || m_classType == kECClassDomainStruct)
+    appendAttribute(element, L"isStruct", L"true");
+  if (!m_displayLabel.isEmpty())
+    appendAttribute(element, L"displayLabel", m_displayLabel);
+  if (!m_description.isEmpty())
+    appendAttribute(element, L"description", m_description);
+  appendAttribute(element, L"typeName", m_name);
+  for (const OdDgECClassReference& base : entries(m_baseClasses))
+    element.appendComplexItem(L"BaseClass", classNameInDocument(base, m_schemaReference.getSchemaName()));
+  writeCustomAttributesXml(element);
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->writeXml(element);
+  writeEnds(element);
+  writeKeptItems(element);
+  parent.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
+}
+
+void OdDgECClass::renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema)
+{
+  if (renameSchemaIn(m_baseClasses, oldSchema.getSchemaName(), newSchema))
+    m_modified = true;
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->renameSchemaReferences(oldSchema, newSchema);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->renameSchemaReferences(oldSchema, newSchema);
+}
+
+void OdDgECClass::renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
+{
+  if (renameClassIn(m_baseClasses, oldClass, newClass))
+    m_modified = true;
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->renameClassReferences(oldClass, newClass);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->renameClassReferences(oldClass, newClass);
+}
+
+void OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
+{
+  const bool attributes = removeCustomAttributesOf(cls);
+  if (removeClassIn(m_baseClasses, cls) || attributes)
+    m_modified = true;
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->removeClassReferences(cls);
+}
+
+void OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
+{
+  const bool attributes = removeCustomAttributesOfSchema(schema.getSchemaName());
+  if (removeSchemaIn(m_baseClasses, schema.getSchemaName()) || attributes)
+    m_modified = true;
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->removeSchemaReferences(schema);
+}
+
+void OdDgECClass::writeLists(OdDgFiler& filer) const
+{
+  m_baseClasses.writeFields(&filer);
+  writeCustomAttributes(filer, m_customAttributes);
+  filer.writeInt32(static_cast<OdInt32>(m_properties.size()));
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+  {
+    filer.writeInt16(p ? tagOf(*p) : 0);
+    if (p)
+      p->writeInMemoryForm(filer);
+  }
+}
+
+void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
+{
+  readClassList(filer, m_baseClasses);
+  readCustomAttributes(filer, database, m_customAttributes);
+  m_properties.clear();
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  requireEntries(filer, count, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    const PropertyShape* shape = shapeOfTag(filer.readInt16());
+    if (!shape)
+      continue;
+    OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
+    p->readInMemoryForm(filer, database);
+    p->setOwnerClass(this);
+    // A second property of one name is dropped: the class holds each name once.
+    if (m_properties.indexOf(OdDgECItemKey(p->getName(), OdString())) < 0)
+      m_properties.appendRead(p);
+  }
+  m_database = database;
+}
+
+void OdDgECClass::writeInMemoryForm(OdDgFiler& filer) const
+{
+  writeText(filer, m_name);
+  writeText(filer, m_displayLabel);
+  writeText(filer, m_description);
+  filer.writeInt16(static_cast<OdInt16>(m_classType));
+  if (const OdDgECRelationshipClass* rel = dynamic_cast<const OdDgECRelationshipClass*>(this))
+  {
+    rel->writeRelationshipForm(filer);
+    return;
+  }
+  filer.writeInt32(static_cast<OdInt32>(m_id));
+  writeSchemaName(filer, m_schemaReference);
+  writeLists(filer);
+}
+
+void OdDgECClass::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
+{
+  m_name = readText(filer);
+  m_displayLabel = readText(filer);
+  m_description = readText(filer);
+  m_classType = static_cast<OdUInt16>(filer.readInt16());
+  if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
+  {
+    rel->readRelationshipForm(filer, database);
+    return;
+  }
+  m_id = static_cast<OdUInt32>(filer.readInt32());
+  m_schemaReference = readSchemaName(filer);
+  readLists(filer, database);
+}
+
+void OdDgECClass::setModified(bool modified)
+{
+  m_modified = modified;
+  if (modified)
+    return;
+  clearCustomAttributeMarks();
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->setModified(false);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->setModified(false);
+}
+
+bool OdDgECClass::isModified() const
+{
+  if (m_modified || anyCustomAttributeChanged())
+    return true;
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p && p->isModified())
+      return true;
+  for (const OdDgECRelationshipPtr& end : ends())
+    if (end->isModified())
+      return true;
+  return false;
+}
+
+bool OdDgECClass::acceptsCopyFrom(const OdDgECClass&) const
+{
+  return true;
+}
+
+void OdDgECClass::copySettings(const OdDgECClass& source)
+{
+  setName(source.m_name);
+  setDisplayLabel(source.getDisplayLabel());
+  setDescription(source.m_description);
+  setClassType(source.getClassType());
+  copyRelationship(source);
+  setDatabase(source.m_database);
+  addCustomAttributesOf(source);
+  for (const OdDgECClassReference& base : entries(source.m_baseClasses))
+    addBaseClass(base);
+  for (const OdDgECPropertyPtr& p : source.m_properties.items())
+    if (p)
+      addProperty(p);
+  copyKept(source);
+  setSchemaReference(source.m_schemaReference);
+  setModified(true);
+}
+
+OdDgECClassPtr OdDgECClass::clone() const
+{
+  OdDgECClassPtr copy = odDgCreateECClass(isRelationshipClass());
+  if (copy)
+    copy->copySettings(*this);
+  return copy;
+}
+
+void OdDgECClass::copyFrom(const OdRxObject* source)
+{
+  const OdDgECClass* other = dynamic_cast<const OdDgECClass*>(source);
+  if (other && other != this && acceptsCopyFrom(*other))
+    copySettings(*other);
+}
+
+std::vector<OdDgECRelationshipPtr> OdDgECRelationshipClass::ends() const
+{
+  std::vector<OdDgECRelationshipPtr> set;
+  for (const OdDgECRelationshipPtr& end : {m_source, m_target})
+    if (end)
+      set.push_back(end);
+  return set;
+}
+
+OdDgECRelationshipClass::~OdDgECRelationshipClass()
+{
+  for (const OdDgECRelationshipPtr& end : {m_source, m_target})
+    if (end)
+      end->setOwner(nullptr);
+}
+
+void OdDgECRelationshipClass::setStrength(OdDgECRelationshipStrength strength)
+{
+  notifyChange();
+  m_strength = strength;
+}
+
+void OdDgECRelationshipClass::setDirection(OdDgECRelationshipDirection direction)
+{
+  notifyChange();
+  m_direction = direction;
+}
+
+void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRelationshipPtr& constraint)
+{
+  notifyChange();
+  OdDgECRelationshipPtr old = end;
+  if (!constraint)
+    end = OdDgECRelationshipPtr();
+  else if (constraint->getSchemaReference().getSchemaName().isEmpty() && !constraint->getOwner())
+    end = constraint;
+  else
+    end = constraint->clone();
+  if (old && old != end)
+  {
+    old->setSchemaReference(OdDgECSchemaReference());
+    old->setOwner(nullptr);
+  }
+  if (end)
+  {
+    end->setSchemaReference(m_schemaReference);
+    end->setOwner(this);
+    end->bindItemsToDatabase(m_database);
+  }
+}
+
+void OdDgECRelationshipClass::readRelationshipAttributes(OdDgProcessedXmlItemList& items)
+{
+  m_strength = fromText(takeText(items, L"strength", L"referencing"), kStrengthTexts);
+  m_direction = fromText(takeText(items, L"strengthDirection", L"forward"), kDirectionTexts);
+}
+
+void OdDgECRelationshipClass::writeRelationshipAttributes(OdDgProcessedXmlItemList& element) const
+{
+  appendAttribute(element, L"strengthDirection", toText(m_direction, kDirectionTexts));
+  appendAttribute(element, L"strength", toText(m_strength, kStrengthTexts));
+}
+
+void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& references,
+                                       OdDgDatabase* database)
+{
+  for (OdDgECRelationshipPtr* end : {&m_source, &m_target})
+  {
+    const OdChar* name = end == &m_source ? L"Source" : L"Target";
+    *end = OdDgECRelationshipPtr();
+    for (unsigned i = 0; i < items.size(); ++i)
+    {
+      const OdDgProcessedXmlItem& item = items.at(i);
+      if (item.isComplex() && item.getName() == name)
+      {
+        OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
+        made->readXml(item.childList(), references, m_schemaReference, database);
+        made->setSchemaReference(m_schemaReference);
+        made->setOwner(this);
+        *end = made;
+        items.removeAt(i);
+        break;
+      }
+    }
+  }
+}
+
+void OdDgECRelationshipClass::writeEnds(OdDgProcessedXmlItemList& element) const
+{
+  for (const OdDgECRelationshipPtr* end : {&m_source, &m_target})
+    if (*end)
+    {
+      OdDgProcessedXmlItemList list =
+        OdDgProcessedXmlItemList::constructNamed(end == &m_source ? L"Source" : L"Target");
+      (*end)->writeXml(list, m_schemaReference);
+      element.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
+    }
+}
+
+void OdDgECRelationshipClass::copyRelationship(const OdDgECClass& source)
+{
+  const OdDgECRelationshipClass* other = dynamic_cast<const OdDgECRelationshipClass*>(&source);
+  if (!other)
+    return;
+  setStrength(other->getStrength());
+  setDirection(other->getDirection());
+  setSource(other->m_source);
+  setTarget(other->m_target);
+}
+
+bool OdDgECRelationshipClass::acceptsCopyFrom(const OdDgECClass& source) const
+{
+  return source.isRelationshipClass();
+}
+
+void OdDgECRelationshipClass::writeRelationshipForm(OdDgFiler& filer) const
+{
+  filer.writeInt8(static_cast<OdInt8>(m_strength & 0xFF));
+  filer.writeInt8(static_cast<OdInt8>(m_direction & 0xFF));
+  writeSchemaName(filer, m_schemaReference);
+  filer.writeInt32(static_cast<OdInt32>(m_id));
+  writeLists(filer);
+  for (const OdDgECRelationshipPtr& end : {m_source, m_target})
+  {
+    filer.writeInt16(end ? 1 : 0);
+    if (end)
+      end->writeInMemoryForm(filer);
+  }
+}
+
+void OdDgECRelationshipClass::readRelationshipForm(OdDgFiler& filer, OdDgDatabase* database)
+{
+  m_strength = static_cast<OdUInt8>(filer.readInt8());
+  m_direction = static_cast<OdUInt8>(filer.readInt8());
+  m_schemaReference = readSchemaName(filer);
+  m_id = static_cast<OdUInt32>(filer.readInt32());
+  readLists(filer, database);
+  for (OdDgECRelationshipPtr* end : {&m_source, &m_target})
+  {
+    *end = OdDgECRelationshipPtr();
+    if (filer.readInt16() == 0)
+      continue;
+    OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
+    made->readInMemoryForm(filer, database);
+    made->setOwner(this);
+    *end = made;
+  }
+}
+
+namespace
+{
+void collectNamed(const OdDgECSchemaReference& schema, OdDgECSchemaReferenceArray& references)
+{
+  if (!schema.isEmpty())
+    references.append(schema, true);
+}
+
+void collectAttributes(const OdDgECCustomAttributeHolder& holder, OdDgECSchemaReferenceArray& references)
+{
+  for (OdUInt32 i = 0; i < holder.getCustomAttributeCount(); ++i)
+    odDgCollectSchemaReferences(holder.getCustomAttributeAt(i), references);
+}
+} // namespace
+
+void odDgCollectSchemaReferences(const OdDgECClassInstancePtr& instance, OdDgECSchemaReferenceArray& references)
+{
+  if (instance)
+    collectNamed(OdDgECSchemaReference(instance->getSchemaName(), instance->getSchemaVersion(),
+                                       instance->getSchemaPrefix()),
+                 references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECProperty& property, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(property, references);
+  OdDgECClassReference structClass;
+  if (property.getType(structClass) == kECTypeStruct)
+    collectNamed(structClass, references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECRelationship& end, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(end, references);
+  for (OdUInt32 i = 0; i < end.getClassCount(); ++i)
+    collectNamed(end.getClassAt(i), references);
+}
+
+void odDgCollectSchemaReferences(const OdDgECClass& cls, OdDgECSchemaReferenceArray& references)
+{
+  collectAttributes(cls, references);
+  for (OdUInt32 i = 0; i < cls.getPropertyCount(); ++i)
+    if (OdDgECPropertyPtr p = cls.getPropertyAt(i))
+      odDgCollectSchemaReferences(*p, references);
+  for (OdUInt32 i = 0; i < cls.getBaseClassCount(); ++i)
+    collectNamed(cls.getBaseClassAt(i), references);
+  if (const OdDgECRelationshipClass* rel = dynamic_cast<const OdDgECRelationshipClass*>(&cls))
+    for (const OdDgECRelationshipPtr& end : {rel->getSource(), rel->getTarget()})
+      if (end)
+        odDgCollectSchemaReferences(*end, references);
+}
+
+namespace
+{
+typedef OdDgECPropertyInstance V;
+
+const struct
+{
+  OdDgECPropertyType type;
+  V::ValueType scalar;
+  V::ValueType array;
+} kValueTypes[] = {
+  {kECTypeString, V::kString, V::kStringArray},       {kECTypeDouble, V::kDouble, V::kDoubleArray},
+  {kECTypeInt, V::kInt32, V::kInt32Array},            {kECTypeLong, V::kInt64, V::kInt64Array},
+  {kECTypeBoolean, V::kBool, V::kBoolArray},          {kECTypeDateTime, V::kDateTime, V::kDateTimeArray},
+  {kECTypePoint3d, V::kPoint3d, V::kPoint3dArray},    {kECTypeBinary, V::kBinary, V::kBinaryArray},
+};
+
+void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path);
+
+// A new instance of the struct class; its values only while the class is
+// not already being made further out and the nesting stays bounded.
+OdDgECClassInstancePtr makeStruct(const OdDgECClassReference& structClass, const OdDgECStructClassFinder& findStruct,
+                                  std::vector<OdDgECClassReference>& path)
+{
+  OdDgECClassInstancePtr nested = odDgCreateGenericECClassInstance();
+  nested->assignClassReference(structClass.getSchemaName(), structClass.getPrefix(), structClass.getVersion(),
+                               structClass.getClassName());
+  bool onPath = false;
+  for (const OdDgECClassReference& outer : path)
+    onPath = onPath || OdDgECForms::sameClass(outer, structClass);
+  if (onPath || path.size() >= static_cast<size_t>(kECMaxStructNesting) || !findStruct)
+    return nested;
+  if (OdDgECClassPtr cls = findStruct(structClass))
+    initFrom(*nested, *cls, true, findStruct, path);
+  return nested;
+}
+
+void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path)
+{
+  const OdDgECClassReference self = definition.getClassReference();
+  instance.assignClassReference(self.getSchemaName(), self.getPrefix(), self.getVersion(), self.getClassName());
+  path.push_back(self);
+  for (OdUInt32 i = 0; i < definition.getPropertyCount(); ++i)
+  {
+    const OdDgECPropertyPtr p = definition.getPropertyAt(i);
+    if (!p)
+      continue;
+    bool present = false;
+    for (const V& v : instance.properties())
+      present = present || v.getName() == p->getName();
+    if (!present && !addMissing)
+      continue;
+    V value(p->getName());
+    const V::ValueType type = odDgECValueTypeOf(*p);
+    OdDgECClassReference structClass;
+    p->getType(structClass);
+    if (type == V::kClassInstance)
+      value.setClassInstance(makeStruct(structClass, findStruct, path));
+    else if (type == V::kClassInstanceArray)
+      value.setClassInstanceArray({});
+    else
+      value.convertTo(type);
+    instance.setPropertyValue(value);
+  }
+  path.pop_back();
+  instance.setModified(true);
+}
+} // namespace
+
+OdDgECPropertyInstance::ValueType odDgECValueTypeOf(const OdDgECProperty& property)
+{
+  const bool isArray = property.isArray();
+  if (property.getTypeCode() == kECTypeStruct)
+    return isArray ? V::kClassInstanceArray : V::kClassInstance;
+  for (const auto& row : kValueTypes)
+    if (row.type == property.getTypeCode())
+      return isArray ? row.array : row.scalar;
+  return isArray ? V::kClassInstanceArray : V::kClassInstance;
+}
+
+OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
+{
+  OdDgECClassShape shape;
+  for (OdUInt32 i = 0; i < cls.getPropertyCount(); ++i)
+    if (const OdDgECPropertyPtr p = cls.getPropertyAt(i))
+    {
+      OdDgECPropertyShape one;
+      one.name = p->getName();
+      one.type = odDgECValueTypeOf(*p);
+      shape.properties.push_back(one);
+    }
+  return shape;
+}
+
+void odDgInitECInstanceFromClass(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
+                                 const OdDgECStructClassFinder& findStruct)
+{
+  std::vector<OdDgECClassReference> path;
+  initFrom(instance, definition, addMissing, findStruct, path);
+}

@@ -1,0 +1,342 @@
+#include "ec/DgECForms.h"
+
+#include "elements/DgECInstanceForms.h"
+#include "OdError.h"
+#include "storage/DgFiler.h"
+
+OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
+{
+  return m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+}
+
+bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  m_customAttributesEdited = true;
+  return m_customAttributes.add(instance);
+}
+
+bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  m_customAttributesEdited = true;
+  return m_customAttributes.set(instance);
+}
+
+bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
+{
+  announceChange();
+  m_customAttributesEdited = true;
+  return m_customAttributes.setAt(index, instance);
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
+{
+  announceChange();
+  m_customAttributesEdited = true;
+  return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
+{
+  announceChange();
+  m_customAttributesEdited = true;
+  return m_customAttributes.removeAt(index);
+}
+
+bool OdDgECCustomAttributeHolder::anyCustomAttributeChanged() const
+{
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca && ca->isChanged())
+      return true;
+  return false;
+}
+
+void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
+{
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca)
+      ca->setChanged(false);
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassReference& cls)
+{
+  const bool removed = m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  m_customAttributesEdited = m_customAttributesEdited || removed;
+  return removed;
+}
+
+bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
+{
+  bool any = false;
+  for (unsigned i = m_customAttributes.size(); i-- > 0;)
+  {
+    OdDgECClassInstancePtr ca = m_customAttributes.getAt(i);
+    if (ca && ca->getSchemaName() == schemaName)
+      any = m_customAttributes.removeAt(i) || any;
+  }
+  m_customAttributesEdited = m_customAttributesEdited || any;
+  return any;
+}
+
+void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttributeHolder& source)
+{
+  for (const OdDgECClassInstancePtr& ca : source.m_customAttributes.items())
+    if (ca)
+      addCustomAttribute(ca);
+}
+
+void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemList& items,
+                                                          const OdDgECSchemaReferenceArray& references,
+                                                          const OdDgECSchemaReference& documentSchema,
+                                                          OdDgDatabase* database)
+{
+  m_customAttributes.clear();
+  m_keptCustomAttributes = OdDgProcessedXmlItemList();
+  m_customAttributeExtras = OdDgProcessedXmlItemList();
+  m_customAttributesEdited = false;
+  m_hasKeptCustomAttributes = OdDgECForms::takeCustomAttributes(items, m_keptCustomAttributes);
+  for (unsigned i = 0; i < m_keptCustomAttributes.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = m_keptCustomAttributes.at(i);
+    OdDgECClassInstancePtr instance;
+    if (item.isComplex() && !item.getName().isEmpty())
+    {
+      OdDgProcessedXmlItem ns;
+      item.childList().getItem(OdString(L"xmlns"), ns);
+      const OdString text = ns.getText();
+      const int dot = text.find(L'.');
+      OdDgECSchemaReference schema = documentSchema;
+      if (!text.isEmpty())
+      {
+        const OdString name = dot < 0 ? text : text.left(dot);
+        if (!references.findByName(name, schema) && name != documentSchema.getSchemaName())
+          schema = OdDgECSchemaReference(name, dot < 0 ? OdString() : text.mid(dot + 1), OdString());
+      }
+      instance = odDgCreateECClassInstance(schema.getSchemaName(), schema.getPrefix(), schema.getVersion(),
+                                           item.getName(), database, true);
+      if (instance)
+        instance->setXmlData(item.childList());
+    }
+    if (!instance || !m_customAttributes.add(instance))
+      m_customAttributeExtras.insertAt(item, -1);
+  }
+  clearCustomAttributeMarks();
+}
+
+void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemList& element) const
+{
+  if (!m_customAttributesEdited && !anyCustomAttributeChanged())
+  {
+    if (m_hasKeptCustomAttributes)
+      element.insertAt(OdDgProcessedXmlItem::constructComplex(m_keptCustomAttributes), -1);
+    return;
+  }
+  OdDgProcessedXmlItemList block = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca)
+    {
+      ca->loadProperties();
+      ca->writeXml(block);
+    }
+  OdDgECForms::appendKept(block, m_customAttributeExtras);
+  if (block.size())
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(block), -1);
+}
+
+void OdDgECCustomAttributeHolder::writeKeptItems(OdDgProcessedXmlItemList& element) const
+{
+  OdDgECForms::appendKept(element, m_keptItems);
+}
+
+void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& source)
+{
+  m_keptItems = source.m_keptItems;
+  m_keptCustomAttributes = source.m_keptCustomAttributes;
+  m_customAttributeExtras = source.m_customAttributeExtras;
+  m_hasKeptCustomAttributes = source.m_hasKeptCustomAttributes;
+}
+
+namespace OdDgECForms
+{
+void writeText(OdDgFiler& filer, const OdString& text)
+{
+  filer.writeWideString(text);
+  filer.writeInt16(0);
+}
+
+OdString readText(OdDgFiler& filer)
+{
+  return filer.readWideString(-1);
+}
+
+void writeSchemaName(OdDgFiler& filer, const OdDgECSchemaReference& s)
+{
+  writeText(filer, s.getSchemaName());
+  writeText(filer, s.getVersion());
+  writeText(filer, s.getPrefix());
+}
+
+OdDgECSchemaReference readSchemaName(OdDgFiler& filer)
+{
+  const OdString name = readText(filer);
+  const OdString version = readText(filer);
+  return OdDgECSchemaReference(name, version, readText(filer));
+}
+
+void writeClassName(OdDgFiler& filer, const OdDgECClassReference& c)
+{
+  writeText(filer, c.getClassName());
+  writeSchemaName(filer, c);
+}
+
+OdDgECClassReference readClassName(OdDgFiler& filer)
+{
+  const OdString className = readText(filer);
+  return OdDgECClassReference(className, readSchemaName(filer));
+}
+
+void readClassList(OdDgFiler& filer, OdDgECClassReferenceArray& list)
+{
+  if (!list.readFields(&filer))
+    throw OdError(eInvalidInput);
+}
+
+bool renameSchemaIn(OdDgECClassReferenceArray& list, const OdString& oldSchemaName,
+                    const OdDgECSchemaReference& newSchema)
+{
+  bool any = false;
+  for (unsigned i = 0; i < list.count(); ++i)
+  {
+    const OdDgECClassReference c = list.getAt(i);
+    if (c.getSchemaName() == oldSchemaName)
+      any = list.setAt(i, OdDgECClassReference(c.getClassName(), newSchema)) || any;
+  }
+  return any;
+}
+
+bool renameClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& oldClass,
+                   const OdDgECClassReference& newClass)
+{
+  bool any = false;
+  for (unsigned i = 0; i < list.count(); ++i)
+    if (sameClass(list.getAt(i), oldClass))
+      any = list.setAt(i, newClass) || any;
+  return any;
+}
+
+bool removeClassIn(OdDgECClassReferenceArray& list, const OdDgECClassReference& c)
+{
+  return list.remove(c);
+}
+
+bool removeSchemaIn(OdDgECClassReferenceArray& list, const OdString& schemaName)
+{
+  bool any = false;
+  for (unsigned i = list.count(); i-- > 0;)
+    if (list.getAt(i).getSchemaName() == schemaName)
+      any = list.removeAt(i) || any;
+  return any;
+}
+
+std::vector<OdDgECClassReference> entries(const OdDgECClassReferenceArray& list)
+{
+  std::vector<OdDgECClassReference> all;
+  all.reserve(list.count());
+  for (unsigned i = 0; i < list.count(); ++i)
+    all.push_back(list.getAt(i));
+  return all;
+}
+
+bool setClassAt(OdDgECClassReferenceArray& list, unsigned index, const OdDgECClassReference& c)
+{
+  return index < list.count() && !c.getClassName().isEmpty() && list.setAt(index, c);
+}
+
+bool addClass(OdDgECClassReferenceArray& list, const OdDgECClassReference& c)
+{
+  return !c.getClassName().isEmpty() && list.add(c);
+}
+
+void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes)
+{
+  const OdUInt64 left = filer.length() > filer.tell() ? filer.length() - filer.tell() : 0;
+  if (count > left / entryBytes)
+    throw OdError(eInvalidInput);
+}
+
+void writeCustomAttributes(OdDgFiler& filer, const OdDgECCustomAttributeList& list)
+{
+  const std::vector<OdDgECClassInstancePtr>& items = list.items();
+  filer.writeInt32(static_cast<OdInt32>(items.size()));
+  for (const OdDgECClassInstancePtr& ca : items)
+  {
+    filer.writeInt16(ca ? 7 : 0);
+    if (ca)
+      odDgWriteECInstanceToFiler(*ca, filer);
+  }
+}
+
+void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustomAttributeList& list)
+{
+  list.clear();
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  requireEntries(filer, count, 2);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    if (filer.readInt16() != 7)
+      continue;
+    list.appendRead(odDgReadECInstanceFromFiler(filer, database));
+  }
+}
+
+OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
+{
+  OdDgProcessedXmlItem item;
+  OdDgProcessedXmlItemList::addTextItem(item, items, name, fallback, true);
+  return item.getText();
+}
+
+bool readFlag(const OdString& text)
+{
+  return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
+}
+
+bool takeCustomAttributes(OdDgProcessedXmlItemList& items, OdDgProcessedXmlItemList& out)
+{
+  for (unsigned i = 0; i < items.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = items.at(i);
+    if (item.isComplex() && item.getName() == L"ECCustomAttributes")
+    {
+      out = item.childList();
+      items.removeAt(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& text)
+{
+  element.setItem(OdDgProcessedXmlItem::constructText(name, text));
+}
+
+void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept)
+{
+  for (unsigned i = 0; i < kept.size(); ++i)
+    element.insertAt(kept.at(i), -1);
+}
+
+bool sameClass(const OdDgECClassReference& a, const OdDgECClassReference& b)
+{
+  return a.getSchemaName() == b.getSchemaName() && a.getClassName() == b.getClassName();
+}
+
+OdString classNameInDocument(const OdDgECClassReference& c, const OdString& documentSchemaName)
+{
+  if (c.getSchemaName() == documentSchemaName)
+    return c.getClassName();
+  return c.getPrefix() + L":" + c.getClassName();
+}
+} // namespace OdDgECForms
