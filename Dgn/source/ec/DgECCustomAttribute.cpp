@@ -1,5 +1,6 @@
 #include "ec/DgECCustomAttribute.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,8 @@ OdString fromAscii(const char* text)
 OdString formatInt(long long value)
 {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%lld", value);
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  *r.ptr = '\0';
   return fromAscii(buffer);
 }
 
@@ -82,13 +84,6 @@ struct Elements
   std::size_t count = 0;
 };
 
-template <class A, class F>
-void each(const A& array, F f)
-{
-  for (unsigned i = 0; i < array.size(); ++i)
-    f(array[i]);
-}
-
 // The instances of a struct value, single or array.
 OdDgECClassInstanceArray instancesOf(const OdDgECPropertyInstance& v)
 {
@@ -97,44 +92,55 @@ OdDgECClassInstanceArray instancesOf(const OdDgECPropertyInstance& v)
   return v.getClassInstanceArray();
 }
 
+// Appends every element of `array` to `to`, as the neutral form takes it.
+template <class T, class A>
+void appendAll(std::vector<T>& to, const A& array)
+{
+  for (unsigned i = 0; i < array.size(); ++i)
+    to.push_back(static_cast<T>(array[i]));
+}
+
 Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceArray& nested)
 {
   typedef OdDgECPropertyInstance P;
+  typedef Elements E;
   Elements e;
   switch (v.getType())
   {
-  case P::kBool: e.kind = Elements::kBool; e.ints.push_back(v.getBool() ? 1 : 0); break;
-  case P::kBoolArray: e.kind = Elements::kBool; each(v.getBoolArray(), [&](OdUInt8 b) { e.ints.push_back(b ? 1 : 0); }); break;
+  case P::kBool: e.kind = E::kBool; e.ints.push_back(v.getBool() ? 1 : 0); break;
+  case P::kBoolArray:
+    e.kind = E::kBool;
+    for (OdUInt8 b : v.getBoolArray())
+      e.ints.push_back(b ? 1 : 0);
+    break;
   // 8-bit values are read signed.
-  case P::kByte: e.kind = Elements::kInteger; e.ints.push_back(static_cast<OdInt8>(v.getByte())); break;
+  case P::kByte: e.kind = E::kInteger; e.ints.push_back(static_cast<OdInt8>(v.getByte())); break;
   case P::kByteArray:
-    e.kind = Elements::kInteger;
-    each(v.getByteArray(), [&](OdUInt8 b) { e.ints.push_back(static_cast<OdInt8>(b)); });
+    e.kind = E::kInteger;
+    for (OdUInt8 b : v.getByteArray())
+      e.ints.push_back(static_cast<OdInt8>(b));
     break;
-  case P::kShort: e.kind = Elements::kInteger; e.ints.push_back(v.getShort()); break;
-  case P::kShortArray: e.kind = Elements::kInteger; each(v.getShortArray(), [&](OdInt16 x) { e.ints.push_back(x); }); break;
-  case P::kInt32: e.kind = Elements::kInteger; e.ints.push_back(v.getInt32()); break;
-  case P::kInt32Array: e.kind = Elements::kInteger; each(v.getInt32Array(), [&](OdInt32 x) { e.ints.push_back(x); }); break;
-  case P::kInt64: e.kind = Elements::kInteger; e.ints.push_back(v.getInt64()); break;
-  case P::kInt64Array: e.kind = Elements::kInteger; each(v.getInt64Array(), [&](OdInt64 x) { e.ints.push_back(x); }); break;
-  case P::kDouble: e.kind = Elements::kDouble; e.doubles.push_back(v.getDouble()); break;
-  case P::kDoubleArray: e.kind = Elements::kDouble; each(v.getDoubleArray(), [&](double x) { e.doubles.push_back(x); }); break;
-  case P::kString: e.kind = Elements::kString; e.strings.push_back(v.getString()); break;
-  case P::kStringArray: e.kind = Elements::kString; each(v.getStringArray(), [&](const OdString& x) { e.strings.push_back(x); }); break;
-  case P::kPoint3d: e.kind = Elements::kPoint; e.points.push_back(v.getPoint()); break;
-  case P::kPoint3dArray: e.kind = Elements::kPoint; each(v.getPointArray(), [&](const OdGePoint3d& x) { e.points.push_back(x); }); break;
-  case P::kDateTime: e.kind = Elements::kDateTime; e.ints.push_back(static_cast<OdInt64>(v.getDateTime())); break;
-  case P::kDateTimeArray:
-    e.kind = Elements::kDateTime;
-    each(v.getDateTimeArray(), [&](OdUInt64 x) { e.ints.push_back(static_cast<OdInt64>(x)); });
-    break;
-  case P::kBinary: e.kind = Elements::kBinary; e.binaries.push_back(v.getBinary()); break;
-  case P::kBinaryArray: e.kind = Elements::kBinary; each(v.getBinaryArray(), [&](const OdBinaryData& x) { e.binaries.push_back(x); }); break;
+  case P::kShort: e.kind = E::kInteger; e.ints.push_back(v.getShort()); break;
+  case P::kShortArray: e.kind = E::kInteger; appendAll(e.ints, v.getShortArray()); break;
+  case P::kInt32: e.kind = E::kInteger; e.ints.push_back(v.getInt32()); break;
+  case P::kInt32Array: e.kind = E::kInteger; appendAll(e.ints, v.getInt32Array()); break;
+  case P::kInt64: e.kind = E::kInteger; e.ints.push_back(v.getInt64()); break;
+  case P::kInt64Array: e.kind = E::kInteger; appendAll(e.ints, v.getInt64Array()); break;
+  case P::kDouble: e.kind = E::kDouble; e.doubles.push_back(v.getDouble()); break;
+  case P::kDoubleArray: e.kind = E::kDouble; appendAll(e.doubles, v.getDoubleArray()); break;
+  case P::kString: e.kind = E::kString; e.strings.push_back(v.getString()); break;
+  case P::kStringArray: e.kind = E::kString; appendAll(e.strings, v.getStringArray()); break;
+  case P::kPoint3d: e.kind = E::kPoint; e.points.push_back(v.getPoint()); break;
+  case P::kPoint3dArray: e.kind = E::kPoint; appendAll(e.points, v.getPointArray()); break;
+  case P::kDateTime: e.kind = E::kDateTime; e.ints.push_back(static_cast<OdInt64>(v.getDateTime())); break;
+  case P::kDateTimeArray: e.kind = E::kDateTime; appendAll(e.ints, v.getDateTimeArray()); break;
+  case P::kBinary: e.kind = E::kBinary; e.binaries.push_back(v.getBinary()); break;
+  case P::kBinaryArray: e.kind = E::kBinary; appendAll(e.binaries, v.getBinaryArray()); break;
   case P::kClassInstance:
-  case P::kClassInstanceArray: e.kind = Elements::kInstance; e.count = nested.size(); break;
+  case P::kClassInstanceArray: e.kind = E::kInstance; e.count = nested.size(); break;
   default: break;
   }
-  if (e.kind != Elements::kInstance)
+  if (e.kind != E::kInstance)
     e.count = e.ints.size() + e.doubles.size() + e.strings.size() + e.points.size() + e.binaries.size();
   return e;
 }
@@ -273,7 +279,8 @@ bool toBoolean(const Elements& in, bool array, OdDgECPropertyInstance& out)
   std::vector<OdUInt8> values;
   for (std::size_t i = from; i < to; ++i)
     values.push_back(in.kind == Elements::kBool ? (in.ints[i] ? 1 : 0) : (readsTrue(in.strings[i]) ? 1 : 0));
-  store(values, array, [&](OdUInt8 v) { out.setBool(v != 0); }, [&](const OdArray<OdUInt8>& a) { out.setBoolArray(a); });
+  store(values, array, [&](OdUInt8 v) { out.setBool(v != 0); },
+        [&](const OdArray<OdUInt8>& a) { out.setBoolArray(a); });
   return true;
 }
 
@@ -331,7 +338,8 @@ bool toBinary(const Elements& in, bool array, OdDgECPropertyInstance& out)
   std::size_t from = 0, to = 0;
   if (!pick(in, array, true, from, to))
     return false;
-  std::vector<OdBinaryData> values(in.binaries.begin() + static_cast<long>(from), in.binaries.begin() + static_cast<long>(to));
+  const auto first = in.binaries.begin();
+  std::vector<OdBinaryData> values(first + static_cast<long>(from), first + static_cast<long>(to));
   store(values, array, [&](const OdBinaryData& v) { out.setBinary(v); },
         [&](const OdArray<OdBinaryData>& a) { out.setBinaryArray(a); });
   return true;
@@ -452,14 +460,10 @@ OdGePoint3d odDgECParsePoint(const OdString& text)
 
 OdString odDgECFormatDouble(double value)
 {
+  // The shortest text that reads back exactly, whatever the locale.
   char buffer[40];
-  // The shortest of the usual precisions that reads back exactly.
-  for (int digits = 15; digits <= 17; ++digits)
-  {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-    if (std::isnan(value) || std::strtod(buffer, nullptr) == value)
-      break;
-  }
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+  *r.ptr = '\0';
   return fromAscii(buffer);
 }
 
