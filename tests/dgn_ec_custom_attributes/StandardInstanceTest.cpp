@@ -178,6 +178,22 @@ TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
   ASSERT_EQ(values->getValueMapCount(), 1u);
   EXPECT_EQ(narrow(values->getValueMap(0)->getDisplayString()), "x");
 
+  // A definition changed afterwards governs what is taken; an entry that
+  // is then not of the accessor's class is answered as null, not cast.
+  OdDgECPropertyDefinition byCategory = values->getPropertyDefinitionAt(1);
+  ASSERT_EQ(narrow(byCategory.name), "ValueMap");
+  byCategory.structClass = OdString("Category");
+  byCategory.structSchema = OdString("EditorCustomAttributes");
+  values->addPropertyDefinition(byCategory);
+  EXPECT_EQ(values->getPropertyDefinitionCount(), 2u);
+  // The held ValueMap entry no longer fits: the list takes nothing more.
+  values->addValueMap(make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category"));
+  EXPECT_EQ(values->getValueMapCount(), 1u);
+  values->removeValueMap(0);
+  values->addValueMap(make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category"));
+  ASSERT_EQ(values->getValueMapCount(), 1u);
+  EXPECT_EQ(values->getValueMap(0), nullptr);
+
   // A single struct: the class is checked the same way.
   auto hint = make<OdDgECDbRelationshipConstraintHintClassInstance>("Acme_Standard_CustomAttributes",
                                                                     "ECDbRelationshipConstraintHint");
