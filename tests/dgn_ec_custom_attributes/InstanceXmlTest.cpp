@@ -99,3 +99,19 @@ TEST(ECStandardInstanceXml, ReadingStopsAtTheFirstItemItCannotTake)
   EXPECT_EQ(narrow(hint->getIndexes(0)->getName()), "a");
   EXPECT_EQ(narrow(hint->getIndexes(0)->getProperties(0)), "p");
 }
+
+// Read through the generic instance's lazy path (what schema readers use),
+// the values reach the store's check all the same.
+TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
+{
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  OdDgECClassInstance& generic = *values;
+  generic.setXmlData(parse("<StandardValues xmlns=\"EditorCustomAttributes.01.03\">"
+                           "<ValueMap><ValueMap><DisplayString>Red</DisplayString><Value>1</Value></ValueMap>"
+                           "</ValueMap><MustBeFromList>True</MustBeFromList><Unknown>1</Unknown></StandardValues>"));
+  generic.loadProperties();
+  EXPECT_TRUE(values->getMustBeFromList());
+  EXPECT_EQ(values->findPropertyValue(OdString("Unknown")), nullptr);
+  ASSERT_EQ(values->getValueMapCount(), 1u);
+  EXPECT_EQ(values->getValueMap(0)->getValue(), 1);
+}

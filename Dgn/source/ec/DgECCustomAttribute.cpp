@@ -642,6 +642,13 @@ bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& 
   return readXml(m_xml, 0);
 }
 
+OdUInt32 OdDgECDefaultClassInstanceImpl::parseXmlData(const OdDgECClassShape*)
+{
+  const OdDgProcessedXmlItemList items = OdDgECClassInstance::getXmlData();
+  readXml(items, 0);
+  return items.size();
+}
+
 bool OdDgECDefaultClassInstanceImpl::readXml(const OdDgProcessedXmlItemList& xml, int depth)
 {
   if (depth > kMaxXmlDepth)

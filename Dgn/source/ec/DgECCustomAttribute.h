@@ -107,6 +107,11 @@ public:
   bool setXmlData(const OdDgProcessedXmlItemList& xml);
   const OdDgProcessedXmlItemList& getXmlData() const { return m_xml; }
   bool isXmlLoaded() const { return m_xmlLoaded; }
+  // The generic instance's deferred reading (setXmlData through
+  // OdDgECClassInstance, then loadProperties) reads with this instance's
+  // own definitions, struct lists included; a definition looked up
+  // elsewhere is not needed.
+  OdUInt32 parseXmlData(const OdDgECClassShape* definition) override;
 
   // The first reference binds the class; later ones of the same class and
   // schema take only version and prefix, others change nothing.
