@@ -24,6 +24,7 @@ struct Tally
   int read = 0;                        // ... that read whole into their standard instance
   int lengthInMetres = 0;              // UnitSpecification: L / LENGTH / METRE
   int total = 0;
+  int sameWhenDeferred = 0;
 };
 
 // Every custom attribute of the document: each child element of an
@@ -62,6 +63,12 @@ void walk(const OdDgProcessedXmlItemList& list, Tally& tally, int depth = 0)
       ASSERT_NE(store, nullptr) << narrow(ca.getName());
       if (store->setXmlData(ca.childList()))
         ++tally.read;
+      // The deferred reading of schema readers gives the same values.
+      std::shared_ptr<OdDgECClassInstance> deferred = odDgCreateECClassInstance(schema, version, ca.getName());
+      deferred->setXmlData(ca.childList());
+      deferred->loadProperties();
+      if (store->isEqualTo(*deferred) && store->getPropertyCount() == deferred->getPropertyCount())
+        ++tally.sameWhenDeferred;
       if (auto* unit = dynamic_cast<OdDgUnitSpecificationClassInstance*>(store))
         if (unit->getDimensionName() == OdString("L") && unit->getKindOfQuantityName() == OdString("LENGTH") &&
             unit->getUnitName() == OdString("METRE"))
@@ -109,4 +116,5 @@ TEST_F(DrawingAttributes, TheStandardCustomAttributesOfADrawingReadIntoTheirClas
   for (const auto& entry : tally.standard)
     standard += entry.second;
   EXPECT_EQ(tally.read, standard);
+  EXPECT_EQ(tally.sameWhenDeferred, standard);
 }
