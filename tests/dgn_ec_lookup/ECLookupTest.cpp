@@ -343,6 +343,36 @@ TEST_F(ECLookup, StructValuesHoldAnInstanceOfAClassTheDatabaseHas)
   EXPECT_TRUE(v.getClassInstance() == nullptr);
 }
 
+// Instances bound to the database read their stored values with their
+// class's definition: typed values, not texts; without the class, texts.
+TEST_F(ECLookup, InstancesReadTheirValuesWithTheirClass)
+{
+  OdDgProcessedXmlItemList items;
+  items.appendComplexItem(L"Length", L"2.5");
+  items.appendComplexItem(L"Count", L"7");
+  const struct
+  {
+    const wchar_t* className;
+    V::ValueType length, count;
+  } cases[] = {{L"Widget", V::kDouble, V::kInt64}, {L"Unknown", V::kString, V::kString}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.className)).c_str());
+    OdDgECClassInstancePtr instance =
+      odDgCreateECClassInstance(L"My__x0020__Widgets", L"mw", L"02.05", c.className, db.get(), true);
+    ASSERT_TRUE(instance != nullptr);
+    instance->setXmlData(items);
+    instance->loadProperties();
+    EXPECT_EQ(instance->getPropertyValue(L"Length").getType(), c.length);
+    EXPECT_EQ(instance->getPropertyValue(L"Count").getType(), c.count);
+    if (c.length == V::kDouble)
+    {
+      EXPECT_EQ(instance->getPropertyValue(L"Length").getDouble(), 2.5);
+      EXPECT_EQ(instance->getPropertyValue(L"Count").getInt64(), 7);
+    }
+  }
+}
+
 namespace
 {
 std::string narrowed(const OdString& s)
