@@ -27,6 +27,8 @@ const wchar_t kWidgetSchema[] =
   L"<ECProperty propertyName=\"Count\" typeName=\"long\"/>"
   L"<ECStructProperty propertyName=\"Component\" typeName=\"Fitting\"/>"
   L"</ECClass>"
+  L"<ECSchemaReference name=\"Shapes\" version=\"01.00\" prefix=\"sh\"/>"
+  L"<ECClass typeName=\"Frame\"><ECStructProperty propertyName=\"Outline\" typeName=\"sh:Polygon\"/></ECClass>"
   L"<ECClass typeName=\"Fitting\" isStruct=\"True\"><ECProperty propertyName=\"Code\" typeName=\"string\"/></ECClass>"
   L"</ECSchema>";
 
@@ -126,6 +128,15 @@ TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
   EXPECT_EQ(odDgFindECProperty(widget, L"Count", db.get())->getTypeCode(), kECTypeLong);
   EXPECT_TRUE(odDgFindECProperty(widget, L"Code", db.get()).isNull());
   EXPECT_TRUE(OdDgECClass::cast(odDgFindECClassObject(widget, db.get()).get()).get() != nullptr);
+
+  // Type names with a prefix name the schema the document refers to.
+  OdDgECClassPtr frame = odDgFindECClass(OdDgECClassReference(L"Frame", widget.schemaReference()), db.get());
+  ASSERT_FALSE(frame.isNull());
+  ASSERT_EQ(frame->getPropertyCount(), 1u);
+  OdDgECClassReference outline;
+  EXPECT_EQ(frame->getPropertyAt(0)->getType(outline), kECTypeStruct);
+  EXPECT_EQ(outline.getClassName(), OdString(L"Polygon"));
+  EXPECT_EQ(outline.getSchemaName(), OdString(L"Shapes"));
 
   // The library's item type comes back as itself, and as an EC class.
   const OdDgECClassReference sofa(L"Sofa", OdDgECSchemaReference(L"DgnCustomItemTypes_Furniture", L"01.00", L"furn"));
@@ -341,6 +352,36 @@ TEST_F(ECLookup, StructValuesHoldAnInstanceOfAClassTheDatabaseHas)
   odDgInitECValueFromDefinition(v, component.get(), db.get());
   EXPECT_EQ(v.getType(), V::kClassInstance);
   EXPECT_TRUE(v.getClassInstance() == nullptr);
+}
+
+// Instances bound to the database read their stored values with their
+// class's definition: typed values, not texts; without the class, texts.
+TEST_F(ECLookup, InstancesReadTheirValuesWithTheirClass)
+{
+  OdDgProcessedXmlItemList items;
+  items.appendComplexItem(L"Length", L"2.5");
+  items.appendComplexItem(L"Count", L"7");
+  const struct
+  {
+    const wchar_t* className;
+    V::ValueType length, count;
+  } cases[] = {{L"Widget", V::kDouble, V::kInt64}, {L"Unknown", V::kString, V::kString}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.className)).c_str());
+    OdDgECClassInstancePtr instance =
+      odDgCreateECClassInstance(L"My__x0020__Widgets", L"mw", L"02.05", c.className, db.get(), true);
+    ASSERT_TRUE(instance != nullptr);
+    instance->setXmlData(items);
+    instance->loadProperties();
+    EXPECT_EQ(instance->getPropertyValue(L"Length").getType(), c.length);
+    EXPECT_EQ(instance->getPropertyValue(L"Count").getType(), c.count);
+    if (c.length == V::kDouble)
+    {
+      EXPECT_EQ(instance->getPropertyValue(L"Length").getDouble(), 2.5);
+      EXPECT_EQ(instance->getPropertyValue(L"Count").getInt64(), 7);
+    }
+  }
 }
 
 namespace

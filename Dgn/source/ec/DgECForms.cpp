@@ -4,9 +4,30 @@
 #include "OdError.h"
 #include "storage/DgFiler.h"
 
+namespace
+{
+// Values read from the kept items are what was read: the instance's change
+// mark stays as it was, so an unchanged block is still written as read.
+OdDgECClassInstancePtr withValuesRead(const OdDgECClassInstancePtr& instance)
+{
+  if (instance && !instance->isXmlLoaded())
+  {
+    const bool changed = instance->isChanged();
+    instance->loadProperties();
+    instance->setChanged(changed);
+  }
+  return instance;
+}
+} // namespace
+
 OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
 {
-  return m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  return withValuesRead(m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName())));
+}
+
+OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttributeAt(OdUInt32 index) const
+{
+  return withValuesRead(m_customAttributes.getAt(index));
 }
 
 bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)

@@ -91,7 +91,9 @@ public:
   OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
   // The custom attribute of that class (by class and schema name).
   OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassReference& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
+  // Both getters hand out the instance with its values read; reading them
+  // is no change, so the block stays as read.
+  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const;
   bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);

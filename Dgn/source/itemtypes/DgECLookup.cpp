@@ -32,6 +32,14 @@ bool hasLibraryPrefix(const OdString& name, bool longerOnly)
   return (longerOnly ? name.getLength() > n : name.getLength() >= n) && name.left(n) == libraryPrefix();
 }
 
+OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
+{
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
+      return list.at(i).getText();
+  return OdString();
+}
+
 // The parsed documents of schema elements, kept while their text stays
 // the same: instances of one class ask for it once per instance, and the
 // largest schemas take long to parse. Bounded; the text compared on every
@@ -40,6 +48,8 @@ struct ParsedDocument
 {
   OdString text;
   OdDgProcessedXmlItemList root;
+  // The schemas the document refers to, for the prefixes of its type names.
+  OdDgECSchemaReferenceArray references;
 };
 const std::size_t kCachedDocuments = 32;
 std::mutex g_cacheLock;
@@ -61,19 +71,20 @@ std::shared_ptr<const ParsedDocument> documentOf(const OdDgElement& element)
   auto parsed = std::make_shared<ParsedDocument>();
   parsed->text = text;
   parseXmlToItemList(text, parsed->root, true);
+  for (unsigned i = 0; i < parsed->root.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = parsed->root.at(i);
+    if (item.isComplex() && item.getName() == L"ECSchemaReference")
+      parsed->references.append(OdDgECSchemaReference(attributeOf(item.childList(), L"name"),
+                                                      attributeOf(item.childList(), L"version"),
+                                                      attributeOf(item.childList(), L"prefix")),
+                                true);
+  }
   std::lock_guard<std::mutex> lock(g_cacheLock);
   if (g_cache.size() >= kCachedDocuments)
     g_cache.clear();
   g_cache[key] = parsed;
   return parsed;
-}
-
-OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  for (unsigned i = 0; i < list.size(); ++i)
-    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
-      return list.at(i).getText();
-  return OdString();
 }
 
 // The ECClass element of that (stored) name; null when none.
@@ -294,7 +305,7 @@ OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabas
   if (element->isKindOf(OdDgECSchema::desc()))
   {
     OdDgECClassPtr made = odDgCreateECClass(item->getName() == L"ECRelationshipClass");
-    made->readXml(item->childList(), OdDgECSchemaReferenceArray(), schema, db);
+    made->readXml(item->childList(), doc->references, schema, db);
     made->setSchemaReference(schema);
     return OdRxObjectPtr(made.get());
   }
