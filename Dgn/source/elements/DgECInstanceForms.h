@@ -110,7 +110,7 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
                                                                OdDgDatabase* db,
                                                                OdDgProcessedXmlItemList* unread = nullptr);
 
-// For a generic instance: installs `schema` as its schema part and answers
+// For a generic instance: installs `schema` as its schema fields and answers
 // the former one. Null and standard instances change nothing and answer
 // the empty reference.
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
