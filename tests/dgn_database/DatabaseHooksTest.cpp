@@ -20,6 +20,9 @@
 #include "module/DgModule.h"
 #include "text/DgTextTableClasses.h"
 #include "environment/DgEnvironmentMapTable.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "tags/DgTagElements.h"
 
 namespace
@@ -80,6 +83,10 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgDisplayStyleTableClass, OdDgDisplayStyleTable::desc()},
     {kDgTagDefinitionSetClass, OdDgTagDefinitionSet::desc()},
     {kDgPrototypeElementClass, OdDgPrototypeElement::desc()},
+    {kDgECSchemaClass, OdDgECSchema::desc()},
+    {kDgItemTypeLibraryClass, OdDgItemTypeLibrary::desc()},
+    {kDgXMLSchemaContainerClass, OdDgXMLSchemaContainer::desc()},
+    {kDgXMLCustomSchemaContainerClass, OdDgXMLCustomSchemaContainer::desc()},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(kDgDatabaseKindClassCount));
   for (const auto& row : rows)

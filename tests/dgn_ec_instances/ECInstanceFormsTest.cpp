@@ -370,7 +370,12 @@ namespace
 class ECInstanceBinding : public dbtest::FreshDatabase
 {
 protected:
-  void TearDown() override { odDgSetECSchemaElementLookup(nullptr); }
+  void TearDown() override
+  {
+    odDgSetECSchemaElementLookup(nullptr);
+    odDgSetECSchemaOfElementLookup(nullptr);
+    odDgSetECClassShapeLookup(nullptr);
+  }
 };
 } // namespace
 
@@ -534,7 +539,7 @@ TEST(ECInstanceForms, StructValuesNestTheirInstances)
   EXPECT_EQ(filed->getPropertyValue(OdString("Palette")).getClassInstanceArray()[0]->getPropertyValue(OdString("Red")).getInt32(), 1);
 }
 
-TEST(ECInstanceForms, SchemaPartsAreReplacedOnGenericInstancesOnly)
+TEST(ECInstanceForms, SchemaFieldsAreReplacedOnGenericInstancesOnly)
 {
   OdDgECClassInstancePtr generic = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
                                                              OdString("Chair"), nullptr, false);
@@ -550,4 +555,133 @@ TEST(ECInstanceForms, SchemaPartsAreReplacedOnGenericInstancesOnly)
   EXPECT_TRUE(odDgReplaceECSchemaReference(standard.get(), fresh).isEmpty());
   EXPECT_EQ(narrow(standard->getSchemaName()), "EditorCustomAttributes");
   EXPECT_TRUE(odDgReplaceECSchemaReference(nullptr, fresh).isEmpty());
+}
+
+TEST(ECInstanceForms, ADefinitionSetsUpTheValues)
+{
+  OdDgECClassShape shape;
+  shape.properties.push_back({OdString("A"), V::kInt32, {}});
+  shape.properties.push_back({OdString("B"), V::kStringArray, {}});
+  const OdDgECClassReference cls(OdString("My Class"), OdString("Shop"), OdString("01.00"), OdString("sh"));
+
+  OdDgECClassInstancePtr fresh = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClassDefinition(*fresh, cls, shape, nullptr, true);
+  EXPECT_EQ(narrow(fresh->getClassName()), "My__x0020__Class");
+  EXPECT_EQ(narrow(fresh->getSchemaPrefix()), "sh");
+  ASSERT_EQ(fresh->getPropertyCount(), 2u);
+  EXPECT_EQ(narrow(fresh->getPropertyValueAt(0).getName()), "A");
+  EXPECT_EQ(fresh->getPropertyValue(OdString("A")).getType(), V::kInt32);
+  EXPECT_EQ(fresh->getPropertyValue(OdString("B")).getType(), V::kStringArray);
+
+  // Without the add flag only present values are reset; others stay.
+  OdDgECClassInstancePtr held = odDgCreateGenericECClassInstance();
+  V a = named("A");
+  a.setString(OdString("old"));
+  held->setPropertyValue(a);
+  V extra = named("Extra");
+  extra.setInt32(5);
+  held->setPropertyValue(extra);
+  held->setModified(false);
+  odDgInitECInstanceFromClassDefinition(*held, cls, shape, nullptr, false);
+  ASSERT_EQ(held->getPropertyCount(), 2u);
+  EXPECT_EQ(held->getPropertyValue(OdString("A")).getType(), V::kInt32);
+  EXPECT_EQ(held->getPropertyValue(OdString("A")).getInt32(), 0);
+  EXPECT_EQ(held->getPropertyValue(OdString("Extra")).getInt32(), 5);
+  EXPECT_TRUE(held->getModifiedFlag());
+}
+
+TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
+{
+  const OdDgECClassReference node(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));
+  odDgSetECClassShapeLookup([node](OdDgDatabase*, const OdDgECClassInstance& i, OdDgECClassShape& out) {
+    if (i.getClassName() != node.getClassName())
+      return false;
+    out.properties.push_back({OdString("Next"), V::kClassInstance, node});
+    return true;
+  });
+  OdDgECClassShape shape;
+  shape.properties.push_back({OdString("Next"), V::kClassInstance, node});
+  OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClassDefinition(*top, node, shape, db.get(), true);
+  odDgSetECClassShapeLookup(nullptr);
+  int depth = 0;
+  for (OdDgECClassInstancePtr at = top; at; at = at->getPropertyValue(OdString("Next")).getClassInstance())
+    ++depth;
+  EXPECT_GT(depth, 2);
+  EXPECT_LT(depth, 40);
+}
+
+TEST(ECInstanceForms, CustomAttributesBecomeInstances)
+{
+  // <ECClass><ECCustomAttributes>
+  //   <DisplayOptions xmlns="Shop.01.00"><Hidden>True</Hidden></DisplayOptions>
+  //   <AlwaysExpand xmlns="EditorCustomAttributes.01.03"/>
+  //   <NoNamespace/>
+  // </ECCustomAttributes><ECCustomAttributes/></ECClass>
+  OdDgProcessedXmlItemList holder = OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"));
+  OdDgProcessedXmlItemList display = OdDgProcessedXmlItemList::constructNamed(OdString("DisplayOptions"));
+  display.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), OdString("Shop.01.00")), -1);
+  display.appendComplexItem(OdString("Hidden"), OdString("True"));
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(display), -1);
+  OdDgProcessedXmlItemList expand = OdDgProcessedXmlItemList::constructNamed(OdString("AlwaysExpand"));
+  expand.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), OdString("EditorCustomAttributes.01.03")),
+                  -1);
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(expand), -1);
+  holder.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString("NoNamespace"))),
+                  -1);
+  OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(OdString("ECClass"));
+  element.insertAt(OdDgProcessedXmlItem::constructComplex(holder), -1);
+  element.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"))),
+                   -1);
+
+  OdDgECSchemaReferenceArray schemas;
+  schemas.append(OdDgECSchemaReference(OdString("Shop"), OdString("01.00"), OdString("sh")), true);
+  OdDgProcessedXmlItemList unread;
+  const std::vector<OdDgECClassInstancePtr> attrs = odDgReadECCustomAttributes(element, schemas, nullptr, &unread);
+  ASSERT_EQ(attrs.size(), 2u);
+  EXPECT_EQ(narrow(attrs[0]->getClassName()), "DisplayOptions");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaName()), "Shop");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaVersion()), "01.00");
+  EXPECT_EQ(narrow(attrs[0]->getSchemaPrefix()), "sh");
+  // Unparsed until asked; "xmlns" is not among the stored items.
+  EXPECT_EQ(attrs[0]->getPropertyCount(), 0u);
+  EXPECT_EQ(attrs[0]->getXmlData().size(), 1u);
+  attrs[0]->loadProperties();
+  EXPECT_EQ(narrow(attrs[0]->getPropertyValue(OdString("Hidden")).getString()), "True");
+  EXPECT_EQ(narrow(attrs[1]->getSchemaVersion()), "01.03");
+  // The child without a namespace is handed back, the second holder stays.
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(narrow(unread.at(0).getName()), "NoNamespace");
+  ASSERT_EQ(element.size(), 1u);
+  EXPECT_EQ(narrow(element.at(0).getName()), "ECCustomAttributes");
+  // Nothing more to take.
+  OdDgProcessedXmlItemList none;
+  EXPECT_TRUE(odDgReadECCustomAttributes(none, schemas, nullptr).empty());
+}
+
+TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
+{
+  odDgSetECSchemaOfElementLookup([](OdDgDatabase*, OdUInt64 handle, OdDgECSchemaReference& out) {
+    if (handle != 0x90)
+      return false;
+    out = OdDgECSchemaReference(OdString("Stored"), OdString("03.00"), OdString("st"));
+    return true;
+  });
+  OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
+                                                       OdString("Chair"), db.get(), false);
+  i->setSchemaHandle(0x91); // no schema element there: only the handle is kept
+  EXPECT_EQ(i->getSchemaHandle(), 0x91u);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Shop");
+  i->setSchemaHandle(0x90);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Stored");
+  EXPECT_EQ(narrow(i->getSchemaVersion()), "03.00");
+  EXPECT_EQ(narrow(i->getSchemaPrefix()), "st");
+  EXPECT_EQ(narrow(i->getClassName()), "Chair");
+  // Filed again under its new schema.
+  EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString("Stored"), OdString("Chair")}).count(i.get()), 1u);
+  // Unbound, the handle is only stored.
+  OdDgECClassInstancePtr free = odDgCreateGenericECClassInstance();
+  free->setSchemaHandle(0x90);
+  EXPECT_TRUE(free->getSchemaName().isEmpty());
+  odDgSetECSchemaOfElementLookup(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "ec/DgECClass.h"
 
 #include "ec/DgECForms.h"
+#include "ec/DgECItemIds.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
@@ -145,6 +146,9 @@ void OdDgECClass::adoptProperty(const OdString& name)
   held->setOwnerClass(this);
   held->setOwnerClassReference(getClassReference());
   held->setDatabase(m_database);
+  // A property read with its id keeps it; a new one takes the next free id.
+  if (held->getId() == 0)
+    held->setId(odDgNextECItemId());
 }
 
 void OdDgECClass::setPropertiesOwnerReference()
@@ -244,6 +248,7 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
 {
   m_schemaReference = schema;
   setPropertiesOwnerReference();
+  stampContainerSchema();
 }
 
 void OdDgECClass::setDatabase(OdDgDatabase* database)
@@ -414,6 +419,7 @@ void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
 {
   readClassList(filer, m_baseClasses);
   readCustomAttributes(filer, database, m_customAttributes);
+  stampContainerSchema();
   m_properties.clear();
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
   requireEntries(filer, count, 2);
@@ -577,6 +583,8 @@ void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRel
     end->setSchemaReference(m_schemaReference);
     end->setOwner(this);
     end->bindItemsToDatabase(m_database);
+    if (end->getTag() == 0)
+      end->setTag(static_cast<OdInt32>(odDgNextECItemId()));
   }
 }
 
@@ -820,6 +828,7 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
       OdDgECPropertyShape one;
       one.name = p->getName();
       one.type = odDgECValueTypeOf(*p);
+      p->getType(one.structClass);
       shape.properties.push_back(one);
     }
   return shape;

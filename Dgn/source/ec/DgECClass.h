@@ -116,6 +116,7 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
 protected:
   void notifyChange();
   void announceChange() override { notifyChange(); }
+  OdDgECSchemaReference containerSchema() const override { return m_schemaReference; }
   // The relationship class's share of reading, writing and copying.
   virtual void readEnds(OdDgProcessedXmlItemList&, const OdDgECSchemaReferenceArray&, OdDgDatabase*) {}
   virtual void writeEnds(OdDgProcessedXmlItemList&) const {}

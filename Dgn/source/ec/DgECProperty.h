@@ -12,6 +12,7 @@
 
 #include "ec/DgECItemContainer.h"
 #include "ec/DgECReferences.h"
+#include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -78,7 +79,12 @@ struct OdDgECClassInstanceItemTraits
   static bool isFree(const OdDgECClassInstancePtr& item) { return item->getInstanceSwitch(); }
   static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->copy(); }
   static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
-  static void detach(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(true); }
+  static void detach(const OdDgECClassInstancePtr& item)
+  {
+    item->setInstanceSwitch(true);
+    if (OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(item.get()))
+      generic->setContainerSchemaReference(OdDgECSchemaReference());
+  }
 };
 typedef OdDgECItemList<OdDgECClassInstancePtr, OdDgECClassInstanceItemTraits> OdDgECCustomAttributeList;
 
@@ -91,7 +97,9 @@ public:
   OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
   // The custom attribute of that class (by class and schema name).
   OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassReference& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
+  // Both getters hand out the instance with its values read; reading them
+  // is no change, so the block stays as read.
+  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const;
   bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
@@ -102,6 +110,12 @@ protected:
   OdDgECCustomAttributeHolder() = default;
   ~OdDgECCustomAttributeHolder() = default;
   virtual void announceChange() = 0;
+  // The schema of the definition, which its generic custom attributes
+  // take as their container schema.
+  virtual OdDgECSchemaReference containerSchema() const = 0;
+  // Gives every generic custom attribute the definition's schema: after
+  // the attributes or the definition's own reference changed.
+  void stampContainerSchema() const;
 
   bool anyCustomAttributeChanged() const;
   void clearCustomAttributeMarks();
@@ -187,7 +201,11 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   void setReadOnly(bool readOnly);
 
   OdDgECClassReference getOwnerClassReference() const { return m_data.ownerClassReference; }
-  void setOwnerClassReference(const OdDgECClassReference& owner) { m_data.ownerClassReference = owner; }
+  void setOwnerClassReference(const OdDgECClassReference& owner)
+  {
+    m_data.ownerClassReference = owner;
+    stampContainerSchema();
+  }
   OdDgECDefinitionOwner* getOwnerClass() const { return m_data.ownerClass; }
   void setOwnerClass(OdDgECDefinitionOwner* owner) { m_data.ownerClass = owner; }
   OdDgDatabase* getDatabase() const { return m_data.database; }
@@ -235,6 +253,11 @@ protected:
   OdDgECProperty() = default;
   void notifyChange();
   void announceChange() override { notifyChange(); }
+  OdDgECSchemaReference containerSchema() const override
+  {
+    const OdDgECClassReference& o = m_data.ownerClassReference;
+    return OdDgECSchemaReference(o.getSchemaName(), o.getVersion(), o.getPrefix());
+  }
   virtual bool acceptsCopyFrom(const OdDgECProperty& source) const = 0;
   void copySettings(const OdDgECProperty& source);
 

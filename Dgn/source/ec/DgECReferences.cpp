@@ -1,6 +1,9 @@
 #include "ec/DgECReferences.h"
 
 #include "OdError.h"
+#include "database/DgElementId.h"
+#include "ec/DgECClass.h"
+#include "ec/DgECClassLookupHook.h"
 #include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
@@ -449,4 +452,25 @@ void odDgSetStandardECSchemaPrefixLookup(OdDgStandardECSchemaPrefixLookup lookup
 bool odDgFindStandardECSchemaByPrefix(const OdString& prefix, OdDgECSchemaReference& found)
 {
   return g_standardByPrefix && !prefix.isEmpty() && g_standardByPrefix(prefix, found);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups in a database
+
+OdDgECClassLookupHooks& odDgECClassLookupHooks()
+{
+  static OdDgECClassLookupHooks hooks;
+  return hooks;
+}
+
+OdDgElementId OdDgECSchemaReference::findSchema(OdDgDatabase* db) const
+{
+  const auto find = odDgECClassLookupHooks().findSchema;
+  return find && db ? find(m_schemaName, db) : OdDgElementId();
+}
+
+OdSmartPtr<OdDgECClass> OdDgECClassReference::findClass(OdDgDatabase* db) const
+{
+  const auto find = odDgECClassLookupHooks().findClass;
+  return find && db ? find(*this, db) : OdSmartPtr<OdDgECClass>();
 }

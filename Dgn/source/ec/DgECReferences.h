@@ -8,8 +8,12 @@
 #include <utility>
 
 #include "OdArray.h"
+#include "OdSmartPtr.h"
 #include "OdString.h"
 
+class OdDgDatabase;
+class OdDgECClass;
+class OdDgElementId;
 class OdDgFiler;
 
 // Schema name and prefix are encoded on the way in; the version text
@@ -37,6 +41,8 @@ public:
 
   // A reference without a schema name names nothing, whatever else it holds.
   bool isEmpty() const { return m_schemaName.isEmpty(); }
+  // The schema element of this schema's name in `db` (null id for none).
+  OdDgElementId findSchema(OdDgDatabase* db) const;
 
   // Exact, case-sensitive; the order is (name, version, prefix) in code-unit
   // order, versions as text (1.10 before 1.9).
@@ -73,6 +79,9 @@ public:
   const OdString& getClassName() const { return m_className; }
   void setClassName(const OdString& name);
   OdDgECSchemaReference schemaReference() const { return *this; }
+  // The class this names in `db`, converted to an EC class when its schema
+  // element holds item types; null when there is none.
+  OdSmartPtr<OdDgECClass> findClass(OdDgDatabase* db) const;
 
   // class + "_" + schema. Not unique: class A_B of schema C and class A of
   // schema B_C give the same text, so collections key by the pair instead.

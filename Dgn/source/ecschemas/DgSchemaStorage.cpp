@@ -29,7 +29,6 @@ void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
 }
 
 std::atomic<OdDgSchemaDocumentReader> g_readers[static_cast<int>(OdDgSchemaElementKind::kCount)];
-std::atomic<OdUInt32> g_nextItemId{1};
 
 // Where an element's own fields begin: after its head and, for a complex
 // record, its child count.
@@ -235,8 +234,6 @@ OdDgSchemaDocumentReader odDgSchemaDocumentReader(OdDgSchemaElementKind kind)
 {
   return kind < OdDgSchemaElementKind::kCount ? g_readers[static_cast<int>(kind)].load() : nullptr;
 }
-
-OdUInt32 odDgNextECItemId() { return g_nextItemId.fetch_add(1); }
 
 // ---------------------------------------------------------------------------
 

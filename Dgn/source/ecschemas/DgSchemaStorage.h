@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ec/DgECItemIds.h"
 #include "elements/DgElement.h"
 #include "OdString.h"
 
@@ -193,6 +194,3 @@ private:
   mutable Loaded m_loaded;
 };
 
-// The process-wide item id counter of classes and properties: starts at 1,
-// each call hands out the value before its increment.
-OdUInt32 odDgNextECItemId();

@@ -131,6 +131,18 @@ bool readBinary(const std::string& s, OdBinaryData& out)
   return true;
 }
 
+// Reads a text as a T and sets it; `value` stays as it was when it does
+// not read.
+template <class T, class Read, class Set>
+bool readInto(const std::string& s, V& value, Read read, Set set)
+{
+  T x;
+  if (!read(s, x))
+    return false;
+  (value.*set)(x);
+  return true;
+}
+
 // The XML name of an array's elements, and the scalar type an element name
 // gives when the definition does not say.
 struct ElementKind
@@ -254,6 +266,25 @@ void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup)
   schemaLookup() = lookup;
 }
 
+namespace
+{
+OdDgECSchemaOfElementLookup& schemaOfElementLookup()
+{
+  static OdDgECSchemaOfElementLookup lookup;
+  return lookup;
+}
+} // namespace
+
+void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup)
+{
+  schemaOfElementLookup() = lookup;
+}
+
+bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)
+{
+  return db && handle && schemaOfElementLookup() && schemaOfElementLookup()(db, handle, out);
+}
+
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
 {
   if (!db || schemaName.isEmpty())
@@ -365,7 +396,6 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   if (!narrow(text, s))
     return false;
   long long n = 0;
-  double d = 0.0;
   switch (type)
   {
   case V::kBool:
@@ -400,27 +430,9 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
     else
       value.setDateTime(static_cast<OdUInt64>(n));
     return true;
-  case V::kDouble:
-    if (!readDouble(s, d))
-      return false;
-    value.setDouble(d);
-    return true;
-  case V::kPoint3d:
-  {
-    OdGePoint3d p;
-    if (!readPoint(s, p))
-      return false;
-    value.setPoint(p);
-    return true;
-  }
-  case V::kBinary:
-  {
-    OdBinaryData bytes;
-    if (!readBinary(s, bytes))
-      return false;
-    value.setBinary(bytes);
-    return true;
-  }
+  case V::kDouble: return readInto<double>(s, value, readDouble, &V::setDouble);
+  case V::kPoint3d: return readInto<OdGePoint3d>(s, value, readPoint, &V::setPoint);
+  case V::kBinary: return readInto<OdBinaryData>(s, value, readBinary, &V::setBinary);
   default: return false;
   }
 }
@@ -449,19 +461,26 @@ void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemLi
 // One nested instance from its item's children, as a struct value holds
 // it: made for the database under the bind rule; a standard class that
 // does not take the items falls back to a generic instance.
+// An instance of `cls` under the bind rule holding `items`: a standard
+// class that does not take them all is replaced by a generic instance, so
+// nothing read is dropped.
+OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const OdDgECClassReference& cls,
+                                  OdDgDatabase* db)
+{
+  OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
+                                                          cls.getClassName(), db, true);
+  if (made->setXmlData(items) || dynamic_cast<OdDgECCustomClassInstance*>(made.get()))
+    return made;
+  made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
+                                   false);
+  made->setXmlData(items);
+  return made;
+}
+
 OdDgECClassInstancePtr readNested(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& cls,
                                   OdDgDatabase* db)
 {
-  OdDgECClassInstancePtr nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
-                                                            cls.getClassName(), db, true);
-  if (nested->setXmlData(children))
-    return nested;
-  if (!dynamic_cast<OdDgECCustomClassInstance*>(nested.get()))
-  {
-    nested = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(),
-                                       db, false);
-    nested->setXmlData(children);
-  }
+  OdDgECClassInstancePtr nested = adoptItems(children, cls, db);
   nested->loadProperties();
   return nested;
 }
@@ -517,6 +536,101 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   return value.setClassInstanceArray(members);
 }
 } // namespace
+
+namespace
+{
+// A struct whose class holds itself would nest without end.
+constexpr int kMaxInitNesting = 16;
+
+V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth);
+
+void initFromDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                        const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing, int depth)
+{
+  instance.assignClassReference(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
+                                odDgEncodeECName(cls.getClassName()));
+  for (const OdDgECPropertyShape& property : definition.properties)
+  {
+    const bool has = instance.getPropertyValue(property.name).getName() == property.name;
+    if (has || addMissing)
+      instance.setPropertyValue(emptyValueOf(property, db, depth));
+  }
+  instance.setModified(true);
+}
+
+V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
+{
+  V value{property.name};
+  if (property.type == V::kClassInstance)
+  {
+    OdDgECClassInstancePtr nested;
+    if (depth < kMaxInitNesting && !property.structClass.getClassName().isEmpty())
+    {
+      const OdDgECClassReference& sc = property.structClass;
+      nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
+                                         true);
+      OdDgECClassShape inner;
+      if (db && shapeLookup() && shapeLookup()(db, *nested, inner))
+        initFromDefinition(*nested, sc, inner, db, true, depth + 1);
+    }
+    value.setClassInstance(nested);
+  }
+  else if (property.type == V::kClassInstanceArray)
+    value.setClassInstanceArray({});
+  else
+    value.convertTo(property.type);
+  return value;
+}
+} // namespace
+
+void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                                           const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing)
+{
+  initFromDefinition(instance, cls, definition, db, addMissing, 0);
+}
+
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
+                                                               const OdDgECSchemaReferenceArray& schemas,
+                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread)
+{
+  std::vector<OdDgECClassInstancePtr> out;
+  static const OdString kAttributes("ECCustomAttributes");
+  OdDgProcessedXmlItem holder;
+  if (!items.getItem(kAttributes, holder))
+    return out;
+  items.removeItem(kAttributes);
+  static const OdString kNamespace("xmlns");
+  holder.childList().forEachItem([&](const OdDgProcessedXmlItem& child) {
+    OdDgProcessedXmlItemList values = child.childList();
+    OdDgProcessedXmlItem ns;
+    const OdString className = values.getName();
+    const bool named = child.isComplex() && !className.isEmpty() && values.getItem(kNamespace, ns) &&
+                       !ns.getText().isEmpty();
+    if (!named)
+    {
+      if (unread)
+        unread->insertAt(child, -1);
+      return;
+    }
+    values.removeItem(kNamespace);
+    // "Schema.01.00": schema names hold no dot, versions do.
+    const OdString text = ns.getText();
+    const int dot = text.find(OdChar('.'));
+    const OdString schema = dot < 0 ? text : text.left(dot);
+    const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
+    OdDgECSchemaReference known;
+    const OdString prefix = schemas.findByName(schema, known) ? known.getPrefix() : OdString();
+    const OdDgECClassReference cls(className, schema, version, prefix);
+    out.push_back(adoptItems(values, cls, db));
+  });
+  return out;
+}
+
+OdDgECClassInstancePtr odDgCreateECInstanceHolding(const OdDgProcessedXmlItemList& items,
+                                                   const OdDgECClassReference& cls, OdDgDatabase* db)
+{
+  return adoptItems(items, cls, db);
+}
 
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
                                                    const OdDgECSchemaReference& schema)

@@ -40,6 +40,14 @@ void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup);
 // none installed the database's item type libraries are asked.
 typedef std::function<OdUInt64(OdDgDatabase* db, const OdString& schemaName)> OdDgECSchemaElementLookup;
 void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup);
+// The schema an element of the database holds (name, version and prefix as
+// stored), for the element of a handle; false when the handle names no
+// schema-bearing element. Installed by the code that owns those elements.
+typedef std::function<bool(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)>
+  OdDgECSchemaOfElementLookup;
+void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup);
+bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out);
+
 // The lookup, and when it finds nothing for a name "DgnCustomItemTypes_X",
 // the lookup of "X" (the name a library's schema is stored under). Without
 // a database: 0.
@@ -80,7 +88,35 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
                             OdDgDatabase* db, OdDgECPropertyInstance& value);
 
-// For a generic instance: installs `schema` as its schema part and answers
+// Adapts `instance` to a class definition: its class reference becomes
+// `cls` (names encoded), each value named after a property of the
+// definition is reset to the empty value of the property's type, and with
+// `addMissing` each property without a value gets one, in the definition's
+// order. A struct property gets a new instance of its struct class, itself
+// set up from that class's definition where `db` gives one (struct classes
+// that hold themselves stop at a bounded depth). Other values stay.
+void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
+                                           const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing);
+
+// The custom attributes of an XML element: takes the first item named
+// "ECCustomAttributes" out of `items` (a second one stays for the caller to
+// keep) and makes one instance per child, its class the child's name, its
+// schema and version from the child's "xmlns" ("Schema.01.00"), its prefix
+// from `schemas`; each made under the bind rule for `db` and holding the
+// child's other items unparsed. Children that name no class are not lost:
+// with `unread` they are appended there in order.
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
+                                                               const OdDgECSchemaReferenceArray& schemas,
+                                                               OdDgDatabase* db,
+                                                               OdDgProcessedXmlItemList* unread = nullptr);
+
+// An instance of `cls` under the bind rule for `db` holding `items`
+// unparsed; a standard class that refuses them gives way to a generic
+// instance, so nothing read is dropped.
+OdDgECClassInstancePtr odDgCreateECInstanceHolding(const OdDgProcessedXmlItemList& items,
+                                                   const OdDgECClassReference& cls, OdDgDatabase* db);
+
+// For a generic instance: installs `schema` as its schema fields and answers
 // the former one. Null and standard instances change nothing and answer
 // the empty reference.
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,

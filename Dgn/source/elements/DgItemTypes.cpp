@@ -2,6 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
 #include "record/DgXAttributes.h"
@@ -180,6 +181,11 @@ void OdDgECClassInstance::assignClassReference(const OdString& schemaName, const
 void OdDgECClassInstance::setSchemaHandle(OdUInt64 handle)
 {
   m_schemaHandle = handle;
+  // The schema element, where the bound database has one there, names the
+  // schema fields.
+  OdDgECSchemaReference schema;
+  if (odDgFindECSchemaOfElement(m_database, handle, schema))
+    setSchemaReference(schema);
   m_changed = true;
 }
 

@@ -90,7 +90,7 @@ public:
   void assignClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
                             const OdString& className);
   // The four texts as one reference, and back (as stored, not encoded
-  // again); the schema part alone leaves the class name as it is.
+  // again); the schema fields alone leaves the class name as it is.
   OdDgECClassReference getClassReference() const
   {
     OdDgECClassReference r;
@@ -177,7 +177,9 @@ public:
   // The XML form of the values as read (property items), kept unparsed
   // until the values are needed. Storing it clears the loaded mark and
   // answers false: no value has been taken yet.
-  bool setXmlData(const OdDgProcessedXmlItemList& items);
+  // A class that knows its definitions may take the items at once and
+  // answer true when every item was taken.
+  virtual bool setXmlData(const OdDgProcessedXmlItemList& items);
   OdDgProcessedXmlItemList getXmlData() const { return m_xml; }
   bool isXmlLoaded() const { return m_xmlLoaded; }
   // Once: reads the stored items into values with the class definition the

@@ -45,6 +45,7 @@
 #include "models/DgModelSheet.h"
 #include "models/DgModelTableEntry.h"
 #include "extensions/DgNamedControls.h"
+#include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
@@ -288,6 +289,7 @@ void odDgInitialize()
     odDgRegisterTextDatabaseHooks();
     odDgRegisterTagDatabaseHooks(g_undo);
     odDgRegisterSchemaElementHooks(g_undo);
+    odDgRegisterECLookupHooks(g_undo);
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();

@@ -1,0 +1,439 @@
+#include "itemtypes/DgECLookup.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "database/DgDatabase.h"
+#include "ec/DgECClassLookupHook.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
+#include "extensions/DgNamedControls.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "tables/DgTables.h"
+#include "xml/DgECNames.h"
+#include "xml/DgProcessedXml.h"
+
+namespace
+{
+typedef OdDgECPropertyInstance V;
+
+const OdString& libraryPrefix()
+{
+  static const OdString prefix(L"DgnCustomItemTypes_");
+  return prefix;
+}
+
+bool hasLibraryPrefix(const OdString& name, bool longerOnly)
+{
+  const int n = libraryPrefix().getLength();
+  return (longerOnly ? name.getLength() > n : name.getLength() >= n) && name.left(n) == libraryPrefix();
+}
+
+OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
+{
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
+      return list.at(i).getText();
+  return OdString();
+}
+
+// The parsed documents of schema elements, kept while their text stays
+// the same: instances of one class ask for it once per instance, and the
+// largest schemas take long to parse. Bounded; the text compared on every
+// use so an edited or replaced element is parsed again.
+struct ParsedDocument
+{
+  OdString text;
+  OdDgProcessedXmlItemList root;
+  // The schemas the document refers to, for the prefixes of its type names.
+  OdDgECSchemaReferenceArray references;
+};
+const std::size_t kCachedDocuments = 32;
+std::mutex g_cacheLock;
+std::map<std::pair<const OdDgDatabase*, OdUInt64>, std::shared_ptr<ParsedDocument>> g_cache;
+
+std::shared_ptr<const ParsedDocument> documentOf(const OdDgElement& element)
+{
+  const OdDgSchemaBearing* bearing = dynamic_cast<const OdDgSchemaBearing*>(&element);
+  if (!bearing || bearing->isXmlNotParsed())
+    return nullptr;
+  const OdString text = bearing->getXmlText();
+  const auto key = std::make_pair(static_cast<const OdDgDatabase*>(element.database()), element.elementId().getHandle());
+  {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    auto found = g_cache.find(key);
+    if (found != g_cache.end() && found->second->text == text)
+      return found->second;
+  }
+  auto parsed = std::make_shared<ParsedDocument>();
+  parsed->text = text;
+  parseXmlToItemList(text, parsed->root, true);
+  for (unsigned i = 0; i < parsed->root.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = parsed->root.at(i);
+    if (item.isComplex() && item.getName() == L"ECSchemaReference")
+      parsed->references.append(OdDgECSchemaReference(attributeOf(item.childList(), L"name"),
+                                                      attributeOf(item.childList(), L"version"),
+                                                      attributeOf(item.childList(), L"prefix")),
+                                true);
+  }
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  if (g_cache.size() >= kCachedDocuments)
+    g_cache.clear();
+  g_cache[key] = parsed;
+  return parsed;
+}
+
+// The ECClass element of that (stored) name; null when none.
+const OdDgProcessedXmlItem* classElement(const OdDgProcessedXmlItemList& root, const OdString& className)
+{
+  for (unsigned i = 0; i < root.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = root.at(i);
+    if (item.isComplex() && (item.getName() == L"ECClass" || item.getName() == L"ECRelationshipClass") &&
+        attributeOf(item.childList(), L"typeName") == className)
+      return &item;
+  }
+  return nullptr;
+}
+
+OdDgECSchemaReference referenceOf(const OdDgElement& element)
+{
+  const OdDgSchemaBearing* bearing = dynamic_cast<const OdDgSchemaBearing*>(&element);
+  if (!bearing)
+    return OdDgECSchemaReference();
+  OdString name = bearing->getStoredName(), version = bearing->getStoredVersion(), prefix;
+  if (std::shared_ptr<const ParsedDocument> doc = documentOf(element))
+  {
+    if (name.isEmpty())
+      name = attributeOf(doc->root, L"schemaName");
+    const OdString v = attributeOf(doc->root, L"version");
+    if (!v.isEmpty())
+      version = v;
+    prefix = attributeOf(doc->root, L"nameSpacePrefix");
+  }
+  if (element.isKindOf(OdDgItemTypeLibrary::desc()) && !hasLibraryPrefix(name, false))
+    name = libraryPrefix() + name;
+  OdDgECSchemaReference reference;
+  reference.set(name, version, prefix);
+  return reference;
+}
+
+OdDgItemType::ClassReference itemTypeReference(const OdDgECSchemaReference& schema)
+{
+  OdDgItemType::ClassReference r;
+  r.schemaName = schema.getSchemaName();
+  r.prefix = schema.getPrefix();
+  r.version = schema.getVersion();
+  return r;
+}
+
+OdDgECSchemaReference schemaOf(const OdDgItemType::ClassReference& r)
+{
+  OdDgECSchemaReference schema;
+  schema.set(r.schemaName, r.version, r.prefix);
+  return schema;
+}
+
+OdDgElementPtr openSchemaElement(const OdDgECClassReference& cls, OdDgDatabase* db)
+{
+  const OdDgElementId id = odDgFindECSchemaIdAsStored(cls.getSchemaName(), db);
+  if (id.isNull())
+    return OdDgElementPtr();
+  OdRxObjectPtr object = id.openObject();
+  if (object.isNull())
+    return OdDgElementPtr();
+  OdDgElementPtr element = OdDgElement::cast(object.get());
+  if (element.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return element;
+}
+
+bool shapeOf(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)
+{
+  OdDgECClassReference cls;
+  cls.set(instance.getClassName(), instance.getSchemaName(), instance.getSchemaVersion(), instance.getSchemaPrefix());
+  OdDgECClassPtr found = odDgFindECClass(cls, db);
+  if (found.isNull())
+    return false;
+  out = odDgECClassShapeOf(*found);
+  return true;
+}
+
+OdUInt64 schemaHandle(OdDgDatabase* db, const OdString& storedName)
+{
+  const OdDgElementId id = odDgFindECSchemaIdAsStored(storedName, db);
+  return id.isNull() ? 0 : id.getHandle();
+}
+
+void emptyValue(V& value, V::ValueType type)
+{
+  V fresh(value.getName());
+  if (type == V::kClassInstanceArray)
+    fresh.setClassInstanceArray({});
+  else if (type != V::kClassInstance)
+    fresh.convertTo(type);
+  value = fresh;
+}
+
+// The struct value of a class reference: a new instance conformed to the
+// class when the database has it, no instance otherwise.
+void structValue(V& value, const OdDgECClassReference& structClass, OdDgDatabase* db)
+{
+  V fresh(value.getName());
+  fresh.setClassInstanceKind(false);
+  if (OdDgECClassPtr cls = odDgFindECClass(structClass, db))
+  {
+    OdDgECClassInstancePtr nested =
+      odDgCreateECClassInstance(structClass.getSchemaName(), structClass.getPrefix(), structClass.getVersion(),
+                                structClass.getClassName(), db, false);
+    if (!nested || !dynamic_cast<OdDgECCustomClassInstance*>(nested.get()))
+      throw OdError(eNotThatKindOfClass);
+    odDgInitECInstanceFromClass(*nested, *cls, true,
+                                [db](const OdDgECClassReference& r) { return odDgFindECClass(r, db); });
+    fresh.setClassInstance(nested);
+  }
+  value = fresh;
+}
+
+const struct
+{
+  OdUInt32 code;
+  V::ValueType scalar;
+  V::ValueType array;
+} kItemTypeValueTypes[] = {
+  {OdDgItemTypeProperty::kString, V::kString, V::kStringArray},
+  {OdDgItemTypeProperty::kDouble, V::kDouble, V::kDoubleArray},
+  {OdDgItemTypeProperty::kInteger, V::kInt32, V::kInt32Array},
+  {OdDgItemTypeProperty::kLong, V::kInt64, V::kInt64Array},
+  {OdDgItemTypeProperty::kBoolean, V::kBool, V::kBoolArray},
+  {OdDgItemTypeProperty::kDateTime, V::kDateTime, V::kDateTimeArray},
+  {OdDgItemTypeProperty::kPoint3d, V::kPoint3d, V::kPoint3dArray},
+};
+
+void setDefault(V& value, const OdDgItemTypeProperty::DefaultValue& d, OdUInt32 code)
+{
+  switch (code)
+  {
+  case OdDgItemTypeProperty::kString: value.setString(d.text); break;
+  case OdDgItemTypeProperty::kDouble: value.setDouble(d.real); break;
+  case OdDgItemTypeProperty::kInteger: value.setInt32(static_cast<OdInt32>(d.integer)); break;
+  case OdDgItemTypeProperty::kLong: value.setInt64(d.integer); break;
+  case OdDgItemTypeProperty::kBoolean: value.setBool(d.integer != 0); break;
+  case OdDgItemTypeProperty::kDateTime: value.setDateTime(static_cast<OdUInt64>(d.integer)); break;
+  case OdDgItemTypeProperty::kPoint3d: value.setPoint(d.point); break;
+  default: break;
+  }
+}
+
+void initFromItemTypeProperty(V& value, const OdDgItemTypeProperty& p, OdDgDatabase* db)
+{
+  value.setName(p.getName());
+  const OdUInt32 code = p.getType();
+  if (code == OdDgItemTypeProperty::kCustom)
+  {
+    if (p.getArrayFlag())
+      return emptyValue(value, V::kClassInstanceArray);
+    const OdDgItemTypeProperty::ClassReference r = p.getClassReference();
+    OdDgECClassReference structClass;
+    structClass.set(p.getTypeName(), r.schemaName, r.version, r.prefix);
+    return structValue(value, structClass, db);
+  }
+  for (const auto& row : kItemTypeValueTypes)
+    if (row.code == code)
+    {
+      emptyValue(value, p.getArrayFlag() ? row.array : row.scalar);
+      if (!p.getArrayFlag() && p.hasDefaultValue())
+        setDefault(value, p.getDefaultValue(), code);
+      return;
+    }
+}
+} // namespace
+
+OdDgElementId odDgFindECSchemaIdAsStored(const OdString& storedName, OdDgDatabase* db)
+{
+  if (!db || storedName.isEmpty())
+    return OdDgElementId();
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  const OdDgElementId found = odDgTagSetTableGetAt(table.get(), storedName);
+  if (!found.isNull() || !hasLibraryPrefix(storedName, true))
+    return found;
+  return odDgTagSetTableGetAt(table.get(), storedName.mid(libraryPrefix().getLength()));
+}
+
+OdDgElementId odDgFindECSchemaId(const OdString& schemaName, OdDgDatabase* db)
+{
+  return odDgFindECSchemaIdAsStored(odDgEncodeECName(schemaName), db);
+}
+
+OdDgElementId odDgFindECSchema(const OdDgECSchemaReference& schema, OdDgDatabase* db)
+{
+  return odDgFindECSchemaId(schema.getSchemaName(), db);
+}
+
+OdDgECSchemaReference odDgGetECSchemaReference(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdDgECSchemaReference();
+  OdRxObjectPtr object = id.openObject();
+  OdDgElementPtr element = OdDgElement::cast(object.get());
+  if (element.isNull())
+    return OdDgECSchemaReference();
+  return referenceOf(*element);
+}
+
+OdDgECSchemaReference odDgGetECSchemaReferenceByName(const OdString& schemaName, OdDgDatabase* db)
+{
+  return odDgGetECSchemaReference(odDgFindECSchemaId(schemaName, db));
+}
+
+OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabase* db)
+{
+  OdDgElementPtr element = openSchemaElement(cls, db);
+  if (element.isNull())
+    return OdRxObjectPtr();
+  std::shared_ptr<const ParsedDocument> doc = documentOf(*element);
+  if (!doc)
+    return OdRxObjectPtr();
+  const OdDgProcessedXmlItem* item = classElement(doc->root, cls.getClassName());
+  if (!item)
+    return OdRxObjectPtr();
+  const OdDgECSchemaReference schema = referenceOf(*element);
+  if (element->isKindOf(OdDgECSchema::desc()))
+  {
+    OdDgECClassPtr made = odDgCreateECClass(item->getName() == L"ECRelationshipClass");
+    made->readXml(item->childList(), doc->references, schema, db);
+    made->setSchemaReference(schema);
+    return OdRxObjectPtr(made.get());
+  }
+  if (element->isKindOf(OdDgItemTypeLibrary::desc()))
+  {
+    OdDgItemTypePtr type = OdDgItemType::createObject();
+    type->setSchemaReference(itemTypeReference(schema));
+    type->readXml(item->childList());
+    return OdRxObjectPtr(type.get());
+  }
+  // Custom schema containers are made through the interface only and hold
+  // no item types of their own yet.
+  return OdRxObjectPtr();
+}
+
+OdDgECClassPtr odDgFindECClass(const OdDgECClassReference& cls, OdDgDatabase* db)
+{
+  if (!db)
+    return OdDgECClassPtr();
+  OdRxObjectPtr object = odDgFindECClassObject(cls, db);
+  if (OdDgECClassPtr ec = OdDgECClass::cast(object.get()))
+    return ec;
+  if (OdDgItemTypePtr type = OdDgItemType::cast(object.get()))
+    return odDgItemTypeToECClass(type.get());
+  return OdDgECClassPtr();
+}
+
+OdDgECPropertyPtr odDgFindECProperty(const OdDgECClassReference& cls, const OdString& name, OdDgDatabase* db)
+{
+  OdDgECClassPtr found = odDgFindECClass(cls, db);
+  return found.isNull() ? OdDgECPropertyPtr() : found->getProperty(name);
+}
+
+OdDgECClassReference odDgGetECClassReference(const OdRxObject* object)
+{
+  if (const OdDgECClass* ec = OdDgECClass::cast(object).get())
+    return ec->getClassReference();
+  if (const OdDgItemType* type = OdDgItemType::cast(object).get())
+    return OdDgECClassReference(type->getName(), schemaOf(type->getSchemaReference()));
+  return OdDgECClassReference();
+}
+
+OdDgECPropertyType odDgMapItemTypePropertyType(OdUInt32 typeCode, const OdString& typeName,
+                                               const OdDgECSchemaReference& schema,
+                                               OdDgECClassReference& structClass)
+{
+  if (typeCode >= kECTypeString && typeCode <= kECTypePoint3d)
+  {
+    structClass = OdDgECClassReference();
+    return static_cast<OdDgECPropertyType>(typeCode);
+  }
+  structClass = OdDgECClassReference(typeName, schema);
+  return kECTypeStruct;
+}
+
+OdDgECPropertyPtr odDgItemTypePropertyToECProperty(const OdDgItemTypeProperty* property,
+                                                   const OdDgECSchemaReference& schema)
+{
+  if (!property)
+    return OdDgECPropertyPtr();
+  OdDgECPropertyPtr made = odDgCreateECProperty(property->getStructFlag(), property->getArrayFlag());
+  made->setName(property->getName());
+  made->setDisplayLabel(property->getDisplayLabel());
+  made->setDescription(property->getDescription());
+  made->setReadOnly(property->getReadOnlyFlag());
+  OdDgECClassReference structClass;
+  const OdDgECPropertyType type =
+    odDgMapItemTypePropertyType(property->getType(), property->getTypeName(), schema, structClass);
+  made->setType(type, structClass);
+  return made;
+}
+
+OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType)
+{
+  if (!itemType)
+    return OdDgECClassPtr();
+  OdDgECClassPtr made = odDgCreateECClass(false);
+  made->setName(itemType->getName());
+  made->setDisplayLabel(itemType->getDisplayLabel());
+  made->setDescription(itemType->getDescription());
+  const OdDgItemType::Category category = itemType->getCategory();
+  made->setClassType(category == OdDgItemType::kCustomAttribute ? kECClassCustomAttribute
+                     : category == OdDgItemType::kStruct      ? kECClassStruct
+                                                               : kECClassDomain);
+  const OdDgECSchemaReference schema = schemaOf(itemType->getSchemaReference());
+  made->setSchemaReference(schema);
+  for (unsigned i = 0; i < itemType->getPropertyCount(); ++i)
+    if (OdDgECPropertyPtr p = odDgItemTypePropertyToECProperty(itemType->getProperty(i).get(), schema))
+      made->addProperty(p);
+  return made;
+}
+
+void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgDatabase* db)
+{
+  if (!definition)
+    return;
+  if (const OdDgECProperty* p = OdDgECProperty::cast(definition).get())
+  {
+    value.setName(p->getName());
+    if (p->getTypeCode() > kECTypeBinary)
+      return;
+    const V::ValueType type = odDgECValueTypeOf(*p);
+    if (type != V::kClassInstance)
+      return emptyValue(value, type);
+    OdDgECClassReference structClass;
+    p->getType(structClass);
+    return structValue(value, structClass, db);
+  }
+  if (const OdDgItemTypeProperty* p = OdDgItemTypeProperty::cast(definition).get())
+    initFromItemTypeProperty(value, *p, db);
+}
+
+void odDgClearECLookupCache()
+{
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  g_cache.clear();
+}
+
+void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
+{
+  odDgSetECSchemaElementLookup(&schemaHandle);
+  odDgSetECClassShapeLookup(&shapeOf);
+  odDgECClassLookupHooks().findSchema = &odDgFindECSchemaIdAsStored;
+  odDgECClassLookupHooks().findClass = &odDgFindECClass;
+  undo.push_back([] {
+    odDgECClassLookupHooks() = OdDgECClassLookupHooks();
+    odDgSetECClassShapeLookup(OdDgECClassShapeLookup());
+    odDgSetECSchemaElementLookup(OdDgECSchemaElementLookup());
+    odDgClearECLookupCache();
+  });
+}

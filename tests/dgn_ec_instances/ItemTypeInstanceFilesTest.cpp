@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "../dgn_testkit/DgnLoadedElements.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgECInstanceForms.h"
+#include "elements/DgElement.h"
+#include "module/DgModule.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
+#include "storage/DgFiler.h"
+
+namespace
+{
+bool isMsPython(const std::string& path)
+{
+  return path.find("/mspython/") != std::string::npos;
+}
+
+// The definition an instance's own values imply, so its XML reads back
+// into the same kinds.
+OdDgECClassShape shapeOf(const OdDgECClassInstance& instance)
+{
+  OdDgECClassShape shape;
+  for (OdUInt32 i = 0; i < instance.getPropertyCount(); ++i)
+  {
+    const OdDgECPropertyInstance v = instance.getPropertyValueAt(i);
+    shape.properties.push_back(OdDgECPropertyShape{v.getName(), v.getType()});
+  }
+  return shape;
+}
+} // namespace
+
+// The item-type instances of the drawings, each carried through the XML and
+// filer forms of instances and back unchanged.
+TEST(ItemTypeInstanceFiles, TheDrawingsInstancesSurviveTheirOtherForms)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::map<std::string, int> byClass;
+  int instances = 0;
+  const int read = dgntest::forEachV8Database(services, [&](const OdDgDatabasePtr& db, const std::string& path) {
+    if (!isMsPython(path))
+      return;
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
+      OdDgItemTypeCache& cache = e->itemTypes();
+      for (OdUInt32 k = 0; k < cache.getItemTypeInstanceCount(); ++k)
+      {
+        const OdDgECClassInstancePtr i = cache.getItemTypeInstanceAt(k);
+        ++instances;
+        ++byClass[i->getClassName().toUtf8()];
+        EXPECT_EQ(cache.findItemTypeInstance(i->getClassReference()), i);
+
+        OdDgProcessedXmlItemList parent;
+        i->writeXml(parent);
+        OdString xml;
+        writeItemListToXml(xml, parent.at(0).childList());
+        OdDgProcessedXmlItemList items;
+        parseXmlToItemList(xml, items, false);
+        OdDgECClassInstancePtr back = odDgCreateGenericECClassInstance();
+        back->assignClassReference(i->getClassReference());
+        back->setXmlData(items);
+        const OdDgECClassShape shape = shapeOf(*i);
+        back->parseXmlData(&shape);
+        EXPECT_TRUE(back->isEqualTo(*i)) << path << " " << i->getClassName().toUtf8();
+
+        OdMemoryStreamPtr stream = OdMemoryStream::create();
+        OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+        odDgWriteECInstanceToFiler(*i, *out);
+        std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+        stream->seek(0, OdDb::kSeekFromStart);
+        stream->getBytes(bytes.data(), bytes.size());
+        OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+        OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+        EXPECT_TRUE(odDgReadECInstanceFromFiler(*reader, nullptr)->isEqualTo(*i)) << path;
+      }
+    });
+  });
+  if (read == 0 || byClass.empty())
+    GTEST_SKIP() << "the drawings of the test data are not there";
+  EXPECT_EQ(instances, 159);
+  EXPECT_EQ(byClass["IfcWall"], 154);
+  EXPECT_EQ(byClass["Title__x0020__Block"], 2);
+  EXPECT_EQ(byClass["Sofa"], 1);
+  EXPECT_EQ(byClass["SelectionItemType"], 2);
+}

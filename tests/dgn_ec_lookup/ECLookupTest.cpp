@@ -1,0 +1,460 @@
+// Schema and class look-ups in a database: schema elements by name, their
+// references, the classes they hold (item types converted), and values
+// initialised from any kind of property definition.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "database/DgDatabase.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgECLookup.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "OdAnsiString.h"
+#include "tables/DgTables.h"
+
+namespace
+{
+typedef OdDgECPropertyInstance V;
+
+const wchar_t kWidgetSchema[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"My__x0020__Widgets\" nameSpacePrefix=\"mw\" version=\"02.05\">"
+  L"<ECClass typeName=\"Widget\" isDomainClass=\"True\">"
+  L"<ECProperty propertyName=\"Length\" typeName=\"double\"/>"
+  L"<ECProperty propertyName=\"Count\" typeName=\"long\"/>"
+  L"<ECStructProperty propertyName=\"Component\" typeName=\"Fitting\"/>"
+  L"</ECClass>"
+  L"<ECSchemaReference name=\"Shapes\" version=\"01.00\" prefix=\"sh\"/>"
+  L"<ECClass typeName=\"Frame\"><ECStructProperty propertyName=\"Outline\" typeName=\"sh:Polygon\"/></ECClass>"
+  L"<ECClass typeName=\"Fitting\" isStruct=\"True\"><ECProperty propertyName=\"Code\" typeName=\"string\"/></ECClass>"
+  L"</ECSchema>";
+
+const wchar_t kFurnitureLibrary[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"DgnCustomItemTypes_Furniture\" nameSpacePrefix=\"furn\" version=\"01.00\">"
+  L"<ECClass typeName=\"Sofa\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"Seats\" typeName=\"int\"/>"
+  L"<ECProperty propertyName=\"Maker\" typeName=\"string\" readOnly=\"true\"/>"
+  L"<ECArrayProperty propertyName=\"Widths\" typeName=\"double\"/>"
+  L"</ECClass>"
+  L"</ECSchema>";
+
+class ECLookup : public dbtest::FreshDatabase
+{
+protected:
+  void SetUp() override
+  {
+    dbtest::FreshDatabase::SetUp();
+    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+    schema = OdDgECSchema::createObject();
+    table->add(schema.get());
+    schema->setStoredName(L"My__x0020__Widgets");
+    schema->setStoredVersion(L"02.05");
+    ASSERT_EQ(schema->setXmlText(kWidgetSchema), eOk);
+    library = OdDgItemTypeLibrary::createObject();
+    table->add(library.get());
+    library->setStoredName(L"DgnCustomItemTypes_Furniture");
+    library->setStoredVersion(L"01.00");
+    ASSERT_EQ(library->setXmlText(kFurnitureLibrary), eOk);
+  }
+  OdDgECSchemaPtr schema;
+  OdDgItemTypeLibraryPtr library;
+};
+} // namespace
+
+// Names as typed and as stored, with and without the library's leading
+// text; the retry happens once and only for a longer name; case counts.
+TEST_F(ECLookup, SchemaElementsAreFoundByName)
+{
+  const OdDgElementId none;
+  const struct
+  {
+    const wchar_t* name;
+    OdDgElementId expected;
+  } cases[] = {
+    {L"My Widgets", schema->elementId()},
+    {L"My__x0020__Widgets", schema->elementId()},
+    {L"DgnCustomItemTypes_My__x0020__Widgets", schema->elementId()},
+    {L"Furniture", library->elementId()},
+    {L"DgnCustomItemTypes_Furniture", library->elementId()},
+    {L"furniture", none},
+    {L"DgnCustomItemTypes_", none},
+    {L"DgnCustomItemTypes_DgnCustomItemTypes_Furniture", none},
+    {L"", none},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    EXPECT_EQ(odDgFindECSchemaId(c.name, db.get()), c.expected);
+  }
+  EXPECT_TRUE(odDgFindECSchemaId(L"Furniture", nullptr).isNull());
+  EXPECT_EQ(odDgFindECSchema(OdDgECSchemaReference(L"Furniture", L"", L""), db.get()), library->elementId());
+}
+
+TEST_F(ECLookup, SchemaElementsGiveTheirReferences)
+{
+  const OdDgECSchemaReference s = odDgGetECSchemaReference(schema->elementId());
+  EXPECT_EQ(s.getSchemaName(), OdString(L"My__x0020__Widgets"));
+  EXPECT_EQ(s.getVersion(), OdString(L"02.05"));
+  EXPECT_EQ(s.getPrefix(), OdString(L"mw"));
+  // The stored library name already has the leading text: no second copy.
+  const OdDgECSchemaReference l = odDgGetECSchemaReferenceByName(L"Furniture", db.get());
+  EXPECT_EQ(l.getSchemaName(), OdString(L"DgnCustomItemTypes_Furniture"));
+  EXPECT_EQ(l.getVersion(), OdString(L"01.00"));
+  EXPECT_EQ(l.getPrefix(), OdString(L"furn"));
+  // A library stored by its bare name gains it.
+  library->setStoredName(L"Furniture");
+  EXPECT_EQ(odDgGetECSchemaReference(library->elementId()).getSchemaName(),
+            OdString(L"DgnCustomItemTypes_Furniture"));
+
+  EXPECT_TRUE(odDgGetECSchemaReference(OdDgElementId()).isEmpty());
+  EXPECT_TRUE(odDgGetECSchemaReference(db->getTagDefinitionSetTable()->elementId()).isEmpty());
+  EXPECT_TRUE(odDgGetECSchemaReferenceByName(L"Nothing", db.get()).isEmpty());
+}
+
+TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
+{
+  const OdDgECClassReference widget(L"Widget", OdDgECSchemaReference(L"My__x0020__Widgets", L"02.05", L"mw"));
+  OdDgECClassPtr w = odDgFindECClass(widget, db.get());
+  ASSERT_FALSE(w.isNull());
+  EXPECT_EQ(w->getName(), OdString(L"Widget"));
+  EXPECT_EQ(w->getSchemaReference().getSchemaName(), OdString(L"My__x0020__Widgets"));
+  ASSERT_EQ(w->getPropertyCount(), 3u);
+  EXPECT_EQ(w->getPropertyAt(0)->getTypeCode(), kECTypeDouble);
+  ASSERT_FALSE(odDgFindECProperty(widget, L"Count", db.get()).isNull());
+  EXPECT_EQ(odDgFindECProperty(widget, L"Count", db.get())->getTypeCode(), kECTypeLong);
+  EXPECT_TRUE(odDgFindECProperty(widget, L"Code", db.get()).isNull());
+  EXPECT_TRUE(OdDgECClass::cast(odDgFindECClassObject(widget, db.get()).get()).get() != nullptr);
+
+  // Type names with a prefix name the schema the document refers to.
+  OdDgECClassPtr frame = odDgFindECClass(OdDgECClassReference(L"Frame", widget.schemaReference()), db.get());
+  ASSERT_FALSE(frame.isNull());
+  ASSERT_EQ(frame->getPropertyCount(), 1u);
+  OdDgECClassReference outline;
+  EXPECT_EQ(frame->getPropertyAt(0)->getType(outline), kECTypeStruct);
+  EXPECT_EQ(outline.getClassName(), OdString(L"Polygon"));
+  EXPECT_EQ(outline.getSchemaName(), OdString(L"Shapes"));
+
+  // The library's item type comes back as itself, and as an EC class.
+  const OdDgECClassReference sofa(L"Sofa", OdDgECSchemaReference(L"DgnCustomItemTypes_Furniture", L"01.00", L"furn"));
+  OdDgItemTypePtr type = OdDgItemType::cast(odDgFindECClassObject(sofa, db.get()).get());
+  ASSERT_FALSE(type.isNull());
+  EXPECT_EQ(type->getPropertyCount(), 3u);
+  EXPECT_EQ(odDgGetECClassReference(type.get()).getClassName(), OdString(L"Sofa"));
+  EXPECT_EQ(odDgGetECClassReference(type.get()).getSchemaName(), OdString(L"DgnCustomItemTypes_Furniture"));
+  OdDgECClassPtr s = odDgFindECClass(sofa, db.get());
+  ASSERT_FALSE(s.isNull());
+  EXPECT_EQ(s->getClassType(), kECClassDomain);
+  ASSERT_EQ(s->getPropertyCount(), 3u);
+  EXPECT_EQ(s->getPropertyAt(0)->getTypeCode(), kECTypeInt);
+  EXPECT_TRUE(s->getPropertyAt(1)->isReadOnly());
+  EXPECT_TRUE(s->getPropertyAt(2)->isArray());
+  EXPECT_EQ(odDgGetECClassReference(s.get()), odDgGetECClassReference(type.get()));
+
+  // The references find the same through their own members.
+  EXPECT_EQ(sofa.findSchema(db.get()), library->elementId());
+  EXPECT_EQ(widget.schemaReference().findSchema(db.get()), schema->elementId());
+  ASSERT_FALSE(sofa.findClass(db.get()).isNull());
+  EXPECT_EQ(sofa.findClass(db.get())->getPropertyCount(), 3u);
+  EXPECT_TRUE(sofa.findClass(nullptr).isNull());
+  EXPECT_TRUE(sofa.findSchema(nullptr).isNull());
+
+  // Missing definitions answer null without raising.
+  const OdDgECClassReference missing[] = {
+    OdDgECClassReference(L"Chair", sofa.schemaReference()),
+    OdDgECClassReference(L"Sofa", OdDgECSchemaReference(L"Nowhere", L"01.00", L"")),
+    OdDgECClassReference(),
+  };
+  for (const OdDgECClassReference& m : missing)
+  {
+    EXPECT_TRUE(odDgFindECClass(m, db.get()).isNull());
+    EXPECT_TRUE(odDgFindECClassObject(m, db.get()).isNull());
+    EXPECT_TRUE(m.findClass(db.get()).isNull());
+  }
+  EXPECT_TRUE(odDgFindECClass(sofa, nullptr).isNull());
+  EXPECT_TRUE(odDgGetECClassReference(nullptr).isEmpty());
+  EXPECT_TRUE(odDgGetECClassReference(schema.get()).isEmpty());
+}
+
+// A changed document is read again, not answered from what was parsed.
+TEST_F(ECLookup, EditedDocumentsAreReadAgain)
+{
+  const OdDgECClassReference widget(L"Widget", OdDgECSchemaReference(L"My__x0020__Widgets", L"02.05", L"mw"));
+  ASSERT_FALSE(odDgFindECClass(widget, db.get()).isNull());
+  OdString edited(kWidgetSchema);
+  edited.replace(L"typeName=\"Widget\"", L"typeName=\"Gadget\"");
+  ASSERT_EQ(schema->setXmlText(edited), eOk);
+  EXPECT_TRUE(odDgFindECClass(widget, db.get()).isNull());
+  EXPECT_FALSE(odDgFindECClass(OdDgECClassReference(L"Gadget", widget.schemaReference()), db.get()).isNull());
+}
+
+TEST(ECLookupConversions, ItemTypePropertyTypesMapToECTypes)
+{
+  const OdDgECSchemaReference lib(L"DgnCustomItemTypes_Lib", L"01.00", L"lib");
+  for (OdUInt32 code = 0; code <= 9; ++code)
+  {
+    SCOPED_TRACE(code);
+    OdDgECClassReference structClass(L"stale", lib);
+    const OdDgECPropertyType type = odDgMapItemTypePropertyType(code, L"Address", lib, structClass);
+    if (code >= 1 && code <= 7)
+    {
+      EXPECT_EQ(type, static_cast<OdDgECPropertyType>(code));
+      EXPECT_TRUE(structClass.isEmpty());
+    }
+    else
+    {
+      EXPECT_EQ(type, kECTypeStruct);
+      EXPECT_EQ(structClass, OdDgECClassReference(L"Address", lib));
+    }
+  }
+}
+
+TEST(ECLookupConversions, ItemTypesBecomeECClasses)
+{
+  OdDgModuleScope module;
+  EXPECT_TRUE(odDgItemTypeToECClass(nullptr).isNull());
+  EXPECT_TRUE(odDgItemTypePropertyToECProperty(nullptr, OdDgECSchemaReference()).isNull());
+  const struct
+  {
+    OdDgItemType::Category category;
+    OdDgECClassType expected;
+  } kinds[] = {{OdDgItemType::kItemType, kECClassDomain},
+               {OdDgItemType::kStruct, kECClassStruct},
+               {OdDgItemType::kCustomAttribute, kECClassCustomAttribute}};
+  for (const auto& k : kinds)
+  {
+    OdDgItemTypePtr type = OdDgItemType::createObject();
+    type->setName(L"Title Block");
+    type->setDescription(L"sheet corner");
+    OdDgItemType::ClassReference lib;
+    lib.schemaName = L"DgnCustomItemTypes_Lib";
+    lib.version = L"01.00";
+    lib.prefix = L"lib";
+    type->setSchemaReference(lib);
+    type->setCategory(k.category);
+    OdDgItemTypePropertyPtr plain = OdDgItemTypeProperty::createObject();
+    plain->setName(L"Sheet No");
+    plain->setType(OdDgItemTypeProperty::kInteger);
+    plain->setReadOnlyFlag(true);
+    type->addProperty(plain);
+    OdDgItemTypePropertyPtr custom = OdDgItemTypeProperty::createObject();
+    custom->setName(L"Where");
+    custom->setTypeName(L"Address");
+    custom->setType(OdDgItemTypeProperty::kCustom);
+    type->addProperty(custom);
+
+    OdDgECClassPtr cls = odDgItemTypeToECClass(type.get());
+    ASSERT_FALSE(cls.isNull());
+    EXPECT_FALSE(cls->isRelationshipClass());
+    EXPECT_EQ(cls->getClassType(), k.expected);
+    EXPECT_EQ(cls->getName(), OdString(L"Title__x0020__Block"));
+    EXPECT_EQ(cls->getDescription(), OdString(L"sheet corner"));
+    EXPECT_EQ(cls->getSchemaReference(), OdDgECSchemaReference(L"DgnCustomItemTypes_Lib", L"01.00", L"lib"));
+    ASSERT_EQ(cls->getPropertyCount(), 2u);
+    EXPECT_EQ(cls->getPropertyAt(0)->getName(), OdString(L"Sheet__x0020__No"));
+    EXPECT_EQ(cls->getPropertyAt(0)->getTypeCode(), kECTypeInt);
+    EXPECT_TRUE(cls->getPropertyAt(0)->isReadOnly());
+    OdDgECClassReference structClass;
+    EXPECT_EQ(cls->getPropertyAt(1)->getType(structClass), kECTypeStruct);
+    EXPECT_EQ(structClass.getClassName(), OdString(L"Address"));
+    EXPECT_EQ(structClass.getSchemaName(), OdString(L"DgnCustomItemTypes_Lib"));
+  }
+}
+
+TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
+{
+  // An EC property resets a value of its own type to the empty contents.
+  OdDgECPropertyPtr count = odDgCreateECProperty(false, false);
+  count->setName(L"Count");
+  count->setType(kECTypeLong, OdDgECClassReference());
+  V held(L"old");
+  held.setInt64(42);
+  odDgInitECValueFromDefinition(held, count.get(), db.get());
+  EXPECT_EQ(held.getName(), OdString(L"Count"));
+  EXPECT_EQ(held.getType(), V::kInt64);
+  EXPECT_EQ(held.getInt64(), 0);
+
+  const struct
+  {
+    OdDgECPropertyType type;
+    bool array;
+    V::ValueType expected;
+  } ec[] = {{kECTypeString, false, V::kString},       {kECTypeDouble, true, V::kDoubleArray},
+            {kECTypeInt, false, V::kInt32},           {kECTypeBoolean, true, V::kBoolArray},
+            {kECTypeDateTime, false, V::kDateTime},   {kECTypePoint3d, false, V::kPoint3d},
+            {kECTypeBinary, true, V::kBinaryArray},   {kECTypeStruct, true, V::kClassInstanceArray}};
+  for (const auto& c : ec)
+  {
+    SCOPED_TRACE(c.type);
+    OdDgECPropertyPtr p = odDgCreateECProperty(c.type == kECTypeStruct, c.array);
+    p->setName(L"p");
+    p->setType(c.type, c.type == kECTypeStruct
+                         ? OdDgECClassReference(L"Fitting", odDgGetECSchemaReference(schema->elementId()))
+                         : OdDgECClassReference());
+    V v;
+    v.setString(L"leftover");
+    odDgInitECValueFromDefinition(v, p.get(), db.get());
+    EXPECT_EQ(v.getType(), c.expected);
+  }
+
+  // Item type properties: a single value takes the default, or the empty
+  // contents without one; an array is emptied.
+  OdDgItemTypePropertyPtr length = OdDgItemTypeProperty::createObject();
+  length->setName(L"Length");
+  length->setType(OdDgItemTypeProperty::kDouble);
+  V v;
+  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  EXPECT_EQ(v.getType(), V::kDouble);
+  EXPECT_EQ(v.getDouble(), 0.0);
+  OdDgItemTypeProperty::DefaultValue d;
+  d.kind = OdDgItemTypeProperty::kDouble;
+  d.real = 2.5;
+  length->setDefaultValue(d);
+  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  EXPECT_EQ(v.getName(), OdString(L"Length"));
+  EXPECT_EQ(v.getType(), V::kDouble);
+  EXPECT_EQ(v.getDouble(), 2.5);
+  length->setArrayFlag(true);
+  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  EXPECT_EQ(v.getType(), V::kDoubleArray);
+
+  // A null definition or another object changes nothing.
+  V untouched(L"keep");
+  untouched.setInt32(7);
+  odDgInitECValueFromDefinition(untouched, nullptr, db.get());
+  odDgInitECValueFromDefinition(untouched, schema.get(), db.get());
+  EXPECT_EQ(untouched.getName(), OdString(L"keep"));
+  EXPECT_EQ(untouched.getInt32(), 7);
+}
+
+// A struct value holds an instance of its class, conformed to it, when the
+// database has the class, and none when it has not.
+TEST_F(ECLookup, StructValuesHoldAnInstanceOfAClassTheDatabaseHas)
+{
+  const OdDgECSchemaReference widgets = odDgGetECSchemaReference(schema->elementId());
+  OdDgECPropertyPtr component = odDgCreateECProperty(true, false);
+  component->setName(L"Component");
+  component->setType(kECTypeStruct, OdDgECClassReference(L"Fitting", widgets));
+  V v;
+  odDgInitECValueFromDefinition(v, component.get(), db.get());
+  ASSERT_EQ(v.getType(), V::kClassInstance);
+  OdDgECClassInstancePtr nested = v.getClassInstance();
+  ASSERT_TRUE(nested != nullptr);
+  EXPECT_EQ(nested->getClassName(), OdString(L"Fitting"));
+  ASSERT_EQ(nested->getPropertyCount(), 1u);
+  EXPECT_EQ(nested->getPropertyValueAt(0u).getName(), OdString(L"Code"));
+  EXPECT_EQ(nested->getPropertyValueAt(0u).getType(), V::kString);
+
+  component->setType(kECTypeStruct, OdDgECClassReference(L"Absent", widgets));
+  odDgInitECValueFromDefinition(v, component.get(), db.get());
+  EXPECT_EQ(v.getType(), V::kClassInstance);
+  EXPECT_TRUE(v.getClassInstance() == nullptr);
+}
+
+// Instances bound to the database read their stored values with their
+// class's definition: typed values, not texts; without the class, texts.
+TEST_F(ECLookup, InstancesReadTheirValuesWithTheirClass)
+{
+  OdDgProcessedXmlItemList items;
+  items.appendComplexItem(L"Length", L"2.5");
+  items.appendComplexItem(L"Count", L"7");
+  const struct
+  {
+    const wchar_t* className;
+    V::ValueType length, count;
+  } cases[] = {{L"Widget", V::kDouble, V::kInt64}, {L"Unknown", V::kString, V::kString}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.className)).c_str());
+    OdDgECClassInstancePtr instance =
+      odDgCreateECClassInstance(L"My__x0020__Widgets", L"mw", L"02.05", c.className, db.get(), true);
+    ASSERT_TRUE(instance != nullptr);
+    instance->setXmlData(items);
+    instance->loadProperties();
+    EXPECT_EQ(instance->getPropertyValue(L"Length").getType(), c.length);
+    EXPECT_EQ(instance->getPropertyValue(L"Count").getType(), c.count);
+    if (c.length == V::kDouble)
+    {
+      EXPECT_EQ(instance->getPropertyValue(L"Length").getDouble(), 2.5);
+      EXPECT_EQ(instance->getPropertyValue(L"Count").getInt64(), 7);
+    }
+  }
+}
+
+namespace
+{
+std::string narrowed(const OdString& s)
+{
+  return std::string(OdAnsiString(s).c_str());
+}
+} // namespace
+
+// Every schema element of the drawings is found by the name of its
+// reference, and the item-type instances of their elements resolve to
+// their classes.
+TEST_F(ECLookup, TheDrawingsInstancesResolveToTheirClasses)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  int schemas = 0, found = 0;
+  std::map<std::string, int> resolved;
+  std::map<std::string, int> perFile;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    const std::string file = path.substr(path.rfind('/') + 1);
+    OdDgDatabasePtr drawing = services->createDatabase();
+    drawing->readFile(OdString(path.c_str()));
+    drawing->forEachStub([&](OdDgElementStub& stub) {
+      const OdDgElementId id(&stub);
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull())
+        return;
+      if (dynamic_cast<OdDgSchemaBearing*>(e.get()))
+      {
+        ++schemas;
+        const OdDgECSchemaReference r = odDgGetECSchemaReference(id);
+        EXPECT_FALSE(r.getVersion().isEmpty());
+        if (!r.isEmpty() && odDgFindECSchemaIdAsStored(r.getSchemaName(), drawing.get()) == id)
+          ++found;
+        return;
+      }
+      OdDgItemTypeCache& cache = e->itemTypes();
+      for (OdUInt32 i = 0; i < cache.getItemTypeInstanceCount(); ++i)
+      {
+        OdDgECClassInstancePtr instance = cache.getItemTypeInstanceAt(i);
+        if (!instance)
+          continue;
+        OdDgECClassReference cls;
+        cls.set(instance->getClassName(), instance->getSchemaName(), instance->getSchemaVersion(),
+                instance->getSchemaPrefix());
+        OdDgECClassPtr c = odDgFindECClass(cls, drawing.get());
+        if (c.isNull())
+          continue;
+        const std::string key = narrowed(c->getName()) + " of " + narrowed(c->getSchemaReference().getSchemaName());
+        ++resolved[key];
+        ++perFile[file];
+      }
+    });
+  }
+  EXPECT_EQ(schemas, 30);
+  EXPECT_EQ(found, 30);
+  EXPECT_EQ(resolved["IfcWall of IFC2x3"], 154);
+  EXPECT_EQ(perFile["GlassColor.dgn"], 154);
+  EXPECT_EQ(resolved["Title__x0020__Block of DgnCustomItemTypes_Title__x0020__Block"], 2);
+  EXPECT_EQ(resolved["Sofa of DgnCustomItemTypes_Imported__x0020__Furniture"], 1);
+  EXPECT_EQ(resolved["SelectionItemType of DgnCustomItemTypes_SelectionExample"], 2);
+  EXPECT_EQ(perFile["DisplaySetExample.dgn"], 1);
+  EXPECT_EQ(perFile["SelectExample.dgn"], 1);
+  int total = 0;
+  for (const auto& r : resolved)
+    total += r.second;
+  EXPECT_EQ(total, 159);
+}
