@@ -7,11 +7,14 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
+#include "elements/DgItemTypes.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "database/DgElementId.h"
@@ -99,7 +102,7 @@ TEST(SchemaRecord, HostileRecordsAreRefusedWithTheirReason)
      State::kChunksDoNotAddUp},
     {"fewer than six words", std::vector<OdUInt8>(20, 0), {}, State::kTooShort, State::kRead},
     {"wrong magic", words(0x74536574, 0, 0), {}, State::kWrongMagic, State::kRead},
-    {"stored part past the record", cutShort, {}, State::kCutShort, State::kChunksDoNotAddUp},
+    {"stored bytes past the record", cutShort, {}, State::kCutShort, State::kChunksDoNotAddUp},
     {"missing chunk", continued, {}, State::kRead, State::kChunksMissing},
     {"chunks short of the payload", continued, {chunk(1, 50, 50)}, State::kRead, State::kChunksDoNotAddUp},
     {"chunks past the payload", continued, {chunk(1, 60, 60), chunk(2, 60, 60)}, State::kRead,
@@ -355,15 +358,15 @@ TEST(SchemaTables, StandardSchemasComeWithTheModule)
 {
   {
     OdDgModuleScope module;
-    const std::vector<OdDgStandardECSchema>& all = odDgStandardECSchemas();
+    const std::vector<OdDgECSchemaReference>& all = odDgStandardECSchemas();
     ASSERT_EQ(all.size(), 11u);
-    EXPECT_EQ(all.front().name, OdString(L"EditorCustomAttributes"));
-    EXPECT_EQ(all.front().version, OdString(L"01.03"));
-    EXPECT_EQ(all.front().prefix, OdString(L"beca"));
-    EXPECT_EQ(all.back().prefix, OdString(L"dgnAttr"));
-    const OdDgStandardECSchema* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
+    EXPECT_EQ(all.front().getSchemaName(), OdString(L"EditorCustomAttributes"));
+    EXPECT_EQ(all.front().getVersion(), OdString(L"01.03"));
+    EXPECT_EQ(all.front().getPrefix(), OdString(L"beca"));
+    EXPECT_EQ(all.back().getPrefix(), OdString(L"dgnAttr"));
+    const OdDgECSchemaReference* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
     ASSERT_NE(bsca, nullptr);
-    EXPECT_EQ(bsca->version, OdString(L"01.13"));
+    EXPECT_EQ(bsca->getVersion(), OdString(L"01.13"));
     EXPECT_EQ(odDgFindStandardECSchema(L"bentley_standard_customattributes"), nullptr);
   }
   EXPECT_TRUE(odDgStandardECSchemas().empty());
@@ -528,4 +531,75 @@ TEST_F(SchemaStorage, TheModelReaderDecidesWhetherADocumentReads)
   EXPECT_EQ(lib->getStorageState(), State::kRead);
   odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
   EXPECT_EQ(odDgSchemaDocumentReader(OdDgSchemaElementKind::kECSchema), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots and renames
+
+namespace
+{
+OdDgECSchemaSnapshot snapshot(const wchar_t* schema, std::vector<std::pair<OdUInt32, const wchar_t*>> classes,
+                              std::vector<std::tuple<OdUInt32, OdUInt32, const wchar_t*>> properties)
+{
+  OdDgECSchemaSnapshot s;
+  s.schema.set(schema, L"01.00", L"p");
+  for (const auto& c : classes)
+    s.classes[c.first] = OdDgECClassReference(c.second, s.schema);
+  for (const auto& p : properties)
+    s.properties[std::get<0>(p)] = {s.classes.at(std::get<1>(p)), std::get<2>(p)};
+  return s;
+}
+} // namespace
+
+TEST(SchemaSnapshots, ComparingGivesTheRenames)
+{
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}});
+  struct Case
+  {
+    const char* what;
+    OdDgECSchemaSnapshot after;
+    std::size_t schemas, classes, properties;
+  };
+  const Case cases[] = {
+    {"nothing changed", before, 0, 0, 0},
+    {"schema renamed", snapshot(L"T", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 1, 0, 0},
+    {"class renamed", snapshot(L"S", {{1, L"A2"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 0, 1, 0},
+    {"property renamed", snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"z"}}), 0, 0, 1},
+    {"items removed and added", snapshot(L"S", {{1, L"A"}, {3, L"C"}}, {{10, 1, L"x"}, {12, 3, L"w"}}), 0, 0, 0},
+    {"everything renamed", snapshot(L"T", {{1, L"A2"}, {2, L"B2"}}, {{10, 1, L"x2"}, {11, 2, L"y"}}), 1, 2, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECSchemaRenames r = odDgCompareECSchemaSnapshots(before, c.after);
+    EXPECT_EQ(r.schemas.size(), c.schemas);
+    EXPECT_EQ(r.classes.size(), c.classes);
+    EXPECT_EQ(r.properties.size(), c.properties);
+    for (const auto& cls : r.classes)
+    {
+      // The old class is named under the schema as renamed.
+      EXPECT_EQ(cls.first.getSchemaName(), c.after.schema.getSchemaName());
+      EXPECT_NE(cls.first.getClassName(), cls.second.getClassName());
+    }
+  }
+  EXPECT_TRUE(odDgCompareECSchemaSnapshots(OdDgECSchemaSnapshot(), before).schemas.empty());
+}
+
+TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
+{
+  OdDgECClassInstance a(L"S", L"01.00", L"A");
+  a.setPropertyValue(OdDgECPropertyInstance(L"x", true));
+  a.setDatabase(db.get());
+  db->registerECInstance(&a);
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}}, {{10, 1, L"x"}});
+  const OdDgECSchemaSnapshot after = snapshot(L"T", {{1, L"A2"}}, {{10, 1, L"x2"}});
+  odDgApplyECSchemaChanges(before, after, nullptr);
+  EXPECT_EQ(a.getSchemaName(), OdString(L"S"));
+  odDgApplyECSchemaChanges(before, after, db.get());
+  EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
+  EXPECT_EQ(a.getClassName(), OdString(L"A2"));
+  EXPECT_EQ(a.getPropertyValue(L"x2").getName(), OdString(L"x2"));
+  EXPECT_TRUE(a.getPropertyValue(L"x").getName().isEmpty());
+  db->unregisterECInstance(&a);
+  a.setDatabase(nullptr);
 }

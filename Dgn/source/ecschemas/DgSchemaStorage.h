@@ -1,6 +1,6 @@
 // The stored form shared by the schema-bearing elements (EC schemas, item
 // type libraries, XML schema containers and XML custom schema containers,
-// all of element type 39): six 32-bit words, then the first part of the
+// all of element type 39): six 32-bit words, then the first bytes of the
 // payload, the serialised DGN XML container that holds the schema document.
 // A payload longer than one element holds continues in DgnStore components
 // (type 38), the element's complex children, 130,870 bytes each but the
@@ -39,7 +39,7 @@ enum class OdDgSchemaRecordState
   kTooLarge,           // the payload size passes kOdDgSchemaPayloadLimit
   kCutShort,           // the stored size passes the bytes the record holds
   kChunksMissing,      // the payload continues, but no chunk is there
-  kChunksDoNotAddUp,   // the chunks and the stored part miss or pass the payload size
+  kChunksDoNotAddUp,   // the chunks and the stored bytes miss or pass the payload size
   kDocumentUnreadable, // the XML container or its document does not read
   kForeignRoot,        // the document's root element is not ECSchema
 };
@@ -66,11 +66,11 @@ struct OdDgSchemaChunk
   std::vector<OdUInt8> data;
 };
 
-// Reads the six words and the stored part from the element's own fields.
+// Reads the six words and the stored bytes from the element's own fields.
 // Every size is checked against the bytes there before anything is copied;
 // on a state other than kRead the record holds the words read so far.
 OdDgSchemaRecordState odDgReadSchemaRecord(const OdUInt8* fields, std::size_t size, OdDgSchemaRecord& record);
-// The whole payload: the stored part, then the chunks in order. The sizes
+// The whole payload: the stored bytes, then the chunks in order. The sizes
 // must add up to the payload size exactly; they are summed before the
 // buffer is made, so it never grows to a size only a word claims.
 OdDgSchemaRecordState odDgAssembleSchemaPayload(const OdDgSchemaRecord& record,
