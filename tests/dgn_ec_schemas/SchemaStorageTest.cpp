@@ -603,3 +603,50 @@ TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
   db->unregisterECInstance(&a);
   a.setDatabase(nullptr);
 }
+
+// A schema made here and saved with its chunks reads back as a schema with
+// the same document; a library named as the item types name theirs reads
+// back as a library.
+TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
+{
+  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+  db->addElement(schema.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+  const OdString big = schemaText(300000);
+  ASSERT_EQ(schema->setXmlText(big), eOk);
+  EXPECT_TRUE(schema->getExtendedTypeFlag());
+  schema->setStoredName(L"S");
+  schema->setStoredVersion(L"01.00");
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+  const OdString small = schemaText(0, L"library");
+  ASSERT_EQ(lib->setXmlText(small), eOk);
+  lib->setStoredName(L"DgnCustomItemTypes_Lib");
+  lib->setStoredVersion(L"01.00");
+  const OdUInt64 schemaHandle = schema->elementId().getHandle(), libHandle = lib->elementId().getHandle();
+  const std::size_t chunks = schema->childIds().size();
+  ASSERT_GT(chunks, 0u);
+  schema.release();
+  lib.release();
+
+  const std::string out = ::testing::TempDir() + "/new_schemas.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  OdDgElementPtr s = back->getElementId(schemaHandle).openObject();
+  OdDgElementPtr l = back->getElementId(libHandle).openObject();
+  ASSERT_FALSE(s.isNull());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_STREQ(OdAnsiString(s->isA()->name()).c_str(), "OdDgECSchema");
+  EXPECT_STREQ(OdAnsiString(l->isA()->name()).c_str(), "OdDgItemTypeLibrary");
+  OdDgSchemaBearing* sb = dynamic_cast<OdDgSchemaBearing*>(s.get());
+  OdDgSchemaBearing* lb = dynamic_cast<OdDgSchemaBearing*>(l.get());
+  ASSERT_TRUE(sb && lb);
+  EXPECT_EQ(sb->getXmlText(), big);
+  EXPECT_EQ(s->childIds().size(), chunks);
+  EXPECT_EQ(sb->getStoredName(), OdString(L"S"));
+  EXPECT_EQ(lb->getXmlText(), small);
+  EXPECT_EQ(lb->getStoredName(), OdString(L"DgnCustomItemTypes_Lib"));
+}

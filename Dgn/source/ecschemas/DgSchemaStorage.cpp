@@ -409,6 +409,12 @@ OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
   const OdUInt32 word0 = now.state == OdDgSchemaRecordState::kTooShort ? 0 : now.record.word0;
   const OdUInt32 word2 = now.state == OdDgSchemaRecordState::kTooShort ? kOdDgSchemaRecordWord2 : now.record.word2;
   OdDgSchemaRecordWriter::store(m_self, word0, word2, payload);
+  // A schema or library is known again when its file is read by the
+  // extended element type its record carries, as the files do; one that
+  // lacks it (made here, or an older schema) takes it with its document.
+  if (!m_self.hasXAttribute(kExtendedTypeHandler) &&
+      (m_kind == OdDgSchemaElementKind::kECSchema || m_kind == OdDgSchemaElementKind::kItemTypeLibrary))
+    setExtendedTypeFlag(true);
   m_modified = true;
   m_haveLoaded = false;
   return eOk;

@@ -141,7 +141,9 @@ public:
   // Write check; the text becomes the document, the record and chunks are
   // composed again and the model reader (if any) reads it. eInvalidInput,
   // nothing changed, for a text whose root is not ECSchema; eNoDatabase for
-  // one that needs chunks outside a database.
+  // one that needs chunks outside a database. An EC schema or item type
+  // library without an extended element type X-attribute gets one, so that
+  // its file reads it back as what it is.
   OdResult setXmlText(const OdString& text);
   // The record's words as read (a new element has the defaults).
   OdDgSchemaRecord getStoredRecord() const;
