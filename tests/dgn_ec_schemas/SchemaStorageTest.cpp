@@ -24,6 +24,7 @@
 #include "extensions/DgNamedControls.h"
 #include "OdAnsiString.h"
 #include "tags/DgTagElements.h"
+#include "record/DgRecordView.h"
 
 namespace
 {
@@ -649,4 +650,58 @@ TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
   EXPECT_EQ(sb->getStoredName(), OdString(L"S"));
   EXPECT_EQ(lb->getXmlText(), small);
   EXPECT_EQ(lb->getStoredName(), OdString(L"DgnCustomItemTypes_Lib"));
+}
+
+// A schema whose chunks no longer add up (one erased, one cut short) is
+// carried as it is: no document, and its record is saved as it was.
+TEST_F(SchemaStorage, DamagedChunksLeaveTheRecordAsItIs)
+{
+  for (const bool erase : {true, false})
+  {
+    SCOPED_TRACE(erase ? "chunk erased" : "chunk cut short");
+    OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+    db->addElement(schema.get(), 0);
+    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+    ASSERT_EQ(schema->setXmlText(schemaText(300000)), eOk);
+    ASSERT_GE(schema->childIds().size(), 2u);
+    const OdDgElementId victim = schema->childIds().back();
+    OdDgElementPtr chunk = victim.openObject(kDgForWrite);
+    if (erase)
+    {
+      chunk->erase(true);
+      schema->removeChildId(victim);
+    }
+    else
+    {
+      OdDgDgnStoreComponent* c = dynamic_cast<OdDgDgnStoreComponent*>(chunk.get());
+      ASSERT_NE(c, nullptr);
+      const std::vector<OdUInt8> data = c->getData();
+      ASSERT_EQ(c->setData(data.data(), static_cast<OdUInt32>(data.size() - 2)), eOk);
+      ASSERT_LT(c->getSizeWord(), data.size());
+    }
+    chunk.release();
+    EXPECT_EQ(schema->getStorageState(), State::kChunksDoNotAddUp);
+    EXPECT_TRUE(schema->getXmlText().isEmpty());
+    EXPECT_TRUE(schema->getXmlData().empty());
+    const OdDgByteArray record = schema->recordBytes();
+    const OdUInt64 handle = schema->elementId().getHandle();
+    schema.release();
+
+    const std::string out = ::testing::TempDir() + "/damaged_schema.dgn";
+    db->writeFile(OdString(out.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out.c_str()));
+    std::remove(out.c_str());
+    OdDgElementPtr again = back->getElementId(handle).openObject();
+    ASSERT_FALSE(again.isNull());
+    // The record comes back byte for byte (whatever class the damaged set
+    // is read as), but for the child count the save writes afresh.
+    const std::size_t count = OdDgRecord::kHeaderSize;
+    ASSERT_EQ(again->recordBytes().size(), record.size());
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + count, again->recordBytes().begin()));
+    EXPECT_TRUE(std::equal(record.begin() + count + 4, record.end(), again->recordBytes().begin() + count + 4));
+    EXPECT_EQ(again->recordBytes()[count], again->childIds().size());
+    if (OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(again.get()))
+      EXPECT_EQ(s->getStorageState(), State::kChunksDoNotAddUp);
+  }
 }

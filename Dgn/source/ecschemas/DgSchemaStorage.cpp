@@ -314,8 +314,10 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   const std::size_t end = std::min(OdDgRecordFields::fieldsEnd(m_self), r.size());
   const OdUInt8* fields = (end > at) ? r.data() + at : nullptr;
   const std::size_t size = (end > at) ? end - at : 0;
-  // The words, the record's length and the chunks' handles tell whether
-  // the record is the one read last.
+  // The words, the record's length and the chunks' handles, lengths and
+  // heads tell whether the record is the one read last (a chunk's data
+  // changed in place, at the same length, is not seen: only this writer
+  // changes them).
   std::vector<OdUInt8> key(fields, fields + std::min<std::size_t>(size, 24));
   putU32(key, static_cast<OdUInt32>(r.size()));
   for (const OdDgElementId& id : m_self.childIds())
@@ -323,6 +325,13 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
     const OdUInt64 h = id.getHandle();
     putU32(key, static_cast<OdUInt32>(h));
     putU32(key, static_cast<OdUInt32>(h >> 32));
+    // A chunk changed in place shows in its length or its words.
+    OdDgElementPtr child = id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgByteArray& c = child->recordBytes();
+    putU32(key, static_cast<OdUInt32>(c.size()));
+    key.insert(key.end(), c.begin(), c.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.size(), 96)));
   }
   if (m_haveLoaded && key == m_loadedKey)
     return m_loaded;
