@@ -87,8 +87,9 @@ TEST_F(DisplayStyleTable, IndicesAreKeptUnlessTakenAndNeverRepeated)
     std::vector<OdInt32> held;
     OdInt32 wanted;
     OdInt32 got;
-  } cases[] = {{{0, 1, 2, 5}, 0, 3}, {{2, 3, 7}, 0, 0}, {{4, 1}, 4, 5}, {{4, 5, 0}, 0, 6}, {{5, 0, 6}, 0, 7},
-               {{}, -3, 0}, {{3}, -1, 4}};
+  } cases[] = {{{0, 1, 2, 5}, 0, 3}, {{0, 1, 2, 5}, 1, 3}, {{4, 6}, 6, 5},  {{2, 3, 7}, 0, 0},
+               {{4, 1}, 4, 5},       {{4, 5, 0}, 0, 6},    {{5, 0, 6}, 0, 7}, {{}, -3, 0},
+               {{3}, -1, 4}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.wanted);

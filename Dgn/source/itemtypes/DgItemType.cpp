@@ -1,0 +1,540 @@
+#include "itemtypes/DgItemType.h"
+
+#include <atomic>
+
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "xml/DgECNames.h"
+
+using namespace OdDgItemTypeXml;
+
+RX_CONS_DEFINE_MEMBERS(OdDgItemType, OdRxObject, OdDgItemType)
+
+namespace
+{
+const wchar_t* const kAttributes = L"ECCustomAttributes";
+const wchar_t* const kClassList = L"PropertiesThatReferenceAClass";
+const wchar_t* const kPropertyList = L"PropertiesThatReferenceAProperty";
+
+// Run-time ids of properties: distinct while the program runs, also when
+// libraries are read on several threads at once.
+OdUInt32 nextRuntimeId()
+{
+  static std::atomic<OdUInt32> counter(0);
+  return ++counter;
+}
+
+bool classFlag(OdDgProcessedXmlItemList& list, const wchar_t* name)
+{
+  OdDgProcessedXmlItem item;
+  return OdDgProcessedXmlItemList::addTextItem(item, list, name, L"false", true).matchText(L"true", L"false", false);
+}
+
+OdString boolText(bool flag)
+{
+  return flag ? OdString(L"true") : OdString(L"false");
+}
+
+void eraseAll(OdArray<OdString>& names, const OdString& name)
+{
+  OdArray<OdString> kept;
+  for (const OdString& n : names)
+    if (n != name)
+      kept.push_back(n);
+  names = kept;
+}
+
+void renameAll(OdArray<OdString>& names, const OdString& from, const OdString& to)
+{
+  for (OdString& n : names)
+    if (n == from)
+      n = to;
+}
+} // namespace
+
+OdDgItemType::OdDgItemType()
+{
+  m_customImage.namespaceText = kStandardNamespace;
+  const OdString moniker = L"ECLiteralImage://CircumventImageLookupBySpecifyingNonExistentImageName";
+  m_customImage.monikerDefault = moniker;
+  m_customImage.monikerExpanded = moniker;
+  m_customImage.monikerCollapsed = moniker;
+  m_instanceLabelNamespace = kStandardNamespace;
+  m_componentNamespace = kDgnNamespace;
+}
+
+OdDgItemType::~OdDgItemType()
+{
+  // A property that outlives its item type holds no dangling owner.
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+    if (!p.isNull())
+      detach(*p);
+}
+
+void OdDgItemType::assertWriteEnabled()
+{
+  if (resident())
+    m_owner->assertLibraryWriteEnabled();
+}
+
+OdDgItemType::Category OdDgItemType::getCategory() const
+{
+  return m_isCustomAttributeClass ? kCustomAttribute : m_isStruct ? kStruct : kItemType;
+}
+
+void OdDgItemType::setCategory(Category category)
+{
+  assertWriteEnabled();
+  if (category < kItemType || category > kCustomAttribute)
+    return;
+  m_isDomainClass = category == kItemType;
+  m_isStruct = category == kStruct;
+  m_isCustomAttributeClass = category == kCustomAttribute;
+  m_modified = true;
+}
+
+bool OdDgItemType::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  m_displayLabel = odDgEncodeECName(name, true);
+  const OdString old = m_name;
+  m_name = odDgEncodeECName(name);
+  if (!old.isEmpty() && old != m_name && resident())
+  {
+    const OdDgECClassReference from(old, m_schemaReference);
+    const OdDgECClassReference to = getClassReference();
+    m_owner->renameClassReferences(from, to);
+    m_owner->renameItemTypeClass(from, to);
+  }
+  m_modified = true;
+  return m_name == name;
+}
+
+OdDgECClassReference OdDgItemType::getClassReference() const
+{
+  return OdDgECClassReference(m_name, m_schemaReference);
+}
+
+OdString OdDgItemType::getDisplayLabel() const
+{
+  return odDgDecodeECName(m_displayLabel);
+}
+
+void OdDgItemType::setDisplayLabel(const OdString& label)
+{
+  change(m_displayLabel, odDgEncodeECName(label, true));
+}
+
+void OdDgItemType::setDescription(const OdString& description)
+{
+  change(m_description, description);
+}
+
+void OdDgItemType::setItemIdentifiesHost(bool flag)
+{
+  assertWriteEnabled();
+  m_itemIdentifiesHost = flag;
+  m_hostNamespace = kDgnNamespace;
+  m_modified = true;
+}
+
+OdDgItemTypePropertyPtr OdDgItemType::getProperty(unsigned index) const
+{
+  return index < m_properties.size() ? m_properties[index] : OdDgItemTypePropertyPtr();
+}
+
+int OdDgItemType::indexOf(const OdString& storedName, int except) const
+{
+  for (unsigned i = 0; i < m_properties.size(); ++i)
+    if (static_cast<int>(i) != except && m_properties[i]->getName() == storedName)
+      return static_cast<int>(i);
+  return -1;
+}
+
+OdDgItemTypePropertyPtr OdDgItemType::getProperty(const OdString& name) const
+{
+  const int at = indexOf(odDgEncodeECName(name));
+  return at < 0 ? OdDgItemTypePropertyPtr() : m_properties[at];
+}
+
+void OdDgItemType::attach(OdDgItemTypeProperty& property)
+{
+  property.setClassReference(getClassReference());
+  property.setOwner(this);
+  if (property.getRuntimeId() == 0)
+    property.setRuntimeId(nextRuntimeId());
+}
+
+void OdDgItemType::detach(OdDgItemTypeProperty& property)
+{
+  property.setClassReference(OdDgECClassReference());
+  property.setOwner(nullptr);
+}
+
+void OdDgItemType::follow(const OdDgItemTypeProperty& property)
+{
+  if (property.getEntryId() >= m_nextPropertyId)
+    m_nextPropertyId = property.getEntryId() + 1;
+  const OdUInt32 priority = property.propertyPriority().priority;
+  if (priority <= m_nextPriority)
+    m_nextPriority = priority - 1;
+}
+
+void OdDgItemType::addProperty(OdDgItemTypeProperty* property)
+{
+  if (!property || property->getName().isEmpty() || indexOf(property->getName()) >= 0)
+    return;
+  assertWriteEnabled();
+  OdDgItemTypeProperty& p = *property;
+  p.m_category.namespaceText = kEditorNamespace;
+  p.m_category.displayLabel = odDgDecodeECName(m_displayLabel.isEmpty() ? m_name : m_displayLabel);
+  p.m_category.priority = 100000;
+  p.m_category.expand = true;
+  p.m_componentNamespace = kDgnNamespace;
+  p.m_propertyPriority.namespaceText = kEditorNamespace;
+  if (p.getEntryId() == 0)
+    p.setEntryId(m_nextPropertyId++);
+  else if (p.getEntryId() >= m_nextPropertyId)
+    m_nextPropertyId = p.getEntryId() + 1;
+  // Priorities count down, so that a sort by descending priority shows the
+  // properties in the order they were added.
+  if (p.m_propertyPriority.priority == OdDgItemTypeProperty::kInitialPriority)
+    p.m_propertyPriority.priority = m_nextPriority--;
+  else if (p.m_propertyPriority.priority <= m_nextPriority)
+    m_nextPriority = p.m_propertyPriority.priority - 1;
+  m_properties.push_back(OdDgItemTypePropertyPtr(property));
+  attach(p);
+  m_modified = true;
+}
+
+void OdDgItemType::setProperty(unsigned index, OdDgItemTypeProperty* property)
+{
+  if (!property || index >= m_properties.size() || property->getName().isEmpty() ||
+      indexOf(property->getName(), static_cast<int>(index)) >= 0)
+    return;
+  assertWriteEnabled();
+  OdDgItemTypePropertyPtr old = m_properties[index];
+  const OdString oldName = old->getName();
+  const OdDgItemTypeProperty::ItemTypeValueType oldType = old->getType();
+  detach(*old);
+  m_properties[index] = OdDgItemTypePropertyPtr(property);
+  attach(*property);
+  m_modified = true;
+  if (!resident())
+    return;
+  // The replaced property's values go: they belong to a name the item type
+  // no longer has.
+  if (!oldName.isEmpty() && oldName != property->getName())
+    m_owner->removeItemTypePropertyValues(getClassReference(), oldName);
+  else if (property->getType() != oldType)
+    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
+}
+
+void OdDgItemType::setProperty(OdDgItemTypeProperty* property)
+{
+  if (!property)
+    return;
+  const int at = property->getName().isEmpty() ? -1 : indexOf(property->getName());
+  if (at < 0)
+  {
+    addProperty(property);
+    return;
+  }
+  assertWriteEnabled();
+  OdDgItemTypePropertyPtr old = m_properties[at];
+  detach(*old);
+  if (old->getType() != property->getType() && resident())
+    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
+  m_properties[at] = OdDgItemTypePropertyPtr(property);
+  attach(*property);
+  m_modified = true;
+}
+
+void OdDgItemType::deleteProperty(unsigned index)
+{
+  if (index >= m_properties.size())
+    return;
+  assertWriteEnabled();
+  OdDgItemTypePropertyPtr old = m_properties[index];
+  detach(*old);
+  if (resident())
+    m_owner->removeItemTypePropertyValues(getClassReference(), old->getName());
+  m_properties.removeAt(index);
+  m_modified = true;
+}
+
+void OdDgItemType::deleteProperty(const OdString& name)
+{
+  const int at = indexOf(odDgEncodeECName(name));
+  if (at >= 0)
+    deleteProperty(static_cast<unsigned>(at));
+}
+
+void OdDgItemType::renamePropertyValues(const OdString& oldName, const OdString& newName)
+{
+  if (resident())
+    m_owner->renameItemTypePropertyValues(getClassReference(), oldName, newName);
+}
+
+void OdDgItemType::convertPropertyValues(const OdString& name, const OdDgItemTypeProperty& property)
+{
+  if (resident())
+    m_owner->convertItemTypePropertyValues(getClassReference(), name, property.getType());
+}
+
+OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
+{
+  OdSmartPtr<OdDgItemType> copy = createObject();
+  OdDgItemType& c = *copy;
+  c.m_entryId = m_entryId;
+  c.m_isCustomAttributeClass = m_isCustomAttributeClass;
+  c.m_isDomainClass = m_isDomainClass;
+  c.m_isStruct = m_isStruct;
+  c.m_name = m_name;
+  c.m_description = m_description;
+  c.m_displayLabel = m_displayLabel;
+  c.m_itemIdentifiesHost = m_itemIdentifiesHost;
+  c.m_schemaReference = m_schemaReference;
+  c.m_propertyReferenceProperties = m_propertyReferenceProperties;
+  c.m_classReferenceProperties = m_classReferenceProperties;
+  c.m_upgradedTagSet = m_upgradedTagSet;
+  c.m_customImage = m_customImage;
+  c.m_extraItems = m_extraItems;
+  c.m_extraCustomAttributes = m_extraCustomAttributes;
+  c.m_baseClasses = m_baseClasses;
+  c.m_instanceLabelNamespace = m_instanceLabelNamespace;
+  c.m_hostNamespace = m_hostNamespace;
+  c.m_componentNamespace = m_componentNamespace;
+  c.m_displayOptionsNamespace = m_displayOptionsNamespace;
+  c.m_nextPropertyId = m_nextPropertyId;
+  c.m_nextPriority = m_nextPriority;
+  c.m_hidden = m_hidden;
+  c.m_hideInstances = m_hideInstances;
+  for (const OdDgItemTypePropertyPtr& p : m_properties)
+    c.m_properties.push_back(p->clone());
+  return copy;
+}
+
+void OdDgItemType::addBaseClass(const OdString& name)
+{
+  m_baseClasses.push_back(name);
+  m_modified = true;
+}
+
+OdString OdDgItemType::getBaseClass(unsigned index) const
+{
+  return index < m_baseClasses.size() ? m_baseClasses[index] : OdString();
+}
+
+void OdDgItemType::setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances)
+{
+  m_displayOptionsNamespace = namespaceText;
+  m_hidden = hidden;
+  m_hideInstances = hideInstances;
+  m_modified = true;
+}
+
+bool OdDgItemType::isModified() const
+{
+  if (m_modified)
+    return true;
+  for (const OdDgItemTypePropertyPtr& p : m_properties)
+    if (p->isModified())
+      return true;
+  return false;
+}
+
+void OdDgItemType::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  if (m_schemaReference.getSchemaName() == from.getSchemaName())
+    m_schemaReference = to;
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+    p->updateSchemaReference(from, to);
+}
+
+void OdDgItemType::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  if (from.getSchemaName() == m_schemaReference.getSchemaName())
+  {
+    renameAll(m_baseClasses, from.getClassName(), to.getClassName());
+    renameAll(m_classReferenceProperties.names, from.getClassName(), to.getClassName());
+  }
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+    p->updateClassReference(from, to);
+}
+
+void OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
+{
+  if (removed.getSchemaName() != m_schemaReference.getSchemaName())
+    return;
+  eraseAll(m_baseClasses, removed.getClassName());
+  eraseAll(m_classReferenceProperties.names, removed.getClassName());
+  OdArray<OdDgItemTypePropertyPtr> kept;
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+  {
+    if (p->getType() == OdDgItemTypeProperty::kCustom && p->getTypeName() == removed.getClassName())
+    {
+      const OdString name = p->getName();
+      detach(*p);
+      if (resident())
+        m_owner->removeItemTypePropertyValues(getClassReference(), name);
+    }
+    else
+      kept.push_back(p);
+  }
+  m_properties = kept;
+}
+
+OdDgProcessedXmlItem OdDgItemType::getCustomAttribute(unsigned index) const
+{
+  return index < m_extraCustomAttributes.size() ? m_extraCustomAttributes[index] : OdDgProcessedXmlItem();
+}
+
+OdDgProcessedXmlItem OdDgItemType::getExtraItem(unsigned index) const
+{
+  return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
+}
+
+void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
+{
+  m_itemIdentifiesHost = false;
+  m_classReferenceProperties = ReferencePropertiesAttribute();
+  m_propertyReferenceProperties = ReferencePropertiesAttribute();
+  m_customImage = CustomImageAttribute();
+  m_instanceLabelNamespace.empty();
+  m_hostNamespace.empty();
+  m_componentNamespace.empty();
+  m_upgradedTagSet = UpgradedTagSetAttribute();
+  m_displayOptionsNamespace.empty();
+  m_extraCustomAttributes.clear();
+  m_extraItems.clear();
+
+  OdDgProcessedXmlItemList rest(element);
+  OdDgProcessedXmlItem item;
+  m_description = OdDgProcessedXmlItemList::addTextItem(item, rest, L"description", L"", true).getText();
+  m_name = OdDgProcessedXmlItemList::addTextItem(item, rest, L"typeName", L"", true).getText();
+  m_displayLabel = OdDgProcessedXmlItemList::addTextItem(item, rest, L"displayLabel", L"", true).getText();
+  m_isCustomAttributeClass = classFlag(rest, L"isCustomAttributeClass");
+  m_isDomainClass = classFlag(rest, L"isDomainClass");
+  m_isStruct = classFlag(rest, L"isStruct");
+  while (takeItem(rest, L"BaseClass", item))
+    m_baseClasses.push_back(item.getText());
+
+  if (takeItem(rest, kAttributes, item))
+  {
+    const OdDgProcessedXmlItemList& attributes = item.childList();
+    for (unsigned i = 0; i < attributes.size(); ++i)
+    {
+      const OdDgProcessedXmlItem& child = attributes.at(i);
+      const OdString name = child.getName();
+      const OdDgProcessedXmlItemList& fragment = child.childList();
+      if (!child.isComplex())
+        m_extraCustomAttributes.push_back(child);
+      else if (name == L"ClassReferenceProperties")
+        readFragment(fragment, m_classReferenceProperties, kClassList);
+      else if (name == L"PropertyReferenceProperties")
+        readFragment(fragment, m_propertyReferenceProperties, kPropertyList);
+      else if (name == L"CustomImageSpecification")
+        readFragment(fragment, m_customImage);
+      else if (name == L"ClassLabelIsInstanceLabel")
+        m_instanceLabelNamespace = readMarker(fragment);
+      else if (name == L"ItemIdentifiesHost")
+      {
+        m_hostNamespace = readMarker(fragment);
+        m_itemIdentifiesHost = true;
+      }
+      else if (name == L"UpgradedTagSetAttributes")
+        readFragment(fragment, m_upgradedTagSet);
+      else if (name == L"ItemTypeLibraryComponentAttributes")
+      {
+        m_componentNamespace = readMarker(fragment);
+        m_entryId = static_cast<OdUInt32>(numberOf(fragment, L"ID", L"0"));
+      }
+      else if (name == L"DisplayOptions")
+      {
+        DisplayOptionsAttribute options;
+        readFragment(fragment, options);
+        m_displayOptionsNamespace = options.namespaceText;
+        m_hidden = options.hidden;
+        m_hideInstances = options.hideInstances;
+      }
+      else
+        m_extraCustomAttributes.push_back(child);
+    }
+  }
+
+  for (unsigned i = 0; i < rest.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& child = rest.at(i);
+    const OdString name = child.getName();
+    const bool isArray = name == L"ECArrayProperty";
+    const bool isStruct = name == L"ECStructProperty";
+    if (!child.isComplex() || (!isArray && !isStruct && name != L"ECProperty"))
+    {
+      m_extraItems.push_back(child);
+      continue;
+    }
+    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
+    p->setArrayFlag(isArray);
+    p->setIsStruct(isStruct);
+    p->readXml(child.childList());
+    p->setOwner(this);
+    p->setClassReference(getClassReference());
+    follow(*p);
+    m_properties.push_back(p);
+  }
+  m_modified = false;
+}
+
+void OdDgItemType::writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName)
+{
+  element.setName(L"ECClass");
+  auto attribute = [&](const wchar_t* name, const OdString& text) {
+    element.insertAt(OdDgProcessedXmlItem::constructText(name, text), -1);
+  };
+  attribute(L"description", m_description);
+  attribute(L"isCustomAttributeClass", boolText(m_isCustomAttributeClass));
+  attribute(L"isDomainClass", boolText(m_isDomainClass));
+  attribute(L"isStruct", boolText(m_isStruct));
+  attribute(L"typeName", m_name);
+  if (!m_displayLabel.isEmpty())
+    attribute(L"displayLabel", m_displayLabel);
+  for (const OdString& base : m_baseClasses)
+    element.appendComplexItem(L"BaseClass", base);
+
+  OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(kAttributes);
+  if (!m_classReferenceProperties.namespaceText.isEmpty() && !m_classReferenceProperties.names.empty())
+    writeFragment(attributes, m_classReferenceProperties, L"ClassReferenceProperties", kClassList);
+  if (!m_propertyReferenceProperties.namespaceText.isEmpty() && !m_propertyReferenceProperties.names.empty())
+    writeFragment(attributes, m_propertyReferenceProperties, L"PropertyReferenceProperties", kPropertyList);
+  if (!m_componentNamespace.isEmpty())
+  {
+    OdString id;
+    id.format(L"%d", static_cast<OdInt32>(m_entryId));
+    writeComponent(attributes, m_componentNamespace, id);
+  }
+  if (!m_customImage.namespaceText.isEmpty())
+    writeFragment(attributes, m_customImage);
+  if (!m_upgradedTagSet.namespaceText.isEmpty())
+    writeFragment(attributes, m_upgradedTagSet);
+  if (m_isDomainClass && !m_instanceLabelNamespace.isEmpty())
+    writeMarker(attributes, L"ClassLabelIsInstanceLabel", m_instanceLabelNamespace);
+  if (m_itemIdentifiesHost && !m_hostNamespace.isEmpty())
+    writeMarker(attributes, L"ItemIdentifiesHost", m_hostNamespace);
+  if (!m_displayOptionsNamespace.isEmpty())
+    writeFragment(attributes, DisplayOptionsAttribute{m_displayOptionsNamespace, m_hidden, m_hideInstances});
+  for (const OdDgProcessedXmlItem& kept : m_extraCustomAttributes)
+    attributes.insertAt(kept, -1);
+  if (attributes.size())
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(attributes), -1);
+
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+  {
+    OdDgProcessedXmlItemList child;
+    p->writeXml(child, schemaName, m_name, m_entryId);
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(child), -1);
+  }
+  for (const OdDgProcessedXmlItem& kept : m_extraItems)
+    element.insertAt(kept, -1);
+  m_modified = false;
+}

@@ -1,0 +1,187 @@
+// The custom-attribute fragments that item types, their properties and
+// libraries understand inside an "ECCustomAttributes" element. Each record
+// starts with the fragment's xmlns text; an empty namespace means the owner
+// has no such fragment and writes none. Owners keep every fragment they do
+// not understand and write it back unchanged.
+#pragma once
+
+#include "OdArray.h"
+#include "OdString.h"
+#include "xml/DgProcessedXml.h"
+
+namespace OdDgItemTypeXml
+{
+struct ArrayBehaviorAttribute
+{
+  OdString namespaceText;
+  bool oneElementAsArray = false;
+  bool showEmpty = false;
+  bool supportsAddAndRemove = false;
+};
+
+struct CategoryAttribute
+{
+  OdString namespaceText;
+  OdString name;
+  OdString displayLabel;
+  OdInt32 priority = 0;
+  bool expand = false;
+};
+
+struct ValueMapEntry
+{
+  OdString displayString;
+  OdInt32 value = 0;
+};
+
+struct StandardValuesAttribute
+{
+  OdString namespaceText;
+  bool mustBeFromList = false;
+  OdArray<ValueMapEntry> entries;
+};
+
+struct PropertyPriorityAttribute
+{
+  OdString namespaceText;
+  OdUInt32 priority = 0;
+};
+
+struct CalculatedSpecAttribute
+{
+  OdString namespaceText;
+  OdString ecExpression;
+  bool isDefaultValueOnly = false;
+  bool enforceUnits = false;
+};
+
+struct UnitSpecAttribute
+{
+  OdString namespaceText;
+  OdString unitName;
+};
+
+struct ExtendTypeAttribute
+{
+  OdString namespaceText;
+  OdInt32 standard = 0;
+};
+
+struct UpgradedTagDefAttribute
+{
+  OdString namespaceText;
+  OdInt32 id = 0;
+};
+
+struct CustomImageAttribute
+{
+  OdString namespaceText;
+  OdString monikerDefault;
+  OdString monikerExpanded;
+  OdString monikerCollapsed;
+};
+
+struct UpgradedTagSetAttribute
+{
+  OdString namespaceText;
+  OdString setName;
+};
+
+struct ReferencePropertiesAttribute
+{
+  OdString namespaceText;
+  OdArray<OdString> names;
+};
+
+struct DisplayOptionsAttribute
+{
+  OdString namespaceText;
+  bool hidden = false;
+  bool hideInstances = true;
+};
+
+// The fragment's xmlns texts that setters put in place.
+extern const wchar_t* const kEditorNamespace;    // "EditorCustomAttributes.01.03"
+extern const wchar_t* const kStandardNamespace;  // "Bentley_Standard_CustomAttributes.01.13"
+extern const wchar_t* const kUnitsNamespace;     // "Unit_Attributes.01.00"
+extern const wchar_t* const kDgnNamespace;       // "DgnCustomAttributes.01.00"
+
+// The first item of `name` in `list` (attribute or child alike) read as a
+// value; a missing item gives the default. Flags take the file's "True"
+// ignoring case; numbers read base 10, nothing readable giving 0.
+OdString textOf(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText = OdString());
+bool flagOf(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText);
+OdInt64 numberOf(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText);
+
+// Readers take the fragment element; writers append the fragment to the
+// owner's ECCustomAttributes list.
+void readFragment(const OdDgProcessedXmlItemList& element, ArrayBehaviorAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, CategoryAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, StandardValuesAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, PropertyPriorityAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, CalculatedSpecAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, UnitSpecAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, ExtendTypeAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, UpgradedTagDefAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, CustomImageAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, UpgradedTagSetAttribute& record);
+void readFragment(const OdDgProcessedXmlItemList& element, ReferencePropertiesAttribute& record,
+                  const OdString& listName);
+void readFragment(const OdDgProcessedXmlItemList& element, DisplayOptionsAttribute& record);
+
+void writeFragment(OdDgProcessedXmlItemList& attributes, const ArrayBehaviorAttribute& record);
+// The Category's Name is given by the owner (a property writes its
+// library's schema name, ":" and its item type's class name).
+void writeFragment(OdDgProcessedXmlItemList& attributes, const CategoryAttribute& record, const OdString& name);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const StandardValuesAttribute& record);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const PropertyPriorityAttribute& record);
+// The expression is given by the owner (a property's default value text).
+void writeFragment(OdDgProcessedXmlItemList& attributes, const CalculatedSpecAttribute& record,
+                   const OdString& expression);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const UpgradedTagDefAttribute& record);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const CustomImageAttribute& record);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const UpgradedTagSetAttribute& record);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const ReferencePropertiesAttribute& record,
+                   const OdString& elementName, const OdString& listName);
+void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAttribute& record);
+
+// "Localizable", "AlwaysExpand", "ClassLabelIsInstanceLabel",
+// "ItemIdentifiesHost": nothing but the namespace.
+OdString readMarker(const OdDgProcessedXmlItemList& element);
+void writeMarker(OdDgProcessedXmlItemList& attributes, const OdString& elementName, const OdString& namespaceText);
+
+// "ItemTypeLibraryComponentAttributes": a property's ID packs its own entry
+// id above the item type's (20 bits); an item type's ID is its entry id.
+OdUInt32 componentPropertyEntryId(OdInt64 id);
+OdUInt32 componentPropertyId(OdUInt32 propertyEntryId, OdUInt32 itemTypeEntryId);
+void writeComponent(OdDgProcessedXmlItemList& attributes, const OdString& namespaceText, const OdString& idText);
+
+// Units kinds: 0 none, 1 a named unit, 2 to 5 the four working-unit texts;
+// other kinds read from a file are kept as they are.
+OdInt32 standardFromUnitsKind(OdInt32 kind, bool isPoint);
+OdInt32 unitsKindFromStandard(OdInt32 standard);
+// Appends the units fragment the kind calls for (none for kind 0), under
+// the namespace the owner read (the standard ones when it read none).
+void writeUnits(OdDgProcessedXmlItemList& attributes, OdInt32 kind, const OdString& unitName, bool isPoint,
+                const OdString& unitsNamespace, const OdString& extendNamespace);
+
+// The attributes every property element carries, taken out of the
+// element's list on reading; the element name and these are written in
+// the files' order ("isStruct" only for an array of structs, the label
+// only when there is one).
+struct PropertyAttributes
+{
+  OdString name;
+  OdString typeName;
+  OdString description;
+  OdString displayLabel;
+  bool readOnly = false;
+  bool isStruct = false;
+};
+void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& attributes);
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& attributes, bool isArray);
+
+// Takes the first item of `name` out of `list` (exact name): true when
+// there was one.
+bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcessedXmlItem& item);
+} // namespace OdDgItemTypeXml

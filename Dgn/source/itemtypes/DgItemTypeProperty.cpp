@@ -1,0 +1,487 @@
+#include "itemtypes/DgItemTypeProperty.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "xml/DgBinXml.h"
+#include "xml/DgECNames.h"
+
+using namespace OdDgItemTypeXml;
+
+namespace
+{
+const wchar_t* const kAttributes = L"ECCustomAttributes";
+
+// The shortest text that reads back to the same double, so that a default
+// value survives a save unchanged.
+OdString roundTripText(double value)
+{
+  OdString text;
+  for (int digits = 6; digits <= 17; ++digits)
+  {
+    text.format(L"%.*g", digits, value);
+    if (std::wcstod(text.c_str(), nullptr) == value)
+      break;
+  }
+  // A whole number keeps a decimal point, so that the expression still
+  // reads as a real (the files write 0.0).
+  bool digitsOnly = true;
+  for (int i = 0; i < text.getLength(); ++i)
+    digitsOnly = digitsOnly && ((text[i] >= L'0' && text[i] <= L'9') || text[i] == L'-');
+  return digitsOnly ? text + L".0" : text;
+}
+
+OdString withoutPrefix(const OdString& text, OdChar first)
+{
+  return !text.isEmpty() && text[0] == first ? text.mid(1) : text;
+}
+
+OdString withoutSuffix(const OdString& text, OdChar last)
+{
+  return !text.isEmpty() && text[text.getLength() - 1] == last ? text.left(text.getLength() - 1) : text;
+}
+} // namespace
+
+RX_CONS_DEFINE_MEMBERS(OdDgItemTypeProperty, OdRxObject, OdDgItemTypeProperty)
+
+void OdDgItemTypeProperty::assertWriteEnabled()
+{
+  if (!m_loading && m_owner)
+    m_owner->assertLibraryWriteEnabled();
+}
+
+OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
+{
+  static const struct
+  {
+    const wchar_t* name;
+    ItemTypeValueType code;
+  } kNames[] = {{L"string", kString}, {L"dateTime", kDateTime}, {L"double", kDouble}, {L"point3d", kPoint3d},
+                {L"int", kInteger},   {L"long", kLong},         {L"boolean", kBoolean}};
+  for (const auto& n : kNames)
+    if (name == n.name)
+      return n.code;
+  return kCustom;
+}
+
+OdString OdDgItemTypeProperty::typeNameFromCode(OdInt32 code, const OdString& current)
+{
+  static const wchar_t* const kNames[] = {L"string", L"double", L"int", L"long", L"boolean", L"dateTime", L"point3d"};
+  return code >= 1 && code <= 7 ? OdString(kNames[code - 1]) : current;
+}
+
+void OdDgItemTypeProperty::setType(const ItemTypeValueType& code)
+{
+  assertWriteEnabled();
+  const bool changed = code != m_typeCode;
+  m_typeCode = code;
+  m_typeName = typeNameFromCode(code, m_typeName);
+  if (changed && m_owner)
+    m_owner->convertPropertyValues(m_name, *this);
+  m_isStruct = code == kCustom;
+  m_modified = true;
+}
+
+void OdDgItemTypeProperty::setTypeName(const OdString& name)
+{
+  assertWriteEnabled();
+  const ItemTypeValueType code = typeCodeFromName(name);
+  const bool changed = code != m_typeCode;
+  m_typeName = name;
+  m_typeCode = code;
+  if (changed && m_owner)
+    m_owner->convertPropertyValues(m_name, *this);
+  m_isStruct = code == kCustom;
+  m_modified = true;
+}
+
+bool OdDgItemTypeProperty::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  // The label follows every rename, so a host shows the name as typed.
+  m_displayLabel = odDgEncodeECName(name, true);
+  const OdString encoded = odDgEncodeECName(name);
+  const OdString old = m_name;
+  m_name = encoded;
+  if (!old.isEmpty() && old != encoded && m_owner)
+    m_owner->renamePropertyValues(old, encoded);
+  m_modified = true;
+  return m_name == name;
+}
+
+OdString OdDgItemTypeProperty::getDisplayLabel() const
+{
+  return odDgDecodeECName(m_displayLabel);
+}
+
+void OdDgItemTypeProperty::setDisplayLabel(const OdString& label)
+{
+  change(m_displayLabel, odDgEncodeECName(label, true));
+}
+
+void OdDgItemTypeProperty::setDescription(const OdString& description)
+{
+  change(m_description, description);
+}
+
+void OdDgItemTypeProperty::setReadOnlyFlag(bool flag)
+{
+  change(m_readOnly, flag);
+}
+
+void OdDgItemTypeProperty::setArrayFlag(bool flag)
+{
+  assertWriteEnabled();
+  m_isArray = flag;
+  m_arrayBehavior = ArrayBehaviorAttribute{kEditorNamespace, true, true, true};
+  m_modified = true;
+}
+
+void OdDgItemTypeProperty::setStructFlag(bool flag)
+{
+  change(m_isStruct, flag);
+}
+
+void OdDgItemTypeProperty::setMinOccurs(OdUInt32 count)
+{
+  change(m_minOccurs, count);
+}
+
+void OdDgItemTypeProperty::setMaxOccurs(OdUInt32 count)
+{
+  change(m_maxOccurs, count);
+}
+
+void OdDgItemTypeProperty::removeDefaultValue()
+{
+  m_hasDefault = false;
+  m_modified = true;
+}
+
+void OdDgItemTypeProperty::setDefaultValue(const OdDgItemTypePropertyValue& value)
+{
+  assertWriteEnabled();
+  m_defaultValue = value;
+  m_hasDefault = true;
+  m_defaultSpec.namespaceText = kStandardNamespace;
+  m_defaultSpec.isDefaultValueOnly = true;
+  m_defaultSpec.enforceUnits = true;
+  m_modified = true;
+}
+
+void OdDgItemTypeProperty::setUnits(const OdDgItemTypePropertyUnits& units)
+{
+  assertWriteEnabled();
+  m_units = units;
+  m_unitSpec = UnitSpecAttribute{kUnitsNamespace, units.getUnitsName()};
+  m_extendType = ExtendTypeAttribute{kEditorNamespace, 8};
+  m_modified = true;
+}
+
+void OdDgItemTypeProperty::setPriority(OdUInt32 priority)
+{
+  assertWriteEnabled();
+  m_propertyPriority.priority = priority;
+  if (m_propertyPriority.namespaceText.isEmpty())
+    m_propertyPriority.namespaceText = kEditorNamespace;
+  m_modified = true;
+}
+
+OdSmartPtr<OdDgItemTypeProperty> OdDgItemTypeProperty::clone() const
+{
+  OdSmartPtr<OdDgItemTypeProperty> copy = createObject();
+  OdDgItemTypeProperty& c = *copy;
+  static_cast<OdDgItemTypePropertyFields&>(c) = *this;
+  // A copy belongs to no item type until one takes it.
+  c.m_owner = nullptr;
+  c.m_loading = false;
+  c.m_runtimeId = 0;
+  c.m_modified = true;
+  return copy;
+}
+
+OdDgProcessedXmlItem OdDgItemTypeProperty::getCustomAttribute(unsigned index) const
+{
+  return index < m_extraCustomAttributes.size() ? m_extraCustomAttributes[index] : OdDgProcessedXmlItem();
+}
+
+OdDgProcessedXmlItem OdDgItemTypeProperty::getExtraItem(unsigned index) const
+{
+  return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
+}
+
+void OdDgItemTypeProperty::updateSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  if (from.getSchemaName() == m_classReference.getSchemaName())
+    m_classReference.setFromSchema(m_classReference.getClassName(), to);
+}
+
+void OdDgItemTypeProperty::updateClassReference(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  if (from.getSchemaName() != m_classReference.getSchemaName())
+    return;
+  if (m_typeName == from.getClassName())
+    m_typeName = to.getClassName();
+  if (m_classReference.getClassName() == from.getClassName())
+    m_classReference = to;
+}
+
+OdUInt32 OdDgItemTypeProperty::parseOccurs(const OdString& text)
+{
+  if (text == L"unbounded")
+    return kUnbounded;
+  return static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10));
+}
+
+OdString OdDgItemTypeProperty::formatOccurs(OdUInt32 count)
+{
+  if (count == kUnbounded)
+    return L"unbounded";
+  OdString text;
+  text.format(L"%d", static_cast<OdInt32>(count));
+  return text;
+}
+
+OdString OdDgItemTypeProperty::formatDefaultValue() const
+{
+  const OdDgItemTypePropertyValue& v = m_defaultValue;
+  OdString text;
+  switch (v.getType())
+  {
+  case OdDgItemTypePropertyValue::kString:
+  {
+    // An expression's string literal doubles its quotes, so that a quote
+    // inside the text does not end it.
+    OdString inner = v.getStringValue();
+    inner.replace(L"\"", L"\"\"");
+    return OdString(L"\"") + inner + L"\"";
+  }
+  case OdDgItemTypePropertyValue::kDouble:
+    return roundTripText(v.getDoubleValue());
+  case OdDgItemTypePropertyValue::kInteger:
+    text.format(L"%d", v.getIntegerValue());
+    return text;
+  case OdDgItemTypePropertyValue::kInt64:
+    text.format(L"%lld", static_cast<long long>(v.getInt64Value()));
+    return text;
+  case OdDgItemTypePropertyValue::kBoolean:
+    return v.getBooleanValue() ? OdString(L"True") : OdString(L"False");
+  case OdDgItemTypePropertyValue::kDateTime:
+    text.format(L"@%lld", static_cast<long long>(odDgTimeStampToBinXmlTicks(v.getDateTimeValue())));
+    return text;
+  case OdDgItemTypePropertyValue::kPoint3d:
+  {
+    const OdGePoint3d p = v.getPoint3dValue();
+    return OdString(L"{") + roundTripText(p.x) + L"," + roundTripText(p.y) + L"," + roundTripText(p.z) + L"}";
+  }
+  default:
+    return text;
+  }
+}
+
+OdDgItemTypePropertyValue OdDgItemTypeProperty::parseDefaultValue(const OdString& text) const
+{
+  OdDgItemTypePropertyValue v;
+  switch (m_typeCode)
+  {
+  case kString:
+  {
+    OdString inner = withoutSuffix(withoutPrefix(text, L'"'), L'"');
+    inner.replace(L"\"\"", L"\"");
+    v.setStringValue(inner);
+    break;
+  }
+  case kDouble:
+    v.setDoubleValue(std::wcstod(text.c_str(), nullptr));
+    break;
+  case kInteger:
+    v.setIntegerValue(static_cast<OdInt32>(static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10))));
+    break;
+  case kLong:
+    v.setInt64Value(std::wcstoll(text.c_str(), nullptr, 10));
+    break;
+  case kBoolean:
+  {
+    OdString upper = text;
+    v.setBooleanValue(upper.makeUpper() == L"TRUE");
+    break;
+  }
+  case kDateTime:
+    v.setDateTimeValue(odDgBinXmlTicksToTimeStamp(
+      static_cast<OdUInt64>(std::wcstoll(withoutPrefix(text, L'@').c_str(), nullptr, 10))));
+    break;
+  case kPoint3d:
+  {
+    const OdString inner = withoutSuffix(withoutPrefix(text, L'{'), L'}');
+    const wchar_t* at = inner.c_str();
+    wchar_t* end = nullptr;
+    double coords[3] = {0.0, 0.0, 0.0};
+    for (double& c : coords)
+    {
+      c = std::wcstod(at, &end);
+      // The separator after a number; a text that ends early leaves the
+      // remaining coordinates 0.
+      at = *end ? end + 1 : end;
+    }
+    v.setPoint3dValue(OdGePoint3d(coords[0], coords[1], coords[2]));
+    break;
+  }
+  default:
+    break;
+  }
+  return v;
+}
+
+void OdDgItemTypeProperty::clearCustomAttributes()
+{
+  m_localizableNamespace.empty();
+  m_componentNamespace.empty();
+  m_arrayBehavior.namespaceText.empty();
+  m_category = CategoryAttribute();
+  m_propertyPriority.namespaceText.empty();
+  m_defaultSpec.namespaceText.empty();
+  m_defaultSpec.ecExpression.empty();
+  m_unitSpec = UnitSpecAttribute();
+  m_extendType.namespaceText.empty();
+  m_standardValues = StandardValuesAttribute();
+  m_hasDefault = false;
+  m_units.setUnitsType(OdDgItemTypePropertyUnits::kNone);
+  m_extraCustomAttributes.clear();
+  m_extraItems.clear();
+}
+
+void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
+{
+  m_loading = true;
+  clearCustomAttributes();
+  OdDgProcessedXmlItemList rest(element);
+  PropertyAttributes a;
+  a.isStruct = m_isStruct;
+  takePropertyAttributes(rest, a);
+  m_name = a.name;
+  m_typeName = a.typeName;
+  m_typeCode = typeCodeFromName(m_typeName);
+  m_description = a.description;
+  m_displayLabel = a.displayLabel;
+  m_readOnly = a.readOnly;
+  m_isStruct = a.isStruct;
+  OdDgProcessedXmlItem item;
+  auto take = [&](const wchar_t* name, const wchar_t* defaultText) {
+    return OdDgProcessedXmlItemList::addTextItem(item, rest, name, defaultText, true).getText();
+  };
+  m_minOccurs = parseOccurs(take(L"minOccurs", L"0"));
+  m_maxOccurs = parseOccurs(take(L"maxOccurs", L"4294967295"));
+
+  OdDgProcessedXmlItem attributesItem;
+  if (takeItem(rest, kAttributes, attributesItem) && attributesItem.isComplex())
+  {
+    OdDgProcessedXmlItemList attributes = attributesItem.childList();
+    OdDgProcessedXmlItem fragment;
+    auto next = [&](const wchar_t* name) { return takeItem(attributes, name, fragment) && fragment.isComplex(); };
+    if (next(L"Localizable"))
+      m_localizableNamespace = readMarker(fragment.childList());
+    if (next(L"StandardValues"))
+      readFragment(fragment.childList(), m_standardValues);
+    if (next(L"ItemTypeLibraryComponentAttributes"))
+    {
+      m_componentNamespace = readMarker(fragment.childList());
+      m_entryId = componentPropertyEntryId(numberOf(fragment.childList(), L"ID", L"0"));
+    }
+    if (next(L"ArrayBehaviorAttributes"))
+      readFragment(fragment.childList(), m_arrayBehavior);
+    if (next(L"Category"))
+      readFragment(fragment.childList(), m_category);
+    if (next(L"PropertyPriority"))
+      readFragment(fragment.childList(), m_propertyPriority);
+    // Only a default-only expression carries a default value; a calculated
+    // property's expression (with its symbol sets and failure rules) stays
+    // as it was read.
+    OdDgProcessedXmlItem calculated;
+    if (attributes.getItem(L"CalculatedECPropertySpecification", calculated) && calculated.isComplex() &&
+        flagOf(calculated.childList(), L"IsDefaultValueOnly", L"True") && next(L"CalculatedECPropertySpecification"))
+    {
+      readFragment(fragment.childList(), m_defaultSpec);
+      m_defaultValue = parseDefaultValue(m_defaultSpec.ecExpression);
+      m_hasDefault = true;
+    }
+    if (next(L"UnitSpecification"))
+    {
+      readFragment(fragment.childList(), m_unitSpec);
+      m_units.setUnitsName(m_unitSpec.unitName);
+    }
+    for (const wchar_t* name : {L"ExtendType", L"MemberExtendedType"})
+      if (next(name))
+      {
+        readFragment(fragment.childList(), m_extendType);
+        m_units.setUnitsType(unitsKindFromStandard(m_extendType.standard));
+      }
+    if (next(L"UpgradedTagDefAttributes"))
+      readFragment(fragment.childList(), m_upgradedTagDef);
+    if (next(L"AlwaysExpand"))
+      m_alwaysExpandNamespace = readMarker(fragment.childList());
+    for (unsigned i = 0; i < attributes.size(); ++i)
+      m_extraCustomAttributes.push_back(attributes.at(i));
+  }
+  else if (!attributesItem.getName().isEmpty())
+    rest.insertAt(attributesItem, -1);
+  for (unsigned i = 0; i < rest.size(); ++i)
+    m_extraItems.push_back(rest.at(i));
+  m_modified = false;
+  m_loading = false;
+}
+
+void OdDgItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName,
+                                    const OdString& className, OdUInt32 itemTypeEntryId)
+{
+  writePropertyAttributes(element, {m_name, m_typeName, m_description, m_displayLabel, m_readOnly, m_isStruct},
+                          m_isArray);
+  auto set = [&](const wchar_t* name, const OdString& text) {
+    element.setItem(OdDgProcessedXmlItem::constructText(name, text));
+  };
+  // The bounds of an array of structs live on its struct class.
+  if (m_isArray && !m_isStruct)
+  {
+    set(L"minOccurs", formatOccurs(m_minOccurs));
+    set(L"maxOccurs", formatOccurs(m_maxOccurs));
+  }
+
+  OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(kAttributes);
+  if (!m_localizableNamespace.isEmpty())
+    writeMarker(attributes, L"Localizable", m_localizableNamespace);
+  if (!m_standardValues.namespaceText.isEmpty())
+    writeFragment(attributes, m_standardValues);
+  if (!m_componentNamespace.isEmpty())
+  {
+    OdString id;
+    id.format(L"%u", componentPropertyId(m_entryId, itemTypeEntryId));
+    writeComponent(attributes, m_componentNamespace, id);
+  }
+  if (m_isArray && !m_arrayBehavior.namespaceText.isEmpty())
+    writeFragment(attributes, m_arrayBehavior);
+  if (!m_category.namespaceText.isEmpty())
+    writeFragment(attributes, m_category, schemaName + L":" + className);
+  if (!m_propertyPriority.namespaceText.isEmpty())
+    writeFragment(attributes, m_propertyPriority);
+  if (m_hasDefault)
+  {
+    CalculatedSpecAttribute expression = m_defaultSpec;
+    if (expression.namespaceText.isEmpty())
+      expression.namespaceText = kStandardNamespace;
+    writeFragment(attributes, expression, formatDefaultValue());
+  }
+  writeUnits(attributes, m_units.getUnitsType(), m_units.getUnitsName(), m_typeCode == kPoint3d, m_unitSpec.namespaceText,
+             m_extendType.namespaceText);
+  if (!m_upgradedTagDef.namespaceText.isEmpty())
+    writeFragment(attributes, m_upgradedTagDef);
+  if (!m_isArray && !m_alwaysExpandNamespace.isEmpty())
+    writeMarker(attributes, L"AlwaysExpand", m_alwaysExpandNamespace);
+  for (const OdDgProcessedXmlItem& kept : m_extraCustomAttributes)
+    attributes.insertAt(kept, -1);
+  if (attributes.size())
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(attributes), -1);
+  for (const OdDgProcessedXmlItem& kept : m_extraItems)
+    element.insertAt(kept, -1);
+  m_modified = false;
+}

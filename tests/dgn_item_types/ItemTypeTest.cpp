@@ -1,0 +1,321 @@
+// Item types: names, categories, the numbering of their properties, their
+// ECClass element read and written back, and what they tell their library.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "itemtypes/DgItemType.h"
+#include "ItemTypeXmlFixtures.h"
+
+using namespace itemTypeTests;
+
+namespace
+{
+typedef OdDgItemTypeProperty P;
+typedef OdDgECClassReference Ref;
+
+std::string write(OdDgItemType& t)
+{
+  OdDgProcessedXmlItemList e;
+  t.writeXml(e, L"Lib");
+  return printed(e);
+}
+
+OdDgItemTypePtr read(const std::string& xml)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->readXml(parsed(xml));
+  return t;
+}
+
+OdDgItemTypePropertyPtr named(const wchar_t* name, const wchar_t* type = L"string")
+{
+  OdDgItemTypePropertyPtr p = P::createObject();
+  p->setName(name);
+  p->setTypeName(type);
+  return p;
+}
+
+std::string key(const Ref& r)
+{
+  return narrow(r.getSchemaName()) + "." + narrow(r.getClassName());
+}
+
+// A library in a database: records what reaches it.
+struct Library : OdDgItemTypeOwner
+{
+  bool inDatabase = true;
+  int opened = 0;
+  std::vector<std::string> notices;
+  bool isDatabaseResident() const override { return inDatabase; }
+  void assertLibraryWriteEnabled() override { ++opened; }
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override
+  {
+    notices.push_back("library " + key(from) + ">" + key(to));
+  }
+  void renameItemTypeClass(const ClassReference& from, const ClassReference& to) override
+  {
+    notices.push_back("class " + key(from) + ">" + key(to));
+  }
+  void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
+                                     OdDgItemTypeProperty::ItemTypeValueType type) override
+  {
+    notices.push_back("convert " + key(item) + ":" + narrow(name) + ":" + std::to_string(type));
+  }
+  void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override
+  {
+    notices.push_back("remove " + key(item) + ":" + narrow(name));
+  }
+  void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
+                                    const OdString& newName) override
+  {
+    notices.push_back("rename " + key(item) + ":" + narrow(oldName) + ">" + narrow(newName));
+  }
+};
+
+OdDgItemTypePtr held(Library& library, const wchar_t* name)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(name);
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"lib"));
+  t->setOwner(&library);
+  return t;
+}
+} // namespace
+
+TEST(ItemType, NamesAndLabels)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  EXPECT_FALSE(t->setName(L"Door Type"));
+  EXPECT_EQ(t->getName(), OdString(L"Door__x0020__Type"));
+  EXPECT_EQ(t->getDisplayLabel(), OdString(L"Door Type"));
+  EXPECT_TRUE(t->setName(L"Door"));
+  EXPECT_EQ(t->getDisplayLabel(), OdString(L"Door"));
+}
+
+TEST(ItemType, RenamesReachTheLibraryOnlyWhenInADatabase)
+{
+  Library library;
+  OdDgItemTypePtr t = held(library, L"Door");
+  EXPECT_TRUE(library.notices.empty());  // a first name tells nobody
+  t->setName(L"Window Frame");
+  EXPECT_EQ(library.notices, (std::vector<std::string>{"library Lib.Door>Lib.Window__x0020__Frame",
+                                                       "class Lib.Door>Lib.Window__x0020__Frame"}));
+  library.notices.clear();
+  library.inDatabase = false;
+  t->setName(L"Other");
+  EXPECT_TRUE(library.notices.empty());
+}
+
+TEST(ItemType, CategoriesSetOneFlag)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"S");
+  EXPECT_EQ(t->getCategory(), OdDgItemType::kItemType);
+  t->setCategory(OdDgItemType::kStruct);
+  EXPECT_EQ(t->getCategory(), OdDgItemType::kStruct);
+  const std::string out = write(*t);
+  EXPECT_NE(out.find("isDomainClass=\"false\" isStruct=\"true\""), std::string::npos);
+  EXPECT_EQ(out.find("ClassLabelIsInstanceLabel"), std::string::npos);
+  t->setCategory(static_cast<OdDgItemType::Category>(7));
+  EXPECT_EQ(t->getCategory(), OdDgItemType::kStruct);
+}
+
+TEST(ItemType, PropertiesAreNumberedAndPrioritisedInTurn)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"Title Block");
+  for (const wchar_t* name : {L"Title", L"Drawing Number", L"Scale"})
+    t->addProperty(named(name));
+  ASSERT_EQ(t->getPropertyCount(), 3u);
+  for (unsigned k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(t->getProperty(k)->getEntryId(), k + 1);
+    EXPECT_EQ(t->getProperty(k)->propertyPriority().priority, 2147418111u - k);
+    EXPECT_NE(t->getProperty(k)->getRuntimeId(), 0u);
+    // The category groups the properties under the item type's label.
+    EXPECT_EQ(t->getProperty(k)->category().displayLabel, OdString(L"Title Block"));
+  }
+  OdDgItemTypePropertyPtr tenth = named(L"Tenth");
+  tenth->setEntryId(10);
+  t->addProperty(tenth);
+  t->addProperty(named(L"Next"));
+  EXPECT_EQ(tenth->getEntryId(), 10u);
+  EXPECT_EQ(t->getProperty(L"Next")->getEntryId(), 11u);
+  EXPECT_EQ(t->getProperty(L"Next")->propertyPriority().priority, 2147418111u - 4);
+
+  // The property's ID in the file packs its entry id above the item type's.
+  t->setEntryId(1);
+  const std::string out = write(*t);
+  EXPECT_NE(out.find("<ID>1048577</ID>"), std::string::npos);
+  EXPECT_NE(out.find("<ID>11534337</ID>"), std::string::npos);
+  EXPECT_NE(out.find("<Name>Lib:Title__x0020__Block</Name>"), std::string::npos);
+}
+
+TEST(ItemType, RefusedPropertiesLeaveItUnchanged)
+{
+  OdDgItemTypePtr t = read("<ECClass typeName=\"T\" isDomainClass=\"true\"><ECProperty propertyName=\"Fire__x0020__Rating\""
+                           " typeName=\"string\"/></ECClass>");
+  ASSERT_FALSE(t->isModified());
+  t->addProperty(named(L"Fire Rating"));
+  t->addProperty(P::createObject());
+  EXPECT_EQ(t->getPropertyCount(), 1u);
+  EXPECT_FALSE(t->isModified());
+  EXPECT_FALSE(t->getProperty(L"Fire Rating").isNull());
+  EXPECT_TRUE(t->getProperty(L"fire__x0020__rating").isNull());
+  EXPECT_TRUE(t->getProperty(5).isNull());
+}
+
+TEST(ItemType, ReplacingAndDeletingDetachAndTellTheDatabase)
+{
+  Library library;
+  OdDgItemTypePtr t = held(library, L"T");
+  OdDgItemTypePropertyPtr a = named(L"a"), b = named(L"b", L"int");
+  t->addProperty(a);
+  t->addProperty(b);
+  library.notices.clear();
+
+  // Replaced under another name: the values of the name that went are dropped.
+  OdDgItemTypePropertyPtr c = named(L"c");
+  t->setProperty(0u, c);
+  EXPECT_EQ(a->getOwner(), nullptr);
+  EXPECT_TRUE(a->getClassReference().getClassName().isEmpty());
+  EXPECT_EQ(c->getClassReference(), Ref(L"T", L"Lib", L"01.00", L"lib"));
+  // Replaced by name with another type: the values are converted.
+  OdDgItemTypePropertyPtr b2 = named(L"b", L"double");
+  t->setProperty(b2);
+  EXPECT_EQ(b->getOwner(), nullptr);
+  // A name taken at another position is refused.
+  t->setProperty(0u, named(L"b"));
+  t->deleteProperty(L"c");
+  EXPECT_EQ(c->getOwner(), nullptr);
+  EXPECT_EQ(library.notices,
+            (std::vector<std::string>{"remove Lib.T:a", "convert Lib.T:b:2", "remove Lib.T:c"}));
+  ASSERT_EQ(t->getPropertyCount(), 1u);
+  EXPECT_EQ(t->getProperty(0u).get(), b2.get());
+
+  // A held property's own changes reach the database through the item type.
+  library.notices.clear();
+  b2->setName(L"bee");
+  b2->setTypeName(L"long");
+  EXPECT_EQ(library.notices, (std::vector<std::string>{"rename Lib.T:b>bee", "convert Lib.T:bee:4"}));
+  EXPECT_GT(library.opened, 0);
+}
+
+TEST(ItemType, ClassFlagsAndTheFirstCustomAttributes)
+{
+  struct Case
+  {
+    const char* domain;
+    bool isDomain;
+  } cases[] = {{"TRUE", true}, {"true", true}, {"yes", false}, {"false", false}};
+  for (const Case& c : cases)
+  {
+    OdDgItemTypePtr t = read(std::string("<ECClass typeName=\"T\" isDomainClass=\"") + c.domain + "\"/>");
+    const std::string flag = std::string("isDomainClass=\"") + (c.isDomain ? "true" : "false") + "\"";
+    EXPECT_NE(write(*t).find(flag), std::string::npos) << c.domain;
+  }
+  // Without the attribute a class is no domain class.
+  EXPECT_NE(write(*read("<ECClass typeName=\"T\"/>")).find("isDomainClass=\"false\""), std::string::npos);
+
+  const std::string xml =
+    "<ECClass typeName=\"T\" isDomainClass=\"true\" odd=\"1\"><BaseClass>B</BaseClass>"
+    "<ECCustomAttributes><Mystery xmlns=\"M.01.00\"/>"
+    "<ItemTypeLibraryComponentAttributes xmlns=\"Own.01.00\"><ID>7</ID></ItemTypeLibraryComponentAttributes>"
+    "<DisplayOptions xmlns=\"E.01.03\"/>"
+    "<ClassReferenceProperties xmlns=\"S.01.13\"/>"
+    "</ECCustomAttributes>"
+    "<ECProperty propertyName=\"p\" typeName=\"int\"/><ecproperty propertyName=\"q\"/><Unknown/>"
+    "<ECCustomAttributes><Second/></ECCustomAttributes></ECClass>";
+  OdDgItemTypePtr t = read(xml);
+  EXPECT_EQ(t->getEntryId(), 7u);
+  EXPECT_FALSE(t->getHidden());
+  EXPECT_TRUE(t->getHideInstances());
+  EXPECT_EQ(t->getPropertyCount(), 1u);
+  EXPECT_EQ(t->baseClassCount(), 1u);
+  ASSERT_EQ(t->extraItemCount(), 4u);
+  EXPECT_EQ(t->getExtraItem(0).getName(), OdString(L"odd"));
+  EXPECT_EQ(t->getExtraItem(1).getName(), OdString(L"ecproperty"));
+  EXPECT_EQ(t->getExtraItem(3).getName(), OdString(L"ECCustomAttributes"));
+  EXPECT_EQ(write(*t),
+            "<ECClass description=\"\" isCustomAttributeClass=\"false\" isDomainClass=\"true\" isStruct=\"false\""
+            " typeName=\"T\" odd=\"1\"><BaseClass>B</BaseClass><ECCustomAttributes>"
+            "<ItemTypeLibraryComponentAttributes xmlns=\"Own.01.00\"><ID>7</ID></ItemTypeLibraryComponentAttributes>"
+            "<DisplayOptions xmlns=\"E.01.03\"><Hidden>False</Hidden><HideInstances>True</HideInstances>"
+            "</DisplayOptions><Mystery xmlns=\"M.01.00\"/></ECCustomAttributes>"
+            "<ECProperty description=\"\" typeName=\"int\" readOnly=\"false\" propertyName=\"p\"/>"
+            "<ecproperty propertyName=\"q\"/><Unknown/><ECCustomAttributes><Second/></ECCustomAttributes>"
+            "</ECClass>");
+}
+
+TEST(ItemType, ANewItemTypeWritesItsStandardFragments)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"Fresh");
+  t->setEntryId(3);
+  EXPECT_EQ(write(*t),
+            "<ECClass description=\"\" isCustomAttributeClass=\"false\" isDomainClass=\"true\" isStruct=\"false\""
+            " typeName=\"Fresh\" displayLabel=\"Fresh\"><ECCustomAttributes>"
+            "<ItemTypeLibraryComponentAttributes xmlns=\"DgnCustomAttributes.01.00\"><ID>3</ID>"
+            "</ItemTypeLibraryComponentAttributes>"
+            "<CustomImageSpecification xmlns=\"Bentley_Standard_CustomAttributes.01.13\">"
+            "<Moniker_Default>ECLiteralImage://CircumventImageLookupBySpecifyingNonExistentImageName</Moniker_Default>"
+            "<Moniker_Expanded>ECLiteralImage://CircumventImageLookupBySpecifyingNonExistentImageName"
+            "</Moniker_Expanded>"
+            "<Moniker_Collapsed>ECLiteralImage://CircumventImageLookupBySpecifyingNonExistentImageName"
+            "</Moniker_Collapsed></CustomImageSpecification>"
+            "<ClassLabelIsInstanceLabel xmlns=\"Bentley_Standard_CustomAttributes.01.13\"/>"
+            "</ECCustomAttributes></ECClass>");
+  // Read back without the component fragment, none is written.
+  OdDgItemTypePtr bare = read("<ECClass typeName=\"T\" isDomainClass=\"true\"/>");
+  EXPECT_EQ(write(*bare).find("ItemTypeLibraryComponentAttributes"), std::string::npos);
+}
+
+TEST(ItemType, RemovingAStructClassDropsItsUses)
+{
+  Library library;
+  OdDgItemTypePtr t = held(library, L"T");
+  t->addBaseClass(L"Gone");
+  t->addBaseClass(L"Kept");
+  OdDgItemTypePropertyPtr typed = named(L"s", L"Gone");
+  t->addProperty(typed);
+  t->addProperty(named(L"n", L"int"));
+  library.notices.clear();
+  t->removeClassReferences(Ref(L"Gone", L"Other", L"", L""));
+  EXPECT_EQ(t->getPropertyCount(), 2u);
+  t->removeClassReferences(Ref(L"Gone", L"Lib", L"", L""));
+  EXPECT_EQ(t->baseClassCount(), 1u);
+  EXPECT_EQ(t->getBaseClass(0), OdString(L"Kept"));
+  ASSERT_EQ(t->getPropertyCount(), 1u);
+  EXPECT_EQ(t->getProperty(0u)->getName(), OdString(L"n"));
+  EXPECT_EQ(typed->getOwner(), nullptr);
+  EXPECT_EQ(library.notices, (std::vector<std::string>{"remove Lib.T:s"}));
+}
+
+TEST(ItemType, ClonesCopyPropertiesButNoOwner)
+{
+  Library library;
+  OdDgItemTypePtr t = held(library, L"T");
+  t->addProperty(named(L"a"));
+  OdDgItemTypePtr c = t->clone();
+  EXPECT_EQ(c->getOwner(), nullptr);
+  EXPECT_EQ(c->getRuntimeId(), 0u);
+  ASSERT_EQ(c->getPropertyCount(), 1u);
+  EXPECT_NE(c->getProperty(0u).get(), t->getProperty(0u).get());
+  EXPECT_EQ(write(*c), write(*t));
+}
+
+TEST(ItemType, APropertyOutlivingItsItemTypeHasNoOwner)
+{
+  OdDgItemTypePropertyPtr p = named(L"a");
+  {
+    OdDgItemTypePtr t = OdDgItemType::createObject();
+    t->setName(L"T");
+    t->addProperty(p);
+    EXPECT_NE(p->getOwner(), nullptr);
+  }
+  EXPECT_EQ(p->getOwner(), nullptr);
+  p->setName(L"b");  // no owner to reach
+  EXPECT_EQ(p->getName(), OdString(L"b"));
+}

@@ -1,0 +1,39 @@
+// Small helpers of the item type tests: XML text to an item list and back,
+// without the printer's indentation.
+#pragma once
+
+#include <string>
+
+#include "xml/DgProcessedXml.h"
+
+namespace itemTypeTests
+{
+inline std::string narrow(const OdString& s)
+{
+  return std::string(s.c_str(), s.c_str() + s.getLength());
+}
+
+inline OdDgProcessedXmlItemList parsed(const std::string& xml)
+{
+  OdDgProcessedXmlItemList list;
+  parseXmlToItemList(OdString(xml.c_str()), list, true);
+  return list;
+}
+
+// One line: line breaks dropped, and the blanks that indent a line.
+inline std::string printed(const OdDgProcessedXmlItemList& list)
+{
+  OdString xml;
+  writeItemListToXml(xml, list);
+  const std::string wide = narrow(xml);
+  std::string out;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+  {
+    const char c = wide[i];
+    if (c == '\r' || c == '\n' || (c == ' ' && (i + 1 == wide.size() || wide[i + 1] == ' ' || wide[i + 1] == '<')))
+      continue;
+    out += c;
+  }
+  return out;
+}
+} // namespace itemTypeTests
