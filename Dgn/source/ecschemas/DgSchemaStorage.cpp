@@ -307,8 +307,16 @@ void OdDgSchemaBearing::initSchemaRecord(OdUInt32 word2)
   m_haveLoaded = false;
 }
 
+OdUInt64 OdDgSchemaBearing::documentGeneration() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  loaded();
+  return m_generation;
+}
+
 const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
 {
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
   const OdDgByteArray& r = m_self.recordBytes();
   const std::size_t at = ownFieldsAt(m_self);
   const std::size_t end = std::min(OdDgRecordFields::fieldsEnd(m_self), r.size());
@@ -381,6 +389,7 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   m_loaded = std::move(l);
   m_loadedKey = std::move(key);
   m_haveLoaded = true;
+  ++m_generation;
   // The model's reader (when one is installed) fills the element from the
   // document; the element's bytes stay as they are either way. It runs
   // after the record is taken, so that what it asks of the element finds
@@ -395,13 +404,29 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   return m_loaded;
 }
 
-OdDgSchemaRecordState OdDgSchemaBearing::getStorageState() const { return loaded().state; }
+OdDgSchemaRecordState OdDgSchemaBearing::getStorageState() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().state;
+}
 
-std::vector<OdUInt8> OdDgSchemaBearing::getXmlData() const { return loaded().payload; }
+std::vector<OdUInt8> OdDgSchemaBearing::getXmlData() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().payload;
+}
 
-OdString OdDgSchemaBearing::getXmlText() const { return loaded().text; }
+OdString OdDgSchemaBearing::getXmlText() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().text;
+}
 
-OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const { return loaded().record; }
+OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().record;
+}
 
 OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
 {

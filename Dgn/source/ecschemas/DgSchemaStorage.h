@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -149,6 +150,9 @@ public:
   OdDgSchemaRecord getStoredRecord() const;
   // Whether a document was set since the element was read or made.
   bool isDocumentModified() const { return m_modified; }
+  // Counts the times the record was read again (a new document, an undo, a
+  // copy): a model read from the document is stale once this moves on.
+  OdUInt64 documentGeneration() const;
 
   // Name and version X-attributes (0x56D2003D, 0x56D20050): the first
   // one's text, empty when there is none. The setters check write access
@@ -190,6 +194,12 @@ private:
   OdDgElement& m_self;
   OdDgSchemaElementKind m_kind;
   bool m_modified = false;
+  // Readers of one element on several threads (a drawing's restore
+  // threads, viewers) take their turn: the record is read and the model
+  // reader runs once. Recursive, since the model reader asks the element
+  // for its document while the record is being taken.
+  mutable std::recursive_mutex m_loadMutex;
+  mutable OdUInt64 m_generation = 0;
   mutable bool m_haveLoaded = false;
   mutable std::vector<OdUInt8> m_loadedKey;
   mutable Loaded m_loaded;
