@@ -139,3 +139,23 @@ OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemLi
   writeItemListToXml(xml, out);
   return xml;
 }
+
+OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type)
+{
+  switch (type)
+  {
+  case OdDgItemTypeProperty::kString: return OdDgECPropertyInstance::kString;
+  case OdDgItemTypeProperty::kDouble: return OdDgECPropertyInstance::kDouble;
+  case OdDgItemTypeProperty::kInteger: return OdDgECPropertyInstance::kInt32;
+  case OdDgItemTypeProperty::kLong: return OdDgECPropertyInstance::kInt64;
+  case OdDgItemTypeProperty::kBoolean: return OdDgECPropertyInstance::kBool;
+  case OdDgItemTypeProperty::kDateTime: return OdDgECPropertyInstance::kDateTime;
+  case OdDgItemTypeProperty::kPoint3d: return OdDgECPropertyInstance::kPoint3d;
+  default: return OdDgECPropertyInstance::kClassInstance;
+  }
+}
+
+OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& ref)
+{
+  return OdDgECClassKey{ref.getSchemaName(), ref.getClassName()};
+}
