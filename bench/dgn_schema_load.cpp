@@ -43,7 +43,7 @@ int main(int argc, char** argv)
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  double load = 1e9, loadRead = 1e9, save = 1e9;
+  double load = 1e9, loadRead = 1e9, save = 1e9, saveRaw = 1e9;
   std::size_t units = 0;
   for (int r = 0; r < rounds; ++r)
   {
@@ -52,6 +52,11 @@ int main(int argc, char** argv)
       OdDgDatabasePtr db = services->createDatabase();
       db->readFile(OdString(path.c_str()));
       load = std::min(load, seconds(t0));
+      // Saved with no document read: the records as they came.
+      t0 = std::chrono::steady_clock::now();
+      OdMemoryStreamPtr out = OdMemoryStream::create();
+      db->writeFile(out.get());
+      saveRaw = std::min(saveRaw, seconds(t0));
     }
     t0 = std::chrono::steady_clock::now();
     OdDgDatabasePtr db = services->createDatabase();
@@ -66,6 +71,7 @@ int main(int argc, char** argv)
   std::printf("load               %.4f s\n", load);
   std::printf("load + documents   %.4f s (%.2f x), %zu units read\n", loadRead, load > 0 ? loadRead / load : 0.0,
               units);
-  std::printf("unchanged save     %.4f s\n", save);
+  std::printf("save, none read    %.4f s\n", saveRaw);
+  std::printf("save, all read     %.4f s (%.2f x)\n", save, saveRaw > 0 ? save / saveRaw : 0.0);
   return 0;
 }
