@@ -260,10 +260,10 @@ TEST(ItemTypeProperty, DefaultValueTexts)
   OdDgItemTypePropertyPtr s = read("<ECProperty propertyName=\"d\" typeName=\"string\"><ECCustomAttributes>"
                                    "<CalculatedECPropertySpecification><ECExpression>\"a\"\"b\"</ECExpression>"
                                    "</CalculatedECPropertySpecification></ECCustomAttributes></ECProperty>");
-  EXPECT_EQ(s->getDefaultValue().text, OdString(L"a\"b"));
+  EXPECT_EQ(s->getDefaultValue().getStringValue(), OdString(L"a\"b"));
   s->removeDefaultValue();
   EXPECT_EQ(write(*s).find("CalculatedECPropertySpecification"), std::string::npos);
-  EXPECT_EQ(s->getDefaultValue().kind, 0);
+  EXPECT_EQ(s->getDefaultValue().getType(), OdDgItemTypePropertyValue::kUndefined);
 }
 
 TEST(ItemTypeProperty, UnitsFragmentsFollowTheKind)
@@ -292,13 +292,15 @@ TEST(ItemTypeProperty, UnitsFragmentsFollowTheKind)
     SCOPED_TRACE(c.attributes);
     OdDgItemTypePropertyPtr p = read(std::string("<ECProperty propertyName=\"u\" typeName=\"") + c.type +
                                      "\"><ECCustomAttributes>" + c.attributes + "</ECCustomAttributes></ECProperty>");
-    EXPECT_EQ(p->getUnitsKind(), c.kind);
-    EXPECT_EQ(narrow(p->getUnitsName()), c.name);
+    EXPECT_EQ(p->getUnits().getUnitsType(), c.kind);
+    EXPECT_EQ(narrow(p->getUnits().getUnitsName()), c.name);
     OdDgItemTypePropertyPtr again = read(write(*p));
-    EXPECT_EQ(again->getUnitsKind(), c.kind == 12 ? 2 : c.kind);
+    EXPECT_EQ(again->getUnits().getUnitsType(), c.kind == 12 ? 2 : c.kind);
   }
   OdDgItemTypePropertyPtr w = read("<ECProperty propertyName=\"u\" typeName=\"double\"/>");
-  w->setUnits(2, OdString());
+  OdDgItemTypePropertyUnits working;
+  working.setUnitsType(OdDgItemTypePropertyUnits::kWorkingUnits);
+  w->setUnits(working);
   EXPECT_NE(write(*w).find("<MemberExtendedType xmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard>"),
             std::string::npos);
   w->setTypeName(L"point3d");
@@ -325,19 +327,20 @@ TEST(ItemTypeProperty, ClonesAreFreeOfTheirItemType)
 
 TEST(ItemTypeProperty, ReferencesFollowRenames)
 {
+  typedef OdDgECClassReference C;
   OdDgItemTypePropertyPtr p = P::createObject();
   p->setTypeName(L"Inner");
-  p->setClassReference({L"Lib", L"p", L"01.00", L"Inner"});
-  p->updateClassReference({L"Other", L"", L"", L"Inner"}, {L"Other", L"", L"", L"Moved"});
+  p->setClassReference(C(L"Inner", L"Lib", L"01.00", L"p"));
+  p->updateClassReference(C(L"Inner", L"Other", L"", L""), C(L"Moved", L"Other", L"", L""));
   EXPECT_EQ(p->getTypeName(), OdString(L"Inner"));
-  p->updateClassReference({L"Lib", L"", L"", L"Inner"}, {L"Lib2", L"q", L"02.00", L"Outer"});
+  p->updateClassReference(C(L"Inner", L"Lib", L"", L""), C(L"Outer", L"Lib2", L"02.00", L"q"));
   EXPECT_EQ(p->getTypeName(), OdString(L"Outer"));
-  EXPECT_EQ(p->getClassReference().className, OdString(L"Outer"));
-  EXPECT_EQ(p->getClassReference().schemaName, OdString(L"Lib2"));
-  p->updateSchemaReference({L"Lib2", L"", L"", L""}, {L"Lib3", L"r", L"03.00", L""});
-  EXPECT_EQ(p->getClassReference().schemaName, OdString(L"Lib3"));
-  EXPECT_EQ(p->getClassReference().version, OdString(L"03.00"));
-  EXPECT_EQ(p->getClassReference().className, OdString(L"Outer"));
+  EXPECT_EQ(p->getClassReference(), C(L"Outer", L"Lib2", L"02.00", L"q"));
+  p->updateSchemaReference(OdDgECSchemaReference(L"Lib2", L"", L""), OdDgECSchemaReference(L"Lib3", L"03.00", L"r"));
+  EXPECT_EQ(p->getClassReference(), C(L"Outer", L"Lib3", L"03.00", L"r"));
+  // Another schema's rename passes it by.
+  p->updateSchemaReference(OdDgECSchemaReference(L"Lib2", L"", L""), OdDgECSchemaReference(L"X", L"", L""));
+  EXPECT_EQ(p->getClassReference().getSchemaName(), OdString(L"Lib3"));
 }
 
 TEST(ItemTypeProperty, ACalculatedPropertyKeepsItsExpressionAsRead)

@@ -101,9 +101,8 @@ bool OdDgItemType::setName(const OdString& name)
   m_name = odDgEncodeECName(name);
   if (!old.isEmpty() && old != m_name && resident())
   {
-    ClassReference from = m_schemaReference;
-    from.className = old;
-    const ClassReference to = getClassReference();
+    const OdDgECClassReference from(old, m_schemaReference);
+    const OdDgECClassReference to = getClassReference();
     m_owner->renameClassReferences(from, to);
     m_owner->renameItemTypeClass(from, to);
   }
@@ -111,11 +110,9 @@ bool OdDgItemType::setName(const OdString& name)
   return m_name == name;
 }
 
-OdDgItemType::ClassReference OdDgItemType::getClassReference() const
+OdDgECClassReference OdDgItemType::getClassReference() const
 {
-  ClassReference reference = m_schemaReference;
-  reference.className = m_name;
-  return reference;
+  return OdDgECClassReference(m_name, m_schemaReference);
 }
 
 OdString OdDgItemType::getDisplayLabel() const
@@ -170,7 +167,7 @@ void OdDgItemType::attach(OdDgItemTypeProperty& property)
 
 void OdDgItemType::detach(OdDgItemTypeProperty& property)
 {
-  property.setClassReference(ClassReference());
+  property.setClassReference(OdDgECClassReference());
   property.setOwner(nullptr);
 }
 
@@ -230,7 +227,7 @@ void OdDgItemType::setProperty(unsigned index, OdDgItemTypeProperty* property)
   if (!oldName.isEmpty() && oldName != property->getName())
     m_owner->removeItemTypePropertyValues(getClassReference(), oldName);
   else if (property->getType() != oldType)
-    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), *property);
+    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
 }
 
 void OdDgItemType::setProperty(OdDgItemTypeProperty* property)
@@ -247,7 +244,7 @@ void OdDgItemType::setProperty(OdDgItemTypeProperty* property)
   OdDgItemTypePropertyPtr old = m_properties[at];
   detach(*old);
   if (old->getType() != property->getType() && resident())
-    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), *property);
+    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
   m_properties[at] = OdDgItemTypePropertyPtr(property);
   attach(*property);
   m_modified = true;
@@ -282,7 +279,7 @@ void OdDgItemType::renamePropertyValues(const OdString& oldName, const OdString&
 void OdDgItemType::convertPropertyValues(const OdString& name, const OdDgItemTypeProperty& property)
 {
   if (resident())
-    m_owner->convertItemTypePropertyValues(getClassReference(), name, property);
+    m_owner->convertItemTypePropertyValues(getClassReference(), name, property.getType());
 }
 
 OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
@@ -347,41 +344,35 @@ bool OdDgItemType::isModified() const
   return false;
 }
 
-void OdDgItemType::setSchemaReference(const ClassReference& reference)
+void OdDgItemType::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
-  m_schemaReference = reference;
-  m_schemaReference.className.empty();
-}
-
-void OdDgItemType::renameSchemaReference(const ClassReference& from, const ClassReference& to)
-{
-  if (m_schemaReference.schemaName == from.schemaName)
-    setSchemaReference(to);
+  if (m_schemaReference.getSchemaName() == from.getSchemaName())
+    m_schemaReference = to;
   for (OdDgItemTypePropertyPtr& p : m_properties)
     p->updateSchemaReference(from, to);
 }
 
-void OdDgItemType::renameClassReferences(const ClassReference& from, const ClassReference& to)
+void OdDgItemType::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
-  if (from.schemaName == m_schemaReference.schemaName)
+  if (from.getSchemaName() == m_schemaReference.getSchemaName())
   {
-    renameAll(m_baseClasses, from.className, to.className);
-    renameAll(m_classReferenceProperties.names, from.className, to.className);
+    renameAll(m_baseClasses, from.getClassName(), to.getClassName());
+    renameAll(m_classReferenceProperties.names, from.getClassName(), to.getClassName());
   }
   for (OdDgItemTypePropertyPtr& p : m_properties)
     p->updateClassReference(from, to);
 }
 
-void OdDgItemType::removeClassReferences(const ClassReference& removed)
+void OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
-  if (removed.schemaName != m_schemaReference.schemaName)
+  if (removed.getSchemaName() != m_schemaReference.getSchemaName())
     return;
-  eraseAll(m_baseClasses, removed.className);
-  eraseAll(m_classReferenceProperties.names, removed.className);
+  eraseAll(m_baseClasses, removed.getClassName());
+  eraseAll(m_classReferenceProperties.names, removed.getClassName());
   OdArray<OdDgItemTypePropertyPtr> kept;
   for (OdDgItemTypePropertyPtr& p : m_properties)
   {
-    if (p->getType() == OdDgItemTypeProperty::kCustom && p->getTypeName() == removed.className)
+    if (p->getType() == OdDgItemTypeProperty::kCustom && p->getTypeName() == removed.getClassName())
     {
       const OdString name = p->getName();
       detach(*p);

@@ -18,7 +18,7 @@ class OdDgItemType;
 class OdDgItemTypeOwner
 {
 public:
-  typedef OdDgItemTypeProperty::ClassReference ClassReference;
+  typedef OdDgECClassReference ClassReference;
   virtual ~OdDgItemTypeOwner() = default;
   virtual bool isDatabaseResident() const = 0;
   // Opens the library element for write (undo, modified flag).
@@ -27,8 +27,9 @@ public:
   virtual void renameClassReferences(const ClassReference& from, const ClassReference& to) = 0;
   // The database's notices to the stored item-type instances.
   virtual void renameItemTypeClass(const ClassReference& from, const ClassReference& to) = 0;
+  // The values of `name` are converted to the property's new type.
   virtual void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                             const OdDgItemTypeProperty& property) = 0;
+                                             OdDgItemTypeProperty::ItemTypeValueType type) = 0;
   virtual void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) = 0;
   virtual void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                             const OdString& newName) = 0;
@@ -39,7 +40,6 @@ class OdDgItemType : public OdDgExtensionObject, private OdDgItemTypePropertyOwn
   RX_DECLARE_MEMBERS(OdDgItemType);
 
 public:
-  typedef OdDgItemTypeProperty::ClassReference ClassReference;
   enum Category
   {
     kItemType = 0,
@@ -57,7 +57,7 @@ public:
   OdString getName() const { return m_name; }
   // True when the text needed no encoding.
   bool setName(const OdString& name);
-  ClassReference getClassReference() const;
+  OdDgECClassReference getClassReference() const;
   OdString getDisplayLabel() const;
   void setDisplayLabel(const OdString& label);
   OdString getDescription() const { return m_description; }
@@ -101,18 +101,16 @@ public:
 
   OdUInt32 getRuntimeId() const { return m_runtimeId; }
   void setRuntimeId(OdUInt32 id) { m_runtimeId = id; }
-  // Schema name, version and prefix of the library's schema (the class
-  // name of the reference is not used).
-  ClassReference getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const ClassReference& reference);
+  OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
+  void setSchemaReference(const OdDgECSchemaReference& reference) { m_schemaReference = reference; }
 
-  void renameSchemaReference(const ClassReference& from, const ClassReference& to);
-  void renameClassReferences(const ClassReference& from, const ClassReference& to);
+  void renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   // Drops every use of a removed class of the same schema: base classes,
   // class-reference names and the properties typed with it, whose stored
   // values the owner is asked to drop. The properties taken out are
   // detached.
-  void removeClassReferences(const ClassReference& removed);
+  void removeClassReferences(const OdDgECClassReference& removed);
 
   unsigned customAttributeCount() const { return m_extraCustomAttributes.size(); }
   OdDgProcessedXmlItem getCustomAttribute(unsigned index) const;
@@ -149,7 +147,7 @@ private:
   OdString m_description;
   OdString m_displayLabel;
   bool m_itemIdentifiesHost = false;
-  ClassReference m_schemaReference;
+  OdDgECSchemaReference m_schemaReference;
   OdDgItemTypeOwner* m_owner = nullptr;
   OdUInt32 m_runtimeId = 0;
   OdDgItemTypeXml::ReferencePropertiesAttribute m_propertyReferenceProperties;

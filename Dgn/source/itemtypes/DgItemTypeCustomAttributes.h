@@ -165,6 +165,22 @@ OdInt32 unitsKindFromStandard(OdInt32 standard);
 void writeUnits(OdDgProcessedXmlItemList& attributes, OdInt32 kind, const OdString& unitName, bool isPoint,
                 const OdString& unitsNamespace, const OdString& extendNamespace);
 
+// The attributes every property element carries, taken out of the
+// element's list on reading; the element name and these are written in
+// the files' order ("isStruct" only for an array of structs, the label
+// only when there is one).
+struct PropertyAttributes
+{
+  OdString name;
+  OdString typeName;
+  OdString description;
+  OdString displayLabel;
+  bool readOnly = false;
+  bool isStruct = false;
+};
+void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& attributes);
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& attributes, bool isArray);
+
 // Takes the first item of `name` out of `list` (exact name): true when
 // there was one.
 bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcessedXmlItem& item);
