@@ -187,3 +187,42 @@ TEST_F(ECSchemaElementModel, EditsThroughAClassNeedTheSchemaOpenForWrite)
   EXPECT_TRUE(c->getSchemaReference().isEmpty());
   EXPECT_EQ(write->getClassCount(), 0u);
 }
+
+// The save itself writes a changed model: a schema made and edited through
+// the element alone reads back from the saved file with its class, its
+// property and its names.
+TEST_F(ECSchemaElementModel, TheSaveWritesAChangedModel)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Pump Data");
+  s->setNamespacePrefix(L"pd");
+  s->setVersion(L"02.01");
+  s->setDescription(L"made by a test");
+  OdDgECClassPtr made = odDgCreateECClass(false);
+  made->setName(L"Pump");
+  ASSERT_TRUE(made->addProperty(stringProperty(L"Maker")));
+  ASSERT_TRUE(s->addClass(made));
+  EXPECT_EQ(narrow(s->getName()), "Pump__x0020__Data");
+  const OdUInt64 handle = s->elementId().getHandle();
+  s.release();
+  const std::string out = ::testing::TempDir() + "/ec_schema_element_save.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  OdDgECSchemaPtr again = OdDgECSchema::cast(back->getElementId(handle).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(narrow(again->getName()), "Pump__x0020__Data");
+  EXPECT_EQ(narrow(again->getStoredName()), "Pump__x0020__Data");
+  EXPECT_EQ(narrow(again->getNamespacePrefix()), "pd");
+  EXPECT_EQ(narrow(again->getVersion()), "02.01");
+  EXPECT_EQ(narrow(again->getDescription()), "made by a test");
+  ASSERT_EQ(again->getClassCount(), 1u);
+  OdDgECClassPtr c = again->findClass(L"Pump");
+  ASSERT_FALSE(c.isNull());
+  ASSERT_EQ(c->getPropertyCount(), 1u);
+  EXPECT_EQ(narrow(c->getPropertyAt(0)->getName()), "Maker");
+  EXPECT_EQ(narrow(c->getSchemaReference().getSchemaName()), "Pump__x0020__Data");
+  std::remove(out.c_str());
+}
