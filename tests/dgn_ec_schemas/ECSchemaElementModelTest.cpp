@@ -14,6 +14,7 @@
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "ecschemas/DgSchemaStorage.h"
 
 namespace
 {
@@ -54,6 +55,7 @@ OdDgECPropertyPtr stringProperty(const wchar_t* name)
   p->setType(kECTypeString, OdDgECClassReference());
   return p;
 }
+bool refuseEveryDocument(OdDgElement&, const OdString&) { return false; }
 } // namespace
 
 class ECSchemaElementModel : public dbtest::FreshDatabase
@@ -225,4 +227,26 @@ TEST_F(ECSchemaElementModel, TheSaveWritesAChangedModel)
   EXPECT_EQ(narrow(c->getPropertyAt(0)->getName()), "Maker");
   EXPECT_EQ(narrow(c->getSchemaReference().getSchemaName()), "Pump__x0020__Data");
   std::remove(out.c_str());
+}
+
+// A schema whose document did not read is kept as it came: its empty model
+// takes no change and the save writes its record as it was, never a
+// document made from nothing.
+TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  const OdString text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ECSchema schemaName=\"Kept\" "
+                        L"version=\"01.00\" nameSpacePrefix=\"k\"><ECClass typeName=\"A\"/></ECSchema>";
+  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, &refuseEveryDocument);
+  ASSERT_EQ(s->setXmlText(text), eOk);
+  ASSERT_TRUE(s->isXmlNotParsed());
+  const OdDgByteArray record = s->recordBytes();
+  EXPECT_EQ(s->getClassCount(), 0u);
+  EXPECT_EQ(dbtest::codeOf([&] { s->setDescription(L"x"); }), eNotApplicable);
+  EXPECT_EQ(dbtest::codeOf([&] { s->addClass(odDgCreateECClass(false)); }), eNotApplicable);
+  EXPECT_FALSE(s->isModelModified());
+  s->prepareForSave();
+  EXPECT_EQ(s->recordBytes(), record);
+  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
 }

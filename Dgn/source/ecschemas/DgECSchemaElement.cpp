@@ -166,9 +166,19 @@ OdDgECSchema::Model& OdDgECSchema::model() const
   return *m_model;
 }
 
+bool OdDgECSchema::keptAsStored() const
+{
+  return isXmlNotParsed() && getStoredRecord().payloadSize != 0;
+}
+
 OdDgECSchema::Model& OdDgECSchema::changeModel()
 {
   assertWriteEnabled();
+  // A record whose document did not read has an empty model: a document
+  // written from it would replace the schema by nothing. It is kept as
+  // it came; a new document comes in through setXmlText only.
+  if (keptAsStored())
+    throw OdError(eNotApplicable);
   Model& m = model();
   m.modified = true;
   return m;
@@ -177,7 +187,7 @@ OdDgECSchema::Model& OdDgECSchema::changeModel()
 bool OdDgECSchema::isModelModified() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return m_model && m_model->generation == documentGeneration() && m_model->anyChange();
+  return m_model && m_model->generation == documentGeneration() && !keptAsStored() && m_model->anyChange();
 }
 
 OdResult OdDgECSchema::updateDocument()

@@ -74,6 +74,9 @@ public:
   bool removeClassAt(unsigned index);
 
   // Whether the model changed since its document was read or written.
+  // A schema whose record is kept in its stored form (its document did not
+  // read) refuses every change of its model (eNotApplicable) and never
+  // writes a document from it.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
@@ -83,6 +86,7 @@ private:
   class Model;
   Model& model() const;
   Model& changeModel();
+  bool keptAsStored() const;
   void hold(const OdDgECClassPtr& cls);
 
   mutable std::recursive_mutex m_modelMutex;
