@@ -13,6 +13,7 @@
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
+#include "elements/DgItemTypes.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
 
@@ -249,4 +250,37 @@ TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
   s->prepareForSave();
   EXPECT_EQ(s->recordBytes(), record);
   odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
+}
+
+// Renames of the schema, of a class it holds and of a property of that
+// class reach the database's live instances of the class; the schema finds
+// the class under its new name at once.
+TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"S");
+  OdDgECClassPtr made = odDgCreateECClass(false);
+  made->setName(L"A");
+  ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
+  ASSERT_TRUE(s->addClass(made));
+  OdDgECClassInstance live(L"S", L"01.00", L"A");
+  live.setPropertyValue(OdDgECPropertyInstance(L"x", true));
+  live.setDatabase(db.get());
+  db->registerECInstance(&live);
+
+  s->setName(L"T");
+  EXPECT_EQ(narrow(live.getSchemaName()), "T");
+  OdDgECClassPtr c = s->findClass(L"A");
+  ASSERT_FALSE(c.isNull());
+  EXPECT_EQ(narrow(c->getSchemaReference().getSchemaName()), "T");
+  c->setName(L"A2");
+  EXPECT_EQ(narrow(live.getClassName()), "A2");
+  EXPECT_EQ(s->findClass(L"A2").get(), c.get());
+  EXPECT_TRUE(s->findClass(L"A").isNull());
+  c->getPropertyAt(0)->setName(L"x2");
+  EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
+  EXPECT_TRUE(live.getPropertyValue(L"x").getName().isEmpty());
+  db->unregisterECInstance(&live);
 }

@@ -98,6 +98,8 @@ public:
   void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
   void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass) override
   {
+    // The name index follows the class's new name.
+    classes.reindex();
     if (OdDgDatabase* db = m_element.database())
       db->ecRegistry().renameClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
                                    OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
