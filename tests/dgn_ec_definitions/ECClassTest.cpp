@@ -267,6 +267,14 @@ TEST(ECClass, GenericCustomAttributesTakeTheSchemaOfTheirDefinition)
   p->setName("A");
   OdDgECClassInstancePtr made = odDgCreateECClassInstance("Other", "ot", "01.00", "Hint", nullptr, false);
   ASSERT_TRUE(p->addCustomAttribute(made));
+  EXPECT_EQ(p->getCustomAttributeAt(0).get(), made.get()) << "a free instance is held itself";
+  OdDgECClassPtr elsewhere = odDgCreateECClass(false);
+  elsewhere->setSchemaReference(kRef);
+  ASSERT_TRUE(elsewhere->addCustomAttribute(hint));
+  EXPECT_NE(elsewhere->getCustomAttributeAt(0).get(), hint.get()) << "one another definition holds enters as a copy";
+  EXPECT_EQ(narrow(generic(elsewhere->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()),
+            "Other");
+  EXPECT_EQ(narrow(generic(hint)->getContainerSchemaReference().getSchemaName()), "Moved");
   ASSERT_TRUE(c->addProperty(p));
   EXPECT_EQ(narrow(generic(p->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()), "Moved")
     << "a property's attributes follow its owner class's schema";
