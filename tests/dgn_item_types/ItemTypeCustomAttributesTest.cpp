@@ -95,8 +95,9 @@ TEST(ItemTypeCustomAttributes, StandardValuesEntriesComeFromTheOuterValueMapOnly
   ASSERT_EQ(back.entries.size(), 2u);
   EXPECT_EQ(back.entries[1].displayString, OdString(L"Two"));
 
-  const OdDgProcessedXmlItemList none =
-    written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, StandardValuesAttribute{L"E.01.03"}); });
+  StandardValuesAttribute empty;
+  empty.namespaceText = L"E.01.03";
+  const OdDgProcessedXmlItemList none = written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, empty); });
   EXPECT_EQ(printed(none), "<StandardValues xmlns=\"E.01.03\"><ValueMap/></StandardValues>");
 }
 

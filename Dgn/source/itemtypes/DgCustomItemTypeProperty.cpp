@@ -81,65 +81,6 @@ void OdDgCustomItemTypeProperty::setIsStruct(bool flag)
   change(m_attributes.isStruct, flag);
 }
 
-OdDgProcessedXmlItem OdDgCustomItemTypeProperty::getCustomAttribute(unsigned index) const
-{
-  return index < m_extraCustomAttributes.size() ? m_extraCustomAttributes[index] : OdDgProcessedXmlItem();
-}
-
-void OdDgCustomItemTypeProperty::setAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index,
-                                       const OdDgProcessedXmlItem& item)
-{
-  if (index < items.size())
-    items[index] = item;
-}
-
-void OdDgCustomItemTypeProperty::removeAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index)
-{
-  if (index < items.size())
-    items.removeAt(index);
-}
-
-void OdDgCustomItemTypeProperty::setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
-{
-  setAt(m_extraCustomAttributes, index, item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::addCustomAttribute(const OdDgProcessedXmlItem& item)
-{
-  m_extraCustomAttributes.push_back(item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::removeCustomAttribute(unsigned index)
-{
-  removeAt(m_extraCustomAttributes, index);
-  m_modified = true;
-}
-
-OdDgProcessedXmlItem OdDgCustomItemTypeProperty::getExtraItem(unsigned index) const
-{
-  return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
-}
-
-void OdDgCustomItemTypeProperty::setExtraItem(unsigned index, const OdDgProcessedXmlItem& item)
-{
-  setAt(m_extraItems, index, item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::addExtraItem(const OdDgProcessedXmlItem& item)
-{
-  m_extraItems.push_back(item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::removeExtraItem(unsigned index)
-{
-  removeAt(m_extraItems, index);
-  m_modified = true;
-}
-
 OdUInt32 OdDgCustomItemTypeProperty::getPriority() const
 {
   return m_propertyPriority.namespaceText.isEmpty() ? 0 : m_propertyPriority.priority;
@@ -198,12 +139,12 @@ void OdDgCustomItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element
     if (takeItem(attributes, L"PropertyPriority", priority) && priority.isComplex())
       readFragment(priority.childList(), m_propertyPriority);
     for (unsigned i = 0; i < attributes.size(); ++i)
-      m_extraCustomAttributes.push_back(attributes.at(i));
+      m_extraCustomAttributes.add(attributes.at(i));
   }
   else if (!item.getName().isEmpty())
     rest.insertAt(item, -1);
   for (unsigned i = 0; i < rest.size(); ++i)
-    m_extraItems.push_back(rest.at(i));
+    m_extraItems.add(rest.at(i));
   m_modified = false;
   m_loading = false;
 }
@@ -216,11 +157,9 @@ void OdDgCustomItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element)
     OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
     if (!m_propertyPriority.namespaceText.isEmpty())
       writeFragment(attributes, m_propertyPriority);
-    for (const OdDgProcessedXmlItem& kept : m_extraCustomAttributes)
-      attributes.insertAt(kept, -1);
+    m_extraCustomAttributes.appendTo(attributes);
     element.insertAt(OdDgProcessedXmlItem::constructComplex(attributes), -1);
   }
-  for (const OdDgProcessedXmlItem& kept : m_extraItems)
-    element.insertAt(kept, -1);
+  m_extraItems.appendTo(element);
   m_modified = false;
 }
