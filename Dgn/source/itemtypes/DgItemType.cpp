@@ -2,6 +2,7 @@
 
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -105,10 +106,8 @@ void OdDgItemType::addProperty(OdDgItemTypeProperty* property)
   appendProperty(property);
 }
 
-OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
+void OdDgItemType::copyOwnFields(OdDgItemType& c) const
 {
-  OdSmartPtr<OdDgItemType> copy = createObject();
-  OdDgItemType& c = *copy;
   c.m_entryId = m_entryId;
   c.m_isCustomAttributeClass = m_isCustomAttributeClass;
   c.m_isDomainClass = m_isDomainClass;
@@ -129,8 +128,127 @@ OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
   c.m_nextPriority = m_nextPriority;
   c.m_hidden = m_hidden;
   c.m_hideInstances = m_hideInstances;
-  copyInto(c);
+}
+
+OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
+{
+  OdSmartPtr<OdDgItemType> copy = createObject();
+  copyOwnFields(*copy);
+  copyInto(*copy);
   return copy;
+}
+
+void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  auto names = [f](const ReferencePropertiesAttribute& a) {
+    writeString(f, a.namespaceText);
+    f->writeInt32(static_cast<OdInt32>(a.names.size()));
+    for (const OdString& n : a.names)
+      writeString(f, n);
+  };
+  f->writeInt32(static_cast<OdInt32>(m_entryId));
+  flag(m_isCustomAttributeClass);
+  flag(m_isDomainClass);
+  flag(m_isStruct);
+  for (const OdString* text : {&m_name, &m_description, &m_displayLabel})
+    writeString(f, *text);
+  flag(m_itemIdentifiesHost);
+  writeString(f, m_schemaReference.getSchemaName());
+  writeString(f, m_schemaReference.getVersion());
+  writeString(f, m_schemaReference.getPrefix());
+  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  for (const OdString* text : {&m_instanceLabelNamespace, &m_hostNamespace, &m_componentNamespace,
+                               &m_displayOptionsNamespace})
+    writeString(f, *text);
+  names(m_propertyReferenceProperties);
+  names(m_classReferenceProperties);
+  writeString(f, m_upgradedTagSet.namespaceText);
+  writeString(f, m_upgradedTagSet.setName);
+  for (const OdString* text : {&m_customImage.namespaceText, &m_customImage.monikerCollapsed,
+                               &m_customImage.monikerDefault, &m_customImage.monikerExpanded})
+    writeString(f, *text);
+  f->writeInt32(static_cast<OdInt32>(m_baseClasses.size()));
+  for (const OdString& base : m_baseClasses)
+    writeString(f, base);
+  f->writeInt32(static_cast<OdInt32>(m_nextPropertyId));
+  f->writeInt32(static_cast<OdInt32>(m_nextPriority));
+  flag(m_hidden);
+  flag(m_hideInstances);
+  f->writeInt16(m_modified ? 1 : 0);
+  writeItems(f, m_extraCustomAttributes);
+  writeItems(f, m_extraItems);
+  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
+  for (const OdDgItemTypePropertyPtr& p : m_properties)
+    p->writeToFiler(f);
+}
+
+void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
+{
+  // Read into a new item type, so that an image that ends early changes
+  // nothing here.
+  OdSmartPtr<OdDgItemType> read = createObject();
+  OdDgItemType& r = *read;
+  auto flag = [f]() { return f->readInt8() != 0; };
+  auto names = [f](ReferencePropertiesAttribute& a) {
+    a.namespaceText = readString(f);
+    a.names.clear();
+    const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+    for (OdUInt32 i = 0; i < count; ++i)
+      a.names.push_back(readString(f));
+  };
+  r.m_entryId = static_cast<OdUInt32>(f->readInt32());
+  r.m_isCustomAttributeClass = flag();
+  r.m_isDomainClass = flag();
+  r.m_isStruct = flag();
+  for (OdString* text : {&r.m_name, &r.m_description, &r.m_displayLabel})
+    *text = readString(f);
+  r.m_itemIdentifiesHost = flag();
+  const OdString schemaName = readString(f);
+  const OdString version = readString(f);
+  r.m_schemaReference.set(schemaName, version, readString(f));
+  r.m_runtimeId = static_cast<OdUInt32>(f->readInt32());
+  for (OdString* text : {&r.m_instanceLabelNamespace, &r.m_hostNamespace, &r.m_componentNamespace,
+                         &r.m_displayOptionsNamespace})
+    *text = readString(f);
+  names(r.m_propertyReferenceProperties);
+  names(r.m_classReferenceProperties);
+  r.m_upgradedTagSet.namespaceText = readString(f);
+  r.m_upgradedTagSet.setName = readString(f);
+  for (OdString* text : {&r.m_customImage.namespaceText, &r.m_customImage.monikerCollapsed,
+                         &r.m_customImage.monikerDefault, &r.m_customImage.monikerExpanded})
+    *text = readString(f);
+  const OdUInt32 bases = static_cast<OdUInt32>(f->readInt32());
+  for (OdUInt32 i = 0; i < bases; ++i)
+    r.m_baseClasses.push_back(readString(f));
+  r.m_nextPropertyId = static_cast<OdUInt32>(f->readInt32());
+  r.m_nextPriority = static_cast<OdUInt32>(f->readInt32());
+  r.m_hidden = flag();
+  r.m_hideInstances = flag();
+  r.m_modified = f->readInt16() != 0;
+  readItems(f, r.m_extraCustomAttributes);
+  readItems(f, r.m_extraItems);
+  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
+    p->readFromFiler(f);
+    r.m_properties.push_back(p);
+  }
+  // Whole: take it over, the properties joining this item type.
+  r.copyOwnFields(*this);
+  m_name = r.m_name;
+  m_description = r.m_description;
+  m_displayLabel = r.m_displayLabel;
+  m_schemaReference = r.m_schemaReference;
+  m_runtimeId = r.m_runtimeId;
+  m_modified = r.m_modified;
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+    detach(*p);
+  m_properties = r.m_properties;
+  r.m_properties.clear();
+  for (OdDgItemTypePropertyPtr& p : m_properties)
+    p->setOwner(this);
 }
 
 void OdDgItemType::addBaseClass(const OdString& name)

@@ -32,6 +32,11 @@ public:
 
 
   OdSmartPtr<OdDgItemType> clone() const;
+  // The in-memory image (the library's copies and undo), properties
+  // included. Reading keeps the owner and leaves the item type as it was
+  // when the image does not read whole.
+  void writeToCopyFiler(OdDgFiler* filer) const;
+  void readFromCopyFiler(OdDgFiler* filer);
 
   void addBaseClass(const OdString& name);
   unsigned baseClassCount() const { return m_baseClasses.size(); }
@@ -69,6 +74,9 @@ public:
 private:
   // Keeps the counters past what a property joining as read carries.
   void follow(const OdDgItemTypeProperty& property);
+  // The fields a clone shares with its original, past those of every
+  // property holder.
+  void copyOwnFields(OdDgItemType& to) const;
 
   OdUInt32 m_entryId = 0;
   bool m_isCustomAttributeClass = false;
