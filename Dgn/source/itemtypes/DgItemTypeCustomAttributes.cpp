@@ -394,6 +394,21 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAtt
   finish(attributes, e);
 }
 
+OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element)
+{
+  return OdDgECSchemaReference(textOf(element, L"name"), textOf(element, L"version", L"01.00"),
+                               textOf(element, L"prefix"));
+}
+
+void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference)
+{
+  OdDgProcessedXmlItemList e = OdDgProcessedXmlItemList::constructNamed(L"ECSchemaReference");
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"name", reference.getSchemaName()), -1);
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"version", reference.getVersion()), -1);
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"prefix", reference.getPrefix()), -1);
+  finish(schema, e);
+}
+
 OdString readMarker(const OdDgProcessedXmlItemList& element)
 {
   return textOf(element, kXmlns);

@@ -7,6 +7,7 @@
 
 #include "OdArray.h"
 #include "OdString.h"
+#include "ec/DgECReferences.h"
 #include "xml/DgProcessedXml.h"
 
 class OdDgFiler;
@@ -146,6 +147,12 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const UpgradedTagSetAtt
 void writeFragment(OdDgProcessedXmlItemList& attributes, const ReferencePropertiesAttribute& record,
                    const OdString& elementName, const OdString& listName);
 void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAttribute& record);
+
+// "ECSchemaReference": attributes "name", "version" ("01.00" when absent)
+// and "prefix"; name and prefix are kept encoded. Written one element per
+// reference into the schema element, with the version as stored.
+OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element);
+void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference);
 
 // "Localizable", "AlwaysExpand", "ClassLabelIsInstanceLabel",
 // "ItemIdentifiesHost": nothing but the namespace.
