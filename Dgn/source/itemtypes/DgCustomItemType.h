@@ -37,6 +37,10 @@ public:
   void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
 
   OdSmartPtr<OdDgCustomItemType> clone() const;
+  // The in-memory image (the container's copies and undo), properties
+  // included; an image that does not read whole changes nothing.
+  void writeToCopyFiler(OdDgFiler* filer) const;
+  void readFromCopyFiler(OdDgFiler* filer);
   void renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
   void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   // Properties typed with a removed class of the same schema go, detached,
@@ -49,6 +53,7 @@ public:
 private:
   void changeFlag(bool& flag, bool value);
 
+  OdUInt32 m_entryId = 0;
   bool m_isCustomAttributeClass = false;
   bool m_isDomainClass = true;
   bool m_isStruct = false;

@@ -2,6 +2,7 @@
 
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -103,6 +104,56 @@ OdSmartPtr<OdDgCustomItemTypeProperty> OdDgCustomItemTypeProperty::clone() const
   copy->m_extraItems = m_extraItems;
   copy->m_classReference = m_classReference;
   return copy;
+}
+
+void OdDgCustomItemTypeProperty::writeToFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  f->writeInt8(static_cast<OdInt8>(m_typeCode));
+  for (const OdString* text : {&m_attributes.name, &m_attributes.typeName, &m_attributes.description,
+                               &m_attributes.displayLabel})
+    writeString(f, *text);
+  flag(m_attributes.readOnly);
+  flag(m_isArray);
+  flag(m_attributes.isStruct);
+  f->writeInt16(m_modified ? 1 : 0);
+  writeString(f, m_classReference.getClassName());
+  writeString(f, m_classReference.getSchemaName());
+  writeString(f, m_classReference.getVersion());
+  writeString(f, m_classReference.getPrefix());
+  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  writeItems(f, m_extraCustomAttributes.items());
+  writeItems(f, m_extraItems.items());
+}
+
+void OdDgCustomItemTypeProperty::readFromFiler(OdDgFiler* f)
+{
+  auto flag = [f]() { return f->readInt8() != 0; };
+  const ItemTypeValueType typeCode = static_cast<ItemTypeValueType>(f->readInt8());
+  PropertyAttributes a;
+  for (OdString* text : {&a.name, &a.typeName, &a.description, &a.displayLabel})
+    *text = readString(f);
+  a.readOnly = flag();
+  const bool isArray = flag();
+  a.isStruct = flag();
+  const bool modified = f->readInt16() != 0;
+  const OdString className = readString(f);
+  const OdString schemaName = readString(f);
+  const OdString version = readString(f);
+  const OdString prefix = readString(f);
+  const OdUInt32 runtimeId = static_cast<OdUInt32>(f->readInt32());
+  KeptItems attributes, items;
+  readItems(f, attributes.items());
+  readItems(f, items.items());
+  // Whole: take it.
+  m_typeCode = typeCode;
+  m_attributes = a;
+  m_isArray = isArray;
+  m_modified = modified;
+  m_classReference.set(className, schemaName, version, prefix);
+  m_runtimeId = runtimeId;
+  m_extraCustomAttributes = attributes;
+  m_extraItems = items;
 }
 
 void OdDgCustomItemTypeProperty::updateSchemaReference(const OdDgECSchemaReference& from,

@@ -56,6 +56,10 @@ public:
   void setPriority(OdUInt32 priority);
 
   OdSmartPtr<OdDgCustomItemTypeProperty> clone() const;
+  // The in-memory image; the priority is not part of it and stays. An
+  // image that does not read whole changes nothing.
+  void writeToFiler(OdDgFiler* filer) const;
+  void readFromFiler(OdDgFiler* filer);
   OdDgCustomItemTypePropertyOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgCustomItemTypePropertyOwner* owner) { m_owner = owner; }
   OdUInt32 getRuntimeId() const { return m_runtimeId; }

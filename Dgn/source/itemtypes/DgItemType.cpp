@@ -147,17 +147,7 @@ void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
     for (const OdString& n : a.names)
       writeString(f, n);
   };
-  f->writeInt32(static_cast<OdInt32>(m_entryId));
-  flag(m_isCustomAttributeClass);
-  flag(m_isDomainClass);
-  flag(m_isStruct);
-  for (const OdString* text : {&m_name, &m_description, &m_displayLabel})
-    writeString(f, *text);
-  flag(m_itemIdentifiesHost);
-  writeString(f, m_schemaReference.getSchemaName());
-  writeString(f, m_schemaReference.getVersion());
-  writeString(f, m_schemaReference.getPrefix());
-  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, m_itemIdentifiesHost});
   for (const OdString* text : {&m_instanceLabelNamespace, &m_hostNamespace, &m_componentNamespace,
                                &m_displayOptionsNamespace})
     writeString(f, *text);
@@ -197,17 +187,12 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
     for (OdUInt32 i = 0; i < count; ++i)
       a.names.push_back(readString(f));
   };
-  r.m_entryId = static_cast<OdUInt32>(f->readInt32());
-  r.m_isCustomAttributeClass = flag();
-  r.m_isDomainClass = flag();
-  r.m_isStruct = flag();
-  for (OdString* text : {&r.m_name, &r.m_description, &r.m_displayLabel})
-    *text = readString(f);
-  r.m_itemIdentifiesHost = flag();
-  const OdString schemaName = readString(f);
-  const OdString version = readString(f);
-  r.m_schemaReference.set(schemaName, version, readString(f));
-  r.m_runtimeId = static_cast<OdUInt32>(f->readInt32());
+  const ImageHead head = r.readImageHead(f);
+  r.m_entryId = head.entryId;
+  r.m_isCustomAttributeClass = head.customAttributeClass;
+  r.m_isDomainClass = head.domainClass;
+  r.m_isStruct = head.structClass;
+  r.m_itemIdentifiesHost = head.kindFlag;
   for (OdString* text : {&r.m_instanceLabelNamespace, &r.m_hostNamespace, &r.m_componentNamespace,
                          &r.m_displayOptionsNamespace})
     *text = readString(f);
@@ -237,18 +222,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
   }
   // Whole: take it over, the properties joining this item type.
   r.copyOwnFields(*this);
-  m_name = r.m_name;
-  m_description = r.m_description;
-  m_displayLabel = r.m_displayLabel;
-  m_schemaReference = r.m_schemaReference;
-  m_runtimeId = r.m_runtimeId;
-  m_modified = r.m_modified;
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-    detach(*p);
-  m_properties = r.m_properties;
-  r.m_properties.clear();
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-    p->setOwner(this);
+  takeOver(r);
 }
 
 void OdDgItemType::addBaseClass(const OdString& name)

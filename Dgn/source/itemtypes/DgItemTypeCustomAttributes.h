@@ -229,6 +229,7 @@ public:
       list.insertAt(item, -1);
   }
   OdArray<OdDgProcessedXmlItem>& items() { return m_items; }
+  const OdArray<OdDgProcessedXmlItem>& items() const { return m_items; }
 
 private:
   OdArray<OdDgProcessedXmlItem> m_items;

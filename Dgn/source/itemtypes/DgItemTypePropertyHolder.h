@@ -10,6 +10,7 @@
 #include "ec/DgECReferences.h"
 #include "extensions/DgExtensionBase.h"
 #include "itemtypes/DgItemTypeProperty.h"
+#include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 // What an item type needs of the library that holds it. A library that is
@@ -297,6 +298,68 @@ protected:
     c.m_schemaReference = m_schemaReference;
     for (const PropertyPtr& p : m_properties)
       c.m_properties.push_back(p->clone());
+  }
+
+  // The head of the in-memory image of both kinds: entry id, the three
+  // class flags, name, description and label, one flag byte of the kind,
+  // the schema reference and the run-time id.
+  struct ImageHead
+  {
+    OdUInt32 entryId = 0;
+    bool customAttributeClass = false;
+    bool domainClass = false;
+    bool structClass = false;
+    bool kindFlag = false;
+  };
+  void writeImageHead(OdDgFiler* f, const ImageHead& head) const
+  {
+    auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+    f->writeInt32(static_cast<OdInt32>(head.entryId));
+    flag(head.customAttributeClass);
+    flag(head.domainClass);
+    flag(head.structClass);
+    for (const OdString* text : {&m_name, &m_description, &m_displayLabel})
+      OdDgItemTypeXml::writeString(f, *text);
+    flag(head.kindFlag);
+    OdDgItemTypeXml::writeString(f, m_schemaReference.getSchemaName());
+    OdDgItemTypeXml::writeString(f, m_schemaReference.getVersion());
+    OdDgItemTypeXml::writeString(f, m_schemaReference.getPrefix());
+    f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  }
+  ImageHead readImageHead(OdDgFiler* f)
+  {
+    auto flag = [f]() { return f->readInt8() != 0; };
+    ImageHead head;
+    head.entryId = static_cast<OdUInt32>(f->readInt32());
+    head.customAttributeClass = flag();
+    head.domainClass = flag();
+    head.structClass = flag();
+    for (OdString* text : {&m_name, &m_description, &m_displayLabel})
+      *text = OdDgItemTypeXml::readString(f);
+    head.kindFlag = flag();
+    const OdString schemaName = OdDgItemTypeXml::readString(f);
+    const OdString version = OdDgItemTypeXml::readString(f);
+    m_schemaReference.set(schemaName, version, OdDgItemTypeXml::readString(f));
+    m_runtimeId = static_cast<OdUInt32>(f->readInt32());
+    return head;
+  }
+
+  // Takes over what an image read into `read` holds: the class's own
+  // fields and its properties, which join this holder (the owner stays).
+  void takeOver(OdDgItemTypePropertyHolder& read)
+  {
+    m_name = read.m_name;
+    m_description = read.m_description;
+    m_displayLabel = read.m_displayLabel;
+    m_schemaReference = read.m_schemaReference;
+    m_runtimeId = read.m_runtimeId;
+    m_modified = read.m_modified;
+    for (PropertyPtr& p : m_properties)
+      detach(*p);
+    m_properties = read.m_properties;
+    read.m_properties.clear();
+    for (PropertyPtr& p : m_properties)
+      p->setOwner(this);
   }
 
   // What the properties ask of their item type.
