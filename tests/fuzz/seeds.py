@@ -389,7 +389,24 @@ def material_text_fixtures():
     return [b"\x00" + v1, b"\x01" + v0, b"\x02" + xml, b"\x02" + b"<Material Flags=\"1\"/>"]
 
 
+def ec_schema_fixtures():
+    # The record road (an even first byte): a chunk count, the element's
+    # own fields (six words and the stored bytes), then the chunks, each as
+    # long as the fields, its first two bytes its size word.
+    def record(payload, stored, held, magic=0x584D4C66):
+        return u32(0) + u32(magic) + u32(0x56FF0001) + u32(0) + u32(payload) + u32(stored) + held
+    whole = record(16, 16, "<ECSchema/>\0\0\0\0\0".encode("ascii"))
+    chunk = u16(64) + bytes(range(62))
+    continued = record(40 + 64, 40, bytes(40))
+    return [b"\x00" + u8(0) + whole,
+            b"\x00" + u8(1) + continued + chunk,
+            b"\x00" + u8(2) + record(40 + 128, 40, bytes(40)) + chunk + chunk,
+            b"\x00" + u8(0) + record(0xFFFFFFFF, 0xFFFFFFFF, b""),
+            b"\x00" + u8(0) + record(8, 8, bytes(8), magic=0x74536574)]
+
+
 FIXTURES = {
+    "fuzz_dgn_ec_schemas": ec_schema_fixtures,
     "fuzz_dgn_table_schemas": table_schema_fixtures,
     "fuzz_dgn_terrain": terrain_fixtures,
     "fuzz_dgn_material_text": material_text_fixtures,

@@ -46,6 +46,11 @@ enum OdDgDatabaseKindClass
   kDgDisplayStyleTableClass,
   kDgTagDefinitionSetClass,
   kDgPrototypeElementClass,  // table prototypes (type 107)
+  // The schema-bearing members of the tag set table (type 39).
+  kDgECSchemaClass,
+  kDgItemTypeLibraryClass,
+  kDgXMLSchemaContainerClass,
+  kDgXMLCustomSchemaContainerClass,
   kDgDatabaseKindClassCount
 };
 

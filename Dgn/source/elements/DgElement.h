@@ -1125,6 +1125,9 @@ public:
 protected:
   friend struct OdDgElementBroadcaster;
   friend class OdDgItemTypeCache;
+  // The schema-bearing elements keep their record and continuation chunks
+  // through one writer (ecschemas/DgSchemaStorage.h).
+  friend class OdDgSchemaRecordWriter;
   // The record's own transformation and what it does after a successful
   // one. A record whose fields stay unread cannot move its geometry: the
   // base refuses with eNotApplicable rather than report a move it did not

@@ -299,6 +299,7 @@ void OdDgECClassInstance::copyFrom(const OdDgECClassInstance& other)
   const OdString schema = other.m_schema, prefix = other.m_prefix, version = other.m_version,
                  className = other.m_class;
   m_schemaHandle = other.m_schemaHandle;
+  m_xml = other.m_xml;
   assignClassReference(schema, prefix, version, className);
   m_properties.clear();
   m_index.clear();
@@ -315,6 +316,7 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
   c->m_properties = m_properties;
   c->m_library = m_library;
   c->m_schemaHandle = m_schemaHandle;
+  c->m_xml = m_xml;
   c->m_indexStale = true;
   c->m_changed = m_changed;
   return c;

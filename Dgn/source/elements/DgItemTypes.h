@@ -13,9 +13,11 @@
 #include "elements/DgECVariant.h"
 #include "OdRxObject.h"
 #include "OdString.h"
+#include "xml/DgProcessedXml.h"
 
 class OdDgDatabase;
 class OdDgElement;
+struct OdDgECClassShape;
 
 // Same name, same type and same content (doubles exactly, binary values
 // byte by byte).
@@ -147,6 +149,29 @@ public:
   // the same run-time class for the standard classes, and registered).
   virtual std::shared_ptr<OdDgECClassInstance> copy() const;
 
+  // Takes the four texts as assignClassReference does; with a database
+  // bound, the schema is then looked up there (odDgFindECSchemaElement)
+  // and a schema element found gives the schema handle.
+  void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+                         const OdString& className);
+
+  // The XML form of the values as read (property items), kept unparsed
+  // until the values are needed. Storing it clears the loaded mark and
+  // answers false: no value has been taken yet.
+  bool setXmlData(const OdDgProcessedXmlItemList& items);
+  OdDgProcessedXmlItemList getXmlData() const { return m_xml; }
+  bool isXmlLoaded() const { return m_xmlLoaded; }
+  // Once: reads the stored items into values with the class definition the
+  // bound database gives (odDgSetECClassShapeLookup), or without one
+  // (texts become strings, lists arrays by their entries' names).
+  void loadProperties();
+  // Reads every stored item in order; an item that gives no value is
+  // skipped. Answers the number of items looked at.
+  OdUInt32 parseXmlData(const OdDgECClassShape* definition);
+  // Appends the instance as one complex item named after the class, with
+  // "xmlns" (schema "." version) and one item per value.
+  void writeXml(OdDgProcessedXmlItemList& parent) const;
+
   // The database whose registry files the instance (null: none does).
   OdDgDatabase* database() const { return m_database; }
   // Binds the instance to a database for class and schema lookups. An
@@ -188,6 +213,8 @@ private:
   std::vector<OdDgECPropertyInstance> m_properties;
   OdUInt64 m_library = 0;
   OdUInt64 m_schemaHandle = 0;
+  OdDgProcessedXmlItemList m_xml;
+  bool m_xmlLoaded = false;
   // Property name to position; rebuilt when stale.
   mutable std::map<OdString, OdUInt32> m_index;
   mutable bool m_indexStale = true;

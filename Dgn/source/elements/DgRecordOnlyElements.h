@@ -1,7 +1,7 @@
 // The element classes under the element bases (element, graphic element,
 // application data, model) that have no members of their own: design file
 // header, ACS, dictionaries, reference orders, terrain,
-// schema containers, display styles, prototypes, variables, named groups
+// display styles, prototypes, variables, named groups
 // and sheet models. Their fields stay in their record. The reference
 // order, which other code fills entry by entry, and the auxiliary
 // coordinate system are declared by hand below.
@@ -18,11 +18,9 @@
 #define DG_KINDS_UNDER_OdDgElement ~, 1
 #define DG_KINDS_UNDER_OdDgGraphicsElement ~, 1
 #define DG_KINDS_UNDER_OdDgApplicationData ~, 1
-#define DG_KINDS_UNDER_OdDgItemTypeLibrary ~, 1
 #define DG_KINDS_UNDER_OdDgModel ~, 1
 #include "elements/DgElementKindRows.h"
 #undef DG_KINDS_UNDER_OdDgModel
-#undef DG_KINDS_UNDER_OdDgItemTypeLibrary
 #undef DG_KINDS_UNDER_OdDgApplicationData
 #undef DG_KINDS_UNDER_OdDgGraphicsElement
 #undef DG_KINDS_UNDER_OdDgElement

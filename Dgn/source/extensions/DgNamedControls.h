@@ -100,12 +100,11 @@ void odDgStoreDisplayStyleRecords(OdDgElement& table);
 class OdDgElementTypeTable;
 
 // The refinements of the named controls, each registered for its record
-// type: tag set table members (39: item type libraries and EC schemas),
-// application data (66: element templates, link sets, element id paths,
+// type (tag set table members, 39, are refined by the item types, in
+// itemtypes/DgItemTypeLibraryElements.h): application data (66: element templates, link sets, element id paths,
 // print style records) and non-graphic extended elements (107: display
 // style and environment map tables, variables, terrain controls,
 // prototypes, reference level mask groups).
-void odDgRegisterTagSetRefinement(OdDgElementTypeTable& table);
 void odDgRegisterApplicationDataRefinement(OdDgElementTypeTable& table);
 void odDgRegisterControlElementRefinement(OdDgElementTypeTable& table);
 // Tag set table members (39) are restored with the queue of a partial load

@@ -38,4 +38,7 @@
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgReferenceAttachment.h"
 #include "tables/DgTables.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "displaystyles/DgDisplayStyleTable.h"

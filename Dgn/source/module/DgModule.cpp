@@ -45,6 +45,7 @@
 #include "models/DgModelSheet.h"
 #include "models/DgModelTableEntry.h"
 #include "extensions/DgNamedControls.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "drawing/DgDrawingServices.h"
@@ -286,6 +287,7 @@ void odDgInitialize()
     odDgRegisterPrintStyleDatabaseHooks(g_undo);
     odDgRegisterTextDatabaseHooks();
     odDgRegisterTagDatabaseHooks(g_undo);
+    odDgRegisterSchemaElementHooks(g_undo);
     odDgRegisterLineStyleDatabaseHooks();
     odDgRegisterColorTableDatabaseHooks();
     odDgRegisterLightDatabaseHooks();

@@ -4,7 +4,6 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
-#include "elements/DgRecordOnlyElements.h"
 
 namespace
 {
@@ -25,10 +24,13 @@ bool OdDgTagDefinitionSetTable::acceptsChildClass(const OdRxClass* cls) const
   const OdRxClass* tagSet = odDgDatabaseKindClass(kDgTagDefinitionSetClass);
   if (tagSet && cls->isDerivedFrom(tagSet))
     return true;
-  for (OdRxClass* (*desc)() : {&OdDgXMLSchemaContainer::desc, &OdDgItemTypeLibrary::desc, &OdDgECSchema::desc,
-                               &OdDgXMLCustomSchemaContainer::desc})
-    if (desc() && cls->isDerivedFrom(desc()))
+  for (OdDgDatabaseKindClass kind : {kDgXMLSchemaContainerClass, kDgItemTypeLibraryClass, kDgECSchemaClass,
+                                     kDgXMLCustomSchemaContainerClass})
+  {
+    const OdRxClass* member = odDgDatabaseKindClass(kind);
+    if (member && cls->isDerivedFrom(member))
       return true;
+  }
   return false;
 }
 

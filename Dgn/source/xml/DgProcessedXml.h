@@ -43,6 +43,13 @@ public:
   bool hasSecondText() const { return !m_secondText.isEmpty(); }
 
   unsigned size() const { return static_cast<unsigned>(m_items.size()); }
+  // Every item in order, in one pass (at() walks from the front each time).
+  template <class F>
+  void forEachItem(F f) const
+  {
+    for (const OdDgProcessedXmlItem& item : m_items)
+      f(item);
+  }
   // Throws OdError(eInvalidIndex) for an index not below size().
   OdDgProcessedXmlItem& at(unsigned index);
   const OdDgProcessedXmlItem& at(unsigned index) const;

@@ -1,0 +1,760 @@
+#include "elements/DgECInstanceForms.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "database/DgDatabase.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgElementHooks.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
+#include "xml/DgECNames.h"
+
+namespace
+{
+typedef OdDgECPropertyInstance V;
+
+OdDgECClassShapeLookup& shapeLookup()
+{
+  static OdDgECClassShapeLookup lookup;
+  return lookup;
+}
+
+OdDgECSchemaElementLookup& schemaLookup()
+{
+  static OdDgECSchemaElementLookup lookup;
+  return lookup;
+}
+
+// ASCII only: every number text is; anything else does not read.
+bool narrow(const OdString& text, std::string& out)
+{
+  out.clear();
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdChar c = text.getAt(i);
+    if (c > 0x7F)
+      return false;
+    out.push_back(static_cast<char>(c));
+  }
+  const std::size_t first = out.find_first_not_of(" \t\r\n");
+  const std::size_t last = out.find_last_not_of(" \t\r\n");
+  out = first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+  return true;
+}
+
+bool readInteger(const std::string& s, long long low, long long high, long long& out)
+{
+  if (s.empty())
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno || *end || v < low || v > high)
+    return false;
+  out = v;
+  return true;
+}
+
+bool readDouble(const std::string& s, double& out)
+{
+  if (s.empty())
+    return false;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (*end)
+    return false;
+  out = v;
+  return true;
+}
+
+std::string doubleText(double v)
+{
+  // The shortest text that reads back to the same number.
+  char buf[40];
+  for (int precision = 15; precision <= 17; ++precision)
+  {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+    if (std::strtod(buf, nullptr) == v)
+      break;
+  }
+  return buf;
+}
+
+OdString fromNarrow(const std::string& s)
+{
+  return OdString(s.c_str());
+}
+
+std::string fieldAt(const std::string& s, std::size_t& at, char separator)
+{
+  const std::size_t next = s.find(separator, at);
+  std::string field = s.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  at = next == std::string::npos ? s.size() + 1 : next + 1;
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : field.substr(first);
+}
+
+bool readPoint(const std::string& s, OdGePoint3d& out)
+{
+  std::size_t at = 0;
+  double xyz[3];
+  for (double& c : xyz)
+    if (at > s.size() || !readDouble(fieldAt(s, at, ','), c))
+      return false;
+  if (at <= s.size())
+    return false;
+  out.set(xyz[0], xyz[1], xyz[2]);
+  return true;
+}
+
+bool readBinary(const std::string& s, OdBinaryData& out)
+{
+  out.clear();
+  if (s.empty())
+    return true;
+  std::size_t at = 0;
+  while (at <= s.size())
+  {
+    const std::string byte = fieldAt(s, at, ',');
+    long long v = 0;
+    if (byte.empty() || byte.size() > 2 || byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return false;
+    v = std::strtoll(byte.c_str(), nullptr, 16);
+    out.push_back(static_cast<OdUInt8>(v));
+  }
+  return true;
+}
+
+// The XML name of an array's elements, and the scalar type an element name
+// gives when the definition does not say.
+struct ElementKind
+{
+  const char* name;
+  V::ValueType scalar;
+};
+const ElementKind kElementKinds[] = {
+  {"string", V::kString},     {"double", V::kDouble},   {"int", V::kInt32},     {"long", V::kInt64},
+  {"boolean", V::kBool},      {"dateTime", V::kDateTime}, {"point3d", V::kPoint3d}, {"binary", V::kBinary},
+};
+
+const char* elementName(V::ValueType scalar)
+{
+  switch (scalar)
+  {
+  case V::kBool: return "boolean";
+  case V::kByte:
+  case V::kShort:
+  case V::kInt32: return "int";
+  case V::kInt64: return "long";
+  case V::kDouble: return "double";
+  case V::kString: return "string";
+  case V::kPoint3d: return "point3d";
+  case V::kDateTime: return "dateTime";
+  case V::kBinary: return "binary";
+  default: return nullptr;
+  }
+}
+
+bool isScalar(V::ValueType t)
+{
+  return t >= V::kBool && t <= V::kBinary && (t % 2) == 1;
+}
+
+// Collects the elements of one array value.
+template <class T>
+OdArray<T> gather(const std::vector<V>& items, T (V::*get)() const)
+{
+  OdArray<T> out;
+  out.reserve(static_cast<unsigned>(items.size()));
+  for (const V& v : items)
+    out.push_back((v.*get)());
+  return out;
+}
+
+void storeArray(V::ValueType scalar, const std::vector<V>& items, V& value)
+{
+  switch (scalar)
+  {
+  case V::kBool:
+  {
+    OdArray<OdUInt8> a;
+    for (const V& v : items)
+      a.push_back(v.getBool() ? 1 : 0);
+    value.setBoolArray(a);
+    break;
+  }
+  case V::kByte: value.setByteArray(gather(items, &V::getByte)); break;
+  case V::kShort: value.setShortArray(gather(items, &V::getShort)); break;
+  case V::kInt32: value.setInt32Array(gather(items, &V::getInt32)); break;
+  case V::kInt64: value.setInt64Array(gather(items, &V::getInt64)); break;
+  case V::kDouble: value.setDoubleArray(gather(items, &V::getDouble)); break;
+  case V::kString: value.setStringArray(gather(items, &V::getString)); break;
+  case V::kPoint3d: value.setPointArray(gather(items, &V::getPoint)); break;
+  case V::kDateTime: value.setDateTimeArray(gather(items, &V::getDateTime)); break;
+  case V::kBinary: value.setBinaryArray(gather(items, &V::getBinary)); break;
+  default: break;
+  }
+}
+
+// The elements of an array value, each as a scalar value, so one loop
+// writes them all.
+std::vector<V> elementsOf(const V& value)
+{
+  std::vector<V> out;
+  auto each = [&out](const auto& array, auto set) {
+    for (unsigned i = 0; i < array.size(); ++i)
+    {
+      V v;
+      set(v, array[i]);
+      out.push_back(v);
+    }
+  };
+  switch (value.getType())
+  {
+  case V::kBoolArray: each(value.getBoolArray(), [](V& v, OdUInt8 x) { v.setBool(x != 0); }); break;
+  case V::kByteArray: each(value.getByteArray(), [](V& v, OdUInt8 x) { v.setByte(x); }); break;
+  case V::kShortArray: each(value.getShortArray(), [](V& v, OdInt16 x) { v.setShort(x); }); break;
+  case V::kInt32Array: each(value.getInt32Array(), [](V& v, OdInt32 x) { v.setInt32(x); }); break;
+  case V::kInt64Array: each(value.getInt64Array(), [](V& v, OdInt64 x) { v.setInt64(x); }); break;
+  case V::kDoubleArray: each(value.getDoubleArray(), [](V& v, double x) { v.setDouble(x); }); break;
+  case V::kStringArray: each(value.getStringArray(), [](V& v, const OdString& x) { v.setString(x); }); break;
+  case V::kPoint3dArray: each(value.getPointArray(), [](V& v, const OdGePoint3d& x) { v.setPoint(x); }); break;
+  case V::kDateTimeArray: each(value.getDateTimeArray(), [](V& v, OdUInt64 x) { v.setDateTime(x); }); break;
+  case V::kBinaryArray: each(value.getBinaryArray(), [](V& v, const OdBinaryData& x) { v.setBinary(x); }); break;
+  default: break;
+  }
+  return out;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lookups and the binding rule
+
+const OdDgECPropertyShape* OdDgECClassShape::find(const OdString& name) const
+{
+  for (const OdDgECPropertyShape& p : properties)
+    if (p.name == name)
+      return &p;
+  return nullptr;
+}
+
+void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup)
+{
+  shapeLookup() = lookup;
+}
+
+void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup)
+{
+  schemaLookup() = lookup;
+}
+
+OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
+{
+  if (!db || schemaName.isEmpty())
+    return 0;
+  auto find = [db](const OdString& name) -> OdUInt64 {
+    if (schemaLookup())
+      return schemaLookup()(db, name);
+    const auto byName = odDgElementHooks().itemTypeLibraryByName;
+    if (!byName)
+      return 0;
+    const OdDgElementId id = byName(db, name);
+    return id.isNull() ? 0 : id.getHandle();
+  };
+  if (const OdUInt64 found = find(schemaName))
+    return found;
+  static const OdString kLibraryPrefix("DgnCustomItemTypes_");
+  const int n = kLibraryPrefix.getLength();
+  if (schemaName.getLength() > n && schemaName.left(n) == kLibraryPrefix)
+    return find(schemaName.mid(n));
+  return 0;
+}
+
+OdDgECClassInstancePtr odDgCreateGenericECClassInstance()
+{
+  OdDgECClassInstance* made = new OdRxObjectImpl<OdDgECCustomClassInstance, OdDgECCustomClassInstance>();
+  return OdDgECClassInstancePtr(made, [](OdDgECClassInstance* x) { x->release(); });
+}
+
+OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, const OdString& prefix,
+                                                 const OdString& schemaVersion, const OdString& className,
+                                                 OdDgDatabase* db, bool bind)
+{
+  if (bind && !odDgFindECSchemaElement(db, schemaName) && odDgFindStandardECClass(schemaName, className))
+  {
+    // The standard classes know their definitions without a schema in the
+    // file, and belong to no database.
+    OdDgECClassInstancePtr standard = odDgCreateECClassInstance(schemaName, schemaVersion, className);
+    if (!prefix.isEmpty())
+      standard->setSchemaPrefix(prefix);
+    return standard;
+  }
+  OdDgECClassInstancePtr generic = odDgCreateGenericECClassInstance();
+  generic->assignClassReference(schemaName, prefix, schemaVersion, className);
+  if (db)
+  {
+    generic->setDatabase(db);
+    generic->setClassReference(schemaName, prefix, schemaVersion, className);
+    db->registerECInstance(generic.get());
+  }
+  return generic;
+}
+
+void OdDgECClassInstance::setClassReference(const OdString& schemaName, const OdString& prefix,
+                                            const OdString& schemaVersion, const OdString& className)
+{
+  assignClassReference(schemaName, prefix, schemaVersion, className);
+  if (const OdUInt64 found = odDgFindECSchemaElement(m_database, schemaName))
+    m_schemaHandle = found;
+}
+
+// ---------------------------------------------------------------------------
+// Value texts
+
+OdString odDgECValueText(const OdDgECPropertyInstance& value)
+{
+  char buf[64];
+  switch (value.getType())
+  {
+  case V::kBool: return OdString(value.getBool() ? "True" : "False");
+  case V::kByte: std::snprintf(buf, sizeof buf, "%d", int(static_cast<OdInt8>(value.getByte()))); break;
+  case V::kShort: std::snprintf(buf, sizeof buf, "%d", int(value.getShort())); break;
+  case V::kInt32: std::snprintf(buf, sizeof buf, "%d", int(value.getInt32())); break;
+  case V::kInt64: std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getInt64())); break;
+  case V::kDateTime:
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTime()));
+    break;
+  case V::kDouble: return fromNarrow(doubleText(value.getDouble()));
+  case V::kPoint3d:
+  {
+    const OdGePoint3d p = value.getPoint();
+    return fromNarrow(doubleText(p.x) + ", " + doubleText(p.y) + ", " + doubleText(p.z));
+  }
+  case V::kString: return value.getString();
+  case V::kBinary:
+  {
+    const OdBinaryData bytes = value.getBinary();
+    std::string text;
+    for (unsigned i = 0; i < bytes.size(); ++i)
+    {
+      std::snprintf(buf, sizeof buf, i + 1 < bytes.size() ? "%02X," : "%02X", unsigned(bytes[i]));
+      text += buf;
+    }
+    return fromNarrow(text);
+  }
+  default: return OdString();
+  }
+  return fromNarrow(buf);
+}
+
+bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
+                         OdDgECPropertyInstance& value)
+{
+  if (type == V::kString)
+  {
+    value.setString(text);
+    return true;
+  }
+  std::string s;
+  if (!narrow(text, s))
+    return false;
+  long long n = 0;
+  double d = 0.0;
+  switch (type)
+  {
+  case V::kBool:
+    // The files write "True"; any letter case reads.
+    if (text.iCompare(OdString("true")) == 0 || text.iCompare(OdString("false")) == 0 || s == "1" || s == "0")
+    {
+      value.setBool(text.iCompare(OdString("true")) == 0 || s == "1");
+      return true;
+    }
+    return false;
+  case V::kByte:
+    if (!readInteger(s, -128, 255, n))
+      return false;
+    value.setByte(static_cast<OdUInt8>(n & 0xFF));
+    return true;
+  case V::kShort:
+    if (!readInteger(s, -32768, 32767, n))
+      return false;
+    value.setShort(static_cast<OdInt16>(n));
+    return true;
+  case V::kInt32:
+    if (!readInteger(s, -2147483647LL - 1, 2147483647LL, n))
+      return false;
+    value.setInt32(static_cast<OdInt32>(n));
+    return true;
+  case V::kInt64:
+  case V::kDateTime:
+    if (!readInteger(s, LLONG_MIN, LLONG_MAX, n))
+      return false;
+    if (type == V::kInt64)
+      value.setInt64(n);
+    else
+      value.setDateTime(static_cast<OdUInt64>(n));
+    return true;
+  case V::kDouble:
+    if (!readDouble(s, d))
+      return false;
+    value.setDouble(d);
+    return true;
+  case V::kPoint3d:
+  {
+    OdGePoint3d p;
+    if (!readPoint(s, p))
+      return false;
+    value.setPoint(p);
+    return true;
+  }
+  case V::kBinary:
+  {
+    OdBinaryData bytes;
+    if (!readBinary(s, bytes))
+      return false;
+    value.setBinary(bytes);
+    return true;
+  }
+  default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// XML items
+
+void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent)
+{
+  const V::ValueType type = value.getType();
+  if (isScalar(type))
+  {
+    parent.appendComplexItem(value.getName(), odDgECValueText(value));
+    return;
+  }
+  if (type < V::kBoolArray || type > V::kBinaryArray)
+    return;
+  const char* entry = elementName(static_cast<V::ValueType>(type - 1));
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(value.getName());
+  for (const V& element : elementsOf(value))
+    list.appendComplexItem(OdString(entry), odDgECValueText(element));
+  parent.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
+}
+
+bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
+                            OdDgECPropertyInstance& value)
+{
+  if (!item.isComplex())
+    return false;
+  value.setName(odDgEncodeECName(item.getName()));
+  const OdDgProcessedXmlItemList& children = item.childList();
+  const V::ValueType defined = definition ? definition->type : V::kEmpty;
+  // Struct values need their nested instances, which the value does not
+  // hold: such a property gives no value (its items stay stored).
+  if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
+    return false;
+  std::vector<const OdDgProcessedXmlItem*> entries;
+  children.forEachItem([&entries](const OdDgProcessedXmlItem& c) {
+    if (c.isComplex())
+      entries.push_back(&c);
+  });
+  if (children.hasSecondText() || entries.empty())
+  {
+    // A text: the definition's scalar type, a string without one. An
+    // array property with no entries is the empty array.
+    if (defined != V::kEmpty && !isScalar(defined))
+    {
+      if (children.hasSecondText())
+        return false;
+      storeArray(static_cast<V::ValueType>(defined - 1), {}, value);
+      return true;
+    }
+    return odDgReadECValueText(children.getSecondText(), defined == V::kEmpty ? V::kString : defined, value);
+  }
+  if (defined != V::kEmpty && isScalar(defined))
+    return false;
+  // An array: the entries' name gives their type unless the definition
+  // narrows it (an array of bytes or 16-bit numbers has "int" entries).
+  const OdString entryName = entries.front()->getName();
+  V::ValueType scalar = V::kEmpty;
+  for (const ElementKind& k : kElementKinds)
+    if (entryName == OdString(k.name))
+      scalar = k.scalar;
+  if (scalar == V::kEmpty)
+    return false; // an array of structs
+  if (defined != V::kEmpty)
+  {
+    const V::ValueType narrowed = static_cast<V::ValueType>(defined - 1);
+    if (elementName(narrowed) && entryName == OdString(elementName(narrowed)))
+      scalar = narrowed;
+  }
+  std::vector<V> read;
+  read.reserve(entries.size());
+  for (const OdDgProcessedXmlItem* e : entries)
+  {
+    V element;
+    if (e->getName() != entryName || !odDgReadECValueText(e->childList().getSecondText(), scalar, element))
+      return false;
+    read.push_back(element);
+  }
+  storeArray(scalar, read, value);
+  return true;
+}
+
+bool OdDgECClassInstance::setXmlData(const OdDgProcessedXmlItemList& items)
+{
+  m_xml = items;
+  m_xmlLoaded = false;
+  return false;
+}
+
+OdUInt32 OdDgECClassInstance::parseXmlData(const OdDgECClassShape* definition)
+{
+  // Taken aside: setting values may reach code that stores new XML.
+  const OdDgProcessedXmlItemList items = m_xml;
+  items.forEachItem([this, definition](const OdDgProcessedXmlItem& item) {
+    V value;
+    const OdDgECPropertyShape* shape = definition ? definition->find(odDgEncodeECName(item.getName())) : nullptr;
+    if (odDgReadECPropertyItem(item, shape, value))
+      setPropertyValue(value);
+  });
+  return items.size();
+}
+
+void OdDgECClassInstance::loadProperties()
+{
+  if (m_xmlLoaded)
+    return;
+  OdDgECClassShape shape;
+  const bool defined = m_database && shapeLookup() && shapeLookup()(m_database, *this, shape);
+  parseXmlData(defined ? &shape : nullptr);
+  m_xmlLoaded = true;
+}
+
+void OdDgECClassInstance::writeXml(OdDgProcessedXmlItemList& parent) const
+{
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(m_class);
+  OdString ns = m_schema;
+  ns += OdString(".");
+  ns += m_version;
+  list.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), ns), -1);
+  for (const V& v : m_properties)
+    odDgWriteECValueXml(v, list);
+  parent.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Binary form
+
+namespace
+{
+// Nested instances deeper than this are refused: the form comes from
+// copies and undo, where a real instance nests a few levels at most.
+constexpr int kMaxNesting = 32;
+
+void writeText(OdDgFiler& filer, const OdString& text)
+{
+  filer.writeWideString(text);
+  filer.writeInt16(0);
+}
+
+OdString readText(OdDgFiler& filer)
+{
+  // Bounded by the bytes left: the filer refuses a read past its end.
+  std::basic_string<OdChar> text;
+  for (;;)
+  {
+    const OdUInt16 unit = static_cast<OdUInt16>(filer.readInt16());
+    if (!unit)
+      return OdString(text.c_str());
+    text.push_back(static_cast<OdChar>(unit));
+  }
+}
+
+// A count read from the form must fit in the bytes left, `each` bytes per
+// element at least, before anything is reserved for it.
+OdUInt32 readCount(OdDgFiler& filer, OdUInt64 each)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  const OdUInt64 left = filer.length() > filer.tell() ? filer.length() - filer.tell() : 0;
+  if (OdUInt64(count) * each > left)
+    throw OdError(eInvalidInput);
+  return count;
+}
+
+void writeBytes(OdDgFiler& filer, const OdBinaryData& bytes)
+{
+  filer.writeInt32(static_cast<OdInt32>(bytes.size()));
+  if (!bytes.isEmpty())
+    filer.writeBytes(bytes.getPtr(), bytes.size());
+  if (bytes.size() % 2)
+    filer.writeInt8(0);
+}
+
+OdBinaryData readBytes(OdDgFiler& filer)
+{
+  const OdUInt32 n = readCount(filer, 1);
+  OdBinaryData bytes;
+  bytes.resize(n);
+  if (n)
+    filer.readBytes(bytes.asArrayPtr(), n);
+  if (n % 2)
+    filer.readInt8();
+  return bytes;
+}
+
+void writeScalar(const V& v, OdDgFiler& filer)
+{
+  switch (v.getType())
+  {
+  case V::kBool: filer.writeInt16(v.getBool() ? 1 : 0); break;
+  case V::kByte: filer.writeInt16(static_cast<OdInt8>(v.getByte())); break;
+  case V::kShort: filer.writeInt16(v.getShort()); break;
+  case V::kInt32: filer.writeInt32(v.getInt32()); break;
+  case V::kInt64: filer.writeInt64(v.getInt64()); break;
+  case V::kDouble: filer.writeDouble(v.getDouble()); break;
+  case V::kString: writeText(filer, v.getString()); break;
+  case V::kPoint3d: filer.writePoint3d(v.getPoint()); break;
+  case V::kDateTime: filer.writeInt64(static_cast<OdInt64>(v.getDateTime())); break;
+  case V::kBinary: writeBytes(filer, v.getBinary()); break;
+  default: break;
+  }
+}
+
+// The least bytes one element of a scalar type takes in the form.
+OdUInt64 scalarSize(V::ValueType t)
+{
+  switch (t)
+  {
+  case V::kBool:
+  case V::kByte:
+  case V::kShort:
+  case V::kString: return 2;
+  case V::kInt32:
+  case V::kBinary: return 4;
+  case V::kPoint3d: return 24;
+  default: return 8;
+  }
+}
+
+V readScalar(V::ValueType t, OdDgFiler& filer)
+{
+  V v;
+  switch (t)
+  {
+  case V::kBool: v.setBool(filer.readInt16() != 0); break;
+  case V::kByte: v.setByte(static_cast<OdUInt8>(filer.readInt16() & 0xFF)); break;
+  case V::kShort: v.setShort(filer.readInt16()); break;
+  case V::kInt32: v.setInt32(filer.readInt32()); break;
+  case V::kInt64: v.setInt64(filer.readInt64()); break;
+  case V::kDouble: v.setDouble(filer.readDouble()); break;
+  case V::kString: v.setString(readText(filer)); break;
+  case V::kPoint3d: v.setPoint(filer.readPoint3d()); break;
+  case V::kDateTime: v.setDateTime(static_cast<OdUInt64>(filer.readInt64())); break;
+  case V::kBinary: v.setBinary(readBytes(filer)); break;
+  default: break;
+  }
+  return v;
+}
+
+OdDgECClassInstancePtr readInstance(OdDgFiler& filer, OdDgDatabase* db, int depth);
+
+V readValue(OdDgFiler& filer, OdDgDatabase* db, int depth)
+{
+  const OdString name = odDgEncodeECName(readText(filer));
+  const V::ValueType type = static_cast<V::ValueType>(static_cast<OdUInt16>(filer.readInt16()));
+  V value;
+  if (isScalar(type))
+    value = readScalar(type, filer);
+  else if (type >= V::kBoolArray && type <= V::kBinaryArray)
+  {
+    const V::ValueType scalar = static_cast<V::ValueType>(type - 1);
+    const OdUInt32 n = readCount(filer, scalarSize(scalar));
+    std::vector<V> elements;
+    elements.reserve(n);
+    for (OdUInt32 i = 0; i < n; ++i)
+      elements.push_back(readScalar(scalar, filer));
+    storeArray(scalar, elements, value);
+  }
+  else if (type == V::kClassInstance || type == V::kClassInstanceArray)
+  {
+    // The nested instances are read to keep the form in step; the value
+    // records the kind and its owner carries the instances.
+    const OdUInt32 n = type == V::kClassInstance ? 1 : readCount(filer, 2);
+    for (OdUInt32 i = 0; i < n; ++i)
+      if (filer.readInt16() > 0)
+        readInstance(filer, db, depth + 1);
+    value.setClassInstanceKind(type == V::kClassInstanceArray);
+  }
+  value.setName(name);
+  return value;
+}
+
+OdDgECClassInstancePtr readInstance(OdDgFiler& filer, OdDgDatabase* db, int depth)
+{
+  if (depth > kMaxNesting)
+    throw OdError(eInvalidInput);
+  const bool generic = filer.readInt16() != 0;
+  const OdString className = odDgEncodeECName(readText(filer));
+  const OdString schemaName = odDgEncodeECName(readText(filer));
+  const OdString version = readText(filer);
+  const OdString prefix = odDgEncodeECName(readText(filer));
+  std::vector<V> values;
+  const OdUInt32 n = readCount(filer, 4);
+  for (OdUInt32 i = 0; i < n; ++i)
+    values.push_back(readValue(filer, db, depth));
+  // Made once the whole form has read, so a form cut short leaves no
+  // instance in the database's registry.
+  OdDgECClassInstancePtr instance = odDgCreateECClassInstance(schemaName, prefix, version, className, db, !generic);
+  for (const V& v : values)
+    if (v.getType() != V::kEmpty)
+      instance->setPropertyValue(v);
+  return instance;
+}
+} // namespace
+
+void odDgWriteECValueToFiler(const OdDgECPropertyInstance& value, OdDgFiler& filer)
+{
+  writeText(filer, value.getName());
+  const V::ValueType type = value.getType();
+  filer.writeInt16(static_cast<OdInt16>(type));
+  if (isScalar(type))
+    writeScalar(value, filer);
+  else if (type >= V::kBoolArray && type <= V::kBinaryArray)
+  {
+    const std::vector<V> elements = elementsOf(value);
+    filer.writeInt32(static_cast<OdInt32>(elements.size()));
+    for (const V& e : elements)
+      writeScalar(e, filer);
+  }
+  else if (type == V::kClassInstance)
+    filer.writeInt16(0);
+  else if (type == V::kClassInstanceArray)
+    filer.writeInt32(0);
+}
+
+OdDgECPropertyInstance odDgReadECValueFromFiler(OdDgFiler& filer, OdDgDatabase* db)
+{
+  return readValue(filer, db, 0);
+}
+
+void odDgWriteECInstanceToFiler(const OdDgECClassInstance& instance, OdDgFiler& filer)
+{
+  filer.writeInt16(dynamic_cast<const OdDgECCustomClassInstance*>(&instance) ? 1 : 0);
+  writeText(filer, instance.getClassName());
+  writeText(filer, instance.getSchemaName());
+  writeText(filer, instance.getSchemaVersion());
+  writeText(filer, instance.getSchemaPrefix());
+  filer.writeInt32(static_cast<OdInt32>(instance.getPropertyCount()));
+  for (OdUInt32 i = 0; i < instance.getPropertyCount(); ++i)
+    odDgWriteECValueToFiler(instance.getPropertyValueAt(i), filer);
+}
+
+OdDgECClassInstancePtr odDgReadECInstanceFromFiler(OdDgFiler& filer, OdDgDatabase* db)
+{
+  return readInstance(filer, db, 0);
+}

@@ -1,0 +1,85 @@
+// The other forms of EC class instances: the XML items their values are
+// read from and written to, the binary form of copies and undo in a DGN
+// filer, and the factory rule that binds an instance to a database.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "elements/DgItemTypes.h"
+#include "xml/DgProcessedXml.h"
+
+class OdDgFiler;
+
+// What reading values needs of a class definition: each property's
+// (encoded) name and the type of its values. A struct property carries
+// kClassInstance or kClassInstanceArray.
+struct OdDgECPropertyShape
+{
+  OdString name;
+  OdDgECPropertyInstance::ValueType type = OdDgECPropertyInstance::kString;
+};
+struct OdDgECClassShape
+{
+  std::vector<OdDgECPropertyShape> properties;
+  // Exact name; null when the class has no such property.
+  const OdDgECPropertyShape* find(const OdString& name) const;
+};
+
+// The definition of an instance's class as the database holds it (an EC
+// schema's class, an item type); false when there is none. Installed by the
+// code that owns the schemas; with none installed values read without.
+typedef std::function<bool(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)>
+  OdDgECClassShapeLookup;
+void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup);
+
+// The handle of the schema-bearing element that holds a schema of that
+// name (compared exactly, as stored); 0 when none. Installed likewise; with
+// none installed the database's item type libraries are asked.
+typedef std::function<OdUInt64(OdDgDatabase* db, const OdString& schemaName)> OdDgECSchemaElementLookup;
+void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup);
+// The lookup, and when it finds nothing for a name "DgnCustomItemTypes_X",
+// the lookup of "X" (the name a library's schema is stored under). Without
+// a database: 0.
+OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName);
+
+// A new instance of the generic class, counted, holding nothing.
+OdDgECClassInstancePtr odDgCreateGenericECClassInstance();
+// The instance for a class reference under the binding rule: with `bind`
+// and no schema element of the schema's name in `db`, a standard class
+// gets its own class (bound to no database); otherwise the instance is
+// generic, bound to `db`, filed in its registry, and carries the handle of
+// the schema element found.
+OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, const OdString& prefix,
+                                                 const OdString& schemaVersion, const OdString& className,
+                                                 OdDgDatabase* db, bool bind);
+
+// The text of a scalar value, as the XML items carry it: "True"/"False",
+// signed decimals, doubles as the shortest text that reads back to the same
+// number, points "x, y, z", date-times as their tick count, binary values as
+// upper-case hex bytes separated by ",".
+OdString odDgECValueText(const OdDgECPropertyInstance& value);
+// Reads a scalar text into `value` as a value of `type` (a scalar code);
+// false, leaving `value` as it was, when the text does not read whole.
+// Booleans read "true" in any letter case.
+bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
+                         OdDgECPropertyInstance& value);
+// Appends the items of one value (named after it) to `parent`: a scalar's
+// text, or one entry per array element named after the element type.
+// Values of the struct kinds, whose instances their owners carry, and
+// empty values append nothing.
+void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlItemList& parent);
+// Reads one property item (complex, named after the property) into
+// `value`; false when it gives none. `definition` may be null.
+bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
+                            OdDgECPropertyInstance& value);
+
+// The binary form: a 16-bit generic mark (1 generic, 0 standard), the
+// class name, schema name, version and prefix (16-bit units and a 16-bit
+// 0 each), a 32-bit count and the values. OdError(eInvalidInput) for a form
+// that does not read (counts beyond the bytes left, nesting deeper than
+// the reader allows); the filer's own error for bytes cut short.
+void odDgWriteECInstanceToFiler(const OdDgECClassInstance& instance, OdDgFiler& filer);
+OdDgECClassInstancePtr odDgReadECInstanceFromFiler(OdDgFiler& filer, OdDgDatabase* db);
+void odDgWriteECValueToFiler(const OdDgECPropertyInstance& value, OdDgFiler& filer);
+OdDgECPropertyInstance odDgReadECValueFromFiler(OdDgFiler& filer, OdDgDatabase* db);

@@ -1,0 +1,707 @@
+// The stored record of the schema-bearing elements: its words and sizes,
+// the continuation chunks, the document, the X-attributes that name it, and
+// the records of real drawings carried through unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "ecschemas/DgSchemaStorage.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
+#include "elements/DgItemTypes.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "database/DgElementId.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "tables/DgTables.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgNamedControls.h"
+#include "OdAnsiString.h"
+#include "tags/DgTagElements.h"
+#include "record/DgRecordView.h"
+
+namespace
+{
+using State = OdDgSchemaRecordState;
+
+void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
+{
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+}
+
+std::vector<OdUInt8> words(OdUInt32 magic, OdUInt32 payload, OdUInt32 stored)
+{
+  std::vector<OdUInt8> out;
+  putU32(out, 0);
+  putU32(out, magic);
+  putU32(out, kOdDgSchemaRecordWord2);
+  putU32(out, 0);
+  putU32(out, payload);
+  putU32(out, stored);
+  return out;
+}
+
+std::vector<OdUInt8> patterned(std::size_t n)
+{
+  std::vector<OdUInt8> out(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = static_cast<OdUInt8>((i * 131 + i / 251) & 0xFF);
+  return out;
+}
+
+OdDgSchemaChunk chunk(OdUInt32 form, OdUInt32 sizeWord, std::size_t bytes)
+{
+  OdDgSchemaChunk p;
+  p.form = form;
+  p.sizeWord = sizeWord;
+  p.data = patterned(bytes);
+  return p;
+}
+
+// A schema document of about `units` UTF-16 units.
+OdString schemaText(std::size_t units, const wchar_t* description = L"d")
+{
+  OdString text(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ECSchema schemaName=\"S\" description=\"");
+  text += description;
+  text += L"\" version=\"01.00\">";
+  std::wstring filler;
+  while (filler.size() + static_cast<std::size_t>(text.getLength()) < units)
+    filler += L"<ECClass typeName=\"C\" isDomainClass=\"True\"/>";
+  text += OdString(filler.c_str());
+  text += L"</ECSchema>";
+  return text;
+}
+} // namespace
+
+// Hostile and damaged records: every one is refused with its reason before
+// anything is copied, and none makes the reader hold more than it was given.
+TEST(SchemaRecord, HostileRecordsAreRefusedWithTheirReason)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> fields;
+    std::vector<OdDgSchemaChunk> chunks;
+    State read;
+    State assembled;
+  };
+  std::vector<OdUInt8> cutShort = words(kOdDgSchemaRecordMagic, 100, 100);
+  cutShort.resize(cutShort.size() + 10);
+  std::vector<OdUInt8> continued = words(kOdDgSchemaRecordMagic, 300, 200);
+  continued.resize(continued.size() + 200);
+  const Case cases[] = {
+    {"size 0xFFFFFFFF in 24 bytes", words(kOdDgSchemaRecordMagic, 0xFFFFFFFFu, 0xFFFFFFFFu), {}, State::kTooLarge,
+     State::kChunksDoNotAddUp},
+    {"stored size 0xFFFFFFFF", words(kOdDgSchemaRecordMagic, 1000, 0xFFFFFFFFu), {}, State::kChunksDoNotAddUp,
+     State::kChunksDoNotAddUp},
+    {"fewer than six words", std::vector<OdUInt8>(20, 0), {}, State::kTooShort, State::kRead},
+    {"wrong magic", words(0x74536574, 0, 0), {}, State::kWrongMagic, State::kRead},
+    {"stored bytes past the record", cutShort, {}, State::kCutShort, State::kChunksDoNotAddUp},
+    {"missing chunk", continued, {}, State::kRead, State::kChunksMissing},
+    {"chunks short of the payload", continued, {chunk(1, 50, 50)}, State::kRead, State::kChunksDoNotAddUp},
+    {"chunks past the payload", continued, {chunk(1, 60, 60), chunk(2, 60, 60)}, State::kRead,
+     State::kChunksDoNotAddUp},
+    {"size word past its data", continued, {chunk(1, 100, 40)}, State::kRead, State::kChunksDoNotAddUp},
+    {"chunks that add up", continued, {chunk(1, 60, 60), chunk(2, 40, 40)}, State::kRead, State::kRead},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgSchemaRecord record;
+    EXPECT_EQ(odDgReadSchemaRecord(c.fields.data(), c.fields.size(), record), c.read);
+    EXPECT_LE(record.held.size(), c.fields.size());
+    if (c.read != State::kRead)
+      continue;
+    std::vector<OdUInt8> payload;
+    EXPECT_EQ(odDgAssembleSchemaPayload(record, c.chunks, payload), c.assembled);
+    if (c.assembled == State::kRead)
+    {
+      ASSERT_EQ(payload.size(), record.payloadSize);
+      EXPECT_TRUE(std::equal(record.held.begin(), record.held.end(), payload.begin()));
+      EXPECT_TRUE(std::equal(c.chunks[1].data.begin(), c.chunks[1].data.end(), payload.end() - 40));
+    }
+    else
+      EXPECT_TRUE(payload.empty());
+  }
+}
+
+// Payloads around the chunk size: the element holds at most 130,870 bytes,
+// every chunk but the last as many, an odd payload's zero byte lies in the
+// element or the last chunk, and the record and chunks read back whole.
+TEST(SchemaRecord, PayloadsSplitIntoChunksAndAssembleBack)
+{
+  const std::size_t k = kOdDgSchemaChunkSize;
+  struct Case
+  {
+    std::size_t size;
+    std::size_t chunks;
+    std::size_t lastChunk;
+  };
+  const Case cases[] = {{0, 0, 0},         {1, 0, 0},          {k, 0, 0},           {k + 1, 1, 1},
+                        {2 * k, 1, k},     {2 * k + 1, 2, 1},  {3 * k - 1, 2, k - 1}, {2606330, 19, 119800}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    const std::vector<OdUInt8> payload = patterned(c.size);
+    std::vector<OdUInt8> fields;
+    std::vector<OdDgSchemaChunk> chunks;
+    odDgComposeSchemaRecord(7, 0x56FF0001, payload, fields, chunks);
+    const std::size_t stored = std::min(c.size, k);
+    const bool padInElement = c.size % 2 && c.size <= k;
+    EXPECT_EQ(fields.size(), 24 + stored + (padInElement ? 1 : 0));
+    ASSERT_EQ(chunks.size(), c.chunks);
+    if (!chunks.empty())
+    {
+      EXPECT_EQ(chunks.back().sizeWord, c.lastChunk);
+      EXPECT_EQ(chunks.back().data.size(), c.lastChunk);
+      for (std::size_t i = 0; i < chunks.size(); ++i)
+      {
+        EXPECT_EQ(chunks[i].form, i + 1);
+        if (i + 1 < chunks.size())
+          EXPECT_EQ(chunks[i].sizeWord, k);
+      }
+    }
+    OdDgSchemaRecord record;
+    ASSERT_EQ(odDgReadSchemaRecord(fields.data(), fields.size(), record), State::kRead);
+    EXPECT_EQ(record.word0, 7u);
+    EXPECT_EQ(record.payloadSize, c.size);
+    EXPECT_EQ(record.storedSize, stored);
+    std::vector<OdUInt8> padded(payload);
+    if (padded.size() % 2)
+      padded.push_back(0);
+    EXPECT_EQ(record.checksum, odDgXorChecksum32(padded));
+    std::vector<OdUInt8> back;
+    ASSERT_EQ(odDgAssembleSchemaPayload(record, chunks, back), State::kRead);
+    EXPECT_EQ(back, payload);
+  }
+  EXPECT_THROW(
+    {
+      std::vector<OdUInt8> fields;
+      std::vector<OdDgSchemaChunk> chunks;
+      odDgComposeSchemaRecord(0, 0, std::vector<OdUInt8>(kOdDgSchemaPayloadLimit + 1), fields, chunks);
+    },
+    OdError);
+}
+
+TEST(SchemaRecord, RootNamesOfDocuments)
+{
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+    {L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ECSchema schemaName=\"A\"/>", L"ECSchema"},
+    {L"<!-- <ECSchema> --><xfmModelData a=\"1\">", L"xfmModelData"},
+    {L"  <ECSchema>", L"ECSchema"},
+    {L"<?xml version=\"1.0\"?><ECSchema", L"ECSchema"},
+    {L"<?xml version=\"1.0\"", L""},
+    {L"no markup", L""},
+    {L"", L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(odDgXmlRootName(c.first), OdString(c.second)) << OdAnsiString(OdString(c.first)).c_str();
+}
+
+class SchemaStorage : public dbtest::FreshDatabase
+{
+};
+
+TEST_F(SchemaStorage, DocumentsReadAndRefuseForeignOrUnreadableOnes)
+{
+  const OdString schema = schemaText(0);
+  std::vector<OdUInt8> payload = odDgWriteSchemaDocument(schema, nullptr);
+  OdString text;
+  EXPECT_EQ(odDgReadSchemaDocument(payload, text), State::kRead);
+  EXPECT_EQ(text, schema);
+  EXPECT_EQ(odDgReadSchemaDocument(odDgWriteSchemaDocument(L"<xfmModelData/>", nullptr), text), State::kForeignRoot);
+  EXPECT_TRUE(text.isEmpty());
+  EXPECT_EQ(odDgReadSchemaDocument(std::vector<OdUInt8>{1, 2, 3}, text), State::kDocumentUnreadable);
+  EXPECT_EQ(odDgReadSchemaDocument(odDgWriteSchemaDocument(L"plain words", nullptr), text),
+            State::kDocumentUnreadable);
+}
+
+// A document too large for one element goes to chunks, which a smaller one
+// takes away again; a text that is no schema changes nothing. Each of the
+// four element kinds stores the same way.
+TEST_F(SchemaStorage, SetDocumentsRebuildTheChunks)
+{
+  const std::vector<OdDgElementPtr> elements = {
+    OdDgElementPtr(OdDgECSchema::createObject()), OdDgElementPtr(OdDgItemTypeLibrary::createObject()),
+    OdDgElementPtr(OdDgXMLSchemaContainer::createObject()), OdDgElementPtr(OdDgXMLCustomSchemaContainer::createObject())};
+  const int subtypes[] = {235, 238, 237, 236};
+  for (std::size_t i = 0; i < elements.size(); ++i)
+  {
+    OdDgElement* e = elements[i].get();
+    SCOPED_TRACE(OdAnsiString(e->isA()->name()).c_str());
+    OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(e);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(e->getElementType(), 39);
+    EXPECT_EQ(static_cast<OdUInt8>(e->getElementSubType()), subtypes[i]);
+    // A new element holds an empty payload: no document yet.
+    EXPECT_EQ(s->getStorageState(), State::kDocumentUnreadable);
+    EXPECT_EQ(s->getStoredRecord().word2, kOdDgSchemaRecordWord2);
+    db->addElement(e, 0);
+
+    const OdString big = schemaText(200000);
+    ASSERT_EQ(s->setXmlText(big), eOk);
+    EXPECT_EQ(s->getStorageState(), State::kRead);
+    EXPECT_EQ(s->getXmlText(), big);
+    const OdDgSchemaRecord record = s->getStoredRecord();
+    EXPECT_EQ(record.payloadSize, s->getXmlData().size());
+    EXPECT_EQ(record.storedSize, kOdDgSchemaChunkSize);
+    const std::size_t chunks = (record.payloadSize + kOdDgSchemaChunkSize - 1) / kOdDgSchemaChunkSize - 1;
+    ASSERT_EQ(e->childIds().size(), chunks);
+    std::size_t total = record.storedSize;
+    for (const OdDgElementId& id : e->childIds())
+    {
+      OdDgElementPtr child = id.openObject();
+      const OdDgDgnStoreComponent* c = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
+      ASSERT_NE(c, nullptr);
+      total += c->getSizeWord();
+    }
+    EXPECT_EQ(total, record.payloadSize);
+
+    const std::vector<OdDgElementId> oldChunks = e->childIds();
+    const OdString small = schemaText(0, L"small");
+    ASSERT_EQ(s->setXmlText(small), eOk);
+    EXPECT_EQ(s->getXmlText(), small);
+    EXPECT_TRUE(e->childIds().empty());
+    for (const OdDgElementId& id : oldChunks)
+      EXPECT_TRUE(id.isErased());
+
+    const OdDgByteArray before = e->recordBytes();
+    EXPECT_EQ(s->setXmlText(L"<xfmModelData/>"), eInvalidInput);
+    EXPECT_EQ(s->setXmlText(L""), eInvalidInput);
+    EXPECT_EQ(e->recordBytes(), before);
+    EXPECT_EQ(s->getXmlText(), small);
+    EXPECT_TRUE(s->isDocumentModified());
+  }
+}
+
+TEST_F(SchemaStorage, LargeDocumentsNeedADatabase)
+{
+  OdDgECSchemaPtr loose = OdDgECSchema::createObject();
+  const OdDgByteArray before = loose->recordBytes();
+  EXPECT_EQ(loose->setXmlText(schemaText(200000)), eNoDatabase);
+  EXPECT_EQ(loose->recordBytes(), before);
+  EXPECT_EQ(loose->setXmlText(schemaText(10)), eOk);
+  EXPECT_EQ(loose->getStorageState(), State::kRead);
+}
+
+// Name and version are replaced only when they differ; a set flag adds its
+// X-attribute and a cleared one removes it.
+TEST_F(SchemaStorage, XAttributesFollowNameVersionAndFlags)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  EXPECT_TRUE(lib->getStoredName().isEmpty());
+  lib->setStoredName(L"DgnCustomItemTypes_Title");
+  lib->setStoredVersion(L"01.00");
+  EXPECT_EQ(lib->getStoredName(), OdString(L"DgnCustomItemTypes_Title"));
+  EXPECT_EQ(lib->getStoredVersion(), OdString(L"01.00"));
+  ASSERT_EQ(lib->getXAttributes(0x56D2003D).size(), 1u);
+  EXPECT_EQ(lib->getXAttributes(0x56D2003D).front().xAttributeId, 1u);
+  const OdDgByteArray set = lib->xAttributeSet();
+  lib->setStoredName(L"DgnCustomItemTypes_Title");
+  EXPECT_EQ(lib->xAttributeSet(), set);
+  lib->setStoredVersion(L"01.01");
+  EXPECT_EQ(lib->getStoredVersion(), OdString(L"01.01"));
+  EXPECT_EQ(lib->getXAttributes(0x56D20050).size(), 1u);
+
+  struct Flag
+  {
+    OdUInt32 handler;
+    bool (OdDgSchemaBearing::*get)() const;
+    void (OdDgSchemaBearing::*set)(bool);
+  };
+  for (const Flag& f : {Flag{0x56D20054, &OdDgSchemaBearing::getProviderFlag, &OdDgSchemaBearing::setProviderFlag},
+                        Flag{0x56EC0000, &OdDgSchemaBearing::getExtendedTypeFlag,
+                             &OdDgSchemaBearing::setExtendedTypeFlag}})
+  {
+    SCOPED_TRACE(f.handler);
+    EXPECT_FALSE((lib.get()->*f.get)());
+    (lib.get()->*f.set)(true);
+    EXPECT_TRUE((lib.get()->*f.get)());
+    EXPECT_EQ(lib->getXAttributes(f.handler).size(), 1u);
+    (lib.get()->*f.set)(false);
+    EXPECT_FALSE((lib.get()->*f.get)());
+    EXPECT_FALSE(lib->hasXAttribute(f.handler));
+  }
+}
+
+TEST(SchemaTables, ItemIdsAreUniqueAcrossThreads)
+{
+  std::vector<std::vector<OdUInt32>> got(4);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&g] {
+      for (int i = 0; i < 1000; ++i)
+        g.push_back(odDgNextECItemId());
+    });
+  for (std::thread& t : threads)
+    t.join();
+  std::set<OdUInt32> all;
+  for (const auto& g : got)
+  {
+    all.insert(g.begin(), g.end());
+    EXPECT_TRUE(std::is_sorted(g.begin(), g.end()));
+  }
+  EXPECT_EQ(all.size(), 4000u);
+  EXPECT_GE(*all.begin(), 1u);
+  const OdUInt32 next = odDgNextECItemId();
+  EXPECT_EQ(odDgNextECItemId(), next + 1);
+}
+
+TEST(SchemaTables, StandardSchemasComeWithTheModule)
+{
+  {
+    OdDgModuleScope module;
+    const std::vector<OdDgECSchemaReference>& all = odDgStandardECSchemas();
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(all.front().getSchemaName(), OdString(L"EditorCustomAttributes"));
+    EXPECT_EQ(all.front().getVersion(), OdString(L"01.03"));
+    EXPECT_EQ(all.front().getPrefix(), OdString(L"beca"));
+    EXPECT_EQ(all.back().getPrefix(), OdString(L"dgnAttr"));
+    const OdDgECSchemaReference* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
+    ASSERT_NE(bsca, nullptr);
+    EXPECT_EQ(bsca->getVersion(), OdString(L"01.13"));
+    EXPECT_EQ(odDgFindStandardECSchema(L"bentley_standard_customattributes"), nullptr);
+  }
+  EXPECT_TRUE(odDgStandardECSchemas().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Real drawings
+
+namespace
+{
+struct Found
+{
+  std::string file;
+  OdDgElementId id;
+  std::string cls;
+};
+
+std::vector<std::string> schemaFiles()
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  return files;
+}
+} // namespace
+
+TEST_F(SchemaStorage, RealSchemaRecordsAssembleAndReadUnchanged)
+{
+  const std::vector<std::string> files = schemaFiles();
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  std::map<std::string, int> counts;
+  int withChunks = 0, tagSets = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (e.isNull() || e->getElementType() != 39)
+        return;
+      OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(e.get());
+      if (!s)
+      {
+        OdDgTagSetFields f;
+        if (odDgReadTagSetFields(*e, f) && f.kind == kOdDgSchemaRecordMagic)
+          ++tagSets;
+        return;
+      }
+      ++counts[std::string(OdAnsiString(e->isA()->name()).c_str())];
+      const OdDgByteArray record = e->recordBytes(), xattr = e->xAttributeSet();
+      EXPECT_EQ(s->getStorageState(), State::kRead) << odDgSchemaRecordStateText(s->getStorageState());
+      EXPECT_EQ(odDgXmlRootName(s->getXmlText()), OdString(L"ECSchema"));
+      const OdDgSchemaRecord r = s->getStoredRecord();
+      EXPECT_EQ(r.word2, kOdDgSchemaRecordWord2);
+      EXPECT_EQ(r.payloadSize, s->getXmlData().size());
+      EXPECT_FALSE(s->getStoredName().isEmpty());
+      EXPECT_FALSE(s->getStoredVersion().isEmpty());
+      EXPECT_TRUE(s->getProviderFlag());
+      EXPECT_TRUE(s->getExtendedTypeFlag());
+      if (r.continued())
+      {
+        ++withChunks;
+        EXPECT_EQ(r.storedSize, kOdDgSchemaChunkSize);
+        EXPECT_EQ(e->childIds().size(), (r.payloadSize + kOdDgSchemaChunkSize - 1) / kOdDgSchemaChunkSize - 1);
+      }
+      // Reading changed nothing.
+      EXPECT_EQ(e->recordBytes(), record);
+      EXPECT_EQ(e->xAttributeSet(), xattr);
+      EXPECT_FALSE(s->isDocumentModified());
+    });
+  }
+  EXPECT_EQ(counts["OdDgECSchema"], 15);
+  EXPECT_EQ(counts["OdDgItemTypeLibrary"], 15);
+  EXPECT_EQ(withChunks, 1);
+  EXPECT_EQ(tagSets, 3);
+}
+
+// GlassColor.dgn's IFC2x3 schema spans 19 chunks: a new description makes a
+// document that stores in chunks again and reads back.
+TEST_F(SchemaStorage, EditedLargeSchemaStoresAndReadsBack)
+{
+  const std::string path = dgel::v8Folder() + "/mspython/GlassColor.dgn";
+  if (!dgel::fileExists(path))
+    GTEST_SKIP() << path << " is absent";
+  OdDgDatabasePtr file = services->createDatabase();
+  file->readFile(OdString(path.c_str()));
+  OdDgElementId big;
+  file->forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (OdDgECSchema* s = dynamic_cast<OdDgECSchema*>(e.get()))
+      if (s->getStoredRecord().payloadSize == 2606330)
+        big = e->elementId();
+  });
+  ASSERT_FALSE(big.isNull());
+  OdDgECSchemaPtr schema = OdDgECSchema::cast(big.openObject(kDgForWrite).get());
+  ASSERT_EQ(schema->childIds().size(), 19u);
+  OdString text = schema->getXmlText();
+  const int at = text.find(L"<ECSchema ");
+  ASSERT_GE(at, 0);
+  text = text.left(at + 10) + OdString(L"description=\"edited\" ") + text.mid(at + 10);
+  ASSERT_EQ(schema->setXmlText(text), eOk);
+  EXPECT_EQ(schema->getStorageState(), State::kRead);
+  EXPECT_EQ(schema->getXmlText(), text);
+  EXPECT_EQ(schema->childIds().size(), 19u);
+  EXPECT_GT(schema->getStoredRecord().payloadSize, 2606330u);
+  const OdDgByteArray record = schema->recordBytes();
+  schema.release();
+
+  // Saved and read again, the new document and its chunks come back.
+  const std::string out = ::testing::TempDir() + "/edited_schema.dgn";
+  file->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  OdDgECSchemaPtr again = OdDgECSchema::cast(back->getElementId(big.getHandle()).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(again->getStorageState(), State::kRead);
+  EXPECT_EQ(again->getXmlText(), text);
+  EXPECT_EQ(again->childIds().size(), 19u);
+  EXPECT_FALSE(again->isDocumentModified());
+  std::remove(out.c_str());
+}
+
+// The model's reader sees each document once; one it refuses leaves the
+// element in its stored form with its bytes untouched.
+namespace
+{
+int g_readerCalls = 0;
+bool refuseBadDocuments(OdDgElement& element, const OdString& text)
+{
+  ++g_readerCalls;
+  // What the reader asks of the element finds the document it was given.
+  OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(&element);
+  EXPECT_TRUE(s && s->getXmlText() == text);
+  return text.find(L"description=\"bad\"") < 0;
+}
+} // namespace
+
+TEST_F(SchemaStorage, TheModelReaderDecidesWhetherADocumentReads)
+{
+  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+  db->addElement(schema.get(), 0);
+  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, &refuseBadDocuments);
+  g_readerCalls = 0;
+  ASSERT_EQ(schema->setXmlText(schemaText(0, L"good")), eOk);
+  EXPECT_EQ(schema->getStorageState(), State::kRead);
+  EXPECT_EQ(schema->getStorageState(), State::kRead);
+  EXPECT_EQ(g_readerCalls, 1);
+  ASSERT_EQ(schema->setXmlText(schemaText(0, L"bad")), eOk);
+  const OdDgByteArray record = schema->recordBytes();
+  EXPECT_EQ(schema->getStorageState(), State::kDocumentUnreadable);
+  EXPECT_TRUE(schema->getXmlText().isEmpty());
+  EXPECT_FALSE(schema->getXmlData().empty());
+  EXPECT_EQ(schema->recordBytes(), record);
+  EXPECT_EQ(g_readerCalls, 2);
+  // Libraries have their own reader: none is installed for them.
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  ASSERT_EQ(lib->setXmlText(schemaText(0, L"bad")), eOk);
+  EXPECT_EQ(lib->getStorageState(), State::kRead);
+  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
+  EXPECT_EQ(odDgSchemaDocumentReader(OdDgSchemaElementKind::kECSchema), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots and renames
+
+namespace
+{
+OdDgECSchemaSnapshot snapshot(const wchar_t* schema, std::vector<std::pair<OdUInt32, const wchar_t*>> classes,
+                              std::vector<std::tuple<OdUInt32, OdUInt32, const wchar_t*>> properties)
+{
+  OdDgECSchemaSnapshot s;
+  s.schema.set(schema, L"01.00", L"p");
+  for (const auto& c : classes)
+    s.classes[c.first] = OdDgECClassReference(c.second, s.schema);
+  for (const auto& p : properties)
+    s.properties[std::get<0>(p)] = {s.classes.at(std::get<1>(p)), std::get<2>(p)};
+  return s;
+}
+} // namespace
+
+TEST(SchemaSnapshots, ComparingGivesTheRenames)
+{
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}});
+  struct Case
+  {
+    const char* what;
+    OdDgECSchemaSnapshot after;
+    std::size_t schemas, classes, properties;
+  };
+  const Case cases[] = {
+    {"nothing changed", before, 0, 0, 0},
+    {"schema renamed", snapshot(L"T", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 1, 0, 0},
+    {"class renamed", snapshot(L"S", {{1, L"A2"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 0, 1, 0},
+    {"property renamed", snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"z"}}), 0, 0, 1},
+    {"items removed and added", snapshot(L"S", {{1, L"A"}, {3, L"C"}}, {{10, 1, L"x"}, {12, 3, L"w"}}), 0, 0, 0},
+    {"everything renamed", snapshot(L"T", {{1, L"A2"}, {2, L"B2"}}, {{10, 1, L"x2"}, {11, 2, L"y"}}), 1, 2, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECSchemaRenames r = odDgCompareECSchemaSnapshots(before, c.after);
+    EXPECT_EQ(r.schemas.size(), c.schemas);
+    EXPECT_EQ(r.classes.size(), c.classes);
+    EXPECT_EQ(r.properties.size(), c.properties);
+    for (const auto& cls : r.classes)
+    {
+      // The old class is named under the schema as renamed.
+      EXPECT_EQ(cls.first.getSchemaName(), c.after.schema.getSchemaName());
+      EXPECT_NE(cls.first.getClassName(), cls.second.getClassName());
+    }
+  }
+  EXPECT_TRUE(odDgCompareECSchemaSnapshots(OdDgECSchemaSnapshot(), before).schemas.empty());
+}
+
+TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
+{
+  OdDgECClassInstance a(L"S", L"01.00", L"A");
+  a.setPropertyValue(OdDgECPropertyInstance(L"x", true));
+  a.setDatabase(db.get());
+  db->registerECInstance(&a);
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}}, {{10, 1, L"x"}});
+  const OdDgECSchemaSnapshot after = snapshot(L"T", {{1, L"A2"}}, {{10, 1, L"x2"}});
+  odDgApplyECSchemaChanges(before, after, nullptr);
+  EXPECT_EQ(a.getSchemaName(), OdString(L"S"));
+  odDgApplyECSchemaChanges(before, after, db.get());
+  EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
+  EXPECT_EQ(a.getClassName(), OdString(L"A2"));
+  EXPECT_EQ(a.getPropertyValue(L"x2").getName(), OdString(L"x2"));
+  EXPECT_TRUE(a.getPropertyValue(L"x").getName().isEmpty());
+  db->unregisterECInstance(&a);
+  a.setDatabase(nullptr);
+}
+
+// A schema made here and saved with its chunks reads back as a schema with
+// the same document; a library named as the item types name theirs reads
+// back as a library.
+TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
+{
+  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+  db->addElement(schema.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+  const OdString big = schemaText(300000);
+  ASSERT_EQ(schema->setXmlText(big), eOk);
+  EXPECT_TRUE(schema->getExtendedTypeFlag());
+  schema->setStoredName(L"S");
+  schema->setStoredVersion(L"01.00");
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+  const OdString small = schemaText(0, L"library");
+  ASSERT_EQ(lib->setXmlText(small), eOk);
+  lib->setStoredName(L"DgnCustomItemTypes_Lib");
+  lib->setStoredVersion(L"01.00");
+  const OdUInt64 schemaHandle = schema->elementId().getHandle(), libHandle = lib->elementId().getHandle();
+  const std::size_t chunks = schema->childIds().size();
+  ASSERT_GT(chunks, 0u);
+  schema.release();
+  lib.release();
+
+  const std::string out = ::testing::TempDir() + "/new_schemas.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  OdDgElementPtr s = back->getElementId(schemaHandle).openObject();
+  OdDgElementPtr l = back->getElementId(libHandle).openObject();
+  ASSERT_FALSE(s.isNull());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_STREQ(OdAnsiString(s->isA()->name()).c_str(), "OdDgECSchema");
+  EXPECT_STREQ(OdAnsiString(l->isA()->name()).c_str(), "OdDgItemTypeLibrary");
+  OdDgSchemaBearing* sb = dynamic_cast<OdDgSchemaBearing*>(s.get());
+  OdDgSchemaBearing* lb = dynamic_cast<OdDgSchemaBearing*>(l.get());
+  ASSERT_TRUE(sb && lb);
+  EXPECT_EQ(sb->getXmlText(), big);
+  EXPECT_EQ(s->childIds().size(), chunks);
+  EXPECT_EQ(sb->getStoredName(), OdString(L"S"));
+  EXPECT_EQ(lb->getXmlText(), small);
+  EXPECT_EQ(lb->getStoredName(), OdString(L"DgnCustomItemTypes_Lib"));
+}
+
+// A schema whose chunks no longer add up (one erased, one cut short) is
+// carried as it is: no document, and its record is saved as it was.
+TEST_F(SchemaStorage, DamagedChunksLeaveTheRecordAsItIs)
+{
+  for (const bool erase : {true, false})
+  {
+    SCOPED_TRACE(erase ? "chunk erased" : "chunk cut short");
+    OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+    db->addElement(schema.get(), 0);
+    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+    ASSERT_EQ(schema->setXmlText(schemaText(300000)), eOk);
+    ASSERT_GE(schema->childIds().size(), 2u);
+    const OdDgElementId victim = schema->childIds().back();
+    OdDgElementPtr chunk = victim.openObject(kDgForWrite);
+    if (erase)
+    {
+      chunk->erase(true);
+      schema->removeChildId(victim);
+    }
+    else
+    {
+      OdDgDgnStoreComponent* c = dynamic_cast<OdDgDgnStoreComponent*>(chunk.get());
+      ASSERT_NE(c, nullptr);
+      const std::vector<OdUInt8> data = c->getData();
+      ASSERT_EQ(c->setData(data.data(), static_cast<OdUInt32>(data.size() - 2)), eOk);
+      ASSERT_LT(c->getSizeWord(), data.size());
+    }
+    chunk.release();
+    EXPECT_EQ(schema->getStorageState(), State::kChunksDoNotAddUp);
+    EXPECT_TRUE(schema->getXmlText().isEmpty());
+    EXPECT_TRUE(schema->getXmlData().empty());
+    const OdDgByteArray record = schema->recordBytes();
+    const OdUInt64 handle = schema->elementId().getHandle();
+    schema.release();
+
+    const std::string out = ::testing::TempDir() + "/damaged_schema.dgn";
+    db->writeFile(OdString(out.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out.c_str()));
+    std::remove(out.c_str());
+    OdDgElementPtr again = back->getElementId(handle).openObject();
+    ASSERT_FALSE(again.isNull());
+    // The record comes back byte for byte (whatever class the damaged set
+    // is read as), but for the child count the save writes afresh.
+    const std::size_t count = OdDgRecord::kHeaderSize;
+    ASSERT_EQ(again->recordBytes().size(), record.size());
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + count, again->recordBytes().begin()));
+    EXPECT_TRUE(std::equal(record.begin() + count + 4, record.end(), again->recordBytes().begin() + count + 4));
+    EXPECT_EQ(again->recordBytes()[count], again->childIds().size());
+    if (OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(again.get()))
+      EXPECT_EQ(s->getStorageState(), State::kChunksDoNotAddUp);
+  }
+}

@@ -1,0 +1,116 @@
+// The stored record of the schema-bearing elements over untrusted bytes.
+// An even first byte: the second says how many continuation chunks follow
+// and how long each is; the rest is the element's own fields and then the
+// chunks' data. The record is read, assembled and its document read; a
+// record that reads must give back the payload its sizes promise, and a
+// payload composed again must read back into the same payload. An odd
+// first byte: the rest is a whole drawing, whose schema elements are asked
+// for their state, document and X-attributes, and a readable document is
+// set again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "ecschemas/DgSchemaStorage.h"
+#include "OdError.h"
+#include "FuzzDgnFile.h"
+
+namespace
+{
+void require(bool ok)
+{
+  if (!ok)
+    std::abort();
+}
+
+void storedRecord(const std::uint8_t* data, std::size_t size)
+{
+  if (size < 1)
+    return;
+  const int chunkCount = data[0] % 4;
+  ++data;
+  --size;
+  // The chunks take equal shares of the bytes after the fields' share.
+  const std::size_t share = size / static_cast<std::size_t>(chunkCount + 1);
+  OdDgSchemaRecord record;
+  const OdDgSchemaRecordState state = odDgReadSchemaRecord(data, share, record);
+  require(record.held.size() <= share);
+  if (state != OdDgSchemaRecordState::kRead)
+    return;
+  std::vector<OdDgSchemaChunk> chunks;
+  for (int i = 1; i <= chunkCount; ++i)
+  {
+    const std::uint8_t* at = data + share * static_cast<std::size_t>(i);
+    OdDgSchemaChunk c;
+    c.form = static_cast<OdUInt32>(i);
+    c.sizeWord = share >= 2 ? static_cast<OdUInt32>(at[0] | (at[1] << 8)) : 0;
+    c.data.assign(at, at + share);
+    chunks.push_back(c);
+  }
+  std::vector<OdUInt8> payload;
+  if (odDgAssembleSchemaPayload(record, chunks, payload) != OdDgSchemaRecordState::kRead)
+  {
+    require(payload.empty());
+    return;
+  }
+  require(payload.size() == record.payloadSize);
+  OdString text;
+  (void)odDgReadSchemaDocument(payload, text);
+  (void)odDgXmlRootName(text);
+  std::vector<OdUInt8> fields;
+  std::vector<OdDgSchemaChunk> again;
+  odDgComposeSchemaRecord(record.word0, record.word2, payload, fields, again);
+  OdDgSchemaRecord back;
+  require(odDgReadSchemaRecord(fields.data(), fields.size(), back) == OdDgSchemaRecordState::kRead);
+  std::vector<OdUInt8> whole;
+  require(odDgAssembleSchemaPayload(back, again, whole) == OdDgSchemaRecordState::kRead);
+  require(whole == payload);
+}
+
+void wholeDrawing(const std::uint8_t* data, std::size_t size)
+{
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
+    return;
+  for (const OdDgElementId& id : elementIds(db.get()))
+  {
+    try
+    {
+      OdDgElementPtr e = id.openObject();
+      OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(e.get());
+      if (!s)
+        continue;
+      const OdDgSchemaRecordState state = s->getStorageState();
+      const OdString text = s->getXmlText();
+      require(state == OdDgSchemaRecordState::kRead || text.isEmpty());
+      (void)s->getStoredName();
+      (void)s->getStoredVersion();
+      (void)s->getProviderFlag();
+      (void)s->getExtendedTypeFlag();
+      if (state != OdDgSchemaRecordState::kRead)
+        continue;
+      require(s->getXmlData().size() == s->getStoredRecord().payloadSize);
+      OdDgElementPtr w = id.openObject(kDgForWrite);
+      OdDgSchemaBearing* sw = dynamic_cast<OdDgSchemaBearing*>(w.get());
+      require(sw && sw->setXmlText(text) == eOk);
+      require(sw->getXmlText() == text);
+    }
+    catch (const OdError&)
+    {
+    }
+  }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  services();
+  if (size < 1)
+    return 0;
+  if (data[0] & 1)
+    wholeDrawing(data + 1, size - 1);
+  else
+    storedRecord(data + 1, size - 1);
+  return 0;
+}
