@@ -2,7 +2,7 @@
 
 namespace
 {
-std::vector<OdDgStandardECSchema> g_standardSchemas;
+std::vector<OdDgECSchemaReference> g_standardSchemas;
 
 } // namespace
 
@@ -37,17 +37,17 @@ void odDgRegisterStandardECSchemas()
   };
   g_standardSchemas.clear();
   for (const auto& row : kRows)
-    g_standardSchemas.push_back({OdString(row[0]), OdString(row[1]), OdString(row[2])});
+    g_standardSchemas.push_back(OdDgECSchemaReference(row[0], row[1], row[2]));
 }
 
 void odDgUnregisterStandardECSchemas() { g_standardSchemas.clear(); }
 
-const std::vector<OdDgStandardECSchema>& odDgStandardECSchemas() { return g_standardSchemas; }
+const std::vector<OdDgECSchemaReference>& odDgStandardECSchemas() { return g_standardSchemas; }
 
-const OdDgStandardECSchema* odDgFindStandardECSchema(const OdString& name)
+const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name)
 {
-  for (const OdDgStandardECSchema& s : g_standardSchemas)
-    if (s.name == name)
+  for (const OdDgECSchemaReference& s : g_standardSchemas)
+    if (s.getSchemaName() == name)
       return &s;
   return nullptr;
 }

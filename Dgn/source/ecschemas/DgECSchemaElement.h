@@ -5,6 +5,9 @@
 // schema reader through the document reader hook.
 #pragma once
 
+#include <vector>
+
+#include "ec/DgECReferences.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
 
@@ -17,17 +20,11 @@ public:
 };
 typedef OdSmartPtr<OdDgECSchema> OdDgECSchemaPtr;
 
-// The schemas every database knows without a schema element: name,
-// version and namespace prefix. Filled at module start, emptied at stop;
-// read without locks in between.
-struct OdDgStandardECSchema
-{
-  OdString name;
-  OdString version;
-  OdString prefix;
-};
+// The schemas every database knows without a schema element. Filled at
+// module start (emptied first), emptied at stop; read without locks in
+// between.
 void odDgRegisterStandardECSchemas();
 void odDgUnregisterStandardECSchemas();
-const std::vector<OdDgStandardECSchema>& odDgStandardECSchemas();
-// The standard schema of that name (exact), or null.
-const OdDgStandardECSchema* odDgFindStandardECSchema(const OdString& name);
+const std::vector<OdDgECSchemaReference>& odDgStandardECSchemas();
+// The standard schema of that (encoded) name, exact, or null.
+const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name);
