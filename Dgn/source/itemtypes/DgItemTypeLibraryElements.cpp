@@ -58,25 +58,6 @@ std::vector<OdDgECSchemaReference> defaultLibraryReferences()
           OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units")};
 }
 
-OdDgECPropertyInstance::ValueType ecValueType(OdDgItemTypeProperty::ItemTypeValueType type)
-{
-  switch (type)
-  {
-  case OdDgItemTypeProperty::kString: return OdDgECPropertyInstance::kString;
-  case OdDgItemTypeProperty::kDouble: return OdDgECPropertyInstance::kDouble;
-  case OdDgItemTypeProperty::kInteger: return OdDgECPropertyInstance::kInt32;
-  case OdDgItemTypeProperty::kLong: return OdDgECPropertyInstance::kInt64;
-  case OdDgItemTypeProperty::kBoolean: return OdDgECPropertyInstance::kBool;
-  case OdDgItemTypeProperty::kDateTime: return OdDgECPropertyInstance::kDateTime;
-  case OdDgItemTypeProperty::kPoint3d: return OdDgECPropertyInstance::kPoint3d;
-  default: return OdDgECPropertyInstance::kClassInstance;
-  }
-}
-
-OdDgECClassKey registryKey(const OdDgECClassReference& ref)
-{
-  return OdDgECClassKey{ref.getSchemaName(), ref.getClassName()};
-}
 } // namespace
 
 struct OdDgItemTypeLibrary::Model
@@ -188,6 +169,10 @@ OdResult OdDgItemTypeLibrary::updateDocument()
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (!isModelModified())
     return eOk;
+  // A record kept in its stored form goes back as it came: a model that
+  // never read it must not replace it with an empty schema.
+  if (odDgIsKeptAsStored(*this))
+    return eNotApplicable;
   Model& m = *m_model;
   std::vector<OdDgProcessedXmlItemList> classes;
   for (const OdDgItemTypePtr& t : m.itemTypes)
@@ -208,8 +193,19 @@ OdResult OdDgItemTypeLibrary::updateDocument()
 void OdDgItemTypeLibrary::prepareForSave()
 {
   const OdResult res = updateDocument();
-  if (res != eOk)
+  if (res != eOk && res != eNotApplicable)
     throw OdError(res);
+}
+
+OdUInt32 OdDgItemTypeLibrary::getRawDataSize() const
+{
+  return isRawData() ? static_cast<OdUInt32>(getRecordFields().size()) : 0;
+}
+
+void OdDgItemTypeLibrary::getRawData(std::vector<OdUInt8>& data) const
+{
+  if (isRawData())
+    data = getRecordFields();
 }
 
 OdString OdDgItemTypeLibrary::getName() const
@@ -394,7 +390,7 @@ void OdDgItemTypeLibrary::removeAt(unsigned index)
   for (const OdDgItemTypePtr& t : m.itemTypes)
     t->removeClassReferences(ref);
   if (isDatabaseResident())
-    database()->removeECClass(registryKey(ref));
+    database()->removeECClass(odDgItemTypeRegistryKey(ref));
   detach(*gone);
 }
 
@@ -424,27 +420,27 @@ void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, cons
 void OdDgItemTypeLibrary::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
 {
   if (isDatabaseResident())
-    database()->renameECClass(registryKey(from), registryKey(to));
+    database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
 }
 
 void OdDgItemTypeLibrary::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
                                                         OdDgItemTypeProperty::ItemTypeValueType type)
 {
   if (isDatabaseResident())
-    database()->changeECPropertyType(registryKey(item), name, ecValueType(type));
+    database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));
 }
 
 void OdDgItemTypeLibrary::removeItemTypePropertyValues(const ClassReference& item, const OdString& name)
 {
   if (isDatabaseResident())
-    database()->removeECProperty(registryKey(item), name);
+    database()->removeECProperty(odDgItemTypeRegistryKey(item), name);
 }
 
 void OdDgItemTypeLibrary::renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                                        const OdString& newName)
 {
   if (isDatabaseResident())
-    database()->renameECProperty(registryKey(item), oldName, newName);
+    database()->renameECProperty(odDgItemTypeRegistryKey(item), oldName, newName);
 }
 
 // The read-only container: copies out, no changes in.

@@ -1,5 +1,7 @@
 #include "itemtypes/DgItemTypeLibraryModel.h"
 
+#include "ecschemas/DgSchemaStorage.h"
+
 const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
 namespace
@@ -138,4 +140,34 @@ OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemLi
   OdString xml;
   writeItemListToXml(xml, out);
   return xml;
+}
+
+OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type)
+{
+  switch (type)
+  {
+  case OdDgItemTypeProperty::kString: return OdDgECPropertyInstance::kString;
+  case OdDgItemTypeProperty::kDouble: return OdDgECPropertyInstance::kDouble;
+  case OdDgItemTypeProperty::kInteger: return OdDgECPropertyInstance::kInt32;
+  case OdDgItemTypeProperty::kLong: return OdDgECPropertyInstance::kInt64;
+  case OdDgItemTypeProperty::kBoolean: return OdDgECPropertyInstance::kBool;
+  case OdDgItemTypeProperty::kDateTime: return OdDgECPropertyInstance::kDateTime;
+  case OdDgItemTypeProperty::kPoint3d: return OdDgECPropertyInstance::kPoint3d;
+  default: return OdDgECPropertyInstance::kClassInstance;
+  }
+}
+
+OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& ref)
+{
+  return OdDgECClassKey{ref.getSchemaName(), ref.getClassName()};
+}
+
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element)
+{
+  const OdDgSchemaRecordState state = element.getStorageState();
+  if (state == OdDgSchemaRecordState::kRead)
+    return false;
+  // A new element's empty payload reads as no document; so does an empty
+  // record from a file, and nothing is lost in replacing either.
+  return !(state == OdDgSchemaRecordState::kDocumentUnreadable && element.getXmlData().empty());
 }

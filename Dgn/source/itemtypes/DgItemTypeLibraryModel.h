@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ec/DgECReferences.h"
+#include "elements/DgItemTypes.h"
+#include "itemtypes/DgItemTypeProperty.h"
 #include "xml/DgProcessedXml.h"
 
 // The namespace of a schema made here (one read keeps its own): the
@@ -38,3 +40,13 @@ struct OdDgSchemaDocumentParts
   // document read had them.
   OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
 };
+
+class OdDgSchemaBearing;
+// Whether an element holds a record that did not assemble or read (not an
+// empty new one): it is written back as it came, never regenerated.
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element);
+
+// The database's key of an item type's class, and the instance value type
+// of a property type (a struct class's name: nested instances).
+OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& reference);
+OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type);
