@@ -229,11 +229,7 @@ TEST(ECLookupConversions, ItemTypesBecomeECClasses)
     OdDgItemTypePtr type = OdDgItemType::createObject();
     type->setName(L"Title Block");
     type->setDescription(L"sheet corner");
-    OdDgItemType::ClassReference lib;
-    lib.schemaName = L"DgnCustomItemTypes_Lib";
-    lib.version = L"01.00";
-    lib.prefix = L"lib";
-    type->setSchemaReference(lib);
+    type->setSchemaReference(OdDgECSchemaReference(L"DgnCustomItemTypes_Lib", L"01.00", L"lib"));
     type->setCategory(k.category);
     OdDgItemTypePropertyPtr plain = OdDgItemTypeProperty::createObject();
     plain->setName(L"Sheet No");
@@ -309,9 +305,8 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getType(), V::kDouble);
   EXPECT_EQ(v.getDouble(), 0.0);
-  OdDgItemTypeProperty::DefaultValue d;
-  d.kind = OdDgItemTypeProperty::kDouble;
-  d.real = 2.5;
+  OdDgItemTypePropertyValue d;
+  d.setDoubleValue(2.5);
   length->setDefaultValue(d);
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getName(), OdString(L"Length"));

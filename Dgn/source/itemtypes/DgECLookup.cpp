@@ -122,22 +122,6 @@ OdDgECSchemaReference referenceOf(const OdDgElement& element)
   return reference;
 }
 
-OdDgItemType::ClassReference itemTypeReference(const OdDgECSchemaReference& schema)
-{
-  OdDgItemType::ClassReference r;
-  r.schemaName = schema.getSchemaName();
-  r.prefix = schema.getPrefix();
-  r.version = schema.getVersion();
-  return r;
-}
-
-OdDgECSchemaReference schemaOf(const OdDgItemType::ClassReference& r)
-{
-  OdDgECSchemaReference schema;
-  schema.set(r.schemaName, r.version, r.prefix);
-  return schema;
-}
-
 OdDgElementPtr openSchemaElement(const OdDgECClassReference& cls, OdDgDatabase* db)
 {
   const OdDgElementId id = odDgFindECSchemaIdAsStored(cls.getSchemaName(), db);
@@ -214,17 +198,17 @@ const struct
   {OdDgItemTypeProperty::kPoint3d, V::kPoint3d, V::kPoint3dArray},
 };
 
-void setDefault(V& value, const OdDgItemTypeProperty::DefaultValue& d, OdUInt32 code)
+void setDefault(V& value, const OdDgItemTypePropertyValue& d, OdUInt32 code)
 {
   switch (code)
   {
-  case OdDgItemTypeProperty::kString: value.setString(d.text); break;
-  case OdDgItemTypeProperty::kDouble: value.setDouble(d.real); break;
-  case OdDgItemTypeProperty::kInteger: value.setInt32(static_cast<OdInt32>(d.integer)); break;
-  case OdDgItemTypeProperty::kLong: value.setInt64(d.integer); break;
-  case OdDgItemTypeProperty::kBoolean: value.setBool(d.integer != 0); break;
-  case OdDgItemTypeProperty::kDateTime: value.setDateTime(static_cast<OdUInt64>(d.integer)); break;
-  case OdDgItemTypeProperty::kPoint3d: value.setPoint(d.point); break;
+  case OdDgItemTypeProperty::kString: value.setString(d.getStringValue()); break;
+  case OdDgItemTypeProperty::kDouble: value.setDouble(d.getDoubleValue()); break;
+  case OdDgItemTypeProperty::kInteger: value.setInt32(d.getIntegerValue()); break;
+  case OdDgItemTypeProperty::kLong: value.setInt64(d.getInt64Value()); break;
+  case OdDgItemTypeProperty::kBoolean: value.setBool(d.getBooleanValue()); break;
+  case OdDgItemTypeProperty::kDateTime: value.setTimeStamp(d.getDateTimeValue()); break;
+  case OdDgItemTypeProperty::kPoint3d: value.setPoint(d.getPoint3dValue()); break;
   default: break;
   }
 }
@@ -237,9 +221,8 @@ void initFromItemTypeProperty(V& value, const OdDgItemTypeProperty& p, OdDgDatab
   {
     if (p.getArrayFlag())
       return emptyValue(value, V::kClassInstanceArray);
-    const OdDgItemTypeProperty::ClassReference r = p.getClassReference();
-    OdDgECClassReference structClass;
-    structClass.set(p.getTypeName(), r.schemaName, r.version, r.prefix);
+    OdDgECClassReference structClass = p.getClassReference();
+    structClass.setClassName(p.getTypeName());
     return structValue(value, structClass, db);
   }
   for (const auto& row : kItemTypeValueTypes)
@@ -312,7 +295,7 @@ OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabas
   if (element->isKindOf(OdDgItemTypeLibrary::desc()))
   {
     OdDgItemTypePtr type = OdDgItemType::createObject();
-    type->setSchemaReference(itemTypeReference(schema));
+    type->setSchemaReference(schema);
     type->readXml(item->childList());
     return OdRxObjectPtr(type.get());
   }
@@ -344,7 +327,7 @@ OdDgECClassReference odDgGetECClassReference(const OdRxObject* object)
   if (const OdDgECClass* ec = OdDgECClass::cast(object).get())
     return ec->getClassReference();
   if (const OdDgItemType* type = OdDgItemType::cast(object).get())
-    return OdDgECClassReference(type->getName(), schemaOf(type->getSchemaReference()));
+    return OdDgECClassReference(type->getName(), type->getSchemaReference());
   return OdDgECClassReference();
 }
 
@@ -390,7 +373,7 @@ OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType)
   made->setClassType(category == OdDgItemType::kCustomAttribute ? kECClassCustomAttribute
                      : category == OdDgItemType::kStruct      ? kECClassStruct
                                                                : kECClassDomain);
-  const OdDgECSchemaReference schema = schemaOf(itemType->getSchemaReference());
+  const OdDgECSchemaReference schema = itemType->getSchemaReference();
   made->setSchemaReference(schema);
   for (unsigned i = 0; i < itemType->getPropertyCount(); ++i)
     if (OdDgECPropertyPtr p = odDgItemTypePropertyToECProperty(itemType->getProperty(i).get(), schema))
