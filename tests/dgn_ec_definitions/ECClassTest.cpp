@@ -211,6 +211,28 @@ TEST(ECClass, PropertiesAndEndsTakeDistinctIdsWhenTheyHaveNone)
   OdDgECClassPtr other = odDgCreateECClass(false);
   ASSERT_TRUE(other->addProperty(fresh));
   EXPECT_EQ(other->getProperty("A")->getId(), fresh->getId());
+
+  c->setName("R");
+  c->setSchemaReference(kOwn);
+  OdDgECClass::PropertyIds ids;
+  c->collectPropertyIds(ids);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(narrow(ids[7].second), "B");
+  EXPECT_EQ(ids[7].first, className("R", kOwn));
+  EXPECT_EQ(narrow(ids[fresh->getId()].second), "A");
+
+  // Attached directly: owner, reference and an id, once.
+  OdDgECPropertyPtr loose = odDgCreateECProperty(false, true);
+  odDgAttachECPropertyToRelationshipClass(loose.get(), r, nullptr);
+  EXPECT_EQ(loose->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(c.get()));
+  EXPECT_EQ(loose->getOwnerClassReference(), className("R", kOwn));
+  const OdUInt32 given = loose->getId();
+  EXPECT_NE(given, 0u);
+  odDgAttachECPropertyToClass(loose.get(), c.get(), nullptr);
+  EXPECT_EQ(loose->getId(), given);
+  odDgAttachECPropertyToClass(nullptr, c.get(), nullptr);
+  odDgAttachECPropertyToClass(loose.get(), nullptr, nullptr);
+  EXPECT_EQ(loose->getId(), given);
 }
 
 TEST(ECClass, ItemIdsAreDistinctAcrossThreads)
