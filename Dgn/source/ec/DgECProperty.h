@@ -117,8 +117,8 @@ protected:
   ~OdDgECCustomAttributeHolder() = default;
   virtual void announceChange() = 0;
   // The schema of the definition, which its generic custom attributes
-  // take as their container schema.
-  virtual OdDgECSchemaReference containerSchema() const = 0;
+  // take as their container schema; none for a holder that names no schema.
+  virtual OdDgECSchemaReference containerSchema() const { return OdDgECSchemaReference(); }
   // Gives every generic custom attribute the definition's schema: after
   // the attributes or the definition's own reference changed.
   void stampContainerSchema() const;
