@@ -211,6 +211,28 @@ TEST(ECClass, PropertiesAndEndsTakeDistinctIdsWhenTheyHaveNone)
   OdDgECClassPtr other = odDgCreateECClass(false);
   ASSERT_TRUE(other->addProperty(fresh));
   EXPECT_EQ(other->getProperty("A")->getId(), fresh->getId());
+
+  c->setName("R");
+  c->setSchemaReference(kOwn);
+  OdDgECClass::PropertyIds ids;
+  c->collectPropertyIds(ids);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(narrow(ids[7].second), "B");
+  EXPECT_EQ(ids[7].first, className("R", kOwn));
+  EXPECT_EQ(narrow(ids[fresh->getId()].second), "A");
+
+  // Attached directly: owner, reference and an id, once.
+  OdDgECPropertyPtr loose = odDgCreateECProperty(false, true);
+  odDgAttachECPropertyToRelationshipClass(loose.get(), r, nullptr);
+  EXPECT_EQ(loose->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(c.get()));
+  EXPECT_EQ(loose->getOwnerClassReference(), className("R", kOwn));
+  const OdUInt32 given = loose->getId();
+  EXPECT_NE(given, 0u);
+  odDgAttachECPropertyToClass(loose.get(), c.get(), nullptr);
+  EXPECT_EQ(loose->getId(), given);
+  odDgAttachECPropertyToClass(nullptr, c.get(), nullptr);
+  odDgAttachECPropertyToClass(loose.get(), nullptr, nullptr);
+  EXPECT_EQ(loose->getId(), given);
 }
 
 TEST(ECClass, ItemIdsAreDistinctAcrossThreads)
@@ -267,6 +289,14 @@ TEST(ECClass, GenericCustomAttributesTakeTheSchemaOfTheirDefinition)
   p->setName("A");
   OdDgECClassInstancePtr made = odDgCreateECClassInstance("Other", "ot", "01.00", "Hint", nullptr, false);
   ASSERT_TRUE(p->addCustomAttribute(made));
+  EXPECT_EQ(p->getCustomAttributeAt(0).get(), made.get()) << "a free instance is held itself";
+  OdDgECClassPtr elsewhere = odDgCreateECClass(false);
+  elsewhere->setSchemaReference(kRef);
+  ASSERT_TRUE(elsewhere->addCustomAttribute(hint));
+  EXPECT_NE(elsewhere->getCustomAttributeAt(0).get(), hint.get()) << "one another definition holds enters as a copy";
+  EXPECT_EQ(narrow(generic(elsewhere->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()),
+            "Other");
+  EXPECT_EQ(narrow(generic(hint)->getContainerSchemaReference().getSchemaName()), "Moved");
   ASSERT_TRUE(c->addProperty(p));
   EXPECT_EQ(narrow(generic(p->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()), "Moved")
     << "a property's attributes follow its owner class's schema";

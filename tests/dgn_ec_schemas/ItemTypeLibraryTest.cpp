@@ -349,3 +349,66 @@ TEST_F(ItemTypeLibraryModel, SaveWritesTheChangedModel)
   EXPECT_EQ(again->getItemType(0u)->getName(), OdString(L"Pump"));
   std::remove(out.c_str());
 }
+
+namespace
+{
+// A library whose own fields a test writes as a file would hold them.
+class FieldsLibrary : public OdDgItemTypeLibrary
+{
+public:
+  OdResult putFields(const std::vector<OdUInt8>& fields) { return rebuildOwnFields(displayHeader().size() + (isComplex() ? 4 : 0), fields); }
+};
+} // namespace
+
+// A record that does not read is kept as it came: its fields are the raw
+// data, and neither a model change nor a save replaces them.
+TEST_F(ItemTypeLibraryModel, RecordsThatDoNotReadStayAsTheyCame)
+{
+  OdDgItemTypeLibraryPtr fresh = OdDgItemTypeLibrary::createObject();
+  EXPECT_FALSE(fresh->getStoredRecord().payloadSize != 0);
+  std::vector<OdUInt8> untouched{7};
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> fields;
+  };
+  auto words = [](OdUInt32 magic, OdUInt32 payload, OdUInt32 stored) {
+    std::vector<OdUInt8> out;
+    for (OdUInt32 v : {0u, magic, kOdDgSchemaRecordWord2, 0u, payload, stored})
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+    return out;
+  };
+  std::vector<OdUInt8> notXml = words(kOdDgSchemaRecordMagic, 6, 6);
+  notXml.insert(notXml.end(), {'a', 'b', 'c', 'd', 'e', 'f'});
+  const Case cases[] = {
+    {"wrong magic", words(0x74536574, 0, 0)},
+    {"size 0xFFFFFFFF in 24 bytes", words(kOdDgSchemaRecordMagic, 0xFFFFFFFFu, 0xFFFFFFFFu)},
+    {"missing chunk", words(kOdDgSchemaRecordMagic, 200000, 0)},
+    {"no document", notXml},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<FieldsLibrary> lib = OdRxObjectImpl<FieldsLibrary>::createObject();
+    db->addElement(lib.get(), 0);
+    ASSERT_EQ(lib->putFields(c.fields), eOk);
+    const OdDgByteArray record = lib->recordBytes();
+    EXPECT_TRUE(lib->isRawData());
+    EXPECT_EQ(lib->getRawDataSize(), c.fields.size());
+    std::vector<OdUInt8> raw;
+    lib->getRawData(raw);
+    EXPECT_EQ(raw, c.fields);
+    EXPECT_EQ(lib->getItemTypeCount(), 0u);
+    lib->setDescription(L"changed");
+    EXPECT_EQ(lib->updateDocument(), eNotApplicable);
+    lib->prepareForSave();
+    EXPECT_EQ(lib->recordBytes(), record);
+  }
+  // A record that reads has no raw data.
+  ASSERT_EQ(fresh->setXmlText(L"<ECSchema schemaName=\"DgnCustomItemTypes_A\"/>"), eOk);
+  EXPECT_FALSE(fresh->isRawData());
+  EXPECT_EQ(fresh->getRawDataSize(), 0u);
+  fresh->getRawData(untouched);
+  EXPECT_EQ(untouched, std::vector<OdUInt8>{7});
+}

@@ -143,12 +143,32 @@ void OdDgECClass::adoptProperty(const OdString& name)
   OdDgECPropertyPtr held = m_properties.get(OdDgECItemKey(name, OdString()));
   if (!held)
     return;
-  held->setOwnerClass(this);
-  held->setOwnerClassReference(getClassReference());
-  held->setDatabase(m_database);
+  odDgAttachECPropertyToClass(held.get(), this, m_database);
+}
+
+void OdDgECClass::collectPropertyIds(PropertyIds& ids) const
+{
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p && p->getId() != 0)
+      ids[p->getId()] = std::make_pair(getClassReference(), p->getName());
+}
+
+void odDgAttachECPropertyToClass(OdDgECProperty* property, OdDgECClass* cls, OdDgDatabase* database)
+{
+  if (!property || !cls)
+    return;
+  property->setOwnerClass(cls);
+  property->setOwnerClassReference(cls->getClassReference());
+  property->setDatabase(database);
   // A property read with its id keeps it; a new one takes the next free id.
-  if (held->getId() == 0)
-    held->setId(odDgNextECItemId());
+  if (property->getId() == 0)
+    property->setId(odDgNextECItemId());
+}
+
+void odDgAttachECPropertyToRelationshipClass(OdDgECProperty* property, OdDgECRelationshipClass* cls,
+                                             OdDgDatabase* database)
+{
+  odDgAttachECPropertyToClass(property, cls, database);
 }
 
 void OdDgECClass::setPropertiesOwnerReference()

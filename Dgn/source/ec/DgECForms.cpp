@@ -30,47 +30,49 @@ OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttributeAt(OdUInt3
   return withValuesRead(m_customAttributes.getAt(index));
 }
 
-bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+// Announced first: the owner opens its schema element before the list
+// changes.
+void OdDgECCustomAttributeHolder::beginEdit()
 {
   announceChange();
   m_customAttributesEdited = true;
-  if (!m_customAttributes.add(instance))
-    return false;
-  stampContainerSchema();
-  return true;
+}
+
+// What entered takes the definition's schema.
+bool OdDgECCustomAttributeHolder::entered(bool done) const
+{
+  if (done)
+    stampContainerSchema();
+  return done;
+}
+
+bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  beginEdit();
+  return entered(m_customAttributes.add(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
-  announceChange();
-  m_customAttributesEdited = true;
-  if (!m_customAttributes.set(instance))
-    return false;
-  stampContainerSchema();
-  return true;
+  beginEdit();
+  return entered(m_customAttributes.set(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
 {
-  announceChange();
-  m_customAttributesEdited = true;
-  if (!m_customAttributes.setAt(index, instance))
-    return false;
-  stampContainerSchema();
-  return true;
+  beginEdit();
+  return entered(m_customAttributes.setAt(index, instance));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
 {
-  announceChange();
-  m_customAttributesEdited = true;
+  beginEdit();
   return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
 {
-  announceChange();
-  m_customAttributesEdited = true;
+  beginEdit();
   return m_customAttributes.removeAt(index);
 }
 

@@ -75,8 +75,14 @@ struct OdDgECClassInstanceItemTraits
   {
     return OdDgECItemKey(item->getClassName(), item->getSchemaName());
   }
-  // An instance that another owner holds has its switch off.
-  static bool isFree(const OdDgECClassInstancePtr& item) { return item->getInstanceSwitch(); }
+  // A generic instance that a definition holds has that definition's
+  // schema as its container schema; a standard one has its switch off.
+  static bool isFree(const OdDgECClassInstancePtr& item)
+  {
+    if (const OdDgECCustomClassInstance* generic = dynamic_cast<const OdDgECCustomClassInstance*>(item.get()))
+      return generic->getContainerSchemaReference().getSchemaName().isEmpty();
+    return item->getInstanceSwitch();
+  }
   static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->copy(); }
   static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
   static void detach(const OdDgECClassInstancePtr& item)
@@ -111,11 +117,13 @@ protected:
   ~OdDgECCustomAttributeHolder() = default;
   virtual void announceChange() = 0;
   // The schema of the definition, which its generic custom attributes
-  // take as their container schema.
-  virtual OdDgECSchemaReference containerSchema() const = 0;
+  // take as their container schema; none for a holder that names no schema.
+  virtual OdDgECSchemaReference containerSchema() const { return OdDgECSchemaReference(); }
   // Gives every generic custom attribute the definition's schema: after
   // the attributes or the definition's own reference changed.
   void stampContainerSchema() const;
+  void beginEdit();
+  bool entered(bool done) const;
 
   bool anyCustomAttributeChanged() const;
   void clearCustomAttributeMarks();

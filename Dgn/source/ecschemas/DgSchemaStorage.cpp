@@ -425,8 +425,19 @@ OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const
   return loaded().record;
 }
 
+std::vector<OdUInt8> OdDgSchemaBearing::getRecordFields() const
+{
+  const OdDgByteArray& r = m_self.recordBytes();
+  const std::size_t at = ownFieldsAt(m_self);
+  const std::size_t end = std::min(OdDgRecordFields::fieldsEnd(m_self), r.size());
+  return end > at ? std::vector<OdUInt8>(r.begin() + static_cast<std::ptrdiff_t>(at),
+                                         r.begin() + static_cast<std::ptrdiff_t>(end))
+                  : std::vector<OdUInt8>();
+}
+
 OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
 {
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
   if (odDgXmlRootName(text) != L"ECSchema")
     return eInvalidInput;
   const Loaded& now = loaded();

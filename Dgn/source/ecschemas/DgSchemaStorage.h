@@ -149,6 +149,9 @@ public:
   OdResult setXmlText(const OdString& text);
   // The record's words as read (a new element has the defaults).
   OdDgSchemaRecord getStoredRecord() const;
+  // The element's own fields as stored: the whole record of one kept in
+  // its stored form.
+  std::vector<OdUInt8> getRecordFields() const;
   // Whether a document was set since the element was read or made.
   bool isDocumentModified() const { return m_modified; }
   // Counts the times the record was read again (a new document, an undo, a

@@ -169,6 +169,10 @@ OdResult OdDgItemTypeLibrary::updateDocument()
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (!isModelModified())
     return eOk;
+  // A record kept in its stored form goes back as it came: a model that
+  // never read it must not replace it with an empty schema.
+  if (odDgIsKeptAsStored(*this))
+    return eNotApplicable;
   Model& m = *m_model;
   std::vector<OdDgProcessedXmlItemList> classes;
   for (const OdDgItemTypePtr& t : m.itemTypes)
@@ -189,8 +193,19 @@ OdResult OdDgItemTypeLibrary::updateDocument()
 void OdDgItemTypeLibrary::prepareForSave()
 {
   const OdResult res = updateDocument();
-  if (res != eOk)
+  if (res != eOk && res != eNotApplicable)
     throw OdError(res);
+}
+
+OdUInt32 OdDgItemTypeLibrary::getRawDataSize() const
+{
+  return isRawData() ? static_cast<OdUInt32>(getRecordFields().size()) : 0;
+}
+
+void OdDgItemTypeLibrary::getRawData(std::vector<OdUInt8>& data) const
+{
+  if (isRawData())
+    data = getRecordFields();
 }
 
 OdString OdDgItemTypeLibrary::getName() const

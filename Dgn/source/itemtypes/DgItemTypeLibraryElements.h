@@ -69,6 +69,14 @@ public:
   virtual void deleteItemType(unsigned index);
   virtual void deleteItemType(const OdString& name);
 
+  // A record that does not assemble or read is kept in its stored form and
+  // written back as it came: its own fields, and their size in full (a
+  // record may pass 64 KB).
+  bool isRawData() const { return isXmlNotParsed(); }
+  OdUInt32 getRawDataSize() const;
+  // Untouched when the record is read.
+  void getRawData(std::vector<OdUInt8>& data) const;
+
   // Whether the model changed since its document was read or written.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).

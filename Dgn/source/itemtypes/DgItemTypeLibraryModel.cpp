@@ -1,5 +1,7 @@
 #include "itemtypes/DgItemTypeLibraryModel.h"
 
+#include "ecschemas/DgSchemaStorage.h"
+
 const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
 namespace
@@ -158,4 +160,14 @@ OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::It
 OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& ref)
 {
   return OdDgECClassKey{ref.getSchemaName(), ref.getClassName()};
+}
+
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element)
+{
+  const OdDgSchemaRecordState state = element.getStorageState();
+  if (state == OdDgSchemaRecordState::kRead)
+    return false;
+  // A new element's empty payload reads as no document; so does an empty
+  // record from a file, and nothing is lost in replacing either.
+  return !(state == OdDgSchemaRecordState::kDocumentUnreadable && element.getXmlData().empty());
 }

@@ -41,6 +41,11 @@ struct OdDgSchemaDocumentParts
   OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
 };
 
+class OdDgSchemaBearing;
+// Whether an element holds a record that did not assemble or read (not an
+// empty new one): it is written back as it came, never regenerated.
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element);
+
 // The database's key of an item type's class, and the instance value type
 // of a property type (a struct class's name: nested instances).
 OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& reference);

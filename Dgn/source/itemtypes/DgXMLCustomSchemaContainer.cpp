@@ -130,6 +130,10 @@ OdResult OdDgXMLCustomSchemaContainer::updateDocument()
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (!isModelModified())
     return eOk;
+  // A record kept in its stored form goes back as it came: a model that
+  // never read it must not replace it with an empty schema.
+  if (odDgIsKeptAsStored(*this))
+    return eNotApplicable;
   Model& m = *m_model;
   std::vector<OdDgProcessedXmlItemList> classes;
   for (const OdDgCustomItemTypePtr& t : m.itemTypes)
@@ -149,7 +153,7 @@ OdResult OdDgXMLCustomSchemaContainer::updateDocument()
 void OdDgXMLCustomSchemaContainer::prepareForSave()
 {
   const OdResult res = updateDocument();
-  if (res != eOk)
+  if (res != eOk && res != eNotApplicable)
     throw OdError(res);
 }
 
