@@ -138,6 +138,11 @@ TEST(ItemType, PropertiesAreNumberedAndPrioritisedInTurn)
     EXPECT_EQ(t->getProperty(k)->getEntryId(), k + 1);
     EXPECT_EQ(t->getProperty(k)->propertyPriority().priority, 2147418111u - k);
     EXPECT_NE(t->getProperty(k)->getRuntimeId(), 0u);
+    // Run-time ids come from the one process-wide item counter.
+    if (k > 0)
+    {
+      EXPECT_NE(t->getProperty(k)->getRuntimeId(), t->getProperty(k - 1)->getRuntimeId());
+    }
     // The category groups the properties under the item type's label.
     EXPECT_EQ(t->getProperty(k)->category().displayLabel, OdString(L"Title Block"));
   }

@@ -5,9 +5,8 @@
 // stored values through the owner.
 #pragma once
 
-#include <atomic>
-
 #include "ec/DgECReferences.h"
+#include "ecschemas/DgSchemaStorage.h"
 #include "extensions/DgExtensionBase.h"
 #include "itemtypes/DgItemTypeProperty.h"
 #include "storage/DgFiler.h"
@@ -35,14 +34,6 @@ public:
   virtual void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                             const OdString& newName) = 0;
 };
-
-// Run-time ids of the properties: distinct while the program runs, also
-// when libraries are read on several threads at once.
-inline OdUInt32 odDgNextItemTypePropertyId()
-{
-  static std::atomic<OdUInt32> counter(0);
-  return ++counter;
-}
 
 template <class Property>
 class OdDgItemTypePropertyHolder : public OdDgExtensionObject, protected OdDgPropertyOwner<Property>
@@ -197,7 +188,7 @@ protected:
     property.setClassReference(getClassReference());
     property.setOwner(this);
     if (property.getRuntimeId() == 0)
-      property.setRuntimeId(odDgNextItemTypePropertyId());
+      property.setRuntimeId(odDgNextECItemId());
   }
   static void detach(Property& property)
   {
