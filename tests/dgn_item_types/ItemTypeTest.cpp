@@ -386,3 +386,24 @@ TEST(ItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
   EXPECT_THROW(readImage(*target, image), OdError);
   EXPECT_EQ(write(*target), before);
 }
+
+TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"T");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  OdDgItemTypePropertyPtr a = named(L"a");
+  t->addProperty(a);
+  OdDgItemTypePtr asRead = read("<ECClass typeName=\"R\"><ECProperty propertyName=\"unseen\" typeName=\"int\"/>"
+                                "</ECClass>");
+  OdDgECSchemaSnapshot before;
+  t->describeForCompare(before);
+  asRead->describeForCompare(before);  // read properties have no run-time id yet
+  ASSERT_EQ(before.properties.size(), 1u);
+  EXPECT_EQ(before.properties[a->getRuntimeId()].second, OdString(L"a"));
+  EXPECT_EQ(before.properties[a->getRuntimeId()].first, t->getClassReference());
+  a->setName(L"b c");
+  OdDgECSchemaSnapshot after;
+  t->describeForCompare(after);
+  EXPECT_EQ(after.properties[a->getRuntimeId()].second, OdString(L"b__x0020__c"));
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ec/DgECReferences.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "extensions/DgExtensionBase.h"
 #include "itemtypes/DgItemTypeProperty.h"
@@ -87,6 +88,16 @@ public:
       if (p->isModified())
         return true;
     return false;
+  }
+
+  // Enters each property that has a run-time id under that id, with this
+  // class and its name, so that a later snapshot tells renames apart from
+  // removals.
+  void describeForCompare(OdDgECSchemaSnapshot& snapshot) const
+  {
+    for (const PropertyPtr& p : m_properties)
+      if (p->getRuntimeId() != 0)
+        snapshot.properties[p->getRuntimeId()] = std::make_pair(getClassReference(), p->getName());
   }
 
   unsigned getPropertyCount() const { return m_properties.size(); }
