@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "ItemTypeXmlFixtures.h"
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "itemtypes/DgCustomItemType.h"
+#include "storage/DgFiler.h"
 
 using namespace itemTypeTests;
 
@@ -143,4 +147,57 @@ TEST(CustomItemType, RemovedStructClassesTakeTheirPropertiesAlong)
   OdDgCustomItemTypePtr c = t->clone();
   EXPECT_EQ(c->getOwner(), nullptr);
   EXPECT_EQ(write(*c), write(*t));
+}
+
+namespace
+{
+template <class T, class Write>
+std::vector<OdUInt8> imageOf(const T& t, Write write)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  write(t, out.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+OdDgFileFilerPtr readerOf(std::vector<OdUInt8>& bytes, OdStreamBufPtr& in)
+{
+  in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  return OdDgFileFiler::createObject(in.get(), nullptr);
+}
+} // namespace
+
+TEST(CustomItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
+{
+  auto image = [](const OdDgCustomItemType& t) {
+    return imageOf(t, [](const OdDgCustomItemType& c, OdDgFiler* f) { c.writeToCopyFiler(f); });
+  };
+  OdDgCustomItemTypePtr t = read(
+    "<ECClass typeName=\"C\" description=\"d\" isStruct=\"true\"><ECCustomAttributes><X xmlns=\"x\"/>"
+    "</ECCustomAttributes><ECArrayProperty propertyName=\"p\" typeName=\"int\" maxOccurs=\"3\"><ECCustomAttributes>"
+    "<PropertyPriority xmlns=\"E\"><Priority>9</Priority></PropertyPriority><Y/></ECCustomAttributes>"
+    "</ECArrayProperty><BaseClass>B</BaseClass></ECClass>");
+  t->setSchemaReference(OdDgECSchemaReference(L"S", L"01.00", L"s"));
+  Container container;
+  OdDgCustomItemTypePtr back = OdDgCustomItemType::createObject();
+  back->setOwner(&container);
+  std::vector<OdUInt8> bytes = image(*t);
+  OdStreamBufPtr in;
+  back->readFromCopyFiler(readerOf(bytes, in).get());
+  EXPECT_EQ(back->getOwner(), &container);
+  EXPECT_EQ(image(*back), image(*t));
+  ASSERT_EQ(back->getPropertyCount(), 1u);
+  // The priority is no part of a property's image.
+  EXPECT_EQ(back->getProperty(0u)->getPriority(), 0u);
+  EXPECT_EQ(back->getProperty(0u)->getCustomAttributeCount(), 1u);
+
+  OdDgCustomItemTypePtr target = read("<ECClass typeName=\"Keep\"/>");
+  const std::string before = write(*target);
+  bytes.resize(bytes.size() - 6);
+  EXPECT_THROW(target->readFromCopyFiler(readerOf(bytes, in).get()), OdError);
+  EXPECT_EQ(write(*target), before);
 }

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "itemtypes/DgItemType.h"
+#include "storage/DgFiler.h"
 #include "ItemTypeXmlFixtures.h"
 
 using namespace itemTypeTests;
@@ -134,6 +138,11 @@ TEST(ItemType, PropertiesAreNumberedAndPrioritisedInTurn)
     EXPECT_EQ(t->getProperty(k)->getEntryId(), k + 1);
     EXPECT_EQ(t->getProperty(k)->propertyPriority().priority, 2147418111u - k);
     EXPECT_NE(t->getProperty(k)->getRuntimeId(), 0u);
+    // Run-time ids come from the one process-wide item counter.
+    if (k > 0)
+    {
+      EXPECT_NE(t->getProperty(k)->getRuntimeId(), t->getProperty(k - 1)->getRuntimeId());
+    }
     // The category groups the properties under the item type's label.
     EXPECT_EQ(t->getProperty(k)->category().displayLabel, OdString(L"Title Block"));
   }
@@ -318,4 +327,83 @@ TEST(ItemType, APropertyOutlivingItsItemTypeHasNoOwner)
   EXPECT_EQ(p->getOwner(), nullptr);
   p->setName(L"b");  // no owner to reach
   EXPECT_EQ(p->getName(), OdString(L"b"));
+}
+
+namespace
+{
+std::vector<OdUInt8> imageOf(const OdDgItemType& t)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  t.writeToCopyFiler(out.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void readImage(OdDgItemType& t, std::vector<OdUInt8> bytes)
+{
+  OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  t.readFromCopyFiler(reader.get());
+}
+} // namespace
+
+TEST(ItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
+{
+  Library library;
+  OdDgItemTypePtr t = read(
+    "<ECClass typeName=\"T\" isDomainClass=\"true\" odd=\"1\"><BaseClass>B</BaseClass><ECCustomAttributes>"
+    "<ItemTypeLibraryComponentAttributes xmlns=\"D\"><ID>4</ID></ItemTypeLibraryComponentAttributes>"
+    "<ClassReferenceProperties xmlns=\"S\"><PropertiesThatReferenceAClass><string>p</string>"
+    "</PropertiesThatReferenceAClass></ClassReferenceProperties><DisplayOptions xmlns=\"E\"><Hidden>True</Hidden>"
+    "</DisplayOptions><Mystery/></ECCustomAttributes><ECProperty propertyName=\"p\" typeName=\"int\"/>"
+    "</ECClass>");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  t->addProperty(named(L"added"));
+  OdDgItemTypePtr back = OdDgItemType::createObject();
+  back->setOwner(&library);
+  readImage(*back, imageOf(*t));
+  EXPECT_EQ(back->getOwner(), &library);
+  ASSERT_EQ(back->getPropertyCount(), 2u);
+  EXPECT_EQ(back->getEntryId(), 4u);
+  EXPECT_EQ(back->getSchemaReference(), t->getSchemaReference());
+  EXPECT_EQ(imageOf(*back), imageOf(*t));
+  EXPECT_EQ(write(*back), write(*t));
+  // The next property continues the counters the image carried.
+  // ("p" was read without an id, "added" took 1).
+  OdDgItemTypePropertyPtr next = named(L"next");
+  back->addProperty(next);
+  EXPECT_EQ(next->getEntryId(), 2u);
+  EXPECT_EQ(next->propertyPriority().priority, 2147418111u - 2);  // below "p" and "added"
+
+  OdDgItemTypePtr target = read("<ECClass typeName=\"Keep\" isDomainClass=\"true\"/>");
+  const std::string before = write(*target);
+  std::vector<OdUInt8> image = imageOf(*t);
+  image.resize(image.size() - 10);
+  EXPECT_THROW(readImage(*target, image), OdError);
+  EXPECT_EQ(write(*target), before);
+}
+
+TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"T");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  OdDgItemTypePropertyPtr a = named(L"a");
+  t->addProperty(a);
+  OdDgItemTypePtr asRead = read("<ECClass typeName=\"R\"><ECProperty propertyName=\"unseen\" typeName=\"int\"/>"
+                                "</ECClass>");
+  OdDgECSchemaSnapshot before;
+  t->describeForCompare(before);
+  asRead->describeForCompare(before);  // read properties have no run-time id yet
+  ASSERT_EQ(before.properties.size(), 1u);
+  EXPECT_EQ(before.properties[a->getRuntimeId()].second, OdString(L"a"));
+  EXPECT_EQ(before.properties[a->getRuntimeId()].first, t->getClassReference());
+  a->setName(L"b c");
+  OdDgECSchemaSnapshot after;
+  t->describeForCompare(after);
+  EXPECT_EQ(after.properties[a->getRuntimeId()].second, OdString(L"b__x0020__c"));
 }

@@ -6,91 +6,59 @@
 #pragma once
 
 #include "itemtypes/DgCustomItemTypeProperty.h"
-#include "itemtypes/DgItemType.h"
+#include "itemtypes/DgItemTypePropertyHolder.h"
 
-class OdDgCustomItemType : public OdDgExtensionObject, private OdDgCustomItemTypePropertyOwner
+class OdDgCustomItemType : public OdDgItemTypePropertyHolder<OdDgCustomItemTypeProperty>
 {
   RX_DECLARE_MEMBERS(OdDgCustomItemType);
 
 public:
-  ~OdDgCustomItemType() override;
-
-  OdString getName() const { return m_name; }
-  void setName(const OdString& name);
-  OdDgECClassReference getClassReference() const { return OdDgECClassReference(m_name, m_schemaReference); }
   bool getCustomAttributeClassFlag() const { return m_isCustomAttributeClass; }
   void setCustomAttributeClassFlag(bool flag) { changeFlag(m_isCustomAttributeClass, flag); }
   bool getDomainClassFlag() const { return m_isDomainClass; }
   void setDomainClassFlag(bool flag) { changeFlag(m_isDomainClass, flag); }
   bool getStructFlag() const { return m_isStruct; }
   void setStructFlag(bool flag) { changeFlag(m_isStruct, flag); }
-  OdString getDisplayLabel() const;
-  void setDisplayLabel(const OdString& label);
-  OdString getDescription() const { return m_description; }
-  void setDescription(const OdString& description);
 
+  // The class's custom attributes and kept items; a change marks the
+  // class but does not open its container.
   unsigned getCustomAttributeCount() const { return m_customAttributeItems.size(); }
-  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const;
-  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item);
-  void addCustomAttribute(const OdDgProcessedXmlItem& item);
-  void removeCustomAttribute(unsigned index);
+  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const { return m_customAttributeItems.at(index); }
+  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
+  {
+    m_modified |= m_customAttributeItems.set(index, item);
+  }
+  void addCustomAttribute(const OdDgProcessedXmlItem& item) { m_modified |= m_customAttributeItems.add(item); }
+  void removeCustomAttribute(unsigned index) { m_modified |= m_customAttributeItems.remove(index); }
   unsigned getExtraItemCount() const { return m_extraItems.size(); }
-  OdDgProcessedXmlItem getExtraItem(unsigned index) const;
-  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item);
-  void addExtraItem(const OdDgProcessedXmlItem& item);
-  void removeExtraItem(unsigned index);
-
-  unsigned getPropertyCount() const { return m_properties.size(); }
-  OdDgCustomItemTypePropertyPtr getProperty(unsigned index) const;
-  OdDgCustomItemTypePropertyPtr getProperty(const OdString& name) const;
-  void setProperty(unsigned index, OdDgCustomItemTypeProperty* property);
-  void setProperty(OdDgCustomItemTypeProperty* property);
-  void addProperty(OdDgCustomItemTypeProperty* property);
-  void deleteProperty(unsigned index);
-  void deleteProperty(const OdString& name);
+  OdDgProcessedXmlItem getExtraItem(unsigned index) const { return m_extraItems.at(index); }
+  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.set(index, item); }
+  void addExtraItem(const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.add(item); }
+  void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
 
   OdSmartPtr<OdDgCustomItemType> clone() const;
-  OdDgItemTypeOwner* getOwner() const { return m_owner; }
-  void setOwner(OdDgItemTypeOwner* owner) { m_owner = owner; }
-  OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const OdDgECSchemaReference& reference) { m_schemaReference = reference; }
+  // The in-memory image (the container's copies and undo), properties
+  // included; an image that does not read whole changes nothing.
+  void writeToCopyFiler(OdDgFiler* filer) const;
+  void readFromCopyFiler(OdDgFiler* filer);
   void renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
   void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   // Properties typed with a removed class of the same schema go, detached,
   // and their stored values with them.
   void removeClassReferences(const OdDgECClassReference& removed);
-  OdUInt32 getRuntimeId() const { return m_runtimeId; }
-  void setRuntimeId(OdUInt32 id) { m_runtimeId = id; }
-  bool isModified() const;
 
   void readXml(const OdDgProcessedXmlItemList& element);
   void writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName);
 
 private:
-  void assertWriteEnabled();
-  bool resident() const { return m_owner && m_owner->isDatabaseResident(); }
   void changeFlag(bool& flag, bool value);
-  void attach(OdDgCustomItemTypeProperty& property);
-  static void detach(OdDgCustomItemTypeProperty& property);
-  int indexOf(const OdString& storedName, int except = -1) const;
-  void assertLibraryWriteEnabled() override { assertWriteEnabled(); }
-  void renamePropertyValues(const OdString& oldName, const OdString& newName) override;
-  void convertPropertyValues(const OdString& name, const OdDgCustomItemTypeProperty& property) override;
 
+  OdUInt32 m_entryId = 0;
   bool m_isCustomAttributeClass = false;
   bool m_isDomainClass = true;
   bool m_isStruct = false;
-  OdString m_name;
-  OdString m_description;
-  OdString m_displayLabel;
-  OdArray<OdDgProcessedXmlItem> m_extraItems;
-  OdArray<OdDgProcessedXmlItem> m_customAttributeItems;
-  OdArray<OdDgCustomItemTypePropertyPtr> m_properties;
-  bool m_modified = true;
-  OdDgECSchemaReference m_schemaReference;
-  OdDgItemTypeOwner* m_owner = nullptr;
-  bool m_loading = false;
-  OdUInt32 m_runtimeId = 0;
+  OdDgItemTypeXml::KeptItems m_extraItems;
+  OdDgItemTypeXml::KeptItems m_customAttributeItems;
 };
 
 typedef OdSmartPtr<OdDgCustomItemType> OdDgCustomItemTypePtr;

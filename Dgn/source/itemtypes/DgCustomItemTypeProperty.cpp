@@ -2,6 +2,7 @@
 
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -81,65 +82,6 @@ void OdDgCustomItemTypeProperty::setIsStruct(bool flag)
   change(m_attributes.isStruct, flag);
 }
 
-OdDgProcessedXmlItem OdDgCustomItemTypeProperty::getCustomAttribute(unsigned index) const
-{
-  return index < m_extraCustomAttributes.size() ? m_extraCustomAttributes[index] : OdDgProcessedXmlItem();
-}
-
-void OdDgCustomItemTypeProperty::setAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index,
-                                       const OdDgProcessedXmlItem& item)
-{
-  if (index < items.size())
-    items[index] = item;
-}
-
-void OdDgCustomItemTypeProperty::removeAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index)
-{
-  if (index < items.size())
-    items.removeAt(index);
-}
-
-void OdDgCustomItemTypeProperty::setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
-{
-  setAt(m_extraCustomAttributes, index, item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::addCustomAttribute(const OdDgProcessedXmlItem& item)
-{
-  m_extraCustomAttributes.push_back(item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::removeCustomAttribute(unsigned index)
-{
-  removeAt(m_extraCustomAttributes, index);
-  m_modified = true;
-}
-
-OdDgProcessedXmlItem OdDgCustomItemTypeProperty::getExtraItem(unsigned index) const
-{
-  return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
-}
-
-void OdDgCustomItemTypeProperty::setExtraItem(unsigned index, const OdDgProcessedXmlItem& item)
-{
-  setAt(m_extraItems, index, item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::addExtraItem(const OdDgProcessedXmlItem& item)
-{
-  m_extraItems.push_back(item);
-  m_modified = true;
-}
-
-void OdDgCustomItemTypeProperty::removeExtraItem(unsigned index)
-{
-  removeAt(m_extraItems, index);
-  m_modified = true;
-}
-
 OdUInt32 OdDgCustomItemTypeProperty::getPriority() const
 {
   return m_propertyPriority.namespaceText.isEmpty() ? 0 : m_propertyPriority.priority;
@@ -162,6 +104,56 @@ OdSmartPtr<OdDgCustomItemTypeProperty> OdDgCustomItemTypeProperty::clone() const
   copy->m_extraItems = m_extraItems;
   copy->m_classReference = m_classReference;
   return copy;
+}
+
+void OdDgCustomItemTypeProperty::writeToFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  f->writeInt8(static_cast<OdInt8>(m_typeCode));
+  for (const OdString* text : {&m_attributes.name, &m_attributes.typeName, &m_attributes.description,
+                               &m_attributes.displayLabel})
+    writeString(f, *text);
+  flag(m_attributes.readOnly);
+  flag(m_isArray);
+  flag(m_attributes.isStruct);
+  f->writeInt16(m_modified ? 1 : 0);
+  writeString(f, m_classReference.getClassName());
+  writeString(f, m_classReference.getSchemaName());
+  writeString(f, m_classReference.getVersion());
+  writeString(f, m_classReference.getPrefix());
+  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  writeItems(f, m_extraCustomAttributes.items());
+  writeItems(f, m_extraItems.items());
+}
+
+void OdDgCustomItemTypeProperty::readFromFiler(OdDgFiler* f)
+{
+  auto flag = [f]() { return f->readInt8() != 0; };
+  const ItemTypeValueType typeCode = static_cast<ItemTypeValueType>(f->readInt8());
+  PropertyAttributes a;
+  for (OdString* text : {&a.name, &a.typeName, &a.description, &a.displayLabel})
+    *text = readString(f);
+  a.readOnly = flag();
+  const bool isArray = flag();
+  a.isStruct = flag();
+  const bool modified = f->readInt16() != 0;
+  const OdString className = readString(f);
+  const OdString schemaName = readString(f);
+  const OdString version = readString(f);
+  const OdString prefix = readString(f);
+  const OdUInt32 runtimeId = static_cast<OdUInt32>(f->readInt32());
+  KeptItems attributes, items;
+  readItems(f, attributes.items());
+  readItems(f, items.items());
+  // Whole: take it.
+  m_typeCode = typeCode;
+  m_attributes = a;
+  m_isArray = isArray;
+  m_modified = modified;
+  m_classReference.set(className, schemaName, version, prefix);
+  m_runtimeId = runtimeId;
+  m_extraCustomAttributes = attributes;
+  m_extraItems = items;
 }
 
 void OdDgCustomItemTypeProperty::updateSchemaReference(const OdDgECSchemaReference& from,
@@ -198,12 +190,12 @@ void OdDgCustomItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element
     if (takeItem(attributes, L"PropertyPriority", priority) && priority.isComplex())
       readFragment(priority.childList(), m_propertyPriority);
     for (unsigned i = 0; i < attributes.size(); ++i)
-      m_extraCustomAttributes.push_back(attributes.at(i));
+      m_extraCustomAttributes.add(attributes.at(i));
   }
   else if (!item.getName().isEmpty())
     rest.insertAt(item, -1);
   for (unsigned i = 0; i < rest.size(); ++i)
-    m_extraItems.push_back(rest.at(i));
+    m_extraItems.add(rest.at(i));
   m_modified = false;
   m_loading = false;
 }
@@ -216,11 +208,9 @@ void OdDgCustomItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element)
     OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
     if (!m_propertyPriority.namespaceText.isEmpty())
       writeFragment(attributes, m_propertyPriority);
-    for (const OdDgProcessedXmlItem& kept : m_extraCustomAttributes)
-      attributes.insertAt(kept, -1);
+    m_extraCustomAttributes.appendTo(attributes);
     element.insertAt(OdDgProcessedXmlItem::constructComplex(attributes), -1);
   }
-  for (const OdDgProcessedXmlItem& kept : m_extraItems)
-    element.insertAt(kept, -1);
+  m_extraItems.appendTo(element);
   m_modified = false;
 }

@@ -36,22 +36,30 @@ public:
   bool isStruct() const { return m_attributes.isStruct; }
   void setIsStruct(bool flag);
 
+  // The kept custom attributes and items; a change marks the property.
   unsigned getCustomAttributeCount() const { return m_extraCustomAttributes.size(); }
-  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const;
-  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item);
-  void addCustomAttribute(const OdDgProcessedXmlItem& item);
-  void removeCustomAttribute(unsigned index);
+  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const { return m_extraCustomAttributes.at(index); }
+  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
+  {
+    m_modified |= m_extraCustomAttributes.set(index, item);
+  }
+  void addCustomAttribute(const OdDgProcessedXmlItem& item) { m_modified |= m_extraCustomAttributes.add(item); }
+  void removeCustomAttribute(unsigned index) { m_modified |= m_extraCustomAttributes.remove(index); }
   unsigned getExtraItemCount() const { return m_extraItems.size(); }
-  OdDgProcessedXmlItem getExtraItem(unsigned index) const;
-  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item);
-  void addExtraItem(const OdDgProcessedXmlItem& item);
-  void removeExtraItem(unsigned index);
+  OdDgProcessedXmlItem getExtraItem(unsigned index) const { return m_extraItems.at(index); }
+  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.set(index, item); }
+  void addExtraItem(const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.add(item); }
+  void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
 
   // 0 without a PropertyPriority fragment.
   OdUInt32 getPriority() const;
   void setPriority(OdUInt32 priority);
 
   OdSmartPtr<OdDgCustomItemTypeProperty> clone() const;
+  // The in-memory image; the priority is not part of it and stays. An
+  // image that does not read whole changes nothing.
+  void writeToFiler(OdDgFiler* filer) const;
+  void readFromFiler(OdDgFiler* filer);
   OdDgCustomItemTypePropertyOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgCustomItemTypePropertyOwner* owner) { m_owner = owner; }
   OdUInt32 getRuntimeId() const { return m_runtimeId; }
@@ -73,14 +81,12 @@ private:
     field = value;
     m_modified = true;
   }
-  static void setAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index, const OdDgProcessedXmlItem& item);
-  static void removeAt(OdArray<OdDgProcessedXmlItem>& items, unsigned index);
 
   ItemTypeValueType m_typeCode = OdDgItemTypeProperty::kCustom;
   OdDgItemTypeXml::PropertyAttributes m_attributes;
   bool m_isArray = false;
-  OdArray<OdDgProcessedXmlItem> m_extraCustomAttributes;
-  OdArray<OdDgProcessedXmlItem> m_extraItems;
+  OdDgItemTypeXml::KeptItems m_extraCustomAttributes;
+  OdDgItemTypeXml::KeptItems m_extraItems;
   OdDgItemTypeXml::PropertyPriorityAttribute m_propertyPriority;
   bool m_modified = true;
   OdDgECClassReference m_classReference;

@@ -1,10 +1,13 @@
 #include "itemtypes/DgItemTypeProperty.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 
+#include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
 #include "xml/DgBinXml.h"
 #include "xml/DgECNames.h"
 
@@ -200,6 +203,135 @@ OdSmartPtr<OdDgItemTypeProperty> OdDgItemTypeProperty::clone() const
   c.m_runtimeId = 0;
   c.m_modified = true;
   return copy;
+}
+
+void OdDgItemTypeProperty::writeToFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  f->writeInt32(static_cast<OdInt32>(m_entryId));
+  f->writeInt8(static_cast<OdInt8>(m_typeCode));
+  for (const OdString* text : {&m_name, &m_typeName, &m_description, &m_displayLabel})
+    writeString(f, *text);
+  flag(m_readOnly);
+  flag(m_isArray);
+  flag(m_isStruct);
+  flag(m_modified);
+  f->writeInt32(static_cast<OdInt32>(m_minOccurs));
+  f->writeInt32(static_cast<OdInt32>(m_maxOccurs));
+  flag(m_hasDefault);
+  m_defaultValue.writePropertyValueImage(f);
+  f->writeInt8(static_cast<OdInt8>(m_units.getUnitsType()));
+  writeString(f, m_units.customName());
+  writeString(f, m_classReference.getClassName());
+  writeString(f, m_classReference.getSchemaName());
+  writeString(f, m_classReference.getVersion());
+  writeString(f, m_classReference.getPrefix());
+  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  for (const OdString* text : {&m_alwaysExpandNamespace, &m_localizableNamespace, &m_componentNamespace})
+    writeString(f, *text);
+  flag(m_arrayBehavior.oneElementAsArray);
+  flag(m_arrayBehavior.showEmpty);
+  flag(m_arrayBehavior.supportsAddAndRemove);
+  writeString(f, m_arrayBehavior.namespaceText);
+  writeString(f, m_category.namespaceText);
+  writeString(f, m_category.name);
+  writeString(f, m_category.displayLabel);
+  flag(m_category.expand);
+  f->writeInt32(m_category.priority);
+  flag(m_standardValues.mustBeFromList);
+  writeString(f, m_standardValues.namespaceText);
+  f->writeInt32(static_cast<OdInt32>(m_standardValues.entries.size()));
+  for (const ValueMapEntry& entry : m_standardValues.entries)
+  {
+    f->writeInt32(entry.value);
+    writeString(f, entry.displayString);
+  }
+  f->writeInt32(static_cast<OdInt32>(m_propertyPriority.priority));
+  writeString(f, m_propertyPriority.namespaceText);
+  writeString(f, m_defaultSpec.namespaceText);
+  writeString(f, m_defaultSpec.ecExpression);
+  flag(m_defaultSpec.enforceUnits);
+  flag(m_defaultSpec.isDefaultValueOnly);
+  writeString(f, m_unitSpec.namespaceText);
+  writeString(f, m_unitSpec.unitName);
+  writeString(f, m_extendType.namespaceText);
+  f->writeInt32(m_extendType.standard);
+  writeString(f, m_upgradedTagDef.namespaceText);
+  f->writeInt32(m_upgradedTagDef.id);
+  writeItems(f, m_extraCustomAttributes);
+  writeItems(f, m_extraItems);
+}
+
+void OdDgItemTypeProperty::readFromFiler(OdDgFiler* f)
+{
+  // Read into a copy, so that an image that ends early changes nothing.
+  OdDgItemTypePropertyFields r = *this;
+  auto flag = [f]() { return f->readInt8() != 0; };
+  r.m_entryId = static_cast<OdUInt32>(f->readInt32());
+  r.m_typeCode = static_cast<ItemTypeValueType>(f->readInt8());
+  for (OdString* text : {&r.m_name, &r.m_typeName, &r.m_description, &r.m_displayLabel})
+    *text = readString(f);
+  r.m_readOnly = flag();
+  r.m_isArray = flag();
+  r.m_isStruct = flag();
+  r.m_modified = flag();
+  r.m_minOccurs = static_cast<OdUInt32>(f->readInt32());
+  r.m_maxOccurs = static_cast<OdUInt32>(f->readInt32());
+  r.m_hasDefault = flag();
+  if (!r.m_defaultValue.readPropertyValueImage(f))
+    throw OdError(eInvalidInput);
+  r.m_units.setUnitsType(f->readInt8());
+  const OdString unitName = readString(f);
+  if (!unitName.isEmpty())
+    r.m_units.setUnitsName(unitName);
+  const OdString className = readString(f);
+  const OdString schemaName = readString(f);
+  const OdString version = readString(f);
+  const OdString prefix = readString(f);
+  r.m_classReference.set(className, schemaName, version, prefix);
+  r.m_runtimeId = static_cast<OdUInt32>(f->readInt32());
+  for (OdString* text : {&r.m_alwaysExpandNamespace, &r.m_localizableNamespace, &r.m_componentNamespace})
+    *text = readString(f);
+  r.m_arrayBehavior.oneElementAsArray = flag();
+  r.m_arrayBehavior.showEmpty = flag();
+  r.m_arrayBehavior.supportsAddAndRemove = flag();
+  r.m_arrayBehavior.namespaceText = readString(f);
+  r.m_category.namespaceText = readString(f);
+  r.m_category.name = readString(f);
+  r.m_category.displayLabel = readString(f);
+  r.m_category.expand = flag();
+  r.m_category.priority = f->readInt32();
+  r.m_standardValues.mustBeFromList = flag();
+  r.m_standardValues.namespaceText = readString(f);
+  r.m_standardValues.entries.clear();
+  const OdUInt32 entries = static_cast<OdUInt32>(f->readInt32());
+  // An entry takes six bytes at least.
+  if (entries > (f->length() - std::min(f->length(), f->tell())) / 6)
+    throw OdError(eInvalidInput);
+  for (OdUInt32 i = 0; i < entries; ++i)
+  {
+    ValueMapEntry entry;
+    entry.value = f->readInt32();
+    entry.displayString = readString(f);
+    r.m_standardValues.entries.push_back(entry);
+  }
+  r.m_propertyPriority.priority = static_cast<OdUInt32>(f->readInt32());
+  r.m_propertyPriority.namespaceText = readString(f);
+  r.m_defaultSpec.namespaceText = readString(f);
+  r.m_defaultSpec.ecExpression = readString(f);
+  r.m_defaultSpec.enforceUnits = flag();
+  r.m_defaultSpec.isDefaultValueOnly = flag();
+  r.m_unitSpec.namespaceText = readString(f);
+  r.m_unitSpec.unitName = readString(f);
+  r.m_extendType.namespaceText = readString(f);
+  r.m_extendType.standard = f->readInt32();
+  r.m_upgradedTagDef.namespaceText = readString(f);
+  r.m_upgradedTagDef.id = f->readInt32();
+  readItems(f, r.m_extraCustomAttributes);
+  readItems(f, r.m_extraItems);
+  r.m_owner = m_owner;
+  r.m_loading = false;
+  static_cast<OdDgItemTypePropertyFields&>(*this) = r;
 }
 
 OdDgProcessedXmlItem OdDgItemTypeProperty::getCustomAttribute(unsigned index) const

@@ -146,6 +146,10 @@ public:
   void setUnits(const OdDgItemTypePropertyUnits& units);
 
   OdSmartPtr<OdDgItemTypeProperty> clone() const;
+  // The in-memory image (copies and undo). Reading keeps the owner and
+  // leaves the property as it was when the image does not read whole.
+  void writeToFiler(OdDgFiler* filer) const;
+  void readFromFiler(OdDgFiler* filer);
 
   OdDgItemTypePropertyOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgItemTypePropertyOwner* owner) { m_owner = owner; }
