@@ -138,6 +138,11 @@ TEST(ItemType, PropertiesAreNumberedAndPrioritisedInTurn)
     EXPECT_EQ(t->getProperty(k)->getEntryId(), k + 1);
     EXPECT_EQ(t->getProperty(k)->propertyPriority().priority, 2147418111u - k);
     EXPECT_NE(t->getProperty(k)->getRuntimeId(), 0u);
+    // Run-time ids come from the one process-wide item counter.
+    if (k > 0)
+    {
+      EXPECT_NE(t->getProperty(k)->getRuntimeId(), t->getProperty(k - 1)->getRuntimeId());
+    }
     // The category groups the properties under the item type's label.
     EXPECT_EQ(t->getProperty(k)->category().displayLabel, OdString(L"Title Block"));
   }
@@ -380,4 +385,25 @@ TEST(ItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
   image.resize(image.size() - 10);
   EXPECT_THROW(readImage(*target, image), OdError);
   EXPECT_EQ(write(*target), before);
+}
+
+TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"T");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  OdDgItemTypePropertyPtr a = named(L"a");
+  t->addProperty(a);
+  OdDgItemTypePtr asRead = read("<ECClass typeName=\"R\"><ECProperty propertyName=\"unseen\" typeName=\"int\"/>"
+                                "</ECClass>");
+  OdDgECSchemaSnapshot before;
+  t->describeForCompare(before);
+  asRead->describeForCompare(before);  // read properties have no run-time id yet
+  ASSERT_EQ(before.properties.size(), 1u);
+  EXPECT_EQ(before.properties[a->getRuntimeId()].second, OdString(L"a"));
+  EXPECT_EQ(before.properties[a->getRuntimeId()].first, t->getClassReference());
+  a->setName(L"b c");
+  OdDgECSchemaSnapshot after;
+  t->describeForCompare(after);
+  EXPECT_EQ(after.properties[a->getRuntimeId()].second, OdString(L"b__x0020__c"));
 }

@@ -10,7 +10,8 @@
 
 OdDgItemTypeLibrary::OdDgItemTypeLibrary() : OdDgItemTypeLibrary(238, OdDgSchemaElementKind::kItemTypeLibrary) {}
 
-OdDgItemTypeLibrary::OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind) : OdDgSchemaBearing(*this, kind)
+OdDgItemTypeLibrary::OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind)
+  : OdDgSchemaBearing(*this, kind), OdDgItemTypeHolder(static_cast<OdDgElement&>(*this))
 {
   initNewRecord(39, subtype, false);
   initSchemaRecord(kOdDgSchemaRecordWord2);
@@ -60,15 +61,10 @@ std::vector<OdDgECSchemaReference> defaultLibraryReferences()
 
 } // namespace
 
-struct OdDgItemTypeLibrary::Model
+struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
 {
-  OdDgSchemaDocumentParts parts;
-  std::vector<OdDgItemTypePtr> itemTypes;
   OdUInt32 nextItemTypeId = kFirstItemTypeId;
   OdUInt32 nextStructId = kFirstStructId;
-  bool modified = false;
-  // The document generation the model was read from or written to.
-  OdUInt64 generation = 0;
 
   OdUInt32& counterOf(const OdDgItemType& t)
   {
@@ -80,14 +76,6 @@ struct OdDgItemTypeLibrary::Model
     OdUInt32& counter = counterOf(t);
     if (t.getEntryId() != 0 && t.getEntryId() >= counter)
       counter = t.getEntryId() + 1;
-  }
-  int indexOf(const OdString& name) const
-  {
-    const OdString encoded = odDgEncodeECName(name);
-    for (std::size_t i = 0; i < itemTypes.size(); ++i)
-      if (itemTypes[i]->getName() == encoded)
-        return static_cast<int>(i);
-    return -1;
   }
 };
 
@@ -154,48 +142,16 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::changeModel()
 bool OdDgItemTypeLibrary::isModelModified() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (!m_model || m_model->generation != documentGeneration())
-    return false;
-  if (m_model->modified)
-    return true;
-  for (const OdDgItemTypePtr& t : m_model->itemTypes)
-    if (t->isModified())
-      return true;
-  return false;
+  return m_model && m_model->generation == documentGeneration() && m_model->changed();
 }
 
 OdResult OdDgItemTypeLibrary::updateDocument()
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (!isModelModified())
-    return eOk;
-  // A record kept in its stored form goes back as it came: a model that
-  // never read it must not replace it with an empty schema.
-  if (odDgIsKeptAsStored(*this))
-    return eNotApplicable;
-  Model& m = *m_model;
-  std::vector<OdDgProcessedXmlItemList> classes;
-  for (const OdDgItemTypePtr& t : m.itemTypes)
-  {
-    OdDgProcessedXmlItemList element;
-    t->writeXml(element, m.parts.schemaName);
-    classes.push_back(element);
-  }
-  const OdResult res = setXmlText(m.parts.write(classes));
-  if (res != eOk)
-    return res;
-  // The document now is the model: it is not read again.
-  m.modified = false;
-  m.generation = documentGeneration();
-  return eOk;
+  return isModelModified() ? m_model->write(*this) : eOk;
 }
 
-void OdDgItemTypeLibrary::prepareForSave()
-{
-  const OdResult res = updateDocument();
-  if (res != eOk && res != eNotApplicable)
-    throw OdError(res);
-}
+void OdDgItemTypeLibrary::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
 
 OdUInt32 OdDgItemTypeLibrary::getRawDataSize() const
 {
@@ -247,8 +203,7 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
     const OdDgECSchemaReference to(p.schemaName, version, p.namespacePrefix);
     for (const OdDgItemTypePtr& t : m.itemTypes)
       t->renameSchemaReference(from, to);
-    if (isDatabaseResident())
-      database()->renameECSchema(oldName, p.schemaName);
+    renameSchemaInstances(oldName, p.schemaName);
   }
   setStoredName(p.schemaName);
   return plain;
@@ -389,8 +344,7 @@ void OdDgItemTypeLibrary::removeAt(unsigned index)
   // properties), the database its instances.
   for (const OdDgItemTypePtr& t : m.itemTypes)
     t->removeClassReferences(ref);
-  if (isDatabaseResident())
-    database()->removeECClass(odDgItemTypeRegistryKey(ref));
+  removeItemTypeClass(ref);
   detach(*gone);
 }
 
@@ -404,10 +358,6 @@ void OdDgItemTypeLibrary::deleteItemType(const OdString& name)
     removeAt(static_cast<unsigned>(i));
 }
 
-bool OdDgItemTypeLibrary::isDatabaseResident() const
-{
-  return !elementId().isNull() && elementId().getHandle() != 0 && database() != nullptr;
-}
 
 void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 
@@ -417,31 +367,9 @@ void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, cons
     t->renameClassReferences(from, to);
 }
 
-void OdDgItemTypeLibrary::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
-{
-  if (isDatabaseResident())
-    database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
-}
 
-void OdDgItemTypeLibrary::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                                        OdDgItemTypeProperty::ItemTypeValueType type)
-{
-  if (isDatabaseResident())
-    database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));
-}
 
-void OdDgItemTypeLibrary::removeItemTypePropertyValues(const ClassReference& item, const OdString& name)
-{
-  if (isDatabaseResident())
-    database()->removeECProperty(odDgItemTypeRegistryKey(item), name);
-}
 
-void OdDgItemTypeLibrary::renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
-                                                       const OdString& newName)
-{
-  if (isDatabaseResident())
-    database()->renameECProperty(odDgItemTypeRegistryKey(item), oldName, newName);
-}
 
 // The read-only container: copies out, no changes in.
 

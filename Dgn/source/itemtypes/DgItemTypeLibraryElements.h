@@ -13,6 +13,7 @@
 #include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
 #include "itemtypes/DgItemType.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
 
 struct OdDgSchemaDocumentParts;
 
@@ -29,7 +30,7 @@ extern const OdChar* const kOdDgItemTypeSchemaPrefix;
 class OdDgItemTypeLibrary : public OdDgElement,
                             public OdDgSchemaBearing,
                             public OdDgSavePreparation,
-                            protected OdDgItemTypeOwner
+                            protected OdDgItemTypeHolder
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgItemTypeLibrary);
 
@@ -86,15 +87,8 @@ public:
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
-  bool isDatabaseResident() const override;
   void assertLibraryWriteEnabled() override;
   void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
-  void renameItemTypeClass(const ClassReference& from, const ClassReference& to) override;
-  void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                     OdDgItemTypeProperty::ItemTypeValueType type) override;
-  void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override;
-  void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
-                                    const OdString& newName) override;
 
 private:
   struct Model;

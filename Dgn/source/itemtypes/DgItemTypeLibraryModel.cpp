@@ -1,5 +1,6 @@
 #include "itemtypes/DgItemTypeLibraryModel.h"
 
+#include "database/DgDatabase.h"
 #include "ecschemas/DgSchemaStorage.h"
 
 const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
@@ -170,4 +171,54 @@ bool odDgIsKeptAsStored(const OdDgSchemaBearing& element)
   // A new element's empty payload reads as no document; so does an empty
   // record from a file, and nothing is lost in replacing either.
   return !(state == OdDgSchemaRecordState::kDocumentUnreadable && element.getXmlData().empty());
+}
+
+void odDgPrepareSchemaModelSave(OdResult written)
+{
+  if (written != eOk && written != eNotApplicable)
+    throw OdError(written);
+}
+
+bool OdDgItemTypeHolder::isDatabaseResident() const
+{
+  const OdDgElementId id = m_holder.elementId();
+  return !id.isNull() && id.getHandle() != 0 && m_holder.database() != nullptr;
+}
+
+void OdDgItemTypeHolder::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
+{
+  if (isDatabaseResident())
+    m_holder.database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
+}
+
+void OdDgItemTypeHolder::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
+                                                       OdDgItemTypeProperty::ItemTypeValueType type)
+{
+  if (isDatabaseResident())
+    m_holder.database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));
+}
+
+void OdDgItemTypeHolder::removeItemTypePropertyValues(const ClassReference& item, const OdString& name)
+{
+  if (isDatabaseResident())
+    m_holder.database()->removeECProperty(odDgItemTypeRegistryKey(item), name);
+}
+
+void OdDgItemTypeHolder::renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
+                                                      const OdString& newName)
+{
+  if (isDatabaseResident())
+    m_holder.database()->renameECProperty(odDgItemTypeRegistryKey(item), oldName, newName);
+}
+
+void OdDgItemTypeHolder::removeItemTypeClass(const OdDgECClassReference& removed)
+{
+  if (isDatabaseResident())
+    m_holder.database()->removeECClass(odDgItemTypeRegistryKey(removed));
+}
+
+void OdDgItemTypeHolder::renameSchemaInstances(const OdString& from, const OdString& to)
+{
+  if (isDatabaseResident() && from != to)
+    m_holder.database()->renameECSchema(from, to);
 }

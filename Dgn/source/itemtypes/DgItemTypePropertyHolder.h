@@ -5,9 +5,9 @@
 // stored values through the owner.
 #pragma once
 
-#include <atomic>
-
 #include "ec/DgECReferences.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
+#include "ecschemas/DgSchemaStorage.h"
 #include "extensions/DgExtensionBase.h"
 #include "itemtypes/DgItemTypeProperty.h"
 #include "storage/DgFiler.h"
@@ -35,14 +35,6 @@ public:
   virtual void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                             const OdString& newName) = 0;
 };
-
-// Run-time ids of the properties: distinct while the program runs, also
-// when libraries are read on several threads at once.
-inline OdUInt32 odDgNextItemTypePropertyId()
-{
-  static std::atomic<OdUInt32> counter(0);
-  return ++counter;
-}
 
 template <class Property>
 class OdDgItemTypePropertyHolder : public OdDgExtensionObject, protected OdDgPropertyOwner<Property>
@@ -96,6 +88,16 @@ public:
       if (p->isModified())
         return true;
     return false;
+  }
+
+  // Enters each property that has a run-time id under that id, with this
+  // class and its name, so that a later snapshot tells renames apart from
+  // removals.
+  void describeForCompare(OdDgECSchemaSnapshot& snapshot) const
+  {
+    for (const PropertyPtr& p : m_properties)
+      if (p->getRuntimeId() != 0)
+        snapshot.properties[p->getRuntimeId()] = std::make_pair(getClassReference(), p->getName());
   }
 
   unsigned getPropertyCount() const { return m_properties.size(); }
@@ -197,7 +199,7 @@ protected:
     property.setClassReference(getClassReference());
     property.setOwner(this);
     if (property.getRuntimeId() == 0)
-      property.setRuntimeId(odDgNextItemTypePropertyId());
+      property.setRuntimeId(odDgNextECItemId());
   }
   static void detach(Property& property)
   {

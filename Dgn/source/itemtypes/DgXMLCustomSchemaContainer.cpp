@@ -22,21 +22,8 @@ bool modelled(const OdDgProcessedXmlItem& item)
 }
 } // namespace
 
-struct OdDgXMLCustomSchemaContainer::Model
+struct OdDgXMLCustomSchemaContainer::Model : OdDgSchemaModel<OdDgCustomItemTypePtr>
 {
-  OdDgSchemaDocumentParts parts;
-  std::vector<OdDgCustomItemTypePtr> itemTypes;
-  bool modified = false;
-  OdUInt64 generation = 0;
-
-  int indexOf(const OdString& name) const
-  {
-    const OdString encoded = odDgEncodeECName(name);
-    for (std::size_t i = 0; i < itemTypes.size(); ++i)
-      if (itemTypes[i]->getName() == encoded)
-        return static_cast<int>(i);
-    return -1;
-  }
   // The root's position of the index-th extra item, -1 past them.
   int extraAt(unsigned index) const
   {
@@ -59,7 +46,8 @@ struct OdDgXMLCustomSchemaContainer::Model
 };
 
 OdDgXMLCustomSchemaContainer::OdDgXMLCustomSchemaContainer()
-  : OdDgSchemaBearing(*this, OdDgSchemaElementKind::kXMLCustomSchemaContainer)
+  : OdDgSchemaBearing(*this, OdDgSchemaElementKind::kXMLCustomSchemaContainer),
+    OdDgItemTypeHolder(static_cast<OdDgElement&>(*this))
 {
   initNewRecord(39, 236, false);
   initSchemaRecord(kOdDgSchemaRecordWord2);
@@ -115,47 +103,16 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
 bool OdDgXMLCustomSchemaContainer::isModelModified() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (!m_model || m_model->generation != documentGeneration())
-    return false;
-  if (m_model->modified)
-    return true;
-  for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
-    if (t->isModified())
-      return true;
-  return false;
+  return m_model && m_model->generation == documentGeneration() && m_model->changed();
 }
 
 OdResult OdDgXMLCustomSchemaContainer::updateDocument()
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (!isModelModified())
-    return eOk;
-  // A record kept in its stored form goes back as it came: a model that
-  // never read it must not replace it with an empty schema.
-  if (odDgIsKeptAsStored(*this))
-    return eNotApplicable;
-  Model& m = *m_model;
-  std::vector<OdDgProcessedXmlItemList> classes;
-  for (const OdDgCustomItemTypePtr& t : m.itemTypes)
-  {
-    OdDgProcessedXmlItemList element;
-    t->writeXml(element, m.parts.schemaName);
-    classes.push_back(element);
-  }
-  const OdResult res = setXmlText(m.parts.write(classes));
-  if (res != eOk)
-    return res;
-  m.modified = false;
-  m.generation = documentGeneration();
-  return eOk;
+  return isModelModified() ? m_model->write(*this) : eOk;
 }
 
-void OdDgXMLCustomSchemaContainer::prepareForSave()
-{
-  const OdResult res = updateDocument();
-  if (res != eOk && res != eNotApplicable)
-    throw OdError(res);
-}
+void OdDgXMLCustomSchemaContainer::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
 
 OdDgECSchemaReference OdDgXMLCustomSchemaContainer::getSchemaReference() const
 {
@@ -180,8 +137,8 @@ void OdDgXMLCustomSchemaContainer::renamed(const OdDgECSchemaReference& from, bo
     }
   for (const OdDgCustomItemTypePtr& t : m.itemTypes)
     t->renameSchemaReference(from, to);
-  if (tellDatabase && isDatabaseResident() && from.getSchemaName() != to.getSchemaName())
-    database()->renameECSchema(from.getSchemaName(), to.getSchemaName());
+  if (tellDatabase)
+    renameSchemaInstances(from.getSchemaName(), to.getSchemaName());
 }
 
 OdString OdDgXMLCustomSchemaContainer::getName() const
@@ -318,8 +275,7 @@ void OdDgXMLCustomSchemaContainer::classRemoved(const OdString& name)
   const OdDgECClassReference ref(odDgEncodeECName(name), getSchemaReference());
   for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
     t->removeClassReferences(ref);
-  if (isDatabaseResident())
-    database()->removeECClass(odDgItemTypeRegistryKey(ref));
+  removeItemTypeClass(ref);
 }
 
 void OdDgXMLCustomSchemaContainer::setItemType(unsigned index, OdDgCustomItemType* itemType)
@@ -458,10 +414,6 @@ void OdDgXMLCustomSchemaContainer::removeExtraItem(unsigned index)
     m.parts.root.removeAt(static_cast<unsigned>(at));
 }
 
-bool OdDgXMLCustomSchemaContainer::isDatabaseResident() const
-{
-  return !elementId().isNull() && elementId().getHandle() != 0 && database() != nullptr;
-}
 
 void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); }
 
@@ -471,28 +423,6 @@ void OdDgXMLCustomSchemaContainer::renameClassReferences(const ClassReference& f
     t->renameClassReferences(from, to);
 }
 
-void OdDgXMLCustomSchemaContainer::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
-{
-  if (isDatabaseResident())
-    database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
-}
 
-void OdDgXMLCustomSchemaContainer::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                                                 OdDgItemTypeProperty::ItemTypeValueType type)
-{
-  if (isDatabaseResident())
-    database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));
-}
 
-void OdDgXMLCustomSchemaContainer::removeItemTypePropertyValues(const ClassReference& item, const OdString& name)
-{
-  if (isDatabaseResident())
-    database()->removeECProperty(odDgItemTypeRegistryKey(item), name);
-}
 
-void OdDgXMLCustomSchemaContainer::renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
-                                                                const OdString& newName)
-{
-  if (isDatabaseResident())
-    database()->renameECProperty(odDgItemTypeRegistryKey(item), oldName, newName);
-}

@@ -14,11 +14,12 @@
 #include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
 #include "itemtypes/DgCustomItemType.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
 
 class OdDgXMLCustomSchemaContainer : public OdDgElement,
                                      public OdDgSchemaBearing,
                                      public OdDgSavePreparation,
-                                     protected OdDgItemTypeOwner
+                                     protected OdDgItemTypeHolder
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgXMLCustomSchemaContainer);
 
@@ -78,15 +79,8 @@ public:
   void prepareForSave() override;
 
 protected:
-  bool isDatabaseResident() const override;
   void assertLibraryWriteEnabled() override;
   void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
-  void renameItemTypeClass(const ClassReference& from, const ClassReference& to) override;
-  void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                     OdDgItemTypeProperty::ItemTypeValueType type) override;
-  void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override;
-  void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
-                                    const OdString& newName) override;
 
 private:
   struct Model;
