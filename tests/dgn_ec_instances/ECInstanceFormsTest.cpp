@@ -539,7 +539,7 @@ TEST(ECInstanceForms, StructValuesNestTheirInstances)
   EXPECT_EQ(filed->getPropertyValue(OdString("Palette")).getClassInstanceArray()[0]->getPropertyValue(OdString("Red")).getInt32(), 1);
 }
 
-TEST(ECInstanceForms, SchemaPartsAreReplacedOnGenericInstancesOnly)
+TEST(ECInstanceForms, SchemaFieldsAreReplacedOnGenericInstancesOnly)
 {
   OdDgECClassInstancePtr generic = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
                                                              OdString("Chair"), nullptr, false);
@@ -659,7 +659,7 @@ TEST(ECInstanceForms, CustomAttributesBecomeInstances)
   EXPECT_TRUE(odDgReadECCustomAttributes(none, schemas, nullptr).empty());
 }
 
-TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaPart)
+TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
 {
   odDgSetECSchemaOfElementLookup([](OdDgDatabase*, OdUInt64 handle, OdDgECSchemaReference& out) {
     if (handle != 0x90)

@@ -12,6 +12,7 @@
 #include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "OdAnsiString.h"
 #include "tables/DgTables.h"
 
@@ -229,11 +230,7 @@ TEST(ECLookupConversions, ItemTypesBecomeECClasses)
     OdDgItemTypePtr type = OdDgItemType::createObject();
     type->setName(L"Title Block");
     type->setDescription(L"sheet corner");
-    OdDgItemType::ClassReference lib;
-    lib.schemaName = L"DgnCustomItemTypes_Lib";
-    lib.version = L"01.00";
-    lib.prefix = L"lib";
-    type->setSchemaReference(lib);
+    type->setSchemaReference(OdDgECSchemaReference(L"DgnCustomItemTypes_Lib", L"01.00", L"lib"));
     type->setCategory(k.category);
     OdDgItemTypePropertyPtr plain = OdDgItemTypeProperty::createObject();
     plain->setName(L"Sheet No");
@@ -262,6 +259,86 @@ TEST(ECLookupConversions, ItemTypesBecomeECClasses)
     EXPECT_EQ(structClass.getClassName(), OdString(L"Address"));
     EXPECT_EQ(structClass.getSchemaName(), OdString(L"DgnCustomItemTypes_Lib"));
   }
+}
+
+TEST(ECLookupConversions, CustomItemTypesBecomeECClassesOfTheirSwitches)
+{
+  OdDgModuleScope module;
+  EXPECT_TRUE(odDgCustomItemTypeToECClass(nullptr).isNull());
+  EXPECT_TRUE(odDgCustomItemTypePropertyToECProperty(nullptr, OdDgECSchemaReference()).isNull());
+  const struct
+  {
+    bool customAttribute, domain, isStruct;
+    int expected;
+  } kinds[] = {{true, true, true, kECClassCustomAttribute},
+               {false, true, true, kECClassDomain | kECClassStruct},
+               {false, true, false, kECClassDomain},
+               {false, false, true, kECClassStruct},
+               {false, false, false, 0}};
+  const OdDgECSchemaReference pumps(L"Pumps", L"01.02", L"pp");
+  for (const auto& k : kinds)
+  {
+    OdDgCustomItemTypePtr type = OdDgCustomItemType::createObject();
+    type->setName(L"Pump Unit");
+    type->setSchemaReference(pumps);
+    type->setCustomAttributeClassFlag(k.customAttribute);
+    type->setDomainClassFlag(k.domain);
+    type->setStructFlag(k.isStruct);
+    OdDgCustomItemTypePropertyPtr flow = OdDgCustomItemTypeProperty::createObject();
+    flow->setName(L"Flow rate");
+    flow->setType(OdDgItemTypeProperty::kDouble);
+    flow->setArrayFlag(true);
+    type->addProperty(flow);
+    OdDgCustomItemTypePropertyPtr seal = OdDgCustomItemTypeProperty::createObject();
+    seal->setName(L"Seal");
+    seal->setTypeName(L"Gasket");
+    seal->setType(OdDgItemTypeProperty::kCustom);
+    seal->setIsStruct(true);
+    type->addProperty(seal);
+
+    OdDgECClassPtr cls = odDgCustomItemTypeToECClass(type.get());
+    ASSERT_FALSE(cls.isNull());
+    EXPECT_EQ(static_cast<int>(cls->getClassType()), k.expected);
+    EXPECT_EQ(cls->getName(), OdString(L"Pump__x0020__Unit"));
+    EXPECT_EQ(cls->getSchemaReference(), pumps);
+    ASSERT_EQ(cls->getPropertyCount(), 2u);
+    EXPECT_TRUE(cls->getPropertyAt(0)->isArray());
+    EXPECT_EQ(cls->getPropertyAt(0)->getTypeCode(), kECTypeDouble);
+    EXPECT_TRUE(cls->getPropertyAt(1)->isStruct());
+    OdDgECClassReference structClass;
+    EXPECT_EQ(cls->getPropertyAt(1)->getType(structClass), kECTypeStruct);
+    EXPECT_EQ(structClass, OdDgECClassReference(L"Gasket", pumps));
+  }
+
+  // A custom item type property gives a single value empty contents.
+  OdDgCustomItemTypePropertyPtr head = OdDgCustomItemTypeProperty::createObject();
+  head->setName(L"Head");
+  head->setType(OdDgItemTypeProperty::kDouble);
+  V v(L"old");
+  v.setDouble(9.5);
+  odDgInitECValueFromDefinition(v, head.get(), nullptr);
+  EXPECT_EQ(v.getName(), OdString(L"Head"));
+  EXPECT_EQ(v.getType(), V::kDouble);
+  EXPECT_EQ(v.getDouble(), 0.0);
+}
+
+TEST_F(ECLookup, CustomSchemaContainersGiveTheirCustomItemTypesAsClasses)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  OdDgXMLCustomSchemaContainerPtr container = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(container.get());
+  container->setName(L"Pumps");
+  container->setVersion(L"01.02");
+  OdDgCustomItemTypePtr pump = OdDgCustomItemType::createObject();
+  pump->setName(L"Pump");
+  container->addItemType(pump.get());
+  const OdDgECClassReference reference(L"Pump", container->getItemType(0u)->getSchemaReference());
+  EXPECT_EQ(odDgGetECClassReference(container->getItemType(0u).get()), reference);
+  OdDgECClassPtr cls = odDgFindECClass(reference, db.get());
+  ASSERT_FALSE(cls.isNull());
+  EXPECT_EQ(cls->getName(), OdString(L"Pump"));
+  EXPECT_EQ(cls->getSchemaReference().getSchemaName(), OdString(L"Pumps"));
+  EXPECT_TRUE(odDgFindECClass(OdDgECClassReference(L"Valve", reference), db.get()).isNull());
 }
 
 TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
@@ -309,9 +386,8 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getType(), V::kDouble);
   EXPECT_EQ(v.getDouble(), 0.0);
-  OdDgItemTypeProperty::DefaultValue d;
-  d.kind = OdDgItemTypeProperty::kDouble;
-  d.real = 2.5;
+  OdDgItemTypePropertyValue d;
+  d.setDoubleValue(2.5);
   length->setDefaultValue(d);
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getName(), OdString(L"Length"));

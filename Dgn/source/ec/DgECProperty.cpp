@@ -326,6 +326,7 @@ void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   m_data.ownerClassReference = readClassName(filer);
   m_data.database = database;
   readCustomAttributes(filer, database, m_customAttributes);
+  stampContainerSchema();
 }
 
 void OdDgECProperty::copySettings(const OdDgECProperty& source)

@@ -187,10 +187,10 @@ OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaR
 
 bool odDgStandardECSchemaOfPrefix(const OdString& prefix, OdDgECSchemaReference& found)
 {
-  for (const OdDgStandardECSchema& s : odDgStandardECSchemas())
-    if (s.prefix == prefix)
+  for (const OdDgECSchemaReference& s : odDgStandardECSchemas())
+    if (s.getPrefix() == prefix)
     {
-      found = OdDgECSchemaReference(s.name, s.version, s.prefix);
+      found = s;
       return true;
     }
   return false;

@@ -67,6 +67,7 @@ public:
 
 protected:
   void announceChange() override {}
+  OdDgECSchemaReference containerSchema() const override { return getSchemaReference(); }
 };
 
 // One "ECSchemaReference" element: "name" (encoded), "version" ("01.00"

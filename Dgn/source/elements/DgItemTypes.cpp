@@ -182,7 +182,7 @@ void OdDgECClassInstance::setSchemaHandle(OdUInt64 handle)
 {
   m_schemaHandle = handle;
   // The schema element, where the bound database has one there, names the
-  // schema part.
+  // schema fields.
   OdDgECSchemaReference schema;
   if (odDgFindECSchemaOfElement(m_database, handle, schema))
     setSchemaReference(schema);

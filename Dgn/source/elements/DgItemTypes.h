@@ -90,7 +90,7 @@ public:
   void assignClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
                             const OdString& className);
   // The four texts as one reference, and back (as stored, not encoded
-  // again); the schema part alone leaves the class name as it is.
+  // again); the schema fields alone leaves the class name as it is.
   OdDgECClassReference getClassReference() const
   {
     OdDgECClassReference r;
