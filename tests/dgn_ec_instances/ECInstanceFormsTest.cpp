@@ -685,3 +685,26 @@ TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
   EXPECT_TRUE(free->getSchemaName().isEmpty());
   odDgSetECSchemaOfElementLookup(nullptr);
 }
+
+TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
+{
+  const OdString schema("EditorCustomAttributes"), cls("AlwaysExpand");
+  OdDgECClassInstancePtr generic =
+    odDgCreateECClassInstance(schema, OdString("beca"), OdString("01.03"), cls, db.get(), false);
+  const OdDgECClassKey key{schema, cls};
+  ASSERT_EQ(db->getECClassInstances(key).size(), 1u);
+  // The schema is not stored: the copy takes the standard class.
+  OdDgECClassInstancePtr standardCopy = generic->copy();
+  EXPECT_TRUE(dynamic_cast<OdDgAlwaysExpandClassInstance*>(standardCopy.get()));
+  EXPECT_EQ(standardCopy->database(), nullptr);
+  EXPECT_EQ(db->getECClassInstances(key).size(), 1u);
+  // Stored: a generic copy, filed and knowing the schema element.
+  odDgSetECSchemaElementLookup([](OdDgDatabase*, const OdString& name) -> OdUInt64 {
+    return name == OdString("EditorCustomAttributes") ? 0x55 : 0;
+  });
+  OdDgECClassInstancePtr genericCopy = generic->copy();
+  EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(genericCopy.get()));
+  EXPECT_EQ(genericCopy->getSchemaHandle(), 0x55u);
+  EXPECT_EQ(db->getECClassInstances(key).size(), 2u);
+  EXPECT_TRUE(genericCopy->isEqualTo(*generic)); // one side without a handle does not decide
+}

@@ -306,12 +306,18 @@ void OdDgECClassInstance::copyFrom(const OdDgECClassInstance& other)
 
 std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
 {
-  std::shared_ptr<OdDgECClassInstance> c = odDgCreateECClassInstance(m_schema, m_version, m_class, m_database);
+  // Under the bind rule: a class whose schema the database stores gets a
+  // generic copy filed there, a standard class its own class.
+  std::shared_ptr<OdDgECClassInstance> c =
+    odDgCreateECClassInstance(m_schema, m_prefix, m_version, m_class, m_database, true);
   if (!m_prefix.isEmpty())
     c->m_prefix = m_prefix;
   c->m_properties = m_properties;
   c->m_library = m_library;
-  c->m_schemaHandle = m_schemaHandle;
+  // A handle this one knows stands; else the copy keeps the one its
+  // database gave it.
+  if (m_schemaHandle)
+    c->m_schemaHandle = m_schemaHandle;
   c->m_xml = m_xml;
   c->m_indexStale = true;
   c->m_changed = m_changed;

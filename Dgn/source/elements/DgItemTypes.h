@@ -163,9 +163,10 @@ public:
   bool isDetached() const { return m_detached; }
   bool isChanged() const { return m_changed; }
   void setChanged(bool changed) { m_changed = changed; }
-  // A new instance of the same class reference with the same values,
-  // made through odDgCreateECClassInstance for the same database (so of
-  // the same run-time class for the standard classes, and registered).
+  // A new instance of the same class reference with the same values and
+  // stored XML, made under the bind rule for the same database: generic
+  // and filed there when the database stores the schema, else of the
+  // standard class where the reference names one (filed nowhere).
   virtual std::shared_ptr<OdDgECClassInstance> copy() const;
 
   // Takes the four texts as assignClassReference does; with a database
