@@ -241,14 +241,46 @@ OdDgECClassInstanceArray entries(const OdDgECDefaultClassInstanceImpl& self, con
   return array ? v->getClassInstanceArray() : OdDgECClassInstanceArray{v->getClassInstance()};
 }
 
+// One held entry of a struct list, found without copying the list.
+OdDgECClassInstancePtr heldEntry(const OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
+{
+  const Value* v = typed(self, name, Value::kClassInstanceArray);
+  return v ? v->getClassInstanceAt(index) : OdDgECClassInstancePtr();
+}
+
+OdUInt32 entryCount(const OdDgECDefaultClassInstanceImpl& self, const char* name)
+{
+  const Value* v = typed(self, name, Value::kClassInstanceArray);
+  return v ? v->getClassInstanceCount() : 0;
+}
+
 // A copy of the entry, as the struct class's type; null when there is
 // none or it is of another class.
 template <class S>
-std::shared_ptr<S> entryCopy(const OdDgECClassInstanceArray& held, OdUInt32 index)
+std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
 {
-  if (index >= held.size() || !held[index])
-    return nullptr;
-  return std::dynamic_pointer_cast<S>(held[index]->copy());
+  return held ? std::dynamic_pointer_cast<S>(held->copy()) : nullptr;
+}
+
+// A list already stored takes its new entries in place: the setter lets go
+// of the entries it holds and takes them back as they are, so that adding,
+// replacing or removing one entry of n copies at most the entry given, not
+// the n held. False when there is no such list yet or an entry is not of
+// the definition's struct class (the checked store then answers).
+bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstanceArray& e)
+{
+  const Value* held = typed(self, name, Value::kClassInstanceArray);
+  const OdDgECPropertyDefinition* d = self.findPropertyDefinition(OdString(name));
+  if (!held || !d)
+    return false;
+  for (const OdDgECClassInstancePtr& entry : e)
+    if (!entry || !odDgECIsOfStructClass(*entry, *d))
+      return false;
+  // `held` is one of the instance's own values, found through its const view.
+  if (!const_cast<Value*>(held)->setClassInstanceArray(e))
+    return false;
+  self.setChanged(true);
+  return true;
 }
 
 // The entries stay with their owners: the store takes copies.
@@ -275,7 +307,8 @@ void structArraySet(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUI
   if (!value || index >= e.size())
     return;
   e[index] = value;
-  structStore(self, name, true, e);
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
 }
 
 void structArrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstancePtr& value)
@@ -284,7 +317,8 @@ void structArrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, cons
     return;
   OdDgECClassInstanceArray e = entries(self, name, true);
   e.push_back(value);
-  structStore(self, name, true, e);
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
 }
 
 void structArrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
@@ -295,7 +329,8 @@ void structArrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, O
   if (index >= e.size())
     return;
   e.erase(e.begin() + index);
-  structStore(self, name, true, e);
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
 }
 
 template <class T, class Set>
@@ -348,7 +383,8 @@ void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& 
 #define DG_EC_CA_DEFINE_Struct_Single(Class, Name, S)                                               \
   std::shared_ptr<OdDg##S##ClassInstance> OdDg##Class##ClassInstance::get##Name() const            \
   {                                                                                                \
-    return entryCopy<OdDg##S##ClassInstance>(entries(*this, #Name, false), 0);                     \
+    const Value* v = typed(*this, #Name, Value::kClassInstance);                                   \
+    return entryCopy<OdDg##S##ClassInstance>(v ? v->getClassInstance() : OdDgECClassInstancePtr()); \
   }                                                                                                \
   void OdDg##Class##ClassInstance::set##Name(const OdDgECClassInstancePtr& value)                  \
   {                                                                                                \
@@ -368,11 +404,11 @@ void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& 
 #define DG_EC_CA_DEFINE_Struct_Array(Class, Name, S)                                                \
   OdUInt32 OdDg##Class##ClassInstance::get##Name##Count() const                                    \
   {                                                                                                \
-    return static_cast<OdUInt32>(entries(*this, #Name, true).size());                              \
+    return entryCount(*this, #Name);                                                               \
   }                                                                                                \
   std::shared_ptr<OdDg##S##ClassInstance> OdDg##Class##ClassInstance::get##Name(OdUInt32 index) const \
   {                                                                                                \
-    return entryCopy<OdDg##S##ClassInstance>(entries(*this, #Name, true), index);                  \
+    return entryCopy<OdDg##S##ClassInstance>(heldEntry(*this, #Name, index));                      \
   }                                                                                                \
   void OdDg##Class##ClassInstance::set##Name(OdUInt32 index, const OdDgECClassInstancePtr& value)  \
   {                                                                                                \
