@@ -41,9 +41,9 @@ struct Container : OdDgItemTypeOwner
   void renameClassReferences(const ClassReference&, const ClassReference&) override {}
   void renameItemTypeClass(const ClassReference&, const ClassReference&) override {}
   void convertItemTypePropertyValues(const ClassReference&, const OdString& name,
-                                     OdDgItemTypeProperty::ItemTypeValueType) override
+                                     OdDgItemTypeProperty::ItemTypeValueType, bool isArray) override
   {
-    notices.push_back("convert " + narrow(name));
+    notices.push_back("convert " + narrow(name) + (isArray ? "[]" : ""));
   }
   void removeItemTypePropertyValues(const ClassReference&, const OdString& name) override
   {
@@ -125,6 +125,16 @@ TEST(CustomItemType, AddingDoesNotOpenTheContainerReplacingAndDeletingDo)
   EXPECT_EQ(b->getOwner(), nullptr);
   EXPECT_EQ(container.opened, 2);
   EXPECT_EQ(container.notices, (std::vector<std::string>{"remove a", "remove b"}));
+
+  // A held property's type change tells its array flag along.
+  container.notices.clear();
+  OdDgCustomItemTypePropertyPtr single = named(L"one"), many = named(L"many");
+  many->setArrayFlag(true);
+  t->addProperty(single);
+  t->addProperty(many);
+  single->setTypeName(L"int");
+  many->setTypeName(L"double");
+  EXPECT_EQ(container.notices, (std::vector<std::string>{"convert one", "convert many[]"}));
 }
 
 TEST(CustomItemType, RemovedStructClassesTakeTheirPropertiesAlong)

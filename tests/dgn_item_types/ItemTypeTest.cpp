@@ -63,9 +63,9 @@ struct Library : OdDgItemTypeOwner
     notices.push_back("class " + key(from) + ">" + key(to));
   }
   void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                     OdDgItemTypeProperty::ItemTypeValueType type) override
+                                     OdDgItemTypeProperty::ItemTypeValueType type, bool isArray) override
   {
-    notices.push_back("convert " + key(item) + ":" + narrow(name) + ":" + std::to_string(type));
+    notices.push_back("convert " + key(item) + ":" + narrow(name) + ":" + std::to_string(type) + (isArray ? "[]" : ""));
   }
   void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override
   {
@@ -210,6 +210,15 @@ TEST(ItemType, ReplacingAndDeletingDetachAndTellTheDatabase)
   b2->setTypeName(L"long");
   EXPECT_EQ(library.notices, (std::vector<std::string>{"rename Lib.T:b>bee", "convert Lib.T:bee:4"}));
   EXPECT_GT(library.opened, 0);
+
+  // An array property's conversion says so: its entries are converted.
+  library.notices.clear();
+  b2->setArrayFlag(true);
+  b2->setType(OdDgItemTypeProperty::kBoolean);
+  OdDgItemTypePropertyPtr list = named(L"bee", L"string");
+  list->setArrayFlag(true);
+  t->setProperty(list);
+  EXPECT_EQ(library.notices, (std::vector<std::string>{"convert Lib.T:bee:5[]", "convert Lib.T:bee:1[]"}));
 }
 
 TEST(ItemType, ClassFlagsAndTheFirstCustomAttributes)

@@ -192,7 +192,7 @@ void OdDgItemTypeHolder::renameItemTypeClass(const ClassReference& from, const C
 }
 
 void OdDgItemTypeHolder::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                                       OdDgItemTypeProperty::ItemTypeValueType type)
+                                                       OdDgItemTypeProperty::ItemTypeValueType type, bool)
 {
   if (isDatabaseResident())
     m_holder.database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));

@@ -122,7 +122,7 @@ protected:
   bool isDatabaseResident() const override;
   void renameItemTypeClass(const ClassReference& from, const ClassReference& to) override;
   void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                     OdDgItemTypeProperty::ItemTypeValueType type) override;
+                                     OdDgItemTypeProperty::ItemTypeValueType type, bool isArray) override;
   void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override;
   void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                     const OdString& newName) override;

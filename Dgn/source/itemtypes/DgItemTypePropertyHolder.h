@@ -28,9 +28,10 @@ public:
   virtual void renameClassReferences(const ClassReference& from, const ClassReference& to) = 0;
   // The database's notices to the stored item-type instances.
   virtual void renameItemTypeClass(const ClassReference& from, const ClassReference& to) = 0;
-  // The values of `name` are converted to the property's new type.
+  // The values of `name` are converted to the property's new type; the
+  // array flag tells whether they are an array's entries or one value.
   virtual void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                             OdDgItemTypeProperty::ItemTypeValueType type) = 0;
+                                             OdDgItemTypeProperty::ItemTypeValueType type, bool isArray) = 0;
   virtual void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) = 0;
   virtual void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                             const OdString& newName) = 0;
@@ -133,7 +134,8 @@ public:
     if (!old->getName().isEmpty() && old->getName() != property->getName())
       m_owner->removeItemTypePropertyValues(getClassReference(), old->getName());
     else if (property->getType() != old->getType())
-      m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
+      m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType(),
+                                              property->getArrayFlag());
   }
   // Replaces the property of the same name, or adds it.
   void setProperty(Property* property)
@@ -148,7 +150,8 @@ public:
     PropertyPtr old = m_properties[at];
     detach(*old);
     if (old->getType() != property->getType() && resident())
-      m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType());
+      m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), property->getType(),
+                                              property->getArrayFlag());
     m_properties[at] = PropertyPtr(property);
     attach(*property);
     m_modified = true;
@@ -374,7 +377,7 @@ protected:
   void convertPropertyValues(const OdString& name, const Property& property) override
   {
     if (resident())
-      m_owner->convertItemTypePropertyValues(getClassReference(), name, property.getType());
+      m_owner->convertItemTypePropertyValues(getClassReference(), name, property.getType(), property.getArrayFlag());
   }
 
   OdString m_name;
