@@ -284,3 +284,28 @@ TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
   EXPECT_TRUE(live.getPropertyValue(L"x").getName().isEmpty());
   db->unregisterECInstance(&live);
 }
+
+// References go in once each, are read back by position (the empty
+// reference past the end), leave by position and are written to the
+// document.
+TEST_F(ECSchemaElementModel, ReferencesAddFindAndRemove)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Refs");
+  s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  s->addReferencedSchema(OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"beca"));
+  s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  ASSERT_EQ(s->getReferencedSchemaCount(), 2u);
+  EXPECT_EQ(narrow(s->getReferencedSchemaAt(1).getSchemaName()), "EditorCustomAttributes");
+  EXPECT_TRUE(s->getReferencedSchemaAt(2).isEmpty());
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_EQ(count(s->getXmlText(), L"<ECSchemaReference "), 2);
+  s->removeReferencedSchemaAt(0);
+  ASSERT_EQ(s->getReferencedSchemaCount(), 1u);
+  EXPECT_EQ(narrow(s->getReferencedSchemaAt(0).getPrefix()), "beca");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  const OdString text = s->getXmlText();
+  EXPECT_EQ(count(text, L"<ECSchemaReference "), 1);
+  EXPECT_LT(text.find(L"Units_Schema"), 0);
+}

@@ -393,41 +393,27 @@ OdDgECClassPtr OdDgECSchema::getClassAt(unsigned index) const
   return model().classes.getAt(index);
 }
 
-void OdDgECSchema::hold(const OdDgECClassPtr& cls)
+bool OdDgECSchema::enter(const OdDgECClassPtr& cls, bool replace)
 {
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  if (cls.isNull())
+    return false;
+  Model& m = changeModel();
+  if (!(replace ? m.classes.set(cls) : m.classes.add(cls)))
+    return false;
   // The list holds a copy of a class another schema owns: give the held
   // one (found by name) our reference and us as its owner.
-  Model& m = *m_model;
   OdDgECClassPtr held = m.classes.get(OdDgECItemKey(cls->getName(), OdString()));
   if (held.isNull())
-    return;
+    return false;
   held->setSchemaReference(m.getSchemaReference());
   held->setOwnerSchema(&m);
-}
-
-bool OdDgECSchema::addClass(const OdDgECClassPtr& cls)
-{
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (cls.isNull())
-    return false;
-  Model& m = changeModel();
-  if (!m.classes.add(cls))
-    return false;
-  hold(cls);
   return true;
 }
 
-bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls)
-{
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (cls.isNull())
-    return false;
-  Model& m = changeModel();
-  if (!m.classes.set(cls))
-    return false;
-  hold(cls);
-  return true;
-}
+bool OdDgECSchema::addClass(const OdDgECClassPtr& cls) { return enter(cls, false); }
+
+bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls) { return enter(cls, true); }
 
 bool OdDgECSchema::removeClass(const OdString& name)
 {

@@ -87,7 +87,8 @@ private:
   Model& model() const;
   Model& changeModel();
   bool keptAsStored() const;
-  void hold(const OdDgECClassPtr& cls);
+  // Adds (or replaces by name) and makes the held class ours.
+  bool enter(const OdDgECClassPtr& cls, bool replace);
 
   mutable std::recursive_mutex m_modelMutex;
   mutable std::unique_ptr<Model> m_model;
