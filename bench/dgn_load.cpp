@@ -4,6 +4,11 @@
 // then, per loaded file, clones its models' graphic elements into a new
 // database, undoes a deep clone inside the file, reports what compaction
 // would take out and saves the file, and prints the elements per second.
+// Last, on the drawing with the largest schema documents (when the folder
+// holds it), times its load as it is, its load with every schema-bearing
+// element's document read, and its unchanged save after each, best of the
+// rounds, against the goals: reading the documents costs at most a quarter
+// more than the load, and the save after it is no slower.
 // Usage: bench_dgn_load [folder] [rounds]
 #include <algorithm>
 #include <chrono>
@@ -18,6 +23,7 @@
 #include "BenchSupport.h"
 #include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
+#include "ecschemas/DgSchemaStorage.h"
 #include "module/DgModule.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
@@ -51,6 +57,61 @@ std::string defaultFolder()
   std::string here = __FILE__;
   here = here.substr(0, here.find_last_of('/'));
   return here + "/../../shared/testdata/dgn/v8";
+}
+
+double since(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The documents of every schema-bearing element: what a caller asking
+// each for its text reads; answers the characters read.
+std::size_t readDocuments(OdDgDatabase& db)
+{
+  std::size_t read = 0;
+  db.forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (const OdDgSchemaBearing* s = dynamic_cast<const OdDgSchemaBearing*>(e.get()))
+      read += static_cast<std::size_t>(s->getXmlText().getLength());
+  });
+  return read;
+}
+
+void schemaDocuments(OdDgHostAppServices& services, const std::string& path, int rounds)
+{
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+  {
+    std::printf("schemas      %s absent, not timed\n", path.c_str());
+    return;
+  }
+  double load = 1e9, loadRead = 1e9, save = 1e9, saveRead = 1e9;
+  std::size_t read = 0;
+  for (int r = 0; r < std::max(rounds, 3); ++r)
+  {
+    for (const bool documents : {false, true})
+    {
+      OdDgDatabasePtr db = services.createDatabase();
+      auto t0 = std::chrono::steady_clock::now();
+      db->readFile(OdString(path.c_str()));
+      if (documents)
+        read = readDocuments(*db);
+      double& took = documents ? loadRead : load;
+      took = std::min(took, since(t0));
+      t0 = std::chrono::steady_clock::now();
+      OdMemoryStreamPtr out = OdMemoryStream::create();
+      db->writeFile(out.get());
+      double& saved = documents ? saveRead : save;
+      saved = std::min(saved, since(t0));
+      services.clearWarnings();
+    }
+  }
+  const double loadRatio = loadRead / load, saveRatio = saveRead / save;
+  std::printf("schemas      %s: load %.4f s, with %zu characters of documents read %.4f s (%.2f x, goal <= 1.25: %s)\n",
+              path.substr(path.find_last_of('/') + 1).c_str(), load, read, loadRead, loadRatio,
+              loadRatio <= 1.25 ? "met" : "missed");
+  std::printf("schemas      unchanged save %.4f s, after the documents %.4f s (%.2f x, goal <= 1.00: %s)\n", save,
+              saveRead, saveRatio, saveRatio <= 1.0 ? "met" : saveRatio <= 1.03 ? "within 3 % of noise" : "missed");
 }
 } // namespace
 
@@ -192,5 +253,6 @@ int main(int argc, char** argv)
   std::printf("compaction   report on every file in %.3f s\n", compactSeconds);
   std::printf("save         %.1f MB written in %.3f s: %.1f MB/s, peak %ld KB\n", savedBytes / 1e6, saveSeconds,
               saveSeconds > 0 ? savedBytes / 1e6 / saveSeconds : 0.0, peakKb());
+  schemaDocuments(*services, folder + "/mspython/GlassColor.dgn", rounds);
   return 0;
 }

@@ -122,15 +122,29 @@ TEST_F(ECInstanceClasses, TheFactoryPicksTheStandardClassByExactSchemaAndClassNa
     EXPECT_EQ(i->isA(), c.expected()) << c.key;
     EXPECT_EQ(narrow(i->classKey()), c.key);
     EXPECT_EQ(i->numRefs(), 1) << c.key;
-    // A copy is of the same class, with the same values, and free to take.
+    // A generic instance takes any value; a standard one only values of
+    // its own properties, in their types.
     OdDgECPropertyInstance p(OdString("Width"));
     p.setInt32(7);
-    i->setProperty(p);
+    auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(i.get());
+    EXPECT_EQ(i->setPropertyValue(p), store == nullptr) << c.key;
+    if (store && store->getPropertyDefinitionCount() != 0)
+    {
+      OdDgECPropertyInstance own(store->getPropertyDefinitionAt(0).name);
+      own.setInt32(7);
+      EXPECT_TRUE(i->setPropertyValue(own)) << c.key;
+    }
+    if (!store || store->getPropertyDefinitionCount() != 0)
+      ASSERT_EQ(i->properties().size(), 1u) << c.key;
+    // A copy is of the same class, with the same values, and free to take.
     std::shared_ptr<OdDgECClassInstance> copy = i->copy();
     EXPECT_EQ(copy->isA(), i->isA()) << c.key;
     EXPECT_EQ(narrow(copy->classKey()), c.key);
-    ASSERT_EQ(copy->properties().size(), 1u);
-    EXPECT_EQ(copy->properties()[0].getInt32(), 7);
+    ASSERT_EQ(copy->properties().size(), i->properties().size());
+    for (std::size_t k = 0; k < copy->properties().size(); ++k)
+      EXPECT_TRUE(copy->properties()[k].isEqual(i->properties()[k], true)) << c.key;
+    if (!store)
+      EXPECT_EQ(copy->properties()[0].getInt32(), 7);
     EXPECT_TRUE(copy->isFreeToTake());
   }
 }

@@ -1,8 +1,10 @@
 #include "elements/DgECInstance.h"
 
+#include <map>
 #include <string>
 
 #include "database/DgDatabase.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -48,16 +50,494 @@ void registerOne(std::vector<std::function<void()>>& undo)
 }
 } // namespace
 
+namespace
+{
+enum StandardIndex
+{
+  kStd_None = -1,
+#define DG_EC_CA_CLASS(Name, SchemaId) kStd_##Name,
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+  kStdCount
+};
+const int kSchemaOf[] = {
+#define DG_EC_CA_CLASS(Name, SchemaId) SchemaId,
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+};
+const char* const kClassNames[] = {
+#define DG_EC_CA_CLASS(Name, SchemaId) #Name,
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+};
+
+struct PropertyRow
+{
+  int cls;
+  const char* name;
+  int type;
+  bool array;
+  int structClass;
+};
+#define DG_EC_TYPE_String OdDgECPropertyDefinition::kString
+#define DG_EC_TYPE_Double OdDgECPropertyDefinition::kDouble
+#define DG_EC_TYPE_Int OdDgECPropertyDefinition::kInt
+#define DG_EC_TYPE_Long OdDgECPropertyDefinition::kLong
+#define DG_EC_TYPE_Boolean OdDgECPropertyDefinition::kBoolean
+#define DG_EC_TYPE_DateTime OdDgECPropertyDefinition::kDateTime
+#define DG_EC_TYPE_Struct OdDgECPropertyDefinition::kStruct
+#define DG_EC_ARRAY_Single false
+#define DG_EC_ARRAY_Array true
+const PropertyRow kPropertyRows[] = {
+#define DG_EC_CA_CLASS(Name, SchemaId)
+#define DG_EC_CA_PROPERTY(Class, Name, Type, Array, StructClass)                                    \
+  {kStd_##Class, #Name, DG_EC_TYPE_##Type, DG_EC_ARRAY_##Array, kStd_##StructClass},
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_PROPERTY
+#undef DG_EC_CA_CLASS
+};
+
+OdString schemaNameOf(int cls)
+{
+  const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
+  return OdString(s.name[0] == '*' ? s.name + 2 : s.name);
+}
+
+// The definitions of every class, built once from the property rows.
+const std::vector<std::vector<OdDgECPropertyDefinition>>& allDefinitions()
+{
+  static const std::vector<std::vector<OdDgECPropertyDefinition>> table = [] {
+    std::vector<std::vector<OdDgECPropertyDefinition>> t(kStdCount);
+    for (const PropertyRow& row : kPropertyRows)
+    {
+      OdDgECPropertyDefinition d;
+      d.name = OdString(row.name);
+      d.type = row.type;
+      d.isArray = row.array;
+      if (row.structClass >= 0)
+      {
+        const OdDgECStandardSchema& s = kSchemas[kSchemaOf[row.structClass]];
+        d.structClass = OdString(kClassNames[row.structClass]);
+        // The listed form, so that any prefix word of a "*_" schema fits.
+        d.structSchema = OdString(s.name);
+        d.structVersion = OdString(s.version);
+        d.structPrefix = OdString(s.prefix);
+      }
+      t[static_cast<std::size_t>(row.cls)].push_back(d);
+    }
+    return t;
+  }();
+  return table;
+}
+
+void bindStandard(int cls, OdDgECDefaultClassInstanceImpl& self)
+{
+  const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
+  self.setClassReference(schemaNameOf(cls), OdString(s.prefix), OdString(s.version), OdString(kClassNames[cls]));
+  for (const OdDgECPropertyDefinition& d : allDefinitions()[static_cast<std::size_t>(cls)])
+    self.addPropertyDefinition(d);
+}
+
+typedef OdDgECPropertyInstance Value;
+
+// The typed accessors, shared by every class through these helpers.
+const Value* typed(const OdDgECDefaultClassInstanceImpl& self, const char* name, Value::ValueType type)
+{
+  const Value* v = self.findPropertyValue(OdString(name));
+  return v && v->getType() == type ? v : nullptr;
+}
+
+void put(OdDgECDefaultClassInstanceImpl& self, const Value& v)
+{
+  self.addPropertyValue(v);
+}
+
+template <class T>
+struct ArrayOf;
+template <>
+struct ArrayOf<OdString>
+{
+  static constexpr Value::ValueType kType = Value::kStringArray;
+  static OdArray<OdString> get(const Value& v) { return v.getStringArray(); }
+  static void set(Value& v, const OdArray<OdString>& a) { v.setStringArray(a); }
+};
+template <>
+struct ArrayOf<OdInt32>
+{
+  static constexpr Value::ValueType kType = Value::kInt32Array;
+  static OdArray<OdInt32> get(const Value& v) { return v.getInt32Array(); }
+  static void set(Value& v, const OdArray<OdInt32>& a) { v.setInt32Array(a); }
+};
+
+template <class T>
+OdArray<T> arrayValue(const OdDgECDefaultClassInstanceImpl& self, const char* name)
+{
+  const Value* v = typed(self, name, ArrayOf<T>::kType);
+  return v ? ArrayOf<T>::get(*v) : OdArray<T>();
+}
+
+template <class T>
+OdUInt32 arrayCount(const OdDgECDefaultClassInstanceImpl& self, const char* name)
+{
+  return arrayValue<T>(self, name).size();
+}
+
+template <class T>
+T arrayGet(const OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
+{
+  const OdArray<T> a = arrayValue<T>(self, name);
+  return index < a.size() ? a[index] : T();
+}
+
+template <class T>
+void arrayStore(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdArray<T>& a)
+{
+  Value v{OdString(name)};
+  ArrayOf<T>::set(v, a);
+  put(self, v);
+}
+
+template <class T>
+void arraySet(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index, const T& value)
+{
+  if (!typed(self, name, ArrayOf<T>::kType))
+    return;
+  OdArray<T> a = arrayValue<T>(self, name);
+  if (index >= a.size())
+    return;
+  a.setAt(index, value);
+  arrayStore(self, name, a);
+}
+
+template <class T>
+void arrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& value)
+{
+  OdArray<T> a = arrayValue<T>(self, name);
+  a.push_back(value);
+  arrayStore(self, name, a);
+}
+
+template <class T>
+void arrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
+{
+  if (!typed(self, name, ArrayOf<T>::kType))
+    return;
+  const OdArray<T> a = arrayValue<T>(self, name);
+  if (index >= a.size())
+    return;
+  OdArray<T> rest;
+  for (OdUInt32 i = 0; i < a.size(); ++i)
+    if (i != index)
+      rest.push_back(a[i]);
+  arrayStore(self, name, rest);
+}
+
+// Struct values: the instances the stored value holds.
+OdDgECClassInstanceArray entries(const OdDgECDefaultClassInstanceImpl& self, const char* name, bool array)
+{
+  const Value* v = typed(self, name, array ? Value::kClassInstanceArray : Value::kClassInstance);
+  if (!v)
+    return OdDgECClassInstanceArray();
+  return array ? v->getClassInstanceArray() : OdDgECClassInstanceArray{v->getClassInstance()};
+}
+
+// One held entry of a struct list, found without copying the list.
+OdDgECClassInstancePtr heldEntry(const OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
+{
+  const Value* v = typed(self, name, Value::kClassInstanceArray);
+  return v ? v->getClassInstanceAt(index) : OdDgECClassInstancePtr();
+}
+
+OdUInt32 entryCount(const OdDgECDefaultClassInstanceImpl& self, const char* name)
+{
+  const Value* v = typed(self, name, Value::kClassInstanceArray);
+  return v ? v->getClassInstanceCount() : 0;
+}
+
+// A copy of the entry, as the struct class's type; null when there is
+// none or it is of another class.
+template <class S>
+std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
+{
+  return held ? std::dynamic_pointer_cast<S>(held->copy()) : nullptr;
+}
+
+// A list already stored takes its new entries in place: the setter lets go
+// of the entries it holds and takes them back as they are, so that adding,
+// replacing or removing one entry of n copies at most the entry given, not
+// the n held. False when there is no such list yet or an entry is not of
+// the definition's struct class (the checked store then answers).
+bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstanceArray& e)
+{
+  const Value* held = typed(self, name, Value::kClassInstanceArray);
+  const OdDgECPropertyDefinition* d = self.findPropertyDefinition(OdString(name));
+  if (!held || !d)
+    return false;
+  for (const OdDgECClassInstancePtr& entry : e)
+    if (!entry || !odDgECIsOfStructClass(*entry, *d))
+      return false;
+  // `held` is one of the instance's own values, found through its const view.
+  if (!const_cast<Value*>(held)->setClassInstanceArray(e))
+    return false;
+  self.setChanged(true);
+  return true;
+}
+
+// The entries stay with their owners: the store takes copies.
+void structStore(OdDgECDefaultClassInstanceImpl& self, const char* name, bool array, const OdDgECClassInstanceArray& e)
+{
+  Value v{OdString(name)};
+  if (!array)
+    v.setClassInstance(e.front());
+  else if (!v.setClassInstanceArray(e))
+    return;
+  put(self, v);
+}
+
+void structSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstancePtr& value)
+{
+  if (value)
+    structStore(self, name, false, OdDgECClassInstanceArray{value});
+}
+
+void structArraySet(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index,
+                    const OdDgECClassInstancePtr& value)
+{
+  OdDgECClassInstanceArray e = entries(self, name, true);
+  if (!value || index >= e.size())
+    return;
+  e[index] = value;
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
+}
+
+void structArrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstancePtr& value)
+{
+  if (!value)
+    return;
+  OdDgECClassInstanceArray e = entries(self, name, true);
+  e.push_back(value);
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
+}
+
+void structArrayRemove(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUInt32 index)
+{
+  if (!typed(self, name, Value::kClassInstanceArray))
+    return;
+  OdDgECClassInstanceArray e = entries(self, name, true);
+  if (index >= e.size())
+    return;
+  e.erase(e.begin() + index);
+  if (!storeInPlace(self, name, e))
+    structStore(self, name, true, e);
+}
+
+template <class T, class Set>
+void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& value, Set set)
+{
+  Value v{OdString(name)};
+  set(v, value);
+  put(self, v);
+}
+} // namespace
+
+#define DG_EC_CA_SCALAR(Class, Name, Type, Arg, ValueType, Get, Set)                                \
+  Type OdDg##Class##ClassInstance::get##Name() const                                               \
+  {                                                                                                \
+    const Value* v = typed(*this, #Name, Value::ValueType);                                        \
+    return v ? Get : Type();                                                                       \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::set##Name(Arg value)                                            \
+  {                                                                                                \
+    scalarSet(*this, #Name, value, [](Value& v, Arg x) { Set; });                                  \
+  }
+#define DG_EC_CA_DEFINE_String_Single(Class, Name, S)                                               \
+  DG_EC_CA_SCALAR(Class, Name, OdString, const OdString&, kString, v->getString(), v.setString(x))
+#define DG_EC_CA_DEFINE_Double_Single(Class, Name, S)                                               \
+  DG_EC_CA_SCALAR(Class, Name, double, double, kDouble, v->getDouble(), v.setDouble(x))
+#define DG_EC_CA_DEFINE_Int_Single(Class, Name, S)                                                  \
+  DG_EC_CA_SCALAR(Class, Name, OdInt32, OdInt32, kInt32, v->getInt32(), v.setInt32(x))
+#define DG_EC_CA_DEFINE_Long_Single(Class, Name, S)                                                 \
+  DG_EC_CA_SCALAR(Class, Name, OdInt64, OdInt64, kInt64, v->getInt64(), v.setInt64(x))
+#define DG_EC_CA_DEFINE_DateTime_Single(Class, Name, S)                                             \
+  DG_EC_CA_SCALAR(Class, Name, OdTimeStamp, const OdTimeStamp&, kDateTime,                          \
+                  odDgECTicksToDateTime(v->getDateTime()),                                           \
+                  v.setDateTime(static_cast<OdUInt64>(odDgECDateTimeToTicks(x))))
+// False is the absence of the flag.
+#define DG_EC_CA_DEFINE_Boolean_Single(Class, Name, S)                                              \
+  bool OdDg##Class##ClassInstance::get##Name() const                                               \
+  {                                                                                                \
+    const Value* v = typed(*this, #Name, Value::kBool);                                            \
+    return v && v->getBool();                                                                      \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::set##Name(bool value)                                           \
+  {                                                                                                \
+    if (!value)                                                                                    \
+    {                                                                                              \
+      removePropertyValue(OdString(#Name));                                                        \
+      return;                                                                                      \
+    }                                                                                              \
+    scalarSet(*this, #Name, value, [](Value& v, bool x) { v.setBool(x); });                        \
+  }
+#define DG_EC_CA_DEFINE_Struct_Single(Class, Name, S)                                               \
+  std::shared_ptr<OdDg##S##ClassInstance> OdDg##Class##ClassInstance::get##Name() const            \
+  {                                                                                                \
+    const Value* v = typed(*this, #Name, Value::kClassInstance);                                   \
+    return entryCopy<OdDg##S##ClassInstance>(v ? v->getClassInstance() : OdDgECClassInstancePtr()); \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::set##Name(const OdDgECClassInstancePtr& value)                  \
+  {                                                                                                \
+    structSet(*this, #Name, value);                                                                \
+  }
+#define DG_EC_CA_DEFINE_PLAIN_ARRAY(Class, Name, T, Arg)                                            \
+  OdUInt32 OdDg##Class##ClassInstance::get##Name##Count() const { return arrayCount<T>(*this, #Name); } \
+  T OdDg##Class##ClassInstance::get##Name(OdUInt32 index) const { return arrayGet<T>(*this, #Name, index); } \
+  void OdDg##Class##ClassInstance::set##Name(OdUInt32 index, Arg value)                            \
+  {                                                                                                \
+    arraySet<T>(*this, #Name, index, value);                                                       \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::add##Name(Arg value) { arrayAdd<T>(*this, #Name, value); }     \
+  void OdDg##Class##ClassInstance::remove##Name(OdUInt32 index) { arrayRemove<T>(*this, #Name, index); }
+#define DG_EC_CA_DEFINE_String_Array(Class, Name, S) DG_EC_CA_DEFINE_PLAIN_ARRAY(Class, Name, OdString, const OdString&)
+#define DG_EC_CA_DEFINE_Int_Array(Class, Name, S) DG_EC_CA_DEFINE_PLAIN_ARRAY(Class, Name, OdInt32, OdInt32)
+#define DG_EC_CA_DEFINE_Struct_Array(Class, Name, S)                                                \
+  OdUInt32 OdDg##Class##ClassInstance::get##Name##Count() const                                    \
+  {                                                                                                \
+    return entryCount(*this, #Name);                                                               \
+  }                                                                                                \
+  std::shared_ptr<OdDg##S##ClassInstance> OdDg##Class##ClassInstance::get##Name(OdUInt32 index) const \
+  {                                                                                                \
+    return entryCopy<OdDg##S##ClassInstance>(heldEntry(*this, #Name, index));                      \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::set##Name(OdUInt32 index, const OdDgECClassInstancePtr& value)  \
+  {                                                                                                \
+    structArraySet(*this, #Name, index, value);                                                    \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::add##Name(const OdDgECClassInstancePtr& value)                  \
+  {                                                                                                \
+    structArrayAdd(*this, #Name, value);                                                           \
+  }                                                                                                \
+  void OdDg##Class##ClassInstance::remove##Name(OdUInt32 index) { structArrayRemove(*this, #Name, index); }
+
 #define DG_EC_CA_CLASS(Name, SchemaId)                                                              \
   RX_CONS_DEFINE_MEMBERS(OdDg##Name##ClassInstance, OdDgECClassInstance, OdDg##Name##ClassInstance) \
-  OdDg##Name##ClassInstance::OdDg##Name##ClassInstance()                                           \
+  OdDg##Name##ClassInstance::OdDg##Name##ClassInstance() { bindStandard(kStd_##Name, *this); }
+#define DG_EC_CA_PROPERTY(Class, Name, Type, Array, StructClass)                                    \
+  DG_EC_CA_DEFINE_##Type##_##Array(Class, Name, StructClass)
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_PROPERTY
+#undef DG_EC_CA_CLASS
+
+// ---------------------------------------------------------------------------
+// The registry of the standard classes.
+
+namespace
+{
+struct KeyLess
+{
+  bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
+};
+// Written only at module start and stop.
+std::map<OdString, int, KeyLess>& registry()
+{
+  static std::map<OdString, int, KeyLess> map;
+  return map;
+}
+
+// The table's "*_Rest" form of a schema name with one prefix word, or
+// the empty text.
+OdString listedFormOf(const OdString& schemaName)
+{
+  const int underscore = schemaName.find(OdChar('_'));
+  if (underscore <= 0)
+    return OdString();
+  OdString listed("*");
+  listed += schemaName.mid(underscore);
+  return listed;
+}
+} // namespace
+
+OdString odDgStandardECClassKey(const OdString& className, const OdString& schemaName)
+{
+  OdString key = className;
+  key += OdString(" ");
+  key += schemaName;
+  return key;
+}
+
+void odDgRegisterStandardECClass(const OdString& className, const OdString& schemaName)
+{
+  auto& map = registry();
+  const OdString key = odDgStandardECClassKey(className, schemaName);
+  if (map.find(key) == map.end())
+  {
+    const int index = static_cast<int>(map.size());
+    map.emplace(key, index);
+  }
+}
+
+void odDgRegisterStandardECClasses()
+{
+  for (int i = 0; i < kStdCount; ++i)
+    odDgRegisterStandardECClass(OdString(kClassNames[i]), OdString(kSchemas[kSchemaOf[i]].name));
+}
+
+void odDgClearStandardECClassRegistry()
+{
+  registry().clear();
+}
+
+OdUInt32 odDgStandardECClassRegistrySize()
+{
+  return static_cast<OdUInt32>(registry().size());
+}
+
+int odDgFindStandardECClassIndex(const OdString& className, const OdString& schemaName)
+{
+  const auto& map = registry();
+  auto it = map.find(odDgStandardECClassKey(className, schemaName));
+  if (it == map.end())
+    it = map.find(odDgStandardECClassKey(className, OdString("*_") + schemaName));
+  if (it == map.end())
+  {
+    const OdString listed = listedFormOf(schemaName);
+    if (listed.isEmpty() || !odDgECSchemaNameMatches(schemaName, std::string(OdAnsiString(listed).c_str()).c_str()))
+      return -1;
+    it = map.find(odDgStandardECClassKey(className, listed));
+    if (it == map.end())
+      return -1;
+  }
+  return it->second;
+}
+
+void odDgRegisterStandardECClass(const OdDgECClassReference& reference)
+{
+  odDgRegisterStandardECClass(reference.getClassName(), reference.schemaName());
+}
+
+int odDgFindStandardECClass(const OdDgECClassReference& reference)
+{
+  return odDgFindStandardECClassIndex(reference.getClassName(), reference.schemaName());
+}
+
+#define DG_EC_CA_CLASS(Name, SchemaId)                                                              \
+  OdDgECClassReference odDgMake##Name##ClassReference()                                            \
   {                                                                                                \
     const OdDgECStandardSchema& s = kSchemas[SchemaId];                                            \
-    bindClass(OdString(s.name[0] == '*' ? s.name + 2 : s.name), OdString(s.version), OdString(s.prefix), \
-              OdString(#Name));                                                                    \
+    return OdDgECClassReference(OdString(#Name), schemaNameOf(kStd_##Name), OdString(s.version),   \
+                                OdString(s.prefix));                                               \
   }
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
+
+const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int index)
+{
+  static const std::vector<OdDgECPropertyDefinition> kNone;
+  if (index < 0 || index >= kStdCount)
+    return kNone;
+  return allDefinitions()[static_cast<std::size_t>(index)];
+}
 
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
 {
@@ -73,7 +553,11 @@ bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
 {
   if (listed[0] != '*')
     return schemaName == OdString(listed);
-  // "*_Rest": one word without an underscore, then "_Rest".
+  // "*_Rest": one word without an underscore, then "_Rest"; or "Rest"
+  // alone, the name a standard class made without a file binds (so that
+  // its copies are of its class again).
+  if (schemaName == OdString(listed + 2))
+    return true;
   const std::string rest = listed + 1;
   const int length = schemaName.getLength();
   const int word = length - static_cast<int>(rest.size());
@@ -128,4 +612,7 @@ void odDgRegisterECInstanceClasses(std::vector<std::function<void()>>& undo)
 #define DG_EC_CA_CLASS(Name, SchemaId) registerOne<OdDg##Name##ClassInstance>(undo);
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
+  // Filled last, emptied first.
+  odDgRegisterStandardECClasses();
+  undo.push_back([] { odDgClearStandardECClassRegistry(); });
 }

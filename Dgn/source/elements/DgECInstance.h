@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "ec/DgECCustomAttribute.h"
+#include "ec/DgECReferences.h"
 #include "elements/DgItemTypes.h"
 
 // An instance of any EC class; what the factory makes for a class
@@ -32,15 +34,68 @@ private:
   OdDgElementId m_bound;
 };
 
-// Each standard class knows its class reference from construction.
+// Each standard class knows its class reference and the definitions of its
+// properties from construction, keeps its values in the store it is built
+// on and offers typed accessors named after the properties: get<P> and
+// set<P> for a single value; get<P>Count, get<P>, set<P>, add<P> and
+// remove<P> for an array (indexes past the end change nothing, getters
+// answer a default). A boolean set to false is removed. Struct values are
+// taken and handed out as copies; one of another class, or a null one, is
+// not taken. A property whose accessor is named like one of the instance's
+// own operations (SchemaName, Property) hides it in the typed class only:
+// the instance's operation stays reachable through OdDgECClassInstance.
+#define DG_EC_CA_CLASS(Name, SchemaId) class OdDg##Name##ClassInstance;
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+
+#define DG_EC_CA_GET_SET(Name, Type, Arg)                                                           \
+  Type get##Name() const;                                                                          \
+  void set##Name(Arg value);
+#define DG_EC_CA_ARRAY(Name, Type, Arg)                                                             \
+  OdUInt32 get##Name##Count() const;                                                               \
+  Type get##Name(OdUInt32 index) const;                                                            \
+  void set##Name(OdUInt32 index, Arg value);                                                       \
+  void add##Name(Arg value);                                                                       \
+  void remove##Name(OdUInt32 index);
+#define DG_EC_CA_ACCESSORS_String_Single(Name, S) DG_EC_CA_GET_SET(Name, OdString, const OdString&)
+#define DG_EC_CA_ACCESSORS_Double_Single(Name, S) DG_EC_CA_GET_SET(Name, double, double)
+#define DG_EC_CA_ACCESSORS_Int_Single(Name, S) DG_EC_CA_GET_SET(Name, OdInt32, OdInt32)
+#define DG_EC_CA_ACCESSORS_Long_Single(Name, S) DG_EC_CA_GET_SET(Name, OdInt64, OdInt64)
+#define DG_EC_CA_ACCESSORS_Boolean_Single(Name, S) DG_EC_CA_GET_SET(Name, bool, bool)
+#define DG_EC_CA_ACCESSORS_DateTime_Single(Name, S) DG_EC_CA_GET_SET(Name, OdTimeStamp, const OdTimeStamp&)
+#define DG_EC_CA_ACCESSORS_Struct_Single(Name, S)                                                   \
+  DG_EC_CA_GET_SET(Name, std::shared_ptr<OdDg##S##ClassInstance>, const OdDgECClassInstancePtr&)
+#define DG_EC_CA_ACCESSORS_String_Array(Name, S) DG_EC_CA_ARRAY(Name, OdString, const OdString&)
+#define DG_EC_CA_ACCESSORS_Int_Array(Name, S) DG_EC_CA_ARRAY(Name, OdInt32, OdInt32)
+#define DG_EC_CA_ACCESSORS_Struct_Array(Name, S)                                                    \
+  DG_EC_CA_ARRAY(Name, std::shared_ptr<OdDg##S##ClassInstance>, const OdDgECClassInstancePtr&)
+
+// Each class row closes the class before it and opens its own; the
+// property rows after it declare its accessors.
+struct OdDgECStandardClassListStart_
+{
 #define DG_EC_CA_CLASS(Name, SchemaId)                                                              \
-  class OdDg##Name##ClassInstance : public OdDgECClassInstance                                     \
+  }                                                                                                \
+  ;                                                                                                \
+  class OdDg##Name##ClassInstance : public OdDgECDefaultClassInstanceImpl                          \
   {                                                                                                \
     RX_DECLARE_MEMBERS(OdDg##Name##ClassInstance);                                                 \
                                                                                                    \
   public:                                                                                          \
     OdDg##Name##ClassInstance();                                                                   \
-  };
+    bool isStandardClass() const override { return true; }                                         \
+    using OdDgECClassInstance::getSchemaName;                                                      \
+    using OdDgECClassInstance::setProperty;
+#define DG_EC_CA_PROPERTY(Class, Name, Type, Array, StructClass)                                    \
+  DG_EC_CA_ACCESSORS_##Type##_##Array(Name, StructClass)
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_PROPERTY
+#undef DG_EC_CA_CLASS
+};
+
+// The implementation names of the standard classes: the typed classes are
+// complete objects themselves.
+#define DG_EC_CA_CLASS(Name, SchemaId) typedef OdDg##Name##ClassInstance OdDg##Name##ClassInstanceImpl;
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 
@@ -78,6 +133,34 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
                                                                const OdString& schemaVersion,
                                                                const OdString& className,
                                                                OdDgDatabase* db = nullptr);
+
+// The registry of the standard classes: the index of each class, in the
+// order of the class table (0 to 156), under its key: the class name, one
+// blank, the schema name, compared exactly. A schema of the table's "*_"
+// form is found under any one-word prefix. Filled at module start (by
+// odDgRegisterECInstanceClasses) and emptied at its stop; -1 for a class
+// it does not hold, and for every class while it is empty.
+OdString odDgStandardECClassKey(const OdString& className, const OdString& schemaName);
+// Files the key unless it is there; the index is the number of keys filed
+// before.
+void odDgRegisterStandardECClass(const OdString& className, const OdString& schemaName);
+void odDgRegisterStandardECClasses();
+void odDgClearStandardECClassRegistry();
+int odDgFindStandardECClassIndex(const OdString& className, const OdString& schemaName);
+OdUInt32 odDgStandardECClassRegistrySize();
+// The same by class reference (prefix and version are not looked at).
+void odDgRegisterStandardECClass(const OdDgECClassReference& reference);
+int odDgFindStandardECClass(const OdDgECClassReference& reference);
+// The class reference each standard class is built with, one builder per
+// class (odDgMakeAlwaysExpandClassReference, ...); a "*_" schema under the
+// name without its prefix word, as the class's constructor binds it.
+#define DG_EC_CA_CLASS(Name, SchemaId) OdDgECClassReference odDgMake##Name##ClassReference();
+#include "elements/DgECInstanceClasses.def"
+#undef DG_EC_CA_CLASS
+
+// The definitions the class of registry index `index` records, in the
+// order of its accessors (empty past the end).
+const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int index);
 
 // Registers OdDgECClassInstance, then OdDgECCustomClassInstance and every
 // standard class, and records the unregistrations in `undo` (run newest

@@ -219,6 +219,16 @@ public:
   {
     return m_type == kClassInstanceArray ? m_nested.many() : std::vector<OdDgECClassInstancePtr>();
   }
+  // One held entry without copying the list, so that a walk by index stays
+  // linear: null past the end and for other kinds.
+  OdUInt32 getClassInstanceCount() const
+  {
+    return m_type == kClassInstanceArray ? static_cast<OdUInt32>(m_nested.many().size()) : 0;
+  }
+  OdDgECClassInstancePtr getClassInstanceAt(OdUInt32 index) const
+  {
+    return index < getClassInstanceCount() ? m_nested.many()[index] : OdDgECClassInstancePtr();
+  }
 
   // Second views of the integer kinds: the same stored value, taken at the
   // same width with the other signedness.

@@ -189,7 +189,7 @@ public:
   void loadProperties();
   // Reads every stored item in order; an item that gives no value is
   // skipped. Answers the number of items looked at.
-  OdUInt32 parseXmlData(const OdDgECClassShape* definition);
+  virtual OdUInt32 parseXmlData(const OdDgECClassShape* definition);
   // Appends the instance as one complex item named after the class, with
   // "xmlns" (schema "." version) and one item per value.
   void writeXml(OdDgProcessedXmlItemList& parent) const;

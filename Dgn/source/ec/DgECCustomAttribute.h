@@ -1,0 +1,153 @@
+// The value store of the standard custom-attribute classes: an EC class
+// instance that knows the property definitions of its class and takes only
+// values of defined names, converted to the defined type. The typed
+// classes of DgECInstanceClasses.def are built on it (elements/
+// DgECInstance.h).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "elements/DgItemTypes.h"
+#include "OdGePoint3d.h"
+#include "OdTimeStamp.h"
+#include "xml/DgProcessedXml.h"
+
+typedef std::vector<OdDgECClassInstancePtr> OdDgECClassInstanceArray;
+
+// One property of a standard class: its name, its type code, for a struct
+// the class of its values, and whether it holds an array.
+struct OdDgECPropertyDefinition
+{
+  enum TypeCode
+  {
+    kStruct = 0,
+    kString = 1,
+    kDouble = 2,
+    kInt = 3,
+    kLong = 4,
+    kBoolean = 5,
+    kDateTime = 6,
+    kPoint3d = 7,
+    kBinary = 8
+  };
+  OdString name;
+  int type = kString;
+  // The struct class: its class name and its schema (a schema name of the
+  // class table, "*_" forms included); empty for other types.
+  OdString structClass;
+  OdString structSchema;
+  OdString structVersion;
+  OdString structPrefix;
+  bool isArray = false;
+};
+
+// Date-times as counts of 100-nanosecond ticks from 0001-01-01 00:00:00,
+// in the proleptic Gregorian calendar. Ticks before that day, or past
+// the last day a time stamp holds, are clamped to the nearest end.
+OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time);
+OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks);
+// A date-time text of instance XML ("2021-07-04T18:30:05.250", the time
+// and its fraction optional) as ticks; false for text of another form.
+bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
+// Three numbers separated by blanks and commas; a missing number reads as 0.
+OdGePoint3d odDgECParsePoint(const OdString& text);
+// The text of a double that reads back as the same double.
+OdString odDgECFormatDouble(double value);
+
+// Converts `value` into the type and array form of `definition`, filling
+// `result` (named as the value). False when the value cannot take that
+// form; the result then holds only the name. An empty value is taken as it
+// is, except by a struct definition without a class. Struct values are
+// accepted only when every entry is an instance of the definition's class
+// (a null entry refuses the value); the result holds copies of them.
+bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& definition,
+                        OdDgECPropertyInstance& result);
+
+// Whether `instance`'s class is the definition's struct class.
+bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition);
+
+// An EC class instance that holds the definitions of its class (in name
+// order, code point by code point) and whose guarded value operations take
+// only values of defined names, in the defined type. Struct values hold
+// copies of the instances given, owned by the value.
+class OdDgECDefaultClassInstanceImpl : public OdDgECClassInstance
+{
+public:
+  // Definitions.
+  OdUInt32 getPropertyDefinitionCount() const { return static_cast<OdUInt32>(m_definitions.size()); }
+  // A default definition (type string, no name) past the end.
+  OdDgECPropertyDefinition getPropertyDefinitionAt(OdUInt32 index) const;
+  // Replaces the definition of the same name or adds one.
+  void addPropertyDefinition(const OdDgECPropertyDefinition& definition);
+  bool removePropertyDefinitionAt(OdUInt32 index);
+  const OdDgECPropertyDefinition* findPropertyDefinition(const OdString& name) const;
+  bool hasPropertyDefinition(const OdString& name) const { return findPropertyDefinition(name) != nullptr; }
+
+  // Values. Each setter refuses (false, nothing changed) a name without a
+  // definition and a value that does not convert to its definition, and
+  // stores the converted value. Generic callers (copies, readers) reach
+  // the check through the instance's own setPropertyValue.
+  bool setPropertyValue(const OdDgECPropertyInstance& value) override;
+  bool addPropertyValue(const OdDgECPropertyInstance& value) { return setPropertyValue(value); }
+  // Replaces the value at `index`; false past the end and when another
+  // position holds a value of that name.
+  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
+  // Null when no value has that name.
+  const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
+
+  // Keeps a copy of the instance's XML content (the items of its element)
+  // and reads it at once, item by item in order, into values through the
+  // checked setters: a property's text, a list's entries, a struct's
+  // element as an instance of the struct class. Stops at the first item
+  // that names no property or does not convert and answers false; values
+  // taken before it stay. Attributes of the element (xmlns) are no values.
+  // Nesting deeper than a fixed bound is refused.
+  bool setXmlData(const OdDgProcessedXmlItemList& xml);
+  const OdDgProcessedXmlItemList& getXmlData() const { return m_xml; }
+  bool isXmlLoaded() const { return m_xmlLoaded; }
+  // The generic instance's deferred reading (setXmlData through
+  // OdDgECClassInstance, then loadProperties) reads with this instance's
+  // own definitions, struct lists included; a definition looked up
+  // elsewhere is not needed.
+  OdUInt32 parseXmlData(const OdDgECClassShape* definition) override;
+
+  // The first reference binds the class; later ones of the same class and
+  // schema take only version and prefix, others change nothing.
+  void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+                         const OdString& className);
+
+  // True for the typed classes built on the store.
+  virtual bool isStandardClass() const { return false; }
+  // The class reference and the values compared as the generic test does,
+  // struct values by their instances' values as well.
+  bool isEqualTo(const OdDgECClassInstance& other) const;
+
+  // Copies carry the definitions and the XML content.
+  std::shared_ptr<OdDgECClassInstance> copy() const override;
+  // Takes the other's class reference and values. The definitions of a
+  // source that has them are taken too; a source without any (a generic
+  // instance) leaves this instance's definitions, so its values are still
+  // checked and its setters still work.
+  void copyFrom(const OdDgECClassInstance& other);
+
+protected:
+  OdDgECDefaultClassInstanceImpl() = default;
+
+private:
+  // The value converted for its definition; false without one or when it
+  // does not convert.
+  bool accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
+  bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
+  bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
+  OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
+                                    int depth) const;
+  struct NameLess
+  {
+    bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
+  };
+  std::map<OdString, OdDgECPropertyDefinition, NameLess> m_definitions;
+  OdDgProcessedXmlItemList m_xml;
+  bool m_xmlLoaded = false;
+};

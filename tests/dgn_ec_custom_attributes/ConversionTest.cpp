@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ec/DgECCustomAttribute.h"
+#include "elements/DgECInstance.h"
+#include "OdAnsiString.h"
+
+namespace
+{
+typedef OdDgECPropertyInstance Value;
+typedef OdDgECPropertyDefinition Def;
+
+std::string narrow(const OdString& s)
+{
+  return std::string(OdAnsiString(s).c_str());
+}
+
+Def def(int type, bool array)
+{
+  Def d;
+  d.name = OdString("P");
+  d.type = type;
+  d.isArray = array;
+  return d;
+}
+
+Value v()
+{
+  return Value(OdString("P"));
+}
+Value ofInt32(OdInt32 x) { Value r = v(); r.setInt32(x); return r; }
+Value ofInt64(OdInt64 x) { Value r = v(); r.setInt64(x); return r; }
+Value ofByte(OdUInt8 x) { Value r = v(); r.setByte(x); return r; }
+Value ofDouble(double x) { Value r = v(); r.setDouble(x); return r; }
+Value ofString(const char* x) { Value r = v(); r.setString(OdString(x)); return r; }
+Value ofPoint(double x, double y, double z) { Value r = v(); r.setPoint(OdGePoint3d(x, y, z)); return r; }
+Value ofTicks(OdUInt64 t) { Value r = v(); r.setDateTime(t); return r; }
+Value ofStrings(std::initializer_list<const char*> xs)
+{
+  OdArray<OdString> a;
+  for (const char* x : xs)
+    a.push_back(OdString(x));
+  Value r = v();
+  r.setStringArray(a);
+  return r;
+}
+Value ofInts(std::initializer_list<OdInt32> xs)
+{
+  OdArray<OdInt32> a;
+  for (OdInt32 x : xs)
+    a.push_back(x);
+  Value r = v();
+  r.setInt32Array(a);
+  return r;
+}
+
+// The converted value as text, for one table: "refused" when refused.
+std::string convert(const Value& in, int type, bool array)
+{
+  Value out;
+  if (!odDgConvertECValue(in, def(type, array), out))
+  {
+    EXPECT_EQ(out.getType(), Value::kEmpty);
+    EXPECT_EQ(narrow(out.getName()), "P");
+    return "refused";
+  }
+  EXPECT_EQ(narrow(out.getName()), "P");
+  std::string text;
+  auto add = [&](const std::string& s) { text += (text.empty() ? "" : "|") + s; };
+  switch (out.getType())
+  {
+  case Value::kEmpty: return "empty";
+  case Value::kBool: return out.getBool() ? "bool:true" : "bool:false";
+  case Value::kInt32: return "int:" + std::to_string(out.getInt32());
+  case Value::kInt64: return "long:" + std::to_string(out.getInt64());
+  case Value::kDouble: return "double:" + narrow(odDgECFormatDouble(out.getDouble()));
+  case Value::kString: return "string:" + narrow(out.getString());
+  case Value::kDateTime: return "ticks:" + std::to_string(out.getDateTime());
+  case Value::kPoint3d:
+    return "point:" + narrow(odDgECFormatDouble(out.getPoint().x)) + "," + narrow(odDgECFormatDouble(out.getPoint().y)) +
+           "," + narrow(odDgECFormatDouble(out.getPoint().z));
+  case Value::kInt32Array:
+    for (OdInt32 x : out.getInt32Array())
+      add(std::to_string(x));
+    return "ints:[" + text + "]";
+  case Value::kInt64Array:
+    for (OdInt64 x : out.getInt64Array())
+      add(std::to_string(x));
+    return "longs:[" + text + "]";
+  case Value::kDoubleArray:
+    for (double x : out.getDoubleArray())
+      add(narrow(odDgECFormatDouble(x)));
+    return "doubles:[" + text + "]";
+  case Value::kDateTimeArray:
+    for (OdUInt64 x : out.getDateTimeArray())
+      add(std::to_string(x));
+    return "ticks:[" + text + "]";
+  case Value::kStringArray:
+    for (const OdString& x : out.getStringArray())
+      add(narrow(x));
+    return "strings:[" + text + "]";
+  default: return "type " + std::to_string(out.getType());
+  }
+}
+
+struct Case
+{
+  Value in;
+  int type;
+  bool array;
+  const char* expected;
+};
+} // namespace
+
+TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
+{
+  const Case cases[] = {
+    {ofInt32(7), Def::kString, false, "string:7"},
+    {ofInt32(7), Def::kDouble, false, "double:7"},
+    {ofInt32(7), Def::kLong, false, "long:7"},
+    {ofInt32(7), Def::kInt, true, "ints:[7]"},
+    {ofInt32(7), Def::kBoolean, false, "refused"},
+    {ofInt32(7), Def::kDateTime, false, "refused"},
+    {ofInt32(7), Def::kPoint3d, false, "refused"},
+    {ofInt32(7), Def::kBinary, false, "refused"},
+    // 8-bit values are signed.
+    {ofByte(0xFF), Def::kString, false, "string:-1"},
+    {ofByte(0xFF), Def::kDouble, false, "double:-1"},
+    // 64-bit integers are written signed.
+    {ofInt64(-1), Def::kString, false, "string:-1"},
+    {ofInt64(OdInt64(1) << 40), Def::kInt, false, "int:0"},
+    {ofInt64(OdInt64(1) << 40), Def::kLong, false, "long:1099511627776"},
+    {ofString("12abc"), Def::kInt, false, "int:12"},
+    {ofString("12abc"), Def::kDouble, false, "double:12"},
+    {ofString("abc"), Def::kInt, false, "int:0"},
+    {ofString("abc"), Def::kDouble, false, "double:0"},
+    {ofString(""), Def::kInt, false, "int:0"},
+    {ofString(""), Def::kDateTime, false, "refused"},
+    {ofString(""), Def::kPoint3d, false, "refused"},
+    {ofString("-5000000000"), Def::kLong, false, "long:-5000000000"},
+    // The files write "True": the word is read in any case.
+    {ofString("True"), Def::kBoolean, false, "bool:true"},
+    {ofString("TRUE"), Def::kBoolean, false, "bool:true"},
+    {ofString("true"), Def::kBoolean, false, "bool:true"},
+    {ofString("yes"), Def::kBoolean, false, "bool:false"},
+    {ofString("1"), Def::kBoolean, false, "bool:false"},
+    {ofString("1.5, 2.5, 3.5"), Def::kPoint3d, false, "point:1.5,2.5,3.5"},
+    {ofString("1 2 3"), Def::kPoint3d, false, "point:1,2,3"},
+    {ofString("1,2,3"), Def::kPoint3d, false, "point:1,2,3"},
+    {ofString("4"), Def::kPoint3d, false, "point:4,0,0"},
+    {ofPoint(1, 2, 3), Def::kString, false, "string:1, 2, 3"},
+    {ofPoint(1, 2, 3), Def::kBoolean, false, "refused"},
+    // Doubles are written so that they read back unchanged.
+    {ofDouble(0.1), Def::kString, false, "string:0.1"},
+    {ofDouble(1.0 / 3.0), Def::kString, false, "string:0.3333333333333333"},
+    {ofDouble(2.5), Def::kInt, false, "refused"},
+    {ofDouble(2.5), Def::kBoolean, false, "refused"},
+    {ofStrings({"1", "2"}), Def::kInt, true, "ints:[1|2]"},
+    {ofStrings({"1", "2"}), Def::kInt, false, "int:1"},
+    {ofStrings({"a", "b"}), Def::kString, true, "strings:[a|b]"},
+    {ofStrings({"a", "b"}), Def::kString, false, "string:a"},
+    {ofInts({1, 2}), Def::kDouble, true, "doubles:[1]"},
+    {ofInts({1, 2}), Def::kInt, true, "ints:[1|2]"},
+    {ofInts({1, 2}), Def::kString, true, "strings:[1]"},
+    {ofStrings({}), Def::kString, false, "refused"},
+    {ofStrings({}), Def::kString, true, "strings:[]"},
+    {ofInts({}), Def::kDouble, true, "refused"},
+    {ofTicks(0), Def::kString, false, "string:0"},
+    {ofTicks(10000000), Def::kLong, false, "long:10000000"},
+    {ofTicks(10000000), Def::kInt, false, "refused"},
+    {ofInt64(10000000), Def::kDateTime, false, "ticks:10000000"},
+    {ofString("10000000"), Def::kDateTime, false, "ticks:10000000"},
+    {ofInt32(5), Def::kDateTime, false, "refused"},
+    // The date-times of instance XML.
+    {ofString("0001-01-01T00:00:01"), Def::kDateTime, false, "ticks:10000000"},
+    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630822816000000000|5]"},
+    // An empty value stays empty under every type but a struct without a class.
+    {v(), Def::kString, false, "empty"},
+    {v(), Def::kBoolean, true, "empty"},
+    {v(), Def::kStruct, false, "refused"},
+    {ofInt32(1), 9, false, "refused"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(convert(c.in, c.type, c.array), c.expected)
+      << "value type " << c.in.getType() << " to " << c.type << (c.array ? "[]" : "");
+}
+
+TEST(ECValueConversion, DateTimesCountTicksFromTheFirstDayOfTheEra)
+{
+  struct TimeCase
+  {
+    short month, day, year, hour, minute, second, msec;
+    OdInt64 ticks;
+  };
+  const TimeCase cases[] = {
+    {1, 1, 1, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 1, 0, 10000000},
+    {1, 2, 1, 0, 0, 0, 0, 864000000000LL},
+    // Year 4 is a leap year, year 100 is not.
+    {3, 1, 4, 0, 0, 0, 0, (365LL * 3 + 31 + 29) * 864000000000LL},
+    {3, 1, 100, 0, 0, 0, 0, (365LL * 99 + 24 + 31 + 28) * 864000000000LL},
+    {1, 1, 1970, 0, 0, 0, 0, 621355968000000000LL},
+    {1, 1, 2000, 0, 0, 0, 0, 630822816000000000LL},
+    {2, 29, 2020, 12, 34, 56, 789, 637185764967890000LL},
+  };
+  for (const TimeCase& c : cases)
+  {
+    const OdTimeStamp t(c.month, c.day, c.year, c.hour, c.minute, c.second, c.msec);
+    EXPECT_EQ(odDgECDateTimeToTicks(t), c.ticks) << c.year << "-" << c.month << "-" << c.day;
+    const OdTimeStamp back = odDgECTicksToDateTime(static_cast<OdUInt64>(c.ticks));
+    EXPECT_EQ(back, t) << c.year << "-" << c.month << "-" << c.day;
+  }
+  // Sub-millisecond ticks are dropped; the largest count reads back to the
+  // millisecond, and a time before the first day counts as tick 0.
+  EXPECT_EQ(odDgECTicksToDateTime(10000000 + 9999), odDgECTicksToDateTime(10000000));
+  const OdUInt64 largest = ~OdUInt64(0);
+  EXPECT_EQ(static_cast<OdUInt64>(odDgECDateTimeToTicks(odDgECTicksToDateTime(largest))), largest / 10000 * 10000);
+  OdTimeStamp early;
+  early.setJulianDate(5, 0);
+  EXPECT_EQ(odDgECDateTimeToTicks(early), 0);
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "elements/DgECInstance.h"
+#include "OdAnsiString.h"
+#include "xml/DgProcessedXml.h"
+
+namespace
+{
+std::string narrow(const OdString& s)
+{
+  return std::string(OdAnsiString(s).c_str());
+}
+
+OdDgProcessedXmlItemList parse(const char* xml)
+{
+  OdDgProcessedXmlItemList list;
+  parseXmlToItemList(OdString(xml), list, false);
+  return list;
+}
+
+template <class T>
+std::shared_ptr<T> make(const char* schema, const char* cls)
+{
+  return std::dynamic_pointer_cast<T>(odDgCreateECClassInstance(OdString(schema), OdString(), OdString(cls)));
+}
+} // namespace
+
+TEST(ECStandardInstanceXml, InstanceXmlIsReadIntoTypedValues)
+{
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  ASSERT_TRUE(values);
+  const OdDgProcessedXmlItemList xml = parse(
+    "<StandardValues xmlns=\"EditorCustomAttributes.01.03\">"
+    "<ValueMap><ValueMap><DisplayString>Red</DisplayString><Value>1</Value></ValueMap>"
+    "<ValueMap><DisplayString>Green</DisplayString><Value>2</Value></ValueMap></ValueMap>"
+    "<MustBeFromList>True</MustBeFromList></StandardValues>");
+  ASSERT_GT(xml.size(), 0u);
+  EXPECT_TRUE(values->setXmlData(xml));
+  EXPECT_TRUE(values->isXmlLoaded());
+  // The files write "True".
+  EXPECT_TRUE(values->getMustBeFromList());
+  ASSERT_EQ(values->getValueMapCount(), 2u);
+  EXPECT_EQ(narrow(values->getValueMap(1)->getDisplayString()), "Green");
+  EXPECT_EQ(values->getValueMap(1)->getValue(), 2);
+  EXPECT_EQ(values->getXmlData().size(), xml.size());
+
+  auto unit = make<OdDgUnitSpecificationClassInstance>("Unit_Attributes", "UnitSpecification");
+  EXPECT_TRUE(unit->setXmlData(parse("<UnitSpecification xmlns=\"Unit_Attributes.01.00\">"
+                                     "<DimensionName>L</DimensionName><KindOfQuantityName>LENGTH</KindOfQuantityName>"
+                                     "<UnitName>METRE</UnitName>"
+                                     "<AllowableUnits><string>M</string><string>MM</string></AllowableUnits>"
+                                     "</UnitSpecification>")));
+  EXPECT_EQ(narrow(unit->getDimensionName()), "L");
+  EXPECT_EQ(narrow(unit->getUnitName()), "METRE");
+  ASSERT_EQ(unit->getAllowableUnitsCount(), 2u);
+  EXPECT_EQ(narrow(unit->getAllowableUnits(1)), "MM");
+
+  auto comment = make<OdDgCommentClassInstance>("Acme_Common_Classes", "Comment");
+  EXPECT_TRUE(comment->setXmlData(parse("<Comment xmlns=\"Acme_Common_Classes.01.01\">"
+                                        "<Date>2021-07-04T18:30:05.250</Date><Comment>ok</Comment></Comment>")));
+  EXPECT_EQ(comment->getDate(), OdTimeStamp(7, 4, 2021, 18, 30, 5, 250));
+  EXPECT_EQ(narrow(comment->getComment()), "ok");
+}
+
+TEST(ECStandardInstanceXml, ReadingStopsAtTheFirstItemItCannotTake)
+{
+  auto color = make<OdDgRgbColorClassInstance>("Acme_Common_Classes", "RgbColor");
+  const OdDgProcessedXmlItemList xml =
+    parse("<RgbColor xmlns=\"x\"><Red>10</Red><Alpha>3</Alpha><Blue>30</Blue></RgbColor>");
+  EXPECT_FALSE(color->setXmlData(xml));
+  EXPECT_TRUE(color->isXmlLoaded());
+  EXPECT_EQ(color->getRed(), 10);
+  EXPECT_EQ(color->getBlue(), 0);
+  EXPECT_EQ(color->getXmlData().size(), xml.size());
+
+  // A date that is no date, and a struct entry of no known form.
+  auto comment = make<OdDgCommentClassInstance>("Acme_Common_Classes", "Comment");
+  EXPECT_FALSE(comment->setXmlData(parse("<Comment><Date></Date></Comment>")));
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  EXPECT_FALSE(values->setXmlData(
+    parse("<StandardValues><ValueMap><ValueMap><Colour>Red</Colour></ValueMap></ValueMap></StandardValues>")));
+  EXPECT_EQ(values->getValueMapCount(), 0u);
+
+  // A refusal inside an entry refuses the list; the entries before it in
+  // the instance stay.
+  auto hint = make<OdDgECDbClassHintClassInstance>("Acme_Standard_CustomAttributes", "ECDbClassHint");
+  EXPECT_FALSE(hint->setXmlData(parse("<ECDbClassHint><TableName>t</TableName><Indexes>"
+                                      "<ECDbIndex><Name>a</Name></ECDbIndex>"
+                                      "<ECDbIndex><Indexes/></ECDbIndex></Indexes></ECDbClassHint>")));
+  EXPECT_EQ(narrow(hint->getTableName()), "t");
+  EXPECT_EQ(hint->getIndexesCount(), 0u);
+  EXPECT_TRUE(hint->setXmlData(parse("<ECDbClassHint><Indexes><ECDbIndex><Name>a</Name>"
+                                     "<Properties><string>p</string></Properties></ECDbIndex></Indexes>"
+                                     "</ECDbClassHint>")));
+  ASSERT_EQ(hint->getIndexesCount(), 1u);
+  EXPECT_EQ(narrow(hint->getIndexes(0)->getName()), "a");
+  EXPECT_EQ(narrow(hint->getIndexes(0)->getProperties(0)), "p");
+}
+
+// Read through the generic instance's lazy path (what schema readers use),
+// the values reach the store's check all the same.
+TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
+{
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  OdDgECClassInstance& generic = *values;
+  generic.setXmlData(parse("<StandardValues xmlns=\"EditorCustomAttributes.01.03\">"
+                           "<ValueMap><ValueMap><DisplayString>Red</DisplayString><Value>1</Value></ValueMap>"
+                           "</ValueMap><MustBeFromList>True</MustBeFromList><Unknown>1</Unknown></StandardValues>"));
+  generic.loadProperties();
+  EXPECT_TRUE(values->getMustBeFromList());
+  EXPECT_EQ(values->findPropertyValue(OdString("Unknown")), nullptr);
+  ASSERT_EQ(values->getValueMapCount(), 1u);
+  EXPECT_EQ(values->getValueMap(0)->getValue(), 1);
+}
