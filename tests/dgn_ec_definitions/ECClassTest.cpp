@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "ec/DgECClass.h"
+#include "ec/DgECItemIds.h"
+#include "elements/DgECInstance.h"
 #include "ECTestSupport.h"
 
 namespace
@@ -175,6 +181,155 @@ TEST(ECClass, LookupsAndPropertyOwnership)
   EXPECT_TRUE(p->getOwnerClassReference().getSchemaName().isEmpty());
   ASSERT_EQ(c->getPropertyCount(), 1u);
   EXPECT_EQ(c->getPropertyAt(0).get(), second.get());
+}
+
+TEST(ECClass, PropertiesAndEndsTakeDistinctIdsWhenTheyHaveNone)
+{
+  OdDgECClassPtr c = odDgCreateECClass(true);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  const OdUInt32 first = odDgNextECItemId();
+  OdDgECPropertyPtr fresh = odDgCreateECProperty(false, false);
+  fresh->setName("A");
+  OdDgECPropertyPtr numbered = odDgCreateECProperty(false, false);
+  numbered->setName("B");
+  numbered->setId(7);
+  ASSERT_TRUE(c->addProperty(fresh));
+  ASSERT_TRUE(c->addProperty(numbered));
+  EXPECT_GT(fresh->getId(), first) << "a property without an id takes the next one";
+  EXPECT_EQ(numbered->getId(), 7u) << "an id it has is kept";
+
+  OdDgECRelationshipPtr source = OdDgECRelationship::createObject();
+  OdDgECRelationshipPtr target = OdDgECRelationship::createObject();
+  target->setTag(42);
+  r->setSource(source);
+  r->setTarget(target);
+  EXPECT_GT(static_cast<OdUInt32>(source->getTag()), fresh->getId());
+  EXPECT_EQ(target->getTag(), 42);
+
+  // A copy that enters another class keeps the id it was given.
+  OdDgECClassPtr other = odDgCreateECClass(false);
+  ASSERT_TRUE(other->addProperty(fresh));
+  EXPECT_EQ(other->getProperty("A")->getId(), fresh->getId());
+
+  c->setName("R");
+  c->setSchemaReference(kOwn);
+  OdDgECClass::PropertyIds ids;
+  c->collectPropertyIds(ids);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(narrow(ids[7].second), "B");
+  EXPECT_EQ(ids[7].first, className("R", kOwn));
+  EXPECT_EQ(narrow(ids[fresh->getId()].second), "A");
+
+  // Attached directly: owner, reference and an id, once.
+  OdDgECPropertyPtr loose = odDgCreateECProperty(false, true);
+  odDgAttachECPropertyToRelationshipClass(loose.get(), r, nullptr);
+  EXPECT_EQ(loose->getOwnerClass(), static_cast<OdDgECDefinitionOwner*>(c.get()));
+  EXPECT_EQ(loose->getOwnerClassReference(), className("R", kOwn));
+  const OdUInt32 given = loose->getId();
+  EXPECT_NE(given, 0u);
+  odDgAttachECPropertyToClass(loose.get(), c.get(), nullptr);
+  EXPECT_EQ(loose->getId(), given);
+  odDgAttachECPropertyToClass(nullptr, c.get(), nullptr);
+  odDgAttachECPropertyToClass(loose.get(), nullptr, nullptr);
+  EXPECT_EQ(loose->getId(), given);
+}
+
+TEST(ECClass, ItemIdsAreDistinctAcrossThreads)
+{
+  constexpr int kThreads = 4, kEach = 2000;
+  std::vector<std::vector<OdUInt32>> got(kThreads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t)
+    workers.emplace_back([&got, t] {
+      for (int i = 0; i < kEach; ++i)
+        got[t].push_back(odDgNextECItemId());
+    });
+  for (std::thread& w : workers)
+    w.join();
+  std::set<OdUInt32> all;
+  for (const std::vector<OdUInt32>& g : got)
+    all.insert(g.begin(), g.end());
+  EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_EQ(all.count(0u), 0u);
+}
+
+namespace
+{
+// A custom attribute element as the files write it: its class, "xmlns" and
+// one value child.
+OdDgProcessedXmlItemList attributeBlock(const char* cls, const char* ns, const char* value, const char* text)
+{
+  OdDgProcessedXmlItemList v = textChild(value, text);
+  return withChildren(OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes"),
+                      {withChildren(element(cls, {{"xmlns", ns}}), {v})});
+}
+
+const OdDgECCustomClassInstance* generic(const OdDgECClassInstancePtr& i)
+{
+  return dynamic_cast<const OdDgECCustomClassInstance*>(i.get());
+}
+} // namespace
+
+TEST(ECClass, GenericCustomAttributesTakeTheSchemaOfTheirDefinition)
+{
+  OdDgECClassPtr c = readClass(
+    false, withChildren(element("ECClass", {{"typeName", "W"}}), {attributeBlock("Hint", "Other.01.00", "Note", "n")}));
+  ASSERT_EQ(c->getCustomAttributeCount(), 1u);
+  OdDgECClassInstancePtr hint = c->getCustomAttributeAt(0);
+  ASSERT_NE(generic(hint), nullptr);
+  EXPECT_EQ(narrow(hint->getSchemaName()), "Other") << "its own schema stays as read";
+  EXPECT_EQ(narrow(generic(hint)->getContainerSchemaReference().getSchemaName()), "bsca");
+
+  c->setSchemaReference(schemaName("Moved", "02.00", "mv"));
+  EXPECT_EQ(narrow(generic(hint)->getContainerSchemaReference().getSchemaName()), "Moved");
+  EXPECT_EQ(narrow(hint->getSchemaName()), "Other");
+
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName("A");
+  OdDgECClassInstancePtr made = odDgCreateECClassInstance("Other", "ot", "01.00", "Hint", nullptr, false);
+  ASSERT_TRUE(p->addCustomAttribute(made));
+  EXPECT_EQ(p->getCustomAttributeAt(0).get(), made.get()) << "a free instance is held itself";
+  OdDgECClassPtr elsewhere = odDgCreateECClass(false);
+  elsewhere->setSchemaReference(kRef);
+  ASSERT_TRUE(elsewhere->addCustomAttribute(hint));
+  EXPECT_NE(elsewhere->getCustomAttributeAt(0).get(), hint.get()) << "one another definition holds enters as a copy";
+  EXPECT_EQ(narrow(generic(elsewhere->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()),
+            "Other");
+  EXPECT_EQ(narrow(generic(hint)->getContainerSchemaReference().getSchemaName()), "Moved");
+  ASSERT_TRUE(c->addProperty(p));
+  EXPECT_EQ(narrow(generic(p->getCustomAttributeAt(0))->getContainerSchemaReference().getSchemaName()), "Moved")
+    << "a property's attributes follow its owner class's schema";
+
+  EXPECT_TRUE(c->removeCustomAttributeAt(0));
+  EXPECT_TRUE(generic(hint)->getContainerSchemaReference().getSchemaName().isEmpty())
+    << "what leaves the definition is detached";
+}
+
+TEST(ECClass, RefusedOrUnknownAttributeValuesAreKept)
+{
+  // A standard class given a value it does not define, and a class of a
+  // schema nobody knows: neither loses what was read.
+  struct Case
+  {
+    const char* cls;
+    const char* ns;
+  } cases[] = {{"AlwaysExpand", "EditorCustomAttributes.01.03"}, {"Hint", "Other.01.00"}};
+  for (const Case& k : cases)
+  {
+    OdDgECClassPtr c = readClass(
+      false, withChildren(element("ECClass", {{"typeName", "W"}}), {attributeBlock(k.cls, k.ns, "Surplus", "kept")}));
+    ASSERT_EQ(c->getCustomAttributeCount(), 1u) << k.cls;
+    OdDgECClassInstancePtr ca = c->getCustomAttributeAt(0);
+    EXPECT_EQ(narrow(ca->getPropertyValue("Surplus").getString()), "kept") << k.cls;
+    EXPECT_TRUE(ca->getPropertyValue("xmlns").getString().isEmpty()) << "the namespace is no value";
+    // Edited, the block is written from the instances: the value comes back
+    // with one namespace.
+    ca->setChanged(true);
+    const std::string written = writtenClass(*c);
+    EXPECT_NE(written.find(std::string(k.cls) + "{xmlns=" + k.ns + " Surplus{"), std::string::npos) << written;
+    EXPECT_EQ(written.find("xmlns", written.find("xmlns") + 1), std::string::npos) << written;
+  }
 }
 
 TEST(ECClass, RenamesOnlyOnARealChange)

@@ -192,10 +192,21 @@ TEST(ECItemContainer, CustomAttributesReadFromXmlAreInstancesAndComeBackAsRead)
                              "Hint{xmlns=EditorCustomAttributes.01.03 Text{}} Local{xmlns=bsca.01.14} "
                              "Hint{xmlns=EditorCustomAttributes.01.03 Text{}}}";
   EXPECT_EQ(written(), asRead) << "unchanged: the block as read, the duplicate included";
+  // Reading the values changes nothing that is written.
+  EXPECT_EQ(narrow(first->getPropertyValue("Text").getString()), "hello");
+  EXPECT_FALSE(first->isChanged()) << "a read custom attribute reports no change";
+  EXPECT_EQ(written(), asRead) << "values read: still the block as read";
 
   EXPECT_TRUE(p->removeCustomAttribute(className("Local", doc)));
   EXPECT_EQ(written(), "ECProperty typeName=string readOnly=false propertyName=P ECCustomAttributes{"
                        "Hint{xmlns=EditorCustomAttributes.01.03 Text{}} Hint{xmlns=EditorCustomAttributes.01.03 Text{}}}")
     << "edited: written from the instances, then what gave none";
   EXPECT_EQ(narrow(first->getPropertyValue("Text").getString()), "hello");
+  // Setting a value is a change the property reports.
+  first->setChanged(false);
+  OdDgECPropertyInstance text(OdString("Text"));
+  text.setString("bye");
+  ASSERT_TRUE(first->setPropertyValue(text));
+  EXPECT_TRUE(first->isChanged());
+  EXPECT_TRUE(p->isModified());
 }

@@ -12,6 +12,7 @@
 #include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "OdAnsiString.h"
 #include "tables/DgTables.h"
 
@@ -27,6 +28,8 @@ const wchar_t kWidgetSchema[] =
   L"<ECProperty propertyName=\"Count\" typeName=\"long\"/>"
   L"<ECStructProperty propertyName=\"Component\" typeName=\"Fitting\"/>"
   L"</ECClass>"
+  L"<ECSchemaReference name=\"Shapes\" version=\"01.00\" prefix=\"sh\"/>"
+  L"<ECClass typeName=\"Frame\"><ECStructProperty propertyName=\"Outline\" typeName=\"sh:Polygon\"/></ECClass>"
   L"<ECClass typeName=\"Fitting\" isStruct=\"True\"><ECProperty propertyName=\"Code\" typeName=\"string\"/></ECClass>"
   L"</ECSchema>";
 
@@ -127,6 +130,15 @@ TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
   EXPECT_TRUE(odDgFindECProperty(widget, L"Code", db.get()).isNull());
   EXPECT_TRUE(OdDgECClass::cast(odDgFindECClassObject(widget, db.get()).get()).get() != nullptr);
 
+  // Type names with a prefix name the schema the document refers to.
+  OdDgECClassPtr frame = odDgFindECClass(OdDgECClassReference(L"Frame", widget.schemaReference()), db.get());
+  ASSERT_FALSE(frame.isNull());
+  ASSERT_EQ(frame->getPropertyCount(), 1u);
+  OdDgECClassReference outline;
+  EXPECT_EQ(frame->getPropertyAt(0)->getType(outline), kECTypeStruct);
+  EXPECT_EQ(outline.getClassName(), OdString(L"Polygon"));
+  EXPECT_EQ(outline.getSchemaName(), OdString(L"Shapes"));
+
   // The library's item type comes back as itself, and as an EC class.
   const OdDgECClassReference sofa(L"Sofa", OdDgECSchemaReference(L"DgnCustomItemTypes_Furniture", L"01.00", L"furn"));
   OdDgItemTypePtr type = OdDgItemType::cast(odDgFindECClassObject(sofa, db.get()).get());
@@ -218,11 +230,7 @@ TEST(ECLookupConversions, ItemTypesBecomeECClasses)
     OdDgItemTypePtr type = OdDgItemType::createObject();
     type->setName(L"Title Block");
     type->setDescription(L"sheet corner");
-    OdDgItemType::ClassReference lib;
-    lib.schemaName = L"DgnCustomItemTypes_Lib";
-    lib.version = L"01.00";
-    lib.prefix = L"lib";
-    type->setSchemaReference(lib);
+    type->setSchemaReference(OdDgECSchemaReference(L"DgnCustomItemTypes_Lib", L"01.00", L"lib"));
     type->setCategory(k.category);
     OdDgItemTypePropertyPtr plain = OdDgItemTypeProperty::createObject();
     plain->setName(L"Sheet No");
@@ -251,6 +259,86 @@ TEST(ECLookupConversions, ItemTypesBecomeECClasses)
     EXPECT_EQ(structClass.getClassName(), OdString(L"Address"));
     EXPECT_EQ(structClass.getSchemaName(), OdString(L"DgnCustomItemTypes_Lib"));
   }
+}
+
+TEST(ECLookupConversions, CustomItemTypesBecomeECClassesOfTheirSwitches)
+{
+  OdDgModuleScope module;
+  EXPECT_TRUE(odDgCustomItemTypeToECClass(nullptr).isNull());
+  EXPECT_TRUE(odDgCustomItemTypePropertyToECProperty(nullptr, OdDgECSchemaReference()).isNull());
+  const struct
+  {
+    bool customAttribute, domain, isStruct;
+    int expected;
+  } kinds[] = {{true, true, true, kECClassCustomAttribute},
+               {false, true, true, kECClassDomain | kECClassStruct},
+               {false, true, false, kECClassDomain},
+               {false, false, true, kECClassStruct},
+               {false, false, false, 0}};
+  const OdDgECSchemaReference pumps(L"Pumps", L"01.02", L"pp");
+  for (const auto& k : kinds)
+  {
+    OdDgCustomItemTypePtr type = OdDgCustomItemType::createObject();
+    type->setName(L"Pump Unit");
+    type->setSchemaReference(pumps);
+    type->setCustomAttributeClassFlag(k.customAttribute);
+    type->setDomainClassFlag(k.domain);
+    type->setStructFlag(k.isStruct);
+    OdDgCustomItemTypePropertyPtr flow = OdDgCustomItemTypeProperty::createObject();
+    flow->setName(L"Flow rate");
+    flow->setType(OdDgItemTypeProperty::kDouble);
+    flow->setArrayFlag(true);
+    type->addProperty(flow);
+    OdDgCustomItemTypePropertyPtr seal = OdDgCustomItemTypeProperty::createObject();
+    seal->setName(L"Seal");
+    seal->setTypeName(L"Gasket");
+    seal->setType(OdDgItemTypeProperty::kCustom);
+    seal->setIsStruct(true);
+    type->addProperty(seal);
+
+    OdDgECClassPtr cls = odDgCustomItemTypeToECClass(type.get());
+    ASSERT_FALSE(cls.isNull());
+    EXPECT_EQ(static_cast<int>(cls->getClassType()), k.expected);
+    EXPECT_EQ(cls->getName(), OdString(L"Pump__x0020__Unit"));
+    EXPECT_EQ(cls->getSchemaReference(), pumps);
+    ASSERT_EQ(cls->getPropertyCount(), 2u);
+    EXPECT_TRUE(cls->getPropertyAt(0)->isArray());
+    EXPECT_EQ(cls->getPropertyAt(0)->getTypeCode(), kECTypeDouble);
+    EXPECT_TRUE(cls->getPropertyAt(1)->isStruct());
+    OdDgECClassReference structClass;
+    EXPECT_EQ(cls->getPropertyAt(1)->getType(structClass), kECTypeStruct);
+    EXPECT_EQ(structClass, OdDgECClassReference(L"Gasket", pumps));
+  }
+
+  // A custom item type property gives a single value empty contents.
+  OdDgCustomItemTypePropertyPtr head = OdDgCustomItemTypeProperty::createObject();
+  head->setName(L"Head");
+  head->setType(OdDgItemTypeProperty::kDouble);
+  V v(L"old");
+  v.setDouble(9.5);
+  odDgInitECValueFromDefinition(v, head.get(), nullptr);
+  EXPECT_EQ(v.getName(), OdString(L"Head"));
+  EXPECT_EQ(v.getType(), V::kDouble);
+  EXPECT_EQ(v.getDouble(), 0.0);
+}
+
+TEST_F(ECLookup, CustomSchemaContainersGiveTheirCustomItemTypesAsClasses)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  OdDgXMLCustomSchemaContainerPtr container = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(container.get());
+  container->setName(L"Pumps");
+  container->setVersion(L"01.02");
+  OdDgCustomItemTypePtr pump = OdDgCustomItemType::createObject();
+  pump->setName(L"Pump");
+  container->addItemType(pump.get());
+  const OdDgECClassReference reference(L"Pump", container->getItemType(0u)->getSchemaReference());
+  EXPECT_EQ(odDgGetECClassReference(container->getItemType(0u).get()), reference);
+  OdDgECClassPtr cls = odDgFindECClass(reference, db.get());
+  ASSERT_FALSE(cls.isNull());
+  EXPECT_EQ(cls->getName(), OdString(L"Pump"));
+  EXPECT_EQ(cls->getSchemaReference().getSchemaName(), OdString(L"Pumps"));
+  EXPECT_TRUE(odDgFindECClass(OdDgECClassReference(L"Valve", reference), db.get()).isNull());
 }
 
 TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
@@ -298,9 +386,8 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getType(), V::kDouble);
   EXPECT_EQ(v.getDouble(), 0.0);
-  OdDgItemTypeProperty::DefaultValue d;
-  d.kind = OdDgItemTypeProperty::kDouble;
-  d.real = 2.5;
+  OdDgItemTypePropertyValue d;
+  d.setDoubleValue(2.5);
   length->setDefaultValue(d);
   odDgInitECValueFromDefinition(v, length.get(), db.get());
   EXPECT_EQ(v.getName(), OdString(L"Length"));
@@ -341,6 +428,36 @@ TEST_F(ECLookup, StructValuesHoldAnInstanceOfAClassTheDatabaseHas)
   odDgInitECValueFromDefinition(v, component.get(), db.get());
   EXPECT_EQ(v.getType(), V::kClassInstance);
   EXPECT_TRUE(v.getClassInstance() == nullptr);
+}
+
+// Instances bound to the database read their stored values with their
+// class's definition: typed values, not texts; without the class, texts.
+TEST_F(ECLookup, InstancesReadTheirValuesWithTheirClass)
+{
+  OdDgProcessedXmlItemList items;
+  items.appendComplexItem(L"Length", L"2.5");
+  items.appendComplexItem(L"Count", L"7");
+  const struct
+  {
+    const wchar_t* className;
+    V::ValueType length, count;
+  } cases[] = {{L"Widget", V::kDouble, V::kInt64}, {L"Unknown", V::kString, V::kString}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.className)).c_str());
+    OdDgECClassInstancePtr instance =
+      odDgCreateECClassInstance(L"My__x0020__Widgets", L"mw", L"02.05", c.className, db.get(), true);
+    ASSERT_TRUE(instance != nullptr);
+    instance->setXmlData(items);
+    instance->loadProperties();
+    EXPECT_EQ(instance->getPropertyValue(L"Length").getType(), c.length);
+    EXPECT_EQ(instance->getPropertyValue(L"Count").getType(), c.count);
+    if (c.length == V::kDouble)
+    {
+      EXPECT_EQ(instance->getPropertyValue(L"Length").getDouble(), 2.5);
+      EXPECT_EQ(instance->getPropertyValue(L"Count").getInt64(), 7);
+    }
+  }
 }
 
 namespace

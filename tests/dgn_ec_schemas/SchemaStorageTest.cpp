@@ -7,11 +7,14 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
+#include "elements/DgItemTypes.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "database/DgElementId.h"
@@ -21,6 +24,7 @@
 #include "extensions/DgNamedControls.h"
 #include "OdAnsiString.h"
 #include "tags/DgTagElements.h"
+#include "record/DgRecordView.h"
 
 namespace
 {
@@ -99,7 +103,7 @@ TEST(SchemaRecord, HostileRecordsAreRefusedWithTheirReason)
      State::kChunksDoNotAddUp},
     {"fewer than six words", std::vector<OdUInt8>(20, 0), {}, State::kTooShort, State::kRead},
     {"wrong magic", words(0x74536574, 0, 0), {}, State::kWrongMagic, State::kRead},
-    {"stored part past the record", cutShort, {}, State::kCutShort, State::kChunksDoNotAddUp},
+    {"stored bytes past the record", cutShort, {}, State::kCutShort, State::kChunksDoNotAddUp},
     {"missing chunk", continued, {}, State::kRead, State::kChunksMissing},
     {"chunks short of the payload", continued, {chunk(1, 50, 50)}, State::kRead, State::kChunksDoNotAddUp},
     {"chunks past the payload", continued, {chunk(1, 60, 60), chunk(2, 60, 60)}, State::kRead,
@@ -355,15 +359,15 @@ TEST(SchemaTables, StandardSchemasComeWithTheModule)
 {
   {
     OdDgModuleScope module;
-    const std::vector<OdDgStandardECSchema>& all = odDgStandardECSchemas();
+    const std::vector<OdDgECSchemaReference>& all = odDgStandardECSchemas();
     ASSERT_EQ(all.size(), 11u);
-    EXPECT_EQ(all.front().name, OdString(L"EditorCustomAttributes"));
-    EXPECT_EQ(all.front().version, OdString(L"01.03"));
-    EXPECT_EQ(all.front().prefix, OdString(L"beca"));
-    EXPECT_EQ(all.back().prefix, OdString(L"dgnAttr"));
-    const OdDgStandardECSchema* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
+    EXPECT_EQ(all.front().getSchemaName(), OdString(L"EditorCustomAttributes"));
+    EXPECT_EQ(all.front().getVersion(), OdString(L"01.03"));
+    EXPECT_EQ(all.front().getPrefix(), OdString(L"beca"));
+    EXPECT_EQ(all.back().getPrefix(), OdString(L"dgnAttr"));
+    const OdDgECSchemaReference* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
     ASSERT_NE(bsca, nullptr);
-    EXPECT_EQ(bsca->version, OdString(L"01.13"));
+    EXPECT_EQ(bsca->getVersion(), OdString(L"01.13"));
     EXPECT_EQ(odDgFindStandardECSchema(L"bentley_standard_customattributes"), nullptr);
   }
   EXPECT_TRUE(odDgStandardECSchemas().empty());
@@ -528,4 +532,176 @@ TEST_F(SchemaStorage, TheModelReaderDecidesWhetherADocumentReads)
   EXPECT_EQ(lib->getStorageState(), State::kRead);
   odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
   EXPECT_EQ(odDgSchemaDocumentReader(OdDgSchemaElementKind::kECSchema), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots and renames
+
+namespace
+{
+OdDgECSchemaSnapshot snapshot(const wchar_t* schema, std::vector<std::pair<OdUInt32, const wchar_t*>> classes,
+                              std::vector<std::tuple<OdUInt32, OdUInt32, const wchar_t*>> properties)
+{
+  OdDgECSchemaSnapshot s;
+  s.schema.set(schema, L"01.00", L"p");
+  for (const auto& c : classes)
+    s.classes[c.first] = OdDgECClassReference(c.second, s.schema);
+  for (const auto& p : properties)
+    s.properties[std::get<0>(p)] = {s.classes.at(std::get<1>(p)), std::get<2>(p)};
+  return s;
+}
+} // namespace
+
+TEST(SchemaSnapshots, ComparingGivesTheRenames)
+{
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}});
+  struct Case
+  {
+    const char* what;
+    OdDgECSchemaSnapshot after;
+    std::size_t schemas, classes, properties;
+  };
+  const Case cases[] = {
+    {"nothing changed", before, 0, 0, 0},
+    {"schema renamed", snapshot(L"T", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 1, 0, 0},
+    {"class renamed", snapshot(L"S", {{1, L"A2"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 0, 1, 0},
+    {"property renamed", snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"z"}}), 0, 0, 1},
+    {"items removed and added", snapshot(L"S", {{1, L"A"}, {3, L"C"}}, {{10, 1, L"x"}, {12, 3, L"w"}}), 0, 0, 0},
+    {"everything renamed", snapshot(L"T", {{1, L"A2"}, {2, L"B2"}}, {{10, 1, L"x2"}, {11, 2, L"y"}}), 1, 2, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECSchemaRenames r = odDgCompareECSchemaSnapshots(before, c.after);
+    EXPECT_EQ(r.schemas.size(), c.schemas);
+    EXPECT_EQ(r.classes.size(), c.classes);
+    EXPECT_EQ(r.properties.size(), c.properties);
+    for (const auto& cls : r.classes)
+    {
+      // The old class is named under the schema as renamed.
+      EXPECT_EQ(cls.first.getSchemaName(), c.after.schema.getSchemaName());
+      EXPECT_NE(cls.first.getClassName(), cls.second.getClassName());
+    }
+  }
+  EXPECT_TRUE(odDgCompareECSchemaSnapshots(OdDgECSchemaSnapshot(), before).schemas.empty());
+}
+
+TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
+{
+  OdDgECClassInstance a(L"S", L"01.00", L"A");
+  a.setPropertyValue(OdDgECPropertyInstance(L"x", true));
+  a.setDatabase(db.get());
+  db->registerECInstance(&a);
+  const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}}, {{10, 1, L"x"}});
+  const OdDgECSchemaSnapshot after = snapshot(L"T", {{1, L"A2"}}, {{10, 1, L"x2"}});
+  odDgApplyECSchemaChanges(before, after, nullptr);
+  EXPECT_EQ(a.getSchemaName(), OdString(L"S"));
+  odDgApplyECSchemaChanges(before, after, db.get());
+  EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
+  EXPECT_EQ(a.getClassName(), OdString(L"A2"));
+  EXPECT_EQ(a.getPropertyValue(L"x2").getName(), OdString(L"x2"));
+  EXPECT_TRUE(a.getPropertyValue(L"x").getName().isEmpty());
+  db->unregisterECInstance(&a);
+  a.setDatabase(nullptr);
+}
+
+// A schema made here and saved with its chunks reads back as a schema with
+// the same document; a library named as the item types name theirs reads
+// back as a library.
+TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
+{
+  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+  db->addElement(schema.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+  const OdString big = schemaText(300000);
+  ASSERT_EQ(schema->setXmlText(big), eOk);
+  EXPECT_TRUE(schema->getExtendedTypeFlag());
+  schema->setStoredName(L"S");
+  schema->setStoredVersion(L"01.00");
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+  const OdString small = schemaText(0, L"library");
+  ASSERT_EQ(lib->setXmlText(small), eOk);
+  lib->setStoredName(L"DgnCustomItemTypes_Lib");
+  lib->setStoredVersion(L"01.00");
+  const OdUInt64 schemaHandle = schema->elementId().getHandle(), libHandle = lib->elementId().getHandle();
+  const std::size_t chunks = schema->childIds().size();
+  ASSERT_GT(chunks, 0u);
+  schema.release();
+  lib.release();
+
+  const std::string out = ::testing::TempDir() + "/new_schemas.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  std::remove(out.c_str());
+  OdDgElementPtr s = back->getElementId(schemaHandle).openObject();
+  OdDgElementPtr l = back->getElementId(libHandle).openObject();
+  ASSERT_FALSE(s.isNull());
+  ASSERT_FALSE(l.isNull());
+  EXPECT_STREQ(OdAnsiString(s->isA()->name()).c_str(), "OdDgECSchema");
+  EXPECT_STREQ(OdAnsiString(l->isA()->name()).c_str(), "OdDgItemTypeLibrary");
+  OdDgSchemaBearing* sb = dynamic_cast<OdDgSchemaBearing*>(s.get());
+  OdDgSchemaBearing* lb = dynamic_cast<OdDgSchemaBearing*>(l.get());
+  ASSERT_TRUE(sb && lb);
+  EXPECT_EQ(sb->getXmlText(), big);
+  EXPECT_EQ(s->childIds().size(), chunks);
+  EXPECT_EQ(sb->getStoredName(), OdString(L"S"));
+  EXPECT_EQ(lb->getXmlText(), small);
+  EXPECT_EQ(lb->getStoredName(), OdString(L"DgnCustomItemTypes_Lib"));
+}
+
+// A schema whose chunks no longer add up (one erased, one cut short) is
+// carried as it is: no document, and its record is saved as it was.
+TEST_F(SchemaStorage, DamagedChunksLeaveTheRecordAsItIs)
+{
+  for (const bool erase : {true, false})
+  {
+    SCOPED_TRACE(erase ? "chunk erased" : "chunk cut short");
+    OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+    db->addElement(schema.get(), 0);
+    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
+    ASSERT_EQ(schema->setXmlText(schemaText(300000)), eOk);
+    ASSERT_GE(schema->childIds().size(), 2u);
+    const OdDgElementId victim = schema->childIds().back();
+    OdDgElementPtr chunk = victim.openObject(kDgForWrite);
+    if (erase)
+    {
+      chunk->erase(true);
+      schema->removeChildId(victim);
+    }
+    else
+    {
+      OdDgDgnStoreComponent* c = dynamic_cast<OdDgDgnStoreComponent*>(chunk.get());
+      ASSERT_NE(c, nullptr);
+      const std::vector<OdUInt8> data = c->getData();
+      ASSERT_EQ(c->setData(data.data(), static_cast<OdUInt32>(data.size() - 2)), eOk);
+      ASSERT_LT(c->getSizeWord(), data.size());
+    }
+    chunk.release();
+    EXPECT_EQ(schema->getStorageState(), State::kChunksDoNotAddUp);
+    EXPECT_TRUE(schema->getXmlText().isEmpty());
+    EXPECT_TRUE(schema->getXmlData().empty());
+    const OdDgByteArray record = schema->recordBytes();
+    const OdUInt64 handle = schema->elementId().getHandle();
+    schema.release();
+
+    const std::string out = ::testing::TempDir() + "/damaged_schema.dgn";
+    db->writeFile(OdString(out.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(out.c_str()));
+    std::remove(out.c_str());
+    OdDgElementPtr again = back->getElementId(handle).openObject();
+    ASSERT_FALSE(again.isNull());
+    // The record comes back byte for byte (whatever class the damaged set
+    // is read as), but for the child count the save writes afresh.
+    const std::size_t count = OdDgRecord::kHeaderSize;
+    ASSERT_EQ(again->recordBytes().size(), record.size());
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + count, again->recordBytes().begin()));
+    EXPECT_TRUE(std::equal(record.begin() + count + 4, record.end(), again->recordBytes().begin() + count + 4));
+    EXPECT_EQ(again->recordBytes()[count], again->childIds().size());
+    if (OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(again.get()))
+      EXPECT_EQ(s->getStorageState(), State::kChunksDoNotAddUp);
+  }
 }

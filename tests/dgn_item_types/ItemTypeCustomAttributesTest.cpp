@@ -95,8 +95,9 @@ TEST(ItemTypeCustomAttributes, StandardValuesEntriesComeFromTheOuterValueMapOnly
   ASSERT_EQ(back.entries.size(), 2u);
   EXPECT_EQ(back.entries[1].displayString, OdString(L"Two"));
 
-  const OdDgProcessedXmlItemList none =
-    written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, StandardValuesAttribute{L"E.01.03"}); });
+  StandardValuesAttribute empty;
+  empty.namespaceText = L"E.01.03";
+  const OdDgProcessedXmlItemList none = written([&](OdDgProcessedXmlItemList& a) { writeFragment(a, empty); });
   EXPECT_EQ(printed(none), "<StandardValues xmlns=\"E.01.03\"><ValueMap/></StandardValues>");
 }
 
@@ -199,4 +200,35 @@ TEST(ItemTypeCustomAttributes, MarkersKeepOnlyTheirNamespace)
   OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"A");
   writeMarker(attributes, L"ItemIdentifiesHost", L"D.01.00");
   EXPECT_EQ(printed(attributes), "<A><ItemIdentifiesHost xmlns=\"D.01.00\"/></A>");
+}
+
+TEST(ItemTypeCustomAttributes, SchemaReferencesReadTheirVersionDefault)
+{
+  struct Case
+  {
+    const char* xml;
+    const wchar_t* name;
+    const wchar_t* version;
+    const wchar_t* prefix;
+  } cases[] = {
+    {"<ECSchemaReference name=\"EditorCustomAttributes\" version=\"01.03\" prefix=\"beca\"/>",
+     L"EditorCustomAttributes", L"01.03", L"beca"},
+    {"<ECSchemaReference name=\"Units Schema\" prefix=\"u s\"/>", L"Units__x0020__Schema", L"01.00",
+     L"u__x0020__s"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.xml);
+    const OdDgECSchemaReference r = readSchemaReference(parsed(c.xml));
+    EXPECT_EQ(r.getSchemaName(), OdString(c.name));
+    EXPECT_EQ(r.getVersion(), OdString(c.version));
+    EXPECT_EQ(r.getPrefix(), OdString(c.prefix));
+    OdDgProcessedXmlItemList schema = OdDgProcessedXmlItemList::constructNamed(L"ECSchema");
+    writeSchemaReference(schema, r);
+    ASSERT_EQ(schema.size(), 1u);
+    EXPECT_EQ(readSchemaReference(schema.at(0).childList()), r);
+  }
+  OdDgProcessedXmlItemList schema = OdDgProcessedXmlItemList::constructNamed(L"ECSchema");
+  writeSchemaReference(schema, OdDgECSchemaReference(L"A", L"01.02", L"a"));
+  EXPECT_EQ(printed(schema), "<ECSchema><ECSchemaReference name=\"A\" version=\"01.02\" prefix=\"a\"/></ECSchema>");
 }

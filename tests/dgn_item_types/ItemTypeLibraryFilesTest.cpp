@@ -3,13 +3,12 @@
 // element it was read from, and the figures measured from the files hold.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "ItemTypeXmlFixtures.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -23,24 +22,6 @@ using OdDgItemTypeXml::textOf;
 
 namespace
 {
-std::vector<std::string> drawings()
-{
-  std::vector<std::string> files;
-  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython";
-  if (DIR* d = opendir(dir.c_str()))
-  {
-    while (dirent* e = readdir(d))
-    {
-      const std::string name = e->d_name;
-      if (name[0] != '.' && name.find(".i.dgn") == std::string::npos)
-        files.push_back(dir + "/" + name);
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 struct Library
 {
   std::string file;
@@ -54,10 +35,10 @@ const std::vector<Library>& libraries()
     std::vector<Library> all;
     OdDgModuleScope module;
     OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-    for (const std::string& path : drawings())
-    {
-      OdDgDatabasePtr db = services->createDatabase();
-      db->readFile(OdString(path.c_str()));
+    dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+      // The figures are those of the sample drawings.
+      if (path.find("/mspython/") == std::string::npos)
+        return;
       db->forEachStub([&](OdDgElementStub& stub) {
         OdDgElementPtr e = OdDgElementId(&stub).openObject();
         if (e.isNull() || narrow(e->isA()->name()) != "OdDgItemTypeLibrary")
@@ -69,7 +50,7 @@ const std::vector<Library>& libraries()
         parseXmlToItemList(text, library.schema, true);
         all.push_back(library);
       });
-    }
+    });
     return all;
   }();
   return found;
@@ -105,7 +86,7 @@ std::vector<OdDgProcessedXmlItem> classesOf(const OdDgProcessedXmlItemList& sche
 
 TEST(ItemTypeLibraryFiles, EveryClassComesBackAsItWasRead)
 {
-  if (drawings().empty())
+  if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   ASSERT_EQ(libraries().size(), 15u);
   int classes = 0;
@@ -143,7 +124,7 @@ TEST(ItemTypeLibraryFiles, EveryClassComesBackAsItWasRead)
 
 TEST(ItemTypeLibraryFiles, TheTitleBlockNumbersItsProperties)
 {
-  if (drawings().empty())
+  if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
   int found = 0;
   std::map<std::string, int> mymons;
@@ -157,7 +138,9 @@ TEST(ItemTypeLibraryFiles, TheTitleBlockNumbersItsProperties)
         for (unsigned i = 0; i < type->getPropertyCount(); ++i)
           ++mymons[narrow(type->getProperty(i)->getTypeName())];
       if (name == "ExtractImage")
+      {
         EXPECT_EQ(type->getEntryId(), 3u);
+      }
       if (name != "Title__x0020__Block")
         continue;
       ++found;

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "itemtypes/DgItemTypeProperty.h"
+#include "storage/DgFiler.h"
 #include "ItemTypeXmlFixtures.h"
 
 using namespace itemTypeTests;
@@ -194,7 +198,9 @@ TEST(ItemTypeProperty, TypeCodesAndNames)
     EXPECT_EQ(p->getType(), c.code) << narrow(c.name);
     EXPECT_EQ(p->getStructFlag(), c.isStruct) << narrow(c.name);
     if (c.code != P::kCustom)
+    {
       EXPECT_EQ(P::typeNameFromCode(c.code, L"keep"), OdString(c.name));
+    }
   }
   OdDgItemTypePropertyPtr p = P::createObject();
   p->setTypeName(L"double");
@@ -260,10 +266,10 @@ TEST(ItemTypeProperty, DefaultValueTexts)
   OdDgItemTypePropertyPtr s = read("<ECProperty propertyName=\"d\" typeName=\"string\"><ECCustomAttributes>"
                                    "<CalculatedECPropertySpecification><ECExpression>\"a\"\"b\"</ECExpression>"
                                    "</CalculatedECPropertySpecification></ECCustomAttributes></ECProperty>");
-  EXPECT_EQ(s->getDefaultValue().text, OdString(L"a\"b"));
+  EXPECT_EQ(s->getDefaultValue().getStringValue(), OdString(L"a\"b"));
   s->removeDefaultValue();
   EXPECT_EQ(write(*s).find("CalculatedECPropertySpecification"), std::string::npos);
-  EXPECT_EQ(s->getDefaultValue().kind, 0);
+  EXPECT_EQ(s->getDefaultValue().getType(), OdDgItemTypePropertyValue::kUndefined);
 }
 
 TEST(ItemTypeProperty, UnitsFragmentsFollowTheKind)
@@ -292,13 +298,15 @@ TEST(ItemTypeProperty, UnitsFragmentsFollowTheKind)
     SCOPED_TRACE(c.attributes);
     OdDgItemTypePropertyPtr p = read(std::string("<ECProperty propertyName=\"u\" typeName=\"") + c.type +
                                      "\"><ECCustomAttributes>" + c.attributes + "</ECCustomAttributes></ECProperty>");
-    EXPECT_EQ(p->getUnitsKind(), c.kind);
-    EXPECT_EQ(narrow(p->getUnitsName()), c.name);
+    EXPECT_EQ(p->getUnits().getUnitsType(), c.kind);
+    EXPECT_EQ(narrow(p->getUnits().getUnitsName()), c.name);
     OdDgItemTypePropertyPtr again = read(write(*p));
-    EXPECT_EQ(again->getUnitsKind(), c.kind == 12 ? 2 : c.kind);
+    EXPECT_EQ(again->getUnits().getUnitsType(), c.kind == 12 ? 2 : c.kind);
   }
   OdDgItemTypePropertyPtr w = read("<ECProperty propertyName=\"u\" typeName=\"double\"/>");
-  w->setUnits(2, OdString());
+  OdDgItemTypePropertyUnits working;
+  working.setUnitsType(OdDgItemTypePropertyUnits::kWorkingUnits);
+  w->setUnits(working);
   EXPECT_NE(write(*w).find("<MemberExtendedType xmlns=\"EditorCustomAttributes.01.03\"><Standard>8</Standard>"),
             std::string::npos);
   w->setTypeName(L"point3d");
@@ -325,19 +333,20 @@ TEST(ItemTypeProperty, ClonesAreFreeOfTheirItemType)
 
 TEST(ItemTypeProperty, ReferencesFollowRenames)
 {
+  typedef OdDgECClassReference C;
   OdDgItemTypePropertyPtr p = P::createObject();
   p->setTypeName(L"Inner");
-  p->setClassReference({L"Lib", L"p", L"01.00", L"Inner"});
-  p->updateClassReference({L"Other", L"", L"", L"Inner"}, {L"Other", L"", L"", L"Moved"});
+  p->setClassReference(C(L"Inner", L"Lib", L"01.00", L"p"));
+  p->updateClassReference(C(L"Inner", L"Other", L"", L""), C(L"Moved", L"Other", L"", L""));
   EXPECT_EQ(p->getTypeName(), OdString(L"Inner"));
-  p->updateClassReference({L"Lib", L"", L"", L"Inner"}, {L"Lib2", L"q", L"02.00", L"Outer"});
+  p->updateClassReference(C(L"Inner", L"Lib", L"", L""), C(L"Outer", L"Lib2", L"02.00", L"q"));
   EXPECT_EQ(p->getTypeName(), OdString(L"Outer"));
-  EXPECT_EQ(p->getClassReference().className, OdString(L"Outer"));
-  EXPECT_EQ(p->getClassReference().schemaName, OdString(L"Lib2"));
-  p->updateSchemaReference({L"Lib2", L"", L"", L""}, {L"Lib3", L"r", L"03.00", L""});
-  EXPECT_EQ(p->getClassReference().schemaName, OdString(L"Lib3"));
-  EXPECT_EQ(p->getClassReference().version, OdString(L"03.00"));
-  EXPECT_EQ(p->getClassReference().className, OdString(L"Outer"));
+  EXPECT_EQ(p->getClassReference(), C(L"Outer", L"Lib2", L"02.00", L"q"));
+  p->updateSchemaReference(OdDgECSchemaReference(L"Lib2", L"", L""), OdDgECSchemaReference(L"Lib3", L"03.00", L"r"));
+  EXPECT_EQ(p->getClassReference(), C(L"Outer", L"Lib3", L"03.00", L"r"));
+  // Another schema's rename passes it by.
+  p->updateSchemaReference(OdDgECSchemaReference(L"Lib2", L"", L""), OdDgECSchemaReference(L"X", L"", L""));
+  EXPECT_EQ(p->getClassReference().getSchemaName(), OdString(L"Lib3"));
 }
 
 TEST(ItemTypeProperty, ACalculatedPropertyKeepsItsExpressionAsRead)
@@ -351,4 +360,75 @@ TEST(ItemTypeProperty, ACalculatedPropertyKeepsItsExpressionAsRead)
   ASSERT_EQ(p->customAttributeCount(), 1u);
   const std::string out = write(*p);
   EXPECT_NE(out.find(printed(parsed(calculated))), std::string::npos) << out;
+}
+
+namespace
+{
+std::vector<OdUInt8> imageOf(const P& p)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  p.writeToFiler(out.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void readImage(P& p, std::vector<OdUInt8> bytes)
+{
+  OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  p.readFromFiler(reader.get());
+}
+} // namespace
+
+TEST(ItemTypeProperty, TheInMemoryImageCarriesEverything)
+{
+  const char* cases[] = {
+    "<ECArrayProperty propertyName=\"a\" typeName=\"double\" minOccurs=\"2\" maxOccurs=\"9\" odd=\"x\">"
+    "<ECCustomAttributes><StandardValues xmlns=\"E\"><ValueMap><ValueMap><DisplayString>One</DisplayString>"
+    "<Value>1</Value></ValueMap></ValueMap></StandardValues><Category xmlns=\"E\"><DisplayLabel>L</DisplayLabel>"
+    "</Category><CalculatedECPropertySpecification xmlns=\"S\"><ECExpression>2.5</ECExpression>"
+    "</CalculatedECPropertySpecification><ExtendType xmlns=\"E\"><Standard>12</Standard></ExtendType>"
+    "<Mystery><Deep><Deeper>t</Deeper></Deep></Mystery></ECCustomAttributes><Kept>k</Kept></ECArrayProperty>",
+    "<ECProperty propertyName=\"When\" typeName=\"dateTime\"><ECCustomAttributes>"
+    "<CalculatedECPropertySpecification><ECExpression>@630822816000000000</ECExpression>"
+    "</CalculatedECPropertySpecification><UnitSpecification><UnitName>METRE</UnitName></UnitSpecification>"
+    "</ECCustomAttributes></ECProperty>",
+  };
+  for (const char* xml : cases)
+  {
+    SCOPED_TRACE(xml);
+    OdDgItemTypePropertyPtr p = read(xml);
+    p->setClassReference(OdDgECClassReference(L"T", L"Lib", L"01.00", L"l"));
+    p->setRuntimeId(77);
+    OdDgItemTypePropertyPtr back = P::createObject();
+    readImage(*back, imageOf(*p));
+    EXPECT_EQ(back->getClassReference(), p->getClassReference());
+    EXPECT_EQ(back->getRuntimeId(), 77u);
+    EXPECT_EQ(back->getUnits().getUnitsType(), p->getUnits().getUnitsType());
+    EXPECT_EQ(imageOf(*back), imageOf(*p));
+    EXPECT_EQ(write(*back), write(*p));
+  }
+}
+
+TEST(ItemTypeProperty, AShortOrHostileImageChangesNothing)
+{
+  OdDgItemTypePropertyPtr p = read("<ECProperty propertyName=\"a\" typeName=\"int\"><ECCustomAttributes>"
+                                   "<Mystery/></ECCustomAttributes></ECProperty>");
+  std::vector<OdUInt8> image = imageOf(*p);
+  OdDgItemTypePropertyPtr target = read("<ECProperty propertyName=\"keep\" typeName=\"string\"/>");
+  const std::string before = write(*target);
+  std::vector<OdUInt8> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2));
+  EXPECT_THROW(readImage(*target, cut), OdError);
+  EXPECT_EQ(write(*target), before);
+  // A count of kept items no image of this size can hold.
+  std::vector<OdUInt8> hostile = image;
+  const std::size_t at = hostile.size() - 4;  // the extra items' count, last in the image
+  hostile[at] = hostile[at + 1] = hostile[at + 2] = 0xFF;
+  hostile[at + 3] = 0x7F;
+  EXPECT_THROW(readImage(*target, hostile), OdError);
+  EXPECT_EQ(write(*target), before);
 }

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "OdError.h"
+#include "OdFlatMemStream.h"
+#include "OdMemoryStream.h"
 #include "itemtypes/DgItemType.h"
+#include "storage/DgFiler.h"
 #include "ItemTypeXmlFixtures.h"
 
 using namespace itemTypeTests;
@@ -13,7 +17,7 @@ using namespace itemTypeTests;
 namespace
 {
 typedef OdDgItemTypeProperty P;
-typedef OdDgItemType::ClassReference Ref;
+typedef OdDgECClassReference Ref;
 
 std::string write(OdDgItemType& t)
 {
@@ -39,7 +43,7 @@ OdDgItemTypePropertyPtr named(const wchar_t* name, const wchar_t* type = L"strin
 
 std::string key(const Ref& r)
 {
-  return narrow(r.schemaName) + "." + narrow(r.className);
+  return narrow(r.getSchemaName()) + "." + narrow(r.getClassName());
 }
 
 // A library in a database: records what reaches it.
@@ -59,9 +63,9 @@ struct Library : OdDgItemTypeOwner
     notices.push_back("class " + key(from) + ">" + key(to));
   }
   void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                     const OdDgItemTypeProperty& p) override
+                                     OdDgItemTypeProperty::ItemTypeValueType type) override
   {
-    notices.push_back("convert " + key(item) + ":" + narrow(name) + ":" + narrow(p.getTypeName()));
+    notices.push_back("convert " + key(item) + ":" + narrow(name) + ":" + std::to_string(type));
   }
   void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override
   {
@@ -78,7 +82,7 @@ OdDgItemTypePtr held(Library& library, const wchar_t* name)
 {
   OdDgItemTypePtr t = OdDgItemType::createObject();
   t->setName(name);
-  t->setSchemaReference({L"Lib", L"lib", L"01.00", OdString()});
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"lib"));
   t->setOwner(&library);
   return t;
 }
@@ -134,6 +138,11 @@ TEST(ItemType, PropertiesAreNumberedAndPrioritisedInTurn)
     EXPECT_EQ(t->getProperty(k)->getEntryId(), k + 1);
     EXPECT_EQ(t->getProperty(k)->propertyPriority().priority, 2147418111u - k);
     EXPECT_NE(t->getProperty(k)->getRuntimeId(), 0u);
+    // Run-time ids come from the one process-wide item counter.
+    if (k > 0)
+    {
+      EXPECT_NE(t->getProperty(k)->getRuntimeId(), t->getProperty(k - 1)->getRuntimeId());
+    }
     // The category groups the properties under the item type's label.
     EXPECT_EQ(t->getProperty(k)->category().displayLabel, OdString(L"Title Block"));
   }
@@ -180,8 +189,8 @@ TEST(ItemType, ReplacingAndDeletingDetachAndTellTheDatabase)
   OdDgItemTypePropertyPtr c = named(L"c");
   t->setProperty(0u, c);
   EXPECT_EQ(a->getOwner(), nullptr);
-  EXPECT_TRUE(a->getClassReference().className.isEmpty());
-  EXPECT_EQ(c->getClassReference().className, OdString(L"T"));
+  EXPECT_TRUE(a->getClassReference().getClassName().isEmpty());
+  EXPECT_EQ(c->getClassReference(), Ref(L"T", L"Lib", L"01.00", L"lib"));
   // Replaced by name with another type: the values are converted.
   OdDgItemTypePropertyPtr b2 = named(L"b", L"double");
   t->setProperty(b2);
@@ -191,7 +200,7 @@ TEST(ItemType, ReplacingAndDeletingDetachAndTellTheDatabase)
   t->deleteProperty(L"c");
   EXPECT_EQ(c->getOwner(), nullptr);
   EXPECT_EQ(library.notices,
-            (std::vector<std::string>{"remove Lib.T:a", "convert Lib.T:b:double", "remove Lib.T:c"}));
+            (std::vector<std::string>{"remove Lib.T:a", "convert Lib.T:b:2", "remove Lib.T:c"}));
   ASSERT_EQ(t->getPropertyCount(), 1u);
   EXPECT_EQ(t->getProperty(0u).get(), b2.get());
 
@@ -199,7 +208,7 @@ TEST(ItemType, ReplacingAndDeletingDetachAndTellTheDatabase)
   library.notices.clear();
   b2->setName(L"bee");
   b2->setTypeName(L"long");
-  EXPECT_EQ(library.notices, (std::vector<std::string>{"rename Lib.T:b>bee", "convert Lib.T:bee:long"}));
+  EXPECT_EQ(library.notices, (std::vector<std::string>{"rename Lib.T:b>bee", "convert Lib.T:bee:4"}));
   EXPECT_GT(library.opened, 0);
 }
 
@@ -282,9 +291,9 @@ TEST(ItemType, RemovingAStructClassDropsItsUses)
   t->addProperty(typed);
   t->addProperty(named(L"n", L"int"));
   library.notices.clear();
-  t->removeClassReferences({L"Other", L"", L"", L"Gone"});
+  t->removeClassReferences(Ref(L"Gone", L"Other", L"", L""));
   EXPECT_EQ(t->getPropertyCount(), 2u);
-  t->removeClassReferences({L"Lib", L"", L"", L"Gone"});
+  t->removeClassReferences(Ref(L"Gone", L"Lib", L"", L""));
   EXPECT_EQ(t->baseClassCount(), 1u);
   EXPECT_EQ(t->getBaseClass(0), OdString(L"Kept"));
   ASSERT_EQ(t->getPropertyCount(), 1u);
@@ -318,4 +327,83 @@ TEST(ItemType, APropertyOutlivingItsItemTypeHasNoOwner)
   EXPECT_EQ(p->getOwner(), nullptr);
   p->setName(L"b");  // no owner to reach
   EXPECT_EQ(p->getName(), OdString(L"b"));
+}
+
+namespace
+{
+std::vector<OdUInt8> imageOf(const OdDgItemType& t)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  t.writeToCopyFiler(out.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(stream->tell()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (!bytes.empty())
+    stream->getBytes(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void readImage(OdDgItemType& t, std::vector<OdUInt8> bytes)
+{
+  OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  t.readFromCopyFiler(reader.get());
+}
+} // namespace
+
+TEST(ItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
+{
+  Library library;
+  OdDgItemTypePtr t = read(
+    "<ECClass typeName=\"T\" isDomainClass=\"true\" odd=\"1\"><BaseClass>B</BaseClass><ECCustomAttributes>"
+    "<ItemTypeLibraryComponentAttributes xmlns=\"D\"><ID>4</ID></ItemTypeLibraryComponentAttributes>"
+    "<ClassReferenceProperties xmlns=\"S\"><PropertiesThatReferenceAClass><string>p</string>"
+    "</PropertiesThatReferenceAClass></ClassReferenceProperties><DisplayOptions xmlns=\"E\"><Hidden>True</Hidden>"
+    "</DisplayOptions><Mystery/></ECCustomAttributes><ECProperty propertyName=\"p\" typeName=\"int\"/>"
+    "</ECClass>");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  t->addProperty(named(L"added"));
+  OdDgItemTypePtr back = OdDgItemType::createObject();
+  back->setOwner(&library);
+  readImage(*back, imageOf(*t));
+  EXPECT_EQ(back->getOwner(), &library);
+  ASSERT_EQ(back->getPropertyCount(), 2u);
+  EXPECT_EQ(back->getEntryId(), 4u);
+  EXPECT_EQ(back->getSchemaReference(), t->getSchemaReference());
+  EXPECT_EQ(imageOf(*back), imageOf(*t));
+  EXPECT_EQ(write(*back), write(*t));
+  // The next property continues the counters the image carried.
+  // ("p" was read without an id, "added" took 1).
+  OdDgItemTypePropertyPtr next = named(L"next");
+  back->addProperty(next);
+  EXPECT_EQ(next->getEntryId(), 2u);
+  EXPECT_EQ(next->propertyPriority().priority, 2147418111u - 2);  // below "p" and "added"
+
+  OdDgItemTypePtr target = read("<ECClass typeName=\"Keep\" isDomainClass=\"true\"/>");
+  const std::string before = write(*target);
+  std::vector<OdUInt8> image = imageOf(*t);
+  image.resize(image.size() - 10);
+  EXPECT_THROW(readImage(*target, image), OdError);
+  EXPECT_EQ(write(*target), before);
+}
+
+TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(L"T");
+  t->setSchemaReference(OdDgECSchemaReference(L"Lib", L"01.00", L"l"));
+  OdDgItemTypePropertyPtr a = named(L"a");
+  t->addProperty(a);
+  OdDgItemTypePtr asRead = read("<ECClass typeName=\"R\"><ECProperty propertyName=\"unseen\" typeName=\"int\"/>"
+                                "</ECClass>");
+  OdDgECSchemaSnapshot before;
+  t->describeForCompare(before);
+  asRead->describeForCompare(before);  // read properties have no run-time id yet
+  ASSERT_EQ(before.properties.size(), 1u);
+  EXPECT_EQ(before.properties[a->getRuntimeId()].second, OdString(L"a"));
+  EXPECT_EQ(before.properties[a->getRuntimeId()].first, t->getClassReference());
+  a->setName(L"b c");
+  OdDgECSchemaSnapshot after;
+  t->describeForCompare(after);
+  EXPECT_EQ(after.properties[a->getRuntimeId()].second, OdString(L"b__x0020__c"));
 }

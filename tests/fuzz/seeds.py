@@ -391,7 +391,7 @@ def material_text_fixtures():
 
 def ec_schema_fixtures():
     # The record road (an even first byte): a chunk count, the element's
-    # own fields (six words and the stored part), then the chunks, each as
+    # own fields (six words and the stored bytes), then the chunks, each as
     # long as the fields, its first two bytes its size word.
     def record(payload, stored, held, magic=0x584D4C66):
         return u32(0) + u32(magic) + u32(0x56FF0001) + u32(0) + u32(payload) + u32(stored) + held

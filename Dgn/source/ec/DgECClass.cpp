@@ -1,6 +1,7 @@
 #include "ec/DgECClass.h"
 
 #include "ec/DgECForms.h"
+#include "ec/DgECItemIds.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
@@ -142,9 +143,32 @@ void OdDgECClass::adoptProperty(const OdString& name)
   OdDgECPropertyPtr held = m_properties.get(OdDgECItemKey(name, OdString()));
   if (!held)
     return;
-  held->setOwnerClass(this);
-  held->setOwnerClassReference(getClassReference());
-  held->setDatabase(m_database);
+  odDgAttachECPropertyToClass(held.get(), this, m_database);
+}
+
+void OdDgECClass::collectPropertyIds(PropertyIds& ids) const
+{
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p && p->getId() != 0)
+      ids[p->getId()] = std::make_pair(getClassReference(), p->getName());
+}
+
+void odDgAttachECPropertyToClass(OdDgECProperty* property, OdDgECClass* cls, OdDgDatabase* database)
+{
+  if (!property || !cls)
+    return;
+  property->setOwnerClass(cls);
+  property->setOwnerClassReference(cls->getClassReference());
+  property->setDatabase(database);
+  // A property read with its id keeps it; a new one takes the next free id.
+  if (property->getId() == 0)
+    property->setId(odDgNextECItemId());
+}
+
+void odDgAttachECPropertyToRelationshipClass(OdDgECProperty* property, OdDgECRelationshipClass* cls,
+                                             OdDgDatabase* database)
+{
+  odDgAttachECPropertyToClass(property, cls, database);
 }
 
 void OdDgECClass::setPropertiesOwnerReference()
@@ -244,6 +268,7 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
 {
   m_schemaReference = schema;
   setPropertiesOwnerReference();
+  stampContainerSchema();
 }
 
 void OdDgECClass::setDatabase(OdDgDatabase* database)
@@ -414,6 +439,7 @@ void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
 {
   readClassList(filer, m_baseClasses);
   readCustomAttributes(filer, database, m_customAttributes);
+  stampContainerSchema();
   m_properties.clear();
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
   requireEntries(filer, count, 2);
@@ -577,6 +603,8 @@ void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRel
     end->setSchemaReference(m_schemaReference);
     end->setOwner(this);
     end->bindItemsToDatabase(m_database);
+    if (end->getTag() == 0)
+      end->setTag(static_cast<OdInt32>(odDgNextECItemId()));
   }
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "ec/DgECProperty.h"
@@ -86,6 +88,10 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   void setDatabase(OdDgDatabase* database);
   OdUInt32 getId() const { return m_id; }
   void setId(OdUInt32 id) { m_id = id; }
+  // The class and name of every property that has an id, by id; the
+  // schema keeps them to tell a rename from a removal and an addition.
+  typedef std::map<OdUInt32, std::pair<OdDgECClassReference, OdString>> PropertyIds;
+  void collectPropertyIds(PropertyIds& ids) const;
 
   void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
                const OdDgECSchemaReference& ownSchema, OdDgDatabase* database);
@@ -116,6 +122,7 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
 protected:
   void notifyChange();
   void announceChange() override { notifyChange(); }
+  OdDgECSchemaReference containerSchema() const override { return m_schemaReference; }
   // The relationship class's share of reading, writing and copying.
   virtual void readEnds(OdDgProcessedXmlItemList&, const OdDgECSchemaReferenceArray&, OdDgDatabase*) {}
   virtual void writeEnds(OdDgProcessedXmlItemList&) const {}
@@ -244,3 +251,10 @@ const int kECMaxStructNesting = 32;
 // struct holding itself ends.
 void odDgInitECInstanceFromClass(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
                                  const OdDgECStructClassFinder& findStruct);
+
+// A property taken in by a class: the class's reference and the class as
+// owner, the database, and the next item id when it has none. The same
+// for a relationship class.
+void odDgAttachECPropertyToClass(OdDgECProperty* property, OdDgECClass* cls, OdDgDatabase* database);
+void odDgAttachECPropertyToRelationshipClass(OdDgECProperty* property, OdDgECRelationshipClass* cls,
+                                             OdDgDatabase* database);

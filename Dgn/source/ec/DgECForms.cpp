@@ -4,44 +4,84 @@
 #include "OdError.h"
 #include "storage/DgFiler.h"
 
+namespace
+{
+// Values read from the kept items are what was read: the instance's change
+// mark stays as it was, so an unchanged block is still written as read.
+OdDgECClassInstancePtr withValuesRead(const OdDgECClassInstancePtr& instance)
+{
+  if (instance && !instance->isXmlLoaded())
+  {
+    const bool changed = instance->isChanged();
+    instance->loadProperties();
+    instance->setChanged(changed);
+  }
+  return instance;
+}
+} // namespace
+
 OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
 {
-  return m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  return withValuesRead(m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName())));
+}
+
+OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttributeAt(OdUInt32 index) const
+{
+  return withValuesRead(m_customAttributes.getAt(index));
+}
+
+// Announced first: the owner opens its schema element before the list
+// changes.
+void OdDgECCustomAttributeHolder::beginEdit()
+{
+  announceChange();
+  m_customAttributesEdited = true;
+}
+
+// What entered takes the definition's schema.
+bool OdDgECCustomAttributeHolder::entered(bool done) const
+{
+  if (done)
+    stampContainerSchema();
+  return done;
 }
 
 bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
-  announceChange();
-  m_customAttributesEdited = true;
-  return m_customAttributes.add(instance);
+  beginEdit();
+  return entered(m_customAttributes.add(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
-  announceChange();
-  m_customAttributesEdited = true;
-  return m_customAttributes.set(instance);
+  beginEdit();
+  return entered(m_customAttributes.set(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
 {
-  announceChange();
-  m_customAttributesEdited = true;
-  return m_customAttributes.setAt(index, instance);
+  beginEdit();
+  return entered(m_customAttributes.setAt(index, instance));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
 {
-  announceChange();
-  m_customAttributesEdited = true;
+  beginEdit();
   return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
 {
-  announceChange();
-  m_customAttributesEdited = true;
+  beginEdit();
   return m_customAttributes.removeAt(index);
+}
+
+void OdDgECCustomAttributeHolder::stampContainerSchema() const
+{
+  const OdDgECSchemaReference schema = containerSchema();
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(ca.get()))
+      generic->setContainerSchemaReference(schema);
 }
 
 bool OdDgECCustomAttributeHolder::anyCustomAttributeChanged() const
@@ -113,14 +153,18 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
         if (!references.findByName(name, schema) && name != documentSchema.getSchemaName())
           schema = OdDgECSchemaReference(name, dot < 0 ? OdString() : text.mid(dot + 1), OdString());
       }
-      instance = odDgCreateECClassInstance(schema.getSchemaName(), schema.getPrefix(), schema.getVersion(),
-                                           item.getName(), database, true);
-      if (instance)
-        instance->setXmlData(item.childList());
+      // The namespace names the class; the instance writes it again, and
+      // a standard class would take it for a value it does not have.
+      OdDgProcessedXmlItemList values = item.childList();
+      values.removeItem(OdString(L"xmlns"));
+      OdDgECClassReference cls;
+      cls.setFromSchema(item.getName(), schema);
+      instance = odDgCreateECInstanceHolding(values, cls, database);
     }
     if (!instance || !m_customAttributes.add(instance))
       m_customAttributeExtras.insertAt(item, -1);
   }
+  stampContainerSchema();
   clearCustomAttributeMarks();
 }
 

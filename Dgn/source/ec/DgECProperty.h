@@ -12,6 +12,7 @@
 
 #include "ec/DgECItemContainer.h"
 #include "ec/DgECReferences.h"
+#include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -74,11 +75,22 @@ struct OdDgECClassInstanceItemTraits
   {
     return OdDgECItemKey(item->getClassName(), item->getSchemaName());
   }
-  // An instance that another owner holds has its switch off.
-  static bool isFree(const OdDgECClassInstancePtr& item) { return item->getInstanceSwitch(); }
+  // A generic instance that a definition holds has that definition's
+  // schema as its container schema; a standard one has its switch off.
+  static bool isFree(const OdDgECClassInstancePtr& item)
+  {
+    if (const OdDgECCustomClassInstance* generic = dynamic_cast<const OdDgECCustomClassInstance*>(item.get()))
+      return generic->getContainerSchemaReference().getSchemaName().isEmpty();
+    return item->getInstanceSwitch();
+  }
   static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->copy(); }
   static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
-  static void detach(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(true); }
+  static void detach(const OdDgECClassInstancePtr& item)
+  {
+    item->setInstanceSwitch(true);
+    if (OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(item.get()))
+      generic->setContainerSchemaReference(OdDgECSchemaReference());
+  }
 };
 typedef OdDgECItemList<OdDgECClassInstancePtr, OdDgECClassInstanceItemTraits> OdDgECCustomAttributeList;
 
@@ -91,7 +103,9 @@ public:
   OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
   // The custom attribute of that class (by class and schema name).
   OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassReference& cls) const;
-  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const { return m_customAttributes.getAt(index); }
+  // Both getters hand out the instance with its values read; reading them
+  // is no change, so the block stays as read.
+  OdDgECClassInstancePtr getCustomAttributeAt(OdUInt32 index) const;
   bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttribute(const OdDgECClassInstancePtr& instance);
   bool setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance);
@@ -102,6 +116,14 @@ protected:
   OdDgECCustomAttributeHolder() = default;
   ~OdDgECCustomAttributeHolder() = default;
   virtual void announceChange() = 0;
+  // The schema of the definition, which its generic custom attributes
+  // take as their container schema; none for a holder that names no schema.
+  virtual OdDgECSchemaReference containerSchema() const { return OdDgECSchemaReference(); }
+  // Gives every generic custom attribute the definition's schema: after
+  // the attributes or the definition's own reference changed.
+  void stampContainerSchema() const;
+  void beginEdit();
+  bool entered(bool done) const;
 
   bool anyCustomAttributeChanged() const;
   void clearCustomAttributeMarks();
@@ -187,7 +209,11 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   void setReadOnly(bool readOnly);
 
   OdDgECClassReference getOwnerClassReference() const { return m_data.ownerClassReference; }
-  void setOwnerClassReference(const OdDgECClassReference& owner) { m_data.ownerClassReference = owner; }
+  void setOwnerClassReference(const OdDgECClassReference& owner)
+  {
+    m_data.ownerClassReference = owner;
+    stampContainerSchema();
+  }
   OdDgECDefinitionOwner* getOwnerClass() const { return m_data.ownerClass; }
   void setOwnerClass(OdDgECDefinitionOwner* owner) { m_data.ownerClass = owner; }
   OdDgDatabase* getDatabase() const { return m_data.database; }
@@ -235,6 +261,11 @@ protected:
   OdDgECProperty() = default;
   void notifyChange();
   void announceChange() override { notifyChange(); }
+  OdDgECSchemaReference containerSchema() const override
+  {
+    const OdDgECClassReference& o = m_data.ownerClassReference;
+    return OdDgECSchemaReference(o.getSchemaName(), o.getVersion(), o.getPrefix());
+  }
   virtual bool acceptsCopyFrom(const OdDgECProperty& source) const = 0;
   void copySettings(const OdDgECProperty& source);
 
@@ -289,8 +320,8 @@ OdDgECPropertyPtr odDgCreateECProperty(bool isStruct, bool isArray);
 // any other text (an empty one too) names a struct class (type 0).
 OdDgECPropertyType odDgParseECTypeName(const OdString& text);
 // A class named in a document: "prefix:name" names a class of the
-// referenced schema of that prefix, a bare name (or an unknown prefix) one
-// of `documentSchema`. The class name is stored encoded.
+// referenced schema of that prefix, else of the standard schema of that
+// prefix; a bare name (or an unknown prefix) one of `documentSchema`. The class name is stored encoded.
 OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSchemaReferenceArray& references,
                                        const OdDgECSchemaReference& documentSchema);
 // A bound text: leading white space, an optional sign and the digits that

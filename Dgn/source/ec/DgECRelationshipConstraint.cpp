@@ -152,6 +152,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_tag = filer.readInt32();
   readClassList(filer, m_classes);
   readCustomAttributes(filer, database, m_customAttributes);
+  stampContainerSchema();
   m_database = database;
 }
 

@@ -39,7 +39,11 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
   void prepareForChange();
 
   OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const OdDgECSchemaReference& schema) { m_schemaReference = schema; }
+  void setSchemaReference(const OdDgECSchemaReference& schema)
+  {
+    m_schemaReference = schema;
+    stampContainerSchema();
+  }
   OdDgECDefinitionOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgECDefinitionOwner* owner) { m_owner = owner; }
   OdDgDatabase* getDatabase() const { return m_database; }
@@ -79,6 +83,7 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
 
 protected:
   void announceChange() override { prepareForChange(); }
+  OdDgECSchemaReference containerSchema() const override { return m_schemaReference; }
 
 private:
   OdString m_roleLabel;

@@ -29,7 +29,6 @@ void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
 }
 
 std::atomic<OdDgSchemaDocumentReader> g_readers[static_cast<int>(OdDgSchemaElementKind::kCount)];
-std::atomic<OdUInt32> g_nextItemId{1};
 
 // Where an element's own fields begin: after its head and, for a complex
 // record, its child count.
@@ -236,8 +235,6 @@ OdDgSchemaDocumentReader odDgSchemaDocumentReader(OdDgSchemaElementKind kind)
   return kind < OdDgSchemaElementKind::kCount ? g_readers[static_cast<int>(kind)].load() : nullptr;
 }
 
-OdUInt32 odDgNextECItemId() { return g_nextItemId.fetch_add(1); }
-
 // ---------------------------------------------------------------------------
 
 void OdDgSchemaRecordWriter::store(OdDgElement& e, OdUInt32 word0, OdUInt32 word2, const std::vector<OdUInt8>& payload)
@@ -307,15 +304,25 @@ void OdDgSchemaBearing::initSchemaRecord(OdUInt32 word2)
   m_haveLoaded = false;
 }
 
+OdUInt64 OdDgSchemaBearing::documentGeneration() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  loaded();
+  return m_generation;
+}
+
 const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
 {
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
   const OdDgByteArray& r = m_self.recordBytes();
   const std::size_t at = ownFieldsAt(m_self);
   const std::size_t end = std::min(OdDgRecordFields::fieldsEnd(m_self), r.size());
   const OdUInt8* fields = (end > at) ? r.data() + at : nullptr;
   const std::size_t size = (end > at) ? end - at : 0;
-  // The words, the record's length and the chunks' handles tell whether
-  // the record is the one read last.
+  // The words, the record's length and the chunks' handles, lengths and
+  // heads tell whether the record is the one read last (a chunk's data
+  // changed in place, at the same length, is not seen: only this writer
+  // changes them).
   std::vector<OdUInt8> key(fields, fields + std::min<std::size_t>(size, 24));
   putU32(key, static_cast<OdUInt32>(r.size()));
   for (const OdDgElementId& id : m_self.childIds())
@@ -323,6 +330,13 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
     const OdUInt64 h = id.getHandle();
     putU32(key, static_cast<OdUInt32>(h));
     putU32(key, static_cast<OdUInt32>(h >> 32));
+    // A chunk changed in place shows in its length or its words.
+    OdDgElementPtr child = id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgByteArray& c = child->recordBytes();
+    putU32(key, static_cast<OdUInt32>(c.size()));
+    key.insert(key.end(), c.begin(), c.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.size(), 96)));
   }
   if (m_haveLoaded && key == m_loadedKey)
     return m_loaded;
@@ -372,6 +386,7 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   m_loaded = std::move(l);
   m_loadedKey = std::move(key);
   m_haveLoaded = true;
+  ++m_generation;
   // The model's reader (when one is installed) fills the element from the
   // document; the element's bytes stay as they are either way. It runs
   // after the record is taken, so that what it asks of the element finds
@@ -386,16 +401,43 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   return m_loaded;
 }
 
-OdDgSchemaRecordState OdDgSchemaBearing::getStorageState() const { return loaded().state; }
+OdDgSchemaRecordState OdDgSchemaBearing::getStorageState() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().state;
+}
 
-std::vector<OdUInt8> OdDgSchemaBearing::getXmlData() const { return loaded().payload; }
+std::vector<OdUInt8> OdDgSchemaBearing::getXmlData() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().payload;
+}
 
-OdString OdDgSchemaBearing::getXmlText() const { return loaded().text; }
+OdString OdDgSchemaBearing::getXmlText() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().text;
+}
 
-OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const { return loaded().record; }
+OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  return loaded().record;
+}
+
+std::vector<OdUInt8> OdDgSchemaBearing::getRecordFields() const
+{
+  const OdDgByteArray& r = m_self.recordBytes();
+  const std::size_t at = ownFieldsAt(m_self);
+  const std::size_t end = std::min(OdDgRecordFields::fieldsEnd(m_self), r.size());
+  return end > at ? std::vector<OdUInt8>(r.begin() + static_cast<std::ptrdiff_t>(at),
+                                         r.begin() + static_cast<std::ptrdiff_t>(end))
+                  : std::vector<OdUInt8>();
+}
 
 OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
 {
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
   if (odDgXmlRootName(text) != L"ECSchema")
     return eInvalidInput;
   const Loaded& now = loaded();
@@ -409,6 +451,12 @@ OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
   const OdUInt32 word0 = now.state == OdDgSchemaRecordState::kTooShort ? 0 : now.record.word0;
   const OdUInt32 word2 = now.state == OdDgSchemaRecordState::kTooShort ? kOdDgSchemaRecordWord2 : now.record.word2;
   OdDgSchemaRecordWriter::store(m_self, word0, word2, payload);
+  // A schema or library is known again when its file is read by the
+  // extended element type its record carries, as the files do; one that
+  // lacks it (made here, or an older schema) takes it with its document.
+  if (!m_self.hasXAttribute(kExtendedTypeHandler) &&
+      (m_kind == OdDgSchemaElementKind::kECSchema || m_kind == OdDgSchemaElementKind::kItemTypeLibrary))
+    setExtendedTypeFlag(true);
   m_modified = true;
   m_haveLoaded = false;
   return eOk;

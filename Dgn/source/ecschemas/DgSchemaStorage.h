@@ -1,6 +1,6 @@
 // The stored form shared by the schema-bearing elements (EC schemas, item
 // type libraries, XML schema containers and XML custom schema containers,
-// all of element type 39): six 32-bit words, then the first part of the
+// all of element type 39): six 32-bit words, then the first bytes of the
 // payload, the serialised DGN XML container that holds the schema document.
 // A payload longer than one element holds continues in DgnStore components
 // (type 38), the element's complex children, 130,870 bytes each but the
@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
+#include "ec/DgECItemIds.h"
 #include "elements/DgElement.h"
 #include "OdString.h"
 
@@ -39,7 +41,7 @@ enum class OdDgSchemaRecordState
   kTooLarge,           // the payload size passes kOdDgSchemaPayloadLimit
   kCutShort,           // the stored size passes the bytes the record holds
   kChunksMissing,      // the payload continues, but no chunk is there
-  kChunksDoNotAddUp,   // the chunks and the stored part miss or pass the payload size
+  kChunksDoNotAddUp,   // the chunks and the stored bytes miss or pass the payload size
   kDocumentUnreadable, // the XML container or its document does not read
   kForeignRoot,        // the document's root element is not ECSchema
 };
@@ -66,11 +68,11 @@ struct OdDgSchemaChunk
   std::vector<OdUInt8> data;
 };
 
-// Reads the six words and the stored part from the element's own fields.
+// Reads the six words and the stored bytes from the element's own fields.
 // Every size is checked against the bytes there before anything is copied;
 // on a state other than kRead the record holds the words read so far.
 OdDgSchemaRecordState odDgReadSchemaRecord(const OdUInt8* fields, std::size_t size, OdDgSchemaRecord& record);
-// The whole payload: the stored part, then the chunks in order. The sizes
+// The whole payload: the stored bytes, then the chunks in order. The sizes
 // must add up to the payload size exactly; they are summed before the
 // buffer is made, so it never grows to a size only a word claims.
 OdDgSchemaRecordState odDgAssembleSchemaPayload(const OdDgSchemaRecord& record,
@@ -141,12 +143,20 @@ public:
   // Write check; the text becomes the document, the record and chunks are
   // composed again and the model reader (if any) reads it. eInvalidInput,
   // nothing changed, for a text whose root is not ECSchema; eNoDatabase for
-  // one that needs chunks outside a database.
+  // one that needs chunks outside a database. An EC schema or item type
+  // library without an extended element type X-attribute gets one, so that
+  // its file reads it back as what it is.
   OdResult setXmlText(const OdString& text);
   // The record's words as read (a new element has the defaults).
   OdDgSchemaRecord getStoredRecord() const;
+  // The element's own fields as stored: the whole record of one kept in
+  // its stored form.
+  std::vector<OdUInt8> getRecordFields() const;
   // Whether a document was set since the element was read or made.
   bool isDocumentModified() const { return m_modified; }
+  // Counts the times the record was read again (a new document, an undo, a
+  // copy): a model read from the document is stale once this moves on.
+  OdUInt64 documentGeneration() const;
 
   // Name and version X-attributes (0x56D2003D, 0x56D20050): the first
   // one's text, empty when there is none. The setters check write access
@@ -188,11 +198,14 @@ private:
   OdDgElement& m_self;
   OdDgSchemaElementKind m_kind;
   bool m_modified = false;
+  // Readers of one element on several threads (a drawing's restore
+  // threads, viewers) take their turn: the record is read and the model
+  // reader runs once. Recursive, since the model reader asks the element
+  // for its document while the record is being taken.
+  mutable std::recursive_mutex m_loadMutex;
+  mutable OdUInt64 m_generation = 0;
   mutable bool m_haveLoaded = false;
   mutable std::vector<OdUInt8> m_loadedKey;
   mutable Loaded m_loaded;
 };
 
-// The process-wide item id counter of classes and properties: starts at 1,
-// each call hands out the value before its increment.
-OdUInt32 odDgNextECItemId();

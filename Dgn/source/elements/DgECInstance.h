@@ -29,9 +29,14 @@ public:
   // element's cache built it; the null id before.
   void bindToElement(const OdDgElementId& element) { m_bound = element; }
   OdDgElementId boundElement() const { return m_bound; }
+  // As a custom attribute: the schema of the definition that holds it,
+  // empty while none does. The instance's own schema stays as read.
+  const OdDgECSchemaReference& getContainerSchemaReference() const { return m_containerSchema; }
+  void setContainerSchemaReference(const OdDgECSchemaReference& schema) { m_containerSchema = schema; }
 
 private:
   OdDgElementId m_bound;
+  OdDgECSchemaReference m_containerSchema;
 };
 
 // Each standard class knows its class reference and the definitions of its

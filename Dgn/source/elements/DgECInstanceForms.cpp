@@ -626,6 +626,12 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
   return out;
 }
 
+OdDgECClassInstancePtr odDgCreateECInstanceHolding(const OdDgProcessedXmlItemList& items,
+                                                   const OdDgECClassReference& cls, OdDgDatabase* db)
+{
+  return adoptItems(items, cls, db);
+}
+
 OdDgECSchemaReference odDgReplaceECSchemaReference(OdDgECClassInstance* instance,
                                                    const OdDgECSchemaReference& schema)
 {

@@ -110,6 +110,12 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
                                                                OdDgDatabase* db,
                                                                OdDgProcessedXmlItemList* unread = nullptr);
 
+// An instance of `cls` under the bind rule for `db` holding `items`
+// unparsed; a standard class that refuses them gives way to a generic
+// instance, so nothing read is dropped.
+OdDgECClassInstancePtr odDgCreateECInstanceHolding(const OdDgProcessedXmlItemList& items,
+                                                   const OdDgECClassReference& cls, OdDgDatabase* db);
+
 // For a generic instance: installs `schema` as its schema fields and answers
 // the former one. Null and standard instances change nothing and answer
 // the empty reference.

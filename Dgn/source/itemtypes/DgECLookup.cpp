@@ -32,6 +32,14 @@ bool hasLibraryPrefix(const OdString& name, bool longerOnly)
   return (longerOnly ? name.getLength() > n : name.getLength() >= n) && name.left(n) == libraryPrefix();
 }
 
+OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
+{
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
+      return list.at(i).getText();
+  return OdString();
+}
+
 // The parsed documents of schema elements, kept while their text stays
 // the same: instances of one class ask for it once per instance, and the
 // largest schemas take long to parse. Bounded; the text compared on every
@@ -40,6 +48,8 @@ struct ParsedDocument
 {
   OdString text;
   OdDgProcessedXmlItemList root;
+  // The schemas the document refers to, for the prefixes of its type names.
+  OdDgECSchemaReferenceArray references;
 };
 const std::size_t kCachedDocuments = 32;
 std::mutex g_cacheLock;
@@ -61,19 +71,20 @@ std::shared_ptr<const ParsedDocument> documentOf(const OdDgElement& element)
   auto parsed = std::make_shared<ParsedDocument>();
   parsed->text = text;
   parseXmlToItemList(text, parsed->root, true);
+  for (unsigned i = 0; i < parsed->root.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = parsed->root.at(i);
+    if (item.isComplex() && item.getName() == L"ECSchemaReference")
+      parsed->references.append(OdDgECSchemaReference(attributeOf(item.childList(), L"name"),
+                                                      attributeOf(item.childList(), L"version"),
+                                                      attributeOf(item.childList(), L"prefix")),
+                                true);
+  }
   std::lock_guard<std::mutex> lock(g_cacheLock);
   if (g_cache.size() >= kCachedDocuments)
     g_cache.clear();
   g_cache[key] = parsed;
   return parsed;
-}
-
-OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  for (unsigned i = 0; i < list.size(); ++i)
-    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
-      return list.at(i).getText();
-  return OdString();
 }
 
 // The ECClass element of that (stored) name; null when none.
@@ -109,22 +120,6 @@ OdDgECSchemaReference referenceOf(const OdDgElement& element)
   OdDgECSchemaReference reference;
   reference.set(name, version, prefix);
   return reference;
-}
-
-OdDgItemType::ClassReference itemTypeReference(const OdDgECSchemaReference& schema)
-{
-  OdDgItemType::ClassReference r;
-  r.schemaName = schema.getSchemaName();
-  r.prefix = schema.getPrefix();
-  r.version = schema.getVersion();
-  return r;
-}
-
-OdDgECSchemaReference schemaOf(const OdDgItemType::ClassReference& r)
-{
-  OdDgECSchemaReference schema;
-  schema.set(r.schemaName, r.version, r.prefix);
-  return schema;
 }
 
 OdDgElementPtr openSchemaElement(const OdDgECClassReference& cls, OdDgDatabase* db)
@@ -203,22 +198,31 @@ const struct
   {OdDgItemTypeProperty::kPoint3d, V::kPoint3d, V::kPoint3dArray},
 };
 
-void setDefault(V& value, const OdDgItemTypeProperty::DefaultValue& d, OdUInt32 code)
+void setDefault(V& value, const OdDgItemTypePropertyValue& d, OdUInt32 code)
 {
   switch (code)
   {
-  case OdDgItemTypeProperty::kString: value.setString(d.text); break;
-  case OdDgItemTypeProperty::kDouble: value.setDouble(d.real); break;
-  case OdDgItemTypeProperty::kInteger: value.setInt32(static_cast<OdInt32>(d.integer)); break;
-  case OdDgItemTypeProperty::kLong: value.setInt64(d.integer); break;
-  case OdDgItemTypeProperty::kBoolean: value.setBool(d.integer != 0); break;
-  case OdDgItemTypeProperty::kDateTime: value.setDateTime(static_cast<OdUInt64>(d.integer)); break;
-  case OdDgItemTypeProperty::kPoint3d: value.setPoint(d.point); break;
+  case OdDgItemTypeProperty::kString: value.setString(d.getStringValue()); break;
+  case OdDgItemTypeProperty::kDouble: value.setDouble(d.getDoubleValue()); break;
+  case OdDgItemTypeProperty::kInteger: value.setInt32(d.getIntegerValue()); break;
+  case OdDgItemTypeProperty::kLong: value.setInt64(d.getInt64Value()); break;
+  case OdDgItemTypeProperty::kBoolean: value.setBool(d.getBooleanValue()); break;
+  case OdDgItemTypeProperty::kDateTime: value.setTimeStamp(d.getDateTimeValue()); break;
+  case OdDgItemTypeProperty::kPoint3d: value.setPoint(d.getPoint3dValue()); break;
   default: break;
   }
 }
 
-void initFromItemTypeProperty(V& value, const OdDgItemTypeProperty& p, OdDgDatabase* db)
+// A custom item type property has no default: a single value is empty.
+void takeDefault(V& value, const OdDgItemTypeProperty& p, OdUInt32 code)
+{
+  if (p.hasDefaultValue())
+    setDefault(value, p.getDefaultValue(), code);
+}
+void takeDefault(V&, const OdDgCustomItemTypeProperty&, OdUInt32) {}
+
+template <class Property>
+void initFromItemTypeProperty(V& value, const Property& p, OdDgDatabase* db)
 {
   value.setName(p.getName());
   const OdUInt32 code = p.getType();
@@ -226,17 +230,16 @@ void initFromItemTypeProperty(V& value, const OdDgItemTypeProperty& p, OdDgDatab
   {
     if (p.getArrayFlag())
       return emptyValue(value, V::kClassInstanceArray);
-    const OdDgItemTypeProperty::ClassReference r = p.getClassReference();
-    OdDgECClassReference structClass;
-    structClass.set(p.getTypeName(), r.schemaName, r.version, r.prefix);
+    OdDgECClassReference structClass = p.getClassReference();
+    structClass.setClassName(p.getTypeName());
     return structValue(value, structClass, db);
   }
   for (const auto& row : kItemTypeValueTypes)
     if (row.code == code)
     {
       emptyValue(value, p.getArrayFlag() ? row.array : row.scalar);
-      if (!p.getArrayFlag() && p.hasDefaultValue())
-        setDefault(value, p.getDefaultValue(), code);
+      if (!p.getArrayFlag())
+        takeDefault(value, p, code);
       return;
     }
 }
@@ -284,6 +287,10 @@ OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabas
   OdDgElementPtr element = openSchemaElement(cls, db);
   if (element.isNull())
     return OdRxObjectPtr();
+  // Custom schema containers are made through the interface: their model
+  // is what they hold.
+  if (const OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(element.get()).get())
+    return OdRxObjectPtr(custom->getItemType(cls.getClassName()).get());
   std::shared_ptr<const ParsedDocument> doc = documentOf(*element);
   if (!doc)
     return OdRxObjectPtr();
@@ -294,19 +301,17 @@ OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabas
   if (element->isKindOf(OdDgECSchema::desc()))
   {
     OdDgECClassPtr made = odDgCreateECClass(item->getName() == L"ECRelationshipClass");
-    made->readXml(item->childList(), OdDgECSchemaReferenceArray(), schema, db);
+    made->readXml(item->childList(), doc->references, schema, db);
     made->setSchemaReference(schema);
     return OdRxObjectPtr(made.get());
   }
   if (element->isKindOf(OdDgItemTypeLibrary::desc()))
   {
     OdDgItemTypePtr type = OdDgItemType::createObject();
-    type->setSchemaReference(itemTypeReference(schema));
+    type->setSchemaReference(schema);
     type->readXml(item->childList());
     return OdRxObjectPtr(type.get());
   }
-  // Custom schema containers are made through the interface only and hold
-  // no item types of their own yet.
   return OdRxObjectPtr();
 }
 
@@ -319,6 +324,8 @@ OdDgECClassPtr odDgFindECClass(const OdDgECClassReference& cls, OdDgDatabase* db
     return ec;
   if (OdDgItemTypePtr type = OdDgItemType::cast(object.get()))
     return odDgItemTypeToECClass(type.get());
+  if (OdDgCustomItemTypePtr custom = OdDgCustomItemType::cast(object.get()))
+    return odDgCustomItemTypeToECClass(custom.get());
   return OdDgECClassPtr();
 }
 
@@ -333,7 +340,9 @@ OdDgECClassReference odDgGetECClassReference(const OdRxObject* object)
   if (const OdDgECClass* ec = OdDgECClass::cast(object).get())
     return ec->getClassReference();
   if (const OdDgItemType* type = OdDgItemType::cast(object).get())
-    return OdDgECClassReference(type->getName(), schemaOf(type->getSchemaReference()));
+    return OdDgECClassReference(type->getName(), type->getSchemaReference());
+  if (const OdDgCustomItemType* custom = OdDgCustomItemType::cast(object).get())
+    return custom->getClassReference();
   return OdDgECClassReference();
 }
 
@@ -350,12 +359,35 @@ OdDgECPropertyType odDgMapItemTypePropertyType(OdUInt32 typeCode, const OdString
   return kECTypeStruct;
 }
 
-OdDgECPropertyPtr odDgItemTypePropertyToECProperty(const OdDgItemTypeProperty* property,
-                                                   const OdDgECSchemaReference& schema)
+namespace
+{
+bool structSwitch(const OdDgItemTypeProperty& p) { return p.getStructFlag(); }
+bool structSwitch(const OdDgCustomItemTypeProperty& p) { return p.isStruct(); }
+
+OdDgECClassType classKind(const OdDgItemType& t)
+{
+  const OdDgItemType::Category category = t.getCategory();
+  return category == OdDgItemType::kCustomAttribute ? kECClassCustomAttribute
+         : category == OdDgItemType::kStruct        ? kECClassStruct
+                                                    : kECClassDomain;
+}
+
+// The three switches of a custom item type are independent: a
+// custom-attribute class is that alone, the other two combine.
+OdDgECClassType classKind(const OdDgCustomItemType& t)
+{
+  if (t.getCustomAttributeClassFlag())
+    return kECClassCustomAttribute;
+  return static_cast<OdDgECClassType>((t.getDomainClassFlag() ? kECClassDomain : 0) |
+                                      (t.getStructFlag() ? kECClassStruct : 0));
+}
+
+template <class Property>
+OdDgECPropertyPtr toECProperty(const Property* property, const OdDgECSchemaReference& schema)
 {
   if (!property)
     return OdDgECPropertyPtr();
-  OdDgECPropertyPtr made = odDgCreateECProperty(property->getStructFlag(), property->getArrayFlag());
+  OdDgECPropertyPtr made = odDgCreateECProperty(structSwitch(*property), property->getArrayFlag());
   made->setName(property->getName());
   made->setDisplayLabel(property->getDisplayLabel());
   made->setDescription(property->getDescription());
@@ -367,7 +399,8 @@ OdDgECPropertyPtr odDgItemTypePropertyToECProperty(const OdDgItemTypeProperty* p
   return made;
 }
 
-OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType)
+template <class ItemType>
+OdDgECClassPtr toECClass(const ItemType* itemType)
 {
   if (!itemType)
     return OdDgECClassPtr();
@@ -375,17 +408,31 @@ OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType)
   made->setName(itemType->getName());
   made->setDisplayLabel(itemType->getDisplayLabel());
   made->setDescription(itemType->getDescription());
-  const OdDgItemType::Category category = itemType->getCategory();
-  made->setClassType(category == OdDgItemType::kCustomAttribute ? kECClassCustomAttribute
-                     : category == OdDgItemType::kStruct      ? kECClassStruct
-                                                               : kECClassDomain);
-  const OdDgECSchemaReference schema = schemaOf(itemType->getSchemaReference());
+  made->setClassType(classKind(*itemType));
+  const OdDgECSchemaReference schema = itemType->getSchemaReference();
   made->setSchemaReference(schema);
   for (unsigned i = 0; i < itemType->getPropertyCount(); ++i)
-    if (OdDgECPropertyPtr p = odDgItemTypePropertyToECProperty(itemType->getProperty(i).get(), schema))
+    if (OdDgECPropertyPtr p = toECProperty(itemType->getProperty(i).get(), schema))
       made->addProperty(p);
   return made;
 }
+} // namespace
+
+OdDgECPropertyPtr odDgItemTypePropertyToECProperty(const OdDgItemTypeProperty* property,
+                                                   const OdDgECSchemaReference& schema)
+{
+  return toECProperty(property, schema);
+}
+
+OdDgECPropertyPtr odDgCustomItemTypePropertyToECProperty(const OdDgCustomItemTypeProperty* property,
+                                                         const OdDgECSchemaReference& schema)
+{
+  return toECProperty(property, schema);
+}
+
+OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType) { return toECClass(itemType); }
+
+OdDgECClassPtr odDgCustomItemTypeToECClass(const OdDgCustomItemType* itemType) { return toECClass(itemType); }
 
 void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgDatabase* db)
 {
@@ -405,6 +452,8 @@ void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgD
   }
   if (const OdDgItemTypeProperty* p = OdDgItemTypeProperty::cast(definition).get())
     initFromItemTypeProperty(value, *p, db);
+  else if (const OdDgCustomItemTypeProperty* c = OdDgCustomItemTypeProperty::cast(definition).get())
+    initFromItemTypeProperty(value, *c, db);
 }
 
 void odDgClearECLookupCache()

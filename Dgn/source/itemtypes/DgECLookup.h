@@ -10,6 +10,7 @@
 #include "ec/DgECClass.h"
 #include "ec/DgECProperty.h"
 #include "ec/DgECReferences.h"
+#include "itemtypes/DgCustomItemType.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeProperty.h"
 
@@ -54,6 +55,9 @@ OdDgECPropertyType odDgMapItemTypePropertyType(OdUInt32 typeCode, const OdString
 OdDgECPropertyPtr odDgItemTypePropertyToECProperty(const OdDgItemTypeProperty* property,
                                                    const OdDgECSchemaReference& schema);
 OdDgECClassPtr odDgItemTypeToECClass(const OdDgItemType* itemType);
+OdDgECPropertyPtr odDgCustomItemTypePropertyToECProperty(const OdDgCustomItemTypeProperty* property,
+                                                         const OdDgECSchemaReference& schema);
+OdDgECClassPtr odDgCustomItemTypeToECClass(const OdDgCustomItemType* itemType);
 
 // Initialises a value from a property definition: an OdDgECProperty or an
 // OdDgItemTypeProperty (whose default a single value takes). The name, the

@@ -1,9 +1,8 @@
 #include "itemtypes/DgItemType.h"
 
-#include <atomic>
-
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -15,20 +14,6 @@ namespace
 const wchar_t* const kAttributes = L"ECCustomAttributes";
 const wchar_t* const kClassList = L"PropertiesThatReferenceAClass";
 const wchar_t* const kPropertyList = L"PropertiesThatReferenceAProperty";
-
-// Run-time ids of properties: distinct while the program runs, also when
-// libraries are read on several threads at once.
-OdUInt32 nextRuntimeId()
-{
-  static std::atomic<OdUInt32> counter(0);
-  return ++counter;
-}
-
-bool classFlag(OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  OdDgProcessedXmlItem item;
-  return OdDgProcessedXmlItemList::addTextItem(item, list, name, L"false", true).matchText(L"true", L"false", false);
-}
 
 OdString boolText(bool flag)
 {
@@ -63,20 +48,6 @@ OdDgItemType::OdDgItemType()
   m_componentNamespace = kDgnNamespace;
 }
 
-OdDgItemType::~OdDgItemType()
-{
-  // A property that outlives its item type holds no dangling owner.
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-    if (!p.isNull())
-      detach(*p);
-}
-
-void OdDgItemType::assertWriteEnabled()
-{
-  if (resident())
-    m_owner->assertLibraryWriteEnabled();
-}
-
 OdDgItemType::Category OdDgItemType::getCategory() const
 {
   return m_isCustomAttributeClass ? kCustomAttribute : m_isStruct ? kStruct : kItemType;
@@ -93,85 +64,12 @@ void OdDgItemType::setCategory(Category category)
   m_modified = true;
 }
 
-bool OdDgItemType::setName(const OdString& name)
-{
-  assertWriteEnabled();
-  m_displayLabel = odDgEncodeECName(name, true);
-  const OdString old = m_name;
-  m_name = odDgEncodeECName(name);
-  if (!old.isEmpty() && old != m_name && resident())
-  {
-    ClassReference from = m_schemaReference;
-    from.className = old;
-    const ClassReference to = getClassReference();
-    m_owner->renameClassReferences(from, to);
-    m_owner->renameItemTypeClass(from, to);
-  }
-  m_modified = true;
-  return m_name == name;
-}
-
-OdDgItemType::ClassReference OdDgItemType::getClassReference() const
-{
-  ClassReference reference = m_schemaReference;
-  reference.className = m_name;
-  return reference;
-}
-
-OdString OdDgItemType::getDisplayLabel() const
-{
-  return odDgDecodeECName(m_displayLabel);
-}
-
-void OdDgItemType::setDisplayLabel(const OdString& label)
-{
-  change(m_displayLabel, odDgEncodeECName(label, true));
-}
-
-void OdDgItemType::setDescription(const OdString& description)
-{
-  change(m_description, description);
-}
-
 void OdDgItemType::setItemIdentifiesHost(bool flag)
 {
   assertWriteEnabled();
   m_itemIdentifiesHost = flag;
   m_hostNamespace = kDgnNamespace;
   m_modified = true;
-}
-
-OdDgItemTypePropertyPtr OdDgItemType::getProperty(unsigned index) const
-{
-  return index < m_properties.size() ? m_properties[index] : OdDgItemTypePropertyPtr();
-}
-
-int OdDgItemType::indexOf(const OdString& storedName, int except) const
-{
-  for (unsigned i = 0; i < m_properties.size(); ++i)
-    if (static_cast<int>(i) != except && m_properties[i]->getName() == storedName)
-      return static_cast<int>(i);
-  return -1;
-}
-
-OdDgItemTypePropertyPtr OdDgItemType::getProperty(const OdString& name) const
-{
-  const int at = indexOf(odDgEncodeECName(name));
-  return at < 0 ? OdDgItemTypePropertyPtr() : m_properties[at];
-}
-
-void OdDgItemType::attach(OdDgItemTypeProperty& property)
-{
-  property.setClassReference(getClassReference());
-  property.setOwner(this);
-  if (property.getRuntimeId() == 0)
-    property.setRuntimeId(nextRuntimeId());
-}
-
-void OdDgItemType::detach(OdDgItemTypeProperty& property)
-{
-  property.setClassReference(ClassReference());
-  property.setOwner(nullptr);
 }
 
 void OdDgItemType::follow(const OdDgItemTypeProperty& property)
@@ -205,99 +103,16 @@ void OdDgItemType::addProperty(OdDgItemTypeProperty* property)
     p.m_propertyPriority.priority = m_nextPriority--;
   else if (p.m_propertyPriority.priority <= m_nextPriority)
     m_nextPriority = p.m_propertyPriority.priority - 1;
-  m_properties.push_back(OdDgItemTypePropertyPtr(property));
-  attach(p);
-  m_modified = true;
+  appendProperty(property);
 }
 
-void OdDgItemType::setProperty(unsigned index, OdDgItemTypeProperty* property)
+void OdDgItemType::copyOwnFields(OdDgItemType& c) const
 {
-  if (!property || index >= m_properties.size() || property->getName().isEmpty() ||
-      indexOf(property->getName(), static_cast<int>(index)) >= 0)
-    return;
-  assertWriteEnabled();
-  OdDgItemTypePropertyPtr old = m_properties[index];
-  const OdString oldName = old->getName();
-  const OdDgItemTypeProperty::ItemTypeValueType oldType = old->getType();
-  detach(*old);
-  m_properties[index] = OdDgItemTypePropertyPtr(property);
-  attach(*property);
-  m_modified = true;
-  if (!resident())
-    return;
-  // The replaced property's values go: they belong to a name the item type
-  // no longer has.
-  if (!oldName.isEmpty() && oldName != property->getName())
-    m_owner->removeItemTypePropertyValues(getClassReference(), oldName);
-  else if (property->getType() != oldType)
-    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), *property);
-}
-
-void OdDgItemType::setProperty(OdDgItemTypeProperty* property)
-{
-  if (!property)
-    return;
-  const int at = property->getName().isEmpty() ? -1 : indexOf(property->getName());
-  if (at < 0)
-  {
-    addProperty(property);
-    return;
-  }
-  assertWriteEnabled();
-  OdDgItemTypePropertyPtr old = m_properties[at];
-  detach(*old);
-  if (old->getType() != property->getType() && resident())
-    m_owner->convertItemTypePropertyValues(getClassReference(), property->getName(), *property);
-  m_properties[at] = OdDgItemTypePropertyPtr(property);
-  attach(*property);
-  m_modified = true;
-}
-
-void OdDgItemType::deleteProperty(unsigned index)
-{
-  if (index >= m_properties.size())
-    return;
-  assertWriteEnabled();
-  OdDgItemTypePropertyPtr old = m_properties[index];
-  detach(*old);
-  if (resident())
-    m_owner->removeItemTypePropertyValues(getClassReference(), old->getName());
-  m_properties.removeAt(index);
-  m_modified = true;
-}
-
-void OdDgItemType::deleteProperty(const OdString& name)
-{
-  const int at = indexOf(odDgEncodeECName(name));
-  if (at >= 0)
-    deleteProperty(static_cast<unsigned>(at));
-}
-
-void OdDgItemType::renamePropertyValues(const OdString& oldName, const OdString& newName)
-{
-  if (resident())
-    m_owner->renameItemTypePropertyValues(getClassReference(), oldName, newName);
-}
-
-void OdDgItemType::convertPropertyValues(const OdString& name, const OdDgItemTypeProperty& property)
-{
-  if (resident())
-    m_owner->convertItemTypePropertyValues(getClassReference(), name, property);
-}
-
-OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
-{
-  OdSmartPtr<OdDgItemType> copy = createObject();
-  OdDgItemType& c = *copy;
   c.m_entryId = m_entryId;
   c.m_isCustomAttributeClass = m_isCustomAttributeClass;
   c.m_isDomainClass = m_isDomainClass;
   c.m_isStruct = m_isStruct;
-  c.m_name = m_name;
-  c.m_description = m_description;
-  c.m_displayLabel = m_displayLabel;
   c.m_itemIdentifiesHost = m_itemIdentifiesHost;
-  c.m_schemaReference = m_schemaReference;
   c.m_propertyReferenceProperties = m_propertyReferenceProperties;
   c.m_classReferenceProperties = m_classReferenceProperties;
   c.m_upgradedTagSet = m_upgradedTagSet;
@@ -313,9 +128,101 @@ OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
   c.m_nextPriority = m_nextPriority;
   c.m_hidden = m_hidden;
   c.m_hideInstances = m_hideInstances;
-  for (const OdDgItemTypePropertyPtr& p : m_properties)
-    c.m_properties.push_back(p->clone());
+}
+
+OdSmartPtr<OdDgItemType> OdDgItemType::clone() const
+{
+  OdSmartPtr<OdDgItemType> copy = createObject();
+  copyOwnFields(*copy);
+  copyInto(*copy);
   return copy;
+}
+
+void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  auto names = [f](const ReferencePropertiesAttribute& a) {
+    writeString(f, a.namespaceText);
+    f->writeInt32(static_cast<OdInt32>(a.names.size()));
+    for (const OdString& n : a.names)
+      writeString(f, n);
+  };
+  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, m_itemIdentifiesHost});
+  for (const OdString* text : {&m_instanceLabelNamespace, &m_hostNamespace, &m_componentNamespace,
+                               &m_displayOptionsNamespace})
+    writeString(f, *text);
+  names(m_propertyReferenceProperties);
+  names(m_classReferenceProperties);
+  writeString(f, m_upgradedTagSet.namespaceText);
+  writeString(f, m_upgradedTagSet.setName);
+  for (const OdString* text : {&m_customImage.namespaceText, &m_customImage.monikerCollapsed,
+                               &m_customImage.monikerDefault, &m_customImage.monikerExpanded})
+    writeString(f, *text);
+  f->writeInt32(static_cast<OdInt32>(m_baseClasses.size()));
+  for (const OdString& base : m_baseClasses)
+    writeString(f, base);
+  f->writeInt32(static_cast<OdInt32>(m_nextPropertyId));
+  f->writeInt32(static_cast<OdInt32>(m_nextPriority));
+  flag(m_hidden);
+  flag(m_hideInstances);
+  f->writeInt16(m_modified ? 1 : 0);
+  writeItems(f, m_extraCustomAttributes);
+  writeItems(f, m_extraItems);
+  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
+  for (const OdDgItemTypePropertyPtr& p : m_properties)
+    p->writeToFiler(f);
+}
+
+void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
+{
+  // Read into a new item type, so that an image that ends early changes
+  // nothing here.
+  OdSmartPtr<OdDgItemType> read = createObject();
+  OdDgItemType& r = *read;
+  auto flag = [f]() { return f->readInt8() != 0; };
+  auto names = [f](ReferencePropertiesAttribute& a) {
+    a.namespaceText = readString(f);
+    a.names.clear();
+    const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+    for (OdUInt32 i = 0; i < count; ++i)
+      a.names.push_back(readString(f));
+  };
+  const ImageHead head = r.readImageHead(f);
+  r.m_entryId = head.entryId;
+  r.m_isCustomAttributeClass = head.customAttributeClass;
+  r.m_isDomainClass = head.domainClass;
+  r.m_isStruct = head.structClass;
+  r.m_itemIdentifiesHost = head.kindFlag;
+  for (OdString* text : {&r.m_instanceLabelNamespace, &r.m_hostNamespace, &r.m_componentNamespace,
+                         &r.m_displayOptionsNamespace})
+    *text = readString(f);
+  names(r.m_propertyReferenceProperties);
+  names(r.m_classReferenceProperties);
+  r.m_upgradedTagSet.namespaceText = readString(f);
+  r.m_upgradedTagSet.setName = readString(f);
+  for (OdString* text : {&r.m_customImage.namespaceText, &r.m_customImage.monikerCollapsed,
+                         &r.m_customImage.monikerDefault, &r.m_customImage.monikerExpanded})
+    *text = readString(f);
+  const OdUInt32 bases = static_cast<OdUInt32>(f->readInt32());
+  for (OdUInt32 i = 0; i < bases; ++i)
+    r.m_baseClasses.push_back(readString(f));
+  r.m_nextPropertyId = static_cast<OdUInt32>(f->readInt32());
+  r.m_nextPriority = static_cast<OdUInt32>(f->readInt32());
+  r.m_hidden = flag();
+  r.m_hideInstances = flag();
+  r.m_modified = f->readInt16() != 0;
+  readItems(f, r.m_extraCustomAttributes);
+  readItems(f, r.m_extraItems);
+  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
+    p->readFromFiler(f);
+    r.m_properties.push_back(p);
+  }
+  // Whole: take it over, the properties joining this item type.
+  r.copyOwnFields(*this);
+  takeOver(r);
 }
 
 void OdDgItemType::addBaseClass(const OdString& name)
@@ -337,61 +244,28 @@ void OdDgItemType::setDisplayOptions(const OdString& namespaceText, bool hidden,
   m_modified = true;
 }
 
-bool OdDgItemType::isModified() const
+void OdDgItemType::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
-  if (m_modified)
-    return true;
-  for (const OdDgItemTypePropertyPtr& p : m_properties)
-    if (p->isModified())
-      return true;
-  return false;
+  renameSchemaInProperties(from, to);
 }
 
-void OdDgItemType::setSchemaReference(const ClassReference& reference)
+void OdDgItemType::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
-  m_schemaReference = reference;
-  m_schemaReference.className.empty();
-}
-
-void OdDgItemType::renameSchemaReference(const ClassReference& from, const ClassReference& to)
-{
-  if (m_schemaReference.schemaName == from.schemaName)
-    setSchemaReference(to);
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-    p->updateSchemaReference(from, to);
-}
-
-void OdDgItemType::renameClassReferences(const ClassReference& from, const ClassReference& to)
-{
-  if (from.schemaName == m_schemaReference.schemaName)
+  if (from.getSchemaName() == m_schemaReference.getSchemaName())
   {
-    renameAll(m_baseClasses, from.className, to.className);
-    renameAll(m_classReferenceProperties.names, from.className, to.className);
+    renameAll(m_baseClasses, from.getClassName(), to.getClassName());
+    renameAll(m_classReferenceProperties.names, from.getClassName(), to.getClassName());
   }
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-    p->updateClassReference(from, to);
+  renameClassInProperties(from, to);
 }
 
-void OdDgItemType::removeClassReferences(const ClassReference& removed)
+void OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
-  if (removed.schemaName != m_schemaReference.schemaName)
+  if (removed.getSchemaName() != m_schemaReference.getSchemaName())
     return;
-  eraseAll(m_baseClasses, removed.className);
-  eraseAll(m_classReferenceProperties.names, removed.className);
-  OdArray<OdDgItemTypePropertyPtr> kept;
-  for (OdDgItemTypePropertyPtr& p : m_properties)
-  {
-    if (p->getType() == OdDgItemTypeProperty::kCustom && p->getTypeName() == removed.className)
-    {
-      const OdString name = p->getName();
-      detach(*p);
-      if (resident())
-        m_owner->removeItemTypePropertyValues(getClassReference(), name);
-    }
-    else
-      kept.push_back(p);
-  }
-  m_properties = kept;
+  eraseAll(m_baseClasses, removed.getClassName());
+  eraseAll(m_classReferenceProperties.names, removed.getClassName());
+  removePropertiesTypedWith(removed.getClassName());
 }
 
 OdDgProcessedXmlItem OdDgItemType::getCustomAttribute(unsigned index) const
@@ -419,13 +293,8 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
   m_extraItems.clear();
 
   OdDgProcessedXmlItemList rest(element);
+  takeClassAttributes(rest, m_isCustomAttributeClass, m_isDomainClass, m_isStruct);
   OdDgProcessedXmlItem item;
-  m_description = OdDgProcessedXmlItemList::addTextItem(item, rest, L"description", L"", true).getText();
-  m_name = OdDgProcessedXmlItemList::addTextItem(item, rest, L"typeName", L"", true).getText();
-  m_displayLabel = OdDgProcessedXmlItemList::addTextItem(item, rest, L"displayLabel", L"", true).getText();
-  m_isCustomAttributeClass = classFlag(rest, L"isCustomAttributeClass");
-  m_isDomainClass = classFlag(rest, L"isDomainClass");
-  m_isStruct = classFlag(rest, L"isStruct");
   while (takeItem(rest, L"BaseClass", item))
     m_baseClasses.push_back(item.getText());
 
@@ -472,26 +341,9 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
     }
   }
 
-  for (unsigned i = 0; i < rest.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& child = rest.at(i);
-    const OdString name = child.getName();
-    const bool isArray = name == L"ECArrayProperty";
-    const bool isStruct = name == L"ECStructProperty";
-    if (!child.isComplex() || (!isArray && !isStruct && name != L"ECProperty"))
-    {
-      m_extraItems.push_back(child);
-      continue;
-    }
-    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
-    p->setArrayFlag(isArray);
-    p->setIsStruct(isStruct);
-    p->readXml(child.childList());
-    p->setOwner(this);
-    p->setClassReference(getClassReference());
-    follow(*p);
-    m_properties.push_back(p);
-  }
+  // Properties as read keep their ids and priorities; the counters move
+  // past them.
+  readProperties(rest, m_extraItems, [this](OdDgItemTypeProperty& p) { follow(p); });
   m_modified = false;
 }
 

@@ -6,40 +6,13 @@
 // apart.
 #pragma once
 
-#include <map>
+#include "itemtypes/DgItemTypePropertyHolder.h"
 
-#include "itemtypes/DgItemTypeProperty.h"
-
-class OdDgItemType;
-
-// What an item type needs of the library that holds it. A library that is
-// not in a database answers false from isDatabaseResident, and then no
-// change is recorded or passed on.
-class OdDgItemTypeOwner
-{
-public:
-  typedef OdDgItemTypeProperty::ClassReference ClassReference;
-  virtual ~OdDgItemTypeOwner() = default;
-  virtual bool isDatabaseResident() const = 0;
-  // Opens the library element for write (undo, modified flag).
-  virtual void assertLibraryWriteEnabled() = 0;
-  // The library passes a class rename to its other item types.
-  virtual void renameClassReferences(const ClassReference& from, const ClassReference& to) = 0;
-  // The database's notices to the stored item-type instances.
-  virtual void renameItemTypeClass(const ClassReference& from, const ClassReference& to) = 0;
-  virtual void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
-                                             const OdDgItemTypeProperty& property) = 0;
-  virtual void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) = 0;
-  virtual void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
-                                            const OdString& newName) = 0;
-};
-
-class OdDgItemType : public OdDgExtensionObject, private OdDgItemTypePropertyOwner
+class OdDgItemType : public OdDgItemTypePropertyHolder<OdDgItemTypeProperty>
 {
   RX_DECLARE_MEMBERS(OdDgItemType);
 
 public:
-  typedef OdDgItemTypeProperty::ClassReference ClassReference;
   enum Category
   {
     kItemType = 0,
@@ -47,38 +20,24 @@ public:
     kCustomAttribute = 2
   };
 
-  ~OdDgItemType() override;
-
   OdUInt32 getEntryId() const { return m_entryId; }
   void setEntryId(OdUInt32 id) { m_entryId = id; }
+  // New properties get the item type's category, the next entry id and a
+  // priority below the last (so a sort by priority keeps their order).
+  void addProperty(OdDgItemTypeProperty* property) override;
   Category getCategory() const;
   void setCategory(Category category);
-  // The class name as stored, in its encoded EC form.
-  OdString getName() const { return m_name; }
-  // True when the text needed no encoding.
-  bool setName(const OdString& name);
-  ClassReference getClassReference() const;
-  OdString getDisplayLabel() const;
-  void setDisplayLabel(const OdString& label);
-  OdString getDescription() const { return m_description; }
-  void setDescription(const OdString& description);
   bool getItemIdentifiesHost() const { return m_itemIdentifiesHost; }
   void setItemIdentifiesHost(bool flag);
 
-  unsigned getPropertyCount() const { return m_properties.size(); }
-  OdDgItemTypePropertyPtr getProperty(unsigned index) const;
-  // By the name as typed (encoded before it is compared, case counts).
-  OdDgItemTypePropertyPtr getProperty(const OdString& name) const;
-  void setProperty(unsigned index, OdDgItemTypeProperty* property);
-  void setProperty(OdDgItemTypeProperty* property);
-  void addProperty(OdDgItemTypeProperty* property);
-  void deleteProperty(unsigned index);
-  void deleteProperty(const OdString& name);
 
   OdSmartPtr<OdDgItemType> clone() const;
+  // The in-memory image (the library's copies and undo), properties
+  // included. Reading keeps the owner and leaves the item type as it was
+  // when the image does not read whole.
+  void writeToCopyFiler(OdDgFiler* filer) const;
+  void readFromCopyFiler(OdDgFiler* filer);
 
-  OdDgItemTypeOwner* getOwner() const { return m_owner; }
-  void setOwner(OdDgItemTypeOwner* owner) { m_owner = owner; }
   void addBaseClass(const OdString& name);
   unsigned baseClassCount() const { return m_baseClasses.size(); }
   OdString getBaseClass(unsigned index) const;
@@ -97,22 +56,15 @@ public:
   // appended to those it has.
   void readXml(const OdDgProcessedXmlItemList& element);
   void writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName);
-  bool isModified() const;
 
-  OdUInt32 getRuntimeId() const { return m_runtimeId; }
-  void setRuntimeId(OdUInt32 id) { m_runtimeId = id; }
-  // Schema name, version and prefix of the library's schema (the class
-  // name of the reference is not used).
-  ClassReference getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const ClassReference& reference);
 
-  void renameSchemaReference(const ClassReference& from, const ClassReference& to);
-  void renameClassReferences(const ClassReference& from, const ClassReference& to);
+  void renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   // Drops every use of a removed class of the same schema: base classes,
   // class-reference names and the properties typed with it, whose stored
   // values the owner is asked to drop. The properties taken out are
   // detached.
-  void removeClassReferences(const ClassReference& removed);
+  void removeClassReferences(const OdDgECClassReference& removed);
 
   unsigned customAttributeCount() const { return m_extraCustomAttributes.size(); }
   OdDgProcessedXmlItem getCustomAttribute(unsigned index) const;
@@ -120,38 +72,17 @@ public:
   OdDgProcessedXmlItem getExtraItem(unsigned index) const;
 
 private:
-  void assertWriteEnabled();
-  // A guarded change: the library opened for write first, then marked.
-  template <class T>
-  void change(T& field, const T& value)
-  {
-    assertWriteEnabled();
-    field = value;
-    m_modified = true;
-  }
-  bool resident() const { return m_owner && m_owner->isDatabaseResident(); }
-  void attach(OdDgItemTypeProperty& property);
-  static void detach(OdDgItemTypeProperty& property);
   // Keeps the counters past what a property joining as read carries.
   void follow(const OdDgItemTypeProperty& property);
-  int indexOf(const OdString& storedName, int except = -1) const;
-
-  // What the properties ask of their item type.
-  void assertLibraryWriteEnabled() override { assertWriteEnabled(); }
-  void renamePropertyValues(const OdString& oldName, const OdString& newName) override;
-  void convertPropertyValues(const OdString& name, const OdDgItemTypeProperty& property) override;
+  // The fields a clone shares with its original, past those of every
+  // property holder.
+  void copyOwnFields(OdDgItemType& to) const;
 
   OdUInt32 m_entryId = 0;
   bool m_isCustomAttributeClass = false;
   bool m_isDomainClass = true;
   bool m_isStruct = false;
-  OdString m_name;
-  OdString m_description;
-  OdString m_displayLabel;
   bool m_itemIdentifiesHost = false;
-  ClassReference m_schemaReference;
-  OdDgItemTypeOwner* m_owner = nullptr;
-  OdUInt32 m_runtimeId = 0;
   OdDgItemTypeXml::ReferencePropertiesAttribute m_propertyReferenceProperties;
   OdDgItemTypeXml::ReferencePropertiesAttribute m_classReferenceProperties;
   OdDgItemTypeXml::UpgradedTagSetAttribute m_upgradedTagSet;
@@ -163,12 +94,10 @@ private:
   OdString m_hostNamespace;
   OdString m_componentNamespace;
   OdString m_displayOptionsNamespace;
-  OdArray<OdDgItemTypePropertyPtr> m_properties;
   OdUInt32 m_nextPropertyId = 1;
   OdUInt32 m_nextPriority = OdDgItemTypeProperty::kInitialPriority;
   bool m_hidden = false;
   bool m_hideInstances = true;
-  bool m_modified = true;
 
 protected:
   OdDgItemType();

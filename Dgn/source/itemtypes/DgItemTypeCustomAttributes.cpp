@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "OdError.h"
+#include "storage/DgFiler.h"
+
 namespace OdDgItemTypeXml
 {
 const wchar_t* const kEditorNamespace = L"EditorCustomAttributes.01.03";
@@ -62,9 +65,120 @@ OdDgProcessedXmlItemList childNamed(const OdDgProcessedXmlItemList& element, con
 }
 } // namespace
 
+namespace
+{
+// Deeper than any document the XML reader accepts.
+const int kMaxImageDepth = 256;
+
+void writeItem(OdDgFiler* filer, const OdDgProcessedXmlItem& item)
+{
+  writeString(filer, item.getName());
+  filer->writeInt16(item.isComplex() ? 1 : 0);
+  if (!item.isComplex())
+  {
+    writeString(filer, item.getText());
+    return;
+  }
+  const OdDgProcessedXmlItemList& list = item.childList();
+  writeString(filer, list.getName());
+  filer->writeInt16(list.hasSecondText() ? 1 : 0);
+  if (list.hasSecondText())
+    writeString(filer, list.getSecondText());
+  filer->writeInt32(static_cast<OdInt32>(list.size()));
+  for (unsigned i = 0; i < list.size(); ++i)
+    writeItem(filer, list.at(i));
+}
+
+// Every item takes at least four bytes, so a count past a quarter of what
+// is left cannot be honest.
+OdUInt32 readCount(OdDgFiler* filer)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(filer->readInt32());
+  const OdUInt64 left = filer->length() > filer->tell() ? filer->length() - filer->tell() : 0;
+  if (count > left / 4)
+    throw OdError(eInvalidInput);
+  return count;
+}
+
+OdDgProcessedXmlItem readItem(OdDgFiler* filer, int depth)
+{
+  if (depth > kMaxImageDepth)
+    throw OdError(eInvalidInput);
+  const OdString name = readString(filer);
+  if (filer->readInt16() == 0)
+    return OdDgProcessedXmlItem::constructText(name, readString(filer));
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(readString(filer));
+  if (filer->readInt16() != 0)
+    list.setSecondText(readString(filer));
+  const OdUInt32 count = readCount(filer);
+  for (OdUInt32 i = 0; i < count; ++i)
+    list.insertAt(readItem(filer, depth + 1), -1);
+  OdDgProcessedXmlItem item = OdDgProcessedXmlItem::constructComplex(list);
+  item.setName(name);
+  return item;
+}
+} // namespace
+
+void writeString(OdDgFiler* filer, const OdString& text)
+{
+  filer->writeWideString(text);
+  filer->writeInt16(0);
+}
+
+OdString readString(OdDgFiler* filer)
+{
+  return filer->readWideString(-1);
+}
+
+void writeItems(OdDgFiler* filer, const OdArray<OdDgProcessedXmlItem>& items)
+{
+  filer->writeInt32(static_cast<OdInt32>(items.size()));
+  for (const OdDgProcessedXmlItem& item : items)
+    writeItem(filer, item);
+}
+
+void readItems(OdDgFiler* filer, OdArray<OdDgProcessedXmlItem>& items)
+{
+  items.clear();
+  const OdUInt32 count = readCount(filer);
+  for (OdUInt32 i = 0; i < count; ++i)
+    items.push_back(readItem(filer, 0));
+}
+
 bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcessedXmlItem& item)
 {
   return list.setValueByName(name, item, true);
+}
+
+void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& a)
+{
+  OdDgProcessedXmlItem item;
+  auto take = [&](const wchar_t* name, const wchar_t* defaultText) -> OdDgProcessedXmlItem& {
+    return OdDgProcessedXmlItemList::addTextItem(item, rest, name, defaultText, true);
+  };
+  a.name = take(L"propertyName", L"").getText();
+  a.typeName = take(L"typeName", L"").getText();
+  a.description = take(L"description", L"").getText();
+  a.displayLabel = take(L"displayLabel", L"").getText();
+  a.readOnly = take(L"readOnly", L"false").matchText(L"true", L"false", false);
+  a.isStruct = take(L"isStruct", a.isStruct ? L"true" : L"false").matchText(L"true", L"false", false);
+}
+
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& a, bool isArray)
+{
+  element.setName(isArray ? L"ECArrayProperty" : a.isStruct ? L"ECStructProperty" : L"ECProperty");
+  auto set = [&](const wchar_t* name, const OdString& text) {
+    element.setItem(OdDgProcessedXmlItem::constructText(name, text));
+  };
+  auto flag = [](bool value) { return value ? OdString(L"true") : OdString(L"false"); };
+  set(L"description", a.description);
+  set(L"typeName", a.typeName);
+  set(L"readOnly", flag(a.readOnly));
+  if (isArray && a.isStruct)
+    set(L"isStruct", flag(true));
+  set(L"propertyName", a.name);
+  if (!a.displayLabel.isEmpty())
+    set(L"displayLabel", a.displayLabel);
 }
 
 OdString textOf(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText)
@@ -278,6 +392,21 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAtt
   e.appendComplexItem(L"Hidden", flagText(record.hidden));
   e.appendComplexItem(L"HideInstances", flagText(record.hideInstances));
   finish(attributes, e);
+}
+
+OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element)
+{
+  return OdDgECSchemaReference(textOf(element, L"name"), textOf(element, L"version", L"01.00"),
+                               textOf(element, L"prefix"));
+}
+
+void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference)
+{
+  OdDgProcessedXmlItemList e = OdDgProcessedXmlItemList::constructNamed(L"ECSchemaReference");
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"name", reference.getSchemaName()), -1);
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"version", reference.getVersion()), -1);
+  e.insertAt(OdDgProcessedXmlItem::constructText(L"prefix", reference.getPrefix()), -1);
+  finish(schema, e);
 }
 
 OdString readMarker(const OdDgProcessedXmlItemList& element)

@@ -7,7 +7,10 @@
 
 #include "OdArray.h"
 #include "OdString.h"
+#include "ec/DgECReferences.h"
 #include "xml/DgProcessedXml.h"
+
+class OdDgFiler;
 
 namespace OdDgItemTypeXml
 {
@@ -145,6 +148,12 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const ReferenceProperti
                    const OdString& elementName, const OdString& listName);
 void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAttribute& record);
 
+// "ECSchemaReference": attributes "name", "version" ("01.00" when absent)
+// and "prefix"; name and prefix are kept encoded. Written one element per
+// reference into the schema element, with the version as stored.
+OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element);
+void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference);
+
 // "Localizable", "AlwaysExpand", "ClassLabelIsInstanceLabel",
 // "ItemIdentifiesHost": nothing but the namespace.
 OdString readMarker(const OdDgProcessedXmlItemList& element);
@@ -164,6 +173,78 @@ OdInt32 unitsKindFromStandard(OdInt32 standard);
 // the namespace the owner read (the standard ones when it read none).
 void writeUnits(OdDgProcessedXmlItemList& attributes, OdInt32 kind, const OdString& unitName, bool isPoint,
                 const OdString& unitsNamespace, const OdString& extendNamespace);
+
+// The attributes every property element carries, taken out of the
+// element's list on reading; the element name and these are written in
+// the files' order ("isStruct" only for an array of structs, the label
+// only when there is one).
+struct PropertyAttributes
+{
+  OdString name;
+  OdString typeName;
+  OdString description;
+  OdString displayLabel;
+  bool readOnly = false;
+  bool isStruct = false;
+};
+void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& attributes);
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& attributes, bool isArray);
+
+// Items kept as read and open to the caller. A position past the end reads
+// as an empty item and changes nothing; the setters say whether they
+// changed something.
+class KeptItems
+{
+public:
+  unsigned size() const { return m_items.size(); }
+  bool empty() const { return m_items.empty(); }
+  OdDgProcessedXmlItem at(unsigned index) const
+  {
+    return index < m_items.size() ? m_items[index] : OdDgProcessedXmlItem();
+  }
+  bool set(unsigned index, const OdDgProcessedXmlItem& item)
+  {
+    if (index >= m_items.size())
+      return false;
+    m_items[index] = item;
+    return true;
+  }
+  bool add(const OdDgProcessedXmlItem& item)
+  {
+    m_items.push_back(item);
+    return true;
+  }
+  bool remove(unsigned index)
+  {
+    if (index >= m_items.size())
+      return false;
+    m_items.removeAt(index);
+    return true;
+  }
+  void clear() { m_items.clear(); }
+  // Appends every item to `list`, in order.
+  void appendTo(OdDgProcessedXmlItemList& list) const
+  {
+    for (const OdDgProcessedXmlItem& item : m_items)
+      list.insertAt(item, -1);
+  }
+  OdArray<OdDgProcessedXmlItem>& items() { return m_items; }
+  const OdArray<OdDgProcessedXmlItem>& items() const { return m_items; }
+
+private:
+  OdArray<OdDgProcessedXmlItem> m_items;
+};
+
+// The in-memory image of kept items (copies and undo): a string is its
+// 16-bit units and a 16-bit zero; an item its name, a 16-bit complex flag,
+// then for an element its name, a 16-bit text flag, the text when there is
+// one, a 32-bit child count and the children, else its text. Reading
+// refuses (OdError eInvalidInput) counts the image cannot hold and nesting
+// past what a document may have.
+void writeString(OdDgFiler* filer, const OdString& text);
+OdString readString(OdDgFiler* filer);
+void writeItems(OdDgFiler* filer, const OdArray<OdDgProcessedXmlItem>& items);
+void readItems(OdDgFiler* filer, OdArray<OdDgProcessedXmlItem>& items);
 
 // Takes the first item of `name` out of `list` (exact name): true when
 // there was one.

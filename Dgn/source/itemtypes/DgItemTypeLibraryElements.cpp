@@ -1,12 +1,17 @@
 #include "itemtypes/DgItemTypeLibraryElements.h"
 
+#include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
+#include "elements/DgItemTypes.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "xml/DgECNames.h"
 
 OdDgItemTypeLibrary::OdDgItemTypeLibrary() : OdDgItemTypeLibrary(238, OdDgSchemaElementKind::kItemTypeLibrary) {}
 
-OdDgItemTypeLibrary::OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind) : OdDgSchemaBearing(*this, kind)
+OdDgItemTypeLibrary::OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind)
+  : OdDgSchemaBearing(*this, kind), OdDgItemTypeHolder(static_cast<OdDgElement&>(*this))
 {
   initNewRecord(39, subtype, false);
   initSchemaRecord(kOdDgSchemaRecordWord2);
@@ -28,3 +33,370 @@ void odDgRegisterSchemaElementHooks(std::vector<std::function<void()>>& undo)
   odDgRegisterStandardECSchemas();
   undo.push_back([] { odDgUnregisterStandardECSchemas(); });
 }
+
+// ---------------------------------------------------------------------------
+// The library's model.
+
+const OdChar* const kOdDgItemTypeSchemaPrefix = L"DgnCustomItemTypes_";
+
+namespace
+{
+const unsigned kPrefixLength = 19;
+const OdUInt32 kFirstItemTypeId = 1;
+const OdUInt32 kFirstStructId = 0x80001;
+
+bool startsWithPrefix(const OdString& name, int longerThan)
+{
+  return name.getLength() > longerThan && name.left(kPrefixLength) == OdString(kOdDgItemTypeSchemaPrefix);
+}
+
+std::vector<OdDgECSchemaReference> defaultLibraryReferences()
+{
+  return {OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"eca"),
+          OdDgECSchemaReference(L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca"),
+          OdDgECSchemaReference(L"DgnCustomAttributes", L"01.00", L"dgnAttr"),
+          OdDgECSchemaReference(L"Unit_Attributes", L"01.00", L"unitAttr"),
+          OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units")};
+}
+
+} // namespace
+
+struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
+{
+  OdUInt32 nextItemTypeId = kFirstItemTypeId;
+  OdUInt32 nextStructId = kFirstStructId;
+
+  OdUInt32& counterOf(const OdDgItemType& t)
+  {
+    return t.getCategory() == OdDgItemType::kStruct ? nextStructId : nextItemTypeId;
+  }
+  // An id kept keeps its counter past it.
+  void follow(const OdDgItemType& t)
+  {
+    OdUInt32& counter = counterOf(t);
+    if (t.getEntryId() != 0 && t.getEntryId() >= counter)
+      counter = t.getEntryId() + 1;
+  }
+};
+
+OdDgItemTypeLibrary::~OdDgItemTypeLibrary()
+{
+  // The item types may outlive us in their callers' hands: they lose us.
+  if (m_model)
+    for (const OdDgItemTypePtr& t : m_model->itemTypes)
+      if (t->getOwner() == this)
+        t->setOwner(nullptr);
+}
+
+OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdUInt64 generation = documentGeneration();
+  if (m_model && m_model->generation == generation)
+    return *m_model;
+  auto fresh = std::make_unique<Model>();
+  fresh->generation = generation;
+  const OdString text = getXmlText();
+  if (text.isEmpty() || !fresh->parts.read(text))
+  {
+    // Nothing read (a new library, or a record kept as it came): the
+    // defaults, and no document is written unless something changes.
+    fresh->parts.references = defaultLibraryReferences();
+  }
+  else
+  {
+    const OdDgECSchemaReference own(fresh->parts.schemaName, fresh->parts.version, fresh->parts.namespacePrefix);
+    for (const OdDgProcessedXmlItemList& element : fresh->parts.classes)
+    {
+      OdDgItemTypePtr t = OdDgItemType::createObject();
+      t->readXml(element);
+      t->setSchemaReference(own);
+      fresh->follow(*t);
+      fresh->itemTypes.push_back(t);
+    }
+  }
+  // The old model's item types leave; the new ones join.
+  auto* self = const_cast<OdDgItemTypeLibrary*>(this);
+  if (m_model)
+    for (const OdDgItemTypePtr& t : m_model->itemTypes)
+      if (t->getOwner() == self)
+        t->setOwner(nullptr);
+  m_model = std::move(fresh);
+  for (const OdDgItemTypePtr& t : m_model->itemTypes)
+  {
+    t->setOwner(self);
+    if (t->getRuntimeId() == 0)
+      t->setRuntimeId(odDgNextECItemId());
+  }
+  return *m_model;
+}
+
+OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::changeModel()
+{
+  assertWriteEnabled();
+  Model& m = model();
+  m.modified = true;
+  return m;
+}
+
+bool OdDgItemTypeLibrary::isModelModified() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return m_model && m_model->generation == documentGeneration() && m_model->changed();
+}
+
+OdResult OdDgItemTypeLibrary::updateDocument()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return isModelModified() ? m_model->write(*this) : eOk;
+}
+
+void OdDgItemTypeLibrary::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
+
+OdUInt32 OdDgItemTypeLibrary::getRawDataSize() const
+{
+  return isRawData() ? static_cast<OdUInt32>(getRecordFields().size()) : 0;
+}
+
+void OdDgItemTypeLibrary::getRawData(std::vector<OdUInt8>& data) const
+{
+  if (isRawData())
+    data = getRecordFields();
+}
+
+OdString OdDgItemTypeLibrary::getName() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdString& name = model().parts.schemaName;
+  return startsWithPrefix(name, kPrefixLength) ? name.mid(kPrefixLength) : name;
+}
+
+OdDgECSchemaReference OdDgItemTypeLibrary::getSchemaReference() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  OdString name = getName();
+  if (!startsWithPrefix(name, kPrefixLength - 1))
+    name = OdString(kOdDgItemTypeSchemaPrefix) + name;
+  return OdDgECSchemaReference(name, m.parts.version, m.parts.namespacePrefix);
+}
+
+bool OdDgItemTypeLibrary::setName(const OdString& name)
+{
+  Model& m = changeModel();
+  OdDgSchemaDocumentParts& p = m.parts;
+  if (p.displayLabel.isEmpty())
+    p.displayLabel = odDgEncodeECName(name, true);
+  const OdString oldName = p.schemaName;
+  const OdString oldPrefix = p.namespacePrefix;
+  p.namespacePrefix = odDgEncodeECName(name);
+  p.schemaName = startsWithPrefix(name, kPrefixLength) ? odDgEncodeECName(name)
+                                                       : odDgEncodeECName(OdString(kOdDgItemTypeSchemaPrefix) + name);
+  // True when the name went in as given: a name carrying the prefix
+  // counts as well as one without (comparing the stored name without its
+  // prefix with the given one would call every prefixed name changed).
+  const bool plain = odDgEncodeECName(name) == name;
+  if (oldName != p.schemaName)
+  {
+    const OdString version = getStoredVersion().isEmpty() ? p.version : getStoredVersion();
+    const OdDgECSchemaReference from(oldName, version, oldPrefix);
+    const OdDgECSchemaReference to(p.schemaName, version, p.namespacePrefix);
+    for (const OdDgItemTypePtr& t : m.itemTypes)
+      t->renameSchemaReference(from, to);
+    renameSchemaInstances(oldName, p.schemaName);
+  }
+  setStoredName(p.schemaName);
+  return plain;
+}
+
+OdString OdDgItemTypeLibrary::getDescription() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.description;
+}
+
+void OdDgItemTypeLibrary::setDescription(const OdString& description) { changeModel().parts.description = description; }
+
+OdString OdDgItemTypeLibrary::getDisplayLabel() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return odDgDecodeECName(model().parts.displayLabel);
+}
+
+void OdDgItemTypeLibrary::setDisplayLabel(const OdString& label)
+{
+  Model& m = changeModel();
+  m.parts.displayLabel = odDgEncodeECName(label, true);
+  m.parts.namespacePrefix = odDgEncodeECName(label);
+}
+
+OdString OdDgItemTypeLibrary::getVersion() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.version;
+}
+
+OdString OdDgItemTypeLibrary::getNamespacePrefix() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.namespacePrefix;
+}
+
+std::vector<OdDgECSchemaReference> OdDgItemTypeLibrary::getSchemaReferences() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.references;
+}
+
+void OdDgItemTypeLibrary::setSchemaReferences(const std::vector<OdDgECSchemaReference>& references)
+{
+  changeModel().parts.references = references;
+}
+
+unsigned OdDgItemTypeLibrary::getItemTypeCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return static_cast<unsigned>(model().itemTypes.size());
+}
+
+OdDgItemTypePtr OdDgItemTypeLibrary::getItemType(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  return index < m.itemTypes.size() ? m.itemTypes[index] : OdDgItemTypePtr();
+}
+
+OdDgItemTypePtr OdDgItemTypeLibrary::getItemType(const OdString& name) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  const int i = m.indexOf(name);
+  return i < 0 ? OdDgItemTypePtr() : m.itemTypes[i];
+}
+
+void OdDgItemTypeLibrary::attach(OdDgItemType& itemType)
+{
+  itemType.setSchemaReference(getSchemaReference());
+  itemType.setOwner(this);
+  if (itemType.getRuntimeId() == 0)
+    itemType.setRuntimeId(odDgNextECItemId());
+}
+
+void OdDgItemTypeLibrary::detach(OdDgItemType& itemType)
+{
+  itemType.setSchemaReference(OdDgECSchemaReference());
+  itemType.setOwner(nullptr);
+}
+
+void OdDgItemTypeLibrary::setItemType(unsigned index, OdDgItemType* itemType)
+{
+  if (!itemType)
+    throw OdError(eNullObjectPointer);
+  Model& m = changeModel();
+  if (index >= m.itemTypes.size() || m.itemTypes[index].get() == itemType)
+    return;
+  if (itemType->getOwner() && itemType->getOwner() != this)
+    throw OdError(eInvalidInput);
+  detach(*m.itemTypes[index]);
+  m.itemTypes[index] = OdDgItemTypePtr(itemType);
+  m.follow(*itemType);
+  attach(*itemType);
+}
+
+void OdDgItemTypeLibrary::addItemType(OdDgItemType* itemType)
+{
+  if (!itemType)
+    throw OdError(eNullObjectPointer);
+  // An item type belongs to one library: one held elsewhere is refused,
+  // so that it never answers to two.
+  if (itemType->getOwner() && itemType->getOwner() != this)
+    throw OdError(eInvalidInput);
+  Model& m = changeModel();
+  const int at = m.indexOf(itemType->getName());
+  if (at >= 0)
+  {
+    if (m.itemTypes[at].get() == itemType)
+      return;
+    detach(*m.itemTypes[at]);
+    m.itemTypes[at] = OdDgItemTypePtr(itemType);
+  }
+  else
+  {
+    OdUInt32& counter = m.counterOf(*itemType);
+    if (itemType->getEntryId() == 0)
+      itemType->setEntryId(counter++);
+    else
+      m.follow(*itemType);
+    m.itemTypes.push_back(OdDgItemTypePtr(itemType));
+  }
+  attach(*itemType);
+}
+
+void OdDgItemTypeLibrary::removeAt(unsigned index)
+{
+  Model& m = changeModel();
+  if (index >= m.itemTypes.size())
+    return;
+  OdDgItemTypePtr gone = m.itemTypes[index];
+  m.itemTypes.erase(m.itemTypes.begin() + index);
+  const OdDgECClassReference ref = gone->getClassReference();
+  // The other item types drop their uses of it (base classes, struct
+  // properties), the database its instances.
+  for (const OdDgItemTypePtr& t : m.itemTypes)
+    t->removeClassReferences(ref);
+  removeItemTypeClass(ref);
+  detach(*gone);
+}
+
+void OdDgItemTypeLibrary::deleteItemType(unsigned index) { removeAt(index); }
+
+void OdDgItemTypeLibrary::deleteItemType(const OdString& name)
+{
+  assertWriteEnabled();
+  const int i = model().indexOf(name);
+  if (i >= 0)
+    removeAt(static_cast<unsigned>(i));
+}
+
+
+void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
+
+void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
+{
+  for (const OdDgItemTypePtr& t : model().itemTypes)
+    t->renameClassReferences(from, to);
+}
+
+
+
+
+
+// The read-only container: copies out, no changes in.
+
+bool OdDgXMLSchemaContainer::setName(const OdString&) { return false; }
+
+OdDgECSchemaReference OdDgXMLSchemaContainer::getSchemaReference() const
+{
+  return OdDgECSchemaReference(getName(), getVersion(), getNamespacePrefix());
+}
+
+void OdDgXMLSchemaContainer::setDescription(const OdString&) {}
+void OdDgXMLSchemaContainer::setDisplayLabel(const OdString&) {}
+void OdDgXMLSchemaContainer::setSchemaReferences(const std::vector<OdDgECSchemaReference>&) {}
+
+OdDgItemTypePtr OdDgXMLSchemaContainer::getItemType(unsigned index) const
+{
+  OdDgItemTypePtr t = OdDgItemTypeLibrary::getItemType(index);
+  return t.isNull() ? t : t->clone();
+}
+
+OdDgItemTypePtr OdDgXMLSchemaContainer::getItemType(const OdString& name) const
+{
+  OdDgItemTypePtr t = OdDgItemTypeLibrary::getItemType(name);
+  return t.isNull() ? t : t->clone();
+}
+
+void OdDgXMLSchemaContainer::setItemType(unsigned, OdDgItemType*) {}
+void OdDgXMLSchemaContainer::addItemType(OdDgItemType*) {}
+void OdDgXMLSchemaContainer::deleteItemType(unsigned) {}
+void OdDgXMLSchemaContainer::deleteItemType(const OdString&) {}

@@ -6,20 +6,102 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "database/DgRecordHooks.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
+#include "itemtypes/DgItemType.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
 
-class OdDgItemTypeLibrary : public OdDgElement, public OdDgSchemaBearing
+struct OdDgSchemaDocumentParts;
+
+// What every internal library schema name starts with; the name reported
+// goes without it.
+extern const OdChar* const kOdDgItemTypeSchemaPrefix;
+
+// The library reads its document into item types when they are first asked
+// for (a drawing's load reads no document), under the element's own lock,
+// so that threads asking at once read it once. A change to the model marks
+// it; a marked library writes its document again before it is saved (or
+// at once through updateDocument), and a document set through setXmlText,
+// an undo or a copy replaces the model.
+class OdDgItemTypeLibrary : public OdDgElement,
+                            public OdDgSchemaBearing,
+                            public OdDgSavePreparation,
+                            protected OdDgItemTypeHolder
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgItemTypeLibrary);
 
 public:
   OdDgItemTypeLibrary();
+  ~OdDgItemTypeLibrary() override;
+
+  // The schema name without the prefix, as stored (encoded).
+  OdString getName() const;
+  // The name encoded, with the prefix; the prefix of the namespace follows
+  // it. True when the name needed no encoding. A changed name is passed
+  // on to the item types and the database's instances as (old, new).
+  virtual bool setName(const OdString& name);
+  virtual OdDgECSchemaReference getSchemaReference() const;
+  OdString getDescription() const;
+  virtual void setDescription(const OdString& description);
+  OdString getDisplayLabel() const;
+  virtual void setDisplayLabel(const OdString& label);
+  OdString getVersion() const;
+  OdString getNamespacePrefix() const;
+  std::vector<OdDgECSchemaReference> getSchemaReferences() const;
+  virtual void setSchemaReferences(const std::vector<OdDgECSchemaReference>& references);
+
+  unsigned getItemTypeCount() const;
+  // Null past the count or for a name no item type has (the name is
+  // encoded before it is compared; case counts).
+  virtual OdDgItemTypePtr getItemType(unsigned index) const;
+  virtual OdDgItemTypePtr getItemType(const OdString& name) const;
+  // Replaces the item type at the index (nothing past the count); the old
+  // one leaves the library.
+  virtual void setItemType(unsigned index, OdDgItemType* itemType);
+  // Replaces the item type of the same name, else appends it with an entry
+  // id from its category's counter when it has none.
+  virtual void addItemType(OdDgItemType* itemType);
+  // The item type leaves the library; its instances and the other item
+  // types' uses of it go with it.
+  virtual void deleteItemType(unsigned index);
+  virtual void deleteItemType(const OdString& name);
+
+  // A record that does not assemble or read is kept in its stored form and
+  // written back as it came: its own fields, and their size in full (a
+  // record may pass 64 KB).
+  bool isRawData() const { return isXmlNotParsed(); }
+  OdUInt32 getRawDataSize() const;
+  // Untouched when the record is read.
+  void getRawData(std::vector<OdUInt8>& data) const;
+
+  // Whether the model changed since its document was read or written.
+  bool isModelModified() const;
+  // Writes the document of a changed model now (eOk when unchanged).
+  OdResult updateDocument();
+  void prepareForSave() override;
 
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
+  // What the item types ask of their library.
+  void assertLibraryWriteEnabled() override;
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+
+private:
+  struct Model;
+  // The model, read from the document when it is missing or stale.
+  Model& model() const;
+  // Write check and the mark of a changed model.
+  Model& changeModel();
+  void attach(OdDgItemType& itemType);
+  void detach(OdDgItemType& itemType);
+  void removeAt(unsigned index);
+
+  mutable std::recursive_mutex m_modelMutex;
+  mutable std::unique_ptr<Model> m_model;
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 
@@ -29,6 +111,18 @@ class OdDgXMLSchemaContainer : public OdDgItemTypeLibrary
 
 public:
   OdDgXMLSchemaContainer();
+  // Item types are handed out as copies; the setters change nothing.
+  bool setName(const OdString& name) override;
+  OdDgECSchemaReference getSchemaReference() const override;
+  void setDescription(const OdString& description) override;
+  void setDisplayLabel(const OdString& label) override;
+  void setSchemaReferences(const std::vector<OdDgECSchemaReference>& references) override;
+  OdDgItemTypePtr getItemType(unsigned index) const override;
+  OdDgItemTypePtr getItemType(const OdString& name) const override;
+  void setItemType(unsigned index, OdDgItemType* itemType) override;
+  void addItemType(OdDgItemType* itemType) override;
+  void deleteItemType(unsigned index) override;
+  void deleteItemType(const OdString& name) override;
 };
 typedef OdSmartPtr<OdDgXMLSchemaContainer> OdDgXMLSchemaContainerPtr;
 

@@ -1,10 +1,14 @@
 #include "itemtypes/DgItemTypeProperty.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 
+#include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
+#include "xml/DgBinXml.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -12,21 +16,6 @@ using namespace OdDgItemTypeXml;
 namespace
 {
 const wchar_t* const kAttributes = L"ECCustomAttributes";
-const wchar_t* const kWorkingUnits[] = {L"Working Units", L"Square Working Units", L"Cubic Working Units",
-                                        L"Angular Working Units"};
-
-OdString boolText(bool flag)
-{
-  return flag ? OdString(L"true") : OdString(L"false");
-}
-
-// XML attributes of the property element read "true" ignoring case.
-bool attributeFlag(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText)
-{
-  OdDgProcessedXmlItem item;
-  return OdDgProcessedXmlItemList::getItemOrDefault(item, list, name, defaultText)
-    .matchText(L"true", L"false", false);
-}
 
 // The shortest text that reads back to the same double, so that a default
 // value survives a save unchanged.
@@ -174,7 +163,7 @@ void OdDgItemTypeProperty::removeDefaultValue()
   m_modified = true;
 }
 
-void OdDgItemTypeProperty::setDefaultValue(const DefaultValue& value)
+void OdDgItemTypeProperty::setDefaultValue(const OdDgItemTypePropertyValue& value)
 {
   assertWriteEnabled();
   m_defaultValue = value;
@@ -185,28 +174,11 @@ void OdDgItemTypeProperty::setDefaultValue(const DefaultValue& value)
   m_modified = true;
 }
 
-OdString OdDgItemTypeProperty::getUnitsName() const
-{
-  if (m_unitsKind >= 2 && m_unitsKind <= 5)
-    return kWorkingUnits[m_unitsKind - 2];
-  return m_unitsKind == 1 ? m_unitsName : OdString();
-}
-
-void OdDgItemTypeProperty::setUnitsName(const OdString& name)
-{
-  m_unitsName = name;
-  m_unitsKind = name.isEmpty() ? 0 : 1;
-  for (int i = 0; i < 4; ++i)
-    if (name == kWorkingUnits[i])
-      m_unitsKind = 2 + i;
-}
-
-void OdDgItemTypeProperty::setUnits(OdInt32 kind, const OdString& unitName)
+void OdDgItemTypeProperty::setUnits(const OdDgItemTypePropertyUnits& units)
 {
   assertWriteEnabled();
-  m_unitsKind = kind;
-  m_unitsName = kind == 1 ? unitName : OdString();
-  m_unitSpec = UnitSpecAttribute{kUnitsNamespace, getUnitsName()};
+  m_units = units;
+  m_unitSpec = UnitSpecAttribute{kUnitsNamespace, units.getUnitsName()};
   m_extendType = ExtendTypeAttribute{kEditorNamespace, 8};
   m_modified = true;
 }
@@ -233,6 +205,135 @@ OdSmartPtr<OdDgItemTypeProperty> OdDgItemTypeProperty::clone() const
   return copy;
 }
 
+void OdDgItemTypeProperty::writeToFiler(OdDgFiler* f) const
+{
+  auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
+  f->writeInt32(static_cast<OdInt32>(m_entryId));
+  f->writeInt8(static_cast<OdInt8>(m_typeCode));
+  for (const OdString* text : {&m_name, &m_typeName, &m_description, &m_displayLabel})
+    writeString(f, *text);
+  flag(m_readOnly);
+  flag(m_isArray);
+  flag(m_isStruct);
+  flag(m_modified);
+  f->writeInt32(static_cast<OdInt32>(m_minOccurs));
+  f->writeInt32(static_cast<OdInt32>(m_maxOccurs));
+  flag(m_hasDefault);
+  m_defaultValue.writePropertyValueImage(f);
+  f->writeInt8(static_cast<OdInt8>(m_units.getUnitsType()));
+  writeString(f, m_units.customName());
+  writeString(f, m_classReference.getClassName());
+  writeString(f, m_classReference.getSchemaName());
+  writeString(f, m_classReference.getVersion());
+  writeString(f, m_classReference.getPrefix());
+  f->writeInt32(static_cast<OdInt32>(m_runtimeId));
+  for (const OdString* text : {&m_alwaysExpandNamespace, &m_localizableNamespace, &m_componentNamespace})
+    writeString(f, *text);
+  flag(m_arrayBehavior.oneElementAsArray);
+  flag(m_arrayBehavior.showEmpty);
+  flag(m_arrayBehavior.supportsAddAndRemove);
+  writeString(f, m_arrayBehavior.namespaceText);
+  writeString(f, m_category.namespaceText);
+  writeString(f, m_category.name);
+  writeString(f, m_category.displayLabel);
+  flag(m_category.expand);
+  f->writeInt32(m_category.priority);
+  flag(m_standardValues.mustBeFromList);
+  writeString(f, m_standardValues.namespaceText);
+  f->writeInt32(static_cast<OdInt32>(m_standardValues.entries.size()));
+  for (const ValueMapEntry& entry : m_standardValues.entries)
+  {
+    f->writeInt32(entry.value);
+    writeString(f, entry.displayString);
+  }
+  f->writeInt32(static_cast<OdInt32>(m_propertyPriority.priority));
+  writeString(f, m_propertyPriority.namespaceText);
+  writeString(f, m_defaultSpec.namespaceText);
+  writeString(f, m_defaultSpec.ecExpression);
+  flag(m_defaultSpec.enforceUnits);
+  flag(m_defaultSpec.isDefaultValueOnly);
+  writeString(f, m_unitSpec.namespaceText);
+  writeString(f, m_unitSpec.unitName);
+  writeString(f, m_extendType.namespaceText);
+  f->writeInt32(m_extendType.standard);
+  writeString(f, m_upgradedTagDef.namespaceText);
+  f->writeInt32(m_upgradedTagDef.id);
+  writeItems(f, m_extraCustomAttributes);
+  writeItems(f, m_extraItems);
+}
+
+void OdDgItemTypeProperty::readFromFiler(OdDgFiler* f)
+{
+  // Read into a copy, so that an image that ends early changes nothing.
+  OdDgItemTypePropertyFields r = *this;
+  auto flag = [f]() { return f->readInt8() != 0; };
+  r.m_entryId = static_cast<OdUInt32>(f->readInt32());
+  r.m_typeCode = static_cast<ItemTypeValueType>(f->readInt8());
+  for (OdString* text : {&r.m_name, &r.m_typeName, &r.m_description, &r.m_displayLabel})
+    *text = readString(f);
+  r.m_readOnly = flag();
+  r.m_isArray = flag();
+  r.m_isStruct = flag();
+  r.m_modified = flag();
+  r.m_minOccurs = static_cast<OdUInt32>(f->readInt32());
+  r.m_maxOccurs = static_cast<OdUInt32>(f->readInt32());
+  r.m_hasDefault = flag();
+  if (!r.m_defaultValue.readPropertyValueImage(f))
+    throw OdError(eInvalidInput);
+  r.m_units.setUnitsType(f->readInt8());
+  const OdString unitName = readString(f);
+  if (!unitName.isEmpty())
+    r.m_units.setUnitsName(unitName);
+  const OdString className = readString(f);
+  const OdString schemaName = readString(f);
+  const OdString version = readString(f);
+  const OdString prefix = readString(f);
+  r.m_classReference.set(className, schemaName, version, prefix);
+  r.m_runtimeId = static_cast<OdUInt32>(f->readInt32());
+  for (OdString* text : {&r.m_alwaysExpandNamespace, &r.m_localizableNamespace, &r.m_componentNamespace})
+    *text = readString(f);
+  r.m_arrayBehavior.oneElementAsArray = flag();
+  r.m_arrayBehavior.showEmpty = flag();
+  r.m_arrayBehavior.supportsAddAndRemove = flag();
+  r.m_arrayBehavior.namespaceText = readString(f);
+  r.m_category.namespaceText = readString(f);
+  r.m_category.name = readString(f);
+  r.m_category.displayLabel = readString(f);
+  r.m_category.expand = flag();
+  r.m_category.priority = f->readInt32();
+  r.m_standardValues.mustBeFromList = flag();
+  r.m_standardValues.namespaceText = readString(f);
+  r.m_standardValues.entries.clear();
+  const OdUInt32 entries = static_cast<OdUInt32>(f->readInt32());
+  // An entry takes six bytes at least.
+  if (entries > (f->length() - std::min(f->length(), f->tell())) / 6)
+    throw OdError(eInvalidInput);
+  for (OdUInt32 i = 0; i < entries; ++i)
+  {
+    ValueMapEntry entry;
+    entry.value = f->readInt32();
+    entry.displayString = readString(f);
+    r.m_standardValues.entries.push_back(entry);
+  }
+  r.m_propertyPriority.priority = static_cast<OdUInt32>(f->readInt32());
+  r.m_propertyPriority.namespaceText = readString(f);
+  r.m_defaultSpec.namespaceText = readString(f);
+  r.m_defaultSpec.ecExpression = readString(f);
+  r.m_defaultSpec.enforceUnits = flag();
+  r.m_defaultSpec.isDefaultValueOnly = flag();
+  r.m_unitSpec.namespaceText = readString(f);
+  r.m_unitSpec.unitName = readString(f);
+  r.m_extendType.namespaceText = readString(f);
+  r.m_extendType.standard = f->readInt32();
+  r.m_upgradedTagDef.namespaceText = readString(f);
+  r.m_upgradedTagDef.id = f->readInt32();
+  readItems(f, r.m_extraCustomAttributes);
+  readItems(f, r.m_extraItems);
+  r.m_owner = m_owner;
+  r.m_loading = false;
+  static_cast<OdDgItemTypePropertyFields&>(*this) = r;
+}
+
 OdDgProcessedXmlItem OdDgItemTypeProperty::getCustomAttribute(unsigned index) const
 {
   return index < m_extraCustomAttributes.size() ? m_extraCustomAttributes[index] : OdDgProcessedXmlItem();
@@ -243,22 +344,19 @@ OdDgProcessedXmlItem OdDgItemTypeProperty::getExtraItem(unsigned index) const
   return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
 }
 
-void OdDgItemTypeProperty::updateSchemaReference(const ClassReference& from, const ClassReference& to)
+void OdDgItemTypeProperty::updateSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
-  if (from.schemaName != m_classReference.schemaName)
-    return;
-  m_classReference.schemaName = to.schemaName;
-  m_classReference.prefix = to.prefix;
-  m_classReference.version = to.version;
+  if (from.getSchemaName() == m_classReference.getSchemaName())
+    m_classReference.setFromSchema(m_classReference.getClassName(), to);
 }
 
-void OdDgItemTypeProperty::updateClassReference(const ClassReference& from, const ClassReference& to)
+void OdDgItemTypeProperty::updateClassReference(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
-  if (from.schemaName != m_classReference.schemaName)
+  if (from.getSchemaName() != m_classReference.getSchemaName())
     return;
-  if (m_typeName == from.className)
-    m_typeName = to.className;
-  if (m_classReference.className == from.className)
+  if (m_typeName == from.getClassName())
+    m_typeName = to.getClassName();
+  if (m_classReference.getClassName() == from.getClassName())
     m_classReference = to;
 }
 
@@ -280,84 +378,89 @@ OdString OdDgItemTypeProperty::formatOccurs(OdUInt32 count)
 
 OdString OdDgItemTypeProperty::formatDefaultValue() const
 {
-  const DefaultValue& v = m_defaultValue;
+  const OdDgItemTypePropertyValue& v = m_defaultValue;
   OdString text;
-  switch (v.kind)
+  switch (v.getType())
   {
-  case kString:
+  case OdDgItemTypePropertyValue::kString:
   {
     // An expression's string literal doubles its quotes, so that a quote
     // inside the text does not end it.
-    OdString inner = v.text;
+    OdString inner = v.getStringValue();
     inner.replace(L"\"", L"\"\"");
     return OdString(L"\"") + inner + L"\"";
   }
-  case kDouble:
-    return roundTripText(v.real);
-  case kInteger:
-    text.format(L"%d", static_cast<OdInt32>(v.integer));
+  case OdDgItemTypePropertyValue::kDouble:
+    return roundTripText(v.getDoubleValue());
+  case OdDgItemTypePropertyValue::kInteger:
+    text.format(L"%d", v.getIntegerValue());
     return text;
-  case kLong:
-    text.format(L"%lld", static_cast<long long>(v.integer));
+  case OdDgItemTypePropertyValue::kInt64:
+    text.format(L"%lld", static_cast<long long>(v.getInt64Value()));
     return text;
-  case kBoolean:
-    return v.integer ? OdString(L"True") : OdString(L"False");
-  case kDateTime:
-    text.format(L"@%lld", static_cast<long long>(v.integer));
+  case OdDgItemTypePropertyValue::kBoolean:
+    return v.getBooleanValue() ? OdString(L"True") : OdString(L"False");
+  case OdDgItemTypePropertyValue::kDateTime:
+    text.format(L"@%lld", static_cast<long long>(odDgTimeStampToBinXmlTicks(v.getDateTimeValue())));
     return text;
-  case kPoint3d:
-    return OdString(L"{") + roundTripText(v.point.x) + L"," + roundTripText(v.point.y) + L"," +
-           roundTripText(v.point.z) + L"}";
+  case OdDgItemTypePropertyValue::kPoint3d:
+  {
+    const OdGePoint3d p = v.getPoint3dValue();
+    return OdString(L"{") + roundTripText(p.x) + L"," + roundTripText(p.y) + L"," + roundTripText(p.z) + L"}";
+  }
   default:
     return text;
   }
 }
 
-OdDgItemTypeProperty::DefaultValue OdDgItemTypeProperty::parseDefaultValue(const OdString& text) const
+OdDgItemTypePropertyValue OdDgItemTypeProperty::parseDefaultValue(const OdString& text) const
 {
-  DefaultValue v;
-  v.kind = m_typeCode;
+  OdDgItemTypePropertyValue v;
   switch (m_typeCode)
   {
   case kString:
-    v.text = withoutSuffix(withoutPrefix(text, L'"'), L'"');
-    v.text.replace(L"\"\"", L"\"");
+  {
+    OdString inner = withoutSuffix(withoutPrefix(text, L'"'), L'"');
+    inner.replace(L"\"\"", L"\"");
+    v.setStringValue(inner);
     break;
+  }
   case kDouble:
-    v.real = std::wcstod(text.c_str(), nullptr);
+    v.setDoubleValue(std::wcstod(text.c_str(), nullptr));
     break;
   case kInteger:
-    v.integer = static_cast<OdInt32>(static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10)));
+    v.setIntegerValue(static_cast<OdInt32>(static_cast<OdUInt32>(std::wcstoll(text.c_str(), nullptr, 10))));
     break;
   case kLong:
-    v.integer = std::wcstoll(text.c_str(), nullptr, 10);
+    v.setInt64Value(std::wcstoll(text.c_str(), nullptr, 10));
     break;
   case kBoolean:
   {
     OdString upper = text;
-    v.integer = upper.makeUpper() == L"TRUE" ? 1 : 0;
+    v.setBooleanValue(upper.makeUpper() == L"TRUE");
     break;
   }
   case kDateTime:
-    v.integer = std::wcstoll(withoutPrefix(text, L'@').c_str(), nullptr, 10);
+    v.setDateTimeValue(odDgBinXmlTicksToTimeStamp(
+      static_cast<OdUInt64>(std::wcstoll(withoutPrefix(text, L'@').c_str(), nullptr, 10))));
     break;
   case kPoint3d:
   {
     const OdString inner = withoutSuffix(withoutPrefix(text, L'{'), L'}');
     const wchar_t* at = inner.c_str();
     wchar_t* end = nullptr;
-    double* coords[] = {&v.point.x, &v.point.y, &v.point.z};
-    for (double* c : coords)
+    double coords[3] = {0.0, 0.0, 0.0};
+    for (double& c : coords)
     {
-      *c = std::wcstod(at, &end);
+      c = std::wcstod(at, &end);
       // The separator after a number; a text that ends early leaves the
       // remaining coordinates 0.
       at = *end ? end + 1 : end;
     }
+    v.setPoint3dValue(OdGePoint3d(coords[0], coords[1], coords[2]));
     break;
   }
   default:
-    v.kind = 0;
     break;
   }
   return v;
@@ -376,7 +479,7 @@ void OdDgItemTypeProperty::clearCustomAttributes()
   m_extendType.namespaceText.empty();
   m_standardValues = StandardValuesAttribute();
   m_hasDefault = false;
-  m_unitsKind = 0;
+  m_units.setUnitsType(OdDgItemTypePropertyUnits::kNone);
   m_extraCustomAttributes.clear();
   m_extraItems.clear();
 }
@@ -386,21 +489,20 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
   m_loading = true;
   clearCustomAttributes();
   OdDgProcessedXmlItemList rest(element);
+  PropertyAttributes a;
+  a.isStruct = m_isStruct;
+  takePropertyAttributes(rest, a);
+  m_name = a.name;
+  m_typeName = a.typeName;
+  m_typeCode = typeCodeFromName(m_typeName);
+  m_description = a.description;
+  m_displayLabel = a.displayLabel;
+  m_readOnly = a.readOnly;
+  m_isStruct = a.isStruct;
   OdDgProcessedXmlItem item;
   auto take = [&](const wchar_t* name, const wchar_t* defaultText) {
     return OdDgProcessedXmlItemList::addTextItem(item, rest, name, defaultText, true).getText();
   };
-  auto takeFlag = [&](const wchar_t* name, const wchar_t* defaultText) {
-    return OdDgProcessedXmlItemList::addTextItem(item, rest, name, defaultText, true)
-      .matchText(L"true", L"false", false);
-  };
-  m_name = take(L"propertyName", L"");
-  m_typeName = take(L"typeName", L"");
-  m_typeCode = typeCodeFromName(m_typeName);
-  m_description = take(L"description", L"");
-  m_displayLabel = take(L"displayLabel", L"");
-  m_readOnly = takeFlag(L"readOnly", L"false");
-  m_isStruct = takeFlag(L"isStruct", m_isStruct ? L"true" : L"false");
   m_minOccurs = parseOccurs(take(L"minOccurs", L"0"));
   m_maxOccurs = parseOccurs(take(L"maxOccurs", L"4294967295"));
 
@@ -439,13 +541,13 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
     if (next(L"UnitSpecification"))
     {
       readFragment(fragment.childList(), m_unitSpec);
-      setUnitsName(m_unitSpec.unitName);
+      m_units.setUnitsName(m_unitSpec.unitName);
     }
     for (const wchar_t* name : {L"ExtendType", L"MemberExtendedType"})
       if (next(name))
       {
         readFragment(fragment.childList(), m_extendType);
-        m_unitsKind = unitsKindFromStandard(m_extendType.standard);
+        m_units.setUnitsType(unitsKindFromStandard(m_extendType.standard));
       }
     if (next(L"UpgradedTagDefAttributes"))
       readFragment(fragment.childList(), m_upgradedTagDef);
@@ -465,18 +567,11 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
 void OdDgItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName,
                                     const OdString& className, OdUInt32 itemTypeEntryId)
 {
-  element.setName(m_isArray ? L"ECArrayProperty" : m_isStruct ? L"ECStructProperty" : L"ECProperty");
+  writePropertyAttributes(element, {m_name, m_typeName, m_description, m_displayLabel, m_readOnly, m_isStruct},
+                          m_isArray);
   auto set = [&](const wchar_t* name, const OdString& text) {
     element.setItem(OdDgProcessedXmlItem::constructText(name, text));
   };
-  set(L"description", m_description);
-  set(L"typeName", m_typeName);
-  set(L"readOnly", boolText(m_readOnly));
-  if (m_isArray && m_isStruct)
-    set(L"isStruct", L"true");
-  set(L"propertyName", m_name);
-  if (!m_displayLabel.isEmpty())
-    set(L"displayLabel", m_displayLabel);
   // The bounds of an array of structs live on its struct class.
   if (m_isArray && !m_isStruct)
   {
@@ -508,7 +603,7 @@ void OdDgItemTypeProperty::writeXml(OdDgProcessedXmlItemList& element, const OdS
       expression.namespaceText = kStandardNamespace;
     writeFragment(attributes, expression, formatDefaultValue());
   }
-  writeUnits(attributes, m_unitsKind, getUnitsName(), m_typeCode == kPoint3d, m_unitSpec.namespaceText,
+  writeUnits(attributes, m_units.getUnitsType(), m_units.getUnitsName(), m_typeCode == kPoint3d, m_unitSpec.namespaceText,
              m_extendType.namespaceText);
   if (!m_upgradedTagDef.namespaceText.isEmpty())
     writeFragment(attributes, m_upgradedTagDef);

@@ -4,9 +4,10 @@
 // element is kept and written back after what it writes itself.
 #pragma once
 
+#include "ec/DgECReferences.h"
+#include "ec/DgItemTypeValues.h"
 #include "extensions/DgExtensionBase.h"
 #include "itemtypes/DgItemTypeCustomAttributes.h"
-#include "OdGePoint3d.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
@@ -16,14 +17,16 @@ class OdDgItemTypeProperty;
 // What a property needs of the item type that holds it: the library opened
 // for write before a change, and the database told of a rename or a type
 // change so that the values stored on elements follow.
-class OdDgItemTypePropertyOwner
+template <class Property>
+class OdDgPropertyOwner
 {
 public:
-  virtual ~OdDgItemTypePropertyOwner() = default;
+  virtual ~OdDgPropertyOwner() = default;
   virtual void assertLibraryWriteEnabled() = 0;
   virtual void renamePropertyValues(const OdString& oldName, const OdString& newName) = 0;
-  virtual void convertPropertyValues(const OdString& name, const OdDgItemTypeProperty& property) = 0;
+  virtual void convertPropertyValues(const OdString& name, const Property& property) = 0;
 };
+typedef OdDgPropertyOwner<OdDgItemTypeProperty> OdDgItemTypePropertyOwner;
 
 // The value types and small records of a property.
 struct OdDgItemTypePropertyTypes
@@ -38,26 +41,6 @@ struct OdDgItemTypePropertyTypes
     kBoolean = 5,
     kDateTime = 6,
     kPoint3d = 7
-  };
-
-  // A default value: its kind uses the type codes above. Date-times are
-  // held as 100-nanosecond ticks.
-  struct DefaultValue
-  {
-    OdInt32 kind = 0;
-    OdString text;
-    double real = 0.0;
-    OdInt64 integer = 0;  // int, long, boolean and ticks
-    OdGePoint3d point;
-  };
-
-  // The owning item type's class in its library's schema.
-  struct ClassReference
-  {
-    OdString schemaName;
-    OdString prefix;
-    OdString version;
-    OdString className;
   };
 
   static const OdUInt32 kUnbounded = 0xFFFFFFFFu;
@@ -79,10 +62,9 @@ struct OdDgItemTypePropertyFields : OdDgItemTypePropertyTypes
   OdUInt32 m_minOccurs = 0;
   OdUInt32 m_maxOccurs = kUnbounded;
   bool m_hasDefault = false;
-  DefaultValue m_defaultValue;
-  OdInt32 m_unitsKind = 0;
-  OdString m_unitsName;
-  ClassReference m_classReference;
+  OdDgItemTypePropertyValue m_defaultValue;
+  OdDgItemTypePropertyUnits m_units;
+  OdDgECClassReference m_classReference;
   OdDgItemTypePropertyOwner* m_owner = nullptr;
   bool m_loading = false;
   OdUInt32 m_runtimeId = 0;
@@ -111,8 +93,6 @@ class OdDgItemTypeProperty : public OdDgExtensionObject, private OdDgItemTypePro
 
 public:
   using OdDgItemTypePropertyTypes::ItemTypeValueType;
-  using OdDgItemTypePropertyTypes::DefaultValue;
-  using OdDgItemTypePropertyTypes::ClassReference;
   using OdDgItemTypePropertyTypes::kCustom;
   using OdDgItemTypePropertyTypes::kString;
   using OdDgItemTypePropertyTypes::kDouble;
@@ -130,8 +110,8 @@ public:
   void setType(const ItemTypeValueType& code);
   OdString getTypeName() const { return m_typeName; }
   void setTypeName(const OdString& name);
-  ClassReference getClassReference() const { return m_classReference; }
-  void setClassReference(const ClassReference& reference) { m_classReference = reference; }
+  OdDgECClassReference getClassReference() const { return m_classReference; }
+  void setClassReference(const OdDgECClassReference& reference) { m_classReference = reference; }
   // The name as stored, in its encoded EC form.
   OdString getName() const { return m_name; }
   // True when the text needed no encoding.
@@ -156,16 +136,20 @@ public:
 
   bool hasDefaultValue() const { return m_hasDefault; }
   void removeDefaultValue();
-  DefaultValue getDefaultValue() const { return m_hasDefault ? m_defaultValue : DefaultValue(); }
-  void setDefaultValue(const DefaultValue& value);
+  OdDgItemTypePropertyValue getDefaultValue() const
+  {
+    return m_hasDefault ? m_defaultValue : OdDgItemTypePropertyValue();
+  }
+  void setDefaultValue(const OdDgItemTypePropertyValue& value);
 
-  // Units: kind 0 none, 1 a named unit, 2 to 5 the working-unit texts.
-  OdInt32 getUnitsKind() const { return m_unitsKind; }
-  OdString getUnitsName() const;
-  void setUnits(OdInt32 kind, const OdString& unitName);
-  void setUnitsName(const OdString& name);
+  OdDgItemTypePropertyUnits getUnits() const { return m_units; }
+  void setUnits(const OdDgItemTypePropertyUnits& units);
 
   OdSmartPtr<OdDgItemTypeProperty> clone() const;
+  // The in-memory image (copies and undo). Reading keeps the owner and
+  // leaves the property as it was when the image does not read whole.
+  void writeToFiler(OdDgFiler* filer) const;
+  void readFromFiler(OdDgFiler* filer);
 
   OdDgItemTypePropertyOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgItemTypePropertyOwner* owner) { m_owner = owner; }
@@ -191,8 +175,8 @@ public:
   const OdDgItemTypeXml::PropertyPriorityAttribute& propertyPriority() const { return m_propertyPriority; }
   void setPriority(OdUInt32 priority);
 
-  void updateSchemaReference(const ClassReference& from, const ClassReference& to);
-  void updateClassReference(const ClassReference& from, const ClassReference& to);
+  void updateSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void updateClassReference(const OdDgECClassReference& from, const OdDgECClassReference& to);
 
   static ItemTypeValueType typeCodeFromName(const OdString& name);
   // A code without a primitive name keeps `current` (a struct's class).
@@ -200,7 +184,7 @@ public:
   static OdUInt32 parseOccurs(const OdString& text);
   static OdString formatOccurs(OdUInt32 count);
   OdString formatDefaultValue() const;
-  DefaultValue parseDefaultValue(const OdString& text) const;
+  OdDgItemTypePropertyValue parseDefaultValue(const OdString& text) const;
 
 private:
   void assertWriteEnabled();

@@ -1,9 +1,428 @@
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 
+#include "database/DgDatabase.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
+#include "xml/DgECNames.h"
+
+namespace
+{
+const OdChar* const kCustomAttributes = L"ECCustomAttributes";
+
+// The root's items the model reads itself; the others are extra items.
+bool modelled(const OdDgProcessedXmlItem& item)
+{
+  if (item.isComplex())
+    return item.getName() == OdString(L"ECSchemaReference") || item.getName() == OdString(L"ECClass") ||
+           item.getName() == OdString(kCustomAttributes);
+  for (const OdChar* name : {L"schemaName", L"nameSpacePrefix", L"version", L"displayLabel", L"description",
+                             L"xmlns", L"xmlns:ec"})
+    if (item.getName() == OdString(name))
+      return true;
+  return false;
+}
+} // namespace
+
+struct OdDgXMLCustomSchemaContainer::Model : OdDgSchemaModel<OdDgCustomItemTypePtr>
+{
+  // The root's position of the index-th extra item, -1 past them.
+  int extraAt(unsigned index) const
+  {
+    for (unsigned i = 0; i < parts.root.size(); ++i)
+      if (!modelled(parts.root.at(i)) && index-- == 0)
+        return static_cast<int>(i);
+    return -1;
+  }
+  OdDgProcessedXmlItemList* customAttributes(bool make)
+  {
+    for (unsigned i = 0; i < parts.root.size(); ++i)
+      if (parts.root.at(i).isComplex() && parts.root.at(i).getName() == OdString(kCustomAttributes))
+        return &parts.root.at(i).childList();
+    if (!make)
+      return nullptr;
+    parts.root.insertAt(
+      OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString(kCustomAttributes))), -1);
+    return customAttributes(false);
+  }
+};
+
 OdDgXMLCustomSchemaContainer::OdDgXMLCustomSchemaContainer()
-  : OdDgSchemaBearing(*this, OdDgSchemaElementKind::kXMLCustomSchemaContainer)
+  : OdDgSchemaBearing(*this, OdDgSchemaElementKind::kXMLCustomSchemaContainer),
+    OdDgItemTypeHolder(static_cast<OdDgElement&>(*this))
 {
   initNewRecord(39, 236, false);
   initSchemaRecord(kOdDgSchemaRecordWord2);
   m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
+
+OdDgXMLCustomSchemaContainer::~OdDgXMLCustomSchemaContainer()
+{
+  if (m_model)
+    for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+      if (t->getOwner() == this)
+        detach(*t);
+}
+
+OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdUInt64 generation = documentGeneration();
+  if (m_model && m_model->generation == generation)
+    return *m_model;
+  auto fresh = std::make_unique<Model>();
+  fresh->generation = generation;
+  const OdString text = getXmlText();
+  if (text.isEmpty() || !fresh->parts.read(text))
+    fresh->parts.references = {OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"eca"),
+                               OdDgECSchemaReference(L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca")};
+  else
+    for (const OdDgProcessedXmlItemList& element : fresh->parts.classes)
+    {
+      OdDgCustomItemTypePtr t = OdDgCustomItemType::createObject();
+      t->readXml(element);
+      fresh->itemTypes.push_back(t);
+    }
+  auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
+  if (m_model)
+    for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+      if (t->getOwner() == self)
+        detach(*t);
+  m_model = std::move(fresh);
+  for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+    self->attach(*t);
+  return *m_model;
+}
+
+OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
+{
+  assertWriteEnabled();
+  Model& m = model();
+  m.modified = true;
+  return m;
+}
+
+bool OdDgXMLCustomSchemaContainer::isModelModified() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return m_model && m_model->generation == documentGeneration() && m_model->changed();
+}
+
+OdResult OdDgXMLCustomSchemaContainer::updateDocument()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return isModelModified() ? m_model->write(*this) : eOk;
+}
+
+void OdDgXMLCustomSchemaContainer::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
+
+OdDgECSchemaReference OdDgXMLCustomSchemaContainer::getSchemaReference() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdDgSchemaDocumentParts& p = model().parts;
+  return OdDgECSchemaReference(p.schemaName, p.version, p.namespacePrefix);
+}
+
+void OdDgXMLCustomSchemaContainer::renamed(const OdDgECSchemaReference& from, bool tellDatabase)
+{
+  Model& m = *m_model;
+  const OdDgECSchemaReference to = getSchemaReference();
+  if (from == to)
+    return;
+  // The container's own entry among its references follows, and with it
+  // the item types.
+  for (OdDgECSchemaReference& r : m.parts.references)
+    if (r.getSchemaName() == from.getSchemaName())
+    {
+      r = to;
+      break;
+    }
+  for (const OdDgCustomItemTypePtr& t : m.itemTypes)
+    t->renameSchemaReference(from, to);
+  if (tellDatabase)
+    renameSchemaInstances(from.getSchemaName(), to.getSchemaName());
+}
+
+OdString OdDgXMLCustomSchemaContainer::getName() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.schemaName;
+}
+
+void OdDgXMLCustomSchemaContainer::setName(const OdString& name)
+{
+  const OdDgECSchemaReference from = getSchemaReference();
+  changeModel().parts.schemaName = odDgEncodeECName(name);
+  renamed(from, true);
+  setStoredName(odDgEncodeECName(name));
+}
+
+OdString OdDgXMLCustomSchemaContainer::getNamespacePrefix() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.namespacePrefix;
+}
+
+void OdDgXMLCustomSchemaContainer::setNamespacePrefix(const OdString& prefix)
+{
+  const OdDgECSchemaReference from = getSchemaReference();
+  changeModel().parts.namespacePrefix = odDgEncodeECName(prefix);
+  renamed(from, false);
+}
+
+OdString OdDgXMLCustomSchemaContainer::getVersion() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.version;
+}
+
+void OdDgXMLCustomSchemaContainer::setVersion(const OdString& version)
+{
+  const OdDgECSchemaReference from = getSchemaReference();
+  changeModel().parts.version = version;
+  renamed(from, true);
+  setStoredVersion(version);
+}
+
+OdString OdDgXMLCustomSchemaContainer::getDisplayLabel() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return odDgDecodeECName(model().parts.displayLabel);
+}
+
+void OdDgXMLCustomSchemaContainer::setDisplayLabel(const OdString& label)
+{
+  changeModel().parts.displayLabel = odDgEncodeECName(label, true);
+}
+
+OdString OdDgXMLCustomSchemaContainer::getDescription() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.description;
+}
+
+void OdDgXMLCustomSchemaContainer::setDescription(const OdString& description)
+{
+  changeModel().parts.description = description;
+}
+
+std::vector<OdDgECSchemaReference> OdDgXMLCustomSchemaContainer::getSchemaReferences() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().parts.references;
+}
+
+void OdDgXMLCustomSchemaContainer::setSchemaReferences(const std::vector<OdDgECSchemaReference>& references)
+{
+  changeModel().parts.references = references;
+}
+
+void OdDgXMLCustomSchemaContainer::removeSchemaReference(const OdDgECSchemaReference& reference)
+{
+  // A container never drops its own schema.
+  if (reference.getSchemaName() == getName())
+    return;
+  std::vector<OdDgECSchemaReference>& refs = model().parts.references;
+  for (std::size_t i = 0; i < refs.size(); ++i)
+    if (refs[i].getSchemaName() == reference.getSchemaName())
+    {
+      assertWriteEnabled();
+      m_model->parts.references.erase(m_model->parts.references.begin() + static_cast<std::ptrdiff_t>(i));
+      // The document must lose it as well.
+      m_model->modified = true;
+      return;
+    }
+}
+
+unsigned OdDgXMLCustomSchemaContainer::getItemTypeCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return static_cast<unsigned>(model().itemTypes.size());
+}
+
+OdDgCustomItemTypePtr OdDgXMLCustomSchemaContainer::getItemType(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  return index < m.itemTypes.size() ? m.itemTypes[index] : OdDgCustomItemTypePtr();
+}
+
+OdDgCustomItemTypePtr OdDgXMLCustomSchemaContainer::getItemType(const OdString& name) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  const int i = m.indexOf(name);
+  return i < 0 ? OdDgCustomItemTypePtr() : m.itemTypes[i];
+}
+
+void OdDgXMLCustomSchemaContainer::attach(OdDgCustomItemType& itemType)
+{
+  const OdDgSchemaDocumentParts& p = m_model->parts;
+  itemType.setSchemaReference(OdDgECSchemaReference(p.schemaName, p.version, p.namespacePrefix));
+  itemType.setOwner(this);
+  if (itemType.getRuntimeId() == 0)
+    itemType.setRuntimeId(odDgNextECItemId());
+}
+
+void OdDgXMLCustomSchemaContainer::detach(OdDgCustomItemType& itemType)
+{
+  itemType.setSchemaReference(OdDgECSchemaReference());
+  itemType.setOwner(nullptr);
+}
+
+void OdDgXMLCustomSchemaContainer::classRemoved(const OdString& name)
+{
+  if (name.isEmpty())
+    return;
+  const OdDgECClassReference ref(odDgEncodeECName(name), getSchemaReference());
+  for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+    t->removeClassReferences(ref);
+  removeItemTypeClass(ref);
+}
+
+void OdDgXMLCustomSchemaContainer::setItemType(unsigned index, OdDgCustomItemType* itemType)
+{
+  if (!itemType)
+    throw OdError(eNullObjectPointer);
+  if (itemType->getOwner() && itemType->getOwner() != this)
+    throw OdError(eInvalidInput);
+  Model& m = changeModel();
+  if (index >= m.itemTypes.size() || m.itemTypes[index].get() == itemType)
+    return;
+  OdDgCustomItemTypePtr old = m.itemTypes[index];
+  detach(*old);
+  if (old->getName() != itemType->getName())
+    classRemoved(old->getName());
+  m.itemTypes[index] = OdDgCustomItemTypePtr(itemType);
+  attach(*itemType);
+}
+
+void OdDgXMLCustomSchemaContainer::setItemType(OdDgCustomItemType* itemType)
+{
+  if (!itemType)
+    throw OdError(eNullObjectPointer);
+  const int at = model().indexOf(itemType->getName());
+  if (at < 0)
+    addItemType(itemType);
+  else
+    setItemType(static_cast<unsigned>(at), itemType);
+}
+
+void OdDgXMLCustomSchemaContainer::addItemType(OdDgCustomItemType* itemType)
+{
+  if (!itemType)
+    throw OdError(eNullObjectPointer);
+  // One container at a time: an item type held elsewhere is refused.
+  if (itemType->getOwner() && itemType->getOwner() != this)
+    throw OdError(eInvalidInput);
+  Model& m = changeModel();
+  for (const OdDgCustomItemTypePtr& t : m.itemTypes)
+    if (t.get() == itemType)
+      return;
+  m.itemTypes.push_back(OdDgCustomItemTypePtr(itemType));
+  attach(*itemType);
+}
+
+void OdDgXMLCustomSchemaContainer::deleteItemType(unsigned index)
+{
+  Model& m = changeModel();
+  if (index >= m.itemTypes.size())
+    return;
+  OdDgCustomItemTypePtr gone = m.itemTypes[index];
+  m.itemTypes.erase(m.itemTypes.begin() + index);
+  classRemoved(gone->getName());
+  detach(*gone);
+}
+
+void OdDgXMLCustomSchemaContainer::deleteItemType(const OdString& name)
+{
+  assertWriteEnabled();
+  const int i = model().indexOf(name);
+  if (i >= 0)
+    deleteItemType(static_cast<unsigned>(i));
+}
+
+unsigned OdDgXMLCustomSchemaContainer::getCustomAttributeCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdDgProcessedXmlItemList* list = model().customAttributes(false);
+  return list ? list->size() : 0;
+}
+
+OdDgProcessedXmlItem OdDgXMLCustomSchemaContainer::getCustomAttribute(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdDgProcessedXmlItemList* list = model().customAttributes(false);
+  return list && index < list->size() ? list->at(index) : OdDgProcessedXmlItem();
+}
+
+void OdDgXMLCustomSchemaContainer::setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
+{
+  OdDgProcessedXmlItemList* list = changeModel().customAttributes(false);
+  if (list && index < list->size())
+    list->setAt(index, item);
+}
+
+void OdDgXMLCustomSchemaContainer::addCustomAttribute(const OdDgProcessedXmlItem& item)
+{
+  changeModel().customAttributes(true)->insertAt(item, -1);
+}
+
+void OdDgXMLCustomSchemaContainer::removeCustomAttribute(unsigned index)
+{
+  OdDgProcessedXmlItemList* list = changeModel().customAttributes(false);
+  if (list && index < list->size())
+    list->removeAt(index);
+}
+
+unsigned OdDgXMLCustomSchemaContainer::getExtraItemCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdDgProcessedXmlItemList& root = model().parts.root;
+  unsigned n = 0;
+  for (unsigned i = 0; i < root.size(); ++i)
+    n += modelled(root.at(i)) ? 0 : 1;
+  return n;
+}
+
+OdDgProcessedXmlItem OdDgXMLCustomSchemaContainer::getExtraItem(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const Model& m = model();
+  const int at = m.extraAt(index);
+  return at < 0 ? OdDgProcessedXmlItem() : m.parts.root.at(static_cast<unsigned>(at));
+}
+
+void OdDgXMLCustomSchemaContainer::setExtraItem(unsigned index, const OdDgProcessedXmlItem& item)
+{
+  Model& m = changeModel();
+  const int at = m.extraAt(index);
+  if (at >= 0)
+    m.parts.root.setAt(static_cast<unsigned>(at), item);
+}
+
+void OdDgXMLCustomSchemaContainer::addExtraItem(const OdDgProcessedXmlItem& item)
+{
+  // Kept for the next document written; alone it does not have one written.
+  assertWriteEnabled();
+  model().parts.root.insertAt(item, -1);
+}
+
+void OdDgXMLCustomSchemaContainer::removeExtraItem(unsigned index)
+{
+  Model& m = changeModel();
+  const int at = m.extraAt(index);
+  if (at >= 0)
+    m.parts.root.removeAt(static_cast<unsigned>(at));
+}
+
+
+void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); }
+
+void OdDgXMLCustomSchemaContainer::renameClassReferences(const ClassReference& from, const ClassReference& to)
+{
+  for (const OdDgCustomItemTypePtr& t : model().itemTypes)
+    t->renameClassReferences(from, to);
+}
+
+
+
+

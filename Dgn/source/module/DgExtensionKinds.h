@@ -23,6 +23,7 @@
 #include "extensions/DgXAttributesConstraints.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "linkages/DgAssociations.h"
+#include "itemtypes/DgCustomItemType.h"
 #include "itemtypes/DgItemType.h"
 #include "texttables/DgTableSchemas.h"
 #include "texttables/DgSchemaDescription.h"

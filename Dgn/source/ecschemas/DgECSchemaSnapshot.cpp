@@ -1,0 +1,46 @@
+#include "ecschemas/DgECSchemaSnapshot.h"
+
+#include "database/DgDatabase.h"
+#include "database/DgECRegistry.h"
+
+OdDgECSchemaRenames odDgCompareECSchemaSnapshots(const OdDgECSchemaSnapshot& before,
+                                                 const OdDgECSchemaSnapshot& after)
+{
+  OdDgECSchemaRenames out;
+  const OdString oldSchema = before.schema.getSchemaName(), newSchema = after.schema.getSchemaName();
+  if (!oldSchema.isEmpty() && !newSchema.isEmpty() && oldSchema != newSchema)
+    out.schemas.emplace_back(oldSchema, newSchema);
+  for (const auto& c : before.classes)
+  {
+    const auto now = after.classes.find(c.first);
+    if (now == after.classes.end() || now->second.getClassName() == c.second.getClassName())
+      continue;
+    // After a schema rename the class is filed under the new schema name.
+    OdDgECClassReference old(c.second.getClassName(), now->second);
+    out.classes.emplace_back(old, now->second);
+  }
+  for (const auto& p : before.properties)
+  {
+    const auto now = after.properties.find(p.first);
+    if (now == after.properties.end() || now->second.second == p.second.second)
+      continue;
+    out.properties.push_back({now->second.first, p.second.second, now->second.second});
+  }
+  return out;
+}
+
+void odDgApplyECSchemaChanges(const OdDgECSchemaSnapshot& before, const OdDgECSchemaSnapshot& after,
+                              OdDgDatabase* db)
+{
+  if (!db)
+    return;
+  const OdDgECSchemaRenames renames = odDgCompareECSchemaSnapshots(before, after);
+  OdDgECClassRegistry& registry = db->ecRegistry();
+  for (const auto& s : renames.schemas)
+    registry.renameSchema(s.first, s.second);
+  for (const auto& c : renames.classes)
+    registry.renameClass(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
+                         OdDgECClassKey{c.second.getSchemaName(), c.second.getClassName()});
+  for (const auto& p : renames.properties)
+    registry.renameProperty(OdDgECClassKey{p.owner.getSchemaName(), p.owner.getClassName()}, p.oldName, p.newName);
+}

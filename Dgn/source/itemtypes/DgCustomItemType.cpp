@@ -1,0 +1,135 @@
+#include "itemtypes/DgCustomItemType.h"
+
+#include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "storage/DgFiler.h"
+
+using namespace OdDgItemTypeXml;
+
+RX_CONS_DEFINE_MEMBERS(OdDgCustomItemType, OdRxObject, OdDgCustomItemType)
+
+void OdDgCustomItemType::changeFlag(bool& flag, bool value)
+{
+  if (flag == value)
+    return;
+  assertWriteEnabled();
+  flag = value;
+  m_modified = true;
+}
+
+OdSmartPtr<OdDgCustomItemType> OdDgCustomItemType::clone() const
+{
+  OdSmartPtr<OdDgCustomItemType> copy = createObject();
+  OdDgCustomItemType& c = *copy;
+  c.m_isCustomAttributeClass = m_isCustomAttributeClass;
+  c.m_isDomainClass = m_isDomainClass;
+  c.m_isStruct = m_isStruct;
+  c.m_extraItems = m_extraItems;
+  c.m_customAttributeItems = m_customAttributeItems;
+  copyInto(c);
+  return copy;
+}
+
+void OdDgCustomItemType::writeToCopyFiler(OdDgFiler* f) const
+{
+  // The kind's flag byte is one no operation sets; the image keeps its place.
+  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, false});
+  f->writeInt16(m_modified ? 1 : 0);
+  writeItems(f, m_customAttributeItems.items());
+  writeItems(f, m_extraItems.items());
+  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
+  for (const OdDgCustomItemTypePropertyPtr& p : m_properties)
+    p->writeToFiler(f);
+}
+
+void OdDgCustomItemType::readFromCopyFiler(OdDgFiler* f)
+{
+  OdSmartPtr<OdDgCustomItemType> read = createObject();
+  OdDgCustomItemType& r = *read;
+  const ImageHead head = r.readImageHead(f);
+  r.m_entryId = head.entryId;
+  r.m_isCustomAttributeClass = head.customAttributeClass;
+  r.m_isDomainClass = head.domainClass;
+  r.m_isStruct = head.structClass;
+  r.m_modified = f->readInt16() != 0;
+  readItems(f, r.m_customAttributeItems.items());
+  readItems(f, r.m_extraItems.items());
+  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
+    p->readFromFiler(f);
+    r.m_properties.push_back(p);
+  }
+  // Whole: take it over, the properties joining this custom item type.
+  m_entryId = r.m_entryId;
+  m_isCustomAttributeClass = r.m_isCustomAttributeClass;
+  m_isDomainClass = r.m_isDomainClass;
+  m_isStruct = r.m_isStruct;
+  m_customAttributeItems = r.m_customAttributeItems;
+  m_extraItems = r.m_extraItems;
+  takeOver(r);
+}
+
+void OdDgCustomItemType::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  renameSchemaInProperties(from, to);
+}
+
+void OdDgCustomItemType::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  renameClassInProperties(from, to);
+}
+
+void OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& removed)
+{
+  if (removed.getSchemaName() == m_schemaReference.getSchemaName())
+    removePropertiesTypedWith(removed.getClassName());
+}
+
+void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)
+{
+  m_loading = true;
+  m_customAttributeItems.clear();
+  m_extraItems.clear();
+  OdDgProcessedXmlItemList rest(element);
+  takeClassAttributes(rest, m_isCustomAttributeClass, m_isDomainClass, m_isStruct);
+  OdDgProcessedXmlItem item;
+  if (takeItem(rest, L"ECCustomAttributes", item))
+    for (unsigned i = 0; i < item.childList().size(); ++i)
+      m_customAttributeItems.add(item.childList().at(i));
+  readProperties(rest, m_extraItems.items(), [](OdDgCustomItemTypeProperty&) {});
+  m_modified = false;
+  m_loading = false;
+}
+
+void OdDgCustomItemType::writeXml(OdDgProcessedXmlItemList& element, const OdString& /*schemaName*/)
+{
+  element.setName(L"ECClass");
+  auto attribute = [&](const wchar_t* name, const OdString& text) {
+    element.insertAt(OdDgProcessedXmlItem::constructText(name, text), -1);
+  };
+  auto flag = [](bool value) { return value ? OdString(L"true") : OdString(L"false"); };
+  if (!m_description.isEmpty())
+    attribute(L"description", m_description);
+  attribute(L"isCustomAttributeClass", flag(m_isCustomAttributeClass));
+  attribute(L"isDomainClass", flag(m_isDomainClass));
+  attribute(L"isStruct", flag(m_isStruct));
+  attribute(L"typeName", m_name);
+  if (!m_displayLabel.isEmpty())
+    attribute(L"displayLabel", m_displayLabel);
+  if (!m_customAttributeItems.empty())
+  {
+    OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
+    m_customAttributeItems.appendTo(attributes);
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(attributes), -1);
+  }
+  for (OdDgCustomItemTypePropertyPtr& p : m_properties)
+  {
+    OdDgProcessedXmlItemList child;
+    p->writeXml(child);
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(child), -1);
+  }
+  m_extraItems.appendTo(element);
+  m_modified = false;
+}

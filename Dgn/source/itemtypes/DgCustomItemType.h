@@ -1,0 +1,64 @@
+// A custom item type: one EC class of a custom schema that an XML custom
+// schema container holds. It reads and writes the ECClass element of an
+// item type but models only the class attributes and its properties; every
+// custom attribute of the class is kept as it was read, and the three class
+// flags are independent.
+#pragma once
+
+#include "itemtypes/DgCustomItemTypeProperty.h"
+#include "itemtypes/DgItemTypePropertyHolder.h"
+
+class OdDgCustomItemType : public OdDgItemTypePropertyHolder<OdDgCustomItemTypeProperty>
+{
+  RX_DECLARE_MEMBERS(OdDgCustomItemType);
+
+public:
+  bool getCustomAttributeClassFlag() const { return m_isCustomAttributeClass; }
+  void setCustomAttributeClassFlag(bool flag) { changeFlag(m_isCustomAttributeClass, flag); }
+  bool getDomainClassFlag() const { return m_isDomainClass; }
+  void setDomainClassFlag(bool flag) { changeFlag(m_isDomainClass, flag); }
+  bool getStructFlag() const { return m_isStruct; }
+  void setStructFlag(bool flag) { changeFlag(m_isStruct, flag); }
+
+  // The class's custom attributes and kept items; a change marks the
+  // class but does not open its container.
+  unsigned getCustomAttributeCount() const { return m_customAttributeItems.size(); }
+  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const { return m_customAttributeItems.at(index); }
+  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
+  {
+    m_modified |= m_customAttributeItems.set(index, item);
+  }
+  void addCustomAttribute(const OdDgProcessedXmlItem& item) { m_modified |= m_customAttributeItems.add(item); }
+  void removeCustomAttribute(unsigned index) { m_modified |= m_customAttributeItems.remove(index); }
+  unsigned getExtraItemCount() const { return m_extraItems.size(); }
+  OdDgProcessedXmlItem getExtraItem(unsigned index) const { return m_extraItems.at(index); }
+  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.set(index, item); }
+  void addExtraItem(const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.add(item); }
+  void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
+
+  OdSmartPtr<OdDgCustomItemType> clone() const;
+  // The in-memory image (the container's copies and undo), properties
+  // included; an image that does not read whole changes nothing.
+  void writeToCopyFiler(OdDgFiler* filer) const;
+  void readFromCopyFiler(OdDgFiler* filer);
+  void renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
+  // Properties typed with a removed class of the same schema go, detached,
+  // and their stored values with them.
+  void removeClassReferences(const OdDgECClassReference& removed);
+
+  void readXml(const OdDgProcessedXmlItemList& element);
+  void writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName);
+
+private:
+  void changeFlag(bool& flag, bool value);
+
+  OdUInt32 m_entryId = 0;
+  bool m_isCustomAttributeClass = false;
+  bool m_isDomainClass = true;
+  bool m_isStruct = false;
+  OdDgItemTypeXml::KeptItems m_extraItems;
+  OdDgItemTypeXml::KeptItems m_customAttributeItems;
+};
+
+typedef OdSmartPtr<OdDgCustomItemType> OdDgCustomItemTypePtr;

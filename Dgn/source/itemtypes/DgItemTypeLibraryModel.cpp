@@ -1,0 +1,224 @@
+#include "itemtypes/DgItemTypeLibraryModel.h"
+
+#include "database/DgDatabase.h"
+#include "ecschemas/DgSchemaStorage.h"
+
+const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
+
+namespace
+{
+const OdChar* const kReference = L"ECSchemaReference";
+const OdChar* const kClass = L"ECClass";
+
+OdString attribute(const OdDgProcessedXmlItemList& list, const OdChar* name, const OdString& fallback)
+{
+  OdDgProcessedXmlItem item;
+  return (list.getItem(OdString(name), item) && !item.isComplex()) ? item.getText() : fallback;
+}
+
+bool isElement(const OdDgProcessedXmlItem& item, const OdChar* name)
+{
+  return item.isComplex() && item.getName() == OdString(name);
+}
+} // namespace
+
+bool OdDgSchemaDocumentParts::read(const OdString& text)
+{
+  OdDgProcessedXmlItemList parsed;
+  parseXmlToItemList(text, parsed, true);
+  if (parsed.getName() != OdString(L"ECSchema"))
+    return false;
+  OdDgSchemaDocumentParts p;
+  p.schemaName = attribute(parsed, L"schemaName", OdString());
+  p.displayLabel = attribute(parsed, L"displayLabel", OdString());
+  p.description = attribute(parsed, L"description", OdString());
+  p.version = attribute(parsed, L"version", p.version);
+  p.namespacePrefix = attribute(parsed, L"nameSpacePrefix", OdString());
+  p.xmlNamespace = attribute(parsed, L"xmlns", OdString());
+  p.ecNamespace = attribute(parsed, L"xmlns:ec", OdString());
+  // The classes leave the root; the references stay in it as markers of
+  // their place and are read from there.
+  p.root = OdDgProcessedXmlItemList::constructNamed(parsed.getName());
+  p.root.setSecondText(parsed.getSecondText());
+  for (unsigned i = 0; i < parsed.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = parsed.at(i);
+    if (isElement(item, kClass))
+    {
+      p.classes.push_back(item.childList());
+      // A marker keeps the first class's place.
+      if (p.classes.size() == 1)
+        p.root.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString(kClass))), -1);
+      continue;
+    }
+    if (isElement(item, kReference))
+      p.references.emplace_back(attribute(item.childList(), L"name", OdString()),
+                                attribute(item.childList(), L"version", OdString()),
+                                attribute(item.childList(), L"prefix", OdString()));
+    p.root.insertAt(item, -1);
+  }
+  *this = std::move(p);
+  return true;
+}
+
+OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemList>& classElements) const
+{
+  OdDgProcessedXmlItemList out = OdDgProcessedXmlItemList::constructNamed(root.getName());
+  out.setSecondText(root.getSecondText());
+  auto put = [&](const OdChar* name, const OdString& value, bool optional) {
+    if (optional && value.isEmpty() && !root.hasItem(OdString(name)))
+      return;
+    out.setItem(OdDgProcessedXmlItem::constructText(OdString(name), value));
+  };
+  auto references = [&] {
+    for (const OdDgECSchemaReference& r : this->references)
+    {
+      OdDgProcessedXmlItemList ref = OdDgProcessedXmlItemList::constructNamed(OdString(kReference));
+      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"name"), r.getSchemaName()));
+      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"version"), r.getVersion()));
+      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"prefix"), r.getPrefix()));
+      out.insertAt(OdDgProcessedXmlItem::constructComplex(ref), -1);
+    }
+  };
+  auto classes = [&] {
+    for (const OdDgProcessedXmlItemList& c : classElements)
+      out.insertAt(OdDgProcessedXmlItem::constructComplex(c), -1);
+  };
+  auto attributes = [&] {
+    put(L"schemaName", schemaName, false);
+    put(L"nameSpacePrefix", namespacePrefix, false);
+    put(L"version", version, false);
+    put(L"displayLabel", displayLabel, true);
+    put(L"description", description, true);
+    put(L"xmlns:ec", ecNamespace, true);
+    put(L"xmlns", xmlNamespace, true);
+  };
+  bool hadReferences = false;
+  for (unsigned i = 0; i < root.size(); ++i)
+    hadReferences = hadReferences || isElement(root.at(i), kReference);
+  bool referencesDone = false;
+  bool classesDone = false;
+  bool childrenStarted = false;
+  for (unsigned i = 0; i < root.size(); ++i)
+  {
+    const OdDgProcessedXmlItem& item = root.at(i);
+    if (!item.isComplex())
+    {
+      out.insertAt(item, -1);
+      continue;
+    }
+    if (!childrenStarted)
+    {
+      // The schema's attributes come before the children.
+      childrenStarted = true;
+      attributes();
+    }
+    // The references go where the first one stood, or before the first
+    // child when the document read had none.
+    if (item.getName() == OdString(kReference) || (!hadReferences && !referencesDone))
+    {
+      if (!referencesDone)
+        references();
+      referencesDone = true;
+      if (item.getName() == OdString(kReference))
+        continue;
+    }
+    if (isElement(item, kClass) && item.childList().size() == 0)
+    {
+      if (!classesDone)
+        classes();
+      classesDone = true;
+      continue;
+    }
+    out.insertAt(item, -1);
+  }
+  if (!childrenStarted)
+    attributes();
+  if (!referencesDone)
+    references();
+  if (!classesDone)
+    classes();
+  OdString xml;
+  writeItemListToXml(xml, out);
+  return xml;
+}
+
+OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type)
+{
+  switch (type)
+  {
+  case OdDgItemTypeProperty::kString: return OdDgECPropertyInstance::kString;
+  case OdDgItemTypeProperty::kDouble: return OdDgECPropertyInstance::kDouble;
+  case OdDgItemTypeProperty::kInteger: return OdDgECPropertyInstance::kInt32;
+  case OdDgItemTypeProperty::kLong: return OdDgECPropertyInstance::kInt64;
+  case OdDgItemTypeProperty::kBoolean: return OdDgECPropertyInstance::kBool;
+  case OdDgItemTypeProperty::kDateTime: return OdDgECPropertyInstance::kDateTime;
+  case OdDgItemTypeProperty::kPoint3d: return OdDgECPropertyInstance::kPoint3d;
+  default: return OdDgECPropertyInstance::kClassInstance;
+  }
+}
+
+OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& ref)
+{
+  return OdDgECClassKey{ref.getSchemaName(), ref.getClassName()};
+}
+
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element)
+{
+  const OdDgSchemaRecordState state = element.getStorageState();
+  if (state == OdDgSchemaRecordState::kRead)
+    return false;
+  // A new element's empty payload reads as no document; so does an empty
+  // record from a file, and nothing is lost in replacing either.
+  return !(state == OdDgSchemaRecordState::kDocumentUnreadable && element.getXmlData().empty());
+}
+
+void odDgPrepareSchemaModelSave(OdResult written)
+{
+  if (written != eOk && written != eNotApplicable)
+    throw OdError(written);
+}
+
+bool OdDgItemTypeHolder::isDatabaseResident() const
+{
+  const OdDgElementId id = m_holder.elementId();
+  return !id.isNull() && id.getHandle() != 0 && m_holder.database() != nullptr;
+}
+
+void OdDgItemTypeHolder::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
+{
+  if (isDatabaseResident())
+    m_holder.database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
+}
+
+void OdDgItemTypeHolder::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
+                                                       OdDgItemTypeProperty::ItemTypeValueType type)
+{
+  if (isDatabaseResident())
+    m_holder.database()->changeECPropertyType(odDgItemTypeRegistryKey(item), name, odDgItemTypeValueType(type));
+}
+
+void OdDgItemTypeHolder::removeItemTypePropertyValues(const ClassReference& item, const OdString& name)
+{
+  if (isDatabaseResident())
+    m_holder.database()->removeECProperty(odDgItemTypeRegistryKey(item), name);
+}
+
+void OdDgItemTypeHolder::renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
+                                                      const OdString& newName)
+{
+  if (isDatabaseResident())
+    m_holder.database()->renameECProperty(odDgItemTypeRegistryKey(item), oldName, newName);
+}
+
+void OdDgItemTypeHolder::removeItemTypeClass(const OdDgECClassReference& removed)
+{
+  if (isDatabaseResident())
+    m_holder.database()->removeECClass(odDgItemTypeRegistryKey(removed));
+}
+
+void OdDgItemTypeHolder::renameSchemaInstances(const OdString& from, const OdString& to)
+{
+  if (isDatabaseResident() && from != to)
+    m_holder.database()->renameECSchema(from, to);
+}

@@ -1,0 +1,139 @@
+// The schema document of an item type library or XML custom schema
+// container taken apart: the schema's own attributes, its references and
+// its classes. What the model does not hold (custom attributes of the
+// schema, unknown attributes and children) stays in the root as it was
+// read, in its place, and a regenerated document writes it back there.
+#pragma once
+
+#include <vector>
+
+#include "ec/DgECReferences.h"
+#include "OdError.h"
+#include "elements/DgItemTypes.h"
+#include "itemtypes/DgItemType.h"
+#include "xml/DgECNames.h"
+#include "xml/DgProcessedXml.h"
+
+// The namespace of a schema made here (one read keeps its own): the
+// namespace's path is fixed, its host is our setting.
+extern const OdChar* const kOdDgECXmlNamespace;
+
+struct OdDgSchemaDocumentParts
+{
+  OdString schemaName;
+  OdString displayLabel;
+  OdString description;
+  OdString version = OdString(L"01.00");
+  OdString namespacePrefix;
+  OdString xmlNamespace = OdString(kOdDgECXmlNamespace);
+  OdString ecNamespace = OdString(kOdDgECXmlNamespace);
+  std::vector<OdDgECSchemaReference> references;
+  // The root as read, without the classes (taken out into `classes`).
+  OdDgProcessedXmlItemList root = OdDgProcessedXmlItemList::constructNamed(OdString(L"ECSchema"));
+  std::vector<OdDgProcessedXmlItemList> classes;
+
+  // False, the parts unchanged, for a text that does not parse or whose
+  // root is not ECSchema.
+  bool read(const OdString& text);
+  // The document of the parts with the given classes: the root's other
+  // content in its order, the references where the first one stood (else
+  // at the front of the children), the classes where the first one stood
+  // (else at the end). Empty optional attributes are left out unless the
+  // document read had them.
+  OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
+};
+
+class OdDgSchemaBearing;
+// Whether an element holds a record that did not assemble or read (not an
+// empty new one): it is written back as it came, never regenerated.
+bool odDgIsKeptAsStored(const OdDgSchemaBearing& element);
+
+// The database's key of an item type's class, and the instance value type
+// of a property type (a struct class's name: nested instances).
+OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& reference);
+OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type);
+
+// What a library and a custom schema container hold of their document:
+// the parts, the item types read or added (`Ptr` is the smart pointer of
+// either kind of item type), the changed mark and the document generation
+// the model was read from or last written to.
+template <class Ptr>
+struct OdDgSchemaModel
+{
+  OdDgSchemaDocumentParts parts;
+  std::vector<Ptr> itemTypes;
+  bool modified = false;
+  OdUInt64 generation = 0;
+
+  // By the name plain or encoded; case counts.
+  int indexOf(const OdString& name) const
+  {
+    const OdString encoded = odDgEncodeECName(name);
+    for (std::size_t i = 0; i < itemTypes.size(); ++i)
+      if (itemTypes[i]->getName() == encoded)
+        return static_cast<int>(i);
+    return -1;
+  }
+  bool changed() const
+  {
+    if (modified)
+      return true;
+    for (const Ptr& t : itemTypes)
+      if (t->isModified())
+        return true;
+    return false;
+  }
+  // Writes the document of the model into the element when it changed;
+  // eNotApplicable, nothing written, for a record kept as stored.
+  template <class Element>
+  OdResult write(Element& element)
+  {
+    if (!changed())
+      return eOk;
+    // A record kept in its stored form goes back as it came: a model that
+    // never read it must not replace it with an empty schema.
+    if (odDgIsKeptAsStored(element))
+      return eNotApplicable;
+    std::vector<OdDgProcessedXmlItemList> classes;
+    for (const Ptr& t : itemTypes)
+    {
+      OdDgProcessedXmlItemList item;
+      t->writeXml(item, parts.schemaName);
+      classes.push_back(item);
+    }
+    const OdResult res = element.setXmlText(parts.write(classes));
+    if (res != eOk)
+      return res;
+    // The document now is the model: it is not read again.
+    modified = false;
+    generation = element.documentGeneration();
+    return eOk;
+  }
+};
+
+class OdDgElement;
+// The database's share of an item type holder (a library or a custom schema
+// container): the notices the item types send pass to the database's
+// instances while the holder is resident.
+class OdDgItemTypeHolder : public OdDgItemTypeOwner
+{
+protected:
+  explicit OdDgItemTypeHolder(OdDgElement& holder) : m_holder(holder) {}
+  bool isDatabaseResident() const override;
+  void renameItemTypeClass(const ClassReference& from, const ClassReference& to) override;
+  void convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
+                                     OdDgItemTypeProperty::ItemTypeValueType type) override;
+  void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override;
+  void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
+                                    const OdString& newName) override;
+  // The class's instances go (the holder's item type of that class left).
+  void removeItemTypeClass(const OdDgECClassReference& removed);
+  void renameSchemaInstances(const OdString& from, const OdString& to);
+
+private:
+  OdDgElement& m_holder;
+};
+
+// The save's step: a failure to write fails the save, a record kept as
+// stored is saved as it came.
+void odDgPrepareSchemaModelSave(OdResult written);

@@ -1,0 +1,188 @@
+// XML custom schema containers as models: encoded names, prefixes and
+// versions renaming the container's own reference, custom item types
+// appended, replaced and removed, the schema's custom attributes and
+// extra items kept in place, and the document written again before a save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdAnsiString.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgNamedControls.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
+
+namespace
+{
+OdDgCustomItemTypePtr customType(const wchar_t* name)
+{
+  OdDgCustomItemTypePtr t = OdDgCustomItemType::createObject();
+  t->setName(name);
+  return t;
+}
+
+const wchar_t* const kDocument =
+  L"<ECSchema schemaName=\"Pipes\" nameSpacePrefix=\"pp\" version=\"01.02\" kept=\"yes\">"
+  L"<ECSchemaReference name=\"Pipes\" version=\"01.02\" prefix=\"pp\"/>"
+  L"<ECSchemaReference name=\"Other\" version=\"01.00\" prefix=\"o\"/>"
+  L"<ECCustomAttributes><First xmlns=\"a.01.00\"/><Second xmlns=\"b.01.00\"/></ECCustomAttributes>"
+  L"<ECClass typeName=\"Pipe\" isDomainClass=\"True\"/>"
+  L"<Unknown note=\"1\"/>"
+  L"<ECClass typeName=\"Valve\" isDomainClass=\"True\"/>"
+  L"</ECSchema>";
+} // namespace
+
+class CustomSchemaContainer : public dbtest::FreshDatabase
+{
+protected:
+  OdDgXMLCustomSchemaContainerPtr added()
+  {
+    OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+    db->addElement(c.get(), 0);
+    return c;
+  }
+};
+
+TEST_F(CustomSchemaContainer, NamesPrefixesAndVersionsRenameTheOwnReference)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  EXPECT_EQ(c->getName(), OdString(L"Pipes"));
+  ASSERT_EQ(c->getItemTypeCount(), 2u);
+  const OdDgCustomItemTypePtr pipe = c->getItemType(0u);
+  EXPECT_EQ(pipe->getSchemaReference().getSchemaName(), OdString(L"Pipes"));
+
+  struct Step
+  {
+    void (OdDgXMLCustomSchemaContainer::*set)(const OdString&);
+    const wchar_t* given;
+    const wchar_t* name;
+    const wchar_t* version;
+    const wchar_t* prefix;
+  };
+  const Step steps[] = {
+    {&OdDgXMLCustomSchemaContainer::setName, L"Pipe Data", L"Pipe__x0020__Data", L"01.02", L"pp"},
+    {&OdDgXMLCustomSchemaContainer::setNamespacePrefix, L"p d", L"Pipe__x0020__Data", L"01.02", L"p__x0020__d"},
+    {&OdDgXMLCustomSchemaContainer::setVersion, L"02.00", L"Pipe__x0020__Data", L"02.00", L"p__x0020__d"},
+  };
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(s.given)).c_str());
+    (c.get()->*s.set)(s.given);
+    EXPECT_EQ(c->getName(), OdString(s.name));
+    EXPECT_EQ(c->getVersion(), OdString(s.version));
+    EXPECT_EQ(c->getNamespacePrefix(), OdString(s.prefix));
+    // The container's own entry and its item types follow.
+    const OdDgECSchemaReference own = c->getSchemaReferences().at(0);
+    EXPECT_EQ(own, c->getSchemaReference());
+    EXPECT_EQ(pipe->getSchemaReference(), c->getSchemaReference());
+    EXPECT_EQ(c->getSchemaReferences().at(1).getSchemaName(), OdString(L"Other"));
+  }
+  // The label alone changes nothing else.
+  c->setDisplayLabel(L"Pipe Data");
+  EXPECT_EQ(c->getDisplayLabel(), OdString(L"Pipe Data"));
+  EXPECT_EQ(c->getNamespacePrefix(), OdString(L"p__x0020__d"));
+  // The own schema is never dropped, another is.
+  c->removeSchemaReference(c->getSchemaReference());
+  EXPECT_EQ(c->getSchemaReferences().size(), 2u);
+  c->removeSchemaReference(OdDgECSchemaReference(L"Other", L"01.00", L"o"));
+  EXPECT_EQ(c->getSchemaReferences().size(), 1u);
+}
+
+TEST_F(CustomSchemaContainer, ItemTypesAppendReplaceAndLeaveDetached)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  c->setName(L"Pumps");
+  const OdDgCustomItemTypePtr a = customType(L"Pump Data"), b = customType(L"Pump Data"), d = customType(L"Pump Data");
+  c->addItemType(a.get());
+  c->addItemType(b.get());
+  EXPECT_EQ(c->getItemTypeCount(), 2u);
+  EXPECT_NE(a->getRuntimeId(), 0u);
+  EXPECT_EQ(a->getSchemaReference().getSchemaName(), OdString(L"Pumps"));
+  // Found plain or encoded; case counts.
+  EXPECT_EQ(c->getItemType(L"Pump Data").get(), a.get());
+  EXPECT_EQ(c->getItemType(L"Pump__x0020__Data").get(), a.get());
+  EXPECT_TRUE(c->getItemType(L"pump__x0020__data").isNull());
+  // By name the first of that name is replaced.
+  c->setItemType(d.get());
+  EXPECT_EQ(c->getItemType(0u).get(), d.get());
+  EXPECT_EQ(a->getOwner(), nullptr);
+  EXPECT_TRUE(a->getSchemaReference().getSchemaName().isEmpty());
+  // One held by another container is refused.
+  OdDgXMLCustomSchemaContainerPtr other = added();
+  EXPECT_THROW(other->addItemType(b.get()), OdError);
+  c->deleteItemType(L"Pump Data");
+  c->deleteItemType(5u);
+  EXPECT_EQ(c->getItemTypeCount(), 1u);
+  EXPECT_EQ(d->getOwner(), nullptr);
+  EXPECT_TRUE(c->getItemType(1u).isNull());
+}
+
+TEST_F(CustomSchemaContainer, UnknownContentComesBackInPlace)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  ASSERT_EQ(c->getCustomAttributeCount(), 2u);
+  EXPECT_EQ(c->getCustomAttribute(1u).getName(), OdString(L"Second"));
+  EXPECT_TRUE(c->getCustomAttribute(2u).getName().isEmpty());
+  // The attribute "kept" and the element Unknown.
+  ASSERT_EQ(c->getExtraItemCount(), 2u);
+  EXPECT_EQ(c->getExtraItem(0u).getName(), OdString(L"kept"));
+  EXPECT_EQ(c->getExtraItem(1u).getName(), OdString(L"Unknown"));
+  EXPECT_FALSE(c->isModelModified());
+
+  // An extra item alone writes nothing.
+  c->addExtraItem(OdDgProcessedXmlItem::constructText(L"later", L"1"));
+  EXPECT_FALSE(c->isModelModified());
+  c->removeCustomAttribute(0u);
+  c->setDescription(L"pipes & valves");
+  ASSERT_TRUE(c->isModelModified());
+  ASSERT_EQ(c->updateDocument(), eOk);
+  const OdString text = c->getXmlText();
+  EXPECT_LT(text.find(L"<First"), 0);
+  EXPECT_GE(text.find(L"<Second"), 0);
+  EXPECT_GE(text.find(L"later=\"1\""), 0);
+  // Unknown stays between the classes where it stood.
+  const int pipe = text.find(L"typeName=\"Pipe\""), unknown = text.find(L"<Unknown"), valve = text.find(L"typeName=\"Valve\"");
+  EXPECT_GE(pipe, 0);
+  EXPECT_GT(valve, pipe);
+  EXPECT_GT(unknown, 0);
+
+  // Read by another container, the content is the same.
+  OdDgXMLCustomSchemaContainerPtr copy = added();
+  ASSERT_EQ(copy->setXmlText(text), eOk);
+  EXPECT_EQ(copy->getDescription(), OdString(L"pipes & valves"));
+  EXPECT_EQ(copy->getItemTypeCount(), 2u);
+  EXPECT_EQ(copy->getCustomAttributeCount(), 1u);
+  EXPECT_EQ(copy->getExtraItemCount(), 3u);
+  EXPECT_EQ(copy->getSchemaReferences().size(), 2u);
+}
+
+// Saved, a container changed through its model has written its document.
+TEST_F(CustomSchemaContainer, SaveWritesTheChangedModel)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  db->addNonModelElement(c->elementId());
+  c->setName(L"Saved Schema");
+  c->setVersion(L"03.01");
+  c->addItemType(customType(L"Tank").get());
+  const OdUInt64 handle = c->elementId().getHandle();
+  c.release();
+  const std::string out = ::testing::TempDir() + "/custom_schema_container_model.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  // Files do not make containers of their own (they are made through the
+  // interface only): the record read back holds the document written.
+  OdDgElementPtr again = back->getElementId(handle).openObject();
+  ASSERT_FALSE(again.isNull());
+  OdString text;
+  ASSERT_TRUE(odDgTagSetXmlText(*again, text));
+  OdDgXMLCustomSchemaContainerPtr reread = added();
+  ASSERT_EQ(reread->setXmlText(text), eOk);
+  EXPECT_EQ(reread->getName(), OdString(L"Saved__x0020__Schema"));
+  EXPECT_EQ(reread->getVersion(), OdString(L"03.01"));
+  ASSERT_EQ(reread->getItemTypeCount(), 1u);
+  EXPECT_EQ(reread->getItemType(0u)->getName(), OdString(L"Tank"));
+  std::remove(out.c_str());
+}

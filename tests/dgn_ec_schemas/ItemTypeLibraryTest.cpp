@@ -1,0 +1,414 @@
+// Item type libraries as models: names with and without the internal
+// prefix, item types added, replaced and removed with their entry ids, the
+// document read when first asked for (once, whatever the threads) and
+// written again before a save when the model changed, and the undo of a
+// new document.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "OdAnsiString.h"
+#include "database/DgDatabase.h"
+#include "ecschemas/DgSchemaStorage.h"
+#include "itemtypes/DgItemType.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+
+namespace
+{
+std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+
+OdDgItemTypePtr itemType(const wchar_t* name, OdDgItemType::Category category = OdDgItemType::kItemType)
+{
+  OdDgItemTypePtr t = OdDgItemType::createObject();
+  t->setName(name);
+  t->setCategory(category);
+  return t;
+}
+
+int count(const OdString& text, const wchar_t* what)
+{
+  int n = 0;
+  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+std::vector<std::string> libraryFiles()
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  return files;
+}
+
+// Every item type library of a database.
+std::vector<OdDgElementId> libraries(OdDgDatabase& db)
+{
+  std::vector<OdDgElementId> found;
+  db.forEachStub([&](OdDgElementStub& stub) {
+    OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (OdDgItemTypeLibrary::cast(e.get()).get())
+      found.push_back(e->elementId());
+  });
+  return found;
+}
+} // namespace
+
+class ItemTypeLibraryModel : public dbtest::FreshDatabase
+{
+};
+
+TEST_F(ItemTypeLibraryModel, NamesKeepTheInternalPrefixOutOfSight)
+{
+  struct Case
+  {
+    const wchar_t* given;
+    const wchar_t* name;       // reported
+    const wchar_t* reference;  // the schema reference's name
+    const wchar_t* prefix;     // the namespace prefix
+    bool plain;                // the result: no encoding was needed
+  };
+  const Case cases[] = {
+    {L"Furniture", L"Furniture", L"DgnCustomItemTypes_Furniture", L"Furniture", true},
+    {L"Title Block", L"Title__x0020__Block", L"DgnCustomItemTypes_Title__x0020__Block", L"Title__x0020__Block", false},
+    {L"Untitled-1", L"Untitled__x002D__1", L"DgnCustomItemTypes_Untitled__x002D__1", L"Untitled__x002D__1", false},
+    {L"DgnCustomItemTypes_Extra", L"Extra", L"DgnCustomItemTypes_Extra", L"DgnCustomItemTypes_Extra", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.given));
+    OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+    EXPECT_EQ(lib->setName(c.given), c.plain);
+    EXPECT_EQ(lib->getName(), OdString(c.name));
+    EXPECT_EQ(lib->getSchemaReference().getSchemaName(), OdString(c.reference));
+    EXPECT_EQ(lib->getNamespacePrefix(), OdString(c.prefix));
+    EXPECT_EQ(lib->getSchemaReference().getVersion(), OdString(L"01.00"));
+    // The first name gives the label, decoded on the way out.
+    EXPECT_EQ(lib->getDisplayLabel(), OdString(c.given));
+    EXPECT_EQ(lib->getStoredName(), OdString(c.reference));
+    EXPECT_TRUE(lib->isModelModified());
+  }
+  // A new library references the five standard schemas.
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  const std::vector<OdDgECSchemaReference> refs = lib->getSchemaReferences();
+  ASSERT_EQ(refs.size(), 5u);
+  EXPECT_EQ(refs[0].getSchemaName(), OdString(L"EditorCustomAttributes"));
+  EXPECT_EQ(refs[1].getPrefix(), OdString(L"bsca"));
+  EXPECT_EQ(refs[4].getSchemaName(), OdString(L"Units_Schema"));
+}
+
+TEST_F(ItemTypeLibraryModel, ItemTypesTakeIdsByCategoryAndLeaveDetached)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Parts");
+  const OdDgItemTypePtr a = itemType(L"Door");
+  const OdDgItemTypePtr s = itemType(L"Hinge", OdDgItemType::kStruct);
+  const OdDgItemTypePtr b = itemType(L"Window Frame");
+  const OdDgItemTypePtr kept = itemType(L"Kept");
+  kept->setEntryId(40);
+  for (const OdDgItemTypePtr& t : {a, s, b, kept})
+    lib->addItemType(t.get());
+  ASSERT_EQ(lib->getItemTypeCount(), 4u);
+  struct Expect
+  {
+    const OdDgItemTypePtr* type;
+    OdUInt32 id;
+  };
+  for (const Expect& e : {Expect{&a, 1}, Expect{&s, 0x80001}, Expect{&b, 2}, Expect{&kept, 40}})
+  {
+    EXPECT_EQ((*e.type)->getEntryId(), e.id) << narrow((*e.type)->getName());
+    EXPECT_EQ((*e.type)->getSchemaReference().getSchemaName(), OdString(L"DgnCustomItemTypes_Parts"));
+    EXPECT_NE((*e.type)->getRuntimeId(), 0u);
+  }
+  // The counter went past the id kept.
+  const OdDgItemTypePtr next = itemType(L"Next");
+  lib->addItemType(next.get());
+  EXPECT_EQ(next->getEntryId(), 41u);
+
+  // Found plain or encoded, case counts.
+  EXPECT_EQ(lib->getItemType(L"Window Frame").get(), b.get());
+  EXPECT_EQ(lib->getItemType(L"Window__x0020__Frame").get(), b.get());
+  EXPECT_TRUE(lib->getItemType(L"door").isNull());
+  EXPECT_TRUE(lib->getItemType(99).isNull());
+
+  // The same name replaces; the old one is detached.
+  const OdDgItemTypePtr door2 = itemType(L"Door");
+  lib->addItemType(door2.get());
+  EXPECT_EQ(lib->getItemTypeCount(), 5u);
+  EXPECT_EQ(lib->getItemType(0u).get(), door2.get());
+  EXPECT_EQ(a->getOwner(), nullptr);
+  EXPECT_TRUE(a->getSchemaReference().getSchemaName().isEmpty());
+
+  // One held by another library is refused.
+  OdDgItemTypeLibraryPtr other = OdDgItemTypeLibrary::createObject();
+  db->addElement(other.get(), 0);
+  EXPECT_THROW(other->addItemType(b.get()), OdError);
+  EXPECT_EQ(other->getItemTypeCount(), 0u);
+
+  lib->deleteItemType(L"Hinge");
+  lib->deleteItemType(0u);
+  lib->deleteItemType(L"no such");
+  EXPECT_EQ(lib->getItemTypeCount(), 3u);
+  EXPECT_EQ(s->getOwner(), nullptr);
+  EXPECT_EQ(door2->getOwner(), nullptr);
+  EXPECT_EQ(lib->getItemType(0u).get(), b.get());
+}
+
+TEST_F(ItemTypeLibraryModel, AChangedModelWritesItsDocumentAndReadsBack)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Title Block");
+  lib->setDescription(L"Sheet \"A\" <1>");
+  lib->addItemType(itemType(L"Sheet").get());
+  lib->addItemType(itemType(L"Stamp", OdDgItemType::kStruct).get());
+  ASSERT_TRUE(lib->isModelModified());
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  EXPECT_FALSE(lib->isModelModified());
+  EXPECT_EQ(lib->getStorageState(), OdDgSchemaRecordState::kRead);
+  const OdString text = lib->getXmlText();
+  EXPECT_EQ(odDgXmlRootName(text), OdString(L"ECSchema"));
+  EXPECT_EQ(count(text, L"<ECClass "), 2);
+  EXPECT_EQ(count(text, L"<ECSchemaReference "), 5);
+  // Writing the model did not replace it: the item types are the same.
+  const OdDgItemTypePtr sheet = lib->getItemType(L"Sheet");
+  ASSERT_FALSE(sheet.isNull());
+  EXPECT_NE(sheet->getOwner(), nullptr);
+  EXPECT_EQ(lib->getItemType(L"Sheet").get(), sheet.get());
+
+  // Another library given the document has the same model.
+  OdDgItemTypeLibraryPtr copy = OdDgItemTypeLibrary::createObject();
+  db->addElement(copy.get(), 0);
+  ASSERT_EQ(copy->setXmlText(text), eOk);
+  EXPECT_EQ(copy->getName(), OdString(L"Title__x0020__Block"));
+  EXPECT_EQ(copy->getDescription(), OdString(L"Sheet \"A\" <1>"));
+  EXPECT_EQ(copy->getDisplayLabel(), OdString(L"Title Block"));
+  ASSERT_EQ(copy->getItemTypeCount(), 2u);
+  EXPECT_EQ(copy->getItemType(1u)->getCategory(), OdDgItemType::kStruct);
+  EXPECT_EQ(copy->getItemType(1u)->getEntryId(), 0x80001u);
+  EXPECT_EQ(copy->getSchemaReferences().size(), 5u);
+  EXPECT_FALSE(copy->isModelModified());
+  // A new document replaces the model.
+  ASSERT_EQ(copy->setXmlText(L"<ECSchema schemaName=\"DgnCustomItemTypes_X\" version=\"02.00\"/>"), eOk);
+  EXPECT_EQ(copy->getName(), OdString(L"X"));
+  EXPECT_EQ(copy->getVersion(), OdString(L"02.00"));
+  EXPECT_EQ(copy->getItemTypeCount(), 0u);
+}
+
+// Threads asking one library for its item types at once read its document
+// once: they all see the same item type objects.
+TEST_F(ItemTypeLibraryModel, ThreadsReadTheDocumentOnce)
+{
+  OdDgItemTypeLibraryPtr source = OdDgItemTypeLibrary::createObject();
+  db->addElement(source.get(), 0);
+  source->setName(L"Many");
+  for (int i = 0; i < 300; ++i)
+    source->addItemType(itemType(OdString((L"Type" + std::to_wstring(i)).c_str())).get());
+  ASSERT_EQ(source->updateDocument(), eOk);
+  for (int round = 0; round < 5; ++round)
+  {
+    OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+    db->addElement(lib.get(), 0);
+    ASSERT_EQ(lib->setXmlText(source->getXmlText()), eOk);
+    std::vector<OdDgItemType*> seen(4, nullptr);
+    std::vector<unsigned> counts(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        counts[t] = lib->getItemTypeCount();
+        seen[t] = lib->getItemType(299u).get();
+      });
+    for (std::thread& t : threads)
+      t.join();
+    for (int t = 0; t < 4; ++t)
+    {
+      EXPECT_EQ(counts[t], 300u);
+      EXPECT_EQ(seen[t], seen[0]);
+    }
+    ASSERT_NE(seen[0], nullptr);
+  }
+}
+
+TEST_F(ItemTypeLibraryModel, UndoBringsBackTheOldDocument)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  const OdDgElementId id = lib->elementId();
+  ASSERT_EQ(lib->setXmlText(L"<ECSchema schemaName=\"DgnCustomItemTypes_Old\" version=\"01.00\"/>"), eOk);
+  lib->setStoredName(L"DgnCustomItemTypes_Old");
+  lib.release();
+  OdDgItemTypeLibraryPtr open = OdDgItemTypeLibrary::cast(id.openObject().get());
+  const OdDgByteArray record = open->recordBytes(), xattr = open->xAttributeSet();
+  EXPECT_EQ(open->getName(), OdString(L"Old"));
+  open.release();
+
+  db->startTransaction();
+  {
+    OdDgItemTypeLibraryPtr w = OdDgItemTypeLibrary::cast(id.openObject(kDgForWrite).get());
+    // Large enough for chunks: they are made and go again with the undo.
+    std::wstring big = L"<ECSchema schemaName=\"DgnCustomItemTypes_New\" version=\"01.00\">";
+    while (big.size() < 200000)
+      big += L"<ECClass typeName=\"C\" isDomainClass=\"True\"/>";
+    big += L"</ECSchema>";
+    ASSERT_EQ(w->setXmlText(OdString(big.c_str())), eOk);
+    w->setStoredName(L"DgnCustomItemTypes_New");
+    EXPECT_EQ(w->getName(), OdString(L"New"));
+    EXPECT_FALSE(w->childIds().empty());
+  }
+  db->endTransaction();
+  const std::vector<OdDgElementId> chunks = OdDgElementPtr(id.openObject())->childIds();
+  db->undo();
+
+  OdDgItemTypeLibraryPtr back = OdDgItemTypeLibrary::cast(id.openObject().get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back->recordBytes(), record);
+  EXPECT_EQ(back->xAttributeSet(), xattr);
+  EXPECT_TRUE(back->childIds().empty());
+  for (const OdDgElementId& c : chunks)
+    EXPECT_TRUE(c.isErased()) << c.isNull() << " " << c.openObject().isNull();
+  EXPECT_EQ(back->getName(), OdString(L"Old"));
+  EXPECT_EQ(back->getStoredName(), OdString(L"DgnCustomItemTypes_Old"));
+  EXPECT_EQ(back->getItemTypeCount(), 0u);
+}
+
+// The drawings' libraries read into item types; unchanged they save their
+// record as it was, a changed description regenerates a document with the
+// same classes and references.
+TEST_F(ItemTypeLibraryModel, DrawingsLibrariesReadAndRegenerate)
+{
+  const std::vector<std::string> files = libraryFiles();
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  std::map<std::string, unsigned> properties;
+  int libs = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    for (const OdDgElementId& id : libraries(*file))
+    {
+      ++libs;
+      OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::cast(id.openObject(kDgForWrite).get());
+      const OdDgByteArray record = lib->recordBytes();
+      const OdString before = lib->getXmlText();
+      ASSERT_GT(lib->getItemTypeCount(), 0u);
+      for (unsigned i = 0; i < lib->getItemTypeCount(); ++i)
+        properties[narrow(lib->getName()) + "." + narrow(lib->getItemType(i)->getName())] =
+          lib->getItemType(i)->getPropertyCount();
+      EXPECT_EQ(lib->getSchemaReference().getSchemaName(), lib->getStoredName());
+      // Unchanged: the save preparation writes nothing.
+      EXPECT_FALSE(lib->isModelModified());
+      lib->prepareForSave();
+      EXPECT_EQ(lib->recordBytes(), record);
+
+      lib->setDescription(L"edited");
+      lib->prepareForSave();
+      const OdString after = lib->getXmlText();
+      EXPECT_NE(lib->recordBytes(), record);
+      EXPECT_EQ(count(after, L"<ECClass "), count(before, L"<ECClass "));
+      EXPECT_EQ(count(after, L"<ECSchemaReference "), count(before, L"<ECSchemaReference "));
+      EXPECT_EQ(count(after, L"<ECProperty "), count(before, L"<ECProperty "));
+      EXPECT_EQ(count(after, L"ItemtypeText"), count(before, L"ItemtypeText"));
+      EXPECT_GE(after.find(L"description=\"edited\""), 0);
+    }
+  }
+  EXPECT_EQ(libs, 15);
+  EXPECT_EQ(properties["Title__x0020__Block.Title__x0020__Block"], 9u);
+  EXPECT_EQ(properties["Untitled.mymons"], 16u);
+  EXPECT_EQ(properties["Imported__x0020__Furniture.Sofa"], 1u);
+}
+
+// Saved and read again, a library changed through its model comes back with
+// the change; the save wrote the new document.
+TEST_F(ItemTypeLibraryModel, SaveWritesTheChangedModel)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->addNonModelElement(lib->elementId());
+  lib->setName(L"Saved");
+  lib->addItemType(itemType(L"Pump").get());
+  const OdUInt64 handle = lib->elementId().getHandle();
+  lib.release();
+  const std::string out = ::testing::TempDir() + "/item_type_library_model.dgn";
+  db->writeFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(out.c_str()));
+  OdDgItemTypeLibraryPtr again = OdDgItemTypeLibrary::cast(back->getElementId(handle).openObject().get());
+  ASSERT_FALSE(again.isNull()) << (back->getElementId(handle).openObject().isNull() ? "none" : narrow(back->getElementId(handle).openObject()->isA()->name()));
+  EXPECT_EQ(again->getName(), OdString(L"Saved"));
+  ASSERT_EQ(again->getItemTypeCount(), 1u);
+  EXPECT_EQ(again->getItemType(0u)->getName(), OdString(L"Pump"));
+  std::remove(out.c_str());
+}
+
+namespace
+{
+// A library whose own fields a test writes as a file would hold them.
+class FieldsLibrary : public OdDgItemTypeLibrary
+{
+public:
+  OdResult putFields(const std::vector<OdUInt8>& fields) { return rebuildOwnFields(displayHeader().size() + (isComplex() ? 4 : 0), fields); }
+};
+} // namespace
+
+// A record that does not read is kept as it came: its fields are the raw
+// data, and neither a model change nor a save replaces them.
+TEST_F(ItemTypeLibraryModel, RecordsThatDoNotReadStayAsTheyCame)
+{
+  OdDgItemTypeLibraryPtr fresh = OdDgItemTypeLibrary::createObject();
+  EXPECT_FALSE(fresh->getStoredRecord().payloadSize != 0);
+  std::vector<OdUInt8> untouched{7};
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> fields;
+  };
+  auto words = [](OdUInt32 magic, OdUInt32 payload, OdUInt32 stored) {
+    std::vector<OdUInt8> out;
+    for (OdUInt32 v : {0u, magic, kOdDgSchemaRecordWord2, 0u, payload, stored})
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
+    return out;
+  };
+  std::vector<OdUInt8> notXml = words(kOdDgSchemaRecordMagic, 6, 6);
+  notXml.insert(notXml.end(), {'a', 'b', 'c', 'd', 'e', 'f'});
+  const Case cases[] = {
+    {"wrong magic", words(0x74536574, 0, 0)},
+    {"size 0xFFFFFFFF in 24 bytes", words(kOdDgSchemaRecordMagic, 0xFFFFFFFFu, 0xFFFFFFFFu)},
+    {"missing chunk", words(kOdDgSchemaRecordMagic, 200000, 0)},
+    {"no document", notXml},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<FieldsLibrary> lib = OdRxObjectImpl<FieldsLibrary>::createObject();
+    db->addElement(lib.get(), 0);
+    ASSERT_EQ(lib->putFields(c.fields), eOk);
+    const OdDgByteArray record = lib->recordBytes();
+    EXPECT_TRUE(lib->isRawData());
+    EXPECT_EQ(lib->getRawDataSize(), c.fields.size());
+    std::vector<OdUInt8> raw;
+    lib->getRawData(raw);
+    EXPECT_EQ(raw, c.fields);
+    EXPECT_EQ(lib->getItemTypeCount(), 0u);
+    lib->setDescription(L"changed");
+    EXPECT_EQ(lib->updateDocument(), eNotApplicable);
+    lib->prepareForSave();
+    EXPECT_EQ(lib->recordBytes(), record);
+  }
+  // A record that reads has no raw data.
+  ASSERT_EQ(fresh->setXmlText(L"<ECSchema schemaName=\"DgnCustomItemTypes_A\"/>"), eOk);
+  EXPECT_FALSE(fresh->isRawData());
+  EXPECT_EQ(fresh->getRawDataSize(), 0u);
+  fresh->getRawData(untouched);
+  EXPECT_EQ(untouched, std::vector<OdUInt8>{7});
+}
