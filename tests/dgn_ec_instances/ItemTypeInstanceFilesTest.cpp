@@ -7,7 +7,9 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgECInstanceForms.h"
+#include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
+#include "itemtypes/DgECLookup.h"
 #include "module/DgModule.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -86,4 +88,47 @@ TEST(ItemTypeInstanceFiles, TheDrawingsInstancesSurviveTheirOtherForms)
   EXPECT_EQ(byClass["Title__x0020__Block"], 2);
   EXPECT_EQ(byClass["Sofa"], 1);
   EXPECT_EQ(byClass["SelectionItemType"], 2);
+}
+
+// An instance bound to a drawing takes its schema fields from the
+// schema-bearing element its handle names; a handle of any other element
+// leaves them as they were.
+TEST(ItemTypeInstanceFiles, ASchemaHandleNamesTheSchemaOfItsElement)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int bearing = 0, other = 0;
+  const int read = dgntest::forEachV8Database(services, [&](const OdDgDatabasePtr& db, const std::string& path) {
+    if (!isMsPython(path))
+      return;
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
+      const bool isSchema = dynamic_cast<const OdDgSchemaBearing*>(e.get()) != nullptr;
+      if (!isSchema && other > 20)
+        return;
+      OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Unrelated"), OdString("un"), OdString("07.00"),
+                                                           OdString("Thing"), db.get(), false);
+      const OdUInt64 handle = e->elementId().getHandle();
+      i->setSchemaHandle(handle);
+      EXPECT_EQ(i->getSchemaHandle(), handle);
+      EXPECT_EQ(i->getClassName().toUtf8(), "Thing");
+      if (!isSchema)
+      {
+        ++other;
+        EXPECT_EQ(i->getSchemaName().toUtf8(), "Unrelated") << path;
+        EXPECT_EQ(i->getSchemaVersion().toUtf8(), "07.00") << path;
+        return;
+      }
+      const OdDgECSchemaReference expected = odDgGetECSchemaReference(e->elementId());
+      ASSERT_FALSE(expected.getSchemaName().isEmpty()) << path;
+      ++bearing;
+      EXPECT_EQ(i->getSchemaName().toUtf8(), expected.getSchemaName().toUtf8()) << path;
+      EXPECT_EQ(i->getSchemaVersion().toUtf8(), expected.getVersion().toUtf8()) << path;
+      EXPECT_EQ(i->getSchemaPrefix().toUtf8(), expected.getPrefix().toUtf8()) << path;
+    });
+  });
+  if (read == 0 || bearing == 0)
+    GTEST_SKIP() << "the drawings of the test data are not there";
+  // 15 schemas and 15 libraries; the three tag sets are not schema-bearing.
+  EXPECT_EQ(bearing, 30);
+  EXPECT_GT(other, 0);
 }

@@ -147,6 +147,21 @@ bool shapeOf(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassS
   return true;
 }
 
+// The schema a schema-bearing element holds, for instances that carry only
+// its handle; false for any other element and for a handle naming nothing.
+bool schemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)
+{
+  const OdDgElementId id = db->getElementId(handle);
+  if (id.isNull())
+    return false;
+  OdRxObjectPtr object = id.openObject();
+  const OdDgElementPtr element = OdDgElement::cast(object.get());
+  if (element.isNull() || !dynamic_cast<const OdDgSchemaBearing*>(element.get()))
+    return false;
+  out = referenceOf(*element);
+  return !out.getSchemaName().isEmpty();
+}
+
 OdUInt64 schemaHandle(OdDgDatabase* db, const OdString& storedName)
 {
   const OdDgElementId id = odDgFindECSchemaIdAsStored(storedName, db);
@@ -466,12 +481,14 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
 {
   odDgSetECSchemaElementLookup(&schemaHandle);
   odDgSetECClassShapeLookup(&shapeOf);
+  odDgSetECSchemaOfElementLookup(&schemaOfElement);
   odDgECClassLookupHooks().findSchema = &odDgFindECSchemaIdAsStored;
   odDgECClassLookupHooks().findClass = &odDgFindECClass;
   undo.push_back([] {
     odDgECClassLookupHooks() = OdDgECClassLookupHooks();
     odDgSetECClassShapeLookup(OdDgECClassShapeLookup());
     odDgSetECSchemaElementLookup(OdDgECSchemaElementLookup());
+    odDgSetECSchemaOfElementLookup(OdDgECSchemaOfElementLookup());
     odDgClearECLookupCache();
   });
 }
