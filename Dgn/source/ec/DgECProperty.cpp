@@ -107,7 +107,7 @@ OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSc
     const OdString prefix = text.left(colon);
     name = text.mid(colon + 1);
     OdDgECSchemaReference found;
-    if (references.findByPrefix(prefix, found))
+    if (references.findByPrefix(prefix, found) || odDgFindStandardECSchemaByPrefix(prefix, found))
       schema = found;
   }
   return OdDgECClassReference(odDgEncodeECName(name), schema);

@@ -320,8 +320,8 @@ OdDgECPropertyPtr odDgCreateECProperty(bool isStruct, bool isArray);
 // any other text (an empty one too) names a struct class (type 0).
 OdDgECPropertyType odDgParseECTypeName(const OdString& text);
 // A class named in a document: "prefix:name" names a class of the
-// referenced schema of that prefix, a bare name (or an unknown prefix) one
-// of `documentSchema`. The class name is stored encoded.
+// referenced schema of that prefix, else of the standard schema of that
+// prefix; a bare name (or an unknown prefix) one of `documentSchema`. The class name is stored encoded.
 OdDgECClassReference odDgResolveECClassName(const OdString& text, const OdDgECSchemaReferenceArray& references,
                                        const OdDgECSchemaReference& documentSchema);
 // A bound text: leading white space, an optional sign and the digits that

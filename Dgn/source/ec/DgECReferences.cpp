@@ -439,6 +439,21 @@ void OdDgECClassReferenceArray::writeFields(OdDgFiler* filer) const
   }
 }
 
+namespace
+{
+OdDgStandardECSchemaPrefixLookup g_standardByPrefix = nullptr;
+} // namespace
+
+void odDgSetStandardECSchemaPrefixLookup(OdDgStandardECSchemaPrefixLookup lookup)
+{
+  g_standardByPrefix = lookup;
+}
+
+bool odDgFindStandardECSchemaByPrefix(const OdString& prefix, OdDgECSchemaReference& found)
+{
+  return g_standardByPrefix && !prefix.isEmpty() && g_standardByPrefix(prefix, found);
+}
+
 // ---------------------------------------------------------------------------
 // Look-ups in a database
 

@@ -1,5 +1,7 @@
 #include "ecschemas/DgECSchemaElement.h"
 
+#include "ecschemas/DgECSchemaXmlReader.h"
+
 namespace
 {
 std::vector<OdDgECSchemaReference> g_standardSchemas;
@@ -38,9 +40,14 @@ void odDgRegisterStandardECSchemas()
   g_standardSchemas.clear();
   for (const auto& row : kRows)
     g_standardSchemas.push_back(OdDgECSchemaReference(row[0], row[1], row[2]));
+  odDgSetStandardECSchemaPrefixLookup(&odDgStandardECSchemaOfPrefix);
 }
 
-void odDgUnregisterStandardECSchemas() { g_standardSchemas.clear(); }
+void odDgUnregisterStandardECSchemas()
+{
+  odDgSetStandardECSchemaPrefixLookup(nullptr);
+  g_standardSchemas.clear();
+}
 
 const std::vector<OdDgECSchemaReference>& odDgStandardECSchemas() { return g_standardSchemas; }
 
@@ -50,4 +57,374 @@ const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name)
     if (s.getSchemaName() == name)
       return &s;
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The schema's model.
+
+#include "database/DgDatabase.h"
+#include "database/DgECRegistry.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
+#include "xml/DgECNames.h"
+
+// The document's model with the element behind it: what a class, property
+// or custom attribute asks of its owner before it changes opens the element
+// for write, and the renames inside a class reach the database.
+class OdDgECSchema::Model : public OdDgECSchemaXmlModel
+{
+public:
+  explicit Model(OdDgECSchema& element) : m_element(element) {}
+
+  bool modified = false;
+  // While the document is read nothing is a change.
+  bool reading = false;
+  // The document generation the model was read from or written to.
+  OdUInt64 generation = 0;
+
+  void prepareForChange() override
+  {
+    if (reading)
+      return;
+    m_element.assertWriteEnabled();
+    modified = true;
+  }
+  void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
+                            const OdString& newName) override
+  {
+    if (OdDgDatabase* db = m_element.database())
+      db->ecRegistry().renameProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, oldName,
+                                      newName);
+  }
+  void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
+  void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass) override
+  {
+    if (OdDgDatabase* db = m_element.database())
+      db->ecRegistry().renameClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
+                                   OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
+  }
+  bool anyChange() const
+  {
+    if (modified || anyCustomAttributeChanged())
+      return true;
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c->isModified())
+        return true;
+    return false;
+  }
+  void clearMarks()
+  {
+    modified = false;
+    clearCustomAttributeMarks();
+    for (const OdDgECClassPtr& c : classes.items())
+      c->setModified(false);
+  }
+
+protected:
+  void announceChange() override { prepareForChange(); }
+
+private:
+  OdDgECSchema& m_element;
+};
+
+OdDgECSchema::~OdDgECSchema()
+{
+  // Classes may outlive us in their callers' hands: they lose us.
+  if (m_model)
+    for (const OdDgECClassPtr& c : m_model->classes.items())
+      if (c->getOwnerSchema() == m_model.get())
+        c->setOwnerSchema(nullptr);
+}
+
+OdDgECSchema::Model& OdDgECSchema::model() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdUInt64 generation = documentGeneration();
+  if (m_model && m_model->generation == generation)
+    return *m_model;
+  auto* self = const_cast<OdDgECSchema*>(this);
+  auto fresh = std::make_unique<Model>(*self);
+  fresh->generation = generation;
+  const OdString text = getXmlText();
+  // A record kept in its stored form reads nothing: its model is empty and
+  // stays unmarked, so the save writes the record as it came.
+  if (!text.isEmpty())
+  {
+    fresh->reading = true;
+    fresh->readXmlText(text, database());
+    fresh->reading = false;
+  }
+  if (fresh->version.isEmpty())
+    fresh->version = L"01.00";
+  if (fresh->xmlNamespace.isEmpty())
+    fresh->xmlNamespace = kOdDgECXml2Namespace;
+  fresh->clearMarks();
+  if (m_model)
+    for (const OdDgECClassPtr& c : m_model->classes.items())
+      if (c->getOwnerSchema() == m_model.get())
+        c->setOwnerSchema(nullptr);
+  m_model = std::move(fresh);
+  return *m_model;
+}
+
+OdDgECSchema::Model& OdDgECSchema::changeModel()
+{
+  assertWriteEnabled();
+  Model& m = model();
+  m.modified = true;
+  return m;
+}
+
+bool OdDgECSchema::isModelModified() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return m_model && m_model->generation == documentGeneration() && m_model->anyChange();
+}
+
+OdResult OdDgECSchema::updateDocument()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  if (!isModelModified())
+    return eOk;
+  Model& m = *m_model;
+  const OdResult res = setXmlText(m.writeXmlText());
+  if (res != eOk)
+    return res;
+  // The document now is the model: it is not read again.
+  m.clearMarks();
+  m.generation = documentGeneration();
+  return eOk;
+}
+
+void OdDgECSchema::prepareForSave()
+{
+  const OdResult res = updateDocument();
+  if (res != eOk)
+    throw OdError(res);
+}
+
+OdString OdDgECSchema::getName() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().schemaName;
+}
+
+OdString OdDgECSchema::getNamespacePrefix() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().namespacePrefix;
+}
+
+OdString OdDgECSchema::getVersion() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().version;
+}
+
+OdDgECSchemaReference OdDgECSchema::getSchemaReference() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().getSchemaReference();
+}
+
+namespace
+{
+OdDgECSchemaSnapshot schemaOnly(const OdDgECSchemaReference& schema)
+{
+  OdDgECSchemaSnapshot s;
+  s.schema = schema;
+  return s;
+}
+} // namespace
+
+void OdDgECSchema::setName(const OdString& name)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  const OdDgECSchemaSnapshot before = schemaOnly(m.getSchemaReference());
+  m.schemaName = odDgEncodeECName(name);
+  const OdDgECSchemaReference now = m.getSchemaReference();
+  for (const OdDgECClassPtr& c : m.classes.items())
+    c->setSchemaReference(now);
+  odDgApplyECSchemaChanges(before, schemaOnly(now), database());
+  setStoredName(m.schemaName);
+}
+
+void OdDgECSchema::setNamespacePrefix(const OdString& prefix)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  m.namespacePrefix = odDgEncodeECName(prefix);
+  const OdDgECSchemaReference now = m.getSchemaReference();
+  for (const OdDgECClassPtr& c : m.classes.items())
+    c->setSchemaReference(now);
+}
+
+void OdDgECSchema::setVersion(const OdString& version)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  m.version = version;
+  const OdDgECSchemaReference now = m.getSchemaReference();
+  for (const OdDgECClassPtr& c : m.classes.items())
+    c->setSchemaReference(now);
+  setStoredVersion(version);
+}
+
+OdString OdDgECSchema::getDisplayLabel() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return odDgDecodeECName(model().displayLabel);
+}
+
+void OdDgECSchema::setDisplayLabel(const OdString& label)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  changeModel().displayLabel = odDgEncodeECName(label, true);
+}
+
+OdString OdDgECSchema::getDescription() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().description;
+}
+
+void OdDgECSchema::setDescription(const OdString& description)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  changeModel().description = description;
+}
+
+bool OdDgECSchema::getEcNamespaceFlag() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().hasEcNamespace;
+}
+
+void OdDgECSchema::setEcNamespaceFlag(bool on)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  m.hasEcNamespace = on;
+  if (on && m.ecNamespace.isEmpty())
+    m.ecNamespace = kOdDgECXml2Namespace;
+}
+
+unsigned OdDgECSchema::getReferencedSchemaCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().references.count();
+}
+
+OdDgECSchemaReference OdDgECSchema::getReferencedSchemaAt(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().references.getAt(index);
+}
+
+void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  changeModel().references.append(reference, false);
+}
+
+void OdDgECSchema::removeReferencedSchemaAt(unsigned index)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  changeModel().references.removeAt(index);
+}
+
+unsigned OdDgECSchema::getCustomAttributeCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().OdDgECCustomAttributeHolder::getCustomAttributeCount();
+}
+
+OdDgECClassInstancePtr OdDgECSchema::findCustomAttribute(const OdDgECClassReference& cls) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().getCustomAttribute(cls);
+}
+
+OdDgECClassInstancePtr OdDgECSchema::getCustomAttributeAt(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().OdDgECCustomAttributeHolder::getCustomAttributeAt(index);
+}
+
+bool OdDgECSchema::addCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().OdDgECCustomAttributeHolder::addCustomAttribute(instance);
+}
+
+bool OdDgECSchema::removeCustomAttribute(const OdDgECClassReference& cls)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().OdDgECCustomAttributeHolder::removeCustomAttribute(cls);
+}
+
+unsigned OdDgECSchema::getClassCount() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().classes.size();
+}
+
+OdDgECClassPtr OdDgECSchema::findClass(const OdString& name) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().classes.get(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+}
+
+OdDgECClassPtr OdDgECSchema::getClassAt(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().classes.getAt(index);
+}
+
+void OdDgECSchema::hold(const OdDgECClassPtr& cls)
+{
+  // The list holds a copy of a class another schema owns: give the held
+  // one (found by name) our reference and us as its owner.
+  Model& m = *m_model;
+  OdDgECClassPtr held = m.classes.get(OdDgECItemKey(cls->getName(), OdString()));
+  if (held.isNull())
+    return;
+  held->setSchemaReference(m.getSchemaReference());
+  held->setOwnerSchema(&m);
+}
+
+bool OdDgECSchema::addClass(const OdDgECClassPtr& cls)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  if (cls.isNull())
+    return false;
+  Model& m = changeModel();
+  if (!m.classes.add(cls))
+    return false;
+  hold(cls);
+  return true;
+}
+
+bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  if (cls.isNull())
+    return false;
+  Model& m = changeModel();
+  if (!m.classes.set(cls))
+    return false;
+  hold(cls);
+  return true;
+}
+
+bool OdDgECSchema::removeClass(const OdString& name)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().classes.remove(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+}
+
+bool OdDgECSchema::removeClassAt(unsigned index)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().classes.removeAt(index);
 }

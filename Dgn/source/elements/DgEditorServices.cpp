@@ -85,6 +85,7 @@ bool OdDgBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgElement*,
   throw OdError(eNotImplementedYet);
 }
 
+#include "elements/DgECClassInstanceElementPE.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementXData.h"
 #include "elements/DgLinkNodes.h"
@@ -124,5 +125,13 @@ void odDgRegisterElementCoreServices(std::vector<std::function<void()>>& undo)
   undo.push_back([] {
     if (OdDgElement::desc())
       OdDgElement::desc()->delX(OdDgLinkNodeElementPE::desc());
+  });
+  registerServiceClass<OdDgECClassInstanceElementPE>(undo);
+  // The attached object does not count references (it outlives every
+  // element class that points at it).
+  OdDgElement::desc()->addX(OdDgECClassInstanceElementPE::desc(), &OdDgECClassInstanceElementPE::attached());
+  undo.push_back([] {
+    if (OdDgElement::desc())
+      OdDgElement::desc()->delX(OdDgECClassInstanceElementPE::desc());
   });
 }

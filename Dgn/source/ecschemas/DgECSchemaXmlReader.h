@@ -1,0 +1,87 @@
+// The model of an EC schema document: the schema's own fields, the schemas
+// it refers to, its custom attributes and its classes and relationship
+// classes. Read from the document's processed-XML tree and written back to
+// one. What the root holds that the model does not read (unknown
+// attributes and elements, a second "ECCustomAttributes" block, text) is
+// kept and written back after what the model writes itself.
+#pragma once
+
+#include "ec/DgECClass.h"
+#include "ec/DgECReferences.h"
+#include "xml/DgProcessedXml.h"
+
+class OdDgDatabase;
+
+// The default of "xmlns" when the root does not name its namespace.
+extern const OdChar* const kOdDgECXml2Namespace;
+
+class OdDgECSchemaXmlModel : public OdDgECDefinitionOwner, public OdDgECCustomAttributeHolder
+{
+public:
+  OdDgECSchemaXmlModel() = default;
+  OdDgECSchemaXmlModel(const OdDgECSchemaXmlModel&) = delete;
+  OdDgECSchemaXmlModel& operator=(const OdDgECSchemaXmlModel&) = delete;
+
+  // Names, label and prefix as the document gives them (not encoded
+  // again).
+  OdString schemaName;
+  OdString displayLabel;
+  OdString description;
+  OdString version;
+  OdString namespacePrefix;
+  OdString xmlNamespace;
+  OdString ecNamespace;
+  bool hasEcNamespace = false;
+  OdDgECSchemaReferenceArray references;
+  OdDgECClassList classes;
+
+  // Parses the text and reads its root. False, with nothing changed, when
+  // the text does not parse or its root has no name. Classes already held
+  // stay: a class of a name already present is dropped, as is one without
+  // a name; the references are replaced.
+  bool readXmlText(const OdString& text, OdDgDatabase* database);
+  // As readXmlText, from a root already parsed (its items are taken).
+  bool readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase* database);
+  // The root the model writes: attributes, references, custom
+  // attributes, classes, then what was kept.
+  OdDgProcessedXmlItemList writeRoot() const;
+  // The references written: the model's own, then every schema that a
+  // custom attribute or class names and that is not listed yet (the
+  // schema itself excepted).
+  OdDgECSchemaReferenceArray writtenReferences() const;
+  // The document: the XML declaration, a line feed, the root.
+  OdString writeXmlText() const;
+
+  // The schema as classes of it name it.
+  OdDgECSchemaReference getSchemaReference() const;
+  const OdDgProcessedXmlItemList& keptItems() const { return m_keptItems; }
+  // The custom-attribute elements that gave no instance (a second one of a
+  // class, texts).
+  const OdDgProcessedXmlItemList& unreadCustomAttributes() const { return m_customAttributeExtras; }
+
+  // The model has no element to open for write; changes of its classes
+  // and attributes are seen when it is written.
+  void prepareForChange() override {}
+  void renamePropertyValues(const OdDgECClassReference&, const OdString&, const OdString&) override {}
+  void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
+
+protected:
+  void announceChange() override {}
+  OdDgECSchemaReference containerSchema() const override { return getSchemaReference(); }
+};
+
+// One "ECSchemaReference" element: "name" (encoded), "version" ("01.00"
+// when absent) and "prefix" (encoded).
+OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element);
+// The class of a custom-attribute element: the schema is the part of the
+// namespace text before its first "." and must be one of `references`
+// (the version is not compared). The empty reference otherwise.
+OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
+                                                     const OdDgECSchemaReferenceArray& references);
+// The property type of a "typeName" text: a primitive type's code, or 0
+// with `structClass` set to the class the text names (odDgResolveECClassName).
+OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaReferenceArray& references,
+                                       const OdDgECSchemaReference& documentSchema, OdDgECClassReference& structClass);
+// The standard schema (name, version, prefix) of a namespace prefix,
+// compared exactly; the lookup the schema elements install.
+bool odDgStandardECSchemaOfPrefix(const OdString& prefix, OdDgECSchemaReference& found);

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "database/DgDatabase.h"
+#include "database/DgElementId.h"
+#include "database/DgHostAppServices.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "ecschemas/DgECSchemaXmlReader.h"
+#include "module/DgModule.h"
+#include "OdAnsiString.h"
+#include "xml/DgECNames.h"
+
+namespace
+{
+// Custom attributes by class name over a holder.
+void tally(const OdDgECCustomAttributeHolder& h, std::map<std::string, int>& out);
+
+std::string narrow(const OdString& s)
+{
+  return std::string(OdAnsiString(s).c_str());
+}
+
+OdString wide(const std::string& s)
+{
+  return OdString(s.c_str());
+}
+
+// A document of the given root attributes and children.
+OdString document(const std::string& attributes, const std::string& children, const std::string& root = "ECSchema")
+{
+  return wide("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<" + root + " " + attributes + ">" + children + "</" +
+              root + ">");
+}
+
+std::string referencesOf(const OdDgECSchemaXmlModel& m)
+{
+  std::string out;
+  for (unsigned i = 0; i < m.references.count(); ++i)
+  {
+    const OdDgECSchemaReference r = m.references.getAt(i);
+    out += (out.empty() ? "" : " ") + narrow(r.getSchemaName()) + "." + narrow(r.getVersion()) + ":" +
+           narrow(r.getPrefix());
+  }
+  return out;
+}
+
+std::string classesOf(const OdDgECSchemaXmlModel& m)
+{
+  std::string out;
+  for (const OdDgECClassPtr& c : m.classes.items())
+    out += (out.empty() ? "" : " ") + std::string(c->isRelationshipClass() ? "~" : "") + narrow(c->getName()) + "/" +
+           std::to_string(c->getPropertyCount());
+  return out;
+}
+
+void tally(const OdDgECCustomAttributeHolder& h, std::map<std::string, int>& out)
+{
+  for (OdUInt32 i = 0; i < h.getCustomAttributeCount(); ++i)
+    ++out[narrow(h.getCustomAttributeAt(i)->getClassName()) + " " + narrow(h.getCustomAttributeAt(i)->getSchemaName())];
+}
+
+// Every custom attribute of the model: its own, its classes', their
+// properties' and their relationship ends'.
+std::map<std::string, int> customAttributesOf(const OdDgECSchemaXmlModel& m)
+{
+  std::map<std::string, int> out;
+  tally(m, out);
+  for (const OdDgECClassPtr& c : m.classes.items())
+  {
+    tally(*c, out);
+    for (OdUInt32 i = 0; i < c->getPropertyCount(); ++i)
+      tally(*c->getPropertyAt(i), out);
+    if (const OdDgECRelationshipClass* r = dynamic_cast<const OdDgECRelationshipClass*>(c.get()))
+      for (const OdDgECRelationshipPtr& end : {r->getSource(), r->getTarget()})
+        if (!end.isNull())
+          tally(*end, out);
+  }
+  return out;
+}
+
+class ECSchemaXmlReader : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(ECSchemaXmlReader, RootAttributesTakeTheirDefaults)
+{
+  struct Row
+  {
+    const char* attributes;
+    const char* root;
+    const char* name;
+    const char* label;
+    const char* version;
+    const char* prefix;
+    const char* xmlns;
+    bool hasEc;
+  };
+  const std::vector<Row> rows = {
+    {"schemaName=\"Doors\"", "ECSchema", "Doors", "", "01.00", "", "urn:schemas:ecxml:2.0", false},
+    {"schemaName=\"Doors\" displayLabel=\"The Doors\"", "ECSchema", "Doors", "The Doors", "01.00", "The Doors",
+     "urn:schemas:ecxml:2.0", false},
+    {"schemaName=\"Doors\" version=\"02.07\" nameSpacePrefix=\"dr\" xmlns=\"urn:x\" xmlns:ec=\"urn:ec\"", "ECSchema",
+     "Doors", "", "02.07", "dr", "urn:x", true},
+    // The root's name is not checked.
+    {"schemaName=\"Walls\" nameSpacePrefix=\"w\"", "Other", "Walls", "", "01.00", "w", "urn:schemas:ecxml:2.0", false},
+    {"", "ECSchema", "", "", "01.00", "", "urn:schemas:ecxml:2.0", false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.attributes);
+    OdDgECSchemaXmlModel m;
+    ASSERT_TRUE(m.readXmlText(document(row.attributes, "", row.root), nullptr));
+    EXPECT_EQ(narrow(m.schemaName), row.name);
+    EXPECT_EQ(narrow(m.displayLabel), row.label);
+    EXPECT_EQ(narrow(m.version), row.version);
+    EXPECT_EQ(narrow(m.namespacePrefix), row.prefix);
+    EXPECT_EQ(narrow(m.xmlNamespace), row.xmlns);
+    EXPECT_EQ(m.hasEcNamespace, row.hasEc);
+    // Written again and read back, the fields stay; "xmlns:ec" only when
+    // it was there.
+    const OdString again = m.writeXmlText();
+    EXPECT_EQ(narrow(again).find("xmlns:ec") != std::string::npos, row.hasEc);
+    OdDgECSchemaXmlModel back;
+    ASSERT_TRUE(back.readXmlText(again, nullptr));
+    EXPECT_EQ(back.schemaName, m.schemaName);
+    EXPECT_EQ(back.version, m.version);
+    EXPECT_EQ(back.xmlNamespace, m.xmlNamespace);
+    EXPECT_EQ(back.ecNamespace, m.ecNamespace);
+    EXPECT_EQ(back.hasEcNamespace, m.hasEcNamespace);
+  }
+}
+
+TEST_F(ECSchemaXmlReader, TextThatDoesNotReadChangesNothing)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"Doors\"",
+                                     "<ECSchemaReference name=\"A\" version=\"01.00\" prefix=\"a\"/>"
+                                     "<ECClass typeName=\"Door\"/>"),
+                            nullptr));
+  for (const char* bad : {"", "not xml at all", "<ECSchema schemaName=\"X\"", "<?xml version=\"1.0\"?>"})
+  {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(m.readXmlText(wide(bad), nullptr));
+    EXPECT_EQ(narrow(m.schemaName), "Doors");
+    EXPECT_EQ(referencesOf(m), "A.01.00:a");
+    EXPECT_EQ(classesOf(m), "Door/0");
+  }
+}
+
+TEST_F(ECSchemaXmlReader, ReferencesAreEncodedAndTheFirstOfANameOrPrefixStays)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(
+    document("schemaName=\"S\"", "<ECSchemaReference name=\"My Schema\" version=\"01.13\" prefix=\"my-p\"/>"
+                                 "<ECClass typeName=\"Between\"/>"
+                                 "<ECSchemaReference name=\"Other\"/>"
+                                 "<ECSchemaReference name=\"My Schema\" version=\"09.00\" prefix=\"z\"/>"
+                                 "<ECSchemaReference name=\"Third\" prefix=\"my-p\"/>"),
+    nullptr));
+  EXPECT_EQ(referencesOf(m), "My__x0020__Schema.01.13:my__x002D__p Other.01.00:");
+  // A new document's references replace the old ones.
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", "<ECSchemaReference name=\"New\" prefix=\"n\"/>"), nullptr));
+  EXPECT_EQ(referencesOf(m), "New.01.00:n");
+}
+
+TEST_F(ECSchemaXmlReader, ClassesAreReadInOrderTheFirstOfANameStaysAndUnknownItemsAreKept)
+{
+  OdDgECSchemaXmlModel m;
+  const std::string children = "<ECCustomAttributes><First xmlns=\"S.01.00\"/></ECCustomAttributes>"
+                               "<ECClass typeName=\"Door\" isDomainClass=\"True\">"
+                               "<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
+                               "<ECProperty propertyName=\"Height\" typeName=\"double\"/></ECClass>"
+                               "<Unknown a=\"1\"><Inner/></Unknown>"
+                               "<ECRelationshipClass typeName=\"DoorInWall\" strength=\"embedding\">"
+                               "<Source cardinality=\"(0,1)\"><Class class=\"Wall\"/></Source>"
+                               "<Target cardinality=\"(0,N)\"><Class class=\"Door\"/></Target></ECRelationshipClass>"
+                               "<ECClass typeName=\"Door\"><ECProperty propertyName=\"X\" typeName=\"int\"/></ECClass>"
+                               "<ECClass/>"
+                               "<ECClass typeName=\"Wall\"/>"
+                               "<ECCustomAttributes><Second xmlns=\"S.01.00\"/></ECCustomAttributes>";
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\" odd=\"yes\"", children), nullptr));
+  EXPECT_EQ(classesOf(m), "Door/2 ~DoorInWall/0 Wall/0");
+  EXPECT_EQ(m.getCustomAttributeCount(), 1u);
+  // The unknown attribute, the unknown element and the second
+  // custom-attribute block are kept in order and written back.
+  ASSERT_EQ(m.keptItems().size(), 3u);
+  EXPECT_EQ(narrow(m.keptItems().at(0).getName()), "odd");
+  EXPECT_EQ(narrow(m.keptItems().at(1).getName()), "Unknown");
+  EXPECT_EQ(narrow(m.keptItems().at(2).getName()), "ECCustomAttributes");
+  const std::string written = narrow(m.writeXmlText());
+  EXPECT_NE(written.find("odd=\"yes\""), std::string::npos);
+  EXPECT_NE(written.find("<Inner"), std::string::npos);
+  EXPECT_NE(written.find("Second"), std::string::npos);
+
+  // A document set on a model that holds classes keeps them; its classes
+  // of the same names are dropped.
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", "<ECClass typeName=\"Wall\"><ECProperty "
+                                                         "propertyName=\"T\" typeName=\"int\"/></ECClass>"
+                                                         "<ECClass typeName=\"Roof\"/>"),
+                            nullptr));
+  EXPECT_EQ(classesOf(m), "Door/2 ~DoorInWall/0 Wall/0 Roof/0");
+}
+
+TEST_F(ECSchemaXmlReader, CustomAttributesOfOwnReferencedAndUnknownSchemasAreKept)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(
+    document("schemaName=\"S\" version=\"01.00\"",
+             "<ECSchemaReference name=\"Ref\" version=\"01.02\" prefix=\"r\"/>"
+             "<ECCustomAttributes><Own xmlns=\"S.01.00\"><V>1</V></Own><Theirs xmlns=\"Ref.01.02\"/>"
+             "<Stranger xmlns=\"Nowhere.01.00\"/><Own xmlns=\"S.01.00\"><V>2</V></Own></ECCustomAttributes>"),
+    nullptr));
+  ASSERT_EQ(m.getCustomAttributeCount(), 3u);
+  EXPECT_EQ(narrow(m.getCustomAttributeAt(0)->getSchemaName()), "S");
+  EXPECT_EQ(narrow(m.getCustomAttributeAt(1)->getSchemaName()), "Ref");
+  EXPECT_EQ(narrow(m.getCustomAttributeAt(1)->getSchemaPrefix()), "r");
+  EXPECT_EQ(narrow(m.getCustomAttributeAt(2)->getSchemaName()), "Nowhere");
+  // The second instance of a class is not an instance but comes back.
+  EXPECT_EQ(m.unreadCustomAttributes().size(), 1u);
+  const std::string written = narrow(m.writeXmlText());
+  EXPECT_NE(written.find("Stranger"), std::string::npos);
+  EXPECT_NE(written.find(">2<"), std::string::npos);
+  // The schema an attribute names is listed when written, the schema
+  // itself is not.
+  OdDgECSchemaXmlModel listed;
+  ASSERT_TRUE(listed.readXmlText(wide(written), nullptr));
+  EXPECT_EQ(referencesOf(listed), "Ref.01.02:r Nowhere.01.00:");
+  EXPECT_EQ(referencesOf(m), "Ref.01.02:r");
+}
+
+TEST_F(ECSchemaXmlReader, CustomAttributeClassesResolveThroughTheReferences)
+{
+  OdDgECSchemaReferenceArray refs;
+  refs.append(OdDgECSchemaReference(OdString("Ref"), OdString("01.02"), OdString("r")), false);
+  struct Row
+  {
+    const char* className;
+    const char* ns;
+    const char* schema;   // empty: unresolved
+  };
+  const std::vector<Row> rows = {
+    {"A", "Ref.01.02", "Ref"},   {"A", "Ref.09.99", "Ref"}, {"A", "Ref", ""},
+    {"A", "Other.01.00", ""},    {"A", "", ""},             {"A B", "Ref.01.02", "Ref"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(std::string(row.className) + " " + row.ns);
+    const OdDgECClassReference c = odDgClassReferenceFromNamespace(wide(row.className), wide(row.ns), refs);
+    EXPECT_EQ(narrow(c.getSchemaName()), row.schema);
+    if (*row.schema)
+      EXPECT_EQ(c.getClassName(), odDgEncodeECName(wide(row.className)));
+  }
+}
+
+// The schemas of the drawings read into the counts measured from the files.
+TEST_F(ECSchemaXmlReader, RealSchemasReadIntoTheirClassesAndPropertiesAndWriteBackAlike)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  // "file schema version" -> "classes/relationships/properties/references".
+  std::map<std::string, std::string> seen;
+  int schemas = 0;
+  std::map<std::string, int> ifc;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgECSchema* s = dynamic_cast<OdDgECSchema*>(e.get());
+      if (!s)
+        return;
+      ++schemas;
+      OdDgECSchemaXmlModel m;
+      ASSERT_TRUE(m.readXmlText(s->getXmlText(), file.get()));
+      unsigned classes = 0, relationships = 0, properties = 0;
+      for (const OdDgECClassPtr& c : m.classes.items())
+      {
+        ++(c->isRelationshipClass() ? relationships : classes);
+        properties += c->getPropertyCount();
+      }
+      const std::string name = path.substr(path.rfind('/') + 1) + " " + narrow(m.schemaName) + " " +
+                               narrow(m.version);
+      EXPECT_EQ(seen.count(name), 0u);
+      seen[name] = std::to_string(classes) + "/" + std::to_string(relationships) + "/" +
+                   std::to_string(properties) + "/" + std::to_string(m.references.count());
+      if (m.schemaName == OdString("IFC2x3"))
+        ifc = customAttributesOf(m);
+      // The written document reads back to the same counts.
+      OdDgECSchemaXmlModel back;
+      ASSERT_TRUE(back.readXmlText(m.writeXmlText(), file.get()));
+      EXPECT_EQ(back.classes.size(), m.classes.size());
+      EXPECT_EQ(back.references.count(), m.references.count());
+      EXPECT_EQ(back.getCustomAttributeCount(), m.getCustomAttributeCount());
+      EXPECT_EQ(classesOf(back), classesOf(m));
+      EXPECT_EQ(customAttributesOf(back), customAttributesOf(m));
+    });
+  }
+  EXPECT_EQ(schemas, 15);
+  const std::string bsca = "Bentley_Standard_CustomAttributes";
+  const std::map<std::string, std::string> expected = {
+    {"AddURLLink_Test.dgn " + bsca + " 01.14", "77/0/200/1"},
+    {"AddURLLink_Test.dgn DgnCustomAttributes 01.00", "28/0/45/2"},
+    {"AddURLLink_Test.dgn EditorCustomAttributes 01.03", "31/0/44/0"},
+    {"DisplaySetExample.dgn " + bsca + " 01.13", "71/0/191/1"},
+    {"DisplaySetExample.dgn DgnCustomAttributes 01.00", "27/0/44/2"},
+    {"DisplaySetExample.dgn EditorCustomAttributes 01.03", "31/0/44/0"},
+    {"ExchangeDataBetweenExcelAndItemType.dgn " + bsca + " 01.13", "71/0/191/1"},
+    {"ExchangeDataBetweenExcelAndItemType.dgn DgnCustomAttributes 01.00", "27/0/44/2"},
+    {"ExchangeDataBetweenExcelAndItemType.dgn EditorCustomAttributes 01.03", "31/0/44/0"},
+    {"GlassColor.dgn " + bsca + " 01.13", "71/0/191/1"},
+    {"GlassColor.dgn EditorCustomAttributes 01.03", "31/0/44/0"},
+    {"GlassColor.dgn IFC2x3 01.00", "938/445/1161/3"},
+    {"SelectExample.dgn " + bsca + " 01.13", "71/0/191/1"},
+    {"SelectExample.dgn DgnCustomAttributes 01.00", "27/0/44/2"},
+    {"SelectExample.dgn EditorCustomAttributes 01.03", "31/0/44/0"},
+  };
+  EXPECT_EQ(seen, expected);
+  // IFC2x3's custom attributes: its own ones resolve to it, the standard
+  // ones to the schemas named, none is lost.
+  int total = 0;
+  for (const auto& c : ifc)
+    total += c.second;
+  EXPECT_EQ(total, 2484);
+  const std::map<std::string, int> byClass = {
+    {"OPTIONAL IFC2x3", 876},
+    {"IsmMinimumValueAttributes IFC2x3", 185},
+    {"UnitSpecification Unit_Attributes", 314},
+    {"StandardValues EditorCustomAttributes", 352},
+    {"ExtendType EditorCustomAttributes", 238},
+    {"DgnECRelationshipOptions " + bsca, 414},
+    {"DisplayOptions " + bsca, 103},
+    {"RelatedItemsDisplaySpecifications " + bsca, 1},
+    {"SyncIDSpecification " + bsca, 1},
+  };
+  EXPECT_EQ(ifc, byClass);
+}
+
+TEST_F(ECSchemaXmlReader, ClassNamesResolveThroughListedThenStandardPrefixes)
+{
+  OdDgECSchemaReferenceArray refs;
+  refs.append(OdDgECSchemaReference(OdString("Ref"), OdString("01.02"), OdString("r")), false);
+  const OdDgECSchemaReference own(OdString("Own"), OdString("01.00"), OdString("o"));
+  OdDgECSchemaReferenceArray listsStandard;
+  listsStandard.append(OdDgECSchemaReference(OdString("Bentley_Standard_CustomAttributes"), OdString("01.14"),
+                                             OdString("bsca")),
+                       false);
+  struct Row
+  {
+    const char* text;
+    const OdDgECSchemaReferenceArray* references;
+    const char* className;
+    const char* schema;   // name.version
+  };
+  const std::vector<Row> rows = {
+    {"Door", &refs, "Door", "Own.01.00"},
+    {"r:Door", &refs, "Door", "Ref.01.02"},
+    {"zz:Door", &refs, "Door", "Own.01.00"},
+    {"bsca:Door", &refs, "Door", "Bentley_Standard_CustomAttributes.01.13"},
+    {"beca:Door", &refs, "Door", "EditorCustomAttributes.01.03"},
+    // A listed prefix comes before the standard table.
+    {"bsca:Door", &listsStandard, "Door", "Bentley_Standard_CustomAttributes.01.14"},
+    // The first colon splits; a further one stays in the name, escaped.
+    {"r:a:b", &refs, "a__x003A__b", "Ref.01.02"},
+    {"My Door", &refs, "My__x0020__Door", "Own.01.00"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.text);
+    const OdDgECClassReference c = odDgResolveECClassName(wide(row.text), *row.references, own);
+    EXPECT_EQ(narrow(c.getClassName()), row.className);
+    EXPECT_EQ(narrow(c.getSchemaName()) + "." + narrow(c.getVersion()), row.schema);
+  }
+}
+
+TEST_F(ECSchemaXmlReader, TypeNamesGiveTheirCodesAndStructClasses)
+{
+  OdDgECSchemaReferenceArray refs;
+  refs.append(OdDgECSchemaReference(OdString("Ref"), OdString("01.02"), OdString("r")), false);
+  const OdDgECSchemaReference own(OdString("Own"), OdString("01.00"), OdString("o"));
+  const std::vector<std::pair<const char*, OdDgECPropertyType>> primitives = {
+    {"string", kECTypeString}, {"double", kECTypeDouble},     {"int", kECTypeInt},
+    {"long", kECTypeLong},     {"boolean", kECTypeBoolean},   {"dateTime", kECTypeDateTime},
+    {"point3d", kECTypePoint3d}, {"binary", kECTypeBinary},
+  };
+  for (const auto& p : primitives)
+  {
+    SCOPED_TRACE(p.first);
+    OdDgECClassReference structClass;
+    EXPECT_EQ(odDgParseECTypeName(wide(p.first), refs, own, structClass), p.second);
+    EXPECT_TRUE(structClass.getClassName().isEmpty());
+  }
+  for (const char* notPrimitive : {"String", "r:Door", "Door"})
+  {
+    SCOPED_TRACE(notPrimitive);
+    OdDgECClassReference structClass;
+    EXPECT_EQ(odDgParseECTypeName(wide(notPrimitive), refs, own, structClass), kECTypeStruct);
+    EXPECT_EQ(structClass, odDgResolveECClassName(wide(notPrimitive), refs, own));
+    EXPECT_FALSE(structClass.getClassName().isEmpty());
+  }
+}
+
+TEST_F(ECSchemaXmlReader, HostileDocumentsReadWithoutHarm)
+{
+  std::string deep;
+  for (int i = 0; i < 20000; ++i)
+    deep += "<ECClass typeName=\"D\">";
+  struct Row
+  {
+    std::string children;
+    const char* classes;
+    const char* references;
+  };
+  const std::vector<Row> rows = {
+    {"<ECClass>text only</ECClass><ECRelationshipClass/>", "", ""},
+    {"<ECSchemaReference/><ECSchemaReference name=\"\" prefix=\"p\"/>", "", ""},
+    {"<ECClass typeName=\"A\"><ECProperty/><ECProperty propertyName=\"x\" typeName=\"zz:Q:R\"/></ECClass>", "A/1",
+     ""},
+    {deep, nullptr, ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.children.substr(0, 60));
+    OdDgECSchemaXmlModel m;
+    const bool read = m.readXmlText(document("schemaName=\"S\"", row.children), nullptr);
+    if (!row.classes)
+      continue;   // too deep for the parser: read or refused, never a crash
+    ASSERT_TRUE(read);
+    EXPECT_EQ(classesOf(m), row.classes);
+    EXPECT_EQ(referencesOf(m), row.references);
+  }
+}
