@@ -74,6 +74,7 @@ public:
 
 private:
   void assertWriteEnabled();
+  OdDgPropertyEdits::TypeFields typeFields() { return {m_typeCode, m_attributes.typeName, m_attributes.isStruct}; }
   template <class T>
   void change(T& field, const T& value)
   {
