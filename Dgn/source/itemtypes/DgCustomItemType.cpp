@@ -37,9 +37,7 @@ void OdDgCustomItemType::writeToCopyFiler(OdDgFiler* f) const
   f->writeInt16(m_modified ? 1 : 0);
   writeItems(f, m_customAttributeItems.items());
   writeItems(f, m_extraItems.items());
-  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
-  for (const OdDgCustomItemTypePropertyPtr& p : m_properties)
-    p->writeToFiler(f);
+  writePropertyImages(f);
 }
 
 void OdDgCustomItemType::readFromCopyFiler(OdDgFiler* f)
@@ -54,13 +52,7 @@ void OdDgCustomItemType::readFromCopyFiler(OdDgFiler* f)
   r.m_modified = f->readInt16() != 0;
   readItems(f, r.m_customAttributeItems.items());
   readItems(f, r.m_extraItems.items());
-  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
-    p->readFromFiler(f);
-    r.m_properties.push_back(p);
-  }
+  r.readPropertyImages(f);
   // Whole: take it over, the properties joining this custom item type.
   m_entryId = r.m_entryId;
   m_isCustomAttributeClass = r.m_isCustomAttributeClass;

@@ -168,9 +168,7 @@ void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
   f->writeInt16(m_modified ? 1 : 0);
   writeItems(f, m_extraCustomAttributes);
   writeItems(f, m_extraItems);
-  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
-  for (const OdDgItemTypePropertyPtr& p : m_properties)
-    p->writeToFiler(f);
+  writePropertyImages(f);
 }
 
 void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
@@ -213,13 +211,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
   r.m_modified = f->readInt16() != 0;
   readItems(f, r.m_extraCustomAttributes);
   readItems(f, r.m_extraItems);
-  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
-    p->readFromFiler(f);
-    r.m_properties.push_back(p);
-  }
+  r.readPropertyImages(f);
   // Whole: take it over, the properties joining this item type.
   r.copyOwnFields(*this);
   takeOver(r);

@@ -349,6 +349,26 @@ protected:
     return head;
   }
 
+  // The tail of the in-memory image of both kinds: the properties' own
+  // images, counted. Reading appends to a fresh holder, whose properties
+  // join the real one in `takeOver`.
+  void writePropertyImages(OdDgFiler* f) const
+  {
+    f->writeInt32(static_cast<OdInt32>(m_properties.size()));
+    for (const PropertyPtr& p : m_properties)
+      p->writeToFiler(f);
+  }
+  void readPropertyImages(OdDgFiler* f)
+  {
+    const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+    for (OdUInt32 i = 0; i < count; ++i)
+    {
+      PropertyPtr p = Property::createObject();
+      p->readFromFiler(f);
+      m_properties.push_back(p);
+    }
+  }
+
   // Takes over what an image read into `read` holds: the class's own
   // fields and its properties, which join this holder (the owner stays).
   void takeOver(OdDgItemTypePropertyHolder& read)
