@@ -42,10 +42,6 @@ public:
 private:
   void changeFlag(bool& flag, bool value);
 
-  OdUInt32 m_entryId = 0;
-  bool m_isCustomAttributeClass = false;
-  bool m_isDomainClass = true;
-  bool m_isStruct = false;
   OdDgItemTypeXml::KeptItems m_extraItems;
   OdDgItemTypeXml::KeptItems m_customAttributeItems;
 };

@@ -109,9 +109,6 @@ void OdDgItemType::addProperty(OdDgItemTypeProperty* property)
 void OdDgItemType::copyOwnFields(OdDgItemType& c) const
 {
   c.m_entryId = m_entryId;
-  c.m_isCustomAttributeClass = m_isCustomAttributeClass;
-  c.m_isDomainClass = m_isDomainClass;
-  c.m_isStruct = m_isStruct;
   c.m_itemIdentifiesHost = m_itemIdentifiesHost;
   c.m_propertyReferenceProperties = m_propertyReferenceProperties;
   c.m_classReferenceProperties = m_classReferenceProperties;
@@ -147,7 +144,7 @@ void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
     for (const OdString& n : a.names)
       writeString(f, n);
   };
-  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, m_itemIdentifiesHost});
+  writeImageHead(f, m_itemIdentifiesHost);
   for (const OdString* text : {&m_instanceLabelNamespace, &m_hostNamespace, &m_componentNamespace,
                                &m_displayOptionsNamespace})
     writeString(f, *text);
@@ -185,12 +182,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
     for (OdUInt32 i = 0; i < count; ++i)
       a.names.push_back(readString(f));
   };
-  const ImageHead head = r.readImageHead(f);
-  r.m_entryId = head.entryId;
-  r.m_isCustomAttributeClass = head.customAttributeClass;
-  r.m_isDomainClass = head.domainClass;
-  r.m_isStruct = head.structClass;
-  r.m_itemIdentifiesHost = head.kindFlag;
+  r.m_itemIdentifiesHost = r.readImageHead(f);
   for (OdString* text : {&r.m_instanceLabelNamespace, &r.m_hostNamespace, &r.m_componentNamespace,
                          &r.m_displayOptionsNamespace})
     *text = readString(f);
@@ -285,7 +277,7 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
   m_extraItems.clear();
 
   OdDgProcessedXmlItemList rest(element);
-  takeClassAttributes(rest, m_isCustomAttributeClass, m_isDomainClass, m_isStruct);
+  takeClassAttributes(rest);
   OdDgProcessedXmlItem item;
   while (takeItem(rest, L"BaseClass", item))
     m_baseClasses.push_back(item.getText());
