@@ -2,6 +2,7 @@
 // as read, independent class flags, and their properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,5 +210,14 @@ TEST(CustomItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
   const std::string before = write(*target);
   bytes.resize(bytes.size() - 6);
   EXPECT_THROW(target->readFromCopyFiler(readerOf(bytes, in).get()), OdError);
+  EXPECT_EQ(write(*target), before);
+
+  // A property count far past what the image holds ends at the image's
+  // end, not after billions of empty properties.
+  std::vector<OdUInt8> hostile = image(*read("<ECClass typeName=\"Empty\"/>"));
+  ASSERT_GE(hostile.size(), 4u);
+  std::fill(hostile.end() - 4, hostile.end(), 0xFF);
+  hostile.insert(hostile.end(), 8, 0);
+  EXPECT_THROW(target->readFromCopyFiler(readerOf(hostile, in).get()), OdError);
   EXPECT_EQ(write(*target), before);
 }

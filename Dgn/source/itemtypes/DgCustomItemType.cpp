@@ -21,9 +21,6 @@ OdSmartPtr<OdDgCustomItemType> OdDgCustomItemType::clone() const
 {
   OdSmartPtr<OdDgCustomItemType> copy = createObject();
   OdDgCustomItemType& c = *copy;
-  c.m_isCustomAttributeClass = m_isCustomAttributeClass;
-  c.m_isDomainClass = m_isDomainClass;
-  c.m_isStruct = m_isStruct;
   c.m_extraItems = m_extraItems;
   c.m_customAttributeItems = m_customAttributeItems;
   copyInto(c);
@@ -33,39 +30,23 @@ OdSmartPtr<OdDgCustomItemType> OdDgCustomItemType::clone() const
 void OdDgCustomItemType::writeToCopyFiler(OdDgFiler* f) const
 {
   // The kind's flag byte is one no operation sets; the image keeps its place.
-  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, false});
+  writeImageHead(f, false);
   f->writeInt16(m_modified ? 1 : 0);
   writeItems(f, m_customAttributeItems.items());
   writeItems(f, m_extraItems.items());
-  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
-  for (const OdDgCustomItemTypePropertyPtr& p : m_properties)
-    p->writeToFiler(f);
+  writePropertyImages(f);
 }
 
 void OdDgCustomItemType::readFromCopyFiler(OdDgFiler* f)
 {
   OdSmartPtr<OdDgCustomItemType> read = createObject();
   OdDgCustomItemType& r = *read;
-  const ImageHead head = r.readImageHead(f);
-  r.m_entryId = head.entryId;
-  r.m_isCustomAttributeClass = head.customAttributeClass;
-  r.m_isDomainClass = head.domainClass;
-  r.m_isStruct = head.structClass;
+  r.readImageHead(f);
   r.m_modified = f->readInt16() != 0;
   readItems(f, r.m_customAttributeItems.items());
   readItems(f, r.m_extraItems.items());
-  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
-    p->readFromFiler(f);
-    r.m_properties.push_back(p);
-  }
+  r.readPropertyImages(f);
   // Whole: take it over, the properties joining this custom item type.
-  m_entryId = r.m_entryId;
-  m_isCustomAttributeClass = r.m_isCustomAttributeClass;
-  m_isDomainClass = r.m_isDomainClass;
-  m_isStruct = r.m_isStruct;
   m_customAttributeItems = r.m_customAttributeItems;
   m_extraItems = r.m_extraItems;
   takeOver(r);
@@ -93,7 +74,7 @@ void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)
   m_customAttributeItems.clear();
   m_extraItems.clear();
   OdDgProcessedXmlItemList rest(element);
-  takeClassAttributes(rest, m_isCustomAttributeClass, m_isDomainClass, m_isStruct);
+  takeClassAttributes(rest);
   OdDgProcessedXmlItem item;
   if (takeItem(rest, L"ECCustomAttributes", item))
     for (unsigned i = 0; i < item.childList().size(); ++i)

@@ -22,19 +22,8 @@ public:
 
   // The class's custom attributes and kept items; a change marks the
   // class but does not open its container.
-  unsigned getCustomAttributeCount() const { return m_customAttributeItems.size(); }
-  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const { return m_customAttributeItems.at(index); }
-  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
-  {
-    m_modified |= m_customAttributeItems.set(index, item);
-  }
-  void addCustomAttribute(const OdDgProcessedXmlItem& item) { m_modified |= m_customAttributeItems.add(item); }
-  void removeCustomAttribute(unsigned index) { m_modified |= m_customAttributeItems.remove(index); }
-  unsigned getExtraItemCount() const { return m_extraItems.size(); }
-  OdDgProcessedXmlItem getExtraItem(unsigned index) const { return m_extraItems.at(index); }
-  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.set(index, item); }
-  void addExtraItem(const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.add(item); }
-  void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
+  DG_KEPT_ITEM_ACCESSORS(CustomAttribute, m_customAttributeItems)
+  DG_KEPT_ITEM_ACCESSORS(ExtraItem, m_extraItems)
 
   OdSmartPtr<OdDgCustomItemType> clone() const;
   // The in-memory image (the container's copies and undo), properties
@@ -53,10 +42,6 @@ public:
 private:
   void changeFlag(bool& flag, bool value);
 
-  OdUInt32 m_entryId = 0;
-  bool m_isCustomAttributeClass = false;
-  bool m_isDomainClass = true;
-  bool m_isStruct = false;
   OdDgItemTypeXml::KeptItems m_extraItems;
   OdDgItemTypeXml::KeptItems m_customAttributeItems;
 };

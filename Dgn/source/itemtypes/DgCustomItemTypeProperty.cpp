@@ -11,44 +11,29 @@ RX_CONS_DEFINE_MEMBERS(OdDgCustomItemTypeProperty, OdRxObject, OdDgCustomItemTyp
 
 void OdDgCustomItemTypeProperty::assertWriteEnabled()
 {
-  if (!m_loading && m_owner)
-    m_owner->assertLibraryWriteEnabled();
+  OdDgPropertyEdits::open(m_owner, m_loading);
 }
 
 void OdDgCustomItemTypeProperty::setType(const ItemTypeValueType& code)
 {
   assertWriteEnabled();
-  const bool changed = code != m_typeCode;
-  m_typeCode = code;
-  m_attributes.typeName = OdDgItemTypeProperty::typeNameFromCode(code, m_attributes.typeName);
-  if (changed && m_owner)
-    m_owner->convertPropertyValues(m_attributes.name, *this);
-  m_attributes.isStruct = code == OdDgItemTypeProperty::kCustom;
+  OdDgPropertyEdits::setType(*this, m_owner, m_attributes.name, typeFields(), code,
+                             OdDgItemTypeProperty::typeNameFromCode(code, m_attributes.typeName));
   m_modified = true;
 }
 
 void OdDgCustomItemTypeProperty::setTypeName(const OdString& name)
 {
   assertWriteEnabled();
-  const ItemTypeValueType code = OdDgItemTypeProperty::typeCodeFromName(name);
-  const bool changed = code != m_typeCode;
-  m_attributes.typeName = name;
-  m_typeCode = code;
-  if (changed && m_owner)
-    m_owner->convertPropertyValues(m_attributes.name, *this);
-  m_attributes.isStruct = code == OdDgItemTypeProperty::kCustom;
+  OdDgPropertyEdits::setType(*this, m_owner, m_attributes.name, typeFields(),
+                             OdDgItemTypeProperty::typeCodeFromName(name), name);
   m_modified = true;
 }
 
 void OdDgCustomItemTypeProperty::setName(const OdString& name)
 {
   assertWriteEnabled();
-  m_attributes.displayLabel = odDgEncodeECName(name, true);
-  const OdString encoded = odDgEncodeECName(name);
-  const OdString old = m_attributes.name;
-  m_attributes.name = encoded;
-  if (!old.isEmpty() && old != encoded && m_owner)
-    m_owner->renamePropertyValues(old, encoded);
+  OdDgPropertyEdits::rename(m_owner, m_attributes.name, m_attributes.displayLabel, name);
   m_modified = true;
 }
 

@@ -37,19 +37,8 @@ public:
   void setIsStruct(bool flag);
 
   // The kept custom attributes and items; a change marks the property.
-  unsigned getCustomAttributeCount() const { return m_extraCustomAttributes.size(); }
-  OdDgProcessedXmlItem getCustomAttribute(unsigned index) const { return m_extraCustomAttributes.at(index); }
-  void setCustomAttribute(unsigned index, const OdDgProcessedXmlItem& item)
-  {
-    m_modified |= m_extraCustomAttributes.set(index, item);
-  }
-  void addCustomAttribute(const OdDgProcessedXmlItem& item) { m_modified |= m_extraCustomAttributes.add(item); }
-  void removeCustomAttribute(unsigned index) { m_modified |= m_extraCustomAttributes.remove(index); }
-  unsigned getExtraItemCount() const { return m_extraItems.size(); }
-  OdDgProcessedXmlItem getExtraItem(unsigned index) const { return m_extraItems.at(index); }
-  void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.set(index, item); }
-  void addExtraItem(const OdDgProcessedXmlItem& item) { m_modified |= m_extraItems.add(item); }
-  void removeExtraItem(unsigned index) { m_modified |= m_extraItems.remove(index); }
+  DG_KEPT_ITEM_ACCESSORS(CustomAttribute, m_extraCustomAttributes)
+  DG_KEPT_ITEM_ACCESSORS(ExtraItem, m_extraItems)
 
   // 0 without a PropertyPriority fragment.
   OdUInt32 getPriority() const;
@@ -74,6 +63,7 @@ public:
 
 private:
   void assertWriteEnabled();
+  OdDgPropertyEdits::TypeFields typeFields() { return {m_typeCode, m_attributes.typeName, m_attributes.isStruct}; }
   template <class T>
   void change(T& field, const T& value)
   {

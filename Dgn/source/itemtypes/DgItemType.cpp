@@ -109,9 +109,6 @@ void OdDgItemType::addProperty(OdDgItemTypeProperty* property)
 void OdDgItemType::copyOwnFields(OdDgItemType& c) const
 {
   c.m_entryId = m_entryId;
-  c.m_isCustomAttributeClass = m_isCustomAttributeClass;
-  c.m_isDomainClass = m_isDomainClass;
-  c.m_isStruct = m_isStruct;
   c.m_itemIdentifiesHost = m_itemIdentifiesHost;
   c.m_propertyReferenceProperties = m_propertyReferenceProperties;
   c.m_classReferenceProperties = m_classReferenceProperties;
@@ -147,7 +144,7 @@ void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
     for (const OdString& n : a.names)
       writeString(f, n);
   };
-  writeImageHead(f, {m_entryId, m_isCustomAttributeClass, m_isDomainClass, m_isStruct, m_itemIdentifiesHost});
+  writeImageHead(f, m_itemIdentifiesHost);
   for (const OdString* text : {&m_instanceLabelNamespace, &m_hostNamespace, &m_componentNamespace,
                                &m_displayOptionsNamespace})
     writeString(f, *text);
@@ -168,9 +165,7 @@ void OdDgItemType::writeToCopyFiler(OdDgFiler* f) const
   f->writeInt16(m_modified ? 1 : 0);
   writeItems(f, m_extraCustomAttributes);
   writeItems(f, m_extraItems);
-  f->writeInt32(static_cast<OdInt32>(m_properties.size()));
-  for (const OdDgItemTypePropertyPtr& p : m_properties)
-    p->writeToFiler(f);
+  writePropertyImages(f);
 }
 
 void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
@@ -187,12 +182,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
     for (OdUInt32 i = 0; i < count; ++i)
       a.names.push_back(readString(f));
   };
-  const ImageHead head = r.readImageHead(f);
-  r.m_entryId = head.entryId;
-  r.m_isCustomAttributeClass = head.customAttributeClass;
-  r.m_isDomainClass = head.domainClass;
-  r.m_isStruct = head.structClass;
-  r.m_itemIdentifiesHost = head.kindFlag;
+  r.m_itemIdentifiesHost = r.readImageHead(f);
   for (OdString* text : {&r.m_instanceLabelNamespace, &r.m_hostNamespace, &r.m_componentNamespace,
                          &r.m_displayOptionsNamespace})
     *text = readString(f);
@@ -213,13 +203,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
   r.m_modified = f->readInt16() != 0;
   readItems(f, r.m_extraCustomAttributes);
   readItems(f, r.m_extraItems);
-  const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
-    p->readFromFiler(f);
-    r.m_properties.push_back(p);
-  }
+  r.readPropertyImages(f);
   // Whole: take it over, the properties joining this item type.
   r.copyOwnFields(*this);
   takeOver(r);
@@ -293,7 +277,7 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
   m_extraItems.clear();
 
   OdDgProcessedXmlItemList rest(element);
-  takeClassAttributes(rest, m_isCustomAttributeClass, m_isDomainClass, m_isStruct);
+  takeClassAttributes(rest);
   OdDgProcessedXmlItem item;
   while (takeItem(rest, L"BaseClass", item))
     m_baseClasses.push_back(item.getText());

@@ -78,10 +78,6 @@ private:
   // property holder.
   void copyOwnFields(OdDgItemType& to) const;
 
-  OdUInt32 m_entryId = 0;
-  bool m_isCustomAttributeClass = false;
-  bool m_isDomainClass = true;
-  bool m_isStruct = false;
   bool m_itemIdentifiesHost = false;
   OdDgItemTypeXml::ReferencePropertiesAttribute m_propertyReferenceProperties;
   OdDgItemTypeXml::ReferencePropertiesAttribute m_classReferenceProperties;

@@ -235,6 +235,16 @@ private:
   OdArray<OdDgProcessedXmlItem> m_items;
 };
 
+// The five accessors a class or property offers on one of its kept lists
+// (`Kind` CustomAttribute or ExtraItem): a change marks the holder's
+// `m_modified` but does not open its owner for write.
+#define DG_KEPT_ITEM_ACCESSORS(Kind, list)                                                                 \
+  unsigned get##Kind##Count() const { return list.size(); }                                               \
+  OdDgProcessedXmlItem get##Kind(unsigned index) const { return list.at(index); }                         \
+  void set##Kind(unsigned index, const OdDgProcessedXmlItem& item) { m_modified |= list.set(index, item); } \
+  void add##Kind(const OdDgProcessedXmlItem& item) { m_modified |= list.add(item); }                      \
+  void remove##Kind(unsigned index) { m_modified |= list.remove(index); }
+
 // The in-memory image of kept items (copies and undo): a string is its
 // 16-bit units and a 16-bit zero; an item its name, a 16-bit complex flag,
 // then for an element its name, a 16-bit text flag, the text when there is

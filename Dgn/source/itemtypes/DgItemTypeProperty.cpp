@@ -51,8 +51,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgItemTypeProperty, OdRxObject, OdDgItemTypeProperty)
 
 void OdDgItemTypeProperty::assertWriteEnabled()
 {
-  if (!m_loading && m_owner)
-    m_owner->assertLibraryWriteEnabled();
+  OdDgPropertyEdits::open(m_owner, m_loading);
 }
 
 OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
@@ -78,38 +77,23 @@ OdString OdDgItemTypeProperty::typeNameFromCode(OdInt32 code, const OdString& cu
 void OdDgItemTypeProperty::setType(const ItemTypeValueType& code)
 {
   assertWriteEnabled();
-  const bool changed = code != m_typeCode;
-  m_typeCode = code;
-  m_typeName = typeNameFromCode(code, m_typeName);
-  if (changed && m_owner)
-    m_owner->convertPropertyValues(m_name, *this);
-  m_isStruct = code == kCustom;
+  OdDgPropertyEdits::setType(*this, m_owner, m_name, {m_typeCode, m_typeName, m_isStruct}, code,
+                             typeNameFromCode(code, m_typeName));
   m_modified = true;
 }
 
 void OdDgItemTypeProperty::setTypeName(const OdString& name)
 {
   assertWriteEnabled();
-  const ItemTypeValueType code = typeCodeFromName(name);
-  const bool changed = code != m_typeCode;
-  m_typeName = name;
-  m_typeCode = code;
-  if (changed && m_owner)
-    m_owner->convertPropertyValues(m_name, *this);
-  m_isStruct = code == kCustom;
+  OdDgPropertyEdits::setType(*this, m_owner, m_name, {m_typeCode, m_typeName, m_isStruct}, typeCodeFromName(name),
+                             name);
   m_modified = true;
 }
 
 bool OdDgItemTypeProperty::setName(const OdString& name)
 {
   assertWriteEnabled();
-  // The label follows every rename, so a host shows the name as typed.
-  m_displayLabel = odDgEncodeECName(name, true);
-  const OdString encoded = odDgEncodeECName(name);
-  const OdString old = m_name;
-  m_name = encoded;
-  if (!old.isEmpty() && old != encoded && m_owner)
-    m_owner->renamePropertyValues(old, encoded);
+  OdDgPropertyEdits::rename(m_owner, m_name, m_displayLabel, name);
   m_modified = true;
   return m_name == name;
 }

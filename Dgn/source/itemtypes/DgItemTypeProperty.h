@@ -11,6 +11,7 @@
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
+#include "xml/DgECNames.h"
 
 class OdDgItemTypeProperty;
 
@@ -45,6 +46,51 @@ struct OdDgItemTypePropertyTypes
 
   static const OdUInt32 kUnbounded = 0xFFFFFFFFu;
   static const OdUInt32 kInitialPriority = 2147418111u;
+};
+
+// The change steps both kinds of property share; the caller has opened its
+// owner for write (`open`) and marks itself changed afterwards.
+struct OdDgPropertyEdits : OdDgItemTypePropertyTypes
+{
+  // Not while the property reads itself: reading is no edit.
+  template <class Owner>
+  static void open(Owner* owner, bool loading)
+  {
+    if (!loading && owner)
+      owner->assertLibraryWriteEnabled();
+  }
+  // Where a property keeps its type.
+  struct TypeFields
+  {
+    ItemTypeValueType& code;
+    OdString& name;
+    bool& isStruct;
+  };
+  // Stores the type; when the code changed the owner converts the stored
+  // values (the property tells its new type and array flag), and only a
+  // struct class's name makes the property a struct.
+  template <class Property>
+  static void setType(const Property& property, OdDgPropertyOwner<Property>* owner, const OdString& propertyName,
+                      TypeFields fields, ItemTypeValueType code, const OdString& typeName)
+  {
+    const bool changed = code != fields.code;
+    fields.code = code;
+    fields.name = typeName;
+    if (changed && owner)
+      owner->convertPropertyValues(propertyName, property);
+    fields.isStruct = code == kCustom;
+  }
+  // The label follows every rename, so that a host shows the name as typed;
+  // the owner renames the stored values of the old name.
+  template <class Owner>
+  static void rename(Owner* owner, OdString& name, OdString& label, const OdString& text)
+  {
+    label = odDgEncodeECName(text, true);
+    const OdString old = name;
+    name = odDgEncodeECName(text);
+    if (!old.isEmpty() && old != name && owner)
+      owner->renamePropertyValues(old, name);
+  }
 };
 
 // The fields of a property, apart so that a clone copies them at once.

@@ -217,8 +217,7 @@ protected:
   }
   // The class attributes of an ECClass element, taken out of its list;
   // a flag is "false" when absent and reads "true" ignoring case.
-  void takeClassAttributes(OdDgProcessedXmlItemList& rest, bool& customAttributeClass, bool& domainClass,
-                           bool& structClass)
+  void takeClassAttributes(OdDgProcessedXmlItemList& rest)
   {
     OdDgProcessedXmlItem item;
     auto take = [&](const wchar_t* name, const wchar_t* defaultText) -> OdDgProcessedXmlItem& {
@@ -228,9 +227,9 @@ protected:
     m_description = take(L"description", L"").getText();
     m_name = take(L"typeName", L"").getText();
     m_displayLabel = take(L"displayLabel", L"").getText();
-    customAttributeClass = flag(L"isCustomAttributeClass");
-    domainClass = flag(L"isDomainClass");
-    structClass = flag(L"isStruct");
+    m_isCustomAttributeClass = flag(L"isCustomAttributeClass");
+    m_isDomainClass = flag(L"isDomainClass");
+    m_isStruct = flag(L"isStruct");
   }
   // What is left of an ECClass element: its property elements become
   // properties, read and joined as read (`joined` sees each), anything
@@ -297,6 +296,9 @@ protected:
   // Copies what a clone shares with its original; the properties are cloned.
   void copyInto(OdDgItemTypePropertyHolder& c) const
   {
+    c.m_isCustomAttributeClass = m_isCustomAttributeClass;
+    c.m_isDomainClass = m_isDomainClass;
+    c.m_isStruct = m_isStruct;
     c.m_name = m_name;
     c.m_description = m_description;
     c.m_displayLabel = m_displayLabel;
@@ -308,51 +310,67 @@ protected:
   // The head of the in-memory image of both kinds: entry id, the three
   // class flags, name, description and label, one flag byte of the kind,
   // the schema reference and the run-time id.
-  struct ImageHead
-  {
-    OdUInt32 entryId = 0;
-    bool customAttributeClass = false;
-    bool domainClass = false;
-    bool structClass = false;
-    bool kindFlag = false;
-  };
-  void writeImageHead(OdDgFiler* f, const ImageHead& head) const
+  void writeImageHead(OdDgFiler* f, bool kindFlag) const
   {
     auto flag = [f](bool value) { f->writeInt8(value ? 1 : 0); };
-    f->writeInt32(static_cast<OdInt32>(head.entryId));
-    flag(head.customAttributeClass);
-    flag(head.domainClass);
-    flag(head.structClass);
+    f->writeInt32(static_cast<OdInt32>(m_entryId));
+    flag(m_isCustomAttributeClass);
+    flag(m_isDomainClass);
+    flag(m_isStruct);
     for (const OdString* text : {&m_name, &m_description, &m_displayLabel})
       OdDgItemTypeXml::writeString(f, *text);
-    flag(head.kindFlag);
+    flag(kindFlag);
     OdDgItemTypeXml::writeString(f, m_schemaReference.getSchemaName());
     OdDgItemTypeXml::writeString(f, m_schemaReference.getVersion());
     OdDgItemTypeXml::writeString(f, m_schemaReference.getPrefix());
     f->writeInt32(static_cast<OdInt32>(m_runtimeId));
   }
-  ImageHead readImageHead(OdDgFiler* f)
+  // Answers the kind's flag byte.
+  bool readImageHead(OdDgFiler* f)
   {
     auto flag = [f]() { return f->readInt8() != 0; };
-    ImageHead head;
-    head.entryId = static_cast<OdUInt32>(f->readInt32());
-    head.customAttributeClass = flag();
-    head.domainClass = flag();
-    head.structClass = flag();
+    m_entryId = static_cast<OdUInt32>(f->readInt32());
+    m_isCustomAttributeClass = flag();
+    m_isDomainClass = flag();
+    m_isStruct = flag();
     for (OdString* text : {&m_name, &m_description, &m_displayLabel})
       *text = OdDgItemTypeXml::readString(f);
-    head.kindFlag = flag();
+    const bool kindFlag = flag();
     const OdString schemaName = OdDgItemTypeXml::readString(f);
     const OdString version = OdDgItemTypeXml::readString(f);
     m_schemaReference.set(schemaName, version, OdDgItemTypeXml::readString(f));
     m_runtimeId = static_cast<OdUInt32>(f->readInt32());
-    return head;
+    return kindFlag;
+  }
+
+  // The tail of the in-memory image of both kinds: the properties' own
+  // images, counted. Reading appends to a fresh holder, whose properties
+  // join the real one in `takeOver`.
+  void writePropertyImages(OdDgFiler* f) const
+  {
+    f->writeInt32(static_cast<OdInt32>(m_properties.size()));
+    for (const PropertyPtr& p : m_properties)
+      p->writeToFiler(f);
+  }
+  void readPropertyImages(OdDgFiler* f)
+  {
+    const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+    for (OdUInt32 i = 0; i < count; ++i)
+    {
+      PropertyPtr p = Property::createObject();
+      p->readFromFiler(f);
+      m_properties.push_back(p);
+    }
   }
 
   // Takes over what an image read into `read` holds: the class's own
   // fields and its properties, which join this holder (the owner stays).
   void takeOver(OdDgItemTypePropertyHolder& read)
   {
+    m_entryId = read.m_entryId;
+    m_isCustomAttributeClass = read.m_isCustomAttributeClass;
+    m_isDomainClass = read.m_isDomainClass;
+    m_isStruct = read.m_isStruct;
     m_name = read.m_name;
     m_description = read.m_description;
     m_displayLabel = read.m_displayLabel;
@@ -380,6 +398,11 @@ protected:
       m_owner->convertItemTypePropertyValues(getClassReference(), name, property.getType(), property.getArrayFlag());
   }
 
+  // The class's place in its library and its three ECClass flags.
+  OdUInt32 m_entryId = 0;
+  bool m_isCustomAttributeClass = false;
+  bool m_isDomainClass = true;
+  bool m_isStruct = false;
   OdString m_name;
   OdString m_description;
   OdString m_displayLabel;
