@@ -16,12 +16,7 @@ typedef OdDgCustomItemTypeProperty C;
 
 OdDgCustomItemTypePropertyPtr read(const std::string& xml)
 {
-  OdDgProcessedXmlItemList e = parsed(xml);
-  OdDgCustomItemTypePropertyPtr p = C::createObject();
-  p->setArrayFlag(e.getName() == L"ECArrayProperty");
-  p->setIsStruct(e.getName() == L"ECStructProperty");
-  p->readXml(e);
-  return p;
+  return readProperty<C>(xml);
 }
 
 std::string write(C& p)
