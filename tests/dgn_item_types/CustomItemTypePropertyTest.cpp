@@ -16,12 +16,7 @@ typedef OdDgCustomItemTypeProperty C;
 
 OdDgCustomItemTypePropertyPtr read(const std::string& xml)
 {
-  OdDgProcessedXmlItemList e = parsed(xml);
-  OdDgCustomItemTypePropertyPtr p = C::createObject();
-  p->setArrayFlag(e.getName() == L"ECArrayProperty");
-  p->setIsStruct(e.getName() == L"ECStructProperty");
-  p->readXml(e);
-  return p;
+  return readProperty<C>(xml);
 }
 
 std::string write(C& p)
@@ -101,4 +96,24 @@ TEST(CustomItemTypeProperty, NamesTypesAndClones)
   EXPECT_TRUE(c->isModified());
   EXPECT_EQ(write(*c), write(*p));
   EXPECT_FALSE(c->isModified());
+}
+
+TEST(CustomItemTypeProperty, PlainTextCustomAttributesStayAnItemOfBothKinds)
+{
+  // An attribute that only shares the name holds no custom attributes: both
+  // kinds keep it among their items and write it back.
+  const std::string xml = "<ECProperty propertyName=\"a\" typeName=\"int\" ECCustomAttributes=\"x\"/>";
+  OdDgCustomItemTypePropertyPtr custom = read(xml);
+  EXPECT_EQ(custom->getCustomAttributeCount(), 0u);
+  ASSERT_EQ(custom->getExtraItemCount(), 1u);
+  EXPECT_EQ(custom->getExtraItem(0).getName(), OdString(L"ECCustomAttributes"));
+  EXPECT_NE(write(*custom).find("ECCustomAttributes=\"x\""), std::string::npos);
+
+  OdDgItemTypePropertyPtr plain = readProperty<OdDgItemTypeProperty>(xml);
+  EXPECT_EQ(plain->customAttributeCount(), 0u);
+  ASSERT_EQ(plain->extraItemCount(), 1u);
+  EXPECT_EQ(plain->getExtraItem(0).getText(), OdString(L"x"));
+  OdDgProcessedXmlItemList e;
+  plain->writeXml(e, L"S", L"C", 1);
+  EXPECT_NE(printed(e).find("ECCustomAttributes=\"x\""), std::string::npos);
 }

@@ -18,16 +18,9 @@ namespace
 {
 typedef OdDgItemTypeProperty P;
 
-// A property read from `xml` as the item type reads it: flags from the
-// element name first.
 OdDgItemTypePropertyPtr read(const std::string& xml)
 {
-  OdDgProcessedXmlItemList e = parsed(xml);
-  OdDgItemTypePropertyPtr p = P::createObject();
-  p->setArrayFlag(e.getName() == L"ECArrayProperty");
-  p->setIsStruct(e.getName() == L"ECStructProperty");
-  p->readXml(e);
-  return p;
+  return readProperty<P>(xml);
 }
 
 std::string write(P& p, OdUInt32 itemTypeEntryId = 5)

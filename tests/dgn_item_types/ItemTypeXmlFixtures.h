@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "OdSmartPtr.h"
 #include "xml/DgProcessedXml.h"
 
 namespace itemTypeTests
@@ -35,5 +36,18 @@ inline std::string printed(const OdDgProcessedXmlItemList& list)
     out += c;
   }
   return out;
+}
+
+// A property of either kind read from `xml` as its item type reads it:
+// the array and struct flags from the element name first.
+template <class Property>
+OdSmartPtr<Property> readProperty(const std::string& xml)
+{
+  OdDgProcessedXmlItemList e = parsed(xml);
+  OdSmartPtr<Property> p = Property::createObject();
+  p->setArrayFlag(e.getName() == L"ECArrayProperty");
+  p->setIsStruct(e.getName() == L"ECStructProperty");
+  p->readXml(e);
+  return p;
 }
 } // namespace itemTypeTests

@@ -86,19 +86,7 @@ void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)
 
 void OdDgCustomItemType::writeXml(OdDgProcessedXmlItemList& element, const OdString& /*schemaName*/)
 {
-  element.setName(L"ECClass");
-  auto attribute = [&](const wchar_t* name, const OdString& text) {
-    element.insertAt(OdDgProcessedXmlItem::constructText(name, text), -1);
-  };
-  auto flag = [](bool value) { return value ? OdString(L"true") : OdString(L"false"); };
-  if (!m_description.isEmpty())
-    attribute(L"description", m_description);
-  attribute(L"isCustomAttributeClass", flag(m_isCustomAttributeClass));
-  attribute(L"isDomainClass", flag(m_isDomainClass));
-  attribute(L"isStruct", flag(m_isStruct));
-  attribute(L"typeName", m_name);
-  if (!m_displayLabel.isEmpty())
-    attribute(L"displayLabel", m_displayLabel);
+  writeClassAttributes(element, false);
   if (!m_customAttributeItems.empty())
   {
     OdDgProcessedXmlItemList attributes = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");

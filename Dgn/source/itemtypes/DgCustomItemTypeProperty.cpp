@@ -167,18 +167,15 @@ void OdDgCustomItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element
   OdDgProcessedXmlItemList rest(element);
   takePropertyAttributes(rest, m_attributes);
   m_typeCode = OdDgItemTypeProperty::typeCodeFromName(m_attributes.typeName);
-  OdDgProcessedXmlItem item;
-  if (takeItem(rest, L"ECCustomAttributes", item) && item.isComplex())
+  OdDgProcessedXmlItemList attributes;
+  if (takeCustomAttributes(rest, attributes))
   {
-    OdDgProcessedXmlItemList attributes = item.childList();
     OdDgProcessedXmlItem priority;
     if (takeItem(attributes, L"PropertyPriority", priority) && priority.isComplex())
       readFragment(priority.childList(), m_propertyPriority);
     for (unsigned i = 0; i < attributes.size(); ++i)
       m_extraCustomAttributes.add(attributes.at(i));
   }
-  else if (!item.getName().isEmpty())
-    rest.insertAt(item, -1);
   for (unsigned i = 0; i < rest.size(); ++i)
     m_extraItems.add(rest.at(i));
   m_modified = false;

@@ -15,11 +15,6 @@ const wchar_t* const kAttributes = L"ECCustomAttributes";
 const wchar_t* const kClassList = L"PropertiesThatReferenceAClass";
 const wchar_t* const kPropertyList = L"PropertiesThatReferenceAProperty";
 
-OdString boolText(bool flag)
-{
-  return flag ? OdString(L"true") : OdString(L"false");
-}
-
 void eraseAll(OdArray<OdString>& names, const OdString& name)
 {
   OdArray<OdString> kept;
@@ -333,17 +328,7 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
 
 void OdDgItemType::writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName)
 {
-  element.setName(L"ECClass");
-  auto attribute = [&](const wchar_t* name, const OdString& text) {
-    element.insertAt(OdDgProcessedXmlItem::constructText(name, text), -1);
-  };
-  attribute(L"description", m_description);
-  attribute(L"isCustomAttributeClass", boolText(m_isCustomAttributeClass));
-  attribute(L"isDomainClass", boolText(m_isDomainClass));
-  attribute(L"isStruct", boolText(m_isStruct));
-  attribute(L"typeName", m_name);
-  if (!m_displayLabel.isEmpty())
-    attribute(L"displayLabel", m_displayLabel);
+  writeClassAttributes(element, true);
   for (const OdString& base : m_baseClasses)
     element.appendComplexItem(L"BaseClass", base);
 

@@ -150,6 +150,20 @@ bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcesse
   return list.setValueByName(name, item, true);
 }
 
+bool takeCustomAttributes(OdDgProcessedXmlItemList& rest, OdDgProcessedXmlItemList& attributes)
+{
+  OdDgProcessedXmlItem item;
+  if (!takeItem(rest, L"ECCustomAttributes", item))
+    return false;
+  if (item.isComplex())
+  {
+    attributes = item.childList();
+    return true;
+  }
+  rest.insertAt(item, -1);
+  return false;
+}
+
 void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& a)
 {
   OdDgProcessedXmlItem item;

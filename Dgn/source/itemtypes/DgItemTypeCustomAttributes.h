@@ -259,4 +259,8 @@ void readItems(OdDgFiler* filer, OdArray<OdDgProcessedXmlItem>& items);
 // Takes the first item of `name` out of `list` (exact name): true when
 // there was one.
 bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcessedXmlItem& item);
+// Takes a property element's first ECCustomAttributes out of `rest` into
+// `attributes`: true when it was an element. One that is plain text is no
+// list of attributes; it goes back among the other items, at the end.
+bool takeCustomAttributes(OdDgProcessedXmlItemList& rest, OdDgProcessedXmlItemList& attributes);
 } // namespace OdDgItemTypeXml

@@ -490,10 +490,9 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
   m_minOccurs = parseOccurs(take(L"minOccurs", L"0"));
   m_maxOccurs = parseOccurs(take(L"maxOccurs", L"4294967295"));
 
-  OdDgProcessedXmlItem attributesItem;
-  if (takeItem(rest, kAttributes, attributesItem) && attributesItem.isComplex())
+  OdDgProcessedXmlItemList attributes;
+  if (takeCustomAttributes(rest, attributes))
   {
-    OdDgProcessedXmlItemList attributes = attributesItem.childList();
     OdDgProcessedXmlItem fragment;
     auto next = [&](const wchar_t* name) { return takeItem(attributes, name, fragment) && fragment.isComplex(); };
     if (next(L"Localizable"))
@@ -540,8 +539,6 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
     for (unsigned i = 0; i < attributes.size(); ++i)
       m_extraCustomAttributes.push_back(attributes.at(i));
   }
-  else if (!attributesItem.getName().isEmpty())
-    rest.insertAt(attributesItem, -1);
   for (unsigned i = 0; i < rest.size(); ++i)
     m_extraItems.push_back(rest.at(i));
   m_modified = false;

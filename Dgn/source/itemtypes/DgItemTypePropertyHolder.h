@@ -231,6 +231,25 @@ protected:
     m_isDomainClass = flag(L"isDomainClass");
     m_isStruct = flag(L"isStruct");
   }
+  // The ECClass element's name and attributes, in their written order: the
+  // description (an item type writes it even empty), the three flags, the
+  // name, and the label when there is one.
+  void writeClassAttributes(OdDgProcessedXmlItemList& element, bool emptyDescription) const
+  {
+    element.setName(L"ECClass");
+    auto attribute = [&](const wchar_t* name, const OdString& text) {
+      element.insertAt(OdDgProcessedXmlItem::constructText(name, text), -1);
+    };
+    auto flag = [](bool value) { return value ? OdString(L"true") : OdString(L"false"); };
+    if (emptyDescription || !m_description.isEmpty())
+      attribute(L"description", m_description);
+    attribute(L"isCustomAttributeClass", flag(m_isCustomAttributeClass));
+    attribute(L"isDomainClass", flag(m_isDomainClass));
+    attribute(L"isStruct", flag(m_isStruct));
+    attribute(L"typeName", m_name);
+    if (!m_displayLabel.isEmpty())
+      attribute(L"displayLabel", m_displayLabel);
+  }
   // What is left of an ECClass element: its property elements become
   // properties, read and joined as read (`joined` sees each), anything
   // else is kept in `extraItems` in its order.
