@@ -529,3 +529,41 @@ TEST_F(ItemTypeLibraryModel, ResetBringsBackTheDefaults)
   EXPECT_EQ(container->getItemTypeCount(), 2u);
   EXPECT_EQ(container->getDisplayOptionsNamespace(), OdString());
 }
+
+// The tag definition set table finds a renamed library by its new reported
+// name at once, encoded or not, and no longer by the old one.
+TEST_F(ItemTypeLibraryModel, TheTableFollowsARename)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+  lib->setName(L"First");
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  ASSERT_EQ(table->getAt(L"First"), lib->elementId());
+  struct Case
+  {
+    const wchar_t* given;
+    const wchar_t* stored;
+  };
+  const Case cases[] = {{L"Second", L"Second"}, {L"Third Sheet", L"Third__x0020__Sheet"}};
+  OdString old = L"First";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.given));
+    lib->setName(c.given);
+    EXPECT_EQ(table->getAt(c.stored), lib->elementId());
+    EXPECT_TRUE(table->getAt(old).isNull());
+    old = c.stored;
+  }
+  // Renamed onto the name of an earlier member, the library takes the name
+  // over: the table was told, it did not merely read the names again
+  // (which gives a name to its first member).
+  OdDgItemTypeLibraryPtr later = OdDgItemTypeLibrary::createObject();
+  db->addElement(later.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(later.get());
+  later->setName(L"Later");
+  ASSERT_EQ(table->getAt(L"Later"), later->elementId());
+  later->setName(L"Third Sheet");
+  EXPECT_EQ(table->getAt(L"Third__x0020__Sheet"), later->elementId());
+  EXPECT_TRUE(table->getAt(L"Later").isNull());
+}

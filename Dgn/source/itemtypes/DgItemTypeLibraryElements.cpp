@@ -7,6 +7,7 @@
 #include "itemtypes/DgItemTypeCustomAttributes.h"
 #include "itemtypes/DgItemTypeLibraryModel.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "tables/DgTables.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -271,6 +272,23 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
     for (const OdDgItemTypePtr& t : m.itemTypes)
       t->renameSchemaReference(from, to);
     renameSchemaInstances(oldName, p.schemaName);
+  }
+  // The table's name index keys the library by its reported name: it is
+  // told of every change of that name (not only a plain one), so that the
+  // library keeps its entry under the new name even where an earlier
+  // member has that name too (reading the names again would give it to
+  // that one). A first name has no entry to move: the table's look-up
+  // finds it by reading the names again. Told before the name changes, so
+  // that the entry it moves is still the library's.
+  OdDgDatabase* db = database();
+  if (oldName != p.schemaName && db && !elementId().isNull())
+  {
+    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+    if (!table.isNull() && table->has(elementId()))
+    {
+      auto reported = [](const OdString& n) { return startsWithPrefix(n, kPrefixLength) ? n.mid(kPrefixLength) : n; };
+      table->rename(reported(oldName), reported(p.schemaName), elementId());
+    }
   }
   setStoredName(p.schemaName);
   return plain;
