@@ -412,3 +412,158 @@ TEST_F(ItemTypeLibraryModel, RecordsThatDoNotReadStayAsTheyCame)
   fresh->getRawData(untouched);
   EXPECT_EQ(untouched, std::vector<OdUInt8>{7});
 }
+
+// The schema's DisplayOptions are fields of the library, read from and
+// written into the fragment in its place: the schema's other custom
+// attributes stay where they were.
+TEST_F(ItemTypeLibraryModel, DisplayOptionsAreFieldsOfTheKeptFragment)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  ASSERT_EQ(lib->setXmlText(L"<ECSchema schemaName=\"DgnCustomItemTypes_Shop\" version=\"01.00\">"
+                            L"<ECCustomAttributes><Kept xmlns=\"Other.01.00\"><A>1</A></Kept>"
+                            L"<DisplayOptions xmlns=\"Display.01.00\"><Hidden>TRUE</Hidden></DisplayOptions>"
+                            L"</ECCustomAttributes><ECClass typeName=\"Shelf\" isDomainClass=\"True\"/></ECSchema>"),
+            eOk);
+  EXPECT_EQ(lib->getDisplayOptionsNamespace(), OdString(L"Display.01.00"));
+  EXPECT_TRUE(lib->getHidden());
+  EXPECT_TRUE(lib->getHideInstances()); // absent: instances hidden
+
+  struct Step
+  {
+    const wchar_t* ns;
+    bool hidden;
+    bool hideInstances;
+    int displayOptions; // in the document written
+  };
+  const Step steps[] = {{L"Display.01.00", false, false, 1}, {L"Display.02.00", true, false, 1}, {L"", false, true, 0}};
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(narrow(s.ns));
+    lib->setDisplayOptions(s.ns, s.hidden, s.hideInstances);
+    ASSERT_EQ(lib->updateDocument(), eOk);
+    const OdString text = lib->getXmlText();
+    EXPECT_EQ(count(text, L"<DisplayOptions"), s.displayOptions);
+    EXPECT_EQ(count(text, L"<Kept "), 1);
+    EXPECT_EQ(count(text, L"<ECClass "), 1);
+    if (s.displayOptions)
+      EXPECT_LT(text.find(L"<Kept "), text.find(L"<DisplayOptions")); // in its place
+    // What another library reads from the document.
+    OdDgItemTypeLibraryPtr copy = OdDgItemTypeLibrary::createObject();
+    db->addElement(copy.get(), 0);
+    ASSERT_EQ(copy->setXmlText(text), eOk);
+    EXPECT_EQ(copy->getDisplayOptionsNamespace(), OdString(s.ns));
+    if (s.displayOptions)
+    {
+      EXPECT_EQ(copy->getHidden(), s.hidden);
+      EXPECT_EQ(copy->getHideInstances(), s.hideInstances);
+    }
+    EXPECT_EQ(lib->getHidden(), s.hidden);
+    EXPECT_EQ(lib->getHideInstances(), s.hideInstances);
+  }
+
+  // A library without custom attributes gets them before its classes.
+  OdDgItemTypeLibraryPtr fresh = OdDgItemTypeLibrary::createObject();
+  db->addElement(fresh.get(), 0);
+  fresh->setName(L"Fresh");
+  fresh->addItemType(itemType(L"Desk").get());
+  fresh->setDisplayOptions(L"Display.01.00", true, true);
+  ASSERT_EQ(fresh->updateDocument(), eOk);
+  const OdString text = fresh->getXmlText();
+  EXPECT_EQ(count(text, L"<DisplayOptions"), 1);
+  // The schema's block (the classes have their own) after the references.
+  EXPECT_LT(text.find(L"<ECSchemaReference "), text.find(L"<ECCustomAttributes>"));
+  EXPECT_LT(text.find(L"<ECCustomAttributes>"), text.find(L"<ECClass "));
+  EXPECT_LT(text.find(L"<DisplayOptions"), text.find(L"<ECClass "));
+}
+
+// A reset brings back a new library's content but keeps its names; the
+// read-only container does not reset.
+TEST_F(ItemTypeLibraryModel, ResetBringsBackTheDefaults)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Title Block");
+  lib->setDescription(L"Sheets");
+  const OdDgItemTypePtr sheet = itemType(L"Sheet");
+  lib->addItemType(sheet.get());
+  lib->addItemType(itemType(L"Stamp", OdDgItemType::kStruct).get());
+  lib->setSchemaReferences({OdDgECSchemaReference(L"Other", L"02.00", L"o")});
+  lib->setDisplayOptions(L"Display.01.00", false, true);
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  ASSERT_EQ(lib->setXmlText(lib->getXmlText() + OdString()), eOk);
+  ASSERT_EQ(lib->getItemTypeCount(), 2u);
+
+  const OdDgItemTypePtr held = lib->getItemType(L"Sheet");
+  lib->resetToDefaults();
+  EXPECT_TRUE(lib->isModelModified());
+  EXPECT_EQ(lib->getItemTypeCount(), 0u);
+  EXPECT_EQ(held->getOwner(), nullptr);
+  EXPECT_EQ(lib->getName(), OdString(L"Title__x0020__Block"));
+  EXPECT_EQ(lib->getDisplayLabel(), OdString(L"Title Block"));
+  EXPECT_EQ(lib->getDescription(), OdString(L"Sheets"));
+  EXPECT_EQ(lib->getVersion(), OdString(L"01.00"));
+  ASSERT_EQ(lib->getSchemaReferences().size(), 5u);
+  EXPECT_EQ(lib->getSchemaReferences()[1].getSchemaName(), OdString(L"Bentley_Standard_CustomAttributes"));
+  EXPECT_EQ(lib->getDisplayOptionsNamespace(), OdString());
+  EXPECT_TRUE(lib->getHidden());
+  EXPECT_FALSE(lib->getHideInstances());
+  // The counters start again.
+  const OdDgItemTypePtr first = itemType(L"Again");
+  const OdDgItemTypePtr firstStruct = itemType(L"AgainStruct", OdDgItemType::kStruct);
+  lib->addItemType(first.get());
+  lib->addItemType(firstStruct.get());
+  EXPECT_EQ(first->getEntryId(), 1u);
+  EXPECT_EQ(firstStruct->getEntryId(), 0x80001u);
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  const OdString text = lib->getXmlText();
+  EXPECT_EQ(count(text, L"<ECClass "), 2);
+  EXPECT_EQ(count(text, L"<ECSchemaReference "), 5);
+  EXPECT_EQ(count(text, L"<DisplayOptions"), 0);
+
+  OdDgXMLSchemaContainerPtr container = OdDgXMLSchemaContainer::createObject();
+  db->addElement(container.get(), 0);
+  ASSERT_EQ(container->setXmlText(text), eOk);
+  container->resetToDefaults();
+  container->setDisplayOptions(L"Display.01.00", true, true);
+  EXPECT_EQ(container->getItemTypeCount(), 2u);
+  EXPECT_EQ(container->getDisplayOptionsNamespace(), OdString());
+}
+
+// The tag definition set table finds a renamed library by its new reported
+// name at once, encoded or not, and no longer by the old one.
+TEST_F(ItemTypeLibraryModel, TheTableFollowsARename)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+  lib->setName(L"First");
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  ASSERT_EQ(table->getAt(L"First"), lib->elementId());
+  struct Case
+  {
+    const wchar_t* given;
+    const wchar_t* stored;
+  };
+  const Case cases[] = {{L"Second", L"Second"}, {L"Third Sheet", L"Third__x0020__Sheet"}};
+  OdString old = L"First";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.given));
+    lib->setName(c.given);
+    EXPECT_EQ(table->getAt(c.stored), lib->elementId());
+    EXPECT_TRUE(table->getAt(old).isNull());
+    old = c.stored;
+  }
+  // Renamed onto the name of an earlier member, the library takes the name
+  // over: the table was told, it did not merely read the names again
+  // (which gives a name to its first member).
+  OdDgItemTypeLibraryPtr later = OdDgItemTypeLibrary::createObject();
+  db->addElement(later.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(later.get());
+  later->setName(L"Later");
+  ASSERT_EQ(table->getAt(L"Later"), later->elementId());
+  later->setName(L"Third Sheet");
+  EXPECT_EQ(table->getAt(L"Third__x0020__Sheet"), later->elementId());
+  EXPECT_TRUE(table->getAt(L"Later").isNull());
+}

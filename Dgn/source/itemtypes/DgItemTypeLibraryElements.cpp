@@ -4,9 +4,13 @@
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgItemTypes.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgItemTypeCustomAttributes.h"
 #include "itemtypes/DgItemTypeLibraryModel.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "tables/DgTables.h"
 #include "xml/DgECNames.h"
+
+using namespace OdDgItemTypeXml;
 
 OdDgItemTypeLibrary::OdDgItemTypeLibrary() : OdDgItemTypeLibrary(238, OdDgSchemaElementKind::kItemTypeLibrary) {}
 
@@ -59,12 +63,76 @@ std::vector<OdDgECSchemaReference> defaultLibraryReferences()
           OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units")};
 }
 
+const OdChar* const kSchemaAttributes = L"ECCustomAttributes";
+const OdChar* const kDisplayOptions = L"DisplayOptions";
+
+// The first child element of that name, -1 for none.
+int childElement(const OdDgProcessedXmlItemList& list, const OdChar* name)
+{
+  for (unsigned i = 0; i < list.size(); ++i)
+    if (list.at(i).isComplex() && list.at(i).getName() == OdString(name))
+      return static_cast<int>(i);
+  return -1;
+}
+
 } // namespace
 
 struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
 {
   OdUInt32 nextItemTypeId = kFirstItemTypeId;
   OdUInt32 nextStructId = kFirstStructId;
+  // The flags while the schema has no DisplayOptions to hold them.
+  bool hidden = false;
+  bool hideInstances = true;
+
+  // The schema's DisplayOptions as read or last set; an empty namespace
+  // for none.
+  DisplayOptionsAttribute displayOptions() const
+  {
+    DisplayOptionsAttribute options{OdString(), hidden, hideInstances};
+    const int at = childElement(parts.root, kSchemaAttributes);
+    if (at < 0)
+      return options;
+    const OdDgProcessedXmlItemList& attributes = parts.root.at(static_cast<unsigned>(at)).childList();
+    const int d = childElement(attributes, kDisplayOptions);
+    if (d >= 0)
+      readFragment(attributes.at(static_cast<unsigned>(d)).childList(), options);
+    return options;
+  }
+  // Writes the DisplayOptions into the schema's custom attributes where it
+  // stood (first when new), the other attributes untouched; an empty
+  // namespace takes it out, and an emptied ECCustomAttributes goes too.
+  void setDisplayOptions(const DisplayOptionsAttribute& options)
+  {
+    hidden = options.hidden;
+    hideInstances = options.hideInstances;
+    OdDgProcessedXmlItemList& root = parts.root;
+    int at = childElement(root, kSchemaAttributes);
+    if (at < 0)
+    {
+      if (options.namespaceText.isEmpty())
+        return;
+      // Before the classes, as a written schema has it.
+      root.insertAt(OdDgProcessedXmlItem::constructComplex(
+                      OdDgProcessedXmlItemList::constructNamed(OdString(kSchemaAttributes))),
+                    childElement(root, L"ECClass"));
+      at = childElement(root, kSchemaAttributes);
+    }
+    OdDgProcessedXmlItemList attributes = root.at(static_cast<unsigned>(at)).childList();
+    const int d = childElement(attributes, kDisplayOptions);
+    if (d >= 0)
+      attributes.removeAt(static_cast<unsigned>(d));
+    if (!options.namespaceText.isEmpty())
+    {
+      OdDgProcessedXmlItemList written;
+      writeFragment(written, options);
+      attributes.insertAt(written.at(0), d >= 0 ? d : 0);
+    }
+    if (attributes.size() == 0)
+      root.removeAt(static_cast<unsigned>(at));
+    else
+      root.setAt(static_cast<unsigned>(at), OdDgProcessedXmlItem::constructComplex(attributes));
+  }
 
   OdUInt32& counterOf(const OdDgItemType& t)
   {
@@ -205,6 +273,23 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
       t->renameSchemaReference(from, to);
     renameSchemaInstances(oldName, p.schemaName);
   }
+  // The table's name index keys the library by its reported name: it is
+  // told of every change of that name (not only a plain one), so that the
+  // library keeps its entry under the new name even where an earlier
+  // member has that name too (reading the names again would give it to
+  // that one). A first name has no entry to move: the table's look-up
+  // finds it by reading the names again. Told before the name changes, so
+  // that the entry it moves is still the library's.
+  OdDgDatabase* db = database();
+  if (oldName != p.schemaName && db && !elementId().isNull())
+  {
+    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+    if (!table.isNull() && table->has(elementId()))
+    {
+      auto reported = [](const OdString& n) { return startsWithPrefix(n, kPrefixLength) ? n.mid(kPrefixLength) : n; };
+      table->rename(reported(oldName), reported(p.schemaName), elementId());
+    }
+  }
   setStoredName(p.schemaName);
   return plain;
 }
@@ -251,6 +336,50 @@ std::vector<OdDgECSchemaReference> OdDgItemTypeLibrary::getSchemaReferences() co
 void OdDgItemTypeLibrary::setSchemaReferences(const std::vector<OdDgECSchemaReference>& references)
 {
   changeModel().parts.references = references;
+}
+
+OdString OdDgItemTypeLibrary::getDisplayOptionsNamespace() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().displayOptions().namespaceText;
+}
+
+bool OdDgItemTypeLibrary::getHidden() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().displayOptions().hidden;
+}
+
+bool OdDgItemTypeLibrary::getHideInstances() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return model().displayOptions().hideInstances;
+}
+
+void OdDgItemTypeLibrary::setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  changeModel().setDisplayOptions(DisplayOptionsAttribute{namespaceText, hidden, hideInstances});
+}
+
+void OdDgItemTypeLibrary::resetToDefaults()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  for (const OdDgItemTypePtr& t : m.itemTypes)
+    detach(*t);
+  m.itemTypes.clear();
+  OdDgSchemaDocumentParts fresh;
+  fresh.schemaName = m.parts.schemaName;
+  fresh.displayLabel = m.parts.displayLabel;
+  fresh.description = m.parts.description;
+  fresh.namespacePrefix = m.parts.namespacePrefix;
+  fresh.references = defaultLibraryReferences();
+  m.parts = fresh;
+  m.nextItemTypeId = kFirstItemTypeId;
+  m.nextStructId = kFirstStructId;
+  m.hidden = true;
+  m.hideInstances = false;
 }
 
 unsigned OdDgItemTypeLibrary::getItemTypeCount() const
@@ -400,3 +529,5 @@ void OdDgXMLSchemaContainer::setItemType(unsigned, OdDgItemType*) {}
 void OdDgXMLSchemaContainer::addItemType(OdDgItemType*) {}
 void OdDgXMLSchemaContainer::deleteItemType(unsigned) {}
 void OdDgXMLSchemaContainer::deleteItemType(const OdString&) {}
+void OdDgXMLSchemaContainer::setDisplayOptions(const OdString&, bool, bool) {}
+void OdDgXMLSchemaContainer::resetToDefaults() {}

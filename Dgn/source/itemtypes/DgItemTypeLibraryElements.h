@@ -54,6 +54,22 @@ public:
   std::vector<OdDgECSchemaReference> getSchemaReferences() const;
   virtual void setSchemaReferences(const std::vector<OdDgECSchemaReference>& references);
 
+  // The schema's DisplayOptions, kept in its place among the schema's
+  // custom attributes: an empty namespace means the schema has none, and
+  // the flags then are the ones last set (a reset's: hidden, instances
+  // shown).
+  OdString getDisplayOptionsNamespace() const;
+  bool getHidden() const;
+  bool getHideInstances() const;
+  // An empty namespace removes the DisplayOptions the schema had.
+  virtual void setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances);
+  // A new library's content again (no item types, no custom attributes or
+  // other kept content, the default references, version and namespaces,
+  // the entry id counters from the start); the name, display label,
+  // prefix and description stay. A record kept in its stored form still
+  // goes back as it came.
+  virtual void resetToDefaults();
+
   unsigned getItemTypeCount() const;
   // Null past the count or for a name no item type has (the name is
   // encoded before it is compared; case counts).
@@ -123,6 +139,8 @@ public:
   void addItemType(OdDgItemType* itemType) override;
   void deleteItemType(unsigned index) override;
   void deleteItemType(const OdString& name) override;
+  void setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances) override;
+  void resetToDefaults() override;
 };
 typedef OdSmartPtr<OdDgXMLSchemaContainer> OdDgXMLSchemaContainerPtr;
 
