@@ -6,7 +6,7 @@
 // would take out and saves the file, and prints the elements per second.
 // Last, on the drawing with the largest schema documents (when the folder
 // holds it), times its load as it is, its load with every schema-bearing
-// element's document read, and its unchanged save after each, best of the
+// element's document and model read, and its unchanged save after each, best of the
 // rounds, against the goals: reading the documents costs at most a quarter
 // more than the load, and the save after it is no slower.
 // Usage: bench_dgn_load [folder] [rounds]
@@ -23,7 +23,10 @@
 #include "BenchSupport.h"
 #include "compaction/DgCompaction.h"
 #include "database/DgDatabase.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "module/DgModule.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
@@ -64,15 +67,22 @@ double since(std::chrono::steady_clock::time_point start)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The documents of every schema-bearing element: what a caller asking
-// each for its text reads; answers the characters read.
-std::size_t readDocuments(OdDgDatabase& db)
+// Every schema-bearing element's document and the model read from it (the
+// schemas' classes, the libraries' and containers' item types): what a
+// caller asking each for its contents costs; answers the characters read.
+std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
 {
   std::size_t read = 0;
   db.forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (const OdDgSchemaBearing* s = dynamic_cast<const OdDgSchemaBearing*>(e.get()))
       read += static_cast<std::size_t>(s->getXmlText().getLength());
+    if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
+      items += schema->getClassCount();
+    else if (const OdDgItemTypeLibrary* lib = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
+      items += lib->getItemTypeCount();
+    else if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(e.get()))
+      items += c->getItemTypeCount();
   });
   return read;
 }
@@ -86,7 +96,7 @@ void schemaDocuments(OdDgHostAppServices& services, const std::string& path, int
     return;
   }
   double load = 1e9, loadRead = 1e9, save = 1e9, saveRead = 1e9;
-  std::size_t read = 0;
+  std::size_t read = 0, items = 0;
   for (int r = 0; r < std::max(rounds, 3); ++r)
   {
     for (const bool documents : {false, true})
@@ -95,7 +105,10 @@ void schemaDocuments(OdDgHostAppServices& services, const std::string& path, int
       auto t0 = std::chrono::steady_clock::now();
       db->readFile(OdString(path.c_str()));
       if (documents)
-        read = readDocuments(*db);
+      {
+        items = 0;
+        read = readDocuments(*db, items);
+      }
       double& took = documents ? loadRead : load;
       took = std::min(took, since(t0));
       t0 = std::chrono::steady_clock::now();
@@ -107,8 +120,9 @@ void schemaDocuments(OdDgHostAppServices& services, const std::string& path, int
     }
   }
   const double loadRatio = loadRead / load, saveRatio = saveRead / save;
-  std::printf("schemas      %s: load %.4f s, with %zu characters of documents read %.4f s (%.2f x, goal <= 1.25: %s)\n",
-              path.substr(path.find_last_of('/') + 1).c_str(), load, read, loadRead, loadRatio,
+  std::printf("schemas      %s: load %.4f s, with %zu characters of documents and %zu classes and item types "
+              "read %.4f s (%.2f x, goal <= 1.25: %s)\n",
+              path.substr(path.find_last_of('/') + 1).c_str(), load, read, items, loadRead, loadRatio,
               loadRatio <= 1.25 ? "met" : "missed");
   std::printf("schemas      unchanged save %.4f s, after the documents %.4f s (%.2f x, goal <= 1.00: %s)\n", save,
               saveRead, saveRatio, saveRatio <= 1.0 ? "met" : saveRatio <= 1.03 ? "within 3 % of noise" : "missed");
