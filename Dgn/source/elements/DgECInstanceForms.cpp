@@ -461,6 +461,25 @@ void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemLi
 // One nested instance from its item's children, as a struct value holds
 // it: made for the database under the bind rule; a standard class that
 // does not take the items falls back to a generic instance.
+// Whether every numeric value the instance took reads whole from its
+// item's text: the typed setters turn a text that is no number into 0,
+// which would lose what the file holds.
+bool numbersReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXmlItemList& items)
+{
+  for (unsigned k = 0; k < items.size(); ++k)
+  {
+    const OdDgProcessedXmlItem& item = items.at(k);
+    if (!item.isComplex() || item.childList().size() != 0)
+      continue;
+    const V::ValueType type = made.getPropertyValue(item.getName()).getType();
+    V check;
+    if ((type == V::kInt32 || type == V::kInt64 || type == V::kDouble) &&
+        !odDgReadECValueText(item.getText(), type, check))
+      return false;
+  }
+  return true;
+}
+
 // An instance of `cls` under the bind rule holding `items`: a standard
 // class that does not take them all is replaced by a generic instance, so
 // nothing read is dropped.
@@ -469,7 +488,8 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
 {
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
                                                           cls.getClassName(), db, true);
-  if (made->setXmlData(items) || dynamic_cast<OdDgECCustomClassInstance*>(made.get()))
+  const bool taken = made->setXmlData(items);
+  if (dynamic_cast<OdDgECCustomClassInstance*>(made.get()) || (taken && numbersReadWhole(*made, items)))
     return made;
   made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
                                    false);
