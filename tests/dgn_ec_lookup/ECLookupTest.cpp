@@ -192,6 +192,62 @@ TEST_F(ECLookup, EditedDocumentsAreReadAgain)
   EXPECT_FALSE(odDgFindECClass(OdDgECClassReference(L"Gadget", widget.schemaReference()), db.get()).isNull());
 }
 
+// What the element holds is what a look-up answers: an edit made through
+// the element is seen at once, while its document still reads as before.
+TEST_F(ECLookup, EditsThroughTheElementAreSeenBeforeASave)
+{
+  const OdDgECSchemaReference widgets(L"My__x0020__Widgets", L"02.05", L"mw");
+  const OdDgECClassReference widget(L"Widget", widgets);
+  const OdString document = schema->getXmlText();
+  OdDgECClassPtr held = schema->findClass(L"Widget");
+  ASSERT_FALSE(held.isNull());
+  EXPECT_EQ(odDgFindECClass(widget, db.get()).get(), held.get());
+
+  OdDgECPropertyPtr weight = odDgCreateECProperty(false, false);
+  weight->setName(L"Weight");
+  weight->setType(kECTypeInt, OdDgECClassReference());
+  ASSERT_TRUE(held->addProperty(weight));
+  OdDgECClassPtr gadget = odDgCreateECClass(false);
+  gadget->setName(L"Gadget");
+  ASSERT_TRUE(schema->addClass(gadget));
+  ASSERT_TRUE(schema->removeClass(L"Frame"));
+
+  const struct
+  {
+    const wchar_t* className;
+    int properties; // -1: no such class
+  } cases[] = {{L"Widget", 4}, {L"Gadget", 0}, {L"Frame", -1}, {L"Fitting", 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.className)).c_str());
+    OdDgECClassPtr found = odDgFindECClass(OdDgECClassReference(c.className, widgets), db.get());
+    ASSERT_EQ(found.isNull(), c.properties < 0);
+    if (found.isNull())
+      continue;
+    EXPECT_EQ(found->getPropertyCount(), static_cast<unsigned>(c.properties));
+    EXPECT_EQ(found->getSchemaReference().getSchemaName(), widgets.getSchemaName());
+  }
+  OdDgECPropertyPtr found = odDgFindECProperty(widget, L"Weight", db.get());
+  ASSERT_FALSE(found.isNull());
+  EXPECT_EQ(found->getTypeCode(), kECTypeInt);
+  EXPECT_TRUE(schema->isModelModified());
+  EXPECT_EQ(schema->getXmlText(), document);
+
+  // The library's item types the same way.
+  const OdDgECClassReference sofa(L"Sofa", OdDgECSchemaReference(L"DgnCustomItemTypes_Furniture", L"01.00", L"furn"));
+  OdDgItemTypePtr type = library->getItemType(L"Sofa");
+  ASSERT_FALSE(type.isNull());
+  OdDgItemTypePropertyPtr colour = OdDgItemTypeProperty::createObject();
+  colour->setName(L"Colour");
+  colour->setType(OdDgItemTypeProperty::kString);
+  type->addProperty(colour);
+  OdDgECClassPtr asClass = odDgFindECClass(sofa, db.get());
+  ASSERT_FALSE(asClass.isNull());
+  ASSERT_EQ(asClass->getPropertyCount(), 4u);
+  EXPECT_EQ(asClass->getPropertyAt(3)->getName(), OdString(L"Colour"));
+  EXPECT_EQ(asClass->getPropertyAt(3)->getTypeCode(), kECTypeString);
+}
+
 TEST(ECLookupConversions, ItemTypePropertyTypesMapToECTypes)
 {
   const OdDgECSchemaReference lib(L"DgnCustomItemTypes_Lib", L"01.00", L"lib");

@@ -1,9 +1,5 @@
 #include "itemtypes/DgECLookup.h"
 
-#include <map>
-#include <mutex>
-#include <utility>
-
 #include "database/DgDatabase.h"
 #include "ec/DgECClassLookupHook.h"
 #include "ecschemas/DgECSchemaElement.h"
@@ -14,7 +10,6 @@
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "tables/DgTables.h"
 #include "xml/DgECNames.h"
-#include "xml/DgProcessedXml.h"
 
 namespace
 {
@@ -32,93 +27,27 @@ bool hasLibraryPrefix(const OdString& name, bool longerOnly)
   return (longerOnly ? name.getLength() > n : name.getLength() >= n) && name.left(n) == libraryPrefix();
 }
 
-OdString attributeOf(const OdDgProcessedXmlItemList& list, const wchar_t* name)
-{
-  for (unsigned i = 0; i < list.size(); ++i)
-    if (!list.at(i).isComplex() && list.at(i).getName() == OdString(name))
-      return list.at(i).getText();
-  return OdString();
-}
-
-// The parsed documents of schema elements, kept while their text stays
-// the same: instances of one class ask for it once per instance, and the
-// largest schemas take long to parse. Bounded; the text compared on every
-// use so an edited or replaced element is parsed again.
-struct ParsedDocument
-{
-  OdString text;
-  OdDgProcessedXmlItemList root;
-  // The schemas the document refers to, for the prefixes of its type names.
-  OdDgECSchemaReferenceArray references;
-};
-const std::size_t kCachedDocuments = 32;
-std::mutex g_cacheLock;
-std::map<std::pair<const OdDgDatabase*, OdUInt64>, std::shared_ptr<ParsedDocument>> g_cache;
-
-std::shared_ptr<const ParsedDocument> documentOf(const OdDgElement& element)
-{
-  const OdDgSchemaBearing* bearing = dynamic_cast<const OdDgSchemaBearing*>(&element);
-  if (!bearing || bearing->isXmlNotParsed())
-    return nullptr;
-  const OdString text = bearing->getXmlText();
-  const auto key = std::make_pair(static_cast<const OdDgDatabase*>(element.database()), element.elementId().getHandle());
-  {
-    std::lock_guard<std::mutex> lock(g_cacheLock);
-    auto found = g_cache.find(key);
-    if (found != g_cache.end() && found->second->text == text)
-      return found->second;
-  }
-  auto parsed = std::make_shared<ParsedDocument>();
-  parsed->text = text;
-  parseXmlToItemList(text, parsed->root, true);
-  for (unsigned i = 0; i < parsed->root.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = parsed->root.at(i);
-    if (item.isComplex() && item.getName() == L"ECSchemaReference")
-      parsed->references.append(OdDgECSchemaReference(attributeOf(item.childList(), L"name"),
-                                                      attributeOf(item.childList(), L"version"),
-                                                      attributeOf(item.childList(), L"prefix")),
-                                true);
-  }
-  std::lock_guard<std::mutex> lock(g_cacheLock);
-  if (g_cache.size() >= kCachedDocuments)
-    g_cache.clear();
-  g_cache[key] = parsed;
-  return parsed;
-}
-
-// The ECClass element of that (stored) name; null when none.
-const OdDgProcessedXmlItem* classElement(const OdDgProcessedXmlItemList& root, const OdString& className)
-{
-  for (unsigned i = 0; i < root.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = root.at(i);
-    if (item.isComplex() && (item.getName() == L"ECClass" || item.getName() == L"ECRelationshipClass") &&
-        attributeOf(item.childList(), L"typeName") == className)
-      return &item;
-  }
-  return nullptr;
-}
-
+// The schema an element holds, from its model: a schema, a library (whose
+// name gains the leading text) or a custom schema container. A record kept
+// in its stored form has no model; its stored name and version stand.
 OdDgECSchemaReference referenceOf(const OdDgElement& element)
 {
   const OdDgSchemaBearing* bearing = dynamic_cast<const OdDgSchemaBearing*>(&element);
   if (!bearing)
     return OdDgECSchemaReference();
-  OdString name = bearing->getStoredName(), version = bearing->getStoredVersion(), prefix;
-  if (std::shared_ptr<const ParsedDocument> doc = documentOf(element))
-  {
-    if (name.isEmpty())
-      name = attributeOf(doc->root, L"schemaName");
-    const OdString v = attributeOf(doc->root, L"version");
-    if (!v.isEmpty())
-      version = v;
-    prefix = attributeOf(doc->root, L"nameSpacePrefix");
-  }
+  OdDgECSchemaReference reference;
+  if (const OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+    reference = schema->getSchemaReference();
+  else if (const OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(&element).get())
+    reference = library->getSchemaReference();
+  else if (const OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+    reference = custom->getSchemaReference();
+  if (!reference.getSchemaName().isEmpty())
+    return reference;
+  OdString name = bearing->getStoredName();
   if (element.isKindOf(OdDgItemTypeLibrary::desc()) && !hasLibraryPrefix(name, false))
     name = libraryPrefix() + name;
-  OdDgECSchemaReference reference;
-  reference.set(name, version, prefix);
+  reference.set(name, bearing->getStoredVersion(), reference.getPrefix());
   return reference;
 }
 
@@ -302,31 +231,15 @@ OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabas
   OdDgElementPtr element = openSchemaElement(cls, db);
   if (element.isNull())
     return OdRxObjectPtr();
-  // Custom schema containers are made through the interface: their model
-  // is what they hold.
+  // The element's model answers, so an edit made through the element is
+  // seen at once, before any save writes its document.
+  const OdString& name = cls.getClassName();
+  if (const OdDgECSchema* schema = OdDgECSchema::cast(element.get()).get())
+    return OdRxObjectPtr(schema->findClass(name).get());
+  if (const OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(element.get()).get())
+    return OdRxObjectPtr(library->getItemType(name).get());
   if (const OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(element.get()).get())
-    return OdRxObjectPtr(custom->getItemType(cls.getClassName()).get());
-  std::shared_ptr<const ParsedDocument> doc = documentOf(*element);
-  if (!doc)
-    return OdRxObjectPtr();
-  const OdDgProcessedXmlItem* item = classElement(doc->root, cls.getClassName());
-  if (!item)
-    return OdRxObjectPtr();
-  const OdDgECSchemaReference schema = referenceOf(*element);
-  if (element->isKindOf(OdDgECSchema::desc()))
-  {
-    OdDgECClassPtr made = odDgCreateECClass(item->getName() == L"ECRelationshipClass");
-    made->readXml(item->childList(), doc->references, schema, db);
-    made->setSchemaReference(schema);
-    return OdRxObjectPtr(made.get());
-  }
-  if (element->isKindOf(OdDgItemTypeLibrary::desc()))
-  {
-    OdDgItemTypePtr type = OdDgItemType::createObject();
-    type->setSchemaReference(schema);
-    type->readXml(item->childList());
-    return OdRxObjectPtr(type.get());
-  }
+    return OdRxObjectPtr(custom->getItemType(name).get());
   return OdRxObjectPtr();
 }
 
@@ -471,12 +384,6 @@ void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgD
     initFromItemTypeProperty(value, *c, db);
 }
 
-void odDgClearECLookupCache()
-{
-  std::lock_guard<std::mutex> lock(g_cacheLock);
-  g_cache.clear();
-}
-
 void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
 {
   odDgSetECSchemaElementLookup(&schemaHandle);
@@ -489,6 +396,5 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
     odDgSetECClassShapeLookup(OdDgECClassShapeLookup());
     odDgSetECSchemaElementLookup(OdDgECSchemaElementLookup());
     odDgSetECSchemaOfElementLookup(OdDgECSchemaOfElementLookup());
-    odDgClearECLookupCache();
   });
 }

@@ -31,8 +31,11 @@ OdDgECSchemaReference odDgGetECSchemaReference(const OdDgElementId& id);
 OdDgECSchemaReference odDgGetECSchemaReferenceByName(const OdString& schemaName, OdDgDatabase* db);
 
 // The class object a reference names, as its schema element holds it: an
-// OdDgECClass of an EC schema, an OdDgItemType of a library. Null when the
-// database, the element or the class is missing.
+// OdDgECClass of an EC schema, an OdDgItemType of a library, an
+// OdDgCustomItemType of a custom schema container. The element's model
+// answers (the held object, the element opened for read), so an edit made
+// through the element is seen before any save. Null when the database, the
+// element or the class is missing.
 OdRxObjectPtr odDgFindECClassObject(const OdDgECClassReference& cls, OdDgDatabase* db);
 // The class a reference names as an EC class (item types converted); null
 // when there is none. OdError(eNotThatKindOfClass) when the object the
@@ -70,5 +73,3 @@ void odDgInitECValueFromDefinition(OdDgECPropertyInstance& value, const OdRxObje
 // Installs the look-ups the class instances use to find their schema
 // element and their class's definition; the undo entry removes them.
 void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo);
-// Forgets the parsed documents kept for repeated look-ups.
-void odDgClearECLookupCache();
