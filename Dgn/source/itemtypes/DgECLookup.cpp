@@ -306,8 +306,9 @@ OdDgECClassType classKind(const OdDgCustomItemType& t)
 {
   if (t.getCustomAttributeClassFlag())
     return kECClassCustomAttribute;
-  return static_cast<OdDgECClassType>((t.getDomainClassFlag() ? kECClassDomain : 0) |
-                                      (t.getStructFlag() ? kECClassStruct : 0));
+  const unsigned domain = t.getDomainClassFlag() ? unsigned(kECClassDomain) : 0u;
+  const unsigned structure = t.getStructFlag() ? unsigned(kECClassStruct) : 0u;
+  return static_cast<OdDgECClassType>(domain | structure);
 }
 
 template <class Property>
