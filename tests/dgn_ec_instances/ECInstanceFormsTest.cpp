@@ -873,3 +873,49 @@ TEST_F(ECInstanceBinding, CustomAttributesFindTheirSchemaByPrefix)
     EXPECT_EQ(narrow(attrs[0]->getSchemaPrefix()), c.prefix) << c.element;
   }
 }
+
+TEST_F(ECInstanceBinding, DefinedStructEntriesTakeTheSchemaOfTheirPrefix)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  const OdDgECClassReference bare(OdString("Leg"), OdString(), OdString(), OdString());
+  const OdDgECClassReference full(OdString("Leg"), OdString("Parts"), OdString("02.00"), OdString("pa"));
+  struct Case
+  {
+    const char* what;
+    V::ValueType type;
+    OdDgECClassReference defined;
+    std::vector<const char*> entries;
+    bool read;
+    const char* schema;
+  };
+  const Case cases[] = {
+    {"class name alone, standard prefix", V::kClassInstanceArray, bare, {"beca:Leg", "beca:Leg"}, true,
+     "EditorCustomAttributes"},
+    {"class name alone, no prefix", V::kClassInstanceArray, bare, {"Leg"}, true, "Shop"},
+    {"a full definition decides", V::kClassInstanceArray, full, {"beca:Leg"}, true, "Parts"},
+    {"another class whose name holds the class's", V::kClassInstanceArray, bare, {"LegRest"}, false, ""},
+    {"one struct, standard prefix", V::kClassInstance, bare, {"beca:Leg"}, true, "EditorCustomAttributes"},
+    {"one struct, full definition", V::kClassInstance, full, {"Leg"}, true, "Parts"},
+  };
+  for (const Case& c : cases)
+  {
+    const OdDgECPropertyShape shape{OdString("Legs"), c.type, c.defined};
+    V value;
+    const bool read = odDgReadECPropertyItem(structList("Legs", c.entries), &shape, db.get(), value, shop);
+    ASSERT_EQ(read, c.read) << c.what;
+    if (!read)
+      continue;
+    std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    if (c.type == V::kClassInstance)
+      members.assign(1, value.getClassInstance());
+    ASSERT_EQ(members.size(), c.entries.size()) << c.what;
+    for (const OdDgECClassInstancePtr& m : members)
+    {
+      ASSERT_TRUE(m) << c.what;
+      EXPECT_EQ(narrow(m->getClassName()), "Leg") << c.what;
+      EXPECT_EQ(narrow(m->getSchemaName()), c.schema) << c.what;
+    }
+    EXPECT_EQ(narrow(members[0]->getPropertyValue(OdString("Width")).getString()), "1") << c.what;
+  }
+}

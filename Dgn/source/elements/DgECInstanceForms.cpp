@@ -520,8 +520,20 @@ bool namesClass(const OdString& element, const OdString& className)
   return colon >= 0 && element.mid(colon + 1) == className;
 }
 
+// The class of a struct entry: the definition's, with the schema its
+// "prefix:" names (a standard schema's, else `context`) where the
+// definition gives the class name alone.
+OdDgECClassReference entryClass(const OdString& entryName, const OdDgECClassReference& defined,
+                                const OdDgECSchemaReference& context)
+{
+  if (!defined.getSchemaName().isEmpty())
+    return defined;
+  const OdDgECClassReference named = odDgResolveECClassName(entryName, OdDgECSchemaReferenceArray(), context);
+  return OdDgECClassReference(defined.getClassName(), named.getSchemaName(), named.getVersion(), named.getPrefix());
+}
+
 bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertyShape& definition, OdDgDatabase* db,
-                V& value)
+                const OdDgECSchemaReference& context, V& value)
 {
   if (definition.structClass.getClassName().isEmpty())
     return false;
@@ -537,9 +549,13 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
       if (c.isComplex() && ++complexCount == 1)
         only = &c;
     });
+    OdString entry = definition.structClass.getClassName();
     if (complexCount == 1 && namesClass(only->getName(), definition.structClass.getClassName()))
+    {
       values = &only->childList();
-    value.setClassInstance(readNested(*values, definition.structClass, db));
+      entry = only->getName();
+    }
+    value.setClassInstance(readNested(*values, entryClass(entry, definition.structClass, context), db));
     return true;
   }
   // Each entry is an item named after the struct class (perhaps with a
@@ -550,7 +566,7 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   children.forEachItem([&](const OdDgProcessedXmlItem& c) {
     if (!c.isComplex())
       return;
-    fits = fits && c.getName().find(className.c_str()) >= 0;
+    fits = fits && namesClass(c.getName(), className);
     entries.push_back(&c);
   });
   if (!fits)
@@ -558,7 +574,7 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), definition.structClass, db));
+    members.push_back(readNested(e->childList(), entryClass(e->getName(), definition.structClass, context), db));
   return value.setClassInstanceArray(members);
 }
 } // namespace
@@ -761,7 +777,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
-    return readStruct(children, *definition, db, value);
+    return readStruct(children, *definition, db, context, value);
   std::vector<const OdDgProcessedXmlItem*> entries;
   children.forEachItem([&entries](const OdDgProcessedXmlItem& c) {
     if (c.isComplex())
