@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -367,15 +368,36 @@ TEST(ECInstanceForms, HostileFilerFormsAreRefused)
 
 namespace
 {
+// Tests install fake lookups; the module's own come back afterwards, so
+// later tests in the program still see the loaded module's answers.
 class ECInstanceBinding : public dbtest::FreshDatabase
 {
 protected:
+  void SetUp() override
+  {
+    dbtest::FreshDatabase::SetUp();
+    m_schemaElement = odDgGetECSchemaElementLookup();
+    m_schemaOfElement = odDgGetECSchemaOfElementLookup();
+    m_shape = odDgGetECClassShapeLookup();
+  }
   void TearDown() override
+  {
+    odDgSetECSchemaElementLookup(m_schemaElement);
+    odDgSetECSchemaOfElementLookup(m_schemaOfElement);
+    odDgSetECClassShapeLookup(m_shape);
+  }
+  // Lets a test clear the lookups for its own run only.
+  void clearLookups()
   {
     odDgSetECSchemaElementLookup(nullptr);
     odDgSetECSchemaOfElementLookup(nullptr);
     odDgSetECClassShapeLookup(nullptr);
   }
+
+private:
+  OdDgECSchemaElementLookup m_schemaElement;
+  OdDgECSchemaOfElementLookup m_schemaOfElement;
+  OdDgECClassShapeLookup m_shape;
 };
 } // namespace
 
@@ -707,4 +729,193 @@ TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
   EXPECT_EQ(genericCopy->getSchemaHandle(), 0x55u);
   EXPECT_EQ(db->getECClassInstances(key).size(), 2u);
   EXPECT_TRUE(genericCopy->isEqualTo(*generic)); // one side without a handle does not decide
+}
+
+TEST_F(ECInstanceBinding, TheModulesLookupsAreInstalledAndComeBack)
+{
+  // The loaded module installs all three; a test's fake one is put back.
+  EXPECT_TRUE(static_cast<bool>(odDgGetECSchemaElementLookup()));
+  EXPECT_TRUE(static_cast<bool>(odDgGetECSchemaOfElementLookup()));
+  EXPECT_TRUE(static_cast<bool>(odDgGetECClassShapeLookup()));
+  const OdDgECClassShapeLookup before = odDgGetECClassShapeLookup();
+  odDgSetECClassShapeLookup([](OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&) { return false; });
+  TearDown();
+  const OdDgECClassShapeLookup after = odDgGetECClassShapeLookup();
+  ASSERT_TRUE(static_cast<bool>(after));
+  // The same function, not the fake one.
+  EXPECT_EQ(after.target_type(), before.target_type());
+  if (before.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>())
+    EXPECT_EQ(*after.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>(),
+              *before.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>());
+}
+
+namespace
+{
+// <Name><EntryName><Width>w</Width></EntryName>...</Name> with one entry per
+// width, each named after `entries[k]`.
+OdDgProcessedXmlItem structList(const char* name, const std::vector<const char*>& entries)
+{
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(OdString(name));
+  int width = 1;
+  for (const char* e : entries)
+  {
+    OdDgProcessedXmlItemList entry = OdDgProcessedXmlItemList::constructNamed(OdString(e));
+    entry.appendComplexItem(OdString("Width"), OdString(std::to_string(width++).c_str()));
+    list.insertAt(OdDgProcessedXmlItem::constructComplex(entry), -1);
+  }
+  return OdDgProcessedXmlItem::constructComplex(list);
+}
+} // namespace
+
+TEST_F(ECInstanceBinding, StructArraysReadWithoutADefinition)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  struct Case
+  {
+    const char* what;
+    std::vector<const char*> entries;
+    bool read;
+    const char* className;
+    const char* schema; // of every member
+  };
+  const Case cases[] = {
+    {"bare class names: the reading instance's schema", {"Leg", "Leg"}, true, "Leg", "Shop"},
+    {"a standard schema's prefix", {"beca:Leg", "beca:Leg", "beca:Leg"}, true, "Leg", "EditorCustomAttributes"},
+    {"an unknown prefix: the reading instance's schema", {"zz:Leg"}, true, "Leg", "Shop"},
+    {"entries of two classes", {"Leg", "Seat"}, false, "", ""},
+  };
+  for (const Case& c : cases)
+  {
+    V value;
+    const bool read = odDgReadECPropertyItem(structList("Legs", c.entries), nullptr, db.get(), value, shop);
+    ASSERT_EQ(read, c.read) << c.what;
+    if (!read)
+      continue;
+    ASSERT_EQ(value.getType(), V::kClassInstanceArray) << c.what;
+    const std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    ASSERT_EQ(members.size(), c.entries.size()) << c.what;
+    for (std::size_t k = 0; k < members.size(); ++k)
+    {
+      ASSERT_TRUE(members[k]) << c.what;
+      EXPECT_EQ(narrow(members[k]->getClassName()), c.className) << c.what;
+      EXPECT_EQ(narrow(members[k]->getSchemaName()), c.schema) << c.what;
+      // Each member holds its own entry's values.
+      EXPECT_EQ(narrow(members[k]->getPropertyValue(OdString("Width")).getString()), std::to_string(k + 1))
+        << c.what;
+    }
+  }
+  // Through an instance: its own schema is the context.
+  OdDgProcessedXmlItemList items;
+  items.insertAt(structList("Legs", {"Leg", "Leg"}), -1);
+  OdDgECClassInstancePtr chair = odDgCreateGenericECClassInstance();
+  chair->setClassReference(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"));
+  chair->setXmlData(items);
+  chair->loadProperties();
+  const std::vector<OdDgECClassInstancePtr> legs = chair->getPropertyValue(OdString("Legs")).getClassInstanceArray();
+  ASSERT_EQ(legs.size(), 2u);
+  EXPECT_EQ(narrow(legs[1]->getSchemaName()), "Shop");
+  EXPECT_EQ(narrow(legs[1]->getClassName()), "Leg");
+  // Written back and read again, the array keeps its members.
+  OdDgProcessedXmlItemList again;
+  odDgWriteECValueXml(chair->getPropertyValue(OdString("Legs")), again, chair->getSchemaName());
+  V reread;
+  ASSERT_EQ(again.size(), 1u);
+  ASSERT_TRUE(odDgReadECPropertyItem(again.at(0), nullptr, db.get(), reread, shop));
+  EXPECT_EQ(reread.getClassInstanceArray().size(), 2u);
+}
+
+TEST_F(ECInstanceBinding, CustomAttributesFindTheirSchemaByPrefix)
+{
+  clearLookups();
+  OdDgECSchemaReferenceArray schemas;
+  schemas.append(OdDgECSchemaReference(OdString("Shop"), OdString("01.00"), OdString("sh")), true);
+  struct Case
+  {
+    const char* element;
+    const char* xmlns; // none when null
+    bool read;
+    const char* className;
+    const char* schema;
+    const char* version;
+    const char* prefix;
+  };
+  const Case cases[] = {
+    {"sh:DisplayOptions", nullptr, true, "DisplayOptions", "Shop", "01.00", "sh"},
+    {"beca:AlwaysExpand", nullptr, true, "AlwaysExpand", "EditorCustomAttributes", "01.03", "beca"},
+    // The namespace names the schema; a prefix of that schema stays.
+    {"sh:DisplayOptions", "Shop.02.00", true, "DisplayOptions", "Shop", "02.00", "sh"},
+    {"zz:Unknown", nullptr, false, "", "", "", ""},
+    {"sh:", nullptr, false, "", "", "", ""},
+  };
+  for (const Case& c : cases)
+  {
+    OdDgProcessedXmlItemList attribute = OdDgProcessedXmlItemList::constructNamed(OdString(c.element));
+    if (c.xmlns)
+      attribute.insertAt(OdDgProcessedXmlItem::constructText(OdString("xmlns"), OdString(c.xmlns)), -1);
+    attribute.appendComplexItem(OdString("Hidden"), OdString("True"));
+    OdDgProcessedXmlItemList holder = OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"));
+    holder.insertAt(OdDgProcessedXmlItem::constructComplex(attribute), -1);
+    OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(OdString("ECClass"));
+    element.insertAt(OdDgProcessedXmlItem::constructComplex(holder), -1);
+    OdDgProcessedXmlItemList unread;
+    const std::vector<OdDgECClassInstancePtr> attrs = odDgReadECCustomAttributes(element, schemas, db.get(), &unread);
+    ASSERT_EQ(attrs.size(), c.read ? 1u : 0u) << c.element;
+    ASSERT_EQ(unread.size(), c.read ? 0u : 1u) << c.element;
+    if (!c.read)
+    {
+      EXPECT_EQ(narrow(unread.at(0).getName()), c.element);
+      continue;
+    }
+    EXPECT_EQ(narrow(attrs[0]->getClassName()), c.className) << c.element;
+    EXPECT_EQ(narrow(attrs[0]->getSchemaName()), c.schema) << c.element;
+    EXPECT_EQ(narrow(attrs[0]->getSchemaVersion()), c.version) << c.element;
+    EXPECT_EQ(narrow(attrs[0]->getSchemaPrefix()), c.prefix) << c.element;
+  }
+}
+
+TEST_F(ECInstanceBinding, DefinedStructEntriesTakeTheSchemaOfTheirPrefix)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  const OdDgECClassReference bare(OdString("Leg"), OdString(), OdString(), OdString());
+  const OdDgECClassReference full(OdString("Leg"), OdString("Parts"), OdString("02.00"), OdString("pa"));
+  struct Case
+  {
+    const char* what;
+    V::ValueType type;
+    OdDgECClassReference defined;
+    std::vector<const char*> entries;
+    bool read;
+    const char* schema;
+  };
+  const Case cases[] = {
+    {"class name alone, standard prefix", V::kClassInstanceArray, bare, {"beca:Leg", "beca:Leg"}, true,
+     "EditorCustomAttributes"},
+    {"class name alone, no prefix", V::kClassInstanceArray, bare, {"Leg"}, true, "Shop"},
+    {"a full definition decides", V::kClassInstanceArray, full, {"beca:Leg"}, true, "Parts"},
+    {"another class whose name holds the class's", V::kClassInstanceArray, bare, {"LegRest"}, false, ""},
+    {"one struct, standard prefix", V::kClassInstance, bare, {"beca:Leg"}, true, "EditorCustomAttributes"},
+    {"one struct, full definition", V::kClassInstance, full, {"Leg"}, true, "Parts"},
+  };
+  for (const Case& c : cases)
+  {
+    const OdDgECPropertyShape shape{OdString("Legs"), c.type, c.defined};
+    V value;
+    const bool read = odDgReadECPropertyItem(structList("Legs", c.entries), &shape, db.get(), value, shop);
+    ASSERT_EQ(read, c.read) << c.what;
+    if (!read)
+      continue;
+    std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    if (c.type == V::kClassInstance)
+      members.assign(1, value.getClassInstance());
+    ASSERT_EQ(members.size(), c.entries.size()) << c.what;
+    for (const OdDgECClassInstancePtr& m : members)
+    {
+      ASSERT_TRUE(m) << c.what;
+      EXPECT_EQ(narrow(m->getClassName()), "Leg") << c.what;
+      EXPECT_EQ(narrow(m->getSchemaName()), c.schema) << c.what;
+    }
+    EXPECT_EQ(narrow(members[0]->getPropertyValue(OdString("Width")).getString()), "1") << c.what;
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/DgDatabase.h"
+#include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementHooks.h"
 #include "OdError.h"
@@ -256,6 +257,9 @@ const OdDgECPropertyShape* OdDgECClassShape::find(const OdString& name) const
   return nullptr;
 }
 
+OdDgECClassShapeLookup odDgGetECClassShapeLookup() { return shapeLookup(); }
+OdDgECSchemaElementLookup odDgGetECSchemaElementLookup() { return schemaLookup(); }
+
 void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup)
 {
   shapeLookup() = lookup;
@@ -274,6 +278,8 @@ OdDgECSchemaOfElementLookup& schemaOfElementLookup()
   return lookup;
 }
 } // namespace
+
+OdDgECSchemaOfElementLookup odDgGetECSchemaOfElementLookup() { return schemaOfElementLookup(); }
 
 void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup)
 {
@@ -514,8 +520,20 @@ bool namesClass(const OdString& element, const OdString& className)
   return colon >= 0 && element.mid(colon + 1) == className;
 }
 
+// The class of a struct entry: the definition's, with the schema its
+// "prefix:" names (a standard schema's, else `context`) where the
+// definition gives the class name alone.
+OdDgECClassReference entryClass(const OdString& entryName, const OdDgECClassReference& defined,
+                                const OdDgECSchemaReference& context)
+{
+  if (!defined.getSchemaName().isEmpty())
+    return defined;
+  const OdDgECClassReference named = odDgResolveECClassName(entryName, OdDgECSchemaReferenceArray(), context);
+  return OdDgECClassReference(defined.getClassName(), named.getSchemaName(), named.getVersion(), named.getPrefix());
+}
+
 bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertyShape& definition, OdDgDatabase* db,
-                V& value)
+                const OdDgECSchemaReference& context, V& value)
 {
   if (definition.structClass.getClassName().isEmpty())
     return false;
@@ -531,9 +549,13 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
       if (c.isComplex() && ++complexCount == 1)
         only = &c;
     });
+    OdString entry = definition.structClass.getClassName();
     if (complexCount == 1 && namesClass(only->getName(), definition.structClass.getClassName()))
+    {
       values = &only->childList();
-    value.setClassInstance(readNested(*values, definition.structClass, db));
+      entry = only->getName();
+    }
+    value.setClassInstance(readNested(*values, entryClass(entry, definition.structClass, context), db));
     return true;
   }
   // Each entry is an item named after the struct class (perhaps with a
@@ -544,7 +566,7 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   children.forEachItem([&](const OdDgProcessedXmlItem& c) {
     if (!c.isComplex())
       return;
-    fits = fits && c.getName().find(className.c_str()) >= 0;
+    fits = fits && namesClass(c.getName(), className);
     entries.push_back(&c);
   });
   if (!fits)
@@ -552,7 +574,7 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), definition.structClass, db));
+    members.push_back(readNested(e->childList(), entryClass(e->getName(), definition.structClass, context), db));
   return value.setClassInstanceArray(members);
 }
 } // namespace
@@ -623,9 +645,21 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
   holder.childList().forEachItem([&](const OdDgProcessedXmlItem& child) {
     OdDgProcessedXmlItemList values = child.childList();
     OdDgProcessedXmlItem ns;
-    const OdString className = values.getName();
-    const bool named = child.isComplex() && !className.isEmpty() && values.getItem(kNamespace, ns) &&
-                       !ns.getText().isEmpty();
+    OdString className = values.getName();
+    // "prefix:Class" names the schema by its prefix: one the document
+    // refers to, else a standard one.
+    OdDgECSchemaReference byPrefix;
+    const int colon = className.find(OdChar(':'));
+    if (colon >= 0)
+    {
+      const OdString prefix = className.left(colon);
+      className = className.mid(colon + 1);
+      if (!schemas.findByPrefix(prefix, byPrefix) && !odDgFindStandardECSchemaByPrefix(prefix, byPrefix))
+        byPrefix = OdDgECSchemaReference();
+    }
+    const bool hasNamespace = values.getItem(kNamespace, ns) && !ns.getText().isEmpty();
+    const bool named = child.isComplex() && !className.isEmpty() &&
+                       (hasNamespace || !byPrefix.getSchemaName().isEmpty());
     if (!named)
     {
       if (unread)
@@ -633,14 +667,21 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
       return;
     }
     values.removeItem(kNamespace);
-    // "Schema.01.00": schema names hold no dot, versions do.
-    const OdString text = ns.getText();
-    const int dot = text.find(OdChar('.'));
-    const OdString schema = dot < 0 ? text : text.left(dot);
-    const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
-    OdDgECSchemaReference known;
-    const OdString prefix = schemas.findByName(schema, known) ? known.getPrefix() : OdString();
-    const OdDgECClassReference cls(className, schema, version, prefix);
+    OdDgECSchemaReference schema = byPrefix;
+    if (hasNamespace)
+    {
+      // "Schema.01.00": schema names hold no dot, versions do.
+      const OdString text = ns.getText();
+      const int dot = text.find(OdChar('.'));
+      const OdString name = dot < 0 ? text : text.left(dot);
+      const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
+      OdDgECSchemaReference known;
+      const OdString prefix = schemas.findByName(name, known) ? known.getPrefix()
+                              : name == byPrefix.getSchemaName()   ? byPrefix.getPrefix()
+                                                             : OdString();
+      schema = OdDgECSchemaReference(name, version, prefix);
+    }
+    const OdDgECClassReference cls(className, schema.getSchemaName(), schema.getVersion(), schema.getPrefix());
     out.push_back(adoptItems(values, cls, db));
   });
   return out;
@@ -704,8 +745,31 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(list), -1);
 }
 
+namespace
+{
+// Entries named after a class ("Class" or "prefix:Class"), each holding
+// its values: without a definition the entries' name is the class, its
+// prefix that of a standard schema, else the class is of `context`. All
+// entries name one class and hold items, not a text; otherwise nothing is
+// read.
+bool readUndefinedStructArray(const std::vector<const OdDgProcessedXmlItem*>& entries,
+                              const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
+{
+  const OdString& entryName = entries.front()->getName();
+  for (const OdDgProcessedXmlItem* e : entries)
+    if (e->getName() != entryName || e->childList().hasSecondText())
+      return false;
+  const OdDgECClassReference cls = odDgResolveECClassName(entryName, OdDgECSchemaReferenceArray(), context);
+  std::vector<OdDgECClassInstancePtr> members;
+  members.reserve(entries.size());
+  for (const OdDgProcessedXmlItem* e : entries)
+    members.push_back(readNested(e->childList(), cls, db));
+  return value.setClassInstanceArray(members);
+}
+} // namespace
+
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
-                            OdDgDatabase* db, OdDgECPropertyInstance& value)
+                            OdDgDatabase* db, OdDgECPropertyInstance& value, const OdDgECSchemaReference& context)
 {
   if (!item.isComplex())
     return false;
@@ -713,7 +777,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
-    return readStruct(children, *definition, db, value);
+    return readStruct(children, *definition, db, context, value);
   std::vector<const OdDgProcessedXmlItem*> entries;
   children.forEachItem([&entries](const OdDgProcessedXmlItem& c) {
     if (c.isComplex())
@@ -742,7 +806,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
     if (entryName == OdString(k.name))
       scalar = k.scalar;
   if (scalar == V::kEmpty)
-    return false; // an array of structs
+    return definition ? false : readUndefinedStructArray(entries, context, db, value);
   if (defined != V::kEmpty)
   {
     const V::ValueType narrowed = static_cast<V::ValueType>(defined - 1);
@@ -773,10 +837,11 @@ OdUInt32 OdDgECClassInstance::parseXmlData(const OdDgECClassShape* definition)
 {
   // Taken aside: setting values may reach code that stores new XML.
   const OdDgProcessedXmlItemList items = m_xml;
-  items.forEachItem([this, definition](const OdDgProcessedXmlItem& item) {
+  const OdDgECSchemaReference context = getSchemaReference();
+  items.forEachItem([this, definition, &context](const OdDgProcessedXmlItem& item) {
     V value;
     const OdDgECPropertyShape* shape = definition ? definition->find(odDgEncodeECName(item.getName())) : nullptr;
-    if (odDgReadECPropertyItem(item, shape, m_database, value))
+    if (odDgReadECPropertyItem(item, shape, m_database, value, context))
       setPropertyValue(value);
   });
   return items.size();

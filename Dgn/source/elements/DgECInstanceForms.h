@@ -34,18 +34,23 @@ struct OdDgECClassShape
 typedef std::function<bool(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)>
   OdDgECClassShapeLookup;
 void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup);
+// The lookup installed now (empty when none): kept by code that installs
+// another for a while and puts it back.
+OdDgECClassShapeLookup odDgGetECClassShapeLookup();
 
 // The handle of the schema-bearing element that holds a schema of that
 // name (compared exactly, as stored); 0 when none. Installed likewise; with
 // none installed the database's item type libraries are asked.
 typedef std::function<OdUInt64(OdDgDatabase* db, const OdString& schemaName)> OdDgECSchemaElementLookup;
 void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup);
+OdDgECSchemaElementLookup odDgGetECSchemaElementLookup();
 // The schema an element of the database holds (name, version and prefix as
 // stored), for the element of a handle; false when the handle names no
 // schema-bearing element. Installed by the code that owns those elements.
 typedef std::function<bool(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)>
   OdDgECSchemaOfElementLookup;
 void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup);
+OdDgECSchemaOfElementLookup odDgGetECSchemaOfElementLookup();
 bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out);
 
 // The lookup, and when it finds nothing for a name "DgnCustomItemTypes_X",
@@ -84,9 +89,12 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
 // Reads one property item (complex, named after the property) into
 // `value`; false when it gives none. `definition` may be null; a struct
 // property's instances are made for `db` (bind set) and read with their
-// own class's definition.
+// own class's definition. Without a definition, entries named after a
+// class are a struct array of that class: a "prefix:Class" name of a
+// standard schema's prefix, else of `context` (the reading instance's schema).
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
-                            OdDgDatabase* db, OdDgECPropertyInstance& value);
+                            OdDgDatabase* db, OdDgECPropertyInstance& value,
+                            const OdDgECSchemaReference& context = OdDgECSchemaReference());
 
 // Adapts `instance` to a class definition: its class reference becomes
 // `cls` (names encoded), each value named after a property of the
@@ -103,7 +111,9 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
 // keep) and makes one instance per child, its class the child's name, its
 // schema and version from the child's "xmlns" ("Schema.01.00"), its prefix
 // from `schemas`; each made under the bind rule for `db` and holding the
-// child's other items unparsed. Children that name no class are not lost:
+// child's other items unparsed. A child named "prefix:Class" takes its
+// schema from the prefix (a reference in `schemas`, else a standard
+// schema) where it has no "xmlns". Children that name no class are not lost:
 // with `unread` they are appended there in order.
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
                                                                const OdDgECSchemaReferenceArray& schemas,
