@@ -340,7 +340,8 @@ TEST_F(ECSchemaElementModel, ReferencesTheContentNeedsStay)
   s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
   s->addReferencedSchema(OdDgECSchemaReference(L"Other", L"01.00", L"oth"));
   s->addReferencedSchema(OdDgECSchemaReference(L"Spare", L"01.00", L"sp"));
-  ASSERT_TRUE(s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Spec")));
+  ASSERT_TRUE(
+      s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity")));
   OdDgECClassPtr a = namedClass(L"A");
   ASSERT_TRUE(a->addBaseClass(classOf(L"Base", L"Other", L"oth")));
   ASSERT_TRUE(s->addClass(a));
@@ -400,14 +401,15 @@ TEST_F(ECSchemaElementModel, CustomAttributesByClassAndPosition)
   db->addElement(s.get(), 0);
   s->setName(L"Own");
   s->setNamespacePrefix(L"own");
-  ASSERT_TRUE(s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Spec")));
-  auto replacement = std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Spec");
+  ASSERT_TRUE(
+      s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity")));
+  auto replacement = std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity");
   replacement->setPropertyValue(OdDgECPropertyInstance(L"Unit", OdString(L"METRE")));
   EXPECT_TRUE(s->addOrReplaceCustomAttribute(replacement));
   EXPECT_TRUE(s->addOrReplaceCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint")));
   ASSERT_EQ(s->getCustomAttributeCount(), 2u);
-  const OdDgECClassReference spec = classOf(L"Spec", L"Units_Schema", L"units");
-  EXPECT_EQ(narrow(s->findCustomAttribute(spec)->getPropertyValue(L"Unit").getName()), "Unit");
+  const OdDgECClassReference quantity = classOf(L"Quantity", L"Units_Schema", L"units");
+  EXPECT_EQ(narrow(s->findCustomAttribute(quantity)->getPropertyValue(L"Unit").getName()), "Unit");
 
   auto generic = [&](unsigned index) {
     return dynamic_cast<OdDgECCustomClassInstance*>(s->getCustomAttributeAt(index).get());
@@ -441,7 +443,7 @@ TEST_F(ECSchemaElementModel, CustomAttributesByClassAndPosition)
   EXPECT_FALSE(s->setCustomAttributeAt(0, std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint")))
       << "a class held at another position";
   EXPECT_TRUE(s->setCustomAttributeAt(0, third));
-  EXPECT_TRUE(s->findCustomAttribute(spec) == nullptr);
+  EXPECT_TRUE(s->findCustomAttribute(quantity) == nullptr);
   ASSERT_NE(generic(0), nullptr);
   EXPECT_EQ(narrow(generic(0)->getClassName()), "Mark");
   EXPECT_EQ(narrow(generic(0)->getContainerSchemaReference().getSchemaName()), "Renamed");
@@ -515,10 +517,10 @@ TEST_F(ECSchemaElementModel, RenamesReachTheSchemasOwnItems)
   ASSERT_TRUE(s->addClass(namedClass(L"A")));
   OdDgECClassPtr b = namedClass(L"B");
   ASSERT_TRUE(b->addBaseClass(classOf(L"A", L"S", L"p")));
-  OdDgECPropertyPtr part = odDgCreateECProperty(true, false);
-  part->setName(L"Part");
-  part->setType(kECTypeStruct, classOf(L"A", L"S", L"p"));
-  ASSERT_TRUE(b->addProperty(part));
+  OdDgECPropertyPtr member = odDgCreateECProperty(true, false);
+  member->setName(L"Member");
+  member->setType(kECTypeStruct, classOf(L"A", L"S", L"p"));
+  ASSERT_TRUE(b->addProperty(member));
   ASSERT_TRUE(s->addClass(b));
   OdDgECClassPtr held = s->findClass(L"B");
   ASSERT_FALSE(held.isNull());
