@@ -503,6 +503,28 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
   EXPECT_TRUE(s->setClassAt(2, namedClass(L"Spare2")));
   db->unregisterECInstance(&live);
   EXPECT_TRUE(s->canRemoveClassAt(0));
+
+  // Removed by name or by position, a class leaves no base class naming it.
+  for (const bool byName : {true, false})
+  {
+    SCOPED_TRACE(byName ? "by name" : "by position");
+    OdDgECClassPtr derived = namedClass(L"Derived");
+    ASSERT_TRUE(derived->addBaseClass(classOf(L"Spare2", L"S", L"")));
+    ASSERT_TRUE(s->addClass(derived));
+    if (s->findClass(L"Spare2").isNull())
+      ASSERT_TRUE(s->addClass(namedClass(L"Spare2")));
+    OdDgECClassPtr held = s->findClass(L"Derived");
+    ASSERT_EQ(held->getBaseClassCount(), 1u);
+    unsigned at = 0;
+    while (at < s->getClassCount() && s->getClassAt(at)->getName() != OdString(L"Spare2"))
+      ++at;
+    ASSERT_LT(at, s->getClassCount());
+    EXPECT_TRUE(byName ? s->removeClass(L"Spare2") : s->removeClassAt(at));
+    EXPECT_TRUE(s->findClass(L"Spare2").isNull());
+    EXPECT_EQ(held->getBaseClassCount(), 0u);
+    EXPECT_TRUE(s->removeClass(L"Derived"));
+    EXPECT_FALSE(s->removeClass(L"Derived"));
+  }
 }
 
 // Renaming a class renames what other classes of the schema say of it

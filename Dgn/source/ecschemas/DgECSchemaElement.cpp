@@ -549,11 +549,22 @@ bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls) { return enter(c
 bool OdDgECSchema::removeClass(const OdString& name)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return changeModel().classes.remove(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+  // Absent, the index is past the end and nothing is removed.
+  const int index = model().classes.indexOf(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+  return removeClassAt(static_cast<unsigned>(index));
 }
 
 bool OdDgECSchema::removeClassAt(unsigned index)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return changeModel().classes.removeAt(index);
+  Model& m = changeModel();
+  const OdDgECClassPtr held = m.classes.getAt(index);
+  if (held.isNull() || !m.classes.removeAt(index))
+    return false;
+  // What named the class (base classes, struct types, custom attributes)
+  // would name nothing now.
+  OdDgECClassReference gone;
+  gone.setFromSchema(held->getName(), m.getSchemaReference());
+  m.forgetClass(gone);
+  return true;
 }
