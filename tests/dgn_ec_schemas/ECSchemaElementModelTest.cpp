@@ -16,6 +16,7 @@
 #include "ec/DgECClass.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
+#include "geometry/DgLinearElements.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
 
@@ -562,4 +563,28 @@ TEST_F(ECSchemaElementModel, RenamesReachTheSchemasOwnItems)
   EXPECT_EQ(narrow(s->findClass(L"A2")->getSchemaReference().getPrefix()), "q");
   ASSERT_EQ(s->updateDocument(), eOk);
   EXPECT_LT(s->getXmlText().find(L"p:A"), 0);
+}
+
+// Erasing a schema takes the instances of its classes off the elements
+// holding them; instances of other schemas stay.
+TEST_F(ECSchemaElementModel, AnErasedSchemaTakesItsInstancesAlong)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Doors");
+  ASSERT_TRUE(s->addClass(namedClass(L"Door")));
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(10, 0, 0));
+  model->addElement(line.get());
+  for (const wchar_t* schema : {L"Doors", L"Walls"})
+    line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(schema, L"01.00", L"Door", db.get()));
+  ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
+  ASSERT_EQ(db->getECClassInstances(OdDgECClassKey{L"Doors", L"Door"}).size(), 1u);
+
+  ASSERT_EQ(s->erase(), eOk);
+  ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
+  EXPECT_EQ(narrow(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "Walls");
+  EXPECT_TRUE(db->getECClassInstances(OdDgECClassKey{L"Doors", L"Door"}).empty());
 }

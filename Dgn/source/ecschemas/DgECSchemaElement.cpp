@@ -568,3 +568,17 @@ bool OdDgECSchema::removeClassAt(unsigned index)
   m.forgetClass(gone);
   return true;
 }
+
+OdResult OdDgECSchema::subErase(bool erasing)
+{
+  const OdResult res = OdDgElement::subErase(erasing);
+  OdDgDatabase* db = elementId().isNull() ? nullptr : database();
+  if (res != eOk || !erasing || !db)
+    return res;
+  // A record kept as stored reads no model: its name X-attribute names it.
+  OdString name = getStoredName();
+  if (name.isEmpty())
+    name = getName();
+  db->removeECSchema(name);
+  return res;
+}

@@ -102,6 +102,11 @@ public:
   OdResult updateDocument();
   void prepareForSave() override;
 
+protected:
+  // An erased schema takes the database's instances of its classes off
+  // the elements holding them: they would name classes nobody defines.
+  OdResult subErase(bool erasing) override;
+
 private:
   class Model;
   Model& model() const;
