@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
+#include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
+#include "geometry/DgLinearElements.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
 
@@ -308,4 +311,280 @@ TEST_F(ECSchemaElementModel, ReferencesAddFindAndRemove)
   const OdString text = s->getXmlText();
   EXPECT_EQ(count(text, L"<ECSchemaReference "), 1);
   EXPECT_LT(text.find(L"Units_Schema"), 0);
+}
+
+namespace
+{
+OdDgECClassReference classOf(const wchar_t* cls, const wchar_t* schema, const wchar_t* prefix)
+{
+  OdDgECClassReference r;
+  r.setFromSchema(cls, OdDgECSchemaReference(schema, L"01.00", prefix));
+  return r;
+}
+OdDgECClassPtr namedClass(const wchar_t* name)
+{
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  c->setName(name);
+  return c;
+}
+} // namespace
+
+// A reference the schema's content still names is neither replaced by
+// another schema nor removed; the schema never refers to itself; a bulk add
+// takes each schema once.
+TEST_F(ECSchemaElementModel, ReferencesTheContentNeedsStay)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Own");
+  s->setNamespacePrefix(L"own");
+  s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  s->addReferencedSchema(OdDgECSchemaReference(L"Other", L"01.00", L"oth"));
+  s->addReferencedSchema(OdDgECSchemaReference(L"Spare", L"01.00", L"sp"));
+  ASSERT_TRUE(
+      s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity")));
+  OdDgECClassPtr a = namedClass(L"A");
+  ASSERT_TRUE(a->addBaseClass(classOf(L"Base", L"Other", L"oth")));
+  ASSERT_TRUE(s->addClass(a));
+
+  struct Case
+  {
+    unsigned index;
+    const wchar_t* schema;
+    const wchar_t* version;
+    bool replaced;
+  };
+  const Case cases[] = {
+    {0, L"Fresh", L"01.00", false},        // a custom attribute names Units_Schema
+    {1, L"Fresh", L"01.00", false},        // a base class names Other
+    {0, L"Units_Schema", L"02.00", true},  // the same schema under a new version
+    {2, L"Own", L"01.00", false},          // the schema itself
+    {2, L"Fresh", L"01.00", true},         // nothing names Spare
+    {9, L"Later", L"01.00", false},        // past the count
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.schema) + " at " + std::to_string(c.index));
+    const OdDgECSchemaReference before = s->getReferencedSchemaAt(c.index);
+    const OdDgECSchemaReference wanted(c.schema, c.version, L"x");
+    EXPECT_EQ(s->setReferencedSchemaAt(c.index, wanted), c.replaced);
+    const OdDgECSchemaReference now = s->getReferencedSchemaAt(c.index);
+    EXPECT_EQ(narrow(now.getSchemaName()), narrow((c.replaced ? wanted : before).getSchemaName()));
+    EXPECT_EQ(narrow(now.getVersion()), narrow((c.replaced ? wanted : before).getVersion()));
+  }
+  EXPECT_EQ(s->getReferencedSchemaCount(), 3u);
+  EXPECT_FALSE(s->removeReferencedSchemaAt(0)) << "still named by a custom attribute";
+  EXPECT_FALSE(s->removeReferencedSchemaAt(1)) << "still named by a base class";
+  EXPECT_TRUE(s->removeReferencedSchemaAt(2));
+  EXPECT_FALSE(s->removeReferencedSchemaAt(2));
+  EXPECT_EQ(s->getReferencedSchemaCount(), 2u);
+
+  OdDgECSchemaReferenceArray more;
+  more.append(OdDgECSchemaReference(L"Own", L"01.00", L"own"), true);
+  more.append(OdDgECSchemaReference(L"Other", L"01.00", L"oth"), true);
+  more.append(OdDgECSchemaReference(L"First", L"01.00", L"f"), true);
+  more.append(OdDgECSchemaReference(L"Second", L"01.00", L"s"), true);
+  s->addReferencedSchemas(more);
+  ASSERT_EQ(s->getReferencedSchemaCount(), 4u);
+  EXPECT_EQ(narrow(s->getReferencedSchemaAt(2).getSchemaName()), "First");
+  EXPECT_EQ(narrow(s->getReferencedSchemaAt(3).getSchemaName()), "Second");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_EQ(count(s->getXmlText(), L"<ECSchemaReference "), 4);
+  EXPECT_LT(s->getXmlText().find(L"Spare"), 0);
+}
+
+// Custom attributes are replaced by class or by position and removed by
+// position; a generic one answers to the schema holding it, under the
+// schema's current name and prefix.
+TEST_F(ECSchemaElementModel, CustomAttributesByClassAndPosition)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Own");
+  s->setNamespacePrefix(L"own");
+  ASSERT_TRUE(
+      s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity")));
+  auto replacement = std::make_shared<OdDgECCustomClassInstance>(L"Units_Schema", L"01.00", L"Quantity");
+  replacement->setPropertyValue(OdDgECPropertyInstance(L"Unit", OdString(L"METRE")));
+  EXPECT_TRUE(s->addOrReplaceCustomAttribute(replacement));
+  EXPECT_TRUE(s->addOrReplaceCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint")));
+  ASSERT_EQ(s->getCustomAttributeCount(), 2u);
+  const OdDgECClassReference quantity = classOf(L"Quantity", L"Units_Schema", L"units");
+  EXPECT_EQ(narrow(s->findCustomAttribute(quantity)->getPropertyValue(L"Unit").getName()), "Unit");
+
+  auto generic = [&](unsigned index) {
+    return dynamic_cast<OdDgECCustomClassInstance*>(s->getCustomAttributeAt(index).get());
+  };
+  struct Rename
+  {
+    void (OdDgECSchema::*set)(const OdString&);
+    const wchar_t* to;
+  };
+  const Rename renames[] = {{&OdDgECSchema::setName, L"Renamed"},
+                            {&OdDgECSchema::setNamespacePrefix, L"rn"},
+                            {&OdDgECSchema::setVersion, L"03.02"}};
+  for (const Rename& r : renames)
+  {
+    SCOPED_TRACE(narrow(r.to));
+    ((*s).*(r.set))(r.to);
+    for (unsigned i = 0; i < 2; ++i)
+    {
+      ASSERT_NE(generic(i), nullptr);
+      const OdDgECSchemaReference held = generic(i)->getContainerSchemaReference();
+      const OdDgECSchemaReference own = s->getSchemaReference();
+      EXPECT_EQ(narrow(held.getSchemaName()), narrow(own.getSchemaName()));
+      EXPECT_EQ(narrow(held.getPrefix()), narrow(own.getPrefix()));
+      EXPECT_EQ(narrow(held.getVersion()), narrow(own.getVersion()));
+    }
+  }
+  EXPECT_EQ(narrow(generic(0)->getContainerSchemaReference().getSchemaName()), "Renamed");
+
+  auto third = std::make_shared<OdDgECCustomClassInstance>(L"Third", L"01.00", L"Mark");
+  EXPECT_FALSE(s->setCustomAttributeAt(5, third)) << "past the count";
+  EXPECT_FALSE(s->setCustomAttributeAt(0, std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint")))
+      << "a class held at another position";
+  EXPECT_TRUE(s->setCustomAttributeAt(0, third));
+  EXPECT_TRUE(s->findCustomAttribute(quantity) == nullptr);
+  ASSERT_NE(generic(0), nullptr);
+  EXPECT_EQ(narrow(generic(0)->getClassName()), "Mark");
+  EXPECT_EQ(narrow(generic(0)->getContainerSchemaReference().getSchemaName()), "Renamed");
+  EXPECT_TRUE(s->removeCustomAttributeAt(1));
+  EXPECT_FALSE(s->removeCustomAttributeAt(1));
+  EXPECT_EQ(s->getCustomAttributeCount(), 1u);
+}
+
+// A class the database holds instances of is not replaced unless forced;
+// a class that takes another's place leaves nothing naming the old one.
+TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
+{
+  OdDgECSchemaPtr free = OdDgECSchema::createObject();
+  free->setName(L"S");
+  ASSERT_TRUE(free->addClass(namedClass(L"A")));
+  EXPECT_TRUE(free->canRemoveClass(L"A")) << "outside a database";
+
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"S");
+  ASSERT_TRUE(s->addClass(namedClass(L"A")));
+  OdDgECClassPtr b = namedClass(L"B");
+  ASSERT_TRUE(b->addBaseClass(classOf(L"A", L"S", L"")));
+  ASSERT_TRUE(s->addClass(b));
+  ASSERT_TRUE(s->addClass(namedClass(L"Spare")));
+  OdDgECClassInstance live(L"S", L"01.00", L"A");
+  live.setDatabase(db.get());
+  db->registerECInstance(&live);
+
+  struct Probe
+  {
+    const wchar_t* name;
+    bool removable;
+  };
+  for (const Probe& p : {Probe{L"A", false}, Probe{L"B", true}, Probe{L"Absent", true}})
+    EXPECT_EQ(s->canRemoveClass(p.name), p.removable) << narrow(p.name);
+  struct At
+  {
+    unsigned index;
+    bool removable;
+  };
+  for (const At& p : {At{0, false}, At{1, true}, At{9, true}})
+    EXPECT_EQ(s->canRemoveClassAt(p.index), p.removable) << p.index;
+
+  EXPECT_FALSE(s->setClassAt(0, namedClass(L"C")));
+  EXPECT_EQ(narrow(s->getClassAt(0)->getName()), "A");
+  EXPECT_FALSE(s->setClassAt(2, namedClass(L"B"))) << "a name held at another position";
+  EXPECT_FALSE(s->setClassAt(7, namedClass(L"D"))) << "past the count";
+  ASSERT_TRUE(s->setClassAt(0, namedClass(L"C"), true));
+  ASSERT_EQ(s->getClassCount(), 3u);
+  EXPECT_TRUE(s->findClass(L"A").isNull());
+  OdDgECClassPtr c = s->findClass(L"C");
+  ASSERT_FALSE(c.isNull());
+  EXPECT_EQ(narrow(c->getSchemaReference().getSchemaName()), "S");
+  EXPECT_EQ(b->getBaseClassCount(), 0u) << "the base class left with its class";
+  EXPECT_TRUE(s->setClassAt(2, namedClass(L"Spare2")));
+  db->unregisterECInstance(&live);
+  EXPECT_TRUE(s->canRemoveClassAt(0));
+
+  // Removed by name or by position, a class leaves no base class naming it.
+  for (const bool byName : {true, false})
+  {
+    SCOPED_TRACE(byName ? "by name" : "by position");
+    OdDgECClassPtr derived = namedClass(L"Derived");
+    ASSERT_TRUE(derived->addBaseClass(classOf(L"Spare2", L"S", L"")));
+    ASSERT_TRUE(s->addClass(derived));
+    if (s->findClass(L"Spare2").isNull())
+      ASSERT_TRUE(s->addClass(namedClass(L"Spare2")));
+    OdDgECClassPtr held = s->findClass(L"Derived");
+    ASSERT_EQ(held->getBaseClassCount(), 1u);
+    unsigned at = 0;
+    while (at < s->getClassCount() && s->getClassAt(at)->getName() != OdString(L"Spare2"))
+      ++at;
+    ASSERT_LT(at, s->getClassCount());
+    EXPECT_TRUE(byName ? s->removeClass(L"Spare2") : s->removeClassAt(at));
+    EXPECT_TRUE(s->findClass(L"Spare2").isNull());
+    EXPECT_EQ(held->getBaseClassCount(), 0u);
+    EXPECT_TRUE(s->removeClass(L"Derived"));
+    EXPECT_FALSE(s->removeClass(L"Derived"));
+  }
+}
+
+// Renaming a class renames what other classes of the schema say of it
+// (base classes, struct types); a new prefix reaches every reference to
+// the schema inside it.
+TEST_F(ECSchemaElementModel, RenamesReachTheSchemasOwnItems)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"S");
+  s->setNamespacePrefix(L"p");
+  ASSERT_TRUE(s->addClass(namedClass(L"A")));
+  OdDgECClassPtr b = namedClass(L"B");
+  ASSERT_TRUE(b->addBaseClass(classOf(L"A", L"S", L"p")));
+  OdDgECPropertyPtr member = odDgCreateECProperty(true, false);
+  member->setName(L"Member");
+  member->setType(kECTypeStruct, classOf(L"A", L"S", L"p"));
+  ASSERT_TRUE(b->addProperty(member));
+  ASSERT_TRUE(s->addClass(b));
+  OdDgECClassPtr held = s->findClass(L"B");
+  ASSERT_FALSE(held.isNull());
+
+  s->findClass(L"A")->setName(L"A2");
+  s->setNamespacePrefix(L"q");
+  s->setVersion(L"01.07");
+  OdDgECClassReference structClass;
+  held->getPropertyAt(0)->getType(structClass);
+  for (const OdDgECClassReference& r : {held->getBaseClassAt(0), structClass})
+  {
+    EXPECT_EQ(narrow(r.getClassName()), "A2");
+    EXPECT_EQ(narrow(r.getSchemaName()), "S");
+    EXPECT_EQ(narrow(r.getPrefix()), "q");
+    EXPECT_EQ(narrow(r.getVersion()), "01.07");
+  }
+  EXPECT_EQ(narrow(s->findClass(L"A2")->getSchemaReference().getPrefix()), "q");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_LT(s->getXmlText().find(L"p:A"), 0);
+}
+
+// Erasing a schema takes the instances of its classes off the elements
+// holding them; instances of other schemas stay.
+TEST_F(ECSchemaElementModel, AnErasedSchemaTakesItsInstancesAlong)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Doors");
+  ASSERT_TRUE(s->addClass(namedClass(L"Door")));
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(10, 0, 0));
+  model->addElement(line.get());
+  for (const wchar_t* schema : {L"Doors", L"Walls"})
+    line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(schema, L"01.00", L"Door", db.get()));
+  ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
+  ASSERT_EQ(db->getECClassInstances(OdDgECClassKey{L"Doors", L"Door"}).size(), 1u);
+
+  ASSERT_EQ(s->erase(), eOk);
+  ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
+  EXPECT_EQ(narrow(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "Walls");
+  EXPECT_TRUE(db->getECClassInstances(OdDgECClassKey{L"Doors", L"Door"}).empty());
 }

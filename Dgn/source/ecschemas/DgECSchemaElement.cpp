@@ -98,11 +98,49 @@ public:
   void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
   void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass) override
   {
-    // The name index follows the class's new name.
+    // The name index follows the class's new name; base classes and
+    // struct types naming the old one follow it too.
     classes.reindex();
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+        c->renameClassReferences(oldClass, newClass);
     if (OdDgDatabase* db = m_element.database())
       db->ecRegistry().renameClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
                                    OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
+  }
+  // Whether a custom attribute or class of the schema names that schema.
+  bool contentNames(const OdString& schemaName) const
+  {
+    OdDgECSchemaReferenceArray used;
+    for (OdUInt32 i = 0; i < getCustomAttributeCount(); ++i)
+      odDgCollectSchemaReferences(getCustomAttributeAt(i), used);
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+        odDgCollectSchemaReferences(*c, used);
+    OdDgECSchemaReference found;
+    return used.findByName(schemaName, found);
+  }
+  // What named a class that left the schema forgets it.
+  void forgetClass(const OdDgECClassReference& cls)
+  {
+    removeCustomAttributesOf(cls);
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+        c->removeClassReferences(cls);
+  }
+  // After a name, version or prefix change: what inside the schema names
+  // it by its old reference names the new one, its own generic custom
+  // attributes included.
+  void ownReferenceChanged(const OdDgECSchemaReference& before)
+  {
+    const OdDgECSchemaReference now = getSchemaReference();
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+      {
+        c->setSchemaReference(now);
+        c->renameSchemaReferences(before, now);
+      }
+    stampContainerSchema();
   }
   bool anyChange() const
   {
@@ -255,8 +293,7 @@ void OdDgECSchema::setName(const OdString& name)
   const OdDgECSchemaSnapshot before = schemaOnly(m.getSchemaReference());
   m.schemaName = odDgEncodeECName(name);
   const OdDgECSchemaReference now = m.getSchemaReference();
-  for (const OdDgECClassPtr& c : m.classes.items())
-    c->setSchemaReference(now);
+  m.ownReferenceChanged(before.schema);
   odDgApplyECSchemaChanges(before, schemaOnly(now), database());
   setStoredName(m.schemaName);
 }
@@ -265,20 +302,18 @@ void OdDgECSchema::setNamespacePrefix(const OdString& prefix)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   Model& m = changeModel();
+  const OdDgECSchemaReference before = m.getSchemaReference();
   m.namespacePrefix = odDgEncodeECName(prefix);
-  const OdDgECSchemaReference now = m.getSchemaReference();
-  for (const OdDgECClassPtr& c : m.classes.items())
-    c->setSchemaReference(now);
+  m.ownReferenceChanged(before);
 }
 
 void OdDgECSchema::setVersion(const OdString& version)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   Model& m = changeModel();
+  const OdDgECSchemaReference before = m.getSchemaReference();
   m.version = version;
-  const OdDgECSchemaReference now = m.getSchemaReference();
-  for (const OdDgECClassPtr& c : m.classes.items())
-    c->setSchemaReference(now);
+  m.ownReferenceChanged(before);
   setStoredVersion(version);
 }
 
@@ -339,10 +374,41 @@ void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference)
   changeModel().references.append(reference, false);
 }
 
-void OdDgECSchema::removeReferencedSchemaAt(unsigned index)
+void OdDgECSchema::addReferencedSchemas(const OdDgECSchemaReferenceArray& references)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  changeModel().references.removeAt(index);
+  if (references.count() == 0)
+    return;
+  Model& m = changeModel();
+  OdDgECSchemaReference found;
+  for (unsigned i = 0; i < references.count(); ++i)
+  {
+    const OdDgECSchemaReference r = references.getAt(i);
+    if (!r.isEmpty() && r.getSchemaName() != m.schemaName && !m.references.findByName(r.getSchemaName(), found))
+      m.references.append(r, true);
+  }
+}
+
+bool OdDgECSchema::setReferencedSchemaAt(unsigned index, const OdDgECSchemaReference& reference)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  if (index >= m.references.count() || reference.isEmpty() || reference.getSchemaName() == m.schemaName)
+    return false;
+  // The same schema under another version or prefix may replace itself.
+  const OdString held = m.references.getAt(index).getSchemaName();
+  if (held != reference.getSchemaName() && m.contentNames(held))
+    return false;
+  return m.references.setAt(index, reference, m.references.getFlagByName(held));
+}
+
+bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  if (index >= m.references.count() || m.contentNames(m.references.getAt(index).getSchemaName()))
+    return false;
+  return m.references.removeAt(index);
 }
 
 unsigned OdDgECSchema::getCustomAttributeCount() const
@@ -373,6 +439,27 @@ bool OdDgECSchema::removeCustomAttribute(const OdDgECClassReference& cls)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   return changeModel().OdDgECCustomAttributeHolder::removeCustomAttribute(cls);
+}
+
+bool OdDgECSchema::addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().OdDgECCustomAttributeHolder::setCustomAttribute(instance);
+}
+
+bool OdDgECSchema::setCustomAttributeAt(unsigned index, const OdDgECClassInstancePtr& instance)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  Model& m = changeModel();
+  if (index >= m.OdDgECCustomAttributeHolder::getCustomAttributeCount())
+    return false;
+  return m.OdDgECCustomAttributeHolder::setCustomAttributeAt(index, instance);
+}
+
+bool OdDgECSchema::removeCustomAttributeAt(unsigned index)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return changeModel().OdDgECCustomAttributeHolder::removeCustomAttributeAt(index);
 }
 
 unsigned OdDgECSchema::getClassCount() const
@@ -406,8 +493,52 @@ bool OdDgECSchema::enter(const OdDgECClassPtr& cls, bool replace)
   OdDgECClassPtr held = m.classes.get(OdDgECItemKey(cls->getName(), OdString()));
   if (held.isNull())
     return false;
+  adopt(m, held);
+  return true;
+}
+
+void OdDgECSchema::adopt(Model& m, const OdDgECClassPtr& held)
+{
   held->setSchemaReference(m.getSchemaReference());
   held->setOwnerSchema(&m);
+}
+
+bool OdDgECSchema::noInstancesOf(const OdString& encodedName) const
+{
+  OdDgDatabase* db = elementId().isNull() ? nullptr : database();
+  return !db || !db->ecRegistry().hasClass(OdDgECClassKey{model().schemaName, encodedName});
+}
+
+bool OdDgECSchema::canRemoveClass(const OdString& name) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  return noInstancesOf(odDgEncodeECName(name));
+}
+
+bool OdDgECSchema::canRemoveClassAt(unsigned index) const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  // The held name is encoded already.
+  const OdDgECClassPtr held = model().classes.getAt(index);
+  return held.isNull() || noInstancesOf(held->getName());
+}
+
+bool OdDgECSchema::setClassAt(unsigned index, const OdDgECClassPtr& cls, bool force)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  if (cls.isNull() || index >= getClassCount() || (!force && !canRemoveClassAt(index)))
+    return false;
+  Model& m = changeModel();
+  const OdString oldName = m.classes.getAt(index)->getName();
+  if (!m.classes.setAt(index, cls))
+    return false;
+  adopt(m, m.classes.getAt(index));
+  if (!oldName.isEmpty() && oldName != cls->getName())
+  {
+    OdDgECClassReference gone;
+    gone.setFromSchema(oldName, m.getSchemaReference());
+    m.forgetClass(gone);
+  }
   return true;
 }
 
@@ -418,11 +549,36 @@ bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls) { return enter(c
 bool OdDgECSchema::removeClass(const OdString& name)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return changeModel().classes.remove(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+  // Absent, the index is past the end and nothing is removed.
+  const int index = model().classes.indexOf(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+  return removeClassAt(static_cast<unsigned>(index));
 }
 
 bool OdDgECSchema::removeClassAt(unsigned index)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return changeModel().classes.removeAt(index);
+  Model& m = changeModel();
+  const OdDgECClassPtr held = m.classes.getAt(index);
+  if (held.isNull() || !m.classes.removeAt(index))
+    return false;
+  // What named the class (base classes, struct types, custom attributes)
+  // would name nothing now.
+  OdDgECClassReference gone;
+  gone.setFromSchema(held->getName(), m.getSchemaReference());
+  m.forgetClass(gone);
+  return true;
+}
+
+OdResult OdDgECSchema::subErase(bool erasing)
+{
+  const OdResult res = OdDgElement::subErase(erasing);
+  OdDgDatabase* db = elementId().isNull() ? nullptr : database();
+  if (res != eOk || !erasing || !db)
+    return res;
+  // A record kept as stored reads no model: its name X-attribute names it.
+  OdString name = getStoredName();
+  if (name.isEmpty())
+    name = getName();
+  db->removeECSchema(name);
+  return res;
 }

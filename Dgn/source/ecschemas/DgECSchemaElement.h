@@ -50,14 +50,25 @@ public:
   // The empty reference past the count.
   OdDgECSchemaReference getReferencedSchemaAt(unsigned index) const;
   void addReferencedSchema(const OdDgECSchemaReference& reference);
-  void removeReferencedSchemaAt(unsigned index);
+  // Each reference not held yet (by name), the schema itself never.
+  void addReferencedSchemas(const OdDgECSchemaReferenceArray& references);
+  // Both refuse (false) while a custom attribute or class of the schema
+  // still names the schema now at the index; a reference to the schema
+  // itself is refused as well.
+  bool setReferencedSchemaAt(unsigned index, const OdDgECSchemaReference& reference);
+  bool removeReferencedSchemaAt(unsigned index);
 
   unsigned getCustomAttributeCount() const;
   OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassReference& cls) const;
   OdDgECClassInstancePtr getCustomAttributeAt(unsigned index) const;
   // False when the schema holds one of that class already.
   bool addCustomAttribute(const OdDgECClassInstancePtr& instance);
+  // Replaces the one of that class, else adds it.
+  bool addOrReplaceCustomAttribute(const OdDgECClassInstancePtr& instance);
+  // False past the count or for a class held at another index.
+  bool setCustomAttributeAt(unsigned index, const OdDgECClassInstancePtr& instance);
   bool removeCustomAttribute(const OdDgECClassReference& cls);
+  bool removeCustomAttributeAt(unsigned index);
 
   unsigned getClassCount() const;
   // The name is encoded before it is compared; null when absent.
@@ -72,6 +83,15 @@ public:
   // The class leaves the schema (no schema reference, no owner).
   bool removeClass(const OdString& name);
   bool removeClassAt(unsigned index);
+  // Replaces the class at the index. Unless forced, refused while the
+  // database holds instances of the class there. A class of another name
+  // takes the old one's place: what named the old class (base classes,
+  // struct types, custom attributes) forgets it. False past the count.
+  bool setClassAt(unsigned index, const OdDgECClassPtr& cls, bool force = false);
+  // False while the database holds instances of the class; a schema
+  // outside a database, or a position holding no class, answers true.
+  bool canRemoveClass(const OdString& name) const;
+  bool canRemoveClassAt(unsigned index) const;
 
   // Whether the model changed since its document was read or written.
   // A schema whose record is kept in its stored form (its document did not
@@ -82,6 +102,11 @@ public:
   OdResult updateDocument();
   void prepareForSave() override;
 
+protected:
+  // An erased schema takes the database's instances of its classes off
+  // the elements holding them: they would name classes nobody defines.
+  OdResult subErase(bool erasing) override;
+
 private:
   class Model;
   Model& model() const;
@@ -89,6 +114,10 @@ private:
   bool keptAsStored() const;
   // Adds (or replaces by name) and makes the held class ours.
   bool enter(const OdDgECClassPtr& cls, bool replace);
+  // The held class answers to this schema.
+  void adopt(Model& m, const OdDgECClassPtr& held);
+  // Whether the database (if any) holds no instance of the class.
+  bool noInstancesOf(const OdString& encodedName) const;
 
   mutable std::recursive_mutex m_modelMutex;
   mutable std::unique_ptr<Model> m_model;
