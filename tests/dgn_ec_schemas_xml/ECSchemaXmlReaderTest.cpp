@@ -444,3 +444,26 @@ TEST_F(ECSchemaXmlReader, HostileDocumentsReadWithoutHarm)
     EXPECT_EQ(referencesOf(m), row.references);
   }
 }
+
+TEST_F(ECSchemaXmlReader, ReadClassesAreTheModelsOwnAndUnmodified)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"Doors\" version=\"01.02\" nameSpacePrefix=\"d\"",
+                                     "<ECClass typeName=\"Door\"><ECProperty propertyName=\"Width\" "
+                                     "typeName=\"double\"/></ECClass>"
+                                     "<ECRelationshipClass typeName=\"Hinges\"/>"
+                                     "<ECClass typeName=\"Frame\"/>"),
+                            nullptr));
+  ASSERT_EQ(m.classes.size(), 3u);
+  for (const OdDgECClassPtr& cls : m.classes.items())
+  {
+    SCOPED_TRACE(narrow(cls->getName()));
+    // The held class is the one read, owned by the model it was read into,
+    // so that a rename or change reaches the schema.
+    EXPECT_EQ(cls->getOwnerSchema(), static_cast<OdDgECDefinitionOwner*>(&m));
+    EXPECT_EQ(narrow(cls->getSchemaReference().getSchemaName()), "Doors");
+    EXPECT_FALSE(cls->isModified());
+    EXPECT_EQ(m.classes.get(OdDgECItemKey(cls->getName(), OdString())), cls);
+  }
+  EXPECT_EQ(m.classes.getAt(0)->getPropertyCount(), 1u);
+}

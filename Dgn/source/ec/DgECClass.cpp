@@ -318,9 +318,8 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
 
   OdDgProcessedXmlItemList rest;
   OdDgProcessedXmlItemList propertyElements;
-  for (unsigned i = 0; i < items.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = items.at(i);
+  // Walked once each: indexed access starts from the front every time.
+  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
     const OdString name = item.getName();
     if (item.isComplex() && name == L"BaseClass")
     {
@@ -331,13 +330,11 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
     }
     else
       rest.insertAt(item, -1);
-  }
+  });
   readCustomAttributesXml(rest, references, ownSchema, database);
   readEnds(rest, references, database);
   m_keptItems = OdDgProcessedXmlItemList();
-  for (unsigned i = 0; i < rest.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = rest.at(i);
+  rest.forEachItem([&](const OdDgProcessedXmlItem& item) {
     const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
     bool taken = false;
     if (shape)
@@ -351,7 +348,7 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
     // A property of a name already held, or of none, stays as read.
     if (!taken)
       m_keptItems.insertAt(item, -1);
-  }
+  });
   m_loading = false;
 }
 

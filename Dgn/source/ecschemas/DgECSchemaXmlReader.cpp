@@ -13,14 +13,19 @@ const OdChar* const kSchemaReference = L"ECSchemaReference";
 // Takes the first complex item of that name out of `items`.
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItem& out)
 {
-  for (unsigned i = 0; i < items.size(); ++i)
-    if (items.at(i).isComplex() && items.at(i).getName() == OdString(name))
-    {
-      out = items.at(i);
-      items.removeAt(i);
-      return true;
-    }
-  return false;
+  // One pass to find it: indexed access walks the list from its front.
+  const OdString wanted(name);
+  int found = -1, index = 0;
+  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    if (found < 0 && item.isComplex() && item.getName() == wanted)
+      found = index;
+    ++index;
+  });
+  if (found < 0)
+    return false;
+  out = items.at(static_cast<unsigned>(found));
+  items.removeAt(static_cast<unsigned>(found));
+  return true;
 }
 
 OdString lookUp(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdChar* fallback)
@@ -88,24 +93,25 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   readCustomAttributesXml(root, references, own, database);
 
   m_keptItems = OdDgProcessedXmlItemList();
-  for (unsigned i = 0; i < root.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = root.at(i);
-    const bool isClass = item.isComplex() && item.getName() == OdString(L"ECClass");
-    const bool isRelationship = item.isComplex() && item.getName() == OdString(L"ECRelationshipClass");
+  const OdString classTag(L"ECClass"), relationshipTag(L"ECRelationshipClass");
+  root.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    const bool isClass = item.isComplex() && item.getName() == classTag;
+    const bool isRelationship = item.isComplex() && item.getName() == relationshipTag;
     if (!isClass && !isRelationship)
     {
       m_keptItems.insertAt(item, -1);
-      continue;
+      return;
     }
     OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
     cls->readXml(item.childList(), references, own, database);
     if (cls->getName().isEmpty() || classes.get(OdDgECItemKey(cls->getName(), OdString())))
-      continue;
+      return;
     cls->setOwnerSchema(this);
     cls->setModified(false);
-    classes.add(cls);
-  }
+    // The class is new and ours: held as it is, not copied as one another
+    // schema owns would be.
+    classes.appendRead(cls);
+  });
   return true;
 }
 

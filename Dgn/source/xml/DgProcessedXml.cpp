@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 #include <tinyxml2.h>
 
@@ -19,6 +20,25 @@ OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(const OdDgProcesse
     assign(other);
   return *this;
 }
+OdDgProcessedXmlItemList::OdDgProcessedXmlItemList(OdDgProcessedXmlItemList&& other)
+    : m_name(other.m_name), m_secondText(other.m_secondText)
+{
+  m_items.swap(other.m_items);
+}
+
+OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(OdDgProcessedXmlItemList&& other)
+{
+  if (this != &other)
+  {
+    // Taken out first: `other` may live inside one of our own items.
+    OdDgProcessedXmlItemList taken(std::move(other));
+    m_name = taken.m_name;
+    m_secondText = taken.m_secondText;
+    m_items.swap(taken.m_items);
+  }
+  return *this;
+}
+
 OdDgProcessedXmlItemList::~OdDgProcessedXmlItemList() = default;
 
 OdDgProcessedXmlItemList OdDgProcessedXmlItemList::constructNamed(const OdString& name)
@@ -64,6 +84,18 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItemList::at(unsigned index)
 const OdDgProcessedXmlItem& OdDgProcessedXmlItemList::at(unsigned index) const
 {
   return const_cast<OdDgProcessedXmlItemList*>(this)->at(index);
+}
+
+void OdDgProcessedXmlItemList::insertAt(OdDgProcessedXmlItem&& item, int index)
+{
+  if (index < 0 || static_cast<std::size_t>(index) >= m_items.size())
+  {
+    m_items.push_back(std::move(item));
+    return;
+  }
+  auto it = m_items.begin();
+  std::advance(it, index);
+  m_items.insert(it, std::move(item));
 }
 
 void OdDgProcessedXmlItemList::insertAt(const OdDgProcessedXmlItem& item, int index)
@@ -275,6 +307,30 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(const OdDgProcessedXmlItem
   }
   return *this;
 }
+OdDgProcessedXmlItem::OdDgProcessedXmlItem(OdDgProcessedXmlItem&& other)
+    : m_name(other.m_name), m_complex(other.m_complex)
+{
+  // What a copy keeps, taken over instead of copied.
+  if (m_complex)
+    m_children = std::move(other.m_children);
+  else
+    m_value = other.m_value;
+}
+
+OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(OdDgProcessedXmlItem&& other)
+{
+  if (this != &other)
+  {
+    // Taken out first: `other` may be one of our own descendants.
+    OdDgProcessedXmlItem taken(std::move(other));
+    m_name = taken.m_name;
+    m_value = taken.m_value;
+    m_children = std::move(taken.m_children);
+    m_complex = taken.m_complex;
+  }
+  return *this;
+}
+
 OdDgProcessedXmlItem::~OdDgProcessedXmlItem() = default;
 
 void OdDgProcessedXmlItem::assign(const OdDgProcessedXmlItem& other)
@@ -386,6 +442,15 @@ OdDgProcessedXmlItem OdDgProcessedXmlItem::constructComplex(const OdDgProcessedX
 {
   OdDgProcessedXmlItem item;
   item.setComplex(list);
+  return item;
+}
+
+OdDgProcessedXmlItem OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList&& list)
+{
+  OdDgProcessedXmlItem item;
+  item.m_complex = true;
+  item.m_name = list.getName();
+  item.m_children = std::move(list);
   return item;
 }
 
@@ -734,7 +799,7 @@ void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessed
     {
       OdDgProcessedXmlItemList childList;
       convertElementToItemList(child, childList, codePage);
-      list.insertAt(OdDgProcessedXmlItem::constructComplex(childList), -1);
+      list.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(childList)), -1);
     }
     else if (const tinyxml2::XMLText* text = node->ToText())
       list.setSecondText(fromNarrow(text->Value(), codePage));
@@ -780,7 +845,7 @@ void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, boo
   // throw.
   OdDgProcessedXmlItemList result(list);
   convertElementToItemList(root, result, codePage);
-  list.assign(result);
+  list = std::move(result);
 }
 
 void writeItemListToXml(OdString& xml, const OdDgProcessedXmlItemList& list, OdCodePageId /*codePage*/)

@@ -25,6 +25,9 @@ public:
   OdDgProcessedXmlItemList();
   OdDgProcessedXmlItemList(const OdDgProcessedXmlItemList& other);
   OdDgProcessedXmlItemList& operator=(const OdDgProcessedXmlItemList& other);
+  // Moves take the items over without copying them.
+  OdDgProcessedXmlItemList(OdDgProcessedXmlItemList&& other);
+  OdDgProcessedXmlItemList& operator=(OdDgProcessedXmlItemList&& other);
   ~OdDgProcessedXmlItemList();
 
   static OdDgProcessedXmlItemList constructNamed(const OdString& name);
@@ -55,6 +58,7 @@ public:
   const OdDgProcessedXmlItem& at(unsigned index) const;
   // A negative index or one not below size() appends.
   void insertAt(const OdDgProcessedXmlItem& item, int index);
+  void insertAt(OdDgProcessedXmlItem&& item, int index);
   bool setAt(unsigned index, const OdDgProcessedXmlItem& item);
   bool removeAt(unsigned index);
 
@@ -96,6 +100,8 @@ public:
   OdDgProcessedXmlItem();
   OdDgProcessedXmlItem(const OdDgProcessedXmlItem& other);
   OdDgProcessedXmlItem& operator=(const OdDgProcessedXmlItem& other);
+  OdDgProcessedXmlItem(OdDgProcessedXmlItem&& other);
+  OdDgProcessedXmlItem& operator=(OdDgProcessedXmlItem&& other);
   ~OdDgProcessedXmlItem();
 
   static OdDgProcessedXmlItem constructNamed(const OdString& name);
@@ -111,6 +117,7 @@ public:
   static OdDgProcessedXmlItem constructPoint2d(const OdString& name, const OdGePoint2d& point);
   static OdDgProcessedXmlItem constructPoint3d(const OdString& name, const OdGePoint3d& point);
   static OdDgProcessedXmlItem constructComplex(const OdDgProcessedXmlItemList& list);
+  static OdDgProcessedXmlItem constructComplex(OdDgProcessedXmlItemList&& list);
   static OdDgProcessedXmlItem constructCopy(const OdDgProcessedXmlItem& other);
 
   // Copies the complex flag and name; a complex source replaces the children
