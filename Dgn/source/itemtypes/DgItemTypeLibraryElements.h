@@ -116,8 +116,7 @@ private:
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
 
-  mutable std::recursive_mutex m_modelMutex;
-  mutable std::unique_ptr<Model> m_model;
+  OdDgSchemaModelSlot<Model> m_slot;
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 

@@ -94,7 +94,6 @@ private:
   // The schema reference renamed (old, new), passed on to the item types.
   void renamed(const OdDgECSchemaReference& from, bool tellDatabase);
 
-  mutable std::recursive_mutex m_modelMutex;
-  mutable std::unique_ptr<Model> m_model;
+  OdDgSchemaModelSlot<Model> m_slot;
 };
 typedef OdSmartPtr<OdDgXMLCustomSchemaContainer> OdDgXMLCustomSchemaContainerPtr;
