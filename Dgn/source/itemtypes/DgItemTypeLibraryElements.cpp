@@ -211,7 +211,27 @@ bool OdDgItemTypeLibrary::isModelModified() const
 
 OdResult OdDgItemTypeLibrary::updateDocument()
 {
+  // Raw by request: the stored bytes are the record, the model waits.
+  if (m_rawFlag)
+    return eNotApplicable;
   return m_slot.update(*this);
+}
+
+void OdDgItemTypeLibrary::setRawDataFlag(bool raw)
+{
+  assertWriteEnabled();
+  m_rawFlag = raw;
+}
+
+OdResult OdDgItemTypeLibrary::setRawData(const std::vector<OdUInt8>& data)
+{
+  if (!isRawData())
+    return eNotApplicable;
+  assertWriteEnabled();
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // The own fields follow the display header (and a complex header's
+  // word); the record is read again from them when next asked for.
+  return rebuildOwnFields(displayHeader().size() + (isComplex() ? 4 : 0), data);
 }
 
 void OdDgItemTypeLibrary::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
@@ -521,5 +541,7 @@ void OdDgXMLSchemaContainer::setItemType(unsigned, OdDgItemType*) {}
 void OdDgXMLSchemaContainer::addItemType(OdDgItemType*) {}
 void OdDgXMLSchemaContainer::deleteItemType(unsigned) {}
 void OdDgXMLSchemaContainer::deleteItemType(const OdString&) {}
+void OdDgXMLSchemaContainer::setRawDataFlag(bool) {}
+OdResult OdDgXMLSchemaContainer::setRawData(const std::vector<OdUInt8>&) { return eNotApplicable; }
 void OdDgXMLSchemaContainer::setDisplayOptions(const OdString&, bool, bool) {}
 void OdDgXMLSchemaContainer::resetToDefaults() {}
