@@ -14,6 +14,8 @@
 
 namespace
 {
+std::string text(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+
 OdDgCustomItemTypePtr customType(const wchar_t* name)
 {
   OdDgCustomItemTypePtr t = OdDgCustomItemType::createObject();
@@ -185,4 +187,39 @@ TEST_F(CustomSchemaContainer, SaveWritesTheChangedModel)
   ASSERT_EQ(reread->getItemTypeCount(), 1u);
   EXPECT_EQ(reread->getItemType(0u)->getName(), OdString(L"Tank"));
   std::remove(out.c_str());
+}
+
+// Renames and removals of classes reach the item types only when the
+// class's schema is the container's own (a property's struct class is
+// one of its own schema): the same class name elsewhere changes nothing.
+TEST_F(CustomSchemaContainer, ClassChangesReachOnlyTheirOwnSchema)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  const OdDgCustomItemTypePtr pipe = c->getItemType(L"Pipe");
+  ASSERT_FALSE(pipe.isNull());
+  struct Case
+  {
+    const wchar_t* schema;
+    bool reaches;
+  };
+  // Other is referred to, Third is not; neither holds the struct used.
+  const Case cases[] = {{L"Other", false}, {L"Third", false}, {L"Pipes", true}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(text(k.schema));
+    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
+    p->setName(OdString(L"p_") + k.schema);
+    p->setTypeName(L"Joint");
+    pipe->addProperty(p);
+    const unsigned count = pipe->getPropertyCount();
+    const OdDgECSchemaReference schema(k.schema, L"01.02", L"");
+    c->renameClassReferences(OdDgECClassReference(L"Joint", schema), OdDgECClassReference(L"Link", schema));
+    EXPECT_EQ(text(p->getTypeName()), k.reaches ? "Link" : "Joint");
+    c->removeClassReferences(OdDgECClassReference(p->getTypeName(), schema));
+    EXPECT_EQ(pipe->getPropertyCount(), k.reaches ? count - 1 : count);
+    EXPECT_EQ(p->getOwner() == nullptr, k.reaches);
+    if (!k.reaches)
+      pipe->deleteProperty(p->getName());
+  }
 }

@@ -471,6 +471,37 @@ TEST_F(ItemTypeLibraryModel, ARawFlagKeepsTheStoredBytes)
   EXPECT_EQ(container->setRawData(junk), eNotApplicable);
 }
 
+// A library passes class removals and renames on only for its own schema
+// and those it refers to: a class of the same name elsewhere changes none
+// of its item types.
+TEST_F(ItemTypeLibraryModel, ClassChangesReachOnlySchemasInUse)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Lib");
+  lib->addItemType(itemType(L"Sheet").get());
+  const OdDgItemTypePtr sheet = lib->getItemType(L"Sheet");
+  ASSERT_FALSE(sheet.isNull());
+  const OdDgECSchemaReference own = lib->getSchemaReference();
+  const OdDgECSchemaReference referred = lib->getSchemaReferences().at(1);
+  struct Case
+  {
+    OdDgECSchemaReference schema;
+    bool reaches;
+  };
+  const Case cases[] = {{OdDgECSchemaReference(L"Third", L"01.00", L"t"), false}, {referred, false}, {own, true}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(narrow(k.schema.getSchemaName()));
+    sheet->addBaseClass(L"Gone");
+    lib->removeClassReferences(OdDgECClassReference(L"Gone", k.schema));
+    EXPECT_EQ(sheet->baseClassCount(), k.reaches ? 0u : 1u);
+    if (!k.reaches)
+      lib->removeClassReferences(OdDgECClassReference(L"Gone", own));
+    ASSERT_EQ(sheet->baseClassCount(), 0u);
+  }
+}
+
 // The schema's DisplayOptions are fields of the library, read from and
 // written into the fragment in its place: the schema's other custom
 // attributes stay where they were.

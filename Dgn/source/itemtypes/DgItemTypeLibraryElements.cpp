@@ -504,8 +504,23 @@ void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 
 void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
-  for (const OdDgItemTypePtr& t : model().itemTypes)
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const Model& m = model();
+  // A class of a schema this one neither is nor refers to is not used here.
+  if (!m.parts.usesSchema(getSchemaReference().getSchemaName(), from.getSchemaName()))
+    return;
+  for (const OdDgItemTypePtr& t : m.itemTypes)
     t->renameClassReferences(from, to);
+}
+
+void OdDgItemTypeLibrary::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const Model& m = model();
+  if (!m.parts.usesSchema(getSchemaReference().getSchemaName(), removed.getSchemaName()))
+    return;
+  for (const OdDgItemTypePtr& t : m.itemTypes)
+    t->removeClassReferences(removed);
 }
 
 

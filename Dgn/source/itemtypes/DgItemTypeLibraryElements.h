@@ -109,12 +109,15 @@ public:
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
   void prepareForSave() override;
+  // A class renamed or removed: the item types' uses of it follow, when
+  // the class's schema is this one or one it refers to (nothing else).
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  void removeClassReferences(const OdDgECClassReference& removed);
 
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
-  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
 
 private:
   struct Model;

@@ -43,6 +43,17 @@ struct OdDgSchemaDocumentParts
   // (else at the end). Empty optional attributes are left out unless the
   // document read had them.
   OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
+  // Whether the schema's item types can use classes of the named schema:
+  // their own (`own`) or one it refers to.
+  bool usesSchema(const OdString& own, const OdString& schemaName) const
+  {
+    if (schemaName == own)
+      return true;
+    for (const OdDgECSchemaReference& r : references)
+      if (r.getSchemaName() == schemaName)
+        return true;
+    return false;
+  }
 };
 
 class OdDgSchemaBearing;

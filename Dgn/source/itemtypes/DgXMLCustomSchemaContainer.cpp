@@ -411,8 +411,23 @@ void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); 
 
 void OdDgXMLCustomSchemaContainer::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
-  for (const OdDgCustomItemTypePtr& t : model().itemTypes)
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const Model& m = model();
+  // A class of a schema this one neither is nor refers to is not used here.
+  if (!m.parts.usesSchema(getSchemaReference().getSchemaName(), from.getSchemaName()))
+    return;
+  for (const OdDgCustomItemTypePtr& t : m.itemTypes)
     t->renameClassReferences(from, to);
+}
+
+void OdDgXMLCustomSchemaContainer::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const Model& m = model();
+  if (!m.parts.usesSchema(getSchemaReference().getSchemaName(), removed.getSchemaName()))
+    return;
+  for (const OdDgCustomItemTypePtr& t : m.itemTypes)
+    t->removeClassReferences(removed);
 }
 
 

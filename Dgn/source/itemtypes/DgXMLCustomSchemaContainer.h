@@ -77,10 +77,13 @@ public:
   bool isModelModified() const;
   OdResult updateDocument();
   void prepareForSave() override;
+  // A class renamed or removed: the item types' uses of it follow, when
+  // the class's schema is this one or one it refers to (nothing else).
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  void removeClassReferences(const OdDgECClassReference& removed);
 
 protected:
   void assertLibraryWriteEnabled() override;
-  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
 
 private:
   struct Model;
