@@ -10,6 +10,7 @@
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgNamedControls.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 
 namespace
@@ -222,4 +223,40 @@ TEST_F(CustomSchemaContainer, ClassChangesReachOnlyTheirOwnSchema)
     if (!k.reaches)
       pipe->deleteProperty(p->getName());
   }
+}
+
+// The version X-attribute a record carries is the version the container
+// reads, over the document's attribute; without one the document's holds.
+TEST_F(CustomSchemaContainer, TheVersionXAttributeSetsTheVersionRead)
+{
+  OdDgXMLCustomSchemaContainerPtr plain = added();
+  ASSERT_EQ(plain->setXmlText(kDocument), eOk);
+  EXPECT_EQ(text(plain->getVersion()), "01.02");
+
+  OdDgXMLCustomSchemaContainerPtr stored = added();
+  stored->setStoredVersion(L"04.00");
+  ASSERT_EQ(stored->setXmlText(kDocument), eOk);
+  EXPECT_EQ(text(stored->getVersion()), "04.00");
+  EXPECT_EQ(text(stored->getSchemaReference().getVersion()), "04.00");
+}
+
+// A clone takes along the schema elements the container refers to that
+// the database holds, and nothing for references it does not hold.
+TEST_F(CustomSchemaContainer, CloningCollectsTheReferredSchemas)
+{
+  OdDgECSchemaPtr other = OdDgECSchema::createObject();
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(other.get());
+  other->setStoredName(L"Other");
+  ASSERT_EQ(other->setXmlText(L"<ECSchema schemaName=\"Other\" version=\"01.00\" nameSpacePrefix=\"o\"/>"), eOk);
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  std::vector<OdDgElementId> reported;
+  c->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{other->elementId()});
+
+  // Outside a database nothing is found.
+  OdDgXMLCustomSchemaContainerPtr loose = OdDgXMLCustomSchemaContainer::createObject();
+  reported.clear();
+  loose->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_TRUE(reported.empty());
 }

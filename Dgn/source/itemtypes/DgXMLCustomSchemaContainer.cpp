@@ -81,6 +81,11 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
       t->readXml(element);
       fresh->itemTypes.push_back(t);
     }
+  // The version X-attribute names the version the container is known by;
+  // it holds over the document's attribute.
+  const OdString storedVersion = getStoredVersion();
+  if (!storedVersion.isEmpty())
+    fresh->parts.version = storedVersion;
   auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
   return m_slot.replace(
     std::move(fresh),
@@ -406,6 +411,19 @@ void OdDgXMLCustomSchemaContainer::removeExtraItem(unsigned index)
     m.parts.root.removeAt(static_cast<unsigned>(at));
 }
 
+
+void OdDgXMLCustomSchemaContainer::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  for (const OdDgECSchemaReference& r : getSchemaReferences())
+  {
+    const OdDgElementId schema = r.findSchema(db);
+    if (!schema.isNull() && schema != elementId())
+      report(schema);
+  }
+}
 
 void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); }
 

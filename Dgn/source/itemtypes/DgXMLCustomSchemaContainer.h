@@ -6,6 +6,7 @@
 // item type library is, itemtypes/DgItemTypeLibraryElements.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,6 +72,9 @@ public:
   void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item);
   void addExtraItem(const OdDgProcessedXmlItem& item);
   void removeExtraItem(unsigned index);
+  // The schema elements of the database its references name (never
+  // itself): a clone takes them along.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Drops a reference to another schema (never the own one).
   void removeSchemaReference(const OdDgECSchemaReference& reference);
 
