@@ -12,6 +12,7 @@
 #include "extensions/DgNamedControls.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "storage/DgIdMapping.h"
 
 namespace
 {
@@ -259,4 +260,32 @@ TEST_F(CustomSchemaContainer, CloningCollectsTheReferredSchemas)
   reported.clear();
   loose->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_TRUE(reported.empty());
+}
+
+// Cloned into another drawing, the container brings the schema it refers
+// to: the destination's table then holds both.
+TEST_F(CustomSchemaContainer, AClonedContainerBringsItsReferredSchema)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  OdDgECSchemaPtr other = OdDgECSchema::createObject();
+  table->add(other.get());
+  other->setStoredName(L"Other");
+  ASSERT_EQ(other->setXmlText(L"<ECSchema schemaName=\"Other\" version=\"01.00\" nameSpacePrefix=\"o\"/>"), eOk);
+  OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(c.get());
+  c->setStoredName(L"Pipes");
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = into->getNonModelElementCollection();
+  into->wblockCloneObjects(db.get(), {c->elementId()}, collection.get(), mapping.get(), 1);
+  OdDgIdPair self(c->elementId());
+  ASSERT_TRUE(mapping->lookup(self));
+  OdDgIdPair pair(other->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_FALSE(pair.value.isNull());
+  EXPECT_EQ(pair.value.database(), into.get());
+  EXPECT_TRUE(OdDgECSchema::cast(pair.value.openObject().get()).get() != nullptr);
 }
