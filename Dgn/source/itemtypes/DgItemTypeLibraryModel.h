@@ -94,6 +94,20 @@ struct OdDgSchemaModel
     const int i = indexOf(name);
     return i < 0 ? Ptr() : itemTypes[static_cast<std::size_t>(i)];
   }
+  // A class renamed or removed reaches the item types when its schema is
+  // the own one (`own`) or one referred to.
+  void renameClass(const OdString& own, const OdDgECClassReference& from, const OdDgECClassReference& to) const
+  {
+    if (parts.usesSchema(own, from.getSchemaName()))
+      for (const Ptr& t : itemTypes)
+        t->renameClassReferences(from, to);
+  }
+  void removeClass(const OdString& own, const OdDgECClassReference& removed) const
+  {
+    if (parts.usesSchema(own, removed.getSchemaName()))
+      for (const Ptr& t : itemTypes)
+        t->removeClassReferences(removed);
+  }
   bool changed() const
   {
     if (modified)
