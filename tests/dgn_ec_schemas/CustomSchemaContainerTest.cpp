@@ -10,10 +10,14 @@
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgNamedControls.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "storage/DgIdMapping.h"
 
 namespace
 {
+std::string text(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+
 OdDgCustomItemTypePtr customType(const wchar_t* name)
 {
   OdDgCustomItemTypePtr t = OdDgCustomItemType::createObject();
@@ -185,4 +189,103 @@ TEST_F(CustomSchemaContainer, SaveWritesTheChangedModel)
   ASSERT_EQ(reread->getItemTypeCount(), 1u);
   EXPECT_EQ(reread->getItemType(0u)->getName(), OdString(L"Tank"));
   std::remove(out.c_str());
+}
+
+// Renames and removals of classes reach the item types only when the
+// class's schema is the container's own (a property's struct class is
+// one of its own schema): the same class name elsewhere changes nothing.
+TEST_F(CustomSchemaContainer, ClassChangesReachOnlyTheirOwnSchema)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  const OdDgCustomItemTypePtr pipe = c->getItemType(L"Pipe");
+  ASSERT_FALSE(pipe.isNull());
+  struct Case
+  {
+    const wchar_t* schema;
+    bool reaches;
+  };
+  // Other is referred to, Third is not; neither holds the struct used.
+  const Case cases[] = {{L"Other", false}, {L"Third", false}, {L"Pipes", true}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(text(k.schema));
+    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
+    p->setName(OdString(L"p_") + k.schema);
+    p->setTypeName(L"Joint");
+    pipe->addProperty(p);
+    const unsigned count = pipe->getPropertyCount();
+    const OdDgECSchemaReference schema(k.schema, L"01.02", L"");
+    c->renameClassReferences(OdDgECClassReference(L"Joint", schema), OdDgECClassReference(L"Link", schema));
+    EXPECT_EQ(text(p->getTypeName()), k.reaches ? "Link" : "Joint");
+    c->removeClassReferences(OdDgECClassReference(p->getTypeName(), schema));
+    EXPECT_EQ(pipe->getPropertyCount(), k.reaches ? count - 1 : count);
+    EXPECT_EQ(p->getOwner() == nullptr, k.reaches);
+    if (!k.reaches)
+      pipe->deleteProperty(p->getName());
+  }
+}
+
+// The version X-attribute a record carries is the version the container
+// reads, over the document's attribute; without one the document's holds.
+TEST_F(CustomSchemaContainer, TheVersionXAttributeSetsTheVersionRead)
+{
+  OdDgXMLCustomSchemaContainerPtr plain = added();
+  ASSERT_EQ(plain->setXmlText(kDocument), eOk);
+  EXPECT_EQ(text(plain->getVersion()), "01.02");
+
+  OdDgXMLCustomSchemaContainerPtr stored = added();
+  stored->setStoredVersion(L"04.00");
+  ASSERT_EQ(stored->setXmlText(kDocument), eOk);
+  EXPECT_EQ(text(stored->getVersion()), "04.00");
+  EXPECT_EQ(text(stored->getSchemaReference().getVersion()), "04.00");
+}
+
+// A clone takes along the schema elements the container refers to that
+// the database holds, and nothing for references it does not hold.
+TEST_F(CustomSchemaContainer, CloningCollectsTheReferredSchemas)
+{
+  OdDgECSchemaPtr other = OdDgECSchema::createObject();
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(other.get());
+  other->setStoredName(L"Other");
+  ASSERT_EQ(other->setXmlText(L"<ECSchema schemaName=\"Other\" version=\"01.00\" nameSpacePrefix=\"o\"/>"), eOk);
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  std::vector<OdDgElementId> reported;
+  c->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{other->elementId()});
+
+  // Outside a database nothing is found.
+  OdDgXMLCustomSchemaContainerPtr loose = OdDgXMLCustomSchemaContainer::createObject();
+  reported.clear();
+  loose->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_TRUE(reported.empty());
+}
+
+// Cloned into another drawing, the container brings the schema it refers
+// to: the destination's table then holds both.
+TEST_F(CustomSchemaContainer, AClonedContainerBringsItsReferredSchema)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  OdDgECSchemaPtr other = OdDgECSchema::createObject();
+  table->add(other.get());
+  other->setStoredName(L"Other");
+  ASSERT_EQ(other->setXmlText(L"<ECSchema schemaName=\"Other\" version=\"01.00\" nameSpacePrefix=\"o\"/>"), eOk);
+  OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(c.get());
+  c->setStoredName(L"Pipes");
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = into->getNonModelElementCollection();
+  into->wblockCloneObjects(db.get(), {c->elementId()}, collection.get(), mapping.get(), 1);
+  OdDgIdPair self(c->elementId());
+  ASSERT_TRUE(mapping->lookup(self));
+  OdDgIdPair pair(other->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_FALSE(pair.value.isNull());
+  EXPECT_EQ(pair.value.database(), into.get());
+  EXPECT_TRUE(OdDgECSchema::cast(pair.value.openObject().get()).get() != nullptr);
 }

@@ -413,6 +413,95 @@ TEST_F(ItemTypeLibraryModel, RecordsThatDoNotReadStayAsTheyCame)
   EXPECT_EQ(untouched, std::vector<OdUInt8>{7});
 }
 
+// A library set raw keeps its stored bytes: a changed model is written
+// neither by hand nor before a save until the flag is cleared, and only a
+// raw record takes new fields. A container of a fixed schema ignores both.
+TEST_F(ItemTypeLibraryModel, ARawFlagKeepsTheStoredBytes)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Kept");
+  lib->addItemType(itemType(L"Sheet").get());
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  const OdString text = lib->getXmlText();
+  const std::vector<OdUInt8> fields = lib->getRecordFields();
+  // Not raw: no raw data, and new fields are refused.
+  EXPECT_EQ(lib->getRawDataSize(), 0u);
+  EXPECT_EQ(lib->setRawData({1, 2, 3}), eNotApplicable);
+  EXPECT_EQ(lib->getRecordFields(), fields);
+
+  lib->setRawDataFlag(true);
+  EXPECT_TRUE(lib->isRawData());
+  EXPECT_EQ(lib->getRawDataSize(), fields.size());
+  std::vector<OdUInt8> raw;
+  lib->getRawData(raw);
+  EXPECT_EQ(raw, fields);
+  lib->addItemType(itemType(L"Stamp").get());
+  EXPECT_TRUE(lib->isModelModified());
+  EXPECT_EQ(lib->updateDocument(), eNotApplicable);
+  lib->prepareForSave();
+  EXPECT_EQ(lib->getRecordFields(), fields);
+  EXPECT_EQ(lib->getXmlText(), text);
+
+  // Cleared, the changed model is written again.
+  lib->setRawDataFlag(false);
+  EXPECT_FALSE(lib->isRawData());
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  EXPECT_EQ(count(lib->getXmlText(), L"<ECClass "), 2);
+
+  // Raw fields replace the record: these do not read, so the library
+  // stays raw once the flag is cleared, and gives back what it was given.
+  std::vector<OdUInt8> junk(24, 0);
+  junk[4] = 0x74;
+  lib->setRawDataFlag(true);
+  ASSERT_EQ(lib->setRawData(junk), eOk);
+  lib->setRawDataFlag(false);
+  EXPECT_TRUE(lib->isRawData());
+  raw.clear();
+  lib->getRawData(raw);
+  EXPECT_EQ(raw, junk);
+  EXPECT_EQ(lib->getItemTypeCount(), 0u);
+
+  OdDgXMLSchemaContainerPtr container = OdDgXMLSchemaContainer::createObject();
+  db->addElement(container.get(), 0);
+  ASSERT_EQ(container->setXmlText(text), eOk);
+  ASSERT_FALSE(container->isRawData());
+  container->setRawDataFlag(true);
+  EXPECT_FALSE(container->isRawData());
+  EXPECT_EQ(container->setRawData(junk), eNotApplicable);
+}
+
+// A library passes class removals and renames on only for its own schema
+// and those it refers to: a class of the same name elsewhere changes none
+// of its item types.
+TEST_F(ItemTypeLibraryModel, ClassChangesReachOnlySchemasInUse)
+{
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  db->addElement(lib.get(), 0);
+  lib->setName(L"Lib");
+  lib->addItemType(itemType(L"Sheet").get());
+  const OdDgItemTypePtr sheet = lib->getItemType(L"Sheet");
+  ASSERT_FALSE(sheet.isNull());
+  const OdDgECSchemaReference own = lib->getSchemaReference();
+  const OdDgECSchemaReference referred = lib->getSchemaReferences().at(1);
+  struct Case
+  {
+    OdDgECSchemaReference schema;
+    bool reaches;
+  };
+  const Case cases[] = {{OdDgECSchemaReference(L"Third", L"01.00", L"t"), false}, {referred, false}, {own, true}};
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(narrow(k.schema.getSchemaName()));
+    sheet->addBaseClass(L"Gone");
+    lib->removeClassReferences(OdDgECClassReference(L"Gone", k.schema));
+    EXPECT_EQ(sheet->baseClassCount(), k.reaches ? 0u : 1u);
+    if (!k.reaches)
+      lib->removeClassReferences(OdDgECClassReference(L"Gone", own));
+    ASSERT_EQ(sheet->baseClassCount(), 0u);
+  }
+}
+
 // The schema's DisplayOptions are fields of the library, read from and
 // written into the fragment in its place: the schema's other custom
 // attributes stay where they were.

@@ -12,6 +12,7 @@
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
 #include "extensions/DgNamedControls.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "database/DgRxEvent.h"
 #include "cells/DgSharedCellCloning.h"
 #include "cells/DgSharedCellElements.h"
@@ -1137,7 +1138,12 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
   for (const OdDgElementId* id = first; id != end; ++id)
     if (OdDgElementPtr element = id->openObject())
     {
-      const auto collect = [&tableReferences](OdDgElement& e) { odDgCollectTableCloneReferences(e, tableReferences); };
+      const auto collect = [&tableReferences](OdDgElement& e) {
+        odDgCollectTableCloneReferences(e, tableReferences);
+        // A custom schema container's referred schemas come along as well.
+        if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&e))
+          c->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
+      };
       collect(*element);
       odDgVisitDescendants(*element, true, collect);
     }

@@ -27,6 +27,7 @@
 #include "text/DgTextTableClasses.h"
 #include "terrain/DgTerrainElements.h"
 #include "extensions/DgNamedControls.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableElement.h"
 #include "OdError.h"
@@ -185,6 +186,9 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       d->collectReferences(follow);
     else if (const OdDgDictionaryTableRecord* r = dynamic_cast<const OdDgDictionaryTableRecord*>(original.get()))
       r->collectReferences(follow);
+    // A custom schema container takes along the schemas it refers to.
+    if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(original.get()))
+      c->collectReferences(follow);
     // An attachment takes along the level table its host keeps for it.
     if (const OdDgReferenceAttachmentHeader* a = dynamic_cast<const OdDgReferenceAttachmentHeader*>(original.get()))
       a->collectReferences(follow);

@@ -150,18 +150,18 @@ struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
 OdDgItemTypeLibrary::~OdDgItemTypeLibrary()
 {
   // The item types may outlive us in their callers' hands: they lose us.
-  if (m_model)
-    for (const OdDgItemTypePtr& t : m_model->itemTypes)
-      if (t->getOwner() == this)
-        t->setOwner(nullptr);
+  m_slot.eachItemType([this](const OdDgItemTypePtr& t) {
+    if (t->getOwner() == this)
+      t->setOwner(nullptr);
+  });
 }
 
 OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdUInt64 generation = documentGeneration();
-  if (m_model && m_model->generation == generation)
-    return *m_model;
+  if (Model* m = m_slot.current(generation))
+    return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
   const OdString text = getXmlText();
@@ -185,38 +185,53 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
   }
   // The old model's item types leave; the new ones join.
   auto* self = const_cast<OdDgItemTypeLibrary*>(this);
-  if (m_model)
-    for (const OdDgItemTypePtr& t : m_model->itemTypes)
+  return m_slot.replace(
+    std::move(fresh),
+    [self](const OdDgItemTypePtr& t) {
       if (t->getOwner() == self)
         t->setOwner(nullptr);
-  m_model = std::move(fresh);
-  for (const OdDgItemTypePtr& t : m_model->itemTypes)
-  {
-    t->setOwner(self);
-    if (t->getRuntimeId() == 0)
-      t->setRuntimeId(odDgNextECItemId());
-  }
-  return *m_model;
+    },
+    [self](const OdDgItemTypePtr& t) {
+      t->setOwner(self);
+      if (t->getRuntimeId() == 0)
+        t->setRuntimeId(odDgNextECItemId());
+    });
 }
 
 OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::changeModel()
 {
   assertWriteEnabled();
-  Model& m = model();
-  m.modified = true;
-  return m;
+  return m_slot.markChanged(model());
 }
 
 bool OdDgItemTypeLibrary::isModelModified() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return m_model && m_model->generation == documentGeneration() && m_model->changed();
+  return m_slot.isModified(*this);
 }
 
 OdResult OdDgItemTypeLibrary::updateDocument()
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return isModelModified() ? m_model->write(*this) : eOk;
+  // Raw by request: the stored bytes are the record, the model waits.
+  if (m_rawFlag)
+    return eNotApplicable;
+  return m_slot.update(*this);
+}
+
+void OdDgItemTypeLibrary::setRawDataFlag(bool raw)
+{
+  assertWriteEnabled();
+  m_rawFlag = raw;
+}
+
+OdResult OdDgItemTypeLibrary::setRawData(const std::vector<OdUInt8>& data)
+{
+  if (!isRawData())
+    return eNotApplicable;
+  assertWriteEnabled();
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // The own fields follow the display header (and a complex header's
+  // word); the record is read again from them when next asked for.
+  return rebuildOwnFields(displayHeader().size() + (isComplex() ? 4 : 0), data);
 }
 
 void OdDgItemTypeLibrary::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
@@ -234,14 +249,14 @@ void OdDgItemTypeLibrary::getRawData(std::vector<OdUInt8>& data) const
 
 OdString OdDgItemTypeLibrary::getName() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdString& name = model().parts.schemaName;
   return startsWithPrefix(name, kPrefixLength) ? name.mid(kPrefixLength) : name;
 }
 
 OdDgECSchemaReference OdDgItemTypeLibrary::getSchemaReference() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const Model& m = model();
   OdString name = getName();
   if (!startsWithPrefix(name, kPrefixLength - 1))
@@ -296,7 +311,7 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
 
 OdString OdDgItemTypeLibrary::getDescription() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.description;
 }
 
@@ -304,7 +319,7 @@ void OdDgItemTypeLibrary::setDescription(const OdString& description) { changeMo
 
 OdString OdDgItemTypeLibrary::getDisplayLabel() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return odDgDecodeECName(model().parts.displayLabel);
 }
 
@@ -317,19 +332,19 @@ void OdDgItemTypeLibrary::setDisplayLabel(const OdString& label)
 
 OdString OdDgItemTypeLibrary::getVersion() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.version;
 }
 
 OdString OdDgItemTypeLibrary::getNamespacePrefix() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.namespacePrefix;
 }
 
 std::vector<OdDgECSchemaReference> OdDgItemTypeLibrary::getSchemaReferences() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.references;
 }
 
@@ -340,31 +355,31 @@ void OdDgItemTypeLibrary::setSchemaReferences(const std::vector<OdDgECSchemaRefe
 
 OdString OdDgItemTypeLibrary::getDisplayOptionsNamespace() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().displayOptions().namespaceText;
 }
 
 bool OdDgItemTypeLibrary::getHidden() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().displayOptions().hidden;
 }
 
 bool OdDgItemTypeLibrary::getHideInstances() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().displayOptions().hideInstances;
 }
 
 void OdDgItemTypeLibrary::setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances)
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   changeModel().setDisplayOptions(DisplayOptionsAttribute{namespaceText, hidden, hideInstances});
 }
 
 void OdDgItemTypeLibrary::resetToDefaults()
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   Model& m = changeModel();
   for (const OdDgItemTypePtr& t : m.itemTypes)
     detach(*t);
@@ -384,23 +399,20 @@ void OdDgItemTypeLibrary::resetToDefaults()
 
 unsigned OdDgItemTypeLibrary::getItemTypeCount() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return static_cast<unsigned>(model().itemTypes.size());
 }
 
 OdDgItemTypePtr OdDgItemTypeLibrary::getItemType(unsigned index) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  const Model& m = model();
-  return index < m.itemTypes.size() ? m.itemTypes[index] : OdDgItemTypePtr();
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  return model().at(index);
 }
 
 OdDgItemTypePtr OdDgItemTypeLibrary::getItemType(const OdString& name) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  const Model& m = model();
-  const int i = m.indexOf(name);
-  return i < 0 ? OdDgItemTypePtr() : m.itemTypes[i];
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  return model().named(name);
 }
 
 void OdDgItemTypeLibrary::attach(OdDgItemType& itemType)
@@ -492,8 +504,14 @@ void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 
 void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
-  for (const OdDgItemTypePtr& t : model().itemTypes)
-    t->renameClassReferences(from, to);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  model().renameClass(getSchemaReference().getSchemaName(), from, to);
+}
+
+void OdDgItemTypeLibrary::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  model().removeClass(getSchemaReference().getSchemaName(), removed);
 }
 
 
@@ -529,5 +547,7 @@ void OdDgXMLSchemaContainer::setItemType(unsigned, OdDgItemType*) {}
 void OdDgXMLSchemaContainer::addItemType(OdDgItemType*) {}
 void OdDgXMLSchemaContainer::deleteItemType(unsigned) {}
 void OdDgXMLSchemaContainer::deleteItemType(const OdString&) {}
+void OdDgXMLSchemaContainer::setRawDataFlag(bool) {}
+OdResult OdDgXMLSchemaContainer::setRawData(const std::vector<OdUInt8>&) { return eNotApplicable; }
 void OdDgXMLSchemaContainer::setDisplayOptions(const OdString&, bool, bool) {}
 void OdDgXMLSchemaContainer::resetToDefaults() {}

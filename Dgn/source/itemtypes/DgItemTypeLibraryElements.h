@@ -86,25 +86,38 @@ public:
   virtual void deleteItemType(unsigned index);
   virtual void deleteItemType(const OdString& name);
 
-  // A record that does not assemble or read is kept in its stored form and
-  // written back as it came: its own fields, and their size in full (a
-  // record may pass 64 KB).
-  bool isRawData() const { return isXmlNotParsed(); }
+  // A record that does not assemble or read, or one set raw here, is kept
+  // in its stored form and written back as it came: its own fields, and
+  // their size in full (a record may pass 64 KB).
+  bool isRawData() const { return m_rawFlag || isXmlNotParsed(); }
+  // Write check. While the flag is set the record's stored bytes stay as
+  // they are: a changed model is not written into them (not before a save
+  // either) until the flag is cleared again. A record that does not read
+  // stays raw whatever the flag.
+  virtual void setRawDataFlag(bool raw);
   OdUInt32 getRawDataSize() const;
-  // Untouched when the record is read.
+  // Untouched when the record is not raw.
   void getRawData(std::vector<OdUInt8>& data) const;
+  // Write check. While raw, the bytes become the element's own fields and
+  // are read again as its record (eOk); eNotApplicable, nothing changed,
+  // when it is not raw; eInvalidInput, nothing changed, when the record
+  // cannot hold them.
+  virtual OdResult setRawData(const std::vector<OdUInt8>& data);
 
   // Whether the model changed since its document was read or written.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
   void prepareForSave() override;
+  // A class renamed or removed: the item types' uses of it follow, when
+  // the class's schema is this one or one it refers to (nothing else).
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  void removeClassReferences(const OdDgECClassReference& removed);
 
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
-  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
 
 private:
   struct Model;
@@ -116,8 +129,8 @@ private:
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
 
-  mutable std::recursive_mutex m_modelMutex;
-  mutable std::unique_ptr<Model> m_model;
+  OdDgSchemaModelSlot<Model> m_slot;
+  bool m_rawFlag = false;
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 
@@ -138,6 +151,9 @@ public:
   void setItemType(unsigned index, OdDgItemType* itemType) override;
   void addItemType(OdDgItemType* itemType) override;
   void deleteItemType(unsigned index) override;
+  // A container's record is never raw by request.
+  void setRawDataFlag(bool raw) override;
+  OdResult setRawData(const std::vector<OdUInt8>& data) override;
   void deleteItemType(const OdString& name) override;
   void setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances) override;
   void resetToDefaults() override;

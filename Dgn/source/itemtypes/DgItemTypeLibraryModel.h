@@ -5,6 +5,8 @@
 // read, in its place, and a regenerated document writes it back there.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ec/DgECReferences.h"
@@ -41,6 +43,17 @@ struct OdDgSchemaDocumentParts
   // (else at the end). Empty optional attributes are left out unless the
   // document read had them.
   OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
+  // Whether the schema's item types can use classes of the named schema:
+  // their own (`own`) or one it refers to.
+  bool usesSchema(const OdString& own, const OdString& schemaName) const
+  {
+    if (schemaName == own)
+      return true;
+    for (const OdDgECSchemaReference& r : references)
+      if (r.getSchemaName() == schemaName)
+        return true;
+    return false;
+  }
 };
 
 class OdDgSchemaBearing;
@@ -73,6 +86,27 @@ struct OdDgSchemaModel
       if (itemTypes[i]->getName() == encoded)
         return static_cast<int>(i);
     return -1;
+  }
+  // Null past the count or for a name no item type has.
+  Ptr at(unsigned index) const { return index < itemTypes.size() ? itemTypes[index] : Ptr(); }
+  Ptr named(const OdString& name) const
+  {
+    const int i = indexOf(name);
+    return i < 0 ? Ptr() : itemTypes[static_cast<std::size_t>(i)];
+  }
+  // A class renamed or removed reaches the item types when its schema is
+  // the own one (`own`) or one referred to.
+  void renameClass(const OdString& own, const OdDgECClassReference& from, const OdDgECClassReference& to) const
+  {
+    if (parts.usesSchema(own, from.getSchemaName()))
+      for (const Ptr& t : itemTypes)
+        t->renameClassReferences(from, to);
+  }
+  void removeClass(const OdString& own, const OdDgECClassReference& removed) const
+  {
+    if (parts.usesSchema(own, removed.getSchemaName()))
+      for (const Ptr& t : itemTypes)
+        t->removeClassReferences(removed);
   }
   bool changed() const
   {
@@ -109,6 +143,65 @@ struct OdDgSchemaModel
     generation = element.documentGeneration();
     return eOk;
   }
+};
+
+// The model an item type library or custom schema container holds, and
+// the lock guarding it: read from the element's document when missing or
+// stale, marked when changed, written back before a save. The element
+// (`Element`) is an OdDgSchemaBearing writing through its setXmlText.
+template <class Model>
+class OdDgSchemaModelSlot
+{
+public:
+  std::recursive_mutex& mutex() const { return m_mutex; }
+  Model* get() const { return m_model.get(); }
+  // The model read from (or last written to) that document generation;
+  // null when there is none or it is stale.
+  Model* current(OdUInt64 generation) const
+  {
+    return m_model && m_model->generation == generation ? m_model.get() : nullptr;
+  }
+  template <class F>
+  void eachItemType(F f) const
+  {
+    if (m_model)
+      for (const auto& t : m_model->itemTypes)
+        f(t);
+  }
+  // The fresh model takes the old one's place: the old one's item types
+  // leave first, the new one's join once it is in place (joining may read
+  // the new model's parts).
+  template <class Leave, class Join>
+  Model& replace(std::unique_ptr<Model> fresh, Leave leave, Join join) const
+  {
+    eachItemType(leave);
+    m_model = std::move(fresh);
+    eachItemType(join);
+    return *m_model;
+  }
+  static Model& markChanged(Model& model)
+  {
+    model.modified = true;
+    return model;
+  }
+  // Whether the model changed since its document was read or written.
+  template <class Element>
+  bool isModified(const Element& element) const
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_model && m_model->generation == element.documentGeneration() && m_model->changed();
+  }
+  // Writes the document of a changed model now (eOk when unchanged).
+  template <class Element>
+  OdResult update(Element& element)
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return isModified(element) ? m_model->write(element) : eOk;
+  }
+
+private:
+  mutable std::recursive_mutex m_mutex;
+  mutable std::unique_ptr<Model> m_model;
 };
 
 class OdDgElement;

@@ -56,18 +56,18 @@ OdDgXMLCustomSchemaContainer::OdDgXMLCustomSchemaContainer()
 
 OdDgXMLCustomSchemaContainer::~OdDgXMLCustomSchemaContainer()
 {
-  if (m_model)
-    for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
-      if (t->getOwner() == this)
-        detach(*t);
+  m_slot.eachItemType([this](const OdDgCustomItemTypePtr& t) {
+    if (t->getOwner() == this)
+      detach(*t);
+  });
 }
 
 OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdUInt64 generation = documentGeneration();
-  if (m_model && m_model->generation == generation)
-    return *m_model;
+  if (Model* m = m_slot.current(generation))
+    return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
   const OdString text = getXmlText();
@@ -81,49 +81,49 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
       t->readXml(element);
       fresh->itemTypes.push_back(t);
     }
+  // The version X-attribute names the version the container is known by;
+  // it holds over the document's attribute.
+  const OdString storedVersion = getStoredVersion();
+  if (!storedVersion.isEmpty())
+    fresh->parts.version = storedVersion;
   auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
-  if (m_model)
-    for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+  return m_slot.replace(
+    std::move(fresh),
+    [self](const OdDgCustomItemTypePtr& t) {
       if (t->getOwner() == self)
         detach(*t);
-  m_model = std::move(fresh);
-  for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
-    self->attach(*t);
-  return *m_model;
+    },
+    [self](const OdDgCustomItemTypePtr& t) { self->attach(*t); });
 }
 
 OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
 {
   assertWriteEnabled();
-  Model& m = model();
-  m.modified = true;
-  return m;
+  return m_slot.markChanged(model());
 }
 
 bool OdDgXMLCustomSchemaContainer::isModelModified() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return m_model && m_model->generation == documentGeneration() && m_model->changed();
+  return m_slot.isModified(*this);
 }
 
 OdResult OdDgXMLCustomSchemaContainer::updateDocument()
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return isModelModified() ? m_model->write(*this) : eOk;
+  return m_slot.update(*this);
 }
 
 void OdDgXMLCustomSchemaContainer::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
 
 OdDgECSchemaReference OdDgXMLCustomSchemaContainer::getSchemaReference() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgSchemaDocumentParts& p = model().parts;
   return OdDgECSchemaReference(p.schemaName, p.version, p.namespacePrefix);
 }
 
 void OdDgXMLCustomSchemaContainer::renamed(const OdDgECSchemaReference& from, bool tellDatabase)
 {
-  Model& m = *m_model;
+  Model& m = *m_slot.get();
   const OdDgECSchemaReference to = getSchemaReference();
   if (from == to)
     return;
@@ -143,7 +143,7 @@ void OdDgXMLCustomSchemaContainer::renamed(const OdDgECSchemaReference& from, bo
 
 OdString OdDgXMLCustomSchemaContainer::getName() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.schemaName;
 }
 
@@ -157,7 +157,7 @@ void OdDgXMLCustomSchemaContainer::setName(const OdString& name)
 
 OdString OdDgXMLCustomSchemaContainer::getNamespacePrefix() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.namespacePrefix;
 }
 
@@ -170,7 +170,7 @@ void OdDgXMLCustomSchemaContainer::setNamespacePrefix(const OdString& prefix)
 
 OdString OdDgXMLCustomSchemaContainer::getVersion() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.version;
 }
 
@@ -184,7 +184,7 @@ void OdDgXMLCustomSchemaContainer::setVersion(const OdString& version)
 
 OdString OdDgXMLCustomSchemaContainer::getDisplayLabel() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return odDgDecodeECName(model().parts.displayLabel);
 }
 
@@ -195,7 +195,7 @@ void OdDgXMLCustomSchemaContainer::setDisplayLabel(const OdString& label)
 
 OdString OdDgXMLCustomSchemaContainer::getDescription() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.description;
 }
 
@@ -206,7 +206,7 @@ void OdDgXMLCustomSchemaContainer::setDescription(const OdString& description)
 
 std::vector<OdDgECSchemaReference> OdDgXMLCustomSchemaContainer::getSchemaReferences() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return model().parts.references;
 }
 
@@ -225,37 +225,34 @@ void OdDgXMLCustomSchemaContainer::removeSchemaReference(const OdDgECSchemaRefer
     if (refs[i].getSchemaName() == reference.getSchemaName())
     {
       assertWriteEnabled();
-      m_model->parts.references.erase(m_model->parts.references.begin() + static_cast<std::ptrdiff_t>(i));
+      m_slot.get()->parts.references.erase(m_slot.get()->parts.references.begin() + static_cast<std::ptrdiff_t>(i));
       // The document must lose it as well.
-      m_model->modified = true;
+      m_slot.get()->modified = true;
       return;
     }
 }
 
 unsigned OdDgXMLCustomSchemaContainer::getItemTypeCount() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   return static_cast<unsigned>(model().itemTypes.size());
 }
 
 OdDgCustomItemTypePtr OdDgXMLCustomSchemaContainer::getItemType(unsigned index) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  const Model& m = model();
-  return index < m.itemTypes.size() ? m.itemTypes[index] : OdDgCustomItemTypePtr();
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  return model().at(index);
 }
 
 OdDgCustomItemTypePtr OdDgXMLCustomSchemaContainer::getItemType(const OdString& name) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  const Model& m = model();
-  const int i = m.indexOf(name);
-  return i < 0 ? OdDgCustomItemTypePtr() : m.itemTypes[i];
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  return model().named(name);
 }
 
 void OdDgXMLCustomSchemaContainer::attach(OdDgCustomItemType& itemType)
 {
-  const OdDgSchemaDocumentParts& p = m_model->parts;
+  const OdDgSchemaDocumentParts& p = m_slot.get()->parts;
   itemType.setSchemaReference(OdDgECSchemaReference(p.schemaName, p.version, p.namespacePrefix));
   itemType.setOwner(this);
   if (itemType.getRuntimeId() == 0)
@@ -273,7 +270,7 @@ void OdDgXMLCustomSchemaContainer::classRemoved(const OdString& name)
   if (name.isEmpty())
     return;
   const OdDgECClassReference ref(odDgEncodeECName(name), getSchemaReference());
-  for (const OdDgCustomItemTypePtr& t : m_model->itemTypes)
+  for (const OdDgCustomItemTypePtr& t : m_slot.get()->itemTypes)
     t->removeClassReferences(ref);
   removeItemTypeClass(ref);
 }
@@ -342,14 +339,14 @@ void OdDgXMLCustomSchemaContainer::deleteItemType(const OdString& name)
 
 unsigned OdDgXMLCustomSchemaContainer::getCustomAttributeCount() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgProcessedXmlItemList* list = model().customAttributes(false);
   return list ? list->size() : 0;
 }
 
 OdDgProcessedXmlItem OdDgXMLCustomSchemaContainer::getCustomAttribute(unsigned index) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgProcessedXmlItemList* list = model().customAttributes(false);
   return list && index < list->size() ? list->at(index) : OdDgProcessedXmlItem();
 }
@@ -375,7 +372,7 @@ void OdDgXMLCustomSchemaContainer::removeCustomAttribute(unsigned index)
 
 unsigned OdDgXMLCustomSchemaContainer::getExtraItemCount() const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgProcessedXmlItemList& root = model().parts.root;
   unsigned n = 0;
   for (unsigned i = 0; i < root.size(); ++i)
@@ -385,7 +382,7 @@ unsigned OdDgXMLCustomSchemaContainer::getExtraItemCount() const
 
 OdDgProcessedXmlItem OdDgXMLCustomSchemaContainer::getExtraItem(unsigned index) const
 {
-  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const Model& m = model();
   const int at = m.extraAt(index);
   return at < 0 ? OdDgProcessedXmlItem() : m.parts.root.at(static_cast<unsigned>(at));
@@ -415,12 +412,31 @@ void OdDgXMLCustomSchemaContainer::removeExtraItem(unsigned index)
 }
 
 
+void OdDgXMLCustomSchemaContainer::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  for (const OdDgECSchemaReference& r : getSchemaReferences())
+  {
+    const OdDgElementId schema = r.findSchema(db);
+    if (!schema.isNull() && schema != elementId())
+      report(schema);
+  }
+}
+
 void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); }
 
 void OdDgXMLCustomSchemaContainer::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
-  for (const OdDgCustomItemTypePtr& t : model().itemTypes)
-    t->renameClassReferences(from, to);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  model().renameClass(getSchemaReference().getSchemaName(), from, to);
+}
+
+void OdDgXMLCustomSchemaContainer::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  model().removeClass(getSchemaReference().getSchemaName(), removed);
 }
 
 

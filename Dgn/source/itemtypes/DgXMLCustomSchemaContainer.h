@@ -6,6 +6,7 @@
 // item type library is, itemtypes/DgItemTypeLibraryElements.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,16 +72,22 @@ public:
   void setExtraItem(unsigned index, const OdDgProcessedXmlItem& item);
   void addExtraItem(const OdDgProcessedXmlItem& item);
   void removeExtraItem(unsigned index);
+  // The schema elements of the database its references name (never
+  // itself): a clone takes them along.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Drops a reference to another schema (never the own one).
   void removeSchemaReference(const OdDgECSchemaReference& reference);
 
   bool isModelModified() const;
   OdResult updateDocument();
   void prepareForSave() override;
+  // A class renamed or removed: the item types' uses of it follow, when
+  // the class's schema is this one or one it refers to (nothing else).
+  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  void removeClassReferences(const OdDgECClassReference& removed);
 
 protected:
   void assertLibraryWriteEnabled() override;
-  void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
 
 private:
   struct Model;
@@ -94,7 +101,6 @@ private:
   // The schema reference renamed (old, new), passed on to the item types.
   void renamed(const OdDgECSchemaReference& from, bool tellDatabase);
 
-  mutable std::recursive_mutex m_modelMutex;
-  mutable std::unique_ptr<Model> m_model;
+  OdDgSchemaModelSlot<Model> m_slot;
 };
 typedef OdSmartPtr<OdDgXMLCustomSchemaContainer> OdDgXMLCustomSchemaContainerPtr;
