@@ -1,7 +1,10 @@
 #include "elements/DgECInstance.h"
 
+#include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "database/DgDatabase.h"
 #include "OdAnsiString.h"
@@ -549,31 +552,85 @@ const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
   return classes;
 }
 
+namespace
+{
+// Compares without building texts: lookups run once per attribute read.
+bool sameText(const OdChar* text, int length, const char* listed)
+{
+  for (int i = 0; i < length; ++i, ++listed)
+    if (*listed == '\0' || text[i] != static_cast<OdChar>(static_cast<unsigned char>(*listed)))
+      return false;
+  return *listed == '\0';
+}
+
+std::size_t nameHash(const OdChar* text, int length)
+{
+  std::size_t h = 1469598103934665603ull;
+  for (int i = 0; i < length; ++i)
+    h = (h ^ static_cast<std::size_t>(text[i])) * 1099511628211ull;
+  return h;
+}
+
+std::size_t nameHash(const char* text)
+{
+  std::size_t h = 1469598103934665603ull;
+  for (; *text; ++text)
+    h = (h ^ static_cast<std::size_t>(static_cast<OdChar>(static_cast<unsigned char>(*text)))) * 1099511628211ull;
+  return h;
+}
+
+// The standard classes by the hash of their class name, each bucket in
+// table order so that the first match is the one a scan of the table finds.
+const std::unordered_map<std::size_t, std::vector<int>>& standardClassesByName()
+{
+  static const std::unordered_map<std::size_t, std::vector<int>> byName = [] {
+    std::unordered_map<std::size_t, std::vector<int>> made;
+    const std::vector<OdDgECStandardClass>& all = odDgStandardECClasses();
+    for (std::size_t i = 0; i < all.size(); ++i)
+      made[nameHash(all[i].className)].push_back(static_cast<int>(i));
+    return made;
+  }();
+  return byName;
+}
+} // namespace
+
 bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
 {
+  const OdChar* text = schemaName.c_str();
+  const int length = schemaName.getLength();
   if (listed[0] != '*')
-    return schemaName == OdString(listed);
+    return sameText(text, length, listed);
   // "*_Rest": one word without an underscore, then "_Rest"; or "Rest"
   // alone, the name a standard class made without a file binds (so that
   // its copies are of its class again).
-  if (schemaName == OdString(listed + 2))
+  if (sameText(text, length, listed + 2))
     return true;
-  const std::string rest = listed + 1;
-  const int length = schemaName.getLength();
-  const int word = length - static_cast<int>(rest.size());
+  const char* rest = listed + 1;
+  const int word = length - static_cast<int>(std::strlen(rest));
   if (word <= 0)
     return false;
-  for (std::size_t i = 0; i < rest.size(); ++i)
-    if (schemaName.getAt(word + static_cast<int>(i)) != static_cast<OdChar>(rest[i]))
+  if (!sameText(text + word, length - word, rest))
+    return false;
+  for (int i = 0; i < word; ++i)
+    if (text[i] == OdChar('_'))
       return false;
-  return schemaName.find(OdChar('_')) == word;
+  return text[word] == OdChar('_');
 }
 
 const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className)
 {
-  for (const OdDgECStandardClass& c : odDgStandardECClasses())
-    if (className == OdString(c.className) && odDgECSchemaNameMatches(schemaName, c.schema->name))
+  const auto& byName = standardClassesByName();
+  const auto bucket = byName.find(nameHash(className.c_str(), className.getLength()));
+  if (bucket == byName.end())
+    return nullptr;
+  const std::vector<OdDgECStandardClass>& all = odDgStandardECClasses();
+  for (const int i : bucket->second)
+  {
+    const OdDgECStandardClass& c = all[static_cast<std::size_t>(i)];
+    if (sameText(className.c_str(), className.getLength(), c.className) &&
+        odDgECSchemaNameMatches(schemaName, c.schema->name))
       return &c;
+  }
   return nullptr;
 }
 
@@ -614,5 +671,6 @@ void odDgRegisterECInstanceClasses(std::vector<std::function<void()>>& undo)
 #undef DG_EC_CA_CLASS
   // Filled last, emptied first.
   odDgRegisterStandardECClasses();
+  standardClassesByName();
   undo.push_back([] { odDgClearStandardECClassRegistry(); });
 }
