@@ -379,7 +379,12 @@ OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time)
   const OdInt64 days = static_cast<OdInt64>(time.julianDay()) - kJulianDayOfYear1;
   if (days < 0)
     return 0;
-  return days * kTicksPerDay + static_cast<OdInt64>(time.msecsPastMidnight()) * kTicksPerMsec;
+  // The latest stamps count past the signed range: the tick count is an
+  // unsigned 64-bit quantity carried in the signed type, so it is formed
+  // without signed overflow and keeps its bits.
+  const OdUInt64 ticks = static_cast<OdUInt64>(days) * static_cast<OdUInt64>(kTicksPerDay) +
+                         static_cast<OdUInt64>(time.msecsPastMidnight()) * static_cast<OdUInt64>(kTicksPerMsec);
+  return static_cast<OdInt64>(ticks);
 }
 
 OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks)
