@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "ec/DgECClass.h"
+#include "ec/DgECClassLookupHook.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgECInstanceForms.h"
 #include "OdError.h"
@@ -376,29 +378,44 @@ protected:
   void SetUp() override
   {
     dbtest::FreshDatabase::SetUp();
-    m_schemaElement = odDgGetECSchemaElementLookup();
-    m_schemaOfElement = odDgGetECSchemaOfElementLookup();
-    m_shape = odDgGetECClassShapeLookup();
+    m_hooks = odDgECClassLookupHooks();
   }
-  void TearDown() override
-  {
-    odDgSetECSchemaElementLookup(m_schemaElement);
-    odDgSetECSchemaOfElementLookup(m_schemaOfElement);
-    odDgSetECClassShapeLookup(m_shape);
-  }
-  // Lets a test clear the lookups for its own run only.
+  void TearDown() override { odDgSetECClassLookupHooks(m_hooks); }
+  // Lets a test clear the database look-ups for its own run only; the
+  // standard schemas' prefixes stay known.
   void clearLookups()
   {
-    odDgSetECSchemaElementLookup(nullptr);
-    odDgSetECSchemaOfElementLookup(nullptr);
-    odDgSetECClassShapeLookup(nullptr);
+    fake([](OdDgECClassLookupHooks& h) {
+      h.findSchema = nullptr;
+      h.findClass = nullptr;
+      h.findSchemaOfElement = nullptr;
+    });
+  }
+  // Changes some fields of the installed look-ups for this test.
+  template <class Change> static void fake(Change change)
+  {
+    OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
+    change(hooks);
+    odDgSetECClassLookupHooks(hooks);
   }
 
 private:
-  OdDgECSchemaElementLookup m_schemaElement;
-  OdDgECSchemaOfElementLookup m_schemaOfElement;
-  OdDgECClassShapeLookup m_shape;
+  OdDgECClassLookupHooks m_hooks;
 };
+
+// Ids of schema elements that exist only as their handles.
+OdDgElementId fakeSchemaId(OdUInt64 handle)
+{
+  static OdDgElementStub stubs[3];
+  static const OdUInt64 handles[3] = {0x55, 0x77, 0x78};
+  for (int i = 0; i < 3; ++i)
+    if (handles[i] == handle)
+    {
+      stubs[i].handle = handle;
+      return OdDgElementId(&stubs[i]);
+    }
+  return OdDgElementId();
+}
 } // namespace
 
 TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
@@ -431,8 +448,10 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
 
   // With the schema stored in the database, the instance is generic and
   // knows the schema's element; a library's stored name is found too.
-  odDgSetECSchemaElementLookup([](OdDgDatabase*, const OdString& name) -> OdUInt64 {
-    return name == OdString("EditorCustomAttributes") ? 0x77 : name == OdString("Lib") ? 0x78 : 0;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      return fakeSchemaId(name == OdString("EditorCustomAttributes") ? 0x77 : name == OdString("Lib") ? 0x78 : 0);
+    };
   });
   OdDgECClassInstancePtr stored =
     odDgCreateECClassInstance(schema, OdString("beca"), version, OdString("AlwaysExpand"), db.get(), true);
@@ -612,20 +631,36 @@ TEST(ECInstanceForms, ADefinitionSetsUpTheValues)
   EXPECT_TRUE(held->getModifiedFlag());
 }
 
+namespace
+{
+OdDgECClassReference nodeClass()
+{
+  return OdDgECClassReference(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));
+}
+} // namespace
+
 TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
 {
-  const OdDgECClassReference node(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));
-  odDgSetECClassShapeLookup([node](OdDgDatabase*, const OdDgECClassInstance& i, OdDgECClassShape& out) {
-    if (i.getClassName() != node.getClassName())
-      return false;
-    out.properties.push_back({OdString("Next"), V::kClassInstance, node});
-    return true;
+  const OdDgECClassReference node = nodeClass();
+  fake([](OdDgECClassLookupHooks& h) {
+    // The database's Node holds a Node.
+    h.findClass = [](const OdDgECClassReference& cls, OdDgDatabase*) -> OdDgECClassPtr {
+      if (cls.getClassName() != nodeClass().getClassName())
+        return OdDgECClassPtr();
+      OdDgECClassPtr made = odDgCreateECClass(false);
+      made->setName(OdString("Node"));
+      OdDgECPropertyPtr next = odDgCreateECProperty(true, false);
+      next->setName(OdString("Next"));
+      next->setType(kECTypeStruct, nodeClass());
+      made->addProperty(next);
+      return made;
+    };
   });
   OdDgECClassShape shape;
   shape.properties.push_back({OdString("Next"), V::kClassInstance, node});
   OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
   odDgInitECInstanceFromClassDefinition(*top, node, shape, db.get(), true);
-  odDgSetECClassShapeLookup(nullptr);
+  clearLookups();
   int depth = 0;
   for (OdDgECClassInstancePtr at = top; at; at = at->getPropertyValue(OdString("Next")).getClassInstance())
     ++depth;
@@ -683,11 +718,13 @@ TEST(ECInstanceForms, CustomAttributesBecomeInstances)
 
 TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
 {
-  odDgSetECSchemaOfElementLookup([](OdDgDatabase*, OdUInt64 handle, OdDgECSchemaReference& out) {
-    if (handle != 0x90)
-      return false;
-    out = OdDgECSchemaReference(OdString("Stored"), OdString("03.00"), OdString("st"));
-    return true;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchemaOfElement = [](OdDgDatabase*, OdUInt64 handle, OdDgECSchemaReference& out) {
+      if (handle != 0x90)
+        return false;
+      out = OdDgECSchemaReference(OdString("Stored"), OdString("03.00"), OdString("st"));
+      return true;
+    };
   });
   OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
                                                        OdString("Chair"), db.get(), false);
@@ -705,7 +742,7 @@ TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
   OdDgECClassInstancePtr free = odDgCreateGenericECClassInstance();
   free->setSchemaHandle(0x90);
   EXPECT_TRUE(free->getSchemaName().isEmpty());
-  odDgSetECSchemaOfElementLookup(nullptr);
+  clearLookups();
 }
 
 TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
@@ -721,8 +758,10 @@ TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
   EXPECT_EQ(standardCopy->database(), nullptr);
   EXPECT_EQ(db->getECClassInstances(key).size(), 1u);
   // Stored: a generic copy, filed and knowing the schema element.
-  odDgSetECSchemaElementLookup([](OdDgDatabase*, const OdString& name) -> OdUInt64 {
-    return name == OdString("EditorCustomAttributes") ? 0x55 : 0;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      return fakeSchemaId(name == OdString("EditorCustomAttributes") ? 0x55 : 0);
+    };
   });
   OdDgECClassInstancePtr genericCopy = generic->copy();
   EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(genericCopy.get()));
@@ -733,20 +772,26 @@ TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
 
 TEST_F(ECInstanceBinding, TheModulesLookupsAreInstalledAndComeBack)
 {
-  // The loaded module installs all three; a test's fake one is put back.
-  EXPECT_TRUE(static_cast<bool>(odDgGetECSchemaElementLookup()));
-  EXPECT_TRUE(static_cast<bool>(odDgGetECSchemaOfElementLookup()));
-  EXPECT_TRUE(static_cast<bool>(odDgGetECClassShapeLookup()));
-  const OdDgECClassShapeLookup before = odDgGetECClassShapeLookup();
-  odDgSetECClassShapeLookup([](OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&) { return false; });
+  // The loaded module installs every look-up; a test's fake one is put back.
+  const OdDgECClassLookupHooks before = odDgECClassLookupHooks();
+  EXPECT_TRUE(before.findSchema);
+  EXPECT_TRUE(before.findClass);
+  EXPECT_TRUE(before.findSchemaOfElement);
+  EXPECT_TRUE(before.findStandardSchemaByPrefix);
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findClass = [](const OdDgECClassReference&, OdDgDatabase*) { return OdDgECClassPtr(); };
+  });
+  EXPECT_NE(odDgECClassLookupHooks().findClass, before.findClass);
+  // Changing one field leaves the others.
+  EXPECT_EQ(odDgECClassLookupHooks().findSchema, before.findSchema);
+  EXPECT_EQ(odDgECClassLookupHooks().findStandardSchemaByPrefix, before.findStandardSchemaByPrefix);
   TearDown();
-  const OdDgECClassShapeLookup after = odDgGetECClassShapeLookup();
-  ASSERT_TRUE(static_cast<bool>(after));
-  // The same function, not the fake one.
-  EXPECT_EQ(after.target_type(), before.target_type());
-  if (before.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>())
-    EXPECT_EQ(*after.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>(),
-              *before.target<bool (*)(OdDgDatabase*, const OdDgECClassInstance&, OdDgECClassShape&)>());
+  // The same functions, not the fake one.
+  const OdDgECClassLookupHooks after = odDgECClassLookupHooks();
+  EXPECT_EQ(after.findSchema, before.findSchema);
+  EXPECT_EQ(after.findClass, before.findClass);
+  EXPECT_EQ(after.findSchemaOfElement, before.findSchemaOfElement);
+  EXPECT_EQ(after.findStandardSchemaByPrefix, before.findStandardSchemaByPrefix);
 }
 
 namespace

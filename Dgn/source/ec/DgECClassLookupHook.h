@@ -1,7 +1,11 @@
-// What the references need of the code that owns the schema elements: the
-// element of a schema name and the class of a class reference in a
-// database. Installed at module start, removed at stop; with none
-// installed the look-ups find nothing.
+// What the EC references and instances need of the code that owns the
+// schema-bearing elements (EC schemas, item type libraries, custom schema
+// containers) and the table of standard schemas, which live a floor above:
+// one set of look-ups, each filled by its owner at module start and emptied
+// at stop. An empty field finds nothing. They are plain function pointers
+// read in place, so that the model read, which asks them thousands of
+// times, copies nothing per call; they change only at module start and
+// stop, and are read without locks in between.
 #pragma once
 
 #include "database/DgElementId.h"
@@ -11,10 +15,29 @@
 class OdDgDatabase;
 class OdDgECClass;
 class OdDgECClassReference;
+class OdDgECSchemaReference;
 
 struct OdDgECClassLookupHooks
 {
+  // The element holding the schema of that name (compared exactly, as
+  // stored; a library also under its name without the item-type prefix).
   OdDgElementId (*findSchema)(const OdString& schemaName, OdDgDatabase* db) = nullptr;
+  // The class of a class reference as the database holds it: a schema's
+  // class, or an item type seen as one. Instances take their class
+  // definitions from it too.
   OdSmartPtr<OdDgECClass> (*findClass)(const OdDgECClassReference& cls, OdDgDatabase* db) = nullptr;
+  // The schema an element holds (name, version and prefix as stored), for
+  // the element of a handle; false when the handle names no
+  // schema-bearing element.
+  bool (*findSchemaOfElement)(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out) = nullptr;
+  // A schema every database knows without a schema element, by its
+  // namespace prefix: class names in a document may use one that the
+  // document does not list.
+  bool (*findStandardSchemaByPrefix)(const OdString& prefix, OdDgECSchemaReference& found) = nullptr;
 };
-OdDgECClassLookupHooks& odDgECClassLookupHooks();
+
+// The look-ups installed now.
+const OdDgECClassLookupHooks& odDgECClassLookupHooks();
+// Installs a whole set: an owner takes the current one, fills or empties
+// its own fields and installs that, leaving the others' fields as they are.
+void odDgSetECClassLookupHooks(const OdDgECClassLookupHooks& hooks);

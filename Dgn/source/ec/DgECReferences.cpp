@@ -441,36 +441,31 @@ void OdDgECClassReferenceArray::writeFields(OdDgFiler* filer) const
 
 namespace
 {
-OdDgStandardECSchemaPrefixLookup g_standardByPrefix = nullptr;
+// Constant-initialized (all members null), so no guard runs per read.
+OdDgECClassLookupHooks g_lookupHooks;
 } // namespace
 
-void odDgSetStandardECSchemaPrefixLookup(OdDgStandardECSchemaPrefixLookup lookup)
-{
-  g_standardByPrefix = lookup;
-}
+const OdDgECClassLookupHooks& odDgECClassLookupHooks() { return g_lookupHooks; }
+
+void odDgSetECClassLookupHooks(const OdDgECClassLookupHooks& hooks) { g_lookupHooks = hooks; }
 
 bool odDgFindStandardECSchemaByPrefix(const OdString& prefix, OdDgECSchemaReference& found)
 {
-  return g_standardByPrefix && !prefix.isEmpty() && g_standardByPrefix(prefix, found);
+  const auto find = g_lookupHooks.findStandardSchemaByPrefix;
+  return find && !prefix.isEmpty() && find(prefix, found);
 }
 
 // ---------------------------------------------------------------------------
 // Look-ups in a database
 
-OdDgECClassLookupHooks& odDgECClassLookupHooks()
-{
-  static OdDgECClassLookupHooks hooks;
-  return hooks;
-}
-
 OdDgElementId OdDgECSchemaReference::findSchema(OdDgDatabase* db) const
 {
-  const auto find = odDgECClassLookupHooks().findSchema;
+  const auto find = g_lookupHooks.findSchema;
   return find && db ? find(m_schemaName, db) : OdDgElementId();
 }
 
 OdSmartPtr<OdDgECClass> OdDgECClassReference::findClass(OdDgDatabase* db) const
 {
-  const auto find = odDgECClassLookupHooks().findClass;
+  const auto find = g_lookupHooks.findClass;
   return find && db ? find(*this, db) : OdSmartPtr<OdDgECClass>();
 }

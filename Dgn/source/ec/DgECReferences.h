@@ -192,8 +192,6 @@ private:
 // The schemas every database knows without a schema element, by their
 // namespace prefix: class names in a document may use one that the
 // document does not list. The table lives with the schema elements, which
-// install the lookup at module start and remove it at stop; without one no
-// prefix is known. Installed only then, read without locks in between.
-typedef bool (*OdDgStandardECSchemaPrefixLookup)(const OdString& prefix, OdDgECSchemaReference& found);
-void odDgSetStandardECSchemaPrefixLookup(OdDgStandardECSchemaPrefixLookup lookup);
+// install its look-up (ec/DgECClassLookupHook.h) at module start and remove
+// it at stop; without it no prefix is known.
 bool odDgFindStandardECSchemaByPrefix(const OdString& prefix, OdDgECSchemaReference& found);

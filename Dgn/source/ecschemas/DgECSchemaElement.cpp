@@ -1,5 +1,6 @@
 #include "ecschemas/DgECSchemaElement.h"
 
+#include "ec/DgECClassLookupHook.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
 
 namespace
@@ -40,12 +41,16 @@ void odDgRegisterStandardECSchemas()
   g_standardSchemas.clear();
   for (const auto& row : kRows)
     g_standardSchemas.push_back(OdDgECSchemaReference(row[0], row[1], row[2]));
-  odDgSetStandardECSchemaPrefixLookup(&odDgStandardECSchemaOfPrefix);
+  OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
+  hooks.findStandardSchemaByPrefix = &odDgStandardECSchemaOfPrefix;
+  odDgSetECClassLookupHooks(hooks);
 }
 
 void odDgUnregisterStandardECSchemas()
 {
-  odDgSetStandardECSchemaPrefixLookup(nullptr);
+  OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
+  hooks.findStandardSchemaByPrefix = nullptr;
+  odDgSetECClassLookupHooks(hooks);
   g_standardSchemas.clear();
 }
 

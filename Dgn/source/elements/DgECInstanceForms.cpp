@@ -8,29 +8,20 @@
 #include <string>
 
 #include "database/DgDatabase.h"
+#include "ec/DgECClass.h"
+#include "ec/DgECClassLookupHook.h"
 #include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementHooks.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
+#include "registry/DgModuleNames.h"
 #include "storage/DgFiler.h"
 #include "xml/DgECNames.h"
 
 namespace
 {
 typedef OdDgECPropertyInstance V;
-
-OdDgECClassShapeLookup& shapeLookup()
-{
-  static OdDgECClassShapeLookup lookup;
-  return lookup;
-}
-
-OdDgECSchemaElementLookup& schemaLookup()
-{
-  static OdDgECSchemaElementLookup lookup;
-  return lookup;
-}
 
 // ASCII only: every number text is; anything else does not read.
 bool narrow(const OdString& text, std::string& out)
@@ -257,38 +248,24 @@ const OdDgECPropertyShape* OdDgECClassShape::find(const OdString& name) const
   return nullptr;
 }
 
-OdDgECClassShapeLookup odDgGetECClassShapeLookup() { return shapeLookup(); }
-OdDgECSchemaElementLookup odDgGetECSchemaElementLookup() { return schemaLookup(); }
-
-void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup)
+bool odDgFindECClassShape(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)
 {
-  shapeLookup() = lookup;
-}
-
-void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup)
-{
-  schemaLookup() = lookup;
-}
-
-namespace
-{
-OdDgECSchemaOfElementLookup& schemaOfElementLookup()
-{
-  static OdDgECSchemaOfElementLookup lookup;
-  return lookup;
-}
-} // namespace
-
-OdDgECSchemaOfElementLookup odDgGetECSchemaOfElementLookup() { return schemaOfElementLookup(); }
-
-void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup)
-{
-  schemaOfElementLookup() = lookup;
+  const auto find = odDgECClassLookupHooks().findClass;
+  if (!db || !find)
+    return false;
+  OdDgECClassReference cls;
+  cls.set(instance.getClassName(), instance.getSchemaName(), instance.getSchemaVersion(), instance.getSchemaPrefix());
+  const OdSmartPtr<OdDgECClass> found = find(cls, db);
+  if (found.isNull())
+    return false;
+  out = odDgECClassShapeOf(*found);
+  return true;
 }
 
 bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)
 {
-  return db && handle && schemaOfElementLookup() && schemaOfElementLookup()(db, handle, out);
+  const auto find = odDgECClassLookupHooks().findSchemaOfElement;
+  return db && handle && find && find(db, handle, out);
 }
 
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
@@ -296,8 +273,8 @@ OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
   if (!db || schemaName.isEmpty())
     return 0;
   auto find = [db](const OdString& name) -> OdUInt64 {
-    if (schemaLookup())
-      return schemaLookup()(db, name);
+    if (const auto byStoredName = odDgECClassLookupHooks().findSchema)
+      return byStoredName(name, db).getHandle();
     const auto byName = odDgElementHooks().itemTypeLibraryByName;
     if (!byName)
       return 0;
@@ -306,9 +283,9 @@ OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
   };
   if (const OdUInt64 found = find(schemaName))
     return found;
-  static const OdString kLibraryPrefix("DgnCustomItemTypes_");
-  const int n = kLibraryPrefix.getLength();
-  if (schemaName.getLength() > n && schemaName.left(n) == kLibraryPrefix)
+  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
+  const int n = prefix.getLength();
+  if (schemaName.getLength() > n && schemaName.left(n) == prefix)
     return find(schemaName.mid(n));
   return 0;
 }
@@ -612,7 +589,7 @@ V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
       nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
                                          true);
       OdDgECClassShape inner;
-      if (db && shapeLookup() && shapeLookup()(db, *nested, inner))
+      if (odDgFindECClassShape(db, *nested, inner))
         initFromDefinition(*nested, sc, inner, db, true, depth + 1);
     }
     value.setClassInstance(nested);
@@ -852,7 +829,7 @@ void OdDgECClassInstance::loadProperties()
   if (m_xmlLoaded)
     return;
   OdDgECClassShape shape;
-  const bool defined = m_database && shapeLookup() && shapeLookup()(m_database, *this, shape);
+  const bool defined = odDgFindECClassShape(m_database, *this, shape);
   parseXmlData(defined ? &shape : nullptr);
   m_xmlLoaded = true;
 }

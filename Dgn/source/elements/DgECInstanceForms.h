@@ -3,7 +3,6 @@
 // filer, and the factory rule that binds an instance to a database.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "elements/DgItemTypes.h"
@@ -28,34 +27,20 @@ struct OdDgECClassShape
   const OdDgECPropertyShape* find(const OdString& name) const;
 };
 
-// The definition of an instance's class as the database holds it (an EC
-// schema's class, an item type); false when there is none. Installed by the
-// code that owns the schemas; with none installed values read without.
-typedef std::function<bool(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)>
-  OdDgECClassShapeLookup;
-void odDgSetECClassShapeLookup(const OdDgECClassShapeLookup& lookup);
-// The lookup installed now (empty when none): kept by code that installs
-// another for a while and puts it back.
-OdDgECClassShapeLookup odDgGetECClassShapeLookup();
-
-// The handle of the schema-bearing element that holds a schema of that
-// name (compared exactly, as stored); 0 when none. Installed likewise; with
-// none installed the database's item type libraries are asked.
-typedef std::function<OdUInt64(OdDgDatabase* db, const OdString& schemaName)> OdDgECSchemaElementLookup;
-void odDgSetECSchemaElementLookup(const OdDgECSchemaElementLookup& lookup);
-OdDgECSchemaElementLookup odDgGetECSchemaElementLookup();
+// The definition of an instance's class as the database holds it (the
+// class look-up of ec/DgECClassLookupHook.h); false when there is none or
+// no look-up is installed, and values then read without one.
+bool odDgFindECClassShape(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out);
 // The schema an element of the database holds (name, version and prefix as
 // stored), for the element of a handle; false when the handle names no
-// schema-bearing element. Installed by the code that owns those elements.
-typedef std::function<bool(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)>
-  OdDgECSchemaOfElementLookup;
-void odDgSetECSchemaOfElementLookup(const OdDgECSchemaOfElementLookup& lookup);
-OdDgECSchemaOfElementLookup odDgGetECSchemaOfElementLookup();
+// schema-bearing element.
 bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out);
 
-// The lookup, and when it finds nothing for a name "DgnCustomItemTypes_X",
-// the lookup of "X" (the name a library's schema is stored under). Without
-// a database: 0.
+// The handle of the schema-bearing element that holds a schema of that
+// name (compared exactly, as stored), through the installed schema
+// look-up, else through the database's item type libraries; when that finds
+// nothing for a name "DgnCustomItemTypes_X", the same for "X" (the name a
+// library's schema is stored under). Without a database, or when none: 0.
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName);
 
 // A new instance of the generic class, counted, holding nothing.

@@ -184,7 +184,7 @@ public:
   OdDgProcessedXmlItemList getXmlData() const { return m_xml; }
   bool isXmlLoaded() const { return m_xmlLoaded; }
   // Once: reads the stored items into values with the class definition the
-  // bound database gives (odDgSetECClassShapeLookup), or without one
+  // bound database gives (odDgFindECClassShape), or without one
   // (texts become strings, lists arrays by their entries' names).
   void loadProperties();
   // Reads every stored item in order; an item that gives no value is

@@ -8,6 +8,7 @@
 #include "extensions/DgNamedControls.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "registry/DgModuleNames.h"
 #include "tables/DgTables.h"
 #include "xml/DgECNames.h"
 
@@ -15,11 +16,7 @@ namespace
 {
 typedef OdDgECPropertyInstance V;
 
-const OdString& libraryPrefix()
-{
-  static const OdString prefix(L"DgnCustomItemTypes_");
-  return prefix;
-}
+const OdString& libraryPrefix() { return OdDgNames::kItemTypeSchemaPrefix; }
 
 bool hasLibraryPrefix(const OdString& name, bool longerOnly)
 {
@@ -65,17 +62,6 @@ OdDgElementPtr openSchemaElement(const OdDgECClassReference& cls, OdDgDatabase* 
   return element;
 }
 
-bool shapeOf(OdDgDatabase* db, const OdDgECClassInstance& instance, OdDgECClassShape& out)
-{
-  OdDgECClassReference cls;
-  cls.set(instance.getClassName(), instance.getSchemaName(), instance.getSchemaVersion(), instance.getSchemaPrefix());
-  OdDgECClassPtr found = odDgFindECClass(cls, db);
-  if (found.isNull())
-    return false;
-  out = odDgECClassShapeOf(*found);
-  return true;
-}
-
 // The schema a schema-bearing element holds, for instances that carry only
 // its handle; false for any other element and for a handle naming nothing.
 bool schemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& out)
@@ -89,12 +75,6 @@ bool schemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaReference& o
     return false;
   out = referenceOf(*element);
   return !out.getSchemaName().isEmpty();
-}
-
-OdUInt64 schemaHandle(OdDgDatabase* db, const OdString& storedName)
-{
-  const OdDgElementId id = odDgFindECSchemaIdAsStored(storedName, db);
-  return id.isNull() ? 0 : id.getHandle();
 }
 
 void emptyValue(V& value, V::ValueType type)
@@ -387,15 +367,16 @@ void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgD
 
 void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
 {
-  odDgSetECSchemaElementLookup(&schemaHandle);
-  odDgSetECClassShapeLookup(&shapeOf);
-  odDgSetECSchemaOfElementLookup(&schemaOfElement);
-  odDgECClassLookupHooks().findSchema = &odDgFindECSchemaIdAsStored;
-  odDgECClassLookupHooks().findClass = &odDgFindECClass;
+  OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
+  hooks.findSchema = &odDgFindECSchemaIdAsStored;
+  hooks.findClass = &odDgFindECClass;
+  hooks.findSchemaOfElement = &schemaOfElement;
+  odDgSetECClassLookupHooks(hooks);
   undo.push_back([] {
-    odDgECClassLookupHooks() = OdDgECClassLookupHooks();
-    odDgSetECClassShapeLookup(OdDgECClassShapeLookup());
-    odDgSetECSchemaElementLookup(OdDgECSchemaElementLookup());
-    odDgSetECSchemaOfElementLookup(OdDgECSchemaOfElementLookup());
+    OdDgECClassLookupHooks left = odDgECClassLookupHooks();
+    left.findSchema = nullptr;
+    left.findClass = nullptr;
+    left.findSchemaOfElement = nullptr;
+    odDgSetECClassLookupHooks(left);
   });
 }
