@@ -59,7 +59,6 @@ OdDgECPropertyPtr stringProperty(const wchar_t* name)
   p->setType(kECTypeString, OdDgECClassReference());
   return p;
 }
-bool refuseEveryDocument(OdDgElement&, const OdString&) { return false; }
 } // namespace
 
 class ECSchemaElementModel : public dbtest::FreshDatabase
@@ -240,10 +239,9 @@ TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
 {
   OdDgECSchemaPtr s = OdDgECSchema::createObject();
   db->addElement(s.get(), 0);
-  const OdString text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ECSchema schemaName=\"Kept\" "
-                        L"version=\"01.00\" nameSpacePrefix=\"k\"><ECClass typeName=\"A\"/></ECSchema>";
-  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, &refuseEveryDocument);
-  ASSERT_EQ(s->setXmlText(text), eOk);
+  // A record of a file whose document has a foreign root: it does not read.
+  OdDgSchemaRecordWriter::store(*s, 0, kOdDgSchemaRecordWord2,
+                                odDgWriteSchemaDocument(L"<xfmModelData><Kept/></xfmModelData>", nullptr));
   ASSERT_TRUE(s->isXmlNotParsed());
   const OdDgByteArray record = s->recordBytes();
   EXPECT_EQ(s->getClassCount(), 0u);
@@ -252,7 +250,6 @@ TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
   EXPECT_FALSE(s->isModelModified());
   s->prepareForSave();
   EXPECT_EQ(s->recordBytes(), record);
-  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
 }
 
 // Renames of the schema, of a class it holds and of a property of that

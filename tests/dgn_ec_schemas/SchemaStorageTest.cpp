@@ -493,45 +493,43 @@ TEST_F(SchemaStorage, EditedLargeSchemaStoresAndReadsBack)
   std::remove(out.c_str());
 }
 
-// The model's reader sees each document once; one it refuses leaves the
-// element in its stored form with its bytes untouched.
-namespace
+// A stored document that does not read leaves the element in its stored
+// form, its payload and record untouched by the reading, and asking again
+// gives the same answer; a good one reads. Libraries store the same way.
+TEST_F(SchemaStorage, AnUnreadableDocumentLeavesTheStoredForm)
 {
-int g_readerCalls = 0;
-bool refuseBadDocuments(OdDgElement& element, const OdString& text)
-{
-  ++g_readerCalls;
-  // What the reader asks of the element finds the document it was given.
-  OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(&element);
-  EXPECT_TRUE(s && s->getXmlText() == text);
-  return text.find(L"description=\"bad\"") < 0;
-}
-} // namespace
-
-TEST_F(SchemaStorage, TheModelReaderDecidesWhetherADocumentReads)
-{
-  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
-  db->addElement(schema.get(), 0);
-  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, &refuseBadDocuments);
-  g_readerCalls = 0;
-  ASSERT_EQ(schema->setXmlText(schemaText(0, L"good")), eOk);
-  EXPECT_EQ(schema->getStorageState(), State::kRead);
-  EXPECT_EQ(schema->getStorageState(), State::kRead);
-  EXPECT_EQ(g_readerCalls, 1);
-  ASSERT_EQ(schema->setXmlText(schemaText(0, L"bad")), eOk);
-  const OdDgByteArray record = schema->recordBytes();
-  EXPECT_EQ(schema->getStorageState(), State::kDocumentUnreadable);
-  EXPECT_TRUE(schema->getXmlText().isEmpty());
-  EXPECT_FALSE(schema->getXmlData().empty());
-  EXPECT_EQ(schema->recordBytes(), record);
-  EXPECT_EQ(g_readerCalls, 2);
-  // Libraries have their own reader: none is installed for them.
-  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
-  db->addElement(lib.get(), 0);
-  ASSERT_EQ(lib->setXmlText(schemaText(0, L"bad")), eOk);
-  EXPECT_EQ(lib->getStorageState(), State::kRead);
-  odDgSetSchemaDocumentReader(OdDgSchemaElementKind::kECSchema, nullptr);
-  EXPECT_EQ(odDgSchemaDocumentReader(OdDgSchemaElementKind::kECSchema), nullptr);
+  const std::vector<OdUInt8> good = odDgWriteSchemaDocument(schemaText(0, L"good"), nullptr);
+  const struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> payload;
+    State state;
+  } cases[] = {
+    {"a schema document", good, State::kRead},
+    {"a foreign root", odDgWriteSchemaDocument(L"<xfmModelData/>", nullptr), State::kForeignRoot},
+    {"a text without a root", odDgWriteSchemaDocument(L"no document here", nullptr), State::kDocumentUnreadable},
+    {"no XML container", std::vector<OdUInt8>{1, 2, 3}, State::kDocumentUnreadable},
+  };
+  const std::vector<OdDgElementPtr> elements = {OdDgElementPtr(OdDgECSchema::createObject()),
+                                                OdDgElementPtr(OdDgItemTypeLibrary::createObject())};
+  for (const OdDgElementPtr& e : elements)
+  {
+    db->addElement(e.get(), 0);
+    OdDgSchemaBearing* s = dynamic_cast<OdDgSchemaBearing*>(e.get());
+    ASSERT_NE(s, nullptr);
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.what);
+      OdDgSchemaRecordWriter::store(*e, 0, kOdDgSchemaRecordWord2, c.payload);
+      const OdDgByteArray record = e->recordBytes();
+      EXPECT_EQ(s->getStorageState(), c.state);
+      EXPECT_EQ(s->getStorageState(), c.state);
+      EXPECT_EQ(s->isXmlNotParsed(), c.state != State::kRead);
+      EXPECT_EQ(s->getXmlText().isEmpty(), c.state != State::kRead);
+      EXPECT_EQ(s->getXmlData(), c.payload);
+      EXPECT_EQ(e->recordBytes(), record);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

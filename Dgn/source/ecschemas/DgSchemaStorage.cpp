@@ -28,8 +28,6 @@ void putU32(std::vector<OdUInt8>& out, OdUInt32 v)
     out.push_back(static_cast<OdUInt8>(v >> (8 * i)));
 }
 
-std::atomic<OdDgSchemaDocumentReader> g_readers[static_cast<int>(OdDgSchemaElementKind::kCount)];
-
 // Where an element's own fields begin: after its head and, for a complex
 // record, its child count.
 std::size_t ownFieldsAt(const OdDgElement& e) { return e.displayHeader().size() + (e.isComplex() ? 4 : 0); }
@@ -224,17 +222,6 @@ std::vector<OdUInt8> odDgWriteSchemaDocument(const OdString& text, const std::ve
   return out;
 }
 
-void odDgSetSchemaDocumentReader(OdDgSchemaElementKind kind, OdDgSchemaDocumentReader reader)
-{
-  if (kind < OdDgSchemaElementKind::kCount)
-    g_readers[static_cast<int>(kind)].store(reader);
-}
-
-OdDgSchemaDocumentReader odDgSchemaDocumentReader(OdDgSchemaElementKind kind)
-{
-  return kind < OdDgSchemaElementKind::kCount ? g_readers[static_cast<int>(kind)].load() : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 
 void OdDgSchemaRecordWriter::store(OdDgElement& e, OdUInt32 word0, OdUInt32 word2, const std::vector<OdUInt8>& payload)
@@ -387,17 +374,6 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
   m_loadedKey = std::move(key);
   m_haveLoaded = true;
   ++m_generation;
-  // The model's reader (when one is installed) fills the element from the
-  // document; the element's bytes stay as they are either way. It runs
-  // after the record is taken, so that what it asks of the element finds
-  // the document rather than reading it again.
-  if (m_loaded.state == OdDgSchemaRecordState::kRead)
-    if (OdDgSchemaDocumentReader reader = odDgSchemaDocumentReader(m_kind))
-      if (!reader(const_cast<OdDgElement&>(m_self), m_loaded.text))
-      {
-        m_loaded.state = OdDgSchemaRecordState::kDocumentUnreadable;
-        m_loaded.text.empty();
-      }
   return m_loaded;
 }
 

@@ -96,7 +96,7 @@ OdDgSchemaRecordState odDgReadSchemaDocument(const std::vector<OdUInt8>& payload
 // leading data and compression) when that reads, else a plain one.
 std::vector<OdUInt8> odDgWriteSchemaDocument(const OdString& text, const std::vector<OdUInt8>* previous);
 
-// The kinds of schema-bearing elements, for the readers of their models.
+// The kinds of schema-bearing elements.
 enum class OdDgSchemaElementKind
 {
   kECSchema,
@@ -105,12 +105,6 @@ enum class OdDgSchemaElementKind
   kXMLCustomSchemaContainer,
   kCount
 };
-// What reads a document into its element's model, installed by the
-// model's reader at module start and removed at stop (null). False: the
-// document does not read, and the element stays in its stored form.
-typedef bool (*OdDgSchemaDocumentReader)(OdDgElement& element, const OdString& text);
-void odDgSetSchemaDocumentReader(OdDgSchemaElementKind kind, OdDgSchemaDocumentReader reader);
-OdDgSchemaDocumentReader odDgSchemaDocumentReader(OdDgSchemaElementKind kind);
 
 // Writes the record and chunks of an element (it reaches the record bytes
 // the element keeps to itself).
@@ -133,7 +127,7 @@ public:
   OdDgSchemaBearing& operator=(const OdDgSchemaBearing&) = delete;
 
   // Why the element is carried in its stored form; kRead once its record
-  // assembled and its document read (and its model reader, if any, took it).
+  // assembled and its document read.
   OdDgSchemaRecordState getStorageState() const;
   bool isXmlNotParsed() const { return getStorageState() != OdDgSchemaRecordState::kRead; }
   // The assembled payload (empty while it does not assemble).
