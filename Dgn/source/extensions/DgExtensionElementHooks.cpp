@@ -1,24 +1,22 @@
 #include "extensions/DgExtensionElementHooks.h"
 
-#include <cwchar>
-
 #include "database/DgDatabase.h"
 #include "elements/DgElementHooks.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgPrototypeRemap.h"
+#include "registry/DgModuleNames.h"
 #include "tables/DgTables.h"
 
 namespace
 {
-const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
-
 // An item type names its library by the schema name, which carries the
 // prefix the table's names go without.
 OdString libraryNameOf(const OdString& schemaName)
 {
-  const int n = static_cast<int>(std::wcslen(kItemTypePrefix));
-  if (schemaName.getLength() > n && schemaName.left(n) == OdString(kItemTypePrefix))
+  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
+  const int n = prefix.getLength();
+  if (schemaName.getLength() > n && schemaName.left(n) == prefix)
     return schemaName.mid(n);
   return schemaName;
 }

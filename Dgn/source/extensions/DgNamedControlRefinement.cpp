@@ -11,6 +11,7 @@
 #include "database/DgDatabase.h"
 #include "levels/DgElementTemplateElement.h"
 #include "registry/DgElementTypeTable.h"
+#include "registry/DgModuleNames.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "levels/DgLevelMaskGroupElement.h"
@@ -104,7 +105,7 @@ OdString itemLibraryNameOf(const OdDgElementHeader& h, const OdDgXAttributeChunk
     name = static_cast<const OdDgItemLibNameXAttribute*>(x.get())->getString();
   }
   // Custom item type libraries are indexed by the word after their prefix.
-  const OdString prefix(L"DgnCustomItemTypes_");
+  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
   if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
     name = name.mid(prefix.getLength());
   return name;

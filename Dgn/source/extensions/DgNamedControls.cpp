@@ -12,6 +12,7 @@
 #include "database/DgDatabaseHooks.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgElementTypeTable.h"
+#include "registry/DgModuleNames.h"
 #include "extensions/DgExtensionClasses.h"
 #include "xml/DgProcessedXml.h"
 #include "tables/DgTables.h"
@@ -28,8 +29,6 @@ namespace
 constexpr OdUInt32 kLibraryNameHandler = 0x56D2003D;
 constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001;
 constexpr OdUInt32 kElementSchemaHandler = 0xECDA0000;
-const wchar_t kItemTypePrefix[] = L"DgnCustomItemTypes_";
-constexpr int kItemTypePrefixLength = 19;
 constexpr int kTagSetNameLimit = 32;
 
 template <class T> OdSmartPtr<T> firstXAttribute(const OdDgElement& e, OdUInt32 handler)
@@ -66,8 +65,9 @@ OdString odDgTagSetTableEntryName(const OdDgElement& entry)
       name = s->getString();
       break;
     }
-  if (name.getLength() > kItemTypePrefixLength && name.left(kItemTypePrefixLength) == OdString(kItemTypePrefix))
-    name = name.mid(kItemTypePrefixLength);
+  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
+  if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
+    name = name.mid(prefix.getLength());
   if (name.isEmpty())
     name = entry.getStringLinkageText(1);
   return name;

@@ -8,6 +8,7 @@
 #include "record/DgXAttributes.h"
 #include "registry/DgClassRefinement.h"
 #include "registry/DgElementTypeTable.h"
+#include "registry/DgModuleNames.h"
 #include "tags/DgTagElements.h"
 
 namespace
@@ -37,7 +38,7 @@ OdDgElementPtr refineTagDefinitionSet(OdDgElement* set, OdUInt32 childCount)
     if (!names.empty())
     {
       const OdString name = static_cast<const OdDgItemLibNameXAttribute*>(names.front().get())->getString();
-      const OdString prefix(L"DgnCustomItemTypes_");
+      const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
       if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
         return odDgConvertElementClass(OdDgItemTypeLibrary::desc(), set);
     }
