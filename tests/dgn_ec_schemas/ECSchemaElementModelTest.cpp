@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "geometry/DgLinearElements.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -283,6 +285,122 @@ TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
   EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
   EXPECT_TRUE(live.getPropertyValue(L"x").getName().isEmpty());
   db->unregisterECInstance(&live);
+}
+
+// The same renames reach an instance an element holds in a file read back:
+// the element is written again with its instance under the new names.
+TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
+  s->setName(L"S");
+  OdDgECClassPtr made = odDgCreateECClass(false);
+  made->setName(L"A");
+  ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
+  ASSERT_TRUE(s->addClass(made));
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(10, 0, 0));
+  model->addElement(line.get());
+  OdDgECClassInstancePtr held = odDgCreateECClassInstance(L"S", L"01.00", L"A", db.get());
+  OdDgECPropertyInstance x(L"x");
+  x.setString(L"kept");
+  held->setPropertyValue(x);
+  line->itemTypes().addNewItemTypeInstance(held);
+  const OdUInt64 schemaHandle = s->elementId().getHandle(), lineHandle = line->elementId().getHandle();
+  held.reset();
+  line.release();
+  s.release();
+  const std::string first = ::testing::TempDir() + "/schema_renames_first.dgn";
+  db->writeFile(OdString(first.c_str()));
+
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> rename;
+    const char* schema;
+    const char* cls;
+    const char* property;
+  };
+  const Case cases[] = {
+    {"the schema", [](OdDgECSchema& e) { e.setName(L"T"); }, "T", "A", "x"},
+    {"a class", [](OdDgECSchema& e) { e.findClass(L"A")->setName(L"A2"); }, "S", "A2", "x"},
+    {"a property", [](OdDgECSchema& e) { e.findClass(L"A")->getPropertyAt(0)->setName(L"x2"); }, "S", "A", "x2"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(first.c_str()));
+    OdDgElementPtr holder = file->getElementId(lineHandle).openObject();
+    ASSERT_FALSE(holder.isNull());
+    ASSERT_EQ(holder->itemTypes().getItemTypeInstanceCount(), 1u);
+    ASSERT_FALSE(holder->isModified());
+    const OdDgOpenMode mode = holder->openMode();
+    OdDgECSchemaPtr schema = OdDgECSchema::cast(file->getElementId(schemaHandle).openObject().get());
+    ASSERT_FALSE(schema.isNull());
+    c.rename(*schema);
+    // The instance changed with its element: the element took the change
+    // (its write check ran) and is left open as it was.
+    EXPECT_TRUE(holder->isModified());
+    EXPECT_EQ(holder->openMode(), mode);
+    schema.release();
+    holder.release();
+    const std::string second = ::testing::TempDir() + "/schema_renames_second.dgn";
+    file->writeFile(OdString(second.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(second.c_str()));
+    std::remove(second.c_str());
+    OdDgElementPtr again = back->getElementId(lineHandle).openObject();
+    ASSERT_FALSE(again.isNull());
+    ASSERT_EQ(again->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgECClassInstancePtr i = again->itemTypes().getItemTypeInstanceAt(0);
+    EXPECT_EQ(narrow(i->getSchemaName()), c.schema);
+    EXPECT_EQ(narrow(i->getClassName()), c.cls);
+    EXPECT_EQ(narrow(i->getPropertyValue(OdString(c.property)).getString()), "kept");
+  }
+  std::remove(first.c_str());
+}
+
+// The table holding a schema finds it by each new name, and not by the old
+// one; renamed onto the name of an earlier member, the schema takes the name
+// over, as a library or tag set does.
+TEST_F(ECSchemaElementModel, TheTableFindsARenamedSchemaByItsNewName)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  auto added = [&](const wchar_t* name) {
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
+    s->setName(name);
+    return s;
+  };
+  OdDgECSchemaPtr earlier = added(L"Earlier");
+  OdDgECSchemaPtr s = added(L"First");
+  ASSERT_EQ(table->getAt(L"First"), s->elementId());
+  struct Case
+  {
+    const wchar_t* given;
+    const wchar_t* stored;
+    OdDgElementId formerHolder; // of the new name, before the rename
+  };
+  const Case cases[] = {
+    {L"Second", L"Second", OdDgElementId()},
+    {L"Third Schema", L"Third__x0020__Schema", OdDgElementId()},
+    {L"Earlier", L"Earlier", earlier->elementId()},
+  };
+  OdString old = L"First";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.given));
+    EXPECT_EQ(table->getAt(c.stored), c.formerHolder);
+    s->setName(c.given);
+    EXPECT_EQ(narrow(s->getStoredName()), narrow(c.stored));
+    EXPECT_EQ(table->getAt(c.stored), s->elementId());
+    EXPECT_TRUE(table->getAt(old).isNull());
+    old = c.stored;
+  }
 }
 
 // References go in once each, are read back by position (the empty

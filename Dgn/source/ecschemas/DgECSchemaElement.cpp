@@ -70,6 +70,8 @@ const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name)
 #include "database/DgDatabase.h"
 #include "database/DgECRegistry.h"
 #include "ecschemas/DgECSchemaSnapshot.h"
+#include "extensions/DgNamedControls.h"
+#include "tables/DgTables.h"
 #include "xml/DgECNames.h"
 
 // The document's model with the element behind it: what a class, property
@@ -93,13 +95,19 @@ public:
     m_element.assertWriteEnabled();
     modified = true;
   }
+  // Renames reach the live instances through the database, as the item
+  // type libraries' do: an instance an element holds changes with its
+  // element open for write and is written back with it.
   void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                             const OdString& newName) override
   {
     if (OdDgDatabase* db = m_element.database())
-      db->ecRegistry().renameProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, oldName,
-                                      newName);
+      db->renameECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, oldName, newName);
   }
+  // A schema's property that changes its type converts no values: the
+  // live instances of its class keep theirs as they hold them. Only an item
+  // type's property converts its instances' values (through the database's
+  // changeECPropertyType); a schema element asks nothing of it.
   void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
   void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass) override
   {
@@ -110,8 +118,8 @@ public:
       if (c)
         c->renameClassReferences(oldClass, newClass);
     if (OdDgDatabase* db = m_element.database())
-      db->ecRegistry().renameClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
-                                   OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
+      db->renameECClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
+                        OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
   }
   // Whether a custom attribute or class of the schema names that schema.
   bool contentNames(const OdString& schemaName) const
@@ -300,6 +308,17 @@ void OdDgECSchema::setName(const OdString& name)
   const OdDgECSchemaReference now = m.getSchemaReference();
   m.ownReferenceChanged(before.schema);
   odDgApplyECSchemaChanges(before, schemaOnly(now), database());
+  // The table holding the schema finds it by its new name from now on, as
+  // it finds a renamed library or tag set, also where an earlier member
+  // has that name (reading the names again would give it to that one).
+  // Told before the stored name changes, while its entry is still ours.
+  OdDgDatabase* db = database();
+  if (before.schema.getSchemaName() != m.schemaName && db && !elementId().isNull())
+  {
+    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+    if (!table.isNull() && table->has(elementId()))
+      table->rename(odDgTagSetTableEntryName(*this), odDgTagSetTableEntryName(m.schemaName), elementId());
+  }
   setStoredName(m.schemaName);
 }
 

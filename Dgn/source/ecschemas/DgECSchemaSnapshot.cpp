@@ -1,7 +1,6 @@
 #include "ecschemas/DgECSchemaSnapshot.h"
 
 #include "database/DgDatabase.h"
-#include "database/DgECRegistry.h"
 
 OdDgECSchemaRenames odDgCompareECSchemaSnapshots(const OdDgECSchemaSnapshot& before,
                                                  const OdDgECSchemaSnapshot& after)
@@ -34,13 +33,15 @@ void odDgApplyECSchemaChanges(const OdDgECSchemaSnapshot& before, const OdDgECSc
 {
   if (!db)
     return;
+  // Through the database's renames, the path the item type libraries take
+  // too: instances held by elements change with their element and are
+  // written back with it.
   const OdDgECSchemaRenames renames = odDgCompareECSchemaSnapshots(before, after);
-  OdDgECClassRegistry& registry = db->ecRegistry();
   for (const auto& s : renames.schemas)
-    registry.renameSchema(s.first, s.second);
+    db->renameECSchema(s.first, s.second);
   for (const auto& c : renames.classes)
-    registry.renameClass(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
-                         OdDgECClassKey{c.second.getSchemaName(), c.second.getClassName()});
+    db->renameECClass(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
+                      OdDgECClassKey{c.second.getSchemaName(), c.second.getClassName()});
   for (const auto& p : renames.properties)
-    registry.renameProperty(OdDgECClassKey{p.owner.getSchemaName(), p.owner.getClassName()}, p.oldName, p.newName);
+    db->renameECProperty(OdDgECClassKey{p.owner.getSchemaName(), p.owner.getClassName()}, p.oldName, p.newName);
 }

@@ -56,18 +56,23 @@ template <class Visit> OdDgElementId firstMember(const std::vector<OdDgElementId
 
 // ---------------------------------------------------------------------------
 
+OdString odDgTagSetTableEntryName(const OdString& libraryName)
+{
+  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
+  if (libraryName.getLength() > prefix.getLength() && libraryName.left(prefix.getLength()) == prefix)
+    return libraryName.mid(prefix.getLength());
+  return libraryName;
+}
+
 OdString odDgTagSetTableEntryName(const OdDgElement& entry)
 {
   OdString name;
   for (const OdSmartPtr<OdDgXAttribute>& x : entry.getXAttributeObjects(kLibraryNameHandler))
     if (OdSmartPtr<OdDgStringXAttribute> s = OdDgStringXAttribute::cast(x.get()))
     {
-      name = s->getString();
+      name = odDgTagSetTableEntryName(s->getString());
       break;
     }
-  const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
-  if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
-    name = name.mid(prefix.getLength());
   if (name.isEmpty())
     name = entry.getStringLinkageText(1);
   return name;

@@ -23,6 +23,9 @@ class OdDgCollectionElement;
 // (0x56D2003D) when there is one, without the item type prefix
 // "DgnCustomItemTypes_" when longer than it, else the string linkage of key 1.
 OdString odDgTagSetTableEntryName(const OdDgElement& entry);
+// The name the table knows a member by whose library name X-attribute holds
+// `libraryName` (not empty).
+OdString odDgTagSetTableEntryName(const OdString& libraryName);
 // A tag set's name is its string linkage of key 1: OdError(eStringTooLong)
 // above 32 characters. Item type libraries and schemas keep theirs.
 void odDgSetTagDefinitionSetName(OdDgElement& set, const OdString& name);
