@@ -5,40 +5,54 @@
 #include "xml/DgECNames.h"
 
 const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
+const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
 namespace
 {
 const OdChar* const kSchemaReference = L"ECSchemaReference";
-
-// Takes the first complex item of that name out of `items`.
-bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItem& out)
-{
-  // One pass to find it: indexed access walks the list from its front.
-  const OdString wanted(name);
-  int found = -1, index = 0;
-  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    if (found < 0 && item.isComplex() && item.getName() == wanted)
-      found = index;
-    ++index;
-  });
-  if (found < 0)
-    return false;
-  out = items.at(static_cast<unsigned>(found));
-  items.removeAt(static_cast<unsigned>(found));
-  return true;
-}
-
-OdString lookUp(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdChar* fallback)
-{
-  OdDgProcessedXmlItem item;
-  return element.getItem(OdString(name), item) && !item.isComplex() ? item.getText() : OdString(fallback);
-}
 } // namespace
 
-OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element)
+OdString odDgECAttributeText(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& fallback)
 {
-  return OdDgECSchemaReference(odDgEncodeECName(lookUp(element, L"name", L"")), lookUp(element, L"version", L"01.00"),
-                               odDgEncodeECName(lookUp(element, L"prefix", L"")));
+  OdDgProcessedXmlItem item;
+  const OdDgProcessedXmlItem& found = OdDgProcessedXmlItemList::getItemOrDefault(item, element, name, fallback);
+  return found.isComplex() ? fallback : found.getText();
+}
+
+OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const OdDgECSchemaHeaderForm& form)
+{
+  auto read = [&](const OdChar* name, const OdChar* fallback) {
+    return form.take ? OdDgECForms::takeText(root, name, fallback) : odDgECAttributeText(root, name, fallback);
+  };
+  OdDgECSchemaHeader h;
+  h.schemaName = read(L"schemaName", L"");
+  h.displayLabel = read(L"displayLabel", L"");
+  h.description = read(L"description", L"");
+  h.version = read(L"version", L"01.00");
+  h.namespacePrefix = read(L"nameSpacePrefix", form.prefixFromLabel ? h.displayLabel.c_str() : L"");
+  h.xmlNamespace = read(L"xmlns", form.xmlNamespace);
+  OdDgProcessedXmlItem ec;
+  h.hasEcNamespace = root.getItem(OdString(L"xmlns:ec"), ec) && (form.take || !ec.isComplex());
+  if (h.hasEcNamespace)
+    h.ecNamespace = read(L"xmlns:ec", L"");
+  return h;
+}
+
+OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element, const OdChar* versionDefault)
+{
+  // The reference encodes its name and prefix.
+  return OdDgECSchemaReference(odDgECAttributeText(element, L"name", OdString()),
+                               odDgECAttributeText(element, L"version", versionDefault),
+                               odDgECAttributeText(element, L"prefix", OdString()));
+}
+
+void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference)
+{
+  OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(kSchemaReference);
+  OdDgECForms::appendAttribute(element, L"name", reference.getSchemaName());
+  OdDgECForms::appendAttribute(element, L"version", reference.getVersion());
+  OdDgECForms::appendAttribute(element, L"prefix", reference.getPrefix());
+  parent.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(element)), -1);
 }
 
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
@@ -70,21 +84,21 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   if (root.getName().isEmpty())
     return false;
   references.clear();
-  schemaName = OdDgECForms::takeText(root, L"schemaName", L"");
-  displayLabel = OdDgECForms::takeText(root, L"displayLabel", L"");
-  description = OdDgECForms::takeText(root, L"description", L"");
-  version = OdDgECForms::takeText(root, L"version", L"01.00");
-  namespacePrefix = OdDgECForms::takeText(root, L"nameSpacePrefix", displayLabel.c_str());
-  xmlNamespace = OdDgECForms::takeText(root, L"xmlns", kOdDgECXml2Namespace);
-  hasEcNamespace = root.hasItem(OdString(L"xmlns:ec"));
-  if (hasEcNamespace)
-    ecNamespace = OdDgECForms::takeText(root, L"xmlns:ec", L"");
+  OdDgECSchemaHeaderForm form;
+  form.take = true;
+  form.xmlNamespace = kOdDgECXml2Namespace;
+  form.prefixFromLabel = true;
+  // A root without "xmlns:ec" leaves the namespace held as it was.
+  const OdString ecNamespaceHeld = ecNamespace;
+  static_cast<OdDgECSchemaHeader&>(*this) = odDgReadECSchemaHeader(root, form);
+  if (!hasEcNamespace)
+    ecNamespace = ecNamespaceHeld;
 
-  OdDgProcessedXmlItem reference;
+  OdDgProcessedXmlItemList reference;
   // A reference without a schema name names nothing: it is not listed.
-  while (takeElement(root, kSchemaReference, reference))
+  while (OdDgECForms::takeElement(root, kSchemaReference, reference))
   {
-    const OdDgECSchemaReference r = readECSchemaReference(reference.childList());
+    const OdDgECSchemaReference r = readECSchemaReference(reference);
     if (!r.isEmpty())
       references.append(r, false);
   }
@@ -133,14 +147,7 @@ OdDgProcessedXmlItemList OdDgECSchemaXmlModel::writeRoot() const
     OdDgECForms::appendAttribute(root, L"xmlns:ec", ecNamespace);
   const OdDgECSchemaReferenceArray listed = writtenReferences();
   for (unsigned i = 0; i < listed.count(); ++i)
-  {
-    const OdDgECSchemaReference r = listed.getAt(i);
-    OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(kSchemaReference);
-    OdDgECForms::appendAttribute(element, L"name", r.getSchemaName());
-    OdDgECForms::appendAttribute(element, L"version", r.getVersion());
-    OdDgECForms::appendAttribute(element, L"prefix", r.getPrefix());
-    root.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
-  }
+    writeECSchemaReference(root, listed.getAt(i));
   writeCustomAttributesXml(root);
   for (const OdDgECClassPtr& cls : classes.items())
     if (!cls.isNull())
