@@ -21,8 +21,28 @@ OdString odDgECAttributeText(const OdDgProcessedXmlItemList& element, const OdCh
 
 OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const OdDgECSchemaHeaderForm& form)
 {
+  // The index of the first attribute of that name, -1 for none: an element
+  // child of the same name is content the model keeps and writes back, not
+  // the attribute.
+  auto find = [&root](const OdChar* name, OdString& text) {
+    const OdString wanted(name);
+    int found = -1, index = 0;
+    root.forEachItem([&](const OdDgProcessedXmlItem& item) {
+      if (found < 0 && !item.isComplex() && item.getName() == wanted)
+      {
+        found = index;
+        text = item.getText();
+      }
+      ++index;
+    });
+    return found;
+  };
   auto read = [&](const OdChar* name, const OdChar* fallback) {
-    return form.take ? OdDgECForms::takeText(root, name, fallback) : odDgECAttributeText(root, name, fallback);
+    OdString text(fallback);
+    const int at = find(name, text);
+    if (form.take && at >= 0)
+      root.removeAt(static_cast<unsigned>(at));
+    return text;
   };
   OdDgECSchemaHeader h;
   h.schemaName = read(L"schemaName", L"");
@@ -31,8 +51,8 @@ OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const 
   h.version = read(L"version", L"01.00");
   h.namespacePrefix = read(L"nameSpacePrefix", form.prefixFromLabel ? h.displayLabel.c_str() : L"");
   h.xmlNamespace = read(L"xmlns", form.xmlNamespace);
-  OdDgProcessedXmlItem ec;
-  h.hasEcNamespace = root.getItem(OdString(L"xmlns:ec"), ec) && (form.take || !ec.isComplex());
+  OdString ec;
+  h.hasEcNamespace = find(L"xmlns:ec", ec) >= 0;
   if (h.hasEcNamespace)
     h.ecNamespace = read(L"xmlns:ec", L"");
   return h;

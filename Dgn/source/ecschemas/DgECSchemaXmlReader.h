@@ -35,9 +35,10 @@ struct OdDgECSchemaHeader
 };
 
 // How a reader wants the header. The schema model writes the attributes
-// itself and takes them out of the root (the first item of each name);
-// the item type libraries keep the root as read, reading its attributes
-// only, and know nothing of a namespace or prefix the root lacks.
+// itself and takes them out of the root; the item type libraries keep the
+// root as read and know nothing of a namespace or prefix the root lacks.
+// Either reads attributes only: an element child of one of these names is
+// content and stays.
 struct OdDgECSchemaHeaderForm
 {
   bool take = false;
