@@ -95,3 +95,29 @@ TEST(ECForms, CustomAttributeClassesFollowTheReadersRules)
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->getXmlData().size(), 1u);
 }
+
+TEST(ECForms, NamespacesSplitAtTheirFirstDot)
+{
+  struct Row
+  {
+    const char* text;
+    bool versioned;
+    const char* name;
+    const char* version;
+  };
+  const std::vector<Row> rows = {
+    {"Shop.01.00", true, "Shop", "01.00"},
+    {"Shop", false, "Shop", ""},
+    {"Shop.", true, "Shop", ""},
+    {".01.00", true, "", "01.00"},
+    {"", false, "", ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.text);
+    OdString name, version;
+    EXPECT_EQ(OdDgECForms::splitNamespace(OdString(row.text), name, version), row.versioned);
+    EXPECT_EQ(narrow(name), row.name);
+    EXPECT_EQ(narrow(version), row.version);
+  }
+}

@@ -341,6 +341,14 @@ bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProces
   return true;
 }
 
+bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version)
+{
+  const int dot = text.find(L'.');
+  schemaName = dot < 0 ? text : text.left(dot);
+  version = dot < 0 ? OdString() : text.mid(dot + 1);
+  return dot >= 0;
+}
+
 void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& text)
 {
   element.setItem(OdDgProcessedXmlItem::constructText(name, text));

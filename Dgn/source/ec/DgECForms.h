@@ -37,6 +37,9 @@ bool readFlag(const OdString& text);
 // not the element: they stay in their place.
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out);
 void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& text);
+// A custom attribute's namespace "Schema.01.00": schema names hold no dot,
+// versions do. False, the whole text the name and no version, without one.
+bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version);
 // Appends copies of every item of `kept`.
 void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept);
 

@@ -78,9 +78,9 @@ void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchema
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references)
 {
-  const int dot = namespaceText.find(L'.');
+  OdString name, version;
   OdDgECSchemaReference schema;
-  if (dot < 0 || !references.findByName(namespaceText.left(dot), schema))
+  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
     return OdDgECClassReference();
   return OdDgECClassReference(odDgEncodeECName(className), schema);
 }

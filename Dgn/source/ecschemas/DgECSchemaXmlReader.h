@@ -109,9 +109,10 @@ OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& elem
 // Appends the "ECSchemaReference" element of `reference` to `parent`:
 // name, version as held, prefix.
 void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference);
-// The class of a custom-attribute element: the schema is the part of the
-// namespace text before its first "." and must be one of `references`
-// (the version is not compared). The empty reference otherwise.
+// The class of a custom-attribute element when its namespace
+// ("Schema.01.00") names one of `references` (the version is not
+// compared); the empty reference otherwise. Reading a block takes
+// odDgReadECCustomAttribute, which names the classes of other schemas too.
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references);
 // The property type of a "typeName" text: a primitive type's code, or 0

@@ -671,10 +671,8 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   }
   else
   {
-    // "Schema.01.00": schema names hold no dot, versions do.
-    const int dot = text.find(OdChar('.'));
-    const OdString name = dot < 0 ? text : text.left(dot);
-    const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
+    OdString name, version;
+    OdDgECForms::splitNamespace(text, name, version);
     OdDgECSchemaReference known;
     const bool listed = schemas.findByName(name, known);
     // A document names the schemas it lists, and its own, by the reference
