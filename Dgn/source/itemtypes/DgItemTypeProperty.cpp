@@ -492,7 +492,7 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
   m_maxOccurs = parseOccurs(take(L"maxOccurs", L"4294967295"));
 
   OdDgProcessedXmlItemList attributes;
-  if (OdDgECForms::takeElement(rest, L"ECCustomAttributes", attributes))
+  if (OdDgECForms::takeElement(rest, kAttributes, attributes))
   {
     OdDgProcessedXmlItem fragment;
     auto next = [&](const wchar_t* name) { return takeItem(attributes, name, fragment) && fragment.isComplex(); };
