@@ -260,6 +260,142 @@ TEST_F(ECSchemaXmlReader, CustomAttributeClassesResolveThroughTheReferences)
   }
 }
 
+// The schema model takes the header out of the root and fills in what it
+// lacks; the item type libraries keep the root as read and leave the gaps
+// empty. Neither takes an element child for an attribute.
+TEST_F(ECSchemaXmlReader, HeaderFormsKeepEachReadersDefaults)
+{
+  struct Row
+  {
+    const char* xml;
+    bool take;
+    const char* prefix;
+    const char* xmlns;
+    const char* version;
+    const char* ecNamespace; // null: none
+    unsigned itemsLeft;
+  };
+  const char* const labelled = "<ECSchema schemaName=\"S\" displayLabel=\"L\"/>";
+  const char* const full = "<ECSchema schemaName=\"S\" nameSpacePrefix=\"p\" version=\"02.01\" xmlns=\"urn:x\" "
+                           "xmlns:ec=\"urn:ec\"/>";
+  const char* const childNamedVersion = "<ECSchema schemaName=\"S\"><version>09.09</version></ECSchema>";
+  const std::vector<Row> rows = {
+    {labelled, true, "L", "urn:schemas:ecxml:2.0", "01.00", nullptr, 0},
+    {labelled, false, "", "", "01.00", nullptr, 2},
+    {full, true, "p", "urn:x", "02.01", "urn:ec", 0},
+    {full, false, "p", "urn:x", "02.01", "urn:ec", 5},
+    {childNamedVersion, true, "", "urn:schemas:ecxml:2.0", "01.00", nullptr, 1},
+    {childNamedVersion, false, "", "", "01.00", nullptr, 2},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(std::string(row.xml) + (row.take ? " taken" : " kept"));
+    OdDgProcessedXmlItemList root;
+    parseXmlToItemList(wide(row.xml), root, false);
+    OdDgECSchemaHeaderForm form;
+    form.take = row.take;
+    form.prefixFromLabel = row.take;
+    form.xmlNamespace = row.take ? kOdDgECXml2Namespace : L"";
+    const OdDgECSchemaHeader h = odDgReadECSchemaHeader(root, form);
+    EXPECT_EQ(narrow(h.schemaName), "S");
+    EXPECT_EQ(narrow(h.namespacePrefix), row.prefix);
+    EXPECT_EQ(narrow(h.xmlNamespace), row.xmlns);
+    EXPECT_EQ(narrow(h.version), row.version);
+    EXPECT_EQ(h.hasEcNamespace, row.ecNamespace != nullptr);
+    EXPECT_EQ(narrow(h.ecNamespace), row.ecNamespace ? row.ecNamespace : "");
+    EXPECT_EQ(root.size(), row.itemsLeft);
+  }
+}
+
+// An element child named like a header attribute is content: the model
+// keeps it and writes it back beside the attribute it writes itself.
+TEST_F(ECSchemaXmlReader, ChildrenNamedLikeHeaderAttributesAreKept)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", "<version>09.09</version><xmlns>n</xmlns>"), nullptr));
+  EXPECT_EQ(narrow(m.version), "01.00");
+  EXPECT_EQ(narrow(m.xmlNamespace), "urn:schemas:ecxml:2.0");
+  ASSERT_EQ(m.keptItems().size(), 2u);
+  const std::string written = narrow(m.writeXmlText());
+  EXPECT_NE(written.find("<version>09.09</version>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<xmlns>n</xmlns>"), std::string::npos) << written;
+}
+
+// References read with the version a reader gives a reference without one,
+// and write back name, version and prefix.
+TEST_F(ECSchemaXmlReader, ReferencesReadTheirReadersVersionDefaultAndWriteBack)
+{
+  struct Row
+  {
+    const char* xml;
+    const wchar_t* versionDefault;
+    const char* read; // name.version:prefix
+  };
+  const std::vector<Row> rows = {
+    {"<ECSchemaReference name=\"A\" version=\"01.02\" prefix=\"a\"/>", L"01.00", "A.01.02:a"},
+    {"<ECSchemaReference name=\"A\" prefix=\"a\"/>", L"01.00", "A.01.00:a"},
+    {"<ECSchemaReference name=\"A\" prefix=\"a\"/>", L"", "A.:a"},
+    {"<ECSchemaReference name=\"A b\"><version>07.00</version></ECSchemaReference>", L"01.00",
+     "A__x0020__b.01.00:"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.xml);
+    OdDgProcessedXmlItemList element;
+    parseXmlToItemList(wide(row.xml), element, false);
+    const OdDgECSchemaReference r = readECSchemaReference(element, row.versionDefault);
+    EXPECT_EQ(narrow(r.getSchemaName()) + "." + narrow(r.getVersion()) + ":" + narrow(r.getPrefix()), row.read);
+    OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed(L"ECSchema");
+    writeECSchemaReference(parent, r);
+    ASSERT_EQ(parent.size(), 1u);
+    EXPECT_EQ(narrow(parent.at(0).getName()), "ECSchemaReference");
+    EXPECT_EQ(readECSchemaReference(parent.at(0).childList(), L"none"), r);
+  }
+}
+
+// A "prefix:Class" custom attribute of a document names its schema by the
+// prefix (a listed one, else a standard one) and is written back under its
+// class's own name; one whose prefix names no schema is kept as it came.
+TEST_F(ECSchemaXmlReader, PrefixedCustomAttributesTakeTheSchemaOfTheirPrefix)
+{
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(
+    document("schemaName=\"S\" version=\"01.00\"",
+             "<ECSchemaReference name=\"Ref\" version=\"01.02\" prefix=\"r\"/>"
+             "<ECCustomAttributes><r:A><V>1</V></r:A><zz:B/><C/><beca:AlwaysExpand/></ECCustomAttributes>"),
+    nullptr));
+  struct Row
+  {
+    const char* className;
+    const char* schema;
+    const char* version;
+    const char* prefix;
+  };
+  const std::vector<Row> rows = {
+    {"A", "Ref", "01.02", "r"},
+    {"C", "S", "01.00", ""},
+    {"AlwaysExpand", "EditorCustomAttributes", "01.03", "beca"},
+  };
+  ASSERT_EQ(m.getCustomAttributeCount(), rows.size());
+  for (unsigned i = 0; i < rows.size(); ++i)
+  {
+    SCOPED_TRACE(rows[i].className);
+    const OdDgECClassInstancePtr ca = m.getCustomAttributeAt(i);
+    EXPECT_EQ(narrow(ca->getClassName()), rows[i].className);
+    EXPECT_EQ(narrow(ca->getSchemaName()), rows[i].schema);
+    EXPECT_EQ(narrow(ca->getSchemaVersion()), rows[i].version);
+    EXPECT_EQ(narrow(ca->getSchemaPrefix()), rows[i].prefix);
+  }
+  ASSERT_EQ(m.unreadCustomAttributes().size(), 1u);
+  EXPECT_EQ(narrow(m.unreadCustomAttributes().at(0).getName()), "zz:B");
+  // Changed, the block is written from the instances.
+  m.getCustomAttributeAt(0)->setChanged(true);
+  const std::string written = narrow(m.writeXmlText());
+  EXPECT_NE(written.find("<A xmlns=\"Ref.01.02\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<zz:B"), std::string::npos) << written;
+  EXPECT_EQ(written.find("__x003A__"), std::string::npos) << written;
+}
+
 // The schemas of the drawings read into the counts measured from the files.
 TEST_F(ECSchemaXmlReader, RealSchemasReadIntoTheirClassesAndPropertiesAndWriteBackAlike)
 {

@@ -221,3 +221,17 @@ TEST(CustomItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
   EXPECT_THROW(target->readFromCopyFiler(readerOf(hostile, in).get()), OdError);
   EXPECT_EQ(write(*target), before);
 }
+
+// An attribute that only shares the name holds no custom attributes: the
+// class keeps it among its items, writes it back and still reads the block
+// that follows.
+TEST(CustomItemType, PlainTextCustomAttributesStayAnItem)
+{
+  OdDgCustomItemTypePtr t = read("<ECClass typeName=\"C\" ECCustomAttributes=\"x\"><ECCustomAttributes>"
+                                 "<DisplayOptions xmlns=\"E.01.03\"/></ECCustomAttributes></ECClass>");
+  ASSERT_EQ(t->getCustomAttributeCount(), 1u);
+  EXPECT_EQ(t->getCustomAttribute(0).getName(), OdString(L"DisplayOptions"));
+  ASSERT_EQ(t->getExtraItemCount(), 1u);
+  EXPECT_EQ(t->getExtraItem(0).getText(), OdString(L"x"));
+  EXPECT_NE(write(*t).find("ECCustomAttributes=\"x\""), std::string::npos) << write(*t);
+}

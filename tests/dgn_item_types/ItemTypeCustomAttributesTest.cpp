@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ecschemas/DgECSchemaXmlReader.h"
 #include "itemtypes/DgItemTypeCustomAttributes.h"
 #include "ItemTypeXmlFixtures.h"
 
@@ -219,16 +220,16 @@ TEST(ItemTypeCustomAttributes, SchemaReferencesReadTheirVersionDefault)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.xml);
-    const OdDgECSchemaReference r = readSchemaReference(parsed(c.xml));
+    const OdDgECSchemaReference r = readECSchemaReference(parsed(c.xml));
     EXPECT_EQ(r.getSchemaName(), OdString(c.name));
     EXPECT_EQ(r.getVersion(), OdString(c.version));
     EXPECT_EQ(r.getPrefix(), OdString(c.prefix));
     OdDgProcessedXmlItemList schema = OdDgProcessedXmlItemList::constructNamed(L"ECSchema");
-    writeSchemaReference(schema, r);
+    writeECSchemaReference(schema, r);
     ASSERT_EQ(schema.size(), 1u);
-    EXPECT_EQ(readSchemaReference(schema.at(0).childList()), r);
+    EXPECT_EQ(readECSchemaReference(schema.at(0).childList()), r);
   }
   OdDgProcessedXmlItemList schema = OdDgProcessedXmlItemList::constructNamed(L"ECSchema");
-  writeSchemaReference(schema, OdDgECSchemaReference(L"A", L"01.02", L"a"));
+  writeECSchemaReference(schema, OdDgECSchemaReference(L"A", L"01.02", L"a"));
   EXPECT_EQ(printed(schema), "<ECSchema><ECSchemaReference name=\"A\" version=\"01.02\" prefix=\"a\"/></ECSchema>");
 }

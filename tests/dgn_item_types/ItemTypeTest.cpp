@@ -416,3 +416,17 @@ TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)
   t->describeForCompare(after);
   EXPECT_EQ(after.properties[a->getRuntimeId()].second, OdString(L"b__x0020__c"));
 }
+
+// An attribute that only shares the name holds no custom attributes: the
+// class keeps it among its items, writes it back and still reads the block
+// that follows.
+TEST(ItemType, PlainTextCustomAttributesStayAnItem)
+{
+  OdDgItemTypePtr t = read("<ECClass typeName=\"T\" ECCustomAttributes=\"x\"><ECCustomAttributes>"
+                           "<ItemTypeLibraryComponentAttributes xmlns=\"Own.01.00\"><ID>7</ID>"
+                           "</ItemTypeLibraryComponentAttributes></ECCustomAttributes></ECClass>");
+  EXPECT_EQ(t->getEntryId(), 7u);
+  ASSERT_EQ(t->extraItemCount(), 1u);
+  EXPECT_EQ(t->getExtraItem(0).getText(), OdString(L"x"));
+  EXPECT_NE(write(*t).find("ECCustomAttributes=\"x\""), std::string::npos) << write(*t);
+}

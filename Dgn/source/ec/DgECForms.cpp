@@ -135,35 +135,13 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
   m_keptCustomAttributes = OdDgProcessedXmlItemList();
   m_customAttributeExtras = OdDgProcessedXmlItemList();
   m_customAttributesEdited = false;
-  m_hasKeptCustomAttributes = OdDgECForms::takeCustomAttributes(items, m_keptCustomAttributes);
-  for (unsigned i = 0; i < m_keptCustomAttributes.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = m_keptCustomAttributes.at(i);
-    OdDgECClassInstancePtr instance;
-    if (item.isComplex() && !item.getName().isEmpty())
-    {
-      OdDgProcessedXmlItem ns;
-      item.childList().getItem(OdString(L"xmlns"), ns);
-      const OdString text = ns.getText();
-      const int dot = text.find(L'.');
-      OdDgECSchemaReference schema = documentSchema;
-      if (!text.isEmpty())
-      {
-        const OdString name = dot < 0 ? text : text.left(dot);
-        if (!references.findByName(name, schema) && name != documentSchema.getSchemaName())
-          schema = OdDgECSchemaReference(name, dot < 0 ? OdString() : text.mid(dot + 1), OdString());
-      }
-      // The namespace names the class; the instance writes it again, and
-      // a standard class would take it for a value it does not have.
-      OdDgProcessedXmlItemList values = item.childList();
-      values.removeItem(OdString(L"xmlns"));
-      OdDgECClassReference cls;
-      cls.setFromSchema(item.getName(), schema);
-      instance = odDgCreateECInstanceHolding(values, cls, database);
-    }
+  m_hasKeptCustomAttributes = OdDgECForms::takeElement(items, L"ECCustomAttributes", m_keptCustomAttributes);
+  m_keptCustomAttributes.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    const OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(item, references, database, &documentSchema);
+    // A second instance of a class is kept with what names none.
     if (!instance || !m_customAttributes.add(instance))
       m_customAttributeExtras.insertAt(item, -1);
-  }
+  });
   stampContainerSchema();
   clearCustomAttributeMarks();
 }
@@ -346,19 +324,29 @@ bool readFlag(const OdString& text)
   return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
 }
 
-bool takeCustomAttributes(OdDgProcessedXmlItemList& items, OdDgProcessedXmlItemList& out)
+bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out)
 {
-  for (unsigned i = 0; i < items.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = items.at(i);
-    if (item.isComplex() && item.getName() == L"ECCustomAttributes")
-    {
-      out = item.childList();
-      items.removeAt(i);
-      return true;
-    }
-  }
-  return false;
+  // One pass to find it: indexed access walks the list from its front.
+  const OdString wanted(name);
+  int found = -1, index = 0;
+  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    if (found < 0 && item.isComplex() && item.getName() == wanted)
+      found = index;
+    ++index;
+  });
+  if (found < 0)
+    return false;
+  out = std::move(items.at(static_cast<unsigned>(found)).childList());
+  items.removeAt(static_cast<unsigned>(found));
+  return true;
+}
+
+bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version)
+{
+  const int dot = text.find(L'.');
+  schemaName = dot < 0 ? text : text.left(dot);
+  version = dot < 0 ? OdString() : text.mid(dot + 1);
+  return dot >= 0;
 }
 
 void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& text)

@@ -32,9 +32,14 @@ OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdC
 // "true" is true, "false" and empty false, any other text true only when it
 // is "true" in other letter cases.
 bool readFlag(const OdString& text);
-// Takes the first "ECCustomAttributes" child out of `items`; false when none.
-bool takeCustomAttributes(OdDgProcessedXmlItemList& items, OdDgProcessedXmlItemList& out);
+// Takes the first element child named `name` out of `items` into `out` (its
+// list); false when there is none. Plain items of that name are attributes,
+// not the element: they stay in their place.
+bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out);
 void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& text);
+// A custom attribute's namespace "Schema.01.00": schema names hold no dot,
+// versions do. False, the whole text the name and no version, without one.
+bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version);
 // Appends copies of every item of `kept`.
 void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept);
 

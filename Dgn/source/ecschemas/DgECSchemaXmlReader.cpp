@@ -5,48 +5,82 @@
 #include "xml/DgECNames.h"
 
 const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
+const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
 namespace
 {
 const OdChar* const kSchemaReference = L"ECSchemaReference";
-
-// Takes the first complex item of that name out of `items`.
-bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItem& out)
-{
-  // One pass to find it: indexed access walks the list from its front.
-  const OdString wanted(name);
-  int found = -1, index = 0;
-  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    if (found < 0 && item.isComplex() && item.getName() == wanted)
-      found = index;
-    ++index;
-  });
-  if (found < 0)
-    return false;
-  out = items.at(static_cast<unsigned>(found));
-  items.removeAt(static_cast<unsigned>(found));
-  return true;
-}
-
-OdString lookUp(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdChar* fallback)
-{
-  OdDgProcessedXmlItem item;
-  return element.getItem(OdString(name), item) && !item.isComplex() ? item.getText() : OdString(fallback);
-}
 } // namespace
 
-OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element)
+OdString odDgECAttributeText(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& fallback)
 {
-  return OdDgECSchemaReference(odDgEncodeECName(lookUp(element, L"name", L"")), lookUp(element, L"version", L"01.00"),
-                               odDgEncodeECName(lookUp(element, L"prefix", L"")));
+  OdDgProcessedXmlItem item;
+  const OdDgProcessedXmlItem& found = OdDgProcessedXmlItemList::getItemOrDefault(item, element, name, fallback);
+  return found.isComplex() ? fallback : found.getText();
+}
+
+OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const OdDgECSchemaHeaderForm& form)
+{
+  // The index of the first attribute of that name, -1 for none: an element
+  // child of the same name is content the model keeps and writes back, not
+  // the attribute.
+  auto find = [&root](const OdChar* name, OdString& text) {
+    const OdString wanted(name);
+    int found = -1, index = 0;
+    root.forEachItem([&](const OdDgProcessedXmlItem& item) {
+      if (found < 0 && !item.isComplex() && item.getName() == wanted)
+      {
+        found = index;
+        text = item.getText();
+      }
+      ++index;
+    });
+    return found;
+  };
+  auto read = [&](const OdChar* name, const OdChar* fallback) {
+    OdString text(fallback);
+    const int at = find(name, text);
+    if (form.take && at >= 0)
+      root.removeAt(static_cast<unsigned>(at));
+    return text;
+  };
+  OdDgECSchemaHeader h;
+  h.schemaName = read(L"schemaName", L"");
+  h.displayLabel = read(L"displayLabel", L"");
+  h.description = read(L"description", L"");
+  h.version = read(L"version", L"01.00");
+  h.namespacePrefix = read(L"nameSpacePrefix", form.prefixFromLabel ? h.displayLabel.c_str() : L"");
+  h.xmlNamespace = read(L"xmlns", form.xmlNamespace);
+  OdString ec;
+  h.hasEcNamespace = find(L"xmlns:ec", ec) >= 0;
+  if (h.hasEcNamespace)
+    h.ecNamespace = read(L"xmlns:ec", L"");
+  return h;
+}
+
+OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element, const OdChar* versionDefault)
+{
+  // The reference encodes its name and prefix.
+  return OdDgECSchemaReference(odDgECAttributeText(element, L"name", OdString()),
+                               odDgECAttributeText(element, L"version", versionDefault),
+                               odDgECAttributeText(element, L"prefix", OdString()));
+}
+
+void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference)
+{
+  OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(kSchemaReference);
+  OdDgECForms::appendAttribute(element, L"name", reference.getSchemaName());
+  OdDgECForms::appendAttribute(element, L"version", reference.getVersion());
+  OdDgECForms::appendAttribute(element, L"prefix", reference.getPrefix());
+  parent.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(element)), -1);
 }
 
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references)
 {
-  const int dot = namespaceText.find(L'.');
+  OdString name, version;
   OdDgECSchemaReference schema;
-  if (dot < 0 || !references.findByName(namespaceText.left(dot), schema))
+  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
     return OdDgECClassReference();
   return OdDgECClassReference(odDgEncodeECName(className), schema);
 }
@@ -70,21 +104,21 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   if (root.getName().isEmpty())
     return false;
   references.clear();
-  schemaName = OdDgECForms::takeText(root, L"schemaName", L"");
-  displayLabel = OdDgECForms::takeText(root, L"displayLabel", L"");
-  description = OdDgECForms::takeText(root, L"description", L"");
-  version = OdDgECForms::takeText(root, L"version", L"01.00");
-  namespacePrefix = OdDgECForms::takeText(root, L"nameSpacePrefix", displayLabel.c_str());
-  xmlNamespace = OdDgECForms::takeText(root, L"xmlns", kOdDgECXml2Namespace);
-  hasEcNamespace = root.hasItem(OdString(L"xmlns:ec"));
-  if (hasEcNamespace)
-    ecNamespace = OdDgECForms::takeText(root, L"xmlns:ec", L"");
+  OdDgECSchemaHeaderForm form;
+  form.take = true;
+  form.xmlNamespace = kOdDgECXml2Namespace;
+  form.prefixFromLabel = true;
+  // A root without "xmlns:ec" leaves the namespace held as it was.
+  const OdString ecNamespaceHeld = ecNamespace;
+  static_cast<OdDgECSchemaHeader&>(*this) = odDgReadECSchemaHeader(root, form);
+  if (!hasEcNamespace)
+    ecNamespace = ecNamespaceHeld;
 
-  OdDgProcessedXmlItem reference;
+  OdDgProcessedXmlItemList reference;
   // A reference without a schema name names nothing: it is not listed.
-  while (takeElement(root, kSchemaReference, reference))
+  while (OdDgECForms::takeElement(root, kSchemaReference, reference))
   {
-    const OdDgECSchemaReference r = readECSchemaReference(reference.childList());
+    const OdDgECSchemaReference r = readECSchemaReference(reference);
     if (!r.isEmpty())
       references.append(r, false);
   }
@@ -133,14 +167,7 @@ OdDgProcessedXmlItemList OdDgECSchemaXmlModel::writeRoot() const
     OdDgECForms::appendAttribute(root, L"xmlns:ec", ecNamespace);
   const OdDgECSchemaReferenceArray listed = writtenReferences();
   for (unsigned i = 0; i < listed.count(); ++i)
-  {
-    const OdDgECSchemaReference r = listed.getAt(i);
-    OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(kSchemaReference);
-    OdDgECForms::appendAttribute(element, L"name", r.getSchemaName());
-    OdDgECForms::appendAttribute(element, L"version", r.getVersion());
-    OdDgECForms::appendAttribute(element, L"prefix", r.getPrefix());
-    root.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
-  }
+    writeECSchemaReference(root, listed.getAt(i));
   writeCustomAttributesXml(root);
   for (const OdDgECClassPtr& cls : classes.items())
     if (!cls.isNull())

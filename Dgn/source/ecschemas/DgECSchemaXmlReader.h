@@ -12,18 +12,18 @@
 
 class OdDgDatabase;
 
-// The default of "xmlns" when the root does not name its namespace.
+// The default of "xmlns" when an EC schema's root does not name its
+// namespace, and the namespace of a schema element made here.
 extern const OdChar* const kOdDgECXml2Namespace;
+// The namespace of an item type library or custom schema container made
+// here (one read keeps its own): the namespace's path is fixed, its host is
+// our setting.
+extern const OdChar* const kOdDgECXmlNamespace;
 
-class OdDgECSchemaXmlModel : public OdDgECDefinitionOwner, public OdDgECCustomAttributeHolder
+// The schema's own attributes on an "ECSchema" root. Names, label and
+// prefix as the document gives them (not encoded again).
+struct OdDgECSchemaHeader
 {
-public:
-  OdDgECSchemaXmlModel() = default;
-  OdDgECSchemaXmlModel(const OdDgECSchemaXmlModel&) = delete;
-  OdDgECSchemaXmlModel& operator=(const OdDgECSchemaXmlModel&) = delete;
-
-  // Names, label and prefix as the document gives them (not encoded
-  // again).
   OdString schemaName;
   OdString displayLabel;
   OdString description;
@@ -32,6 +32,37 @@ public:
   OdString xmlNamespace;
   OdString ecNamespace;
   bool hasEcNamespace = false;
+};
+
+// How a reader wants the header. The schema model writes the attributes
+// itself and takes them out of the root; the item type libraries keep the
+// root as read and know nothing of a namespace or prefix the root lacks.
+// Either reads attributes only: an element child of one of these names is
+// content and stays.
+struct OdDgECSchemaHeaderForm
+{
+  bool take = false;
+  // "xmlns" of a root without one.
+  const OdChar* xmlNamespace = L"";
+  // "nameSpacePrefix" of a root without one: the display label, else empty.
+  bool prefixFromLabel = false;
+};
+// A root without "version" is "01.00"; without "xmlns:ec" its
+// `hasEcNamespace` is false and `ecNamespace` empty.
+OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const OdDgECSchemaHeaderForm& form);
+
+// The text of the attribute `name` of an element: `fallback` when the
+// element has none (an element child of that name is content, not the
+// attribute).
+OdString odDgECAttributeText(const OdDgProcessedXmlItemList& element, const OdChar* name, const OdString& fallback);
+
+class OdDgECSchemaXmlModel : public OdDgECDefinitionOwner, public OdDgECCustomAttributeHolder, public OdDgECSchemaHeader
+{
+public:
+  OdDgECSchemaXmlModel() = default;
+  OdDgECSchemaXmlModel(const OdDgECSchemaXmlModel&) = delete;
+  OdDgECSchemaXmlModel& operator=(const OdDgECSchemaXmlModel&) = delete;
+
   OdDgECSchemaReferenceArray references;
   OdDgECClassList classes;
 
@@ -70,12 +101,18 @@ protected:
   OdDgECSchemaReference containerSchema() const override { return getSchemaReference(); }
 };
 
-// One "ECSchemaReference" element: "name" (encoded), "version" ("01.00"
-// when absent) and "prefix" (encoded).
-OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element);
-// The class of a custom-attribute element: the schema is the part of the
-// namespace text before its first "." and must be one of `references`
-// (the version is not compared). The empty reference otherwise.
+// One "ECSchemaReference" element: "name" (encoded), "version"
+// (`versionDefault` when absent: the item type libraries keep a reference
+// without one as it was) and "prefix" (encoded).
+OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element,
+                                            const OdChar* versionDefault = L"01.00");
+// Appends the "ECSchemaReference" element of `reference` to `parent`:
+// name, version as held, prefix.
+void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference);
+// The class of a custom-attribute element when its namespace
+// ("Schema.01.00") names one of `references` (the version is not
+// compared); the empty reference otherwise. Reading a block takes
+// odDgReadECCustomAttribute, which names the classes of other schemas too.
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references);
 // The property type of a "typeName" text: a primitive type's code, or 0

@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
 #include "ec/DgECClassLookupHook.h"
+#include "ec/DgECForms.h"
 #include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementHooks.h"
@@ -608,58 +609,82 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
   initFromDefinition(instance, cls, definition, db, addMissing, 0);
 }
 
+OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& child,
+                                                 const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
+                                                 const OdDgECSchemaReference* documentSchema)
+{
+  if (!child.isComplex())
+    return OdDgECClassInstancePtr();
+  OdString className = child.getName();
+  // "prefix:Class" names the schema by its prefix: one the document
+  // refers to, else a standard one.
+  OdDgECSchemaReference byPrefix;
+  const int colon = className.find(OdChar(':'));
+  if (colon >= 0)
+  {
+    const OdString prefix = className.left(colon);
+    className = className.mid(colon + 1);
+    if (!schemas.findByPrefix(prefix, byPrefix) && !odDgFindStandardECSchemaByPrefix(prefix, byPrefix))
+      byPrefix = OdDgECSchemaReference();
+  }
+  if (className.isEmpty())
+    return OdDgECClassInstancePtr();
+  static const OdString kNamespace("xmlns");
+  OdDgProcessedXmlItemList values = child.childList();
+  OdDgProcessedXmlItem ns;
+  values.getItem(kNamespace, ns);
+  const OdString text = ns.getText();
+  OdDgECSchemaReference schema;
+  if (text.isEmpty())
+  {
+    // A prefix that names no schema leaves the class unknown rather than
+    // taking the document's schema under a name it does not have.
+    if (!byPrefix.getSchemaName().isEmpty())
+      schema = byPrefix;
+    else if (documentSchema && colon < 0)
+      schema = *documentSchema;
+    else
+      return OdDgECClassInstancePtr();
+  }
+  else
+  {
+    OdString name, version;
+    OdDgECForms::splitNamespace(text, name, version);
+    OdDgECSchemaReference known;
+    const bool listed = schemas.findByName(name, known);
+    // A document names the schemas it lists, and its own, by the reference
+    // it holds; an element read on its own keeps the namespace's version.
+    if (documentSchema && listed)
+      schema = known;
+    else if (documentSchema && name == documentSchema->getSchemaName())
+      schema = *documentSchema;
+    else
+      schema = OdDgECSchemaReference(name, version,
+                                     listed                                ? known.getPrefix()
+                                     : name == byPrefix.getSchemaName() ? byPrefix.getPrefix()
+                                                                        : OdString());
+  }
+  // The namespace names the class; the instance writes it again, and a
+  // standard class would take it for a value it does not have.
+  values.removeItem(kNamespace);
+  OdDgECClassReference cls;
+  cls.setFromSchema(className, schema);
+  return adoptItems(values, cls, db);
+}
+
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
                                                                const OdDgECSchemaReferenceArray& schemas,
                                                                OdDgDatabase* db, OdDgProcessedXmlItemList* unread)
 {
   std::vector<OdDgECClassInstancePtr> out;
-  static const OdString kAttributes("ECCustomAttributes");
-  OdDgProcessedXmlItem holder;
-  if (!items.getItem(kAttributes, holder))
+  OdDgProcessedXmlItemList block;
+  if (!OdDgECForms::takeElement(items, L"ECCustomAttributes", block))
     return out;
-  items.removeItem(kAttributes);
-  static const OdString kNamespace("xmlns");
-  holder.childList().forEachItem([&](const OdDgProcessedXmlItem& child) {
-    OdDgProcessedXmlItemList values = child.childList();
-    OdDgProcessedXmlItem ns;
-    OdString className = values.getName();
-    // "prefix:Class" names the schema by its prefix: one the document
-    // refers to, else a standard one.
-    OdDgECSchemaReference byPrefix;
-    const int colon = className.find(OdChar(':'));
-    if (colon >= 0)
-    {
-      const OdString prefix = className.left(colon);
-      className = className.mid(colon + 1);
-      if (!schemas.findByPrefix(prefix, byPrefix) && !odDgFindStandardECSchemaByPrefix(prefix, byPrefix))
-        byPrefix = OdDgECSchemaReference();
-    }
-    const bool hasNamespace = values.getItem(kNamespace, ns) && !ns.getText().isEmpty();
-    const bool named = child.isComplex() && !className.isEmpty() &&
-                       (hasNamespace || !byPrefix.getSchemaName().isEmpty());
-    if (!named)
-    {
-      if (unread)
-        unread->insertAt(child, -1);
-      return;
-    }
-    values.removeItem(kNamespace);
-    OdDgECSchemaReference schema = byPrefix;
-    if (hasNamespace)
-    {
-      // "Schema.01.00": schema names hold no dot, versions do.
-      const OdString text = ns.getText();
-      const int dot = text.find(OdChar('.'));
-      const OdString name = dot < 0 ? text : text.left(dot);
-      const OdString version = dot < 0 ? OdString() : text.mid(dot + 1);
-      OdDgECSchemaReference known;
-      const OdString prefix = schemas.findByName(name, known) ? known.getPrefix()
-                              : name == byPrefix.getSchemaName()   ? byPrefix.getPrefix()
-                                                             : OdString();
-      schema = OdDgECSchemaReference(name, version, prefix);
-    }
-    const OdDgECClassReference cls(className, schema.getSchemaName(), schema.getVersion(), schema.getPrefix());
-    out.push_back(adoptItems(values, cls, db));
+  block.forEachItem([&](const OdDgProcessedXmlItem& child) {
+    if (OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db))
+      out.push_back(instance);
+    else if (unread)
+      unread->insertAt(child, -1);
   });
   return out;
 }

@@ -91,15 +91,26 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
 void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
                                            const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing);
 
-// The custom attributes of an XML element: takes the first item named
-// "ECCustomAttributes" out of `items` (a second one stays for the caller to
-// keep) and makes one instance per child, its class the child's name, its
-// schema and version from the child's "xmlns" ("Schema.01.00"), its prefix
-// from `schemas`; each made under the bind rule for `db` and holding the
-// child's other items unparsed. A child named "prefix:Class" takes its
-// schema from the prefix (a reference in `schemas`, else a standard
-// schema) where it has no "xmlns". Children that name no class are not lost:
-// with `unread` they are appended there in order.
+// The custom attribute one child of an "ECCustomAttributes" element gives:
+// an instance of the child's class, made under the bind rule for `db` and
+// holding the child's other items unparsed; null for a child that names no
+// class. The class is the child's name, its schema and version from the
+// child's "xmlns" ("Schema.01.00"), the prefix from `schemas`. A child named
+// "prefix:Class" takes its schema from the prefix (a reference in
+// `schemas`, else a standard schema) where it has no "xmlns"; a prefix that
+// names no schema names no class. Read from a schema document
+// (`documentSchema`), a child without either is of the document's schema,
+// and a namespace naming a schema of `schemas` or the document's own gives
+// that reference as held; read from an element alone, such a child names
+// no class and a namespace's version stands.
+OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& child,
+                                                 const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
+                                                 const OdDgECSchemaReference* documentSchema = nullptr);
+// The custom attributes of an XML element: takes its first
+// "ECCustomAttributes" element out of `items` (a second one stays for the
+// caller to keep) and reads each child as an element alone. Children that
+// name no class are not lost: with `unread` they are appended there in
+// order.
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
                                                                const OdDgECSchemaReferenceArray& schemas,
                                                                OdDgDatabase* db,

@@ -1,5 +1,6 @@
 #include "itemtypes/DgCustomItemType.h"
 
+#include "ec/DgECForms.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
@@ -75,10 +76,10 @@ void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)
   m_extraItems.clear();
   OdDgProcessedXmlItemList rest(element);
   takeClassAttributes(rest);
-  OdDgProcessedXmlItem item;
-  if (takeItem(rest, L"ECCustomAttributes", item))
-    for (unsigned i = 0; i < item.childList().size(); ++i)
-      m_customAttributeItems.add(item.childList().at(i));
+  // A plain item of the name is no block: it stays among the items.
+  OdDgProcessedXmlItemList attributes;
+  if (OdDgECForms::takeElement(rest, L"ECCustomAttributes", attributes))
+    attributes.forEachItem([this](const OdDgProcessedXmlItem& item) { m_customAttributeItems.add(item); });
   readProperties(rest, m_extraItems.items(), [](OdDgCustomItemTypeProperty&) {});
   m_modified = false;
   m_loading = false;

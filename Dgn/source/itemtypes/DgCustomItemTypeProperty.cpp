@@ -1,5 +1,6 @@
 #include "itemtypes/DgCustomItemTypeProperty.h"
 
+#include "ec/DgECForms.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
@@ -168,7 +169,7 @@ void OdDgCustomItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element
   takePropertyAttributes(rest, m_attributes);
   m_typeCode = OdDgItemTypeProperty::typeCodeFromName(m_attributes.typeName);
   OdDgProcessedXmlItemList attributes;
-  if (takeCustomAttributes(rest, attributes))
+  if (OdDgECForms::takeElement(rest, L"ECCustomAttributes", attributes))
   {
     OdDgProcessedXmlItem priority;
     if (takeItem(attributes, L"PropertyPriority", priority) && priority.isComplex())

@@ -1,5 +1,6 @@
 #include "itemtypes/DgItemType.h"
 
+#include "ec/DgECForms.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
@@ -277,9 +278,10 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
   while (takeItem(rest, L"BaseClass", item))
     m_baseClasses.push_back(item.getText());
 
-  if (takeItem(rest, kAttributes, item))
+  // A plain item of the name is no block: it stays among the items.
+  OdDgProcessedXmlItemList attributes;
+  if (OdDgECForms::takeElement(rest, kAttributes, attributes))
   {
-    const OdDgProcessedXmlItemList& attributes = item.childList();
     for (unsigned i = 0; i < attributes.size(); ++i)
     {
       const OdDgProcessedXmlItem& child = attributes.at(i);

@@ -150,20 +150,6 @@ bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcesse
   return list.setValueByName(name, item, true);
 }
 
-bool takeCustomAttributes(OdDgProcessedXmlItemList& rest, OdDgProcessedXmlItemList& attributes)
-{
-  OdDgProcessedXmlItem item;
-  if (!takeItem(rest, L"ECCustomAttributes", item))
-    return false;
-  if (item.isComplex())
-  {
-    attributes = item.childList();
-    return true;
-  }
-  rest.insertAt(item, -1);
-  return false;
-}
-
 void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& a)
 {
   OdDgProcessedXmlItem item;
@@ -406,21 +392,6 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAtt
   e.appendComplexItem(L"Hidden", flagText(record.hidden));
   e.appendComplexItem(L"HideInstances", flagText(record.hideInstances));
   finish(attributes, e);
-}
-
-OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element)
-{
-  return OdDgECSchemaReference(textOf(element, L"name"), textOf(element, L"version", L"01.00"),
-                               textOf(element, L"prefix"));
-}
-
-void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference)
-{
-  OdDgProcessedXmlItemList e = OdDgProcessedXmlItemList::constructNamed(L"ECSchemaReference");
-  e.insertAt(OdDgProcessedXmlItem::constructText(L"name", reference.getSchemaName()), -1);
-  e.insertAt(OdDgProcessedXmlItem::constructText(L"version", reference.getVersion()), -1);
-  e.insertAt(OdDgProcessedXmlItem::constructText(L"prefix", reference.getPrefix()), -1);
-  finish(schema, e);
 }
 
 OdString readMarker(const OdDgProcessedXmlItemList& element)

@@ -148,12 +148,6 @@ void writeFragment(OdDgProcessedXmlItemList& attributes, const ReferenceProperti
                    const OdString& elementName, const OdString& listName);
 void writeFragment(OdDgProcessedXmlItemList& attributes, const DisplayOptionsAttribute& record);
 
-// "ECSchemaReference": attributes "name", "version" ("01.00" when absent)
-// and "prefix"; name and prefix are kept encoded. Written one element per
-// reference into the schema element, with the version as stored.
-OdDgECSchemaReference readSchemaReference(const OdDgProcessedXmlItemList& element);
-void writeSchemaReference(OdDgProcessedXmlItemList& schema, const OdDgECSchemaReference& reference);
-
 // "Localizable", "AlwaysExpand", "ClassLabelIsInstanceLabel",
 // "ItemIdentifiesHost": nothing but the namespace.
 OdString readMarker(const OdDgProcessedXmlItemList& element);
@@ -259,8 +253,4 @@ void readItems(OdDgFiler* filer, OdArray<OdDgProcessedXmlItem>& items);
 // Takes the first item of `name` out of `list` (exact name): true when
 // there was one.
 bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcessedXmlItem& item);
-// Takes a property element's first ECCustomAttributes out of `rest` into
-// `attributes`: true when it was an element. One that is plain text is no
-// list of attributes; it goes back among the other items, at the end.
-bool takeCustomAttributes(OdDgProcessedXmlItemList& rest, OdDgProcessedXmlItemList& attributes);
 } // namespace OdDgItemTypeXml

@@ -3,18 +3,10 @@
 #include "database/DgDatabase.h"
 #include "ecschemas/DgSchemaStorage.h"
 
-const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
-
 namespace
 {
 const OdChar* const kReference = L"ECSchemaReference";
 const OdChar* const kClass = L"ECClass";
-
-OdString attribute(const OdDgProcessedXmlItemList& list, const OdChar* name, const OdString& fallback)
-{
-  OdDgProcessedXmlItem item;
-  return (list.getItem(OdString(name), item) && !item.isComplex()) ? item.getText() : fallback;
-}
 
 bool isElement(const OdDgProcessedXmlItem& item, const OdChar* name)
 {
@@ -29,13 +21,9 @@ bool OdDgSchemaDocumentParts::read(const OdString& text)
   if (parsed.getName() != OdString(L"ECSchema"))
     return false;
   OdDgSchemaDocumentParts p;
-  p.schemaName = attribute(parsed, L"schemaName", OdString());
-  p.displayLabel = attribute(parsed, L"displayLabel", OdString());
-  p.description = attribute(parsed, L"description", OdString());
-  p.version = attribute(parsed, L"version", p.version);
-  p.namespacePrefix = attribute(parsed, L"nameSpacePrefix", OdString());
-  p.xmlNamespace = attribute(parsed, L"xmlns", OdString());
-  p.ecNamespace = attribute(parsed, L"xmlns:ec", OdString());
+  // The root stays as read: what the parts do not hold is written back
+  // from it.
+  static_cast<OdDgECSchemaHeader&>(p) = odDgReadECSchemaHeader(parsed, OdDgECSchemaHeaderForm());
   // The classes leave the root; the references stay in it as markers of
   // their place and are read from there.
   p.root = OdDgProcessedXmlItemList::constructNamed(parsed.getName());
@@ -52,9 +40,7 @@ bool OdDgSchemaDocumentParts::read(const OdString& text)
       continue;
     }
     if (isElement(item, kReference))
-      p.references.emplace_back(attribute(item.childList(), L"name", OdString()),
-                                attribute(item.childList(), L"version", OdString()),
-                                attribute(item.childList(), L"prefix", OdString()));
+      p.references.push_back(readECSchemaReference(item.childList(), L""));
     p.root.insertAt(item, -1);
   }
   *this = std::move(p);
@@ -72,13 +58,7 @@ OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemLi
   };
   auto references = [&] {
     for (const OdDgECSchemaReference& r : this->references)
-    {
-      OdDgProcessedXmlItemList ref = OdDgProcessedXmlItemList::constructNamed(OdString(kReference));
-      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"name"), r.getSchemaName()));
-      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"version"), r.getVersion()));
-      ref.setItem(OdDgProcessedXmlItem::constructText(OdString(L"prefix"), r.getPrefix()));
-      out.insertAt(OdDgProcessedXmlItem::constructComplex(ref), -1);
-    }
+      writeECSchemaReference(out, r);
   };
   auto classes = [&] {
     for (const OdDgProcessedXmlItemList& c : classElements)

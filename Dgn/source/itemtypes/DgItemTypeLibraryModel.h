@@ -11,24 +11,24 @@
 
 #include "ec/DgECReferences.h"
 #include "OdError.h"
+#include "ecschemas/DgECSchemaXmlReader.h"
 #include "elements/DgItemTypes.h"
 #include "itemtypes/DgItemType.h"
 #include "xml/DgECNames.h"
 #include "xml/DgProcessedXml.h"
 
-// The namespace of a schema made here (one read keeps its own): the
-// namespace's path is fixed, its host is our setting.
-extern const OdChar* const kOdDgECXmlNamespace;
-
-struct OdDgSchemaDocumentParts
+// The header's fields (ecschemas/DgECSchemaXmlReader.h) of a schema made
+// here: version "01.00", both namespaces kOdDgECXmlNamespace; one read
+// keeps its own, the attributes it lacks empty (the version "01.00").
+struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
 {
-  OdString schemaName;
-  OdString displayLabel;
-  OdString description;
-  OdString version = OdString(L"01.00");
-  OdString namespacePrefix;
-  OdString xmlNamespace = OdString(kOdDgECXmlNamespace);
-  OdString ecNamespace = OdString(kOdDgECXmlNamespace);
+  OdDgSchemaDocumentParts()
+  {
+    version = OdString(L"01.00");
+    xmlNamespace = OdString(kOdDgECXmlNamespace);
+    ecNamespace = OdString(kOdDgECXmlNamespace);
+  }
+  // As read: a reference without a version keeps none.
   std::vector<OdDgECSchemaReference> references;
   // The root as read, without the classes (taken out into `classes`).
   OdDgProcessedXmlItemList root = OdDgProcessedXmlItemList::constructNamed(OdString(L"ECSchema"));

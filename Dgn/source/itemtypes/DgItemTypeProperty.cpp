@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "OdError.h"
+#include "ec/DgECForms.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
@@ -491,7 +492,7 @@ void OdDgItemTypeProperty::readXml(const OdDgProcessedXmlItemList& element)
   m_maxOccurs = parseOccurs(take(L"maxOccurs", L"4294967295"));
 
   OdDgProcessedXmlItemList attributes;
-  if (takeCustomAttributes(rest, attributes))
+  if (OdDgECForms::takeElement(rest, kAttributes, attributes))
   {
     OdDgProcessedXmlItem fragment;
     auto next = [&](const wchar_t* name) { return takeItem(attributes, name, fragment) && fragment.isComplex(); };

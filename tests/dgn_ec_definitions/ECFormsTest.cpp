@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ECTestSupport.h"
+#include "ec/DgECForms.h"
+#include "elements/DgECInstanceForms.h"
+
+namespace
+{
+OdDgProcessedXmlItem parsedElement(const std::string& xml)
+{
+  OdDgProcessedXmlItemList list;
+  parseXmlToItemList(OdString(xml.c_str()), list, false);
+  return OdDgProcessedXmlItem::constructComplex(list);
+}
+
+std::string classOf(const OdDgECClassInstancePtr& i)
+{
+  if (!i)
+    return "";
+  return narrow(i->getClassName()) + "@" + narrow(i->getSchemaName()) + "." + narrow(i->getSchemaVersion()) + ":" +
+         narrow(i->getSchemaPrefix());
+}
+} // namespace
+
+// The first element of the name leaves the list; an attribute of that name
+// is no element and stays where it was, as does a second element.
+TEST(ECForms, TakeElementTakesTheFirstElementOfTheName)
+{
+  OdDgProcessedXmlItemList items = element("P", {{"ECCustomAttributes", "x"}, {"a", "1"}});
+  items.insertAt(OdDgProcessedXmlItem::constructComplex(element("ECCustomAttributes", {{"first", "1"}})), -1);
+  items.insertAt(OdDgProcessedXmlItem::constructComplex(element("ECCustomAttributes", {{"second", "2"}})), -1);
+  struct Step
+  {
+    bool taken;
+    const char* out;
+    const char* left;
+  };
+  const std::vector<Step> steps = {
+    {true, "ECCustomAttributes first=1", "P ECCustomAttributes=x a=1 ECCustomAttributes{second=2}"},
+    {true, "ECCustomAttributes second=2", "P ECCustomAttributes=x a=1"},
+    {false, "", "P ECCustomAttributes=x a=1"},
+  };
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.left);
+    OdDgProcessedXmlItemList out;
+    EXPECT_EQ(OdDgECForms::takeElement(items, L"ECCustomAttributes", out), step.taken);
+    EXPECT_EQ(step.taken ? describe(out) : std::string(), step.out);
+    EXPECT_EQ(describe(items), step.left);
+  }
+}
+
+// One reader names every custom attribute's class. Read from a schema
+// document, a child without namespace is the document's and a listed or
+// own schema gives the reference held; read from an element alone, such a
+// child names nothing and the namespace's version stands. A listed prefix
+// names its schema either way (standard prefixes need the module's lookup:
+// the schema reader's tests have it).
+TEST(ECForms, CustomAttributeClassesFollowTheReadersRules)
+{
+  const OdDgECSchemaReferenceArray schemas = references({schemaName("Shop", "01.00", "sh")});
+  const OdDgECSchemaReference document = schemaName("Doc", "02.00", "d");
+  struct Row
+  {
+    const char* xml;
+    const char* inDocument; // empty: names no class
+    const char* alone;
+  };
+  const std::vector<Row> rows = {
+    {"<A xmlns=\"Shop.03.00\"/>", "A@Shop.01.00:sh", "A@Shop.03.00:sh"},
+    {"<A/>", "A@Doc.02.00:d", ""},
+    {"<A xmlns=\"\"/>", "A@Doc.02.00:d", ""},
+    {"<A xmlns=\"Doc.02.05\"/>", "A@Doc.02.00:d", "A@Doc.02.05:"},
+    {"<A xmlns=\"Other.01.00\"/>", "A@Other.01.00:", "A@Other.01.00:"},
+    {"<sh:A/>", "A@Shop.01.00:sh", "A@Shop.01.00:sh"},
+    {"<sh:A xmlns=\"Shop.02.00\"/>", "A@Shop.01.00:sh", "A@Shop.02.00:sh"},
+    {"<zz:A/>", "", ""},
+    {"<sh:/>", "", ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.xml);
+    const OdDgProcessedXmlItem child = parsedElement(row.xml);
+    EXPECT_EQ(classOf(odDgReadECCustomAttribute(child, schemas, nullptr, &document)), row.inDocument);
+    EXPECT_EQ(classOf(odDgReadECCustomAttribute(child, schemas, nullptr)), row.alone);
+  }
+  // A plain item is no attribute; the namespace is not among the values.
+  const OdDgProcessedXmlItem text = OdDgProcessedXmlItem::constructText(OdString("A"), OdString("x"));
+  EXPECT_EQ(odDgReadECCustomAttribute(text, schemas, nullptr, &document), nullptr);
+  const OdDgECClassInstancePtr read =
+    odDgReadECCustomAttribute(parsedElement("<A xmlns=\"Shop.01.00\"><V>1</V></A>"), schemas, nullptr);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->getXmlData().size(), 1u);
+}
+
+TEST(ECForms, NamespacesSplitAtTheirFirstDot)
+{
+  struct Row
+  {
+    const char* text;
+    bool versioned;
+    const char* name;
+    const char* version;
+  };
+  const std::vector<Row> rows = {
+    {"Shop.01.00", true, "Shop", "01.00"},
+    {"Shop", false, "Shop", ""},
+    {"Shop.", true, "Shop", ""},
+    {".01.00", true, "", "01.00"},
+    {"", false, "", ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.text);
+    OdString name, version;
+    EXPECT_EQ(OdDgECForms::splitNamespace(OdString(row.text), name, version), row.versioned);
+    EXPECT_EQ(narrow(name), row.name);
+    EXPECT_EQ(narrow(version), row.version);
+  }
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ItemTypeXmlFixtures.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
+
+using namespace itemTypeTests;
+
+namespace
+{
+std::string referencesOf(const OdDgSchemaDocumentParts& p)
+{
+  std::string out;
+  for (const OdDgECSchemaReference& r : p.references)
+    out += (out.empty() ? "" : " ") + narrow(r.getSchemaName()) + "." + narrow(r.getVersion()) + ":" +
+           narrow(r.getPrefix());
+  return out;
+}
+} // namespace
+
+// A library's document keeps its root as read: the header fills in no
+// namespace or prefix the root lacks, a reference keeps the version it has
+// (none when it has none), and an element named like an attribute stays
+// content.
+TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
+{
+  struct Row
+  {
+    const char* xml;
+    const char* prefix;
+    const char* xmlns;
+    const char* ecNamespace;
+    const char* version;
+    const char* references;
+    const char* written; // a text the regenerated document holds
+  };
+  const std::vector<Row> rows = {
+    {"<ECSchema schemaName=\"S\" displayLabel=\"L\"><ECSchemaReference name=\"R\" prefix=\"r\"/></ECSchema>", "", "",
+     "", "01.00", "R.:r", "<ECSchemaReference name=\"R\" version=\"\" prefix=\"r\"/>"},
+    {"<ECSchema schemaName=\"S\" nameSpacePrefix=\"p\" version=\"02.00\" xmlns=\"urn:x\" xmlns:ec=\"urn:ec\">"
+     "<ECSchemaReference name=\"R\" version=\"01.02\" prefix=\"r\"/><version>9</version></ECSchema>",
+     "p", "urn:x", "urn:ec", "02.00", "R.01.02:r", "<version>9</version>"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.xml);
+    OdDgSchemaDocumentParts p;
+    ASSERT_TRUE(p.read(OdString(row.xml)));
+    EXPECT_EQ(narrow(p.schemaName), "S");
+    EXPECT_EQ(narrow(p.namespacePrefix), row.prefix);
+    EXPECT_EQ(narrow(p.xmlNamespace), row.xmlns);
+    EXPECT_EQ(narrow(p.ecNamespace), row.ecNamespace);
+    EXPECT_EQ(narrow(p.version), row.version);
+    EXPECT_EQ(referencesOf(p), row.references);
+    const std::string written = narrow(p.write({}));
+    EXPECT_NE(written.find(row.written), std::string::npos) << written;
+    OdDgSchemaDocumentParts again;
+    ASSERT_TRUE(again.read(p.write({})));
+    EXPECT_EQ(referencesOf(again), row.references);
+    EXPECT_EQ(again.version, p.version);
+  }
+}
+
+// A schema made here has the version and namespaces of one; a text whose
+// root is no schema leaves the parts as they were.
+TEST(SchemaDocumentParts, NewPartsTakeTheDefaultsAndForeignRootsChangeNothing)
+{
+  OdDgSchemaDocumentParts p;
+  EXPECT_EQ(narrow(p.version), "01.00");
+  EXPECT_EQ(p.xmlNamespace, OdString(kOdDgECXmlNamespace));
+  EXPECT_EQ(p.ecNamespace, OdString(kOdDgECXmlNamespace));
+  p.schemaName = L"Mine";
+  EXPECT_FALSE(p.read(OdString("<xfmModelData schemaName=\"Other\"/>")));
+  EXPECT_EQ(narrow(p.schemaName), "Mine");
+  EXPECT_EQ(p.xmlNamespace, OdString(kOdDgECXmlNamespace));
+}
