@@ -1,6 +1,7 @@
 #include "elements/DgECInstance.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,8 @@ RX_CONS_DEFINE_MEMBERS(OdDgECCustomClassInstance, OdDgECClassInstance, OdDgECCus
 namespace
 {
 const OdDgECStandardSchema kSchemas[] = {
-#define DG_EC_SCHEMA(Id, Name, Version, Prefix) {Name, Version, Prefix},
+#define DG_EC_SCHEMA(Id, Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition) \
+  {Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition},
 #define DG_EC_CA_CLASS(Name, SchemaId)
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
@@ -540,6 +542,21 @@ const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int 
   if (index < 0 || index >= kStdCount)
     return kNone;
   return allDefinitions()[static_cast<std::size_t>(index)];
+}
+
+const std::vector<OdDgECStandardSchema>& odDgStandardECSchemaRows()
+{
+  static const std::vector<OdDgECStandardSchema> rows(std::begin(kSchemas), std::end(kSchemas));
+  return rows;
+}
+
+OdString odDgStandardECSchemaListedName(const OdDgECStandardSchema& schema)
+{
+  if (schema.name[0] != '*')
+    return OdString(schema.name);
+  OdString listed("Bentley");
+  listed += OdString(schema.name + 1);
+  return listed;
 }
 
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
