@@ -10,17 +10,12 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
 namespace
 {
-// Julian day number of 0001-01-01 in the proleptic Gregorian calendar.
-constexpr OdInt64 kJulianDayOfYear1 = 1721426;
-constexpr OdInt64 kTicksPerMsec = 10000;
-constexpr OdInt64 kMsecPerDay = 86400000;
-constexpr OdInt64 kTicksPerDay = kTicksPerMsec * kMsecPerDay;
-
 OdString fromAscii(const char* text)
 {
   return OdString(text);
@@ -374,34 +369,6 @@ bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const 
 }
 } // namespace
 
-OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time)
-{
-  const OdInt64 days = static_cast<OdInt64>(time.julianDay()) - kJulianDayOfYear1;
-  if (days < 0)
-    return 0;
-  // The latest stamps count past the signed range: the tick count is an
-  // unsigned 64-bit quantity carried in the signed type, so it is formed
-  // without signed overflow and keeps its bits.
-  const OdUInt64 ticks = static_cast<OdUInt64>(days) * static_cast<OdUInt64>(kTicksPerDay) +
-                         static_cast<OdUInt64>(time.msecsPastMidnight()) * static_cast<OdUInt64>(kTicksPerMsec);
-  return static_cast<OdInt64>(ticks);
-}
-
-OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks)
-{
-  const OdUInt64 maxDays = std::numeric_limits<OdUInt32>::max() - static_cast<OdUInt64>(kJulianDayOfYear1);
-  OdUInt64 days = ticks / static_cast<OdUInt64>(kTicksPerDay);
-  OdUInt64 msec = (ticks % static_cast<OdUInt64>(kTicksPerDay)) / static_cast<OdUInt64>(kTicksPerMsec);
-  if (days > maxDays)
-  {
-    days = maxDays;
-    msec = static_cast<OdUInt64>(kMsecPerDay) - 1;
-  }
-  OdTimeStamp t;
-  t.setJulianDate(static_cast<OdUInt32>(days + static_cast<OdUInt64>(kJulianDayOfYear1)), static_cast<OdUInt32>(msec));
-  return t;
-}
-
 bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
 {
   const std::string t(OdAnsiString(text).c_str());
@@ -434,7 +401,7 @@ bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
     const OdTimeStamp stamp(static_cast<short>(month), static_cast<short>(day), static_cast<short>(year),
                             static_cast<short>(hour), static_cast<short>(minute), static_cast<short>(second),
                             static_cast<short>(msec));
-    ticks = static_cast<OdUInt64>(odDgECDateTimeToTicks(stamp));
+    ticks = odDgTimeStampToBinXmlTicks(stamp);
   }
   catch (const OdError&)
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -367,8 +368,7 @@ void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& 
   DG_EC_CA_SCALAR(Class, Name, OdInt64, OdInt64, kInt64, v->getInt64(), v.setInt64(x))
 #define DG_EC_CA_DEFINE_DateTime_Single(Class, Name, S)                                             \
   DG_EC_CA_SCALAR(Class, Name, OdTimeStamp, const OdTimeStamp&, kDateTime,                          \
-                  odDgECTicksToDateTime(v->getDateTime()),                                           \
-                  v.setDateTime(static_cast<OdUInt64>(odDgECDateTimeToTicks(x))))
+                  odDgBinXmlTicksToTimeStamp(v->getDateTime()), v.setDateTime(odDgTimeStampToBinXmlTicks(x)))
 // False is the absence of the flag.
 #define DG_EC_CA_DEFINE_Boolean_Single(Class, Name, S)                                              \
   bool OdDg##Class##ClassInstance::get##Name() const                                               \
