@@ -238,6 +238,10 @@ TEST(ItemTypeProperty, DefaultValueTexts)
     {"point3d", "{1,2,3}", "{1.0,2.0,3.0}"},
     {"point3d", "1,2,3", "{1.0,2.0,3.0}"},
     {"point3d", "{0.5,-2.25}", "{0.5,-2.25,0.0}"},
+    // Round numbers stay in fixed form; points read as every EC point does.
+    {"double", "10000000", "10000000.0"},
+    {"double", "0.0001", "0.0001"},
+    {"point3d", "{1, 2 3}", "{1.0,2.0,3.0}"},
   };
   for (const Case& c : cases)
   {

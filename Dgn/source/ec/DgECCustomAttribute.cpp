@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "ec/DgECValueTexts.h"
 #include "elements/DgECInstance.h"
 #include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
@@ -30,16 +31,9 @@ OdString formatInt(long long value)
 }
 
 // The number at the start of the text (white space skipped), 0 without one.
-double readDouble(const OdString& text, const OdChar** end = nullptr)
+double readDouble(const OdString& text)
 {
-  std::wstring wide;
-  for (int i = 0; i < text.getLength(); ++i)
-    wide.push_back(static_cast<wchar_t>(text.getAt(i)));
-  wchar_t* stop = nullptr;
-  const double v = std::wcstod(wide.c_str(), &stop);
-  if (end)
-    *end = text.c_str() + (stop - wide.c_str());
-  return v;
+  return std::wcstod(text.c_str(), nullptr);
 }
 
 OdInt64 readInt64(const OdString& text)
@@ -408,35 +402,6 @@ bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
     return false; // a day past the month's end
   }
   return true;
-}
-
-OdGePoint3d odDgECParsePoint(const OdString& text)
-{
-  double xyz[3] = {0.0, 0.0, 0.0};
-  OdString rest = text;
-  for (double& c : xyz)
-  {
-    if (rest.isEmpty())
-      break;
-    const OdChar* end = nullptr;
-    c = readDouble(rest, &end);
-    int at = static_cast<int>(end - rest.c_str());
-    if (at == 0 && rest.getAt(0) != OdChar(' ') && rest.getAt(0) != OdChar(','))
-      break; // no number and no separator: nothing more to read
-    while (at < rest.getLength() && (rest.getAt(at) == OdChar(' ') || rest.getAt(at) == OdChar(',')))
-      ++at;
-    rest = rest.mid(at);
-  }
-  return OdGePoint3d(xyz[0], xyz[1], xyz[2]);
-}
-
-OdString odDgECFormatDouble(double value)
-{
-  // The shortest text that reads back exactly, whatever the locale.
-  char buffer[40];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
-  *r.ptr = '\0';
-  return fromAscii(buffer);
 }
 
 bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition)

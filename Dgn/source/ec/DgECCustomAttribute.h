@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
 #include "OdGePoint3d.h"
 #include "OdTimeStamp.h"
@@ -47,10 +48,6 @@ struct OdDgECPropertyDefinition
 // and its fraction optional) as the tick count values store
 // (odDgTimeStampToBinXmlTicks); false for text of another form.
 bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
-// Three numbers separated by blanks and commas; a missing number reads as 0.
-OdGePoint3d odDgECParsePoint(const OdString& text);
-// The text of a double that reads back as the same double.
-OdString odDgECFormatDouble(double value);
 
 // Converts `value` into the type and array form of `definition`, filling
 // `result` (named as the value). False when the value cannot take that

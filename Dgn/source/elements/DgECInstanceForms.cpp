@@ -9,6 +9,7 @@
 
 #include "database/DgDatabase.h"
 #include "ec/DgECProperty.h"
+#include "ec/DgECValueTexts.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementHooks.h"
 #include "OdError.h"
@@ -74,19 +75,6 @@ bool readDouble(const std::string& s, double& out)
   return true;
 }
 
-std::string doubleText(double v)
-{
-  // The shortest text that reads back to the same number.
-  char buf[40];
-  for (int precision = 15; precision <= 17; ++precision)
-  {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    if (std::strtod(buf, nullptr) == v)
-      break;
-  }
-  return buf;
-}
-
 OdString fromNarrow(const std::string& s)
 {
   return OdString(s.c_str());
@@ -103,15 +91,7 @@ std::string fieldAt(const std::string& s, std::size_t& at, char separator)
 
 bool readPoint(const std::string& s, OdGePoint3d& out)
 {
-  std::size_t at = 0;
-  double xyz[3];
-  for (double& c : xyz)
-    if (at > s.size() || !readDouble(fieldAt(s, at, ','), c))
-      return false;
-  if (at <= s.size())
-    return false;
-  out.set(xyz[0], xyz[1], xyz[2]);
-  return true;
+  return odDgECReadWholePoint(fromNarrow(s), out);
 }
 
 bool readBinary(const std::string& s, OdBinaryData& out)
@@ -367,11 +347,11 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value)
   case V::kDateTime:
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTime()));
     break;
-  case V::kDouble: return fromNarrow(doubleText(value.getDouble()));
+  case V::kDouble: return odDgECFormatDouble(value.getDouble());
   case V::kPoint3d:
   {
     const OdGePoint3d p = value.getPoint();
-    return fromNarrow(doubleText(p.x) + ", " + doubleText(p.y) + ", " + doubleText(p.z));
+    return fromNarrow(odDgECDoubleText(p.x) + ", " + odDgECDoubleText(p.y) + ", " + odDgECDoubleText(p.z));
   }
   case V::kString: return value.getString();
   case V::kBinary:

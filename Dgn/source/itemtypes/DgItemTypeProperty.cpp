@@ -7,6 +7,7 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "ec/DgECValueTexts.h"
 #include "storage/DgFiler.h"
 #include "xml/DgBinXml.h"
 #include "xml/DgECNames.h"
@@ -21,13 +22,7 @@ const wchar_t* const kAttributes = L"ECCustomAttributes";
 // value survives a save unchanged.
 OdString roundTripText(double value)
 {
-  OdString text;
-  for (int digits = 6; digits <= 17; ++digits)
-  {
-    text.format(L"%.*g", digits, value);
-    if (std::wcstod(text.c_str(), nullptr) == value)
-      break;
-  }
+  const OdString text = odDgECFormatDouble(value);
   // A whole number keeps a decimal point, so that the expression still
   // reads as a real (the files write 0.0).
   bool digitsOnly = true;
@@ -429,21 +424,8 @@ OdDgItemTypePropertyValue OdDgItemTypeProperty::parseDefaultValue(const OdString
       static_cast<OdUInt64>(std::wcstoll(withoutPrefix(text, L'@').c_str(), nullptr, 10))));
     break;
   case kPoint3d:
-  {
-    const OdString inner = withoutSuffix(withoutPrefix(text, L'{'), L'}');
-    const wchar_t* at = inner.c_str();
-    wchar_t* end = nullptr;
-    double coords[3] = {0.0, 0.0, 0.0};
-    for (double& c : coords)
-    {
-      c = std::wcstod(at, &end);
-      // The separator after a number; a text that ends early leaves the
-      // remaining coordinates 0.
-      at = *end ? end + 1 : end;
-    }
-    v.setPoint3dValue(OdGePoint3d(coords[0], coords[1], coords[2]));
+    v.setPoint3dValue(odDgECParsePoint(withoutSuffix(withoutPrefix(text, L'{'), L'}')));
     break;
-  }
   default:
     break;
   }
