@@ -24,17 +24,14 @@ const struct
   const OdChar* name;
   OdDgECPropertyType type;
 } kTypeNames[] = {
-  {L"string", kECTypeString}, {L"dateTime", kECTypeDateTime}, {L"double", kECTypeDouble},
-  {L"point3d", kECTypePoint3d}, {L"int", kECTypeInt},         {L"long", kECTypeLong},
-  {L"boolean", kECTypeBoolean}, {L"binary", kECTypeBinary},
+#define DG_EC_TYPE_NAME(Name, PropertyType, ValueType) {L"" Name, PropertyType},
+#include "ec/DgECTypeNames.def"
+#undef DG_EC_TYPE_NAME
 };
 
 const OdChar* typeName(OdUInt32 type)
 {
-  for (const auto& row : kTypeNames)
-    if (row.type == type)
-      return row.name;
-  return nullptr;
+  return odDgECTypeName(static_cast<OdDgECPropertyType>(type));
 }
 
 OdInt32 boundFromXml(const OdString& text, OdInt32 unbounded)
@@ -86,6 +83,14 @@ OdInt32 odDgParseECBound(const OdString& text)
     value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
   }
   return static_cast<OdInt32>(static_cast<OdUInt32>(negative ? OdUInt64(0) - value : value));
+}
+
+const OdChar* odDgECTypeName(OdDgECPropertyType type)
+{
+  for (const auto& row : kTypeNames)
+    if (row.type == type)
+      return row.name;
+  return nullptr;
 }
 
 OdDgECPropertyType odDgParseECTypeName(const OdString& text)

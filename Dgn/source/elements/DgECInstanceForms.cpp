@@ -132,26 +132,21 @@ struct ElementKind
   V::ValueType scalar;
 };
 const ElementKind kElementKinds[] = {
-  {"string", V::kString},     {"double", V::kDouble},   {"int", V::kInt32},     {"long", V::kInt64},
-  {"boolean", V::kBool},      {"dateTime", V::kDateTime}, {"point3d", V::kPoint3d}, {"binary", V::kBinary},
+#define DG_EC_TYPE_NAME(Name, PropertyType, ValueType) {Name, V::ValueType},
+#include "ec/DgECTypeNames.def"
+#undef DG_EC_TYPE_NAME
 };
 
 const char* elementName(V::ValueType scalar)
 {
-  switch (scalar)
-  {
-  case V::kBool: return "boolean";
-  case V::kByte:
-  case V::kShort:
-  case V::kInt32: return "int";
-  case V::kInt64: return "long";
-  case V::kDouble: return "double";
-  case V::kString: return "string";
-  case V::kPoint3d: return "point3d";
-  case V::kDateTime: return "dateTime";
-  case V::kBinary: return "binary";
-  default: return nullptr;
-  }
+  // Bytes and 16-bit numbers have no name of their own: their entries are
+  // "int".
+  if (scalar == V::kByte || scalar == V::kShort)
+    scalar = V::kInt32;
+  for (const ElementKind& k : kElementKinds)
+    if (k.scalar == scalar)
+      return k.name;
+  return nullptr;
 }
 
 bool isScalar(V::ValueType t)

@@ -7,6 +7,7 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "ec/DgECProperty.h"
 #include "ec/DgECValueTexts.h"
 #include "storage/DgFiler.h"
 #include "xml/DgBinXml.h"
@@ -49,24 +50,24 @@ void OdDgItemTypeProperty::assertWriteEnabled()
   OdDgPropertyEdits::open(m_owner, m_loading);
 }
 
+// Item types take the EC type names and codes, every primitive type but
+// binary.
+static_assert(OdDgItemTypeProperty::kString == kECTypeString && OdDgItemTypeProperty::kDouble == kECTypeDouble &&
+                OdDgItemTypeProperty::kInteger == kECTypeInt && OdDgItemTypeProperty::kLong == kECTypeLong &&
+                OdDgItemTypeProperty::kBoolean == kECTypeBoolean &&
+                OdDgItemTypeProperty::kDateTime == kECTypeDateTime && OdDgItemTypeProperty::kPoint3d == kECTypePoint3d,
+              "item type codes are the EC type codes");
+
 OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
 {
-  static const struct
-  {
-    const wchar_t* name;
-    ItemTypeValueType code;
-  } kNames[] = {{L"string", kString}, {L"dateTime", kDateTime}, {L"double", kDouble}, {L"point3d", kPoint3d},
-                {L"int", kInteger},   {L"long", kLong},         {L"boolean", kBoolean}};
-  for (const auto& n : kNames)
-    if (name == n.name)
-      return n.code;
-  return kCustom;
+  const OdDgECPropertyType type = odDgParseECTypeName(name);
+  return type >= kECTypeString && type <= kECTypePoint3d ? static_cast<ItemTypeValueType>(type) : kCustom;
 }
 
 OdString OdDgItemTypeProperty::typeNameFromCode(OdInt32 code, const OdString& current)
 {
-  static const wchar_t* const kNames[] = {L"string", L"double", L"int", L"long", L"boolean", L"dateTime", L"point3d"};
-  return code >= 1 && code <= 7 ? OdString(kNames[code - 1]) : current;
+  return code >= kString && code <= kPoint3d ? OdString(odDgECTypeName(static_cast<OdDgECPropertyType>(code)))
+                                              : current;
 }
 
 void OdDgItemTypeProperty::setType(const ItemTypeValueType& code)
