@@ -48,6 +48,18 @@ TEST(ECValueTexts, DoublesTakeTheShortestTextThatReadsBack)
     EXPECT_EQ(std::strtod(odDgECDoubleText(d).c_str(), nullptr), d) << odDgECDoubleText(d);
 }
 
+TEST(ECValueTexts, PointTextsReadBackWhole)
+{
+  for (const OdGePoint3d& p : {OdGePoint3d(1, 2, 3), OdGePoint3d(-0.5, 1.0 / 3.0, 1e300), OdGePoint3d(0, 0, 0)})
+  {
+    const OdString text = odDgECPointText(p);
+    OdGePoint3d back;
+    EXPECT_TRUE(odDgECReadWholePoint(text, back)) << narrow(text);
+    EXPECT_EQ(back, p) << narrow(text);
+  }
+  EXPECT_EQ(narrow(odDgECPointText(OdGePoint3d(1, 2.5, -3))), "1, 2.5, -3");
+}
+
 TEST(ECValueTexts, PointsReadThreeNumbersAfterBlanksAndCommas)
 {
   struct Case

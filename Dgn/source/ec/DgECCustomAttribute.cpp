@@ -187,17 +187,7 @@ bool toString(const Elements& in, bool srcArray, bool array, OdDgECPropertyInsta
     case Elements::kDateTime: texts.push_back(formatInt(in.ints[i])); break;
     case Elements::kDouble: texts.push_back(odDgECFormatDouble(in.doubles[i])); break;
     case Elements::kString: texts.push_back(in.strings[i]); break;
-    case Elements::kPoint:
-    {
-      const OdGePoint3d& p = in.points[i];
-      OdString t = odDgECFormatDouble(p.x);
-      t += OdString(", ");
-      t += odDgECFormatDouble(p.y);
-      t += OdString(", ");
-      t += odDgECFormatDouble(p.z);
-      texts.push_back(t);
-      break;
-    }
+    case Elements::kPoint: texts.push_back(odDgECPointText(in.points[i])); break;
     default: return false;
     }
   }

@@ -26,6 +26,13 @@ OdString odDgECFormatDouble(double value)
   return OdString(odDgECDoubleText(value).c_str());
 }
 
+OdString odDgECPointText(const OdGePoint3d& point)
+{
+  const std::string text =
+    odDgECDoubleText(point.x) + ", " + odDgECDoubleText(point.y) + ", " + odDgECDoubleText(point.z);
+  return OdString(text.c_str());
+}
+
 int odDgECScanPoint(const OdString& text, OdGePoint3d& point, int& used)
 {
   const OdChar* const start = text.c_str();

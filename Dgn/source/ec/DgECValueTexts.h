@@ -12,6 +12,8 @@
 // written without regard to the locale.
 std::string odDgECDoubleText(double value);
 OdString odDgECFormatDouble(double value);
+// "x, y, z", each coordinate as odDgECDoubleText writes it.
+OdString odDgECPointText(const OdGePoint3d& point);
 
 // Reads a point from the start of `text`: three numbers, each after the
 // run of blanks and commas that follows the one before (white space before

@@ -343,11 +343,7 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value)
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTime()));
     break;
   case V::kDouble: return odDgECFormatDouble(value.getDouble());
-  case V::kPoint3d:
-  {
-    const OdGePoint3d p = value.getPoint();
-    return fromNarrow(odDgECDoubleText(p.x) + ", " + odDgECDoubleText(p.y) + ", " + odDgECDoubleText(p.z));
-  }
+  case V::kPoint3d: return odDgECPointText(value.getPoint());
   case V::kString: return value.getString();
   case V::kBinary:
   {
