@@ -83,7 +83,8 @@ TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
   // The typed accessor, the value's own date and the count the value stores
   // agree, also on days where the shifted calendar of the count differs
   // from the plain one (year 100 counts as 2069, 2000 as 3969).
-  const OdTimeStamp days[] = {OdTimeStamp(3, 1, 100), OdTimeStamp(1, 1, 2000), OdTimeStamp(12, 31, 2399, 23, 59, 59, 999)};
+  const OdTimeStamp days[] = {OdTimeStamp(3, 1, 100), OdTimeStamp(1, 1, 2000),
+                              OdTimeStamp(12, 31, 2399, 23, 59, 59, 999)};
   for (const OdTimeStamp& day : days)
   {
     comment->setDate(day);

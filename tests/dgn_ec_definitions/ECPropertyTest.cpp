@@ -306,7 +306,8 @@ TEST(ECPropertyAttributes, SchemasAndLibrariesShareTheAttributesInOrdersOfTheirO
   };
   for (const Case& c : cases)
   {
-    for (const PropertyAttributeOrder order : {PropertyAttributeOrder::kSchema, PropertyAttributeOrder::kItemTypeLibrary})
+    for (const PropertyAttributeOrder order :
+         {PropertyAttributeOrder::kSchema, PropertyAttributeOrder::kItemTypeLibrary})
     {
       OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed("Any");
       writePropertyAttributes(element, c.attributes, c.isArray, order);
