@@ -4,6 +4,7 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 
 namespace
@@ -79,6 +80,18 @@ TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
   comment->setDate(when);
   EXPECT_EQ(comment->getDate(), when);
   EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getType(), Value::kDateTime);
+  // The typed accessor, the value's own date and the count the value stores
+  // agree, also on days where the shifted calendar of the count differs
+  // from the plain one (year 100 counts as 2069, 2000 as 3969).
+  const OdTimeStamp days[] = {OdTimeStamp(3, 1, 100), OdTimeStamp(1, 1, 2000),
+                              OdTimeStamp(12, 31, 2399, 23, 59, 59, 999)};
+  for (const OdTimeStamp& day : days)
+  {
+    comment->setDate(day);
+    EXPECT_EQ(comment->getDate(), day);
+    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getTimeStamp(), day);
+    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getDateTime(), odDgTimeStampToBinXmlTicks(day));
+  }
 
   // A property named like the instance's own operation is the property's
   // in the typed class; the class's schema name stays reachable.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ec/DgECForms.h"
 #include "ec/DgECProperty.h"
 #include "ECTestSupport.h"
 #include "OdError.h"
@@ -278,4 +279,59 @@ TEST(ECProperty, CloneAndCopyFromKeepSettingsByKind)
   EXPECT_EQ(narrow(prim->getName()), "A");
   EXPECT_EQ(prim->getTypeCode(), kECTypeInt);
   EXPECT_FALSE(prim->isArray());
+}
+
+TEST(ECPropertyAttributes, SchemasAndLibrariesShareTheAttributesInOrdersOfTheirOwn)
+{
+  using namespace OdDgECForms;
+  struct Case
+  {
+    PropertyAttributes attributes;
+    bool isArray;
+    const char* schema;
+    const char* library;
+  } cases[] = {
+    {{OdString("Width"), OdString("double"), OdString(), OdString(), false, false}, false,
+     "ECProperty typeName=double readOnly=false propertyName=Width",
+     "ECProperty description= typeName=double readOnly=false propertyName=Width"},
+    {{OdString("Width"), OdString("double"), OdString("How wide"), OdString("Wide"), true, false}, false,
+     "ECProperty description=How wide displayLabel=Wide typeName=double readOnly=true propertyName=Width",
+     "ECProperty description=How wide typeName=double readOnly=true propertyName=Width displayLabel=Wide"},
+    {{OdString("Parts"), OdString("Part"), OdString(), OdString(), false, true}, true,
+     "ECArrayProperty typeName=Part readOnly=false isStruct=true propertyName=Parts",
+     "ECArrayProperty description= typeName=Part readOnly=false isStruct=true propertyName=Parts"},
+    {{OdString("Part"), OdString("Part"), OdString(), OdString(), false, true}, false,
+     "ECStructProperty typeName=Part readOnly=false propertyName=Part",
+     "ECStructProperty description= typeName=Part readOnly=false propertyName=Part"},
+  };
+  for (const Case& c : cases)
+  {
+    for (const PropertyAttributeOrder order :
+         {PropertyAttributeOrder::kSchema, PropertyAttributeOrder::kItemTypeLibrary})
+    {
+      OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed("Any");
+      writePropertyAttributes(element, c.attributes, c.isArray, order);
+      std::string out = narrow(element.getName());
+      for (unsigned i = 0; i < element.size(); ++i)
+        out += " " + narrow(element.at(i).getName()) + "=" + narrow(element.at(i).getText());
+      EXPECT_EQ(out, order == PropertyAttributeOrder::kSchema ? c.schema : c.library);
+      // What is written reads back, whichever the order.
+      PropertyAttributes back;
+      takePropertyAttributes(element, back);
+      EXPECT_EQ(back.name, c.attributes.name);
+      EXPECT_EQ(back.typeName, c.attributes.typeName);
+      EXPECT_EQ(back.description, c.attributes.description);
+      EXPECT_EQ(back.displayLabel, c.attributes.displayLabel);
+      EXPECT_EQ(back.readOnly, c.attributes.readOnly);
+      EXPECT_EQ(back.isStruct, c.attributes.isStruct && c.isArray);
+      EXPECT_EQ(element.size(), 0u);
+    }
+  }
+  // Absent flags: "readOnly" false, "isStruct" as it stood.
+  OdDgProcessedXmlItemList bare = OdDgProcessedXmlItemList::constructNamed("ECStructProperty");
+  PropertyAttributes a;
+  a.isStruct = true;
+  takePropertyAttributes(bare, a);
+  EXPECT_FALSE(a.readOnly);
+  EXPECT_TRUE(a.isStruct);
 }

@@ -18,6 +18,7 @@
 #include "ecschemas/DgSchemaStorage.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 
 namespace
 {
@@ -102,6 +103,38 @@ TEST_F(ItemTypeLibraryModel, NamesKeepTheInternalPrefixOutOfSight)
   EXPECT_EQ(refs[0].getSchemaName(), OdString(L"EditorCustomAttributes"));
   EXPECT_EQ(refs[1].getPrefix(), OdString(L"bsca"));
   EXPECT_EQ(refs[4].getSchemaName(), OdString(L"Units_Schema"));
+}
+
+TEST_F(ItemTypeLibraryModel, NewLibrariesAndContainersReferToTheStandardSchemasInTheirOwnPrefixes)
+{
+  struct Ref
+  {
+    const wchar_t* name;
+    const wchar_t* version;
+    const wchar_t* prefix;
+  };
+  // A library gives the editor attributes a prefix of its own, not the one
+  // of the module's list of standard schemas.
+  const Ref expected[] = {
+    {L"EditorCustomAttributes", L"01.03", L"eca"}, {L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca"},
+    {L"DgnCustomAttributes", L"01.00", L"dgnAttr"}, {L"Unit_Attributes", L"01.00", L"unitAttr"},
+    {L"Units_Schema", L"01.00", L"units"},
+  };
+  OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+  const std::vector<OdDgECSchemaReference> refs = lib->getSchemaReferences();
+  ASSERT_EQ(refs.size(), std::size(expected));
+  for (std::size_t i = 0; i < refs.size(); ++i)
+    EXPECT_EQ(refs[i], OdDgECSchemaReference(expected[i].name, expected[i].version, expected[i].prefix)) << i;
+  // A container of custom schemas starts from the first two.
+  OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+  const std::vector<OdDgECSchemaReference> own = c->getSchemaReferences();
+  std::vector<OdDgECSchemaReference> standard;
+  for (const OdDgECSchemaReference& r : own)
+    if (r != c->getSchemaReference())
+      standard.push_back(r);
+  ASSERT_EQ(standard.size(), 2u);
+  EXPECT_EQ(standard[0], refs[0]);
+  EXPECT_EQ(standard[1], refs[1]);
 }
 
 TEST_F(ItemTypeLibraryModel, ItemTypesTakeIdsByCategoryAndLeaveDetached)

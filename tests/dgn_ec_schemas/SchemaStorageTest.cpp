@@ -12,6 +12,8 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "ecschemas/DgECSchemaXmlReader.h"
+#include "elements/DgECInstance.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "ecschemas/DgECSchemaSnapshot.h"
 #include "elements/DgItemTypes.h"
@@ -371,6 +373,62 @@ TEST(SchemaTables, StandardSchemasComeWithTheModule)
     EXPECT_EQ(odDgFindStandardECSchema(L"bentley_standard_customattributes"), nullptr);
   }
   EXPECT_TRUE(odDgStandardECSchemas().empty());
+}
+
+TEST(SchemaTables, StandardSchemasAndClassKeysShareOneTableInTheirOwnForms)
+{
+  OdDgModuleScope module;
+  struct Row
+  {
+    const wchar_t* name;
+    const wchar_t* version;
+    const wchar_t* prefix;
+    // The class-key form of the same schema: one of its classes, the
+    // version and the prefix its class reference carries.
+    OdDgECClassReference (*classReference)();
+    const wchar_t* keyVersion;
+    const wchar_t* keyPrefix;
+  };
+  const Row rows[] = {
+    {L"EditorCustomAttributes", L"01.03", L"beca", &odDgMakeAlwaysExpandClassReference, L"1.3", L"beca"},
+    {L"Bentley_Common_Classes", L"01.01", L"bcc", &odDgMakeCommentClassReference, L"1.1", L"bcc"},
+    {L"Bentley_Standard_Classes", L"01.01", L"bsm", &odDgMakeAnyClassClassReference, L"1.1", L"bsm"},
+    {L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca", &odDgMakeDisplayOptionsClassReference, L"1.13",
+     L"bsca"},
+    {L"ECv3ConversionAttributes", L"01.00", L"V2ToV3", &odDgMakeForceAbstractClassReference, L"1.0", L"V2ToV3"},
+    {L"iip_mdb_customAttributes", L"01.00", L"iipmdbca", &odDgMakeMDB_AttributesClassReference, L"1.0",
+     L"iipmdbca"},
+    {L"rdl_customAttributes", L"01.00", L"rdlca", &odDgMakeRDL_AttributesClassReference, L"1.0", L"rdlca"},
+    {L"SIUnitSystemDefaults", L"01.00", L"si_default", &odDgMakeUseSIUnitSystemDefaultsClassReference, L"1.0",
+     L"si_default"},
+    {L"Unit_Attributes", L"01.00", L"unitAttr", &odDgMakeUnitSpecificationClassReference, L"1.0",
+     L"units_attribs"},
+    {L"USCustomaryUnitSystemDefaults", L"01.00", L"us_default",
+     &odDgMakeUseUSCustomaryUnitSystemDefaultsClassReference, L"1.0", L"us_default"},
+    {L"DgnCustomAttributes", L"01.00", L"dgnAttr", &odDgMakeItemIdentifiesHostClassReference, L"01.00", L"dgnca"},
+  };
+  const std::vector<OdDgECSchemaReference>& all = odDgStandardECSchemas();
+  ASSERT_EQ(all.size(), std::size(rows));
+  for (std::size_t i = 0; i < all.size(); ++i)
+  {
+    const Row& r = rows[i];
+    SCOPED_TRACE(OdAnsiString(OdString(r.name)).c_str());
+    EXPECT_EQ(all[i].getSchemaName(), OdString(r.name));
+    EXPECT_EQ(all[i].getVersion(), OdString(r.version));
+    EXPECT_EQ(all[i].getPrefix(), OdString(r.prefix));
+    EXPECT_EQ(odDgFindStandardECSchema(r.name), &all[i]);
+    OdDgECSchemaReference byPrefix;
+    ASSERT_TRUE(odDgStandardECSchemaOfPrefix(OdString(r.prefix), byPrefix));
+    EXPECT_EQ(byPrefix.getSchemaName(), OdString(r.name));
+    // The class reference names the same schema (a "*_" schema without
+    // its prefix word) in the registry's own version and prefix.
+    const OdDgECClassReference key = r.classReference();
+    EXPECT_TRUE(odDgECSchemaNameMatches(all[i].getSchemaName(),
+                                        odDgStandardECSchemaRows()[i].name));
+    EXPECT_EQ(key.getVersion(), OdString(r.keyVersion));
+    EXPECT_EQ(key.getPrefix(), OdString(r.keyPrefix));
+    EXPECT_GE(odDgFindStandardECClassIndex(key.getClassName(), all[i].getSchemaName()), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
+#include "OdAnsiString.h"
+#include "ec/DgECProperty.h"
 #include "itemtypes/DgItemTypeProperty.h"
 #include "storage/DgFiler.h"
 #include "ItemTypeXmlFixtures.h"
@@ -238,6 +240,10 @@ TEST(ItemTypeProperty, DefaultValueTexts)
     {"point3d", "{1,2,3}", "{1.0,2.0,3.0}"},
     {"point3d", "1,2,3", "{1.0,2.0,3.0}"},
     {"point3d", "{0.5,-2.25}", "{0.5,-2.25,0.0}"},
+    // Round numbers stay in fixed form; points read as every EC point does.
+    {"double", "10000000", "10000000.0"},
+    {"double", "0.0001", "0.0001"},
+    {"point3d", "{1, 2 3}", "{1.0,2.0,3.0}"},
   };
   for (const Case& c : cases)
   {
@@ -424,4 +430,37 @@ TEST(ItemTypeProperty, AShortOrHostileImageChangesNothing)
   hostile[at + 3] = 0x7F;
   EXPECT_THROW(readImage(*target, hostile), OdError);
   EXPECT_EQ(write(*target), before);
+}
+
+TEST(ItemTypeProperty, TypeNamesAreTheECTypeNames)
+{
+  typedef OdDgItemTypeProperty P;
+  struct Case
+  {
+    const wchar_t* name;
+    OdDgECPropertyType ecType;
+    P::ItemTypeValueType itemType;
+  } cases[] = {
+    {L"string", kECTypeString, P::kString},     {L"double", kECTypeDouble, P::kDouble},
+    {L"int", kECTypeInt, P::kInteger},          {L"long", kECTypeLong, P::kLong},
+    {L"boolean", kECTypeBoolean, P::kBoolean},  {L"dateTime", kECTypeDateTime, P::kDateTime},
+    {L"point3d", kECTypePoint3d, P::kPoint3d},
+    // Item types have no binary type: the name is a class's to them.
+    {L"binary", kECTypeBinary, P::kCustom},
+    {L"Door", kECTypeStruct, P::kCustom},       {L"String", kECTypeStruct, P::kCustom},
+    {L"", kECTypeStruct, P::kCustom},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    EXPECT_EQ(odDgParseECTypeName(c.name), c.ecType);
+    EXPECT_EQ(P::typeCodeFromName(c.name), c.itemType);
+    if (c.ecType != kECTypeStruct)
+      EXPECT_EQ(OdString(odDgECTypeName(c.ecType)), OdString(c.name));
+    if (c.itemType != P::kCustom)
+      EXPECT_EQ(P::typeNameFromCode(c.itemType, L"kept"), OdString(c.name));
+  }
+  EXPECT_EQ(odDgECTypeName(kECTypeStruct), nullptr);
+  for (const OdInt32 code : {0, 8, -1})
+    EXPECT_EQ(P::typeNameFromCode(code, L"kept"), OdString(L"kept"));
 }

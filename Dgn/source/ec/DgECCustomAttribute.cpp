@@ -9,18 +9,14 @@
 #include <limits>
 #include <string>
 
+#include "ec/DgECValueTexts.h"
 #include "elements/DgECInstance.h"
+#include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
 namespace
 {
-// Julian day number of 0001-01-01 in the proleptic Gregorian calendar.
-constexpr OdInt64 kJulianDayOfYear1 = 1721426;
-constexpr OdInt64 kTicksPerMsec = 10000;
-constexpr OdInt64 kMsecPerDay = 86400000;
-constexpr OdInt64 kTicksPerDay = kTicksPerMsec * kMsecPerDay;
-
 OdString fromAscii(const char* text)
 {
   return OdString(text);
@@ -35,16 +31,9 @@ OdString formatInt(long long value)
 }
 
 // The number at the start of the text (white space skipped), 0 without one.
-double readDouble(const OdString& text, const OdChar** end = nullptr)
+double readDouble(const OdString& text)
 {
-  std::wstring wide;
-  for (int i = 0; i < text.getLength(); ++i)
-    wide.push_back(static_cast<wchar_t>(text.getAt(i)));
-  wchar_t* stop = nullptr;
-  const double v = std::wcstod(wide.c_str(), &stop);
-  if (end)
-    *end = text.c_str() + (stop - wide.c_str());
-  return v;
+  return std::wcstod(text.c_str(), nullptr);
 }
 
 OdInt64 readInt64(const OdString& text)
@@ -198,17 +187,7 @@ bool toString(const Elements& in, bool srcArray, bool array, OdDgECPropertyInsta
     case Elements::kDateTime: texts.push_back(formatInt(in.ints[i])); break;
     case Elements::kDouble: texts.push_back(odDgECFormatDouble(in.doubles[i])); break;
     case Elements::kString: texts.push_back(in.strings[i]); break;
-    case Elements::kPoint:
-    {
-      const OdGePoint3d& p = in.points[i];
-      OdString t = odDgECFormatDouble(p.x);
-      t += OdString(", ");
-      t += odDgECFormatDouble(p.y);
-      t += OdString(", ");
-      t += odDgECFormatDouble(p.z);
-      texts.push_back(t);
-      break;
-    }
+    case Elements::kPoint: texts.push_back(odDgECPointText(in.points[i])); break;
     default: return false;
     }
   }
@@ -374,34 +353,6 @@ bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const 
 }
 } // namespace
 
-OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time)
-{
-  const OdInt64 days = static_cast<OdInt64>(time.julianDay()) - kJulianDayOfYear1;
-  if (days < 0)
-    return 0;
-  // The latest stamps count past the signed range: the tick count is an
-  // unsigned 64-bit quantity carried in the signed type, so it is formed
-  // without signed overflow and keeps its bits.
-  const OdUInt64 ticks = static_cast<OdUInt64>(days) * static_cast<OdUInt64>(kTicksPerDay) +
-                         static_cast<OdUInt64>(time.msecsPastMidnight()) * static_cast<OdUInt64>(kTicksPerMsec);
-  return static_cast<OdInt64>(ticks);
-}
-
-OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks)
-{
-  const OdUInt64 maxDays = std::numeric_limits<OdUInt32>::max() - static_cast<OdUInt64>(kJulianDayOfYear1);
-  OdUInt64 days = ticks / static_cast<OdUInt64>(kTicksPerDay);
-  OdUInt64 msec = (ticks % static_cast<OdUInt64>(kTicksPerDay)) / static_cast<OdUInt64>(kTicksPerMsec);
-  if (days > maxDays)
-  {
-    days = maxDays;
-    msec = static_cast<OdUInt64>(kMsecPerDay) - 1;
-  }
-  OdTimeStamp t;
-  t.setJulianDate(static_cast<OdUInt32>(days + static_cast<OdUInt64>(kJulianDayOfYear1)), static_cast<OdUInt32>(msec));
-  return t;
-}
-
 bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
 {
   const std::string t(OdAnsiString(text).c_str());
@@ -434,42 +385,13 @@ bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks)
     const OdTimeStamp stamp(static_cast<short>(month), static_cast<short>(day), static_cast<short>(year),
                             static_cast<short>(hour), static_cast<short>(minute), static_cast<short>(second),
                             static_cast<short>(msec));
-    ticks = static_cast<OdUInt64>(odDgECDateTimeToTicks(stamp));
+    ticks = odDgTimeStampToBinXmlTicks(stamp);
   }
   catch (const OdError&)
   {
     return false; // a day past the month's end
   }
   return true;
-}
-
-OdGePoint3d odDgECParsePoint(const OdString& text)
-{
-  double xyz[3] = {0.0, 0.0, 0.0};
-  OdString rest = text;
-  for (double& c : xyz)
-  {
-    if (rest.isEmpty())
-      break;
-    const OdChar* end = nullptr;
-    c = readDouble(rest, &end);
-    int at = static_cast<int>(end - rest.c_str());
-    if (at == 0 && rest.getAt(0) != OdChar(' ') && rest.getAt(0) != OdChar(','))
-      break; // no number and no separator: nothing more to read
-    while (at < rest.getLength() && (rest.getAt(at) == OdChar(' ') || rest.getAt(at) == OdChar(',')))
-      ++at;
-    rest = rest.mid(at);
-  }
-  return OdGePoint3d(xyz[0], xyz[1], xyz[2]);
-}
-
-OdString odDgECFormatDouble(double value)
-{
-  // The shortest text that reads back exactly, whatever the locale.
-  char buffer[40];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
-  *r.ptr = '\0';
-  return fromAscii(buffer);
 }
 
 bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
 #include "OdGePoint3d.h"
 #include "OdTimeStamp.h"
@@ -43,18 +44,10 @@ struct OdDgECPropertyDefinition
   bool isArray = false;
 };
 
-// Date-times as counts of 100-nanosecond ticks from 0001-01-01 00:00:00,
-// in the proleptic Gregorian calendar. Ticks before that day, or past
-// the last day a time stamp holds, are clamped to the nearest end.
-OdInt64 odDgECDateTimeToTicks(const OdTimeStamp& time);
-OdTimeStamp odDgECTicksToDateTime(OdUInt64 ticks);
 // A date-time text of instance XML ("2021-07-04T18:30:05.250", the time
-// and its fraction optional) as ticks; false for text of another form.
+// and its fraction optional) as the tick count values store
+// (odDgTimeStampToBinXmlTicks); false for text of another form.
 bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
-// Three numbers separated by blanks and commas; a missing number reads as 0.
-OdGePoint3d odDgECParsePoint(const OdString& text);
-// The text of a double that reads back as the same double.
-OdString odDgECFormatDouble(double value);
 
 // Converts `value` into the type and array form of `definition`, filling
 // `result` (named as the value). False when the value cannot take that

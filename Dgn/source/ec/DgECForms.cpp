@@ -354,6 +354,34 @@ void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, cons
   element.setItem(OdDgProcessedXmlItem::constructText(name, text));
 }
 
+void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& a)
+{
+  a.name = takeText(items, L"propertyName", L"");
+  a.typeName = takeText(items, L"typeName", L"");
+  a.description = takeText(items, L"description", L"");
+  a.displayLabel = takeText(items, L"displayLabel", L"");
+  a.readOnly = readFlag(takeText(items, L"readOnly", L"false"));
+  a.isStruct = readFlag(takeText(items, L"isStruct", a.isStruct ? L"true" : L"false"));
+}
+
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& a, bool isArray,
+                             PropertyAttributeOrder order)
+{
+  element.setName(isArray ? L"ECArrayProperty" : a.isStruct ? L"ECStructProperty" : L"ECProperty");
+  const bool schema = order == PropertyAttributeOrder::kSchema;
+  if (!schema || !a.description.isEmpty())
+    appendAttribute(element, L"description", a.description);
+  if (schema && !a.displayLabel.isEmpty())
+    appendAttribute(element, L"displayLabel", a.displayLabel);
+  appendAttribute(element, L"typeName", a.typeName);
+  appendAttribute(element, L"readOnly", a.readOnly ? L"true" : L"false");
+  if (isArray && a.isStruct)
+    appendAttribute(element, L"isStruct", L"true");
+  appendAttribute(element, L"propertyName", a.name);
+  if (!schema && !a.displayLabel.isEmpty())
+    appendAttribute(element, L"displayLabel", a.displayLabel);
+}
+
 void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept)
 {
   for (unsigned i = 0; i < kept.size(); ++i)

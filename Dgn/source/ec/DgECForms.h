@@ -40,6 +40,34 @@ void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, cons
 // A custom attribute's namespace "Schema.01.00": schema names hold no dot,
 // versions do. False, the whole text the name and no version, without one.
 bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version);
+
+// The attributes every property element carries, in EC schemas and item
+// type libraries alike; name and texts are kept as written.
+struct PropertyAttributes
+{
+  OdString name;
+  OdString typeName;
+  OdString description;
+  OdString displayLabel;
+  bool readOnly = false;
+  bool isStruct = false;
+};
+// Takes them out of the element's items, each empty when absent, the flags
+// read by readFlag ("readOnly" false when absent, "isStruct" as
+// `attributes.isStruct` stood).
+void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& attributes);
+// The two documents write them in orders of their own: a schema leaves out
+// an empty description and puts the label second, a library writes the
+// description always and the label last. Both write "isStruct" for an
+// array of structs only, the label only when there is one, and name the
+// element after its kind.
+enum class PropertyAttributeOrder
+{
+  kSchema,
+  kItemTypeLibrary
+};
+void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& attributes, bool isArray,
+                             PropertyAttributeOrder order);
 // Appends copies of every item of `kept`.
 void appendKept(OdDgProcessedXmlItemList& element, const OdDgProcessedXmlItemList& kept);
 

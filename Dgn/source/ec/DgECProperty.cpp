@@ -24,17 +24,14 @@ const struct
   const OdChar* name;
   OdDgECPropertyType type;
 } kTypeNames[] = {
-  {L"string", kECTypeString}, {L"dateTime", kECTypeDateTime}, {L"double", kECTypeDouble},
-  {L"point3d", kECTypePoint3d}, {L"int", kECTypeInt},         {L"long", kECTypeLong},
-  {L"boolean", kECTypeBoolean}, {L"binary", kECTypeBinary},
+#define DG_EC_TYPE_NAME(Name, PropertyType, ValueType) {L"" Name, PropertyType},
+#include "ec/DgECTypeNames.def"
+#undef DG_EC_TYPE_NAME
 };
 
 const OdChar* typeName(OdUInt32 type)
 {
-  for (const auto& row : kTypeNames)
-    if (row.type == type)
-      return row.name;
-  return nullptr;
+  return odDgECTypeName(static_cast<OdDgECPropertyType>(type));
 }
 
 OdInt32 boundFromXml(const OdString& text, OdInt32 unbounded)
@@ -86,6 +83,14 @@ OdInt32 odDgParseECBound(const OdString& text)
     value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
   }
   return static_cast<OdInt32>(static_cast<OdUInt32>(negative ? OdUInt64(0) - value : value));
+}
+
+const OdChar* odDgECTypeName(OdDgECPropertyType type)
+{
+  for (const auto& row : kTypeNames)
+    if (row.type == type)
+      return row.name;
+  return nullptr;
 }
 
 OdDgECPropertyType odDgParseECTypeName(const OdString& text)
@@ -247,16 +252,18 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDg
 {
   m_data.loading = true;
   OdDgProcessedXmlItemList items(element);
-  m_data.name = takeText(items, L"propertyName", L"");
-  const OdString type = takeText(items, L"typeName", L"");
-  m_data.typeCode = odDgParseECTypeName(type);
+  PropertyAttributes a;
+  a.isStruct = m_data.structFlag;
+  takePropertyAttributes(items, a);
+  m_data.name = a.name;
+  m_data.typeCode = odDgParseECTypeName(a.typeName);
   m_data.structClass = OdDgECClassReference();
   if (m_data.typeCode == kECTypeStruct)
-    m_data.structClass = odDgResolveECClassName(type, references, documentSchema);
-  m_data.description = takeText(items, L"description", L"");
-  m_data.displayLabel = takeText(items, L"displayLabel", L"");
-  m_data.readOnly = readFlag(takeText(items, L"readOnly", L"false"));
-  m_data.structFlag = readFlag(takeText(items, L"isStruct", m_data.structFlag ? L"true" : L"false"));
+    m_data.structClass = odDgResolveECClassName(a.typeName, references, documentSchema);
+  m_data.description = a.description;
+  m_data.displayLabel = a.displayLabel;
+  m_data.readOnly = a.readOnly;
+  m_data.structFlag = a.isStruct;
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
   readCustomAttributesXml(items, references, documentSchema, database);
@@ -269,20 +276,15 @@ void OdDgECProperty::writeXml(OdDgProcessedXmlItemList& classElement) const
 {
   OdDgProcessedXmlItemList element = OdDgProcessedXmlItemList::constructNamed(xmlElementName());
   auto attribute = [&element](const OdChar* name, const OdString& text) { appendAttribute(element, name, text); };
-  if (!m_data.description.isEmpty())
-    attribute(L"description", m_data.description);
-  if (!m_data.displayLabel.isEmpty())
-    attribute(L"displayLabel", m_data.displayLabel);
   OdString type;
   if (const OdChar* primitive = typeName(m_data.typeCode))
     type = primitive;
   else
     type = classNameInDocument(m_data.structClass, m_data.ownerClassReference.getSchemaName());
-  attribute(L"typeName", type);
-  attribute(L"readOnly", m_data.readOnly ? L"true" : L"false");
-  if (m_data.arrayFlag && m_data.structFlag)
-    attribute(L"isStruct", L"true");
-  attribute(L"propertyName", m_data.name);
+  writePropertyAttributes(element,
+                          {m_data.name, type, m_data.description, m_data.displayLabel, m_data.readOnly,
+                           m_data.structFlag},
+                          m_data.arrayFlag, PropertyAttributeOrder::kSchema);
   if (m_data.arrayFlag && !m_data.structFlag)
   {
     attribute(L"minOccurs", boundText(m_data.minOccurs, kECUnboundedMinOccurs));

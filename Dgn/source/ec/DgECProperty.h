@@ -316,9 +316,11 @@ typedef OdSmartPtr<OdDgECArrayProperty> OdDgECArrayPropertyPtr;
 // primitives, array of structs (the array argument decides first).
 OdDgECPropertyPtr odDgCreateECProperty(bool isStruct, bool isArray);
 
-// Type names of the XML form: the eight primitive types by their names;
-// any other text (an empty one too) names a struct class (type 0).
+// Type names of the XML form (ec/DgECTypeNames.def): the eight primitive
+// types by their names; any other text (an empty one too) names a struct
+// class (type 0), which has no name of its own (null).
 OdDgECPropertyType odDgParseECTypeName(const OdString& text);
+const OdChar* odDgECTypeName(OdDgECPropertyType type);
 // A class named in a document: "prefix:name" names a class of the
 // referenced schema of that prefix, else of the standard schema of that
 // prefix; a bare name (or an unknown prefix) one of `documentSchema`. The class name is stored encoded.

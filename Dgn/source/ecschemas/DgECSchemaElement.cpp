@@ -2,6 +2,7 @@
 
 #include "ec/DgECClassLookupHook.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
+#include "elements/DgECInstance.h"
 
 namespace
 {
@@ -25,22 +26,12 @@ OdDgECSchema::OdDgECSchema() : OdDgSchemaBearing(*this, OdDgSchemaElementKind::k
 
 void odDgRegisterStandardECSchemas()
 {
-  static const wchar_t* const kRows[][3] = {
-    {L"EditorCustomAttributes", L"01.03", L"beca"},
-    {L"Bentley_Common_Classes", L"01.01", L"bcc"},
-    {L"Bentley_Standard_Classes", L"01.01", L"bsm"},
-    {L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca"},
-    {L"ECv3ConversionAttributes", L"01.00", L"V2ToV3"},
-    {L"iip_mdb_customAttributes", L"01.00", L"iipmdbca"},
-    {L"rdl_customAttributes", L"01.00", L"rdlca"},
-    {L"SIUnitSystemDefaults", L"01.00", L"si_default"},
-    {L"Unit_Attributes", L"01.00", L"unitAttr"},
-    {L"USCustomaryUnitSystemDefaults", L"01.00", L"us_default"},
-    {L"DgnCustomAttributes", L"01.00", L"dgnAttr"},
-  };
+  // The list writes the schemas of the standard classes in the forms of
+  // its own columns of the class table.
   g_standardSchemas.clear();
-  for (const auto& row : kRows)
-    g_standardSchemas.push_back(OdDgECSchemaReference(row[0], row[1], row[2]));
+  for (const OdDgECStandardSchema& row : odDgStandardECSchemaRows())
+    g_standardSchemas.push_back(OdDgECSchemaReference(odDgStandardECSchemaListedName(row),
+                                                      OdString(row.listedVersion), OdString(row.listedPrefix)));
   OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
   hooks.findStandardSchemaByPrefix = &odDgStandardECSchemaOfPrefix;
   odDgSetECClassLookupHooks(hooks);

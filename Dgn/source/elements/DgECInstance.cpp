@@ -1,12 +1,14 @@
 #include "elements/DgECInstance.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -18,7 +20,8 @@ RX_CONS_DEFINE_MEMBERS(OdDgECCustomClassInstance, OdDgECClassInstance, OdDgECCus
 namespace
 {
 const OdDgECStandardSchema kSchemas[] = {
-#define DG_EC_SCHEMA(Id, Name, Version, Prefix) {Name, Version, Prefix},
+#define DG_EC_SCHEMA(Id, Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition) \
+  {Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition},
 #define DG_EC_CA_CLASS(Name, SchemaId)
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
@@ -365,8 +368,7 @@ void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& 
   DG_EC_CA_SCALAR(Class, Name, OdInt64, OdInt64, kInt64, v->getInt64(), v.setInt64(x))
 #define DG_EC_CA_DEFINE_DateTime_Single(Class, Name, S)                                             \
   DG_EC_CA_SCALAR(Class, Name, OdTimeStamp, const OdTimeStamp&, kDateTime,                          \
-                  odDgECTicksToDateTime(v->getDateTime()),                                           \
-                  v.setDateTime(static_cast<OdUInt64>(odDgECDateTimeToTicks(x))))
+                  odDgBinXmlTicksToTimeStamp(v->getDateTime()), v.setDateTime(odDgTimeStampToBinXmlTicks(x)))
 // False is the absence of the flag.
 #define DG_EC_CA_DEFINE_Boolean_Single(Class, Name, S)                                              \
   bool OdDg##Class##ClassInstance::get##Name() const                                               \
@@ -540,6 +542,21 @@ const std::vector<OdDgECPropertyDefinition>& odDgStandardECClassDefinitions(int 
   if (index < 0 || index >= kStdCount)
     return kNone;
   return allDefinitions()[static_cast<std::size_t>(index)];
+}
+
+const std::vector<OdDgECStandardSchema>& odDgStandardECSchemaRows()
+{
+  static const std::vector<OdDgECStandardSchema> rows(std::begin(kSchemas), std::end(kSchemas));
+  return rows;
+}
+
+OdString odDgStandardECSchemaListedName(const OdDgECStandardSchema& schema)
+{
+  if (schema.name[0] != '*')
+    return OdString(schema.name);
+  OdString listed("Bentley");
+  listed += OdString(schema.name + 1);
+  return listed;
 }
 
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses()

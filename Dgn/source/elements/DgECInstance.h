@@ -104,13 +104,23 @@ struct OdDgECStandardClassListStart_
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 
-// One schema of the standard custom-attribute classes.
+// One schema of the standard custom-attribute classes: the columns of
+// its DG_EC_SCHEMA row.
 struct OdDgECStandardSchema
 {
   const char* name;
   const char* version;
   const char* prefix;
+  const char* listedVersion;
+  const char* listedPrefix;
+  const char* libraryPrefix;
+  int libraryPosition;
 };
+// The schema rows of the class table, in table order.
+const std::vector<OdDgECStandardSchema>& odDgStandardECSchemaRows();
+// The name the list of standard schemas gives the row's schema: a "*_"
+// name under the prefix word the module's own documents write.
+OdString odDgStandardECSchemaListedName(const OdDgECStandardSchema& schema);
 // One standard custom-attribute class: its EC class name, its schema and
 // its run-time class (null while the classes are not registered).
 struct OdDgECStandardClass

@@ -12,6 +12,7 @@
 #include "ec/DgECClassLookupHook.h"
 #include "ec/DgECForms.h"
 #include "ec/DgECProperty.h"
+#include "ec/DgECValueTexts.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgElementHooks.h"
 #include "OdError.h"
@@ -66,19 +67,6 @@ bool readDouble(const std::string& s, double& out)
   return true;
 }
 
-std::string doubleText(double v)
-{
-  // The shortest text that reads back to the same number.
-  char buf[40];
-  for (int precision = 15; precision <= 17; ++precision)
-  {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    if (std::strtod(buf, nullptr) == v)
-      break;
-  }
-  return buf;
-}
-
 OdString fromNarrow(const std::string& s)
 {
   return OdString(s.c_str());
@@ -95,15 +83,7 @@ std::string fieldAt(const std::string& s, std::size_t& at, char separator)
 
 bool readPoint(const std::string& s, OdGePoint3d& out)
 {
-  std::size_t at = 0;
-  double xyz[3];
-  for (double& c : xyz)
-    if (at > s.size() || !readDouble(fieldAt(s, at, ','), c))
-      return false;
-  if (at <= s.size())
-    return false;
-  out.set(xyz[0], xyz[1], xyz[2]);
-  return true;
+  return odDgECReadWholePoint(fromNarrow(s), out);
 }
 
 bool readBinary(const std::string& s, OdBinaryData& out)
@@ -144,26 +124,21 @@ struct ElementKind
   V::ValueType scalar;
 };
 const ElementKind kElementKinds[] = {
-  {"string", V::kString},     {"double", V::kDouble},   {"int", V::kInt32},     {"long", V::kInt64},
-  {"boolean", V::kBool},      {"dateTime", V::kDateTime}, {"point3d", V::kPoint3d}, {"binary", V::kBinary},
+#define DG_EC_TYPE_NAME(Name, PropertyType, ValueType) {Name, V::ValueType},
+#include "ec/DgECTypeNames.def"
+#undef DG_EC_TYPE_NAME
 };
 
 const char* elementName(V::ValueType scalar)
 {
-  switch (scalar)
-  {
-  case V::kBool: return "boolean";
-  case V::kByte:
-  case V::kShort:
-  case V::kInt32: return "int";
-  case V::kInt64: return "long";
-  case V::kDouble: return "double";
-  case V::kString: return "string";
-  case V::kPoint3d: return "point3d";
-  case V::kDateTime: return "dateTime";
-  case V::kBinary: return "binary";
-  default: return nullptr;
-  }
+  // Bytes and 16-bit numbers have no name of their own: their entries are
+  // "int".
+  if (scalar == V::kByte || scalar == V::kShort)
+    scalar = V::kInt32;
+  for (const ElementKind& k : kElementKinds)
+    if (k.scalar == scalar)
+      return k.name;
+  return nullptr;
 }
 
 bool isScalar(V::ValueType t)
@@ -345,12 +320,8 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value)
   case V::kDateTime:
     std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTime()));
     break;
-  case V::kDouble: return fromNarrow(doubleText(value.getDouble()));
-  case V::kPoint3d:
-  {
-    const OdGePoint3d p = value.getPoint();
-    return fromNarrow(doubleText(p.x) + ", " + doubleText(p.y) + ", " + doubleText(p.z));
-  }
+  case V::kDouble: return odDgECFormatDouble(value.getDouble());
+  case V::kPoint3d: return odDgECPointText(value.getPoint());
   case V::kString: return value.getString();
   case V::kBinary:
   {

@@ -9,6 +9,7 @@
 
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
 #include "xml/DgBinXml.h"
 #include "xml/DgECNames.h"
@@ -383,10 +384,12 @@ void OdDgECPropertyInstance::convertTo(ValueType type)
   {
     char text[40];
     if (integral)
+    {
       std::snprintf(text, sizeof text, "%lld", static_cast<long long>(whole));
+      m_string = OdString(text);
+    }
     else
-      std::snprintf(text, sizeof text, "%.17g", real);
-    m_string = OdString(text);
+      m_string = odDgECFormatDouble(real);
     break;
   }
   default:

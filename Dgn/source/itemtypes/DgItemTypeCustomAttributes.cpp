@@ -150,35 +150,9 @@ bool takeItem(OdDgProcessedXmlItemList& list, const OdString& name, OdDgProcesse
   return list.setValueByName(name, item, true);
 }
 
-void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& a)
-{
-  OdDgProcessedXmlItem item;
-  auto take = [&](const wchar_t* name, const wchar_t* defaultText) -> OdDgProcessedXmlItem& {
-    return OdDgProcessedXmlItemList::addTextItem(item, rest, name, defaultText, true);
-  };
-  a.name = take(L"propertyName", L"").getText();
-  a.typeName = take(L"typeName", L"").getText();
-  a.description = take(L"description", L"").getText();
-  a.displayLabel = take(L"displayLabel", L"").getText();
-  a.readOnly = take(L"readOnly", L"false").matchText(L"true", L"false", false);
-  a.isStruct = take(L"isStruct", a.isStruct ? L"true" : L"false").matchText(L"true", L"false", false);
-}
-
 void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& a, bool isArray)
 {
-  element.setName(isArray ? L"ECArrayProperty" : a.isStruct ? L"ECStructProperty" : L"ECProperty");
-  auto set = [&](const wchar_t* name, const OdString& text) {
-    element.setItem(OdDgProcessedXmlItem::constructText(name, text));
-  };
-  auto flag = [](bool value) { return value ? OdString(L"true") : OdString(L"false"); };
-  set(L"description", a.description);
-  set(L"typeName", a.typeName);
-  set(L"readOnly", flag(a.readOnly));
-  if (isArray && a.isStruct)
-    set(L"isStruct", flag(true));
-  set(L"propertyName", a.name);
-  if (!a.displayLabel.isEmpty())
-    set(L"displayLabel", a.displayLabel);
+  OdDgECForms::writePropertyAttributes(element, a, isArray, OdDgECForms::PropertyAttributeOrder::kItemTypeLibrary);
 }
 
 OdString textOf(const OdDgProcessedXmlItemList& list, const OdString& name, const OdString& defaultText)

@@ -7,6 +7,7 @@
 
 #include "OdArray.h"
 #include "OdString.h"
+#include "ec/DgECForms.h"
 #include "ec/DgECReferences.h"
 #include "xml/DgProcessedXml.h"
 
@@ -168,20 +169,10 @@ OdInt32 unitsKindFromStandard(OdInt32 standard);
 void writeUnits(OdDgProcessedXmlItemList& attributes, OdInt32 kind, const OdString& unitName, bool isPoint,
                 const OdString& unitsNamespace, const OdString& extendNamespace);
 
-// The attributes every property element carries, taken out of the
-// element's list on reading; the element name and these are written in
-// the files' order ("isStruct" only for an array of structs, the label
-// only when there is one).
-struct PropertyAttributes
-{
-  OdString name;
-  OdString typeName;
-  OdString description;
-  OdString displayLabel;
-  bool readOnly = false;
-  bool isStruct = false;
-};
-void takePropertyAttributes(OdDgProcessedXmlItemList& rest, PropertyAttributes& attributes);
+// The attributes every property element carries, read and written as an
+// EC schema's properties are (ec/DgECForms.h), in the order of a library.
+using OdDgECForms::PropertyAttributes;
+using OdDgECForms::takePropertyAttributes;
 void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& attributes, bool isArray);
 
 // Items kept as read and open to the caller. A position past the end reads

@@ -56,11 +56,11 @@ bool startsWithPrefix(const OdString& name, int longerThan)
 
 std::vector<OdDgECSchemaReference> defaultLibraryReferences()
 {
-  return {OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"eca"),
-          OdDgECSchemaReference(L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca"),
-          OdDgECSchemaReference(L"DgnCustomAttributes", L"01.00", L"dgnAttr"),
-          OdDgECSchemaReference(L"Unit_Attributes", L"01.00", L"unitAttr"),
-          OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units")};
+  // The units schema is no schema of the standard classes, but every
+  // library names it after them.
+  std::vector<OdDgECSchemaReference> references = odDgLibraryStandardECSchemas();
+  references.push_back(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  return references;
 }
 
 const OdChar* const kSchemaAttributes = L"ECCustomAttributes";

@@ -1,6 +1,10 @@
 #include "itemtypes/DgItemTypeLibraryModel.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "database/DgDatabase.h"
+#include "elements/DgECInstance.h"
 #include "ecschemas/DgSchemaStorage.h"
 
 namespace
@@ -136,6 +140,21 @@ OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::It
   case OdDgItemTypeProperty::kPoint3d: return OdDgECPropertyInstance::kPoint3d;
   default: return OdDgECPropertyInstance::kClassInstance;
   }
+}
+
+std::vector<OdDgECSchemaReference> odDgLibraryStandardECSchemas()
+{
+  std::vector<std::pair<int, OdDgECSchemaReference>> chosen;
+  for (const OdDgECStandardSchema& row : odDgStandardECSchemaRows())
+    if (row.libraryPosition > 0)
+      chosen.emplace_back(row.libraryPosition,
+                          OdDgECSchemaReference(odDgStandardECSchemaListedName(row), OdString(row.listedVersion),
+                                                OdString(row.libraryPrefix)));
+  std::sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OdDgECSchemaReference> references;
+  for (auto& c : chosen)
+    references.push_back(c.second);
+  return references;
 }
 
 OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& ref)

@@ -66,6 +66,11 @@ bool odDgIsKeptAsStored(const OdDgSchemaBearing& element);
 OdDgECClassKey odDgItemTypeRegistryKey(const OdDgECClassReference& reference);
 OdDgECPropertyInstance::ValueType odDgItemTypeValueType(OdDgItemTypeProperty::ItemTypeValueType type);
 
+// The standard schemas a new library or custom schema container refers
+// to, in their order and under the prefixes libraries give them (the
+// class table's library columns).
+std::vector<OdDgECSchemaReference> odDgLibraryStandardECSchemas();
+
 // What a library and a custom schema container hold of their document:
 // the parts, the item types read or added (`Ptr` is the smart pointer of
 // either kind of item type), the changed mark and the document generation

@@ -8,6 +8,8 @@
 #include "ec/DgECForms.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+#include "ec/DgECProperty.h"
+#include "ec/DgECValueTexts.h"
 #include "storage/DgFiler.h"
 #include "xml/DgBinXml.h"
 #include "xml/DgECNames.h"
@@ -22,13 +24,7 @@ const wchar_t* const kAttributes = L"ECCustomAttributes";
 // value survives a save unchanged.
 OdString roundTripText(double value)
 {
-  OdString text;
-  for (int digits = 6; digits <= 17; ++digits)
-  {
-    text.format(L"%.*g", digits, value);
-    if (std::wcstod(text.c_str(), nullptr) == value)
-      break;
-  }
+  const OdString text = odDgECFormatDouble(value);
   // A whole number keeps a decimal point, so that the expression still
   // reads as a real (the files write 0.0).
   bool digitsOnly = true;
@@ -55,24 +51,24 @@ void OdDgItemTypeProperty::assertWriteEnabled()
   OdDgPropertyEdits::open(m_owner, m_loading);
 }
 
+// Item types take the EC type names and codes, every primitive type but
+// binary.
+static_assert(OdDgItemTypeProperty::kString == kECTypeString && OdDgItemTypeProperty::kDouble == kECTypeDouble &&
+                OdDgItemTypeProperty::kInteger == kECTypeInt && OdDgItemTypeProperty::kLong == kECTypeLong &&
+                OdDgItemTypeProperty::kBoolean == kECTypeBoolean &&
+                OdDgItemTypeProperty::kDateTime == kECTypeDateTime && OdDgItemTypeProperty::kPoint3d == kECTypePoint3d,
+              "item type codes are the EC type codes");
+
 OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
 {
-  static const struct
-  {
-    const wchar_t* name;
-    ItemTypeValueType code;
-  } kNames[] = {{L"string", kString}, {L"dateTime", kDateTime}, {L"double", kDouble}, {L"point3d", kPoint3d},
-                {L"int", kInteger},   {L"long", kLong},         {L"boolean", kBoolean}};
-  for (const auto& n : kNames)
-    if (name == n.name)
-      return n.code;
-  return kCustom;
+  const OdDgECPropertyType type = odDgParseECTypeName(name);
+  return type >= kECTypeString && type <= kECTypePoint3d ? static_cast<ItemTypeValueType>(type) : kCustom;
 }
 
 OdString OdDgItemTypeProperty::typeNameFromCode(OdInt32 code, const OdString& current)
 {
-  static const wchar_t* const kNames[] = {L"string", L"double", L"int", L"long", L"boolean", L"dateTime", L"point3d"};
-  return code >= 1 && code <= 7 ? OdString(kNames[code - 1]) : current;
+  return code >= kString && code <= kPoint3d ? OdString(odDgECTypeName(static_cast<OdDgECPropertyType>(code)))
+                                              : current;
 }
 
 void OdDgItemTypeProperty::setType(const ItemTypeValueType& code)
@@ -430,21 +426,8 @@ OdDgItemTypePropertyValue OdDgItemTypeProperty::parseDefaultValue(const OdString
       static_cast<OdUInt64>(std::wcstoll(withoutPrefix(text, L'@').c_str(), nullptr, 10))));
     break;
   case kPoint3d:
-  {
-    const OdString inner = withoutSuffix(withoutPrefix(text, L'{'), L'}');
-    const wchar_t* at = inner.c_str();
-    wchar_t* end = nullptr;
-    double coords[3] = {0.0, 0.0, 0.0};
-    for (double& c : coords)
-    {
-      c = std::wcstod(at, &end);
-      // The separator after a number; a text that ends early leaves the
-      // remaining coordinates 0.
-      at = *end ? end + 1 : end;
-    }
-    v.setPoint3dValue(OdGePoint3d(coords[0], coords[1], coords[2]));
+    v.setPoint3dValue(odDgECParsePoint(withoutSuffix(withoutPrefix(text, L'{'), L'}')));
     break;
-  }
   default:
     break;
   }

@@ -72,8 +72,11 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
   fresh->generation = generation;
   const OdString text = getXmlText();
   if (text.isEmpty() || !fresh->parts.read(text))
-    fresh->parts.references = {OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"eca"),
-                               OdDgECSchemaReference(L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca")};
+  {
+    // A container refers to the first two of a library's standard schemas.
+    fresh->parts.references = odDgLibraryStandardECSchemas();
+    fresh->parts.references.resize(2);
+  }
   else
     for (const OdDgProcessedXmlItemList& element : fresh->parts.classes)
     {

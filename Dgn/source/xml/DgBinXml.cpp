@@ -145,39 +145,44 @@ void Access::setBinaryArray(V& v, const OdArray<OdBinaryData>& value)
 namespace
 {
 constexpr OdUInt64 kTicksPerSecond = 10000000;
-constexpr OdInt64 kSecondsPerDay = 86400;
+constexpr OdUInt64 kSecondsPerDay = 86400;
 
 } // namespace
 
+// Both directions go through the stamp's day number, not its short year,
+// so that every stamp and every 64-bit count convert; a date whose shifted
+// year has no 29 February carries into 1 March, as the writer's own
+// calendar arithmetic does.
 OdTimeStamp odDgBinXmlTicksToTimeStamp(OdUInt64 ticks)
 {
-  const OdInt64 s = static_cast<OdInt64>(ticks / kTicksPerSecond);
+  const OdUInt64 s = ticks / kTicksPerSecond;
   OdInt64 y = 0;
   unsigned m = 1, d = 1;
-  odCivilFromDays(s / kSecondsPerDay, y, m, d);
-  y -= 1969;
-  const OdInt64 rest = s % kSecondsPerDay;
-  const short ms = static_cast<short>((ticks / 10000) % 1000);
-  // Counts far past any calendar a time stamp holds give the zero stamp.
-  if (y < 1 || y > 32767)
-    return OdTimeStamp();
-  return OdTimeStamp(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y),
-                     static_cast<short>(rest / 3600), static_cast<short>(rest / 60 % 60), static_cast<short>(rest % 60),
-                     ms);
+  odCivilFromDays(static_cast<OdInt64>(s / kSecondsPerDay), y, m, d);
+  // A count is never negative: the shifted year is 1970 or later, so the
+  // date's own year is at least 1, and the largest count stays far inside
+  // the 32-bit day numbers of a stamp.
+  const OdInt64 days = odDaysFromCivil(y - 1969, m, d);
+  const OdUInt64 msec = (s % kSecondsPerDay) * 1000 + (ticks / 10000) % 1000;
+  OdTimeStamp stamp;
+  stamp.setJulianDate(static_cast<OdUInt32>(days + OdTimeStamp::kJulianDay1970), static_cast<OdUInt32>(msec));
+  return stamp;
 }
 
 OdUInt64 odDgTimeStampToBinXmlTicks(const OdTimeStamp& stamp)
 {
-  short month, day, year, hour, minute, second, ms;
-  stamp.getDate(month, day, year);
-  stamp.getTime(hour, minute, second, ms);
-  const OdInt64 days = odDaysFromCivil(static_cast<OdInt64>(year) + 1969, static_cast<unsigned>(month),
-                                     static_cast<unsigned>(day));
-  const OdInt64 s = days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  OdInt64 y = 0;
+  unsigned m = 1, d = 1;
+  odCivilFromDays(static_cast<OdInt64>(stamp.julianDay()) - OdTimeStamp::kJulianDay1970, y, m, d);
+  const OdInt64 s = odDaysFromCivil(y + 1969, m, d) * static_cast<OdInt64>(kSecondsPerDay) +
+                    static_cast<OdInt64>(stamp.msecsPastMidnight() / 1000);
   // A date before the count's start has no count: it clamps to the start.
   if (s < 0)
     return 0;
-  return static_cast<OdUInt64>(ms) * 10000 + static_cast<OdUInt64>(s) * kTicksPerSecond;
+  // The latest stamps count past the signed range: the count is formed
+  // unsigned.
+  return static_cast<OdUInt64>(stamp.msecsPastMidnight() % 1000) * 10000 +
+         static_cast<OdUInt64>(s) * kTicksPerSecond;
 }
 
 // ---------------------------------------------------------------------------
