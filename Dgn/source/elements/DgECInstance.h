@@ -131,9 +131,12 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
 // where the reference names one (its schema prefix bound, the version
 // kept as given so the class key reads back unchanged; the standard one
 // when none is given), else an OdDgECCustomClassInstance. Made directly,
-// whether or not the classes are registered. Made for a database, the
-// instance is registered there (OdDgDatabase::registerECInstance) and
-// leaves the registry when it goes.
+// whether or not the classes are registered. A standard instance belongs
+// to no database; a custom one made for a database is registered there
+// (OdDgDatabase::registerECInstance) and leaves the registry when it goes.
+// The maker of standard instances under the bind rule
+// (elements/DgECInstanceForms.h), which decides when a schema stored in
+// the database makes the instance generic.
 std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
                                                                const OdString& schemaVersion,
                                                                const OdString& className,
