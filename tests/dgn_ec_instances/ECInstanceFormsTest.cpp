@@ -505,6 +505,8 @@ TEST_F(ECInstanceBinding, StandardInstancesStayOutOfTheDatabase)
     const std::vector<OdDgECClassInstancePtr> made = {
       odDgCreateECClassInstance(schema, OdString(c.version), cls, db.get()),
       odDgCreateECClassInstance(schema, OdString(), OdString(c.version), cls, db.get(), true),
+      odDgCreateECClassInstance(OdDgECClassReference(cls, OdDgECSchemaReference(schema, OdString(c.version), OdString())),
+                                db.get(), true),
     };
     for (const OdDgECClassInstancePtr& i : made)
     {
@@ -517,6 +519,27 @@ TEST_F(ECInstanceBinding, StandardInstancesStayOutOfTheDatabase)
     db->renameECClass(key, OdDgECClassKey{schema, OdString("Renamed")});
     for (const OdDgECClassInstancePtr& i : made)
       EXPECT_EQ(narrow(i->getClassName()), c.standard ? c.className : "Renamed");
+  }
+
+  // The registry's index of a class reference, by either name.
+  struct Indexed
+  {
+    const char* schema;
+    const char* className;
+    int index;
+  } indexed[] = {
+    {"EditorCustomAttributes", "AlwaysExpand", 0},
+    {"Bentley_Common_Classes", "Comment", 31},
+    {"Unit_Attributes", "Unit_Attributes", 132},
+    {"DgnCustomAttributes", "IsDwgAttributeDefinitionsSchema", 156},
+    {"EditorCustomAttributes", "category", -1},
+  };
+  for (const Indexed& x : indexed)
+  {
+    const OdDgECClassReference r(OdString(x.className), OdDgECSchemaReference(OdString(x.schema), OdString("7.7"),
+                                                                              OdString()));
+    EXPECT_EQ(odDgGetStandardECClassIndex(r), x.index) << x.className;
+    EXPECT_EQ(odDgGetStandardECClassIndex(r), odDgFindStandardECClassIndex(r.getClassName(), r.getSchemaName()));
   }
 
   // Bind set and no database: the registry alone decides.

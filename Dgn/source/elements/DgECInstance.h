@@ -159,6 +159,12 @@ OdUInt32 odDgStandardECClassRegistrySize();
 // The same by class reference (prefix and version are not looked at).
 void odDgRegisterStandardECClass(const OdDgECClassReference& reference);
 int odDgFindStandardECClass(const OdDgECClassReference& reference);
+// The names the factory's callers know these by.
+inline int odDgGetStandardECClassIndex(const OdDgECClassReference& reference)
+{
+  return odDgFindStandardECClass(reference);
+}
+inline void odDgClearStandardECClasses() { odDgClearStandardECClassRegistry(); }
 // The class reference each standard class is built with, one builder per
 // class (odDgMakeAlwaysExpandClassReference, ...); a "*_" schema under the
 // name without its prefix word, as the class's constructor binds it.
