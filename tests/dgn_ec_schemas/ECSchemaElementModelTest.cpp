@@ -633,6 +633,8 @@ TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances
     std::vector<std::string> held;
   };
   const std::vector<Step> steps = {
+    {"absent", [&] { return s->removeClass(L"Nothing", true); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"past the count", [&] { return s->removeClassAt(9, true); }, false, {"Door", "Window", "Gate", "Door"}},
     {"by name, unforced", [&] { return s->removeClass(L"Door"); }, false, {"Door", "Window", "Gate", "Door"}},
     {"by position, unforced", [&] { return s->removeClassAt(1); }, false, {"Door", "Window", "Gate", "Door"}},
     {"without instances", [&] { return s->removeClass(L"Spare"); }, true, {"Door", "Window", "Gate", "Door"}},
@@ -641,11 +643,16 @@ TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances
      {"Window", "Portal", "Door"}},
     {"by position, forced", [&] { return s->removeClassAt(0, true); }, true, {"Portal", "Door"}},
   };
+  // What removes nothing leaves the written document unmarked.
+  ASSERT_EQ(s->updateDocument(), eOk);
+  ASSERT_FALSE(s->isModelModified());
   for (const Step& step : steps)
   {
     SCOPED_TRACE(step.what);
+    const bool wasModified = s->isModelModified();
     EXPECT_EQ(step.change(), step.done);
     EXPECT_EQ(heldClasses(*line), step.held);
+    EXPECT_EQ(s->isModelModified(), wasModified || step.done);
   }
   EXPECT_EQ(s->getClassCount(), 1u);
   EXPECT_EQ(narrow(s->getClassAt(0)->getName()), "Portal");

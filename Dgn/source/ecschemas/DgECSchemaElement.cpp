@@ -566,12 +566,12 @@ bool OdDgECSchema::removeClass(const OdString& name, bool force)
 bool OdDgECSchema::removeClassAt(unsigned index, bool force)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  if (!force && !canRemoveClassAt(index))
+  // A removal that removes nothing leaves the model unmarked, so the save
+  // keeps the document as read.
+  if (model().classes.getAt(index).isNull() || (!force && !canRemoveClassAt(index)))
     return false;
   Model& m = changeModel();
   const OdDgECClassPtr held = m.classes.getAt(index);
-  if (held.isNull())
-    return false;
   // The key before the list lets the class go (and forgets its schema).
   const OdDgECClassKey key{m.schemaName, held->getName()};
   if (!m.classes.removeAt(index))
