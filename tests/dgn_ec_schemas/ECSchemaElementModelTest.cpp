@@ -635,6 +635,10 @@ TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances
   const std::vector<Step> steps = {
     {"absent", [&] { return s->removeClass(L"Nothing", true); }, false, {"Door", "Window", "Gate", "Door"}},
     {"past the count", [&] { return s->removeClassAt(9, true); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"replaced by a name held elsewhere", [&] { return s->setClassAt(0, namedClass(L"Window"), true); }, false,
+     {"Door", "Window", "Gate", "Door"}},
+    {"replaced by a class without a name", [&] { return s->setClassAt(0, odDgCreateECClass(false), true); }, false,
+     {"Door", "Window", "Gate", "Door"}},
     {"by name, unforced", [&] { return s->removeClass(L"Door"); }, false, {"Door", "Window", "Gate", "Door"}},
     {"by position, unforced", [&] { return s->removeClassAt(1); }, false, {"Door", "Window", "Gate", "Door"}},
     {"without instances", [&] { return s->removeClass(L"Spare"); }, true, {"Door", "Window", "Gate", "Door"}},
@@ -643,7 +647,7 @@ TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances
      {"Window", "Portal", "Door"}},
     {"by position, forced", [&] { return s->removeClassAt(0, true); }, true, {"Portal", "Door"}},
   };
-  // What removes nothing leaves the written document unmarked.
+  // What removes or replaces nothing leaves the written document unmarked.
   ASSERT_EQ(s->updateDocument(), eOk);
   ASSERT_FALSE(s->isModelModified());
   for (const Step& step : steps)

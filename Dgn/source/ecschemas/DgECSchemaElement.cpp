@@ -532,6 +532,11 @@ bool OdDgECSchema::setClassAt(unsigned index, const OdDgECClassPtr& cls, bool fo
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (cls.isNull() || index >= getClassCount() || (!force && !canRemoveClassAt(index)))
     return false;
+  // A class without a name, or of a name held at another position, is
+  // refused before the model is marked.
+  const int holder = model().classes.indexOf(OdDgECItemKey(cls->getName(), OdString()));
+  if (cls->getName().isEmpty() || (holder >= 0 && static_cast<unsigned>(holder) != index))
+    return false;
   Model& m = changeModel();
   const OdString oldName = m.classes.getAt(index)->getName();
   if (!m.classes.setAt(index, cls))
