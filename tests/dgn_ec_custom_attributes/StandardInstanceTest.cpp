@@ -317,3 +317,56 @@ TEST(ECStandardInstances, CopiesAndComparisonsCarryValuesAndDefinitions)
   EXPECT_EQ(color->getBlue(), 5);
   EXPECT_EQ(narrow(color->getClassName()), "Valve");
 }
+
+namespace
+{
+// Value maps holding one map of one entry each: what differs is the
+// entry, two struct levels down.
+std::shared_ptr<OdDgTransformationValueMapsClassInstance> valueMaps(const char* entryValue, const char* mapName = "m")
+{
+  auto entry = make<OdDgValueMapEntryClassInstance>("Bentley_Standard_CustomAttributes", "ValueMapEntry", "1.13");
+  entry->setKey(OdString("k"));
+  entry->setValue(OdString(entryValue));
+  auto map = make<OdDgTransformationValueMapClassInstance>("Bentley_Standard_CustomAttributes",
+                                                           "TransformationValueMap", "1.13");
+  map->setName(OdString(mapName));
+  map->addEntries(entry);
+  auto maps = make<OdDgTransformationValueMapsClassInstance>("Bentley_Standard_CustomAttributes",
+                                                            "TransformationValueMaps", "1.13");
+  maps->addValueMaps(map);
+  return maps;
+}
+} // namespace
+
+// Struct values compare all the way down, whichever class holds them and
+// through whichever interface the comparison is asked.
+TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
+{
+  struct Case
+  {
+    const char* what;
+    const char* entryValue;
+    const char* mapName;
+    bool equal;
+  } cases[] = {
+    {"same at every level", "v", "m", true},
+    {"entry differs two levels down", "w", "m", false},
+    {"map differs one level down", "v", "n", false},
+  };
+  const auto base = valueMaps("v");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const auto other = valueMaps(c.entryValue, c.mapName);
+    const OdDgECClassInstance& a = *base;
+    const OdDgECClassInstance& b = *other;
+    EXPECT_EQ(base->isEqualTo(*other), c.equal);
+    EXPECT_EQ(other->isEqualTo(*base), c.equal);
+    EXPECT_EQ(a.isEqualTo(b), c.equal);
+    // The same pair as values of a struct property of a generic instance.
+    Value x(OdString("Maps")), y(OdString("Maps"));
+    x.setClassInstance(base->copy());
+    y.setClassInstance(other->copy());
+    EXPECT_EQ(x.isEqual(y, true), c.equal);
+  }
+}

@@ -496,6 +496,82 @@ OdDgECClassInstancePtr color(const char* schema, const char* prefix, OdInt32 red
 }
 } // namespace
 
+// Whichever way an instance is made, a standard class belongs to no
+// database and is not filed there, so renames through the database pass
+// it by; a custom one made for a database is filed and renamed.
+TEST_F(ECInstanceBinding, StandardInstancesStayOutOfTheDatabase)
+{
+  clearLookups();
+  struct Case
+  {
+    const char* schema;
+    const char* version;
+    const char* className;
+    bool standard;
+  } cases[] = {
+    {"EditorCustomAttributes", "01.03", "AlwaysExpand", true},
+    {"EditorCustomAttributes", "9.9", "AlwaysExpand", true}, // any version
+    {"Unit_Attributes", "1.0", "Unit_Attributes", true},     // class named as its schema
+    {"DgnCustomAttributes", "01.00", "IsDwgAttributeDefinitionsSchema", true},
+    {"EditorCustomAttributes", "01.03", "alwaysexpand", false},
+    {"Shop", "01.00", "Chair", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.className);
+    const OdString schema(c.schema), cls(c.className);
+    const OdDgECClassKey key{schema, cls};
+    const std::vector<OdDgECClassInstancePtr> made = {
+      odDgCreateECClassInstance(schema, OdString(c.version), cls, db.get()),
+      odDgCreateECClassInstance(schema, OdString(), OdString(c.version), cls, db.get(), true),
+      odDgCreateECClassInstance(OdDgECClassReference(cls, OdDgECSchemaReference(schema, OdString(c.version), OdString())),
+                                db.get(), true),
+    };
+    for (const OdDgECClassInstancePtr& i : made)
+    {
+      ASSERT_TRUE(i);
+      EXPECT_EQ(dynamic_cast<OdDgECCustomClassInstance*>(i.get()) == nullptr, c.standard);
+      EXPECT_EQ(narrow(i->getSchemaVersion()), c.version);
+      EXPECT_EQ(i->database(), c.standard ? nullptr : db.get());
+      EXPECT_EQ(db->getECClassInstances(key).count(i.get()), c.standard ? 0u : 1u);
+    }
+    db->renameECClass(key, OdDgECClassKey{schema, OdString("Renamed")});
+    for (const OdDgECClassInstancePtr& i : made)
+      EXPECT_EQ(narrow(i->getClassName()), c.standard ? c.className : "Renamed");
+  }
+
+  // The registry's index of a class reference, by either name.
+  struct Indexed
+  {
+    const char* schema;
+    const char* className;
+    int index;
+  } indexed[] = {
+    {"EditorCustomAttributes", "AlwaysExpand", 0},
+    {"Bentley_Common_Classes", "Comment", 31},
+    {"Unit_Attributes", "Unit_Attributes", 132},
+    {"DgnCustomAttributes", "IsDwgAttributeDefinitionsSchema", 156},
+    {"EditorCustomAttributes", "category", -1},
+  };
+  for (const Indexed& x : indexed)
+  {
+    const OdDgECClassReference r(OdString(x.className), OdDgECSchemaReference(OdString(x.schema), OdString("7.7"),
+                                                                              OdString()));
+    EXPECT_EQ(odDgGetStandardECClassIndex(r), x.index) << x.className;
+    EXPECT_EQ(odDgGetStandardECClassIndex(r), odDgFindStandardECClassIndex(r.getClassName(), r.getSchemaName()));
+  }
+
+  // Bind set and no database: the registry alone decides.
+  const OdString editor("EditorCustomAttributes");
+  OdDgECClassInstancePtr standard =
+    odDgCreateECClassInstance(editor, OdString("beca"), OdString("01.03"), OdString("Category"), nullptr, true);
+  EXPECT_TRUE(dynamic_cast<OdDgCategoryClassInstance*>(standard.get()));
+  OdDgECClassInstancePtr generic =
+    odDgCreateECClassInstance(editor, OdString("beca"), OdString("01.03"), OdString("Nothing"), nullptr, true);
+  EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(generic.get()));
+  EXPECT_EQ(generic->database(), nullptr);
+}
+
 TEST(ECInstanceForms, StructValuesNestTheirInstances)
 {
   OdDgECClassInstancePtr outer = odDgCreateECClassInstance(OdString("Shop"), OdString(), OdString("01.00"),

@@ -306,3 +306,31 @@ TEST(ECNestedValues, TypedConstructorsEncodeTheNameAndTakeTheKind)
   EXPECT_EQ(P(OdString("n"), std::vector<OdDgECClassInstancePtr>{nullptr}).getType(), P::kEmpty);
   EXPECT_EQ(P(OdString("raw name")).getName(), OdString("raw name")) << "readers' names stay as stored";
 }
+
+// Instances that hold themselves compare without end only in principle:
+// the comparison stops at the nesting bound and answers unequal, and an
+// instance is always equal to itself.
+TEST(ECNestedValues, ComparingInstancesThatHoldThemselvesEnds)
+{
+  std::vector<OdDgECClassInstancePtr> loops;
+  std::vector<P*> insides;
+  for (int i = 0; i < 2; ++i)
+  {
+    OdDgECClassInstancePtr loop = colour(1);
+    P self(OdString("Self"));
+    self.setClassInstanceKind(false);
+    loop->setPropertyValue(self);
+    for (P& v : loop->properties())
+      if (v.getName() == OdString("Self"))
+        insides.push_back(&v);
+    ASSERT_EQ(insides.size(), loops.size() + 1);
+    insides.back()->setClassInstance(loop);
+    loops.push_back(loop);
+  }
+  EXPECT_FALSE(loops[0]->isEqualTo(*loops[1]));
+  EXPECT_FALSE(insides[0]->isEqual(*insides[1], true));
+  EXPECT_TRUE(loops[0]->isEqualTo(*loops[0]));
+  // The loops let their instances go.
+  for (P* inside : insides)
+    inside->setInt32(0);
+}

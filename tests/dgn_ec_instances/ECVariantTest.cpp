@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "elements/DgECVariant.h"
 
 typedef OdDgECPropertyInstance P;
@@ -142,4 +145,86 @@ TEST(ECVariant, ValuesConvertToANewPropertyType)
     EXPECT_TRUE(c.holds(p)) << c.what;
     EXPECT_EQ(p.getName(), OdString("v")) << c.what;
   }
+}
+
+// Each accessor name of a kind reads and writes the same stored value as
+// the others of that kind: the kind is the same, and what one view wrote
+// the other view reads.
+TEST(ECVariant, AccessorTwinsShareTheirKindsStore)
+{
+  const OdTimeStamp stamp(3, 14, 2021, 9, 26, 53, 589);
+  struct Case
+  {
+    const char* what;
+    std::function<void(P&)> set;
+    P::ValueType type;
+    std::function<bool(const P&)> reads;
+  };
+  const std::vector<Case> cases = {
+    {"int16 array by its width", [](P& p) { p.setInt16Array(OdArray<OdInt16>{-2, 7}); }, P::kShortArray,
+     [](const P& p) { return p.getShortArray() == OdArray<OdInt16>{-2, 7}; }},
+    {"short array read by its width", [](P& p) { p.setShortArray(OdArray<OdInt16>{4}); }, P::kShortArray,
+     [](const P& p) { return p.getInt16Array() == OdArray<OdInt16>{4}; }},
+    {"unsigned byte array", [](P& p) { p.setUnsignedByteArray(OdArray<OdUInt8>{0, 255}); }, P::kByteArray,
+     [](const P& p) { return p.getByteArray() == OdArray<OdUInt8>{0, 255}; }},
+    {"byte array read unsigned", [](P& p) { p.setByteArray(OdArray<OdUInt8>{9}); }, P::kByteArray,
+     [](const P& p) { return p.getUnsignedByteArray() == OdArray<OdUInt8>{9}; }},
+    {"signed byte array", [](P& p) { p.setByteArray(OdArray<OdInt8>{-1, 3}); }, P::kByteArray,
+     [](const P& p) {
+       return p.getUnsignedByteArray() == OdArray<OdUInt8>{255, 3} && p.getSignedByteArray() == OdArray<OdInt8>{-1, 3};
+     }},
+    {"bool array of bools", [](P& p) { p.setBoolArray(OdArray<bool>{true, false, true}); }, P::kBoolArray,
+     [](const P& p) { return p.getBoolArray() == OdArray<OdUInt8>{1, 0, 1}; }},
+    {"date-time as a time stamp", [&](P& p) { p.setDateTime(stamp); }, P::kDateTime,
+     [&](const P& p) { return p.getTimeStamp() == stamp && p.getDateTime() != 0; }},
+    {"date-time array as time stamps", [&](P& p) { p.setDateTimeArray(OdArray<OdTimeStamp>{stamp, OdTimeStamp()}); },
+     P::kDateTimeArray,
+     [&](const P& p) {
+       const OdArray<OdTimeStamp> back = p.getTimeStampArray();
+       return back.size() == 2 && back[0] == stamp && p.getDateTimeArray().size() == 2;
+     }},
+    {"uint16 read signed", [](P& p) { p.setUInt16(65535); }, P::kShort, [](const P& p) { return p.getInt16() == -1; }},
+    {"byte read unsigned", [](P& p) { p.setByte(static_cast<OdUInt8>(-1)); }, P::kByte,
+     [](const P& p) { return p.getUnsignedByte() == 255 && p.getSignedByte() == -1; }},
+    {"point by its dimension", [](P& p) { p.setPoint3d(OdGePoint3d(1, 2, 3)); }, P::kPoint3d,
+     [](const P& p) { return p.getPoint() == OdGePoint3d(1, 2, 3); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    P p(OdString("prop"));
+    p.setString(OdString("before"));
+    c.set(p);
+    EXPECT_EQ(p.getType(), c.type);
+    EXPECT_TRUE(c.reads(p));
+    EXPECT_TRUE(p.getString().isEmpty()) << "the old kind reads empty";
+  }
+
+  // Time-stamp views of other kinds answer empty.
+  P other(OdString("prop"));
+  other.setInt32(5);
+  EXPECT_EQ(other.getTimeStamp(), OdTimeStamp());
+  EXPECT_TRUE(other.getTimeStampArray().empty());
+  EXPECT_TRUE(other.getSignedByteArray().empty());
+
+  // The typed constructors of the new array kinds encode the name and pick
+  // the kind of their argument.
+  struct Made
+  {
+    P value;
+    P::ValueType type;
+  };
+  const Made made[] = {
+    {P(OdString("a b"), OdArray<bool>{true}), P::kBoolArray},
+    {P(OdString("a b"), OdArray<OdInt8>{-4}), P::kByteArray},
+    {P(OdString("a b"), OdArray<OdUInt8>{4}), P::kByteArray},
+    {P(OdString("a b"), OdArray<OdTimeStamp>{stamp}), P::kDateTimeArray},
+  };
+  for (const Made& m : made)
+  {
+    EXPECT_EQ(m.value.getType(), m.type);
+    EXPECT_EQ(m.value.getName(), OdString("a__x0020__b"));
+  }
+  EXPECT_EQ(made[1].value.getUnsignedByteArray(), OdArray<OdUInt8>{252});
+  EXPECT_EQ(made[3].value.getTimeStampArray()[0], stamp);
 }

@@ -20,6 +20,7 @@
 #include "geometry/DgLinearElements.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "ecschemas/DgECSchemaXmlReader.h"
 #include "tables/DgTables.h"
 
 namespace
@@ -702,4 +703,118 @@ TEST_F(ECSchemaElementModel, AnErasedSchemaTakesItsInstancesAlong)
   ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
   EXPECT_EQ(narrow(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "Walls");
   EXPECT_TRUE(db->getECClassInstances(OdDgECClassKey{L"Doors", L"Door"}).empty());
+}
+
+namespace
+{
+// The classes of the item-type instances an element holds, in order.
+std::vector<std::string> heldClasses(OdDgLine3d& line)
+{
+  std::vector<std::string> names;
+  for (OdUInt32 i = 0; i < line.itemTypes().getItemTypeInstanceCount(); ++i)
+    names.push_back(narrow(line.itemTypes().getItemTypeInstanceAt(i)->getClassName()));
+  return names;
+}
+} // namespace
+
+// A class leaves its schema only when no element holds an instance of it,
+// unless forced; forced, the elements lose those instances. A class that
+// takes another's place by force takes its instances too, renamed.
+TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Doors");
+  for (const wchar_t* name : {L"Door", L"Window", L"Gate", L"Spare"})
+    ASSERT_TRUE(s->addClass(namedClass(name)));
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(10, 0, 0));
+  model->addElement(line.get());
+  for (const wchar_t* name : {L"Door", L"Window", L"Gate"})
+    line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(L"Doors", L"01.00", name, db.get()));
+  // An instance of another schema's class of the same name stays throughout.
+  line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(L"Walls", L"01.00", L"Door", db.get()));
+  ASSERT_EQ(heldClasses(*line), (std::vector<std::string>{"Door", "Window", "Gate", "Door"}));
+  const auto filed = [&](const wchar_t* cls) { return db->getECClassInstances(OdDgECClassKey{L"Doors", cls}).size(); };
+
+  struct Step
+  {
+    const char* what;
+    std::function<bool()> change;
+    bool done;
+    std::vector<std::string> held;
+  };
+  const std::vector<Step> steps = {
+    {"absent", [&] { return s->removeClass(L"Nothing", true); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"past the count", [&] { return s->removeClassAt(9, true); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"replaced by a name held elsewhere", [&] { return s->setClassAt(0, namedClass(L"Window"), true); }, false,
+     {"Door", "Window", "Gate", "Door"}},
+    {"replaced by a class without a name", [&] { return s->setClassAt(0, odDgCreateECClass(false), true); }, false,
+     {"Door", "Window", "Gate", "Door"}},
+    {"by name, unforced", [&] { return s->removeClass(L"Door"); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"by position, unforced", [&] { return s->removeClassAt(1); }, false, {"Door", "Window", "Gate", "Door"}},
+    {"without instances", [&] { return s->removeClass(L"Spare"); }, true, {"Door", "Window", "Gate", "Door"}},
+    {"by name, forced", [&] { return s->removeClass(L"Door", true); }, true, {"Window", "Gate", "Door"}},
+    {"replaced by another name", [&] { return s->setClassAt(1, namedClass(L"Portal"), true); }, true,
+     {"Window", "Portal", "Door"}},
+    {"by position, forced", [&] { return s->removeClassAt(0, true); }, true, {"Portal", "Door"}},
+  };
+  // What removes or replaces nothing leaves the written document unmarked.
+  ASSERT_EQ(s->updateDocument(), eOk);
+  ASSERT_FALSE(s->isModelModified());
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    const bool wasModified = s->isModelModified();
+    EXPECT_EQ(step.change(), step.done);
+    EXPECT_EQ(heldClasses(*line), step.held);
+    EXPECT_EQ(s->isModelModified(), wasModified || step.done);
+  }
+  EXPECT_EQ(s->getClassCount(), 1u);
+  EXPECT_EQ(narrow(s->getClassAt(0)->getName()), "Portal");
+  EXPECT_EQ(filed(L"Door") + filed(L"Window") + filed(L"Gate"), 0u);
+  EXPECT_EQ(filed(L"Portal"), 1u);
+  EXPECT_EQ(narrow(line->itemTypes().getItemTypeInstanceAt(1)->getSchemaName()), "Walls");
+
+  // Outside a database nothing holds instances: removal needs no force.
+  OdDgECSchemaPtr free = OdDgECSchema::createObject();
+  free->setName(L"Doors");
+  ASSERT_TRUE(free->addClass(namedClass(L"Window")));
+  EXPECT_TRUE(free->removeClassAt(0));
+}
+
+// A class or relationship class taken in by a schema carries the schema's
+// reference and answers to it; nothing else is touched.
+TEST(ECSchemaAttach, ClassesTakeTheSchemasReferenceAndOwner)
+{
+  OdDgECSchemaXmlModel schema;
+  schema.schemaName = L"Doors";
+  schema.version = L"02.01";
+  schema.namespacePrefix = L"dr";
+  for (const bool relationship : {false, true})
+  {
+    SCOPED_TRACE(relationship ? "relationship class" : "class");
+    OdDgECClassPtr cls = odDgCreateECClass(relationship);
+    cls->setName(L"Door");
+    odDgAttachECClassToSchema(cls.get(), &schema);
+    const OdDgECSchemaReference r = cls->getSchemaReference();
+    EXPECT_EQ(narrow(r.getSchemaName()), "Doors");
+    EXPECT_EQ(narrow(r.getVersion()), "02.01");
+    EXPECT_EQ(narrow(r.getPrefix()), "dr");
+    EXPECT_EQ(cls->getOwnerSchema(), &schema);
+
+    // Without a schema the class stays as it was.
+    OdDgECClassPtr alone = odDgCreateECClass(relationship);
+    odDgAttachECClassToSchema(alone.get(), nullptr);
+    EXPECT_TRUE(alone->getSchemaReference().isEmpty());
+    EXPECT_EQ(alone->getOwnerSchema(), nullptr);
+  }
+  odDgAttachECClassToSchema(nullptr, &schema);
+  // A property is no class: it gets no owner class from the schema.
+  OdDgECPropertyPtr property = stringProperty(L"Width");
+  odDgAttachECClassToSchema(property.get(), &schema);
+  EXPECT_EQ(property->getOwnerClass(), nullptr);
+  EXPECT_TRUE(schema.classes.items().empty());
 }

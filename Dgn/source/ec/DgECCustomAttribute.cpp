@@ -509,16 +509,6 @@ void OdDgECDefaultClassInstanceImpl::setClassReference(const OdString& schemaNam
   bindClass(getSchemaName(), schemaVersion, prefix, getClassName());
 }
 
-bool OdDgECDefaultClassInstanceImpl::isEqualTo(const OdDgECClassInstance& other) const
-{
-  if (!OdDgECClassInstance::isEqualTo(other))
-    return false;
-  for (const OdDgECPropertyInstance& mine : properties())
-    if (!mine.isEqual(other.getPropertyValue(mine.getName()), true))
-      return false;
-  return true;
-}
-
 std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() const
 {
   std::shared_ptr<OdDgECClassInstance> made = OdDgECClassInstance::copy();

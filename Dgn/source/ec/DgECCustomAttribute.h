@@ -113,9 +113,6 @@ public:
 
   // True for the typed classes built on the store.
   virtual bool isStandardClass() const { return false; }
-  // The class reference and the values compared as the generic test does,
-  // struct values by their instances' values as well.
-  bool isEqualTo(const OdDgECClassInstance& other) const;
 
   // Copies carry the definitions and the XML content.
   std::shared_ptr<OdDgECClassInstance> copy() const override;

@@ -514,13 +514,17 @@ bool OdDgECSchema::enter(const OdDgECClassPtr& cls, bool replace)
 
 void OdDgECSchema::adopt(Model& m, const OdDgECClassPtr& held)
 {
-  held->setSchemaReference(m.getSchemaReference());
-  held->setOwnerSchema(&m);
+  odDgAttachECClassToSchema(held.get(), &m);
+}
+
+OdDgDatabase* OdDgECSchema::residentDatabase() const
+{
+  return elementId().isNull() ? nullptr : database();
 }
 
 bool OdDgECSchema::noInstancesOf(const OdString& encodedName) const
 {
-  OdDgDatabase* db = elementId().isNull() ? nullptr : database();
+  OdDgDatabase* db = residentDatabase();
   return !db || !db->ecRegistry().hasClass(OdDgECClassKey{model().schemaName, encodedName});
 }
 
@@ -543,16 +547,26 @@ bool OdDgECSchema::setClassAt(unsigned index, const OdDgECClassPtr& cls, bool fo
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (cls.isNull() || index >= getClassCount() || (!force && !canRemoveClassAt(index)))
     return false;
+  // A class without a name, or of a name held at another position, is
+  // refused before the model is marked.
+  const int holder = model().classes.indexOf(OdDgECItemKey(cls->getName(), OdString()));
+  if (cls->getName().isEmpty() || (holder >= 0 && static_cast<unsigned>(holder) != index))
+    return false;
   Model& m = changeModel();
   const OdString oldName = m.classes.getAt(index)->getName();
   if (!m.classes.setAt(index, cls))
     return false;
-  adopt(m, m.classes.getAt(index));
-  if (!oldName.isEmpty() && oldName != cls->getName())
+  const OdDgECClassPtr held = m.classes.getAt(index);
+  adopt(m, held);
+  if (!oldName.isEmpty() && oldName != held->getName())
   {
     OdDgECClassReference gone;
     gone.setFromSchema(oldName, m.getSchemaReference());
     m.forgetClass(gone);
+    // The database's instances of the old class (a forced replacement)
+    // now belong to the class that took its place.
+    if (OdDgDatabase* db = residentDatabase())
+      db->renameECClass(OdDgECClassKey{m.schemaName, oldName}, OdDgECClassKey{m.schemaName, held->getName()});
   }
   return true;
 }
@@ -561,26 +575,34 @@ bool OdDgECSchema::addClass(const OdDgECClassPtr& cls) { return enter(cls, false
 
 bool OdDgECSchema::addOrReplaceClass(const OdDgECClassPtr& cls) { return enter(cls, true); }
 
-bool OdDgECSchema::removeClass(const OdString& name)
+bool OdDgECSchema::removeClass(const OdString& name, bool force)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   // Absent, the index is past the end and nothing is removed.
   const int index = model().classes.indexOf(OdDgECItemKey(odDgEncodeECName(name), OdString()));
-  return removeClassAt(static_cast<unsigned>(index));
+  return removeClassAt(static_cast<unsigned>(index), force);
 }
 
-bool OdDgECSchema::removeClassAt(unsigned index)
+bool OdDgECSchema::removeClassAt(unsigned index, bool force)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  // A removal that removes nothing leaves the model unmarked, so the save
+  // keeps the document as read.
+  if (model().classes.getAt(index).isNull() || (!force && !canRemoveClassAt(index)))
+    return false;
   Model& m = changeModel();
   const OdDgECClassPtr held = m.classes.getAt(index);
-  if (held.isNull() || !m.classes.removeAt(index))
+  // The key before the list lets the class go (and forgets its schema).
+  const OdDgECClassKey key{m.schemaName, held->getName()};
+  if (!m.classes.removeAt(index))
     return false;
   // What named the class (base classes, struct types, custom attributes)
-  // would name nothing now.
+  // would name nothing now, nor would the database's instances of it.
   OdDgECClassReference gone;
-  gone.setFromSchema(held->getName(), m.getSchemaReference());
+  gone.setFromSchema(key.className, m.getSchemaReference());
   m.forgetClass(gone);
+  if (OdDgDatabase* db = residentDatabase())
+    db->removeECClass(key);
   return true;
 }
 

@@ -80,13 +80,18 @@ public:
   bool addClass(const OdDgECClassPtr& cls);
   // Replaces the class of the same name, else adds it.
   bool addOrReplaceClass(const OdDgECClassPtr& cls);
-  // The class leaves the schema (no schema reference, no owner).
-  bool removeClass(const OdString& name);
-  bool removeClassAt(unsigned index);
+  // The class leaves the schema (no schema reference, no owner) and what
+  // named it forgets it. Unless forced, refused while the database holds
+  // instances of the class; forced, the elements holding them lose them
+  // (OdDgDatabase::removeECClass).
+  bool removeClass(const OdString& name, bool force = false);
+  bool removeClassAt(unsigned index, bool force = false);
   // Replaces the class at the index. Unless forced, refused while the
   // database holds instances of the class there. A class of another name
   // takes the old one's place: what named the old class (base classes,
-  // struct types, custom attributes) forgets it. False past the count.
+  // struct types, custom attributes) forgets it, and the database's
+  // instances of it are renamed to the new class
+  // (OdDgDatabase::renameECClass). False past the count.
   bool setClassAt(unsigned index, const OdDgECClassPtr& cls, bool force = false);
   // False while the database holds instances of the class; a schema
   // outside a database, or a position holding no class, answers true.
@@ -116,6 +121,8 @@ private:
   bool enter(const OdDgECClassPtr& cls, bool replace);
   // The held class answers to this schema.
   void adopt(Model& m, const OdDgECClassPtr& held);
+  // The database while the element is in one, else null.
+  OdDgDatabase* residentDatabase() const;
   // Whether the database (if any) holds no instance of the class.
   bool noInstancesOf(const OdString& encodedName) const;
 

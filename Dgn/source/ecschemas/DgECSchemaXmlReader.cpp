@@ -92,6 +92,16 @@ OdDgECSchemaReference OdDgECSchemaXmlModel::getSchemaReference() const
   return OdDgECSchemaReference(schemaName, version, namespacePrefix);
 }
 
+void odDgAttachECClassToSchema(OdRxObject* item, OdDgECSchemaXmlModel* schema)
+{
+  // A relationship class is a class: one test serves both.
+  OdDgECClass* cls = dynamic_cast<OdDgECClass*>(item);
+  if (!cls || !schema)
+    return;
+  cls->setSchemaReference(schema->getSchemaReference());
+  cls->setOwnerSchema(schema);
+}
+
 bool OdDgECSchemaXmlModel::readXmlText(const OdString& text, OdDgDatabase* database)
 {
   OdDgProcessedXmlItemList root;
@@ -140,7 +150,7 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
     cls->readXml(item.childList(), references, own, database);
     if (cls->getName().isEmpty() || classes.get(OdDgECItemKey(cls->getName(), OdString())))
       return;
-    cls->setOwnerSchema(this);
+    odDgAttachECClassToSchema(cls.get(), this);
     cls->setModified(false);
     // The class is new and ours: held as it is, not copied as one another
     // schema owns would be.

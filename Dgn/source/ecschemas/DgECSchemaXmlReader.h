@@ -101,6 +101,11 @@ protected:
   OdDgECSchemaReference containerSchema() const override { return getSchemaReference(); }
 };
 
+// A class or relationship class taken in by a schema: the schema's
+// reference (its name, version and prefix) and the schema as its owner.
+// Null, and any other object, is left alone.
+void odDgAttachECClassToSchema(OdRxObject* item, OdDgECSchemaXmlModel* schema);
+
 // One "ECSchemaReference" element: "name" (encoded), "version"
 // (`versionDefault` when absent: the item type libraries keep a reference
 // without one as it was) and "prefix" (encoded).

@@ -670,6 +670,10 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
       made->m_version = schemaVersion;
     // The name as the file spells it, prefix word included.
     made->m_schema = schemaName;
+    // A standard class knows its definitions without any schema of a
+    // file: it belongs to no database, and no database's renames or
+    // removals reach it.
+    return made;
   }
   if (db)
   {

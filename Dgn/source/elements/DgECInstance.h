@@ -141,9 +141,12 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
 // where the reference names one (its schema prefix bound, the version
 // kept as given so the class key reads back unchanged; the standard one
 // when none is given), else an OdDgECCustomClassInstance. Made directly,
-// whether or not the classes are registered. Made for a database, the
-// instance is registered there (OdDgDatabase::registerECInstance) and
-// leaves the registry when it goes.
+// whether or not the classes are registered. A standard instance belongs
+// to no database; a custom one made for a database is registered there
+// (OdDgDatabase::registerECInstance) and leaves the registry when it goes.
+// The maker of standard instances under the bind rule
+// (elements/DgECInstanceForms.h), which decides when a schema stored in
+// the database makes the instance generic.
 std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
                                                                const OdString& schemaVersion,
                                                                const OdString& className,
@@ -166,6 +169,12 @@ OdUInt32 odDgStandardECClassRegistrySize();
 // The same by class reference (prefix and version are not looked at).
 void odDgRegisterStandardECClass(const OdDgECClassReference& reference);
 int odDgFindStandardECClass(const OdDgECClassReference& reference);
+// The names the factory's callers know these by.
+inline int odDgGetStandardECClassIndex(const OdDgECClassReference& reference)
+{
+  return odDgFindStandardECClass(reference);
+}
+inline void odDgClearStandardECClasses() { odDgClearStandardECClassRegistry(); }
 // The class reference each standard class is built with, one builder per
 // class (odDgMakeAlwaysExpandClassReference, ...); a "*_" schema under the
 // name without its prefix word, as the class's constructor binds it.

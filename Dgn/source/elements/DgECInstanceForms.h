@@ -53,6 +53,13 @@ OdDgECClassInstancePtr odDgCreateGenericECClassInstance();
 OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, const OdString& prefix,
                                                  const OdString& schemaVersion, const OdString& className,
                                                  OdDgDatabase* db, bool bind);
+// The same for a class reference (its schema name, prefix, version and
+// class name).
+inline OdDgECClassInstancePtr odDgCreateECClassInstance(const OdDgECClassReference& cls, OdDgDatabase* db, bool bind)
+{
+  return odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
+                                   bind);
+}
 
 // The text of a scalar value, as the XML items carry it: "True"/"False",
 // signed decimals, doubles as the shortest text that reads back to the same

@@ -278,6 +278,44 @@ OdTimeStamp OdDgECPropertyInstance::getTimeStamp() const
   return m_type == kDateTime ? odDgBinXmlTicksToTimeStamp(getDateTime()) : OdTimeStamp();
 }
 
+void OdDgECPropertyInstance::setByteArray(const OdArray<OdInt8>& v)
+{
+  setByteArray(converted<OdUInt8>(v));
+}
+
+OdArray<OdInt8> OdDgECPropertyInstance::getSignedByteArray() const
+{
+  return converted<OdInt8>(getByteArray());
+}
+
+void OdDgECPropertyInstance::setBoolArray(const OdArray<bool>& v)
+{
+  OdArray<OdUInt8> bytes;
+  bytes.reserve(v.size());
+  for (const bool b : v)
+    bytes.push_back(b ? 1 : 0);
+  setBoolArray(bytes);
+}
+
+void OdDgECPropertyInstance::setDateTimeArray(const OdArray<OdTimeStamp>& v)
+{
+  OdArray<OdUInt64> ticks;
+  ticks.reserve(v.size());
+  for (const OdTimeStamp& t : v)
+    ticks.push_back(odDgTimeStampToBinXmlTicks(t));
+  setDateTimeArray(ticks);
+}
+
+OdArray<OdTimeStamp> OdDgECPropertyInstance::getTimeStampArray() const
+{
+  OdArray<OdTimeStamp> stamps;
+  const OdArray<OdUInt64> ticks = getDateTimeArray();
+  stamps.reserve(ticks.size());
+  for (const OdUInt64 t : ticks)
+    stamps.push_back(odDgBinXmlTicksToTimeStamp(t));
+  return stamps;
+}
+
 bool OdDgECPropertyInstance::isEqual(const OdDgECPropertyInstance& other, bool compareNames) const
 {
   if (compareNames && m_name != other.m_name)

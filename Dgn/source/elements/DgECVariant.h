@@ -166,6 +166,25 @@ public:
   {
     setBinaryArray(v);
   }
+  // A bool array is stored one byte an entry, as the binary-XML codec
+  // carries it; signed and unsigned byte arrays share the byte store.
+  OdDgECPropertyInstance(const OdString& name, const OdArray<bool>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setBoolArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdInt8>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setByteArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdUInt8>& v) : OdDgECPropertyInstance(encoded(name))
+  {
+    setUnsignedByteArray(v);
+  }
+  OdDgECPropertyInstance(const OdString& name, const OdArray<OdTimeStamp>& v)
+    : OdDgECPropertyInstance(encoded(name))
+  {
+    setDateTimeArray(v);
+  }
   // A null entry leaves the value empty (see setClassInstanceArray).
   OdDgECPropertyInstance(const OdString& name, const std::vector<OdDgECClassInstancePtr>& v)
     : OdDgECPropertyInstance(encoded(name))
@@ -250,6 +269,14 @@ public:
   OdArray<OdUInt32> getUInt32Array() const;
   void setUInt64Array(const OdArray<OdUInt64>& v);
   OdArray<OdUInt64> getUInt64Array() const;
+  void setInt16Array(const OdArray<OdInt16>& v) { setShortArray(v); }
+  OdArray<OdInt16> getInt16Array() const { return getShortArray(); }
+  // The byte store is unsigned already: both views share it.
+  void setUnsignedByteArray(const OdArray<OdUInt8>& v) { setByteArray(v); }
+  OdArray<OdUInt8> getUnsignedByteArray() const { return getByteArray(); }
+  void setByteArray(const OdArray<OdInt8>& v);
+  OdArray<OdInt8> getSignedByteArray() const;
+  void setBoolArray(const OdArray<bool>& v);
   void setPoint3d(const OdGePoint3d& v) { setPoint(v); }
   OdGePoint3d getPoint3d() const { return getPoint(); }
   void setPoint3dArray(const OdArray<OdGePoint3d>& v) { setPointArray(v); }
@@ -259,6 +286,11 @@ public:
   void setTimeStamp(const OdTimeStamp& v);
   // The zero time stamp for other kinds.
   OdTimeStamp getTimeStamp() const;
+  // getDateTime and getDateTimeArray answer the ticks as stored; these are
+  // their time-stamp views.
+  void setDateTime(const OdTimeStamp& v) { setTimeStamp(v); }
+  void setDateTimeArray(const OdArray<OdTimeStamp>& v);
+  OdArray<OdTimeStamp> getTimeStampArray() const;
 
   // Same kind and same value: numbers at their own width, doubles by
   // floating-point equality, points within the default tolerance, binary

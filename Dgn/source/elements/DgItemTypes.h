@@ -135,8 +135,10 @@ public:
 
   // Same schema element when both know theirs, same class name, schema
   // name, version and prefix (exact), and the same values by name in any
-  // order.
-  bool isEqualTo(const OdDgECClassInstance& other) const;
+  // order. Virtual, so that a struct value at any depth is compared by its
+  // own instance's test (OdDgECPropertyInstance::isEqual bounds the
+  // nesting).
+  virtual bool isEqualTo(const OdDgECClassInstance& other) const;
   // Takes the other's class reference, schema handle and values (through
   // setPropertyValue, so a standard class keeps only what it accepts); the
   // database, the owner and the switch stay.
