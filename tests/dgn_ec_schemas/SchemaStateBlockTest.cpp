@@ -232,12 +232,23 @@ TEST_F(SchemaStateBlock, TheFormFollowsWhetherTheModelWasRead)
   EXPECT_FALSE(copy->isModelModified());
 
   EXPECT_EQ(s->getClassCount(), 1u);
-  EXPECT_EQ(formWord(stateBlock(*s, db.get())), 0) << "its model is read now";
+  const std::vector<OdUInt8> read = stateBlock(*s, db.get());
+  EXPECT_EQ(formWord(read), 0) << "its model is read now";
+  // Its model equalled its document: so does the one read back, marks
+  // and all.
+  OdDgECSchemaPtr same = OdDgECSchema::createObject();
+  readStateBlock(*same, read, db.get());
+  EXPECT_EQ(shape(*same), ": A(x)");
+  EXPECT_FALSE(same->isModelModified());
+  EXPECT_FALSE(same->findClass(L"A")->isOwnModified());
   ASSERT_TRUE(s->addClass(classNamed(L"B")));
   OdDgECSchemaPtr changed = OdDgECSchema::createObject();
   readStateBlock(*changed, stateBlock(*s, db.get()), db.get());
   EXPECT_EQ(shape(*changed), ": A(x) B(y)");
   EXPECT_TRUE(changed->isModelModified());
+  // What came through a block is what its new holder has not written.
+  EXPECT_TRUE(changed->findClass(L"A")->isOwnModified());
+  EXPECT_TRUE(changed->findClass(L"A")->getPropertyAt(0)->isOwnModified());
   ASSERT_EQ(changed->updateDocument(), eOk);
   EXPECT_EQ(count(changed->getXmlText(), L"KeptRootChild"), 1);
   EXPECT_EQ(count(changed->getXmlText(), L"typeName=\"B\""), 1);
