@@ -310,3 +310,42 @@ TEST_F(LibraryStateBlock, CopiesCarryAChangeNotYetWritten)
   ASSERT_FALSE(clone.isNull());
   EXPECT_EQ(shape(*OdDgItemTypeLibrary::cast(clone.get())), "edited: Pump(Maker)");
 }
+
+// Any four bytes of a model's form made all ones (a count, a length or a
+// flag gone wild) are refused or read, never followed into a huge
+// allocation or a crash; a refused block leaves the element as it was.
+TEST_F(LibraryStateBlock, DamagedFormsAreRefusedOrRead)
+{
+  OdDgItemTypeLibraryPtr l = OdDgItemTypeLibrary::createObject();
+  db->addElement(l.get(), 0);
+  ASSERT_EQ(l->setXmlText(kLibrary), eOk);
+  l->setDescription(L"edited");
+  OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+  db->addElement(c.get(), 0);
+  ASSERT_EQ(c->setXmlText(kContainer), eOk);
+  c->setDescription(L"edited");
+  for (OdDgElement* source : {static_cast<OdDgElement*>(l.get()), static_cast<OdDgElement*>(c.get())})
+  {
+    const std::vector<OdUInt8> block = stateBlock(*source, db.get());
+    ASSERT_EQ(formWord(block), 0);
+    const std::size_t from = recordSizeOf(block) + 10;
+    int refused = 0;
+    for (std::size_t at = from; at + 4 <= block.size(); ++at)
+    {
+      std::vector<OdUInt8> bad(block);
+      std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
+      OdDgElementPtr target = OdDgElement::cast(source->isA()->create().get());
+      const OdDgByteArray before = target->recordBytes();
+      try
+      {
+        readStateBlock(*target, bad, db.get());
+      }
+      catch (const OdError&)
+      {
+        ++refused;
+        EXPECT_EQ(target->recordBytes(), before) << at;
+      }
+    }
+    EXPECT_GT(refused, 0);
+  }
+}

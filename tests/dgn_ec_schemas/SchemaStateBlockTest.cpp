@@ -16,6 +16,7 @@
 #include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgElementCopy.h"
 #include "elements/DgElementUndo.h"
+#include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
 #include "storage/DgFiler.h"
 
@@ -294,4 +295,43 @@ TEST_F(SchemaStateBlock, ACutBlockChangesNothing)
     EXPECT_EQ(other->recordBytes(), before);
     EXPECT_EQ(other->getClassCount(), 0u);
   }
+}
+
+// Any four bytes of the model's form made all ones are refused or read,
+// never followed into a huge allocation or a crash; a refused block leaves
+// the element as it was.
+TEST_F(SchemaStateBlock, DamagedFormsAreRefusedOrRead)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  ASSERT_EQ(s->setXmlText(kDocument), eOk);
+  OdDgECClassPtr b = classNamed(L"B");
+  auto hint = std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint");
+  hint->setPropertyValue(OdDgECPropertyInstance(L"Unit", OdString(L"METRE")));
+  ASSERT_TRUE(b->addCustomAttribute(hint));
+  ASSERT_TRUE(s->addClass(b));
+  const std::vector<OdUInt8> block = stateBlock(*s, db.get());
+  ASSERT_EQ(formWord(block), 0);
+  std::size_t recordSize = 0;
+  for (int i = 0; i < 8; ++i)
+    recordSize |= std::size_t(block[i]) << (8 * i);
+  int refused = 0;
+  for (std::size_t at = recordSize + 10; at + 4 <= block.size(); ++at)
+  {
+    std::vector<OdUInt8> bad(block);
+    std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
+    OdDgECSchemaPtr target = OdDgECSchema::createObject();
+    const OdDgByteArray before = target->recordBytes();
+    try
+    {
+      readStateBlock(*target, bad, db.get());
+    }
+    catch (const OdError&)
+    {
+      ++refused;
+      EXPECT_EQ(target->recordBytes(), before) << at;
+      EXPECT_EQ(target->getClassCount(), 0u) << at;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
