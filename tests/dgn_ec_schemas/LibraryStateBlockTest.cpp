@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
 #include "OdMemoryStream.h"
@@ -348,4 +349,51 @@ TEST_F(LibraryStateBlock, DamagedFormsAreRefusedOrRead)
     }
     EXPECT_GT(refused, 0);
   }
+}
+
+// Every library of the drawings, read, goes through its in-memory form
+// into a new element whose model writes the same document as the
+// original's.
+TEST_F(LibraryStateBlock, RealLibrariesComeBackThroughTheirForm)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  int seen = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    std::vector<OdDgElementId> ids;
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (OdDgItemTypeLibrary::cast(e.get()).get())
+        ids.push_back(e->elementId());
+    });
+    for (const OdDgElementId& id : ids)
+    {
+      ++seen;
+      OdDgItemTypeLibraryPtr l = OdDgItemTypeLibrary::cast(id.openObject(kDgForWrite).get());
+      ASSERT_GT(l->getItemTypeCount(), 0u);
+      const std::vector<OdUInt8> block = stateBlock(*l, file.get());
+      EXPECT_EQ(formWord(block), 0);
+      OdDgItemTypeLibraryPtr copy = OdDgItemTypeLibrary::createObject();
+      file->addElement(copy.get(), 0);
+      readStateBlock(*copy, block, file.get());
+      EXPECT_EQ(copy->isModelModified(), copy->isXmlNotParsed());
+      EXPECT_EQ(shape(*copy), shape(*l));
+      EXPECT_EQ(copy->getHidden(), l->getHidden());
+      for (OdDgItemTypeLibrary* e : {l.get(), copy.get()})
+      {
+        e->setDescription(e->getDescription());
+        ASSERT_EQ(e->updateDocument(), eOk);
+      }
+      EXPECT_EQ(narrow(copy->getXmlText()), narrow(l->getXmlText()));
+    }
+  }
+  EXPECT_EQ(seen, 15);
 }

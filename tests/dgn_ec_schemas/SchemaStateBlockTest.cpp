@@ -4,10 +4,14 @@
 // and stays unread; a block cut short changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
 #include "OdMemoryStream.h"
@@ -334,4 +338,58 @@ TEST_F(SchemaStateBlock, DamagedFormsAreRefusedOrRead)
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// Every schema of the drawings, read, goes through its in-memory form into
+// a new element whose model writes the same document as the original's.
+TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  int seen = 0;
+  std::size_t largest = 0;
+  double slowest = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    std::vector<OdDgElementId> ids;
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (OdDgECSchema::cast(e.get()).get())
+        ids.push_back(e->elementId());
+    });
+    for (const OdDgElementId& id : ids)
+    {
+      ++seen;
+      OdDgECSchemaPtr s = OdDgECSchema::cast(id.openObject(kDgForWrite).get());
+      ASSERT_GT(s->getClassCount(), 0u);
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<OdUInt8> block = stateBlock(*s, file.get());
+      OdDgECSchemaPtr copy = OdDgECSchema::createObject();
+      file->addElement(copy.get(), 0);
+      readStateBlock(*copy, block, file.get());
+      slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      largest = std::max(largest, block.size());
+      EXPECT_EQ(formWord(block), 0);
+      // A block carries no chunks: a copy whose record does not read
+      // without them writes its model before a save.
+      EXPECT_EQ(copy->isModelModified(), copy->isXmlNotParsed());
+      EXPECT_EQ(shape(*copy), shape(*s));
+      // Both written again from their models give one document.
+      for (OdDgECSchema* e : {s.get(), copy.get()})
+      {
+        e->setDescription(e->getDescription());
+        ASSERT_EQ(e->updateDocument(), eOk);
+      }
+      EXPECT_EQ(narrow(copy->getXmlText()), narrow(s->getXmlText()));
+    }
+  }
+  EXPECT_EQ(seen, 15);
+  std::printf("largest state block %zu bytes, slowest write and read %.3f s\n", largest, slowest);
 }

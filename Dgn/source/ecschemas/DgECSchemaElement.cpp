@@ -78,6 +78,8 @@ public:
   bool modified = false;
   // While the document is read nothing is a change.
   bool reading = false;
+  // Read from an undo image or a copy rather than the document.
+  bool fromBlock = false;
   // The document generation the model was read from or written to.
   OdUInt64 generation = 0;
 
@@ -218,6 +220,10 @@ OdDgECSchema::Model& OdDgECSchema::model() const
 
 bool OdDgECSchema::keptAsStored() const
 {
+  // A model that came through an undo image or a copy is the truth even
+  // while the record under it does not read (its chunks not back yet).
+  if (m_model && m_model->fromBlock)
+    return false;
   return isXmlNotParsed() && getStoredRecord().payloadSize != 0;
 }
 
@@ -237,7 +243,12 @@ OdDgECSchema::Model& OdDgECSchema::changeModel()
 bool OdDgECSchema::isModelModified() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return m_model && m_model->generation == documentGeneration() && !keptAsStored() && m_model->anyChange();
+  if (!m_model || m_model->generation != documentGeneration() || keptAsStored())
+    return false;
+  // A model from a block over a record that does not read is written, or
+  // the record would be saved as it stands.
+  return m_model->anyChange() ||
+         (m_model->fromBlock && isXmlNotParsed() && getStoredRecord().payloadSize != 0);
 }
 
 OdResult OdDgECSchema::updateDocument()
@@ -632,6 +643,7 @@ void OdDgECSchema::Model::readForm(OdDgFiler& f, OdDgDatabase* database)
   odDgReadECClassList(classes, f, database);
   readKeptForm(f);
   const bool changed = f.readInt16() != 0;
+  fromBlock = true;
   for (const OdDgECClassPtr& c : classes.items())
     if (c)
       c->setOwnerSchema(this);

@@ -180,6 +180,7 @@ struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
     hideInstances = f.readInt8() != 0;
     odDgReadSchemaPartsForm(f, parts);
     odDgReadItemTypesForm(f, itemTypes);
+    fromBlock = true;
   }
   OdDgECSchemaSnapshot snapshot() const
   {
@@ -608,7 +609,8 @@ void OdDgItemTypeLibrary::preWriteFields(OdDgFiler* filer) const
   // The generation is asked for only when a model exists: a library
   // nobody read stays unread.
   const Model* m = m_slot.get();
-  const bool inMemory = m && !m_rawFlag && m->generation == documentGeneration() && !odDgIsKeptAsStored(*this);
+  const bool inMemory = m && !m_rawFlag && m->generation == documentGeneration() &&
+                        (m->fromBlock || !odDgIsKeptAsStored(*this));
   filer->writeInt16(inMemory ? 0 : 1);
   if (inMemory)
     m->writeForm(*filer, getStoredVersion(), getProviderFlag() ? OdString(L"ECXAProvider") : OdString());

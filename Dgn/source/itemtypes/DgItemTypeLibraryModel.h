@@ -78,6 +78,10 @@ struct OdDgSchemaModel
   std::vector<Ptr> itemTypes;
   bool modified = false;
   OdUInt64 generation = 0;
+  // Read from an undo image or a copy rather than the document: the truth
+  // even while the record under it does not read (its chunks not back
+  // yet), and then written before a save.
+  bool fromBlock = false;
 
   // By the name plain or encoded; case counts.
   int indexOf(const OdString& name) const
@@ -123,11 +127,12 @@ struct OdDgSchemaModel
   template <class Element>
   OdResult write(Element& element)
   {
-    if (!changed())
+    const bool kept = odDgIsKeptAsStored(element);
+    if (!changed() && !(fromBlock && kept))
       return eOk;
     // A record kept in its stored form goes back as it came: a model that
     // never read it must not replace it with an empty schema.
-    if (odDgIsKeptAsStored(element))
+    if (kept && !fromBlock)
       return eNotApplicable;
     std::vector<OdDgProcessedXmlItemList> classes;
     for (const Ptr& t : itemTypes)
@@ -190,7 +195,8 @@ public:
   bool isModified(const Element& element) const
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_model && m_model->generation == element.documentGeneration() && m_model->changed();
+    return m_model && m_model->generation == element.documentGeneration() &&
+           (m_model->changed() || (m_model->fromBlock && odDgIsKeptAsStored(element)));
   }
   // Writes the document of a changed model now (eOk when unchanged).
   template <class Element>

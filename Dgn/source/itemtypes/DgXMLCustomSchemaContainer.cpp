@@ -65,6 +65,7 @@ struct OdDgXMLCustomSchemaContainer::Model : OdDgSchemaModel<OdDgCustomItemTypeP
     modified = f.readInt16() != 0;
     odDgReadSchemaPartsForm(f, parts);
     odDgReadItemTypesForm(f, itemTypes);
+    fromBlock = true;
   }
   OdDgECSchemaSnapshot snapshot() const
   {
@@ -487,7 +488,8 @@ void OdDgXMLCustomSchemaContainer::preWriteFields(OdDgFiler* filer) const
     return;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const Model* m = m_slot.get();
-  const bool inMemory = m && m->generation == documentGeneration() && !odDgIsKeptAsStored(*this);
+  const bool inMemory = m && m->generation == documentGeneration() &&
+                        (m->fromBlock || !odDgIsKeptAsStored(*this));
   filer->writeInt16(inMemory ? 0 : 1);
   if (inMemory)
     m->writeForm(*filer);
