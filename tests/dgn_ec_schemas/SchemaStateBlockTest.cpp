@@ -393,3 +393,21 @@ TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
   EXPECT_EQ(seen, 15);
   std::printf("largest state block %zu bytes, slowest write and read %.3f s\n", largest, slowest);
 }
+
+// An aborted transaction leaves the model as the transaction before left
+// it in memory.
+TEST_F(SchemaStateBlock, AnAbortedTransactionLeavesTheModelAsItWas)
+{
+  const OdDgElementId id = addSchema();
+  inTransaction(id, [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); });
+  db->startTransaction();
+  {
+    OdDgECSchemaPtr w = open(id, kDgForWrite);
+    w->findClass(L"A")->getProperty(L"x")->setName(L"x2");
+    ASSERT_TRUE(w->removeClass(L"B"));
+    EXPECT_EQ(shape(*w), ": A(x2)");
+  }
+  db->abortTransaction();
+  EXPECT_EQ(shape(*open(id)), ": A(x) B(y)");
+  EXPECT_TRUE(open(id)->isModelModified());
+}

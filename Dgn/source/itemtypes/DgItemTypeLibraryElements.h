@@ -25,8 +25,9 @@ extern const OdChar* const kOdDgItemTypeSchemaPrefix;
 // for (a drawing's load reads no document), under the element's own lock,
 // so that threads asking at once read it once. A change to the model marks
 // it; a marked library writes its document again before it is saved (or
-// at once through updateDocument), and a document set through setXmlText,
-// an undo or a copy replaces the model.
+// at once through updateDocument); a document set through setXmlText or a
+// copy replaces the model, and an undo puts back the model its image holds
+// (see preWriteFields).
 class OdDgItemTypeLibrary : public OdDgElement,
                             public OdDgSchemaBearing,
                             public OdDgSavePreparation,
