@@ -706,7 +706,7 @@ void OdDgECSchema::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   const OdDgECSchema* from = dynamic_cast<const OdDgECSchema*>(&other);
-  if (!from || !from->m_modelFromBlock || !from->m_model)
+  if (!from || !from->m_model || !from->m_model->fromBlock)
   {
     takeModel(nullptr);
     return;
@@ -733,7 +733,6 @@ void OdDgECSchema::takeModel(std::unique_ptr<Model> fresh)
       if (c->getOwnerSchema() == m_model.get())
         c->setOwnerSchema(nullptr);
   m_model.reset();
-  m_modelFromBlock = fresh != nullptr;
   // Without one the record just taken is the truth, read again when first
   // asked for.
   if (!fresh)

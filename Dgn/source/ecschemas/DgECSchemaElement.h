@@ -141,8 +141,6 @@ private:
 
   mutable std::recursive_mutex m_modelMutex;
   mutable std::unique_ptr<Model> m_model;
-  // Whether the model held came from a block rather than the record.
-  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgECSchema> OdDgECSchemaPtr;
 

@@ -637,7 +637,7 @@ void OdDgItemTypeLibrary::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgItemTypeLibrary* from = dynamic_cast<const OdDgItemTypeLibrary*>(&other);
-  if (!from || !from->m_modelFromBlock || !from->m_slot.get())
+  if (!from || !from->m_slot.get() || !from->m_slot.get()->fromBlock)
   {
     takeModel(nullptr);
     return;
@@ -658,7 +658,6 @@ void OdDgItemTypeLibrary::takeModel(std::unique_ptr<Model> fresh)
   const Model* held = m_slot.get();
   const bool hadModel = held != nullptr;
   const OdDgECSchemaSnapshot before = hadModel ? held->snapshot() : OdDgECSchemaSnapshot();
-  m_modelFromBlock = fresh != nullptr;
   if (fresh)
     fresh->generation = documentGeneration();
   const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();

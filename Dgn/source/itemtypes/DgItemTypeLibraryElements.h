@@ -150,8 +150,6 @@ private:
 
   OdDgSchemaModelSlot<Model> m_slot;
   bool m_rawFlag = false;
-  // Whether the model held came from a block rather than the record.
-  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 

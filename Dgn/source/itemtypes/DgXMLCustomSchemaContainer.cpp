@@ -515,7 +515,7 @@ void OdDgXMLCustomSchemaContainer::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgXMLCustomSchemaContainer* from = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&other);
-  if (!from || !from->m_modelFromBlock || !from->m_slot.get())
+  if (!from || !from->m_slot.get() || !from->m_slot.get()->fromBlock)
   {
     takeModel(nullptr);
     return;
@@ -534,7 +534,6 @@ void OdDgXMLCustomSchemaContainer::takeModel(std::unique_ptr<Model> fresh)
   const Model* held = m_slot.get();
   const bool tell = held && fresh;
   const OdDgECSchemaSnapshot before = held ? held->snapshot() : OdDgECSchemaSnapshot();
-  m_modelFromBlock = fresh != nullptr;
   if (fresh)
     fresh->generation = documentGeneration();
   const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();

@@ -111,7 +111,5 @@ private:
   void takeModel(std::unique_ptr<Model> fresh);
 
   OdDgSchemaModelSlot<Model> m_slot;
-  // Whether the model held came from a block rather than the record.
-  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgXMLCustomSchemaContainer> OdDgXMLCustomSchemaContainerPtr;
