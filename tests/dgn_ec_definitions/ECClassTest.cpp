@@ -402,6 +402,37 @@ TEST(ECClass, InMemoryFormRoundTripBothKinds)
   }
 }
 
+// What a class, its properties and its ends keep of their elements unread
+// comes back through the in-memory form, and what comes back is marked as
+// changed (a class and its properties; an end keeps its mark).
+TEST(ECClass, InMemoryFormKeepsUnreadItemsAndMarksTheCopyChanged)
+{
+  OdDgProcessedXmlItemList plain = withChildren(
+    element("ECClass", {{"typeName", "W"}}),
+    {element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}, {"keptPropertyAttribute", "p"}}),
+     element("KeptClassChild", {{"note", "k"}})});
+  OdDgProcessedXmlItemList rel = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {withChildren(element("Source", {{"roleLabel", "x"}, {"keptEndAttribute", "e"}}), {element("Class", {{"class", "W"}})}),
+     element("KeptClassChild", {{"note", "k"}})});
+  for (const OdDgProcessedXmlItemList* e : {&plain, &rel})
+  {
+    const bool relationship = e == &rel;
+    OdDgECClassPtr c = readClass(relationship, *e);
+    c->setModified(false);
+    const std::string written = writtenClass(*c);
+    EXPECT_NE(written.find("KeptClassChild"), std::string::npos);
+    EXPECT_NE(written.find(relationship ? "keptEndAttribute" : "keptPropertyAttribute"), std::string::npos);
+    OdDgECClassPtr back = odDgCreateECClass(relationship);
+    EXPECT_TRUE(throughFiler([&](OdDgFiler& f) { c->writeInMemoryForm(f); },
+                             [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
+    EXPECT_EQ(writtenClass(*back), written);
+    EXPECT_TRUE(back->isOwnModified());
+    for (OdUInt32 i = 0; i < back->getPropertyCount(); ++i)
+      EXPECT_TRUE(back->getPropertyAt(i)->isOwnModified());
+  }
+}
+
 TEST(ECClass, CloneAndCopyFrom)
 {
   OdDgECClassPtr c = readClass(false, withChildren(element("ECClass", {{"typeName", "W"}, {"displayLabel", "A\\U+0020B"}}),
