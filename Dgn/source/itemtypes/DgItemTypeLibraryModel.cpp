@@ -4,10 +4,7 @@
 #include <utility>
 
 #include "database/DgDatabase.h"
-#include "ecschemas/DgSchemaStorage.h"
 #include "ec/DgECForms.h"
-
-#include "database/DgDatabase.h"
 #include "elements/DgECInstance.h"
 #include "ecschemas/DgSchemaStorage.h"
 
