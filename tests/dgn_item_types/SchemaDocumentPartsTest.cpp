@@ -21,10 +21,10 @@ std::string referencesOf(const OdDgSchemaDocumentParts& p)
 } // namespace
 
 // A library's document keeps its root as read: the header fills in no
-// namespace or prefix the root lacks, a reference keeps the version it has
-// (none when it has none), and an element named like an attribute stays
-// content.
-TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
+// namespace the root lacks, a root without a prefix is known by its
+// display label, a reference without a version is of "01.00", and an
+// element named like an attribute stays content.
+TEST(SchemaDocumentParts, TheHeaderIsReadWithItsDefaults)
 {
   struct Row
   {
@@ -37,8 +37,11 @@ TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
     const char* written; // a text the regenerated document holds
   };
   const std::vector<Row> rows = {
-    {"<ECSchema schemaName=\"S\" displayLabel=\"L\"><ECSchemaReference name=\"R\" prefix=\"r\"/></ECSchema>", "", "",
-     "", "01.00", "R.:r", "<ECSchemaReference name=\"R\" version=\"\" prefix=\"r\"/>"},
+    {"<ECSchema schemaName=\"S\" displayLabel=\"L\"><ECSchemaReference name=\"R\" prefix=\"r\"/></ECSchema>", "L", "",
+     "", "01.00", "R.01.00:r", "<ECSchemaReference name=\"R\" version=\"01.00\" prefix=\"r\"/>"},
+    {"<ECSchema schemaName=\"S\" displayLabel=\"Room Kit\"/>", "Room Kit", "", "", "01.00", "",
+     "nameSpacePrefix=\"Room Kit\""},
+    {"<ECSchema schemaName=\"S\" version=\"03.00\"/>", "", "", "", "03.00", "", "nameSpacePrefix=\"\""},
     {"<ECSchema schemaName=\"S\" nameSpacePrefix=\"p\" version=\"02.00\" xmlns=\"urn:x\" xmlns:ec=\"urn:ec\">"
      "<ECSchemaReference name=\"R\" version=\"01.02\" prefix=\"r\"/><version>9</version></ECSchema>",
      "p", "urn:x", "urn:ec", "02.00", "R.01.02:r", "<version>9</version>"},

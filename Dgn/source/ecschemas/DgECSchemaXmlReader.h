@@ -36,7 +36,7 @@ struct OdDgECSchemaHeader
 
 // How a reader wants the header. The schema model writes the attributes
 // itself and takes them out of the root; the item type libraries keep the
-// root as read and know nothing of a namespace or prefix the root lacks.
+// root as read and know nothing of a namespace the root lacks.
 // Either reads attributes only: an element child of one of these names is
 // content and stays.
 struct OdDgECSchemaHeaderForm
@@ -102,8 +102,7 @@ protected:
 };
 
 // One "ECSchemaReference" element: "name" (encoded), "version"
-// (`versionDefault` when absent: the item type libraries keep a reference
-// without one as it was) and "prefix" (encoded).
+// (`versionDefault` when absent) and "prefix" (encoded).
 OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element,
                                             const OdChar* versionDefault = L"01.00");
 // Appends the "ECSchemaReference" element of `reference` to `parent`:

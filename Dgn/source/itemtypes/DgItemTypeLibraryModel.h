@@ -19,7 +19,8 @@
 
 // The header's fields (ecschemas/DgECSchemaXmlReader.h) of a schema made
 // here: version "01.00", both namespaces kOdDgECXmlNamespace; one read
-// keeps its own, the attributes it lacks empty (the version "01.00").
+// keeps its own, the version "01.00" and the prefix the display label when
+// it lacks them, the namespaces empty.
 struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
 {
   OdDgSchemaDocumentParts()
@@ -28,7 +29,7 @@ struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
     xmlNamespace = OdString(kOdDgECXmlNamespace);
     ecNamespace = OdString(kOdDgECXmlNamespace);
   }
-  // As read: a reference without a version keeps none.
+  // As read: a reference without a version is of "01.00".
   std::vector<OdDgECSchemaReference> references;
   // The root as read, without the classes (taken out into `classes`).
   OdDgProcessedXmlItemList root = OdDgProcessedXmlItemList::constructNamed(OdString(L"ECSchema"));
