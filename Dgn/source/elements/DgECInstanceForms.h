@@ -74,9 +74,14 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
 // number, points "x, y, z", date-times as their tick count, binary values as
 // upper-case hex bytes separated by ",".
 OdString odDgECValueText(const OdDgECPropertyInstance& value);
-// Reads a scalar text into `value` as a value of `type` (a scalar code);
-// false, leaving `value` as it was, when the text does not read whole.
-// Booleans read "true" in any letter case.
+// Reads a scalar text into `value` as a value of `type` (a scalar code).
+// Numbers read their leading decimal number (blanks before it skipped; a
+// text without one is 0, a number too large the nearest the type holds);
+// a date-time is its tick count so read; a point takes up to three numbers
+// separated by any run of commas and blanks, those missing 0; a boolean is
+// true for "true" in any letter case, false for every other text. False,
+// leaving `value` as it was, for a byte, 16-bit or binary text that does
+// not read whole, and for a type without a text form.
 bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
                          OdDgECPropertyInstance& value);
 // Appends the items of one value (named after it) to `parent`: a scalar's
