@@ -2,8 +2,9 @@
 // it refers to, its custom attributes and its classes and relationship
 // classes. Read from the document's processed-XML tree and written back to
 // one. What the root holds that the model does not read (unknown
-// attributes and elements, a second "ECCustomAttributes" block, text) is
-// kept and written back after what the model writes itself.
+// attributes and elements, a second "ECCustomAttributes" block, text,
+// references and classes it does not take) is kept and written back after
+// what the model writes itself.
 #pragma once
 
 #include "ec/DgECClass.h"
@@ -68,8 +69,10 @@ public:
 
   // Parses the text and reads its root. False, with nothing changed, when
   // the text does not parse or its root has no name. Classes already held
-  // stay: a class of a name already present is dropped, as is one without
-  // a name; the references are replaced.
+  // stay: a class of a name already present is not taken, nor one without
+  // a name, nor a reference without a name or of a name or prefix already
+  // listed; the document keeps them and they are written back. The
+  // references are replaced.
   bool readXmlText(const OdString& text, OdDgDatabase* database);
   // As readXmlText, from a root already parsed (its items are taken).
   bool readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase* database);
