@@ -10,6 +10,7 @@
 #include "database/DgElementId.h"
 #include "database/DgHostAppServices.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "ec/DgECForms.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"

@@ -75,16 +75,6 @@ void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchema
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(element)), -1);
 }
 
-OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
-                                                     const OdDgECSchemaReferenceArray& references)
-{
-  OdString name, version;
-  OdDgECSchemaReference schema;
-  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
-    return OdDgECClassReference();
-  return OdDgECClassReference(odDgEncodeECName(className), schema);
-}
-
 OdDgECSchemaReference OdDgECSchemaXmlModel::getSchemaReference() const
 {
   // Encoding leaves an encoded name as it is, so the stored texts give

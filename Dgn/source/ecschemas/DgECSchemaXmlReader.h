@@ -111,12 +111,6 @@ OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& elem
 // Appends the "ECSchemaReference" element of `reference` to `parent`:
 // name, version as held, prefix.
 void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference);
-// The class of a custom-attribute element when its namespace
-// ("Schema.01.00") names one of `references` (the version is not
-// compared); the empty reference otherwise. Reading a block takes
-// odDgReadECCustomAttribute, which names the classes of other schemas too.
-OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
-                                                     const OdDgECSchemaReferenceArray& references);
 // The property type of a "typeName" text: a primitive type's code, or 0
 // with `structClass` set to the class the text names (odDgResolveECClassName).
 OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaReferenceArray& references,

@@ -741,17 +741,17 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   {
     OdString name, version;
     OdDgECForms::splitNamespace(text, name, version);
-    OdDgECSchemaReference known;
-    const bool listed = schemas.findByName(name, known);
+    const OdDgECClassReference listed = odDgClassReferenceFromNamespace(className, text, schemas);
+    const bool isListed = !listed.getClassName().isEmpty();
     // A document names the schemas it lists, and its own, by the reference
     // it holds; an element read on its own keeps the namespace's version.
-    if (documentSchema && listed)
-      schema = known;
+    if (documentSchema && isListed)
+      schema = listed.schemaReference();
     else if (documentSchema && name == documentSchema->getSchemaName())
       schema = *documentSchema;
     else
       schema = OdDgECSchemaReference(name, version,
-                                     listed                                ? known.getPrefix()
+                                     isListed                             ? listed.getPrefix()
                                      : name == byPrefix.getSchemaName() ? byPrefix.getPrefix()
                                                                         : OdString());
   }
@@ -765,14 +765,17 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
 
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
                                                                const OdDgECSchemaReferenceArray& schemas,
-                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread)
+                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread,
+                                                               const OdDgECCustomAttributeReading& reading)
 {
   std::vector<OdDgECClassInstancePtr> out;
-  OdDgProcessedXmlItemList block;
+  OdDgProcessedXmlItemList taken;
+  OdDgProcessedXmlItemList& block = reading.block ? *reading.block : taken;
   if (!OdDgECForms::takeElement(items, L"ECCustomAttributes", block))
     return out;
   block.forEachItem([&](const OdDgProcessedXmlItem& child) {
-    if (OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db))
+    OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db, reading.documentSchema);
+    if (instance && (!reading.keep || reading.keep(instance)))
       out.push_back(instance);
     else if (unread)
       unread->insertAt(child, -1);

@@ -115,7 +115,8 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
 // an instance of the child's class, made under the bind rule for `db` and
 // holding the child's other items unparsed; null for a child that names no
 // class. The class is the child's name, its schema and version from the
-// child's "xmlns" ("Schema.01.00"), the prefix from `schemas`. A child named
+// child's "xmlns" ("Schema.01.00"), the prefix from `schemas`
+// (odDgClassReferenceFromNamespace). A child named
 // "prefix:Class" takes its schema from the prefix (a reference in
 // `schemas`, else a standard schema) where it has no "xmlns"; a prefix that
 // names no schema names no class. Read from a schema document
@@ -126,15 +127,25 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
 OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& child,
                                                  const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
                                                  const OdDgECSchemaReference* documentSchema = nullptr);
+// How a block of custom attributes is read beyond the element alone.
+struct OdDgECCustomAttributeReading
+{
+  // Read from a schema document: its schema (odDgReadECCustomAttribute).
+  const OdDgECSchemaReference* documentSchema = nullptr;
+  // Receives the block as it was taken; left as it is without one.
+  OdDgProcessedXmlItemList* block = nullptr;
+  // Asked of each instance read: one it refuses is not answered, and its
+  // child counts as unread.
+  std::function<bool(const OdDgECClassInstancePtr&)> keep;
+};
 // The custom attributes of an XML element: takes its first
 // "ECCustomAttributes" element out of `items` (a second one stays for the
-// caller to keep) and reads each child as an element alone. Children that
-// name no class are not lost: with `unread` they are appended there in
-// order.
-std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
-                                                               const OdDgECSchemaReferenceArray& schemas,
-                                                               OdDgDatabase* db,
-                                                               OdDgProcessedXmlItemList* unread = nullptr);
+// caller to keep) and reads each child (odDgReadECCustomAttribute), as an
+// element alone unless `reading` names the document. Children that name no
+// class are not lost: with `unread` they are appended there in order.
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(
+  OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
+  OdDgProcessedXmlItemList* unread = nullptr, const OdDgECCustomAttributeReading& reading = {});
 
 // An instance of `cls` under the bind rule for `db` holding `items`
 // unparsed; a standard class that refuses them gives way to a generic
