@@ -37,7 +37,7 @@ struct OdDgECSchemaHeader
 
 // How a reader wants the header. The schema model writes the attributes
 // itself and takes them out of the root; the item type libraries keep the
-// root as read and know nothing of a namespace the root lacks.
+// root as read.
 // Either reads attributes only: an element child of one of these names is
 // content and stays.
 struct OdDgECSchemaHeaderForm

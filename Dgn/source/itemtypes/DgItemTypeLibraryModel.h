@@ -19,8 +19,8 @@
 
 // The header's fields (ecschemas/DgECSchemaXmlReader.h) of a schema made
 // here: version "01.00", both namespaces kOdDgECXmlNamespace; one read
-// keeps its own, the version "01.00" and the prefix the display label when
-// it lacks them, the namespaces empty.
+// keeps its own, and where it lacks them the version "01.00", the prefix
+// its display label and the namespaces those of one made here.
 struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
 {
   OdDgSchemaDocumentParts()
