@@ -538,6 +538,38 @@ TEST_F(ECLookup, ItemTypeStructPropertiesHoldAnInstanceOfTheirLibrarysStruct)
     EXPECT_EQ(nested->getPropertyValueAt(0u).getName(), OdString(L"Paint"));
     EXPECT_EQ(nested->getPropertyValueAt(0u).getType(), V::kString);
   }
+
+  // The same for a custom item type property added before its item type
+  // joined its container.
+  OdDgXMLCustomSchemaContainerPtr container = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(container.get());
+  container->setName(L"Plant");
+  container->setVersion(L"01.00");
+  OdDgCustomItemTypePtr seal = OdDgCustomItemType::createObject();
+  seal->setName(L"Seal");
+  seal->setStructFlag(true);
+  OdDgCustomItemTypePropertyPtr grade = OdDgCustomItemTypeProperty::createObject();
+  grade->setName(L"Grade");
+  grade->setType(OdDgItemTypeProperty::kInteger);
+  seal->addProperty(grade.get());
+  container->addItemType(seal.get());
+  OdDgCustomItemTypePtr pump = OdDgCustomItemType::createObject();
+  pump->setName(L"Pump");
+  OdDgCustomItemTypePropertyPtr inlet = OdDgCustomItemTypeProperty::createObject();
+  inlet->setName(L"Inlet");
+  inlet->setType(OdDgItemTypeProperty::kCustom);
+  inlet->setTypeName(L"Seal");
+  pump->addProperty(inlet.get());
+  container->addItemType(pump.get());
+  V v;
+  odDgInitECValueFromDefinition(v, container->getItemType(1u)->getProperty(OdString(L"Inlet")).get(), db.get());
+  ASSERT_EQ(v.getType(), V::kClassInstance);
+  OdDgECClassInstancePtr nested = v.getClassInstance();
+  ASSERT_TRUE(nested != nullptr);
+  EXPECT_EQ(nested->getClassName(), OdString(L"Seal"));
+  EXPECT_EQ(nested->getSchemaName(), OdString(L"Plant"));
+  ASSERT_EQ(nested->getPropertyCount(), 1u);
+  EXPECT_EQ(nested->getPropertyValueAt(0u).getType(), V::kInt32);
 }
 
 // Instances bound to the database read their stored values with their
