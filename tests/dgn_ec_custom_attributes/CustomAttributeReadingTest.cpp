@@ -90,3 +90,64 @@ TEST(ECCustomAttributeReading, StandardClassesComeOutTypedAndOthersGeneric)
     EXPECT_NE(narrow(out).find(c.text), std::string::npos) << narrow(out);
   }
 }
+
+// One block reader for an element alone and for a schema document: the
+// document form gives children of its own schema, and of schemas it lists,
+// the references it holds; an element alone keeps the namespace's version
+// and names no class for a child without one. What is refused, or names no
+// class, is handed back in order with the block as it was taken.
+TEST(ECCustomAttributeReading, TheBlockReaderReadsElementsAndDocuments)
+{
+  const char* const block = "<ECCustomAttributes><Own xmlns=\"Doc.01.00\"/><Listed xmlns=\"Shop.02.00\"/>"
+                            "<Bare/><Listed xmlns=\"Shop.01.00\"/><Far xmlns=\"Nowhere.03.00\"/></ECCustomAttributes>";
+  const OdDgECSchemaReference doc(OdString("Doc"), OdString("01.00"), OdString("d"));
+  OdDgECSchemaReferenceArray schemas;
+  schemas.append(OdDgECSchemaReference(OdString("Shop"), OdString("01.00"), OdString("sh")), true);
+  const struct
+  {
+    bool document;
+    bool refuseSecond; // `keep` refuses a second instance of a class
+    const char* read;  // class schema.version:prefix, each instance
+    const char* unread;
+  } cases[] = {
+    {false, false, "Own Doc.01.00: Listed Shop.02.00:sh Listed Shop.01.00:sh Far Nowhere.03.00:", "Bare"},
+    {true, false, "Own Doc.01.00:d Listed Shop.01.00:sh Bare Doc.01.00:d Listed Shop.01.00:sh Far Nowhere.03.00:", ""},
+    {true, true, "Own Doc.01.00:d Listed Shop.01.00:sh Bare Doc.01.00:d Far Nowhere.03.00:", "Listed"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.read);
+    OdDgProcessedXmlItemList element;
+    parseXmlToItemList(OdString((std::string("<ECClass typeName=\"Wall\">") + block + "</ECClass>").c_str()), element,
+                       false);
+    OdDgProcessedXmlItemList unread, taken;
+    std::vector<std::string> seen;
+    OdDgECCustomAttributeReading reading;
+    if (c.document)
+      reading.documentSchema = &doc;
+    reading.block = &taken;
+    if (c.refuseSecond)
+      reading.keep = [&seen](const OdDgECClassInstancePtr& i) {
+        const std::string name = narrow(i->getClassName());
+        for (const std::string& s : seen)
+          if (s == name)
+            return false;
+        seen.push_back(name);
+        return true;
+      };
+    const std::vector<OdDgECClassInstancePtr> read =
+      odDgReadECCustomAttributes(element, schemas, nullptr, &unread, reading);
+    std::string got;
+    for (const OdDgECClassInstancePtr& i : read)
+      got += (got.empty() ? "" : " ") + narrow(i->getClassName()) + " " + narrow(i->getSchemaName()) + "." +
+             narrow(i->getSchemaVersion()) + ":" + narrow(i->getSchemaPrefix());
+    EXPECT_EQ(got, c.read);
+    std::string missed;
+    for (unsigned k = 0; k < unread.size(); ++k)
+      missed += (missed.empty() ? "" : " ") + narrow(unread.at(k).getName());
+    EXPECT_EQ(missed, c.unread);
+    EXPECT_EQ(narrow(taken.getName()), "ECCustomAttributes");
+    EXPECT_EQ(taken.size(), 5u);
+    EXPECT_FALSE(element.hasItem(OdString("ECCustomAttributes")));
+  }
+}

@@ -166,6 +166,11 @@ TEST(ECInstanceForms, ScalarTexts)
   }
 }
 
+// Value texts read as a file's reader reads them: a number is the leading
+// decimal number of the text (0 without one), a boolean is true only for
+// "true" in any letter case, a point takes the numbers separated by any run
+// of commas and blanks; only bytes, 16-bit numbers and binary texts that do
+// not read whole are refused.
 TEST(ECInstanceForms, ReadingTexts)
 {
   struct Case
@@ -176,12 +181,24 @@ TEST(ECInstanceForms, ReadingTexts)
     const char* readsAs; // the text of what was read
   } cases[] = {
     {"True", V::kBool, true, "True"},    {"TRUE", V::kBool, true, "True"},   {"true", V::kBool, true, "True"},
-    {"False", V::kBool, true, "False"},  {"yes", V::kBool, false, ""},       {"-56", V::kByte, true, "-56"},
-    {"300", V::kByte, false, ""},        {"12x", V::kInt32, false, ""},      {"2147483648", V::kInt32, false, ""},
+    {"tRuE", V::kBool, true, "True"},    {"False", V::kBool, true, "False"}, {"yes", V::kBool, true, "False"},
+    {"1", V::kBool, true, "False"},      {"", V::kBool, true, "False"},      {"truely", V::kBool, true, "False"},
+    {"-56", V::kByte, true, "-56"},      {"300", V::kByte, false, ""},       {"12x", V::kByte, false, ""},
+    {"12x", V::kInt32, true, "12"},      {"12abc", V::kInt64, true, "12"},   {"abc", V::kInt32, true, "0"},
+    {"", V::kInt32, true, "0"},          {"+7", V::kInt32, true, "7"},       {"-3.9", V::kInt32, true, "-3"},
+    {"2147483648", V::kInt32, true, "2147483647"}, {"-2147483649", V::kInt32, true, "-2147483648"},
     {" 42 ", V::kInt32, true, "42"},     {"-9000000000", V::kInt64, true, "-9000000000"},
-    {"1, 2, 3", V::kPoint3d, true, "1, 2, 3"}, {"1, 2", V::kPoint3d, false, ""}, {"1, 2, 3, 4", V::kPoint3d, false, ""},
+    {"99999999999999999999", V::kInt64, true, "9223372036854775807"},
+    {"1, 2, 3", V::kPoint3d, true, "1, 2, 3"}, {"1 2 3", V::kPoint3d, true, "1, 2, 3"},
+    {"1,,  ,2 ,3", V::kPoint3d, true, "1, 2, 3"}, {"1, 2", V::kPoint3d, true, "1, 2, 0"},
+    {"5", V::kPoint3d, true, "5, 0, 0"}, {"1, 2, 3, 4", V::kPoint3d, true, "1, 2, 3"},
+    {"", V::kPoint3d, true, "0, 0, 0"},  {"1, x, 3", V::kPoint3d, true, "1, 0, 0"},
     {"01,AB", V::kBinary, true, "01,AB"}, {"0G", V::kBinary, false, ""},     {"01,,02", V::kBinary, false, ""},
-    {"", V::kDouble, false, ""},          {"2.5", V::kDouble, true, "2.5"},  {"", V::kString, true, ""},
+    {"", V::kDouble, true, "0"},          {"2.5", V::kDouble, true, "2.5"},  {"2.5mm", V::kDouble, true, "2.5"},
+    {"-.5e1x", V::kDouble, true, "-5"},  {"1e", V::kDouble, true, "1"},     {"0x10", V::kDouble, true, "0"},
+    {"inf", V::kDouble, true, "0"},      {".", V::kDouble, true, "0"},      {"", V::kString, true, ""},
+    {"630822816000000000", V::kDateTime, true, "630822816000000000"}, {"12ticks", V::kDateTime, true, "12"},
+    {"0001-01-02", V::kDateTime, true, "864000000000"}, {"0001-01-01T00:00:01.5", V::kDateTime, true, "15000000"},
   };
   for (const Case& c : cases)
   {
@@ -196,6 +213,51 @@ TEST(ECInstanceForms, ReadingTexts)
     else
       EXPECT_EQ(value.getInt32(), 99) << c.text; // left as it was
   }
+}
+
+// A generic instance keeps every value of a file's instance XML whose text
+// is loose (trailing text, another boolean word, blanks between a point's
+// numbers, typed arrays of such texts) and writes back what it read.
+TEST(ECInstanceForms, LooseValueTextsKeepTheirPropertiesThroughAnInstance)
+{
+  OdDgProcessedXmlItemList read;
+  parseXmlToItemList(OdString("<Chair><Legs>4 legs</Legs><Soft>yes</Soft><Hard>TRUE</Hard><At>1 2 3</At>"
+                              "<Sizes><double>2.5cm</double><double>x</double></Sizes></Chair>"),
+                     read, false);
+  OdDgECClassShape shape;
+  shape.properties = {{OdString("Legs"), V::kInt32, {}},
+                      {OdString("Soft"), V::kBool, {}},
+                      {OdString("Hard"), V::kBool, {}},
+                      {OdString("At"), V::kPoint3d, {}},
+                      {OdString("Sizes"), V::kDoubleArray, {}}};
+  OdDgECClassInstancePtr chair = odDgCreateECClassInstance(OdString("Shop"), OdString("01.00"), OdString("Chair"));
+  chair->setXmlData(read);
+  chair->parseXmlData(&shape);
+  const struct
+  {
+    const char* name;
+    V::ValueType type;
+    const char* text;
+  } expected[] = {{"Legs", V::kInt32, "4"}, {"Soft", V::kBool, "False"}, {"Hard", V::kBool, "True"},
+                  {"At", V::kPoint3d, "1, 2, 3"}};
+  ASSERT_EQ(chair->getPropertyCount(), 5u);
+  for (const auto& e : expected)
+  {
+    SCOPED_TRACE(e.name);
+    const V v = chair->getPropertyValue(OdString(e.name));
+    EXPECT_EQ(v.getType(), e.type);
+    EXPECT_EQ(narrow(odDgECValueText(v)), e.text);
+  }
+  const OdArray<double> sizes = chair->getPropertyValue(OdString("Sizes")).getDoubleArray();
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0], 2.5);
+  EXPECT_EQ(sizes[1], 0.0);
+  OdDgProcessedXmlItemList parent;
+  chair->writeXml(parent);
+  OdString xml;
+  writeItemListToXml(xml, parent.at(0).childList());
+  EXPECT_NE(narrow(xml).find("<Legs>4</Legs>"), std::string::npos) << narrow(xml);
+  EXPECT_NE(narrow(xml).find("<At>1, 2, 3</At>"), std::string::npos) << narrow(xml);
 }
 
 TEST(ECInstanceForms, AnInstanceWithoutValuesWritesItsClassAndNamespace)

@@ -486,6 +486,92 @@ TEST_F(ECLookup, StructValuesHoldAnInstanceOfAClassTheDatabaseHas)
   EXPECT_TRUE(v.getClassInstance() == nullptr);
 }
 
+// A struct-typed item type property holds an instance of its struct item
+// type whether it was read from the library's document or added to an item
+// type before that joined its library: the struct class is of the library.
+TEST_F(ECLookup, ItemTypeStructPropertiesHoldAnInstanceOfTheirLibrarysStruct)
+{
+  const wchar_t kRooms[] =
+    L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+    L"<ECSchema schemaName=\"DgnCustomItemTypes_Rooms\" nameSpacePrefix=\"rm\" version=\"01.00\">"
+    L"<ECClass typeName=\"Finish\" isStruct=\"true\"><ECProperty propertyName=\"Paint\" typeName=\"string\"/></ECClass>"
+    L"<ECClass typeName=\"Room\" isDomainClass=\"true\">"
+    L"<ECStructProperty propertyName=\"Walls\" typeName=\"Finish\"/>"
+    L"</ECClass>"
+    L"</ECSchema>";
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  OdDgItemTypeLibraryPtr rooms = OdDgItemTypeLibrary::createObject();
+  table->add(rooms.get());
+  rooms->setStoredName(L"DgnCustomItemTypes_Rooms");
+  rooms->setStoredVersion(L"01.00");
+  ASSERT_EQ(rooms->setXmlText(kRooms), eOk);
+
+  OdDgItemTypePtr hall = OdDgItemType::createObject();
+  hall->setName(L"Hall");
+  OdDgItemTypePropertyPtr floor = OdDgItemTypeProperty::createObject();
+  floor->setName(L"Floor");
+  floor->setType(OdDgItemTypeProperty::kCustom);
+  floor->setTypeName(L"Finish");
+  hall->addProperty(floor.get());
+  rooms->addItemType(hall.get());
+
+  OdDgItemTypePtr room = rooms->getItemType(OdString(L"Room"));
+  ASSERT_FALSE(room.isNull());
+  const struct
+  {
+    const char* what;
+    OdDgItemTypePropertyPtr property;
+  } cases[] = {{"read", room->getProperty(OdString(L"Walls"))},
+               {"added before joining", rooms->getItemType(OdString(L"Hall"))->getProperty(OdString(L"Floor"))}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.property.isNull());
+    V v;
+    odDgInitECValueFromDefinition(v, c.property.get(), db.get());
+    ASSERT_EQ(v.getType(), V::kClassInstance);
+    OdDgECClassInstancePtr nested = v.getClassInstance();
+    ASSERT_TRUE(nested != nullptr);
+    EXPECT_EQ(nested->getClassName(), OdString(L"Finish"));
+    EXPECT_EQ(nested->getSchemaName(), OdString(L"DgnCustomItemTypes_Rooms"));
+    ASSERT_EQ(nested->getPropertyCount(), 1u);
+    EXPECT_EQ(nested->getPropertyValueAt(0u).getName(), OdString(L"Paint"));
+    EXPECT_EQ(nested->getPropertyValueAt(0u).getType(), V::kString);
+  }
+
+  // The same for a custom item type property added before its item type
+  // joined its container.
+  OdDgXMLCustomSchemaContainerPtr container = OdDgXMLCustomSchemaContainer::createObject();
+  table->add(container.get());
+  container->setName(L"Plant");
+  container->setVersion(L"01.00");
+  OdDgCustomItemTypePtr seal = OdDgCustomItemType::createObject();
+  seal->setName(L"Seal");
+  seal->setStructFlag(true);
+  OdDgCustomItemTypePropertyPtr grade = OdDgCustomItemTypeProperty::createObject();
+  grade->setName(L"Grade");
+  grade->setType(OdDgItemTypeProperty::kInteger);
+  seal->addProperty(grade.get());
+  container->addItemType(seal.get());
+  OdDgCustomItemTypePtr pump = OdDgCustomItemType::createObject();
+  pump->setName(L"Pump");
+  OdDgCustomItemTypePropertyPtr inlet = OdDgCustomItemTypeProperty::createObject();
+  inlet->setName(L"Inlet");
+  inlet->setType(OdDgItemTypeProperty::kCustom);
+  inlet->setTypeName(L"Seal");
+  pump->addProperty(inlet.get());
+  container->addItemType(pump.get());
+  V v;
+  odDgInitECValueFromDefinition(v, container->getItemType(1u)->getProperty(OdString(L"Inlet")).get(), db.get());
+  ASSERT_EQ(v.getType(), V::kClassInstance);
+  OdDgECClassInstancePtr nested = v.getClassInstance();
+  ASSERT_TRUE(nested != nullptr);
+  EXPECT_EQ(nested->getClassName(), OdString(L"Seal"));
+  EXPECT_EQ(nested->getSchemaName(), OdString(L"Plant"));
+  ASSERT_EQ(nested->getPropertyCount(), 1u);
+  EXPECT_EQ(nested->getPropertyValueAt(0u).getType(), V::kInt32);
+}
+
 // Instances bound to the database read their stored values with their
 // class's definition: typed values, not texts; without the class, texts.
 TEST_F(ECLookup, InstancesReadTheirValuesWithTheirClass)

@@ -10,6 +10,7 @@
 #include "database/DgElementId.h"
 #include "database/DgHostAppServices.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "ec/DgECForms.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
@@ -189,24 +190,68 @@ TEST_F(ECSchemaXmlReader, ClassesAreReadInOrderTheFirstOfANameStaysAndUnknownIte
   ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\" odd=\"yes\"", children), nullptr));
   EXPECT_EQ(classesOf(m), "Door/2 ~DoorInWall/0 Wall/0");
   EXPECT_EQ(m.getCustomAttributeCount(), 1u);
-  // The unknown attribute, the unknown element and the second
-  // custom-attribute block are kept in order and written back.
-  ASSERT_EQ(m.keptItems().size(), 3u);
+  // The unknown attribute, the unknown element, the second class of a
+  // name, the class without one and the second custom-attribute block are
+  // kept in order and written back.
+  ASSERT_EQ(m.keptItems().size(), 5u);
   EXPECT_EQ(narrow(m.keptItems().at(0).getName()), "odd");
   EXPECT_EQ(narrow(m.keptItems().at(1).getName()), "Unknown");
-  EXPECT_EQ(narrow(m.keptItems().at(2).getName()), "ECCustomAttributes");
+  EXPECT_EQ(narrow(m.keptItems().at(2).getName()), "ECClass");
+  EXPECT_EQ(narrow(m.keptItems().at(3).getName()), "ECClass");
+  EXPECT_EQ(narrow(m.keptItems().at(4).getName()), "ECCustomAttributes");
   const std::string written = narrow(m.writeXmlText());
   EXPECT_NE(written.find("odd=\"yes\""), std::string::npos);
   EXPECT_NE(written.find("<Inner"), std::string::npos);
   EXPECT_NE(written.find("Second"), std::string::npos);
 
   // A document set on a model that holds classes keeps them; its classes
-  // of the same names are dropped.
+  // of the same names are not taken (the document keeps them).
   ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", "<ECClass typeName=\"Wall\"><ECProperty "
                                                          "propertyName=\"T\" typeName=\"int\"/></ECClass>"
                                                          "<ECClass typeName=\"Roof\"/>"),
                             nullptr));
   EXPECT_EQ(classesOf(m), "Door/2 ~DoorInWall/0 Wall/0 Roof/0");
+}
+
+// What the model does not take of a document comes back when it is
+// written: a reference without a name or with a name or prefix already
+// listed, a class without a name and a second class of a name; the
+// document read again takes the same and keeps the same.
+TEST_F(ECSchemaXmlReader, DuplicateAndNamelessReferencesAndClassesAreKept)
+{
+  const struct
+  {
+    const char* child;
+    const char* writtenAs; // a text the written document holds
+  } kept[] = {
+    {"<ECSchemaReference name=\"Ref\" version=\"02.00\" prefix=\"q\"/>", "prefix=\"q\""},
+    {"<ECSchemaReference name=\"Other\" version=\"01.00\" prefix=\"r\"/>", "name=\"Other\""},
+    {"<ECSchemaReference version=\"01.00\" prefix=\"z\"/>", "prefix=\"z\""},
+    {"<ECClass typeName=\"Wall\"><ECProperty propertyName=\"Second\" typeName=\"int\"/></ECClass>",
+     "propertyName=\"Second\""},
+    {"<ECClass displayLabel=\"Nameless\"/>", "displayLabel=\"Nameless\""},
+    {"<ECRelationshipClass typeName=\"Wall\" strength=\"holding\"/>", "strength=\"holding\""},
+  };
+  std::string children = "<ECSchemaReference name=\"Ref\" version=\"01.00\" prefix=\"r\"/>"
+                         "<ECClass typeName=\"Wall\"><ECProperty propertyName=\"First\" typeName=\"int\"/></ECClass>";
+  for (const auto& k : kept)
+    children += k.child;
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\" version=\"01.00\"", children), nullptr));
+  EXPECT_EQ(referencesOf(m), "Ref.01.00:r");
+  EXPECT_EQ(classesOf(m), "Wall/1");
+  EXPECT_EQ(narrow(m.classes.items().front()->getPropertyAt(0)->getName()), "First");
+  EXPECT_EQ(m.keptItems().size(), sizeof kept / sizeof kept[0]);
+  const std::string written = narrow(m.writeXmlText());
+  for (const auto& k : kept)
+    EXPECT_NE(written.find(k.writtenAs), std::string::npos) << k.child << "\n" << written;
+
+  OdDgECSchemaXmlModel again;
+  ASSERT_TRUE(again.readXmlText(wide(written), nullptr));
+  EXPECT_EQ(referencesOf(again), referencesOf(m));
+  EXPECT_EQ(classesOf(again), classesOf(m));
+  EXPECT_EQ(again.keptItems().size(), m.keptItems().size());
+  EXPECT_EQ(narrow(again.writeXmlText()), written);
 }
 
 TEST_F(ECSchemaXmlReader, CustomAttributesOfOwnReferencedAndUnknownSchemasAreKept)

@@ -20,11 +20,11 @@ std::string referencesOf(const OdDgSchemaDocumentParts& p)
 }
 } // namespace
 
-// A library's document keeps its root as read: the header fills in no
-// namespace or prefix the root lacks, a reference keeps the version it has
-// (none when it has none), and an element named like an attribute stays
-// content.
-TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
+// A library's document keeps its root as read; a root without a prefix is
+// known by its display label, one without a namespace (null in the table)
+// is of the namespace of one made here, a reference without a version is
+// of "01.00", and an element named like an attribute stays content.
+TEST(SchemaDocumentParts, TheHeaderIsReadWithItsDefaults)
 {
   struct Row
   {
@@ -37,8 +37,12 @@ TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
     const char* written; // a text the regenerated document holds
   };
   const std::vector<Row> rows = {
-    {"<ECSchema schemaName=\"S\" displayLabel=\"L\"><ECSchemaReference name=\"R\" prefix=\"r\"/></ECSchema>", "", "",
-     "", "01.00", "R.:r", "<ECSchemaReference name=\"R\" version=\"\" prefix=\"r\"/>"},
+    {"<ECSchema schemaName=\"S\" displayLabel=\"L\"><ECSchemaReference name=\"R\" prefix=\"r\"/></ECSchema>", "L",
+     nullptr, nullptr, "01.00", "R.01.00:r", "<ECSchemaReference name=\"R\" version=\"01.00\" prefix=\"r\"/>"},
+    {"<ECSchema schemaName=\"S\" displayLabel=\"Room Kit\"/>", "Room Kit", nullptr, nullptr, "01.00", "",
+     "nameSpacePrefix=\"Room Kit\""},
+    {"<ECSchema schemaName=\"S\" version=\"03.00\" xmlns=\"urn:only\"/>", "", "urn:only", nullptr, "03.00", "",
+     "nameSpacePrefix=\"\""},
     {"<ECSchema schemaName=\"S\" nameSpacePrefix=\"p\" version=\"02.00\" xmlns=\"urn:x\" xmlns:ec=\"urn:ec\">"
      "<ECSchemaReference name=\"R\" version=\"01.02\" prefix=\"r\"/><version>9</version></ECSchema>",
      "p", "urn:x", "urn:ec", "02.00", "R.01.02:r", "<version>9</version>"},
@@ -50,8 +54,9 @@ TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
     ASSERT_TRUE(p.read(OdString(row.xml)));
     EXPECT_EQ(narrow(p.schemaName), "S");
     EXPECT_EQ(narrow(p.namespacePrefix), row.prefix);
-    EXPECT_EQ(narrow(p.xmlNamespace), row.xmlns);
-    EXPECT_EQ(narrow(p.ecNamespace), row.ecNamespace);
+    const std::string made = narrow(OdString(kOdDgECXmlNamespace));
+    EXPECT_EQ(narrow(p.xmlNamespace), row.xmlns ? row.xmlns : made);
+    EXPECT_EQ(narrow(p.ecNamespace), row.ecNamespace ? row.ecNamespace : made);
     EXPECT_EQ(narrow(p.version), row.version);
     EXPECT_EQ(referencesOf(p), row.references);
     const std::string written = narrow(p.write({}));
@@ -60,6 +65,9 @@ TEST(SchemaDocumentParts, TheHeaderIsReadWithoutFillingItsGaps)
     ASSERT_TRUE(again.read(p.write({})));
     EXPECT_EQ(referencesOf(again), row.references);
     EXPECT_EQ(again.version, p.version);
+    EXPECT_EQ(again.namespacePrefix, p.namespacePrefix);
+    EXPECT_EQ(again.xmlNamespace, p.xmlNamespace);
+    EXPECT_EQ(again.ecNamespace, p.ecNamespace);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "elements/DgECInstanceForms.h"
 #include "OdError.h"
 #include "storage/DgFiler.h"
+#include "xml/DgECNames.h"
 
 namespace
 {
@@ -135,13 +136,13 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
   m_keptCustomAttributes = OdDgProcessedXmlItemList();
   m_customAttributeExtras = OdDgProcessedXmlItemList();
   m_customAttributesEdited = false;
-  m_hasKeptCustomAttributes = OdDgECForms::takeElement(items, L"ECCustomAttributes", m_keptCustomAttributes);
-  m_keptCustomAttributes.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    const OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(item, references, database, &documentSchema);
-    // A second instance of a class is kept with what names none.
-    if (!instance || !m_customAttributes.add(instance))
-      m_customAttributeExtras.insertAt(item, -1);
-  });
+  OdDgECCustomAttributeReading reading;
+  reading.documentSchema = &documentSchema;
+  reading.block = &m_keptCustomAttributes;
+  // A second instance of a class is kept with what names none.
+  reading.keep = [this](const OdDgECClassInstancePtr& instance) { return m_customAttributes.add(instance); };
+  odDgReadECCustomAttributes(items, references, database, &m_customAttributeExtras, reading);
+  m_hasKeptCustomAttributes = !m_keptCustomAttributes.getName().isEmpty();
   stampContainerSchema();
   clearCustomAttributeMarks();
 }
@@ -198,6 +199,16 @@ void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& so
   m_keptCustomAttributes = source.m_keptCustomAttributes;
   m_customAttributeExtras = source.m_customAttributeExtras;
   m_hasKeptCustomAttributes = source.m_hasKeptCustomAttributes;
+}
+
+OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
+                                                     const OdDgECSchemaReferenceArray& references)
+{
+  OdString name, version;
+  OdDgECSchemaReference schema;
+  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
+    return OdDgECClassReference();
+  return OdDgECClassReference(odDgEncodeECName(className), schema);
 }
 
 namespace OdDgECForms

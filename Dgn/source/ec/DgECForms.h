@@ -8,6 +8,13 @@
 
 #include "ec/DgECProperty.h"
 
+// The class of a custom-attribute element when its namespace
+// ("Schema.01.00") names one of `references` (the version is not
+// compared): the class name encoded, the schema as listed; the empty
+// reference otherwise. The custom-attribute reader asks it first.
+OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
+                                                     const OdDgECSchemaReferenceArray& references);
+
 namespace OdDgECForms
 {
 // Characters as 16-bit units followed by a 16-bit zero.

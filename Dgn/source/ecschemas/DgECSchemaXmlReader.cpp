@@ -75,16 +75,6 @@ void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchema
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(element)), -1);
 }
 
-OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
-                                                     const OdDgECSchemaReferenceArray& references)
-{
-  OdString name, version;
-  OdDgECSchemaReference schema;
-  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
-    return OdDgECClassReference();
-  return OdDgECClassReference(odDgEncodeECName(className), schema);
-}
-
 OdDgECSchemaReference OdDgECSchemaXmlModel::getSchemaReference() const
 {
   // Encoding leaves an encoded name as it is, so the stored texts give
@@ -124,19 +114,22 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   if (!hasEcNamespace)
     ecNamespace = ecNamespaceHeld;
 
+  // What the model does not take stays with the document: a reference
+  // without a schema name, or one of a name or prefix already listed, is
+  // kept as it was written and goes back with it.
+  m_keptItems = OdDgProcessedXmlItemList();
   OdDgProcessedXmlItemList reference;
-  // A reference without a schema name names nothing: it is not listed.
   while (OdDgECForms::takeElement(root, kSchemaReference, reference))
   {
     const OdDgECSchemaReference r = readECSchemaReference(reference);
-    if (!r.isEmpty())
-      references.append(r, false);
+    if (r.getSchemaName().isEmpty() || !references.append(r, false))
+      m_keptItems.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(reference)), -1);
+    reference = OdDgProcessedXmlItemList();
   }
 
   const OdDgECSchemaReference own = getSchemaReference();
   readCustomAttributesXml(root, references, own, database);
 
-  m_keptItems = OdDgProcessedXmlItemList();
   const OdString classTag(L"ECClass"), relationshipTag(L"ECRelationshipClass");
   root.forEachItem([&](const OdDgProcessedXmlItem& item) {
     const bool isClass = item.isComplex() && item.getName() == classTag;
@@ -148,8 +141,13 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
     }
     OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
     cls->readXml(item.childList(), references, own, database);
+    // A class without a name, or a second one of a name, is no class of
+    // the schema; the document keeps it.
     if (cls->getName().isEmpty() || classes.get(OdDgECItemKey(cls->getName(), OdString())))
+    {
+      m_keptItems.insertAt(item, -1);
       return;
+    }
     odDgAttachECClassToSchema(cls.get(), this);
     cls->setModified(false);
     // The class is new and ours: held as it is, not copied as one another

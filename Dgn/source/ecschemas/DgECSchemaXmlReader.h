@@ -2,8 +2,9 @@
 // it refers to, its custom attributes and its classes and relationship
 // classes. Read from the document's processed-XML tree and written back to
 // one. What the root holds that the model does not read (unknown
-// attributes and elements, a second "ECCustomAttributes" block, text) is
-// kept and written back after what the model writes itself.
+// attributes and elements, a second "ECCustomAttributes" block, text,
+// references and classes it does not take) is kept and written back after
+// what the model writes itself.
 #pragma once
 
 #include "ec/DgECClass.h"
@@ -36,7 +37,7 @@ struct OdDgECSchemaHeader
 
 // How a reader wants the header. The schema model writes the attributes
 // itself and takes them out of the root; the item type libraries keep the
-// root as read and know nothing of a namespace or prefix the root lacks.
+// root as read.
 // Either reads attributes only: an element child of one of these names is
 // content and stays.
 struct OdDgECSchemaHeaderForm
@@ -68,8 +69,10 @@ public:
 
   // Parses the text and reads its root. False, with nothing changed, when
   // the text does not parse or its root has no name. Classes already held
-  // stay: a class of a name already present is dropped, as is one without
-  // a name; the references are replaced.
+  // stay: a class of a name already present is not taken, nor one without
+  // a name, nor a reference without a name or of a name or prefix already
+  // listed; the document keeps them and they are written back. The
+  // references are replaced.
   bool readXmlText(const OdString& text, OdDgDatabase* database);
   // As readXmlText, from a root already parsed (its items are taken).
   bool readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase* database);
@@ -107,19 +110,12 @@ protected:
 void odDgAttachECClassToSchema(OdRxObject* item, OdDgECSchemaXmlModel* schema);
 
 // One "ECSchemaReference" element: "name" (encoded), "version"
-// (`versionDefault` when absent: the item type libraries keep a reference
-// without one as it was) and "prefix" (encoded).
+// (`versionDefault` when absent) and "prefix" (encoded).
 OdDgECSchemaReference readECSchemaReference(const OdDgProcessedXmlItemList& element,
                                             const OdChar* versionDefault = L"01.00");
 // Appends the "ECSchemaReference" element of `reference` to `parent`:
 // name, version as held, prefix.
 void writeECSchemaReference(OdDgProcessedXmlItemList& parent, const OdDgECSchemaReference& reference);
-// The class of a custom-attribute element when its namespace
-// ("Schema.01.00") names one of `references` (the version is not
-// compared); the empty reference otherwise. Reading a block takes
-// odDgReadECCustomAttribute, which names the classes of other schemas too.
-OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
-                                                     const OdDgECSchemaReferenceArray& references);
 // The property type of a "typeName" text: a primitive type's code, or 0
 // with `structClass` set to the class the text names (odDgResolveECClassName).
 OdDgECPropertyType odDgParseECTypeName(const OdString& text, const OdDgECSchemaReferenceArray& references,

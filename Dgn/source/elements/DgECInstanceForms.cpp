@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
 #include "ec/DgECClassLookupHook.h"
+#include "ec/DgECCustomAttribute.h"
 #include "ec/DgECForms.h"
 #include "ec/DgECProperty.h"
 #include "ec/DgECValueTexts.h"
@@ -25,21 +26,83 @@ namespace
 {
 typedef OdDgECPropertyInstance V;
 
-// ASCII only: every number text is; anything else does not read.
-bool narrow(const OdString& text, std::string& out)
+// The text in ASCII, trimmed: a character beyond ASCII is no part of a
+// number and stands as one that ends it.
+void narrow(const OdString& text, std::string& out)
 {
   out.clear();
   for (int i = 0; i < text.getLength(); ++i)
   {
     const OdChar c = text.getAt(i);
-    if (c > 0x7F)
-      return false;
-    out.push_back(static_cast<char>(c));
+    out.push_back(c > 0x7F ? '\x01' : static_cast<char>(c));
   }
   const std::size_t first = out.find_first_not_of(" \t\r\n");
   const std::size_t last = out.find_last_not_of(" \t\r\n");
   out = first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
-  return true;
+}
+
+bool isDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// The length of the decimal number (sign, digits, fraction, exponent) that
+// starts at `at`; 0 when none does. Only decimal forms count: "0x10" is the
+// number 0 followed by text, "inf" no number at all.
+std::size_t decimalLength(const std::string& s, std::size_t at, bool fraction)
+{
+  std::size_t i = at;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    ++i;
+  std::size_t digits = 0;
+  for (; i < s.size() && isDigit(s[i]); ++i)
+    ++digits;
+  if (fraction && i < s.size() && s[i] == '.')
+  {
+    std::size_t j = i + 1, more = 0;
+    for (; j < s.size() && isDigit(s[j]); ++j)
+      ++more;
+    if (digits + more > 0)
+    {
+      digits += more;
+      i = j;
+    }
+  }
+  if (digits == 0)
+    return 0;
+  if (fraction && i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+  {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+      ++j;
+    if (j < s.size() && isDigit(s[j]))
+    {
+      while (j < s.size() && isDigit(s[j]))
+        ++j;
+      i = j;
+    }
+  }
+  return i - at;
+}
+
+// The leading number of a value text, 0 when it has none: what a file's
+// value reads as, the rest of the text ignored. Too large a number reads
+// as the nearest one the type holds.
+double leadingDouble(const std::string& s, std::size_t& at)
+{
+  const std::size_t n = decimalLength(s, at, true);
+  const double v = n ? std::strtod(s.substr(at, n).c_str(), nullptr) : 0.0;
+  at += n;
+  return v;
+}
+
+long long leadingInteger(const std::string& s, long long low, long long high)
+{
+  const std::size_t n = decimalLength(s, 0, false);
+  if (!n)
+    return 0;
+  const long long v = std::strtoll(s.substr(0, n).c_str(), nullptr, 10);
+  return v < low ? low : v > high ? high : v;
 }
 
 bool readInteger(const std::string& s, long long low, long long high, long long& out)
@@ -79,11 +142,6 @@ std::string fieldAt(const std::string& s, std::size_t& at, char separator)
   at = next == std::string::npos ? s.size() + 1 : next + 1;
   const std::size_t first = field.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : field.substr(first);
-}
-
-bool readPoint(const std::string& s, OdGePoint3d& out)
-{
-  return odDgECReadWholePoint(fromNarrow(s), out);
 }
 
 bool readBinary(const std::string& s, OdBinaryData& out)
@@ -348,19 +406,15 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
     return true;
   }
   std::string s;
-  if (!narrow(text, s))
-    return false;
+  narrow(text, s);
   long long n = 0;
   switch (type)
   {
   case V::kBool:
-    // The files write "True"; any letter case reads.
-    if (text.iCompare(OdString("true")) == 0 || text.iCompare(OdString("false")) == 0 || s == "1" || s == "0")
-    {
-      value.setBool(text.iCompare(OdString("true")) == 0 || s == "1");
-      return true;
-    }
-    return false;
+    // The files write "True"; any letter case reads, every other word is
+    // false.
+    value.setBool(fromNarrow(s).iCompare(OdString("true")) == 0);
+    return true;
   case V::kByte:
     if (!readInteger(s, -128, 255, n))
       return false;
@@ -372,25 +426,49 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
     value.setShort(static_cast<OdInt16>(n));
     return true;
   case V::kInt32:
-    if (!readInteger(s, -2147483647LL - 1, 2147483647LL, n))
-      return false;
-    value.setInt32(static_cast<OdInt32>(n));
+    value.setInt32(static_cast<OdInt32>(leadingInteger(s, -2147483647LL - 1, 2147483647LL)));
     return true;
-  case V::kInt64:
+  case V::kInt64: value.setInt64(leadingInteger(s, LLONG_MIN, LLONG_MAX)); return true;
   case V::kDateTime:
-    if (!readInteger(s, LLONG_MIN, LLONG_MAX, n))
-      return false;
-    if (type == V::kInt64)
-      value.setInt64(n);
-    else
-      value.setDateTime(static_cast<OdUInt64>(n));
+  {
+    // A tick count, as written; a date in its text form, as standard
+    // classes read it, is that date and not the count of its year.
+    OdUInt64 ticks = 0;
+    if (!odDgECParseIsoDateTime(fromNarrow(s), ticks))
+      ticks = static_cast<OdUInt64>(leadingInteger(s, LLONG_MIN, LLONG_MAX));
+    value.setDateTime(ticks);
     return true;
-  case V::kDouble: return readInto<double>(s, value, readDouble, &V::setDouble);
-  case V::kPoint3d: return readInto<OdGePoint3d>(s, value, readPoint, &V::setPoint);
+  }
+  case V::kDouble:
+  {
+    std::size_t at = 0;
+    value.setDouble(leadingDouble(s, at));
+    return true;
+  }
+  case V::kPoint3d: value.setPoint(odDgECParsePoint(text)); return true;
   case V::kBinary: return readInto<OdBinaryData>(s, value, readBinary, &V::setBinary);
   default: return false;
   }
 }
+
+namespace
+{
+// Whether a number text reads whole as `type`, nothing left over.
+bool numberReadsWhole(const OdString& text, V::ValueType type)
+{
+  std::string s;
+  narrow(text, s);
+  long long n = 0;
+  double d = 0.0;
+  switch (type)
+  {
+  case V::kInt32: return readInteger(s, -2147483647LL - 1, 2147483647LL, n);
+  case V::kInt64: return readInteger(s, LLONG_MIN, LLONG_MAX, n);
+  case V::kDouble: return readDouble(s, d);
+  default: return true;
+  }
+}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // XML items
@@ -427,9 +505,7 @@ bool numbersReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXmlIte
     if (!item.isComplex() || item.childList().size() != 0)
       continue;
     const V::ValueType type = made.getPropertyValue(item.getName()).getType();
-    V check;
-    if ((type == V::kInt32 || type == V::kInt64 || type == V::kDouble) &&
-        !odDgReadECValueText(item.getText(), type, check))
+    if (!numberReadsWhole(item.getText(), type))
       return false;
   }
   return true;
@@ -621,17 +697,17 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   {
     OdString name, version;
     OdDgECForms::splitNamespace(text, name, version);
-    OdDgECSchemaReference known;
-    const bool listed = schemas.findByName(name, known);
+    const OdDgECClassReference listed = odDgClassReferenceFromNamespace(className, text, schemas);
+    const bool isListed = !listed.getClassName().isEmpty();
     // A document names the schemas it lists, and its own, by the reference
     // it holds; an element read on its own keeps the namespace's version.
-    if (documentSchema && listed)
-      schema = known;
+    if (documentSchema && isListed)
+      schema = listed.schemaReference();
     else if (documentSchema && name == documentSchema->getSchemaName())
       schema = *documentSchema;
     else
       schema = OdDgECSchemaReference(name, version,
-                                     listed                                ? known.getPrefix()
+                                     isListed                             ? listed.getPrefix()
                                      : name == byPrefix.getSchemaName() ? byPrefix.getPrefix()
                                                                         : OdString());
   }
@@ -645,14 +721,17 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
 
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
                                                                const OdDgECSchemaReferenceArray& schemas,
-                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread)
+                                                               OdDgDatabase* db, OdDgProcessedXmlItemList* unread,
+                                                               const OdDgECCustomAttributeReading& reading)
 {
   std::vector<OdDgECClassInstancePtr> out;
-  OdDgProcessedXmlItemList block;
+  OdDgProcessedXmlItemList taken;
+  OdDgProcessedXmlItemList& block = reading.block ? *reading.block : taken;
   if (!OdDgECForms::takeElement(items, L"ECCustomAttributes", block))
     return out;
   block.forEachItem([&](const OdDgProcessedXmlItem& child) {
-    if (OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db))
+    OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db, reading.documentSchema);
+    if (instance && (!reading.keep || reading.keep(instance)))
       out.push_back(instance);
     else if (unread)
       unread->insertAt(child, -1);

@@ -66,9 +66,14 @@ inline OdDgECClassInstancePtr odDgCreateECClassInstance(const OdDgECClassReferen
 // number, points "x, y, z", date-times as their tick count, binary values as
 // upper-case hex bytes separated by ",".
 OdString odDgECValueText(const OdDgECPropertyInstance& value);
-// Reads a scalar text into `value` as a value of `type` (a scalar code);
-// false, leaving `value` as it was, when the text does not read whole.
-// Booleans read "true" in any letter case.
+// Reads a scalar text into `value` as a value of `type` (a scalar code).
+// Numbers read their leading decimal number (blanks before it skipped; a
+// text without one is 0, a number too large the nearest the type holds);
+// a date-time is its tick count so read; a point takes up to three numbers
+// separated by any run of commas and blanks, those missing 0; a boolean is
+// true for "true" in any letter case, false for every other text. False,
+// leaving `value` as it was, for a byte, 16-bit or binary text that does
+// not read whole, and for a type without a text form.
 bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
                          OdDgECPropertyInstance& value);
 // Appends the items of one value (named after it) to `parent`: a scalar's
@@ -102,7 +107,8 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
 // an instance of the child's class, made under the bind rule for `db` and
 // holding the child's other items unparsed; null for a child that names no
 // class. The class is the child's name, its schema and version from the
-// child's "xmlns" ("Schema.01.00"), the prefix from `schemas`. A child named
+// child's "xmlns" ("Schema.01.00"), the prefix from `schemas`
+// (odDgClassReferenceFromNamespace). A child named
 // "prefix:Class" takes its schema from the prefix (a reference in
 // `schemas`, else a standard schema) where it has no "xmlns"; a prefix that
 // names no schema names no class. Read from a schema document
@@ -113,15 +119,25 @@ void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const 
 OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& child,
                                                  const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
                                                  const OdDgECSchemaReference* documentSchema = nullptr);
+// How a block of custom attributes is read beyond the element alone.
+struct OdDgECCustomAttributeReading
+{
+  // Read from a schema document: its schema (odDgReadECCustomAttribute).
+  const OdDgECSchemaReference* documentSchema = nullptr;
+  // Receives the block as it was taken; left as it is without one.
+  OdDgProcessedXmlItemList* block = nullptr;
+  // Asked of each instance read: one it refuses is not answered, and its
+  // child counts as unread.
+  std::function<bool(const OdDgECClassInstancePtr&)> keep;
+};
 // The custom attributes of an XML element: takes its first
 // "ECCustomAttributes" element out of `items` (a second one stays for the
-// caller to keep) and reads each child as an element alone. Children that
-// name no class are not lost: with `unread` they are appended there in
-// order.
-std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,
-                                                               const OdDgECSchemaReferenceArray& schemas,
-                                                               OdDgDatabase* db,
-                                                               OdDgProcessedXmlItemList* unread = nullptr);
+// caller to keep) and reads each child (odDgReadECCustomAttribute), as an
+// element alone unless `reading` names the document. Children that name no
+// class are not lost: with `unread` they are appended there in order.
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(
+  OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
+  OdDgProcessedXmlItemList* unread = nullptr, const OdDgECCustomAttributeReading& reading = {});
 
 // An instance of `cls` under the bind rule for `db` holding `items`
 // unparsed; a standard class that refuses them gives way to a generic

@@ -154,7 +154,12 @@ void initFromItemTypeProperty(V& value, const Property& p, OdDgDatabase* db)
   {
     if (p.getArrayFlag())
       return emptyValue(value, V::kClassInstanceArray);
+    // A property read with its item type, or added before that joined its
+    // library, may hold a class reference without the schema: the struct
+    // is a class of the item type's schema.
     OdDgECClassReference structClass = p.getClassReference();
+    if (structClass.getSchemaName().isEmpty() && p.getOwner())
+      structClass.setFromSchema(p.getTypeName(), p.getOwner()->ownerSchemaReference());
     structClass.setClassName(p.getTypeName());
     return structValue(value, structClass, db);
   }

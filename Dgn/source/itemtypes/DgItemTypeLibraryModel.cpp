@@ -27,8 +27,14 @@ bool OdDgSchemaDocumentParts::read(const OdString& text)
     return false;
   OdDgSchemaDocumentParts p;
   // The root stays as read: what the parts do not hold is written back
-  // from it.
-  static_cast<OdDgECSchemaHeader&>(p) = odDgReadECSchemaHeader(parsed, OdDgECSchemaHeaderForm());
+  // from it. A root without a prefix is known by its display label, one
+  // without a namespace is of the namespace of one made here.
+  OdDgECSchemaHeaderForm form;
+  form.prefixFromLabel = true;
+  form.xmlNamespace = kOdDgECXmlNamespace;
+  static_cast<OdDgECSchemaHeader&>(p) = odDgReadECSchemaHeader(parsed, form);
+  if (!p.hasEcNamespace)
+    p.ecNamespace = OdString(kOdDgECXmlNamespace);
   // The classes leave the root; the references stay in it as markers of
   // their place and are read from there.
   p.root = OdDgProcessedXmlItemList::constructNamed(parsed.getName());
@@ -45,7 +51,7 @@ bool OdDgSchemaDocumentParts::read(const OdString& text)
       continue;
     }
     if (isElement(item, kReference))
-      p.references.push_back(readECSchemaReference(item.childList(), L""));
+      p.references.push_back(readECSchemaReference(item.childList()));
     p.root.insertAt(item, -1);
   }
   *this = std::move(p);

@@ -20,7 +20,8 @@
 
 // The header's fields (ecschemas/DgECSchemaXmlReader.h) of a schema made
 // here: version "01.00", both namespaces kOdDgECXmlNamespace; one read
-// keeps its own, the attributes it lacks empty (the version "01.00").
+// keeps its own, and where it lacks them the version "01.00", the prefix
+// its display label and the namespaces those of one made here.
 struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
 {
   OdDgSchemaDocumentParts()
@@ -29,7 +30,7 @@ struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
     xmlNamespace = OdString(kOdDgECXmlNamespace);
     ecNamespace = OdString(kOdDgECXmlNamespace);
   }
-  // As read: a reference without a version keeps none.
+  // As read: a reference without a version is of "01.00".
   std::vector<OdDgECSchemaReference> references;
   // The root as read, without the classes (taken out into `classes`).
   OdDgProcessedXmlItemList root = OdDgProcessedXmlItemList::constructNamed(OdString(L"ECSchema"));

@@ -26,6 +26,9 @@ public:
   virtual void assertLibraryWriteEnabled() = 0;
   virtual void renamePropertyValues(const OdString& oldName, const OdString& newName) = 0;
   virtual void convertPropertyValues(const OdString& name, const Property& property) = 0;
+  // The schema of the item type: a struct property's class is of it even
+  // when the property's own class reference has not taken it yet.
+  virtual OdDgECSchemaReference ownerSchemaReference() const { return OdDgECSchemaReference(); }
 };
 typedef OdDgPropertyOwner<OdDgItemTypeProperty> OdDgItemTypePropertyOwner;
 

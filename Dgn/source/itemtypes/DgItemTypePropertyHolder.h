@@ -78,6 +78,7 @@ public:
   OdDgItemTypeOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgItemTypeOwner* owner) { m_owner = owner; }
   OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
+  OdDgECSchemaReference ownerSchemaReference() const override { return m_schemaReference; }
   void setSchemaReference(const OdDgECSchemaReference& reference) { m_schemaReference = reference; }
   OdUInt32 getRuntimeId() const { return m_runtimeId; }
   void setRuntimeId(OdUInt32 id) { m_runtimeId = id; }
