@@ -468,6 +468,7 @@ void OdDgECClass::writeInMemoryForm(OdDgFiler& filer) const
   }
   filer.writeInt32(static_cast<OdInt32>(m_id));
   writeSchemaName(filer, m_schemaReference);
+  writeKeptForm(filer);
   writeLists(filer);
 }
 
@@ -480,11 +481,16 @@ void OdDgECClass::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   if (OdDgECRelationshipClass* rel = dynamic_cast<OdDgECRelationshipClass*>(this))
   {
     rel->readRelationshipForm(filer, database);
+    m_modified = true;
     return;
   }
   m_id = static_cast<OdUInt32>(filer.readInt32());
   m_schemaReference = readSchemaName(filer);
+  readKeptForm(filer);
   readLists(filer, database);
+  // A class that came through a copy is one its new schema has not
+  // written yet.
+  m_modified = true;
 }
 
 void OdDgECClass::setModified(bool modified)
@@ -675,6 +681,7 @@ void OdDgECRelationshipClass::writeRelationshipForm(OdDgFiler& filer) const
   filer.writeInt8(static_cast<OdInt8>(m_direction & 0xFF));
   writeSchemaName(filer, m_schemaReference);
   filer.writeInt32(static_cast<OdInt32>(m_id));
+  writeKeptForm(filer);
   writeLists(filer);
   for (const OdDgECRelationshipPtr& end : {m_source, m_target})
   {
@@ -690,6 +697,7 @@ void OdDgECRelationshipClass::readRelationshipForm(OdDgFiler& filer, OdDgDatabas
   m_direction = static_cast<OdUInt8>(filer.readInt8());
   m_schemaReference = readSchemaName(filer);
   m_id = static_cast<OdUInt32>(filer.readInt32());
+  readKeptForm(filer);
   readLists(filer, database);
   for (OdDgECRelationshipPtr* end : {&m_source, &m_target})
   {

@@ -188,6 +188,27 @@ void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemL
     element.insertAt(OdDgProcessedXmlItem::constructComplex(block), -1);
 }
 
+void OdDgECCustomAttributeHolder::writeKeptForm(OdDgFiler& filer) const
+{
+  filer.writeInt16(static_cast<OdInt16>((m_hasKeptCustomAttributes ? 1 : 0) | (m_customAttributesEdited ? 2 : 0)));
+  OdDgECForms::writeXmlList(filer, m_keptItems);
+  OdDgECForms::writeXmlList(filer, m_keptCustomAttributes);
+  OdDgECForms::writeXmlList(filer, m_customAttributeExtras);
+}
+
+void OdDgECCustomAttributeHolder::readKeptForm(OdDgFiler& filer)
+{
+  const OdInt16 flags = filer.readInt16();
+  OdDgProcessedXmlItemList kept = OdDgECForms::readXmlList(filer);
+  OdDgProcessedXmlItemList block = OdDgECForms::readXmlList(filer);
+  OdDgProcessedXmlItemList extras = OdDgECForms::readXmlList(filer);
+  m_hasKeptCustomAttributes = (flags & 1) != 0;
+  m_customAttributesEdited = (flags & 2) != 0;
+  m_keptItems = kept;
+  m_keptCustomAttributes = block;
+  m_customAttributeExtras = extras;
+}
+
 void OdDgECCustomAttributeHolder::writeKeptItems(OdDgProcessedXmlItemList& element) const
 {
   OdDgECForms::appendKept(element, m_keptItems);
@@ -203,6 +224,68 @@ void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& so
 
 namespace OdDgECForms
 {
+namespace
+{
+// Deeper than any document the XML reader accepts.
+const int kMaxXmlItemDepth = 256;
+
+void writeListBody(OdDgFiler& filer, const OdDgProcessedXmlItemList& list)
+{
+  writeText(filer, list.getName());
+  filer.writeInt16(list.hasSecondText() ? 1 : 0);
+  if (list.hasSecondText())
+    writeText(filer, list.getSecondText());
+  filer.writeInt32(static_cast<OdInt32>(list.size()));
+  for (unsigned i = 0; i < list.size(); ++i)
+    writeXmlItem(filer, list.at(i));
+}
+
+OdDgProcessedXmlItem readItemAt(OdDgFiler& filer, int depth);
+
+OdDgProcessedXmlItemList readListBody(OdDgFiler& filer, int depth)
+{
+  if (depth > kMaxXmlItemDepth)
+    throw OdError(eInvalidInput);
+  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(readText(filer));
+  if (filer.readInt16() != 0)
+    list.setSecondText(readText(filer));
+  // Every item takes at least four bytes.
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  requireEntries(filer, count, 4);
+  for (OdUInt32 i = 0; i < count; ++i)
+    list.insertAt(readItemAt(filer, depth + 1), -1);
+  return list;
+}
+
+OdDgProcessedXmlItem readItemAt(OdDgFiler& filer, int depth)
+{
+  const OdString name = readText(filer);
+  if (filer.readInt16() == 0)
+    return OdDgProcessedXmlItem::constructText(name, readText(filer));
+  OdDgProcessedXmlItem item = OdDgProcessedXmlItem::constructComplex(readListBody(filer, depth));
+  item.setName(name);
+  return item;
+}
+} // namespace
+
+void writeXmlItem(OdDgFiler& filer, const OdDgProcessedXmlItem& item)
+{
+  writeText(filer, item.getName());
+  filer.writeInt16(item.isComplex() ? 1 : 0);
+  if (!item.isComplex())
+  {
+    writeText(filer, item.getText());
+    return;
+  }
+  writeListBody(filer, item.childList());
+}
+
+OdDgProcessedXmlItem readXmlItem(OdDgFiler& filer) { return readItemAt(filer, 0); }
+
+void writeXmlList(OdDgFiler& filer, const OdDgProcessedXmlItemList& list) { writeListBody(filer, list); }
+
+OdDgProcessedXmlItemList readXmlList(OdDgFiler& filer) { return readListBody(filer, 0); }
+
 void writeText(OdDgFiler& filer, const OdString& text)
 {
   filer.writeWideString(text);

@@ -23,6 +23,15 @@ OdDgECSchemaReference readSchemaName(OdDgFiler& filer);
 // for an empty slot) in the instances' binary form.
 void writeCustomAttributes(OdDgFiler& filer, const OdDgECCustomAttributeList& list);
 void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustomAttributeList& list);
+// A processed-XML item as copies and undo carry it: its name and a 16-bit
+// complex flag, then its text, or its list (the list's name, a 16-bit
+// second-text flag and that text, the item count and every item). A count
+// the stream cannot hold, or nesting deeper than any document reads, is
+// refused (OdError(eInvalidInput)).
+void writeXmlItem(OdDgFiler& filer, const OdDgProcessedXmlItem& item);
+OdDgProcessedXmlItem readXmlItem(OdDgFiler& filer);
+void writeXmlList(OdDgFiler& filer, const OdDgProcessedXmlItemList& list);
+OdDgProcessedXmlItemList readXmlList(OdDgFiler& filer);
 // OdError(eInvalidInput) unless `count` entries of at least `entryBytes`
 // each fit in what the filer still holds.
 void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes);

@@ -307,6 +307,7 @@ void OdDgECProperty::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt8(m_data.structFlag ? 1 : 0);
   filer.writeInt32(static_cast<OdInt32>(m_data.id));
   writeClassName(filer, m_data.ownerClassReference);
+  writeKeptForm(filer);
   writeCustomAttributes(filer, m_customAttributes);
 }
 
@@ -325,8 +326,12 @@ void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   m_data.id = static_cast<OdUInt32>(filer.readInt32());
   m_data.ownerClassReference = readClassName(filer);
   m_data.database = database;
+  readKeptForm(filer);
   readCustomAttributes(filer, database, m_customAttributes);
   stampContainerSchema();
+  // A property that came through a copy is one its new holder has not
+  // written yet.
+  m_data.modified = true;
 }
 
 void OdDgECProperty::copySettings(const OdDgECProperty& source)

@@ -146,6 +146,11 @@ protected:
   void writeCustomAttributesXml(OdDgProcessedXmlItemList& element) const;
   void writeKeptItems(OdDgProcessedXmlItemList& element) const;
   void copyKept(const OdDgECCustomAttributeHolder& source);
+  // What the definition keeps of its element without reading it, as
+  // copies and undo carry it: without it a definition changed in memory
+  // would come back without the unknown items it was read with.
+  void writeKeptForm(OdDgFiler& filer) const;
+  void readKeptForm(OdDgFiler& filer);
 
   OdDgECCustomAttributeList m_customAttributes;
   OdDgProcessedXmlItemList m_keptItems;

@@ -139,6 +139,7 @@ void OdDgECRelationship::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt16(m_polymorphic ? 1 : 0);
   writeSchemaName(filer, m_schemaReference);
   filer.writeInt32(m_tag);
+  writeKeptForm(filer);
   m_classes.writeFields(&filer);
   writeCustomAttributes(filer, m_customAttributes);
 }
@@ -150,6 +151,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_polymorphic = filer.readInt16() != 0;
   m_schemaReference = readSchemaName(filer);
   m_tag = filer.readInt32();
+  readKeptForm(filer);
   readClassList(filer, m_classes);
   readCustomAttributes(filer, database, m_customAttributes);
   stampContainerSchema();

@@ -85,6 +85,8 @@ public:
   bool modified = false;
   // While the document is read nothing is a change.
   bool reading = false;
+  // Read from an undo image or a copy rather than the document.
+  bool fromBlock = false;
   // The document generation the model was read from or written to.
   OdUInt64 generation = 0;
 
@@ -172,6 +174,16 @@ public:
       c->setModified(false);
   }
 
+  // The in-memory form: the schema's seven texts, the namespace flag, the
+  // provider (8 bits) and extended type (16 bits) flags, the references,
+  // the custom attributes and the classes; then what the model keeps of
+  // its document unread, and whether it changed since its document.
+  void writeForm(OdDgFiler& f, bool provider, bool extendedType) const;
+  // Fills a new model; OdError for a form that does not read.
+  void readForm(OdDgFiler& f, OdDgDatabase* database);
+  // Each class by its id and each property by its id, for telling renames.
+  OdDgECSchemaSnapshot snapshot() const;
+
 protected:
   void announceChange() override { prepareForChange(); }
 
@@ -221,6 +233,10 @@ OdDgECSchema::Model& OdDgECSchema::model() const
 
 bool OdDgECSchema::keptAsStored() const
 {
+  // A model that came through an undo image or a copy is the truth even
+  // while the record under it does not read (its chunks not back yet).
+  if (m_model && m_model->fromBlock)
+    return false;
   return isXmlNotParsed() && getStoredRecord().payloadSize != 0;
 }
 
@@ -240,7 +256,12 @@ OdDgECSchema::Model& OdDgECSchema::changeModel()
 bool OdDgECSchema::isModelModified() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  return m_model && m_model->generation == documentGeneration() && !keptAsStored() && m_model->anyChange();
+  if (!m_model || m_model->generation != documentGeneration() || keptAsStored())
+    return false;
+  // A model from a block over a record that does not read is written, or
+  // the record would be saved as it stands.
+  return m_model->anyChange() ||
+         (m_model->fromBlock && isXmlNotParsed() && getStoredRecord().payloadSize != 0);
 }
 
 OdResult OdDgECSchema::updateDocument()
@@ -605,4 +626,145 @@ OdResult OdDgECSchema::subErase(bool erasing)
     name = getName();
   db->removeECSchema(name);
   return res;
+}
+
+// ---------------------------------------------------------------------------
+// Undo records and other in-memory state blocks.
+
+#include "ec/DgECForms.h"
+#include "storage/DgFiler.h"
+#include "OdMemoryStream.h"
+
+void OdDgECSchema::Model::writeForm(OdDgFiler& f, bool provider, bool extendedType) const
+{
+  for (const OdString* text :
+       {&schemaName, &displayLabel, &description, &version, &namespacePrefix, &xmlNamespace, &ecNamespace})
+    OdDgECForms::writeText(f, *text);
+  f.writeInt8(hasEcNamespace ? 1 : 0);
+  f.writeInt8(provider ? 1 : 0);
+  f.writeInt16(extendedType ? 1 : 0);
+  references.writeFields(&f);
+  OdDgECForms::writeCustomAttributes(f, m_customAttributes);
+  odDgWriteECClassList(classes, f);
+  writeKeptForm(f);
+  f.writeInt16(anyChange() ? 1 : 0);
+}
+
+void OdDgECSchema::Model::readForm(OdDgFiler& f, OdDgDatabase* database)
+{
+  reading = true;
+  for (OdString* text : {&schemaName, &displayLabel, &description, &version, &namespacePrefix, &xmlNamespace, &ecNamespace})
+    *text = OdDgECForms::readText(f);
+  hasEcNamespace = f.readInt8() != 0;
+  // The two X-attribute flags travel in the block's X-attributes, which
+  // follow and are the truth.
+  f.readInt8();
+  f.readInt16();
+  if (!references.readFields(&f))
+    throw OdError(eInvalidInput);
+  OdDgECForms::readCustomAttributes(f, database, m_customAttributes);
+  stampContainerSchema();
+  odDgReadECClassList(classes, f, database);
+  readKeptForm(f);
+  const bool changed = f.readInt16() != 0;
+  fromBlock = true;
+  for (const OdDgECClassPtr& c : classes.items())
+    if (c)
+      c->setOwnerSchema(this);
+  reading = false;
+  // A model that equalled its document still does: the record it came
+  // with holds that document, and a save writes the record as it is.
+  if (changed)
+    modified = true;
+  else
+    clearMarks();
+}
+
+OdDgECSchemaSnapshot OdDgECSchema::Model::snapshot() const
+{
+  OdDgECSchemaSnapshot s;
+  s.schema = getSchemaReference();
+  for (const OdDgECClassPtr& c : classes.items())
+  {
+    if (!c)
+      continue;
+    if (c->getId() != 0)
+      s.classes[c->getId()] = c->getClassReference();
+    c->collectPropertyIds(s.properties);
+  }
+  return s;
+}
+
+void OdDgECSchema::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgElement::preWriteFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  // Asking for the generation reads the record again only when the model
+  // exists: a schema nobody read stays unread.
+  const bool inMemory = m_model && m_model->generation == documentGeneration() && !keptAsStored();
+  filer->writeInt16(inMemory ? 0 : 1);
+  if (inMemory)
+    m_model->writeForm(*filer, getProviderFlag(), getExtendedTypeFlag());
+}
+
+void OdDgECSchema::postReadFields(OdDgFiler* filer)
+{
+  OdDgElement::postReadFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  std::unique_ptr<Model> fresh;
+  if (filer->readInt16() == 0)
+  {
+    // Read aside: a form cut short leaves the model as it was.
+    fresh = std::make_unique<Model>(*this);
+    fresh->readForm(*filer, database());
+  }
+  takeModel(std::move(fresh));
+}
+
+void OdDgECSchema::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  const OdDgECSchema* from = dynamic_cast<const OdDgECSchema*>(&other);
+  if (!from || !from->m_modelFromBlock || !from->m_model)
+  {
+    takeModel(nullptr);
+    return;
+  }
+  // An undo puts its image back through a scratch element, which read the
+  // model: it comes over through its form, bound to this element.
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database());
+  from->m_model->writeForm(*f, false, false);
+  f->rewind();
+  auto fresh = std::make_unique<Model>(*this);
+  fresh->readForm(*f, database());
+  takeModel(std::move(fresh));
+}
+
+void OdDgECSchema::takeModel(std::unique_ptr<Model> fresh)
+{
+  // The model the element showed until now (the record under it was
+  // replaced already).
+  const bool hadModel = m_model != nullptr;
+  const OdDgECSchemaSnapshot before = hadModel ? m_model->snapshot() : OdDgECSchemaSnapshot();
+  if (m_model)
+    for (const OdDgECClassPtr& c : m_model->classes.items())
+      if (c->getOwnerSchema() == m_model.get())
+        c->setOwnerSchema(nullptr);
+  m_model.reset();
+  m_modelFromBlock = fresh != nullptr;
+  // Without one the record just taken is the truth, read again when first
+  // asked for.
+  if (!fresh)
+    return;
+  fresh->generation = documentGeneration();
+  const OdDgECSchemaSnapshot after = fresh->snapshot();
+  m_model = std::move(fresh);
+  if (hadModel)
+    odDgApplyECSchemaChanges(before, after, database());
 }

@@ -106,6 +106,22 @@ protected:
   // An erased schema takes the database's instances of its classes off
   // the elements holding them: they would name classes nobody defines.
   OdResult subErase(bool erasing) override;
+  // Undo images and other state blocks of the element (never its file
+  // form, which is its record) carry a 16-bit word after the element's
+  // bytes: 0 when the model follows in its in-memory form, which is then
+  // the truth, else the element's bytes (its stored record) are. A schema
+  // whose model was never read goes in its stored form and stays unread;
+  // one whose model was read goes as that model, changed or not, so that
+  // an undo brings back a change not yet written into the record. A model
+  // read back from its form tells the database of the renames between the
+  // model it replaces and itself; a block cut short changes nothing
+  // (OdError).
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // A record taken over brings its model when the other element read one
+  // from a block (an undo image goes back through a scratch element);
+  // otherwise the record is the truth and the model is read from it again.
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   class Model;
@@ -119,8 +135,14 @@ private:
   // Whether the database (if any) holds no instance of the class.
   bool noInstancesOf(const OdString& encodedName) const;
 
+  // The model read from a block (null: the stored form) replaces the one
+  // held, and the database hears of the renames between them.
+  void takeModel(std::unique_ptr<Model> fresh);
+
   mutable std::recursive_mutex m_modelMutex;
   mutable std::unique_ptr<Model> m_model;
+  // Whether the model held came from a block rather than the record.
+  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgECSchema> OdDgECSchemaPtr;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "OdError.h"
+#include "ec/DgECForms.h"
 #include "storage/DgFiler.h"
 
 namespace OdDgItemTypeXml
@@ -67,27 +68,8 @@ OdDgProcessedXmlItemList childNamed(const OdDgProcessedXmlItemList& element, con
 
 namespace
 {
-// Deeper than any document the XML reader accepts.
-const int kMaxImageDepth = 256;
-
-void writeItem(OdDgFiler* filer, const OdDgProcessedXmlItem& item)
-{
-  writeString(filer, item.getName());
-  filer->writeInt16(item.isComplex() ? 1 : 0);
-  if (!item.isComplex())
-  {
-    writeString(filer, item.getText());
-    return;
-  }
-  const OdDgProcessedXmlItemList& list = item.childList();
-  writeString(filer, list.getName());
-  filer->writeInt16(list.hasSecondText() ? 1 : 0);
-  if (list.hasSecondText())
-    writeString(filer, list.getSecondText());
-  filer->writeInt32(static_cast<OdInt32>(list.size()));
-  for (unsigned i = 0; i < list.size(); ++i)
-    writeItem(filer, list.at(i));
-}
+// The item form that the EC definitions carry as well.
+void writeItem(OdDgFiler* filer, const OdDgProcessedXmlItem& item) { OdDgECForms::writeXmlItem(*filer, item); }
 
 // Every item takes at least four bytes, so a count past a quarter of what
 // is left cannot be honest.
@@ -100,23 +82,7 @@ OdUInt32 readCount(OdDgFiler* filer)
   return count;
 }
 
-OdDgProcessedXmlItem readItem(OdDgFiler* filer, int depth)
-{
-  if (depth > kMaxImageDepth)
-    throw OdError(eInvalidInput);
-  const OdString name = readString(filer);
-  if (filer->readInt16() == 0)
-    return OdDgProcessedXmlItem::constructText(name, readString(filer));
-  OdDgProcessedXmlItemList list = OdDgProcessedXmlItemList::constructNamed(readString(filer));
-  if (filer->readInt16() != 0)
-    list.setSecondText(readString(filer));
-  const OdUInt32 count = readCount(filer);
-  for (OdUInt32 i = 0; i < count; ++i)
-    list.insertAt(readItem(filer, depth + 1), -1);
-  OdDgProcessedXmlItem item = OdDgProcessedXmlItem::constructComplex(list);
-  item.setName(name);
-  return item;
-}
+OdDgProcessedXmlItem readItem(OdDgFiler* filer, int) { return OdDgECForms::readXmlItem(*filer); }
 } // namespace
 
 void writeString(OdDgFiler* filer, const OdString& text)

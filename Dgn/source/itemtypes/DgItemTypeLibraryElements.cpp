@@ -145,6 +145,48 @@ struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
     if (t.getEntryId() != 0 && t.getEntryId() >= counter)
       counter = t.getEntryId() + 1;
   }
+
+  // The in-memory form: the ten texts (the schema's seven, the version
+  // and provider X-attributes' texts and the DisplayOptions namespace, the
+  // last three only told: the X-attributes and the root hold them), the
+  // entry id counters, the model's own change mark (the item types carry
+  // theirs), the two DisplayOptions flags, the parts and the item types.
+  void writeForm(OdDgFiler& f, const OdString& versionText, const OdString& provider) const
+  {
+    const OdString optionsNamespace = displayOptions().namespaceText;
+    for (const OdString* text : {&parts.schemaName, &parts.displayLabel, &parts.description, &parts.version,
+                                 &versionText, &provider, &parts.namespacePrefix, &parts.xmlNamespace,
+                                 &parts.ecNamespace, &optionsNamespace})
+      writeString(&f, *text);
+    f.writeInt32(static_cast<OdInt32>(nextItemTypeId));
+    f.writeInt32(static_cast<OdInt32>(nextStructId));
+    f.writeInt16(modified ? 1 : 0);
+    f.writeInt8(hidden ? 1 : 0);
+    f.writeInt8(hideInstances ? 1 : 0);
+    odDgWriteSchemaPartsForm(f, parts);
+    odDgWriteItemTypesForm(f, itemTypes);
+  }
+  // Fills a new model; OdError for a form that does not read.
+  void readForm(OdDgFiler& f)
+  {
+    OdString told;
+    for (OdString* text : {&parts.schemaName, &parts.displayLabel, &parts.description, &parts.version, &told,
+                           &told, &parts.namespacePrefix, &parts.xmlNamespace, &parts.ecNamespace, &told})
+      *text = readString(&f);
+    nextItemTypeId = static_cast<OdUInt32>(f.readInt32());
+    nextStructId = static_cast<OdUInt32>(f.readInt32());
+    modified = f.readInt16() != 0;
+    hidden = f.readInt8() != 0;
+    hideInstances = f.readInt8() != 0;
+    odDgReadSchemaPartsForm(f, parts);
+    odDgReadItemTypesForm(f, itemTypes);
+    fromBlock = true;
+  }
+  OdDgECSchemaSnapshot snapshot() const
+  {
+    return odDgSnapshotOfItemTypes(OdDgECSchemaReference(parts.schemaName, parts.version, parts.namespacePrefix),
+                                   itemTypes);
+  }
 };
 
 OdDgItemTypeLibrary::~OdDgItemTypeLibrary()
@@ -195,6 +237,7 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
       t->setOwner(self);
       if (t->getRuntimeId() == 0)
         t->setRuntimeId(odDgNextECItemId());
+      t->giveRuntimeIds();
     });
 }
 
@@ -551,3 +594,90 @@ void OdDgXMLSchemaContainer::setRawDataFlag(bool) {}
 OdResult OdDgXMLSchemaContainer::setRawData(const std::vector<OdUInt8>&) { return eNotApplicable; }
 void OdDgXMLSchemaContainer::setDisplayOptions(const OdString&, bool, bool) {}
 void OdDgXMLSchemaContainer::resetToDefaults() {}
+
+// ---------------------------------------------------------------------------
+// Undo images and other state blocks.
+
+#include "OdMemoryStream.h"
+
+void OdDgItemTypeLibrary::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgElement::preWriteFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // The generation is asked for only when a model exists: a library
+  // nobody read stays unread.
+  const Model* m = m_slot.get();
+  const bool inMemory = m && !m_rawFlag && m->generation == documentGeneration() &&
+                        (m->fromBlock || !odDgIsKeptAsStored(*this));
+  filer->writeInt16(inMemory ? 0 : 1);
+  if (inMemory)
+    m->writeForm(*filer, getStoredVersion(), getProviderFlag() ? OdString(L"ECXAProvider") : OdString());
+}
+
+void OdDgItemTypeLibrary::postReadFields(OdDgFiler* filer)
+{
+  OdDgElement::postReadFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  std::unique_ptr<Model> fresh;
+  if (filer->readInt16() == 0)
+  {
+    // Read aside: a form cut short leaves the model as it was.
+    fresh = std::make_unique<Model>();
+    fresh->readForm(*filer);
+  }
+  takeModel(std::move(fresh));
+}
+
+void OdDgItemTypeLibrary::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const OdDgItemTypeLibrary* from = dynamic_cast<const OdDgItemTypeLibrary*>(&other);
+  if (!from || !from->m_modelFromBlock || !from->m_slot.get())
+  {
+    takeModel(nullptr);
+    return;
+  }
+  // The other element's item types answer to it: the model comes over
+  // through its form.
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database());
+  from->m_slot.get()->writeForm(*f, OdString(), OdString());
+  f->rewind();
+  auto fresh = std::make_unique<Model>();
+  fresh->readForm(*f);
+  takeModel(std::move(fresh));
+}
+
+void OdDgItemTypeLibrary::takeModel(std::unique_ptr<Model> fresh)
+{
+  const Model* held = m_slot.get();
+  const bool hadModel = held != nullptr;
+  const OdDgECSchemaSnapshot before = hadModel ? held->snapshot() : OdDgECSchemaSnapshot();
+  m_modelFromBlock = fresh != nullptr;
+  if (fresh)
+    fresh->generation = documentGeneration();
+  const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
+  // Without a model the record just taken is the truth, read again when
+  // first asked for.
+  const bool tell = hadModel && fresh;
+  auto* self = this;
+  m_slot.replace(
+    std::move(fresh),
+    [self](const OdDgItemTypePtr& t) {
+      if (t->getOwner() == self)
+        t->setOwner(nullptr);
+    },
+    [self](const OdDgItemTypePtr& t) {
+      t->setOwner(self);
+      if (t->getRuntimeId() == 0)
+        t->setRuntimeId(odDgNextECItemId());
+      t->giveRuntimeIds();
+    });
+  if (tell)
+    odDgApplyECSchemaChanges(before, after, database());
+}

@@ -25,8 +25,9 @@ extern const OdChar* const kOdDgItemTypeSchemaPrefix;
 // for (a drawing's load reads no document), under the element's own lock,
 // so that threads asking at once read it once. A change to the model marks
 // it; a marked library writes its document again before it is saved (or
-// at once through updateDocument), and a document set through setXmlText,
-// an undo or a copy replaces the model.
+// at once through updateDocument); a document set through setXmlText or a
+// copy replaces the model, and an undo puts back the model its image holds
+// (see preWriteFields).
 class OdDgItemTypeLibrary : public OdDgElement,
                             public OdDgSchemaBearing,
                             public OdDgSavePreparation,
@@ -118,6 +119,21 @@ protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
+  // Undo images and other state blocks (never the file form, which is the
+  // record) carry a 16-bit word after the element's bytes: 0 when the
+  // model follows in its in-memory form, else the record is the truth. A
+  // library whose model was never read, or whose record is raw or kept as
+  // stored, goes as its record and stays unread; one whose model was read
+  // goes as that model, so that an undo or a redo brings back a change not
+  // yet written into the record. A model read back tells the database of
+  // the renames between the model it replaces and itself; a block cut
+  // short changes nothing (OdError).
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // A record taken over brings the model the other element read from a
+  // block (an undo image goes back through a scratch element); otherwise
+  // the record is the truth and the model is read from it again.
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   struct Model;
@@ -129,8 +145,13 @@ private:
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
 
+  // The model read from a block (null: the record) replaces the one held.
+  void takeModel(std::unique_ptr<Model> fresh);
+
   OdDgSchemaModelSlot<Model> m_slot;
   bool m_rawFlag = false;
+  // Whether the model held came from a block rather than the record.
+  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 

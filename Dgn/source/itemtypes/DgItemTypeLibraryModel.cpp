@@ -2,6 +2,7 @@
 
 #include "database/DgDatabase.h"
 #include "ecschemas/DgSchemaStorage.h"
+#include "ec/DgECForms.h"
 
 const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
@@ -221,4 +222,36 @@ void OdDgItemTypeHolder::renameSchemaInstances(const OdString& from, const OdStr
 {
   if (isDatabaseResident() && from != to)
     m_holder.database()->renameECSchema(from, to);
+}
+
+void odDgWriteSchemaPartsForm(OdDgFiler& filer, const OdDgSchemaDocumentParts& parts)
+{
+  filer.writeInt32(static_cast<OdInt32>(parts.references.size()));
+  for (const OdDgECSchemaReference& r : parts.references)
+    OdDgECForms::writeSchemaName(filer, r);
+  OdDgECForms::writeXmlList(filer, parts.root);
+}
+
+void odDgReadSchemaPartsForm(OdDgFiler& filer, OdDgSchemaDocumentParts& parts)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  // Three texts of at least their zero each.
+  OdDgECForms::requireEntries(filer, count, 6);
+  std::vector<OdDgECSchemaReference> references;
+  references.reserve(count);
+  for (OdUInt32 i = 0; i < count; ++i)
+    references.push_back(OdDgECForms::readSchemaName(filer));
+  OdDgProcessedXmlItemList root = OdDgECForms::readXmlList(filer);
+  parts.references = std::move(references);
+  parts.root = std::move(root);
+  parts.classes.clear();
+}
+
+void odDgWriteItemTypeCount(OdDgFiler& filer, std::size_t count) { filer.writeInt32(static_cast<OdInt32>(count)); }
+
+OdUInt32 odDgReadItemTypeCount(OdDgFiler& filer)
+{
+  const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
+  OdDgECForms::requireEntries(filer, count, 2);
+  return count;
 }

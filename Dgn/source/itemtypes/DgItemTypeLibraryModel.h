@@ -15,6 +15,7 @@
 #include "itemtypes/DgItemType.h"
 #include "xml/DgECNames.h"
 #include "xml/DgProcessedXml.h"
+#include "storage/DgFiler.h"
 
 // The namespace of a schema made here (one read keeps its own): the
 // namespace's path is fixed, its host is our setting.
@@ -77,6 +78,10 @@ struct OdDgSchemaModel
   std::vector<Ptr> itemTypes;
   bool modified = false;
   OdUInt64 generation = 0;
+  // Read from an undo image or a copy rather than the document: the truth
+  // even while the record under it does not read (its chunks not back
+  // yet), and then written before a save.
+  bool fromBlock = false;
 
   // By the name plain or encoded; case counts.
   int indexOf(const OdString& name) const
@@ -122,11 +127,12 @@ struct OdDgSchemaModel
   template <class Element>
   OdResult write(Element& element)
   {
-    if (!changed())
+    const bool kept = odDgIsKeptAsStored(element);
+    if (!changed() && !(fromBlock && kept))
       return eOk;
     // A record kept in its stored form goes back as it came: a model that
     // never read it must not replace it with an empty schema.
-    if (odDgIsKeptAsStored(element))
+    if (kept && !fromBlock)
       return eNotApplicable;
     std::vector<OdDgProcessedXmlItemList> classes;
     for (const Ptr& t : itemTypes)
@@ -189,7 +195,8 @@ public:
   bool isModified(const Element& element) const
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_model && m_model->generation == element.documentGeneration() && m_model->changed();
+    return m_model && m_model->generation == element.documentGeneration() &&
+           (m_model->changed() || (m_model->fromBlock && odDgIsKeptAsStored(element)));
   }
   // Writes the document of a changed model now (eOk when unchanged).
   template <class Element>
@@ -203,6 +210,41 @@ private:
   mutable std::recursive_mutex m_mutex;
   mutable std::unique_ptr<Model> m_model;
 };
+
+class OdDgFiler;
+// What the in-memory forms (undo images, copies) of a library and a custom
+// schema container share. The parts: the references (a 32-bit count, then
+// name, version and prefix of each), then the root as held, which keeps
+// the schema's custom attributes and what else the model does not read,
+// and the places of the references and classes, in the item form of
+// OdDgECForms. Reading fills the parts given; OdError for a form that does
+// not read (counts the stream cannot hold, a stream that ends early).
+void odDgWriteSchemaPartsForm(OdDgFiler& filer, const OdDgSchemaDocumentParts& parts);
+void odDgReadSchemaPartsForm(OdDgFiler& filer, OdDgSchemaDocumentParts& parts);
+// The item types: a 32-bit count, then a 16-bit 1 and each one's own form
+// (0 for an empty slot, which reads as nothing).
+void odDgWriteItemTypeCount(OdDgFiler& filer, std::size_t count);
+// The count read, refused when the stream cannot hold it.
+OdUInt32 odDgReadItemTypeCount(OdDgFiler& filer);
+template <class Ptr>
+void odDgWriteItemTypesForm(OdDgFiler& filer, const std::vector<Ptr>& itemTypes);
+template <class T>
+void odDgReadItemTypesForm(OdDgFiler& filer, std::vector<OdSmartPtr<T>>& itemTypes);
+// The snapshot of a model for telling renames: the schema, each item type
+// by its run-time id and each property by its own.
+template <class Ptr>
+OdDgECSchemaSnapshot odDgSnapshotOfItemTypes(const OdDgECSchemaReference& schema, const std::vector<Ptr>& itemTypes)
+{
+  OdDgECSchemaSnapshot s;
+  s.schema = schema;
+  for (const Ptr& t : itemTypes)
+  {
+    if (t->getRuntimeId() != 0)
+      s.classes[t->getRuntimeId()] = t->getClassReference();
+    t->describeForCompare(s);
+  }
+  return s;
+}
 
 class OdDgElement;
 // The database's share of an item type holder (a library or a custom schema
@@ -230,3 +272,30 @@ private:
 // The save's step: a failure to write fails the save, a record kept as
 // stored is saved as it came.
 void odDgPrepareSchemaModelSave(OdResult written);
+
+template <class Ptr>
+void odDgWriteItemTypesForm(OdDgFiler& filer, const std::vector<Ptr>& itemTypes)
+{
+  odDgWriteItemTypeCount(filer, itemTypes.size());
+  for (const Ptr& t : itemTypes)
+  {
+    filer.writeInt16(t ? 1 : 0);
+    if (t)
+      t->writeToCopyFiler(&filer);
+  }
+}
+
+template <class T>
+void odDgReadItemTypesForm(OdDgFiler& filer, std::vector<OdSmartPtr<T>>& itemTypes)
+{
+  itemTypes.clear();
+  const OdUInt32 count = odDgReadItemTypeCount(filer);
+  for (OdUInt32 i = 0; i < count; ++i)
+  {
+    if (filer.readInt16() == 0)
+      continue;
+    OdSmartPtr<T> t = T::createObject();
+    t->readFromCopyFiler(&filer);
+    itemTypes.push_back(t);
+  }
+}

@@ -101,6 +101,16 @@ public:
         snapshot.properties[p->getRuntimeId()] = std::make_pair(getClassReference(), p->getName());
   }
 
+  // Gives every property without a run-time id one (those read from a
+  // document have none), so that a snapshot taken before an edit tells a
+  // rename from a removal.
+  void giveRuntimeIds()
+  {
+    for (PropertyPtr& p : m_properties)
+      if (p->getRuntimeId() == 0)
+        p->setRuntimeId(odDgNextECItemId());
+  }
+
   unsigned getPropertyCount() const { return m_properties.size(); }
   PropertyPtr getProperty(unsigned index) const
   {

@@ -43,6 +43,35 @@ struct OdDgXMLCustomSchemaContainer::Model : OdDgSchemaModel<OdDgCustomItemTypeP
       OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString(kCustomAttributes))), -1);
     return customAttributes(false);
   }
+
+  // The in-memory form: the seven texts of the schema, the model's own
+  // change mark (the item types carry theirs), the parts and the item
+  // types.
+  void writeForm(OdDgFiler& f) const
+  {
+    for (const OdString* text : {&parts.schemaName, &parts.displayLabel, &parts.description, &parts.version,
+                                 &parts.namespacePrefix, &parts.xmlNamespace, &parts.ecNamespace})
+      OdDgItemTypeXml::writeString(&f, *text);
+    f.writeInt16(modified ? 1 : 0);
+    odDgWriteSchemaPartsForm(f, parts);
+    odDgWriteItemTypesForm(f, itemTypes);
+  }
+  // Fills a new model; OdError for a form that does not read.
+  void readForm(OdDgFiler& f)
+  {
+    for (OdString* text : {&parts.schemaName, &parts.displayLabel, &parts.description, &parts.version,
+                           &parts.namespacePrefix, &parts.xmlNamespace, &parts.ecNamespace})
+      *text = OdDgItemTypeXml::readString(&f);
+    modified = f.readInt16() != 0;
+    odDgReadSchemaPartsForm(f, parts);
+    odDgReadItemTypesForm(f, itemTypes);
+    fromBlock = true;
+  }
+  OdDgECSchemaSnapshot snapshot() const
+  {
+    return odDgSnapshotOfItemTypes(OdDgECSchemaReference(parts.schemaName, parts.version, parts.namespacePrefix),
+                                   itemTypes);
+  }
 };
 
 OdDgXMLCustomSchemaContainer::OdDgXMLCustomSchemaContainer()
@@ -93,7 +122,10 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
       if (t->getOwner() == self)
         detach(*t);
     },
-    [self](const OdDgCustomItemTypePtr& t) { self->attach(*t); });
+    [self](const OdDgCustomItemTypePtr& t) {
+      self->attach(*t);
+      t->giveRuntimeIds();
+    });
 }
 
 OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
@@ -442,3 +474,81 @@ void OdDgXMLCustomSchemaContainer::removeClassReferences(const OdDgECClassRefere
 
 
 
+
+// ---------------------------------------------------------------------------
+// Undo images and other state blocks, as for item type libraries.
+
+#include "OdMemoryStream.h"
+#include "itemtypes/DgItemTypeCustomAttributes.h"
+
+void OdDgXMLCustomSchemaContainer::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgElement::preWriteFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const Model* m = m_slot.get();
+  const bool inMemory = m && m->generation == documentGeneration() &&
+                        (m->fromBlock || !odDgIsKeptAsStored(*this));
+  filer->writeInt16(inMemory ? 0 : 1);
+  if (inMemory)
+    m->writeForm(*filer);
+}
+
+void OdDgXMLCustomSchemaContainer::postReadFields(OdDgFiler* filer)
+{
+  OdDgElement::postReadFields(filer);
+  if (!filer)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  std::unique_ptr<Model> fresh;
+  if (filer->readInt16() == 0)
+  {
+    fresh = std::make_unique<Model>();
+    fresh->readForm(*filer);
+  }
+  takeModel(std::move(fresh));
+}
+
+void OdDgXMLCustomSchemaContainer::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const OdDgXMLCustomSchemaContainer* from = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&other);
+  if (!from || !from->m_modelFromBlock || !from->m_slot.get())
+  {
+    takeModel(nullptr);
+    return;
+  }
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database());
+  from->m_slot.get()->writeForm(*f);
+  f->rewind();
+  auto fresh = std::make_unique<Model>();
+  fresh->readForm(*f);
+  takeModel(std::move(fresh));
+}
+
+void OdDgXMLCustomSchemaContainer::takeModel(std::unique_ptr<Model> fresh)
+{
+  const Model* held = m_slot.get();
+  const bool tell = held && fresh;
+  const OdDgECSchemaSnapshot before = held ? held->snapshot() : OdDgECSchemaSnapshot();
+  m_modelFromBlock = fresh != nullptr;
+  if (fresh)
+    fresh->generation = documentGeneration();
+  const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
+  auto* self = this;
+  m_slot.replace(
+    std::move(fresh),
+    [self](const OdDgCustomItemTypePtr& t) {
+      if (t->getOwner() == self)
+        detach(*t);
+    },
+    [self](const OdDgCustomItemTypePtr& t) {
+      self->attach(*t);
+      t->giveRuntimeIds();
+    });
+  if (tell)
+    odDgApplyECSchemaChanges(before, after, database());
+}

@@ -88,6 +88,12 @@ public:
 
 protected:
   void assertLibraryWriteEnabled() override;
+  // State blocks and undo images as for item type libraries
+  // (itemtypes/DgItemTypeLibraryElements.h): a 16-bit word, 0 when the
+  // model follows in its in-memory form, else the record is the truth.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  void copyRecordFrom(const OdDgElement& other) override;
 
 private:
   struct Model;
@@ -101,6 +107,11 @@ private:
   // The schema reference renamed (old, new), passed on to the item types.
   void renamed(const OdDgECSchemaReference& from, bool tellDatabase);
 
+  // The model read from a block (null: the record) replaces the one held.
+  void takeModel(std::unique_ptr<Model> fresh);
+
   OdDgSchemaModelSlot<Model> m_slot;
+  // Whether the model held came from a block rather than the record.
+  bool m_modelFromBlock = false;
 };
 typedef OdSmartPtr<OdDgXMLCustomSchemaContainer> OdDgXMLCustomSchemaContainerPtr;

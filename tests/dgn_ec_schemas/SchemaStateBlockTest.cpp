@@ -1,0 +1,413 @@
+// EC schema elements in undo records and other in-memory state blocks: a
+// model changed but not yet written into the record comes back with the
+// undo, the redo and a copy; a schema nobody read travels as its record
+// and stays unread; a block cut short changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
+#include "../dgn_testkit/UndoKeepingHost.h"
+#include "OdAnsiString.h"
+#include "OdMemoryStream.h"
+#include "database/DgDatabase.h"
+#include "ec/DgECClass.h"
+#include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgElementCopy.h"
+#include "elements/DgElementUndo.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgItemTypes.h"
+#include "storage/DgFiler.h"
+
+namespace
+{
+std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+
+int count(const OdString& text, const wchar_t* what)
+{
+  int n = 0;
+  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+// Class A with property x, and what the model reads nowhere: an unknown
+// root child, an unknown class child and an unknown property attribute.
+const wchar_t kDocument[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"Pumps\" version=\"01.00\" nameSpacePrefix=\"pu\" "
+  L"xmlns=\"http://www.example.com/ECXML.2.0\">"
+  L"<ECClass typeName=\"A\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"x\" typeName=\"string\" keptAttribute=\"p\"/>"
+  L"<KeptClassChild note=\"c\"/>"
+  L"</ECClass>"
+  L"<KeptRootChild note=\"r\"/>"
+  L"</ECSchema>";
+
+OdDgECPropertyPtr stringProperty(const wchar_t* name)
+{
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName(name);
+  p->setType(kECTypeString, OdDgECClassReference());
+  return p;
+}
+
+OdDgECClassPtr classNamed(const wchar_t* name)
+{
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  c->setName(name);
+  c->addProperty(stringProperty(L"y"));
+  return c;
+}
+
+// What a schema shows of its model, in one line.
+std::string shape(const OdDgECSchema& s)
+{
+  std::string out = narrow(s.getDescription()) + ":";
+  for (unsigned i = 0; i < s.getClassCount(); ++i)
+  {
+    OdDgECClassPtr c = s.getClassAt(i);
+    out += " " + narrow(c->getName()) + "(";
+    for (OdUInt32 k = 0; k < c->getPropertyCount(); ++k)
+      out += (k ? "," : "") + narrow(c->getPropertyAt(k)->getName());
+    out += ")";
+  }
+  return out;
+}
+
+// The element's state block through a copy filer, as bytes.
+std::vector<OdUInt8> stateBlock(const OdDgElement& e, OdDgDatabase* db)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
+  odDgWriteAllFields(e, f.get());
+  f->rewind();
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(f->length()));
+  f->readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return bytes;
+}
+
+void readStateBlock(OdDgElement& e, const std::vector<OdUInt8>& bytes, OdDgDatabase* db)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  stream->putBytes(bytes.data(), bytes.size());
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
+  f->rewind();
+  odDgReadAllFields(e, f.get());
+}
+
+// The word behind the element's bytes: 0 for the in-memory form, else the
+// stored record.
+OdUInt16 formWord(const std::vector<OdUInt8>& block)
+{
+  std::size_t size = 0;
+  for (int i = 0; i < 8; ++i)
+    size |= std::size_t(block.at(i)) << (8 * i);
+  return static_cast<OdUInt16>(block.at(8 + size) | block.at(9 + size) << 8);
+}
+} // namespace
+
+class SchemaStateBlock : public dbtest::FreshDatabase
+{
+protected:
+  SchemaStateBlock() { services = dgntest::undoKeepingHost(); }
+
+  // A schema of the database holding the document, its model read.
+  OdDgElementId addSchema()
+  {
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    EXPECT_EQ(s->setXmlText(kDocument), eOk);
+    EXPECT_EQ(s->getClassCount(), 1u);
+    return s->elementId();
+  }
+  OdDgECSchemaPtr open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
+  {
+    return OdDgECSchema::cast(id.openObject(mode).get());
+  }
+  template <class Edit>
+  void inTransaction(const OdDgElementId& id, Edit edit)
+  {
+    db->startTransaction();
+    edit(*open(id, kDgForWrite));
+    db->endTransaction();
+  }
+};
+
+// Edits of two transactions, none written into the record: each undo
+// brings back the model the transaction before left in memory, each redo
+// the one after; the undone state saves as itself, unread items included.
+TEST_F(SchemaStateBlock, UndoAndRedoCarryTheModelNotYetWritten)
+{
+  const OdDgElementId id = addSchema();
+  const OdDgByteArray record = open(id)->recordBytes();
+  std::vector<std::string> states = {shape(*open(id))};
+  inTransaction(id, [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); });
+  states.push_back(shape(*open(id)));
+  inTransaction(id, [](OdDgECSchema& s) { s.findClass(L"A")->getProperty(L"x")->setName(L"x2"); });
+  states.push_back(shape(*open(id)));
+  inTransaction(id, [](OdDgECSchema& s) { s.setDescription(L"third"); });
+  states.push_back(shape(*open(id)));
+  EXPECT_EQ(states.front(), ": A(x)");
+  EXPECT_EQ(states.back(), "third: A(x2) B(y)");
+  // Nothing of it went into the record yet.
+  EXPECT_EQ(open(id)->recordBytes(), record);
+
+  for (std::size_t k = states.size() - 1; k > 0; --k)
+  {
+    db->undo();
+    EXPECT_EQ(shape(*open(id)), states[k - 1]) << k;
+  }
+  for (std::size_t k = 1; k < states.size(); ++k)
+  {
+    db->redo();
+    EXPECT_EQ(shape(*open(id)), states[k]) << k;
+  }
+  db->undo();
+  db->undo();
+  EXPECT_EQ(shape(*open(id)), states[1]);
+  OdDgECSchemaPtr w = open(id, kDgForWrite);
+  EXPECT_TRUE(w->isModelModified());
+  ASSERT_EQ(w->updateDocument(), eOk);
+  const OdString text = w->getXmlText();
+  EXPECT_EQ(count(text, L"typeName=\"B\""), 1);
+  EXPECT_EQ(count(text, L"propertyName=\"x\""), 1);
+  EXPECT_EQ(count(text, L"x2"), 0);
+  for (const wchar_t* kept : {L"KeptRootChild", L"KeptClassChild", L"keptAttribute"})
+    EXPECT_EQ(count(text, kept), 1) << narrow(kept);
+}
+
+// Undoing an edit of a model that was read but not changed puts back an
+// unchanged model: the save writes the record as it was.
+TEST_F(SchemaStateBlock, AnUndoneEditLeavesAnUnchangedModelUnchanged)
+{
+  const OdDgElementId id = addSchema();
+  const OdDgByteArray record = open(id)->recordBytes();
+  inTransaction(id, [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); });
+  db->undo();
+  OdDgECSchemaPtr w = open(id, kDgForWrite);
+  EXPECT_EQ(shape(*w), ": A(x)");
+  EXPECT_FALSE(w->isModelModified());
+  w->prepareForSave();
+  EXPECT_EQ(w->recordBytes(), record);
+}
+
+// A property renamed and the rename undone: the live instances of the
+// class follow both ways.
+TEST_F(SchemaStateBlock, AnUndoneRenameReachesTheLiveInstances)
+{
+  const OdDgElementId id = addSchema();
+  OdDgECClassInstance live(L"Pumps", L"01.00", L"A");
+  live.setPropertyValue(OdDgECPropertyInstance(L"x", true));
+  live.setDatabase(db.get());
+  db->registerECInstance(&live);
+  inTransaction(id, [](OdDgECSchema& s) { s.findClass(L"A")->getProperty(L"x")->setName(L"x2"); });
+  EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
+  db->undo();
+  EXPECT_EQ(shape(*open(id)), ": A(x)");
+  EXPECT_EQ(narrow(live.getPropertyValue(L"x").getName()), "x");
+  EXPECT_TRUE(live.getPropertyValue(L"x2").getName().isEmpty());
+  db->redo();
+  EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
+  db->unregisterECInstance(&live);
+}
+
+// A schema nobody read goes as its record and stays unread on both sides;
+// once read it goes as its model, which a copy takes with its change mark.
+TEST_F(SchemaStateBlock, TheFormFollowsWhetherTheModelWasRead)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  ASSERT_EQ(s->setXmlText(kDocument), eOk);
+  const std::vector<OdUInt8> unread = stateBlock(*s, db.get());
+  EXPECT_EQ(formWord(unread), 1);
+  // Writing it read nothing: it still goes as its record.
+  EXPECT_EQ(formWord(stateBlock(*s, db.get())), 1);
+  OdDgECSchemaPtr copy = OdDgECSchema::createObject();
+  readStateBlock(*copy, unread, db.get());
+  EXPECT_EQ(copy->recordBytes(), s->recordBytes());
+  EXPECT_EQ(formWord(stateBlock(*copy, db.get())), 1);
+  EXPECT_EQ(shape(*copy), ": A(x)");
+  EXPECT_FALSE(copy->isModelModified());
+
+  EXPECT_EQ(s->getClassCount(), 1u);
+  const std::vector<OdUInt8> read = stateBlock(*s, db.get());
+  EXPECT_EQ(formWord(read), 0) << "its model is read now";
+  // Its model equalled its document: so does the one read back, marks
+  // and all.
+  OdDgECSchemaPtr same = OdDgECSchema::createObject();
+  readStateBlock(*same, read, db.get());
+  EXPECT_EQ(shape(*same), ": A(x)");
+  EXPECT_FALSE(same->isModelModified());
+  EXPECT_FALSE(same->findClass(L"A")->isOwnModified());
+  ASSERT_TRUE(s->addClass(classNamed(L"B")));
+  OdDgECSchemaPtr changed = OdDgECSchema::createObject();
+  readStateBlock(*changed, stateBlock(*s, db.get()), db.get());
+  EXPECT_EQ(shape(*changed), ": A(x) B(y)");
+  EXPECT_TRUE(changed->isModelModified());
+  // What came through a block is what its new holder has not written.
+  EXPECT_TRUE(changed->findClass(L"A")->isOwnModified());
+  EXPECT_TRUE(changed->findClass(L"A")->getPropertyAt(0)->isOwnModified());
+  ASSERT_EQ(changed->updateDocument(), eOk);
+  EXPECT_EQ(count(changed->getXmlText(), L"KeptRootChild"), 1);
+  EXPECT_EQ(count(changed->getXmlText(), L"typeName=\"B\""), 1);
+}
+
+// Copies of a changed schema, whole or cloned, carry the change.
+TEST_F(SchemaStateBlock, CopiesCarryAChangeNotYetWritten)
+{
+  const OdDgElementId id = addSchema();
+  {
+    OdDgECSchemaPtr w = open(id, kDgForWrite);
+    ASSERT_TRUE(w->addClass(classNamed(L"B")));
+    w->setDescription(L"edited");
+  }
+  OdDgECSchemaPtr copy = OdDgECSchema::createObject();
+  copy->copyFrom(open(id).get());
+  EXPECT_EQ(shape(*copy), "edited: A(x) B(y)");
+  OdDgCloneIdMap map(db.get());
+  OdDgElementPtr clone = open(id)->deepClone(map);
+  ASSERT_FALSE(clone.isNull());
+  EXPECT_EQ(shape(*OdDgECSchema::cast(clone.get())), "edited: A(x) B(y)");
+}
+
+// A block cut anywhere in the model's form is refused and leaves the
+// element as it was.
+TEST_F(SchemaStateBlock, ACutBlockChangesNothing)
+{
+  const OdDgElementId id = addSchema();
+  OdDgECSchemaPtr w = open(id, kDgForWrite);
+  ASSERT_TRUE(w->addClass(classNamed(L"B")));
+  const std::vector<OdUInt8> block = stateBlock(*w, db.get());
+  ASSERT_EQ(formWord(block), 0);
+  OdDgECSchemaPtr other = OdDgECSchema::createObject();
+  const OdDgByteArray before = other->recordBytes();
+  std::size_t recordSize = 0;
+  for (int i = 0; i < 8; ++i)
+    recordSize |= std::size_t(block[i]) << (8 * i);
+  for (std::size_t cut : {recordSize + 11, recordSize + 40, block.size() / 2, block.size() - 12})
+  {
+    SCOPED_TRACE(cut);
+    const std::vector<OdUInt8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_THROW(readStateBlock(*other, part, db.get()), OdError);
+    EXPECT_EQ(other->recordBytes(), before);
+    EXPECT_EQ(other->getClassCount(), 0u);
+  }
+}
+
+// Any four bytes of the model's form made all ones are refused or read,
+// never followed into a huge allocation or a crash; a refused block leaves
+// the element as it was.
+TEST_F(SchemaStateBlock, DamagedFormsAreRefusedOrRead)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  ASSERT_EQ(s->setXmlText(kDocument), eOk);
+  OdDgECClassPtr b = classNamed(L"B");
+  auto hint = std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Hint");
+  hint->setPropertyValue(OdDgECPropertyInstance(L"Unit", OdString(L"METRE")));
+  ASSERT_TRUE(b->addCustomAttribute(hint));
+  ASSERT_TRUE(s->addClass(b));
+  const std::vector<OdUInt8> block = stateBlock(*s, db.get());
+  ASSERT_EQ(formWord(block), 0);
+  std::size_t recordSize = 0;
+  for (int i = 0; i < 8; ++i)
+    recordSize |= std::size_t(block[i]) << (8 * i);
+  int refused = 0;
+  for (std::size_t at = recordSize + 10; at + 4 <= block.size(); ++at)
+  {
+    std::vector<OdUInt8> bad(block);
+    std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
+    OdDgECSchemaPtr target = OdDgECSchema::createObject();
+    const OdDgByteArray before = target->recordBytes();
+    try
+    {
+      readStateBlock(*target, bad, db.get());
+    }
+    catch (const OdError&)
+    {
+      ++refused;
+      EXPECT_EQ(target->recordBytes(), before) << at;
+      EXPECT_EQ(target->getClassCount(), 0u) << at;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// Every schema of the drawings, read, goes through its in-memory form into
+// a new element whose model writes the same document as the original's.
+TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  int seen = 0;
+  std::size_t largest = 0;
+  double slowest = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    std::vector<OdDgElementId> ids;
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      if (OdDgECSchema::cast(e.get()).get())
+        ids.push_back(e->elementId());
+    });
+    for (const OdDgElementId& id : ids)
+    {
+      ++seen;
+      OdDgECSchemaPtr s = OdDgECSchema::cast(id.openObject(kDgForWrite).get());
+      ASSERT_GT(s->getClassCount(), 0u);
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<OdUInt8> block = stateBlock(*s, file.get());
+      OdDgECSchemaPtr copy = OdDgECSchema::createObject();
+      file->addElement(copy.get(), 0);
+      readStateBlock(*copy, block, file.get());
+      slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      largest = std::max(largest, block.size());
+      EXPECT_EQ(formWord(block), 0);
+      // A block carries no chunks: a copy whose record does not read
+      // without them writes its model before a save.
+      EXPECT_EQ(copy->isModelModified(), copy->isXmlNotParsed());
+      EXPECT_EQ(shape(*copy), shape(*s));
+      // Both written again from their models give one document.
+      for (OdDgECSchema* e : {s.get(), copy.get()})
+      {
+        e->setDescription(e->getDescription());
+        ASSERT_EQ(e->updateDocument(), eOk);
+      }
+      EXPECT_EQ(narrow(copy->getXmlText()), narrow(s->getXmlText()));
+    }
+  }
+  EXPECT_EQ(seen, 15);
+  std::printf("largest state block %zu bytes, slowest write and read %.3f s\n", largest, slowest);
+}
+
+// An aborted transaction leaves the model as the transaction before left
+// it in memory.
+TEST_F(SchemaStateBlock, AnAbortedTransactionLeavesTheModelAsItWas)
+{
+  const OdDgElementId id = addSchema();
+  inTransaction(id, [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); });
+  db->startTransaction();
+  {
+    OdDgECSchemaPtr w = open(id, kDgForWrite);
+    w->findClass(L"A")->getProperty(L"x")->setName(L"x2");
+    ASSERT_TRUE(w->removeClass(L"B"));
+    EXPECT_EQ(shape(*w), ": A(x2)");
+  }
+  db->abortTransaction();
+  EXPECT_EQ(shape(*open(id)), ": A(x) B(y)");
+  EXPECT_TRUE(open(id)->isModelModified());
+}
