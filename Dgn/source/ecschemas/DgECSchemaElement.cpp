@@ -119,9 +119,10 @@ public:
     for (const OdDgECClassPtr& c : classes.items())
       if (c)
         c->renameClassReferences(oldClass, newClass);
+    // The instances follow, and so do the other schema elements using the
+    // class.
     if (OdDgDatabase* db = m_element.database())
-      db->renameECClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
-                        OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
+      db->onClassRenamed(oldClass, newClass);
   }
   // Whether a custom attribute or class of the schema names that schema.
   bool contentNames(const OdString& schemaName) const
@@ -341,6 +342,10 @@ void OdDgECSchema::setName(const OdString& name)
       table->rename(odDgTagSetTableEntryName(*this), odDgTagSetTableEntryName(m.schemaName), elementId());
   }
   setStoredName(m.schemaName);
+  // The other schema elements referring to the schema follow once it
+  // answers to its new name (its instances followed above).
+  if (db && !elementId().isNull())
+    db->onSchemaRenamed(before.schema, now);
 }
 
 void OdDgECSchema::setNamespacePrefix(const OdString& prefix)
@@ -360,6 +365,9 @@ void OdDgECSchema::setVersion(const OdString& version)
   m.version = version;
   m.ownReferenceChanged(before);
   setStoredVersion(version);
+  OdDgDatabase* db = database();
+  if (db && !elementId().isNull())
+    db->onSchemaRenamed(before, m.getSchemaReference());
 }
 
 OdString OdDgECSchema::getDisplayLabel() const
@@ -624,7 +632,11 @@ OdResult OdDgECSchema::subErase(bool erasing)
   OdString name = getStoredName();
   if (name.isEmpty())
     name = getName();
-  db->removeECSchema(name);
+  // The instances of its classes go, and the other schema elements drop
+  // their references to it.
+  OdDgECSchemaReference erased = getSchemaReference();
+  erased.set(name, erased.getVersion().isEmpty() ? getStoredVersion() : erased.getVersion(), erased.getPrefix());
+  db->onSchemaErased(erased);
   return res;
 }
 
