@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
+#include "ec/DgECClass.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
@@ -203,4 +205,97 @@ TEST_F(SchemaElementWalks, AnErasedContainerTakesItsInstancesAndReferencesAlong)
   ASSERT_EQ(plant->erase(false), eOk);
   EXPECT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
   EXPECT_EQ(user->getSchemaReferences().size(), 1u);
+}
+
+// The elements a change reaches are recorded with it: undoing the rename
+// of A's class brings B's struct back to its old name, redoing it renames
+// it again.
+class SchemaElementWalksUndo : public SchemaElementWalks
+{
+protected:
+  SchemaElementWalksUndo() { services = dgntest::undoKeepingHost(); }
+};
+
+TEST_F(SchemaElementWalksUndo, UndoAndRedoTakeTheReferringElementsAlong)
+{
+  const OdDgElementId a = add<OdDgItemTypeLibrary>(kLibraryA)->elementId();
+  const OdDgElementId b = add<OdDgItemTypeLibrary>(kLibraryB)->elementId();
+  auto pipe = [&] { return types(*OdDgItemTypeLibrary::cast(b.openObject().get())->getItemType(L"Pipe")); };
+  struct Step
+  {
+    const char* what;
+    void (*change)(OdDgItemTypeLibrary& a);
+    const char* after;
+  };
+  const Step steps[] = {
+    {"class renamed", [](OdDgItemTypeLibrary& l) { l.getItemType(L"Joint")->setName(L"Link"); },
+     "End:a:Link,Length:double"},
+    {"struct class removed", [](OdDgItemTypeLibrary& l) { l.deleteItemType(L"Joint"); }, "Length:double"},
+  };
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(s.what);
+    const std::string before = pipe();
+    ASSERT_EQ(before, "End:a:Joint,Length:double");
+    db->startTransaction();
+    s.change(*OdDgItemTypeLibrary::cast(a.openObject(kDgForWrite).get()));
+    db->endTransaction();
+    EXPECT_EQ(pipe(), s.after);
+    db->undo();
+    EXPECT_EQ(pipe(), before);
+    db->redo();
+    EXPECT_EQ(pipe(), s.after);
+    db->undo();
+  }
+}
+
+// An EC schema element's changes take the same ways: its class renamed,
+// its name and version changed, the element erased.
+TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Fittings");
+  s->setNamespacePrefix(L"f");
+  OdDgECClassPtr joint = odDgCreateECClass(false);
+  joint->setName(L"Joint");
+  ASSERT_TRUE(s->addClass(joint));
+  OdDgItemTypeLibraryPtr b = add<OdDgItemTypeLibrary>(
+    L"<ECSchema schemaName=\"DgnCustomItemTypes_B\" version=\"01.00\" nameSpacePrefix=\"B\">"
+    L"<ECSchemaReference name=\"Fittings\" version=\"01.00\" prefix=\"fit\"/>"
+    L"<ECClass typeName=\"Pipe\"><ECProperty propertyName=\"End\" typeName=\"fit:Joint\"/></ECClass>"
+    L"</ECSchema>");
+  OdDgXMLCustomSchemaContainerPtr c = add<OdDgXMLCustomSchemaContainer>(
+    L"<ECSchema schemaName=\"Plant\" version=\"01.00\" nameSpacePrefix=\"pl\">"
+    L"<ECSchemaReference name=\"Fittings\" version=\"01.00\" prefix=\"fit\"/>"
+    L"<ECClass typeName=\"Valve\"/></ECSchema>");
+
+  struct Step
+  {
+    const char* what;
+    void (*change)(OdDgECSchema& s);
+    const char* pipe;
+    const char* reference;  // B's reference: name, version, prefix
+    std::size_t containerReferences;
+  };
+  const Step steps[] = {
+    {"class renamed", [](OdDgECSchema& e) { e.findClass(L"Joint")->setName(L"Link"); }, "End:fit:Link",
+     "Fittings 01.00 fit", 1},
+    {"schema renamed", [](OdDgECSchema& e) { e.setName(L"Fits"); }, "End:f:Link", "Fits 01.00 f", 1},
+    {"version changed", [](OdDgECSchema& e) { e.setVersion(L"02.00"); }, "End:f:Link", "Fits 02.00 f", 1},
+    {"schema erased", [](OdDgECSchema& e) { ASSERT_EQ(e.erase(), eOk); }, "End:f:Link", "Fits 02.00 f", 0},
+  };
+  for (const Step& k : steps)
+  {
+    SCOPED_TRACE(k.what);
+    k.change(*s);
+    EXPECT_EQ(types(*b->getItemType(L"Pipe")), k.pipe);
+    const std::vector<OdDgECSchemaReference> refs = b->getSchemaReferences();
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(narrow(refs[0].getSchemaName()) + " " + narrow(refs[0].getVersion()) + " " + narrow(refs[0].getPrefix()),
+              k.reference);
+    EXPECT_EQ(c->getSchemaReferences().size(), k.containerReferences);
+  }
+  EXPECT_TRUE(contains(document(*b), "typeName=\"f:Link\""));
 }
