@@ -299,3 +299,58 @@ TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
   }
   EXPECT_TRUE(contains(document(*b), "typeName=\"f:Link\""));
 }
+
+// An EC schema referring to library A: its class derives from A's Joint
+// and has a struct property of it. A rename of Joint and a rename of A
+// reach both; removing Joint takes the base class away.
+TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
+{
+  OdDgItemTypeLibraryPtr a = add<OdDgItemTypeLibrary>(kLibraryA);
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  db->addNonModelElement(s->elementId());
+  s->setName(L"Users");
+  s->addReferencedSchema(a->getSchemaReference());
+  OdDgECClassPtr user = odDgCreateECClass(false);
+  user->setName(L"User");
+  ASSERT_TRUE(user->addBaseClass(OdDgECClassReference(L"Joint", a->getSchemaReference())));
+  OdDgECPropertyPtr end = odDgCreateECProperty(true, false);
+  end->setName(L"End");
+  end->setType(kECTypeStruct, OdDgECClassReference(L"Joint", a->getSchemaReference()));
+  ASSERT_TRUE(user->addProperty(end));
+  ASSERT_TRUE(s->addClass(user));
+  // What the schema's class names of A: "schema.class" of its base class
+  // and of its property's struct, and the schema's reference.
+  auto named = [&] {
+    const OdDgECClassPtr c = s->findClass(L"User");
+    std::string out;
+    for (OdUInt32 i = 0; i < c->getBaseClassCount(); ++i)
+      out += narrow(c->getBaseClassAt(i).getSchemaName()) + "." + narrow(c->getBaseClassAt(i).getClassName()) + " ";
+    OdDgECClassReference structClass;
+    c->getPropertyAt(0)->getType(structClass);
+    return out + narrow(structClass.getSchemaName()) + "." + narrow(structClass.getClassName()) + " | " +
+           narrow(s->getReferencedSchemaAt(0).getSchemaName());
+  };
+  ASSERT_EQ(named(), "DgnCustomItemTypes_A.Joint DgnCustomItemTypes_A.Joint | DgnCustomItemTypes_A");
+  struct Step
+  {
+    const char* what;
+    void (*change)(OdDgItemTypeLibrary& a);
+    const char* after;
+  };
+  const Step steps[] = {
+    {"class renamed", [](OdDgItemTypeLibrary& l) { l.getItemType(L"Joint")->setName(L"Link"); },
+     "DgnCustomItemTypes_A.Link DgnCustomItemTypes_A.Link | DgnCustomItemTypes_A"},
+    {"library renamed", [](OdDgItemTypeLibrary& l) { l.setName(L"A2"); },
+     "DgnCustomItemTypes_A2.Link DgnCustomItemTypes_A2.Link | DgnCustomItemTypes_A2"},
+    {"class removed", [](OdDgItemTypeLibrary& l) { l.deleteItemType(L"Link"); },
+     "DgnCustomItemTypes_A2.Link | DgnCustomItemTypes_A2"},
+  };
+  for (const Step& k : steps)
+  {
+    SCOPED_TRACE(k.what);
+    k.change(*a);
+    EXPECT_EQ(named(), k.after);
+    EXPECT_TRUE(s->isModelModified());
+  }
+}

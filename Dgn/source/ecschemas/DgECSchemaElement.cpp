@@ -455,6 +455,49 @@ bool OdDgECSchema::setReferencedSchemaAt(unsigned index, const OdDgECSchemaRefer
   return m.references.setAt(index, reference, m.references.getFlagByName(held));
 }
 
+bool OdDgECSchema::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (to.isEmpty() || from.getSchemaName() == model().schemaName ||
+      !model().references.findByName(from.getSchemaName(), held))
+    return false;
+  Model& m = changeModel();
+  for (unsigned i = 0; i < m.references.count(); ++i)
+    if (m.references.getAt(i).getSchemaName() == from.getSchemaName())
+    {
+      m.references.setAt(i, to, m.references.getFlagByName(from.getSchemaName()));
+      break;
+    }
+  for (const OdDgECClassPtr& c : m.classes.items())
+    if (c)
+      c->renameSchemaReferences(held, to);
+  return true;
+}
+
+bool OdDgECSchema::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (from.getSchemaName() == model().schemaName || !model().references.findByName(from.getSchemaName(), held))
+    return false;
+  Model& m = changeModel();
+  for (const OdDgECClassPtr& c : m.classes.items())
+    if (c)
+      c->renameClassReferences(from, to);
+  return true;
+}
+
+bool OdDgECSchema::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (removed.getSchemaName() == model().schemaName || !model().references.findByName(removed.getSchemaName(), held))
+    return false;
+  changeModel().forgetClass(removed);
+  return true;
+}
+
 bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);

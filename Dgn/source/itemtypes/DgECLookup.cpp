@@ -464,21 +464,14 @@ void walkSchemaRenamed(OdDgDatabase* db, const OdDgECSchemaReference& from, cons
     else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
       custom->renameSchemaReference(from, to);
     else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
-    {
-      // Refused while the schema's own content still names the old one.
-      for (unsigned i = 0; i < schema->getReferencedSchemaCount(); ++i)
-        if (schema->getReferencedSchemaAt(i).getSchemaName() == from.getSchemaName())
-        {
-          schema->setReferencedSchemaAt(i, to);
-          break;
-        }
-    }
+      schema->renameSchemaReference(from, to);
   });
 }
 
 // A class renamed: the item types of every library and custom schema
 // container using its schema follow (the class's own element too, which
-// finds nothing left to change).
+// finds nothing left to change), and so do the classes of the EC schemas
+// referring to it.
 void walkClassRenamed(OdDgDatabase* db, const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
   eachElementNaming(db, from.getSchemaName(), false, [&](OdDgElement& element) {
@@ -486,11 +479,14 @@ void walkClassRenamed(OdDgDatabase* db, const OdDgECClassReference& from, const 
       library->renameClassReferences(from, to);
     else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
       custom->renameClassReferences(from, to);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+      schema->renameClassReferences(from, to);
   });
 }
 
 // A class removed: every library and custom schema container using its
-// schema drops the item types' uses of it.
+// schema drops the item types' uses of it, every EC schema referring to it
+// what its classes say of it.
 void walkClassRemoved(OdDgDatabase* db, const OdDgECClassReference& removed)
 {
   eachElementNaming(db, removed.getSchemaName(), false, [&](OdDgElement& element) {
@@ -498,6 +494,8 @@ void walkClassRemoved(OdDgDatabase* db, const OdDgECClassReference& removed)
       library->removeClassReferences(removed);
     else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
       custom->removeClassReferences(removed);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+      schema->removeClassReferences(removed);
   });
 }
 
