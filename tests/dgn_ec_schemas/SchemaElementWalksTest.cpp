@@ -354,3 +354,47 @@ TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
     EXPECT_TRUE(s->isModelModified());
   }
 }
+
+// A custom schema container's changes reach a library referring to it:
+// its renamed schema and version, its item type renamed and deleted.
+TEST_F(SchemaElementWalks, ACustomContainersChangesReachTheLibrariesReferringToIt)
+{
+  OdDgXMLCustomSchemaContainerPtr c = add<OdDgXMLCustomSchemaContainer>(
+    L"<ECSchema schemaName=\"Plant\" version=\"01.00\" nameSpacePrefix=\"pl\">"
+    L"<ECClass typeName=\"Seat\"/><ECClass typeName=\"Valve\"/></ECSchema>");
+  OdDgItemTypeLibraryPtr b = add<OdDgItemTypeLibrary>(
+    L"<ECSchema schemaName=\"DgnCustomItemTypes_B\" version=\"01.00\" nameSpacePrefix=\"B\">"
+    L"<ECSchemaReference name=\"Plant\" version=\"01.00\" prefix=\"pl\"/>"
+    L"<ECClass typeName=\"Pipe\"><ECProperty propertyName=\"End\" typeName=\"pl:Seat\"/></ECClass>"
+    L"</ECSchema>");
+  struct Step
+  {
+    const char* what;
+    void (*change)(OdDgXMLCustomSchemaContainer& c);
+    const char* pipe;
+    const char* reference;  // B's reference: name, version, prefix
+  };
+  const Step steps[] = {
+    {"schema renamed", [](OdDgXMLCustomSchemaContainer& e) { e.setName(L"Works"); }, "End:pl:Seat",
+     "Works 01.00 pl"},
+    {"version changed", [](OdDgXMLCustomSchemaContainer& e) { e.setVersion(L"01.01"); }, "End:pl:Seat",
+     "Works 01.01 pl"},
+    {"prefix changed", [](OdDgXMLCustomSchemaContainer& e) { e.setNamespacePrefix(L"w"); }, "End:pl:Seat",
+     "Works 01.01 pl"},
+    {"class renamed", [](OdDgXMLCustomSchemaContainer& e) { e.getItemType(L"Seat")->setName(L"Chair"); },
+     "End:pl:Chair", "Works 01.01 pl"},
+    {"other class deleted", [](OdDgXMLCustomSchemaContainer& e) { e.deleteItemType(L"Valve"); }, "End:pl:Chair",
+     "Works 01.01 pl"},
+    {"class deleted", [](OdDgXMLCustomSchemaContainer& e) { e.deleteItemType(L"Chair"); }, "", "Works 01.01 pl"},
+  };
+  for (const Step& k : steps)
+  {
+    SCOPED_TRACE(k.what);
+    k.change(*c);
+    EXPECT_EQ(types(*b->getItemType(L"Pipe")), k.pipe);
+    const std::vector<OdDgECSchemaReference> refs = b->getSchemaReferences();
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(narrow(refs[0].getSchemaName()) + " " + narrow(refs[0].getVersion()) + " " + narrow(refs[0].getPrefix()),
+              k.reference);
+  }
+}
