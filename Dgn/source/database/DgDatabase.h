@@ -1040,6 +1040,16 @@ public:
   // schema) lose those instances.
   void removeECClass(const OdDgECClassKey& key);
   void removeECSchema(const OdString& schema);
+  // What a schema-bearing element tells its database of a change to its
+  // schema or one of its classes: the registered instances follow (as the
+  // calls above do), and every schema element of the database that refers
+  // to the schema or class is told through the schema owners' walk. A
+  // reference without a schema name changes nothing; a rename whose name
+  // (and, for a schema, version) stays walks nothing.
+  void onSchemaRenamed(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void onClassRenamed(const OdDgECClassReference& from, const OdDgECClassReference& to);
+  void onClassRemoved(const OdDgECClassReference& removed);
+  void onSchemaErased(const OdDgECSchemaReference& erased);
   // While set and a file is read, item-type caches are not built (on by
   // default: a read makes no instances the registry must collect).
   bool defersItemTypeLoading() const { return m_deferItemTypes; }

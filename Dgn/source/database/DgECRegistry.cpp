@@ -205,6 +205,8 @@ void OdDgECClassRegistry::removeProperty(const OdDgECClassKey& key, const OdStri
 // changes of schemas, classes and properties pushed to the instances.
 
 #include "database/DgDatabase.h"
+#include "ec/DgECClassLookupHook.h"
+#include "ec/DgECReferences.h"
 #include "elements/DgElement.h"
 
 namespace
@@ -381,4 +383,46 @@ void OdDgDatabase::removeECSchema(const OdString& schema)
     return;
   for (const OdString& cls : m_ecRegistry.classesOf(schema))
     removeFromHosts(m_ecRegistry.getInstances(OdDgECClassKey{schema, cls}));
+}
+
+void OdDgDatabase::onSchemaRenamed(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  if (from.getSchemaName().isEmpty() || to.getSchemaName().isEmpty())
+    return;
+  if (from.getSchemaName() != to.getSchemaName())
+    renameECSchema(from.getSchemaName(), to.getSchemaName());
+  if (from.getSchemaName() == to.getSchemaName() && from.getVersion() == to.getVersion())
+    return;
+  if (const auto walk = odDgECClassLookupHooks().schemaRenamed)
+    walk(this, from, to);
+}
+
+void OdDgDatabase::onClassRenamed(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  if (from.getSchemaName().isEmpty() || to.getSchemaName().isEmpty())
+    return;
+  renameECClass(OdDgECClassKey{from.getSchemaName(), from.getClassName()},
+                OdDgECClassKey{to.getSchemaName(), to.getClassName()});
+  if (from.getClassName() == to.getClassName())
+    return;
+  if (const auto walk = odDgECClassLookupHooks().classRenamed)
+    walk(this, from, to);
+}
+
+void OdDgDatabase::onClassRemoved(const OdDgECClassReference& removed)
+{
+  if (removed.getSchemaName().isEmpty())
+    return;
+  if (const auto walk = odDgECClassLookupHooks().classRemoved)
+    walk(this, removed);
+  removeECClass(OdDgECClassKey{removed.getSchemaName(), removed.getClassName()});
+}
+
+void OdDgDatabase::onSchemaErased(const OdDgECSchemaReference& erased)
+{
+  if (erased.getSchemaName().isEmpty())
+    return;
+  if (const auto walk = odDgECClassLookupHooks().schemaErased)
+    walk(this, erased);
+  removeECSchema(erased.getSchemaName());
 }

@@ -34,6 +34,16 @@ struct OdDgECClassLookupHooks
   // namespace prefix: class names in a document may use one that the
   // document does not list.
   bool (*findStandardSchemaByPrefix)(const OdString& prefix, OdDgECSchemaReference& found) = nullptr;
+
+  // The other side of a change a schema-bearing element tells its
+  // database: every schema element of the database that refers to the
+  // schema or class follows (references renamed or dropped, item types'
+  // uses of the class renamed or removed). The database's own instances
+  // are its own business; these reach only the schema elements.
+  void (*schemaRenamed)(OdDgDatabase* db, const OdDgECSchemaReference& from, const OdDgECSchemaReference& to) = nullptr;
+  void (*classRenamed)(OdDgDatabase* db, const OdDgECClassReference& from, const OdDgECClassReference& to) = nullptr;
+  void (*classRemoved)(OdDgDatabase* db, const OdDgECClassReference& removed) = nullptr;
+  void (*schemaErased)(OdDgDatabase* db, const OdDgECSchemaReference& erased) = nullptr;
 };
 
 // The look-ups installed now.

@@ -110,9 +110,10 @@ public:
     for (const OdDgECClassPtr& c : classes.items())
       if (c)
         c->renameClassReferences(oldClass, newClass);
+    // The instances follow, and so do the other schema elements using the
+    // class.
     if (OdDgDatabase* db = m_element.database())
-      db->renameECClass(OdDgECClassKey{oldClass.getSchemaName(), oldClass.getClassName()},
-                        OdDgECClassKey{newClass.getSchemaName(), newClass.getClassName()});
+      db->onClassRenamed(oldClass, newClass);
   }
   // Whether a custom attribute or class of the schema names that schema.
   bool contentNames(const OdString& schemaName) const
@@ -332,6 +333,10 @@ void OdDgECSchema::setName(const OdString& name)
       table->rename(odDgTagSetTableEntryName(*this), odDgTagSetTableEntryName(m.schemaName), elementId());
   }
   setStoredName(m.schemaName);
+  // The other schema elements referring to the schema follow once it
+  // answers to its new name (its instances followed above).
+  if (db && !elementId().isNull())
+    db->onSchemaRenamed(before.schema, now);
 }
 
 void OdDgECSchema::setNamespacePrefix(const OdString& prefix)
@@ -351,6 +356,9 @@ void OdDgECSchema::setVersion(const OdString& version)
   m.version = version;
   m.ownReferenceChanged(before);
   setStoredVersion(version);
+  OdDgDatabase* db = database();
+  if (db && !elementId().isNull())
+    db->onSchemaRenamed(before, m.getSchemaReference());
 }
 
 OdString OdDgECSchema::getDisplayLabel() const
@@ -436,6 +444,49 @@ bool OdDgECSchema::setReferencedSchemaAt(unsigned index, const OdDgECSchemaRefer
   if (held != reference.getSchemaName() && m.contentNames(held))
     return false;
   return m.references.setAt(index, reference, m.references.getFlagByName(held));
+}
+
+bool OdDgECSchema::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (to.isEmpty() || from.getSchemaName() == model().schemaName ||
+      !model().references.findByName(from.getSchemaName(), held))
+    return false;
+  Model& m = changeModel();
+  for (unsigned i = 0; i < m.references.count(); ++i)
+    if (m.references.getAt(i).getSchemaName() == from.getSchemaName())
+    {
+      m.references.setAt(i, to, m.references.getFlagByName(from.getSchemaName()));
+      break;
+    }
+  for (const OdDgECClassPtr& c : m.classes.items())
+    if (c)
+      c->renameSchemaReferences(held, to);
+  return true;
+}
+
+bool OdDgECSchema::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (from.getSchemaName() == model().schemaName || !model().references.findByName(from.getSchemaName(), held))
+    return false;
+  Model& m = changeModel();
+  for (const OdDgECClassPtr& c : m.classes.items())
+    if (c)
+      c->renameClassReferences(from, to);
+  return true;
+}
+
+bool OdDgECSchema::removeClassReferences(const OdDgECClassReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdDgECSchemaReference held;
+  if (removed.getSchemaName() == model().schemaName || !model().references.findByName(removed.getSchemaName(), held))
+    return false;
+  changeModel().forgetClass(removed);
+  return true;
 }
 
 bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)
@@ -637,7 +688,11 @@ OdResult OdDgECSchema::subErase(bool erasing)
   OdString name = getStoredName();
   if (name.isEmpty())
     name = getName();
-  db->removeECSchema(name);
+  // The instances of its classes go, and the other schema elements drop
+  // their references to it.
+  OdDgECSchemaReference erased = getSchemaReference();
+  erased.set(name, erased.getVersion().isEmpty() ? getStoredVersion() : erased.getVersion(), erased.getPrefix());
+  db->onSchemaErased(erased);
   return res;
 }
 

@@ -57,6 +57,17 @@ public:
   // itself is refused as well.
   bool setReferencedSchemaAt(unsigned index, const OdDgECSchemaReference& reference);
   bool removeReferencedSchemaAt(unsigned index);
+  // Another schema this one refers to renamed (name, version or prefix):
+  // the reference takes the new texts and the classes naming the schema
+  // follow. False, nothing changed, when no reference names it.
+  bool renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  // A class of another schema this one refers to renamed or removed: the
+  // classes naming it (base classes, struct types, relationship ends,
+  // custom attributes) follow or forget it. False, nothing changed, for a
+  // class of this schema (its own changes do that) or of a schema not
+  // referred to.
+  bool renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
+  bool removeClassReferences(const OdDgECClassReference& removed);
 
   unsigned getCustomAttributeCount() const;
   OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassReference& cls) const;

@@ -67,6 +67,9 @@ void OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& remov
 {
   if (removed.getSchemaName() == m_schemaReference.getSchemaName())
     removePropertiesTypedWith(removed.getClassName());
+  else if (!removed.getPrefix().isEmpty())
+    // A struct of another schema, named with its prefix, is gone as well.
+    removePropertiesTypedWith(odDgQualifiedTypeName(removed));
 }
 
 void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)

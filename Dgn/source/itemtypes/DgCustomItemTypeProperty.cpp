@@ -147,13 +147,21 @@ void OdDgCustomItemTypeProperty::updateSchemaReference(const OdDgECSchemaReferen
 {
   if (from.getSchemaName() == m_classReference.getSchemaName())
     m_classReference.setFromSchema(m_classReference.getClassName(), to);
+  else if (m_typeCode == OdDgItemTypeProperty::kCustom)
+    odDgRenameTypeNamePrefix(m_attributes.typeName, from.getPrefix(), to.getPrefix());
 }
 
 void OdDgCustomItemTypeProperty::updateClassReference(const OdDgECClassReference& from,
                                                       const OdDgECClassReference& to)
 {
   if (from.getSchemaName() != m_classReference.getSchemaName())
+  {
+    // A struct of the other schema, named with its prefix.
+    if (m_typeCode == OdDgItemTypeProperty::kCustom && !from.getPrefix().isEmpty() &&
+        m_attributes.typeName == odDgQualifiedTypeName(from))
+      m_attributes.typeName = odDgQualifiedTypeName(to);
     return;
+  }
   if (m_attributes.typeName == from.getClassName())
     m_attributes.typeName = to.getClassName();
   if (m_classReference.getClassName() == from.getClassName())

@@ -1,5 +1,8 @@
 #include "itemtypes/DgECLookup.h"
 
+#include <algorithm>
+#include <set>
+
 #include "database/DgDatabase.h"
 #include "ec/DgECClassLookupHook.h"
 #include "ecschemas/DgECSchemaElement.h"
@@ -7,6 +10,8 @@
 #include "elements/DgECInstanceForms.h"
 #include "extensions/DgNamedControls.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgItemTypeLibraryModel.h"
+#include "storage/DgElementIterator.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "registry/DgModuleNames.h"
 #include "tables/DgTables.h"
@@ -370,18 +375,176 @@ void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgD
     initFromItemTypeProperty(value, *c, db);
 }
 
+// ---------------------------------------------------------------------------
+// The walks over a database's schema elements that follow a schema or class
+// changing its name or leaving.
+
+namespace
+{
+// The schema names an element's document refers to, its own first; empty
+// for an element of no schema kind and for a record kept as stored (it is
+// written back as it came, so it has nothing to follow).
+std::vector<OdString> schemasNamedBy(const OdDgElement& element)
+{
+  std::vector<OdString> names;
+  const OdDgSchemaBearing* bearing = dynamic_cast<const OdDgSchemaBearing*>(&element);
+  if (!bearing || odDgIsKeptAsStored(*bearing))
+    return names;
+  auto take = [&names](const OdDgECSchemaReference& own, const std::vector<OdDgECSchemaReference>& refs) {
+    names.push_back(own.getSchemaName());
+    for (const OdDgECSchemaReference& r : refs)
+      names.push_back(r.getSchemaName());
+  };
+  if (const OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(&element).get())
+    take(library->getSchemaReference(), library->getSchemaReferences());
+  else if (const OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+    take(custom->getSchemaReference(), custom->getSchemaReferences());
+  else if (const OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+  {
+    std::vector<OdDgECSchemaReference> refs;
+    for (unsigned i = 0; i < schema->getReferencedSchemaCount(); ++i)
+      refs.push_back(schema->getReferencedSchemaAt(i));
+    take(schema->getSchemaReference(), refs);
+  }
+  return names;
+}
+
+// Every live schema element of the database whose document names the
+// schema (as its own, or `othersOnly`: among its references only) is
+// opened for write while `tell` changes it: its state goes to the undo
+// record, and one open for read only is upgraded for the change and
+// downgraded afterwards. The elements are the members of the tag set table
+// and the non-model elements (a schema element is one of those), each once.
+template <class Tell>
+void eachElementNaming(OdDgDatabase* db, const OdString& schemaName, bool othersOnly, Tell tell)
+{
+  if (!db || schemaName.isEmpty())
+    return;
+  std::vector<OdDgElementId> ids;
+  std::set<OdDgElementId> seen;
+  auto collect = [&](const OdDgCollectionElement* members) {
+    if (!members)
+      return;
+    for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())
+      if (seen.insert(it->elementId()).second)
+        ids.push_back(it->elementId());
+  };
+  collect(db->getTagDefinitionSetTable().get());
+  collect(db->getNonModelElementCollection().get());
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementPtr element = id.openObject();
+    if (element.isNull())
+      continue;
+    const std::vector<OdString> names = schemasNamedBy(*element);
+    const auto from = names.begin() + (othersOnly && !names.empty() ? 1 : 0);
+    if (std::find(from, names.end(), schemaName) == names.end())
+      continue;
+    db->openForWrite(id);
+    const bool upgraded = element->openMode() == kDgForRead;
+    if (upgraded)
+      element->setOpenMode(kDgForWrite);
+    try
+    {
+      tell(*element);
+    }
+    catch (...)
+    {
+      if (upgraded)
+        element->setOpenMode(kDgForRead);
+      throw;
+    }
+    if (upgraded)
+      element->setOpenMode(kDgForRead);
+  }
+}
+
+// A schema renamed: the references to it follow in every other schema
+// element, and the item types' uses of it with them.
+void walkSchemaRenamed(OdDgDatabase* db, const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  eachElementNaming(db, from.getSchemaName(), true, [&](OdDgElement& element) {
+    if (OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(&element).get())
+      library->renameSchemaReference(from, to);
+    else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+      custom->renameSchemaReference(from, to);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+      schema->renameSchemaReference(from, to);
+  });
+}
+
+// A class renamed: the item types of every library and custom schema
+// container using its schema follow (the class's own element too, which
+// finds nothing left to change), and so do the classes of the EC schemas
+// referring to it.
+void walkClassRenamed(OdDgDatabase* db, const OdDgECClassReference& from, const OdDgECClassReference& to)
+{
+  eachElementNaming(db, from.getSchemaName(), false, [&](OdDgElement& element) {
+    if (OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(&element).get())
+      library->renameClassReferences(from, to);
+    else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+      custom->renameClassReferences(from, to);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+      schema->renameClassReferences(from, to);
+  });
+}
+
+// A class removed: every library and custom schema container using its
+// schema drops the item types' uses of it, every EC schema referring to it
+// what its classes say of it.
+void walkClassRemoved(OdDgDatabase* db, const OdDgECClassReference& removed)
+{
+  eachElementNaming(db, removed.getSchemaName(), false, [&](OdDgElement& element) {
+    if (OdDgItemTypeLibrary* library = OdDgItemTypeLibrary::cast(&element).get())
+      library->removeClassReferences(removed);
+    else if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+      custom->removeClassReferences(removed);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+      schema->removeClassReferences(removed);
+  });
+}
+
+// A schema element erased: the custom schema containers and EC schemas
+// referring to it drop the reference (libraries keep theirs).
+void walkSchemaErased(OdDgDatabase* db, const OdDgECSchemaReference& erased)
+{
+  eachElementNaming(db, erased.getSchemaName(), true, [&](OdDgElement& element) {
+    if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
+      custom->removeSchemaReference(erased);
+    else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
+    {
+      // Refused while the schema's own content still names the erased one.
+      for (unsigned i = 0; i < schema->getReferencedSchemaCount(); ++i)
+        if (schema->getReferencedSchemaAt(i).getSchemaName() == erased.getSchemaName())
+        {
+          schema->removeReferencedSchemaAt(i);
+          break;
+        }
+    }
+  });
+}
+} // namespace
+
 void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
 {
   OdDgECClassLookupHooks hooks = odDgECClassLookupHooks();
   hooks.findSchema = &odDgFindECSchemaIdAsStored;
   hooks.findClass = &odDgFindECClass;
   hooks.findSchemaOfElement = &schemaOfElement;
+  hooks.schemaRenamed = &walkSchemaRenamed;
+  hooks.classRenamed = &walkClassRenamed;
+  hooks.classRemoved = &walkClassRemoved;
+  hooks.schemaErased = &walkSchemaErased;
   odDgSetECClassLookupHooks(hooks);
   undo.push_back([] {
     OdDgECClassLookupHooks left = odDgECClassLookupHooks();
     left.findSchema = nullptr;
     left.findClass = nullptr;
     left.findSchemaOfElement = nullptr;
+    left.schemaRenamed = nullptr;
+    left.classRenamed = nullptr;
+    left.classRemoved = nullptr;
+    left.schemaErased = nullptr;
     odDgSetECClassLookupHooks(left);
   });
 }

@@ -242,7 +242,13 @@ void OdDgItemType::renameClassReferences(const OdDgECClassReference& from, const
 void OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
   if (removed.getSchemaName() != m_schemaReference.getSchemaName())
+  {
+    // Properties typed with a struct of another schema, named with its
+    // prefix, would name a class nobody defines.
+    if (!removed.getPrefix().isEmpty())
+      removePropertiesTypedWith(odDgQualifiedTypeName(removed));
     return;
+  }
   eraseAll(m_baseClasses, removed.getClassName());
   eraseAll(m_classReferenceProperties.names, removed.getClassName());
   removePropertiesTypedWith(removed.getClassName());

@@ -322,15 +322,12 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
   // counts as well as one without (comparing the stored name without its
   // prefix with the given one would call every prefixed name changed).
   const bool plain = odDgEncodeECName(name) == name;
+  const OdString version = getStoredVersion().isEmpty() ? p.version : getStoredVersion();
+  const OdDgECSchemaReference from(oldName, version, oldPrefix);
+  const OdDgECSchemaReference to(p.schemaName, version, p.namespacePrefix);
   if (oldName != p.schemaName)
-  {
-    const OdString version = getStoredVersion().isEmpty() ? p.version : getStoredVersion();
-    const OdDgECSchemaReference from(oldName, version, oldPrefix);
-    const OdDgECSchemaReference to(p.schemaName, version, p.namespacePrefix);
     for (const OdDgItemTypePtr& t : m.itemTypes)
       t->renameSchemaReference(from, to);
-    renameSchemaInstances(oldName, p.schemaName);
-  }
   // The table's name index keys the library by its reported name: it is
   // told of every change of that name (not only a plain one), so that the
   // library keeps its entry under the new name even where an earlier
@@ -349,6 +346,10 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
     }
   }
   setStoredName(p.schemaName);
+  // The instances and the schema elements referring to the library follow
+  // once the library answers to its new name.
+  if (oldName != p.schemaName)
+    renameSchemaInstances(from, to);
   return plain;
 }
 
@@ -548,13 +549,32 @@ void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  model().renameClass(getSchemaReference().getSchemaName(), from, to);
+  Model& m = model();
+  const OdString own = getSchemaReference().getSchemaName();
+  m.renameClass(own, from, to);
+  // A class of another schema changed what the document says of it.
+  if (from.getSchemaName() != own && m.parts.usesSchema(own, from.getSchemaName()))
+    m_slot.markChanged(m);
 }
 
 void OdDgItemTypeLibrary::removeClassReferences(const OdDgECClassReference& removed)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  model().removeClass(getSchemaReference().getSchemaName(), removed);
+  Model& m = model();
+  const OdString own = getSchemaReference().getSchemaName();
+  m.removeClass(own, removed);
+  if (removed.getSchemaName() != own && m.parts.usesSchema(own, removed.getSchemaName()))
+    m_slot.markChanged(m);
+}
+
+bool OdDgItemTypeLibrary::renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  Model& m = model();
+  if (!m.renameReference(from, to))
+    return false;
+  m_slot.markChanged(m);
+  return true;
 }
 
 

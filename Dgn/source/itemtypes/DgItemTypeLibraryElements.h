@@ -114,6 +114,10 @@ public:
   // the class's schema is this one or one it refers to (nothing else).
   void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
   void removeClassReferences(const OdDgECClassReference& removed);
+  // Another schema renamed: the first reference naming it takes its new
+  // name, version and prefix, and the item types' uses of it follow. False,
+  // nothing changed, when no reference names it.
+  bool renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
 
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);

@@ -193,8 +193,10 @@ bool OdDgItemTypeHolder::isDatabaseResident() const
 
 void OdDgItemTypeHolder::renameItemTypeClass(const ClassReference& from, const ClassReference& to)
 {
+  // The instances follow, and so do the other schema elements using the
+  // class (their own item types were told by the holder already).
   if (isDatabaseResident())
-    m_holder.database()->renameECClass(odDgItemTypeRegistryKey(from), odDgItemTypeRegistryKey(to));
+    m_holder.database()->onClassRenamed(from, to);
 }
 
 void OdDgItemTypeHolder::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
@@ -220,13 +222,19 @@ void OdDgItemTypeHolder::renameItemTypePropertyValues(const ClassReference& item
 void OdDgItemTypeHolder::removeItemTypeClass(const OdDgECClassReference& removed)
 {
   if (isDatabaseResident())
-    m_holder.database()->removeECClass(odDgItemTypeRegistryKey(removed));
+    m_holder.database()->onClassRemoved(removed);
 }
 
-void OdDgItemTypeHolder::renameSchemaInstances(const OdString& from, const OdString& to)
+void OdDgItemTypeHolder::renameSchemaInstances(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
-  if (isDatabaseResident() && from != to)
-    m_holder.database()->renameECSchema(from, to);
+  if (isDatabaseResident() && !(from == to))
+    m_holder.database()->onSchemaRenamed(from, to);
+}
+
+void OdDgItemTypeHolder::schemaErased(const OdDgECSchemaReference& erased)
+{
+  if (isDatabaseResident())
+    m_holder.database()->onSchemaErased(erased);
 }
 
 void odDgWriteSchemaPartsForm(OdDgFiler& filer, const OdDgSchemaDocumentParts& parts)

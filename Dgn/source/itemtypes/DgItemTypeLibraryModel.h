@@ -105,19 +105,51 @@ struct OdDgSchemaModel
     const int i = indexOf(name);
     return i < 0 ? Ptr() : itemTypes[static_cast<std::size_t>(i)];
   }
+  // The entry of `references` naming the schema; null for none.
+  const OdDgECSchemaReference* referenceTo(const OdString& schemaName) const
+  {
+    for (const OdDgECSchemaReference& r : parts.references)
+      if (r.getSchemaName() == schemaName)
+        return &r;
+    return nullptr;
+  }
+  // A class of another schema as this document names it: with the prefix
+  // its reference to that schema gives, which may differ from the one the
+  // schema gives itself.
+  OdDgECClassReference asReferred(const OdString& own, const OdDgECClassReference& cls) const
+  {
+    const OdDgECSchemaReference* r = cls.getSchemaName() == own ? nullptr : referenceTo(cls.getSchemaName());
+    return r ? OdDgECClassReference(cls.getClassName(), *r) : cls;
+  }
   // A class renamed or removed reaches the item types when its schema is
   // the own one (`own`) or one referred to.
   void renameClass(const OdString& own, const OdDgECClassReference& from, const OdDgECClassReference& to) const
   {
     if (parts.usesSchema(own, from.getSchemaName()))
       for (const Ptr& t : itemTypes)
-        t->renameClassReferences(from, to);
+        t->renameClassReferences(asReferred(own, from), asReferred(own, to));
   }
   void removeClass(const OdString& own, const OdDgECClassReference& removed) const
   {
     if (parts.usesSchema(own, removed.getSchemaName()))
       for (const Ptr& t : itemTypes)
-        t->removeClassReferences(removed);
+        t->removeClassReferences(asReferred(own, removed));
+  }
+  // Another schema's new name, version or prefix: the first entry naming
+  // it takes them, and the item types' uses of it follow (from the prefix
+  // this document gave it). False, nothing changed, without such an entry.
+  bool renameReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+  {
+    for (OdDgECSchemaReference& r : parts.references)
+      if (r.getSchemaName() == from.getSchemaName())
+      {
+        const OdDgECSchemaReference was = r;
+        r = to;
+        for (const Ptr& t : itemTypes)
+          t->renameSchemaReference(was, to);
+        return true;
+      }
+    return false;
   }
   bool changed() const
   {
@@ -267,9 +299,15 @@ protected:
   void removeItemTypePropertyValues(const ClassReference& item, const OdString& name) override;
   void renameItemTypePropertyValues(const ClassReference& item, const OdString& oldName,
                                     const OdString& newName) override;
-  // The class's instances go (the holder's item type of that class left).
+  // The class's instances go (the holder's item type of that class left),
+  // and the other schema elements forget the class.
   void removeItemTypeClass(const OdDgECClassReference& removed);
-  void renameSchemaInstances(const OdString& from, const OdString& to);
+  // The holder's schema renamed: its instances and the schema elements
+  // referring to it follow.
+  void renameSchemaInstances(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  // The holder erased: the other schema elements drop their references to
+  // its schema, the elements its instances.
+  void schemaErased(const OdDgECSchemaReference& erased);
 
 private:
   OdDgElement& m_holder;

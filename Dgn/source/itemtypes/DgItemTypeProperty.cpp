@@ -325,16 +325,38 @@ OdDgProcessedXmlItem OdDgItemTypeProperty::getExtraItem(unsigned index) const
   return index < m_extraItems.size() ? m_extraItems[index] : OdDgProcessedXmlItem();
 }
 
+OdString odDgQualifiedTypeName(const OdDgECClassReference& cls)
+{
+  return cls.getPrefix() + OdString(L":") + cls.getClassName();
+}
+
+bool odDgRenameTypeNamePrefix(OdString& typeName, const OdString& from, const OdString& to)
+{
+  const OdString head = from + OdString(L":");
+  if (from.isEmpty() || from == to || typeName.getLength() <= head.getLength() ||
+      typeName.left(head.getLength()) != head)
+    return false;
+  typeName = to + OdString(L":") + typeName.mid(head.getLength());
+  return true;
+}
+
 void OdDgItemTypeProperty::updateSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
   if (from.getSchemaName() == m_classReference.getSchemaName())
     m_classReference.setFromSchema(m_classReference.getClassName(), to);
+  else if (m_typeCode == kCustom)
+    odDgRenameTypeNamePrefix(m_typeName, from.getPrefix(), to.getPrefix());
 }
 
 void OdDgItemTypeProperty::updateClassReference(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
   if (from.getSchemaName() != m_classReference.getSchemaName())
+  {
+    // A struct of the other schema, named with its prefix.
+    if (m_typeCode == kCustom && !from.getPrefix().isEmpty() && m_typeName == odDgQualifiedTypeName(from))
+      m_typeName = odDgQualifiedTypeName(to);
     return;
+  }
   if (m_typeName == from.getClassName())
     m_typeName = to.getClassName();
   if (m_classReference.getClassName() == from.getClassName())

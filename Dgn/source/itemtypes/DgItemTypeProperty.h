@@ -224,6 +224,9 @@ public:
   const OdDgItemTypeXml::PropertyPriorityAttribute& propertyPriority() const { return m_propertyPriority; }
   void setPriority(OdUInt32 priority);
 
+  // A schema or class renamed. A struct of the own schema is named by its
+  // class name; one of another schema by that schema's prefix, a colon and
+  // the class name, and follows a rename of either.
   void updateSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
   void updateClassReference(const OdDgECClassReference& from, const OdDgECClassReference& to);
 
@@ -249,3 +252,11 @@ private:
 };
 
 typedef OdSmartPtr<OdDgItemTypeProperty> OdDgItemTypePropertyPtr;
+
+// The type name by which a struct class of another schema is named: the
+// class reference's prefix, a colon, the class name.
+OdString odDgQualifiedTypeName(const OdDgECClassReference& cls);
+// A type name of another schema's struct (prefix and colon first) after
+// that schema's prefix changed from `from` to `to`; false, the name
+// untouched, when it does not start with the old prefix.
+bool odDgRenameTypeNamePrefix(OdString& typeName, const OdString& from, const OdString& to);

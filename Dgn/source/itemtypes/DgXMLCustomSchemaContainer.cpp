@@ -173,7 +173,7 @@ void OdDgXMLCustomSchemaContainer::renamed(const OdDgECSchemaReference& from, bo
   for (const OdDgCustomItemTypePtr& t : m.itemTypes)
     t->renameSchemaReference(from, to);
   if (tellDatabase)
-    renameSchemaInstances(from.getSchemaName(), to.getSchemaName());
+    renameSchemaInstances(from, to);
 }
 
 OdString OdDgXMLCustomSchemaContainer::getName() const
@@ -465,13 +465,47 @@ void OdDgXMLCustomSchemaContainer::assertLibraryWriteEnabled() { changeModel(); 
 void OdDgXMLCustomSchemaContainer::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  model().renameClass(getSchemaReference().getSchemaName(), from, to);
+  Model& m = model();
+  const OdString own = getSchemaReference().getSchemaName();
+  m.renameClass(own, from, to);
+  // A class of another schema changed what the document says of it.
+  if (from.getSchemaName() != own && m.parts.usesSchema(own, from.getSchemaName()))
+    m_slot.markChanged(m);
 }
 
 void OdDgXMLCustomSchemaContainer::removeClassReferences(const OdDgECClassReference& removed)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  model().removeClass(getSchemaReference().getSchemaName(), removed);
+  Model& m = model();
+  const OdString own = getSchemaReference().getSchemaName();
+  m.removeClass(own, removed);
+  if (removed.getSchemaName() != own && m.parts.usesSchema(own, removed.getSchemaName()))
+    m_slot.markChanged(m);
+}
+
+bool OdDgXMLCustomSchemaContainer::renameSchemaReference(const OdDgECSchemaReference& from,
+                                                         const OdDgECSchemaReference& to)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  Model& m = model();
+  // The own schema renames through the setters, which tell the item types.
+  if (from.getSchemaName() == m.parts.schemaName || !m.renameReference(from, to))
+    return false;
+  m_slot.markChanged(m);
+  return true;
+}
+
+OdResult OdDgXMLCustomSchemaContainer::subErase(bool erasing)
+{
+  const OdResult res = OdDgElement::subErase(erasing);
+  if (res != eOk || !erasing || elementId().isNull())
+    return res;
+  // A record kept as stored reads no model: its name X-attribute names it.
+  OdDgECSchemaReference erased = getSchemaReference();
+  if (erased.getSchemaName().isEmpty())
+    erased.set(getStoredName(), getStoredVersion(), erased.getPrefix());
+  schemaErased(erased);
+  return res;
 }
 
 

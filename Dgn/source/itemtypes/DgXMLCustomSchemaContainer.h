@@ -77,6 +77,10 @@ public:
   void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Drops a reference to another schema (never the own one).
   void removeSchemaReference(const OdDgECSchemaReference& reference);
+  // Another schema renamed: the first reference naming it takes its new
+  // name, version and prefix, and the item types' uses of it follow. False,
+  // nothing changed, when no reference names it (or it is the own schema).
+  bool renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
 
   bool isModelModified() const;
   OdResult updateDocument();
@@ -88,6 +92,10 @@ public:
 
 protected:
   void assertLibraryWriteEnabled() override;
+  // An erased container takes the database's instances of its classes off
+  // the elements holding them, and the other schema elements drop their
+  // references to its schema: both would name a schema nobody defines.
+  OdResult subErase(bool erasing) override;
   // State blocks and undo images as for item type libraries
   // (itemtypes/DgItemTypeLibraryElements.h): a 16-bit word, 0 when the
   // model follows in its in-memory form, else the record is the truth.
