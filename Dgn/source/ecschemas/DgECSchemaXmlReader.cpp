@@ -2,6 +2,7 @@
 
 #include "ec/DgECForms.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgECInstanceForms.h"
 #include "xml/DgECNames.h"
 
 const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
@@ -69,6 +70,7 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
 {
   if (root.getName().isEmpty())
     return false;
+  const OdDgECSchemaElementLookupScope lookups(database);
   references.clear();
   schemaName = OdDgECForms::takeText(root, L"schemaName", L"");
   displayLabel = OdDgECForms::takeText(root, L"displayLabel", L"");

@@ -291,10 +291,41 @@ bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaRe
   return db && handle && schemaOfElementLookup() && schemaOfElementLookup()(db, handle, out);
 }
 
+namespace
+{
+thread_local OdDgECSchemaElementLookupScope* t_lookupScope = nullptr;
+
+OdUInt64 findECSchemaElementUncached(OdDgDatabase* db, const OdString& schemaName);
+} // namespace
+
+OdDgECSchemaElementLookupScope::OdDgECSchemaElementLookupScope(OdDgDatabase* db)
+    : m_database(db), m_outer(t_lookupScope)
+{
+  t_lookupScope = this;
+}
+
+OdDgECSchemaElementLookupScope::~OdDgECSchemaElementLookupScope() { t_lookupScope = m_outer; }
+
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
 {
   if (!db || schemaName.isEmpty())
     return 0;
+  OdDgECSchemaElementLookupScope* scope = t_lookupScope;
+  if (!scope || scope->m_database != db)
+    return findECSchemaElementUncached(db, schemaName);
+  // A document names a handful of schemas: a short list beats a hash.
+  for (const auto& [name, handle] : scope->m_found)
+    if (name == schemaName)
+      return handle;
+  const OdUInt64 found = findECSchemaElementUncached(db, schemaName);
+  scope->m_found.emplace_back(schemaName, found);
+  return found;
+}
+
+namespace
+{
+OdUInt64 findECSchemaElementUncached(OdDgDatabase* db, const OdString& schemaName)
+{
   auto find = [db](const OdString& name) -> OdUInt64 {
     if (schemaLookup())
       return schemaLookup()(db, name);
@@ -312,6 +343,7 @@ OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
     return find(schemaName.mid(n));
   return 0;
 }
+} // namespace
 
 OdDgECClassInstancePtr odDgCreateGenericECClassInstance()
 {
