@@ -1,8 +1,11 @@
 #include "xml/DgProcessedXml.h"
 
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <tinyxml2.h>
@@ -131,7 +134,7 @@ bool OdDgProcessedXmlItemList::removeAt(unsigned index)
 std::list<OdDgProcessedXmlItem>::iterator OdDgProcessedXmlItemList::find(const OdString& name)
 {
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
-    if (it->getName() == name)
+    if (it->hasName(name))
       return it;
   return m_items.end();
 }
@@ -778,31 +781,68 @@ OdGePoint3d OdDgProcessedXmlItem::getPoint3d() const
 
 namespace
 {
-OdString fromNarrow(const char* text, OdCodePageId codePage)
-{
-  return text ? OdString(text, codePage) : OdString();
-}
-
 std::string toNarrow(const OdString& text) { return text.toUtf8(); }
 
-void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
-                              OdCodePageId codePage)
+// The texts of one parse. Element and attribute names repeat thousands of
+// times in a schema document, and short values (flags, type names) nearly
+// as often: each distinct text is converted once and its value shared
+// (texts are shared until changed, so no holder sees another's edits).
+class ParseTexts
 {
-  list.setName(fromNarrow(element->Name(), CP_UTF_8));
+public:
+  explicit ParseTexts(OdCodePageId codePage) : m_codePage(codePage) {}
+
+  OdString name(const char* text) { return text ? shared(m_names, text, CP_UTF_8) : OdString(); }
+  OdString value(const char* text)
+  {
+    if (!text)
+      return OdString();
+    const std::string_view view(text);
+    return view.size() <= kSharedValueLength ? shared(m_values, view, m_codePage) : convert(view, m_codePage);
+  }
+
+private:
+  // Longer texts (descriptions, labels) are seldom repeated.
+  static constexpr std::size_t kSharedValueLength = 32;
+
+  static OdString convert(std::string_view text, OdCodePageId codePage)
+  {
+    return OdString(text.data(), static_cast<int>(text.size()), codePage);
+  }
+
+  OdString shared(std::unordered_map<std::string_view, OdString>& texts, std::string_view text,
+                  OdCodePageId codePage)
+  {
+    if (text.empty())
+      return OdString();
+    // The keys point into the parsed document, which outlives this cache.
+    auto it = texts.find(text);
+    if (it != texts.end())
+      return it->second;
+    return texts.emplace(text, convert(text, codePage)).first->second;
+  }
+
+  OdCodePageId m_codePage;
+  std::unordered_map<std::string_view, OdString> m_names;
+  std::unordered_map<std::string_view, OdString> m_values;
+};
+
+void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
+                              ParseTexts& texts)
+{
+  list.setName(texts.name(element->Name()));
   for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-    list.insertAt(OdDgProcessedXmlItem::constructText(fromNarrow(a->Name(), CP_UTF_8),
-                                                      fromNarrow(a->Value(), codePage)),
-                  -1);
+    list.insertAt(OdDgProcessedXmlItem::constructText(texts.name(a->Name()), texts.value(a->Value())), -1);
   for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling())
   {
     if (const tinyxml2::XMLElement* child = node->ToElement())
     {
       OdDgProcessedXmlItemList childList;
-      convertElementToItemList(child, childList, codePage);
+      convertElementToItemList(child, childList, texts);
       list.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(childList)), -1);
     }
     else if (const tinyxml2::XMLText* text = node->ToText())
-      list.setSecondText(fromNarrow(text->Value(), codePage));
+      list.setSecondText(texts.value(text->Value()));
   }
 }
 
@@ -844,7 +884,8 @@ void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, boo
   // Read into a copy so that nothing is half-appended should a conversion
   // throw.
   OdDgProcessedXmlItemList result(list);
-  convertElementToItemList(root, result, codePage);
+  ParseTexts texts(codePage);
+  convertElementToItemList(root, result, texts);
   list = std::move(result);
 }
 
