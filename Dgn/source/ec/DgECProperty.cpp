@@ -1,5 +1,7 @@
 #include "ec/DgECProperty.h"
 
+#include <utility>
+
 #include <climits>
 #include <cwctype>
 
@@ -242,11 +244,10 @@ OdString OdDgECProperty::xmlElementName() const
   return OdString(m_data.structFlag ? L"ECStructProperty" : L"ECProperty");
 }
 
-void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+void OdDgECProperty::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                              const OdDgECSchemaReference& documentSchema, OdDgDatabase* database)
 {
   m_data.loading = true;
-  OdDgProcessedXmlItemList items(element);
   m_data.name = takeText(items, L"propertyName", L"");
   const OdString type = takeText(items, L"typeName", L"");
   m_data.typeCode = odDgParseECTypeName(type);
@@ -260,7 +261,7 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDg
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
   readCustomAttributesXml(items, references, documentSchema, database);
-  m_keptItems = items;
+  m_keptItems = std::move(items);
   m_data.database = database;
   m_data.loading = false;
 }

@@ -96,16 +96,17 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
 
   m_keptItems = OdDgProcessedXmlItemList();
   const OdString classTag(L"ECClass"), relationshipTag(L"ECRelationshipClass");
-  root.forEachItem([&](const OdDgProcessedXmlItem& item) {
+  // The root is ours: its elements move into the model, not copied.
+  root.forEachItem([&](OdDgProcessedXmlItem& item) {
     const bool isClass = item.isComplex() && item.getName() == classTag;
     const bool isRelationship = item.isComplex() && item.getName() == relationshipTag;
     if (!isClass && !isRelationship)
     {
-      m_keptItems.insertAt(item, -1);
+      m_keptItems.insertAt(std::move(item), -1);
       return;
     }
     OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
-    cls->readXml(item.childList(), references, own, database);
+    cls->readXml(std::move(item.childList()), references, own, database);
     if (cls->getName().isEmpty() || classes.get(OdDgECItemKey(cls->getName(), OdString())))
       return;
     cls->setOwnerSchema(this);
