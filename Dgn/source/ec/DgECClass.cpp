@@ -628,11 +628,12 @@ void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const Od
     *end = OdDgECRelationshipPtr();
     for (unsigned i = 0; i < items.size(); ++i)
     {
-      const OdDgProcessedXmlItem& item = items.at(i);
+      OdDgProcessedXmlItem& item = items.at(i);
       if (item.isComplex() && item.getName() == name)
       {
         OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
-        made->readXml(item.childList(), references, m_schemaReference, database);
+        // The element leaves the items: its content moves into the end.
+        made->readXml(std::move(item.childList()), references, m_schemaReference, database);
         made->setSchemaReference(m_schemaReference);
         made->setOwner(this);
         *end = made;

@@ -74,10 +74,25 @@ void odDgPutTagUnits(std::vector<OdUInt8>& out, const OdString& text)
 
 OdString odDgTagUnitsText(const OdUInt8* bytes, std::size_t count)
 {
-  std::wstring s;
-  s.reserve(count);
+  // appendUnit's rule, written into a text sized once: the large schema
+  // documents are millions of units.
+  std::wstring s(count, L'\0');
+  std::size_t n = 0;
   for (std::size_t i = 0; i < count; ++i)
-    appendUnit(s, static_cast<OdUInt16>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  {
+    const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if (u >= 0xDC00 && u <= 0xDFFF && n > 0)
+    {
+      const OdUInt32 high = static_cast<OdUInt32>(s[n - 1]);
+      if (high >= 0xD800 && high <= 0xDBFF)
+      {
+        s[n - 1] = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+        continue;
+      }
+    }
+    s[n++] = static_cast<wchar_t>(u);
+  }
+  s.resize(n);
   return OdString(s);
 }
 

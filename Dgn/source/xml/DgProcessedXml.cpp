@@ -24,7 +24,7 @@ OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(const OdDgProcesse
   return *this;
 }
 OdDgProcessedXmlItemList::OdDgProcessedXmlItemList(OdDgProcessedXmlItemList&& other)
-    : m_name(other.m_name), m_secondText(other.m_secondText)
+    : m_name(std::move(other.m_name)), m_secondText(std::move(other.m_secondText))
 {
   m_items.swap(other.m_items);
 }
@@ -35,8 +35,8 @@ OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(OdDgProcessedXmlIt
   {
     // Taken out first: `other` may live inside one of our own items.
     OdDgProcessedXmlItemList taken(std::move(other));
-    m_name = taken.m_name;
-    m_secondText = taken.m_secondText;
+    m_name = std::move(taken.m_name);
+    m_secondText = std::move(taken.m_secondText);
     m_items.swap(taken.m_items);
   }
   return *this;
@@ -311,13 +311,13 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(const OdDgProcessedXmlItem
   return *this;
 }
 OdDgProcessedXmlItem::OdDgProcessedXmlItem(OdDgProcessedXmlItem&& other)
-    : m_name(other.m_name), m_complex(other.m_complex)
+    : m_name(std::move(other.m_name)), m_complex(other.m_complex)
 {
   // What a copy keeps, taken over instead of copied.
   if (m_complex)
     m_children = std::move(other.m_children);
   else
-    m_value = other.m_value;
+    m_value = std::move(other.m_value);
 }
 
 OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(OdDgProcessedXmlItem&& other)
@@ -326,8 +326,8 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(OdDgProcessedXmlItem&& oth
   {
     // Taken out first: `other` may be one of our own descendants.
     OdDgProcessedXmlItem taken(std::move(other));
-    m_name = taken.m_name;
-    m_value = taken.m_value;
+    m_name = std::move(taken.m_name);
+    m_value = std::move(taken.m_value);
     m_children = std::move(taken.m_children);
     m_complex = taken.m_complex;
   }
