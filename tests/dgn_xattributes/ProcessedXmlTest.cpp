@@ -112,7 +112,8 @@ TEST(DgProcessedXml, BooleansMatchTheirTextsIgnoringCaseUnlessExact)
     bool exact;
   } cases[] = {{L"true", true, true}, {L"TRUE", true, false}, {L"True", true, false},
                {L"False", false, false}, {L"false", false, false}, {L"yes", false, false},
-               {L"", false, false}};
+               {L"", false, false}, {L"tRuE", true, false}, {L"truee", false, false},
+               {L"tru", false, false}, {L"FALSE", false, false}};
   for (const Case& c : cases)
   {
     const Item item = Item::constructText(L"b", c.text);

@@ -669,8 +669,17 @@ bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& f
     return true;
   if (text == falseText)
     return false;
-  OdString upperTrue = trueText;
-  return text.makeUpper() == upperTrue.makeUpper();
+  // The texts' upper cases compared character by character: the files write
+  // "True", and flags are read thousands of times a document.
+  const int length = text.getLength();
+  if (length != trueText.getLength())
+    return false;
+  const OdChar* a = text.c_str();
+  const OdChar* b = trueText.c_str();
+  for (int i = 0; i < length; ++i)
+    if (odToUpper(a[i]) != odToUpper(b[i]))
+      return false;
+  return true;
 }
 
 namespace
