@@ -365,13 +365,15 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
     return standard;
   }
   OdDgECClassInstancePtr generic = odDgCreateGenericECClassInstance();
-  generic->assignClassReference(schemaName, prefix, schemaVersion, className);
-  if (db)
+  if (!db)
   {
-    generic->setDatabase(db);
-    generic->setClassReference(schemaName, prefix, schemaVersion, className);
-    db->registerECInstance(generic.get());
+    generic->assignClassReference(schemaName, prefix, schemaVersion, className);
+    return generic;
   }
+  // Bound before it names its class: taking the class then files it in the
+  // registry once, and the schema's element gives its handle.
+  generic->setDatabase(db);
+  generic->setClassReference(schemaName, prefix, schemaVersion, className);
   return generic;
 }
 

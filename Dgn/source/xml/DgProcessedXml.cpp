@@ -190,9 +190,14 @@ bool OdDgProcessedXmlItemList::setValueByName(const OdString& name, OdDgProcesse
   auto it = find(name);
   if (it == m_items.end())
     return false;
-  item = *it;
+  // An item that leaves the list is taken over, not copied.
   if (remove)
+  {
+    item = std::move(*it);
     m_items.erase(it);
+  }
+  else
+    item = *it;
   return true;
 }
 
@@ -201,8 +206,8 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItemList::addTextItem(OdDgProcessedXmlItem
                                                             const OdString& name,
                                                             const OdString& defaultText, bool remove)
 {
-  item = OdDgProcessedXmlItem::constructText(name, defaultText);
-  list.setValueByName(name, item, remove);
+  if (!list.setValueByName(name, item, remove))
+    item = OdDgProcessedXmlItem::constructText(name, defaultText);
   return item;
 }
 
