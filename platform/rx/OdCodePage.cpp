@@ -521,8 +521,24 @@ std::string builtInFromWide(const OdChar* text, std::size_t length, OdCodePageId
   if (codePage == CP_UTF_8 || !inRange(codePage) || codePage == CP_UNDEFINED)
   {
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i)
-      appendUtf8(out, text[i]);
+    for (std::size_t i = 0; i < length;)
+    {
+      // Runs of ASCII (most of any text, all of most) are copied as they
+      // stand, without a test per character of how many bytes it takes.
+      std::size_t run = i;
+      while (run < length && OdUInt32(text[run]) < 0x80)
+        ++run;
+      if (run > i)
+      {
+        const std::size_t at = out.size();
+        out.resize(at + (run - i));
+        for (std::size_t k = i; k < run; ++k)
+          out[at + (k - i)] = char(text[k]);
+        i = run;
+        continue;
+      }
+      appendUtf8(out, text[i++]);
+    }
     return out;
   }
   if (codePage == CP_ASCII)

@@ -524,6 +524,52 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
   EXPECT_EQ(odDgFindECSchemaElement(nullptr, OdString("Lib")), 0u);
 }
 
+TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
+{
+  int asked = 0;
+  odDgSetECSchemaElementLookup([&asked](OdDgDatabase*, const OdString& name) -> OdUInt64 {
+    ++asked;
+    return name == OdString("Shop") ? 0x51 : 0;
+  });
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  struct Case
+  {
+    OdDgDatabase* database;
+    const char* name;
+    OdUInt64 found;
+    int askedAfter; // counted from the scope's start
+  };
+  {
+    const OdDgECSchemaElementLookupScope scope(db.get());
+    const Case cases[] = {
+      {db.get(), "Shop", 0x51, 1},
+      {db.get(), "Shop", 0x51, 1},    // answered from the scope
+      {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // a miss asks for the library's stored name too
+      {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // and is remembered as a miss
+      {other.get(), "Shop", 0x51, 4}, // another database is asked each time
+      {other.get(), "Shop", 0x51, 5},
+    };
+    for (const Case& c : cases)
+    {
+      EXPECT_EQ(odDgFindECSchemaElement(c.database, OdString(c.name)), c.found) << c.name;
+      EXPECT_EQ(asked, c.askedAfter) << c.name;
+    }
+    {
+      // A nested scope starts without answers and hands back the outer's.
+      const OdDgECSchemaElementLookupScope inner(db.get());
+      EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+      EXPECT_EQ(asked, 6);
+    }
+    EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+    EXPECT_EQ(asked, 6);
+  }
+  // Without a scope every look-up asks.
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+  EXPECT_EQ(asked, 8);
+}
+
 TEST_F(ECInstanceBinding, AnInstanceLivesInOneDatabase)
 {
   OdDgDatabasePtr other = services->createDatabase();

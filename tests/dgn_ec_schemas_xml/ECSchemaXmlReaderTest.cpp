@@ -254,6 +254,43 @@ TEST_F(ECSchemaXmlReader, DuplicateAndNamelessReferencesAndClassesAreKept)
   EXPECT_EQ(narrow(again.writeXmlText()), written);
 }
 
+// What a class of a document does not take (a second property of a name, a
+// second end, an unknown child, a repeated base class) comes back in the
+// class, in its order, also when read from the text that gave the model.
+TEST_F(ECSchemaXmlReader, WhatAClassDoesNotTakeIsKeptInItsOrder)
+{
+  const std::string children =
+    "<ECRelationshipClass typeName=\"R\" odd=\"1\">"
+    "<BaseClass>B</BaseClass><BaseClass>B</BaseClass>"
+    "<ECProperty propertyName=\"A\" typeName=\"int\"/>"
+    "<ECProperty propertyName=\"A\" typeName=\"double\"><Note n=\"2\"/></ECProperty>"
+    "<Source cardinality=\"(0,N)\"><Class class=\"B\"/><Extra/></Source>"
+    "<Target><Class class=\"B\"/></Target><Target roleLabel=\"second\"/>"
+    "<Unknown u=\"3\"/></ECRelationshipClass><ECClass typeName=\"B\"/>";
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", children), nullptr));
+  EXPECT_EQ(classesOf(m), "~R/1 B/0");
+  const std::string written = narrow(m.writeXmlText());
+  // The unknown attribute stays on the class element; kept children follow
+  // what the class writes of its own.
+  const char* inOrder[] = {"odd=\"1\"",          "<BaseClass>B</BaseClass>", "propertyName=\"A\"",
+                           "<Extra",              "<BaseClass>B</BaseClass>", "typeName=\"double\"",
+                           "<Note n=\"2\"",       "roleLabel=\"second\"",     "<Unknown u=\"3\"",
+                           "typeName=\"B\""};
+  std::size_t at = 0;
+  for (const char* text : inOrder)
+  {
+    const std::size_t found = written.find(text, at);
+    ASSERT_NE(found, std::string::npos) << text << " after " << at << " in " << written;
+    at = found + 1;
+  }
+  // Read back, the written document gives the same model.
+  OdDgECSchemaXmlModel back;
+  ASSERT_TRUE(back.readXmlText(wide(written), nullptr));
+  EXPECT_EQ(classesOf(back), "~R/1 B/0");
+  EXPECT_EQ(narrow(back.writeXmlText()), written);
+}
+
 TEST_F(ECSchemaXmlReader, CustomAttributesOfOwnReferencedAndUnknownSchemasAreKept)
 {
   OdDgECSchemaXmlModel m;

@@ -98,6 +98,37 @@ TEST_F(TagDefinitions, TagStringsAreNarrowUnlessACharacterNeedsSixteenBits)
   }
 }
 
+// Sixteen-bit units: a high surrogate followed by a low one is one
+// character; any other unit, a lone or reversed surrogate among them, is
+// one character as it stands; a zero unit ends the text.
+TEST_F(TagDefinitions, TagUnitsPairSurrogatesAndKeepLoneOnes)
+{
+  const struct
+  {
+    std::vector<OdUInt16> units;
+    std::wstring text;
+  } cases[] = {
+    {{}, L""},
+    {{'a', 'b'}, L"ab"},
+    {{0xD83D, 0xDE00, 'x'}, L"\U0001F600x"},
+    {{0xDE00, 'x'}, std::wstring(1, OdChar(0xDE00)) + L"x"},                // low first: kept
+    {{'x', 0xD83D}, std::wstring(L"x") + OdChar(0xD83D)},                   // high last: kept
+    {{0xD83D, 0xDE00, 0xDE01}, std::wstring(L"\U0001F600") + OdChar(0xDE01)}, // a pair takes one low only
+    {{0xD83D, 0xD83D, 0xDE00}, std::wstring(1, OdChar(0xD83D)) + L"\U0001F600"},
+    {{'a', 0, 'b'}, L"a"},
+  };
+  for (const auto& c : cases)
+  {
+    Bytes bytes;
+    for (OdUInt16 u : c.units)
+    {
+      bytes.push_back(static_cast<OdUInt8>(u & 0xFF));
+      bytes.push_back(static_cast<OdUInt8>(u >> 8));
+    }
+    EXPECT_EQ(odDgTagUnitsText(bytes.data(), c.units.size()), OdString(c.text)) << c.units.size();
+  }
+}
+
 TEST_F(TagDefinitions, TagStringsReadEveryMarkedForm)
 {
   const struct

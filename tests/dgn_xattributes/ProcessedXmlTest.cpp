@@ -112,7 +112,8 @@ TEST(DgProcessedXml, BooleansMatchTheirTextsIgnoringCaseUnlessExact)
     bool exact;
   } cases[] = {{L"true", true, true}, {L"TRUE", true, false}, {L"True", true, false},
                {L"False", false, false}, {L"false", false, false}, {L"yes", false, false},
-               {L"", false, false}};
+               {L"", false, false}, {L"tRuE", true, false}, {L"truee", false, false},
+               {L"tru", false, false}, {L"FALSE", false, false}};
   for (const Case& c : cases)
   {
     const Item item = Item::constructText(L"b", c.text);
@@ -357,4 +358,41 @@ TEST(DgProcessedXml, NonAsciiTextRoundTrips)
   const List back = parsed(utf8(xml).c_str());
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back.at(0).getText(), OdString(L"\u00C4\u4E2D\u20AC"));
+}
+
+// Names and short values that repeat through a document read the same in
+// every place, in the parse's code page, and an edit of one item leaves the
+// others of the same text alone.
+TEST(DgProcessedXml, RepeatedNamesAndValuesReadAlikeAndEditApart)
+{
+  const std::string longValue(40, 'w');
+  const std::string xml = "<R><P k=\"true\" t=\"\xc3\xa4\"/><P k=\"true\" t=\"\xc3\xa4\" l=\"" + longValue +
+                          "\"/><P k=\"true\" t=\"\xc3\xa4\" l=\"" + longValue + "\">txt</P></R>";
+  struct Case
+  {
+    OdCodePageId page;
+    const OdChar* value; // what the bytes of t read as in the page
+  } cases[] = {{CP_UTF_8, L"\u00e4"}, {CP_ANSI_1252, L"\u00c3\u00a4"}};
+  for (const Case& c : cases)
+  {
+    List list;
+    parseXmlToItemList(OdString(xml, CP_UTF_8), list, false, c.page);
+    ASSERT_EQ(list.size(), 3u);
+    for (unsigned i = 0; i < 3; ++i)
+    {
+      const List& p = list.at(i).childList();
+      EXPECT_EQ(p.getName(), OdString(L"P"));
+      EXPECT_EQ(p.at(0).getName(), OdString(L"k"));
+      EXPECT_EQ(p.at(0).getText(), OdString(L"true"));
+      EXPECT_EQ(p.at(1).getText(), OdString(c.value)) << i;
+      if (i > 0)
+        EXPECT_EQ(utf8(p.at(2).getText()), longValue);
+    }
+    EXPECT_EQ(list.at(2).childList().getSecondText(), OdString(L"txt"));
+    list.at(1).childList().at(0).setText(L"false");
+    list.at(1).childList().at(0).setName(L"q");
+    EXPECT_EQ(list.at(0).childList().at(0).getText(), OdString(L"true"));
+    EXPECT_EQ(list.at(2).childList().at(0).getName(), OdString(L"k"));
+    EXPECT_EQ(list.at(1).childList().at(0).getText(), OdString(L"false"));
+  }
 }

@@ -76,6 +76,35 @@ TEST(OdCodePage, BrokenUtf8BecomesReplacementCharactersWithoutOverreading)
   EXPECT_EQ(std::string("\xef\xbf\xbdx\xef\xbf\xbd"), OdString(bad).toUtf8());
 }
 
+// Texts mixing ASCII runs with characters of every UTF-8 length, and with
+// codes that are no characters, encode the same wherever the runs start
+// and end.
+TEST(OdCodePage, AsciiRunsAndOtherCharactersEncodeToUtf8)
+{
+  struct Case
+  {
+    std::wstring text;
+    std::string utf8;
+  };
+  const Case cases[] = {
+    {L"plain ascii text", "plain ascii text"},
+    {L"\u00fcber", "\xc3\xbc" "ber"},
+    {L"ende\u00fc", "ende\xc3\xbc"},
+    {L"a\u07ffb\u0800c\uffffd", "a\xdf\xbf" "b\xe0\xa0\x80" "c\xef\xbf\xbf" "d"},
+    {L"x\U0001F600\U0010FFFFy", "x\xf0\x9f\x98\x80\xf4\x8f\xbf\xbfy"},
+    {std::wstring(L"a") + OdChar(0xDFFF) + L"b" + OdChar(0x110000) + OdChar(-1) + L"c",
+     "a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd" "c"},
+    {std::wstring(1, OdChar(0x7F)) + OdChar(0x80), "\x7f\xc2\x80"},
+  };
+  for (const Case& c : cases)
+    for (const OdCodePageId page : {CP_UTF_8, CP_UNDEFINED})
+    {
+      SCOPED_TRACE(c.utf8);
+      EXPECT_EQ(c.utf8, odWideToMultiByte(c.text.data(), c.text.size(), page));
+    }
+  EXPECT_EQ(cases[3].utf8, OdString(cases[3].text.c_str()).toUtf8());
+}
+
 TEST(OdCodePage, DefaultConversionKeepsOldEightBitTexts)
 {
   EXPECT_EQ(OdString(L"Grüße"), OdString("Gr\xc3\xbc\xc3\x9f" "e"));   // UTF-8 stays UTF-8

@@ -1,5 +1,7 @@
 #include "ec/DgECClass.h"
 
+#include <utility>
+
 #include "ec/DgECForms.h"
 #include "ec/DgECItemIds.h"
 #include "OdRxObjectImpl.h"
@@ -299,11 +301,10 @@ void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, 
     m_ownerSchema->convertPropertyValues(ownerClass, name);
 }
 
-void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                           const OdDgECSchemaReference& ownSchema, OdDgDatabase* database)
 {
   m_loading = true;
-  OdDgProcessedXmlItemList items(element);
   m_description = takeText(items, L"description", L"");
   m_name = takeText(items, L"typeName", L"");
   m_displayLabel = takeText(items, L"displayLabel", L"");
@@ -319,27 +320,28 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
   OdDgProcessedXmlItemList rest;
   OdDgProcessedXmlItemList propertyElements;
   // Walked once each: indexed access starts from the front every time.
-  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    const OdString name = item.getName();
-    if (item.isComplex() && name == L"BaseClass")
+  // The items are ours: what is not read moves on instead of being copied.
+  items.forEachItem([&](OdDgProcessedXmlItem& item) {
+    if (item.isComplex() && item.getName() == L"BaseClass")
     {
       const OdDgECClassReference base = odDgResolveECClassName(item.getText(), references, ownSchema);
       // A second entry of one base class is kept as read, not dropped.
       if (!OdDgECForms::addClass(m_baseClasses, base))
-        rest.insertAt(item, -1);
+        rest.insertAt(std::move(item), -1);
     }
     else
-      rest.insertAt(item, -1);
+      rest.insertAt(std::move(item), -1);
   });
   readCustomAttributesXml(rest, references, ownSchema, database);
   readEnds(rest, references, database);
   m_keptItems = OdDgProcessedXmlItemList();
-  rest.forEachItem([&](const OdDgProcessedXmlItem& item) {
+  rest.forEachItem([&](OdDgProcessedXmlItem& item) {
     const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
     bool taken = false;
     if (shape)
     {
       OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
+      // Read from a copy: an element the class does not take stays as read.
       p->readXml(item.childList(), references, ownSchema, database);
       taken = m_properties.add(p);
       if (taken)
@@ -347,7 +349,7 @@ void OdDgECClass::readXml(const OdDgProcessedXmlItemList& element, const OdDgECS
     }
     // A property of a name already held, or of none, stays as read.
     if (!taken)
-      m_keptItems.insertAt(item, -1);
+      m_keptItems.insertAt(std::move(item), -1);
   });
   m_loading = false;
 }
@@ -632,11 +634,12 @@ void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const Od
     *end = OdDgECRelationshipPtr();
     for (unsigned i = 0; i < items.size(); ++i)
     {
-      const OdDgProcessedXmlItem& item = items.at(i);
+      OdDgProcessedXmlItem& item = items.at(i);
       if (item.isComplex() && item.getName() == name)
       {
         OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
-        made->readXml(item.childList(), references, m_schemaReference, database);
+        // The element leaves the items: its content moves into the end.
+        made->readXml(std::move(item.childList()), references, m_schemaReference, database);
         made->setSchemaReference(m_schemaReference);
         made->setOwner(this);
         *end = made;

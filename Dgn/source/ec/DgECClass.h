@@ -93,7 +93,8 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   typedef std::map<OdUInt32, std::pair<OdDgECClassReference, OdString>> PropertyIds;
   void collectPropertyIds(PropertyIds& ids) const;
 
-  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+  // Takes the element by value: a reader done with its parse moves it in.
+  void readXml(OdDgProcessedXmlItemList element, const OdDgECSchemaReferenceArray& references,
                const OdDgECSchemaReference& ownSchema, OdDgDatabase* database);
   void writeXml(OdDgProcessedXmlItemList& parent) const;
 

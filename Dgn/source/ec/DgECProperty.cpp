@@ -1,5 +1,7 @@
 #include "ec/DgECProperty.h"
 
+#include <utility>
+
 #include <climits>
 #include <cwctype>
 
@@ -247,11 +249,10 @@ OdString OdDgECProperty::xmlElementName() const
   return OdString(m_data.structFlag ? L"ECStructProperty" : L"ECProperty");
 }
 
-void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+void OdDgECProperty::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                              const OdDgECSchemaReference& documentSchema, OdDgDatabase* database)
 {
   m_data.loading = true;
-  OdDgProcessedXmlItemList items(element);
   PropertyAttributes a;
   a.isStruct = m_data.structFlag;
   takePropertyAttributes(items, a);
@@ -267,7 +268,7 @@ void OdDgECProperty::readXml(const OdDgProcessedXmlItemList& element, const OdDg
   m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
   m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
   readCustomAttributesXml(items, references, documentSchema, database);
-  m_keptItems = items;
+  m_keptItems = std::move(items);
   m_data.database = database;
   m_data.loading = false;
 }

@@ -234,8 +234,9 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   // Reads the attributes and children of a property element; what is not
   // read stays in the definition and is written back. `references` are the
   // document's referenced schemas (prefixed struct classes resolve against
-  // them); `documentSchema` is the schema being read.
-  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+  // them); `documentSchema` is the schema being read. The element is taken
+  // by value, so that a reader done with it moves it in.
+  void readXml(OdDgProcessedXmlItemList element, const OdDgECSchemaReferenceArray& references,
                const OdDgECSchemaReference& documentSchema, OdDgDatabase* database);
   // Appends the property element to the class element's list.
   void writeXml(OdDgProcessedXmlItemList& classElement) const;

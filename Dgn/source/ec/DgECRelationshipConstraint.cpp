@@ -51,12 +51,10 @@ bool OdDgECRelationship::removeClassAt(OdUInt32 index)
   return m_classes.removeAt(index);
 }
 
-void OdDgECRelationship::readXml(const OdDgProcessedXmlItemList& element,
-                                 const OdDgECSchemaReferenceArray& references,
+void OdDgECRelationship::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                                  const OdDgECSchemaReference& defaultSchema, OdDgDatabase* database)
 {
   m_loading = true;
-  OdDgProcessedXmlItemList items(element);
   m_roleLabel = takeText(items, L"roleLabel", L"");
   m_cardinality = takeText(items, L"cardinality", L"(0,1)");
   m_polymorphic = readFlag(takeText(items, L"polymorphic", L"false"));

@@ -50,8 +50,9 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
   void bindItemsToDatabase(OdDgDatabase* database) { m_database = database; }
 
   // Reads the content of a "Source" or "Target" element; what it does not
-  // read is kept and written back after its own items.
-  void readXml(const OdDgProcessedXmlItemList& element, const OdDgECSchemaReferenceArray& references,
+  // read is kept and written back after its own items. Taken by value, so
+  // that a reader done with the element moves it in.
+  void readXml(OdDgProcessedXmlItemList element, const OdDgECSchemaReferenceArray& references,
                const OdDgECSchemaReference& defaultSchema, OdDgDatabase* database);
   // Appends the content to `element`; classes of `documentSchema` bare,
   // others with their prefix.

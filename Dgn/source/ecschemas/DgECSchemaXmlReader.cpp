@@ -2,6 +2,7 @@
 
 #include "ec/DgECForms.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgECInstanceForms.h"
 #include "xml/DgECNames.h"
 
 const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
@@ -103,6 +104,7 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
 {
   if (root.getName().isEmpty())
     return false;
+  const OdDgECSchemaElementLookupScope lookups(database);
   references.clear();
   OdDgECSchemaHeaderForm form;
   form.take = true;
@@ -131,12 +133,13 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   readCustomAttributesXml(root, references, own, database);
 
   const OdString classTag(L"ECClass"), relationshipTag(L"ECRelationshipClass");
-  root.forEachItem([&](const OdDgProcessedXmlItem& item) {
+  // The root is ours: its elements move into the model, not copied.
+  root.forEachItem([&](OdDgProcessedXmlItem& item) {
     const bool isClass = item.isComplex() && item.getName() == classTag;
     const bool isRelationship = item.isComplex() && item.getName() == relationshipTag;
     if (!isClass && !isRelationship)
     {
-      m_keptItems.insertAt(item, -1);
+      m_keptItems.insertAt(std::move(item), -1);
       return;
     }
     OdDgECClassPtr cls = odDgCreateECClass(isRelationship);

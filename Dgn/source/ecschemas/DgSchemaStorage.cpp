@@ -350,13 +350,16 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
           held = OdUInt64(l.record.payloadSize) + 1;
           break;
         }
+        // The words and the data from one read of the chunk's fields: each
+        // getter reads them all again, data included.
+        OdDgDgnStoreComponent::Fields f = chunk->fields();
         OdDgSchemaChunk p;
-        p.form = chunk->getFormWord();
-        p.sizeWord = chunk->getSizeWord();
+        p.form = f.formWord;
+        p.sizeWord = f.sizeWord;
         held += p.sizeWord;
         if (held > l.record.payloadSize)
           break;
-        p.data = chunk->getData();
+        p.data = std::move(f.data);
         chunks.push_back(std::move(p));
       }
       if (held != l.record.payloadSize)

@@ -302,10 +302,41 @@ bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaRe
   return db && handle && find && find(db, handle, out);
 }
 
+namespace
+{
+thread_local OdDgECSchemaElementLookupScope* t_lookupScope = nullptr;
+
+OdUInt64 findECSchemaElementUncached(OdDgDatabase* db, const OdString& schemaName);
+} // namespace
+
+OdDgECSchemaElementLookupScope::OdDgECSchemaElementLookupScope(OdDgDatabase* db)
+    : m_database(db), m_outer(t_lookupScope)
+{
+  t_lookupScope = this;
+}
+
+OdDgECSchemaElementLookupScope::~OdDgECSchemaElementLookupScope() { t_lookupScope = m_outer; }
+
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
 {
   if (!db || schemaName.isEmpty())
     return 0;
+  OdDgECSchemaElementLookupScope* scope = t_lookupScope;
+  if (!scope || scope->m_database != db)
+    return findECSchemaElementUncached(db, schemaName);
+  // A document names a handful of schemas: a short list beats a hash.
+  for (const auto& [name, handle] : scope->m_found)
+    if (name == schemaName)
+      return handle;
+  const OdUInt64 found = findECSchemaElementUncached(db, schemaName);
+  scope->m_found.emplace_back(schemaName, found);
+  return found;
+}
+
+namespace
+{
+OdUInt64 findECSchemaElementUncached(OdDgDatabase* db, const OdString& schemaName)
+{
   auto find = [db](const OdString& name) -> OdUInt64 {
     if (const auto byStoredName = odDgECClassLookupHooks().findSchema)
       return byStoredName(name, db).getHandle();
@@ -323,6 +354,7 @@ OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName)
     return find(schemaName.mid(n));
   return 0;
 }
+} // namespace
 
 OdDgECClassInstancePtr odDgCreateGenericECClassInstance()
 {
@@ -344,13 +376,15 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
     return standard;
   }
   OdDgECClassInstancePtr generic = odDgCreateGenericECClassInstance();
-  generic->assignClassReference(schemaName, prefix, schemaVersion, className);
-  if (db)
+  if (!db)
   {
-    generic->setDatabase(db);
-    generic->setClassReference(schemaName, prefix, schemaVersion, className);
-    db->registerECInstance(generic.get());
+    generic->assignClassReference(schemaName, prefix, schemaVersion, className);
+    return generic;
   }
+  // Bound before it names its class: taking the class then files it in the
+  // registry once, and the schema's element gives its handle.
+  generic->setDatabase(db);
+  generic->setClassReference(schemaName, prefix, schemaVersion, className);
   return generic;
 }
 

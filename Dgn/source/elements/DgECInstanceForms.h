@@ -3,6 +3,8 @@
 // filer, and the factory rule that binds an instance to a database.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "elements/DgItemTypes.h"
@@ -42,6 +44,27 @@ bool odDgFindECSchemaOfElement(OdDgDatabase* db, OdUInt64 handle, OdDgECSchemaRe
 // nothing for a name "DgnCustomItemTypes_X", the same for "X" (the name a
 // library's schema is stored under). Without a database, or when none: 0.
 OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName);
+
+// While one lives on this thread, odDgFindECSchemaElement answers each name
+// of its database once: reading a document adds, erases and renames no
+// schema element, and the custom attributes of a large schema ask for the
+// same few schemas thousands of times (a name no element holds costs the
+// table a rebuild of its index each time). Scopes nest; each forgets its
+// answers when it ends.
+class OdDgECSchemaElementLookupScope
+{
+public:
+  explicit OdDgECSchemaElementLookupScope(OdDgDatabase* db);
+  ~OdDgECSchemaElementLookupScope();
+  OdDgECSchemaElementLookupScope(const OdDgECSchemaElementLookupScope&) = delete;
+  OdDgECSchemaElementLookupScope& operator=(const OdDgECSchemaElementLookupScope&) = delete;
+
+private:
+  friend OdUInt64 odDgFindECSchemaElement(OdDgDatabase* db, const OdString& schemaName);
+  OdDgDatabase* m_database;
+  OdDgECSchemaElementLookupScope* m_outer;
+  std::vector<std::pair<OdString, OdUInt64>> m_found;
+};
 
 // A new instance of the generic class, counted, holding nothing.
 OdDgECClassInstancePtr odDgCreateGenericECClassInstance();

@@ -74,10 +74,34 @@ void odDgPutTagUnits(std::vector<OdUInt8>& out, const OdString& text)
 
 OdString odDgTagUnitsText(const OdUInt8* bytes, std::size_t count)
 {
-  std::wstring s;
-  s.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    appendUnit(s, static_cast<OdUInt16>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  // appendUnit's rule, written into a text sized once: the large schema
+  // documents are millions of units. Up to the first surrogate every unit
+  // is one character as it stands.
+  std::wstring s(count, L'\0');
+  wchar_t* out = &s[0];
+  std::size_t n = 0;
+  for (; n < count; ++n)
+  {
+    const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+    if ((u & 0xF800) == 0xD800)
+      break;
+    out[n] = static_cast<wchar_t>(u);
+  }
+  for (std::size_t i = n; i < count; ++i)
+  {
+    const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    if (u >= 0xDC00 && u <= 0xDFFF && n > 0)
+    {
+      const OdUInt32 high = static_cast<OdUInt32>(out[n - 1]);
+      if (high >= 0xD800 && high <= 0xDBFF)
+      {
+        out[n - 1] = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+        continue;
+      }
+    }
+    out[n++] = static_cast<wchar_t>(u);
+  }
+  s.resize(n);
   return OdString(s);
 }
 

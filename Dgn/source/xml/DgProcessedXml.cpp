@@ -1,8 +1,11 @@
 #include "xml/DgProcessedXml.h"
 
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <tinyxml2.h>
@@ -21,7 +24,7 @@ OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(const OdDgProcesse
   return *this;
 }
 OdDgProcessedXmlItemList::OdDgProcessedXmlItemList(OdDgProcessedXmlItemList&& other)
-    : m_name(other.m_name), m_secondText(other.m_secondText)
+    : m_name(std::move(other.m_name)), m_secondText(std::move(other.m_secondText))
 {
   m_items.swap(other.m_items);
 }
@@ -32,8 +35,8 @@ OdDgProcessedXmlItemList& OdDgProcessedXmlItemList::operator=(OdDgProcessedXmlIt
   {
     // Taken out first: `other` may live inside one of our own items.
     OdDgProcessedXmlItemList taken(std::move(other));
-    m_name = taken.m_name;
-    m_secondText = taken.m_secondText;
+    m_name = std::move(taken.m_name);
+    m_secondText = std::move(taken.m_secondText);
     m_items.swap(taken.m_items);
   }
   return *this;
@@ -131,7 +134,7 @@ bool OdDgProcessedXmlItemList::removeAt(unsigned index)
 std::list<OdDgProcessedXmlItem>::iterator OdDgProcessedXmlItemList::find(const OdString& name)
 {
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
-    if (it->getName() == name)
+    if (it->hasName(name))
       return it;
   return m_items.end();
 }
@@ -187,9 +190,14 @@ bool OdDgProcessedXmlItemList::setValueByName(const OdString& name, OdDgProcesse
   auto it = find(name);
   if (it == m_items.end())
     return false;
-  item = *it;
+  // An item that leaves the list is taken over, not copied.
   if (remove)
+  {
+    item = std::move(*it);
     m_items.erase(it);
+  }
+  else
+    item = *it;
   return true;
 }
 
@@ -198,8 +206,8 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItemList::addTextItem(OdDgProcessedXmlItem
                                                             const OdString& name,
                                                             const OdString& defaultText, bool remove)
 {
-  item = OdDgProcessedXmlItem::constructText(name, defaultText);
-  list.setValueByName(name, item, remove);
+  if (!list.setValueByName(name, item, remove))
+    item = OdDgProcessedXmlItem::constructText(name, defaultText);
   return item;
 }
 
@@ -308,13 +316,13 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(const OdDgProcessedXmlItem
   return *this;
 }
 OdDgProcessedXmlItem::OdDgProcessedXmlItem(OdDgProcessedXmlItem&& other)
-    : m_name(other.m_name), m_complex(other.m_complex)
+    : m_name(std::move(other.m_name)), m_complex(other.m_complex)
 {
   // What a copy keeps, taken over instead of copied.
   if (m_complex)
     m_children = std::move(other.m_children);
   else
-    m_value = other.m_value;
+    m_value = std::move(other.m_value);
 }
 
 OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(OdDgProcessedXmlItem&& other)
@@ -323,8 +331,8 @@ OdDgProcessedXmlItem& OdDgProcessedXmlItem::operator=(OdDgProcessedXmlItem&& oth
   {
     // Taken out first: `other` may be one of our own descendants.
     OdDgProcessedXmlItem taken(std::move(other));
-    m_name = taken.m_name;
-    m_value = taken.m_value;
+    m_name = std::move(taken.m_name);
+    m_value = std::move(taken.m_value);
     m_children = std::move(taken.m_children);
     m_complex = taken.m_complex;
   }
@@ -666,8 +674,17 @@ bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& f
     return true;
   if (text == falseText)
     return false;
-  OdString upperTrue = trueText;
-  return text.makeUpper() == upperTrue.makeUpper();
+  // The texts' upper cases compared character by character: the files write
+  // "True", and flags are read thousands of times a document.
+  const int length = text.getLength();
+  if (length != trueText.getLength())
+    return false;
+  const OdChar* a = text.c_str();
+  const OdChar* b = trueText.c_str();
+  for (int i = 0; i < length; ++i)
+    if (odToUpper(a[i]) != odToUpper(b[i]))
+      return false;
+  return true;
 }
 
 namespace
@@ -778,31 +795,68 @@ OdGePoint3d OdDgProcessedXmlItem::getPoint3d() const
 
 namespace
 {
-OdString fromNarrow(const char* text, OdCodePageId codePage)
-{
-  return text ? OdString(text, codePage) : OdString();
-}
-
 std::string toNarrow(const OdString& text) { return text.toUtf8(); }
 
-void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
-                              OdCodePageId codePage)
+// The texts of one parse. Element and attribute names repeat thousands of
+// times in a schema document, and short values (flags, type names) nearly
+// as often: each distinct text is converted once and its value shared
+// (texts are shared until changed, so no holder sees another's edits).
+class ParseTexts
 {
-  list.setName(fromNarrow(element->Name(), CP_UTF_8));
+public:
+  explicit ParseTexts(OdCodePageId codePage) : m_codePage(codePage) {}
+
+  OdString name(const char* text) { return text ? shared(m_names, text, CP_UTF_8) : OdString(); }
+  OdString value(const char* text)
+  {
+    if (!text)
+      return OdString();
+    const std::string_view view(text);
+    return view.size() <= kSharedValueLength ? shared(m_values, view, m_codePage) : convert(view, m_codePage);
+  }
+
+private:
+  // Longer texts (descriptions, labels) are seldom repeated.
+  static constexpr std::size_t kSharedValueLength = 32;
+
+  static OdString convert(std::string_view text, OdCodePageId codePage)
+  {
+    return OdString(text.data(), static_cast<int>(text.size()), codePage);
+  }
+
+  OdString shared(std::unordered_map<std::string_view, OdString>& texts, std::string_view text,
+                  OdCodePageId codePage)
+  {
+    if (text.empty())
+      return OdString();
+    // The keys point into the parsed document, which outlives this cache.
+    auto it = texts.find(text);
+    if (it != texts.end())
+      return it->second;
+    return texts.emplace(text, convert(text, codePage)).first->second;
+  }
+
+  OdCodePageId m_codePage;
+  std::unordered_map<std::string_view, OdString> m_names;
+  std::unordered_map<std::string_view, OdString> m_values;
+};
+
+void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
+                              ParseTexts& texts)
+{
+  list.setName(texts.name(element->Name()));
   for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-    list.insertAt(OdDgProcessedXmlItem::constructText(fromNarrow(a->Name(), CP_UTF_8),
-                                                      fromNarrow(a->Value(), codePage)),
-                  -1);
+    list.insertAt(OdDgProcessedXmlItem::constructText(texts.name(a->Name()), texts.value(a->Value())), -1);
   for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling())
   {
     if (const tinyxml2::XMLElement* child = node->ToElement())
     {
       OdDgProcessedXmlItemList childList;
-      convertElementToItemList(child, childList, codePage);
+      convertElementToItemList(child, childList, texts);
       list.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(childList)), -1);
     }
     else if (const tinyxml2::XMLText* text = node->ToText())
-      list.setSecondText(fromNarrow(text->Value(), codePage));
+      list.setSecondText(texts.value(text->Value()));
   }
 }
 
@@ -844,7 +898,8 @@ void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, boo
   // Read into a copy so that nothing is half-appended should a conversion
   // throw.
   OdDgProcessedXmlItemList result(list);
-  convertElementToItemList(root, result, codePage);
+  ParseTexts texts(codePage);
+  convertElementToItemList(root, result, texts);
   list = std::move(result);
 }
 

@@ -53,6 +53,14 @@ public:
     for (const OdDgProcessedXmlItem& item : m_items)
       f(item);
   }
+  // The same on a list of one's own: `f` may change an item or move it out
+  // (a reader taking over what it parsed instead of copying it).
+  template <class F>
+  void forEachItem(F f)
+  {
+    for (OdDgProcessedXmlItem& item : m_items)
+      f(item);
+  }
   // Throws OdError(eInvalidIndex) for an index not below size().
   OdDgProcessedXmlItem& at(unsigned index);
   const OdDgProcessedXmlItem& at(unsigned index) const;
@@ -127,6 +135,8 @@ public:
   void clear();
 
   OdString getName() const { return m_name; }
+  // getName() == name, without a copy of the name.
+  bool hasName(const OdString& name) const { return m_name == name; }
   void setName(const OdString& name) { m_name = name; }
   bool isComplex() const { return m_complex; }
   bool isValueEmpty() const { return m_value.isEmpty(); }
