@@ -524,12 +524,17 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
   EXPECT_EQ(odDgFindECSchemaElement(nullptr, OdString("Lib")), 0u);
 }
 
+int g_schemaLookupsAsked = 0;
+
 TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
 {
-  int asked = 0;
-  odDgSetECSchemaElementLookup([&asked](OdDgDatabase*, const OdString& name) -> OdUInt64 {
-    ++asked;
-    return name == OdString("Shop") ? 0x51 : 0;
+  int& asked = g_schemaLookupsAsked;
+  asked = 0;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      ++g_schemaLookupsAsked;
+      return fakeSchemaId(name == OdString("Shop") ? 0x55 : 0);
+    };
   });
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
@@ -543,12 +548,12 @@ TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
   {
     const OdDgECSchemaElementLookupScope scope(db.get());
     const Case cases[] = {
-      {db.get(), "Shop", 0x51, 1},
-      {db.get(), "Shop", 0x51, 1},    // answered from the scope
+      {db.get(), "Shop", 0x55, 1},
+      {db.get(), "Shop", 0x55, 1},    // answered from the scope
       {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // a miss asks for the library's stored name too
       {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // and is remembered as a miss
-      {other.get(), "Shop", 0x51, 4}, // another database is asked each time
-      {other.get(), "Shop", 0x51, 5},
+      {other.get(), "Shop", 0x55, 4}, // another database is asked each time
+      {other.get(), "Shop", 0x55, 5},
     };
     for (const Case& c : cases)
     {
@@ -558,15 +563,15 @@ TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
     {
       // A nested scope starts without answers and hands back the outer's.
       const OdDgECSchemaElementLookupScope inner(db.get());
-      EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+      EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
       EXPECT_EQ(asked, 6);
     }
-    EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+    EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
     EXPECT_EQ(asked, 6);
   }
   // Without a scope every look-up asks.
-  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
-  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
   EXPECT_EQ(asked, 8);
 }
 
