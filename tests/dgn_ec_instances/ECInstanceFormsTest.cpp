@@ -688,6 +688,57 @@ TEST(ECInstanceForms, ADefinitionSetsUpTheValues)
   EXPECT_TRUE(held->getModifiedFlag());
 }
 
+// A struct value set up from a definition is made without the bind rule:
+// the new instance is a generic one of the struct class, filed in the
+// database given, even where a standard class has that name.
+TEST_F(ECInstanceBinding, StructValuesSetUpFromADefinitionAreMadeGeneric)
+{
+  struct Case
+  {
+    const char* what;
+    const char* schema;
+    const char* className;
+  };
+  const Case cases[] = {
+    {"class of a standard schema", "EditorCustomAttributes", "ValueMap"},
+    {"standard class under its long schema name", "Bentley_Standard_CustomAttributes", "DateTimeInfo"},
+    {"class of another schema", "Shop", "Leg"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECClassReference inner(OdString(c.className), OdString(c.schema), OdString("01.00"), OdString());
+    // The definition of the struct class is asked for with the new
+    // instance itself: what it is made as is seen there.
+    int asked = 0;
+    bool standard = true, generic = false, filed = false;
+    odDgSetECClassShapeLookup([&](OdDgDatabase* in, const OdDgECClassInstance& i, OdDgECClassShape&) {
+      if (i.getClassName() != inner.getClassName())
+        return false;
+      ++asked;
+      standard = i.isStandardClass();
+      generic = dynamic_cast<const OdDgECCustomClassInstance*>(&i) != nullptr;
+      filed = in == db.get() && i.database() == db.get();
+      return false;
+    });
+    OdDgECClassShape shape;
+    shape.properties.push_back({OdString("Part"), V::kClassInstance, inner});
+    OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
+    odDgInitECInstanceFromClassDefinition(
+      *top, OdDgECClassReference(OdString("Chair"), OdString("Shop"), OdString("01.00"), OdString()), shape, db.get(),
+      true);
+    odDgSetECClassShapeLookup(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(standard);
+    EXPECT_TRUE(generic);
+    EXPECT_TRUE(filed);
+    const V value = top->getPropertyValue(OdString("Part"));
+    ASSERT_EQ(value.getType(), V::kClassInstance);
+    ASSERT_TRUE(value.getClassInstance());
+    EXPECT_EQ(narrow(value.getClassInstance()->getClassName()), c.className);
+  }
+}
+
 TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
 {
   const OdDgECClassReference node(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));

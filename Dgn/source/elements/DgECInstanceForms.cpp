@@ -608,9 +608,12 @@ V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
     OdDgECClassInstancePtr nested;
     if (depth < kMaxInitNesting && !property.structClass.getClassName().isEmpty())
     {
+      // Made without the bind rule: the value is set up from the
+      // definition read, so it is a generic instance of the struct class
+      // even where a standard class has that name.
       const OdDgECClassReference& sc = property.structClass;
       nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
-                                         true);
+                                         false);
       OdDgECClassShape inner;
       if (db && shapeLookup() && shapeLookup()(db, *nested, inner))
         initFromDefinition(*nested, sc, inner, db, true, depth + 1);
