@@ -10,6 +10,7 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
@@ -700,6 +701,28 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
     else
       value.setClassInstance(nested.front());
     return setPropertyValue(value);
+  }
+  if (def->type == OdDgECPropertyDefinition::kBoolean)
+  {
+    // Boolean words read as instance XML reads them everywhere; a text of
+    // another word stays text for the conversion.
+    const OdArray<OdString> texts = def->isArray ? entryTexts(content) : OdArray<OdString>{item.getText()};
+    OdArray<OdUInt8> flags;
+    for (unsigned i = 0; i < texts.size(); ++i)
+    {
+      OdDgECPropertyInstance word;
+      if (!odDgReadECValueText(texts[i], OdDgECPropertyInstance::kBool, word))
+        break;
+      flags.push_back(word.getBool() ? 1 : 0);
+    }
+    if (flags.size() == texts.size())
+    {
+      if (def->isArray)
+        value.setBoolArray(flags);
+      else
+        value.setBool(flags[0] != 0);
+      return setPropertyValue(value);
+    }
   }
   if (def->isArray)
     value.setStringArray(entryTexts(content));
