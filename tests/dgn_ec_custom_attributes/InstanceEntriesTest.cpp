@@ -89,7 +89,8 @@ TEST(ECStandardInstanceEntries, SetValueAtIsCheckedThroughEitherEntry)
     SCOPED_TRACE(c.what);
     bothEntries([&c](OdDgValueMapClassInstance& own, OdDgECClassInstance& base, bool throughBase) {
       ASSERT_EQ(narrow(own.getPropertyValueAt(1).getName()), "Value");
-      const bool stored = throughBase ? base.setPropertyValueAt(c.index, c.value) : own.setPropertyValueAt(c.index, c.value);
+      const bool stored =
+        throughBase ? base.setPropertyValueAt(c.index, c.value) : own.setPropertyValueAt(c.index, c.value);
       EXPECT_EQ(stored, c.stored);
       EXPECT_EQ(own.getValue(), c.valueAfter);
       EXPECT_EQ(narrow(own.getDisplayString()), c.textAfter);

@@ -108,11 +108,13 @@ public:
   // Null when no value has that name.
   const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
 
-  // Keeps a copy of the instance's XML content (the items of its element),
-  // where the generic instance keeps it (getXmlData, isXmlLoaded answer
-  // the same through either entry), and reads it at once, item by item in order, into values through the
-  // checked setters: a property's text, a list's entries, a struct's
-  // element as an instance of the struct class. Stops at the first item
+  // Keeps a copy of the instance's XML content (the items of its element)
+  // where the generic instance keeps it, so getXmlData and isXmlLoaded
+  // answer the same through either entry, and reads it at once, item by
+  // item in order, into values through the checked setters: a property's
+  // text, a list's entries, a struct's element as an instance of the
+  // struct class. Boolean words read as the generic reading takes them.
+  // Stops at the first item
   // that names no property or does not convert and answers false; values
   // taken before it stay. Attributes of the element (xmlns) are no values.
   // Nesting deeper than a fixed bound is refused.
