@@ -4,6 +4,7 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "OdAnsiString.h"
 #include "xml/DgProcessedXml.h"
 
@@ -114,4 +115,67 @@ TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
   EXPECT_EQ(values->findPropertyValue(OdString("Unknown")), nullptr);
   ASSERT_EQ(values->getValueMapCount(), 1u);
   EXPECT_EQ(values->getValueMap(0)->getValue(), 1);
+}
+
+// A document's custom attribute is read into its standard class only when
+// every typed value reads whole there as the generic reading would take
+// it: else the generic instance keeps what the file holds.
+TEST(ECStandardInstanceXml, TypedTextsThatDoNotReadWholeStayGeneric)
+{
+  struct Case
+  {
+    const char* what;
+    const char* schema;
+    const char* xml;
+    bool standard;
+    const char* property; // null: what the generic reading makes of it is its own rule
+    const char* written;  // the value's text as the instance writes it back
+  };
+  const Case cases[] = {
+    {"ISO date-time", "Acme_Common_Classes",
+     "<Comment><Date>2021-07-04T18:30:05</Date></Comment>", true, "Date", nullptr},
+    {"tick count", "Acme_Common_Classes", "<Comment><Date>637000000000000000</Date></Comment>", true, "Date",
+     "637000000000000000"},
+    {"date-time with an offset", "Acme_Common_Classes",
+     "<Comment><Date>2021-07-04T18:30:05+02:00</Date></Comment>", false, "Date", "2021-07-04T18:30:05+02:00"},
+    {"date-time word", "Acme_Common_Classes", "<Comment><Date>today</Date></Comment>", false, "Date", "today"},
+    {"boolean word", "EditorCustomAttributes", "<StandardValues><MustBeFromList>True</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "True"},
+    {"boolean one", "EditorCustomAttributes", "<StandardValues><MustBeFromList>1</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "True"},
+    {"boolean zero", "EditorCustomAttributes", "<StandardValues><MustBeFromList>0</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "False"},
+    {"boolean other word", "EditorCustomAttributes",
+     "<StandardValues><MustBeFromList>yes</MustBeFromList></StandardValues>", false, "MustBeFromList", "yes"},
+    {"int list", "DgnCustomAttributes",
+     "<PresentationCapabilityRequirement><AdditionalCapabilities><int>3</int><int>4</int></AdditionalCapabilities>"
+     "</PresentationCapabilityRequirement>",
+     true, "AdditionalCapabilities", nullptr},
+    {"int list entry no number", "DgnCustomAttributes",
+     "<PresentationCapabilityRequirement><AdditionalCapabilities><int>3</int><int>abc</int></AdditionalCapabilities>"
+     "</PresentationCapabilityRequirement>",
+     false, nullptr, nullptr},
+    {"int no number", "EditorCustomAttributes", "<ValueMap><Value>12abc</Value></ValueMap>", false, "Value",
+     "12abc"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgProcessedXmlItemList xml = parse(c.xml);
+    ASSERT_GT(xml.size(), 0u);
+    const OdString className = xml.getName();
+    const OdDgECClassReference cls(className, OdString(c.schema), OdString("01.01"), OdString());
+    const OdDgECClassInstancePtr made = odDgCreateECInstanceHolding(xml, cls, nullptr);
+    ASSERT_TRUE(made);
+    made->loadProperties();
+    EXPECT_EQ(made->isStandardClass(), c.standard);
+    EXPECT_EQ(dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get()) != nullptr, c.standard);
+    if (!c.property)
+      continue;
+    EXPECT_EQ(made->getPropertyCount(), 1u);
+    const OdDgECPropertyInstance value = made->getPropertyValue(OdString(c.property));
+    EXPECT_EQ(narrow(value.getName()), c.property);
+    if (c.written)
+      EXPECT_EQ(narrow(odDgECValueText(value)), c.written);
+  }
 }

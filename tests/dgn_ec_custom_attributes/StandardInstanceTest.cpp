@@ -370,3 +370,40 @@ TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
     EXPECT_EQ(x.isEqual(y, true), c.equal);
   }
 }
+
+// Every add and every replacement stores its own copy: changing the object
+// given afterwards leaves what the getter answers, whichever entry it was.
+TEST(ECStandardInstances, StructListEntriesAreCopiesOnEveryAddAndSet)
+{
+  struct Step
+  {
+    const char* what;
+    bool add;       // add, else replace at `index`
+    OdUInt32 index; // the entry the step stores
+  };
+  const Step steps[] = {{"first add", true, 0},   {"second add", true, 1}, {"third add", true, 2},
+                        {"set first", false, 0}, {"set last", false, 2}, {"set middle", false, 1}};
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  OdInt32 next = 1;
+  for (const Step& s : steps)
+  {
+    const OdInt32 stored = next++;
+    auto given = valueMap("given", stored);
+    if (s.add)
+      values->addValueMap(given);
+    else
+      values->setValueMap(s.index, given);
+    ASSERT_GT(values->getValueMapCount(), s.index) << s.what;
+    EXPECT_NE(values->getValueMap(s.index).get(), given.get()) << s.what;
+    given->setValue(stored + 100);
+    given->setDisplayString(OdString("changed"));
+    EXPECT_EQ(values->getValueMap(s.index)->getValue(), stored) << s.what;
+    EXPECT_EQ(narrow(values->getValueMap(s.index)->getDisplayString()), "given") << s.what;
+    // The entry held in the stored value is not the caller's object either.
+    const OdDgECPropertyInstance* held = values->findPropertyValue(OdString("ValueMap"));
+    ASSERT_NE(held, nullptr);
+    for (const OdDgECClassInstancePtr& entry : held->getClassInstanceArray())
+      EXPECT_NE(entry.get(), given.get()) << s.what;
+  }
+  EXPECT_EQ(values->getValueMapCount(), 3u);
+}

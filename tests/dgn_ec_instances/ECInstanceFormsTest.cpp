@@ -828,6 +828,62 @@ OdDgECClassReference nodeClass()
 }
 } // namespace
 
+struct StructSetUp
+{
+  OdDgDatabase* db;
+  OdDgECClassKey key;
+  int asked;
+  bool filed;
+} g_structSetUp;
+
+// A struct value set up from a definition is made without the bind rule:
+// the new instance is a generic one of the struct class, filed in the
+// database given, even where a standard class has that name.
+TEST_F(ECInstanceBinding, StructValuesSetUpFromADefinitionAreMadeGeneric)
+{
+  struct Case
+  {
+    const char* what;
+    const char* schema;
+    const char* className;
+  };
+  const Case cases[] = {
+    {"class of a standard schema", "EditorCustomAttributes", "ValueMap"},
+    {"standard class under its long schema name", "Bentley_Standard_CustomAttributes", "DateTimeInfo"},
+    {"class of another schema", "Shop", "Leg"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECClassReference inner(OdString(c.className), OdString(c.schema), OdString("01.00"), OdString());
+    // The look-up sees only the class reference: whether the new instance
+    // is generic and filed shows in the database's index while it asks.
+    g_structSetUp = {db.get(), OdDgECClassKey{inner.getSchemaName(), inner.getClassName()}, 0, false};
+    fake([](OdDgECClassLookupHooks& h) {
+      h.findClass = [](const OdDgECClassReference& cls, OdDgDatabase* in) -> OdSmartPtr<OdDgECClass> {
+        if (cls.getClassName() != g_structSetUp.key.className || in != g_structSetUp.db)
+          return OdSmartPtr<OdDgECClass>();
+        ++g_structSetUp.asked;
+        g_structSetUp.filed = in->getECClassInstances(g_structSetUp.key).size() == 1;
+        return OdSmartPtr<OdDgECClass>();
+      };
+    });
+    OdDgECClassShape shape;
+    shape.properties.push_back({OdString("Part"), V::kClassInstance, inner});
+    OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
+    odDgInitECInstanceFromClassDefinition(
+      *top, OdDgECClassReference(OdString("Chair"), OdString("Shop"), OdString("01.00"), OdString()), shape, db.get(),
+      true);
+    fake([](OdDgECClassLookupHooks& h) { h.findClass = nullptr; });
+    EXPECT_EQ(g_structSetUp.asked, 1);
+    EXPECT_TRUE(g_structSetUp.filed);
+    const V value = top->getPropertyValue(OdString("Part"));
+    ASSERT_EQ(value.getType(), V::kClassInstance);
+    ASSERT_TRUE(value.getClassInstance());
+    EXPECT_EQ(narrow(value.getClassInstance()->getClassName()), c.className);
+  }
+}
+
 TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
 {
   const OdDgECClassReference node = nodeClass();

@@ -11,6 +11,7 @@
 
 #include "ec/DgECValueTexts.h"
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -469,6 +470,17 @@ const OdDgECPropertyDefinition* OdDgECDefaultClassInstanceImpl::findPropertyDefi
   return it == m_definitions.end() ? nullptr : &it->second;
 }
 
+void OdDgECDefaultClassInstanceImpl::setClassDefinition(const OdDgECClassReference& cls,
+                                                       const OdArray<OdDgECPropertyDefinition>& definitions)
+{
+  const bool changed = isChanged();
+  assignClassReference(cls);
+  setChanged(changed);
+  m_definitions.clear();
+  for (unsigned i = 0; i < definitions.size(); ++i)
+    addPropertyDefinition(definitions[i]);
+}
+
 bool OdDgECDefaultClassInstanceImpl::setPropertyValue(const OdDgECPropertyInstance& value)
 {
   OdDgECPropertyInstance converted;
@@ -516,8 +528,7 @@ std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() cons
   if (!store)
     return made;
   store->m_definitions = m_definitions;
-  store->m_xml = m_xml;
-  store->m_xmlLoaded = m_xmlLoaded;
+  store->storeXmlData(getXmlData(), isXmlLoaded());
   store->setChanged(isChanged());
   return made;
 }
@@ -529,10 +540,9 @@ void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
   const auto* source = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
   if (source && source->getPropertyDefinitionCount() != 0)
     m_definitions = source->m_definitions;
-  // The values pass this instance's check on the way in.
+  // The values pass this instance's check on the way in; the stored XML
+  // and its read mark come with them.
   OdDgECClassInstance::copyFrom(other);
-  m_xml = source ? source->m_xml : OdDgProcessedXmlItemList();
-  m_xmlLoaded = source && source->m_xmlLoaded;
   setChanged(true);
 }
 
@@ -554,9 +564,8 @@ OdArray<OdString> entryTexts(const OdDgProcessedXmlItemList& list)
 
 bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml)
 {
-  m_xml = xml;
-  m_xmlLoaded = true;
-  return readXml(m_xml, 0);
+  storeXmlData(xml, true);
+  return readXml(xml, 0);
 }
 
 OdUInt32 OdDgECDefaultClassInstanceImpl::parseXmlData(const OdDgECClassShape*)
@@ -615,6 +624,28 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
       value.setClassInstance(nested.front());
     return setPropertyValue(value);
   }
+  if (def->type == OdDgECPropertyDefinition::kBoolean)
+  {
+    // Boolean words read as instance XML reads them everywhere; a text of
+    // another word stays text for the conversion.
+    const OdArray<OdString> texts = def->isArray ? entryTexts(content) : OdArray<OdString>{item.getText()};
+    OdArray<OdUInt8> flags;
+    for (unsigned i = 0; i < texts.size(); ++i)
+    {
+      OdDgECPropertyInstance word;
+      if (!odDgReadECValueText(texts[i], OdDgECPropertyInstance::kBool, word))
+        break;
+      flags.push_back(word.getBool() ? 1 : 0);
+    }
+    if (flags.size() == texts.size())
+    {
+      if (def->isArray)
+        value.setBoolArray(flags);
+      else
+        value.setBool(flags[0] != 0);
+      return setPropertyValue(value);
+    }
+  }
   if (def->isArray)
     value.setStringArray(entryTexts(content));
   else
@@ -646,8 +677,7 @@ OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPr
   auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
   if (!store)
     return nullptr;
-  store->m_xml = xml;
-  store->m_xmlLoaded = true;
+  store->storeXmlData(xml, true);
   if (!store->readXml(xml, depth))
     return nullptr;
   return made;

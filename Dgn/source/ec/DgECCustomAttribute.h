@@ -11,6 +11,7 @@
 
 #include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
+#include "OdArray.h"
 #include "OdGePoint3d.h"
 #include "OdTimeStamp.h"
 #include "xml/DgProcessedXml.h"
@@ -76,7 +77,17 @@ public:
   void addPropertyDefinition(const OdDgECPropertyDefinition& definition);
   bool removePropertyDefinitionAt(OdUInt32 index);
   const OdDgECPropertyDefinition* findPropertyDefinition(const OdString& name) const;
+  // Exact names, not encoded first.
   bool hasPropertyDefinition(const OdString& name) const { return findPropertyDefinition(name) != nullptr; }
+  bool hasPropertyDefinition(const OdDgECPropertyDefinition& definition) const
+  {
+    return hasPropertyDefinition(definition.name);
+  }
+  // Takes the four texts of `cls` as they are (no schema lookup, no class
+  // rule, nothing marked changed) and replaces every definition with
+  // those given, in order: of two of one name the later stays. The values
+  // stay as they are.
+  void setClassDefinition(const OdDgECClassReference& cls, const OdArray<OdDgECPropertyDefinition>& definitions);
 
   // Values. Each setter refuses (false, nothing changed) a name without a
   // definition and a value that does not convert to its definition, and
@@ -86,20 +97,21 @@ public:
   bool addPropertyValue(const OdDgECPropertyInstance& value) { return setPropertyValue(value); }
   // Replaces the value at `index`; false past the end and when another
   // position holds a value of that name.
-  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
+  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value) override;
   // Null when no value has that name.
   const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
 
   // Keeps a copy of the instance's XML content (the items of its element)
-  // and reads it at once, item by item in order, into values through the
-  // checked setters: a property's text, a list's entries, a struct's
-  // element as an instance of the struct class. Stops at the first item
+  // where the generic instance keeps it, so getXmlData and isXmlLoaded
+  // answer the same through either entry, and reads it at once, item by
+  // item in order, into values through the checked setters: a property's
+  // text, a list's entries, a struct's element as an instance of the
+  // struct class. Boolean words read as the generic reading takes them.
+  // Stops at the first item
   // that names no property or does not convert and answers false; values
   // taken before it stay. Attributes of the element (xmlns) are no values.
   // Nesting deeper than a fixed bound is refused.
-  bool setXmlData(const OdDgProcessedXmlItemList& xml);
-  const OdDgProcessedXmlItemList& getXmlData() const { return m_xml; }
-  bool isXmlLoaded() const { return m_xmlLoaded; }
+  bool setXmlData(const OdDgProcessedXmlItemList& xml) override;
   // The generic instance's deferred reading (setXmlData through
   // OdDgECClassInstance, then loadProperties) reads with this instance's
   // own definitions, struct lists included; a definition looked up
@@ -109,10 +121,11 @@ public:
   // The first reference binds the class; later ones of the same class and
   // schema take only version and prefix, others change nothing.
   void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
-                         const OdString& className);
+                         const OdString& className) override;
+  using OdDgECClassInstance::setClassReference;
 
-  // True for the typed classes built on the store.
-  virtual bool isStandardClass() const { return false; }
+  // The store itself is no standard class (the generic answer, false);
+  // the typed classes built on it answer true.
 
   // Copies carry the definitions and the XML content.
   std::shared_ptr<OdDgECClassInstance> copy() const override;
@@ -120,7 +133,7 @@ public:
   // source that has them are taken too; a source without any (a generic
   // instance) leaves this instance's definitions, so its values are still
   // checked and its setters still work.
-  void copyFrom(const OdDgECClassInstance& other);
+  void copyFrom(const OdDgECClassInstance& other) override;
 
 protected:
   OdDgECDefaultClassInstanceImpl() = default;
@@ -138,6 +151,4 @@ private:
     bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
   };
   std::map<OdString, OdDgECPropertyDefinition, NameLess> m_definitions;
-  OdDgProcessedXmlItemList m_xml;
-  bool m_xmlLoaded = false;
 };

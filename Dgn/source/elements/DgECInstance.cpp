@@ -271,9 +271,13 @@ std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
 // A list already stored takes its new entries in place: the setter lets go
 // of the entries it holds and takes them back as they are, so that adding,
 // replacing or removing one entry of n copies at most the entry given, not
-// the n held. False when there is no such list yet or an entry is not of
-// the definition's struct class (the checked store then answers).
-bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstanceArray& e)
+// the n held. The entry at `given` (none when past the end) is the
+// caller's object: the list holds a copy of it, so that later changes to
+// that object leave the stored value as it is. False when there is no such
+// list yet or an entry is not of the definition's struct class (the
+// checked store then answers, copying every entry).
+bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, OdDgECClassInstanceArray e,
+                  std::size_t given = std::size_t(-1))
 {
   const Value* held = typed(self, name, Value::kClassInstanceArray);
   const OdDgECPropertyDefinition* d = self.findPropertyDefinition(OdString(name));
@@ -282,6 +286,12 @@ bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const 
   for (const OdDgECClassInstancePtr& entry : e)
     if (!entry || !odDgECIsOfStructClass(*entry, *d))
       return false;
+  if (given < e.size())
+  {
+    e[given] = e[given]->copy();
+    if (!e[given])
+      return false;
+  }
   // `held` is one of the instance's own values, found through its const view.
   if (!const_cast<Value*>(held)->setClassInstanceArray(e))
     return false;
@@ -313,7 +323,7 @@ void structArraySet(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUI
   if (!value || index >= e.size())
     return;
   e[index] = value;
-  if (!storeInPlace(self, name, e))
+  if (!storeInPlace(self, name, e, index))
     structStore(self, name, true, e);
 }
 
@@ -323,7 +333,7 @@ void structArrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, cons
     return;
   OdDgECClassInstanceArray e = entries(self, name, true);
   e.push_back(value);
-  if (!storeInPlace(self, name, e))
+  if (!storeInPlace(self, name, e, e.size() - 1))
     structStore(self, name, true, e);
 }
 
