@@ -182,7 +182,7 @@ TEST(ECInstanceForms, ReadingTexts)
   } cases[] = {
     {"True", V::kBool, true, "True"},    {"TRUE", V::kBool, true, "True"},   {"true", V::kBool, true, "True"},
     {"tRuE", V::kBool, true, "True"},    {"False", V::kBool, true, "False"}, {"yes", V::kBool, true, "False"},
-    {"1", V::kBool, true, "False"},      {"", V::kBool, true, "False"},      {"truely", V::kBool, true, "False"},
+    {"1", V::kBool, true, "True"},       {"", V::kBool, true, "False"},      {"truely", V::kBool, true, "False"},
     {"-56", V::kByte, true, "-56"},      {"300", V::kByte, false, ""},       {"12x", V::kByte, false, ""},
     {"12x", V::kInt32, true, "12"},      {"12abc", V::kInt64, true, "12"},   {"abc", V::kInt32, true, "0"},
     {"", V::kInt32, true, "0"},          {"+7", V::kInt32, true, "7"},       {"-3.9", V::kInt32, true, "-3"},

@@ -445,9 +445,9 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   switch (type)
   {
   case V::kBool:
-    // The files write "True"; any letter case reads, every other word is
-    // false.
-    value.setBool(fromNarrow(s).iCompare(OdString("true")) == 0);
+    // The files write "True"; any letter case reads, and "1", the other
+    // true form of an XML boolean; every other word is false.
+    value.setBool(fromNarrow(s).iCompare(OdString("true")) == 0 || s == "1");
     return true;
   case V::kByte:
     if (!readInteger(s, -128, 255, n))
@@ -485,25 +485,6 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   }
 }
 
-namespace
-{
-// Whether a number text reads whole as `type`, nothing left over.
-bool numberReadsWhole(const OdString& text, V::ValueType type)
-{
-  std::string s;
-  narrow(text, s);
-  long long n = 0;
-  double d = 0.0;
-  switch (type)
-  {
-  case V::kInt32: return readInteger(s, -2147483647LL - 1, 2147483647LL, n);
-  case V::kInt64: return readInteger(s, LLONG_MIN, LLONG_MAX, n);
-  case V::kDouble: return readDouble(s, d);
-  default: return true;
-  }
-}
-} // namespace
-
 // ---------------------------------------------------------------------------
 // XML items
 
@@ -533,11 +514,29 @@ void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemLi
 // standard classes read.
 bool textReadsWhole(const OdString& text, V::ValueType scalar)
 {
+  // The generic reading is lenient (a leading number, any word false): a
+  // standard class takes only what reads whole, nothing left over, so that
+  // a text it would turn into another value stays with a generic instance.
+  std::string s;
+  narrow(text, s);
+  long long n = 0;
+  double d = 0.0;
   OdUInt64 ticks = 0;
-  if (scalar == V::kDateTime && odDgECParseIsoDateTime(text, ticks))
-    return true;
-  V check;
-  return odDgReadECValueText(text, scalar, check);
+  OdGePoint3d point;
+  switch (scalar)
+  {
+  case V::kBool:
+  {
+    const OdString word = fromNarrow(s);
+    return word.iCompare(OdString("true")) == 0 || word.iCompare(OdString("false")) == 0 || s == "1" || s == "0";
+  }
+  case V::kInt32: return readInteger(s, -2147483647LL - 1, 2147483647LL, n);
+  case V::kInt64: return readInteger(s, LLONG_MIN, LLONG_MAX, n);
+  case V::kDouble: return readDouble(s, d);
+  case V::kDateTime: return odDgECParseIsoDateTime(text, ticks) || readInteger(s, LLONG_MIN, LLONG_MAX, n);
+  case V::kPoint3d: return odDgECReadWholePoint(text, point);
+  default: return true;
+  }
 }
 
 // The scalar type whose texts are judged: the typed values other than
