@@ -173,12 +173,11 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
     {ofInt64(10000000), Def::kDateTime, false, "ticks:10000000"},
     {ofString("10000000"), Def::kDateTime, false, "ticks:10000000"},
     {ofInt32(5), Def::kDateTime, false, "refused"},
-    // The date-times of instance XML, counted in the shifted calendar of
-    // every stored date (2000 counts as 3969).
+    // The date-times of instance XML.
     {ofString("0001-01-01T00:00:01"), Def::kDateTime, false, "ticks:10000000"},
-    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630823680000000000"},
-    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630823680000000000"},
-    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630823680000000000|5]"},
+    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630822816000000000|5]"},
     // An empty value stays empty under every type but a struct without a class.
     {v(), Def::kString, false, "empty"},
     {v(), Def::kBoolean, true, "empty"},
@@ -192,47 +191,48 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
 
 TEST(ECValueConversion, DateTimesCountTicksFromTheFirstDayOfTheEra)
 {
-  // The count is taken in a calendar shifted by 1969 years: year y counts
-  // as year y + 1969 does from 1970, so leap years are those of the
-  // shifted year. The counts below are the seconds from 1970-01-01 to the
-  // shifted date times 10,000,000, worked out by another calendar library.
+  // Real 100-ns ticks from 0001-01-01 in the proleptic Gregorian calendar.
+  // The counts were worked out apart from this code, in Python, as
+  // (datetime(y, m, d, h, mi, s, ms * 1000) - datetime(1, 1, 1)) in ticks:
+  // (days * 86400 + seconds) * 10**7 + microseconds * 10.
   struct TimeCase
   {
     short month, day, year, hour, minute, second, msec;
     OdInt64 ticks;
-    // The date read back from the count, when it is not the one given: a
-    // 29 February whose shifted year has none carries into 1 March.
-    short backMonth, backDay;
   };
   const TimeCase cases[] = {
-    {1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-    {1, 1, 1, 0, 0, 1, 0, 10000000, 0, 0},
-    {1, 2, 1, 0, 0, 0, 0, 864000000000LL, 0, 0},
-    // Year 4 counts as 1973 and is no leap year, year 3 (1972) is one:
-    // the same day count to 1 March of year 4 as without the shift.
-    {3, 1, 4, 0, 0, 0, 0, (365LL * 3 + 31 + 29) * 864000000000LL, 0, 0},
-    // Year 100 counts as 2069: 25 leap days before it (2000 among them),
-    // one more than the unshifted calendar gives.
-    {3, 1, 100, 0, 0, 0, 0, (365LL * 99 + 25 + 31 + 28) * 864000000000LL, 0, 0},
-    {1, 1, 1970, 0, 0, 0, 0, 621355968000000000LL, 0, 0},
-    {1, 1, 2000, 0, 0, 0, 0, 630823680000000000LL, 0, 0},
-    // 2020 counts as 3989, which has no 29 February.
-    {2, 29, 2020, 12, 34, 56, 789, 637186628967890000LL, 3, 1},
+    {1, 1, 1, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 1, 0, 10000000},
+    {1, 2, 1, 0, 0, 0, 0, 864000000000LL},
+    // Year 4 is a leap year, year 100 is not.
+    {3, 1, 4, 0, 0, 0, 0, (365LL * 3 + 31 + 29) * 864000000000LL},
+    {1, 1, 100, 0, 0, 0, 0, 31241376000000000LL},
+    {3, 1, 100, 0, 0, 0, 0, (365LL * 99 + 24 + 31 + 28) * 864000000000LL},
+    {1, 1, 1970, 0, 0, 0, 0, 621355968000000000LL},
+    {1, 1, 2000, 0, 0, 0, 0, 630822816000000000LL},
+    // 29 February of a leap year is a day of its own, between 28 February
+    // and 1 March.
+    {2, 29, 2020, 0, 0, 0, 0, 637185312000000000LL},
+    {2, 29, 2020, 12, 34, 56, 789, 637185764967890000LL},
+    {3, 1, 2020, 0, 0, 0, 0, 637186176000000000LL},
+    {12, 31, 9999, 23, 59, 59, 999, 3155378975999990000LL},
   };
   for (const TimeCase& c : cases)
   {
     const OdTimeStamp t(c.month, c.day, c.year, c.hour, c.minute, c.second, c.msec);
     EXPECT_EQ(static_cast<OdInt64>(odDgTimeStampToBinXmlTicks(t)), c.ticks) << c.year << "-" << c.month << "-" << c.day;
     const OdTimeStamp back = odDgBinXmlTicksToTimeStamp(static_cast<OdUInt64>(c.ticks));
-    const OdTimeStamp expected(c.backMonth ? c.backMonth : c.month, c.backDay ? c.backDay : c.day, c.year, c.hour,
-                               c.minute, c.second, c.msec);
-    EXPECT_EQ(back, expected) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(back, t) << c.year << "-" << c.month << "-" << c.day;
   }
   // Sub-millisecond ticks are dropped; the largest count reads back to the
-  // millisecond, and a time before the first day counts as tick 0.
+  // millisecond, a stamp past it counts as its last millisecond, and a time
+  // before the first day counts as tick 0.
   EXPECT_EQ(odDgBinXmlTicksToTimeStamp(10000000 + 9999), odDgBinXmlTicksToTimeStamp(10000000));
   const OdUInt64 largest = ~OdUInt64(0);
   EXPECT_EQ(odDgTimeStampToBinXmlTicks(odDgBinXmlTicksToTimeStamp(largest)), largest / 10000 * 10000);
+  OdTimeStamp latest;
+  latest.setJulianDate(~OdUInt32(0), static_cast<OdUInt32>(OdTimeStamp::kMsecPerDay - 1));
+  EXPECT_EQ(odDgTimeStampToBinXmlTicks(latest), largest / 10000 * 10000);
   OdTimeStamp early;
   early.setJulianDate(5, 0);
   EXPECT_EQ(odDgTimeStampToBinXmlTicks(early), 0u);
