@@ -650,8 +650,6 @@ OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPr
   OdString schema = definition.structSchema;
   if (odDgECSchemaNameMatches(getSchemaName(), listed.c_str()))
     schema = getSchemaName();
-  else if (!listed.empty() && listed[0] == '*')
-    schema = definition.structSchema.mid(2);
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(schema, definition.structVersion, definition.structClass);
   auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
   if (!store)

@@ -35,8 +35,8 @@ struct OdDgECPropertyDefinition
   };
   OdString name;
   int type = kString;
-  // The struct class: its class name and its schema (a schema name of the
-  // class table, "*_" forms included); empty for other types.
+  // The struct class: its class name and its schema (for a class of the
+  // class table, the schema's full name); empty for other types.
   OdString structClass;
   OdString structSchema;
   OdString structVersion;
