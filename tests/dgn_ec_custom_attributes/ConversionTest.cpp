@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ec/DgECCustomAttribute.h"
+#include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
 #include "OdAnsiString.h"
 #include "xml/DgBinXml.h"
@@ -56,6 +57,8 @@ Value ofInts(std::initializer_list<OdInt32> xs)
   return r;
 }
 
+std::string describe(const Value& out);
+
 // The converted value as text, for one table: "refused" when refused.
 std::string convert(const Value& in, int type, bool array)
 {
@@ -67,6 +70,12 @@ std::string convert(const Value& in, int type, bool array)
     return "refused";
   }
   EXPECT_EQ(narrow(out.getName()), "P");
+  return describe(out);
+}
+
+// A value as text, for the tables below.
+std::string describe(const Value& out)
+{
   std::string text;
   auto add = [&](const std::string& s) { text += (text.empty() ? "" : "|") + s; };
   switch (out.getType())
@@ -101,6 +110,12 @@ std::string convert(const Value& in, int type, bool array)
     for (const OdString& x : out.getStringArray())
       add(narrow(x));
     return "strings:[" + text + "]";
+  case Value::kClassInstance:
+    return "instance:" + (out.getClassInstance() ? narrow(out.getClassInstance()->getClassName()) : std::string("null"));
+  case Value::kClassInstanceArray:
+    for (const OdDgECClassInstancePtr& x : out.getClassInstanceArray())
+      add(x ? narrow(x->getClassName()) : std::string("null"));
+    return "instances:[" + text + "]";
   default: return "type " + std::to_string(out.getType());
   }
 }
@@ -130,6 +145,16 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
     {ofByte(0xFF), Def::kDouble, false, "double:-1"},
     // 64-bit integers are written signed.
     {ofInt64(-1), Def::kString, false, "string:-1"},
+    // As numbers, 64-bit integers and tick counts are unsigned; narrower
+    // integers are signed.
+    {ofInt64(-1), Def::kDouble, false, "double:1.8446744073709552e+19"},
+    {ofInt64(5), Def::kDouble, false, "double:5"},
+    {ofInt32(-1), Def::kDouble, false, "double:-1"},
+    {ofTicks(~OdUInt64(0)), Def::kDouble, false, "double:1.8446744073709552e+19"},
+    {ofTicks(10000000), Def::kDouble, true, "doubles:[10000000]"},
+    // A negative count keeps its bits as an unsigned one.
+    {ofInt64(-1), Def::kDateTime, false, "ticks:18446744073709551615"},
+    {ofString("-10000000"), Def::kDateTime, false, "ticks:18446744073699551616"},
     {ofInt64(OdInt64(1) << 40), Def::kInt, false, "int:0"},
     {ofInt64(OdInt64(1) << 40), Def::kLong, false, "long:1099511627776"},
     {ofString("12abc"), Def::kInt, false, "int:12"},
@@ -236,4 +261,124 @@ TEST(ECValueConversion, DateTimesCountTicksFromTheFirstDayOfTheEra)
   OdTimeStamp early;
   early.setJulianDate(5, 0);
   EXPECT_EQ(odDgTimeStampToBinXmlTicks(early), 0u);
+}
+
+namespace
+{
+OdDgECPropertyPtr propertyOf(const char* name, OdDgECPropertyType type, bool array,
+                             const OdDgECClassReference& structClass = OdDgECClassReference())
+{
+  OdDgECPropertyPtr p = odDgCreateECProperty(type == kECTypeStruct, array);
+  p->setName(OdString(name));
+  p->setType(type, structClass);
+  return p;
+}
+
+OdDgECClassInstancePtr instanceOf(const char* schema, const char* cls)
+{
+  return odDgCreateECClassInstance(OdString(schema), OdString("1.0"), OdString(cls));
+}
+
+Value ofInstances(std::initializer_list<OdDgECClassInstancePtr> xs)
+{
+  Value r = v();
+  r.setClassInstanceArray(OdDgECClassInstanceArray(xs));
+  return r;
+}
+} // namespace
+
+// A value kept under a schema's property after the property changed type:
+// converted where it converts, else the property's empty value, always
+// under the property's name.
+TEST(ECValueConversion, ValuesFollowTheirSchemaPropertyToItsNewType)
+{
+  const OdDgECClassReference valve(OdString("Valve"), OdString("Pipes"), OdString("1.0"), OdString("p"));
+  Value ofValve = v();
+  ofValve.setClassInstance(instanceOf("Pipes", "Valve"));
+  Value ofPump = v();
+  ofPump.setClassInstance(instanceOf("Pipes", "Pump"));
+  struct PropertyCase
+  {
+    OdDgECPropertyPtr property;
+    Value in;
+    const char* expected;
+  };
+  const PropertyCase cases[] = {
+    {propertyOf("Size", kECTypeInt, false), ofString("abc"), "int:0"},
+    {propertyOf("Size", kECTypeInt, false), ofString("12abc"), "int:12"},
+    {propertyOf("Size", kECTypeString, false), ofInt32(7), "string:7"},
+    {propertyOf("Size", kECTypeLong, true), ofStrings({"1", "2"}), "longs:[1|2]"},
+    {propertyOf("Size", kECTypeDouble, false), ofInt64(-1), "double:1.8446744073709552e+19"},
+    {propertyOf("Size", kECTypeDateTime, false), ofInt64(-1), "ticks:18446744073709551615"},
+    // Refused: the property's empty value.
+    {propertyOf("Size", kECTypeBoolean, false), ofPoint(1, 2, 3), "bool:false"},
+    {propertyOf("Size", kECTypeDateTime, false), ofInt32(5), "ticks:0"},
+    {propertyOf("Size", kECTypePoint3d, true), ofDouble(2.5), "points:[]"},
+    {propertyOf("Size", kECTypeBinary, false), ofString("x"), "binary"},
+    // Structs are compared with the property's own class, single or array.
+    {propertyOf("Part", kECTypeStruct, false, valve), ofValve, "instance:Valve"},
+    {propertyOf("Part", kECTypeStruct, false, valve), ofPump, "instance:null"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInstances({instanceOf("Pipes", "Valve")}),
+     "instances:[Valve]"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInstances({instanceOf("Pipes", "Pump")}), "instances:[]"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInt32(1), "instances:[]"},
+  };
+  for (const PropertyCase& c : cases)
+  {
+    Value value = c.in;
+    odDgConvertECPropertyValue(value, OdRxObjectPtr(c.property.get()), nullptr);
+    const std::string name = narrow(c.property->getName());
+    EXPECT_EQ(narrow(value.getName()), name) << c.expected;
+    std::string got = describe(value);
+    if (value.getType() == Value::kPoint3dArray)
+      got = value.getPointArray().isEmpty() ? "points:[]" : "points";
+    if (value.getType() == Value::kBinary)
+      got = value.getBinary().isEmpty() ? "binary" : "binary with bytes";
+    EXPECT_EQ(got, c.expected) << name;
+  }
+  // The kept struct is a copy: the source's instance stays the caller's.
+  Value kept = ofValve;
+  odDgConvertECPropertyValue(kept, OdRxObjectPtr(propertyOf("Part", kECTypeStruct, false, valve).get()), nullptr);
+  ASSERT_TRUE(kept.getClassInstance());
+  EXPECT_NE(kept.getClassInstance().get(), ofValve.getClassInstance().get());
+
+  // No definition, or an object that is no property: nothing changes.
+  Value untouched = ofInt32(7);
+  odDgConvertECPropertyValue(untouched, OdRxObjectPtr(), nullptr);
+  EXPECT_EQ(describe(untouched), "int:7");
+  EXPECT_EQ(narrow(untouched.getName()), "P");
+}
+
+// A standard instance converts a value for the definition of its name, as
+// its setters store it.
+TEST(ECValueConversion, AStandardInstanceConvertsForItsDefinitions)
+{
+  std::shared_ptr<OdDgECClassInstance> made =
+    odDgCreateECClassInstance(OdString("Bentley_Common_Classes"), OdString("1.1"), OdString("RgbColor"));
+  auto* color = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
+  ASSERT_TRUE(color);
+  struct InstanceCase
+  {
+    const char* name;
+    Value in;
+    const char* expected;
+  };
+  InstanceCase cases[] = {
+    {"Red", ofString("42"), "int:42"},
+    {"Red", ofInt64(OdInt64(1) << 40), "int:0"},
+    {"Green", ofPoint(1, 2, 3), "refused"},
+    {"Alpha", ofInt32(1), "refused"},
+    {"red", ofInt32(1), "refused"},
+  };
+  for (InstanceCase& c : cases)
+  {
+    c.in.setName(OdString(c.name));
+    Value out;
+    const bool converted = color->convertPropertyValue(c.in, out);
+    EXPECT_EQ(converted ? describe(out) : std::string("refused"), c.expected) << c.name;
+    if (converted)
+      EXPECT_EQ(narrow(out.getName()), c.name);
+  }
+  // Nothing was stored.
+  EXPECT_EQ(color->properties().size(), 0u);
 }
