@@ -5,7 +5,9 @@
 
 #include "elements/DgECInstance.h"
 #include "elements/DgECInstanceForms.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
+#include "OdRxClass.h"
 #include "xml/DgProcessedXml.h"
 
 namespace
@@ -178,4 +180,72 @@ TEST(ECStandardInstanceXml, TypedTextsThatDoNotReadWholeStayGeneric)
     if (c.written)
       EXPECT_EQ(narrow(odDgECValueText(value)), c.written);
   }
+}
+
+// Attributes made here, not read from a file, name their schema by its full
+// name and version, as the files' own documents list it: the written
+// namespace is a schema a document refers to, and it reads back into the
+// same class.
+TEST(ECStandardInstanceXml, AttributesMadeHereWriteTheFullSchemaName)
+{
+  // The classes' own constructors are reached through their registered
+  // run-time classes.
+  OdDgModuleScope module;
+  struct Case
+  {
+    OdRxClass* (*desc)();
+    OdDgECClassReference (*reference)();
+    const char* ns;
+  };
+  const Case cases[] = {
+    {&OdDgCommentClassInstance::desc, &odDgMakeCommentClassReference, "Bentley_Common_Classes.1.1"},
+    {&OdDgAnyClassClassInstance::desc, &odDgMakeAnyClassClassReference, "Bentley_Standard_Classes.1.1"},
+    {&OdDgDateTimeInfoClassInstance::desc, &odDgMakeDateTimeInfoClassReference,
+     "Bentley_Standard_CustomAttributes.1.13"},
+    {&OdDgAlwaysExpandClassInstance::desc, &odDgMakeAlwaysExpandClassReference, "EditorCustomAttributes.1.3"},
+    {&OdDgUnit_AttributesClassInstance::desc, &odDgMakeUnit_AttributesClassReference, "Unit_Attributes.1.0"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ns);
+    // Through the class's own constructor and through its class reference.
+    OdRxObjectPtr made = c.desc()->create();
+    OdSmartPtr<OdDgECClassInstance> own = OdDgECClassInstance::cast(made.get());
+    ASSERT_TRUE(own.get());
+    const OdDgECClassReference ref = c.reference();
+    std::shared_ptr<OdDgECClassInstance> byReference =
+      odDgCreateECClassInstance(ref.schemaName(), ref.version(), ref.getClassName());
+    ASSERT_TRUE(byReference);
+    for (const OdDgECClassInstance* instance : {own.get(), byReference.get()})
+    {
+      EXPECT_EQ(instance->isA(), c.desc());
+      OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"));
+      instance->writeXml(parent);
+      ASSERT_EQ(parent.size(), 1u);
+      const OdDgProcessedXmlItemList& written = parent.at(0).childList();
+      ASSERT_GT(written.size(), 0u);
+      EXPECT_EQ(narrow(written.at(0).getName()), "xmlns");
+      EXPECT_EQ(narrow(written.at(0).getText()), c.ns);
+      // The written name finds the class again.
+      const OdString ns = written.at(0).getText();
+      const int dot = ns.find(OdChar('.'));
+      ASSERT_GT(dot, 0);
+      EXPECT_EQ(odDgCreateECClassInstance(ns.left(dot), ns.mid(dot + 1), instance->getClassName())->isA(), c.desc());
+    }
+  }
+  // The struct entries an attribute reads are made under the schema the
+  // attribute was read with; one made here under the full name.
+  auto info = make<OdDgGradientInfoClassInstance>("Acme_Common_Classes", "GradientInfo");
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->setXmlData(parse("<GradientInfo xmlns=\"Acme_Common_Classes.01.01\"><GradientKeyColors>"
+                                     "<GradientKeyColor><Location>0.5</Location></GradientKeyColor>"
+                                     "</GradientKeyColors></GradientInfo>")));
+  ASSERT_EQ(info->getGradientKeyColorsCount(), 1u);
+  EXPECT_EQ(narrow(info->getGradientKeyColors(0)->getSchemaName()), "Acme_Common_Classes");
+  OdRxObjectPtr made = OdDgGradientInfoClassInstance::desc()->create();
+  OdSmartPtr<OdDgGradientInfoClassInstance> own = OdDgGradientInfoClassInstance::cast(made.get());
+  EXPECT_TRUE(own->setXmlData(parse("<GradientInfo><GradientKeyColors><GradientKeyColor><Location>0.5</Location>"
+                                    "</GradientKeyColor></GradientKeyColors></GradientInfo>")));
+  ASSERT_EQ(own->getGradientKeyColorsCount(), 1u);
+  EXPECT_EQ(narrow(own->getGradientKeyColors(0)->getSchemaName()), "Bentley_Common_Classes");
 }

@@ -420,9 +420,10 @@ TEST(SchemaTables, StandardSchemasAndClassKeysShareOneTableInTheirOwnForms)
     OdDgECSchemaReference byPrefix;
     ASSERT_TRUE(odDgStandardECSchemaOfPrefix(OdString(r.prefix), byPrefix));
     EXPECT_EQ(byPrefix.getSchemaName(), OdString(r.name));
-    // The class reference names the same schema (a "*_" schema without
-    // its prefix word) in the registry's own version and prefix.
+    // The class reference names the same schema, by the same full name, in
+    // the registry's own version and prefix.
     const OdDgECClassReference key = r.classReference();
+    EXPECT_EQ(key.getSchemaName(), all[i].getSchemaName());
     EXPECT_TRUE(odDgECSchemaNameMatches(all[i].getSchemaName(),
                                         odDgStandardECSchemaRows()[i].name));
     EXPECT_EQ(key.getVersion(), OdString(r.keyVersion));

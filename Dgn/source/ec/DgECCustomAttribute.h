@@ -13,6 +13,7 @@
 #include "elements/DgItemTypes.h"
 #include "OdArray.h"
 #include "OdGePoint3d.h"
+#include "OdRxObject.h"
 #include "OdTimeStamp.h"
 #include "xml/DgProcessedXml.h"
 
@@ -36,8 +37,8 @@ struct OdDgECPropertyDefinition
   };
   OdString name;
   int type = kString;
-  // The struct class: its class name and its schema (a schema name of the
-  // class table, "*_" forms included); empty for other types.
+  // The struct class: its class name and its schema (for a class of the
+  // class table, the schema's full name); empty for other types.
   OdString structClass;
   OdString structSchema;
   OdString structVersion;
@@ -58,6 +59,16 @@ bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
 // (a null entry refuses the value); the result holds copies of them.
 bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& definition,
                         OdDgECPropertyInstance& result);
+
+// Brings a value kept under an EC property of a schema to the property's
+// type after the property changed: the value becomes the property's empty
+// value (its name; its type and array form; a struct holds a new instance
+// of its class where `db` holds that class's schema, an array of structs is
+// empty) holding the old value converted as odDgConvertECValue converts,
+// or, when it does not convert, that empty value alone. Struct values are
+// compared with the property's own struct class. A null definition, or an
+// object that is no EC property, changes nothing.
+void odDgConvertECPropertyValue(OdDgECPropertyInstance& value, const OdRxObjectPtr& definition, OdDgDatabase* db);
 
 // Whether `instance`'s class is the definition's struct class.
 bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition);
@@ -100,6 +111,10 @@ public:
   bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value) override;
   // Null when no value has that name.
   const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
+  // `value` converted for the definition of its name (exact comparison)
+  // into `converted`, as the setters store it: odDgConvertECValue. False
+  // without a definition or when the value does not convert.
+  bool convertPropertyValue(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
 
   // Keeps a copy of the instance's XML content (the items of its element)
   // where the generic instance keeps it, so getXmlData and isXmlLoaded
@@ -139,9 +154,6 @@ protected:
   OdDgECDefaultClassInstanceImpl() = default;
 
 private:
-  // The value converted for its definition; false without one or when it
-  // does not convert.
-  bool accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
   bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
   bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
   OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
