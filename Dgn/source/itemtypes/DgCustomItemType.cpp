@@ -62,10 +62,10 @@ void OdDgCustomItemType::renameClassReferences(const OdDgECClassReference& from,
   renameClassInProperties(from, to);
 }
 
-void OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& removed)
+bool OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
-  if (removed.getSchemaName() == m_schemaReference.getSchemaName())
-    removePropertiesTypedWith(removed.getClassName());
+  return removed.getSchemaName() == m_schemaReference.getSchemaName() &&
+         removePropertiesTypedWith(removed.getClassName());
 }
 
 void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)

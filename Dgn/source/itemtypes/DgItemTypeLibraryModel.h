@@ -107,11 +107,14 @@ struct OdDgSchemaModel
       for (const Ptr& t : itemTypes)
         t->renameClassReferences(from, to);
   }
-  void removeClass(const OdString& own, const OdDgECClassReference& removed) const
+  // True when an item type lost something.
+  bool removeClass(const OdString& own, const OdDgECClassReference& removed) const
   {
+    bool gone = false;
     if (parts.usesSchema(own, removed.getSchemaName()))
       for (const Ptr& t : itemTypes)
-        t->removeClassReferences(removed);
+        gone = t->removeClassReferences(removed) || gone;
+    return gone;
   }
   bool changed() const
   {
