@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "ecschemas/DgSchemaStorage.h"
@@ -314,4 +315,38 @@ TEST_F(ItemTypeLibraryEdits, ASavedLibraryCarriesItsXAttributes)
     EXPECT_TRUE(again->getExtendedTypeFlag());
     EXPECT_EQ(again->getSchemaReference().getSchemaName(), OdString(c.stored));
   }
+}
+
+// The libraries of the drawings carry their four X-attributes already, the
+// version of the "01.00" form: a save preparation leaves them as they came.
+TEST_F(ItemTypeLibraryEdits, TheDrawingsLibrariesKeepTheirXAttributes)
+{
+  std::vector<std::string> files;
+  for (const std::string& f : dgel::v8Files())
+    if (f.find("/mspython/") != std::string::npos)
+      files.push_back(f);
+  if (files.empty())
+    GTEST_SKIP() << "the drawings are absent";
+  int libs = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->readFile(OdString(path.c_str()));
+    file->forEachStub([&](OdDgElementStub& stub) {
+      OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::cast(OdDgElementId(&stub).openObject().get());
+      if (lib.isNull() || lib->isKindOf(OdDgXMLSchemaContainer::desc()))
+        return;
+      ++libs;
+      const OdDgByteArray xattributes = lib->xAttributeSet();
+      EXPECT_EQ(lib->getStoredVersion(), OdString(L"01.00"));
+      lib->prepareForSave();
+      EXPECT_EQ(lib->xAttributeSet(), xattributes);
+      // Edited, only the document changes.
+      lib->setDescription(L"edited");
+      lib->prepareForSave();
+      EXPECT_EQ(lib->xAttributeSet(), xattributes);
+    });
+  }
+  EXPECT_GT(libs, 0);
 }
