@@ -18,6 +18,7 @@
 #include "elements/DgECInstance.h"
 #include "elements/DgElement.h"
 #include "geometry/DgLinearElements.h"
+#include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
@@ -349,4 +350,47 @@ TEST_F(ItemTypeLibraryEdits, TheDrawingsLibrariesKeepTheirXAttributes)
     });
   }
   EXPECT_GT(libs, 0);
+}
+
+// A struct-typed property of a library read from its document makes a
+// value holding an instance of the library's struct, as one added here
+// does: its class names the library's schema.
+TEST_F(ItemTypeLibraryEdits, StructValuesOfPropertiesReadFromADocumentHoldTheStruct)
+{
+  OdDgItemTypeLibraryPtr source = made();
+  source->getItemType(L"Hinge")->addProperty(typed(L"Code", L"string").get());
+  ASSERT_EQ(source->updateDocument(), eOk);
+  const OdString text = source->getXmlText();
+  for (const bool fromDocument : {true, false})
+  {
+    SCOPED_TRACE(fromDocument ? "read" : "added");
+    OdDgDatabasePtr fresh = services->createDatabase();
+    fresh->initialize();
+    OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+    fresh->addElement(lib.get(), 0);
+    fresh->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
+    // Named as a file's library is, by its name X-attribute: the table
+    // finds it by that name.
+    lib->setName(L"Lib");
+    if (fromDocument)
+      ASSERT_EQ(lib->setXmlText(text), eOk);
+    else
+    {
+      const OdDgItemTypePtr sheet = itemType(L"Sheet");
+      sheet->addProperty(typed(L"h", L"Hinge").get());
+      lib->addItemType(sheet.get());
+      const OdDgItemTypePtr hinge = itemType(L"Hinge", OdDgItemType::kStruct);
+      hinge->addProperty(typed(L"Code", L"string").get());
+      lib->addItemType(hinge.get());
+    }
+    OdDgECPropertyInstance v;
+    odDgInitECValueFromDefinition(v, lib->getItemType(L"Sheet")->getProperty(L"h").get(), fresh.get());
+    ASSERT_EQ(v.getType(), OdDgECPropertyInstance::kClassInstance);
+    const OdDgECClassInstancePtr nested = v.getClassInstance();
+    ASSERT_TRUE(nested != nullptr);
+    EXPECT_EQ(nested->getClassName(), OdString(L"Hinge"));
+    EXPECT_EQ(nested->getSchemaName(), OdString(L"DgnCustomItemTypes_Lib"));
+    ASSERT_EQ(nested->getPropertyCount(), 1u);
+    EXPECT_EQ(nested->getPropertyValueAt(0u).getName(), OdString(L"Code"));
+  }
 }
