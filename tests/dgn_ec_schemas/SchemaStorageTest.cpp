@@ -678,7 +678,10 @@ TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
   OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
   db->addElement(lib.get(), 0);
   db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
-  const OdString small = schemaText(0, L"library");
+  // Its document names it as its name X-attribute does: before a save the
+  // X-attribute follows the document's schema name.
+  OdString small = schemaText(0, L"library");
+  small.replace(L"schemaName=\"S\"", L"schemaName=\"DgnCustomItemTypes_Lib\"");
   ASSERT_EQ(lib->setXmlText(small), eOk);
   lib->setStoredName(L"DgnCustomItemTypes_Lib");
   lib->setStoredVersion(L"01.00");

@@ -201,8 +201,10 @@ void OdDgItemTypeProperty::writeToFiler(OdDgFiler* f) const
   f->writeInt32(static_cast<OdInt32>(m_maxOccurs));
   flag(m_hasDefault);
   m_defaultValue.writePropertyValueImage(f);
+  // The kind and the name it answers with: reading the name back sets the
+  // kind it names, so a fixed kind read with a custom name stays itself.
   f->writeInt8(static_cast<OdInt8>(m_units.getUnitsType()));
-  writeString(f, m_units.customName());
+  writeString(f, m_units.getUnitsName());
   writeString(f, m_classReference.getClassName());
   writeString(f, m_classReference.getSchemaName());
   writeString(f, m_classReference.getVersion());
@@ -261,6 +263,9 @@ void OdDgItemTypeProperty::readFromFiler(OdDgFiler* f)
   r.m_hasDefault = flag();
   if (!r.m_defaultValue.readPropertyValueImage(f))
     throw OdError(eInvalidInput);
+  // Nothing of the units held before stays; an empty name keeps the kind
+  // read (none, or one this class does not name).
+  r.m_units = OdDgItemTypePropertyUnits();
   r.m_units.setUnitsType(f->readInt8());
   const OdString unitName = readString(f);
   if (!unitName.isEmpty())
