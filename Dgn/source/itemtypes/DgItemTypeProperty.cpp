@@ -53,10 +53,13 @@ void OdDgItemTypeProperty::assertWriteEnabled()
 
 // Item types take the EC type names and codes, every primitive type but
 // binary.
-static_assert(OdDgItemTypeProperty::kString == kECTypeString && OdDgItemTypeProperty::kDouble == kECTypeDouble &&
-                OdDgItemTypeProperty::kInteger == kECTypeInt && OdDgItemTypeProperty::kLong == kECTypeLong &&
-                OdDgItemTypeProperty::kBoolean == kECTypeBoolean &&
-                OdDgItemTypeProperty::kDateTime == kECTypeDateTime && OdDgItemTypeProperty::kPoint3d == kECTypePoint3d,
+static_assert(int(OdDgItemTypeProperty::kString) == int(kECTypeString) &&
+                int(OdDgItemTypeProperty::kDouble) == int(kECTypeDouble) &&
+                int(OdDgItemTypeProperty::kInteger) == int(kECTypeInt) &&
+                int(OdDgItemTypeProperty::kLong) == int(kECTypeLong) &&
+                int(OdDgItemTypeProperty::kBoolean) == int(kECTypeBoolean) &&
+                int(OdDgItemTypeProperty::kDateTime) == int(kECTypeDateTime) &&
+                int(OdDgItemTypeProperty::kPoint3d) == int(kECTypePoint3d),
               "item type codes are the EC type codes");
 
 OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
