@@ -367,8 +367,10 @@ TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
 // A property of the schema that changes its type brings the value an
 // element's instance holds under its name along: a text that reads as the
 // new type keeps its meaning, one that does not becomes the type's zero, and
-// the element takes the change (opened for write, modified) and keeps it
-// through a save. The instance's other value is left as it was.
+// the element takes the change (opened for write, modified, left open as it
+// was) and keeps it through a save. The instance's other value, and an
+// element holding another class's property of the same name, are left as
+// they were.
 TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
 {
   struct Case
@@ -401,10 +403,25 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
     ASSERT_TRUE(made->addProperty(stringProperty(L"y")));
     ASSERT_TRUE(s->addClass(made));
+    OdDgECClassPtr other = odDgCreateECClass(false);
+    other->setName(L"B");
+    ASSERT_TRUE(other->addProperty(stringProperty(L"x")));
+    ASSERT_TRUE(s->addClass(other));
     OdDgModelPtr model = OdDgModel::cast(file->getDefaultModelId().openObject().get());
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setEndPoint(OdGePoint3d(10, 0, 0));
     model->addElement(line.get());
+    OdSmartPtr<OdDgLine3d> bystander = OdDgLine3d::createObject();
+    bystander->setEndPoint(OdGePoint3d(0, 10, 0));
+    model->addElement(bystander.get());
+    OdDgECClassInstancePtr ofOther = odDgCreateECClassInstance(L"S", L"01.00", L"B", file.get());
+    OdDgECPropertyInstance otherX(L"x");
+    otherX.setString(L"12");
+    ofOther->setPropertyValue(otherX);
+    bystander->itemTypes().addNewItemTypeInstance(ofOther);
+    const OdUInt64 bystanderHandle = bystander->elementId().getHandle();
+    ofOther.reset();
+    bystander.release();
     OdDgECClassInstancePtr held = odDgCreateECClassInstance(L"S", L"01.00", L"A", file.get());
     OdDgECPropertyInstance x(L"x"), y(L"y");
     x.setString(OdString(c.held));
@@ -428,10 +445,22 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     ASSERT_FALSE(holder.isNull());
     ASSERT_EQ(holder->itemTypes().getItemTypeInstanceCount(), 1u);
     ASSERT_FALSE(holder->isModified());
+    const OdDgOpenMode mode = holder->openMode();
+    OdDgElementPtr untouched = read->getElementId(bystanderHandle).openObject();
+    ASSERT_FALSE(untouched.isNull());
+    ASSERT_EQ(untouched->itemTypes().getItemTypeInstanceCount(), 1u);
     OdDgECSchemaPtr schema = OdDgECSchema::cast(read->getElementId(schemaHandle).openObject().get());
     ASSERT_FALSE(schema.isNull());
     schema->findClass(L"A")->getProperty(L"x")->setType(c.type, OdDgECClassReference());
     EXPECT_TRUE(holder->isModified());
+    EXPECT_EQ(holder->openMode(), mode);
+    EXPECT_FALSE(untouched->isModified());
+    {
+      const OdDgECPropertyInstance v = untouched->itemTypes().getItemTypeInstanceAt(0)->getPropertyValue(L"x");
+      EXPECT_EQ(v.getType(), OdDgECPropertyInstance::kString);
+      EXPECT_EQ(narrow(v.getString()), "12");
+    }
+    untouched.release();
     {
       OdDgECClassInstancePtr now = holder->itemTypes().getItemTypeInstanceAt(0);
       const OdDgECPropertyInstance v = now->getPropertyValue(L"x");
