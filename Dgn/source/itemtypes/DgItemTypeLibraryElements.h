@@ -108,6 +108,11 @@ public:
   // cannot hold them.
   virtual OdResult setRawData(const std::vector<OdUInt8>& data);
 
+  // The schema's document (OdDgSchemaBearing::setXmlText), which replaces
+  // the model. A library then answers to the document's schema name at
+  // once: its name X-attribute follows it (not only at the next save),
+  // and the tag set table holding it finds it by that name.
+  OdResult setXmlText(const OdString& text);
   // Whether the model changed since its document was read or written.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
@@ -160,6 +165,10 @@ private:
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
   void refreshXAttributes();
+  // The table holding the library moves its name index entry from the old
+  // name it knows the library by to the new one, so that the library keeps
+  // its entry even where an earlier member has the new name.
+  void tellTableOfRename(const OdString& oldEntryName, const OdString& newEntryName);
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);
