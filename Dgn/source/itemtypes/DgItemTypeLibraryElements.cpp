@@ -631,6 +631,28 @@ void OdDgItemTypeLibrary::deleteItemType(const OdString& name)
 
 void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 
+OdResult OdDgItemTypeLibrary::subErase(bool erasing)
+{
+  const OdResult res = OdDgElement::subErase(erasing);
+  if (res != eOk || !erasing || elementId().isNull())
+    return res;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // The schema as its document names it, which is how the item types read
+  // from it, their instances and the other schemas know it; a record kept
+  // as stored reads no model, and its name X-attribute names it then.
+  const OdDgSchemaDocumentParts& p = model().parts;
+  OdDgECSchemaReference erased(p.schemaName, p.version, p.namespacePrefix);
+  if (p.schemaName.isEmpty())
+    erased.set(getStoredName(), getStoredVersion(), p.namespacePrefix);
+  schemaErased(erased);
+  // Item types added here name the schema with the prefix (a read-only
+  // container's reference goes without): that name goes too, when other.
+  const OdDgECSchemaReference reported = getSchemaReference();
+  if (!p.schemaName.isEmpty() && reported.getSchemaName() != erased.getSchemaName())
+    schemaErased(reported);
+  return res;
+}
+
 void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());

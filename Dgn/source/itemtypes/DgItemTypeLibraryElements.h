@@ -139,6 +139,12 @@ protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
+  // An erased library takes the database's instances of its classes off
+  // the elements holding them, and the custom schema containers and EC
+  // schemas drop their references to its schema: both would name a schema
+  // nobody defines. Libraries referring to it keep theirs (their item
+  // types name its classes as their document does).
+  OdResult subErase(bool erasing) override;
   // Undo images and other state blocks (never the file form, which is the
   // record) carry a 16-bit word after the element's bytes: 0 when the
   // model follows in its in-memory form, else the record is the truth. A
