@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgNamedControls.h"
@@ -288,4 +289,98 @@ TEST_F(CustomSchemaContainer, AClonedContainerBringsItsReferredSchema)
   EXPECT_FALSE(pair.value.isNull());
   EXPECT_EQ(pair.value.database(), into.get());
   EXPECT_TRUE(OdDgECSchema::cast(pair.value.openObject().get()).get() != nullptr);
+}
+
+// A removal that takes something from an item type marks the container
+// changed, so that its document is written without it; one that takes
+// nothing, or names a schema the container does not use, leaves it as it
+// was.
+TEST_F(CustomSchemaContainer, RemovalsThatTakeSomethingMarkTheContainer)
+{
+  OdDgXMLCustomSchemaContainerPtr source = added();
+  ASSERT_EQ(source->setXmlText(kDocument), eOk);
+  for (const wchar_t* name : {L"End", L"Tail"})
+  {
+    OdDgCustomItemTypePropertyPtr p = OdDgCustomItemTypeProperty::createObject();
+    p->setName(name);
+    p->setTypeName(name == OdString(L"End") ? L"Joint" : L"double");
+    source->getItemType(L"Pipe")->addProperty(p);
+  }
+  ASSERT_EQ(source->updateDocument(), eOk);
+  const OdString document = source->getXmlText();
+  auto properties = [](const OdDgXMLCustomSchemaContainer& c) {
+    std::string out;
+    const OdDgCustomItemTypePtr pipe = c.getItemType(L"Pipe");
+    for (unsigned i = 0; pipe && i < pipe->getPropertyCount(); ++i)
+      out += (i ? "," : "") + text(pipe->getProperty(i)->getName());
+    return out;
+  };
+  struct Case
+  {
+    const wchar_t* cls;
+    const wchar_t* schema;
+    const char* left;
+    bool changed;
+  };
+  const Case cases[] = {
+    {L"Nothing", L"Pipes", "End,Tail", false},
+    {L"Joint", L"Third", "End,Tail", false},
+    {L"Joint", L"Pipes", "Tail", true},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(text(k.cls) + " of " + text(k.schema));
+    OdDgXMLCustomSchemaContainerPtr c = added();
+    ASSERT_EQ(c->setXmlText(document), eOk);
+    ASSERT_EQ(properties(*c), "End,Tail");
+    ASSERT_FALSE(c->isModelModified());
+    c->removeClassReferences(OdDgECClassReference(k.cls, OdDgECSchemaReference(k.schema, L"01.02", L"")));
+    EXPECT_EQ(properties(*c), k.left);
+    EXPECT_EQ(c->isModelModified(), k.changed);
+    ASSERT_EQ(c->updateDocument(), eOk);
+    // What the document says now is what the model holds.
+    OdDgXMLCustomSchemaContainerPtr again = added();
+    ASSERT_EQ(again->setXmlText(c->getXmlText()), eOk);
+    EXPECT_EQ(properties(*again), k.left);
+  }
+}
+
+// The removal is recorded with the container: undone, the struct-typed
+// property is back in the model and in the document written from it;
+// redone, it is gone again.
+class CustomSchemaContainerUndo : public CustomSchemaContainer
+{
+protected:
+  CustomSchemaContainerUndo() { services = dgntest::undoKeepingHost(); }
+};
+
+TEST_F(CustomSchemaContainerUndo, AnUndoneRemovalBringsThePropertyBack)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  OdDgCustomItemTypePropertyPtr end = OdDgCustomItemTypeProperty::createObject();
+  end->setName(L"End");
+  end->setTypeName(L"Joint");
+  c->getItemType(L"Pipe")->addProperty(end);
+  ASSERT_EQ(c->updateDocument(), eOk);
+  const OdDgElementId id = c->elementId();
+  c.release();
+  auto ends = [&] {
+    OdDgXMLCustomSchemaContainerPtr now = OdDgXMLCustomSchemaContainer::cast(id.openObject().get());
+    return now->getItemType(L"Pipe")->getPropertyCount();
+  };
+  ASSERT_EQ(ends(), 1u);
+  db->startTransaction();
+  OdDgXMLCustomSchemaContainer::cast(id.openObject(kDgForWrite).get())
+    ->removeClassReferences(OdDgECClassReference(L"Joint", OdDgECSchemaReference(L"Pipes", L"01.02", L"pp")));
+  db->endTransaction();
+  EXPECT_EQ(ends(), 0u);
+  db->undo();
+  EXPECT_EQ(ends(), 1u);
+  OdDgXMLCustomSchemaContainerPtr back = OdDgXMLCustomSchemaContainer::cast(id.openObject(kDgForWrite).get());
+  ASSERT_EQ(back->updateDocument(), eOk);
+  EXPECT_NE(text(back->getXmlText()).find("propertyName=\"End\""), std::string::npos);
+  back.release();
+  db->redo();
+  EXPECT_EQ(ends(), 0u);
 }

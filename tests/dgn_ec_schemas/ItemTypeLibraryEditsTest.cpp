@@ -318,6 +318,72 @@ TEST_F(ItemTypeLibraryEdits, ASavedLibraryCarriesItsXAttributes)
   }
 }
 
+// A library given a document answers to the document's schema name at
+// once: its name X-attribute holds it, and the tag set table finds the
+// library by it (also where an earlier member has that name, as after a
+// rename), no longer by a name it had before. A text that is no schema
+// changes neither.
+TEST_F(ItemTypeLibraryEdits, ADocumentNamesTheLibraryAtOnce)
+{
+  auto document = [](const wchar_t* schemaName) {
+    return OdString(L"<ECSchema schemaName=\"") + schemaName + L"\" version=\"01.00\" nameSpacePrefix=\"p\"/>";
+  };
+  struct Case
+  {
+    const char* what;
+    const wchar_t* earlier;   // an earlier member's name, when not null
+    const wchar_t* name;      // setName first, when not null
+    const wchar_t* schema;    // the document's schema name; null: no schema
+    const wchar_t* stored;    // the name X-attribute then
+    const wchar_t* found;     // the name the table finds the library by
+  };
+  const Case cases[] = {
+    {"a new library", nullptr, nullptr, L"DgnCustomItemTypes_Given", L"DgnCustomItemTypes_Given", L"Given"},
+    {"a name without the prefix", nullptr, nullptr, L"Plain", L"Plain", L"Plain"},
+    {"named, then another document", nullptr, L"First", L"DgnCustomItemTypes_Second",
+     L"DgnCustomItemTypes_Second", L"Second"},
+    {"an earlier member has the name", L"Second", L"First", L"DgnCustomItemTypes_Second",
+     L"DgnCustomItemTypes_Second", L"Second"},
+    {"no schema", nullptr, L"First", nullptr, L"DgnCustomItemTypes_First", L"First"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDatabasePtr fresh = services->createDatabase();
+    fresh->initialize();
+    OdDgTagDefinitionSetTablePtr table = fresh->getTagDefinitionSetTable(kDgOpenForWrite);
+    if (c.earlier)
+    {
+      OdDgItemTypeLibraryPtr other = OdDgItemTypeLibrary::createObject();
+      fresh->addElement(other.get(), 0);
+      table->add(other.get());
+      other->setName(c.earlier);
+      ASSERT_EQ(table->getAt(c.earlier), other->elementId());
+    }
+    OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
+    fresh->addElement(lib.get(), 0);
+    table->add(lib.get());
+    if (c.name)
+    {
+      lib->setName(c.name);
+      ASSERT_EQ(table->getAt(c.name), lib->elementId());
+    }
+    if (c.schema)
+      ASSERT_EQ(lib->setXmlText(document(c.schema)), eOk);
+    else
+      EXPECT_EQ(lib->setXmlText(L"<Other/>"), eInvalidInput);
+    EXPECT_EQ(lib->getStoredName(), OdString(c.stored));
+    EXPECT_EQ(table->getAt(c.found), lib->elementId());
+    if (c.name && OdString(c.name) != OdString(c.found))
+      EXPECT_TRUE(table->getAt(c.name).isNull());
+    // The document is what the library now holds.
+    EXPECT_EQ(lib->getSchemaReference().getSchemaName(),
+              OdString(c.schema && OdString(c.schema).left(19) != OdString(L"DgnCustomItemTypes_")
+                         ? OdString(L"DgnCustomItemTypes_") + c.schema
+                         : OdString(c.stored)));
+  }
+}
+
 // The libraries of the drawings carry their four X-attributes already, the
 // version of the "01.00" form: a save preparation leaves them as they came.
 TEST_F(ItemTypeLibraryEdits, TheDrawingsLibrariesKeepTheirXAttributes)

@@ -207,6 +207,63 @@ TEST_F(SchemaElementWalks, AnErasedContainerTakesItsInstancesAndReferencesAlong)
   EXPECT_EQ(user->getSchemaReferences().size(), 1u);
 }
 
+// Erasing an item type library does the same for its schema: its
+// instances leave the elements (those of other schemas stay), the custom
+// schema containers and EC schemas referring to it drop the reference;
+// the libraries referring to it keep theirs. A read-only schema container
+// of the same record goes the same way; unerasing changes nothing more.
+TEST_F(SchemaElementWalks, AnErasedLibraryTakesItsInstancesAndReferencesAlong)
+{
+  for (const bool readOnly : {false, true})
+  {
+    SCOPED_TRACE(readOnly ? "schema container" : "library");
+    OdDgItemTypeLibraryPtr a = readOnly ? OdDgItemTypeLibraryPtr(add<OdDgXMLSchemaContainer>(kLibraryA))
+                                        : add<OdDgItemTypeLibrary>(kLibraryA);
+    // The read-only container reports the name without the prefix; its
+    // document, its instances and the other schemas name the schema with it.
+    ASSERT_EQ(narrow(a->getSchemaReference().getSchemaName()), readOnly ? "A" : "DgnCustomItemTypes_A");
+    OdDgItemTypeLibraryPtr b = add<OdDgItemTypeLibrary>(kLibraryB);
+    OdDgXMLCustomSchemaContainerPtr c = add<OdDgXMLCustomSchemaContainer>(kContainerC);
+    ASSERT_EQ(c->getSchemaReferences().size(), 1u);
+    OdDgECSchemaPtr schema = OdDgECSchema::createObject();
+    db->addElement(schema.get(), 0);
+    db->addNonModelElement(schema->elementId());
+    schema->setName(L"Uses");
+    schema->addReferencedSchema(OdDgECSchemaReference(L"DgnCustomItemTypes_A", L"01.00", L"a"));
+    ASSERT_EQ(schema->getReferencedSchemaCount(), 1u);
+
+    OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(10, 0, 0));
+    model->addElement(line.get());
+    line->itemTypes().addNewItemTypeInstance(
+      odDgCreateECClassInstance(L"DgnCustomItemTypes_A", L"01.00", L"Own", db.get()));
+    line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(L"Plant", L"01.00", L"Valve", db.get()));
+    ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
+
+    ASSERT_EQ(a->erase(), eOk);
+    ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
+    EXPECT_EQ(narrow(line->itemTypes().getItemTypeInstanceAt(0)->getSchemaName()), "Plant");
+    EXPECT_TRUE(db->getECClassInstances(OdDgECClassKey{L"DgnCustomItemTypes_A", L"Own"}).empty());
+    EXPECT_TRUE(c->getSchemaReferences().empty());
+    EXPECT_FALSE(contains(document(*c), "DgnCustomItemTypes_A"));
+    EXPECT_EQ(schema->getReferencedSchemaCount(), 0u);
+    // A library keeps its reference and what it says of A's struct.
+    EXPECT_TRUE(contains(document(*b), "name=\"DgnCustomItemTypes_A\""));
+    EXPECT_EQ(types(*b->getItemType(L"Pipe")), "End:a:Joint,Length:double");
+
+    // Brought back, nothing more goes.
+    line->itemTypes().addNewItemTypeInstance(
+      odDgCreateECClassInstance(L"DgnCustomItemTypes_A", L"01.00", L"Own", db.get()));
+    ASSERT_EQ(a->erase(false), eOk);
+    EXPECT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
+    ASSERT_EQ(line->erase(), eOk);
+    for (OdDgElement* e : {static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(b.get()),
+                           static_cast<OdDgElement*>(c.get()), static_cast<OdDgElement*>(schema.get())})
+      ASSERT_EQ(e->erase(), eOk);
+  }
+}
+
 // The elements a change reaches are recorded with it: undoing the rename
 // of A's class brings B's struct back to its old name, redoing it renames
 // it again.

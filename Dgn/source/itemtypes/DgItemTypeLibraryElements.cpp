@@ -4,6 +4,7 @@
 #include "database/DgDatabaseHooks.h"
 #include "elements/DgItemTypes.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "extensions/DgNamedControls.h"
 #include "itemtypes/DgItemTypeCustomAttributes.h"
 #include "itemtypes/DgItemTypeLibraryModel.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
@@ -371,15 +372,10 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
   // that one). A first name has no entry to move: the table's look-up
   // finds it by reading the names again. Told before the name changes, so
   // that the entry it moves is still the library's.
-  OdDgDatabase* db = database();
-  if (oldName != p.schemaName && db && !elementId().isNull())
+  if (oldName != p.schemaName)
   {
-    OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
-    if (!table.isNull() && table->has(elementId()))
-    {
-      auto reported = [](const OdString& n) { return startsWithPrefix(n, kPrefixLength) ? n.mid(kPrefixLength) : n; };
-      table->rename(reported(oldName), reported(p.schemaName), elementId());
-    }
+    auto reported = [](const OdString& n) { return startsWithPrefix(n, kPrefixLength) ? n.mid(kPrefixLength) : n; };
+    tellTableOfRename(reported(oldName), reported(p.schemaName));
   }
   setStoredName(p.schemaName);
   // The instances and the schema elements referring to the library follow
@@ -387,6 +383,41 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
   if (oldName != p.schemaName)
     renameSchemaInstances(from, to);
   return plain;
+}
+
+void OdDgItemTypeLibrary::tellTableOfRename(const OdString& oldEntryName, const OdString& newEntryName)
+{
+  OdDgDatabase* db = database();
+  if (!db || elementId().isNull())
+    return;
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  if (!table.isNull() && table->has(elementId()))
+    table->rename(oldEntryName, newEntryName, elementId());
+}
+
+OdResult OdDgItemTypeLibrary::setXmlText(const OdString& text)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  const OdString oldEntryName = odDgTagSetTableEntryName(*this);
+  const OdResult res = OdDgSchemaBearing::setXmlText(text);
+  // A schema container keeps no name of its own, and a record kept as it
+  // came keeps the X-attributes it came with (as a save's preparation).
+  if (res != eOk || isKindOf(OdDgXMLSchemaContainer::desc()) || isRawData() ||
+      getStorageState() != OdDgSchemaRecordState::kRead)
+    return res;
+  // Only the schema's name is wanted: the model stays unread until its
+  // item types are asked for, as a loaded library's does.
+  OdDgSchemaDocumentParts parts;
+  if (!parts.read(text))
+    return res;
+  const OdString& schemaName = parts.schemaName;
+  if (schemaName.isEmpty() || getStoredName() == schemaName)
+    return res;
+  // Told before the name X-attribute changes, while the entry it moves is
+  // still the library's.
+  tellTableOfRename(oldEntryName, odDgTagSetTableEntryName(schemaName));
+  setStoredName(schemaName);
+  return res;
 }
 
 OdString OdDgItemTypeLibrary::getDescription() const
@@ -599,6 +630,28 @@ void OdDgItemTypeLibrary::deleteItemType(const OdString& name)
 
 
 void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
+
+OdResult OdDgItemTypeLibrary::subErase(bool erasing)
+{
+  const OdResult res = OdDgElement::subErase(erasing);
+  if (res != eOk || !erasing || elementId().isNull())
+    return res;
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // The schema as its document names it, which is how the item types read
+  // from it, their instances and the other schemas know it; a record kept
+  // as stored reads no model, and its name X-attribute names it then.
+  const OdDgSchemaDocumentParts& p = model().parts;
+  OdDgECSchemaReference erased(p.schemaName, p.version, p.namespacePrefix);
+  if (p.schemaName.isEmpty())
+    erased.set(getStoredName(), getStoredVersion(), p.namespacePrefix);
+  schemaErased(erased);
+  // Item types added here name the schema with the prefix (a read-only
+  // container's reference goes without): that name goes too, when other.
+  const OdDgECSchemaReference reported = getSchemaReference();
+  if (!p.schemaName.isEmpty() && reported.getSchemaName() != erased.getSchemaName())
+    schemaErased(reported);
+  return res;
+}
 
 void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, const ClassReference& to)
 {

@@ -108,6 +108,11 @@ public:
   // cannot hold them.
   virtual OdResult setRawData(const std::vector<OdUInt8>& data);
 
+  // The schema's document (OdDgSchemaBearing::setXmlText), which replaces
+  // the model. A library then answers to the document's schema name at
+  // once: its name X-attribute follows it (not only at the next save),
+  // and the tag set table holding it finds it by that name.
+  OdResult setXmlText(const OdString& text);
   // Whether the model changed since its document was read or written.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
@@ -134,6 +139,12 @@ protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
+  // An erased library takes the database's instances of its classes off
+  // the elements holding them, and the custom schema containers and EC
+  // schemas drop their references to its schema: both would name a schema
+  // nobody defines. Libraries referring to it keep theirs (their item
+  // types name its classes as their document does).
+  OdResult subErase(bool erasing) override;
   // Undo images and other state blocks (never the file form, which is the
   // record) carry a 16-bit word after the element's bytes: 0 when the
   // model follows in its in-memory form, else the record is the truth. A
@@ -160,6 +171,10 @@ private:
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
   void refreshXAttributes();
+  // The table holding the library moves its name index entry from the old
+  // name it knows the library by to the new one, so that the library keeps
+  // its entry even where an earlier member has the new name.
+  void tellTableOfRename(const OdString& oldEntryName, const OdString& newEntryName);
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);

@@ -182,7 +182,9 @@ struct OdDgSchemaModel
       t->writeXml(item, parts.schemaName);
       classes.push_back(item);
     }
-    const OdResult res = element.setXmlText(parts.write(classes));
+    // The document store's own setter: an element's public one may ask
+    // the model again, which is the one being written.
+    const OdResult res = static_cast<OdDgSchemaBearing&>(element).setXmlText(parts.write(classes));
     if (res != eOk)
       return res;
     // The document now is the model: it is not read again.

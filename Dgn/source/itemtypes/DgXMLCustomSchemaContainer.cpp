@@ -478,8 +478,14 @@ void OdDgXMLCustomSchemaContainer::removeClassReferences(const OdDgECClassRefere
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   Model& m = model();
   const OdString own = getSchemaReference().getSchemaName();
-  m.removeClass(own, removed);
-  if (removed.getSchemaName() != own && m.parts.usesSchema(own, removed.getSchemaName()))
+  if (!m.parts.usesSchema(own, removed.getSchemaName()))
+    return;
+  // Opened for write before anything goes, so that an undo brings back
+  // what the removal takes; marked when an item type lost something (or
+  // the class of another schema changed what the document says of it),
+  // so that the document is written.
+  assertWriteEnabled();
+  if (m.removeClass(own, removed) || removed.getSchemaName() != own)
     m_slot.markChanged(m);
 }
 

@@ -88,6 +88,8 @@ public:
   // A class renamed or removed: the item types' uses of it follow, when
   // the class's schema is this one or one it refers to (nothing else).
   void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  // Write check first when the class's schema is in use; a removal that
+  // takes something marks the model changed, so that it is written.
   void removeClassReferences(const OdDgECClassReference& removed);
 
 protected:
