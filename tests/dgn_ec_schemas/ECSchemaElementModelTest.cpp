@@ -644,6 +644,50 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
   }
 }
 
+// The schema's own renames reach the instances of its classes: a new name
+// or version is theirs too (they are written with it); a new prefix is no
+// change of theirs.
+TEST_F(ECSchemaElementModel, SchemaRenamesReachTheInstancesOfItsClasses)
+{
+  struct Case
+  {
+    const char* what;
+    void (OdDgECSchema::*set)(const OdString&);
+    const wchar_t* to;
+    const char* schema;
+    const char* version;
+    bool changed;
+  };
+  const Case cases[] = {
+    {"name", &OdDgECSchema::setName, L"Renamed", "Renamed", "01.00", true},
+    {"version", &OdDgECSchema::setVersion, L"02.05", "S", "02.05", true},
+    {"same version", &OdDgECSchema::setVersion, L"01.00", "S", "01.00", false},
+    {"prefix", &OdDgECSchema::setNamespacePrefix, L"q", "S", "01.00", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    s->setVersion(L"01.00");
+    ASSERT_TRUE(s->addClass(namedClass(L"A")));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    live.setChanged(false);
+    ((*s).*(c.set))(c.to);
+    EXPECT_EQ(narrow(live.getSchemaName()), c.schema);
+    EXPECT_EQ(narrow(live.getSchemaVersion()), c.version);
+    EXPECT_EQ(live.isChanged(), c.changed);
+    EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString(c.schema), L"A"}).size(), 1u);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
 // Renaming a class renames what other classes of the schema say of it
 // (base classes, struct types); a new prefix reaches every reference to
 // the schema inside it.

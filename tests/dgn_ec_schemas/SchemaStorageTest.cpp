@@ -606,6 +606,18 @@ OdDgECSchemaSnapshot snapshot(const wchar_t* schema, std::vector<std::pair<OdUIn
     s.properties[std::get<0>(p)] = {s.classes.at(std::get<1>(p)), std::get<2>(p)};
   return s;
 }
+
+OdDgECSchemaSnapshot versioned(OdDgECSchemaSnapshot s, const wchar_t* version)
+{
+  s.schema.set(s.schema.getSchemaName(), version, s.schema.getPrefix());
+  return s;
+}
+
+OdDgECSchemaSnapshot prefixed(OdDgECSchemaSnapshot s, const wchar_t* prefix)
+{
+  s.schema.set(s.schema.getSchemaName(), s.schema.getVersion(), prefix);
+  return s;
+}
 } // namespace
 
 TEST(SchemaSnapshots, ComparingGivesTheRenames)
@@ -620,6 +632,8 @@ TEST(SchemaSnapshots, ComparingGivesTheRenames)
   const Case cases[] = {
     {"nothing changed", before, 0, 0, 0},
     {"schema renamed", snapshot(L"T", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 1, 0, 0},
+    {"only the version changed", versioned(before, L"02.00"), 1, 0, 0},
+    {"only the prefix changed", prefixed(before, L"q"), 0, 0, 0},
     {"class renamed", snapshot(L"S", {{1, L"A2"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 0, 1, 0},
     {"property renamed", snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"z"}}), 0, 0, 1},
     {"items removed and added", snapshot(L"S", {{1, L"A"}, {3, L"C"}}, {{10, 1, L"x"}, {12, 3, L"w"}}), 0, 0, 0},
@@ -657,6 +671,12 @@ TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
   EXPECT_EQ(a.getClassName(), OdString(L"A2"));
   EXPECT_EQ(a.getPropertyValue(L"x2").getName(), OdString(L"x2"));
   EXPECT_TRUE(a.getPropertyValue(L"x").getName().isEmpty());
+  // A version alone is a change of the schema the instances name.
+  a.setChanged(false);
+  odDgApplyECSchemaChanges(after, versioned(after, L"03.00"), db.get());
+  EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
+  EXPECT_EQ(a.getSchemaVersion(), OdString(L"03.00"));
+  EXPECT_TRUE(a.isChanged());
   db->unregisterECInstance(&a);
   a.setDatabase(nullptr);
 }
