@@ -644,6 +644,61 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
   }
 }
 
+// The document a schema answers is the one its model writes as it stands:
+// after an edit (of the schema or of a class it handed out) and while it
+// has no document yet; unchanged, it is the stored one, and the record
+// keeps that until the save writes the new one.
+TEST_F(ECSchemaElementModel, TheDocumentAnsweredFollowsTheEdits)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> edit;
+    const wchar_t* found;  // in the document answered (null: it is the stored one)
+  };
+  const Case cases[] = {
+    {"unchanged", [](OdDgECSchema&) {}, nullptr},
+    {"description", [](OdDgECSchema& s) { s.setDescription(L"Described here"); }, L"Described here"},
+    {"class added", [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(namedClass(L"Added"))); }, L"typeName=\"Added\""},
+    {"class renamed", [](OdDgECSchema& s) { s.findClass(L"A")->setName(L"A2"); }, L"typeName=\"A2\""},
+    {"version", [](OdDgECSchema& s) { s.setVersion(L"04.02"); }, L"version=\"04.02\""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    s->setName(L"S");
+    ASSERT_TRUE(s->addClass(namedClass(L"A")));
+    // Before any document was written the model's is answered.
+    EXPECT_GE(s->getXmlText().find(L"typeName=\"A\""), 0);
+    EXPECT_FALSE(s->getXmlData().empty());
+    ASSERT_EQ(s->updateDocument(), eOk);
+    const OdString stored = s->getXmlText();
+    const std::vector<OdUInt8> storedData = s->getXmlData();
+    const OdDgByteArray record = s->recordBytes();
+    c.edit(*s);
+    const OdString answered = s->getXmlText();
+    if (!c.found)
+    {
+      EXPECT_EQ(answered, stored);
+      EXPECT_EQ(s->getXmlData(), storedData);
+      continue;
+    }
+    EXPECT_GE(answered.find(c.found), 0) << narrow(answered);
+    EXPECT_LT(stored.find(c.found), 0);
+    EXPECT_NE(s->getXmlData(), storedData);
+    EXPECT_EQ(s->recordBytes(), record) << "the record changes with the save only";
+    // The packed form holds the same document the save writes.
+    OdString unpacked;
+    EXPECT_EQ(odDgReadSchemaDocument(s->getXmlData(), unpacked), OdDgSchemaRecordState::kRead);
+    EXPECT_EQ(unpacked, answered);
+    s->prepareForSave();
+    EXPECT_EQ(s->getXmlText(), answered);
+    EXPECT_FALSE(s->isModelModified());
+  }
+}
+
 // The schema's own renames reach the instances of its classes: a new name
 // or version is theirs too (they are written with it); a new prefix is no
 // change of theirs.

@@ -201,7 +201,7 @@ OdDgECSchema::Model& OdDgECSchema::model() const
   auto* self = const_cast<OdDgECSchema*>(this);
   auto fresh = std::make_unique<Model>(*self);
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   // A record kept in its stored form reads nothing: its model is empty and
   // stays unmarked, so the save writes the record as it came.
   if (!text.isEmpty())
@@ -269,6 +269,36 @@ OdResult OdDgECSchema::updateDocument()
   m.clearMarks();
   m.generation = documentGeneration();
   return eOk;
+}
+
+bool OdDgECSchema::regeneratedDocument(OdString& text) const
+{
+  if (keptAsStored())
+    return false;
+  if (isModelModified() || OdDgSchemaBearing::getXmlText().isEmpty())
+  {
+    text = model().writeXmlText();
+    return true;
+  }
+  return false;
+}
+
+OdString OdDgECSchema::getXmlText() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdString text;
+  return regeneratedDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgECSchema::getXmlData() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdString text;
+  if (!regeneratedDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  // Packed as the save will pack it, over the payload held now.
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 void OdDgECSchema::prepareForSave()

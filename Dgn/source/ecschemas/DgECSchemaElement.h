@@ -116,6 +116,13 @@ public:
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
+  // The document (and its packed payload) as the schema stands: a schema
+  // changed since its document was read or written, or one without a
+  // document yet, answers what its model writes now, while the record
+  // keeps the old one until the next save. A record kept in its stored
+  // form answers what it holds.
+  OdString getXmlText() const;
+  std::vector<OdUInt8> getXmlData() const;
   void prepareForSave() override;
 
 protected:
@@ -144,6 +151,8 @@ private:
   Model& model() const;
   Model& changeModel();
   bool keptAsStored() const;
+  // The model's document when it is the one to answer (see getXmlText).
+  bool regeneratedDocument(OdString& text) const;
   // Adds (or replaces by name) and makes the held class ours.
   bool enter(const OdDgECClassPtr& cls, bool replace);
   // The held class answers to this schema.
