@@ -509,6 +509,71 @@ TEST_F(ECSchemaElementModel, ReferencesTheContentNeedsStay)
   EXPECT_LT(s->getXmlText().find(L"Spare"), 0);
 }
 
+// Every way in refuses a reference to the schema itself and leaves the
+// schema unmarked; the document written never lists the schema, even one
+// read with such a reference or a schema renamed to a name it refers to.
+TEST_F(ECSchemaElementModel, NoWayInTakesTheSchemaItself)
+{
+  const OdDgECSchemaReference self(L"Own", L"02.00", L"x");
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> add;
+    bool marked;  // a bulk add marks the schema whatever it takes
+  };
+  const Case cases[] = {
+    {"add", [&](OdDgECSchema& s) { s.addReferencedSchema(self); }, false},
+    {"add flagged", [&](OdDgECSchema& s) { s.addReferencedSchema(self, true); }, false},
+    {"add if absent", [&](OdDgECSchema& s) { s.addReferencedSchemaIfAbsent(self); }, false},
+    {"add several",
+     [&](OdDgECSchema& s) {
+       OdDgECSchemaReferenceArray list;
+       list.append(self, false);
+       s.addReferencedSchemas(list);
+     },
+     true},
+    {"replace", [&](OdDgECSchema& s) { EXPECT_FALSE(s.setReferencedSchemaAt(0, self)); }, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    s->setName(L"Own");
+    s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+    ASSERT_EQ(s->updateDocument(), eOk);
+    ASSERT_FALSE(s->isModelModified());
+    c.add(*s);
+    EXPECT_EQ(s->getReferencedSchemaCount(), 1u);
+    EXPECT_EQ(narrow(s->getReferencedSchemaAt(0).getSchemaName()), "Units_Schema");
+    EXPECT_EQ(s->isModelModified(), c.marked);
+  }
+
+  // A schema absent before goes in once, with its flag set.
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Own");
+  for (int i = 0; i < 2; ++i)
+    s->addReferencedSchemaIfAbsent(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  EXPECT_EQ(s->getReferencedSchemaCount(), 1u);
+
+  // A document listing the schema itself, and a rename onto a referenced
+  // schema's name: neither writes a reference to the schema.
+  s->addReferencedSchema(OdDgECSchemaReference(L"Later", L"01.00", L"lt"));
+  s->setName(L"Later");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  OdString text = s->getXmlText();
+  EXPECT_EQ(count(text, L"<ECSchemaReference "), 1) << narrow(text);
+  EXPECT_LT(text.find(L"name=\"Later\""), 0);
+  const int at = text.find(L"<ECSchemaReference ");
+  ASSERT_GE(at, 0);
+  text = text.left(at) + L"<ECSchemaReference name=\"Later\" version=\"01.00\" prefix=\"lt\"/>" + text.mid(at);
+  ASSERT_EQ(s->setXmlText(text), eOk);
+  s->setDescription(L"edited");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_EQ(count(s->getXmlText(), L"<ECSchemaReference "), 1) << narrow(s->getXmlText());
+}
+
 // Custom attributes are replaced by class or by position and removed by
 // position; a generic one answers to the schema holding it, under the
 // schema's current name and prefix.

@@ -442,10 +442,25 @@ OdDgECSchemaReference OdDgECSchema::getReferencedSchemaAt(unsigned index) const
   return model().references.getAt(index);
 }
 
-void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference)
+void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference, bool flag)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  changeModel().references.append(reference, false);
+  assertWriteEnabled();
+  // A schema does not refer to itself: its document would list itself.
+  if (reference.getSchemaName() == model().schemaName)
+    return;
+  changeModel().references.append(reference, flag);
+}
+
+void OdDgECSchema::addReferencedSchemaIfAbsent(const OdDgECSchemaReference& reference)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  assertWriteEnabled();
+  OdDgECSchemaReference found;
+  if (reference.isEmpty() || reference.getSchemaName() == model().schemaName ||
+      model().references.findByName(reference.getSchemaName(), found))
+    return;
+  changeModel().references.append(reference, true);
 }
 
 void OdDgECSchema::addReferencedSchemas(const OdDgECSchemaReferenceArray& references)
@@ -453,26 +468,24 @@ void OdDgECSchema::addReferencedSchemas(const OdDgECSchemaReferenceArray& refere
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (references.count() == 0)
     return;
-  Model& m = changeModel();
-  OdDgECSchemaReference found;
+  changeModel();
   for (unsigned i = 0; i < references.count(); ++i)
-  {
-    const OdDgECSchemaReference r = references.getAt(i);
-    if (!r.isEmpty() && r.getSchemaName() != m.schemaName && !m.references.findByName(r.getSchemaName(), found))
-      m.references.append(r, true);
-  }
+    addReferencedSchemaIfAbsent(references.getAt(i));
 }
 
 bool OdDgECSchema::setReferencedSchemaAt(unsigned index, const OdDgECSchemaReference& reference)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  Model& m = changeModel();
-  if (index >= m.references.count() || reference.isEmpty() || reference.getSchemaName() == m.schemaName)
+  assertWriteEnabled();
+  // A refusal leaves the schema unmarked.
+  const Model& now = model();
+  if (index >= now.references.count() || reference.isEmpty() || reference.getSchemaName() == now.schemaName)
     return false;
   // The same schema under another version or prefix may replace itself.
-  const OdString held = m.references.getAt(index).getSchemaName();
-  if (held != reference.getSchemaName() && m.contentNames(held))
+  const OdString held = now.references.getAt(index).getSchemaName();
+  if (held != reference.getSchemaName() && now.contentNames(held))
     return false;
+  Model& m = changeModel();
   return m.references.setAt(index, reference, m.references.getFlagByName(held));
 }
 

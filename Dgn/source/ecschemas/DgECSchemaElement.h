@@ -49,7 +49,12 @@ public:
   unsigned getReferencedSchemaCount() const;
   // The empty reference past the count.
   OdDgECSchemaReference getReferencedSchemaAt(unsigned index) const;
-  void addReferencedSchema(const OdDgECSchemaReference& reference);
+  // Appended with the flag, unless it names the schema itself (nothing
+  // happens then, the schema is not marked changed either).
+  void addReferencedSchema(const OdDgECSchemaReference& reference, bool flag = false);
+  // Appended with its flag set when no reference of that name is held yet
+  // and it does not name the schema itself.
+  void addReferencedSchemaIfAbsent(const OdDgECSchemaReference& reference);
   // Each reference not held yet (by name), the schema itself never.
   void addReferencedSchemas(const OdDgECSchemaReferenceArray& references);
   // Both refuse (false) while a custom attribute or class of the schema

@@ -197,10 +197,11 @@ OdDgECSchemaReferenceArray OdDgECSchemaXmlModel::writtenReferences() const
   for (const OdDgECClassPtr& cls : classes.items())
     if (!cls.isNull())
       odDgCollectSchemaReferences(*cls, used);
+  const OdDgECSchemaReference own = getSchemaReference();
   OdDgECSchemaReferenceArray listed;
   for (unsigned i = 0; i < references.count(); ++i)
-    listed.append(references.getAt(i), false);
-  const OdDgECSchemaReference own = getSchemaReference();
+    if (references.getAt(i).getSchemaName() != own.getSchemaName())
+      listed.append(references.getAt(i), false);
   OdDgECSchemaReference found;
   for (unsigned i = 0; i < used.count(); ++i)
   {
