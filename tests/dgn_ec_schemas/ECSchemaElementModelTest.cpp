@@ -808,6 +808,112 @@ TEST_F(ECSchemaElementModel, SchemaRenamesReachTheInstancesOfItsClasses)
   }
 }
 
+// A class leaving the schema takes along what names it: the struct
+// properties typed by it (and the instances' values of them), and the
+// custom attributes of it that other properties hold; the rest stays.
+TEST_F(ECSchemaElementModel, ARemovedClassTakesItsStructPropertiesAndAttributes)
+{
+  for (const bool byPosition : {false, true})
+  {
+    SCOPED_TRACE(byPosition ? "by position" : "by name");
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    s->setNamespacePrefix(L"p");
+    ASSERT_TRUE(s->addClass(namedClass(L"Gone")));
+    OdDgECClassPtr b = namedClass(L"B");
+    OdDgECPropertyPtr member = odDgCreateECProperty(true, false);
+    member->setName(L"Member");
+    member->setType(kECTypeStruct, classOf(L"Gone", L"S", L"p"));
+    ASSERT_TRUE(b->addProperty(member));
+    OdDgECPropertyPtr other = odDgCreateECProperty(true, false);
+    other->setName(L"Other");
+    other->setType(kECTypeStruct, classOf(L"Kept", L"S", L"p"));
+    ASSERT_TRUE(b->addProperty(other));
+    OdDgECPropertyPtr marked = stringProperty(L"Marked");
+    ASSERT_TRUE(marked->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"S", L"01.00", L"Gone")));
+    ASSERT_TRUE(marked->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"S", L"01.00", L"Kept")));
+    ASSERT_TRUE(b->addProperty(marked));
+    ASSERT_TRUE(s->addClass(b));
+    ASSERT_TRUE(s->addClass(namedClass(L"Kept")));
+    OdDgECClassInstance live(L"S", L"01.00", L"B");
+    for (const wchar_t* name : {L"Member", L"Other", L"Marked"})
+      live.setPropertyValue(OdDgECPropertyInstance(name, true));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    ASSERT_EQ(s->updateDocument(), eOk);
+
+    ASSERT_TRUE(byPosition ? s->removeClassAt(0, true) : s->removeClass(L"Gone", true));
+    const OdDgECClassPtr held = s->findClass(L"B");
+    ASSERT_FALSE(held.isNull());
+    EXPECT_TRUE(held->getProperty(L"Member").isNull());
+    ASSERT_EQ(held->getPropertyCount(), 2u);
+    EXPECT_EQ(narrow(held->getPropertyAt(0)->getName()), "Other");
+    const OdDgECPropertyPtr stays = held->getProperty(L"Marked");
+    ASSERT_FALSE(stays.isNull());
+    ASSERT_EQ(stays->getCustomAttributeCount(), 1u);
+    EXPECT_EQ(narrow(stays->getCustomAttributeAt(0)->getClassName()), "Kept");
+    EXPECT_TRUE(live.getPropertyValue(L"Member").getName().isEmpty());
+    EXPECT_EQ(narrow(live.getPropertyValue(L"Other").getName()), "Other");
+    EXPECT_EQ(narrow(live.getPropertyValue(L"Marked").getName()), "Marked");
+    ASSERT_EQ(s->updateDocument(), eOk);
+    EXPECT_LT(s->getXmlText().find(L"Gone"), 0) << narrow(s->getXmlText());
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
+// A property name leaving a class, by removal or by another property put
+// in its place, leaves the instances of the class too; a refused edit or
+// a replacement under the same name leaves their values alone.
+TEST_F(ECSchemaElementModel, PropertyNamesLeavingAClassLeaveItsInstances)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<bool(OdDgECClass&)> edit;
+    bool done;
+    const char* left;  // the names the instance still holds
+  };
+  const Case cases[] = {
+    {"removed by name", [](OdDgECClass& c) { return c.removeProperty(L"First"); }, true, "Second"},
+    {"removed by position", [](OdDgECClass& c) { return c.removePropertyAt(1); }, true, "First"},
+    {"replaced by another name", [](OdDgECClass& c) { return c.setPropertyAt(0, stringProperty(L"Third")); }, true,
+     "Second"},
+    {"replaced under its name", [](OdDgECClass& c) { return c.setPropertyAt(0, stringProperty(L"First")); }, true,
+     "First Second"},
+    {"absent name", [](OdDgECClass& c) { return c.removeProperty(L"Absent"); }, false, "First Second"},
+    {"past the count", [](OdDgECClass& c) { return c.removePropertyAt(5); }, false, "First Second"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    OdDgECClassPtr a = namedClass(L"A");
+    ASSERT_TRUE(a->addProperty(stringProperty(L"First")));
+    ASSERT_TRUE(a->addProperty(stringProperty(L"Second")));
+    ASSERT_TRUE(s->addClass(a));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setPropertyValue(OdDgECPropertyInstance(L"First", OdString(L"1")));
+    live.setPropertyValue(OdDgECPropertyInstance(L"Second", OdString(L"2")));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    EXPECT_EQ(c.edit(*s->findClass(L"A")), c.done);
+    std::string names;
+    for (OdUInt32 i = 0; i < live.getPropertyCount(); ++i)
+      names += (names.empty() ? "" : " ") + narrow(live.getPropertyValueAt(i).getName());
+    EXPECT_EQ(names, c.left);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
 // Renaming a class renames what other classes of the schema say of it
 // (base classes, struct types); a new prefix reaches every reference to
 // the schema inside it.

@@ -97,6 +97,11 @@ public:
     if (OdDgDatabase* db = m_element.database())
       db->renameECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, oldName, newName);
   }
+  void removePropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) override
+  {
+    if (OdDgDatabase* db = m_element.database())
+      db->removeECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, name);
+  }
   // A schema's property that changes its type converts no values: the
   // live instances of its class keep theirs as they hold them. Only an item
   // type's property converts its instances' values (through the database's
