@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ec/DgECCustomAttribute.h"
+#include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
 #include "OdAnsiString.h"
 #include "xml/DgBinXml.h"
@@ -56,6 +57,8 @@ Value ofInts(std::initializer_list<OdInt32> xs)
   return r;
 }
 
+std::string describe(const Value& out);
+
 // The converted value as text, for one table: "refused" when refused.
 std::string convert(const Value& in, int type, bool array)
 {
@@ -67,6 +70,12 @@ std::string convert(const Value& in, int type, bool array)
     return "refused";
   }
   EXPECT_EQ(narrow(out.getName()), "P");
+  return describe(out);
+}
+
+// A value as text, for the tables below.
+std::string describe(const Value& out)
+{
   std::string text;
   auto add = [&](const std::string& s) { text += (text.empty() ? "" : "|") + s; };
   switch (out.getType())
@@ -101,6 +110,12 @@ std::string convert(const Value& in, int type, bool array)
     for (const OdString& x : out.getStringArray())
       add(narrow(x));
     return "strings:[" + text + "]";
+  case Value::kClassInstance:
+    return "instance:" + (out.getClassInstance() ? narrow(out.getClassInstance()->getClassName()) : std::string("null"));
+  case Value::kClassInstanceArray:
+    for (const OdDgECClassInstancePtr& x : out.getClassInstanceArray())
+      add(x ? narrow(x->getClassName()) : std::string("null"));
+    return "instances:[" + text + "]";
   default: return "type " + std::to_string(out.getType());
   }
 }
@@ -130,6 +145,16 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
     {ofByte(0xFF), Def::kDouble, false, "double:-1"},
     // 64-bit integers are written signed.
     {ofInt64(-1), Def::kString, false, "string:-1"},
+    // As numbers, 64-bit integers and tick counts are unsigned; narrower
+    // integers are signed.
+    {ofInt64(-1), Def::kDouble, false, "double:1.8446744073709552e+19"},
+    {ofInt64(5), Def::kDouble, false, "double:5"},
+    {ofInt32(-1), Def::kDouble, false, "double:-1"},
+    {ofTicks(~OdUInt64(0)), Def::kDouble, false, "double:1.8446744073709552e+19"},
+    {ofTicks(10000000), Def::kDouble, true, "doubles:[10000000]"},
+    // A negative count keeps its bits as an unsigned one.
+    {ofInt64(-1), Def::kDateTime, false, "ticks:18446744073709551615"},
+    {ofString("-10000000"), Def::kDateTime, false, "ticks:18446744073699551616"},
     {ofInt64(OdInt64(1) << 40), Def::kInt, false, "int:0"},
     {ofInt64(OdInt64(1) << 40), Def::kLong, false, "long:1099511627776"},
     {ofString("12abc"), Def::kInt, false, "int:12"},
@@ -173,12 +198,11 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
     {ofInt64(10000000), Def::kDateTime, false, "ticks:10000000"},
     {ofString("10000000"), Def::kDateTime, false, "ticks:10000000"},
     {ofInt32(5), Def::kDateTime, false, "refused"},
-    // The date-times of instance XML, counted in the shifted calendar of
-    // every stored date (2000 counts as 3969).
+    // The date-times of instance XML.
     {ofString("0001-01-01T00:00:01"), Def::kDateTime, false, "ticks:10000000"},
-    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630823680000000000"},
-    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630823680000000000"},
-    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630823680000000000|5]"},
+    {ofString("2000-01-01T00:00:00.000Z"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofString("2000-01-01"), Def::kDateTime, false, "ticks:630822816000000000"},
+    {ofStrings({"2000-01-01", "5"}), Def::kDateTime, true, "ticks:[630822816000000000|5]"},
     // An empty value stays empty under every type but a struct without a class.
     {v(), Def::kString, false, "empty"},
     {v(), Def::kBoolean, true, "empty"},
@@ -192,48 +216,169 @@ TEST(ECValueConversion, ValuesTakeTheTypeOfTheirDefinition)
 
 TEST(ECValueConversion, DateTimesCountTicksFromTheFirstDayOfTheEra)
 {
-  // The count is taken in a calendar shifted by 1969 years: year y counts
-  // as year y + 1969 does from 1970, so leap years are those of the
-  // shifted year. The counts below are the seconds from 1970-01-01 to the
-  // shifted date times 10,000,000, worked out by another calendar library.
+  // Real 100-ns ticks from 0001-01-01 in the proleptic Gregorian calendar.
+  // The counts were worked out apart from this code, in Python, as
+  // (datetime(y, m, d, h, mi, s, ms * 1000) - datetime(1, 1, 1)) in ticks:
+  // (days * 86400 + seconds) * 10**7 + microseconds * 10.
   struct TimeCase
   {
     short month, day, year, hour, minute, second, msec;
     OdInt64 ticks;
-    // The date read back from the count, when it is not the one given: a
-    // 29 February whose shifted year has none carries into 1 March.
-    short backMonth, backDay;
   };
   const TimeCase cases[] = {
-    {1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-    {1, 1, 1, 0, 0, 1, 0, 10000000, 0, 0},
-    {1, 2, 1, 0, 0, 0, 0, 864000000000LL, 0, 0},
-    // Year 4 counts as 1973 and is no leap year, year 3 (1972) is one:
-    // the same day count to 1 March of year 4 as without the shift.
-    {3, 1, 4, 0, 0, 0, 0, (365LL * 3 + 31 + 29) * 864000000000LL, 0, 0},
-    // Year 100 counts as 2069: 25 leap days before it (2000 among them),
-    // one more than the unshifted calendar gives.
-    {3, 1, 100, 0, 0, 0, 0, (365LL * 99 + 25 + 31 + 28) * 864000000000LL, 0, 0},
-    {1, 1, 1970, 0, 0, 0, 0, 621355968000000000LL, 0, 0},
-    {1, 1, 2000, 0, 0, 0, 0, 630823680000000000LL, 0, 0},
-    // 2020 counts as 3989, which has no 29 February.
-    {2, 29, 2020, 12, 34, 56, 789, 637186628967890000LL, 3, 1},
+    {1, 1, 1, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 1, 0, 10000000},
+    {1, 2, 1, 0, 0, 0, 0, 864000000000LL},
+    // Year 4 is a leap year, year 100 is not.
+    {3, 1, 4, 0, 0, 0, 0, (365LL * 3 + 31 + 29) * 864000000000LL},
+    {1, 1, 100, 0, 0, 0, 0, 31241376000000000LL},
+    {3, 1, 100, 0, 0, 0, 0, (365LL * 99 + 24 + 31 + 28) * 864000000000LL},
+    {1, 1, 1970, 0, 0, 0, 0, 621355968000000000LL},
+    {1, 1, 2000, 0, 0, 0, 0, 630822816000000000LL},
+    // 29 February of a leap year is a day of its own, between 28 February
+    // and 1 March.
+    {2, 29, 2020, 0, 0, 0, 0, 637185312000000000LL},
+    {2, 29, 2020, 12, 34, 56, 789, 637185764967890000LL},
+    {3, 1, 2020, 0, 0, 0, 0, 637186176000000000LL},
+    {12, 31, 9999, 23, 59, 59, 999, 3155378975999990000LL},
   };
   for (const TimeCase& c : cases)
   {
     const OdTimeStamp t(c.month, c.day, c.year, c.hour, c.minute, c.second, c.msec);
     EXPECT_EQ(static_cast<OdInt64>(odDgTimeStampToBinXmlTicks(t)), c.ticks) << c.year << "-" << c.month << "-" << c.day;
     const OdTimeStamp back = odDgBinXmlTicksToTimeStamp(static_cast<OdUInt64>(c.ticks));
-    const OdTimeStamp expected(c.backMonth ? c.backMonth : c.month, c.backDay ? c.backDay : c.day, c.year, c.hour,
-                               c.minute, c.second, c.msec);
-    EXPECT_EQ(back, expected) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(back, t) << c.year << "-" << c.month << "-" << c.day;
   }
   // Sub-millisecond ticks are dropped; the largest count reads back to the
-  // millisecond, and a time before the first day counts as tick 0.
+  // millisecond, a stamp past it counts as its last millisecond, and a time
+  // before the first day counts as tick 0.
   EXPECT_EQ(odDgBinXmlTicksToTimeStamp(10000000 + 9999), odDgBinXmlTicksToTimeStamp(10000000));
   const OdUInt64 largest = ~OdUInt64(0);
   EXPECT_EQ(odDgTimeStampToBinXmlTicks(odDgBinXmlTicksToTimeStamp(largest)), largest / 10000 * 10000);
+  OdTimeStamp latest;
+  latest.setJulianDate(~OdUInt32(0), static_cast<OdUInt32>(OdTimeStamp::kMsecPerDay - 1));
+  EXPECT_EQ(odDgTimeStampToBinXmlTicks(latest), largest / 10000 * 10000);
   OdTimeStamp early;
   early.setJulianDate(5, 0);
   EXPECT_EQ(odDgTimeStampToBinXmlTicks(early), 0u);
+}
+
+namespace
+{
+OdDgECPropertyPtr propertyOf(const char* name, OdDgECPropertyType type, bool array,
+                             const OdDgECClassReference& structClass = OdDgECClassReference())
+{
+  OdDgECPropertyPtr p = odDgCreateECProperty(type == kECTypeStruct, array);
+  p->setName(OdString(name));
+  p->setType(type, structClass);
+  return p;
+}
+
+OdDgECClassInstancePtr instanceOf(const char* schema, const char* cls)
+{
+  return odDgCreateECClassInstance(OdString(schema), OdString("1.0"), OdString(cls));
+}
+
+Value ofInstances(std::initializer_list<OdDgECClassInstancePtr> xs)
+{
+  Value r = v();
+  r.setClassInstanceArray(OdDgECClassInstanceArray(xs));
+  return r;
+}
+} // namespace
+
+// A value kept under a schema's property after the property changed type:
+// converted where it converts, else the property's empty value, always
+// under the property's name.
+TEST(ECValueConversion, ValuesFollowTheirSchemaPropertyToItsNewType)
+{
+  const OdDgECClassReference valve(OdString("Valve"), OdString("Pipes"), OdString("1.0"), OdString("p"));
+  Value ofValve = v();
+  ofValve.setClassInstance(instanceOf("Pipes", "Valve"));
+  Value ofPump = v();
+  ofPump.setClassInstance(instanceOf("Pipes", "Pump"));
+  struct PropertyCase
+  {
+    OdDgECPropertyPtr property;
+    Value in;
+    const char* expected;
+  };
+  const PropertyCase cases[] = {
+    {propertyOf("Size", kECTypeInt, false), ofString("abc"), "int:0"},
+    {propertyOf("Size", kECTypeInt, false), ofString("12abc"), "int:12"},
+    {propertyOf("Size", kECTypeString, false), ofInt32(7), "string:7"},
+    {propertyOf("Size", kECTypeLong, true), ofStrings({"1", "2"}), "longs:[1|2]"},
+    {propertyOf("Size", kECTypeDouble, false), ofInt64(-1), "double:1.8446744073709552e+19"},
+    {propertyOf("Size", kECTypeDateTime, false), ofInt64(-1), "ticks:18446744073709551615"},
+    // Refused: the property's empty value.
+    {propertyOf("Size", kECTypeBoolean, false), ofPoint(1, 2, 3), "bool:false"},
+    {propertyOf("Size", kECTypeDateTime, false), ofInt32(5), "ticks:0"},
+    {propertyOf("Size", kECTypePoint3d, true), ofDouble(2.5), "points:[]"},
+    {propertyOf("Size", kECTypeBinary, false), ofString("x"), "binary"},
+    // Structs are compared with the property's own class, single or array.
+    {propertyOf("Part", kECTypeStruct, false, valve), ofValve, "instance:Valve"},
+    {propertyOf("Part", kECTypeStruct, false, valve), ofPump, "instance:null"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInstances({instanceOf("Pipes", "Valve")}),
+     "instances:[Valve]"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInstances({instanceOf("Pipes", "Pump")}), "instances:[]"},
+    {propertyOf("Part", kECTypeStruct, true, valve), ofInt32(1), "instances:[]"},
+  };
+  for (const PropertyCase& c : cases)
+  {
+    Value value = c.in;
+    odDgConvertECPropertyValue(value, OdRxObjectPtr(c.property.get()), nullptr);
+    const std::string name = narrow(c.property->getName());
+    EXPECT_EQ(narrow(value.getName()), name) << c.expected;
+    std::string got = describe(value);
+    if (value.getType() == Value::kPoint3dArray)
+      got = value.getPointArray().isEmpty() ? "points:[]" : "points";
+    if (value.getType() == Value::kBinary)
+      got = value.getBinary().isEmpty() ? "binary" : "binary with bytes";
+    EXPECT_EQ(got, c.expected) << name;
+  }
+  // The kept struct is a copy: the source's instance stays the caller's.
+  Value kept = ofValve;
+  odDgConvertECPropertyValue(kept, OdRxObjectPtr(propertyOf("Part", kECTypeStruct, false, valve).get()), nullptr);
+  ASSERT_TRUE(kept.getClassInstance());
+  EXPECT_NE(kept.getClassInstance().get(), ofValve.getClassInstance().get());
+
+  // No definition, or an object that is no property: nothing changes.
+  Value untouched = ofInt32(7);
+  odDgConvertECPropertyValue(untouched, OdRxObjectPtr(), nullptr);
+  EXPECT_EQ(describe(untouched), "int:7");
+  EXPECT_EQ(narrow(untouched.getName()), "P");
+}
+
+// A standard instance converts a value for the definition of its name, as
+// its setters store it.
+TEST(ECValueConversion, AStandardInstanceConvertsForItsDefinitions)
+{
+  std::shared_ptr<OdDgECClassInstance> made =
+    odDgCreateECClassInstance(OdString("Bentley_Common_Classes"), OdString("1.1"), OdString("RgbColor"));
+  auto* color = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
+  ASSERT_TRUE(color);
+  struct InstanceCase
+  {
+    const char* name;
+    Value in;
+    const char* expected;
+  };
+  InstanceCase cases[] = {
+    {"Red", ofString("42"), "int:42"},
+    {"Red", ofInt64(OdInt64(1) << 40), "int:0"},
+    {"Green", ofPoint(1, 2, 3), "refused"},
+    {"Alpha", ofInt32(1), "refused"},
+    {"red", ofInt32(1), "refused"},
+  };
+  for (InstanceCase& c : cases)
+  {
+    c.in.setName(OdString(c.name));
+    Value out;
+    const bool converted = color->convertPropertyValue(c.in, out);
+    EXPECT_EQ(converted ? describe(out) : std::string("refused"), c.expected) << c.name;
+    if (converted)
+      EXPECT_EQ(narrow(out.getName()), c.name);
+  }
+  // Nothing was stored.
+  EXPECT_EQ(color->properties().size(), 0u);
 }

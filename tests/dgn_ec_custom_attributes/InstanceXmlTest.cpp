@@ -4,7 +4,10 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
+#include "OdRxClass.h"
 #include "xml/DgProcessedXml.h"
 
 namespace
@@ -114,4 +117,135 @@ TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
   EXPECT_EQ(values->findPropertyValue(OdString("Unknown")), nullptr);
   ASSERT_EQ(values->getValueMapCount(), 1u);
   EXPECT_EQ(values->getValueMap(0)->getValue(), 1);
+}
+
+// A document's custom attribute is read into its standard class only when
+// every typed value reads whole there as the generic reading would take
+// it: else the generic instance keeps what the file holds.
+TEST(ECStandardInstanceXml, TypedTextsThatDoNotReadWholeStayGeneric)
+{
+  struct Case
+  {
+    const char* what;
+    const char* schema;
+    const char* xml;
+    bool standard;
+    const char* property; // null: what the generic reading makes of it is its own rule
+    const char* written;  // the value's text as the instance writes it back
+  };
+  const Case cases[] = {
+    {"ISO date-time", "Acme_Common_Classes",
+     "<Comment><Date>2021-07-04T18:30:05</Date></Comment>", true, "Date", nullptr},
+    {"tick count", "Acme_Common_Classes", "<Comment><Date>637000000000000000</Date></Comment>", true, "Date",
+     "637000000000000000"},
+    {"date-time with an offset", "Acme_Common_Classes",
+     "<Comment><Date>2021-07-04T18:30:05+02:00</Date></Comment>", false, "Date", "2021-07-04T18:30:05+02:00"},
+    {"date-time word", "Acme_Common_Classes", "<Comment><Date>today</Date></Comment>", false, "Date", "today"},
+    {"boolean word", "EditorCustomAttributes", "<StandardValues><MustBeFromList>True</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "True"},
+    {"boolean one", "EditorCustomAttributes", "<StandardValues><MustBeFromList>1</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "True"},
+    {"boolean zero", "EditorCustomAttributes", "<StandardValues><MustBeFromList>0</MustBeFromList></StandardValues>",
+     true, "MustBeFromList", "False"},
+    {"boolean other word", "EditorCustomAttributes",
+     "<StandardValues><MustBeFromList>yes</MustBeFromList></StandardValues>", false, "MustBeFromList", "yes"},
+    {"int list", "DgnCustomAttributes",
+     "<PresentationCapabilityRequirement><AdditionalCapabilities><int>3</int><int>4</int></AdditionalCapabilities>"
+     "</PresentationCapabilityRequirement>",
+     true, "AdditionalCapabilities", nullptr},
+    {"int list entry no number", "DgnCustomAttributes",
+     "<PresentationCapabilityRequirement><AdditionalCapabilities><int>3</int><int>abc</int></AdditionalCapabilities>"
+     "</PresentationCapabilityRequirement>",
+     false, nullptr, nullptr},
+    {"int no number", "EditorCustomAttributes", "<ValueMap><Value>12abc</Value></ValueMap>", false, "Value",
+     "12abc"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgProcessedXmlItemList xml = parse(c.xml);
+    ASSERT_GT(xml.size(), 0u);
+    const OdString className = xml.getName();
+    const OdDgECClassReference cls(className, OdString(c.schema), OdString("01.01"), OdString());
+    const OdDgECClassInstancePtr made = odDgCreateECInstanceHolding(xml, cls, nullptr);
+    ASSERT_TRUE(made);
+    made->loadProperties();
+    EXPECT_EQ(made->isStandardClass(), c.standard);
+    EXPECT_EQ(dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get()) != nullptr, c.standard);
+    if (!c.property)
+      continue;
+    EXPECT_EQ(made->getPropertyCount(), 1u);
+    const OdDgECPropertyInstance value = made->getPropertyValue(OdString(c.property));
+    EXPECT_EQ(narrow(value.getName()), c.property);
+    if (c.written)
+      EXPECT_EQ(narrow(odDgECValueText(value)), c.written);
+  }
+}
+
+// Attributes made here, not read from a file, name their schema by its full
+// name and version, as the files' own documents list it: the written
+// namespace is a schema a document refers to, and it reads back into the
+// same class.
+TEST(ECStandardInstanceXml, AttributesMadeHereWriteTheFullSchemaName)
+{
+  // The classes' own constructors are reached through their registered
+  // run-time classes.
+  OdDgModuleScope module;
+  struct Case
+  {
+    OdRxClass* (*desc)();
+    OdDgECClassReference (*reference)();
+    const char* ns;
+  };
+  const Case cases[] = {
+    {&OdDgCommentClassInstance::desc, &odDgMakeCommentClassReference, "Bentley_Common_Classes.1.1"},
+    {&OdDgAnyClassClassInstance::desc, &odDgMakeAnyClassClassReference, "Bentley_Standard_Classes.1.1"},
+    {&OdDgDateTimeInfoClassInstance::desc, &odDgMakeDateTimeInfoClassReference,
+     "Bentley_Standard_CustomAttributes.1.13"},
+    {&OdDgAlwaysExpandClassInstance::desc, &odDgMakeAlwaysExpandClassReference, "EditorCustomAttributes.1.3"},
+    {&OdDgUnit_AttributesClassInstance::desc, &odDgMakeUnit_AttributesClassReference, "Unit_Attributes.1.0"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ns);
+    // Through the class's own constructor and through its class reference.
+    OdRxObjectPtr made = c.desc()->create();
+    OdSmartPtr<OdDgECClassInstance> own = OdDgECClassInstance::cast(made.get());
+    ASSERT_TRUE(own.get());
+    const OdDgECClassReference ref = c.reference();
+    std::shared_ptr<OdDgECClassInstance> byReference =
+      odDgCreateECClassInstance(ref.schemaName(), ref.version(), ref.getClassName());
+    ASSERT_TRUE(byReference);
+    for (const OdDgECClassInstance* instance : {own.get(), byReference.get()})
+    {
+      EXPECT_EQ(instance->isA(), c.desc());
+      OdDgProcessedXmlItemList parent = OdDgProcessedXmlItemList::constructNamed(OdString("ECCustomAttributes"));
+      instance->writeXml(parent);
+      ASSERT_EQ(parent.size(), 1u);
+      const OdDgProcessedXmlItemList& written = parent.at(0).childList();
+      ASSERT_GT(written.size(), 0u);
+      EXPECT_EQ(narrow(written.at(0).getName()), "xmlns");
+      EXPECT_EQ(narrow(written.at(0).getText()), c.ns);
+      // The written name finds the class again.
+      const OdString ns = written.at(0).getText();
+      const int dot = ns.find(OdChar('.'));
+      ASSERT_GT(dot, 0);
+      EXPECT_EQ(odDgCreateECClassInstance(ns.left(dot), ns.mid(dot + 1), instance->getClassName())->isA(), c.desc());
+    }
+  }
+  // The struct entries an attribute reads are made under the schema the
+  // attribute was read with; one made here under the full name.
+  auto info = make<OdDgGradientInfoClassInstance>("Acme_Common_Classes", "GradientInfo");
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->setXmlData(parse("<GradientInfo xmlns=\"Acme_Common_Classes.01.01\"><GradientKeyColors>"
+                                     "<GradientKeyColor><Location>0.5</Location></GradientKeyColor>"
+                                     "</GradientKeyColors></GradientInfo>")));
+  ASSERT_EQ(info->getGradientKeyColorsCount(), 1u);
+  EXPECT_EQ(narrow(info->getGradientKeyColors(0)->getSchemaName()), "Acme_Common_Classes");
+  OdRxObjectPtr made = OdDgGradientInfoClassInstance::desc()->create();
+  OdSmartPtr<OdDgGradientInfoClassInstance> own = OdDgGradientInfoClassInstance::cast(made.get());
+  EXPECT_TRUE(own->setXmlData(parse("<GradientInfo><GradientKeyColors><GradientKeyColor><Location>0.5</Location>"
+                                    "</GradientKeyColor></GradientKeyColors></GradientInfo>")));
+  ASSERT_EQ(own->getGradientKeyColorsCount(), 1u);
+  EXPECT_EQ(narrow(own->getGradientKeyColors(0)->getSchemaName()), "Bentley_Common_Classes");
 }

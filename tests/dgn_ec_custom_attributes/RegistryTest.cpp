@@ -44,8 +44,14 @@ const IndexCase kIndexes[] = {
   {"Category", "editorcustomattributes", -1},
   {"Comment", "Two_Words_Common_Classes", -1},
   {"Comment", "_Common_Classes", -1},
-  // The name without a prefix word, as a class made without a file binds it.
+  // The full name, and the name without a first word.
+  {"Comment", "Bentley_Common_Classes", 31},
+  {"AnyClass", "Bentley_Standard_Classes", 37},
+  {"DateTimeInfo", "Bentley_Standard_CustomAttributes", 93},
   {"Comment", "Common_Classes", 31},
+  // The first word of the other schemas is part of their name.
+  {"Unit_Attributes", "Acme_Attributes", -1},
+  {"RDL_Attributes", "x_customAttributes", -1},
   {"Comment", "Classes", -1},
   {"", "", -1},
 };
@@ -168,8 +174,9 @@ TEST(ECStandardClassRegistry, KeyBuildersGiveTheReferenceEachClassIsBuiltWith)
   };
   const BuilderCase cases[] = {
     {&odDgMakeAlwaysExpandClassReference, "AlwaysExpand", "EditorCustomAttributes", "1.3", "beca", 0},
-    {&odDgMakeCommentClassReference, "Comment", "Common_Classes", "1.1", "bcc", 31},
-    {&odDgMakeDateTimeInfoClassReference, "DateTimeInfo", "Standard_CustomAttributes", "1.13", "bsca", 93},
+    {&odDgMakeCommentClassReference, "Comment", "Bentley_Common_Classes", "1.1", "bcc", 31},
+    {&odDgMakeAnyClassClassReference, "AnyClass", "Bentley_Standard_Classes", "1.1", "bsm", 37},
+    {&odDgMakeDateTimeInfoClassReference, "DateTimeInfo", "Bentley_Standard_CustomAttributes", "1.13", "bsca", 93},
     {&odDgMakeUnit_AttributesClassReference, "Unit_Attributes", "Unit_Attributes", "1.0", "units_attribs", 132},
     {&odDgMakeIsDwgAttributeDefinitionsSchemaClassReference, "IsDwgAttributeDefinitionsSchema", "DgnCustomAttributes",
      "01.00", "dgnca", 156},

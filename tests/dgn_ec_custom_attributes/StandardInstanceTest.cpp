@@ -81,16 +81,24 @@ TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
   EXPECT_EQ(comment->getDate(), when);
   EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getType(), Value::kDateTime);
   // The typed accessor, the value's own date and the count the value stores
-  // agree, also on days where the shifted calendar of the count differs
-  // from the plain one (year 100 counts as 2069, 2000 as 3969).
-  const OdTimeStamp days[] = {OdTimeStamp(3, 1, 100), OdTimeStamp(1, 1, 2000),
-                              OdTimeStamp(12, 31, 2399, 23, 59, 59, 999)};
-  for (const OdTimeStamp& day : days)
+  // agree. The counts are real ticks from 0001-01-01, worked out in Python
+  // as (datetime(y, m, d, ...) - datetime(1, 1, 1)) in 100-ns ticks.
+  const struct
   {
-    comment->setDate(day);
-    EXPECT_EQ(comment->getDate(), day);
-    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getTimeStamp(), day);
-    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getDateTime(), odDgTimeStampToBinXmlTicks(day));
+    OdTimeStamp day;
+    OdUInt64 ticks;
+  } days[] = {
+    {OdTimeStamp(3, 1, 100), 31292352000000000ULL},
+    {OdTimeStamp(1, 1, 2000), 630822816000000000ULL},
+    {OdTimeStamp(2, 29, 2020), 637185312000000000ULL},
+    {OdTimeStamp(12, 31, 2399, 23, 59, 59, 999), 757050623999990000ULL},
+  };
+  for (const auto& d : days)
+  {
+    comment->setDate(d.day);
+    EXPECT_EQ(comment->getDate(), d.day);
+    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getTimeStamp(), d.day);
+    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getDateTime(), d.ticks);
   }
 
   // A property named like the instance's own operation is the property's
@@ -369,4 +377,41 @@ TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
     y.setClassInstance(other->copy());
     EXPECT_EQ(x.isEqual(y, true), c.equal);
   }
+}
+
+// Every add and every replacement stores its own copy: changing the object
+// given afterwards leaves what the getter answers, whichever entry it was.
+TEST(ECStandardInstances, StructListEntriesAreCopiesOnEveryAddAndSet)
+{
+  struct Step
+  {
+    const char* what;
+    bool add;       // add, else replace at `index`
+    OdUInt32 index; // the entry the step stores
+  };
+  const Step steps[] = {{"first add", true, 0},   {"second add", true, 1}, {"third add", true, 2},
+                        {"set first", false, 0}, {"set last", false, 2}, {"set middle", false, 1}};
+  auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
+  OdInt32 next = 1;
+  for (const Step& s : steps)
+  {
+    const OdInt32 stored = next++;
+    auto given = valueMap("given", stored);
+    if (s.add)
+      values->addValueMap(given);
+    else
+      values->setValueMap(s.index, given);
+    ASSERT_GT(values->getValueMapCount(), s.index) << s.what;
+    EXPECT_NE(values->getValueMap(s.index).get(), given.get()) << s.what;
+    given->setValue(stored + 100);
+    given->setDisplayString(OdString("changed"));
+    EXPECT_EQ(values->getValueMap(s.index)->getValue(), stored) << s.what;
+    EXPECT_EQ(narrow(values->getValueMap(s.index)->getDisplayString()), "given") << s.what;
+    // The entry held in the stored value is not the caller's object either.
+    const OdDgECPropertyInstance* held = values->findPropertyValue(OdString("ValueMap"));
+    ASSERT_NE(held, nullptr);
+    for (const OdDgECClassInstancePtr& entry : held->getClassInstanceArray())
+      EXPECT_NE(entry.get(), given.get()) << s.what;
+  }
+  EXPECT_EQ(values->getValueMapCount(), 3u);
 }

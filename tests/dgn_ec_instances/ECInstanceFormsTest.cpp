@@ -182,7 +182,7 @@ TEST(ECInstanceForms, ReadingTexts)
   } cases[] = {
     {"True", V::kBool, true, "True"},    {"TRUE", V::kBool, true, "True"},   {"true", V::kBool, true, "True"},
     {"tRuE", V::kBool, true, "True"},    {"False", V::kBool, true, "False"}, {"yes", V::kBool, true, "False"},
-    {"1", V::kBool, true, "False"},      {"", V::kBool, true, "False"},      {"truely", V::kBool, true, "False"},
+    {"1", V::kBool, true, "True"},       {"", V::kBool, true, "False"},      {"truely", V::kBool, true, "False"},
     {"-56", V::kByte, true, "-56"},      {"300", V::kByte, false, ""},       {"12x", V::kByte, false, ""},
     {"12x", V::kInt32, true, "12"},      {"12abc", V::kInt64, true, "12"},   {"abc", V::kInt32, true, "0"},
     {"", V::kInt32, true, "0"},          {"+7", V::kInt32, true, "7"},       {"-3.9", V::kInt32, true, "-3"},
@@ -524,12 +524,17 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
   EXPECT_EQ(odDgFindECSchemaElement(nullptr, OdString("Lib")), 0u);
 }
 
+int g_schemaLookupsAsked = 0;
+
 TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
 {
-  int asked = 0;
-  odDgSetECSchemaElementLookup([&asked](OdDgDatabase*, const OdString& name) -> OdUInt64 {
-    ++asked;
-    return name == OdString("Shop") ? 0x51 : 0;
+  int& asked = g_schemaLookupsAsked;
+  asked = 0;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      ++g_schemaLookupsAsked;
+      return fakeSchemaId(name == OdString("Shop") ? 0x55 : 0);
+    };
   });
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
@@ -543,12 +548,12 @@ TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
   {
     const OdDgECSchemaElementLookupScope scope(db.get());
     const Case cases[] = {
-      {db.get(), "Shop", 0x51, 1},
-      {db.get(), "Shop", 0x51, 1},    // answered from the scope
+      {db.get(), "Shop", 0x55, 1},
+      {db.get(), "Shop", 0x55, 1},    // answered from the scope
       {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // a miss asks for the library's stored name too
       {db.get(), "DgnCustomItemTypes_Gone", 0, 3}, // and is remembered as a miss
-      {other.get(), "Shop", 0x51, 4}, // another database is asked each time
-      {other.get(), "Shop", 0x51, 5},
+      {other.get(), "Shop", 0x55, 4}, // another database is asked each time
+      {other.get(), "Shop", 0x55, 5},
     };
     for (const Case& c : cases)
     {
@@ -558,15 +563,15 @@ TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)
     {
       // A nested scope starts without answers and hands back the outer's.
       const OdDgECSchemaElementLookupScope inner(db.get());
-      EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+      EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
       EXPECT_EQ(asked, 6);
     }
-    EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+    EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
     EXPECT_EQ(asked, 6);
   }
   // Without a scope every look-up asks.
-  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
-  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x51u);
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
+  EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("Shop")), 0x55u);
   EXPECT_EQ(asked, 8);
 }
 
@@ -822,6 +827,62 @@ OdDgECClassReference nodeClass()
   return OdDgECClassReference(OdString("Node"), OdString("Graph"), OdString("1.0"), OdString("g"));
 }
 } // namespace
+
+struct StructSetUp
+{
+  OdDgDatabase* db;
+  OdDgECClassKey key;
+  int asked;
+  bool filed;
+} g_structSetUp;
+
+// A struct value set up from a definition is made without the bind rule:
+// the new instance is a generic one of the struct class, filed in the
+// database given, even where a standard class has that name.
+TEST_F(ECInstanceBinding, StructValuesSetUpFromADefinitionAreMadeGeneric)
+{
+  struct Case
+  {
+    const char* what;
+    const char* schema;
+    const char* className;
+  };
+  const Case cases[] = {
+    {"class of a standard schema", "EditorCustomAttributes", "ValueMap"},
+    {"standard class under its long schema name", "Bentley_Standard_CustomAttributes", "DateTimeInfo"},
+    {"class of another schema", "Shop", "Leg"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgECClassReference inner(OdString(c.className), OdString(c.schema), OdString("01.00"), OdString());
+    // The look-up sees only the class reference: whether the new instance
+    // is generic and filed shows in the database's index while it asks.
+    g_structSetUp = {db.get(), OdDgECClassKey{inner.getSchemaName(), inner.getClassName()}, 0, false};
+    fake([](OdDgECClassLookupHooks& h) {
+      h.findClass = [](const OdDgECClassReference& cls, OdDgDatabase* in) -> OdSmartPtr<OdDgECClass> {
+        if (cls.getClassName() != g_structSetUp.key.className || in != g_structSetUp.db)
+          return OdSmartPtr<OdDgECClass>();
+        ++g_structSetUp.asked;
+        g_structSetUp.filed = in->getECClassInstances(g_structSetUp.key).size() == 1;
+        return OdSmartPtr<OdDgECClass>();
+      };
+    });
+    OdDgECClassShape shape;
+    shape.properties.push_back({OdString("Part"), V::kClassInstance, inner});
+    OdDgECClassInstancePtr top = odDgCreateGenericECClassInstance();
+    odDgInitECInstanceFromClassDefinition(
+      *top, OdDgECClassReference(OdString("Chair"), OdString("Shop"), OdString("01.00"), OdString()), shape, db.get(),
+      true);
+    fake([](OdDgECClassLookupHooks& h) { h.findClass = nullptr; });
+    EXPECT_EQ(g_structSetUp.asked, 1);
+    EXPECT_TRUE(g_structSetUp.filed);
+    const V value = top->getPropertyValue(OdString("Part"));
+    ASSERT_EQ(value.getType(), V::kClassInstance);
+    ASSERT_TRUE(value.getClassInstance());
+    EXPECT_EQ(narrow(value.getClassInstance()->getClassName()), c.className);
+  }
+}
 
 TEST_F(ECInstanceBinding, AStructHoldingItselfStopsNesting)
 {

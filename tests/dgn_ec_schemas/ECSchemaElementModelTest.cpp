@@ -1088,3 +1088,43 @@ TEST(ECSchemaAttach, ClassesTakeTheSchemasReferenceAndOwner)
   EXPECT_EQ(property->getOwnerClass(), nullptr);
   EXPECT_TRUE(schema.classes.items().empty());
 }
+
+// Names and prefixes given to a schema are stored encoded, as the document
+// writes them; a name already encoded stays as it is.
+TEST_F(ECSchemaElementModel, NamesAndPrefixesAreStoredEncoded)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    const char* stored;
+    const wchar_t* prefix;
+    const char* storedPrefix;
+  };
+  const Case cases[] = {
+    {L"Pumps", "Pumps", L"pmp", "pmp"},
+    {L"My Pumps", "My__x0020__Pumps", L"my p", "my__x0020__p"},
+    {L"My__x0020__Pumps", "My__x0020__Pumps", L"p-1", "p__x002D__1"},
+    {L"1st", "__x0031__st", L"", ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(narrow(c.name));
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    OdDgECClassPtr made = odDgCreateECClass(false);
+    made->setName(L"Pump");
+    ASSERT_TRUE(s->addClass(made));
+    s->setName(c.name);
+    s->setNamespacePrefix(c.prefix);
+    EXPECT_EQ(narrow(s->getName()), c.stored);
+    EXPECT_EQ(narrow(s->getStoredName()), c.stored);
+    EXPECT_EQ(narrow(s->getNamespacePrefix()), c.storedPrefix);
+    EXPECT_EQ(narrow(s->getSchemaReference().getSchemaName()), c.stored);
+    EXPECT_EQ(narrow(made->getSchemaReference().getSchemaName()), c.stored);
+    ASSERT_EQ(s->updateDocument(), eOk);
+    const std::string text = narrow(s->getXmlText());
+    EXPECT_NE(text.find("schemaName=\"" + std::string(c.stored) + "\""), std::string::npos);
+    s->erase();
+  }
+}

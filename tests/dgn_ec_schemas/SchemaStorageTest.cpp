@@ -420,9 +420,10 @@ TEST(SchemaTables, StandardSchemasAndClassKeysShareOneTableInTheirOwnForms)
     OdDgECSchemaReference byPrefix;
     ASSERT_TRUE(odDgStandardECSchemaOfPrefix(OdString(r.prefix), byPrefix));
     EXPECT_EQ(byPrefix.getSchemaName(), OdString(r.name));
-    // The class reference names the same schema (a "*_" schema without
-    // its prefix word) in the registry's own version and prefix.
+    // The class reference names the same schema, by the same full name, in
+    // the registry's own version and prefix.
     const OdDgECClassReference key = r.classReference();
+    EXPECT_EQ(key.getSchemaName(), all[i].getSchemaName());
     EXPECT_TRUE(odDgECSchemaNameMatches(all[i].getSchemaName(),
                                         odDgStandardECSchemaRows()[i].name));
     EXPECT_EQ(key.getVersion(), OdString(r.keyVersion));
@@ -697,7 +698,10 @@ TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
   OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();
   db->addElement(lib.get(), 0);
   db->getTagDefinitionSetTable(kDgOpenForWrite)->add(lib.get());
-  const OdString small = schemaText(0, L"library");
+  // Its document names it as its name X-attribute does: before a save the
+  // X-attribute follows the document's schema name.
+  OdString small = schemaText(0, L"library");
+  small.replace(L"schemaName=\"S\"", L"schemaName=\"DgnCustomItemTypes_Lib\"");
   ASSERT_EQ(lib->setXmlText(small), eOk);
   lib->setStoredName(L"DgnCustomItemTypes_Lib");
   lib->setStoredVersion(L"01.00");

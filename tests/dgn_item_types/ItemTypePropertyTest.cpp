@@ -464,3 +464,42 @@ TEST(ItemTypeProperty, TypeNamesAreTheECTypeNames)
   for (const OdInt32 code : {0, 8, -1})
     EXPECT_EQ(P::typeNameFromCode(code, L"kept"), OdString(L"kept"));
 }
+
+// The units come back from the image as the kind they were: a fixed kind
+// set after a custom unit name stays that kind, a custom name stays
+// custom, a kind no name tells stays as read.
+TEST(ItemTypeProperty, TheInMemoryImageKeepsTheUnitsKind)
+{
+  struct Case
+  {
+    const char* attributes;
+    OdInt32 kind;
+    const char* name;
+  } cases[] = {
+    {"", 0, ""},
+    {"<UnitSpecification xmlns=\"U\"><UnitName>mm</UnitName></UnitSpecification>", 1, "mm"},
+    {"<UnitSpecification xmlns=\"U\"><UnitName>mm</UnitName></UnitSpecification>"
+     "<ExtendType xmlns=\"E\"><Standard>9</Standard></ExtendType>",
+     3, "Square Working Units"},
+    {"<UnitSpecification xmlns=\"U\"><UnitName>mm</UnitName></UnitSpecification>"
+     "<ExtendType xmlns=\"E\"><Standard>11</Standard></ExtendType>",
+     5, "Angular Working Units"},
+    {"<ExtendType xmlns=\"E\"><Standard>12</Standard></ExtendType>", 12, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.attributes);
+    OdDgItemTypePropertyPtr p = read(std::string("<ECProperty propertyName=\"u\" typeName=\"double\">"
+                                                 "<ECCustomAttributes>") +
+                                     c.attributes + "</ECCustomAttributes></ECProperty>");
+    ASSERT_EQ(p->getUnits().getUnitsType(), c.kind);
+    // Read into a property that had custom units of its own.
+    OdDgItemTypePropertyPtr back = read("<ECProperty propertyName=\"t\" typeName=\"double\"><ECCustomAttributes>"
+                                        "<UnitSpecification><UnitName>inch</UnitName></UnitSpecification>"
+                                        "</ECCustomAttributes></ECProperty>");
+    readImage(*back, imageOf(*p));
+    EXPECT_EQ(back->getUnits().getUnitsType(), c.kind);
+    EXPECT_EQ(narrow(back->getUnits().getUnitsName()), c.name);
+    EXPECT_EQ(write(*back), write(*p));
+  }
+}

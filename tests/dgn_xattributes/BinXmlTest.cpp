@@ -430,7 +430,7 @@ TEST(DgBinXmlForm, EveryKindTravelsAndArraysKeepEmptyElements)
   }
 }
 
-TEST(DgBinXmlForm, DatesTravelAsShiftedTickCounts)
+TEST(DgBinXmlForm, DatesTravelAsTickCountsFromTheFirstDay)
 {
   const OdTimeStamp stamp(2, 3, 2001, 4, 5, 6, 789);
   const OdUInt64 ticks = odDgTimeStampToBinXmlTicks(stamp);
@@ -440,8 +440,30 @@ TEST(DgBinXmlForm, DatesTravelAsShiftedTickCounts)
   back.getDate(mo, d, y);
   back.getTime(h, mi, s, ms);
   EXPECT_EQ(std::vector<short>({mo, d, y, h, mi, s, ms}), std::vector<short>({2, 3, 2001, 4, 5, 6, 789}));
-  // The count runs like one from year 1: 0001-01-01 is 1970-01-01 shifted.
-  EXPECT_EQ(odDgTimeStampToBinXmlTicks(OdTimeStamp(1, 1, 1)), 0u);
+  // Real 100-ns ticks from 0001-01-01 in the proleptic Gregorian calendar,
+  // worked out in Python as (datetime(y, m, d, ...) - datetime(1, 1, 1)) in
+  // ticks: (days * 86400 + seconds) * 10**7 + microseconds * 10.
+  const struct
+  {
+    OdTimeStamp stamp;
+    OdUInt64 ticks;
+  } counts[] = {
+    {OdTimeStamp(1, 1, 1), 0ULL},
+    {stamp, 631167699067890000ULL},
+    {OdTimeStamp(3, 1, 100), 31292352000000000ULL},
+    {OdTimeStamp(2, 28, 1900), 599316192000000000ULL},
+    {OdTimeStamp(1, 1, 2000), 630822816000000000ULL},
+    {OdTimeStamp(2, 29, 2020), 637185312000000000ULL},
+    {OdTimeStamp(2, 29, 2024, 23, 59, 59, 999), 638448479999990000ULL},
+  };
+  for (const auto& c : counts)
+  {
+    EXPECT_EQ(odDgTimeStampToBinXmlTicks(c.stamp), c.ticks) << c.ticks;
+    EXPECT_EQ(odDgBinXmlTicksToTimeStamp(c.ticks), c.stamp) << c.ticks;
+    V v;
+    A::setDateTime(v, c.ticks);
+    EXPECT_EQ(valueOf(readBack(bytesOf(oneValue(v)))).dateTimeValue(), c.ticks);
+  }
   V v;
   A::setDateTime(v, ticks + 3); // sub-millisecond ticks stay as stored
   EXPECT_EQ(valueOf(readBack(bytesOf(oneValue(v)))).dateTimeValue(), ticks + 3);

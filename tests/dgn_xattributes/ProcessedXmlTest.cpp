@@ -136,6 +136,29 @@ TEST(DgProcessedXml, TimeStampsAreTicksFromTheStartOfYearOne)
   EXPECT_EQ(l.getTimeStamp(), later);
   // One day after the first is 86400 s of ticks.
   EXPECT_EQ(Item::constructTimeStamp(L"t", OdTimeStamp(1, 2, 1)).getUInt64(), 864000000000ull);
+  // Real ticks from 0001-01-01, worked out in Python as
+  // (datetime(y, m, d, ...) - datetime(1, 1, 1)) in 100-ns ticks; 29
+  // February of a leap year comes back as itself.
+  const struct
+  {
+    OdTimeStamp stamp;
+    const char* text;
+  } counts[] = {
+    {OdTimeStamp(3, 1, 100), "31292352000000000"},
+    {OdTimeStamp(1, 1, 2000), "630822816000000000"},
+    {OdTimeStamp(2, 29, 2020), "637185312000000000"},
+    {later, "637618671302500000"},
+  };
+  for (const auto& c : counts)
+  {
+    Item item = Item::constructTimeStamp(L"t", c.stamp);
+    EXPECT_EQ(utf8(item.getText()), c.text);
+    EXPECT_EQ(item.getTimeStamp(), c.stamp) << c.text;
+  }
+  // A date before year 1 has no count.
+  OdTimeStamp early;
+  early.setJulianDate(5, 0);
+  EXPECT_THROW(Item::constructTimeStamp(L"t", early), OdError);
 
   EXPECT_THROW(Item::constructText(L"t", L"-5").getTimeStamp(), OdError);
   // An unsigned count past the signed range is negative too.

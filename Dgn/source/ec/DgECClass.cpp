@@ -332,8 +332,9 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
   const bool customAttributeClass = readFlag(takeText(items, L"isCustomAttributeClass", L"false"));
   const bool domain = readFlag(takeText(items, L"isDomainClass", L"false"));
   const bool isStruct = readFlag(takeText(items, L"isStruct", L"false"));
-  m_classType = customAttributeClass ? kECClassCustomAttribute
-                                     : (domain ? kECClassDomain : 0) | (isStruct ? kECClassStruct : 0);
+  m_classType = customAttributeClass ? static_cast<int>(kECClassCustomAttribute)
+                                     : (domain ? static_cast<int>(kECClassDomain) : 0) |
+                                         (isStruct ? static_cast<int>(kECClassStruct) : 0);
   readRelationshipAttributes(items);
   m_schemaReference = ownSchema;
   m_database = database;

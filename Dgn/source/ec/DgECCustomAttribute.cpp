@@ -10,7 +10,9 @@
 #include <string>
 
 #include "ec/DgECValueTexts.h"
+#include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -71,6 +73,9 @@ struct Elements
   std::vector<OdGePoint3d> points;
   std::vector<OdBinaryData> binaries;
   std::size_t count = 0;
+  // 64-bit integers and tick counts read as unsigned numbers where they
+  // become doubles.
+  bool unsignedInts = false;
 };
 
 // The instances of a struct value, single or array.
@@ -131,6 +136,7 @@ Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceAr
   }
   if (e.kind != E::kInstance)
     e.count = e.ints.size() + e.doubles.size() + e.strings.size() + e.points.size() + e.binaries.size();
+  e.unsignedInts = v.getType() == P::kInt64 || v.getType() == P::kInt64Array || e.kind == E::kDateTime;
   return e;
 }
 
@@ -212,6 +218,8 @@ bool toDouble(const Elements& in, bool srcArray, bool array, OdDgECPropertyInsta
       values.push_back(in.doubles[i]);
     else if (in.kind == Elements::kString)
       values.push_back(readDouble(in.strings[i]));
+    else if (in.unsignedInts)
+      values.push_back(static_cast<double>(static_cast<OdUInt64>(in.ints[i])));
     else
       values.push_back(static_cast<double>(in.ints[i]));
   }
@@ -285,8 +293,9 @@ bool toDateTime(const Elements& in, const OdDgECPropertyInstance& source, bool a
       values.push_back(parsed);
       continue;
     }
+    // A count is unsigned: a negative number keeps its bits as one.
     const OdInt64 ticks = in.kind == Elements::kString ? readInt64(in.strings[i]) : in.ints[i];
-    values.push_back(ticks < 0 ? 0 : static_cast<OdUInt64>(ticks));
+    values.push_back(static_cast<OdUInt64>(ticks));
   }
   store(values, array, [&](OdUInt64 v) { out.setDateTime(v); },
         [&](const OdArray<OdUInt64>& a) { out.setDateTimeArray(a); });
@@ -437,6 +446,103 @@ bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropert
   return ok;
 }
 
+namespace
+{
+// The empty value of an EC property of a schema: its name, and the value
+// type of its type code and array form.
+OdDgECPropertyInstance emptyValueOf(const OdDgECProperty& property, OdDgDatabase* db)
+{
+  typedef OdDgECPropertyInstance P;
+  OdDgECPropertyInstance value(property.getName());
+  const bool array = property.isArray();
+  OdDgECClassReference structClass;
+  switch (property.getType(structClass))
+  {
+  case kECTypeStruct:
+    if (array)
+      value.setClassInstanceArray(OdDgECClassInstanceArray());
+    else
+    {
+      // A new instance only of a class the drawing holds.
+      OdDgECClassInstancePtr nested;
+      if (!structClass.getClassName().isEmpty() && odDgFindECSchemaElement(db, structClass.getSchemaName()))
+        nested = odDgCreateECClassInstance(structClass.getSchemaName(), structClass.getPrefix(),
+                                           structClass.getVersion(), structClass.getClassName(), db, true);
+      value.setClassInstance(nested);
+    }
+    break;
+  case kECTypeString: value.convertTo(array ? P::kStringArray : P::kString); break;
+  case kECTypeDouble: value.convertTo(array ? P::kDoubleArray : P::kDouble); break;
+  case kECTypeInt: value.convertTo(array ? P::kInt32Array : P::kInt32); break;
+  case kECTypeLong: value.convertTo(array ? P::kInt64Array : P::kInt64); break;
+  case kECTypeBoolean: value.convertTo(array ? P::kBoolArray : P::kBool); break;
+  case kECTypeDateTime: value.convertTo(array ? P::kDateTimeArray : P::kDateTime); break;
+  case kECTypePoint3d: value.convertTo(array ? P::kPoint3dArray : P::kPoint3d); break;
+  case kECTypeBinary: value.convertTo(array ? P::kBinaryArray : P::kBinary); break;
+  default: break;
+  }
+  return value;
+}
+
+// The definition the converters read for a value of the empty value's
+// type.
+OdDgECPropertyDefinition definitionFor(const OdDgECPropertyInstance& empty, const OdDgECProperty& property)
+{
+  typedef OdDgECPropertyInstance P;
+  typedef OdDgECPropertyDefinition D;
+  D d;
+  d.name = empty.getName();
+  const P::ValueType t = empty.getType();
+  d.isArray = t != P::kEmpty && t <= P::kClassInstanceArray && t % 2 == 0;
+  switch (t)
+  {
+  case P::kBool: case P::kBoolArray: d.type = D::kBoolean; break;
+  case P::kByte: case P::kByteArray: case P::kShort: case P::kShortArray: case P::kInt32: case P::kInt32Array:
+    d.type = D::kInt;
+    break;
+  case P::kInt64: case P::kInt64Array: d.type = D::kLong; break;
+  case P::kDouble: case P::kDoubleArray: d.type = D::kDouble; break;
+  case P::kPoint3d: case P::kPoint3dArray: d.type = D::kPoint3d; break;
+  case P::kDateTime: case P::kDateTimeArray: d.type = D::kDateTime; break;
+  case P::kBinary: case P::kBinaryArray: d.type = D::kBinary; break;
+  case P::kClassInstance:
+  case P::kClassInstanceArray:
+  {
+    // The property's own struct class, also for an array (whose empty
+    // value has no entry to name one) and for a struct without an
+    // instance: a value of that class is kept, not emptied.
+    d.type = D::kStruct;
+    OdDgECClassReference structClass;
+    property.getType(structClass);
+    d.structClass = structClass.getClassName();
+    d.structSchema = structClass.getSchemaName();
+    d.structVersion = structClass.getVersion();
+    d.structPrefix = structClass.getPrefix();
+    break;
+  }
+  default: d.type = D::kString; d.isArray = false; break;
+  }
+  return d;
+}
+} // namespace
+
+void odDgConvertECPropertyValue(OdDgECPropertyInstance& value, const OdRxObjectPtr& definition, OdDgDatabase* db)
+{
+  const OdDgECProperty* property = dynamic_cast<const OdDgECProperty*>(definition.get());
+  if (!property)
+    return;
+  const OdDgECPropertyInstance empty = emptyValueOf(*property, db);
+  // The value under the property's name, so that the converted one carries
+  // it.
+  OdDgECPropertyInstance source = value;
+  source.setName(empty.getName());
+  OdDgECPropertyInstance converted;
+  if (odDgConvertECValue(source, definitionFor(empty, *property), converted))
+    value = converted;
+  else
+    value = empty;
+}
+
 // ---------------------------------------------------------------------------
 
 OdDgECPropertyDefinition OdDgECDefaultClassInstanceImpl::getPropertyDefinitionAt(OdUInt32 index) const
@@ -469,13 +575,25 @@ const OdDgECPropertyDefinition* OdDgECDefaultClassInstanceImpl::findPropertyDefi
   return it == m_definitions.end() ? nullptr : &it->second;
 }
 
+void OdDgECDefaultClassInstanceImpl::setClassDefinition(const OdDgECClassReference& cls,
+                                                       const OdArray<OdDgECPropertyDefinition>& definitions)
+{
+  const bool changed = isChanged();
+  assignClassReference(cls);
+  setChanged(changed);
+  m_definitions.clear();
+  for (unsigned i = 0; i < definitions.size(); ++i)
+    addPropertyDefinition(definitions[i]);
+}
+
 bool OdDgECDefaultClassInstanceImpl::setPropertyValue(const OdDgECPropertyInstance& value)
 {
   OdDgECPropertyInstance converted;
-  return accept(value, converted) && OdDgECClassInstance::setPropertyValue(converted);
+  return convertPropertyValue(value, converted) && OdDgECClassInstance::setPropertyValue(converted);
 }
 
-bool OdDgECDefaultClassInstanceImpl::accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const
+bool OdDgECDefaultClassInstanceImpl::convertPropertyValue(const OdDgECPropertyInstance& value,
+                                                          OdDgECPropertyInstance& converted) const
 {
   const OdDgECPropertyDefinition* def = findPropertyDefinition(value.getName());
   return def && odDgConvertECValue(value, *def, converted);
@@ -484,7 +602,7 @@ bool OdDgECDefaultClassInstanceImpl::accept(const OdDgECPropertyInstance& value,
 bool OdDgECDefaultClassInstanceImpl::setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value)
 {
   OdDgECPropertyInstance converted;
-  return accept(value, converted) && OdDgECClassInstance::setPropertyValueAt(index, converted);
+  return convertPropertyValue(value, converted) && OdDgECClassInstance::setPropertyValueAt(index, converted);
 }
 
 const OdDgECPropertyInstance* OdDgECDefaultClassInstanceImpl::findPropertyValue(const OdString& name) const
@@ -516,8 +634,7 @@ std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() cons
   if (!store)
     return made;
   store->m_definitions = m_definitions;
-  store->m_xml = m_xml;
-  store->m_xmlLoaded = m_xmlLoaded;
+  store->storeXmlData(getXmlData(), isXmlLoaded());
   store->setChanged(isChanged());
   return made;
 }
@@ -529,10 +646,9 @@ void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
   const auto* source = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
   if (source && source->getPropertyDefinitionCount() != 0)
     m_definitions = source->m_definitions;
-  // The values pass this instance's check on the way in.
+  // The values pass this instance's check on the way in; the stored XML
+  // and its read mark come with them.
   OdDgECClassInstance::copyFrom(other);
-  m_xml = source ? source->m_xml : OdDgProcessedXmlItemList();
-  m_xmlLoaded = source && source->m_xmlLoaded;
   setChanged(true);
 }
 
@@ -554,9 +670,8 @@ OdArray<OdString> entryTexts(const OdDgProcessedXmlItemList& list)
 
 bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml)
 {
-  m_xml = xml;
-  m_xmlLoaded = true;
-  return readXml(m_xml, 0);
+  storeXmlData(xml, true);
+  return readXml(xml, 0);
 }
 
 OdUInt32 OdDgECDefaultClassInstanceImpl::parseXmlData(const OdDgECClassShape*)
@@ -615,6 +730,28 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
       value.setClassInstance(nested.front());
     return setPropertyValue(value);
   }
+  if (def->type == OdDgECPropertyDefinition::kBoolean)
+  {
+    // Boolean words read as instance XML reads them everywhere; a text of
+    // another word stays text for the conversion.
+    const OdArray<OdString> texts = def->isArray ? entryTexts(content) : OdArray<OdString>{item.getText()};
+    OdArray<OdUInt8> flags;
+    for (unsigned i = 0; i < texts.size(); ++i)
+    {
+      OdDgECPropertyInstance word;
+      if (!odDgReadECValueText(texts[i], OdDgECPropertyInstance::kBool, word))
+        break;
+      flags.push_back(word.getBool() ? 1 : 0);
+    }
+    if (flags.size() == texts.size())
+    {
+      if (def->isArray)
+        value.setBoolArray(flags);
+      else
+        value.setBool(flags[0] != 0);
+      return setPropertyValue(value);
+    }
+  }
   if (def->isArray)
     value.setStringArray(entryTexts(content));
   else
@@ -640,14 +777,11 @@ OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPr
   OdString schema = definition.structSchema;
   if (odDgECSchemaNameMatches(getSchemaName(), listed.c_str()))
     schema = getSchemaName();
-  else if (!listed.empty() && listed[0] == '*')
-    schema = definition.structSchema.mid(2);
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(schema, definition.structVersion, definition.structClass);
   auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
   if (!store)
     return nullptr;
-  store->m_xml = xml;
-  store->m_xmlLoaded = true;
+  store->storeXmlData(xml, true);
   if (!store->readXml(xml, depth))
     return nullptr;
   return made;

@@ -11,7 +11,9 @@
 
 #include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
+#include "OdArray.h"
 #include "OdGePoint3d.h"
+#include "OdRxObject.h"
 #include "OdTimeStamp.h"
 #include "xml/DgProcessedXml.h"
 
@@ -35,8 +37,8 @@ struct OdDgECPropertyDefinition
   };
   OdString name;
   int type = kString;
-  // The struct class: its class name and its schema (a schema name of the
-  // class table, "*_" forms included); empty for other types.
+  // The struct class: its class name and its schema (for a class of the
+  // class table, the schema's full name); empty for other types.
   OdString structClass;
   OdString structSchema;
   OdString structVersion;
@@ -58,6 +60,16 @@ bool odDgECParseIsoDateTime(const OdString& text, OdUInt64& ticks);
 bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& definition,
                         OdDgECPropertyInstance& result);
 
+// Brings a value kept under an EC property of a schema to the property's
+// type after the property changed: the value becomes the property's empty
+// value (its name; its type and array form; a struct holds a new instance
+// of its class where `db` holds that class's schema, an array of structs is
+// empty) holding the old value converted as odDgConvertECValue converts,
+// or, when it does not convert, that empty value alone. Struct values are
+// compared with the property's own struct class. A null definition, or an
+// object that is no EC property, changes nothing.
+void odDgConvertECPropertyValue(OdDgECPropertyInstance& value, const OdRxObjectPtr& definition, OdDgDatabase* db);
+
 // Whether `instance`'s class is the definition's struct class.
 bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECPropertyDefinition& definition);
 
@@ -76,7 +88,17 @@ public:
   void addPropertyDefinition(const OdDgECPropertyDefinition& definition);
   bool removePropertyDefinitionAt(OdUInt32 index);
   const OdDgECPropertyDefinition* findPropertyDefinition(const OdString& name) const;
+  // Exact names, not encoded first.
   bool hasPropertyDefinition(const OdString& name) const { return findPropertyDefinition(name) != nullptr; }
+  bool hasPropertyDefinition(const OdDgECPropertyDefinition& definition) const
+  {
+    return hasPropertyDefinition(definition.name);
+  }
+  // Takes the four texts of `cls` as they are (no schema lookup, no class
+  // rule, nothing marked changed) and replaces every definition with
+  // those given, in order: of two of one name the later stays. The values
+  // stay as they are.
+  void setClassDefinition(const OdDgECClassReference& cls, const OdArray<OdDgECPropertyDefinition>& definitions);
 
   // Values. Each setter refuses (false, nothing changed) a name without a
   // definition and a value that does not convert to its definition, and
@@ -86,20 +108,25 @@ public:
   bool addPropertyValue(const OdDgECPropertyInstance& value) { return setPropertyValue(value); }
   // Replaces the value at `index`; false past the end and when another
   // position holds a value of that name.
-  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
+  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value) override;
   // Null when no value has that name.
   const OdDgECPropertyInstance* findPropertyValue(const OdString& name) const;
+  // `value` converted for the definition of its name (exact comparison)
+  // into `converted`, as the setters store it: odDgConvertECValue. False
+  // without a definition or when the value does not convert.
+  bool convertPropertyValue(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
 
   // Keeps a copy of the instance's XML content (the items of its element)
-  // and reads it at once, item by item in order, into values through the
-  // checked setters: a property's text, a list's entries, a struct's
-  // element as an instance of the struct class. Stops at the first item
+  // where the generic instance keeps it, so getXmlData and isXmlLoaded
+  // answer the same through either entry, and reads it at once, item by
+  // item in order, into values through the checked setters: a property's
+  // text, a list's entries, a struct's element as an instance of the
+  // struct class. Boolean words read as the generic reading takes them.
+  // Stops at the first item
   // that names no property or does not convert and answers false; values
   // taken before it stay. Attributes of the element (xmlns) are no values.
   // Nesting deeper than a fixed bound is refused.
-  bool setXmlData(const OdDgProcessedXmlItemList& xml);
-  const OdDgProcessedXmlItemList& getXmlData() const { return m_xml; }
-  bool isXmlLoaded() const { return m_xmlLoaded; }
+  bool setXmlData(const OdDgProcessedXmlItemList& xml) override;
   // The generic instance's deferred reading (setXmlData through
   // OdDgECClassInstance, then loadProperties) reads with this instance's
   // own definitions, struct lists included; a definition looked up
@@ -109,10 +136,11 @@ public:
   // The first reference binds the class; later ones of the same class and
   // schema take only version and prefix, others change nothing.
   void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
-                         const OdString& className);
+                         const OdString& className) override;
+  using OdDgECClassInstance::setClassReference;
 
-  // True for the typed classes built on the store.
-  virtual bool isStandardClass() const { return false; }
+  // The store itself is no standard class (the generic answer, false);
+  // the typed classes built on it answer true.
 
   // Copies carry the definitions and the XML content.
   std::shared_ptr<OdDgECClassInstance> copy() const override;
@@ -120,15 +148,12 @@ public:
   // source that has them are taken too; a source without any (a generic
   // instance) leaves this instance's definitions, so its values are still
   // checked and its setters still work.
-  void copyFrom(const OdDgECClassInstance& other);
+  void copyFrom(const OdDgECClassInstance& other) override;
 
 protected:
   OdDgECDefaultClassInstanceImpl() = default;
 
 private:
-  // The value converted for its definition; false without one or when it
-  // does not convert.
-  bool accept(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
   bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
   bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
   OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
@@ -138,6 +163,4 @@ private:
     bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }
   };
   std::map<OdString, OdDgECPropertyDefinition, NameLess> m_definitions;
-  OdDgProcessedXmlItemList m_xml;
-  bool m_xmlLoaded = false;
 };

@@ -20,12 +20,17 @@ RX_CONS_DEFINE_MEMBERS(OdDgECCustomClassInstance, OdDgECClassInstance, OdDgECCus
 namespace
 {
 const OdDgECStandardSchema kSchemas[] = {
-#define DG_EC_SCHEMA(Id, Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition) \
-  {Name, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition},
+#define DG_EC_FIRST_WORD_AnyWord true
+#define DG_EC_FIRST_WORD_Exact false
+#define DG_EC_SCHEMA(Id, Name, FirstWord, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix,             \
+                     LibraryPosition)                                                                          \
+  {Name, DG_EC_FIRST_WORD_##FirstWord, Version, Prefix, ListedVersion, ListedPrefix, LibraryPrefix, LibraryPosition},
 #define DG_EC_CA_CLASS(Name, SchemaId)
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS
 #undef DG_EC_SCHEMA
+#undef DG_EC_FIRST_WORD_AnyWord
+#undef DG_EC_FIRST_WORD_Exact
 };
 
 // The counted object handed to a shared owner, which gives its one
@@ -105,8 +110,7 @@ const PropertyRow kPropertyRows[] = {
 
 OdString schemaNameOf(int cls)
 {
-  const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
-  return OdString(s.name[0] == '*' ? s.name + 2 : s.name);
+  return OdString(kSchemas[kSchemaOf[cls]].name);
 }
 
 // The definitions of every class, built once from the property rows.
@@ -124,7 +128,8 @@ const std::vector<std::vector<OdDgECPropertyDefinition>>& allDefinitions()
       {
         const OdDgECStandardSchema& s = kSchemas[kSchemaOf[row.structClass]];
         d.structClass = OdString(kClassNames[row.structClass]);
-        // The listed form, so that any prefix word of a "*_" schema fits.
+        // The full name; a struct read under another first word still
+        // matches it (odDgECSchemaNameMatches).
         d.structSchema = OdString(s.name);
         d.structVersion = OdString(s.version);
         d.structPrefix = OdString(s.prefix);
@@ -271,9 +276,13 @@ std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
 // A list already stored takes its new entries in place: the setter lets go
 // of the entries it holds and takes them back as they are, so that adding,
 // replacing or removing one entry of n copies at most the entry given, not
-// the n held. False when there is no such list yet or an entry is not of
-// the definition's struct class (the checked store then answers).
-bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const OdDgECClassInstanceArray& e)
+// the n held. The entry at `given` (none when past the end) is the
+// caller's object: the list holds a copy of it, so that later changes to
+// that object leave the stored value as it is. False when there is no such
+// list yet or an entry is not of the definition's struct class (the
+// checked store then answers, copying every entry).
+bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, OdDgECClassInstanceArray e,
+                  std::size_t given = std::size_t(-1))
 {
   const Value* held = typed(self, name, Value::kClassInstanceArray);
   const OdDgECPropertyDefinition* d = self.findPropertyDefinition(OdString(name));
@@ -282,6 +291,12 @@ bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, const 
   for (const OdDgECClassInstancePtr& entry : e)
     if (!entry || !odDgECIsOfStructClass(*entry, *d))
       return false;
+  if (given < e.size())
+  {
+    e[given] = e[given]->copy();
+    if (!e[given])
+      return false;
+  }
   // `held` is one of the instance's own values, found through its const view.
   if (!const_cast<Value*>(held)->setClassInstanceArray(e))
     return false;
@@ -313,7 +328,7 @@ void structArraySet(OdDgECDefaultClassInstanceImpl& self, const char* name, OdUI
   if (!value || index >= e.size())
     return;
   e[index] = value;
-  if (!storeInPlace(self, name, e))
+  if (!storeInPlace(self, name, e, index))
     structStore(self, name, true, e);
 }
 
@@ -323,7 +338,7 @@ void structArrayAdd(OdDgECDefaultClassInstanceImpl& self, const char* name, cons
     return;
   OdDgECClassInstanceArray e = entries(self, name, true);
   e.push_back(value);
-  if (!storeInPlace(self, name, e))
+  if (!storeInPlace(self, name, e, e.size() - 1))
     structStore(self, name, true, e);
 }
 
@@ -449,18 +464,6 @@ std::map<OdString, int, KeyLess>& registry()
   static std::map<OdString, int, KeyLess> map;
   return map;
 }
-
-// The table's "*_Rest" form of a schema name with one prefix word, or
-// the empty text.
-OdString listedFormOf(const OdString& schemaName)
-{
-  const int underscore = schemaName.find(OdChar('_'));
-  if (underscore <= 0)
-    return OdString();
-  OdString listed("*");
-  listed += schemaName.mid(underscore);
-  return listed;
-}
 } // namespace
 
 OdString odDgStandardECClassKey(const OdString& className, const OdString& schemaName)
@@ -502,18 +505,16 @@ int odDgFindStandardECClassIndex(const OdString& className, const OdString& sche
 {
   const auto& map = registry();
   auto it = map.find(odDgStandardECClassKey(className, schemaName));
-  if (it == map.end())
-    it = map.find(odDgStandardECClassKey(className, OdString("*_") + schemaName));
-  if (it == map.end())
-  {
-    const OdString listed = listedFormOf(schemaName);
-    if (listed.isEmpty() || !odDgECSchemaNameMatches(schemaName, std::string(OdAnsiString(listed).c_str()).c_str()))
-      return -1;
-    it = map.find(odDgStandardECClassKey(className, listed));
-    if (it == map.end())
-      return -1;
-  }
-  return it->second;
+  if (it != map.end())
+    return it->second;
+  // Another first word names the schema filed under its full name.
+  for (const OdDgECStandardSchema& s : kSchemas)
+    if (s.anyFirstWord && odDgECSchemaNameMatches(schemaName, s))
+    {
+      it = map.find(odDgStandardECClassKey(className, OdString(s.name)));
+      return it == map.end() ? -1 : it->second;
+    }
+  return -1;
 }
 
 void odDgRegisterStandardECClass(const OdDgECClassReference& reference)
@@ -552,11 +553,7 @@ const std::vector<OdDgECStandardSchema>& odDgStandardECSchemaRows()
 
 OdString odDgStandardECSchemaListedName(const OdDgECStandardSchema& schema)
 {
-  if (schema.name[0] != '*')
-    return OdString(schema.name);
-  OdString listed("Bentley");
-  listed += OdString(schema.name + 1);
-  return listed;
+  return OdString(schema.name);
 }
 
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses()
@@ -611,18 +608,19 @@ const std::unordered_map<std::size_t, std::vector<int>>& standardClassesByName()
 }
 } // namespace
 
-bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
+bool odDgECSchemaNameMatches(const OdString& schemaName, const OdDgECStandardSchema& schema)
 {
   const OdChar* text = schemaName.c_str();
   const int length = schemaName.getLength();
-  if (listed[0] != '*')
-    return sameText(text, length, listed);
-  // "*_Rest": one word without an underscore, then "_Rest"; or "Rest"
-  // alone, the name a standard class made without a file binds (so that
-  // its copies are of its class again).
-  if (sameText(text, length, listed + 2))
+  if (sameText(text, length, schema.name))
     return true;
-  const char* rest = listed + 1;
+  const char* rest = schema.anyFirstWord ? std::strchr(schema.name, '_') : nullptr;
+  if (!rest)
+    return false;
+  // "Word_Rest": one word without an underscore, then "_Rest"; or "Rest"
+  // alone.
+  if (sameText(text, length, rest + 1))
+    return true;
   const int word = length - static_cast<int>(std::strlen(rest));
   if (word <= 0)
     return false;
@@ -632,6 +630,14 @@ bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed)
     if (text[i] == OdChar('_'))
       return false;
   return text[word] == OdChar('_');
+}
+
+bool odDgECSchemaNameMatches(const OdString& schemaName, const char* standardName)
+{
+  for (const OdDgECStandardSchema& s : kSchemas)
+    if (std::strcmp(s.name, standardName) == 0)
+      return odDgECSchemaNameMatches(schemaName, s);
+  return sameText(schemaName.c_str(), schemaName.getLength(), standardName);
 }
 
 const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className)
@@ -645,7 +651,7 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
   {
     const OdDgECStandardClass& c = all[static_cast<std::size_t>(i)];
     if (sameText(className.c_str(), className.getLength(), c.className) &&
-        odDgECSchemaNameMatches(schemaName, c.schema->name))
+        odDgECSchemaNameMatches(schemaName, *c.schema))
       return &c;
   }
   return nullptr;

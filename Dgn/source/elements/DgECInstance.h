@@ -108,7 +108,10 @@ struct OdDgECStandardClassListStart_
 // its DG_EC_SCHEMA row.
 struct OdDgECStandardSchema
 {
+  // The full name; with anyFirstWord any one word may stand for its first
+  // word (FirstWord AnyWord).
   const char* name;
+  bool anyFirstWord;
   const char* version;
   const char* prefix;
   const char* listedVersion;
@@ -118,8 +121,8 @@ struct OdDgECStandardSchema
 };
 // The schema rows of the class table, in table order.
 const std::vector<OdDgECStandardSchema>& odDgStandardECSchemaRows();
-// The name the list of standard schemas gives the row's schema: a "*_"
-// name under the prefix word the module's own documents write.
+// The name the list of standard schemas gives the row's schema: its full
+// name.
 OdString odDgStandardECSchemaListedName(const OdDgECStandardSchema& schema);
 // One standard custom-attribute class: its EC class name, its schema and
 // its run-time class (null while the classes are not registered).
@@ -132,9 +135,13 @@ struct OdDgECStandardClass
 const std::vector<OdDgECStandardClass>& odDgStandardECClasses();
 // The standard class of an EC class reference (schema name and class name,
 // compared exactly), or null.
-// Whether a schema name read from a file is the listed one ("*_Rest": any
-// one-word prefix before "_Rest").
-bool odDgECSchemaNameMatches(const OdString& schemaName, const char* listed);
+// Whether a schema name read from a file names the row's schema: its full
+// name or, for a row of FirstWord AnyWord, "Rest" after any one word
+// ("Word_Rest") or alone ("Rest").
+bool odDgECSchemaNameMatches(const OdString& schemaName, const OdDgECStandardSchema& schema);
+// The same for a schema given by its full name (a struct definition's
+// schema); a name that is no row's matches only itself.
+bool odDgECSchemaNameMatches(const OdString& schemaName, const char* standardName);
 const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, const OdString& className);
 
 // A new counted instance for the class reference: of the standard class
@@ -154,8 +161,8 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
 
 // The registry of the standard classes: the index of each class, in the
 // order of the class table (0 to 156), under its key: the class name, one
-// blank, the schema name, compared exactly. A schema of the table's "*_"
-// form is found under any one-word prefix. Filled at module start (by
+// blank, the schema's full name, compared exactly. A schema of FirstWord
+// AnyWord is also found under another first word or none. Filled at module start (by
 // odDgRegisterECInstanceClasses) and emptied at its stop; -1 for a class
 // it does not hold, and for every class while it is empty.
 OdString odDgStandardECClassKey(const OdString& className, const OdString& schemaName);
@@ -176,8 +183,8 @@ inline int odDgGetStandardECClassIndex(const OdDgECClassReference& reference)
 }
 inline void odDgClearStandardECClasses() { odDgClearStandardECClassRegistry(); }
 // The class reference each standard class is built with, one builder per
-// class (odDgMakeAlwaysExpandClassReference, ...); a "*_" schema under the
-// name without its prefix word, as the class's constructor binds it.
+// class (odDgMakeAlwaysExpandClassReference, ...), naming the schema by its
+// full name, as the class's constructor binds it.
 #define DG_EC_CA_CLASS(Name, SchemaId) OdDgECClassReference odDgMake##Name##ClassReference();
 #include "elements/DgECInstanceClasses.def"
 #undef DG_EC_CA_CLASS

@@ -445,9 +445,9 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   switch (type)
   {
   case V::kBool:
-    // The files write "True"; any letter case reads, every other word is
-    // false.
-    value.setBool(fromNarrow(s).iCompare(OdString("true")) == 0);
+    // The files write "True"; any letter case reads, and "1", the other
+    // true form of an XML boolean; every other word is false.
+    value.setBool(fromNarrow(s).iCompare(OdString("true")) == 0 || s == "1");
     return true;
   case V::kByte:
     if (!readInteger(s, -128, 255, n))
@@ -485,25 +485,6 @@ bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType
   }
 }
 
-namespace
-{
-// Whether a number text reads whole as `type`, nothing left over.
-bool numberReadsWhole(const OdString& text, V::ValueType type)
-{
-  std::string s;
-  narrow(text, s);
-  long long n = 0;
-  double d = 0.0;
-  switch (type)
-  {
-  case V::kInt32: return readInteger(s, -2147483647LL - 1, 2147483647LL, n);
-  case V::kInt64: return readInteger(s, LLONG_MIN, LLONG_MAX, n);
-  case V::kDouble: return readDouble(s, d);
-  default: return true;
-  }
-}
-} // namespace
-
 // ---------------------------------------------------------------------------
 // XML items
 
@@ -528,19 +509,77 @@ void writeNestedValues(const OdDgECClassInstance& nested, OdDgProcessedXmlItemLi
 // One nested instance from its item's children, as a struct value holds
 // it: made for the database under the bind rule; a standard class that
 // does not take the items falls back to a generic instance.
-// Whether every numeric value the instance took reads whole from its
-// item's text: the typed setters turn a text that is no number into 0,
-// which would lose what the file holds.
-bool numbersReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXmlItemList& items)
+// Whether one text reads whole as a value of `scalar`, as the generic
+// reading takes it; a date-time may also be in the ISO form that the
+// standard classes read.
+bool textReadsWhole(const OdString& text, V::ValueType scalar)
+{
+  // The generic reading is lenient (a leading number, any word false): a
+  // standard class takes only what reads whole, nothing left over, so that
+  // a text it would turn into another value stays with a generic instance.
+  std::string s;
+  narrow(text, s);
+  long long n = 0;
+  double d = 0.0;
+  OdUInt64 ticks = 0;
+  OdGePoint3d point;
+  switch (scalar)
+  {
+  case V::kBool:
+  {
+    const OdString word = fromNarrow(s);
+    return word.iCompare(OdString("true")) == 0 || word.iCompare(OdString("false")) == 0 || s == "1" || s == "0";
+  }
+  case V::kInt32: return readInteger(s, -2147483647LL - 1, 2147483647LL, n);
+  case V::kInt64: return readInteger(s, LLONG_MIN, LLONG_MAX, n);
+  case V::kDouble: return readDouble(s, d);
+  case V::kDateTime: return odDgECParseIsoDateTime(text, ticks) || readInteger(s, LLONG_MIN, LLONG_MAX, n);
+  case V::kPoint3d: return odDgECReadWholePoint(text, point);
+  default: return true;
+  }
+}
+
+// The scalar type whose texts are judged: the typed values other than
+// strings, binaries and structs, single or (the next code) as arrays.
+bool judgedType(V::ValueType type, V::ValueType& scalar, bool& array)
+{
+  static const V::ValueType kJudged[] = {V::kBool, V::kInt32, V::kInt64, V::kDouble, V::kDateTime, V::kPoint3d};
+  for (const V::ValueType t : kJudged)
+    if (type == t || type == static_cast<V::ValueType>(t + 1))
+    {
+      scalar = t;
+      array = type != t;
+      return true;
+    }
+  return false;
+}
+
+// Whether every typed value the instance took reads whole from its item's
+// text, each entry of a list too: the typed setters turn a text that is no
+// number into 0, a date-time text of another form into its leading number
+// and a word other than the boolean ones into false, which would lose what
+// the file holds.
+bool typedValuesReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXmlItemList& items)
 {
   for (unsigned k = 0; k < items.size(); ++k)
   {
     const OdDgProcessedXmlItem& item = items.at(k);
-    if (!item.isComplex() || item.childList().size() != 0)
+    if (!item.isComplex())
       continue;
-    const V::ValueType type = made.getPropertyValue(item.getName()).getType();
-    if (!numberReadsWhole(item.getText(), type))
-      return false;
+    V::ValueType scalar = V::kEmpty;
+    bool array = false;
+    if (!judgedType(made.getPropertyValue(item.getName()).getType(), scalar, array))
+      continue;
+    if (!array)
+    {
+      if (item.childList().size() == 0 && !textReadsWhole(item.getText(), scalar))
+        return false;
+      continue;
+    }
+    const OdDgProcessedXmlItemList& entries = item.childList();
+    for (unsigned i = 0; i < entries.size(); ++i)
+      if (entries.at(i).isComplex() && !textReadsWhole(entries.at(i).getText(), scalar))
+        return false;
   }
   return true;
 }
@@ -554,7 +593,7 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
                                                           cls.getClassName(), db, true);
   const bool taken = made->setXmlData(items);
-  if (dynamic_cast<OdDgECCustomClassInstance*>(made.get()) || (taken && numbersReadWhole(*made, items)))
+  if (dynamic_cast<OdDgECCustomClassInstance*>(made.get()) || (taken && typedValuesReadWhole(*made, items)))
     return made;
   made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
                                    false);
@@ -667,9 +706,12 @@ V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
     OdDgECClassInstancePtr nested;
     if (depth < kMaxInitNesting && !property.structClass.getClassName().isEmpty())
     {
+      // Made without the bind rule: the value is set up from the
+      // definition read, so it is a generic instance of the struct class
+      // even where a standard class has that name.
       const OdDgECClassReference& sc = property.structClass;
       nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
-                                         true);
+                                         false);
       OdDgECClassShape inner;
       if (odDgFindECClassShape(db, *nested, inner))
         initFromDefinition(*nested, sc, inner, db, true, depth + 1);

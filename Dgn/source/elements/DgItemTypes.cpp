@@ -296,6 +296,7 @@ void OdDgECClassInstance::copyFrom(const OdDgECClassInstance& other)
                  className = other.m_class;
   m_schemaHandle = other.m_schemaHandle;
   m_xml = other.m_xml;
+  m_xmlLoaded = other.m_xmlLoaded;
   assignClassReference(schema, prefix, version, className);
   m_properties.clear();
   m_index.clear();

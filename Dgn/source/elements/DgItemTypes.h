@@ -128,7 +128,9 @@ public:
   OdDgECPropertyInstance getPropertyValue(const OdString& name) const;
   // False when there are no values, when the index is not below the
   // count, or when another position holds a value of the new name.
-  bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
+  // Virtual, as setPropertyValue: a class that checks its values checks
+  // them whichever entry the caller holds.
+  virtual bool setPropertyValueAt(OdUInt32 index, const OdDgECPropertyInstance& value);
   // False, and nothing marked, when no value has the (encoded) name.
   bool removePropertyValue(const OdString& name);
   bool removePropertyValueAt(OdUInt32 index);
@@ -141,8 +143,14 @@ public:
   virtual bool isEqualTo(const OdDgECClassInstance& other) const;
   // Takes the other's class reference, schema handle and values (through
   // setPropertyValue, so a standard class keeps only what it accepts); the
-  // database, the owner and the switch stay.
-  void copyFrom(const OdDgECClassInstance& other);
+  // database, the owner and the switch stay. The stored XML and whether
+  // it was read are taken too. Virtual, so that a class that carries more
+  // state (definitions) takes it through any entry.
+  virtual void copyFrom(const OdDgECClassInstance& other);
+  // Whether the instance is of one of the standard custom-attribute
+  // classes (DgECInstance.h), which know their definitions; false for a
+  // generic instance.
+  virtual bool isStandardClass() const { return false; }
 
   bool getModifiedFlag() const { return m_changed; }
   // Clearing the flag clears it in every nested instance of the struct
@@ -173,8 +181,9 @@ public:
 
   // Takes the four texts as assignClassReference does; with a database
   // bound, the schema is then looked up there (odDgFindECSchemaElement)
-  // and a schema element found gives the schema handle.
-  void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+  // and a schema element found gives the schema handle. Virtual: a class
+  // whose reference is fixed keeps it through any entry.
+  virtual void setClassReference(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
                          const OdString& className);
 
   // The XML form of the values as read (property items), kept unparsed
@@ -211,6 +220,14 @@ protected:
   // The class reference of an instance made through a descriptor; the
   // standard classes bind theirs in their constructors.
   OdDgECClassInstance() = default;
+  // Stores the XML form as it is, with the mark of whether its items were
+  // read into values already.
+  void storeXmlData(const OdDgProcessedXmlItemList& items, bool loaded)
+  {
+    m_xml = items;
+    m_xmlLoaded = loaded;
+  }
+  void setXmlLoaded(bool loaded) { m_xmlLoaded = loaded; }
   void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
                  const OdString& className)
   {

@@ -63,13 +63,12 @@ void OdDgCustomItemType::renameClassReferences(const OdDgECClassReference& from,
   renameClassInProperties(from, to);
 }
 
-void OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& removed)
+bool OdDgCustomItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
   if (removed.getSchemaName() == m_schemaReference.getSchemaName())
-    removePropertiesTypedWith(removed.getClassName());
-  else if (!removed.getPrefix().isEmpty())
-    // A struct of another schema, named with its prefix, is gone as well.
-    removePropertiesTypedWith(odDgQualifiedTypeName(removed));
+    return removePropertiesTypedWith(removed.getClassName());
+  // A struct of another schema, named with its prefix, is gone as well.
+  return !removed.getPrefix().isEmpty() && removePropertiesTypedWith(odDgQualifiedTypeName(removed));
 }
 
 void OdDgCustomItemType::readXml(const OdDgProcessedXmlItemList& element)

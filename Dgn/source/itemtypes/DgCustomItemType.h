@@ -34,7 +34,8 @@ public:
   void renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   // Properties typed with a removed class of the same schema go, detached,
   // and their stored values with them.
-  void removeClassReferences(const OdDgECClassReference& removed);
+  // True when a property went.
+  bool removeClassReferences(const OdDgECClassReference& removed);
 
   void readXml(const OdDgProcessedXmlItemList& element);
   void writeXml(OdDgProcessedXmlItemList& element, const OdString& schemaName);

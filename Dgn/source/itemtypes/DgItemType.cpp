@@ -16,13 +16,17 @@ const wchar_t* const kAttributes = L"ECCustomAttributes";
 const wchar_t* const kClassList = L"PropertiesThatReferenceAClass";
 const wchar_t* const kPropertyList = L"PropertiesThatReferenceAProperty";
 
-void eraseAll(OdArray<OdString>& names, const OdString& name)
+// True when a name went.
+bool eraseAll(OdArray<OdString>& names, const OdString& name)
 {
   OdArray<OdString> kept;
   for (const OdString& n : names)
     if (n != name)
       kept.push_back(n);
+  if (kept.size() == names.size())
+    return false;
   names = kept;
+  return true;
 }
 
 void renameAll(OdArray<OdString>& names, const OdString& from, const OdString& to)
@@ -239,19 +243,24 @@ void OdDgItemType::renameClassReferences(const OdDgECClassReference& from, const
   renameClassInProperties(from, to);
 }
 
-void OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
+bool OdDgItemType::removeClassReferences(const OdDgECClassReference& removed)
 {
   if (removed.getSchemaName() != m_schemaReference.getSchemaName())
   {
     // Properties typed with a struct of another schema, named with its
     // prefix, would name a class nobody defines.
-    if (!removed.getPrefix().isEmpty())
-      removePropertiesTypedWith(odDgQualifiedTypeName(removed));
-    return;
+    const bool gone =
+      !removed.getPrefix().isEmpty() && removePropertiesTypedWith(odDgQualifiedTypeName(removed));
+    if (gone)
+      m_modified = true;
+    return gone;
   }
-  eraseAll(m_baseClasses, removed.getClassName());
-  eraseAll(m_classReferenceProperties.names, removed.getClassName());
-  removePropertiesTypedWith(removed.getClassName());
+  bool gone = eraseAll(m_baseClasses, removed.getClassName());
+  gone = eraseAll(m_classReferenceProperties.names, removed.getClassName()) || gone;
+  gone = removePropertiesTypedWith(removed.getClassName()) || gone;
+  if (gone)
+    m_modified = true;
+  return gone;
 }
 
 OdDgProcessedXmlItem OdDgItemType::getCustomAttribute(unsigned index) const

@@ -63,8 +63,8 @@ public:
   // Drops every use of a removed class of the same schema: base classes,
   // class-reference names and the properties typed with it, whose stored
   // values the owner is asked to drop. The properties taken out are
-  // detached.
-  void removeClassReferences(const OdDgECClassReference& removed);
+  // detached. True when something went (the item type is then changed).
+  bool removeClassReferences(const OdDgECClassReference& removed);
 
   unsigned customAttributeCount() const { return m_extraCustomAttributes.size(); }
   OdDgProcessedXmlItem getCustomAttribute(unsigned index) const;

@@ -48,6 +48,13 @@ namespace
 const unsigned kPrefixLength = 19;
 const OdUInt32 kFirstItemTypeId = 1;
 const OdUInt32 kFirstStructId = 0x80001;
+// The handlers of the extended element type, version and provider
+// X-attributes, and the text of the version X-attribute every library
+// carries.
+const OdUInt32 kExtendedTypeHandler = 0x56EC0000;
+const OdUInt32 kVersionHandler = 0x56D20050;
+const OdUInt32 kProviderHandler = 0x56D20054;
+const OdChar* const kLibraryVersionText = L"01.00";
 
 bool startsWithPrefix(const OdString& name, int longerThan)
 {
@@ -277,7 +284,36 @@ OdResult OdDgItemTypeLibrary::setRawData(const std::vector<OdUInt8>& data)
   return rebuildOwnFields(displayHeader().size() + (isComplex() ? 4 : 0), data);
 }
 
-void OdDgItemTypeLibrary::prepareForSave() { odDgPrepareSchemaModelSave(updateDocument()); }
+void OdDgItemTypeLibrary::prepareForSave()
+{
+  odDgPrepareSchemaModelSave(updateDocument());
+  refreshXAttributes();
+}
+
+void OdDgItemTypeLibrary::refreshXAttributes()
+{
+  // The X-attributes tell a file's reader what the record is before its
+  // document is read: a record kept as it came keeps its own, and one
+  // with no document has no name to tell.
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  if (isKindOf(OdDgXMLSchemaContainer::desc()) || isRawData() ||
+      getStorageState() != OdDgSchemaRecordState::kRead)
+    return;
+  // A name the document no longer has is replaced; one that is missing
+  // (a library given only a document) is added.
+  const OdString schemaName = model().parts.schemaName;
+  if (getStoredName() != schemaName)
+    setStoredName(schemaName);
+  if (!hasXAttribute(kExtendedTypeHandler))
+    setExtendedTypeFlag(true);
+  // A library that came with its version or provider keeps what it came
+  // with; a new one takes both.
+  if (!hasXAttribute(kVersionHandler) && !hasXAttribute(kProviderHandler))
+  {
+    setStoredVersion(kLibraryVersionText);
+    setProviderFlag(true);
+  }
+}
 
 OdUInt32 OdDgItemTypeLibrary::getRawDataSize() const
 {
@@ -477,15 +513,33 @@ void OdDgItemTypeLibrary::setItemType(unsigned index, OdDgItemType* itemType)
 {
   if (!itemType)
     throw OdError(eNullObjectPointer);
-  Model& m = changeModel();
-  if (index >= m.itemTypes.size() || m.itemTypes[index].get() == itemType)
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  assertWriteEnabled();
+  Model& current = model();
+  if (index >= current.itemTypes.size() || current.itemTypes[index].get() == itemType)
     return;
   if (itemType->getOwner() && itemType->getOwner() != this)
     throw OdError(eInvalidInput);
-  detach(*m.itemTypes[index]);
+  // Two classes of one name, or one without, make the schema invalid:
+  // such a replacement is refused and nothing changes.
+  const OdString name = itemType->getName();
+  const int named = current.indexOf(name);
+  if (name.isEmpty() || (named >= 0 && named != static_cast<int>(index)))
+    return;
+  Model& m = changeModel();
+  const OdDgItemTypePtr old = m.itemTypes[index];
+  const OdDgECClassReference oldClass = old->getClassReference();
+  detach(*old);
   m.itemTypes[index] = OdDgItemTypePtr(itemType);
   m.follow(*itemType);
   attach(*itemType);
+  // A class of another name took the place: the old class is gone, as a
+  // deleted one is (the others' uses of it, its instances).
+  if (!oldClass.getClassName().isEmpty() && oldClass.getClassName() != name)
+  {
+    m.removeClass(oldClass.getSchemaName(), oldClass);
+    removeItemTypeClass(oldClass);
+  }
 }
 
 void OdDgItemTypeLibrary::addItemType(OdDgItemType* itemType)
@@ -560,10 +614,15 @@ void OdDgItemTypeLibrary::renameClassReferences(const ClassReference& from, cons
 void OdDgItemTypeLibrary::removeClassReferences(const OdDgECClassReference& removed)
 {
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  Model& m = model();
   const OdString own = getSchemaReference().getSchemaName();
-  m.removeClass(own, removed);
-  if (removed.getSchemaName() != own && m.parts.usesSchema(own, removed.getSchemaName()))
+  Model& m = model();
+  if (!m.parts.usesSchema(own, removed.getSchemaName()))
+    return;
+  // Opened for write before anything goes, so that an undo brings back
+  // what the removal takes; marked, so that the document is written (a
+  // class of another schema changed what the document says of it).
+  assertWriteEnabled();
+  if (m.removeClass(own, removed) || removed.getSchemaName() != own)
     m_slot.markChanged(m);
 }
 

@@ -76,8 +76,10 @@ public:
   // encoded before it is compared; case counts).
   virtual OdDgItemTypePtr getItemType(unsigned index) const;
   virtual OdDgItemTypePtr getItemType(const OdString& name) const;
-  // Replaces the item type at the index (nothing past the count); the old
-  // one leaves the library.
+  // Replaces the item type at the index (nothing past the count, nothing
+  // for an empty name or one another item type has); the old one leaves
+  // the library, and when the name changes its class goes as a deleted
+  // one's does.
   virtual void setItemType(unsigned index, OdDgItemType* itemType);
   // Replaces the item type of the same name, else appends it with an entry
   // id from its category's counter when it has none.
@@ -89,8 +91,9 @@ public:
 
   // A record that does not assemble or read, or one set raw here, is kept
   // in its stored form and written back as it came: its own fields, and
-  // their size in full (a record may pass 64 KB).
-  bool isRawData() const { return m_rawFlag || isXmlNotParsed(); }
+  // their size in full (a record may pass 64 KB). A new library's empty
+  // record holds no document yet, and nothing is kept of it: not raw.
+  bool isRawData() const { return m_rawFlag || odDgIsKeptAsStored(*this); }
   // Write check. While the flag is set the record's stored bytes stay as
   // they are: a changed model is not written into them (not before a save
   // either) until the flag is cleared again. A record that does not read
@@ -109,10 +112,18 @@ public:
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
+  // Writes a changed model's document, then brings the X-attributes in
+  // line with it: the name X-attribute follows the document's schema
+  // name, the extended type is added when missing, and a library with
+  // neither version nor provider X-attribute (a new one, or one given
+  // only a document) takes both, as every library read from a file
+  // carries them.
   void prepareForSave() override;
   // A class renamed or removed: the item types' uses of it follow, when
   // the class's schema is this one or one it refers to (nothing else).
   void renameClassReferences(const ClassReference& from, const ClassReference& to) override;
+  // Write check first when the class's schema is in use; a removal marks
+  // the model changed, so that it is written.
   void removeClassReferences(const OdDgECClassReference& removed);
   // Another schema renamed: the first reference naming it takes its new
   // name, version and prefix, and the item types' uses of it follow. False,
@@ -148,6 +159,7 @@ private:
   void attach(OdDgItemType& itemType);
   void detach(OdDgItemType& itemType);
   void removeAt(unsigned index);
+  void refreshXAttributes();
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);

@@ -129,11 +129,14 @@ struct OdDgSchemaModel
       for (const Ptr& t : itemTypes)
         t->renameClassReferences(asReferred(own, from), asReferred(own, to));
   }
-  void removeClass(const OdString& own, const OdDgECClassReference& removed) const
+  // True when an item type lost something.
+  bool removeClass(const OdString& own, const OdDgECClassReference& removed) const
   {
+    bool gone = false;
     if (parts.usesSchema(own, removed.getSchemaName()))
       for (const Ptr& t : itemTypes)
-        t->removeClassReferences(asReferred(own, removed));
+        gone = t->removeClassReferences(asReferred(own, removed)) || gone;
+    return gone;
   }
   // Another schema's new name, version or prefix: the first entry naming
   // it takes them, and the item types' uses of it follow (from the prefix

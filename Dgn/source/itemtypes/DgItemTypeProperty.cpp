@@ -53,10 +53,13 @@ void OdDgItemTypeProperty::assertWriteEnabled()
 
 // Item types take the EC type names and codes, every primitive type but
 // binary.
-static_assert(OdDgItemTypeProperty::kString == kECTypeString && OdDgItemTypeProperty::kDouble == kECTypeDouble &&
-                OdDgItemTypeProperty::kInteger == kECTypeInt && OdDgItemTypeProperty::kLong == kECTypeLong &&
-                OdDgItemTypeProperty::kBoolean == kECTypeBoolean &&
-                OdDgItemTypeProperty::kDateTime == kECTypeDateTime && OdDgItemTypeProperty::kPoint3d == kECTypePoint3d,
+static_assert(int(OdDgItemTypeProperty::kString) == int(kECTypeString) &&
+                int(OdDgItemTypeProperty::kDouble) == int(kECTypeDouble) &&
+                int(OdDgItemTypeProperty::kInteger) == int(kECTypeInt) &&
+                int(OdDgItemTypeProperty::kLong) == int(kECTypeLong) &&
+                int(OdDgItemTypeProperty::kBoolean) == int(kECTypeBoolean) &&
+                int(OdDgItemTypeProperty::kDateTime) == int(kECTypeDateTime) &&
+                int(OdDgItemTypeProperty::kPoint3d) == int(kECTypePoint3d),
               "item type codes are the EC type codes");
 
 OdDgItemTypeProperty::ItemTypeValueType OdDgItemTypeProperty::typeCodeFromName(const OdString& name)
@@ -201,8 +204,10 @@ void OdDgItemTypeProperty::writeToFiler(OdDgFiler* f) const
   f->writeInt32(static_cast<OdInt32>(m_maxOccurs));
   flag(m_hasDefault);
   m_defaultValue.writePropertyValueImage(f);
+  // The kind and the name it answers with: reading the name back sets the
+  // kind it names, so a fixed kind read with a custom name stays itself.
   f->writeInt8(static_cast<OdInt8>(m_units.getUnitsType()));
-  writeString(f, m_units.customName());
+  writeString(f, m_units.getUnitsName());
   writeString(f, m_classReference.getClassName());
   writeString(f, m_classReference.getSchemaName());
   writeString(f, m_classReference.getVersion());
@@ -261,6 +266,9 @@ void OdDgItemTypeProperty::readFromFiler(OdDgFiler* f)
   r.m_hasDefault = flag();
   if (!r.m_defaultValue.readPropertyValueImage(f))
     throw OdError(eInvalidInput);
+  // Nothing of the units held before stays; an empty name keeps the kind
+  // read (none, or one this class does not name).
+  r.m_units = OdDgItemTypePropertyUnits();
   r.m_units.setUnitsType(f->readInt8());
   const OdString unitName = readString(f);
   if (!unitName.isEmpty())

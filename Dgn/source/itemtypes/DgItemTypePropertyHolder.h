@@ -79,7 +79,16 @@ public:
   void setOwner(OdDgItemTypeOwner* owner) { m_owner = owner; }
   OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
   OdDgECSchemaReference ownerSchemaReference() const override { return m_schemaReference; }
-  void setSchemaReference(const OdDgECSchemaReference& reference) { m_schemaReference = reference; }
+  // The properties held name the class with its schema: those read or
+  // added before the class joined its schema follow, so that renames of
+  // the schema's classes reach them.
+  void setSchemaReference(const OdDgECSchemaReference& reference)
+  {
+    m_schemaReference = reference;
+    for (PropertyPtr& p : m_properties)
+      if (p->getOwner() == this)
+        p->setClassReference(getClassReference());
+  }
   OdUInt32 getRuntimeId() const { return m_runtimeId; }
   void setRuntimeId(OdUInt32 id) { m_runtimeId = id; }
   bool isModified() const
@@ -306,8 +315,8 @@ protected:
       p->updateClassReference(from, to);
   }
   // Properties typed with a removed struct class go, detached, and their
-  // stored values with them.
-  void removePropertiesTypedWith(const OdString& className)
+  // stored values with them. True when one went (the class is changed).
+  bool removePropertiesTypedWith(const OdString& className)
   {
     OdArray<PropertyPtr> kept;
     for (PropertyPtr& p : m_properties)
@@ -321,7 +330,11 @@ protected:
       if (resident())
         m_owner->removeItemTypePropertyValues(getClassReference(), p->getName());
     }
+    if (kept.size() == m_properties.size())
+      return false;
     m_properties = kept;
+    m_modified = true;
+    return true;
   }
   // Copies what a clone shares with its original; the properties are cloned.
   void copyInto(OdDgItemTypePropertyHolder& c) const

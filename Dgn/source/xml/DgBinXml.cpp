@@ -144,45 +144,39 @@ void Access::setBinaryArray(V& v, const OdArray<OdBinaryData>& value)
 
 namespace
 {
-constexpr OdUInt64 kTicksPerSecond = 10000000;
-constexpr OdUInt64 kSecondsPerDay = 86400;
-
+constexpr OdUInt64 kTicksPerMsec = 10000;
+constexpr OdUInt64 kTicksPerDay = kTicksPerMsec * static_cast<OdUInt64>(OdTimeStamp::kMsecPerDay);
+// Julian day number of 0001-01-01 in the proleptic Gregorian calendar, the
+// stamp's own calendar: the count is the stamp's day number moved to start
+// there, so every real date, 29 February of leap years included, has its
+// own count.
+constexpr OdUInt32 kJulianDayOfYear1 = 1721426;
 } // namespace
 
-// Both directions go through the stamp's day number, not its short year,
-// so that every stamp and every 64-bit count convert; a date whose shifted
-// year has no 29 February carries into 1 March, as the writer's own
-// calendar arithmetic does.
 OdTimeStamp odDgBinXmlTicksToTimeStamp(OdUInt64 ticks)
 {
-  const OdUInt64 s = ticks / kTicksPerSecond;
-  OdInt64 y = 0;
-  unsigned m = 1, d = 1;
-  odCivilFromDays(static_cast<OdInt64>(s / kSecondsPerDay), y, m, d);
-  // A count is never negative: the shifted year is 1970 or later, so the
-  // date's own year is at least 1, and the largest count stays far inside
-  // the 32-bit day numbers of a stamp.
-  const OdInt64 days = odDaysFromCivil(y - 1969, m, d);
-  const OdUInt64 msec = (s % kSecondsPerDay) * 1000 + (ticks / 10000) % 1000;
+  // The largest count is some 21 million days, far inside the 32-bit day
+  // numbers of a stamp: every count converts.
   OdTimeStamp stamp;
-  stamp.setJulianDate(static_cast<OdUInt32>(days + OdTimeStamp::kJulianDay1970), static_cast<OdUInt32>(msec));
+  stamp.setJulianDate(static_cast<OdUInt32>(kJulianDayOfYear1 + ticks / kTicksPerDay),
+                      static_cast<OdUInt32>(ticks % kTicksPerDay / kTicksPerMsec));
   return stamp;
 }
 
 OdUInt64 odDgTimeStampToBinXmlTicks(const OdTimeStamp& stamp)
 {
-  OdInt64 y = 0;
-  unsigned m = 1, d = 1;
-  odCivilFromDays(static_cast<OdInt64>(stamp.julianDay()) - OdTimeStamp::kJulianDay1970, y, m, d);
-  const OdInt64 s = odDaysFromCivil(y + 1969, m, d) * static_cast<OdInt64>(kSecondsPerDay) +
-                    static_cast<OdInt64>(stamp.msecsPastMidnight() / 1000);
   // A date before the count's start has no count: it clamps to the start.
-  if (s < 0)
+  if (stamp.julianDay() < kJulianDayOfYear1)
     return 0;
-  // The latest stamps count past the signed range: the count is formed
-  // unsigned.
-  return static_cast<OdUInt64>(stamp.msecsPastMidnight() % 1000) * 10000 +
-         static_cast<OdUInt64>(s) * kTicksPerSecond;
+  // The latest counts pass the signed range, so the count is formed
+  // unsigned; a stamp past the largest count clamps to its last
+  // millisecond.
+  const OdUInt64 days = stamp.julianDay() - kJulianDayOfYear1;
+  const OdUInt64 rest = static_cast<OdUInt64>(stamp.msecsPastMidnight()) * kTicksPerMsec;
+  constexpr OdUInt64 kLargest = ~OdUInt64(0) / kTicksPerMsec * kTicksPerMsec;
+  if (days > (kLargest - rest) / kTicksPerDay)
+    return kLargest;
+  return days * kTicksPerDay + rest;
 }
 
 // ---------------------------------------------------------------------------

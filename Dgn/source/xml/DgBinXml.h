@@ -55,11 +55,12 @@ public:
   static void setBinaryArray(V& v, const OdArray<OdBinaryData>& value);
 };
 
-// Stored dates are tick counts of 100 ns whose calendar is shifted: the
-// writer counts seconds from 1970 to the date with its year raised by 1969,
-// so that the count behaves like one from year 1. Variants keep the count
-// itself (sub-millisecond ticks included) so that unedited values write back
-// unchanged; these turn it into a date and back.
+// Stored dates are counts of 100-ns ticks from 0001-01-01 00:00:00 in the
+// proleptic Gregorian calendar. Variants keep the count itself
+// (sub-millisecond ticks included) so that unedited values write back
+// unchanged; these turn it into a date and back. Every count has its date;
+// a date before the first day counts as 0, one past the largest count as
+// that count's last millisecond.
 OdTimeStamp odDgBinXmlTicksToTimeStamp(OdUInt64 ticks);
 OdUInt64 odDgTimeStampToBinXmlTicks(const OdTimeStamp& stamp);
 

@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include "OdError.h"
+#include "xml/DgBinXml.h"
 
 // ---------------------------------------------------------------------------
 // Lists.
@@ -687,54 +688,26 @@ bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& f
   return true;
 }
 
-namespace
-{
-constexpr OdInt64 kTicksPerSecond = 10000000;
-constexpr short kYearShift = 1969;
-
-// The day number runs on from the first of the month, so 29 February of a
-// year that is no leap year lands on 1 March.
-OdTimeStamp stampOn(short month, short day, short year)
-{
-  OdTimeStamp stamp(month, 1, year);
-  stamp.setJulianDay(stamp.julianDay() + static_cast<OdUInt32>(day - 1));
-  return stamp;
-}
-} // namespace
-
+// Dates are the tick counts of every stored date (odDgTimeStampToBinXmlTicks):
+// real 100-ns ticks from 0001-01-01. What a count cannot say fails with the
+// date error rather than storing or answering another date.
 void OdDgProcessedXmlItem::setTimeStamp(const OdTimeStamp& value)
 {
   short month = 1, day = 1, year = 1;
   value.getDate(month, day, year);
-  short hour = 0, minute = 0, second = 0, millisecond = 0;
-  value.getTime(hour, minute, second, millisecond);
-  if (year < 1 || year > 32767 - kYearShift)
+  if (year < 1)
     throw OdError(eOutOfRange);
-  OdTimeStamp shifted = stampOn(month, day, static_cast<short>(year + kYearShift));
-  shifted.setTime(hour, minute, second, millisecond);
-  OdInt64 seconds = shifted.secondsSince1970();
-  if (seconds < 0)
-    seconds = -1;
-  setUInt64(static_cast<OdUInt64>((seconds * 1000 + millisecond) * 10000));
+  setUInt64(odDgTimeStampToBinXmlTicks(value));
 }
 
 OdTimeStamp OdDgProcessedXmlItem::getTimeStamp() const
 {
+  // The text is read signed: a negative count has no date. The largest
+  // signed count lies in year 29228, inside what a stamp's year holds.
   const OdInt64 ticks = getInt64();
-  // Seconds up to the end of year 32767 after the shift.
-  constexpr OdInt64 kMaxSeconds = OdInt64(32767 - kYearShift) * 366 * 86400;
-  if (ticks < 0 || ticks / kTicksPerSecond > kMaxSeconds)
+  if (ticks < 0)
     throw OdError(eOutOfRange);
-  OdTimeStamp work(1, 1, 1970);
-  work.setSecondsSince1970(ticks / kTicksPerSecond);
-  short month = 1, day = 1, year = 1970;
-  work.getDate(month, day, year);
-  if (year - kYearShift < 1 || year - kYearShift > 32767)
-    throw OdError(eOutOfRange);
-  OdTimeStamp result = stampOn(month, day, static_cast<short>(year - kYearShift));
-  result.setTime(work.hour(), work.minute(), work.second(),
-                 static_cast<short>((ticks / 10000) % 1000));
-  return result;
+  return odDgBinXmlTicksToTimeStamp(static_cast<OdUInt64>(ticks));
 }
 
 void OdDgProcessedXmlItem::setPoint2d(const OdGePoint2d& point, int decimals)

@@ -169,8 +169,10 @@ public:
   // decides, and any other text is true only when it equals trueText
   // ignoring case.
   bool matchText(const OdString& trueText, const OdString& falseText, bool exact) const;
-  // 100-nanosecond ticks from the start of year 1. getTimeStamp throws
-  // OdError(eOutOfRange) for a count no time stamp holds.
+  // 100-nanosecond ticks from 0001-01-01 in the proleptic Gregorian
+  // calendar (odDgTimeStampToBinXmlTicks). setTimeStamp throws
+  // OdError(eOutOfRange) for a date before year 1, getTimeStamp for a
+  // negative count.
   void setTimeStamp(const OdTimeStamp& value);
   OdTimeStamp getTimeStamp() const;
   void setPoint2d(const OdGePoint2d& point, int decimals);
