@@ -9,6 +9,7 @@
 #include <thread>
 #include <tuple>
 
+#include "OdAnsiString.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
@@ -555,6 +556,44 @@ TEST_F(SchemaStorage, EditedLargeSchemaStoresAndReadsBack)
 // A stored document that does not read leaves the element in its stored
 // form, its payload and record untouched by the reading, and asking again
 // gives the same answer; a good one reads. Libraries store the same way.
+// A schema kept in its stored form has no document to say what it is: its
+// name and version come from the X-attributes naming the record, as the
+// table holding it reads them; without them the defaults answer.
+TEST_F(SchemaStorage, AStoredFormAnswersItsNameAndVersionFromItsXAttributes)
+{
+  struct Case
+  {
+    const char* what;
+    const wchar_t* name;     // null: no such X-attribute
+    const wchar_t* version;  // null: no such X-attribute
+    const char* answeredName;
+    const char* answeredVersion;
+  };
+  const Case cases[] = {
+    {"both", L"Kept", L"07.01", "Kept", "07.01"},
+    {"name only", L"Kept", nullptr, "Kept", "01.00"},
+    {"neither", nullptr, nullptr, "", "01.00"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    OdDgSchemaRecordWriter::store(*s, 0, kOdDgSchemaRecordWord2, std::vector<OdUInt8>{1, 2, 3});
+    if (c.name)
+      s->setStoredName(c.name);
+    if (c.version)
+      s->setStoredVersion(c.version);
+    ASSERT_TRUE(s->isXmlNotParsed());
+    EXPECT_EQ(std::string(OdAnsiString(s->getName()).c_str()), c.answeredName);
+    EXPECT_EQ(std::string(OdAnsiString(s->getVersion()).c_str()), c.answeredVersion);
+    EXPECT_EQ(std::string(OdAnsiString(s->getSchemaReference().getSchemaName()).c_str()), c.answeredName);
+    // Still nothing to write from: the record stays as it came.
+    EXPECT_FALSE(s->isModelModified());
+    EXPECT_TRUE(s->getXmlText().isEmpty());
+  }
+}
+
 TEST_F(SchemaStorage, AnUnreadableDocumentLeavesTheStoredForm)
 {
   const std::vector<OdUInt8> good = odDgWriteSchemaDocument(schemaText(0, L"good"), nullptr);

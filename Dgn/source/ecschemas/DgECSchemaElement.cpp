@@ -215,6 +215,16 @@ OdDgECSchema::Model& OdDgECSchema::model() const
     fresh->readXmlText(text, database());
     fresh->reading = false;
   }
+  else
+  {
+    // Without a document the record still says what it is through its
+    // name and version X-attributes, as the table holding it does.
+    const OdString storedName = getStoredName(), storedVersion = getStoredVersion();
+    if (!storedName.isEmpty())
+      fresh->schemaName = storedName;
+    if (!storedVersion.isEmpty())
+      fresh->version = storedVersion;
+  }
   if (fresh->version.isEmpty())
     fresh->version = L"01.00";
   if (fresh->xmlNamespace.isEmpty())
