@@ -289,3 +289,50 @@ TEST_F(CustomSchemaContainer, AClonedContainerBringsItsReferredSchema)
   EXPECT_EQ(pair.value.database(), into.get());
   EXPECT_TRUE(OdDgECSchema::cast(pair.value.openObject().get()).get() != nullptr);
 }
+
+// Cloned into another drawing, an EC schema brings the schemas it refers
+// to that its drawing holds (and those these refer to, each once); outside
+// a database it reports none.
+TEST_F(CustomSchemaContainer, AClonedECSchemaBringsTheSchemasItRefersTo)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  auto schemaNamed = [&](const wchar_t* name, const wchar_t* prefix, const wchar_t* refersTo) {
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    table->add(s.get());
+    s->setName(name);
+    s->setNamespacePrefix(prefix);
+    if (refersTo)
+      s->addReferencedSchema(OdDgECSchemaReference(refersTo, L"01.00", L"r"));
+    EXPECT_EQ(s->updateDocument(), eOk);
+    return s;
+  };
+  OdDgECSchemaPtr base = schemaNamed(L"Base", L"b", nullptr);
+  OdDgECSchemaPtr middle = schemaNamed(L"Middle", L"m", L"Base");
+  OdDgECSchemaPtr top = schemaNamed(L"Top", L"t", L"Middle");
+  top->addReferencedSchema(OdDgECSchemaReference(L"NotInTheDrawing", L"01.00", L"n"));
+  // References that loop bring each schema once.
+  base->addReferencedSchema(OdDgECSchemaReference(L"Top", L"01.00", L"t"));
+  std::vector<OdDgElementId> reported;
+  top->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{middle->elementId()});
+  reported.clear();
+  OdDgECSchema::createObject()->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_TRUE(reported.empty());
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = into->getNonModelElementCollection();
+  into->wblockCloneObjects(db.get(), {top->elementId()}, collection.get(), mapping.get(), 1);
+  for (const OdDgECSchemaPtr& s : {top, middle, base})
+  {
+    SCOPED_TRACE(text(s->getName()));
+    OdDgIdPair pair(s->elementId());
+    ASSERT_TRUE(mapping->lookup(pair));
+    ASSERT_FALSE(pair.value.isNull());
+    EXPECT_EQ(pair.value.database(), into.get());
+    OdDgECSchemaPtr arrived = OdDgECSchema::cast(pair.value.openObject().get());
+    ASSERT_FALSE(arrived.isNull());
+    EXPECT_EQ(text(arrived->getName()), text(s->getName()));
+  }
+}

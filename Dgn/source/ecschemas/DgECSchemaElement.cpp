@@ -457,6 +457,28 @@ OdDgECSchemaReference OdDgECSchema::getReferencedSchemaAt(unsigned index) const
   return model().references.getAt(index);
 }
 
+void OdDgECSchema::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgECSchemaReferenceArray held;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+    if (keptAsStored())
+      return;
+    const Model& m = model();
+    for (unsigned i = 0; i < m.references.count(); ++i)
+      held.append(m.references.getAt(i), false);
+  }
+  for (unsigned i = 0; i < held.count(); ++i)
+  {
+    const OdDgElementId schema = held.getAt(i).findSchema(db);
+    if (!schema.isNull() && schema != elementId())
+      report(schema);
+  }
+}
+
 void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference, bool flag)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);

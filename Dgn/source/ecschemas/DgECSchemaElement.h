@@ -5,6 +5,8 @@
 // schema reader through the document reader hook.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,6 +47,11 @@ public:
   void setDescription(const OdString& description);
   bool getEcNamespaceFlag() const;
   void setEcNamespaceFlag(bool on);
+
+  // The schema elements of the database its references name (never
+  // itself): a clone takes them along, so that its base classes, struct
+  // types and custom attributes find their classes where it arrives.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
 
   unsigned getReferencedSchemaCount() const;
   // The empty reference past the count.
