@@ -12,6 +12,7 @@
 #include "extensions/DgNamedControls.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "elements/DgItemTypes.h"
 #include "storage/DgIdMapping.h"
 
 namespace
@@ -335,4 +336,39 @@ TEST_F(CustomSchemaContainer, AClonedECSchemaBringsTheSchemasItRefersTo)
     ASSERT_FALSE(arrived.isNull());
     EXPECT_EQ(text(arrived->getName()), text(s->getName()));
   }
+}
+
+// A container's new version reaches the instances of its item types, as
+// its new name does; the same version again changes nothing.
+TEST_F(CustomSchemaContainer, ItsVersionReachesTheInstances)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  db->addNonModelElement(c->elementId());
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  OdDgECClassInstance live(L"Pipes", L"01.02", L"Pipe");
+  live.setDatabase(db.get());
+  db->registerECInstance(&live);
+  struct Step
+  {
+    const char* what;
+    void (OdDgXMLCustomSchemaContainer::*set)(const OdString&);
+    const wchar_t* to;
+    const char* named;
+    bool changed;
+  };
+  const Step steps[] = {
+    {"version", &OdDgXMLCustomSchemaContainer::setVersion, L"02.00", "Pipes 02.00", true},
+    {"same version", &OdDgXMLCustomSchemaContainer::setVersion, L"02.00", "Pipes 02.00", false},
+    {"name", &OdDgXMLCustomSchemaContainer::setName, L"Tubes", "Tubes 02.00", true},
+  };
+  for (const Step& k : steps)
+  {
+    SCOPED_TRACE(k.what);
+    live.setChanged(false);
+    ((*c).*(k.set))(k.to);
+    EXPECT_EQ(text(live.getSchemaName()) + " " + text(live.getSchemaVersion()), k.named);
+    EXPECT_EQ(live.isChanged(), k.changed);
+  }
+  db->unregisterECInstance(&live);
+  live.setDatabase(nullptr);
 }
