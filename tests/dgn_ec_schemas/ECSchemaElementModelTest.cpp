@@ -364,6 +364,126 @@ TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
   std::remove(first.c_str());
 }
 
+// A property of the schema that changes its type brings the value an
+// element's instance holds under its name along: a text that reads as the
+// new type keeps its meaning, one that does not becomes the type's zero, and
+// the element takes the change (opened for write, modified, left open as it
+// was) and keeps it through a save. The instance's other value, and an
+// element holding another class's property of the same name, are left as
+// they were.
+TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
+{
+  struct Case
+  {
+    const char* held;
+    OdDgECPropertyType type;
+    OdDgECPropertyInstance::ValueType valueType;
+    std::function<double(const OdDgECPropertyInstance&)> read;
+    double expected;
+  };
+  const auto asInt = [](const OdDgECPropertyInstance& v) { return double(v.getInt32()); };
+  const auto asDouble = [](const OdDgECPropertyInstance& v) { return v.getDouble(); };
+  const Case cases[] = {
+    {"12", kECTypeInt, OdDgECPropertyInstance::kInt32, asInt, 12},
+    {"-7", kECTypeInt, OdDgECPropertyInstance::kInt32, asInt, -7},
+    {"abc", kECTypeInt, OdDgECPropertyInstance::kInt32, asInt, 0},
+    {"2.5", kECTypeDouble, OdDgECPropertyInstance::kDouble, asDouble, 2.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.held);
+    OdDgDatabasePtr file = services->createDatabase();
+    file->initialize();
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    file->addElement(s.get(), 0);
+    file->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
+    s->setName(L"S");
+    OdDgECClassPtr made = odDgCreateECClass(false);
+    made->setName(L"A");
+    ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
+    ASSERT_TRUE(made->addProperty(stringProperty(L"y")));
+    ASSERT_TRUE(s->addClass(made));
+    OdDgECClassPtr other = odDgCreateECClass(false);
+    other->setName(L"B");
+    ASSERT_TRUE(other->addProperty(stringProperty(L"x")));
+    ASSERT_TRUE(s->addClass(other));
+    OdDgModelPtr model = OdDgModel::cast(file->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(10, 0, 0));
+    model->addElement(line.get());
+    OdSmartPtr<OdDgLine3d> bystander = OdDgLine3d::createObject();
+    bystander->setEndPoint(OdGePoint3d(0, 10, 0));
+    model->addElement(bystander.get());
+    OdDgECClassInstancePtr ofOther = odDgCreateECClassInstance(L"S", L"01.00", L"B", file.get());
+    OdDgECPropertyInstance otherX(L"x");
+    otherX.setString(L"12");
+    ofOther->setPropertyValue(otherX);
+    bystander->itemTypes().addNewItemTypeInstance(ofOther);
+    const OdUInt64 bystanderHandle = bystander->elementId().getHandle();
+    ofOther.reset();
+    bystander.release();
+    OdDgECClassInstancePtr held = odDgCreateECClassInstance(L"S", L"01.00", L"A", file.get());
+    OdDgECPropertyInstance x(L"x"), y(L"y");
+    x.setString(OdString(c.held));
+    y.setString(L"12");
+    held->setPropertyValue(x);
+    held->setPropertyValue(y);
+    line->itemTypes().addNewItemTypeInstance(held);
+    const OdUInt64 schemaHandle = s->elementId().getHandle(), lineHandle = line->elementId().getHandle();
+    held.reset();
+    line.release();
+    model.release();
+    s.release();
+    const std::string first = ::testing::TempDir() + "/schema_type_first.dgn";
+    file->writeFile(OdString(first.c_str()));
+    file.release();
+
+    OdDgDatabasePtr read = services->createDatabase();
+    read->readFile(OdString(first.c_str()));
+    std::remove(first.c_str());
+    OdDgElementPtr holder = read->getElementId(lineHandle).openObject();
+    ASSERT_FALSE(holder.isNull());
+    ASSERT_EQ(holder->itemTypes().getItemTypeInstanceCount(), 1u);
+    ASSERT_FALSE(holder->isModified());
+    const OdDgOpenMode mode = holder->openMode();
+    OdDgElementPtr untouched = read->getElementId(bystanderHandle).openObject();
+    ASSERT_FALSE(untouched.isNull());
+    ASSERT_EQ(untouched->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgECSchemaPtr schema = OdDgECSchema::cast(read->getElementId(schemaHandle).openObject().get());
+    ASSERT_FALSE(schema.isNull());
+    schema->findClass(L"A")->getProperty(L"x")->setType(c.type, OdDgECClassReference());
+    EXPECT_TRUE(holder->isModified());
+    EXPECT_EQ(holder->openMode(), mode);
+    EXPECT_FALSE(untouched->isModified());
+    {
+      const OdDgECPropertyInstance v = untouched->itemTypes().getItemTypeInstanceAt(0)->getPropertyValue(L"x");
+      EXPECT_EQ(v.getType(), OdDgECPropertyInstance::kString);
+      EXPECT_EQ(narrow(v.getString()), "12");
+    }
+    untouched.release();
+    {
+      OdDgECClassInstancePtr now = holder->itemTypes().getItemTypeInstanceAt(0);
+      const OdDgECPropertyInstance v = now->getPropertyValue(L"x");
+      EXPECT_EQ(v.getType(), c.valueType);
+      EXPECT_EQ(c.read(v), c.expected);
+      EXPECT_EQ(narrow(now->getPropertyValue(L"y").getString()), "12");
+    }
+    schema.release();
+    holder.release();
+    const std::string second = ::testing::TempDir() + "/schema_type_second.dgn";
+    read->writeFile(OdString(second.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(second.c_str()));
+    std::remove(second.c_str());
+    OdDgElementPtr again = back->getElementId(lineHandle).openObject();
+    ASSERT_FALSE(again.isNull());
+    ASSERT_EQ(again->itemTypes().getItemTypeInstanceCount(), 1u);
+    const OdDgECPropertyInstance v = again->itemTypes().getItemTypeInstanceAt(0)->getPropertyValue(L"x");
+    EXPECT_EQ(v.getType(), c.valueType);
+    EXPECT_EQ(c.read(v), c.expected);
+  }
+}
+
 // The table holding a schema finds it by each new name, and not by the old
 // one; renamed onto the name of an earlier member, the schema takes the name
 // over, as a library or tag set does.

@@ -634,13 +634,27 @@ TEST(SchemaBinaryForm, TicksCountFromTheFirstYear)
   EXPECT_EQ(1, m);
   EXPECT_EQ(1, d);
   EXPECT_EQ(1, y);
-  const OdTimeStamp t(1, 1, 2000, 0, 0, 0, 250);
-  const OdInt64 days = static_cast<OdInt64>(OdTimeStamp(1, 1, 3969, 0, 0, 0, 0).julianDay()) -
-                       OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
-  EXPECT_EQ(days * 86400 * 10000000 + 2500000, odDgDateTimeToTicks(t));
-  const OdTimeStamp back = odDgTicksToDateTime(odDgDateTimeToTicks(t));
-  EXPECT_EQ(t.julianDay(), back.julianDay());
-  EXPECT_EQ(t.msecsPastMidnight(), back.msecsPastMidnight());
+  // The real calendar's days, its leap days included: Python's
+  // (datetime(y, m, d) - datetime(1, 1, 1)).days * 864 * 10**9, plus the
+  // milliseconds times 10**4.
+  struct Case
+  {
+    OdTimeStamp time;
+    OdInt64 ticks;
+  };
+  const Case cases[] = {
+    {OdTimeStamp(1, 1, 2000, 0, 0, 0, 250), 630822816002500000},
+    {OdTimeStamp(2, 29, 4, 0, 0, 0, 0), 997056000000000},
+    {OdTimeStamp(3, 1, 4, 0, 0, 0, 0), 997920000000000},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ticks);
+    EXPECT_EQ(c.ticks, odDgDateTimeToTicks(c.time));
+    const OdTimeStamp back = odDgTicksToDateTime(c.ticks);
+    EXPECT_EQ(c.time.julianDay(), back.julianDay());
+    EXPECT_EQ(c.time.msecsPastMidnight(), back.msecsPastMidnight());
+  }
   EXPECT_EQ(0xFFFFFFFCu, odDgNullFlagsForCount(2));
   EXPECT_EQ(0u, odDgNullFlagsForCount(32));
 }

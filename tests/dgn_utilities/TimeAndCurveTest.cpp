@@ -1,5 +1,5 @@
-// Date-times as tick counts with the year shifted against 1970, UTF-8
-// text, and a line segment as a degree-1 NURBS curve.
+// Date-times as tick counts from 0001-01-01 in the proleptic Gregorian
+// calendar, UTF-8 text, and a line segment as a degree-1 NURBS curve.
 #include <gtest/gtest.h>
 
 #include "linkages/DgConversions.h"
@@ -32,19 +32,35 @@ TEST(DgTicks, YearOneIsTheStartOfTheCount)
   EXPECT_EQ(one.second(), 1);
   EXPECT_EQ(one.millisecond(), 0);
 
-  // The last day of a leap year of the shifted calendar (year 55 is 2024)
-  // and milliseconds travel both ways.
-  const OdTimeStamp leap(12, 31, 55, 13, 45, 30, 123);
-  const OdInt64 ticks = timeStampToTicks(leap);
-  EXPECT_EQ(ticks % 10000000, 1230000);
-  const OdTimeStamp back = ticksToTimeStamp(ticks);
-  EXPECT_EQ(back.year(), 55);
-  EXPECT_EQ(back.month(), 12);
-  EXPECT_EQ(back.day(), 31);
-  EXPECT_EQ(back.hour(), 13);
-  EXPECT_EQ(back.minute(), 45);
-  EXPECT_EQ(back.second(), 30);
-  EXPECT_EQ(back.millisecond(), 123);
+  // Leap days of the real calendar, the first of them included, and the
+  // last millisecond of year 9999, both ways. The counts are Python's
+  // (datetime(y, m, d, h, mi, s) - datetime(1, 1, 1)) in whole seconds times
+  // 10**7, plus the milliseconds times 10**4.
+  struct Case
+  {
+    short year, month, day, hour, minute, second, ms;
+    OdInt64 ticks;
+  };
+  const Case cases[] = {
+    {4, 2, 29, 0, 0, 0, 0, 997056000000000},
+    {4, 3, 1, 0, 0, 0, 0, 997920000000000},
+    {2024, 2, 29, 13, 45, 30, 123, 638448111301230000},
+    {9999, 12, 31, 23, 59, 59, 999, 3155378975999990000},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ticks);
+    EXPECT_EQ(timeStampToTicks(OdTimeStamp(c.month, c.day, c.year, c.hour, c.minute, c.second, c.ms)), c.ticks);
+    const OdTimeStamp back = ticksToTimeStamp(c.ticks);
+    EXPECT_EQ(back.year(), c.year);
+    EXPECT_EQ(back.month(), c.month);
+    EXPECT_EQ(back.day(), c.day);
+    EXPECT_EQ(back.hour(), c.hour);
+    EXPECT_EQ(back.minute(), c.minute);
+    EXPECT_EQ(back.second(), c.second);
+    EXPECT_EQ(back.millisecond(), c.ms);
+  }
+  const OdInt64 ticks = cases[2].ticks;
   // Sub-millisecond ticks are dropped on the way to a stamp.
   EXPECT_EQ(ticksToTimeStamp(ticks + 9999).millisecond(), 123);
 
@@ -52,6 +68,8 @@ TEST(DgTicks, YearOneIsTheStartOfTheCount)
   EXPECT_EQ(codeOf(-1), eOutOfRange);
   EXPECT_EQ(codeOf(-864000000000), eOutOfRange);
   EXPECT_GT(ticksToTimeStamp(INT64_MAX).year(), 29000);
+  // A stamp past the largest signed count gives its last whole millisecond.
+  EXPECT_EQ(timeStampToTicks(OdTimeStamp(1, 1, 30000, 0, 0, 0, 0)), INT64_MAX / 10000 * 10000);
 }
 
 TEST(DgUtf8, TextRoundTripsThroughUtf8)

@@ -1037,6 +1037,12 @@ public:
   // The value of the property converts to the new type
   // (OdDgECPropertyInstance::convertTo).
   void changeECPropertyType(const OdDgECClassKey& key, const OdString& name, OdDgECPropertyInstance::ValueType type);
+  // The value of the property in each instance of the class that holds one
+  // is handed to `convert` (a schema's property brings its values to its new
+  // definition so); the instance is marked changed and written back through
+  // its element.
+  void convertECPropertyValues(const OdDgECClassKey& key, const OdString& name,
+                               const std::function<void(OdDgECPropertyInstance&)>& convert);
   void removeECProperty(const OdDgECClassKey& key, const OdString& name);
   // The elements holding instances of the class (of any class of the
   // schema) lose those instances.

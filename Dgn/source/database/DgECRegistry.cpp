@@ -349,6 +349,12 @@ void OdDgDatabase::renameECProperty(const OdDgECClassKey& key, const OdString& o
 void OdDgDatabase::changeECPropertyType(const OdDgECClassKey& key, const OdString& name,
                                         OdDgECPropertyInstance::ValueType type)
 {
+  convertECPropertyValues(key, name, [type](OdDgECPropertyInstance& p) { p.convertTo(type); });
+}
+
+void OdDgDatabase::convertECPropertyValues(const OdDgECClassKey& key, const OdString& name,
+                                           const std::function<void(OdDgECPropertyInstance&)>& convert)
+{
   // A copy of the set is walked: storing back may file instances anew.
   for (OdDgECClassInstance* instance : m_ecRegistry.getInstances(key))
   {
@@ -361,7 +367,7 @@ void OdDgDatabase::changeECPropertyType(const OdDgECClassKey& key, const OdStrin
       for (OdDgECPropertyInstance& p : i.properties())
         if (p.getName() == name)
         {
-          p.convertTo(type);
+          convert(p);
           i.setChanged(true);
           break;
         }

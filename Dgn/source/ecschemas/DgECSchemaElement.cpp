@@ -60,6 +60,7 @@ const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name)
 
 #include "database/DgDatabase.h"
 #include "database/DgECRegistry.h"
+#include "ec/DgECCustomAttribute.h"
 #include "ecschemas/DgECSchemaSnapshot.h"
 #include "extensions/DgNamedControls.h"
 #include "tables/DgTables.h"
@@ -102,11 +103,32 @@ public:
     if (OdDgDatabase* db = m_element.database())
       db->removeECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, name);
   }
-  // A schema's property that changes its type converts no values: the
-  // live instances of its class keep theirs as they hold them. Only an item
-  // type's property converts its instances' values (through the database's
-  // changeECPropertyType); a schema element asks nothing of it.
-  void convertPropertyValues(const OdDgECClassReference&, const OdString&) override {}
+  // A property that changes its type brings the values the live instances
+  // of its class keep to its new definition, each element holding one
+  // opened for write and written back with it; a text that reads as the
+  // new type keeps its meaning, one that does not becomes the type's empty
+  // value.
+  void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) override
+  {
+    OdDgDatabase* db = m_element.database();
+    if (!db || ownerClass.getSchemaName().isEmpty())
+      return;
+    const OdDgECClassPtr cls = classes.get(OdDgECItemKey(ownerClass.getClassName(), OdString()));
+    if (cls.isNull())
+      return;
+    OdDgECPropertyPtr property;
+    for (OdUInt32 i = 0; i < cls->getPropertyCount() && property.isNull(); ++i)
+    {
+      OdDgECPropertyPtr p = cls->getPropertyAt(i);
+      if (!p.isNull() && p->getName() == name)
+        property = p;
+    }
+    if (property.isNull())
+      return;
+    const OdRxObjectPtr definition(property.get());
+    db->convertECPropertyValues(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, name,
+                                [&](OdDgECPropertyInstance& value) { odDgConvertECPropertyValue(value, definition, db); });
+  }
   void classRenamed(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass) override
   {
     // The name index follows the class's new name; base classes and

@@ -1,11 +1,13 @@
 #include "linkages/DgConversions.h"
 #include "OdTimeStamp.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "xml/DgBinXml.h"
 
 namespace
 {
@@ -111,22 +113,13 @@ OdAnsiString stringToUtf8(const OdString& text)
   return OdAnsiString(text, CP_UTF_8);
 }
 
-namespace
-{
-constexpr OdInt64 kTicksPerSecond = 10000000;
-constexpr OdInt64 kSecondsPerDay = 86400;
-
-} // namespace
-
 OdInt64 timeStampToTicks(const OdTimeStamp& stamp)
 {
-  short month, day, year, hour, minute, second, ms;
-  stamp.getDate(month, day, year);
-  stamp.getTime(hour, minute, second, ms);
-  const OdInt64 days =
-    odDaysFromCivil(static_cast<OdInt64>(year) + 1969, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  const OdInt64 seconds = days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-  return seconds * kTicksPerSecond + static_cast<OdInt64>(ms) * 10000;
+  // The count of binary XML values, held signed: a stamp past the largest
+  // signed count clamps to that count's last whole millisecond.
+  constexpr OdUInt64 kLargest = static_cast<OdUInt64>(INT64_MAX) / 10000 * 10000;
+  const OdUInt64 ticks = odDgTimeStampToBinXmlTicks(stamp);
+  return static_cast<OdInt64>(ticks > kLargest ? kLargest : ticks);
 }
 
 OdTimeStamp ticksToTimeStamp(OdInt64 ticks)
@@ -134,15 +127,5 @@ OdTimeStamp ticksToTimeStamp(OdInt64 ticks)
   // A negative count lies before year 1.
   if (ticks < 0)
     throw OdError(eOutOfRange);
-  const OdInt64 seconds = ticks / kTicksPerSecond;
-  OdInt64 y = 0;
-  unsigned m = 1, d = 1;
-  odCivilFromDays(seconds / kSecondsPerDay, y, m, d);
-  y -= 1969;
-  if (y < 1 || y > 32767)
-    throw OdError(eOutOfRange);
-  const OdInt64 rest = seconds % kSecondsPerDay;
-  return OdTimeStamp(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y),
-                     static_cast<short>(rest / 3600), static_cast<short>(rest / 60 % 60), static_cast<short>(rest % 60),
-                     static_cast<short>((ticks / 10000) % 1000));
+  return odDgBinXmlTicksToTimeStamp(static_cast<OdUInt64>(ticks));
 }

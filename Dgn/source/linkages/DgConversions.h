@@ -30,9 +30,11 @@ bool isAcceptedDimensionMode(OdUInt32 value);
 // Text and UTF-8 bytes (material records and their XML).
 OdString stringFromUtf8(const char* text);
 OdAnsiString stringToUtf8(const OdString& text);
-// Item-type date-times count 100-nanosecond ticks with year 1 at 1970:
-// the stamp's year is shifted by 1969 against seconds since 1970-01-01.
-// ticksToTimeStamp throws OdError(eOutOfRange) for a count before year 1
-// (a negative one) or past the years a stamp holds.
+// Item-type date-times count 100-nanosecond ticks from 0001-01-01 in the
+// proleptic Gregorian calendar, the count binary XML values carry
+// (odDgTimeStampToBinXmlTicks), held signed: a stamp past the largest signed
+// count gives that count's last millisecond. ticksToTimeStamp throws
+// OdError(eOutOfRange) for a count before year 1 (a negative one) and drops
+// the ticks below a millisecond.
 OdInt64 timeStampToTicks(const OdTimeStamp& stamp);
 OdTimeStamp ticksToTimeStamp(OdInt64 ticks);

@@ -6,6 +6,7 @@
 
 #include "extensions/DgXAttributeBytes.h"
 #include "OdError.h"
+#include "xml/DgBinXml.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElementSchema, OdRxObject)
 RX_CONS_DEFINE_MEMBERS(OdDgPrototypeBasedElementSchema, OdDgElementSchema, OdDgPrototypeBasedElementSchemaImpl)
@@ -332,62 +333,17 @@ OdUInt32 odDgNullFlagsForCount(OdUInt32 n)
   return n >= 32 ? 0u : ~((1u << n) - 1u);
 }
 
-namespace
-{
-OdInt64 secondsSince1970(const OdTimeStamp& t)
-{
-  static const OdUInt32 k1970 = OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
-  const OdInt64 days = static_cast<OdInt64>(t.julianDay()) - k1970;
-  return days * 86400 + t.msecsPastMidnight() / 1000;
-}
-} // namespace
-
+// The record's eight bytes are the count binary XML values carry; the
+// signed form keeps its bits, so every count reads as a date and writes back
+// as it was read (to the millisecond).
 OdInt64 odDgDateTimeToTicks(const OdTimeStamp& time)
 {
-  short month, day, year;
-  time.getDate(month, day, year);
-  const OdUInt32 msec = time.msecsPastMidnight();
-  OdInt64 seconds = -1;
-  try
-  {
-    OdTimeStamp shifted;
-    shifted.setDate(month, day, static_cast<short>(year + 1969));
-    shifted.setMsecsPastMidnight(msec - msec % 1000);
-    seconds = secondsSince1970(shifted);
-  }
-  catch (const OdError&)
-  {
-    seconds = -1;
-  }
-  if (seconds < 0)
-    seconds = -1;
-  return seconds * 10000000 + static_cast<OdInt64>(msec % 1000) * 10000;
+  return static_cast<OdInt64>(odDgTimeStampToBinXmlTicks(time));
 }
 
 OdTimeStamp odDgTicksToDateTime(OdInt64 ticks)
 {
-  const OdUInt64 seconds = static_cast<OdUInt64>(ticks) / 10000000u;
-  static const OdUInt32 k1970 = OdTimeStamp(1, 1, 1970, 0, 0, 0, 0).julianDay();
-  OdTimeStamp t;
-  // Far beyond any calendar a time stamp holds: the zero time stamp.
-  if (seconds / 86400 > 0x7FFFFFFFu - k1970)
-    return t;
-  t.setJulianDay(static_cast<OdUInt32>(k1970 + seconds / 86400));
-  t.setMsecsPastMidnight(static_cast<OdUInt32>(seconds % 86400) * 1000);
-  short month, day, year;
-  t.getDate(month, day, year);
-  OdTimeStamp out;
-  try
-  {
-    out.setDate(month, day, static_cast<short>(year - 1969));
-  }
-  catch (const OdError&)
-  {
-    return OdTimeStamp();
-  }
-  out.setMsecsPastMidnight(static_cast<OdUInt32>(seconds % 86400) * 1000 +
-                           static_cast<OdUInt32>((static_cast<OdUInt64>(ticks) / 10000) % 1000));
-  return out;
+  return odDgBinXmlTicksToTimeStamp(static_cast<OdUInt64>(ticks));
 }
 
 // ---------------------------------------------------------------------------

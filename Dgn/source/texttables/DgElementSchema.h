@@ -211,7 +211,9 @@ struct OdDgExtCppBase<OdDgPrototypeBasedElementSchema>
   typedef OdDgPrototypeBasedElementSchemaImpl type;
 };
 
-// Date-time values are stored as signed 100-nanosecond ticks.
+// Date-time values are stored as 100-nanosecond ticks from 0001-01-01 in
+// the proleptic Gregorian calendar, the count of binary XML values
+// (odDgTimeStampToBinXmlTicks); the signed form keeps the count's bits.
 OdInt64 odDgDateTimeToTicks(const OdTimeStamp& time);
 OdTimeStamp odDgTicksToDateTime(OdInt64 ticks);
 // The word whose low n bits are 0 and the others 1; 0 for n of 32 or more.
