@@ -1034,6 +1034,57 @@ TEST_F(ECSchemaElementModel, PropertyNamesLeavingAClassLeaveItsInstances)
   }
 }
 
+// A property replaced under its name by one of another type brings the
+// instances' values of it to the new type; of the same type it leaves them.
+TEST_F(ECSchemaElementModel, AReplacementOfAnotherTypeConvertsTheValues)
+{
+  auto typed = [](const wchar_t* name, OdDgECPropertyType type) {
+    OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+    p->setName(name);
+    p->setType(type, OdDgECClassReference());
+    return p;
+  };
+  struct Case
+  {
+    const char* what;
+    std::function<bool(OdDgECClass&)> edit;
+    OdDgECPropertyInstance::ValueType held;
+  };
+  const Case cases[] = {
+    {"at its position", [&](OdDgECClass& c) { return c.setPropertyAt(0, typed(L"n", kECTypeInt)); },
+     OdDgECPropertyInstance::kInt32},
+    {"by its name", [&](OdDgECClass& c) { return c.setProperty(typed(L"n", kECTypeDouble)); },
+     OdDgECPropertyInstance::kDouble},
+    {"same type", [&](OdDgECClass& c) { return c.setProperty(typed(L"n", kECTypeString)); },
+     OdDgECPropertyInstance::kString},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    OdDgECClassPtr a = namedClass(L"A");
+    ASSERT_TRUE(a->addProperty(typed(L"n", kECTypeString)));
+    ASSERT_TRUE(s->addClass(a));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setPropertyValue(OdDgECPropertyInstance(L"n", OdString(L"12")));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    ASSERT_TRUE(c.edit(*s->findClass(L"A")));
+    const OdDgECPropertyInstance v = live.getPropertyValue(L"n");
+    EXPECT_EQ(v.getType(), c.held);
+    if (c.held == OdDgECPropertyInstance::kInt32)
+      EXPECT_EQ(v.getInt32(), 12);
+    if (c.held == OdDgECPropertyInstance::kDouble)
+      EXPECT_EQ(v.getDouble(), 12.0);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
 // Renaming a class renames what other classes of the schema say of it
 // (base classes, struct types); a new prefix reaches every reference to
 // the schema inside it.

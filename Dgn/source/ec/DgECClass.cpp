@@ -241,13 +241,16 @@ bool OdDgECClass::setPropertyAt(OdUInt32 index, const OdDgECPropertyPtr& propert
   notifyChange();
   const OdDgECPropertyPtr old = m_properties.getAt(index);
   const OdString oldName = old ? old->getName() : OdString();
+  const OdDgECPropertyType oldType = old ? old->getTypeCode() : OdDgECPropertyType(0);
   if (!m_properties.setAt(index, property))
     return false;
   adoptProperty(property->getName());
   // The instances hold values by name: a name gone from the class is gone
-  // from them as well.
+  // from them as well; under the same name they take the new type.
   if (!oldName.isEmpty() && oldName != property->getName())
     propertyLeft(oldName);
+  else if (old && oldType != property->getTypeCode() && m_ownerSchema && !m_loading)
+    m_ownerSchema->convertPropertyValues(getClassReference(), property->getName());
   return true;
 }
 
@@ -281,9 +284,15 @@ void OdDgECClass::propertyLeft(const OdString& name)
 bool OdDgECClass::setProperty(const OdDgECPropertyPtr& property)
 {
   notifyChange();
+  const OdDgECPropertyPtr old =
+      property ? m_properties.get(OdDgECItemKey(property->getName(), OdString())) : OdDgECPropertyPtr();
+  const OdDgECPropertyType oldType = old ? old->getTypeCode() : OdDgECPropertyType(0);
   if (!m_properties.set(property))
     return false;
   adoptProperty(property->getName());
+  // A replacement of another type brings the instances' values along.
+  if (old && oldType != property->getTypeCode() && m_ownerSchema && !m_loading)
+    m_ownerSchema->convertPropertyValues(getClassReference(), property->getName());
   return true;
 }
 
