@@ -13,6 +13,7 @@
 #include "extensions/DgNamedControls.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "elements/DgItemTypes.h"
 #include "storage/DgIdMapping.h"
 
 namespace
@@ -383,4 +384,86 @@ TEST_F(CustomSchemaContainerUndo, AnUndoneRemovalBringsThePropertyBack)
   back.release();
   db->redo();
   EXPECT_EQ(ends(), 0u);
+}
+
+// Cloned into another drawing, an EC schema brings the schemas it refers
+// to that its drawing holds (and those these refer to, each once); outside
+// a database it reports none.
+TEST_F(CustomSchemaContainer, AClonedECSchemaBringsTheSchemasItRefersTo)
+{
+  OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  auto schemaNamed = [&](const wchar_t* name, const wchar_t* prefix, const wchar_t* refersTo) {
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    table->add(s.get());
+    s->setName(name);
+    s->setNamespacePrefix(prefix);
+    if (refersTo)
+      s->addReferencedSchema(OdDgECSchemaReference(refersTo, L"01.00", L"r"));
+    EXPECT_EQ(s->updateDocument(), eOk);
+    return s;
+  };
+  OdDgECSchemaPtr base = schemaNamed(L"Base", L"b", nullptr);
+  OdDgECSchemaPtr middle = schemaNamed(L"Middle", L"m", L"Base");
+  OdDgECSchemaPtr top = schemaNamed(L"Top", L"t", L"Middle");
+  top->addReferencedSchema(OdDgECSchemaReference(L"NotInTheDrawing", L"01.00", L"n"));
+  // References that loop bring each schema once.
+  base->addReferencedSchema(OdDgECSchemaReference(L"Top", L"01.00", L"t"));
+  std::vector<OdDgElementId> reported;
+  top->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, std::vector<OdDgElementId>{middle->elementId()});
+  reported.clear();
+  OdDgECSchema::createObject()->collectReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_TRUE(reported.empty());
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  OdDgElementPtr collection = into->getNonModelElementCollection();
+  into->wblockCloneObjects(db.get(), {top->elementId()}, collection.get(), mapping.get(), 1);
+  for (const OdDgECSchemaPtr& s : {top, middle, base})
+  {
+    SCOPED_TRACE(text(s->getName()));
+    OdDgIdPair pair(s->elementId());
+    ASSERT_TRUE(mapping->lookup(pair));
+    ASSERT_FALSE(pair.value.isNull());
+    EXPECT_EQ(pair.value.database(), into.get());
+    OdDgECSchemaPtr arrived = OdDgECSchema::cast(pair.value.openObject().get());
+    ASSERT_FALSE(arrived.isNull());
+    EXPECT_EQ(text(arrived->getName()), text(s->getName()));
+  }
+}
+
+// A container's new version reaches the instances of its item types, as
+// its new name does; the same version again changes nothing.
+TEST_F(CustomSchemaContainer, ItsVersionReachesTheInstances)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  db->addNonModelElement(c->elementId());
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  OdDgECClassInstance live(L"Pipes", L"01.02", L"Pipe");
+  live.setDatabase(db.get());
+  db->registerECInstance(&live);
+  struct Step
+  {
+    const char* what;
+    void (OdDgXMLCustomSchemaContainer::*set)(const OdString&);
+    const wchar_t* to;
+    const char* named;
+    bool changed;
+  };
+  const Step steps[] = {
+    {"version", &OdDgXMLCustomSchemaContainer::setVersion, L"02.00", "Pipes 02.00", true},
+    {"same version", &OdDgXMLCustomSchemaContainer::setVersion, L"02.00", "Pipes 02.00", false},
+    {"name", &OdDgXMLCustomSchemaContainer::setName, L"Tubes", "Tubes 02.00", true},
+  };
+  for (const Step& k : steps)
+  {
+    SCOPED_TRACE(k.what);
+    live.setChanged(false);
+    ((*c).*(k.set))(k.to);
+    EXPECT_EQ(text(live.getSchemaName()) + " " + text(live.getSchemaVersion()), k.named);
+    EXPECT_EQ(live.isChanged(), k.changed);
+  }
+  db->unregisterECInstance(&live);
+  live.setDatabase(nullptr);
 }

@@ -629,6 +629,71 @@ TEST_F(ECSchemaElementModel, ReferencesTheContentNeedsStay)
   EXPECT_LT(s->getXmlText().find(L"Spare"), 0);
 }
 
+// Every way in refuses a reference to the schema itself and leaves the
+// schema unmarked; the document written never lists the schema, even one
+// read with such a reference or a schema renamed to a name it refers to.
+TEST_F(ECSchemaElementModel, NoWayInTakesTheSchemaItself)
+{
+  const OdDgECSchemaReference self(L"Own", L"02.00", L"x");
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> add;
+    bool marked;  // a bulk add marks the schema whatever it takes
+  };
+  const Case cases[] = {
+    {"add", [&](OdDgECSchema& s) { s.addReferencedSchema(self); }, false},
+    {"add flagged", [&](OdDgECSchema& s) { s.addReferencedSchema(self, true); }, false},
+    {"add if absent", [&](OdDgECSchema& s) { s.addReferencedSchemaIfAbsent(self); }, false},
+    {"add several",
+     [&](OdDgECSchema& s) {
+       OdDgECSchemaReferenceArray list;
+       list.append(self, false);
+       s.addReferencedSchemas(list);
+     },
+     true},
+    {"replace", [&](OdDgECSchema& s) { EXPECT_FALSE(s.setReferencedSchemaAt(0, self)); }, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    s->setName(L"Own");
+    s->addReferencedSchema(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+    ASSERT_EQ(s->updateDocument(), eOk);
+    ASSERT_FALSE(s->isModelModified());
+    c.add(*s);
+    EXPECT_EQ(s->getReferencedSchemaCount(), 1u);
+    EXPECT_EQ(narrow(s->getReferencedSchemaAt(0).getSchemaName()), "Units_Schema");
+    EXPECT_EQ(s->isModelModified(), c.marked);
+  }
+
+  // A schema absent before goes in once, with its flag set.
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Own");
+  for (int i = 0; i < 2; ++i)
+    s->addReferencedSchemaIfAbsent(OdDgECSchemaReference(L"Units_Schema", L"01.00", L"units"));
+  EXPECT_EQ(s->getReferencedSchemaCount(), 1u);
+
+  // A document listing the schema itself, and a rename onto a referenced
+  // schema's name: neither writes a reference to the schema.
+  s->addReferencedSchema(OdDgECSchemaReference(L"Later", L"01.00", L"lt"));
+  s->setName(L"Later");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  OdString text = s->getXmlText();
+  EXPECT_EQ(count(text, L"<ECSchemaReference "), 1) << narrow(text);
+  EXPECT_LT(text.find(L"name=\"Later\""), 0);
+  const int at = text.find(L"<ECSchemaReference ");
+  ASSERT_GE(at, 0);
+  text = text.left(at) + L"<ECSchemaReference name=\"Later\" version=\"01.00\" prefix=\"lt\"/>" + text.mid(at);
+  ASSERT_EQ(s->setXmlText(text), eOk);
+  s->setDescription(L"edited");
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_EQ(count(s->getXmlText(), L"<ECSchemaReference "), 1) << narrow(s->getXmlText());
+}
+
 // Custom attributes are replaced by class or by position and removed by
 // position; a generic one answers to the schema holding it, under the
 // schema's current name and prefix.
@@ -761,6 +826,262 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
     EXPECT_EQ(held->getBaseClassCount(), 0u);
     EXPECT_TRUE(s->removeClass(L"Derived"));
     EXPECT_FALSE(s->removeClass(L"Derived"));
+  }
+}
+
+// The document a schema answers is the one its model writes as it stands:
+// after an edit (of the schema or of a class it handed out) and while it
+// has no document yet; unchanged, it is the stored one, and the record
+// keeps that until the save writes the new one.
+TEST_F(ECSchemaElementModel, TheDocumentAnsweredFollowsTheEdits)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> edit;
+    const wchar_t* found;  // in the document answered (null: it is the stored one)
+  };
+  const Case cases[] = {
+    {"unchanged", [](OdDgECSchema&) {}, nullptr},
+    {"description", [](OdDgECSchema& s) { s.setDescription(L"Described here"); }, L"Described here"},
+    {"class added", [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(namedClass(L"Added"))); }, L"typeName=\"Added\""},
+    {"class renamed", [](OdDgECSchema& s) { s.findClass(L"A")->setName(L"A2"); }, L"typeName=\"A2\""},
+    {"version", [](OdDgECSchema& s) { s.setVersion(L"04.02"); }, L"version=\"04.02\""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    s->setName(L"S");
+    ASSERT_TRUE(s->addClass(namedClass(L"A")));
+    // Before any document was written the model's is answered.
+    EXPECT_GE(s->getXmlText().find(L"typeName=\"A\""), 0);
+    EXPECT_FALSE(s->getXmlData().empty());
+    ASSERT_EQ(s->updateDocument(), eOk);
+    const OdString stored = s->getXmlText();
+    const std::vector<OdUInt8> storedData = s->getXmlData();
+    const OdDgByteArray record = s->recordBytes();
+    c.edit(*s);
+    const OdString answered = s->getXmlText();
+    if (!c.found)
+    {
+      EXPECT_EQ(answered, stored);
+      EXPECT_EQ(s->getXmlData(), storedData);
+      continue;
+    }
+    EXPECT_GE(answered.find(c.found), 0) << narrow(answered);
+    EXPECT_LT(stored.find(c.found), 0);
+    EXPECT_NE(s->getXmlData(), storedData);
+    EXPECT_EQ(s->recordBytes(), record) << "the record changes with the save only";
+    // The packed form holds the same document the save writes.
+    OdString unpacked;
+    EXPECT_EQ(odDgReadSchemaDocument(s->getXmlData(), unpacked), OdDgSchemaRecordState::kRead);
+    EXPECT_EQ(unpacked, answered);
+    s->prepareForSave();
+    EXPECT_EQ(s->getXmlText(), answered);
+    EXPECT_FALSE(s->isModelModified());
+  }
+}
+
+// The schema's own renames reach the instances of its classes: a new name
+// or version is theirs too (they are written with it); a new prefix is no
+// change of theirs.
+TEST_F(ECSchemaElementModel, SchemaRenamesReachTheInstancesOfItsClasses)
+{
+  struct Case
+  {
+    const char* what;
+    void (OdDgECSchema::*set)(const OdString&);
+    const wchar_t* to;
+    const char* schema;
+    const char* version;
+    bool changed;
+  };
+  const Case cases[] = {
+    {"name", &OdDgECSchema::setName, L"Renamed", "Renamed", "01.00", true},
+    {"version", &OdDgECSchema::setVersion, L"02.05", "S", "02.05", true},
+    {"same version", &OdDgECSchema::setVersion, L"01.00", "S", "01.00", false},
+    {"prefix", &OdDgECSchema::setNamespacePrefix, L"q", "S", "01.00", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    s->setVersion(L"01.00");
+    ASSERT_TRUE(s->addClass(namedClass(L"A")));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    live.setChanged(false);
+    ((*s).*(c.set))(c.to);
+    EXPECT_EQ(narrow(live.getSchemaName()), c.schema);
+    EXPECT_EQ(narrow(live.getSchemaVersion()), c.version);
+    EXPECT_EQ(live.isChanged(), c.changed);
+    EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString(c.schema), L"A"}).size(), 1u);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
+// A class leaving the schema takes along what names it: the struct
+// properties typed by it (and the instances' values of them), and the
+// custom attributes of it that other properties hold; the rest stays.
+TEST_F(ECSchemaElementModel, ARemovedClassTakesItsStructPropertiesAndAttributes)
+{
+  for (const bool byPosition : {false, true})
+  {
+    SCOPED_TRACE(byPosition ? "by position" : "by name");
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    s->setNamespacePrefix(L"p");
+    ASSERT_TRUE(s->addClass(namedClass(L"Gone")));
+    OdDgECClassPtr b = namedClass(L"B");
+    OdDgECPropertyPtr member = odDgCreateECProperty(true, false);
+    member->setName(L"Member");
+    member->setType(kECTypeStruct, classOf(L"Gone", L"S", L"p"));
+    ASSERT_TRUE(b->addProperty(member));
+    OdDgECPropertyPtr other = odDgCreateECProperty(true, false);
+    other->setName(L"Other");
+    other->setType(kECTypeStruct, classOf(L"Kept", L"S", L"p"));
+    ASSERT_TRUE(b->addProperty(other));
+    OdDgECPropertyPtr marked = stringProperty(L"Marked");
+    ASSERT_TRUE(marked->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"S", L"01.00", L"Gone")));
+    ASSERT_TRUE(marked->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"S", L"01.00", L"Kept")));
+    ASSERT_TRUE(b->addProperty(marked));
+    ASSERT_TRUE(s->addClass(b));
+    ASSERT_TRUE(s->addClass(namedClass(L"Kept")));
+    OdDgECClassInstance live(L"S", L"01.00", L"B");
+    for (const wchar_t* name : {L"Member", L"Other", L"Marked"})
+      live.setPropertyValue(OdDgECPropertyInstance(name, true));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    ASSERT_EQ(s->updateDocument(), eOk);
+
+    ASSERT_TRUE(byPosition ? s->removeClassAt(0, true) : s->removeClass(L"Gone", true));
+    const OdDgECClassPtr held = s->findClass(L"B");
+    ASSERT_FALSE(held.isNull());
+    EXPECT_TRUE(held->getProperty(L"Member").isNull());
+    ASSERT_EQ(held->getPropertyCount(), 2u);
+    EXPECT_EQ(narrow(held->getPropertyAt(0)->getName()), "Other");
+    const OdDgECPropertyPtr stays = held->getProperty(L"Marked");
+    ASSERT_FALSE(stays.isNull());
+    ASSERT_EQ(stays->getCustomAttributeCount(), 1u);
+    EXPECT_EQ(narrow(stays->getCustomAttributeAt(0)->getClassName()), "Kept");
+    EXPECT_TRUE(live.getPropertyValue(L"Member").getName().isEmpty());
+    EXPECT_EQ(narrow(live.getPropertyValue(L"Other").getName()), "Other");
+    EXPECT_EQ(narrow(live.getPropertyValue(L"Marked").getName()), "Marked");
+    ASSERT_EQ(s->updateDocument(), eOk);
+    EXPECT_LT(s->getXmlText().find(L"Gone"), 0) << narrow(s->getXmlText());
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
+// A property name leaving a class, by removal or by another property put
+// in its place, leaves the instances of the class too; a refused edit or
+// a replacement under the same name leaves their values alone.
+TEST_F(ECSchemaElementModel, PropertyNamesLeavingAClassLeaveItsInstances)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<bool(OdDgECClass&)> edit;
+    bool done;
+    const char* left;  // the names the instance still holds
+  };
+  const Case cases[] = {
+    {"removed by name", [](OdDgECClass& c) { return c.removeProperty(L"First"); }, true, "Second"},
+    {"removed by position", [](OdDgECClass& c) { return c.removePropertyAt(1); }, true, "First"},
+    {"replaced by another name", [](OdDgECClass& c) { return c.setPropertyAt(0, stringProperty(L"Third")); }, true,
+     "Second"},
+    {"replaced under its name", [](OdDgECClass& c) { return c.setPropertyAt(0, stringProperty(L"First")); }, true,
+     "First Second"},
+    {"absent name", [](OdDgECClass& c) { return c.removeProperty(L"Absent"); }, false, "First Second"},
+    {"past the count", [](OdDgECClass& c) { return c.removePropertyAt(5); }, false, "First Second"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    OdDgECClassPtr a = namedClass(L"A");
+    ASSERT_TRUE(a->addProperty(stringProperty(L"First")));
+    ASSERT_TRUE(a->addProperty(stringProperty(L"Second")));
+    ASSERT_TRUE(s->addClass(a));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setPropertyValue(OdDgECPropertyInstance(L"First", OdString(L"1")));
+    live.setPropertyValue(OdDgECPropertyInstance(L"Second", OdString(L"2")));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    EXPECT_EQ(c.edit(*s->findClass(L"A")), c.done);
+    std::string names;
+    for (OdUInt32 i = 0; i < live.getPropertyCount(); ++i)
+      names += (names.empty() ? "" : " ") + narrow(live.getPropertyValueAt(i).getName());
+    EXPECT_EQ(names, c.left);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
+  }
+}
+
+// A property replaced under its name by one of another type brings the
+// instances' values of it to the new type; of the same type it leaves them.
+TEST_F(ECSchemaElementModel, AReplacementOfAnotherTypeConvertsTheValues)
+{
+  auto typed = [](const wchar_t* name, OdDgECPropertyType type) {
+    OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+    p->setName(name);
+    p->setType(type, OdDgECClassReference());
+    return p;
+  };
+  struct Case
+  {
+    const char* what;
+    std::function<bool(OdDgECClass&)> edit;
+    OdDgECPropertyInstance::ValueType held;
+  };
+  const Case cases[] = {
+    {"at its position", [&](OdDgECClass& c) { return c.setPropertyAt(0, typed(L"n", kECTypeInt)); },
+     OdDgECPropertyInstance::kInt32},
+    {"by its name", [&](OdDgECClass& c) { return c.setProperty(typed(L"n", kECTypeDouble)); },
+     OdDgECPropertyInstance::kDouble},
+    {"same type", [&](OdDgECClass& c) { return c.setProperty(typed(L"n", kECTypeString)); },
+     OdDgECPropertyInstance::kString},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    db->addNonModelElement(s->elementId());
+    s->setName(L"S");
+    OdDgECClassPtr a = namedClass(L"A");
+    ASSERT_TRUE(a->addProperty(typed(L"n", kECTypeString)));
+    ASSERT_TRUE(s->addClass(a));
+    OdDgECClassInstance live(L"S", L"01.00", L"A");
+    live.setPropertyValue(OdDgECPropertyInstance(L"n", OdString(L"12")));
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    ASSERT_TRUE(c.edit(*s->findClass(L"A")));
+    const OdDgECPropertyInstance v = live.getPropertyValue(L"n");
+    EXPECT_EQ(v.getType(), c.held);
+    if (c.held == OdDgECPropertyInstance::kInt32)
+      EXPECT_EQ(v.getInt32(), 12);
+    if (c.held == OdDgECPropertyInstance::kDouble)
+      EXPECT_EQ(v.getDouble(), 12.0);
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    s->erase();
   }
 }
 

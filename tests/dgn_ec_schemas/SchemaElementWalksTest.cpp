@@ -359,7 +359,8 @@ TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
 
 // An EC schema referring to library A: its class derives from A's Joint
 // and has a struct property of it. A rename of Joint and a rename of A
-// reach both; removing Joint takes the base class away.
+// reach both; removing Joint takes the base class and the struct property
+// (which has no type left) away.
 TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
 {
   OdDgItemTypeLibraryPtr a = add<OdDgItemTypeLibrary>(kLibraryA);
@@ -384,6 +385,8 @@ TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
     for (OdUInt32 i = 0; i < c->getBaseClassCount(); ++i)
       out += narrow(c->getBaseClassAt(i).getSchemaName()) + "." + narrow(c->getBaseClassAt(i).getClassName()) + " ";
     OdDgECClassReference structClass;
+    if (c->getPropertyCount() == 0)
+      return out + "(no property) | " + narrow(s->getReferencedSchemaAt(0).getSchemaName());
     c->getPropertyAt(0)->getType(structClass);
     return out + narrow(structClass.getSchemaName()) + "." + narrow(structClass.getClassName()) + " | " +
            narrow(s->getReferencedSchemaAt(0).getSchemaName());
@@ -401,7 +404,7 @@ TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
     {"library renamed", [](OdDgItemTypeLibrary& l) { l.setName(L"A2"); },
      "DgnCustomItemTypes_A2.Link DgnCustomItemTypes_A2.Link | DgnCustomItemTypes_A2"},
     {"class removed", [](OdDgItemTypeLibrary& l) { l.deleteItemType(L"Link"); },
-     "DgnCustomItemTypes_A2.Link | DgnCustomItemTypes_A2"},
+     "(no property) | DgnCustomItemTypes_A2"},
   };
   for (const Step& k : steps)
   {

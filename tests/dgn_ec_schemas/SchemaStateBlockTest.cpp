@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,47 @@ TEST_F(SchemaStateBlock, AnUndoneRenameReachesTheLiveInstances)
   db->redo();
   EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
   db->unregisterECInstance(&live);
+}
+
+// A class, the schema or its version changed and the change undone: the
+// live instances of the class follow both ways, whichever name they hold
+// the class and schema by.
+TEST_F(SchemaStateBlock, AnUndoneClassOrSchemaRenameReachesTheLiveInstances)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgECSchema&)> edit;
+    const char* before;  // schema, version and class the instance names
+    const char* after;
+  };
+  const Case cases[] = {
+    {"class renamed", [](OdDgECSchema& s) { s.findClass(L"A")->setName(L"A2"); }, "Pumps 01.00 A", "Pumps 01.00 A2"},
+    {"schema renamed", [](OdDgECSchema& s) { s.setName(L"Valves"); }, "Pumps 01.00 A", "Valves 01.00 A"},
+    {"version changed", [](OdDgECSchema& s) { s.setVersion(L"03.00"); }, "Pumps 01.00 A", "Pumps 03.00 A"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgElementId id = addSchema();
+    OdDgECClassInstance live(L"Pumps", L"01.00", L"A");
+    live.setDatabase(db.get());
+    db->registerECInstance(&live);
+    auto named = [&] {
+      return narrow(live.getSchemaName()) + " " + narrow(live.getSchemaVersion()) + " " + narrow(live.getClassName());
+    };
+    ASSERT_EQ(named(), c.before);
+    inTransaction(id, c.edit);
+    EXPECT_EQ(named(), c.after);
+    db->undo();
+    EXPECT_EQ(named(), c.before);
+    db->redo();
+    EXPECT_EQ(named(), c.after);
+    db->undo();
+    db->unregisterECInstance(&live);
+    live.setDatabase(nullptr);
+    open(id, kDgForWrite)->erase();
+  }
 }
 
 // A schema nobody read goes as its record and stays unread on both sides;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <tuple>
 
+#include "OdAnsiString.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
@@ -555,6 +556,44 @@ TEST_F(SchemaStorage, EditedLargeSchemaStoresAndReadsBack)
 // A stored document that does not read leaves the element in its stored
 // form, its payload and record untouched by the reading, and asking again
 // gives the same answer; a good one reads. Libraries store the same way.
+// A schema kept in its stored form has no document to say what it is: its
+// name and version come from the X-attributes naming the record, as the
+// table holding it reads them; without them the defaults answer.
+TEST_F(SchemaStorage, AStoredFormAnswersItsNameAndVersionFromItsXAttributes)
+{
+  struct Case
+  {
+    const char* what;
+    const wchar_t* name;     // null: no such X-attribute
+    const wchar_t* version;  // null: no such X-attribute
+    const char* answeredName;
+    const char* answeredVersion;
+  };
+  const Case cases[] = {
+    {"both", L"Kept", L"07.01", "Kept", "07.01"},
+    {"name only", L"Kept", nullptr, "Kept", "01.00"},
+    {"neither", nullptr, nullptr, "", "01.00"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgECSchemaPtr s = OdDgECSchema::createObject();
+    db->addElement(s.get(), 0);
+    OdDgSchemaRecordWriter::store(*s, 0, kOdDgSchemaRecordWord2, std::vector<OdUInt8>{1, 2, 3});
+    if (c.name)
+      s->setStoredName(c.name);
+    if (c.version)
+      s->setStoredVersion(c.version);
+    ASSERT_TRUE(s->isXmlNotParsed());
+    EXPECT_EQ(std::string(OdAnsiString(s->getName()).c_str()), c.answeredName);
+    EXPECT_EQ(std::string(OdAnsiString(s->getVersion()).c_str()), c.answeredVersion);
+    EXPECT_EQ(std::string(OdAnsiString(s->getSchemaReference().getSchemaName()).c_str()), c.answeredName);
+    // Still nothing to write from: the record stays as it came.
+    EXPECT_FALSE(s->isModelModified());
+    EXPECT_TRUE(s->getXmlText().isEmpty());
+  }
+}
+
 TEST_F(SchemaStorage, AnUnreadableDocumentLeavesTheStoredForm)
 {
   const std::vector<OdUInt8> good = odDgWriteSchemaDocument(schemaText(0, L"good"), nullptr);
@@ -607,6 +646,18 @@ OdDgECSchemaSnapshot snapshot(const wchar_t* schema, std::vector<std::pair<OdUIn
     s.properties[std::get<0>(p)] = {s.classes.at(std::get<1>(p)), std::get<2>(p)};
   return s;
 }
+
+OdDgECSchemaSnapshot versioned(OdDgECSchemaSnapshot s, const wchar_t* version)
+{
+  s.schema.set(s.schema.getSchemaName(), version, s.schema.getPrefix());
+  return s;
+}
+
+OdDgECSchemaSnapshot prefixed(OdDgECSchemaSnapshot s, const wchar_t* prefix)
+{
+  s.schema.set(s.schema.getSchemaName(), s.schema.getVersion(), prefix);
+  return s;
+}
 } // namespace
 
 TEST(SchemaSnapshots, ComparingGivesTheRenames)
@@ -621,6 +672,8 @@ TEST(SchemaSnapshots, ComparingGivesTheRenames)
   const Case cases[] = {
     {"nothing changed", before, 0, 0, 0},
     {"schema renamed", snapshot(L"T", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 1, 0, 0},
+    {"only the version changed", versioned(before, L"02.00"), 1, 0, 0},
+    {"only the prefix changed", prefixed(before, L"q"), 0, 0, 0},
     {"class renamed", snapshot(L"S", {{1, L"A2"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"y"}}), 0, 1, 0},
     {"property renamed", snapshot(L"S", {{1, L"A"}, {2, L"B"}}, {{10, 1, L"x"}, {11, 2, L"z"}}), 0, 0, 1},
     {"items removed and added", snapshot(L"S", {{1, L"A"}, {3, L"C"}}, {{10, 1, L"x"}, {12, 3, L"w"}}), 0, 0, 0},
@@ -658,6 +711,12 @@ TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
   EXPECT_EQ(a.getClassName(), OdString(L"A2"));
   EXPECT_EQ(a.getPropertyValue(L"x2").getName(), OdString(L"x2"));
   EXPECT_TRUE(a.getPropertyValue(L"x").getName().isEmpty());
+  // A version alone is a change of the schema the instances name.
+  a.setChanged(false);
+  odDgApplyECSchemaChanges(after, versioned(after, L"03.00"), db.get());
+  EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
+  EXPECT_EQ(a.getSchemaVersion(), OdString(L"03.00"));
+  EXPECT_TRUE(a.isChanged());
   db->unregisterECInstance(&a);
   a.setDatabase(nullptr);
 }

@@ -1143,18 +1143,33 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
         // A custom schema container's referred schemas come along as well.
         if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&e))
           c->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
+        else if (const auto* schema = dynamic_cast<const OdDgECSchema*>(&e))
+          schema->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
       };
       collect(*element);
       odDgVisitDescendants(*element, true, collect);
     }
-  for (const OdDgElementId& r : tableReferences)
+  // By index: a schema brought along brings those it refers to in turn.
+  for (std::size_t i = 0; i < tableReferences.size(); ++i)
   {
+    const OdDgElementId r = tableReferences[i];
+    // Each once, whether or not it came over: references may loop.
+    const auto seen = tableReferences.begin() + static_cast<std::ptrdiff_t>(i);
+    if (std::find(tableReferences.begin(), seen, r) != seen)
+      continue;
     OdDgIdPair known(r);
     if (r.isNull() || r.isErased() || r.database() != source ||
         (mapping->lookup(known) && !known.value.isNull() && !known.value.isErased()))
       continue;
     if (OdDgElementPtr referenced = r.openObject())
+    {
       cloneElement(referenced.get(), OdDgElementId(), mapping, false);
+      const auto more = [&tableReferences](const OdDgElementId& next) { tableReferences.push_back(next); };
+      if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(referenced.get()))
+        c->collectReferences(more);
+      else if (const auto* schema = dynamic_cast<const OdDgECSchema*>(referenced.get()))
+        schema->collectReferences(more);
+    }
   }
   // Shared cell references name their definitions in their own file: the
   // definitions come along, with those that their own references use.

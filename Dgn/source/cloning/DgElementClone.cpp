@@ -27,6 +27,7 @@
 #include "text/DgTextTableClasses.h"
 #include "terrain/DgTerrainElements.h"
 #include "extensions/DgNamedControls.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableElement.h"
@@ -189,6 +190,13 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     // A custom schema container takes along the schemas it refers to.
     if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(original.get()))
       c->collectReferences(follow);
+    // So does an EC schema going to another database (in its own one the
+    // schemas it refers to are there already).
+    else if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(original.get()))
+    {
+      if (source.database() != map.destination())
+        schema->collectReferences(follow);
+    }
     // An attachment takes along the level table its host keeps for it.
     if (const OdDgReferenceAttachmentHeader* a = dynamic_cast<const OdDgReferenceAttachmentHeader*>(original.get()))
       a->collectReferences(follow);

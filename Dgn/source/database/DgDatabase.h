@@ -1030,7 +1030,9 @@ public:
   // the element opened for write meanwhile, and is written back with it.
   // Keys without a schema change nothing.
   void renameECClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
-  void renameECSchema(const OdString& oldSchema, const OdString& newSchema);
+  // A non-empty version is the schema's new one (under the same name it is
+  // the only change the instances take).
+  void renameECSchema(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion = OdString());
   void renameECProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName);
   // The value of the property converts to the new type
   // (OdDgECPropertyInstance::convertTo).

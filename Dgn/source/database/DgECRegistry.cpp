@@ -166,13 +166,24 @@ void OdDgECClassRegistry::renameClass(const OdDgECClassKey& oldKey, const OdDgEC
   m_schemas[newKey.schema][newKey.className].insert(moved.begin(), moved.end());
 }
 
-void OdDgECClassRegistry::renameSchema(const OdString& oldSchema, const OdString& newSchema)
+void OdDgECClassRegistry::renameSchema(const OdString& oldSchema, const OdString& newSchema,
+                                       const OdString& newVersion)
 {
   if (oldSchema.isEmpty() || newSchema.isEmpty())
     return;
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   auto schema = m_schemas.find(oldSchema);
   if (schema == m_schemas.end())
+    return;
+  if (!newVersion.isEmpty())
+    for (auto& cls : schema->second)
+      for (OdDgECClassInstance* instance : cls.second)
+        if (instance->m_version != newVersion)
+        {
+          instance->m_version = newVersion;
+          instance->m_changed = true;
+        }
+  if (oldSchema == newSchema)
     return;
   Classes moved;
   moved.swap(schema->second);
@@ -314,9 +325,9 @@ void OdDgDatabase::renameECClass(const OdDgECClassKey& oldKey, const OdDgECClass
     changeThroughHost(instance, [&](OdDgECClassInstance&) {});
 }
 
-void OdDgDatabase::renameECSchema(const OdString& oldSchema, const OdString& newSchema)
+void OdDgDatabase::renameECSchema(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion)
 {
-  if (oldSchema.isEmpty() || newSchema.isEmpty())
+  if (oldSchema.isEmpty() || newSchema.isEmpty() || (oldSchema == newSchema && newVersion.isEmpty()))
     return;
   std::vector<OdDgECClassInstance*> moved;
   for (const OdString& cls : m_ecRegistry.classesOf(oldSchema))
@@ -324,7 +335,7 @@ void OdDgDatabase::renameECSchema(const OdString& oldSchema, const OdString& new
     const OdDgECClassRegistry::Instances set = m_ecRegistry.getInstances(OdDgECClassKey{oldSchema, cls});
     moved.insert(moved.end(), set.begin(), set.end());
   }
-  m_ecRegistry.renameSchema(oldSchema, newSchema);
+  m_ecRegistry.renameSchema(oldSchema, newSchema, newVersion);
   for (OdDgECClassInstance* instance : moved)
     changeThroughHost(instance, [&](OdDgECClassInstance&) {});
 }
@@ -395,10 +406,11 @@ void OdDgDatabase::onSchemaRenamed(const OdDgECSchemaReference& from, const OdDg
 {
   if (from.getSchemaName().isEmpty() || to.getSchemaName().isEmpty())
     return;
-  if (from.getSchemaName() != to.getSchemaName())
-    renameECSchema(from.getSchemaName(), to.getSchemaName());
   if (from.getSchemaName() == to.getSchemaName() && from.getVersion() == to.getVersion())
     return;
+  // The instances name the schema by its version too: they are written
+  // with the one they hold.
+  renameECSchema(from.getSchemaName(), to.getSchemaName(), to.getVersion());
   if (const auto walk = odDgECClassLookupHooks().schemaRenamed)
     walk(this, from, to);
 }

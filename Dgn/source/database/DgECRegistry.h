@@ -48,8 +48,10 @@ public:
   // Every instance of the old class takes the new key; under a new class
   // name the instances join those already filed there.
   void renameClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
-  // Every instance of every class of the old schema moves to the new one.
-  void renameSchema(const OdString& oldSchema, const OdString& newSchema);
+  // Every instance of every class of the old schema moves to the new one;
+  // a non-empty version becomes theirs too (under the same name it is the
+  // only change).
+  void renameSchema(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion = OdString());
   // Every instance of the class renames the property.
   void renameProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName);
   // Every instance of the class drops the property.

@@ -236,34 +236,64 @@ bool OdDgECClass::addProperty(const OdDgECPropertyPtr& property)
   return true;
 }
 
-bool OdDgECClass::setProperty(const OdDgECPropertyPtr& property)
-{
-  notifyChange();
-  if (!m_properties.set(property))
-    return false;
-  adoptProperty(property->getName());
-  return true;
-}
-
 bool OdDgECClass::setPropertyAt(OdUInt32 index, const OdDgECPropertyPtr& property)
 {
   notifyChange();
+  const OdDgECPropertyPtr old = m_properties.getAt(index);
+  const OdString oldName = old ? old->getName() : OdString();
+  const OdDgECPropertyType oldType = old ? old->getTypeCode() : OdDgECPropertyType(0);
   if (!m_properties.setAt(index, property))
     return false;
   adoptProperty(property->getName());
+  // The instances hold values by name: a name gone from the class is gone
+  // from them as well; under the same name they take the new type.
+  if (!oldName.isEmpty() && oldName != property->getName())
+    propertyLeft(oldName);
+  else if (old && oldType != property->getTypeCode() && m_ownerSchema && !m_loading)
+    m_ownerSchema->convertPropertyValues(getClassReference(), property->getName());
   return true;
 }
 
 bool OdDgECClass::removeProperty(const OdString& name)
 {
   notifyChange();
-  return m_properties.remove(OdDgECItemKey(odDgEncodeECName(name), OdString()));
+  const OdString encoded = odDgEncodeECName(name);
+  if (!m_properties.remove(OdDgECItemKey(encoded, OdString())))
+    return false;
+  propertyLeft(encoded);
+  return true;
 }
 
 bool OdDgECClass::removePropertyAt(OdUInt32 index)
 {
   notifyChange();
-  return m_properties.removeAt(index);
+  const OdDgECPropertyPtr old = m_properties.getAt(index);
+  if (!m_properties.removeAt(index))
+    return false;
+  if (old)
+    propertyLeft(old->getName());
+  return true;
+}
+
+void OdDgECClass::propertyLeft(const OdString& name)
+{
+  if (m_ownerSchema && !m_loading)
+    m_ownerSchema->removePropertyValues(getClassReference(), name);
+}
+
+bool OdDgECClass::setProperty(const OdDgECPropertyPtr& property)
+{
+  notifyChange();
+  const OdDgECPropertyPtr old =
+      property ? m_properties.get(OdDgECItemKey(property->getName(), OdString())) : OdDgECPropertyPtr();
+  const OdDgECPropertyType oldType = old ? old->getTypeCode() : OdDgECPropertyType(0);
+  if (!m_properties.set(property))
+    return false;
+  adoptProperty(property->getName());
+  // A replacement of another type brings the instances' values along.
+  if (old && oldType != property->getTypeCode() && m_ownerSchema && !m_loading)
+    m_ownerSchema->convertPropertyValues(getClassReference(), property->getName());
+  return true;
 }
 
 void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
@@ -409,6 +439,14 @@ void OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
   const bool attributes = removeCustomAttributesOf(cls);
   if (removeClassIn(m_baseClasses, cls) || attributes)
     m_modified = true;
+  // A struct property of the class has no type left: it goes, and its
+  // values with it; the others lose their custom attributes of the class.
+  removePropertiesTypedBy([&](const OdDgECClassReference& type) {
+    return type.getSchemaName() == cls.getSchemaName() && type.getClassName() == cls.getClassName();
+  });
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->removeClassReferences(cls);
   for (const OdDgECRelationshipPtr& end : ends())
     end->removeClassReferences(cls);
 }
@@ -418,8 +456,28 @@ void OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
   const bool attributes = removeCustomAttributesOfSchema(schema.getSchemaName());
   if (removeSchemaIn(m_baseClasses, schema.getSchemaName()) || attributes)
     m_modified = true;
+  removePropertiesTypedBy(
+      [&](const OdDgECClassReference& type) { return type.getSchemaName() == schema.getSchemaName(); });
+  for (const OdDgECPropertyPtr& p : m_properties.items())
+    if (p)
+      p->removeSchemaReferences(schema.getSchemaName());
   for (const OdDgECRelationshipPtr& end : ends())
     end->removeSchemaReferences(schema);
+}
+
+void OdDgECClass::removePropertiesTypedBy(const std::function<bool(const OdDgECClassReference&)>& gone)
+{
+  for (unsigned i = m_properties.size(); i-- > 0;)
+  {
+    const OdDgECPropertyPtr p = m_properties.getAt(i);
+    OdDgECClassReference type;
+    if (!p || p->getType(type) != kECTypeStruct || type.getSchemaName().isEmpty() || !gone(type))
+      continue;
+    const OdString name = p->getName();
+    m_properties.removeAt(i);
+    m_modified = true;
+    propertyLeft(name);
+  }
 }
 
 void OdDgECClass::writeLists(OdDgFiler& filer) const

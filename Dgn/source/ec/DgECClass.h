@@ -136,6 +136,12 @@ protected:
   void copySettings(const OdDgECClass& source);
   void readLists(OdDgFiler& filer, OdDgDatabase* database);
   void adoptProperty(const OdString& name);
+  // A property name left the class (removed, replaced by another name, or
+  // its struct class gone): the schema holding the class is told, so that
+  // the instances' values of it go.
+  void propertyLeft(const OdString& name);
+  // Struct properties whose class `gone` names leave, from the last back.
+  void removePropertiesTypedBy(const std::function<bool(const OdDgECClassReference&)>& gone);
   void setPropertiesOwnerReference();
   void writeLists(OdDgFiler& filer) const;
 

@@ -230,6 +230,18 @@ void OdDgECProperty::renameClassReferences(const OdDgECClassReference& oldClass,
     }
 }
 
+void OdDgECProperty::removeClassReferences(const OdDgECClassReference& cls)
+{
+  if (removeCustomAttributesOf(cls))
+    m_data.modified = true;
+}
+
+void OdDgECProperty::removeSchemaReferences(const OdString& schemaName)
+{
+  if (removeCustomAttributesOfSchema(schemaName))
+    m_data.modified = true;
+}
+
 void OdDgECProperty::setModified(bool modified)
 {
   m_data.modified = modified;

@@ -53,6 +53,13 @@ public:
   virtual void renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
                                     const OdString& newName) = 0;
   virtual void convertPropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) = 0;
+  // A held property of that name left the class (removed, or replaced by
+  // one of another name): the instances' values of it go too.
+  virtual void removePropertyValues(const OdDgECClassReference& ownerClass, const OdString& name)
+  {
+    (void)ownerClass;
+    (void)name;
+  }
   // Whether a held property may take `newName`: a class holds each name
   // once, so a rename onto a name another property holds is refused.
   virtual bool acceptsPropertyName(const OdString& newName) const
@@ -246,6 +253,11 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   // Follow renames of schemas and classes the definition names.
   void renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
   void renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
+  // A class or schema removed: the property's custom attributes of it go
+  // (the property marked when any went). Whether the property itself goes
+  // with a struct class is its class's matter.
+  void removeClassReferences(const OdDgECClassReference& cls);
+  void removeSchemaReferences(const OdString& schemaName);
 
   void writeInMemoryForm(OdDgFiler& filer) const;
   void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);

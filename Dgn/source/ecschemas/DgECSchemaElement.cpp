@@ -98,6 +98,11 @@ public:
     if (OdDgDatabase* db = m_element.database())
       db->renameECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, oldName, newName);
   }
+  void removePropertyValues(const OdDgECClassReference& ownerClass, const OdString& name) override
+  {
+    if (OdDgDatabase* db = m_element.database())
+      db->removeECProperty(OdDgECClassKey{ownerClass.getSchemaName(), ownerClass.getClassName()}, name);
+  }
   // A property that changes its type brings the values the live instances
   // of its class keep to its new definition, each element holding one
   // opened for write and written back with it; a text that reads as the
@@ -223,7 +228,7 @@ OdDgECSchema::Model& OdDgECSchema::model() const
   auto* self = const_cast<OdDgECSchema*>(this);
   auto fresh = std::make_unique<Model>(*self);
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   // A record kept in its stored form reads nothing: its model is empty and
   // stays unmarked, so the save writes the record as it came.
   if (!text.isEmpty())
@@ -231,6 +236,16 @@ OdDgECSchema::Model& OdDgECSchema::model() const
     fresh->reading = true;
     fresh->readXmlText(text, database());
     fresh->reading = false;
+  }
+  else
+  {
+    // Without a document the record still says what it is through its
+    // name and version X-attributes, as the table holding it does.
+    const OdString storedName = getStoredName(), storedVersion = getStoredVersion();
+    if (!storedName.isEmpty())
+      fresh->schemaName = storedName;
+    if (!storedVersion.isEmpty())
+      fresh->version = storedVersion;
   }
   if (fresh->version.isEmpty())
     fresh->version = L"01.00";
@@ -291,6 +306,36 @@ OdResult OdDgECSchema::updateDocument()
   m.clearMarks();
   m.generation = documentGeneration();
   return eOk;
+}
+
+bool OdDgECSchema::regeneratedDocument(OdString& text) const
+{
+  if (keptAsStored())
+    return false;
+  if (isModelModified() || OdDgSchemaBearing::getXmlText().isEmpty())
+  {
+    text = model().writeXmlText();
+    return true;
+  }
+  return false;
+}
+
+OdString OdDgECSchema::getXmlText() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdString text;
+  return regeneratedDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgECSchema::getXmlData() const
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  OdString text;
+  if (!regeneratedDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  // Packed as the save will pack it, over the payload held now.
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 void OdDgECSchema::prepareForSave()
@@ -434,10 +479,47 @@ OdDgECSchemaReference OdDgECSchema::getReferencedSchemaAt(unsigned index) const
   return model().references.getAt(index);
 }
 
-void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference)
+void OdDgECSchema::collectReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  OdDgECSchemaReferenceArray held;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+    if (keptAsStored())
+      return;
+    const Model& m = model();
+    for (unsigned i = 0; i < m.references.count(); ++i)
+      held.append(m.references.getAt(i), false);
+  }
+  for (unsigned i = 0; i < held.count(); ++i)
+  {
+    const OdDgElementId schema = held.getAt(i).findSchema(db);
+    if (!schema.isNull() && schema != elementId())
+      report(schema);
+  }
+}
+
+void OdDgECSchema::addReferencedSchema(const OdDgECSchemaReference& reference, bool flag)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  changeModel().references.append(reference, false);
+  assertWriteEnabled();
+  // A schema does not refer to itself: its document would list itself.
+  if (reference.getSchemaName() == model().schemaName)
+    return;
+  changeModel().references.append(reference, flag);
+}
+
+void OdDgECSchema::addReferencedSchemaIfAbsent(const OdDgECSchemaReference& reference)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  assertWriteEnabled();
+  OdDgECSchemaReference found;
+  if (reference.isEmpty() || reference.getSchemaName() == model().schemaName ||
+      model().references.findByName(reference.getSchemaName(), found))
+    return;
+  changeModel().references.append(reference, true);
 }
 
 void OdDgECSchema::addReferencedSchemas(const OdDgECSchemaReferenceArray& references)
@@ -445,26 +527,24 @@ void OdDgECSchema::addReferencedSchemas(const OdDgECSchemaReferenceArray& refere
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   if (references.count() == 0)
     return;
-  Model& m = changeModel();
-  OdDgECSchemaReference found;
+  changeModel();
   for (unsigned i = 0; i < references.count(); ++i)
-  {
-    const OdDgECSchemaReference r = references.getAt(i);
-    if (!r.isEmpty() && r.getSchemaName() != m.schemaName && !m.references.findByName(r.getSchemaName(), found))
-      m.references.append(r, true);
-  }
+    addReferencedSchemaIfAbsent(references.getAt(i));
 }
 
 bool OdDgECSchema::setReferencedSchemaAt(unsigned index, const OdDgECSchemaReference& reference)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  Model& m = changeModel();
-  if (index >= m.references.count() || reference.isEmpty() || reference.getSchemaName() == m.schemaName)
+  assertWriteEnabled();
+  // A refusal leaves the schema unmarked.
+  const Model& now = model();
+  if (index >= now.references.count() || reference.isEmpty() || reference.getSchemaName() == now.schemaName)
     return false;
   // The same schema under another version or prefix may replace itself.
-  const OdString held = m.references.getAt(index).getSchemaName();
-  if (held != reference.getSchemaName() && m.contentNames(held))
+  const OdString held = now.references.getAt(index).getSchemaName();
+  if (held != reference.getSchemaName() && now.contentNames(held))
     return false;
+  Model& m = changeModel();
   return m.references.setAt(index, reference, m.references.getFlagByName(held));
 }
 

@@ -5,6 +5,8 @@
 // schema reader through the document reader hook.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,10 +48,20 @@ public:
   bool getEcNamespaceFlag() const;
   void setEcNamespaceFlag(bool on);
 
+  // The schema elements of the database its references name (never
+  // itself): a clone takes them along, so that its base classes, struct
+  // types and custom attributes find their classes where it arrives.
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+
   unsigned getReferencedSchemaCount() const;
   // The empty reference past the count.
   OdDgECSchemaReference getReferencedSchemaAt(unsigned index) const;
-  void addReferencedSchema(const OdDgECSchemaReference& reference);
+  // Appended with the flag, unless it names the schema itself (nothing
+  // happens then, the schema is not marked changed either).
+  void addReferencedSchema(const OdDgECSchemaReference& reference, bool flag = false);
+  // Appended with its flag set when no reference of that name is held yet
+  // and it does not name the schema itself.
+  void addReferencedSchemaIfAbsent(const OdDgECSchemaReference& reference);
   // Each reference not held yet (by name), the schema itself never.
   void addReferencedSchemas(const OdDgECSchemaReferenceArray& references);
   // Both refuse (false) while a custom attribute or class of the schema
@@ -116,6 +128,13 @@ public:
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
+  // The document (and its packed payload) as the schema stands: a schema
+  // changed since its document was read or written, or one without a
+  // document yet, answers what its model writes now, while the record
+  // keeps the old one until the next save. A record kept in its stored
+  // form answers what it holds.
+  OdString getXmlText() const;
+  std::vector<OdUInt8> getXmlData() const;
   void prepareForSave() override;
 
 protected:
@@ -144,6 +163,8 @@ private:
   Model& model() const;
   Model& changeModel();
   bool keptAsStored() const;
+  // The model's document when it is the one to answer (see getXmlText).
+  bool regeneratedDocument(OdString& text) const;
   // Adds (or replaces by name) and makes the held class ours.
   bool enter(const OdDgECClassPtr& cls, bool replace);
   // The held class answers to this schema.

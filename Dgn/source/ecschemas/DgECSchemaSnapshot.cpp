@@ -7,8 +7,9 @@ OdDgECSchemaRenames odDgCompareECSchemaSnapshots(const OdDgECSchemaSnapshot& bef
 {
   OdDgECSchemaRenames out;
   const OdString oldSchema = before.schema.getSchemaName(), newSchema = after.schema.getSchemaName();
-  if (!oldSchema.isEmpty() && !newSchema.isEmpty() && oldSchema != newSchema)
-    out.schemas.emplace_back(oldSchema, newSchema);
+  if (!oldSchema.isEmpty() && !newSchema.isEmpty() &&
+      (oldSchema != newSchema || before.schema.getVersion() != after.schema.getVersion()))
+    out.schemas.emplace_back(before.schema, after.schema);
   for (const auto& c : before.classes)
   {
     const auto now = after.classes.find(c.first);
@@ -38,7 +39,7 @@ void odDgApplyECSchemaChanges(const OdDgECSchemaSnapshot& before, const OdDgECSc
   // written back with it.
   const OdDgECSchemaRenames renames = odDgCompareECSchemaSnapshots(before, after);
   for (const auto& s : renames.schemas)
-    db->renameECSchema(s.first, s.second);
+    db->renameECSchema(s.first.getSchemaName(), s.second.getSchemaName(), s.second.getVersion());
   for (const auto& c : renames.classes)
     db->renameECClass(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
                       OdDgECClassKey{c.second.getSchemaName(), c.second.getClassName()});

@@ -22,8 +22,9 @@ struct OdDgECSchemaSnapshot
 
 struct OdDgECSchemaRenames
 {
-  // Old and new schema name (at most one pair).
-  std::vector<std::pair<OdString, OdString>> schemas;
+  // Old and new schema reference (at most one pair): the name or, under
+  // the same name, the version changed.
+  std::vector<std::pair<OdDgECSchemaReference, OdDgECSchemaReference>> schemas;
   // Old and new class reference of each class kept under its id with
   // another name; the old one names the schema as renamed.
   std::vector<std::pair<OdDgECClassReference, OdDgECClassReference>> classes;
@@ -38,9 +39,9 @@ struct OdDgECSchemaRenames
   bool empty() const { return schemas.empty() && classes.empty() && properties.empty(); }
 };
 
-// The renames from `before` to `after`: the schema's name when both name
-// one and they differ; classes and properties kept under their id whose
-// names differ. Items only one side holds are no renames.
+// The renames from `before` to `after`: the schema when both name one and
+// the names or the versions differ; classes and properties kept under
+// their id whose names differ. Items only one side holds are no renames.
 OdDgECSchemaRenames odDgCompareECSchemaSnapshots(const OdDgECSchemaSnapshot& before,
                                                  const OdDgECSchemaSnapshot& after);
 // The renames reach every live instance in the database, schema first,

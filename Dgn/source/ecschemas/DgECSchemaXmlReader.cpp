@@ -1,6 +1,7 @@
 #include "ecschemas/DgECSchemaXmlReader.h"
 
 #include "ec/DgECForms.h"
+#include "ec/DgECItemIds.h"
 #include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgECInstanceForms.h"
 #include "xml/DgECNames.h"
@@ -91,6 +92,10 @@ void odDgAttachECClassToSchema(OdRxObject* item, OdDgECSchemaXmlModel* schema)
     return;
   cls->setSchemaReference(schema->getSchemaReference());
   cls->setOwnerSchema(schema);
+  // The id tells a renamed class from a removed and an added one when two
+  // states of the schema are compared (an undo, a copy).
+  if (cls->getId() == 0)
+    cls->setId(odDgNextECItemId());
 }
 
 bool OdDgECSchemaXmlModel::readXmlText(const OdString& text, OdDgDatabase* database)
@@ -197,10 +202,11 @@ OdDgECSchemaReferenceArray OdDgECSchemaXmlModel::writtenReferences() const
   for (const OdDgECClassPtr& cls : classes.items())
     if (!cls.isNull())
       odDgCollectSchemaReferences(*cls, used);
+  const OdDgECSchemaReference own = getSchemaReference();
   OdDgECSchemaReferenceArray listed;
   for (unsigned i = 0; i < references.count(); ++i)
-    listed.append(references.getAt(i), false);
-  const OdDgECSchemaReference own = getSchemaReference();
+    if (references.getAt(i).getSchemaName() != own.getSchemaName())
+      listed.append(references.getAt(i), false);
   OdDgECSchemaReference found;
   for (unsigned i = 0; i < used.count(); ++i)
   {
