@@ -1209,3 +1209,86 @@ TEST_F(ECInstanceBinding, DefinedStructEntriesTakeTheSchemaOfTheirPrefix)
     EXPECT_EQ(narrow(members[0]->getPropertyValue(OdString("Width")).getString()), "1") << c.what;
   }
 }
+
+// A property element's text read by the definition's scalar type, as a
+// string without a definition; an array or struct definition takes no text.
+TEST(ECInstanceForms, PrimitiveValueTextsFollowTheDefinition)
+{
+  const struct
+  {
+    const char* text;
+    bool defined;
+    V::ValueType type;
+    bool read;
+    V::ValueType stored;
+    const char* written;
+  } cases[] = {
+      {"12abc", false, V::kInt32, true, V::kString, "12abc"},
+      {"12abc", true, V::kInt32, true, V::kInt32, "12"},
+      {"7", true, V::kInt64, true, V::kInt64, "7"},
+      {"2.5cm", true, V::kDouble, true, V::kDouble, "2.5"},
+      {"TRUE", true, V::kBool, true, V::kBool, "True"},
+      {"1 2 3", true, V::kPoint3d, true, V::kPoint3d, "1, 2, 3"},
+      {"40", true, V::kDateTime, true, V::kDateTime, "40"},
+      {"text", true, V::kString, true, V::kString, "text"},
+      {"4", true, V::kInt32Array, false, V::kEmpty, ""},
+      {"4", true, V::kClassInstance, false, V::kEmpty, ""},
+      {"4", true, V::kClassInstanceArray, false, V::kEmpty, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(int(c.type)) + (c.defined ? "" : " undefined"));
+    const OdDgECPropertyShape shape{OdString("P"), c.type, {}};
+    V value = named("P");
+    EXPECT_EQ(odDgReadECPrimitiveValue(OdString(c.text), c.defined ? &shape : nullptr, value), c.read);
+    EXPECT_EQ(value.getType(), c.stored);
+    EXPECT_EQ(narrow(odDgECValueText(value)), c.written);
+  }
+}
+
+// Each array reader takes the members of its own type's name and passes
+// over the array element's attributes; a member of another name gives no
+// value at all.
+TEST(ECInstanceForms, ArrayReadersTakeMembersOfTheirTypeOnly)
+{
+  typedef bool (*Reader)(const OdDgProcessedXmlItemList&, V&);
+  const struct
+  {
+    Reader reader;
+    const char* members;
+    bool read;
+    V::ValueType stored;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {&odDgReadECStringArray, "<string>a</string><string> b </string>", true, V::kStringArray, {"a", " b "}},
+      {&odDgReadECDoubleArray, "<double>2.5cm</double><double>x</double>", true, V::kDoubleArray, {"2.5", "0"}},
+      {&odDgReadECIntArray, "<int>3</int><int>-4</int>", true, V::kInt32Array, {"3", "-4"}},
+      {&odDgReadECLongArray, "<long>9000000000</long>", true, V::kInt64Array, {"9000000000"}},
+      {&odDgReadECBooleanArray, "<boolean>True</boolean><boolean>no</boolean>", true, V::kBoolArray,
+       {"True", "False"}},
+      {&odDgReadECDateTimeArray, "<dateTime>5</dateTime>", true, V::kDateTimeArray, {"5"}},
+      {&odDgReadECPoint3dArray, "<point3d>1,2</point3d>", true, V::kPoint3dArray, {"1, 2, 0"}},
+      {&odDgReadECIntArray, "", true, V::kInt32Array, {}},
+      {&odDgReadECIntArray, "<int>3</int><long>4</long>", false, V::kEmpty, {}},
+      {&odDgReadECStringArray, "<int>3</int>", false, V::kEmpty, {}},
+      {&odDgReadECPoint3dArray, "<double>1</double>", false, V::kEmpty, {}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.members);
+    OdDgProcessedXmlItemList array;
+    parseXmlToItemList(OdString((std::string("<Sizes unit=\"cm\">") + c.members + "</Sizes>").c_str()), array,
+                       false);
+    V value = named("Sizes");
+    EXPECT_EQ(c.reader(array, value), c.read);
+    EXPECT_EQ(value.getType(), c.stored);
+    std::vector<std::string> texts;
+    OdDgProcessedXmlItemList written;
+    odDgWriteECValueXml(value, written, OdString());
+    if (written.size() == 1)
+      written.at(0).childList().forEachItem([&texts](const OdDgProcessedXmlItem& member) {
+        texts.push_back(narrow(member.childList().getSecondText()));
+      });
+    EXPECT_EQ(texts, c.texts);
+  }
+}
