@@ -1292,3 +1292,52 @@ TEST(ECInstanceForms, ArrayReadersTakeMembersOfTheirTypeOnly)
     EXPECT_EQ(texts, c.texts);
   }
 }
+
+// The struct array reader on an array element's members: each must bear
+// the struct class's name (alone or after a prefix); one of another name
+// leaves the value as it was.
+TEST_F(ECInstanceBinding, StructArrayReaderTakesMembersOfItsClassOnly)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  const OdDgECClassReference bare(OdString("Leg"), OdString(), OdString(), OdString());
+  const OdDgECClassReference full(OdString("Leg"), OdString("Parts"), OdString("02.00"), OdString("pa"));
+  const struct
+  {
+    const char* what;
+    OdDgECClassReference cls;
+    std::vector<const char*> entries;
+    bool read;
+    const char* schema;
+  } cases[] = {
+    {"own class, bare names", bare, {"Leg", "Leg", "Leg"}, true, "Shop"},
+    {"standard prefix", bare, {"beca:Leg"}, true, "EditorCustomAttributes"},
+    {"the class's own schema decides", full, {"Leg", "beca:Leg"}, true, "Parts"},
+    {"no members", full, {}, true, ""},
+    {"a member of another class", bare, {"Leg", "Arm"}, false, ""},
+    {"a name that only holds the class's", bare, {"LegRest"}, false, ""},
+    {"a class without a name", OdDgECClassReference(), {"Leg"}, false, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgProcessedXmlItem array = structList("Legs", c.entries);
+    V value = named("Legs");
+    ASSERT_EQ(odDgReadECStructArray(array.childList(), c.cls, shop, db.get(), value), c.read);
+    if (!c.read)
+    {
+      EXPECT_EQ(value.getType(), V::kEmpty);
+      continue;
+    }
+    ASSERT_EQ(value.getType(), V::kClassInstanceArray);
+    const std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    ASSERT_EQ(members.size(), c.entries.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+      ASSERT_TRUE(members[i]);
+      EXPECT_EQ(narrow(members[i]->getClassName()), "Leg");
+      EXPECT_EQ(narrow(members[i]->getSchemaName()), c.schema);
+      EXPECT_EQ(narrow(members[i]->getPropertyValue(OdString("Width")).getString()), std::to_string(i + 1));
+    }
+  }
+}

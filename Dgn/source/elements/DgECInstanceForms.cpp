@@ -656,11 +656,20 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
     value.setClassInstance(readNested(*values, entryClass(entry, definition.structClass, context), db));
     return true;
   }
+  return odDgReadECStructArray(children, definition.structClass, context, db, value);
+}
+} // namespace
+
+bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
+                           const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
+{
   // Each entry is an item named after the struct class (perhaps with a
   // prefix); the first that is not stops the reading and nothing is kept.
+  const OdString& className = structClass.getClassName();
+  if (className.isEmpty())
+    return false;
   std::vector<const OdDgProcessedXmlItem*> entries;
   bool fits = true;
-  const OdString& className = definition.structClass.getClassName();
   children.forEachItem([&](const OdDgProcessedXmlItem& c) {
     if (!c.isComplex())
       return;
@@ -672,10 +681,9 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), entryClass(e->getName(), definition.structClass, context), db));
+    members.push_back(readNested(e->childList(), entryClass(e->getName(), structClass, context), db));
   return value.setClassInstanceArray(members);
 }
-} // namespace
 
 namespace
 {

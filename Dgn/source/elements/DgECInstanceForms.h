@@ -117,6 +117,16 @@ bool odDgReadECLongArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyIn
 bool odDgReadECBooleanArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
 bool odDgReadECDateTimeArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
 bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+// The struct array of an array element: every member element's name
+// is the struct class's name, alone or after a "prefix:"; each becomes an
+// instance of that class for `db`, read with its definition there. A
+// struct class that names no schema takes the schema of the member's
+// prefix (a standard schema's), else `context`. The first member
+// of another name gives false with nothing stored; attributes are passed
+// over. False as well for a struct class without a name.
+bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
+                           const OdDgECSchemaReference& context, OdDgDatabase* db,
+                           OdDgECPropertyInstance& value);
 // Appends the items of one value (named after it) to `parent`: a scalar's
 // text, or one entry per array element named after the element type. A
 // struct value holds one item per nested instance, named after its class
