@@ -7,6 +7,7 @@
 #include "ec/DgECClass.h"
 #include "ec/DgECItemIds.h"
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "ECTestSupport.h"
 
 namespace
@@ -371,6 +372,33 @@ TEST(ECClass, EndsAreTakenOrCopied)
   EXPECT_TRUE(r->getSource().isNull());
   c.release();
   EXPECT_EQ(replacement->getOwner(), nullptr) << "a destroyed class lets its ends go";
+}
+
+// A relationship class that joins or changes schema takes its ends
+// along: their schema follows, and so do their generic custom attributes
+// of the schema they had; one of another schema keeps its own.
+TEST(ECClass, RelationshipEndsFollowTheirClassesSchema)
+{
+  OdDgECClassPtr c = odDgCreateECClass(true);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  r->setSource(OdDgECRelationship::createObject());
+  r->setTarget(OdDgECRelationship::createObject());
+  c->setSchemaReference(schemaName("Shop", "01.00", "sh"));
+  ASSERT_TRUE(r->getSource()->addCustomAttribute(
+    odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Hint"), nullptr, false)));
+  ASSERT_TRUE(r->getTarget()->addCustomAttribute(
+    odDgCreateECClassInstance(OdString("Other"), OdString("ot"), OdString("01.00"), OdString("Note"), nullptr, false)));
+
+  c->setSchemaReference(schemaName("Store", "02.00", "st"));
+  for (const OdDgECRelationshipPtr& end : {r->getSource(), r->getTarget()})
+  {
+    EXPECT_EQ(narrow(end->getSchemaReference().getSchemaName()), "Store");
+    EXPECT_EQ(narrow(end->getSchemaReference().getVersion()), "02.00");
+  }
+  EXPECT_EQ(narrow(r->getSource()->getCustomAttributeAt(0)->getSchemaName()), "Store");
+  EXPECT_EQ(narrow(r->getSource()->getCustomAttributeAt(0)->getSchemaReference().getVersion()), "02.00");
+  EXPECT_EQ(narrow(r->getTarget()->getCustomAttributeAt(0)->getSchemaName()), "Other");
 }
 
 TEST(ECClass, InMemoryFormRoundTripBothKinds)

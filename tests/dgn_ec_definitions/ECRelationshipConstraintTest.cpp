@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ec/DgECRelationshipConstraint.h"
+#include "elements/DgECInstanceForms.h"
 #include "ECTestSupport.h"
 
 namespace
@@ -171,4 +172,54 @@ TEST(ECRelationshipConstraint, InMemoryFormRefusesAnImpossibleClassCount)
                  },
                  [&](OdDgFiler& f) { r->readInMemoryForm(f, nullptr); }),
                OdError);
+}
+
+// A constraint that joins a schema, or whose schema is renamed, makes its
+// generic custom attributes of its former schema (and those naming none)
+// attributes of the new one; an attribute of another schema keeps it.
+TEST(ECRelationshipConstraint, SchemaReferenceRewritesItsOwnSchemasGenericAttributes)
+{
+  const OdDgECSchemaReference shop = schemaName("Shop", "01.00", "sh");
+  const OdDgECSchemaReference renamed = schemaName("Store", "02.00", "st");
+  OdDgECRelationshipPtr r = OdDgECRelationship::createObject();
+  r->setSchemaReference(shop);
+  for (const char* schema : {"Shop", "Other", ""})
+  {
+    const std::string cls = std::string("Hint") + schema;
+    ASSERT_TRUE(r->addCustomAttribute(odDgCreateECClassInstance(OdString(schema), OdString(""), OdString("01.00"),
+                                                                OdString(cls.c_str()), nullptr, false)));
+  }
+  struct Step
+  {
+    OdDgECSchemaReference to;
+    const char* expected[3];
+  };
+  const Step steps[] = {
+    {renamed, {"HintShop Store.02.00:st", "HintOther Other.01.00:", "Hint Store.02.00:st"}},
+    // Moving on again: the former schema is now "Store".
+    {shop, {"HintShop Shop.01.00:sh", "HintOther Other.01.00:", "Hint Shop.01.00:sh"}},
+    // Leaving every schema changes no attribute's own schema.
+    {OdDgECSchemaReference(), {"HintShop Shop.01.00:sh", "HintOther Other.01.00:", "Hint Shop.01.00:sh"}},
+  };
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(narrow(s.to.getSchemaName()));
+    r->setSchemaReference(s.to);
+    EXPECT_EQ(narrow(r->getSchemaReference().getSchemaName()), narrow(s.to.getSchemaName()));
+    ASSERT_EQ(r->getCustomAttributeCount(), 3u);
+    for (OdUInt32 i = 0; i < 3; ++i)
+    {
+      const OdDgECClassInstancePtr ca = r->getCustomAttributeAt(i);
+      const std::string held = narrow(ca->getClassName()) + " " + narrow(ca->getSchemaName()) + "." +
+                               narrow(ca->getSchemaReference().getVersion()) + ":" +
+                               narrow(ca->getSchemaReference().getPrefix());
+      EXPECT_EQ(held, s.expected[i]);
+      // Found again under the schema it names now.
+      EXPECT_EQ(r->getCustomAttribute(OdDgECClassReference(ca->getClassName(), ca->getSchemaReference())).get(),
+                ca.get());
+      const OdDgECCustomClassInstance* generic = dynamic_cast<const OdDgECCustomClassInstance*>(ca.get());
+      ASSERT_NE(generic, nullptr);
+      EXPECT_EQ(narrow(generic->getContainerSchemaReference().getSchemaName()), narrow(s.to.getSchemaName()));
+    }
+  }
 }

@@ -1209,3 +1209,135 @@ TEST_F(ECInstanceBinding, DefinedStructEntriesTakeTheSchemaOfTheirPrefix)
     EXPECT_EQ(narrow(members[0]->getPropertyValue(OdString("Width")).getString()), "1") << c.what;
   }
 }
+
+// A property element's text read by the definition's scalar type, as a
+// string without a definition; an array or struct definition takes no text.
+TEST(ECInstanceForms, PrimitiveValueTextsFollowTheDefinition)
+{
+  const struct
+  {
+    const char* text;
+    bool defined;
+    V::ValueType type;
+    bool read;
+    V::ValueType stored;
+    const char* written;
+  } cases[] = {
+      {"12abc", false, V::kInt32, true, V::kString, "12abc"},
+      {"12abc", true, V::kInt32, true, V::kInt32, "12"},
+      {"7", true, V::kInt64, true, V::kInt64, "7"},
+      {"2.5cm", true, V::kDouble, true, V::kDouble, "2.5"},
+      {"TRUE", true, V::kBool, true, V::kBool, "True"},
+      {"1 2 3", true, V::kPoint3d, true, V::kPoint3d, "1, 2, 3"},
+      {"40", true, V::kDateTime, true, V::kDateTime, "40"},
+      {"text", true, V::kString, true, V::kString, "text"},
+      {"4", true, V::kInt32Array, false, V::kEmpty, ""},
+      {"4", true, V::kClassInstance, false, V::kEmpty, ""},
+      {"4", true, V::kClassInstanceArray, false, V::kEmpty, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(int(c.type)) + (c.defined ? "" : " undefined"));
+    const OdDgECPropertyShape shape{OdString("P"), c.type, {}};
+    V value = named("P");
+    EXPECT_EQ(odDgReadECPrimitiveValue(OdString(c.text), c.defined ? &shape : nullptr, value), c.read);
+    EXPECT_EQ(value.getType(), c.stored);
+    EXPECT_EQ(narrow(odDgECValueText(value)), c.written);
+  }
+}
+
+// Each array reader takes the members of its own type's name and passes
+// over the array element's attributes; a member of another name gives no
+// value at all.
+TEST(ECInstanceForms, ArrayReadersTakeMembersOfTheirTypeOnly)
+{
+  typedef bool (*Reader)(const OdDgProcessedXmlItemList&, V&);
+  const struct
+  {
+    Reader reader;
+    const char* members;
+    bool read;
+    V::ValueType stored;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {&odDgReadECStringArray, "<string>a</string><string> b </string>", true, V::kStringArray, {"a", " b "}},
+      {&odDgReadECDoubleArray, "<double>2.5cm</double><double>x</double>", true, V::kDoubleArray, {"2.5", "0"}},
+      {&odDgReadECIntArray, "<int>3</int><int>-4</int>", true, V::kInt32Array, {"3", "-4"}},
+      {&odDgReadECLongArray, "<long>9000000000</long>", true, V::kInt64Array, {"9000000000"}},
+      {&odDgReadECBooleanArray, "<boolean>True</boolean><boolean>no</boolean>", true, V::kBoolArray,
+       {"True", "False"}},
+      {&odDgReadECDateTimeArray, "<dateTime>5</dateTime>", true, V::kDateTimeArray, {"5"}},
+      {&odDgReadECPoint3dArray, "<point3d>1,2</point3d>", true, V::kPoint3dArray, {"1, 2, 0"}},
+      {&odDgReadECIntArray, "", true, V::kInt32Array, {}},
+      {&odDgReadECIntArray, "<int>3</int><long>4</long>", false, V::kEmpty, {}},
+      {&odDgReadECStringArray, "<int>3</int>", false, V::kEmpty, {}},
+      {&odDgReadECPoint3dArray, "<double>1</double>", false, V::kEmpty, {}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.members);
+    OdDgProcessedXmlItemList array;
+    parseXmlToItemList(OdString((std::string("<Sizes unit=\"cm\">") + c.members + "</Sizes>").c_str()), array,
+                       false);
+    V value = named("Sizes");
+    EXPECT_EQ(c.reader(array, value), c.read);
+    EXPECT_EQ(value.getType(), c.stored);
+    std::vector<std::string> texts;
+    OdDgProcessedXmlItemList written;
+    odDgWriteECValueXml(value, written, OdString());
+    if (written.size() == 1)
+      written.at(0).childList().forEachItem([&texts](const OdDgProcessedXmlItem& member) {
+        texts.push_back(narrow(member.childList().getSecondText()));
+      });
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
+// The struct array reader on an array element's members: each must bear
+// the struct class's name (alone or after a prefix); one of another name
+// leaves the value as it was.
+TEST_F(ECInstanceBinding, StructArrayReaderTakesMembersOfItsClassOnly)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  const OdDgECClassReference bare(OdString("Leg"), OdString(), OdString(), OdString());
+  const OdDgECClassReference full(OdString("Leg"), OdString("Parts"), OdString("02.00"), OdString("pa"));
+  const struct
+  {
+    const char* what;
+    OdDgECClassReference cls;
+    std::vector<const char*> entries;
+    bool read;
+    const char* schema;
+  } cases[] = {
+    {"own class, bare names", bare, {"Leg", "Leg", "Leg"}, true, "Shop"},
+    {"standard prefix", bare, {"beca:Leg"}, true, "EditorCustomAttributes"},
+    {"the class's own schema decides", full, {"Leg", "beca:Leg"}, true, "Parts"},
+    {"no members", full, {}, true, ""},
+    {"a member of another class", bare, {"Leg", "Arm"}, false, ""},
+    {"a name that only holds the class's", bare, {"LegRest"}, false, ""},
+    {"a class without a name", OdDgECClassReference(), {"Leg"}, false, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgProcessedXmlItem array = structList("Legs", c.entries);
+    V value = named("Legs");
+    ASSERT_EQ(odDgReadECStructArray(array.childList(), c.cls, shop, db.get(), value), c.read);
+    if (!c.read)
+    {
+      EXPECT_EQ(value.getType(), V::kEmpty);
+      continue;
+    }
+    ASSERT_EQ(value.getType(), V::kClassInstanceArray);
+    const std::vector<OdDgECClassInstancePtr> members = value.getClassInstanceArray();
+    ASSERT_EQ(members.size(), c.entries.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+      ASSERT_TRUE(members[i]);
+      EXPECT_EQ(narrow(members[i]->getClassName()), "Leg");
+      EXPECT_EQ(narrow(members[i]->getSchemaName()), c.schema);
+      EXPECT_EQ(narrow(members[i]->getPropertyValue(OdString("Width")).getString()), std::to_string(i + 1));
+    }
+  }
+}

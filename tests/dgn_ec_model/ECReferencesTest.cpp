@@ -162,6 +162,52 @@ TEST(ECReferences, SchemaArrayRefusesTakenNamesAndPrefixes)
   EXPECT_FALSE(a.findByName(OdString("NoPrefixA"), found));
 }
 
+// The empty prefix is a prefix like any other to look up: it finds the
+// first entry without one, through every change of the array, and none
+// while no entry goes without.
+TEST(ECReferences, EmptyPrefixFindsTheFirstEntryWithoutOne)
+{
+  OdDgECSchemaReferenceArray a;
+  SR found;
+  EXPECT_FALSE(a.findByPrefix(OdString(), found));
+  ASSERT_TRUE(a.append(SR(OdString("P"), OdString("1.0"), OdString("p")), true));
+  EXPECT_FALSE(a.findByPrefix(OdString(), found)) << "every entry has a prefix";
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+    const char* expected; // schema name found for "", null for none
+  } steps[] = {
+    {"first without", [&] { a.append(SR(OdString("A"), OdString("1.0"), OdString()), true); }, "A"},
+    {"second without", [&] { a.append(SR(OdString("B"), OdString("1.0"), OdString()), true); }, "A"},
+    {"entry before them removed", [&] { a.removeByName(OdString("P")); }, "A"},
+    {"first one takes a prefix", [&] { a.setAt(0, SR(OdString("A"), OdString("1.0"), OdString("a")), true); }, "B"},
+    {"replaced without one again", [&] { a.addOrReplace(SR(OdString("A"), OdString("2.0"), OdString()), true); },
+     "A"},
+    {"first one removed", [&] { a.removeAt(0); }, "B"},
+    {"last one removed", [&] { a.removeByName(OdString("B")); }, nullptr},
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.what);
+    s.change();
+    found = SR(OdString("Untouched"), OdString(""), OdString(""));
+    EXPECT_EQ(a.findByPrefix(OdString(), found), s.expected != nullptr);
+    EXPECT_EQ(found.getSchemaName(), OdString(s.expected ? s.expected : "Untouched"));
+    if (s.expected)
+      EXPECT_TRUE(found.getPrefix().isEmpty());
+  }
+  // Read from a filer, the entries without a prefix are found the same way.
+  OdDgECSchemaReferenceArray written;
+  written.append(SR(OdString("X"), OdString("1.0"), OdString()), true);
+  written.append(SR(OdString("Y"), OdString("1.0"), OdString("y")), true);
+  written.append(SR(OdString("Z"), OdString("1.0"), OdString()), true);
+  OdDgECSchemaReferenceArray back;
+  ASSERT_TRUE(readBack(back, ::written([&](OdDgFiler* f) { written.writeFields(f); })));
+  ASSERT_TRUE(back.findByPrefix(OdString(), found));
+  EXPECT_EQ(found.getSchemaName(), OdString("X"));
+}
+
 TEST(ECReferences, SchemaArrayFlagsStayClearedOnceCleared)
 {
   OdDgECSchemaReferenceArray a;

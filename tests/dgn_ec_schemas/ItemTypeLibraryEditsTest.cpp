@@ -312,8 +312,8 @@ TEST_F(ItemTypeLibraryEdits, ASavedLibraryCarriesItsXAttributes)
     ASSERT_FALSE(again.isNull()) << narrow(e->isA()->name());
     EXPECT_EQ(again->getStoredName(), OdString(c.stored));
     EXPECT_EQ(again->getStoredVersion(), OdString(L"01.00"));
-    EXPECT_TRUE(again->getProviderFlag());
-    EXPECT_TRUE(again->getExtendedTypeFlag());
+    EXPECT_TRUE(again->getWriteProviderFlag());
+    EXPECT_TRUE(again->getWriteExtendedTypeFlag());
     EXPECT_EQ(again->getSchemaReference().getSchemaName(), OdString(c.stored));
   }
 }

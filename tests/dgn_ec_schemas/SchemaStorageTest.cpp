@@ -21,6 +21,7 @@
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "database/DgElementId.h"
+#include "storage/DgElementIterator.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "tables/DgTables.h"
 #include "database/DgDatabase.h"
@@ -266,6 +267,22 @@ TEST_F(SchemaStorage, SetDocumentsRebuildTheChunks)
       total += c->getSizeWord();
     }
     EXPECT_EQ(total, record.payloadSize);
+    if (OdDgECSchema* schema = dynamic_cast<OdDgECSchema*>(e))
+    {
+      // The schema walks its chunks in their order, from either end.
+      std::vector<OdDgElementId> forward, backward;
+      for (OdDgElementIteratorPtr it = schema->createChildIterator(); !it->done(); it->step())
+        forward.push_back(it->elementId());
+      EXPECT_EQ(forward, e->childIds());
+      for (OdDgElementIteratorPtr it = schema->createChildIterator(false); !it->done(); it->step(false))
+        backward.insert(backward.begin(), it->elementId());
+      EXPECT_EQ(backward, e->childIds());
+      // The reserved write operation answers 0 and leaves the record alone.
+      const OdDgByteArray bytes = e->recordBytes();
+      EXPECT_EQ(schema->reservedOperation(7, 9), 0u);
+      EXPECT_EQ(e->recordBytes(), bytes);
+      EXPECT_EQ(schema->getXmlText(), big);
+    }
 
     const std::vector<OdDgElementId> oldChunks = e->childIds();
     const OdString small = schemaText(0, L"small");
@@ -320,9 +337,9 @@ TEST_F(SchemaStorage, XAttributesFollowNameVersionAndFlags)
     bool (OdDgSchemaBearing::*get)() const;
     void (OdDgSchemaBearing::*set)(bool);
   };
-  for (const Flag& f : {Flag{0x56D20054, &OdDgSchemaBearing::getProviderFlag, &OdDgSchemaBearing::setProviderFlag},
-                        Flag{0x56EC0000, &OdDgSchemaBearing::getExtendedTypeFlag,
-                             &OdDgSchemaBearing::setExtendedTypeFlag}})
+  for (const Flag& f : {Flag{0x56D20054, &OdDgSchemaBearing::getWriteProviderFlag, &OdDgSchemaBearing::setWriteProviderFlag},
+                        Flag{0x56EC0000, &OdDgSchemaBearing::getWriteExtendedTypeFlag,
+                             &OdDgSchemaBearing::setWriteExtendedTypeFlag}})
   {
     SCOPED_TRACE(f.handler);
     EXPECT_FALSE((lib.get()->*f.get)());
@@ -368,12 +385,18 @@ TEST(SchemaTables, StandardSchemasComeWithTheModule)
     EXPECT_EQ(all.front().getVersion(), OdString(L"01.03"));
     EXPECT_EQ(all.front().getPrefix(), OdString(L"beca"));
     EXPECT_EQ(all.back().getPrefix(), OdString(L"dgnAttr"));
-    const OdDgECSchemaReference* bsca = odDgFindStandardECSchema(L"Bentley_Standard_CustomAttributes");
-    ASSERT_NE(bsca, nullptr);
-    EXPECT_EQ(bsca->getVersion(), OdString(L"01.13"));
-    EXPECT_EQ(odDgFindStandardECSchema(L"bentley_standard_customattributes"), nullptr);
+    OdDgECSchemaReference bsca;
+    ASSERT_TRUE(odDgFindStandardECSchemaByName(L"Bentley_Standard_CustomAttributes", bsca));
+    EXPECT_EQ(bsca.getVersion(), OdString(L"01.13"));
+    EXPECT_EQ(bsca.getPrefix(), OdString(L"bsca"));
+    OdDgECSchemaReference none(L"kept", L"02.00", L"k");
+    EXPECT_FALSE(odDgFindStandardECSchemaByName(L"bentley_standard_customattributes", none));
+    EXPECT_FALSE(odDgFindStandardECSchemaByName(L"", none));
+    EXPECT_EQ(none.getSchemaName(), OdString(L"kept"));
   }
   EXPECT_TRUE(odDgStandardECSchemas().empty());
+  OdDgECSchemaReference after;
+  EXPECT_FALSE(odDgFindStandardECSchemaByName(L"Bentley_Standard_CustomAttributes", after));
 }
 
 TEST(SchemaTables, StandardSchemasAndClassKeysShareOneTableInTheirOwnForms)
@@ -417,7 +440,10 @@ TEST(SchemaTables, StandardSchemasAndClassKeysShareOneTableInTheirOwnForms)
     EXPECT_EQ(all[i].getSchemaName(), OdString(r.name));
     EXPECT_EQ(all[i].getVersion(), OdString(r.version));
     EXPECT_EQ(all[i].getPrefix(), OdString(r.prefix));
-    EXPECT_EQ(odDgFindStandardECSchema(r.name), &all[i]);
+    OdDgECSchemaReference byName;
+    ASSERT_TRUE(odDgFindStandardECSchemaByName(r.name, byName));
+    EXPECT_EQ(byName.getVersion(), all[i].getVersion());
+    EXPECT_EQ(byName.getPrefix(), all[i].getPrefix());
     OdDgECSchemaReference byPrefix;
     ASSERT_TRUE(odDgStandardECSchemaOfPrefix(OdString(r.prefix), byPrefix));
     EXPECT_EQ(byPrefix.getSchemaName(), OdString(r.name));
@@ -488,8 +514,8 @@ TEST_F(SchemaStorage, RealSchemaRecordsAssembleAndReadUnchanged)
       EXPECT_EQ(r.payloadSize, s->getXmlData().size());
       EXPECT_FALSE(s->getStoredName().isEmpty());
       EXPECT_FALSE(s->getStoredVersion().isEmpty());
-      EXPECT_TRUE(s->getProviderFlag());
-      EXPECT_TRUE(s->getExtendedTypeFlag());
+      EXPECT_TRUE(s->getWriteProviderFlag());
+      EXPECT_TRUE(s->getWriteExtendedTypeFlag());
       if (r.continued())
       {
         ++withChunks;
@@ -731,7 +757,7 @@ TEST_F(SchemaStorage, NewSchemasAndLibrariesComeBackFromTheirFile)
   db->getTagDefinitionSetTable(kDgOpenForWrite)->add(schema.get());
   const OdString big = schemaText(300000);
   ASSERT_EQ(schema->setXmlText(big), eOk);
-  EXPECT_TRUE(schema->getExtendedTypeFlag());
+  EXPECT_TRUE(schema->getWriteExtendedTypeFlag());
   schema->setStoredName(L"S");
   schema->setStoredVersion(L"01.00");
   OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::createObject();

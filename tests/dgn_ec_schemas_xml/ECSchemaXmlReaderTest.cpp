@@ -685,3 +685,46 @@ TEST_F(ECSchemaXmlReader, ReadClassesAreTheModelsOwnAndUnmodified)
   }
   EXPECT_EQ(m.classes.getAt(0)->getPropertyCount(), 1u);
 }
+
+// The class reader on its own: a root's class elements become classes of
+// the schema as it stands (its name, version and prefix), read against its
+// references; the rest of the root and the classes not taken are kept.
+TEST_F(ECSchemaXmlReader, SchemaClassesAreReadFromARootAgainstTheSchemaAsItStands)
+{
+  OdDgECSchemaXmlModel m;
+  m.schemaName = L"Shop";
+  m.version = L"02.05";
+  m.namespacePrefix = L"sh";
+  m.references.append(OdDgECSchemaReference(L"Other", L"01.00", L"ot"), false);
+  OdDgProcessedXmlItemList root;
+  parseXmlToItemList(document("schemaName=\"Ignored\"",
+                              "<ECClass typeName=\"Door\"><BaseClass>ot:Panel</BaseClass></ECClass>"
+                              "<Note>text</Note>"
+                              "<ECRelationshipClass typeName=\"Hangs\"/>"
+                              "<ECClass typeName=\"Door\"/>"
+                              "<ECSchemaReference name=\"Late\" version=\"01.00\" prefix=\"lt\"/>"),
+                     root, false);
+  m.readECSchemaClasses(root, nullptr);
+  EXPECT_EQ(classesOf(m), "Door/0 ~Hangs/0");
+  // The root's own attribute is no class either: it is kept with the rest.
+  std::vector<std::string> kept;
+  for (unsigned i = 0; i < m.keptItems().size(); ++i)
+    kept.push_back(narrow(m.keptItems().at(i).getName()));
+  EXPECT_EQ(kept, (std::vector<std::string>{"schemaName", "Note", "ECClass", "ECSchemaReference"}));
+  // A reference element is left to the reference reader: no reference
+  // joins the model here.
+  EXPECT_EQ(referencesOf(m), "Other.01.00:ot");
+  for (const OdDgECClassPtr& c : m.classes.items())
+  {
+    SCOPED_TRACE(narrow(c->getName()));
+    const OdDgECSchemaReference s = c->getSchemaReference();
+    EXPECT_EQ(narrow(s.getSchemaName()), "Shop");
+    EXPECT_EQ(narrow(s.getVersion()), "02.05");
+    EXPECT_EQ(narrow(s.getPrefix()), "sh");
+    EXPECT_FALSE(c->isModified());
+  }
+  const OdDgECClassPtr door = m.classes.items().front();
+  ASSERT_EQ(door->getBaseClassCount(), 1u);
+  EXPECT_EQ(narrow(door->getBaseClassAt(0).getSchemaName()), "Other");
+  EXPECT_EQ(narrow(door->getBaseClassAt(0).getClassName()), "Panel");
+}

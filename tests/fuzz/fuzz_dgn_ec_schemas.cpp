@@ -86,8 +86,8 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
       require(state == OdDgSchemaRecordState::kRead || text.isEmpty());
       (void)s->getStoredName();
       (void)s->getStoredVersion();
-      (void)s->getProviderFlag();
-      (void)s->getExtendedTypeFlag();
+      (void)s->getWriteProviderFlag();
+      (void)s->getWriteExtendedTypeFlag();
       if (state != OdDgSchemaRecordState::kRead)
         continue;
       require(s->getXmlData().size() == s->getStoredRecord().payloadSize);

@@ -301,6 +301,9 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
   m_schemaReference = schema;
   setPropertiesOwnerReference();
   stampContainerSchema();
+  // The ends answer to the schema of their relationship, source first.
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->setSchemaReference(schema);
 }
 
 void OdDgECClass::setDatabase(OdDgDatabase* database)

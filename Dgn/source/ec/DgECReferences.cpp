@@ -214,8 +214,7 @@ bool OdDgECSchemaReferenceArray::append(const OdDgECSchemaReference& reference, 
   m_flags.append(flag);
   const unsigned at = m_references.size() - 1;
   m_byName[reference.getSchemaName()] = at;
-  if (!reference.getPrefix().isEmpty())
-    m_byPrefix[reference.getPrefix()] = at;
+  indexPrefix(reference.getPrefix(), at);
   return true;
 }
 
@@ -264,9 +263,18 @@ void OdDgECSchemaReferenceArray::rebuildIndexes()
   for (unsigned i = 0; i < m_references.size(); ++i)
   {
     m_byName[m_references[i].getSchemaName()] = i;
-    if (!m_references[i].getPrefix().isEmpty())
-      m_byPrefix[m_references[i].getPrefix()] = i;
+    indexPrefix(m_references[i].getPrefix(), i);
   }
+}
+
+void OdDgECSchemaReferenceArray::indexPrefix(const OdString& prefix, unsigned at)
+{
+  // Several references may go without a prefix (none claims one); the
+  // empty prefix finds the first of them, the one an array admitting each
+  // prefix once would hold. Other prefixes follow the later entry.
+  if (prefix.isEmpty() && m_byPrefix.count(prefix))
+    return;
+  m_byPrefix[prefix] = at;
 }
 
 bool OdDgECSchemaReferenceArray::readFields(OdDgFiler* filer)

@@ -111,6 +111,7 @@ public:
   virtual bool contains(const OdDgECSchemaReference& reference) const;
   // The names are the stored (encoded) texts; they are not encoded again.
   virtual bool findByName(const OdString& schemaName, OdDgECSchemaReference& found) const;
+  // The empty prefix finds the first entry without one.
   virtual bool findByPrefix(const OdString& prefix, OdDgECSchemaReference& found) const;
   // An empty reference past the end.
   virtual OdDgECSchemaReference getAt(unsigned index) const;
@@ -137,6 +138,7 @@ public:
 
 private:
   void rebuildIndexes();
+  void indexPrefix(const OdString& prefix, unsigned at);
   unsigned indexed(const std::map<OdString, unsigned>& index, const OdString& key) const;
 
   OdArray<bool> m_flags;

@@ -142,6 +142,32 @@ void OdDgECRelationship::writeInMemoryForm(OdDgFiler& filer) const
   writeCustomAttributes(filer, m_customAttributes);
 }
 
+void OdDgECRelationship::setSchemaReference(const OdDgECSchemaReference& schema)
+{
+  const OdString before = m_schemaReference.getSchemaName();
+  m_schemaReference = schema;
+  bool rekeyed = false;
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+  {
+    OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(ca.get());
+    if (!generic)
+      continue;
+    const OdDgECSchemaReference own = generic->getSchemaReference();
+    const OdString held = own.getSchemaName();
+    if ((!held.isEmpty() && held != before) || schema.getSchemaName().isEmpty())
+      continue;
+    if (held == schema.getSchemaName() && own.getVersion() == schema.getVersion() &&
+        own.getPrefix() == schema.getPrefix())
+      continue;
+    generic->setSchemaReference(schema);
+    rekeyed = true;
+  }
+  // The list finds its attributes by class and schema name.
+  if (rekeyed)
+    m_customAttributes.reindex();
+  stampContainerSchema();
+}
+
 void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
 {
   m_roleLabel = readText(filer);

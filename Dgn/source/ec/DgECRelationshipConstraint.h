@@ -39,11 +39,11 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
   void prepareForChange();
 
   OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
-  void setSchemaReference(const OdDgECSchemaReference& schema)
-  {
-    m_schemaReference = schema;
-    stampContainerSchema();
-  }
+  // The constraint joins a schema (or its schema was renamed): its generic
+  // custom attributes of the schema it had, and those naming none, take
+  // the new one as their own schema; those of another schema keep it,
+  // since their class is defined there. All take it as container schema.
+  void setSchemaReference(const OdDgECSchemaReference& schema);
   OdDgECDefinitionOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgECDefinitionOwner* owner) { m_owner = owner; }
   OdDgDatabase* getDatabase() const { return m_database; }

@@ -47,12 +47,15 @@ void odDgUnregisterStandardECSchemas()
 
 const std::vector<OdDgECSchemaReference>& odDgStandardECSchemas() { return g_standardSchemas; }
 
-const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name)
+bool odDgFindStandardECSchemaByName(const OdString& name, OdDgECSchemaReference& found)
 {
   for (const OdDgECSchemaReference& s : g_standardSchemas)
     if (s.getSchemaName() == name)
-      return &s;
-  return nullptr;
+    {
+      found = s;
+      return true;
+    }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -280,6 +283,17 @@ OdDgECSchema::Model& OdDgECSchema::changeModel()
   Model& m = model();
   m.modified = true;
   return m;
+}
+
+OdSmartPtr<OdDgElementIterator> OdDgECSchema::createChildIterator(bool atBeginning, bool skipErased) const
+{
+  return newChildIterator(atBeginning, skipErased);
+}
+
+OdUInt32 OdDgECSchema::reservedOperation(OdUInt32, OdUInt32)
+{
+  assertWriteEnabled();
+  return 0;
 }
 
 bool OdDgECSchema::isModelModified() const
@@ -876,7 +890,7 @@ void OdDgECSchema::preWriteFields(OdDgFiler* filer) const
   const bool inMemory = m_model && m_model->generation == documentGeneration() && !keptAsStored();
   filer->writeInt16(inMemory ? 0 : 1);
   if (inMemory)
-    m_model->writeForm(*filer, getProviderFlag(), getExtendedTypeFlag());
+    m_model->writeForm(*filer, getWriteProviderFlag(), getWriteExtendedTypeFlag());
 }
 
 void OdDgECSchema::postReadFields(OdDgFiler* filer)

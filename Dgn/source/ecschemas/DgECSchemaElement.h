@@ -126,6 +126,12 @@ public:
   // read) refuses every change of its model (eNotApplicable) and never
   // writes a document from it.
   bool isModelModified() const;
+  // The continuation chunks of a long document, the element's own
+  // components.
+  OdSmartPtr<OdDgElementIterator> createChildIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Kept for callers of the full operation set: a write operation that
+  // changes nothing and answers 0.
+  OdUInt32 reservedOperation(OdUInt32 first, OdUInt32 second);
   // Writes the document of a changed model now (eOk when unchanged).
   OdResult updateDocument();
   // The document (and its packed payload) as the schema stands: a schema
@@ -189,5 +195,6 @@ typedef OdSmartPtr<OdDgECSchema> OdDgECSchemaPtr;
 void odDgRegisterStandardECSchemas();
 void odDgUnregisterStandardECSchemas();
 const std::vector<OdDgECSchemaReference>& odDgStandardECSchemas();
-// The standard schema of that (encoded) name, exact, or null.
-const OdDgECSchemaReference* odDgFindStandardECSchema(const OdString& name);
+// The first standard schema of that (encoded) name, compared exactly,
+// copied out; false (found untouched) for none.
+bool odDgFindStandardECSchemaByName(const OdString& name, OdDgECSchemaReference& found);

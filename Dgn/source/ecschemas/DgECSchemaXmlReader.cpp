@@ -137,6 +137,13 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   const OdDgECSchemaReference own = getSchemaReference();
   readCustomAttributesXml(root, references, own, database);
 
+  readECSchemaClasses(root, database);
+  return true;
+}
+
+void OdDgECSchemaXmlModel::readECSchemaClasses(OdDgProcessedXmlItemList& root, OdDgDatabase* database)
+{
+  const OdDgECSchemaReference own = getSchemaReference();
   const OdString classTag(L"ECClass"), relationshipTag(L"ECRelationshipClass");
   // The root is ours: its elements move into the model, not copied.
   root.forEachItem([&](OdDgProcessedXmlItem& item) {
@@ -162,7 +169,6 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
     // schema owns would be.
     classes.appendRead(cls);
   });
-  return true;
 }
 
 OdDgProcessedXmlItemList OdDgECSchemaXmlModel::writeRoot() const

@@ -76,6 +76,11 @@ public:
   bool readXmlText(const OdString& text, OdDgDatabase* database);
   // As readXmlText, from a root already parsed (its items are taken).
   bool readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase* database);
+  // Takes the "ECClass" and "ECRelationshipClass" elements of the root, in
+  // order, as classes of the schema read against its references (for the
+  // database given); the other items and the classes not taken (without a
+  // name, or of a name held already) join what the document keeps.
+  void readECSchemaClasses(OdDgProcessedXmlItemList& root, OdDgDatabase* database);
   // The root the model writes: attributes, references, custom
   // attributes, classes, then what was kept.
   OdDgProcessedXmlItemList writeRoot() const;

@@ -435,7 +435,7 @@ OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
   // lacks it (made here, or an older schema) takes it with its document.
   if (!m_self.hasXAttribute(kExtendedTypeHandler) &&
       (m_kind == OdDgSchemaElementKind::kECSchema || m_kind == OdDgSchemaElementKind::kItemTypeLibrary))
-    setExtendedTypeFlag(true);
+    setWriteExtendedTypeFlag(true);
   m_modified = true;
   m_haveLoaded = false;
   return eOk;
@@ -483,7 +483,7 @@ void OdDgSchemaBearing::setStoredName(const OdString& name) { setStringXAttribut
 
 void OdDgSchemaBearing::setStoredVersion(const OdString& version) { setStringXAttribute(kVersionHandler, version); }
 
-bool OdDgSchemaBearing::getProviderFlag() const
+bool OdDgSchemaBearing::getWriteProviderFlag() const
 {
   for (const OdDgXAttributePtr& x : m_self.getXAttributeObjects(kProviderHandler))
     if (const OdDgStringXAttribute* s = dynamic_cast<const OdDgStringXAttribute*>(x.get()))
@@ -491,9 +491,9 @@ bool OdDgSchemaBearing::getProviderFlag() const
   return false;
 }
 
-void OdDgSchemaBearing::setProviderFlag(bool on)
+void OdDgSchemaBearing::setWriteProviderFlag(bool on)
 {
-  if (on == getProviderFlag() && (on || !m_self.hasXAttribute(kProviderHandler)))
+  if (on == getWriteProviderFlag() && (on || !m_self.hasXAttribute(kProviderHandler)))
     return;
   if (on)
     setStringXAttribute(kProviderHandler, kProviderText);
@@ -504,7 +504,7 @@ void OdDgSchemaBearing::setProviderFlag(bool on)
   }
 }
 
-bool OdDgSchemaBearing::getExtendedTypeFlag() const
+bool OdDgSchemaBearing::getWriteExtendedTypeFlag() const
 {
   for (const OdDgXAttributeEntry& x : m_self.getXAttributes(kExtendedTypeHandler))
   {
@@ -517,9 +517,9 @@ bool OdDgSchemaBearing::getExtendedTypeFlag() const
   return false;
 }
 
-void OdDgSchemaBearing::setExtendedTypeFlag(bool on)
+void OdDgSchemaBearing::setWriteExtendedTypeFlag(bool on)
 {
-  if (on == getExtendedTypeFlag() && (on || !m_self.hasXAttribute(kExtendedTypeHandler)))
+  if (on == getWriteExtendedTypeFlag() && (on || !m_self.hasXAttribute(kExtendedTypeHandler)))
     return;
   m_self.assertWriteEnabled();
   if (!on)

@@ -162,10 +162,10 @@ public:
   // The provider X-attribute (0x56D20054) holding "ECXAProvider", and the
   // extended element type X-attribute (0x56EC0000) holding 0xEC340000.
   // Setting a flag adds its X-attribute; clearing it removes it.
-  bool getProviderFlag() const;
-  void setProviderFlag(bool on);
-  bool getExtendedTypeFlag() const;
-  void setExtendedTypeFlag(bool on);
+  bool getWriteProviderFlag() const;
+  void setWriteProviderFlag(bool on);
+  bool getWriteExtendedTypeFlag() const;
+  void setWriteExtendedTypeFlag(bool on);
 
 protected:
   OdDgSchemaBearing(OdDgElement& self, OdDgSchemaElementKind kind) : m_self(self), m_kind(kind) {}

@@ -656,11 +656,20 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
     value.setClassInstance(readNested(*values, entryClass(entry, definition.structClass, context), db));
     return true;
   }
+  return odDgReadECStructArray(children, definition.structClass, context, db, value);
+}
+} // namespace
+
+bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
+                           const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
+{
   // Each entry is an item named after the struct class (perhaps with a
   // prefix); the first that is not stops the reading and nothing is kept.
+  const OdString& className = structClass.getClassName();
+  if (className.isEmpty())
+    return false;
   std::vector<const OdDgProcessedXmlItem*> entries;
   bool fits = true;
-  const OdString& className = definition.structClass.getClassName();
   children.forEachItem([&](const OdDgProcessedXmlItem& c) {
     if (!c.isComplex())
       return;
@@ -672,10 +681,9 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), entryClass(e->getName(), definition.structClass, context), db));
+    members.push_back(readNested(e->childList(), entryClass(e->getName(), structClass, context), db));
   return value.setClassInstanceArray(members);
 }
-} // namespace
 
 namespace
 {
@@ -896,6 +904,79 @@ bool readUndefinedStructArray(const std::vector<const OdDgProcessedXmlItem*>& en
 }
 } // namespace
 
+namespace
+{
+// The members of an array element read as `scalar` values, each named
+// after that type's members.
+bool readMemberArray(const OdDgProcessedXmlItemList& items, V::ValueType scalar, V& value)
+{
+  const char* name = elementName(scalar);
+  if (!name)
+    return false;
+  const OdString member(name);
+  std::vector<V> read;
+  read.reserve(items.size());
+  bool ok = true;
+  items.forEachItem([&](const OdDgProcessedXmlItem& c) {
+    if (!ok || !c.isComplex())
+      return;
+    V element;
+    if (c.getName() != member || !odDgReadECValueText(c.childList().getSecondText(), scalar, element))
+      ok = false;
+    else
+      read.push_back(element);
+  });
+  if (!ok)
+    return false;
+  storeArray(scalar, read, value);
+  return true;
+}
+} // namespace
+
+bool odDgReadECPrimitiveValue(const OdString& text, const OdDgECPropertyShape* definition, V& value)
+{
+  if (!definition)
+    return odDgReadECValueText(text, V::kString, value);
+  if (!isScalar(definition->type))
+    return false;
+  return odDgReadECValueText(text, definition->type, value);
+}
+
+bool odDgReadECStringArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kString, value);
+}
+
+bool odDgReadECDoubleArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kDouble, value);
+}
+
+bool odDgReadECIntArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kInt32, value);
+}
+
+bool odDgReadECLongArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kInt64, value);
+}
+
+bool odDgReadECBooleanArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kBool, value);
+}
+
+bool odDgReadECDateTimeArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kDateTime, value);
+}
+
+bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, V& value)
+{
+  return readMemberArray(items, V::kPoint3d, value);
+}
+
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
                             OdDgDatabase* db, OdDgECPropertyInstance& value, const OdDgECSchemaReference& context)
 {
@@ -915,14 +996,12 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
   {
     // A text: the definition's scalar type, a string without one. An
     // array property with no entries is the empty array.
-    if (defined != V::kEmpty && !isScalar(defined))
+    if (defined != V::kEmpty && !isScalar(defined) && !children.hasSecondText())
     {
-      if (children.hasSecondText())
-        return false;
       storeArray(static_cast<V::ValueType>(defined - 1), {}, value);
       return true;
     }
-    return odDgReadECValueText(children.getSecondText(), defined == V::kEmpty ? V::kString : defined, value);
+    return odDgReadECPrimitiveValue(children.getSecondText(), defined == V::kEmpty ? nullptr : definition, value);
   }
   if (defined != V::kEmpty && isScalar(defined))
     return false;
@@ -941,17 +1020,18 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
     if (elementName(narrowed) && entryName == OdString(elementName(narrowed)))
       scalar = narrowed;
   }
-  std::vector<V> read;
-  read.reserve(entries.size());
-  for (const OdDgProcessedXmlItem* e : entries)
+  switch (scalar)
   {
-    V element;
-    if (e->getName() != entryName || !odDgReadECValueText(e->childList().getSecondText(), scalar, element))
-      return false;
-    read.push_back(element);
+  case V::kString: return odDgReadECStringArray(children, value);
+  case V::kDouble: return odDgReadECDoubleArray(children, value);
+  case V::kInt32: return odDgReadECIntArray(children, value);
+  case V::kInt64: return odDgReadECLongArray(children, value);
+  case V::kBool: return odDgReadECBooleanArray(children, value);
+  case V::kDateTime: return odDgReadECDateTimeArray(children, value);
+  case V::kPoint3d: return odDgReadECPoint3dArray(children, value);
+  // Bytes and 16-bit numbers (in "int" members) and binary texts.
+  default: return readMemberArray(children, scalar, value);
   }
-  storeArray(scalar, read, value);
-  return true;
 }
 
 bool OdDgECClassInstance::setXmlData(const OdDgProcessedXmlItemList& items)

@@ -99,6 +99,34 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value);
 // not read whole, and for a type without a text form.
 bool odDgReadECValueText(const OdString& text, OdDgECPropertyInstance::ValueType type,
                          OdDgECPropertyInstance& value);
+// The scalar value of a property element's text: a string without a
+// definition; by the definition's type otherwise (odDgReadECValueText).
+// False, nothing stored, for an array or struct definition.
+bool odDgReadECPrimitiveValue(const OdString& text, const OdDgECPropertyShape* definition,
+                              OdDgECPropertyInstance& value);
+// The array value of an array element's items: every member element must
+// bear the member name of the reader's type ("string", "double", "int",
+// "long", "boolean", "dateTime", "point3d"); its text is read as a scalar
+// of that type. The first member of another name, or whose text does not
+// read, gives false with nothing stored. Attributes of the array element
+// are no members and are passed over. No member: the empty array.
+bool odDgReadECStringArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECDoubleArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECIntArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECLongArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECBooleanArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECDateTimeArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, OdDgECPropertyInstance& value);
+// The struct array of an array element: every member element's name
+// is the struct class's name, alone or after a "prefix:"; each becomes an
+// instance of that class for `db`, read with its definition there. A
+// struct class that names no schema takes the schema of the member's
+// prefix (a standard schema's), else `context`. The first member
+// of another name gives false with nothing stored; attributes are passed
+// over. False as well for a struct class without a name.
+bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
+                           const OdDgECSchemaReference& context, OdDgDatabase* db,
+                           OdDgECPropertyInstance& value);
 // Appends the items of one value (named after it) to `parent`: a scalar's
 // text, or one entry per array element named after the element type. A
 // struct value holds one item per nested instance, named after its class

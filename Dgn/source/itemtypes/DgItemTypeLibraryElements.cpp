@@ -306,13 +306,13 @@ void OdDgItemTypeLibrary::refreshXAttributes()
   if (getStoredName() != schemaName)
     setStoredName(schemaName);
   if (!hasXAttribute(kExtendedTypeHandler))
-    setExtendedTypeFlag(true);
+    setWriteExtendedTypeFlag(true);
   // A library that came with its version or provider keeps what it came
   // with; a new one takes both.
   if (!hasXAttribute(kVersionHandler) && !hasXAttribute(kProviderHandler))
   {
     setStoredVersion(kLibraryVersionText);
-    setProviderFlag(true);
+    setWriteProviderFlag(true);
   }
 }
 
@@ -745,7 +745,7 @@ void OdDgItemTypeLibrary::preWriteFields(OdDgFiler* filer) const
                         (m->fromBlock || !odDgIsKeptAsStored(*this));
   filer->writeInt16(inMemory ? 0 : 1);
   if (inMemory)
-    m->writeForm(*filer, getStoredVersion(), getProviderFlag() ? OdString(L"ECXAProvider") : OdString());
+    m->writeForm(*filer, getStoredVersion(), getWriteProviderFlag() ? OdString(L"ECXAProvider") : OdString());
 }
 
 void OdDgItemTypeLibrary::postReadFields(OdDgFiler* filer)
