@@ -301,12 +301,22 @@ void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, 
     m_ownerSchema->convertPropertyValues(ownerClass, name);
 }
 
+namespace
+{
+const OdChar* const kClassNameAttribute = L"typeName";
+}
+
+OdString OdDgECClass::nameInXml(const OdDgProcessedXmlItemList& element)
+{
+  return peekText(element, kClassNameAttribute, L"");
+}
+
 void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                           const OdDgECSchemaReference& ownSchema, OdDgDatabase* database)
 {
   m_loading = true;
   m_description = takeText(items, L"description", L"");
-  m_name = takeText(items, L"typeName", L"");
+  m_name = takeText(items, kClassNameAttribute, L"");
   m_displayLabel = takeText(items, L"displayLabel", L"");
   const bool customAttributeClass = readFlag(takeText(items, L"isCustomAttributeClass", L"false"));
   const bool domain = readFlag(takeText(items, L"isDomainClass", L"false"));

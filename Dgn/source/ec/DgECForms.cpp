@@ -413,6 +413,13 @@ OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdC
   return item.getText();
 }
 
+OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
+{
+  OdDgProcessedXmlItem item;
+  OdDgProcessedXmlItemList::getItemOrDefault(item, items, name, fallback);
+  return item.getText();
+}
+
 bool readFlag(const OdString& text)
 {
   return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);

@@ -45,6 +45,9 @@ void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes);
 
 // The text of attribute `name`, taken out of `items`; `fallback` when absent.
 OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback);
+// The text takeText would take, left where it is: a reader judging an
+// element before it takes the element apart.
+OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback);
 // "true" is true, "false" and empty false, any other text true only when it
 // is "true" in other letter cases.
 bool readFlag(const OdString& text);
