@@ -121,3 +121,53 @@ TEST(ECForms, NamespacesSplitAtTheirFirstDot)
     EXPECT_EQ(narrow(version), row.version);
   }
 }
+
+// An attribute's text is taken, peeked and read as a flag from the first
+// item of its name; an absent one gives the fallback, and a flag taken
+// reads as readFlag reads the text taken.
+TEST(ECForms, AttributeTextsAndFlagsComeFromTheFirstItemOfTheName)
+{
+  struct Case
+  {
+    const char* xml;
+    const wchar_t* name;
+    const char* text; // taken, the fallback "fb" when absent
+  } cases[] = {
+    {"<E f=\"true\" g=\"x\"/>", L"f", "true"},
+    {"<E f=\"True\"/>", L"f", "True"},
+    {"<E f=\"FALSE\"/>", L"f", "FALSE"},
+    {"<E f=\"\"/>", L"f", ""},
+    {"<E f=\"yes\"><f>true</f></E>", L"f", "yes"},
+    {"<E><f>TRUE</f></E>", L"f", "TRUE"},
+    {"<E g=\"true\"/>", L"f", "fb"},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgProcessedXmlItemList list;
+    parseXmlToItemList(OdString(c.xml), list, false);
+    const unsigned size = list.size();
+    EXPECT_EQ(narrow(OdDgECForms::peekText(list, c.name, L"fb")), c.text) << c.xml;
+    EXPECT_EQ(list.size(), size) << c.xml;
+    OdDgProcessedXmlItemList forFlag = list;
+    const OdString taken = OdDgECForms::takeText(list, c.name, L"fb");
+    EXPECT_EQ(narrow(taken), c.text) << c.xml;
+    const bool absent = narrow(taken) == "fb";
+    EXPECT_EQ(list.size(), absent ? size : size - 1) << c.xml;
+    for (const bool fallback : {false, true})
+    {
+      OdDgProcessedXmlItemList flags = forFlag;
+      EXPECT_EQ(OdDgECForms::takeFlag(flags, c.name, fallback), absent ? fallback : OdDgECForms::readFlag(taken))
+        << c.xml;
+      EXPECT_EQ(flags.size(), list.size()) << c.xml;
+    }
+  }
+  // The fallback of an absent text is the text given, the empty text for none.
+  OdDgProcessedXmlItemList empty;
+  EXPECT_TRUE(OdDgECForms::takeText(empty, L"f", L"").isEmpty());
+  EXPECT_TRUE(OdDgECForms::takeText(empty, L"f", nullptr).isEmpty());
+  EXPECT_EQ(narrow(OdDgECForms::takeText(empty, L"f", L"false")), "false");
+  // Flags in other letter cases, as the files write them.
+  EXPECT_TRUE(OdDgECForms::readFlag(L"True"));
+  EXPECT_FALSE(OdDgECForms::readFlag(L"Truth"));
+  EXPECT_FALSE(OdDgECForms::readFlag(L"False"));
+}

@@ -318,9 +318,9 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
   m_description = takeText(items, L"description", L"");
   m_name = takeText(items, kClassNameAttribute, L"");
   m_displayLabel = takeText(items, L"displayLabel", L"");
-  const bool customAttributeClass = readFlag(takeText(items, L"isCustomAttributeClass", L"false"));
-  const bool domain = readFlag(takeText(items, L"isDomainClass", L"false"));
-  const bool isStruct = readFlag(takeText(items, L"isStruct", L"false"));
+  const bool customAttributeClass = takeFlag(items, L"isCustomAttributeClass", false);
+  const bool domain = takeFlag(items, L"isDomainClass", false);
+  const bool isStruct = takeFlag(items, L"isStruct", false);
   m_classType = customAttributeClass ? static_cast<int>(kECClassCustomAttribute)
                                      : (domain ? static_cast<int>(kECClassDomain) : 0) |
                                          (isStruct ? static_cast<int>(kECClassStruct) : 0);

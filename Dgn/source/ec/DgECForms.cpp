@@ -408,21 +408,31 @@ void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustom
 
 OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
 {
-  OdDgProcessedXmlItem item;
-  OdDgProcessedXmlItemList::addTextItem(item, items, name, fallback, true);
-  return item.getText();
+  // Read for every attribute of every class and property: neither the name
+  // nor an item for the fallback is made.
+  OdString text;
+  if (!items.takeText(name, text) && fallback && *fallback)
+    text = OdString(fallback);
+  return text;
+}
+
+bool takeFlag(OdDgProcessedXmlItemList& items, const OdChar* name, bool fallback)
+{
+  OdString text;
+  return items.takeText(name, text) ? readFlag(text) : fallback;
 }
 
 OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
 {
-  OdDgProcessedXmlItem item;
-  OdDgProcessedXmlItemList::getItemOrDefault(item, items, name, fallback);
-  return item.getText();
+  OdString text;
+  if (!items.findText(name, text) && fallback && *fallback)
+    text = OdString(fallback);
+  return text;
 }
 
 bool readFlag(const OdString& text)
 {
-  return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
+  return OdDgProcessedXmlItem::matchText(text, L"true", L"false", false);
 }
 
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out)
@@ -461,8 +471,8 @@ void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes&
   a.typeName = takeText(items, L"typeName", L"");
   a.description = takeText(items, L"description", L"");
   a.displayLabel = takeText(items, L"displayLabel", L"");
-  a.readOnly = readFlag(takeText(items, L"readOnly", L"false"));
-  a.isStruct = readFlag(takeText(items, L"isStruct", a.isStruct ? L"true" : L"false"));
+  a.readOnly = takeFlag(items, L"readOnly", false);
+  a.isStruct = takeFlag(items, L"isStruct", a.isStruct);
 }
 
 void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& a, bool isArray,

@@ -51,6 +51,9 @@ OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, con
 // "true" is true, "false" and empty false, any other text true only when it
 // is "true" in other letter cases.
 bool readFlag(const OdString& text);
+// readFlag of the text of attribute `name`, taken out of `items`;
+// `fallback` when absent.
+bool takeFlag(OdDgProcessedXmlItemList& items, const OdChar* name, bool fallback);
 // Takes the first element child named `name` out of `items` into `out` (its
 // list); false when there is none. Plain items of that name are attributes,
 // not the element: they stay in their place.
