@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ECTestSupport.h"
+#include "ec/DgECClass.h"
 #include "ec/DgECForms.h"
 #include "elements/DgECInstanceForms.h"
 
@@ -170,4 +171,63 @@ TEST(ECForms, AttributeTextsAndFlagsComeFromTheFirstItemOfTheName)
   EXPECT_TRUE(OdDgECForms::readFlag(L"True"));
   EXPECT_FALSE(OdDgECForms::readFlag(L"Truth"));
   EXPECT_FALSE(OdDgECForms::readFlag(L"False"));
+}
+
+// A class judges a property element by the name its reading gives before
+// taking the element apart: the first "propertyName" item, kept encoded.
+// The class takes the first property of each name and keeps the others,
+// and those without a name, as read.
+TEST(ECForms, APropertyIsJudgedByTheNameItsReadingGives)
+{
+  const struct
+  {
+    const char* element;
+    const char* name;
+  } cases[] = {
+    {"<ECProperty propertyName=\"Width\" typeName=\"double\"/>", "Width"},
+    {"<ECProperty typeName=\"int\"/>", ""},
+    {"<ECProperty propertyName=\"\" typeName=\"int\"/>", ""},
+    {"<ECArrayProperty propertyName=\"A\\U+0042\" typeName=\"int\" minOccurs=\"1\"/>", "A\\U+0042"},
+    {"<ECStructProperty typeName=\"S\"><propertyName>Inner</propertyName></ECStructProperty>", "Inner"},
+    {"<ECProperty propertyName=\"Depth\" typeName=\"int\"><propertyName>Other</propertyName></ECProperty>",
+     "Depth"},
+  };
+  std::string children, taken;
+  for (const auto& c : cases)
+  {
+    OdDgProcessedXmlItemList element;
+    parseXmlToItemList(OdString(c.element), element, false);
+    const OdString peeked = OdDgECForms::propertyNameInXml(element);
+    EXPECT_EQ(narrow(peeked), c.name) << c.element;
+    const std::string kind = narrow(element.getName());
+    OdDgECPropertyPtr read = odDgCreateECProperty(kind == "ECStructProperty", kind == "ECArrayProperty");
+    read->readXml(element, OdDgECSchemaReferenceArray(), OdDgECSchemaReference(), nullptr);
+    EXPECT_EQ(narrow(read->getName()), narrow(peeked)) << c.element;
+    children += c.element;
+    if (*c.name)
+      taken += std::string(taken.empty() ? "" : " ") + c.name;
+  }
+  for (const auto& c : cases)
+    children += c.element;
+  OdDgProcessedXmlItemList classElement;
+  parseXmlToItemList(OdString(("<ECClass typeName=\"C\">" + children + "</ECClass>").c_str()), classElement, false);
+  OdDgECClassPtr cls = odDgCreateECClass(false);
+  cls->readXml(classElement, OdDgECSchemaReferenceArray(), OdDgECSchemaReference(), nullptr);
+  std::string names;
+  for (OdUInt32 i = 0; i < cls->getPropertyCount(); ++i)
+    names += (i ? " " : "") + narrow(cls->getPropertyAt(i)->getName());
+  EXPECT_EQ(names, taken);
+  // What was not taken comes back with the class, once per element kept.
+  OdDgProcessedXmlItemList written;
+  cls->writeXml(written);
+  std::string text;
+  OdString xml;
+  writeItemListToXml(xml, written.at(0).childList());
+  text = narrow(xml);
+  std::size_t widths = 0;
+  for (std::size_t at = text.find("propertyName=\"Width\""); at != std::string::npos;
+       at = text.find("propertyName=\"Width\"", at + 1))
+    ++widths;
+  EXPECT_EQ(widths, 2u) << text;
+  EXPECT_NE(text.find("<propertyName>Other</propertyName>"), std::string::npos) << text;
 }

@@ -349,16 +349,17 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
   rest.forEachItem([&](OdDgProcessedXmlItem& item) {
     const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
     bool taken = false;
-    if (shape)
+    // A property of a name already held, or of none, stays as read: judged
+    // by its name before the element is moved into a property.
+    const OdString name = shape ? propertyNameInXml(item.childList()) : OdString();
+    if (!name.isEmpty() && !m_properties.get(OdDgECItemKey(name, OdString())))
     {
       OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
-      // Read from a copy: an element the class does not take stays as read.
-      p->readXml(item.childList(), references, ownSchema, database);
+      p->readXml(std::move(item.childList()), references, ownSchema, database);
       taken = m_properties.add(p);
       if (taken)
         adoptProperty(p->getName());
     }
-    // A property of a name already held, or of none, stays as read.
     if (!taken)
       m_keptItems.insertAt(std::move(item), -1);
   });

@@ -465,9 +465,19 @@ void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, cons
   element.setItem(OdDgProcessedXmlItem::constructText(name, text));
 }
 
+namespace
+{
+const OdChar* const kPropertyNameAttribute = L"propertyName";
+}
+
+OdString propertyNameInXml(const OdDgProcessedXmlItemList& items)
+{
+  return peekText(items, kPropertyNameAttribute, L"");
+}
+
 void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& a)
 {
-  a.name = takeText(items, L"propertyName", L"");
+  a.name = takeText(items, kPropertyNameAttribute, L"");
   a.typeName = takeText(items, L"typeName", L"");
   a.description = takeText(items, L"description", L"");
   a.displayLabel = takeText(items, L"displayLabel", L"");

@@ -78,6 +78,9 @@ struct PropertyAttributes
 // read by readFlag ("readOnly" false when absent, "isStruct" as
 // `attributes.isStruct` stood).
 void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& attributes);
+// The name takePropertyAttributes gives, with the element left as it is: a
+// class moves in only the property elements it will take.
+OdString propertyNameInXml(const OdDgProcessedXmlItemList& items);
 // The two documents write them in orders of their own: a schema leaves out
 // an empty description and puts the label second, a library writes the
 // description always and the label last. Both write "isStruct" for an
