@@ -388,6 +388,14 @@ TEST_F(ECSchemaXmlReader, CustomAttributeClassesResolveThroughTheReferences)
     EXPECT_EQ(narrow(c.getSchemaName()), row.schema);
     if (*row.schema)
       EXPECT_EQ(c.getClassName(), odDgEncodeECName(wide(row.className)));
+    // A reader that has split the namespace already resolves it alike.
+    OdString name, version;
+    const bool split = OdDgECForms::splitNamespace(wide(row.ns), name, version);
+    const OdDgECClassReference fromParts = odDgClassReferenceFromSchemaName(wide(row.className), name, split, refs);
+    EXPECT_EQ(narrow(fromParts.getSchemaName()), row.schema);
+    EXPECT_EQ(fromParts.getClassName(), c.getClassName());
+    EXPECT_EQ(fromParts.getVersion(), c.getVersion());
+    EXPECT_EQ(fromParts.getPrefix(), c.getPrefix());
   }
 }
 

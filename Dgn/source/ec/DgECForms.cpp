@@ -205,8 +205,15 @@ OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, 
                                                      const OdDgECSchemaReferenceArray& references)
 {
   OdString name, version;
+  const bool split = OdDgECForms::splitNamespace(namespaceText, name, version);
+  return odDgClassReferenceFromSchemaName(className, name, split, references);
+}
+
+OdDgECClassReference odDgClassReferenceFromSchemaName(const OdString& className, const OdString& schemaName,
+                                                      bool split, const OdDgECSchemaReferenceArray& references)
+{
   OdDgECSchemaReference schema;
-  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
+  if (!split || !references.findByName(schemaName, schema))
     return OdDgECClassReference();
   return OdDgECClassReference(odDgEncodeECName(className), schema);
 }

@@ -14,6 +14,10 @@
 // reference otherwise. The custom-attribute reader asks it first.
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references);
+// The same for a namespace its reader has split already: splitNamespace's
+// schema name and answer (whether the text held a dot).
+OdDgECClassReference odDgClassReferenceFromSchemaName(const OdString& className, const OdString& schemaName,
+                                                      bool split, const OdDgECSchemaReferenceArray& references);
 
 namespace OdDgECForms
 {
