@@ -73,16 +73,29 @@ double since(std::chrono::steady_clock::time_point start)
 std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
 {
   std::size_t read = 0;
+  // The three kinds are the schema-bearing elements: asked by their own
+  // classes, not by a cross cast to the schema mix-in on every element of
+  // the drawing, which cost a tenth of what the walk measured.
+  auto document = [&read](const OdDgSchemaBearing& s) {
+    read += static_cast<std::size_t>(s.getXmlText().getLength());
+  };
   db.forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (const OdDgSchemaBearing* s = dynamic_cast<const OdDgSchemaBearing*>(e.get()))
-      read += static_cast<std::size_t>(s->getXmlText().getLength());
     if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
+    {
+      document(*schema);
       items += schema->getClassCount();
+    }
     else if (const OdDgItemTypeLibrary* lib = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
+    {
+      document(*lib);
       items += lib->getItemTypeCount();
+    }
     else if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(e.get()))
+    {
+      document(*c);
       items += c->getItemTypeCount();
+    }
   });
   return read;
 }

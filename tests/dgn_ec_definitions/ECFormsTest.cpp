@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ECTestSupport.h"
+#include "ec/DgECClass.h"
 #include "ec/DgECForms.h"
 #include "elements/DgECInstanceForms.h"
 
@@ -120,4 +121,113 @@ TEST(ECForms, NamespacesSplitAtTheirFirstDot)
     EXPECT_EQ(narrow(name), row.name);
     EXPECT_EQ(narrow(version), row.version);
   }
+}
+
+// An attribute's text is taken, peeked and read as a flag from the first
+// item of its name; an absent one gives the fallback, and a flag taken
+// reads as readFlag reads the text taken.
+TEST(ECForms, AttributeTextsAndFlagsComeFromTheFirstItemOfTheName)
+{
+  struct Case
+  {
+    const char* xml;
+    const wchar_t* name;
+    const char* text; // taken, the fallback "fb" when absent
+  } cases[] = {
+    {"<E f=\"true\" g=\"x\"/>", L"f", "true"},
+    {"<E f=\"True\"/>", L"f", "True"},
+    {"<E f=\"FALSE\"/>", L"f", "FALSE"},
+    {"<E f=\"\"/>", L"f", ""},
+    {"<E f=\"yes\"><f>true</f></E>", L"f", "yes"},
+    {"<E><f>TRUE</f></E>", L"f", "TRUE"},
+    {"<E g=\"true\"/>", L"f", "fb"},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgProcessedXmlItemList list;
+    parseXmlToItemList(OdString(c.xml), list, false);
+    const unsigned size = list.size();
+    EXPECT_EQ(narrow(OdDgECForms::peekText(list, c.name, L"fb")), c.text) << c.xml;
+    EXPECT_EQ(list.size(), size) << c.xml;
+    OdDgProcessedXmlItemList forFlag = list;
+    const OdString taken = OdDgECForms::takeText(list, c.name, L"fb");
+    EXPECT_EQ(narrow(taken), c.text) << c.xml;
+    const bool absent = narrow(taken) == "fb";
+    EXPECT_EQ(list.size(), absent ? size : size - 1) << c.xml;
+    for (const bool fallback : {false, true})
+    {
+      OdDgProcessedXmlItemList flags = forFlag;
+      EXPECT_EQ(OdDgECForms::takeFlag(flags, c.name, fallback), absent ? fallback : OdDgECForms::readFlag(taken))
+        << c.xml;
+      EXPECT_EQ(flags.size(), list.size()) << c.xml;
+    }
+  }
+  // The fallback of an absent text is the text given, the empty text for none.
+  OdDgProcessedXmlItemList empty;
+  EXPECT_TRUE(OdDgECForms::takeText(empty, L"f", L"").isEmpty());
+  EXPECT_TRUE(OdDgECForms::takeText(empty, L"f", nullptr).isEmpty());
+  EXPECT_EQ(narrow(OdDgECForms::takeText(empty, L"f", L"false")), "false");
+  // Flags in other letter cases, as the files write them.
+  EXPECT_TRUE(OdDgECForms::readFlag(L"True"));
+  EXPECT_FALSE(OdDgECForms::readFlag(L"Truth"));
+  EXPECT_FALSE(OdDgECForms::readFlag(L"False"));
+}
+
+// A class judges a property element by the name its reading gives before
+// taking the element apart: the first "propertyName" item, kept encoded.
+// The class takes the first property of each name and keeps the others,
+// and those without a name, as read.
+TEST(ECForms, APropertyIsJudgedByTheNameItsReadingGives)
+{
+  const struct
+  {
+    const char* element;
+    const char* name;
+  } cases[] = {
+    {"<ECProperty propertyName=\"Width\" typeName=\"double\"/>", "Width"},
+    {"<ECProperty typeName=\"int\"/>", ""},
+    {"<ECProperty propertyName=\"\" typeName=\"int\"/>", ""},
+    {"<ECArrayProperty propertyName=\"A\\U+0042\" typeName=\"int\" minOccurs=\"1\"/>", "A\\U+0042"},
+    {"<ECStructProperty typeName=\"S\"><propertyName>Inner</propertyName></ECStructProperty>", "Inner"},
+    {"<ECProperty propertyName=\"Depth\" typeName=\"int\"><propertyName>Other</propertyName></ECProperty>",
+     "Depth"},
+  };
+  std::string children, taken;
+  for (const auto& c : cases)
+  {
+    OdDgProcessedXmlItemList element;
+    parseXmlToItemList(OdString(c.element), element, false);
+    const OdString peeked = OdDgECForms::propertyNameInXml(element);
+    EXPECT_EQ(narrow(peeked), c.name) << c.element;
+    const std::string kind = narrow(element.getName());
+    OdDgECPropertyPtr read = odDgCreateECProperty(kind == "ECStructProperty", kind == "ECArrayProperty");
+    read->readXml(element, OdDgECSchemaReferenceArray(), OdDgECSchemaReference(), nullptr);
+    EXPECT_EQ(narrow(read->getName()), narrow(peeked)) << c.element;
+    children += c.element;
+    if (*c.name)
+      taken += std::string(taken.empty() ? "" : " ") + c.name;
+  }
+  for (const auto& c : cases)
+    children += c.element;
+  OdDgProcessedXmlItemList classElement;
+  parseXmlToItemList(OdString(("<ECClass typeName=\"C\">" + children + "</ECClass>").c_str()), classElement, false);
+  OdDgECClassPtr cls = odDgCreateECClass(false);
+  cls->readXml(classElement, OdDgECSchemaReferenceArray(), OdDgECSchemaReference(), nullptr);
+  std::string names;
+  for (OdUInt32 i = 0; i < cls->getPropertyCount(); ++i)
+    names += (i ? " " : "") + narrow(cls->getPropertyAt(i)->getName());
+  EXPECT_EQ(names, taken);
+  // What was not taken comes back with the class, once per element kept.
+  OdDgProcessedXmlItemList written;
+  cls->writeXml(written);
+  std::string text;
+  OdString xml;
+  writeItemListToXml(xml, written.at(0).childList());
+  text = narrow(xml);
+  std::size_t widths = 0;
+  for (std::size_t at = text.find("propertyName=\"Width\""); at != std::string::npos;
+       at = text.find("propertyName=\"Width\"", at + 1))
+    ++widths;
+  EXPECT_EQ(widths, 2u) << text;
+  EXPECT_NE(text.find("<propertyName>Other</propertyName>"), std::string::npos) << text;
 }

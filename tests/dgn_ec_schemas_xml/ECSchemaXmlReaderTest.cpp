@@ -254,6 +254,55 @@ TEST_F(ECSchemaXmlReader, DuplicateAndNamelessReferencesAndClassesAreKept)
   EXPECT_EQ(narrow(again.writeXmlText()), written);
 }
 
+// A document judges a class by the name its reading gives before it takes
+// the class element apart: the name is the first "typeName" item as read,
+// attribute or element, kept encoded; the judgement keeps the same classes
+// as reading each one would.
+TEST_F(ECSchemaXmlReader, AClassIsJudgedByTheNameItsReadingGives)
+{
+  const struct
+  {
+    const char* element;
+    const char* name;
+  } cases[] = {
+    {"<ECClass typeName=\"Roof\" displayLabel=\"R\"/>", "Roof"},
+    {"<ECClass displayLabel=\"Nameless\"/>", ""},
+    {"<ECClass typeName=\"\"/>", ""},
+    {"<ECClass typeName=\"A\\U+0042\"/>", "A\\U+0042"},
+    {"<ECClass typeName=\"A&#x42;\"/>", "AB"},
+    {"<ECClass><typeName>Floor</typeName></ECClass>", "Floor"},
+    {"<ECClass typeName=\"Door\"><typeName>Floor</typeName></ECClass>", "Door"},
+    {"<ECRelationshipClass typeName=\"Holds\" strength=\"holding\"/>", "Holds"},
+  };
+  std::string children = "<ECClass typeName=\"Wall\"/>";
+  std::string taken = "Wall/0";
+  for (const auto& c : cases)
+  {
+    OdDgProcessedXmlItemList element;
+    parseXmlToItemList(wide(c.element), element, false);
+    const OdString peeked = OdDgECClass::nameInXml(element);
+    EXPECT_EQ(narrow(peeked), c.name) << c.element;
+    OdDgECClassPtr read = odDgCreateECClass(narrow(element.getName()) == "ECRelationshipClass");
+    read->readXml(element, OdDgECSchemaReferenceArray(), OdDgECSchemaReference(), nullptr);
+    EXPECT_EQ(narrow(read->getName()), narrow(peeked)) << c.element;
+    children += c.element;
+    if (*c.name)
+      taken += std::string(" ") + (read->isRelationshipClass() ? "~" : "") + c.name + "/0";
+  }
+  // Each class again after all: a second of a name is kept as read.
+  for (const auto& c : cases)
+    children += c.element;
+  OdDgECSchemaXmlModel m;
+  ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", children), nullptr));
+  EXPECT_EQ(classesOf(m), taken);
+  const unsigned nameless = 2;
+  EXPECT_EQ(m.keptItems().size(), nameless + sizeof cases / sizeof cases[0]);
+  OdDgECSchemaXmlModel again;
+  ASSERT_TRUE(again.readXmlText(m.writeXmlText(), nullptr));
+  EXPECT_EQ(classesOf(again), classesOf(m));
+  EXPECT_EQ(again.keptItems().size(), m.keptItems().size());
+}
+
 // What a class of a document does not take (a second property of a name, a
 // second end, an unknown child, a repeated base class) comes back in the
 // class, in its order, also when read from the text that gave the model.
@@ -339,6 +388,14 @@ TEST_F(ECSchemaXmlReader, CustomAttributeClassesResolveThroughTheReferences)
     EXPECT_EQ(narrow(c.getSchemaName()), row.schema);
     if (*row.schema)
       EXPECT_EQ(c.getClassName(), odDgEncodeECName(wide(row.className)));
+    // A reader that has split the namespace already resolves it alike.
+    OdString name, version;
+    const bool split = OdDgECForms::splitNamespace(wide(row.ns), name, version);
+    const OdDgECClassReference fromParts = odDgClassReferenceFromSchemaName(wide(row.className), name, split, refs);
+    EXPECT_EQ(narrow(fromParts.getSchemaName()), row.schema);
+    EXPECT_EQ(fromParts.getClassName(), c.getClassName());
+    EXPECT_EQ(fromParts.getVersion(), c.getVersion());
+    EXPECT_EQ(fromParts.getPrefix(), c.getPrefix());
   }
 }
 

@@ -63,6 +63,23 @@ TEST(DgECNames, EscapesTravelBothWays)
     EXPECT_EQ(odDgDecodeECName(OdString(c.ec)), OdString(c.plain));
     EXPECT_EQ(odDgDecodeECName(OdString(c.unicode)), OdString(c.plain));
   }
+  // A name needing no escape is answered as it is, its text shared; one
+  // escape anywhere gives a text of its own, the rest copied as it stands.
+  struct Shared
+  {
+    OdString name;
+    bool shared;
+  } names[] = {{OdString(L"Wall_2"), true}, {OdString(L"_x"), true}, {OdString(), true},
+               {OdString(L"Wall 2"), false}, {OdString(L"2Wall"), false}, {OdString(L"Wall-"), false},
+               {OdString(L"ab\u00e9"), false}};
+  for (const Shared& n : names)
+    for (const bool unicode : {false, true})
+    {
+      const OdString encoded = odDgEncodeECName(n.name, unicode);
+      EXPECT_EQ(encoded.c_str() == n.name.c_str(), n.shared) << n.name.toUtf8();
+      EXPECT_EQ(odDgDecodeECName(encoded), n.name) << n.name.toUtf8();
+      EXPECT_EQ(encoded.getLength() == n.name.getLength(), n.shared) << n.name.toUtf8();
+    }
   // Incomplete escapes are copied as they stand.
   EXPECT_EQ(odDgDecodeECName(OdString(L"__x12__ \\U+12g4")), OdString(L"__x12__ \\U+12g4"));
 }

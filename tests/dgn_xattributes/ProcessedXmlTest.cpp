@@ -119,6 +119,26 @@ TEST(DgProcessedXml, BooleansMatchTheirTextsIgnoringCaseUnlessExact)
     const Item item = Item::constructText(L"b", c.text);
     EXPECT_EQ(item.matchText(L"true", L"false", false), c.loose) << utf8(c.text);
     EXPECT_EQ(item.matchText(L"true", L"false", true), c.exact) << utf8(c.text);
+    // A text judged without an item to hold it reads the same.
+    EXPECT_EQ(Item::matchText(OdString(c.text), L"true", L"false", false), c.loose) << utf8(c.text);
+    EXPECT_EQ(Item::matchText(OdString(c.text), L"true", L"false", true), c.exact) << utf8(c.text);
+  }
+  // Other texts, and none for either.
+  struct Other
+  {
+    const wchar_t* text;
+    const wchar_t* trueText;
+    const wchar_t* falseText;
+    bool loose;
+  } others[] = {{L"YES", L"yes", L"no", true},   {L"No", L"yes", L"no", false}, {L"1", L"1", L"0", true},
+                {L"0", L"1", L"0", false},       {L"on", nullptr, L"off", false}, {L"On", L"ON", nullptr, true},
+                {L"ye", L"yes", L"no", false}};
+  for (const Other& o : others)
+  {
+    const Item item = Item::constructText(L"b", o.text);
+    EXPECT_EQ(item.matchText(o.trueText ? o.trueText : L"", o.falseText ? o.falseText : L"", false), o.loose)
+      << utf8(o.text);
+    EXPECT_EQ(Item::matchText(OdString(o.text), o.trueText, o.falseText, false), o.loose) << utf8(o.text);
   }
   EXPECT_EQ(utf8(Item::constructTyped(L"b", true, L"true", L"false").getText()), "true");
   EXPECT_EQ(utf8(Item::constructTyped(L"b", false, L"true", L"false").getText()), "false");
@@ -417,5 +437,45 @@ TEST(DgProcessedXml, RepeatedNamesAndValuesReadAlikeAndEditApart)
     EXPECT_EQ(list.at(0).childList().at(0).getText(), OdString(L"true"));
     EXPECT_EQ(list.at(2).childList().at(0).getName(), OdString(L"k"));
     EXPECT_EQ(list.at(1).childList().at(0).getText(), OdString(L"false"));
+  }
+}
+
+// A named text is read from the first item of the name, attribute or element
+// holding only text; taking it removes that item alone, finding it none.
+TEST(DgProcessedXml, NamedTextsAreFoundAndTakenFromTheFirstItemOfTheName)
+{
+  struct Case
+  {
+    const char* xml;
+    const wchar_t* name;
+    bool found;
+    const char* text;
+    unsigned left; // items after the take
+  } cases[] = {
+    {"<E a=\"1\" b=\"2\"/>", L"b", true, "2", 1},
+    {"<E a=\"1\"><a>3</a></E>", L"a", true, "1", 1},
+    {"<E><b>text</b><b>more</b></E>", L"b", true, "text", 1},
+    {"<E><b><c/></b></E>", L"b", true, "", 0},
+    {"<E a=\"\"/>", L"a", true, "", 0},
+    {"<E a=\"1\"/>", L"A", false, "unchanged", 1},
+    {"<E/>", L"a", false, "unchanged", 0},
+  };
+  for (const Case& c : cases)
+  {
+    List list = parsed(c.xml);
+    const unsigned before = list.size();
+    OdString found(L"unchanged"), taken(L"unchanged");
+    EXPECT_EQ(list.findText(c.name, found), c.found) << c.xml;
+    EXPECT_EQ(utf8(found), c.text) << c.xml;
+    EXPECT_EQ(list.size(), before) << c.xml;
+    EXPECT_EQ(list.takeText(c.name, taken), c.found) << c.xml;
+    EXPECT_EQ(utf8(taken), c.text) << c.xml;
+    EXPECT_EQ(list.size(), c.left) << c.xml;
+    // What addTextItem takes is the same text.
+    List again = parsed(c.xml);
+    Item item;
+    List::addTextItem(item, again, c.name, L"unchanged", true);
+    EXPECT_EQ(utf8(item.getText()), c.text) << c.xml;
+    EXPECT_EQ(again.size(), c.left) << c.xml;
   }
 }

@@ -334,16 +334,26 @@ void OdDgECClass::convertPropertyValues(const OdDgECClassReference& ownerClass, 
     m_ownerSchema->convertPropertyValues(ownerClass, name);
 }
 
+namespace
+{
+const OdChar* const kClassNameAttribute = L"typeName";
+}
+
+OdString OdDgECClass::nameInXml(const OdDgProcessedXmlItemList& element)
+{
+  return peekText(element, kClassNameAttribute, L"");
+}
+
 void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaReferenceArray& references,
                           const OdDgECSchemaReference& ownSchema, OdDgDatabase* database)
 {
   m_loading = true;
   m_description = takeText(items, L"description", L"");
-  m_name = takeText(items, L"typeName", L"");
+  m_name = takeText(items, kClassNameAttribute, L"");
   m_displayLabel = takeText(items, L"displayLabel", L"");
-  const bool customAttributeClass = readFlag(takeText(items, L"isCustomAttributeClass", L"false"));
-  const bool domain = readFlag(takeText(items, L"isDomainClass", L"false"));
-  const bool isStruct = readFlag(takeText(items, L"isStruct", L"false"));
+  const bool customAttributeClass = takeFlag(items, L"isCustomAttributeClass", false);
+  const bool domain = takeFlag(items, L"isDomainClass", false);
+  const bool isStruct = takeFlag(items, L"isStruct", false);
   m_classType = customAttributeClass ? static_cast<int>(kECClassCustomAttribute)
                                      : (domain ? static_cast<int>(kECClassDomain) : 0) |
                                          (isStruct ? static_cast<int>(kECClassStruct) : 0);
@@ -372,16 +382,17 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
   rest.forEachItem([&](OdDgProcessedXmlItem& item) {
     const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
     bool taken = false;
-    if (shape)
+    // A property of a name already held, or of none, stays as read: judged
+    // by its name before the element is moved into a property.
+    const OdString name = shape ? propertyNameInXml(item.childList()) : OdString();
+    if (!name.isEmpty() && !m_properties.get(OdDgECItemKey(name, OdString())))
     {
       OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
-      // Read from a copy: an element the class does not take stays as read.
-      p->readXml(item.childList(), references, ownSchema, database);
+      p->readXml(std::move(item.childList()), references, ownSchema, database);
       taken = m_properties.add(p);
       if (taken)
         adoptProperty(p->getName());
     }
-    // A property of a name already held, or of none, stays as read.
     if (!taken)
       m_keptItems.insertAt(std::move(item), -1);
   });

@@ -93,6 +93,10 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   typedef std::map<OdUInt32, std::pair<OdDgECClassReference, OdString>> PropertyIds;
   void collectPropertyIds(PropertyIds& ids) const;
 
+  // The name readXml gives a class read from `element`, without taking the
+  // element apart: a document keeping the classes its schema does not take
+  // moves only the others in.
+  static OdString nameInXml(const OdDgProcessedXmlItemList& element);
   // Takes the element by value: a reader done with its parse moves it in.
   void readXml(OdDgProcessedXmlItemList element, const OdDgECSchemaReferenceArray& references,
                const OdDgECSchemaReference& ownSchema, OdDgDatabase* database);

@@ -205,8 +205,15 @@ OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, 
                                                      const OdDgECSchemaReferenceArray& references)
 {
   OdString name, version;
+  const bool split = OdDgECForms::splitNamespace(namespaceText, name, version);
+  return odDgClassReferenceFromSchemaName(className, name, split, references);
+}
+
+OdDgECClassReference odDgClassReferenceFromSchemaName(const OdString& className, const OdString& schemaName,
+                                                      bool split, const OdDgECSchemaReferenceArray& references)
+{
   OdDgECSchemaReference schema;
-  if (!OdDgECForms::splitNamespace(namespaceText, name, version) || !references.findByName(name, schema))
+  if (!split || !references.findByName(schemaName, schema))
     return OdDgECClassReference();
   return OdDgECClassReference(odDgEncodeECName(className), schema);
 }
@@ -408,14 +415,31 @@ void readCustomAttributes(OdDgFiler& filer, OdDgDatabase* database, OdDgECCustom
 
 OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
 {
-  OdDgProcessedXmlItem item;
-  OdDgProcessedXmlItemList::addTextItem(item, items, name, fallback, true);
-  return item.getText();
+  // Read for every attribute of every class and property: neither the name
+  // nor an item for the fallback is made.
+  OdString text;
+  if (!items.takeText(name, text) && fallback && *fallback)
+    text = OdString(fallback);
+  return text;
+}
+
+bool takeFlag(OdDgProcessedXmlItemList& items, const OdChar* name, bool fallback)
+{
+  OdString text;
+  return items.takeText(name, text) ? readFlag(text) : fallback;
+}
+
+OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback)
+{
+  OdString text;
+  if (!items.findText(name, text) && fallback && *fallback)
+    text = OdString(fallback);
+  return text;
 }
 
 bool readFlag(const OdString& text)
 {
-  return OdDgProcessedXmlItem::constructText(L"", text).matchText(L"true", L"false", false);
+  return OdDgProcessedXmlItem::matchText(text, L"true", L"false", false);
 }
 
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out)
@@ -448,14 +472,24 @@ void appendAttribute(OdDgProcessedXmlItemList& element, const OdChar* name, cons
   element.setItem(OdDgProcessedXmlItem::constructText(name, text));
 }
 
+namespace
+{
+const OdChar* const kPropertyNameAttribute = L"propertyName";
+}
+
+OdString propertyNameInXml(const OdDgProcessedXmlItemList& items)
+{
+  return peekText(items, kPropertyNameAttribute, L"");
+}
+
 void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& a)
 {
-  a.name = takeText(items, L"propertyName", L"");
+  a.name = takeText(items, kPropertyNameAttribute, L"");
   a.typeName = takeText(items, L"typeName", L"");
   a.description = takeText(items, L"description", L"");
   a.displayLabel = takeText(items, L"displayLabel", L"");
-  a.readOnly = readFlag(takeText(items, L"readOnly", L"false"));
-  a.isStruct = readFlag(takeText(items, L"isStruct", a.isStruct ? L"true" : L"false"));
+  a.readOnly = takeFlag(items, L"readOnly", false);
+  a.isStruct = takeFlag(items, L"isStruct", a.isStruct);
 }
 
 void writePropertyAttributes(OdDgProcessedXmlItemList& element, const PropertyAttributes& a, bool isArray,

@@ -14,6 +14,10 @@
 // reference otherwise. The custom-attribute reader asks it first.
 OdDgECClassReference odDgClassReferenceFromNamespace(const OdString& className, const OdString& namespaceText,
                                                      const OdDgECSchemaReferenceArray& references);
+// The same for a namespace its reader has split already: splitNamespace's
+// schema name and answer (whether the text held a dot).
+OdDgECClassReference odDgClassReferenceFromSchemaName(const OdString& className, const OdString& schemaName,
+                                                      bool split, const OdDgECSchemaReferenceArray& references);
 
 namespace OdDgECForms
 {
@@ -45,9 +49,15 @@ void requireEntries(OdDgFiler& filer, OdUInt64 count, OdUInt64 entryBytes);
 
 // The text of attribute `name`, taken out of `items`; `fallback` when absent.
 OdString takeText(OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback);
+// The text takeText would take, left where it is: a reader judging an
+// element before it takes the element apart.
+OdString peekText(const OdDgProcessedXmlItemList& items, const OdChar* name, const OdChar* fallback);
 // "true" is true, "false" and empty false, any other text true only when it
 // is "true" in other letter cases.
 bool readFlag(const OdString& text);
+// readFlag of the text of attribute `name`, taken out of `items`;
+// `fallback` when absent.
+bool takeFlag(OdDgProcessedXmlItemList& items, const OdChar* name, bool fallback);
 // Takes the first element child named `name` out of `items` into `out` (its
 // list); false when there is none. Plain items of that name are attributes,
 // not the element: they stay in their place.
@@ -72,6 +82,9 @@ struct PropertyAttributes
 // read by readFlag ("readOnly" false when absent, "isStruct" as
 // `attributes.isStruct` stood).
 void takePropertyAttributes(OdDgProcessedXmlItemList& items, PropertyAttributes& attributes);
+// The name takePropertyAttributes gives, with the element left as it is: a
+// class moves in only the property elements it will take.
+OdString propertyNameInXml(const OdDgProcessedXmlItemList& items);
 // The two documents write them in orders of their own: a schema leaves out
 // an empty description and puts the label second, a library writes the
 // description always and the label last. Both write "isStruct" for an

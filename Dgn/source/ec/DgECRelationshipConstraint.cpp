@@ -57,7 +57,7 @@ void OdDgECRelationship::readXml(OdDgProcessedXmlItemList items, const OdDgECSch
   m_loading = true;
   m_roleLabel = takeText(items, L"roleLabel", L"");
   m_cardinality = takeText(items, L"cardinality", L"(0,1)");
-  m_polymorphic = readFlag(takeText(items, L"polymorphic", L"false"));
+  m_polymorphic = takeFlag(items, L"polymorphic", false);
   readCustomAttributesXml(items, references, defaultSchema, database);
   m_keptItems = OdDgProcessedXmlItemList();
   for (unsigned i = 0; i < items.size(); ++i)

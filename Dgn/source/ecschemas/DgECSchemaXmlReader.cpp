@@ -154,15 +154,17 @@ void OdDgECSchemaXmlModel::readECSchemaClasses(OdDgProcessedXmlItemList& root, O
       m_keptItems.insertAt(std::move(item), -1);
       return;
     }
-    OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
-    cls->readXml(item.childList(), references, own, database);
     // A class without a name, or a second one of a name, is no class of
-    // the schema; the document keeps it.
-    if (cls->getName().isEmpty() || classes.get(OdDgECItemKey(cls->getName(), OdString())))
+    // the schema; the document keeps it as read. Judged by the name alone,
+    // so that only a class the schema takes is moved into one.
+    const OdString name = OdDgECClass::nameInXml(item.childList());
+    if (name.isEmpty() || classes.get(OdDgECItemKey(name, OdString())))
     {
-      m_keptItems.insertAt(item, -1);
+      m_keptItems.insertAt(std::move(item), -1);
       return;
     }
+    OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
+    cls->readXml(std::move(item.childList()), references, own, database);
     odDgAttachECClassToSchema(cls.get(), this);
     cls->setModified(false);
     // The class is new and ours: held as it is, not copied as one another

@@ -780,8 +780,9 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   else
   {
     OdString name, version;
-    OdDgECForms::splitNamespace(text, name, version);
-    const OdDgECClassReference listed = odDgClassReferenceFromNamespace(className, text, schemas);
+    // Split once: the listed class is judged by the same parts.
+    const bool split = OdDgECForms::splitNamespace(text, name, version);
+    const OdDgECClassReference listed = odDgClassReferenceFromSchemaName(className, name, split, schemas);
     const bool isListed = !listed.getClassName().isEmpty();
     // A document names the schemas it lists, and its own, by the reference
     // it holds; an element read on its own keeps the namespace's version.

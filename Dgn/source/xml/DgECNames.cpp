@@ -40,10 +40,18 @@ long hex4(const std::wstring& s, std::size_t at)
 
 OdString odDgEncodeECName(const OdString& name, bool unicodeEscapes)
 {
-  const std::wstring in = name.toStdWString();
-  std::wstring out;
-  out.reserve(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i)
+  // Every class reference made encodes its names, and nearly all need no
+  // escape: such a name is answered as it is, without copies.
+  const OdChar* in = name.c_str();
+  const std::size_t size = static_cast<std::size_t>(name.getLength());
+  std::size_t i = 0;
+  while (i < size && (isLetter(in[i]) || (i > 0 && in[i] >= L'0' && in[i] <= L'9')))
+    ++i;
+  if (i == size)
+    return name;
+  std::wstring out(in, i);
+  out.reserve(size);
+  for (; i < size; ++i)
   {
     const OdChar c = in[i];
     if (isLetter(c) || (i > 0 && c >= L'0' && c <= L'9'))

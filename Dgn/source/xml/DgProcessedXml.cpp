@@ -202,6 +202,29 @@ bool OdDgProcessedXmlItemList::setValueByName(const OdString& name, OdDgProcesse
   return true;
 }
 
+bool OdDgProcessedXmlItemList::takeText(const OdChar* name, OdString& text)
+{
+  for (auto it = m_items.begin(); it != m_items.end(); ++it)
+    if (it->hasName(name))
+    {
+      text = it->getText();
+      m_items.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool OdDgProcessedXmlItemList::findText(const OdChar* name, OdString& text) const
+{
+  for (const OdDgProcessedXmlItem& item : m_items)
+    if (item.hasName(name))
+    {
+      text = item.getText();
+      return true;
+    }
+  return false;
+}
+
 OdDgProcessedXmlItem& OdDgProcessedXmlItemList::addTextItem(OdDgProcessedXmlItem& item,
                                                             OdDgProcessedXmlItemList& list,
                                                             const OdString& name,
@@ -666,7 +689,12 @@ void OdDgProcessedXmlItem::setBool(bool flag, const OdString& trueText, const Od
 
 bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& falseText, bool exact) const
 {
-  OdString text = getText();
+  return matchText(getText(), trueText.c_str(), falseText.c_str(), exact);
+}
+
+bool OdDgProcessedXmlItem::matchText(const OdString& text, const OdChar* trueText, const OdChar* falseText,
+                                     bool exact)
+{
   if (text.isEmpty())
     return false;
   if (exact)
@@ -677,15 +705,13 @@ bool OdDgProcessedXmlItem::matchText(const OdString& trueText, const OdString& f
     return false;
   // The texts' upper cases compared character by character: the files write
   // "True", and flags are read thousands of times a document.
-  const int length = text.getLength();
-  if (length != trueText.getLength())
-    return false;
   const OdChar* a = text.c_str();
-  const OdChar* b = trueText.c_str();
+  const OdChar* b = trueText ? trueText : L"";
+  const int length = text.getLength();
   for (int i = 0; i < length; ++i)
-    if (odToUpper(a[i]) != odToUpper(b[i]))
+    if (!b[i] || odToUpper(a[i]) != odToUpper(b[i]))
       return false;
-  return true;
+  return !b[length];
 }
 
 // Dates are the tick counts of every stored date (odDgTimeStampToBinXmlTicks):

@@ -80,6 +80,12 @@ public:
   bool setValueByName(const OdString& name, OdDgProcessedXmlItem& item, bool remove);
   // A named value with a default: `item` is the default text unless the list
   // holds an item of that name (then taken, and removed when `remove`).
+  // The text of the first item named `name` (as getText gives it), taking
+  // the item out; false, `text` unchanged, when there is none. Without
+  // the name's or the item's copies a reader of many attributes would make.
+  bool takeText(const OdChar* name, OdString& text);
+  // The same, leaving the item where it is.
+  bool findText(const OdChar* name, OdString& text) const;
   static OdDgProcessedXmlItem& addTextItem(OdDgProcessedXmlItem& item, OdDgProcessedXmlItemList& list,
                                            const OdString& name, const OdString& defaultText,
                                            bool remove);
@@ -137,6 +143,7 @@ public:
   OdString getName() const { return m_name; }
   // getName() == name, without a copy of the name.
   bool hasName(const OdString& name) const { return m_name == name; }
+  bool hasName(const OdChar* name) const { return m_name == name; }
   void setName(const OdString& name) { m_name = name; }
   bool isComplex() const { return m_complex; }
   bool isValueEmpty() const { return m_value.isEmpty(); }
@@ -169,6 +176,8 @@ public:
   // decides, and any other text is true only when it equals trueText
   // ignoring case.
   bool matchText(const OdString& trueText, const OdString& falseText, bool exact) const;
+  // The same judgement of `text`, without an item to hold it.
+  static bool matchText(const OdString& text, const OdChar* trueText, const OdChar* falseText, bool exact);
   // 100-nanosecond ticks from 0001-01-01 in the proleptic Gregorian
   // calendar (odDgTimeStampToBinXmlTicks). setTimeStamp throws
   // OdError(eOutOfRange) for a date before year 1, getTimeStamp for a
