@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "ec/DgECRelationshipConstraint.h"
 #include "elements/DgECInstanceForms.h"
 #include "ECTestSupport.h"
@@ -220,6 +221,36 @@ TEST(ECRelationshipConstraint, SchemaReferenceRewritesItsOwnSchemasGenericAttrib
       const OdDgECCustomClassInstance* generic = dynamic_cast<const OdDgECCustomClassInstance*>(ca.get());
       ASSERT_NE(generic, nullptr);
       EXPECT_EQ(narrow(generic->getContainerSchemaReference().getSchemaName()), narrow(s.to.getSchemaName()));
+    }
+  }
+}
+
+class ECRelationshipConstraintBinding : public dbtest::FreshDatabase
+{
+};
+
+// Binding a constraint binds each of its generic custom attributes, before
+// and after a standard one; the standard one stays bound to none. Binding
+// none unbinds them again.
+TEST_F(ECRelationshipConstraintBinding, GenericCustomAttributesFollowTheDatabase)
+{
+  OdDgECRelationshipPtr r = OdDgECRelationship::createObject();
+  const std::vector<std::pair<const char*, const char*>> made = {
+    {"Other", "Hint"}, {"EditorCustomAttributes", "AlwaysExpand"}, {"Other", "Note"}};
+  for (const auto& m : made)
+    ASSERT_TRUE(r->addOrReplaceCustomAttribute(
+      odDgCreateECClassInstance(OdString(m.first), OdString("ot"), OdString("01.01"), OdString(m.second), nullptr, true)));
+  ASSERT_EQ(r->getCustomAttributeCount(), 3u);
+  ASSERT_TRUE(r->getCustomAttributeAt(1)->isStandardClass());
+  for (OdDgDatabase* bound : {db.get(), static_cast<OdDgDatabase*>(nullptr)})
+  {
+    r->bindItemsToDatabase(bound);
+    EXPECT_EQ(r->getDatabase(), bound);
+    const std::vector<OdDgDatabase*> expected = {bound, nullptr, bound};
+    for (OdUInt32 i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(r->getCustomAttributeAt(i)->isStandardClass(), i == 1) << i;
+      EXPECT_EQ(r->getCustomAttributeAt(i)->database(), expected[i]) << i;
     }
   }
 }

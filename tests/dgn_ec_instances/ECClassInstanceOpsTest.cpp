@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "elements/DgECInstance.h"
 #include "elements/DgItemTypes.h"
 #include "OdError.h"
@@ -194,4 +198,48 @@ TEST(ECClassInstanceOps, BulkEditsAreFoundByName)
   EXPECT_TRUE(i->removeProperty(OdString("A2")));
   EXPECT_FALSE(i->removeProperty(OdString("A2")));
   EXPECT_EQ(i->getPropertyCount(), 1u);
+}
+
+// A copy keeps the source's modified flag, set or clear, and its values:
+// reading the copy's values, as an owner does on taking it, changes
+// neither, also when the source's values came from its stored items and
+// were edited since.
+TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
+{
+  const auto plain = [] {
+    OdDgECClassInstancePtr i = makeInstance();
+    i->setPropertyValue(intValue("A", 1));
+    return i;
+  };
+  const auto standard = [] {
+    OdDgECClassInstancePtr i =
+      odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString("1.3"), OdString("AlwaysExpand"));
+    EXPECT_TRUE(i->isStandardClass());
+    return i;
+  };
+  const auto readThenEdited = [] {
+    OdDgECClassInstancePtr i = makeInstance();
+    OdDgProcessedXmlItemList items = OdDgProcessedXmlItemList::constructNamed(OdString("Chair"));
+    items.appendComplexItem(OdString("T"), OdString("read"));
+    items.appendComplexItem(OdString("U"), OdString("kept"));
+    i->setXmlData(items);
+    i->loadProperties();
+    EXPECT_EQ(i->getPropertyValue(OdString("T")).getString(), OdString("read"));
+    i->setPropertyValue(textValue("T", "edited"));
+    return i;
+  };
+  const std::vector<std::pair<const char*, std::function<OdDgECClassInstancePtr()>>> sources = {
+    {"plain", plain}, {"standard", standard}, {"read then edited", readThenEdited}};
+  for (const auto& source : sources)
+    for (const bool modified : {false, true})
+    {
+      OdDgECClassInstancePtr s = source.second();
+      s->setModified(modified);
+      OdDgECClassInstancePtr c = s->copy();
+      c->loadProperties();
+      EXPECT_EQ(c->getModifiedFlag(), modified) << source.first << " " << modified;
+      EXPECT_EQ(c->isStandardClass(), s->isStandardClass()) << source.first;
+      EXPECT_EQ(c->getPropertyCount(), s->getPropertyCount()) << source.first;
+      EXPECT_TRUE(c->isEqualTo(*s)) << source.first << " " << modified;
+    }
 }

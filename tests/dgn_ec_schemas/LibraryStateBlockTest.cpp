@@ -312,6 +312,31 @@ TEST_F(LibraryStateBlock, CopiesCarryAChangeNotYetWritten)
   EXPECT_EQ(shape(*OdDgItemTypeLibrary::cast(clone.get())), "edited: Pump(Maker)");
 }
 
+// A record taken over from one whose model was never read from a block
+// leaves the holder without a model: the item types it held lose it, and
+// the document taken over is read on first use.
+template <class Holder, class ItemType>
+void copyOfAnUnreadRecord(const wchar_t* document)
+{
+  OdSmartPtr<Holder> source = Holder::createObject();
+  ASSERT_EQ(source->setXmlText(document), eOk);
+  OdSmartPtr<Holder> target = Holder::createObject();
+  OdSmartPtr<ItemType> held = ItemType::createObject();
+  held->setName(L"Valve");
+  target->addItemType(held.get());
+  ASSERT_NE(held->getOwner(), nullptr);
+  target->copyFrom(source.get());
+  EXPECT_EQ(held->getOwner(), nullptr);
+  EXPECT_EQ(shape(*target), shape(*source));
+  EXPECT_EQ(shape(*target), ": Pump(Maker)");
+}
+
+TEST_F(LibraryStateBlock, CopiesOfAnUnreadRecordDropTheHeldModel)
+{
+  copyOfAnUnreadRecord<OdDgItemTypeLibrary, OdDgItemType>(kLibrary);
+  copyOfAnUnreadRecord<OdDgXMLCustomSchemaContainer, OdDgCustomItemType>(kContainer);
+}
+
 // Any four bytes of a model's form made all ones (a count, a length or a
 // flag gone wild) are refused or read, never followed into a huge
 // allocation or a crash; a refused block leaves the element as it was.

@@ -182,6 +182,15 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_database = database;
 }
 
+void OdDgECRelationship::bindItemsToDatabase(OdDgDatabase* database)
+{
+  m_database = database;
+  // Every generic one, wherever it stands among standard ones.
+  for (const OdDgECClassInstancePtr& attribute : m_customAttributes.items())
+    if (dynamic_cast<OdDgECCustomClassInstance*>(attribute.get()))
+      attribute->setDatabase(database);
+}
+
 void OdDgECRelationship::setModified(bool modified)
 {
   m_modified = modified;

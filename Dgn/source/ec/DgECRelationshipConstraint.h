@@ -47,7 +47,9 @@ class OdDgECRelationship : public OdRxObject, public OdDgECCustomAttributeHolder
   OdDgECDefinitionOwner* getOwner() const { return m_owner; }
   void setOwner(OdDgECDefinitionOwner* owner) { m_owner = owner; }
   OdDgDatabase* getDatabase() const { return m_database; }
-  void bindItemsToDatabase(OdDgDatabase* database) { m_database = database; }
+  // Binds the constraint and its generic custom attributes, which look
+  // their classes up there; standard ones know theirs and stay unbound.
+  void bindItemsToDatabase(OdDgDatabase* database);
 
   // Reads the content of a "Source" or "Target" element; what it does not
   // read is kept and written back after its own items. Taken by value, so

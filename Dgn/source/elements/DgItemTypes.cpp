@@ -319,7 +319,10 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
   // database gave it.
   if (m_schemaHandle)
     c->m_schemaHandle = m_schemaHandle;
+  // The items stay read where they were: read again, they would take the
+  // place of values edited since and mark the copy changed.
   c->m_xml = m_xml;
+  c->m_xmlLoaded = m_xmlLoaded;
   c->m_indexStale = true;
   c->m_changed = m_changed;
   return c;

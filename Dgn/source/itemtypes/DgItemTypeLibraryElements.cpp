@@ -235,7 +235,7 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
   }
   // The old model's item types leave; the new ones join.
   auto* self = const_cast<OdDgItemTypeLibrary*>(this);
-  return m_slot.replace(
+  return *m_slot.replace(
     std::move(fresh),
     [self](const OdDgItemTypePtr& t) {
       if (t->getOwner() == self)

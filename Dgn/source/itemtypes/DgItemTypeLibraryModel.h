@@ -219,14 +219,15 @@ public:
   }
   // The fresh model takes the old one's place: the old one's item types
   // leave first, the new one's join once it is in place (joining may read
-  // the new model's parts).
+  // the new model's parts). Answers the model now held: null when `fresh`
+  // was, as when the record is to be read again on first use.
   template <class Leave, class Join>
-  Model& replace(std::unique_ptr<Model> fresh, Leave leave, Join join) const
+  Model* replace(std::unique_ptr<Model> fresh, Leave leave, Join join) const
   {
     eachItemType(leave);
     m_model = std::move(fresh);
     eachItemType(join);
-    return *m_model;
+    return m_model.get();
   }
   static Model& markChanged(Model& model)
   {

@@ -119,7 +119,7 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
   if (!storedVersion.isEmpty())
     fresh->parts.version = storedVersion;
   auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
-  return m_slot.replace(
+  return *m_slot.replace(
     std::move(fresh),
     [self](const OdDgCustomItemTypePtr& t) {
       if (t->getOwner() == self)
