@@ -178,6 +178,9 @@ private:
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);
+  // The fresh model in the held one's place: the old item types leave, the
+  // new ones join.
+  Model& installModel(std::unique_ptr<Model> fresh) const;
 
   OdDgSchemaModelSlot<Model> m_slot;
   bool m_rawFlag = false;

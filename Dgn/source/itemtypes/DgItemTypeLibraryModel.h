@@ -5,12 +5,14 @@
 // read, in its place, and a regenerated document writes it back there.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ec/DgECReferences.h"
 #include "OdError.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
 #include "elements/DgItemTypes.h"
 #include "itemtypes/DgItemType.h"
@@ -198,6 +200,13 @@ struct OdDgSchemaModel
 // the lock guarding it: read from the element's document when missing or
 // stale, marked when changed, written back before a save. The element
 // (`Element`) is an OdDgSchemaBearing writing through its setXmlText.
+class OdDgDatabase;
+class OdDgFiler;
+// Writes a form into a memory copy filer of the database and reads it back
+// from the start.
+void odDgCopyThroughForm(OdDgDatabase* database, const std::function<void(OdDgFiler&)>& write,
+                         const std::function<void(OdDgFiler&)>& read);
+
 template <class Model>
 class OdDgSchemaModelSlot
 {
@@ -227,6 +236,62 @@ public:
     m_model = std::move(fresh);
     eachItemType(join);
     return *m_model;
+  }
+  // A model from a state block or a copy (or none) takes the held one's
+  // place through `install`; what it renames or removes against the held
+  // one reaches the database's users. Without a held model there is
+  // nothing anyone used; without a fresh one the record is the truth,
+  // read again when first asked for.
+  template <class Install>
+  void take(std::unique_ptr<Model> fresh, OdUInt64 generation, OdDgDatabase* database, Install install) const
+  {
+    const bool tell = m_model && fresh;
+    const OdDgECSchemaSnapshot before = m_model ? m_model->snapshot() : OdDgECSchemaSnapshot();
+    if (fresh)
+      fresh->generation = generation;
+    const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
+    install(std::move(fresh));
+    if (tell)
+      odDgApplyECSchemaChanges(before, after, database);
+  }
+  // A state block: 16-bit 0 and the model's form while the model is the
+  // element's (current, and not standing over a record kept as stored
+  // that it never read); 1 alone otherwise. `usable` false writes 1 too.
+  // The generation is asked for only when a model exists: an element
+  // nobody read stays unread.
+  template <class Element, class Write>
+  void writeBlock(OdDgFiler& filer, const Element& element, bool usable, Write write) const
+  {
+    const Model* m = m_model.get();
+    const bool inMemory = usable && m && m->generation == element.documentGeneration() &&
+                          (m->fromBlock || !odDgIsKeptAsStored(element));
+    filer.writeInt16(inMemory ? 0 : 1);
+    if (inMemory)
+      write(*m, filer);
+  }
+  // The model a state block holds, null for none. Read aside: a form cut
+  // short throws and leaves the held model as it was.
+  static std::unique_ptr<Model> readBlock(OdDgFiler& filer)
+  {
+    if (filer.readInt16() != 0)
+      return nullptr;
+    auto fresh = std::make_unique<Model>();
+    fresh->readForm(filer);
+    return fresh;
+  }
+  // A copy of another element's model through its form (the other
+  // element's item types answer to it); null when the other one holds
+  // no model of its own state blocks.
+  template <class Write>
+  static std::unique_ptr<Model> copyOf(const OdDgSchemaModelSlot* from, OdDgDatabase* database, Write write)
+  {
+    const Model* m = from ? from->get() : nullptr;
+    if (!m || !m->fromBlock)
+      return nullptr;
+    auto fresh = std::make_unique<Model>();
+    odDgCopyThroughForm(
+      database, [&](OdDgFiler& f) { write(*m, f); }, [&](OdDgFiler& f) { fresh->readForm(f); });
+    return fresh;
   }
   static Model& markChanged(Model& model)
   {
