@@ -214,7 +214,7 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
     return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   if (text.isEmpty() || !fresh->parts.read(text))
   {
     // Nothing read (a new library, or a record kept as it came): the
@@ -263,6 +263,29 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::changeModel()
 bool OdDgItemTypeLibrary::isModelModified() const
 {
   return m_slot.isModified(*this);
+}
+
+bool OdDgItemTypeLibrary::pendingDocument(OdString& text) const
+{
+  // Raw by request: the stored bytes are the record and the answer.
+  if (m_rawFlag)
+    return false;
+  return m_slot.pendingDocument(*this, text);
+}
+
+OdString OdDgItemTypeLibrary::getXmlText() const
+{
+  OdString text;
+  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgItemTypeLibrary::getXmlData() const
+{
+  OdString text;
+  if (!pendingDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 OdResult OdDgItemTypeLibrary::updateDocument()

@@ -165,6 +165,19 @@ struct OdDgSchemaModel
         return true;
     return false;
   }
+  // The document the model writes: its parts around its item types'
+  // classes.
+  OdString document() const
+  {
+    std::vector<OdDgProcessedXmlItemList> classes;
+    for (const Ptr& t : itemTypes)
+    {
+      OdDgProcessedXmlItemList item;
+      t->writeXml(item, parts.schemaName);
+      classes.push_back(item);
+    }
+    return parts.write(classes);
+  }
   // Writes the document of the model into the element when it changed;
   // eNotApplicable, nothing written, for a record kept as stored.
   template <class Element>
@@ -177,16 +190,9 @@ struct OdDgSchemaModel
     // never read it must not replace it with an empty schema.
     if (kept && !fromBlock)
       return eNotApplicable;
-    std::vector<OdDgProcessedXmlItemList> classes;
-    for (const Ptr& t : itemTypes)
-    {
-      OdDgProcessedXmlItemList item;
-      t->writeXml(item, parts.schemaName);
-      classes.push_back(item);
-    }
     // The document store's own setter: an element's public one may ask
     // the model again, which is the one being written.
-    const OdResult res = static_cast<OdDgSchemaBearing&>(element).setXmlText(parts.write(classes));
+    const OdResult res = static_cast<OdDgSchemaBearing&>(element).setXmlText(document());
     if (res != eOk)
       return res;
     // The document now is the model: it is not read again.
@@ -305,6 +311,21 @@ public:
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_model && m_model->generation == element.documentGeneration() &&
            (m_model->changed() || (m_model->fromBlock && odDgIsKeptAsStored(element)));
+  }
+  // The document a save would write, while it differs from the record's
+  // (the model changed, or came from a state block over a record that
+  // does not read): the element answers with it, the record changing only
+  // at the save. False, the record's document the answer, otherwise and
+  // for a record kept as stored that the model never read. No model is
+  // read for it.
+  template <class Element>
+  bool pendingDocument(const Element& element, OdString& text) const
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!isModified(element) || (odDgIsKeptAsStored(element) && !m_model->fromBlock))
+      return false;
+    text = m_model->document();
+    return true;
   }
   // Writes the document of a changed model now (eOk when unchanged).
   template <class Element>

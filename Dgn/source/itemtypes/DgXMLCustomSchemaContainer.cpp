@@ -99,7 +99,7 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
     return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   if (text.isEmpty() || !fresh->parts.read(text))
   {
     // A container refers to the first two of a library's standard schemas.
@@ -145,6 +145,26 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
 bool OdDgXMLCustomSchemaContainer::isModelModified() const
 {
   return m_slot.isModified(*this);
+}
+
+bool OdDgXMLCustomSchemaContainer::pendingDocument(OdString& text) const
+{
+  return m_slot.pendingDocument(*this, text);
+}
+
+OdString OdDgXMLCustomSchemaContainer::getXmlText() const
+{
+  OdString text;
+  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgXMLCustomSchemaContainer::getXmlData() const
+{
+  OdString text;
+  if (!pendingDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 OdResult OdDgXMLCustomSchemaContainer::updateDocument()
