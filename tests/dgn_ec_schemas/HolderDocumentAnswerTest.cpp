@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdAnsiString.h"
 #include "database/DgDatabase.h"
@@ -17,7 +18,7 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+using schematest::narrow;
 
 template <class Holder>
 struct Case
