@@ -79,11 +79,9 @@ std::string shape(const Holder& h)
 
 } // namespace
 
-class LibraryStateBlock : public dbtest::FreshDatabase
+class LibraryStateBlock : public schematest::StateBlockFixture
 {
 protected:
-  LibraryStateBlock() { services = dgntest::undoKeepingHost(); }
-
   template <class Element>
   OdDgElementId add(const wchar_t* document)
   {
@@ -93,18 +91,6 @@ protected:
     EXPECT_EQ(e->setXmlText(document), eOk);
     EXPECT_EQ(e->getItemTypeCount(), 1u);
     return e->elementId();
-  }
-  template <class Element>
-  OdSmartPtr<Element> open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
-  {
-    return Element::cast(id.openObject(mode).get());
-  }
-  template <class Element, class Edit>
-  void inTransaction(const OdDgElementId& id, Edit edit)
-  {
-    db->startTransaction();
-    edit(*open<Element>(id, kDgForWrite));
-    db->endTransaction();
   }
   // Three edits in three transactions, none written into the record; each
   // undo brings back the model before, each redo the one after. Answers

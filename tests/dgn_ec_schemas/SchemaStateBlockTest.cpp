@@ -80,10 +80,9 @@ std::string shape(const OdDgECSchema& s)
 
 } // namespace
 
-class SchemaStateBlock : public dbtest::FreshDatabase
+class SchemaStateBlock : public schematest::StateBlockFixture
 {
 protected:
-  SchemaStateBlock() { services = dgntest::undoKeepingHost(); }
 
   // A schema of the database holding the document, its model read.
   OdDgElementId addSchema()
@@ -95,16 +94,15 @@ protected:
     EXPECT_EQ(s->getClassCount(), 1u);
     return s->elementId();
   }
+  // The fixture's own, of schemas.
   OdDgECSchemaPtr open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
   {
-    return OdDgECSchema::cast(id.openObject(mode).get());
+    return StateBlockFixture::open<OdDgECSchema>(id, mode);
   }
   template <class Edit>
   void inTransaction(const OdDgElementId& id, Edit edit)
   {
-    db->startTransaction();
-    edit(*open(id, kDgForWrite));
-    db->endTransaction();
+    StateBlockFixture::inTransaction<OdDgECSchema>(id, edit);
   }
 };
 

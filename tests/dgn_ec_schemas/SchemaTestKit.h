@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
+#include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
 #include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
@@ -98,4 +102,25 @@ std::vector<OdDgElementId> elementsOfKind(OdDgDatabase& file)
   });
   return ids;
 }
+
+// A fresh database whose host keeps undo, with the elements of a test
+// opened and edited one transaction at a time.
+class StateBlockFixture : public dbtest::FreshDatabase
+{
+protected:
+  StateBlockFixture() { services = dgntest::undoKeepingHost(); }
+
+  template <class Element>
+  OdSmartPtr<Element> open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
+  {
+    return Element::cast(id.openObject(mode).get());
+  }
+  template <class Element, class Edit>
+  void inTransaction(const OdDgElementId& id, Edit edit)
+  {
+    db->startTransaction();
+    edit(*open<Element>(id, kDgForWrite));
+    db->endTransaction();
+  }
+};
 } // namespace schematest
