@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
@@ -25,24 +26,8 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-int count(const OdString& text, const wchar_t* what)
-{
-  int n = 0;
-  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
-
-std::vector<std::string> schemaFiles()
-{
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
-  return files;
-}
+using schematest::narrow;
+using schematest::count;
 
 std::vector<OdDgElementId> schemas(OdDgDatabase& db)
 {
@@ -73,7 +58,7 @@ class ECSchemaElementModel : public dbtest::FreshDatabase
 // the edit, and a saved and reloaded drawing reads the edit back.
 TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
 {
-  const std::vector<std::string> files = schemaFiles();
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   int seen = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
@@ -25,15 +26,8 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdDgItemTypePtr itemType(const wchar_t* name, OdDgItemType::Category category = OdDgItemType::kItemType)
-{
-  OdDgItemTypePtr t = OdDgItemType::createObject();
-  t->setName(name);
-  t->setCategory(category);
-  return t;
-}
+using schematest::narrow;
+using schematest::itemType;
 
 OdDgItemTypePropertyPtr typed(const wchar_t* name, const wchar_t* typeName)
 {
@@ -388,10 +382,7 @@ TEST_F(ItemTypeLibraryEdits, ADocumentNamesTheLibraryAtOnce)
 // version of the "01.00" form: a save preparation leaves them as they came.
 TEST_F(ItemTypeLibraryEdits, TheDrawingsLibrariesKeepTheirXAttributes)
 {
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   int libs = 0;

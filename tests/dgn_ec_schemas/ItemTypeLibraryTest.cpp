@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdAnsiString.h"
@@ -22,32 +23,9 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdDgItemTypePtr itemType(const wchar_t* name, OdDgItemType::Category category = OdDgItemType::kItemType)
-{
-  OdDgItemTypePtr t = OdDgItemType::createObject();
-  t->setName(name);
-  t->setCategory(category);
-  return t;
-}
-
-int count(const OdString& text, const wchar_t* what)
-{
-  int n = 0;
-  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
-
-std::vector<std::string> libraryFiles()
-{
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
-  return files;
-}
+using schematest::narrow;
+using schematest::count;
+using schematest::itemType;
 
 // Every item type library of a database.
 std::vector<OdDgElementId> libraries(OdDgDatabase& db)
@@ -317,7 +295,7 @@ TEST_F(ItemTypeLibraryModel, UndoBringsBackTheOldDocument)
 // same classes and references.
 TEST_F(ItemTypeLibraryModel, DrawingsLibrariesReadAndRegenerate)
 {
-  const std::vector<std::string> files = libraryFiles();
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   std::map<std::string, unsigned> properties;

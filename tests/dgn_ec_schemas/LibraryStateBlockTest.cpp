@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
@@ -24,15 +25,12 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-int count(const OdString& text, const wchar_t* what)
-{
-  int n = 0;
-  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
+using schematest::narrow;
+using schematest::count;
+using schematest::stateBlock;
+using schematest::readStateBlock;
+using schematest::recordSizeOf;
+using schematest::formWord;
 
 // Item type Pump with property Maker, a DisplayOptions and a custom
 // attribute the model does not read, and an unknown root child.
@@ -79,46 +77,11 @@ std::string shape(const Holder& h)
   return out;
 }
 
-std::vector<OdUInt8> stateBlock(const OdDgElement& e, OdDgDatabase* db)
-{
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
-  odDgWriteAllFields(e, f.get());
-  f->rewind();
-  std::vector<OdUInt8> bytes(static_cast<std::size_t>(f->length()));
-  f->readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
-  return bytes;
-}
-
-void readStateBlock(OdDgElement& e, const std::vector<OdUInt8>& bytes, OdDgDatabase* db)
-{
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  stream->putBytes(bytes.data(), bytes.size());
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
-  f->rewind();
-  odDgReadAllFields(e, f.get());
-}
-
-std::size_t recordSizeOf(const std::vector<OdUInt8>& block)
-{
-  std::size_t size = 0;
-  for (int i = 0; i < 8; ++i)
-    size |= std::size_t(block.at(i)) << (8 * i);
-  return size;
-}
-
-OdUInt16 formWord(const std::vector<OdUInt8>& block)
-{
-  const std::size_t size = recordSizeOf(block);
-  return static_cast<OdUInt16>(block.at(8 + size) | block.at(9 + size) << 8);
-}
 } // namespace
 
-class LibraryStateBlock : public dbtest::FreshDatabase
+class LibraryStateBlock : public schematest::StateBlockFixture
 {
 protected:
-  LibraryStateBlock() { services = dgntest::undoKeepingHost(); }
-
   template <class Element>
   OdDgElementId add(const wchar_t* document)
   {
@@ -128,18 +91,6 @@ protected:
     EXPECT_EQ(e->setXmlText(document), eOk);
     EXPECT_EQ(e->getItemTypeCount(), 1u);
     return e->elementId();
-  }
-  template <class Element>
-  OdSmartPtr<Element> open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
-  {
-    return Element::cast(id.openObject(mode).get());
-  }
-  template <class Element, class Edit>
-  void inTransaction(const OdDgElementId& id, Edit edit)
-  {
-    db->startTransaction();
-    edit(*open<Element>(id, kDgForWrite));
-    db->endTransaction();
   }
   // Three edits in three transactions, none written into the record; each
   // undo brings back the model before, each redo the one after. Answers
@@ -381,10 +332,7 @@ TEST_F(LibraryStateBlock, DamagedFormsAreRefusedOrRead)
 // original's.
 TEST_F(LibraryStateBlock, RealLibrariesComeBackThroughTheirForm)
 {
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   int seen = 0;
@@ -393,12 +341,7 @@ TEST_F(LibraryStateBlock, RealLibrariesComeBackThroughTheirForm)
     SCOPED_TRACE(path);
     OdDgDatabasePtr file = services->createDatabase();
     file->readFile(OdString(path.c_str()));
-    std::vector<OdDgElementId> ids;
-    file->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      if (OdDgItemTypeLibrary::cast(e.get()).get())
-        ids.push_back(e->elementId());
-    });
+    const std::vector<OdDgElementId> ids = schematest::elementsOfKind<OdDgItemTypeLibrary>(*file);
     for (const OdDgElementId& id : ids)
     {
       ++seen;

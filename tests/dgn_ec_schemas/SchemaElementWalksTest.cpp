@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
 #include "OdAnsiString.h"
@@ -23,7 +24,7 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+using schematest::narrow;
 
 bool contains(const OdString& text, const std::string& what) { return narrow(text).find(what) != std::string::npos; }
 

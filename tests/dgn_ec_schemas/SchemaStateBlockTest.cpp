@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "../dgn_testkit/UndoKeepingHost.h"
@@ -27,15 +28,11 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-int count(const OdString& text, const wchar_t* what)
-{
-  int n = 0;
-  for (int at = text.find(what); at >= 0; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
+using schematest::narrow;
+using schematest::count;
+using schematest::stateBlock;
+using schematest::readStateBlock;
+using schematest::formWord;
 
 // Class A with property x, and what the model reads nowhere: an unknown
 // root child, an unknown class child and an unknown property attribute.
@@ -81,42 +78,11 @@ std::string shape(const OdDgECSchema& s)
   return out;
 }
 
-// The element's state block through a copy filer, as bytes.
-std::vector<OdUInt8> stateBlock(const OdDgElement& e, OdDgDatabase* db)
-{
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
-  odDgWriteAllFields(e, f.get());
-  f->rewind();
-  std::vector<OdUInt8> bytes(static_cast<std::size_t>(f->length()));
-  f->readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
-  return bytes;
-}
-
-void readStateBlock(OdDgElement& e, const std::vector<OdUInt8>& bytes, OdDgDatabase* db)
-{
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  stream->putBytes(bytes.data(), bytes.size());
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), db);
-  f->rewind();
-  odDgReadAllFields(e, f.get());
-}
-
-// The word behind the element's bytes: 0 for the in-memory form, else the
-// stored record.
-OdUInt16 formWord(const std::vector<OdUInt8>& block)
-{
-  std::size_t size = 0;
-  for (int i = 0; i < 8; ++i)
-    size |= std::size_t(block.at(i)) << (8 * i);
-  return static_cast<OdUInt16>(block.at(8 + size) | block.at(9 + size) << 8);
-}
 } // namespace
 
-class SchemaStateBlock : public dbtest::FreshDatabase
+class SchemaStateBlock : public schematest::StateBlockFixture
 {
 protected:
-  SchemaStateBlock() { services = dgntest::undoKeepingHost(); }
 
   // A schema of the database holding the document, its model read.
   OdDgElementId addSchema()
@@ -128,16 +94,15 @@ protected:
     EXPECT_EQ(s->getClassCount(), 1u);
     return s->elementId();
   }
+  // The fixture's own, of schemas.
   OdDgECSchemaPtr open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
   {
-    return OdDgECSchema::cast(id.openObject(mode).get());
+    return StateBlockFixture::open<OdDgECSchema>(id, mode);
   }
   template <class Edit>
   void inTransaction(const OdDgElementId& id, Edit edit)
   {
-    db->startTransaction();
-    edit(*open(id, kDgForWrite));
-    db->endTransaction();
+    StateBlockFixture::inTransaction<OdDgECSchema>(id, edit);
   }
 };
 
@@ -386,10 +351,7 @@ TEST_F(SchemaStateBlock, DamagedFormsAreRefusedOrRead)
 // a new element whose model writes the same document as the original's.
 TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
 {
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   int seen = 0;
@@ -400,12 +362,7 @@ TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
     SCOPED_TRACE(path);
     OdDgDatabasePtr file = services->createDatabase();
     file->readFile(OdString(path.c_str()));
-    std::vector<OdDgElementId> ids;
-    file->forEachStub([&](OdDgElementStub& stub) {
-      OdDgElementPtr e = OdDgElementId(&stub).openObject();
-      if (OdDgECSchema::cast(e.get()).get())
-        ids.push_back(e->elementId());
-    });
+    const std::vector<OdDgElementId> ids = schematest::elementsOfKind<OdDgECSchema>(*file);
     for (const OdDgElementId& id : ids)
     {
       ++seen;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "OdAnsiString.h"
+#include "SchemaTestKit.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "ecschemas/DgECSchemaElement.h"
@@ -471,19 +472,11 @@ struct Found
   std::string cls;
 };
 
-std::vector<std::string> schemaFiles()
-{
-  std::vector<std::string> files;
-  for (const std::string& f : dgel::v8Files())
-    if (f.find("/mspython/") != std::string::npos)
-      files.push_back(f);
-  return files;
-}
 } // namespace
 
 TEST_F(SchemaStorage, RealSchemaRecordsAssembleAndReadUnchanged)
 {
-  const std::vector<std::string> files = schemaFiles();
+  const std::vector<std::string> files = schematest::schemaDrawings();
   if (files.empty())
     GTEST_SKIP() << "the drawings are absent";
   std::map<std::string, int> counts;

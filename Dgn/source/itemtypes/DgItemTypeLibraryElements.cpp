@@ -214,7 +214,7 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
     return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   if (text.isEmpty() || !fresh->parts.read(text))
   {
     // Nothing read (a new library, or a record kept as it came): the
@@ -233,6 +233,11 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
       fresh->itemTypes.push_back(t);
     }
   }
+  return installModel(std::move(fresh));
+}
+
+OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::installModel(std::unique_ptr<Model> fresh) const
+{
   // The old model's item types leave; the new ones join.
   auto* self = const_cast<OdDgItemTypeLibrary*>(this);
   return *m_slot.replace(
@@ -258,6 +263,29 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::changeModel()
 bool OdDgItemTypeLibrary::isModelModified() const
 {
   return m_slot.isModified(*this);
+}
+
+bool OdDgItemTypeLibrary::pendingDocument(OdString& text) const
+{
+  // Raw by request: the stored bytes are the record and the answer.
+  if (m_rawFlag)
+    return false;
+  return m_slot.pendingDocument(*this, text);
+}
+
+OdString OdDgItemTypeLibrary::getXmlText() const
+{
+  OdString text;
+  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgItemTypeLibrary::getXmlData() const
+{
+  OdString text;
+  if (!pendingDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 OdResult OdDgItemTypeLibrary::updateDocument()
@@ -730,7 +758,6 @@ void OdDgXMLSchemaContainer::resetToDefaults() {}
 // ---------------------------------------------------------------------------
 // Undo images and other state blocks.
 
-#include "OdMemoryStream.h"
 
 void OdDgItemTypeLibrary::preWriteFields(OdDgFiler* filer) const
 {
@@ -738,14 +765,9 @@ void OdDgItemTypeLibrary::preWriteFields(OdDgFiler* filer) const
   if (!filer)
     return;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  // The generation is asked for only when a model exists: a library
-  // nobody read stays unread.
-  const Model* m = m_slot.get();
-  const bool inMemory = m && !m_rawFlag && m->generation == documentGeneration() &&
-                        (m->fromBlock || !odDgIsKeptAsStored(*this));
-  filer->writeInt16(inMemory ? 0 : 1);
-  if (inMemory)
-    m->writeForm(*filer, getStoredVersion(), getWriteProviderFlag() ? OdString(L"ECXAProvider") : OdString());
+  m_slot.writeBlock(*filer, *this, !m_rawFlag, [this](const Model& m, OdDgFiler& f) {
+    m.writeForm(f, getStoredVersion(), getWriteProviderFlag() ? OdString(L"ECXAProvider") : OdString());
+  });
 }
 
 void OdDgItemTypeLibrary::postReadFields(OdDgFiler* filer)
@@ -754,14 +776,7 @@ void OdDgItemTypeLibrary::postReadFields(OdDgFiler* filer)
   if (!filer)
     return;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  std::unique_ptr<Model> fresh;
-  if (filer->readInt16() == 0)
-  {
-    // Read aside: a form cut short leaves the model as it was.
-    fresh = std::make_unique<Model>();
-    fresh->readForm(*filer);
-  }
-  takeModel(std::move(fresh));
+  takeModel(OdDgSchemaModelSlot<Model>::readBlock(*filer));
 }
 
 void OdDgItemTypeLibrary::copyRecordFrom(const OdDgElement& other)
@@ -769,46 +784,12 @@ void OdDgItemTypeLibrary::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgItemTypeLibrary* from = dynamic_cast<const OdDgItemTypeLibrary*>(&other);
-  if (!from || !from->m_slot.get() || !from->m_slot.get()->fromBlock)
-  {
-    takeModel(nullptr);
-    return;
-  }
-  // The other element's item types answer to it: the model comes over
-  // through its form.
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database());
-  from->m_slot.get()->writeForm(*f, OdString(), OdString());
-  f->rewind();
-  auto fresh = std::make_unique<Model>();
-  fresh->readForm(*f);
-  takeModel(std::move(fresh));
+  takeModel(OdDgSchemaModelSlot<Model>::copyOf(from ? &from->m_slot : nullptr, database(),
+                                               [](const Model& m, OdDgFiler& f) { m.writeForm(f, OdString(), OdString()); }));
 }
 
 void OdDgItemTypeLibrary::takeModel(std::unique_ptr<Model> fresh)
 {
-  const Model* held = m_slot.get();
-  const bool hadModel = held != nullptr;
-  const OdDgECSchemaSnapshot before = hadModel ? held->snapshot() : OdDgECSchemaSnapshot();
-  if (fresh)
-    fresh->generation = documentGeneration();
-  const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
-  // Without a model the record just taken is the truth, read again when
-  // first asked for.
-  const bool tell = hadModel && fresh;
-  auto* self = this;
-  m_slot.replace(
-    std::move(fresh),
-    [self](const OdDgItemTypePtr& t) {
-      if (t->getOwner() == self)
-        t->setOwner(nullptr);
-    },
-    [self](const OdDgItemTypePtr& t) {
-      t->setOwner(self);
-      if (t->getRuntimeId() == 0)
-        t->setRuntimeId(odDgNextECItemId());
-      t->giveRuntimeIds();
-    });
-  if (tell)
-    odDgApplyECSchemaChanges(before, after, database());
+  m_slot.take(std::move(fresh), documentGeneration(), database(),
+              [this](std::unique_ptr<Model> m) { installModel(std::move(m)); });
 }

@@ -113,6 +113,12 @@ public:
   // once: its name X-attribute follows it (not only at the next save),
   // and the tag set table holding it finds it by that name.
   OdResult setXmlText(const OdString& text);
+  // The schema's document: after an edit the one the model writes (the
+  // record takes it only at the save), else the record's.
+  OdString getXmlText() const;
+  // The record's payload, or after an edit the model's document packed as
+  // the save will pack it.
+  std::vector<OdUInt8> getXmlData() const;
   // Whether the model changed since its document was read or written.
   bool isModelModified() const;
   // Writes the document of a changed model now (eOk when unchanged).
@@ -178,6 +184,11 @@ private:
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);
+  // The fresh model in the held one's place: the old item types leave, the
+  // new ones join.
+  Model& installModel(std::unique_ptr<Model> fresh) const;
+  // The model's document while it is the one to answer (see getXmlText).
+  bool pendingDocument(OdString& text) const;
 
   OdDgSchemaModelSlot<Model> m_slot;
   bool m_rawFlag = false;

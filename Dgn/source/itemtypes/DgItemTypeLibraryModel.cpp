@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
 #include "ec/DgECForms.h"
 #include "elements/DgECInstance.h"
@@ -267,4 +268,14 @@ OdUInt32 odDgReadItemTypeCount(OdDgFiler& filer)
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());
   OdDgECForms::requireEntries(filer, count, 2);
   return count;
+}
+
+void odDgCopyThroughForm(OdDgDatabase* database, const std::function<void(OdDgFiler&)>& write,
+                         const std::function<void(OdDgFiler&)>& read)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database);
+  write(*f);
+  f->rewind();
+  read(*f);
 }

@@ -5,12 +5,14 @@
 // read, in its place, and a regenerated document writes it back there.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "ec/DgECReferences.h"
 #include "OdError.h"
+#include "ecschemas/DgECSchemaSnapshot.h"
 #include "ecschemas/DgECSchemaXmlReader.h"
 #include "elements/DgItemTypes.h"
 #include "itemtypes/DgItemType.h"
@@ -163,6 +165,19 @@ struct OdDgSchemaModel
         return true;
     return false;
   }
+  // The document the model writes: its parts around its item types'
+  // classes.
+  OdString document() const
+  {
+    std::vector<OdDgProcessedXmlItemList> classes;
+    for (const Ptr& t : itemTypes)
+    {
+      OdDgProcessedXmlItemList item;
+      t->writeXml(item, parts.schemaName);
+      classes.push_back(item);
+    }
+    return parts.write(classes);
+  }
   // Writes the document of the model into the element when it changed;
   // eNotApplicable, nothing written, for a record kept as stored.
   template <class Element>
@@ -175,16 +190,9 @@ struct OdDgSchemaModel
     // never read it must not replace it with an empty schema.
     if (kept && !fromBlock)
       return eNotApplicable;
-    std::vector<OdDgProcessedXmlItemList> classes;
-    for (const Ptr& t : itemTypes)
-    {
-      OdDgProcessedXmlItemList item;
-      t->writeXml(item, parts.schemaName);
-      classes.push_back(item);
-    }
     // The document store's own setter: an element's public one may ask
     // the model again, which is the one being written.
-    const OdResult res = static_cast<OdDgSchemaBearing&>(element).setXmlText(parts.write(classes));
+    const OdResult res = static_cast<OdDgSchemaBearing&>(element).setXmlText(document());
     if (res != eOk)
       return res;
     // The document now is the model: it is not read again.
@@ -198,6 +206,13 @@ struct OdDgSchemaModel
 // the lock guarding it: read from the element's document when missing or
 // stale, marked when changed, written back before a save. The element
 // (`Element`) is an OdDgSchemaBearing writing through its setXmlText.
+class OdDgDatabase;
+class OdDgFiler;
+// Writes a form into a memory copy filer of the database and reads it back
+// from the start.
+void odDgCopyThroughForm(OdDgDatabase* database, const std::function<void(OdDgFiler&)>& write,
+                         const std::function<void(OdDgFiler&)>& read);
+
 template <class Model>
 class OdDgSchemaModelSlot
 {
@@ -229,6 +244,62 @@ public:
     eachItemType(join);
     return m_model.get();
   }
+  // A model from a state block or a copy (or none) takes the held one's
+  // place through `install`; what it renames or removes against the held
+  // one reaches the database's users. Without a held model there is
+  // nothing anyone used; without a fresh one the record is the truth,
+  // read again when first asked for.
+  template <class Install>
+  void take(std::unique_ptr<Model> fresh, OdUInt64 generation, OdDgDatabase* database, Install install) const
+  {
+    const bool tell = m_model && fresh;
+    const OdDgECSchemaSnapshot before = m_model ? m_model->snapshot() : OdDgECSchemaSnapshot();
+    if (fresh)
+      fresh->generation = generation;
+    const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
+    install(std::move(fresh));
+    if (tell)
+      odDgApplyECSchemaChanges(before, after, database);
+  }
+  // A state block: 16-bit 0 and the model's form while the model is the
+  // element's (current, and not standing over a record kept as stored
+  // that it never read); 1 alone otherwise. `usable` false writes 1 too.
+  // The generation is asked for only when a model exists: an element
+  // nobody read stays unread.
+  template <class Element, class Write>
+  void writeBlock(OdDgFiler& filer, const Element& element, bool usable, Write write) const
+  {
+    const Model* m = m_model.get();
+    const bool inMemory = usable && m && m->generation == element.documentGeneration() &&
+                          (m->fromBlock || !odDgIsKeptAsStored(element));
+    filer.writeInt16(inMemory ? 0 : 1);
+    if (inMemory)
+      write(*m, filer);
+  }
+  // The model a state block holds, null for none. Read aside: a form cut
+  // short throws and leaves the held model as it was.
+  static std::unique_ptr<Model> readBlock(OdDgFiler& filer)
+  {
+    if (filer.readInt16() != 0)
+      return nullptr;
+    auto fresh = std::make_unique<Model>();
+    fresh->readForm(filer);
+    return fresh;
+  }
+  // A copy of another element's model through its form (the other
+  // element's item types answer to it); null when the other one holds
+  // no model of its own state blocks.
+  template <class Write>
+  static std::unique_ptr<Model> copyOf(const OdDgSchemaModelSlot* from, OdDgDatabase* database, Write write)
+  {
+    const Model* m = from ? from->get() : nullptr;
+    if (!m || !m->fromBlock)
+      return nullptr;
+    auto fresh = std::make_unique<Model>();
+    odDgCopyThroughForm(
+      database, [&](OdDgFiler& f) { write(*m, f); }, [&](OdDgFiler& f) { fresh->readForm(f); });
+    return fresh;
+  }
   static Model& markChanged(Model& model)
   {
     model.modified = true;
@@ -241,6 +312,21 @@ public:
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_model && m_model->generation == element.documentGeneration() &&
            (m_model->changed() || (m_model->fromBlock && odDgIsKeptAsStored(element)));
+  }
+  // The document a save would write, while it differs from the record's
+  // (the model changed, or came from a state block over a record that
+  // does not read): the element answers with it, the record changing only
+  // at the save. False, the record's document the answer, otherwise and
+  // for a record kept as stored that the model never read. No model is
+  // read for it.
+  template <class Element>
+  bool pendingDocument(const Element& element, OdString& text) const
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!isModified(element) || (odDgIsKeptAsStored(element) && !m_model->fromBlock))
+      return false;
+    text = m_model->document();
+    return true;
   }
   // Writes the document of a changed model now (eOk when unchanged).
   template <class Element>

@@ -99,7 +99,7 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
     return *m;
   auto fresh = std::make_unique<Model>();
   fresh->generation = generation;
-  const OdString text = getXmlText();
+  const OdString text = OdDgSchemaBearing::getXmlText();
   if (text.isEmpty() || !fresh->parts.read(text))
   {
     // A container refers to the first two of a library's standard schemas.
@@ -118,6 +118,11 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
   const OdString storedVersion = getStoredVersion();
   if (!storedVersion.isEmpty())
     fresh->parts.version = storedVersion;
+  return installModel(std::move(fresh));
+}
+
+OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::installModel(std::unique_ptr<Model> fresh) const
+{
   auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
   return *m_slot.replace(
     std::move(fresh),
@@ -140,6 +145,26 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::changeModel()
 bool OdDgXMLCustomSchemaContainer::isModelModified() const
 {
   return m_slot.isModified(*this);
+}
+
+bool OdDgXMLCustomSchemaContainer::pendingDocument(OdString& text) const
+{
+  return m_slot.pendingDocument(*this, text);
+}
+
+OdString OdDgXMLCustomSchemaContainer::getXmlText() const
+{
+  OdString text;
+  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+}
+
+std::vector<OdUInt8> OdDgXMLCustomSchemaContainer::getXmlData() const
+{
+  OdString text;
+  if (!pendingDocument(text))
+    return OdDgSchemaBearing::getXmlData();
+  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
 }
 
 OdResult OdDgXMLCustomSchemaContainer::updateDocument()
@@ -521,7 +546,6 @@ OdResult OdDgXMLCustomSchemaContainer::subErase(bool erasing)
 // ---------------------------------------------------------------------------
 // Undo images and other state blocks, as for item type libraries.
 
-#include "OdMemoryStream.h"
 #include "itemtypes/DgItemTypeCustomAttributes.h"
 
 void OdDgXMLCustomSchemaContainer::preWriteFields(OdDgFiler* filer) const
@@ -530,12 +554,7 @@ void OdDgXMLCustomSchemaContainer::preWriteFields(OdDgFiler* filer) const
   if (!filer)
     return;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  const Model* m = m_slot.get();
-  const bool inMemory = m && m->generation == documentGeneration() &&
-                        (m->fromBlock || !odDgIsKeptAsStored(*this));
-  filer->writeInt16(inMemory ? 0 : 1);
-  if (inMemory)
-    m->writeForm(*filer);
+  m_slot.writeBlock(*filer, *this, true, [](const Model& m, OdDgFiler& f) { m.writeForm(f); });
 }
 
 void OdDgXMLCustomSchemaContainer::postReadFields(OdDgFiler* filer)
@@ -544,13 +563,7 @@ void OdDgXMLCustomSchemaContainer::postReadFields(OdDgFiler* filer)
   if (!filer)
     return;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
-  std::unique_ptr<Model> fresh;
-  if (filer->readInt16() == 0)
-  {
-    fresh = std::make_unique<Model>();
-    fresh->readForm(*filer);
-  }
-  takeModel(std::move(fresh));
+  takeModel(OdDgSchemaModelSlot<Model>::readBlock(*filer));
 }
 
 void OdDgXMLCustomSchemaContainer::copyRecordFrom(const OdDgElement& other)
@@ -558,39 +571,12 @@ void OdDgXMLCustomSchemaContainer::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
   const OdDgXMLCustomSchemaContainer* from = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&other);
-  if (!from || !from->m_slot.get() || !from->m_slot.get()->fromBlock)
-  {
-    takeModel(nullptr);
-    return;
-  }
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  OdSmartPtr<OdDgCopyFiler> f = OdDgCopyFiler::createObject(stream.get(), database());
-  from->m_slot.get()->writeForm(*f);
-  f->rewind();
-  auto fresh = std::make_unique<Model>();
-  fresh->readForm(*f);
-  takeModel(std::move(fresh));
+  takeModel(OdDgSchemaModelSlot<Model>::copyOf(from ? &from->m_slot : nullptr, database(),
+                                               [](const Model& m, OdDgFiler& f) { m.writeForm(f); }));
 }
 
 void OdDgXMLCustomSchemaContainer::takeModel(std::unique_ptr<Model> fresh)
 {
-  const Model* held = m_slot.get();
-  const bool tell = held && fresh;
-  const OdDgECSchemaSnapshot before = held ? held->snapshot() : OdDgECSchemaSnapshot();
-  if (fresh)
-    fresh->generation = documentGeneration();
-  const OdDgECSchemaSnapshot after = fresh ? fresh->snapshot() : OdDgECSchemaSnapshot();
-  auto* self = this;
-  m_slot.replace(
-    std::move(fresh),
-    [self](const OdDgCustomItemTypePtr& t) {
-      if (t->getOwner() == self)
-        detach(*t);
-    },
-    [self](const OdDgCustomItemTypePtr& t) {
-      self->attach(*t);
-      t->giveRuntimeIds();
-    });
-  if (tell)
-    odDgApplyECSchemaChanges(before, after, database());
+  m_slot.take(std::move(fresh), documentGeneration(), database(),
+              [this](std::unique_ptr<Model> m) { installModel(std::move(m)); });
 }

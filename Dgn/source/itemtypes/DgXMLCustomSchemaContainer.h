@@ -82,6 +82,12 @@ public:
   // nothing changed, when no reference names it (or it is the own schema).
   bool renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
 
+  // The schema's document: after an edit the one the model writes (the
+  // record takes it only at the save), else the record's.
+  OdString getXmlText() const;
+  // The record's payload, or after an edit the model's document packed as
+  // the save will pack it.
+  std::vector<OdUInt8> getXmlData() const;
   bool isModelModified() const;
   OdResult updateDocument();
   void prepareForSave() override;
@@ -119,6 +125,11 @@ private:
 
   // The model read from a block (null: the record) replaces the one held.
   void takeModel(std::unique_ptr<Model> fresh);
+  // The fresh model in the held one's place: the old item types leave, the
+  // new ones join.
+  Model& installModel(std::unique_ptr<Model> fresh) const;
+  // The model's document while it is the one to answer (see getXmlText).
+  bool pendingDocument(OdString& text) const;
 
   OdDgSchemaModelSlot<Model> m_slot;
 };
