@@ -2,6 +2,8 @@
 // ECClass element read and written back, and what they tell their library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,52 @@ TEST(ItemType, TheInMemoryImageCarriesTheClassAndItsProperties)
   image.resize(image.size() - 10);
   EXPECT_THROW(readImage(*target, image), OdError);
   EXPECT_EQ(write(*target), before);
+}
+
+// A count in the image far past the bytes left is refused before any
+// entry is read, and the item type read into stays as it was.
+TEST(ItemType, AnImageCountPastItsBytesIsRefused)
+{
+  struct Case
+  {
+    const char* what;
+    const char* xml;
+    const wchar_t* entry;  // the first entry after the count
+  };
+  const Case cases[] = {
+    {"base classes", "<ECClass typeName=\"T\"><BaseClass>Qz</BaseClass></ECClass>", L"Qz"},
+    {"class reference names",
+     "<ECClass typeName=\"T\"><ECCustomAttributes><ClassReferenceProperties xmlns=\"S\">"
+     "<PropertiesThatReferenceAClass><string>Wq</string></PropertiesThatReferenceAClass>"
+     "</ClassReferenceProperties></ECCustomAttributes></ECClass>",
+     L"Wq"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdUInt8> image = imageOf(*read(c.xml));
+    // Wide characters of two bytes each, the count just before them.
+    const OdUInt8 text[] = {static_cast<OdUInt8>(c.entry[0]), 0, static_cast<OdUInt8>(c.entry[1]), 0};
+    const auto at = std::search(image.begin(), image.end(), std::begin(text), std::end(text));
+    ASSERT_NE(at, image.end());
+    ASSERT_GE(at - image.begin(), 4);
+    const std::vector<OdUInt8> whole = image;
+    std::fill(at - 4, at, 0xFF);
+    std::fill(at - 1, at, 0x7F);
+    const std::ptrdiff_t countEnd = at - image.begin();
+    // Empty names to spare: read one by one they would all be taken.
+    image.insert(image.end(), 4096, 0);
+    OdDgItemTypePtr target = read("<ECClass typeName=\"Keep\" isDomainClass=\"true\"/>");
+    const std::string before = write(*target);
+    OdStreamBufPtr in = OdFlatMemStream::create(image.data(), image.size());
+    OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+    EXPECT_THROW(target->readFromCopyFiler(reader.get()), OdError);
+    EXPECT_EQ(reader->tell(), static_cast<OdUInt64>(countEnd)) << "refused right after the count";
+    EXPECT_EQ(write(*target), before);
+    // The same image with its true count reads.
+    OdDgItemTypePtr back = OdDgItemType::createObject();
+    EXPECT_NO_THROW(readImage(*back, whole));
+  }
 }
 
 TEST(ItemType, SnapshotsNameEachHeldPropertyUnderItsRunTimeId)

@@ -227,7 +227,6 @@ protected:
     m_xml = items;
     m_xmlLoaded = loaded;
   }
-  void setXmlLoaded(bool loaded) { m_xmlLoaded = loaded; }
   void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
                  const OdString& className)
   {

@@ -179,6 +179,8 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
     a.namespaceText = readString(f);
     a.names.clear();
     const OdUInt32 count = static_cast<OdUInt32>(f->readInt32());
+    // Each name takes at least its ending zero.
+    OdDgECForms::requireEntries(*f, count, 2);
     for (OdUInt32 i = 0; i < count; ++i)
       a.names.push_back(readString(f));
   };
@@ -194,6 +196,7 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
                          &r.m_customImage.monikerDefault, &r.m_customImage.monikerExpanded})
     *text = readString(f);
   const OdUInt32 bases = static_cast<OdUInt32>(f->readInt32());
+  OdDgECForms::requireEntries(*f, bases, 2);
   for (OdUInt32 i = 0; i < bases; ++i)
     r.m_baseClasses.push_back(readString(f));
   r.m_nextPropertyId = static_cast<OdUInt32>(f->readInt32());
