@@ -855,58 +855,6 @@ const struct
   {kECTypePoint3d, V::kPoint3d, V::kPoint3dArray},    {kECTypeBinary, V::kBinary, V::kBinaryArray},
 };
 
-void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
-              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path);
-
-// A new instance of the struct class; its values only while the class is
-// not already being made further out and the nesting stays bounded.
-OdDgECClassInstancePtr makeStruct(const OdDgECClassReference& structClass, const OdDgECStructClassFinder& findStruct,
-                                  std::vector<OdDgECClassReference>& path)
-{
-  OdDgECClassInstancePtr nested = odDgCreateGenericECClassInstance();
-  nested->assignClassReference(structClass.getSchemaName(), structClass.getPrefix(), structClass.getVersion(),
-                               structClass.getClassName());
-  bool onPath = false;
-  for (const OdDgECClassReference& outer : path)
-    onPath = onPath || OdDgECForms::sameClass(outer, structClass);
-  if (onPath || path.size() >= static_cast<size_t>(kECMaxStructNesting) || !findStruct)
-    return nested;
-  if (OdDgECClassPtr cls = findStruct(structClass))
-    initFrom(*nested, *cls, true, findStruct, path);
-  return nested;
-}
-
-void initFrom(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
-              const OdDgECStructClassFinder& findStruct, std::vector<OdDgECClassReference>& path)
-{
-  const OdDgECClassReference self = definition.getClassReference();
-  instance.assignClassReference(self.getSchemaName(), self.getPrefix(), self.getVersion(), self.getClassName());
-  path.push_back(self);
-  for (OdUInt32 i = 0; i < definition.getPropertyCount(); ++i)
-  {
-    const OdDgECPropertyPtr p = definition.getPropertyAt(i);
-    if (!p)
-      continue;
-    bool present = false;
-    for (const V& v : instance.properties())
-      present = present || v.getName() == p->getName();
-    if (!present && !addMissing)
-      continue;
-    V value(p->getName());
-    const V::ValueType type = odDgECValueTypeOf(*p);
-    OdDgECClassReference structClass;
-    p->getType(structClass);
-    if (type == V::kClassInstance)
-      value.setClassInstance(makeStruct(structClass, findStruct, path));
-    else if (type == V::kClassInstanceArray)
-      value.setClassInstanceArray({});
-    else
-      value.convertTo(type);
-    instance.setPropertyValue(value);
-  }
-  path.pop_back();
-  instance.setModified(true);
-}
 } // namespace
 
 OdDgECPropertyInstance::ValueType odDgECValueTypeOf(const OdDgECProperty& property)
@@ -938,6 +886,23 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls)
 void odDgInitECInstanceFromClass(OdDgECClassInstance& instance, const OdDgECClass& definition, bool addMissing,
                                  const OdDgECStructClassFinder& findStruct)
 {
-  std::vector<OdDgECClassReference> path;
-  initFrom(instance, definition, addMissing, findStruct, path);
+  OdDgECStructSetUp structs;
+  structs.make = [](const OdDgECClassReference& sc) {
+    OdDgECClassInstancePtr nested = odDgCreateGenericECClassInstance();
+    nested->assignClassReference(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName());
+    return nested;
+  };
+  if (findStruct)
+    structs.find = [&findStruct](const OdDgECClassReference& sc, const OdDgECClassInstance&,
+                                 OdDgECClassReference& self, OdDgECClassShape& shape) {
+      const OdDgECClassPtr cls = findStruct(sc);
+      if (!cls)
+        return false;
+      self = cls->getClassReference();
+      shape = odDgECClassShapeOf(*cls);
+      return true;
+    };
+  // The class itself is being set up: a struct of it inside stays empty.
+  const OdDgECClassReference self = definition.getClassReference();
+  odDgInitECInstanceFromShape(instance, self, odDgECClassShapeOf(definition), addMissing, structs, {self});
 }

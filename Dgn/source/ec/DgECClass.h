@@ -250,8 +250,6 @@ OdDgECClassShape odDgECClassShapeOf(const OdDgECClass& cls);
 
 // The struct class a struct property names, or null when none is known.
 typedef std::function<OdDgECClassPtr(const OdDgECClassReference& structClass)> OdDgECStructClassFinder;
-// How deep struct values are made inside one another.
-const int kECMaxStructNesting = 32;
 // Adapts `instance` to `definition`: the instance takes the class's
 // reference; each value named after a property becomes the empty value of
 // its type; a property without a value gets one when `addMissing`; values

@@ -687,42 +687,46 @@ bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgE
 
 namespace
 {
-// A struct whose class holds itself would nest without end.
-constexpr int kMaxInitNesting = 16;
+V emptyValueOf(const OdDgECPropertyShape& property, const OdDgECStructSetUp& structs,
+               std::vector<OdDgECClassReference>& path);
 
-V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth);
-
-void initFromDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
-                        const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing, int depth)
+void initFromShape(OdDgECClassInstance& instance, const OdDgECClassReference& self, const OdDgECClassShape& definition,
+                   bool addMissing, const OdDgECStructSetUp& structs, std::vector<OdDgECClassReference>& path)
 {
-  instance.assignClassReference(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
-                                odDgEncodeECName(cls.getClassName()));
+  instance.assignClassReference(self.getSchemaName(), self.getPrefix(), self.getVersion(), self.getClassName());
   for (const OdDgECPropertyShape& property : definition.properties)
   {
     const bool has = instance.getPropertyValue(property.name).getName() == property.name;
     if (has || addMissing)
-      instance.setPropertyValue(emptyValueOf(property, db, depth));
+      instance.setPropertyValue(emptyValueOf(property, structs, path));
   }
   instance.setModified(true);
 }
 
-V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
+// A struct value holds a new instance of its struct class, its values set
+// up only while that class is not being set up further out and the nesting
+// stays bounded: a struct holding itself, directly or through others, ends.
+V emptyValueOf(const OdDgECPropertyShape& property, const OdDgECStructSetUp& structs,
+               std::vector<OdDgECClassReference>& path)
 {
   V value{property.name};
   if (property.type == V::kClassInstance)
   {
+    const OdDgECClassReference& sc = property.structClass;
     OdDgECClassInstancePtr nested;
-    if (depth < kMaxInitNesting && !property.structClass.getClassName().isEmpty())
+    if (!sc.getClassName().isEmpty() && structs.make)
+      nested = structs.make(sc);
+    bool onPath = false;
+    for (const OdDgECClassReference& outer : path)
+      onPath = onPath || OdDgECForms::sameClass(outer, sc);
+    OdDgECClassReference self;
+    OdDgECClassShape inner;
+    if (nested && !onPath && path.size() < static_cast<size_t>(kECMaxStructNesting) && structs.find &&
+        structs.find(sc, *nested, self, inner))
     {
-      // Made without the bind rule: the value is set up from the
-      // definition read, so it is a generic instance of the struct class
-      // even where a standard class has that name.
-      const OdDgECClassReference& sc = property.structClass;
-      nested = odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
-                                         false);
-      OdDgECClassShape inner;
-      if (odDgFindECClassShape(db, *nested, inner))
-        initFromDefinition(*nested, sc, inner, db, true, depth + 1);
+      path.push_back(sc);
+      initFromShape(*nested, self, inner, true, structs, path);
+      path.pop_back();
     }
     value.setClassInstance(nested);
   }
@@ -734,10 +738,33 @@ V emptyValueOf(const OdDgECPropertyShape& property, OdDgDatabase* db, int depth)
 }
 } // namespace
 
+void odDgInitECInstanceFromShape(OdDgECClassInstance& instance, const OdDgECClassReference& self,
+                                 const OdDgECClassShape& definition, bool addMissing, const OdDgECStructSetUp& structs,
+                                 std::vector<OdDgECClassReference> path)
+{
+  initFromShape(instance, self, definition, addMissing, structs, path);
+}
+
 void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
                                            const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing)
 {
-  initFromDefinition(instance, cls, definition, db, addMissing, 0);
+  OdDgECStructSetUp structs;
+  // Made without the bind rule: the value is set up from the definition
+  // read, so it is a generic instance of the struct class even where a
+  // standard class has that name.
+  structs.make = [db](const OdDgECClassReference& sc) {
+    return odDgCreateECClassInstance(sc.getSchemaName(), sc.getPrefix(), sc.getVersion(), sc.getClassName(), db,
+                                     false);
+  };
+  structs.find = [db](const OdDgECClassReference& sc, const OdDgECClassInstance& nested, OdDgECClassReference& self,
+                      OdDgECClassShape& shape) {
+    self = OdDgECClassReference(odDgEncodeECName(sc.getClassName()), sc.getSchemaName(), sc.getVersion(),
+                                sc.getPrefix());
+    return odDgFindECClassShape(db, nested, shape);
+  };
+  const OdDgECClassReference self(odDgEncodeECName(cls.getClassName()), cls.getSchemaName(), cls.getVersion(),
+                                  cls.getPrefix());
+  odDgInitECInstanceFromShape(instance, self, definition, addMissing, structs, {});
 }
 
 OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& child,

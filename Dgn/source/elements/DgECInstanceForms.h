@@ -151,6 +151,26 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
 // order. A struct property gets a new instance of its struct class, itself
 // set up from that class's definition where `db` gives one (struct classes
 // that hold themselves stop at a bounded depth). Other values stay.
+// How deep struct values are set up inside one another.
+const int kECMaxStructNesting = 32;
+// What setting up struct values needs: a new instance of a struct class
+// (null: the value holds none), and where its definition is known, the
+// reference the instance takes and the definition (false: left empty).
+struct OdDgECStructSetUp
+{
+  std::function<OdDgECClassInstancePtr(const OdDgECClassReference& structClass)> make;
+  std::function<bool(const OdDgECClassReference& structClass, const OdDgECClassInstance& nested,
+                     OdDgECClassReference& self, OdDgECClassShape& definition)>
+    find;
+};
+// Adapts `instance` to `definition`: it takes `self` as its class; each
+// value named after a property becomes the empty value of its type, a
+// property without one gets one when `addMissing`, other values stay. A
+// struct class already on `path` (the classes being set up further out), or
+// nesting beyond kECMaxStructNesting, gets an instance left empty.
+void odDgInitECInstanceFromShape(OdDgECClassInstance& instance, const OdDgECClassReference& self,
+                                 const OdDgECClassShape& definition, bool addMissing, const OdDgECStructSetUp& structs,
+                                 std::vector<OdDgECClassReference> path);
 void odDgInitECInstanceFromClassDefinition(OdDgECClassInstance& instance, const OdDgECClassReference& cls,
                                            const OdDgECClassShape& definition, OdDgDatabase* db, bool addMissing);
 
