@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -593,6 +594,35 @@ TEST(ECClass, InstancesTakeTheirShapeFromTheClass)
   OdDgECClassInstancePtr partial = odDgCreateGenericECClassInstance();
   odDgInitECInstanceFromClass(*partial, *node, false, find);
   EXPECT_EQ(partial->getPropertyCount(), 0u) << "without adding, only present values are reset";
+}
+
+// Struct classes that each hold a new one never meet again: the nesting
+// bound ends them, the finder asked a bounded number of times.
+TEST(ECClass, InstancesOfEndlessStructChainsStayBounded)
+{
+  auto chainClass = [](int n) {
+    OdDgECClassPtr made = odDgCreateECClass(false);
+    made->setName(OdString(("C" + std::to_string(n)).c_str()));
+    made->setSchemaReference(kOwn);
+    OdDgECPropertyPtr next = odDgCreateECProperty(true, false);
+    next->setName("Next");
+    next->setType(kECTypeStruct, className(("C" + std::to_string(n + 1)).c_str(), kOwn));
+    made->addProperty(next);
+    return made;
+  };
+  int asked = 0;
+  const OdDgECStructClassFinder find = [&](const OdDgECClassReference& c) {
+    ++asked;
+    return chainClass(std::stoi(narrow(c.getClassName()).substr(1)));
+  };
+  OdDgECClassInstancePtr made = odDgCreateGenericECClassInstance();
+  odDgInitECInstanceFromClass(*made, *chainClass(0), true, find);
+  int depth = 0;
+  for (OdDgECClassInstancePtr at = made; at; at = at->getPropertyValue("Next").getClassInstance())
+    ++depth;
+  EXPECT_GT(depth, kECMaxStructNesting / 2);
+  EXPECT_LE(depth, kECMaxStructNesting + 1);
+  EXPECT_EQ(asked, depth - 2) << "the innermost instance is left empty without asking";
 }
 
 TEST(ECClass, ClassListsKeepKindsThroughTheirForm)
