@@ -233,14 +233,16 @@ OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::model() const
       fresh->itemTypes.push_back(t);
     }
   }
-  return installModel(std::move(fresh));
+  return *installModel(std::move(fresh));
 }
 
-OdDgItemTypeLibrary::Model& OdDgItemTypeLibrary::installModel(std::unique_ptr<Model> fresh) const
+// Null when the slot is emptied (a copy of a record whose model was never
+// read).
+OdDgItemTypeLibrary::Model* OdDgItemTypeLibrary::installModel(std::unique_ptr<Model> fresh) const
 {
   // The old model's item types leave; the new ones join.
   auto* self = const_cast<OdDgItemTypeLibrary*>(this);
-  return *m_slot.replace(
+  return m_slot.replace(
     std::move(fresh),
     [self](const OdDgItemTypePtr& t) {
       if (t->getOwner() == self)

@@ -186,7 +186,7 @@ private:
   void takeModel(std::unique_ptr<Model> fresh);
   // The fresh model in the held one's place: the old item types leave, the
   // new ones join.
-  Model& installModel(std::unique_ptr<Model> fresh) const;
+  Model* installModel(std::unique_ptr<Model> fresh) const;
   // The model's document while it is the one to answer (see getXmlText).
   bool pendingDocument(OdString& text) const;
 

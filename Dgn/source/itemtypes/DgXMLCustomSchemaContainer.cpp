@@ -118,13 +118,15 @@ OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::model() const
   const OdString storedVersion = getStoredVersion();
   if (!storedVersion.isEmpty())
     fresh->parts.version = storedVersion;
-  return installModel(std::move(fresh));
+  return *installModel(std::move(fresh));
 }
 
-OdDgXMLCustomSchemaContainer::Model& OdDgXMLCustomSchemaContainer::installModel(std::unique_ptr<Model> fresh) const
+// Null when the slot is emptied (a copy of a record whose model was never
+// read).
+OdDgXMLCustomSchemaContainer::Model* OdDgXMLCustomSchemaContainer::installModel(std::unique_ptr<Model> fresh) const
 {
   auto* self = const_cast<OdDgXMLCustomSchemaContainer*>(this);
-  return *m_slot.replace(
+  return m_slot.replace(
     std::move(fresh),
     [self](const OdDgCustomItemTypePtr& t) {
       if (t->getOwner() == self)
