@@ -322,7 +322,7 @@ OdResult OdDgECSchema::updateDocument()
   return eOk;
 }
 
-bool OdDgECSchema::regeneratedDocument(OdString& text) const
+bool OdDgECSchema::pendingDocument(OdString& text) const
 {
   if (keptAsStored())
     return false;
@@ -337,19 +337,13 @@ bool OdDgECSchema::regeneratedDocument(OdString& text) const
 OdString OdDgECSchema::getXmlText() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  OdString text;
-  return regeneratedDocument(text) ? text : OdDgSchemaBearing::getXmlText();
+  return currentXmlText();
 }
 
 std::vector<OdUInt8> OdDgECSchema::getXmlData() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  OdString text;
-  if (!regeneratedDocument(text))
-    return OdDgSchemaBearing::getXmlData();
-  // Packed as the save will pack it, over the payload held now.
-  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
-  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
+  return currentXmlData();
 }
 
 void OdDgECSchema::prepareForSave()

@@ -170,7 +170,7 @@ private:
   Model& changeModel();
   bool keptAsStored() const;
   // The model's document when it is the one to answer (see getXmlText).
-  bool regeneratedDocument(OdString& text) const;
+  bool pendingDocument(OdString& text) const override;
   // Adds (or replaces by name) and makes the held class ours.
   bool enter(const OdDgECClassPtr& cls, bool replace);
   // The held class answers to this schema.

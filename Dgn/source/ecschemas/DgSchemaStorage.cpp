@@ -398,6 +398,23 @@ OdString OdDgSchemaBearing::getXmlText() const
   return loaded().text;
 }
 
+bool OdDgSchemaBearing::pendingDocument(OdString&) const { return false; }
+
+OdString OdDgSchemaBearing::currentXmlText() const
+{
+  OdString text;
+  return pendingDocument(text) ? text : getXmlText();
+}
+
+std::vector<OdUInt8> OdDgSchemaBearing::currentXmlData() const
+{
+  OdString text;
+  if (!pendingDocument(text))
+    return getXmlData();
+  const std::vector<OdUInt8> held = getXmlData();
+  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
+}
+
 OdDgSchemaRecord OdDgSchemaBearing::getStoredRecord() const
 {
   std::lock_guard<std::recursive_mutex> lock(m_loadMutex);

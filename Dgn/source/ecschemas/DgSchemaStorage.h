@@ -170,6 +170,14 @@ public:
 protected:
   OdDgSchemaBearing(OdDgElement& self, OdDgSchemaElementKind kind) : m_self(self), m_kind(kind) {}
   ~OdDgSchemaBearing() = default;
+  // The document a save would write while it differs from the record's
+  // (an element with an in-memory model); false, the record answering,
+  // otherwise.
+  virtual bool pendingDocument(OdString& text) const;
+  // The element's answers: the pending document, packed over the payload
+  // held now as the save will pack it, else the record's.
+  OdString currentXmlText() const;
+  std::vector<OdUInt8> currentXmlData() const;
   // A new element: an empty record with the default words.
   void initSchemaRecord(OdUInt32 word2);
 

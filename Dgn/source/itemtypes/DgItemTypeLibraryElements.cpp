@@ -275,20 +275,9 @@ bool OdDgItemTypeLibrary::pendingDocument(OdString& text) const
   return m_slot.pendingDocument(*this, text);
 }
 
-OdString OdDgItemTypeLibrary::getXmlText() const
-{
-  OdString text;
-  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
-}
+OdString OdDgItemTypeLibrary::getXmlText() const { return currentXmlText(); }
 
-std::vector<OdUInt8> OdDgItemTypeLibrary::getXmlData() const
-{
-  OdString text;
-  if (!pendingDocument(text))
-    return OdDgSchemaBearing::getXmlData();
-  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
-  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
-}
+std::vector<OdUInt8> OdDgItemTypeLibrary::getXmlData() const { return currentXmlData(); }
 
 OdResult OdDgItemTypeLibrary::updateDocument()
 {

@@ -154,20 +154,9 @@ bool OdDgXMLCustomSchemaContainer::pendingDocument(OdString& text) const
   return m_slot.pendingDocument(*this, text);
 }
 
-OdString OdDgXMLCustomSchemaContainer::getXmlText() const
-{
-  OdString text;
-  return pendingDocument(text) ? text : OdDgSchemaBearing::getXmlText();
-}
+OdString OdDgXMLCustomSchemaContainer::getXmlText() const { return currentXmlText(); }
 
-std::vector<OdUInt8> OdDgXMLCustomSchemaContainer::getXmlData() const
-{
-  OdString text;
-  if (!pendingDocument(text))
-    return OdDgSchemaBearing::getXmlData();
-  const std::vector<OdUInt8> held = OdDgSchemaBearing::getXmlData();
-  return odDgWriteSchemaDocument(text, held.empty() ? nullptr : &held);
-}
+std::vector<OdUInt8> OdDgXMLCustomSchemaContainer::getXmlData() const { return currentXmlData(); }
 
 OdResult OdDgXMLCustomSchemaContainer::updateDocument()
 {

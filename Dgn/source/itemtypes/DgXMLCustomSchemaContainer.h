@@ -129,7 +129,7 @@ private:
   // new ones join.
   Model* installModel(std::unique_ptr<Model> fresh) const;
   // The model's document while it is the one to answer (see getXmlText).
-  bool pendingDocument(OdString& text) const;
+  bool pendingDocument(OdString& text) const override;
 
   OdDgSchemaModelSlot<Model> m_slot;
 };
