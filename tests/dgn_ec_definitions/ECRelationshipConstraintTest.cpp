@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "ec/DgECClass.h"
 #include "ec/DgECRelationshipConstraint.h"
 #include "elements/DgECInstanceForms.h"
 #include "ECTestSupport.h"
@@ -252,5 +253,45 @@ TEST_F(ECRelationshipConstraintBinding, GenericCustomAttributesFollowTheDatabase
       EXPECT_EQ(r->getCustomAttributeAt(i)->isStandardClass(), i == 1) << i;
       EXPECT_EQ(r->getCustomAttributeAt(i)->database(), expected[i]) << i;
     }
+  }
+}
+
+// A class given a database gives it to its generic custom attributes, to
+// each property and theirs, and to both ends of a relationship; none
+// unbinds them all again.
+TEST_F(ECRelationshipConstraintBinding, AClassBindsEverythingItHolds)
+{
+  auto generic = [](const char* className) {
+    return odDgCreateECClassInstance(OdString("Other"), OdString("ot"), OdString("01.01"), OdString(className),
+                                     nullptr, true);
+  };
+  OdDgECClassPtr c = odDgCreateECClass(true);
+  c->setName(OdString("Holds"));
+  ASSERT_TRUE(c->addCustomAttribute(generic("OnClass")));
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName(OdString("Width"));
+  ASSERT_TRUE(p->addCustomAttribute(generic("OnProperty")));
+  ASSERT_TRUE(c->addProperty(p));
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  OdDgECRelationshipPtr source = OdDgECRelationship::createObject();
+  ASSERT_TRUE(source->addOrReplaceCustomAttribute(generic("OnSource")));
+  OdDgECRelationshipPtr target = OdDgECRelationship::createObject();
+  ASSERT_TRUE(target->addOrReplaceCustomAttribute(generic("OnTarget")));
+  r->setSource(source);
+  r->setTarget(target);
+  for (OdDgDatabase* bound : {db.get(), static_cast<OdDgDatabase*>(nullptr)})
+  {
+    c->setDatabase(bound);
+    const OdDgECClassInstancePtr held[] = {
+      c->getCustomAttributeAt(0), c->getPropertyAt(0)->getCustomAttributeAt(0),
+      r->getSource()->getCustomAttributeAt(0), r->getTarget()->getCustomAttributeAt(0)};
+    for (const OdDgECClassInstancePtr& ca : held)
+    {
+      ASSERT_TRUE(ca);
+      EXPECT_EQ(ca->database(), bound) << narrow(ca->getClassName());
+    }
+    EXPECT_EQ(r->getSource()->getDatabase(), bound);
+    EXPECT_EQ(r->getTarget()->getDatabase(), bound);
   }
 }

@@ -309,9 +309,12 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
 void OdDgECClass::setDatabase(OdDgDatabase* database)
 {
   m_database = database;
+  bindCustomAttributes(database);
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->setDatabase(database);
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->bindItemsToDatabase(database);
 }
 
 void OdDgECClass::renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,

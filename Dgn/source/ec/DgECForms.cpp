@@ -127,6 +127,13 @@ void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttrib
       addCustomAttribute(ca);
 }
 
+void OdDgECCustomAttributeHolder::bindCustomAttributes(OdDgDatabase* database) const
+{
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (dynamic_cast<OdDgECCustomClassInstance*>(ca.get()))
+      ca->setDatabase(database);
+}
+
 void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemList& items,
                                                           const OdDgECSchemaReferenceArray& references,
                                                           const OdDgECSchemaReference& documentSchema,

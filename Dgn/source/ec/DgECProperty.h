@@ -138,6 +138,10 @@ protected:
   bool removeCustomAttributesOf(const OdDgECClassReference& cls);
   bool removeCustomAttributesOfSchema(const OdString& schemaName);
   void addCustomAttributesOf(const OdDgECCustomAttributeHolder& source);
+  // Binds every generic custom attribute, wherever it stands among
+  // standard ones, to `database` (none: unbinds them); standard ones know
+  // their classes without one.
+  void bindCustomAttributes(OdDgDatabase* database) const;
 
   // Takes the first "ECCustomAttributes" child out of `items`: each
   // element in it becomes a class instance (its schema from "xmlns",
@@ -229,7 +233,12 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   OdDgECDefinitionOwner* getOwnerClass() const { return m_data.ownerClass; }
   void setOwnerClass(OdDgECDefinitionOwner* owner) { m_data.ownerClass = owner; }
   OdDgDatabase* getDatabase() const { return m_data.database; }
-  void setDatabase(OdDgDatabase* database) { m_data.database = database; }
+  // Stores the database and gives it to every generic custom attribute.
+  void setDatabase(OdDgDatabase* database)
+  {
+    m_data.database = database;
+    bindCustomAttributes(database);
+  }
   OdUInt32 getId() const { return m_data.id; }
   void setId(OdUInt32 id) { m_data.id = id; }
 

@@ -185,10 +185,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
 void OdDgECRelationship::bindItemsToDatabase(OdDgDatabase* database)
 {
   m_database = database;
-  // Every generic one, wherever it stands among standard ones.
-  for (const OdDgECClassInstancePtr& attribute : m_customAttributes.items())
-    if (dynamic_cast<OdDgECCustomClassInstance*>(attribute.get()))
-      attribute->setDatabase(database);
+  bindCustomAttributes(database);
 }
 
 void OdDgECRelationship::setModified(bool modified)
