@@ -56,7 +56,9 @@ private:
 class OdDgECPropertyInstance
 {
 public:
-  enum ValueType
+  // Held as an int: a stored form names its type by a number, and a
+  // number outside the named ones stays a value to refuse.
+  enum ValueType : int
   {
     kEmpty = 0,
     kBool = 1,

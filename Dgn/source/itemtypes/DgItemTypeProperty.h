@@ -35,7 +35,9 @@ typedef OdDgPropertyOwner<OdDgItemTypeProperty> OdDgItemTypePropertyOwner;
 // The value types and small records of a property.
 struct OdDgItemTypePropertyTypes
 {
-  enum ItemTypeValueType
+  // Held as an int: images read the code back sign-extended, and a code
+  // outside the named ones must stay a value, not undefined behaviour.
+  enum ItemTypeValueType : int
   {
     kCustom = 0,  // a struct class's name
     kString = 1,
