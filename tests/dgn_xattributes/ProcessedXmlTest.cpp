@@ -337,6 +337,86 @@ TEST(DgProcessedXml, UnreadableTextLeavesTheListAlone)
   EXPECT_EQ(list.size(), 2u);
 }
 
+// What the reader refuses and what it makes of the forms it accepts.
+TEST(DgProcessedXml, TextFormsReadAsTheirItems)
+{
+  for (const char* bad : {"   ", "<a>text", "<a></b>", "<a x=1/>", "<a x=\"1/>", "<a/>trailing text",
+                          "<a><?pi x?></a>", "<a><!-- open </a>", "<a><![CDATA[x</a>", "<a x=\"1\"", "<a", "<1a/>",
+                          "<!-- c --><?xml version=\"1.0\"?><a/>", "<a><b></b>"})
+  {
+    List list = List::constructNamed(L"Kept");
+    parseXmlToItemList(OdString(std::string(bad), CP_UTF_8), list, false);
+    EXPECT_EQ(utf8(list.getName()), "Kept") << bad;
+    EXPECT_EQ(list.size(), 0u) << bad;
+  }
+
+  struct Case
+  {
+    const char* xml;
+    bool condense;
+    const char* name;
+    const char* attributes; // name=value pairs, one per line
+    const char* children;   // child element names, one per line
+    const char* text;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE r><r a='1' b=\"&quot;x&apos;\">t<c/><![CDATA[<raw>&amp;]]></r>",
+       false, "r", "a=1\nb=\"x'\n", "c\n", "<raw>&amp;"},
+      {"<r a=\"1\r\n2\" b=\"x\n\ry\">x\ry\r\n</r>", false, "r", "a=1\n2\nb=x\ny\n", "", "x\ny\n"},
+      {"<r v=\"&#65;&#x42;&#0;&#x110000;&#xD800;&bogus;&#12 &amp\"/>", false, "r",
+       "v=AB&#0;&#x110000;&#xD800;&bogus;&#12 &amp\n", "", ""},
+      {"< r\tx = 'a\"b' / >", false, "", "", "", ""},
+      {"\xef\xbb\xbf<r x='1'/>", false, "r", "x=1\n", "", ""},
+      {"<r x='1'/></x>not read", false, "r", "x=1\n", "", ""},
+      {"<r/><s y='2'/>", false, "r", "", "", ""},
+      {"<r><a/>one<b></b >two<!-- c -->  </r>", false, "r", "", "a\nb\n", "two"},
+      {"<r>\n  a\t\n b  <c/></r>", true, "r", "", "c\n", "a b"},
+      {"<r>\n  a\t\n b  <c/></r>", false, "r", "", "c\n", "\n  a\t\n b  "},
+      {"<r>&#32; &#32;</r>", true, "r", "", "", ""},
+      {"<r></r/>", false, "", "", "", ""},
+  };
+  for (const Case& c : cases)
+  {
+    List list;
+    parseXmlToItemList(OdString(std::string(c.xml), CP_UTF_8), list, c.condense);
+    EXPECT_EQ(utf8(list.getName()), c.name) << c.xml;
+    std::string attributes, children;
+    list.forEachItem([&](const Item& item) {
+      if (item.isComplex())
+        children += utf8(item.getName()) + "\n";
+      else
+        attributes += utf8(item.getName()) + "=" + utf8(item.getText()) + "\n";
+    });
+    EXPECT_EQ(attributes, c.attributes) << c.xml;
+    EXPECT_EQ(children, c.children) << c.xml;
+    EXPECT_EQ(utf8(list.getSecondText()), c.text) << c.xml;
+  }
+}
+
+// Ninety-eight open elements deep reads; one more is refused.
+TEST(DgProcessedXml, NestingStopsAtTheDepthLimit)
+{
+  for (const int depth : {98, 99})
+  {
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+      xml += "<a>";
+    xml += "<leaf/>";
+    for (int i = 0; i < depth; ++i)
+      xml += "</a>";
+    List list;
+    parseXmlToItemList(OdString(xml, CP_UTF_8), list, false);
+    if (depth == 98)
+    {
+      int levels = 0;
+      for (const List* l = &list; l->size() == 1; l = &l->at(0).childList())
+        ++levels;
+      EXPECT_EQ(levels, 98);
+    }
+    else
+      EXPECT_TRUE(list.getName().isEmpty());
+  }
+}
+
 TEST(DgProcessedXml, NestingAndEntitiesAreBounded)
 {
   // Far deeper than any DGN document: refused, not followed down the stack.

@@ -796,69 +796,6 @@ namespace
 {
 std::string toNarrow(const OdString& text) { return text.toUtf8(); }
 
-// The texts of one parse. Element and attribute names repeat thousands of
-// times in a schema document, and short values (flags, type names) nearly
-// as often: each distinct text is converted once and its value shared
-// (texts are shared until changed, so no holder sees another's edits).
-class ParseTexts
-{
-public:
-  explicit ParseTexts(OdCodePageId codePage) : m_codePage(codePage) {}
-
-  OdString name(const char* text) { return text ? shared(m_names, text, CP_UTF_8) : OdString(); }
-  OdString value(const char* text)
-  {
-    if (!text)
-      return OdString();
-    const std::string_view view(text);
-    return view.size() <= kSharedValueLength ? shared(m_values, view, m_codePage) : convert(view, m_codePage);
-  }
-
-private:
-  // Longer texts (descriptions, labels) are seldom repeated.
-  static constexpr std::size_t kSharedValueLength = 32;
-
-  static OdString convert(std::string_view text, OdCodePageId codePage)
-  {
-    return OdString(text.data(), static_cast<int>(text.size()), codePage);
-  }
-
-  OdString shared(std::unordered_map<std::string_view, OdString>& texts, std::string_view text,
-                  OdCodePageId codePage)
-  {
-    if (text.empty())
-      return OdString();
-    // The keys point into the parsed document, which outlives this cache.
-    auto it = texts.find(text);
-    if (it != texts.end())
-      return it->second;
-    return texts.emplace(text, convert(text, codePage)).first->second;
-  }
-
-  OdCodePageId m_codePage;
-  std::unordered_map<std::string_view, OdString> m_names;
-  std::unordered_map<std::string_view, OdString> m_values;
-};
-
-void convertElementToItemList(const tinyxml2::XMLElement* element, OdDgProcessedXmlItemList& list,
-                              ParseTexts& texts)
-{
-  list.setName(texts.name(element->Name()));
-  for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-    list.insertAt(OdDgProcessedXmlItem::constructText(texts.name(a->Name()), texts.value(a->Value())), -1);
-  for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling())
-  {
-    if (const tinyxml2::XMLElement* child = node->ToElement())
-    {
-      OdDgProcessedXmlItemList childList;
-      convertElementToItemList(child, childList, texts);
-      list.insertAt(OdDgProcessedXmlItem::constructComplex(std::move(childList)), -1);
-    }
-    else if (const tinyxml2::XMLText* text = node->ToText())
-      list.setSecondText(texts.value(text->Value()));
-  }
-}
-
 void convertItemListToElement(tinyxml2::XMLElement* element, const OdDgProcessedXmlItemList& list)
 {
   tinyxml2::XMLDocument* doc = element->GetDocument();
@@ -878,29 +815,6 @@ void convertItemListToElement(tinyxml2::XMLElement* element, const OdDgProcessed
   }
 }
 } // namespace
-
-void parseXmlToItemList(const OdString& xml, OdDgProcessedXmlItemList& list, bool condenseWhiteSpace,
-                        OdCodePageId codePage)
-{
-  // The white-space mode is the document's own, so parses on other threads
-  // never see it; the parser stops at its element depth limit and expands
-  // only the predefined and numeric entities, so no text grows past its
-  // input.
-  tinyxml2::XMLDocument doc(true, condenseWhiteSpace ? tinyxml2::COLLAPSE_WHITESPACE
-                                                     : tinyxml2::PRESERVE_WHITESPACE);
-  const std::string narrow = toNarrow(xml);
-  if (doc.Parse(narrow.c_str(), narrow.size()) != tinyxml2::XML_SUCCESS)
-    return;
-  const tinyxml2::XMLElement* root = doc.RootElement();
-  if (!root)
-    return;
-  // Read into a copy so that nothing is half-appended should a conversion
-  // throw.
-  OdDgProcessedXmlItemList result(list);
-  ParseTexts texts(codePage);
-  convertElementToItemList(root, result, texts);
-  list = std::move(result);
-}
 
 void writeItemListToXml(OdString& xml, const OdDgProcessedXmlItemList& list, OdCodePageId /*codePage*/)
 {

@@ -16,6 +16,7 @@
 #include "OdTimeStamp.h"
 
 class OdDgProcessedXmlItem;
+class OdDgXmlTextReader;
 
 // Items are kept in insertion order; names need not be unique and every
 // lookup by name takes the first match (exact comparison).
@@ -100,6 +101,9 @@ public:
   void mergeItem(const OdDgProcessedXmlItem& item);
 
 private:
+  // The text reader builds items where they are stored.
+  friend class OdDgXmlTextReader;
+
   std::list<OdDgProcessedXmlItem>::iterator find(const OdString& name);
   std::list<OdDgProcessedXmlItem>::const_iterator find(const OdString& name) const;
 
@@ -190,6 +194,8 @@ public:
   OdGePoint3d getPoint3d() const;
 
 private:
+  friend class OdDgXmlTextReader;
+
   OdString m_name;
   OdString m_value;
   OdDgProcessedXmlItemList m_children;
