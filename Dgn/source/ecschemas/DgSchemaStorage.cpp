@@ -348,14 +348,14 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
         const OdDgDgnStoreComponent* chunk = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
         if (!chunk)
           continue;
-        if (!chunk->hasValidFields())
+        // The words and the data from one read of the chunk's fields: each
+        // getter reads them all again, data included.
+        OdDgDgnStoreComponent::Fields f;
+        if (!chunk->readFields(f))
         {
           held = OdUInt64(l.record.payloadSize) + 1;
           break;
         }
-        // The words and the data from one read of the chunk's fields: each
-        // getter reads them all again, data included.
-        OdDgDgnStoreComponent::Fields f = chunk->fields();
         OdDgSchemaChunk p;
         p.form = f.formWord;
         p.sizeWord = f.sizeWord;
