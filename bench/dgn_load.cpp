@@ -79,8 +79,13 @@ std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
   auto document = [&read](const OdDgSchemaBearing& s) {
     read += static_cast<std::size_t>(s.getXmlText().getLength());
   };
+  // All three are element type 39: asked first, that keeps the casts (each
+  // a walk up a deep class chain) off the other elements of the drawing.
+  constexpr OdInt32 kSchemaBearingType = 39;
   db.forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
+    if (e.isNull() || e->getElementType() != kSchemaBearingType)
+      return;
     if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
     {
       document(*schema);

@@ -87,6 +87,9 @@ OdString::OdString(const std::wstring& source)
     assign(source.substr(0, n));
 }
 
+// As the copying one (assign stops at the first zero character too).
+OdString::OdString(std::wstring&& source) { assign(std::move(source)); }
+
 OdString::OdString(const char* source) : OdString(source, CP_UNDEFINED) {}
 
 OdString::OdString(const char* source, OdCodePageId codePage)

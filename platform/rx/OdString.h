@@ -28,6 +28,7 @@ public:
   OdString(const OdChar* source, int length);      // at most `length` characters, stops at none
   OdString(OdChar ch, int repeat);                 // `repeat` copies of `ch` (none when <= 0)
   OdString(const std::wstring& source);
+  OdString(std::wstring&& source);                 // takes the buffer over: no copy of a long text
   // Narrow text by the default conversion: UTF-8 when the bytes are
   // well-formed UTF-8, otherwise Windows-1252 (every byte decodes).
   OdString(const char* source);

@@ -129,6 +129,51 @@ TEST_F(TagDefinitions, TagUnitsPairSurrogatesAndKeepLoneOnes)
   }
 }
 
+// Long texts are read in blocks of units: a pair, a lone surrogate or a
+// zero unit at a block's edge, inside a later block or at the very end
+// reads as it does anywhere in a short text.
+TEST_F(TagDefinitions, TagUnitsReadTheSameAcrossBlockEdges)
+{
+  const struct
+  {
+    std::size_t before;   // plain units in front
+    std::vector<OdUInt16> middle;
+    std::size_t after;    // plain units behind
+    std::wstring text;    // what the middle reads as
+    bool endsThere;       // the middle holds a zero unit: nothing after it
+  } cases[] = {
+    {0, {0xD83D, 0xDE00}, 600, L"\U0001F600", false},
+    {254, {0xD83D, 0xDE00}, 5, L"\U0001F600", false},
+    {255, {0xD83D, 0xDE00}, 5, L"\U0001F600", false},  // the pair straddles the edge
+    {256, {0xD83D, 0xDE00}, 256, L"\U0001F600", false},
+    {700, {0xD83D, 0xDE00}, 0, L"\U0001F600", false},
+    {511, {0xDE00}, 1, std::wstring(1, OdChar(0xDE00)), false},
+    {767, {0xD83D}, 0, std::wstring(1, OdChar(0xD83D)), false},
+    {512, {'x', 0}, 300, L"x", true},
+    {255, {0}, 300, L"", true},
+    {1024, {}, 0, L"", false},
+    {1000, {}, 0, L"", false},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<OdUInt16> units(c.before, 'a');
+    units.insert(units.end(), c.middle.begin(), c.middle.end());
+    units.insert(units.end(), c.after, OdUInt16(0x4E2D));
+    Bytes bytes;
+    for (OdUInt16 u : units)
+    {
+      bytes.push_back(static_cast<OdUInt8>(u & 0xFF));
+      bytes.push_back(static_cast<OdUInt8>(u >> 8));
+    }
+    std::wstring expected = std::wstring(c.before, L'a') + c.text;
+    if (!c.endsThere)
+      expected += std::wstring(c.after, OdChar(0x4E2D));
+    const OdString got = odDgTagUnitsText(bytes.data(), units.size());
+    EXPECT_EQ(got, OdString(expected)) << c.before << " " << c.middle.size() << " " << c.after;
+    EXPECT_EQ(got.getLength(), static_cast<int>(expected.size())) << c.before;
+  }
+}
+
 TEST_F(TagDefinitions, TagStringsReadEveryMarkedForm)
 {
   const struct

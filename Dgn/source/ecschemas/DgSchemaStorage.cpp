@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "database/DgDatabase.h"
 #include "elements/DgRecordFields.h"
@@ -172,9 +173,11 @@ OdString odDgXmlRootName(const OdString& text)
     }
     // A declaration, comment or processing instruction: skip to its end.
     const wchar_t* close = (i + 3 < n && s[i + 1] == L'!' && s[i + 2] == L'-' && s[i + 3] == L'-') ? L"-->" : L">";
-    const std::wstring rest(s + i + 1, n - i - 1);
+    // Searched in place: a declaration comes first, and a copy of the rest
+    // would be the whole document.
+    const std::wstring_view rest(s + i + 1, n - i - 1);
     const std::size_t at = rest.find(close);
-    if (at == std::wstring::npos)
+    if (at == std::wstring_view::npos)
       return OdString();
     i += 1 + at + std::wcslen(close);
   }
@@ -345,14 +348,14 @@ const OdDgSchemaBearing::Loaded& OdDgSchemaBearing::loaded() const
         const OdDgDgnStoreComponent* chunk = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
         if (!chunk)
           continue;
-        if (!chunk->hasValidFields())
+        // The words and the data from one read of the chunk's fields: each
+        // getter reads them all again, data included.
+        OdDgDgnStoreComponent::Fields f;
+        if (!chunk->readFields(f))
         {
           held = OdUInt64(l.record.payloadSize) + 1;
           break;
         }
-        // The words and the data from one read of the chunk's fields: each
-        // getter reads them all again, data included.
-        OdDgDgnStoreComponent::Fields f = chunk->fields();
         OdDgSchemaChunk p;
         p.form = f.formWord;
         p.sizeWord = f.sizeWord;

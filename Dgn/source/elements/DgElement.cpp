@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
@@ -1050,6 +1051,42 @@ void odDgRedirectElementId(const OdDgElementId& id, const OdDgElementId& target)
   stub->setFlag(OdDgStubFlags::kRedirected);
 }
 
+namespace
+{
+// The element a stub's object is, or null when it is something else (a
+// resolver still waiting). A cast from the root class walks the element's
+// class chain, hundreds of instructions for the deep ones, on every open;
+// its outcome depends on nothing but the object's dynamic type and which
+// of its root subobjects the pointer names, so each thread keeps it per
+// (type, subobject) and casts again only for a pair it has not seen.
+OdDgElement* elementOf(OdRxObject* object)
+{
+  if (!object)
+    return nullptr;
+  struct Cast
+  {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t top = 0;   // the root subobject's place in the object
+    std::ptrdiff_t shift = 0; // the element's place from the root subobject
+    bool element = false;
+  };
+  thread_local Cast known[64];
+  const std::type_info& type = typeid(*object);
+  char* const at = reinterpret_cast<char*>(object);
+  const std::ptrdiff_t top = at - static_cast<char*>(dynamic_cast<void*>(object));
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&type);
+  Cast& c = known[((key >> 4) ^ (key >> 10)) & 63];
+  if (c.type == &type && c.top == top)
+    return c.element ? reinterpret_cast<OdDgElement*>(at + c.shift) : nullptr;
+  OdDgElement* const e = dynamic_cast<OdDgElement*>(object);
+  c.type = &type;
+  c.top = top;
+  c.element = e != nullptr;
+  c.shift = e ? reinterpret_cast<char*>(e) - at : 0;
+  return e;
+}
+} // namespace
+
 OdDgElementId odDgElementIdRedirection(const OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
@@ -1071,7 +1108,7 @@ OdDgElementPtr OdDgElementId::openObject(bool openErased) const
       OdDgElementStub* t = target.stub();
       if (!openErased && t->hasFlag(OdDgStubFlags::kErased))
         return OdDgElementPtr();
-      return OdDgElementPtr(dynamic_cast<OdDgElement*>(t->object.get()));
+      return OdDgElementPtr(elementOf(t->object.get()));
     }
     if (!target.isNull())
       return target.openObject(openErased);
@@ -1093,7 +1130,7 @@ OdDgElementPtr OdDgElementId::openObject(bool openErased) const
     if (db->getMultithreadingMode() == 2)
       db->holdStub(m_stub);
   }
-  return OdDgElementPtr(dynamic_cast<OdDgElement*>(m_stub->object.get()));
+  return OdDgElementPtr(elementOf(m_stub->object.get()));
 }
 
 OdDgElementPtr OdDgElementId::safeOpenObject(bool openErased) const

@@ -80,6 +80,9 @@ public:
   // data size promises more bytes than the record holds.
   bool hasValidFields() const;
   Fields fields() const;
+  // Both in one read of the record: the fields into `f` and whether they
+  // are valid (when not, `f` is left as it was).
+  bool readFields(Fields& f) const;
 
   OdUInt32 getDataSize() const;
   std::vector<OdUInt8> getData() const;

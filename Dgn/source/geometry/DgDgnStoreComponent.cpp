@@ -73,12 +73,11 @@ bool OdDgDgnStoreComponent::parseFields(const OdUInt8* bytes, std::size_t size, 
   // allocation.
   if (n > r.remaining())
     return false;
-  out.data.resize(n);
-  if (n)
-    r.readBytes(out.data.data(), n);
-  out.trailing.resize(r.remaining());
-  if (!out.trailing.empty())
-    r.readBytes(out.trailing.data(), out.trailing.size());
+  // Copied straight from the record: a chunk's data are tens of
+  // kilobytes, not worth clearing first.
+  out.data.assign(r.current(), r.current() + n);
+  r.skip(n);
+  out.trailing.assign(r.current(), r.current() + r.remaining());
   f = std::move(out);
   return true;
 }
@@ -115,18 +114,22 @@ std::vector<OdUInt8> OdDgDgnStoreComponent::fieldBytes(const Fields& in)
   return out;
 }
 
-bool OdDgDgnStoreComponent::hasValidFields() const
+bool OdDgDgnStoreComponent::readFields(Fields& f) const
 {
   const OdByteReader own = ownFields(*this);
-  Fields f;
   return parseFields(own.data(), own.size(), f);
+}
+
+bool OdDgDgnStoreComponent::hasValidFields() const
+{
+  Fields f;
+  return readFields(f);
 }
 
 OdDgDgnStoreComponent::Fields OdDgDgnStoreComponent::fields() const
 {
-  const OdByteReader own = ownFields(*this);
   Fields f;
-  parseFields(own.data(), own.size(), f);
+  readFields(f);
   return f;
 }
 
@@ -143,9 +146,9 @@ OdResult OdDgDgnStoreComponent::replaceFields(const std::vector<OdUInt8>& fields
 OdResult OdDgDgnStoreComponent::change(const std::function<void(Fields&)>& edit)
 {
   assertWriteEnabled();
-  if (!hasValidFields())
+  Fields f;
+  if (!readFields(f))
     return eInvalidInput;
-  Fields f = fields();
   edit(f);
   // Written as the writer writes: sizes from the data, a zero checksum of
   // the extended form filled in.
@@ -161,8 +164,8 @@ std::vector<OdUInt8> OdDgDgnStoreComponent::getData() const { return fields().da
 OdUInt8* OdDgDgnStoreComponent::getDataForWrite()
 {
   assertWriteEnabled();
-  const Fields f = fields();
-  if (f.data.empty() || !hasValidFields())
+  Fields f;
+  if (!readFields(f) || f.data.empty())
     return nullptr;
   // The data follow the size and form words, and in the extended form the
   // four extended words and the extended data size.
@@ -235,9 +238,10 @@ OdResult odDgAssembleDgnStoreStream(const std::vector<const OdDgDgnStoreComponen
   std::vector<OdDgDgnStoreComponent::Fields> parts;
   for (const OdDgDgnStoreComponent* c : components)
   {
-    if (!c || !c->hasValidFields())
+    OdDgDgnStoreComponent::Fields f;
+    if (!c || !c->readFields(f))
       return eInvalidInput;
-    parts.push_back(c->fields());
+    parts.push_back(std::move(f));
   }
   return odDgAssembleDgnStoreFields(parts, stream, kind1, kind2);
 }

@@ -1,6 +1,7 @@
 #include "tags/DgTagDefinitions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "record/DgChunk.h"
 #include "record/DgRecordBytes.h"
@@ -72,37 +73,74 @@ void odDgPutTagUnits(std::vector<OdUInt8>& out, const OdString& text)
   }
 }
 
+namespace
+{
+constexpr std::size_t kUnitBlock = 256;
+
+// One block of units as they stand, and whether a surrogate was among
+// them (not where: that is looked for only in the rare text that has one).
+// A fixed count, pointers that cannot overlap and no exit inside: the
+// compiler makes vector code of it.
+OdUInt16 unitsAsTheyStand(const OdUInt8* __restrict bytes, wchar_t* __restrict out)
+{
+  OdUInt16 surrogates = 0;
+  for (std::size_t k = 0; k < kUnitBlock; ++k)
+  {
+    OdUInt16 u;
+    std::memcpy(&u, bytes + 2 * k, 2);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    u = static_cast<OdUInt16>(u >> 8 | u << 8);
+#endif
+    surrogates |= static_cast<OdUInt16>(((u & 0xF800) ^ 0xD800) == 0);
+    out[k] = static_cast<wchar_t>(u);
+  }
+  return surrogates;
+}
+} // namespace
+
 OdString odDgTagUnitsText(const OdUInt8* bytes, std::size_t count)
 {
   // appendUnit's rule, written into a text sized once: the large schema
-  // documents are millions of units. Up to the first surrogate every unit
-  // is one character as it stands.
+  // documents are millions of units, nearly always without a surrogate.
+  // A first pass takes every unit as it stands and only notes whether a
+  // surrogate was among them.
   std::wstring s(count, L'\0');
   wchar_t* out = &s[0];
-  std::size_t n = 0;
-  for (; n < count; ++n)
+  OdUInt32 surrogates = 0;
+  std::size_t i = 0;
+  for (; i + kUnitBlock <= count; i += kUnitBlock)
+    surrogates |= unitsAsTheyStand(bytes + 2 * i, out + i);
+  for (; i < count; ++i)
   {
-    const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * n] | (bytes[2 * n + 1] << 8));
-    if ((u & 0xF800) == 0xD800)
-      break;
-    out[n] = static_cast<wchar_t>(u);
+    const OdUInt32 u = OdUInt32(bytes[2 * i]) | OdUInt32(bytes[2 * i + 1]) << 8;
+    out[i] = static_cast<wchar_t>(u);
+    surrogates |= (u & 0xF800) == 0xD800;
   }
-  for (std::size_t i = n; i < count; ++i)
+  if (surrogates)
   {
-    const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (u >= 0xDC00 && u <= 0xDFFF && n > 0)
+    // Up to the first surrogate every unit is one character as it stands;
+    // from there on pairs join.
+    std::size_t n = 0;
+    while ((static_cast<OdUInt32>(out[n]) & 0xF800) != 0xD800)
+      ++n;
+    for (i = n; i < count; ++i)
     {
-      const OdUInt32 high = static_cast<OdUInt32>(out[n - 1]);
-      if (high >= 0xD800 && high <= 0xDBFF)
+      const OdUInt32 u = static_cast<OdUInt32>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      if (u >= 0xDC00 && u <= 0xDFFF && n > 0)
       {
-        out[n - 1] = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
-        continue;
+        const OdUInt32 high = static_cast<OdUInt32>(out[n - 1]);
+        if (high >= 0xD800 && high <= 0xDBFF)
+        {
+          out[n - 1] = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+          continue;
+        }
       }
+      out[n++] = static_cast<wchar_t>(u);
     }
-    out[n++] = static_cast<wchar_t>(u);
+    s.resize(n);
   }
-  s.resize(n);
-  return OdString(s);
+  // Handed over, not copied: the text ends at its first zero as before.
+  return OdString(std::move(s));
 }
 
 // ---------------------------------------------------------------------------
