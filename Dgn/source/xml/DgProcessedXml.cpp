@@ -62,7 +62,7 @@ void OdDgProcessedXmlItemList::assign(const OdDgProcessedXmlItemList& other)
   if (this == &other)
     return;
   // Copy first: `other` may live inside one of our own items.
-  std::list<OdDgProcessedXmlItem> items(other.m_items);
+  Items items(other.m_items);
   m_name = other.m_name;
   m_secondText = other.m_secondText;
   m_items.swap(items);
@@ -132,7 +132,7 @@ bool OdDgProcessedXmlItemList::removeAt(unsigned index)
   return true;
 }
 
-std::list<OdDgProcessedXmlItem>::iterator OdDgProcessedXmlItemList::find(const OdString& name)
+OdDgProcessedXmlItemList::Items::iterator OdDgProcessedXmlItemList::find(const OdString& name)
 {
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (it->hasName(name))
@@ -140,7 +140,7 @@ std::list<OdDgProcessedXmlItem>::iterator OdDgProcessedXmlItemList::find(const O
   return m_items.end();
 }
 
-std::list<OdDgProcessedXmlItem>::const_iterator OdDgProcessedXmlItemList::find(const OdString& name) const
+OdDgProcessedXmlItemList::Items::const_iterator OdDgProcessedXmlItemList::find(const OdString& name) const
 {
   return const_cast<OdDgProcessedXmlItemList*>(this)->find(name);
 }

@@ -10,6 +10,8 @@
 
 #include <list>
 
+#include "xml/DgXmlNodePool.h"
+
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
@@ -103,11 +105,12 @@ public:
 private:
   // The text reader builds items where they are stored.
   friend class OdDgXmlTextReader;
+  using Items = std::list<OdDgProcessedXmlItem, OdDgXmlNodeAllocator<OdDgProcessedXmlItem>>;
 
-  std::list<OdDgProcessedXmlItem>::iterator find(const OdString& name);
-  std::list<OdDgProcessedXmlItem>::const_iterator find(const OdString& name) const;
+  Items::iterator find(const OdString& name);
+  Items::const_iterator find(const OdString& name) const;
 
-  std::list<OdDgProcessedXmlItem> m_items;
+  Items m_items;
   OdString m_name;
   OdString m_secondText;
 };

@@ -379,41 +379,52 @@ private:
         list.setSecondText(value(raw, true, m_condense));
         continue;
       }
-      if (startsWith(L"<?"))
+      const wchar_t next = m_p + 1 < m_end ? m_p[1] : L'\0';
+      if (next == L'?')
         return false;
-      if (startsWith(L"<!--"))
+      if (next == L'!')
       {
-        if (!skipPast(4, L"-->"))
+        if (startsWith(L"<!--"))
+        {
+          if (!skipPast(4, L"-->"))
+            return false;
+        }
+        else if (startsWith(L"<![CDATA["))
+        {
+          const wchar_t* from = m_p + 9;
+          const wchar_t* at = find(from, L"]]>");
+          if (!at)
+            return false;
+          list.setSecondText(value(std::wstring_view(from, static_cast<std::size_t>(at - from)), false, false));
+          m_p = at + 3;
+        }
+        else if (!skipPast(2, L">"))
           return false;
+        continue;
       }
-      else if (startsWith(L"<![CDATA["))
+      ++m_p;
+      const wchar_t* q = m_p;
+      while (q < m_end && isSpace(*q))
+        ++q;
+      if (q < m_end && *q == L'/')
       {
-        const wchar_t* from = m_p + 9;
-        const wchar_t* at = find(from, L"]]>");
-        if (!at)
+        // An end tag: read aside, as nothing is kept of it.
+        OdDgProcessedXmlItemList tag;
+        const Tag kind = readElement(tag, depth + 1);
+        if (kind == Tag::Failed)
           return false;
-        list.setSecondText(value(std::wstring_view(from, static_cast<std::size_t>(at - from)), false, false));
-        m_p = at + 3;
+        if (kind == Tag::Closing)
+          return m_closingName == name;
+        list.m_items.emplace_back(OdDgProcessedXmlItem::constructComplex(std::move(tag)));
+        continue;
       }
-      else if (startsWith(L"<!"))
       {
-        if (!skipPast(2, L">"))
-          return false;
-      }
-      else
-      {
-        ++m_p;
-        // Read where it is kept; an end tag takes its place back.
+        // Read where it is kept.
         OdDgProcessedXmlItem& child = list.m_items.emplace_back();
         child.m_complex = true;
         const Tag tag = readElement(child.m_children, depth + 1);
         if (tag == Tag::Failed)
           return false;
-        if (tag == Tag::Closing)
-        {
-          list.m_items.pop_back();
-          return m_closingName == name;
-        }
         child.m_name = child.m_children.m_name;
       }
     }
