@@ -33,6 +33,9 @@ public:
   // empty while none does. The instance's own schema stays as read.
   const OdDgECSchemaReference& getContainerSchemaReference() const { return m_containerSchema; }
   void setContainerSchemaReference(const OdDgECSchemaReference& schema) { m_containerSchema = schema; }
+  // setXmlData of items made for the instance alone (a custom attribute's
+  // copy of its element): taken over instead of copied once more.
+  void takeXmlData(OdDgProcessedXmlItemList&& items) { storeXmlData(std::move(items), false); }
 
 private:
   OdDgElementId m_bound;

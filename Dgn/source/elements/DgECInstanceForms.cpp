@@ -587,17 +587,31 @@ bool typedValuesReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXm
 // An instance of `cls` under the bind rule holding `items`: a standard
 // class that does not take them all is replaced by a generic instance, so
 // nothing read is dropped.
+// `mine`, when given, is `items` itself, made for the instance alone: a
+// generic instance takes them over instead of copying them.
 OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const OdDgECClassReference& cls,
-                                  OdDgDatabase* db)
+                                  OdDgDatabase* db, OdDgProcessedXmlItemList* mine = nullptr)
 {
+  auto holdAll = [&](const OdDgECClassInstancePtr& made) {
+    OdDgECCustomClassInstance* generic = mine ? dynamic_cast<OdDgECCustomClassInstance*>(made.get()) : nullptr;
+    if (generic)
+      generic->takeXmlData(std::move(*mine));
+    else
+      made->setXmlData(items);
+  };
+  // The factory makes a standard class or a generic instance, nothing else.
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
                                                           cls.getClassName(), db, true);
-  const bool taken = made->setXmlData(items);
-  if (dynamic_cast<OdDgECCustomClassInstance*>(made.get()) || (taken && typedValuesReadWhole(*made, items)))
+  if (!made->isStandardClass())
+  {
+    holdAll(made);
+    return made;
+  }
+  if (made->setXmlData(items) && typedValuesReadWhole(*made, items))
     return made;
   made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
                                    false);
-  made->setXmlData(items);
+  holdAll(made);
   return made;
 }
 
@@ -787,11 +801,13 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   }
   if (className.isEmpty())
     return OdDgECClassInstancePtr();
-  static const OdString kNamespace("xmlns");
-  OdDgProcessedXmlItemList values = child.childList();
-  OdDgProcessedXmlItem ns;
-  values.getItem(kNamespace, ns);
-  const OdString text = ns.getText();
+  // The namespace names the class; the instance writes it again, and a
+  // standard class would take it for a value it does not have: the
+  // instance holds the child's items without it.
+  const OdChar* const kNamespace = L"xmlns";
+  const OdDgProcessedXmlItemList& children = child.childList();
+  OdString text;
+  children.findText(kNamespace, text);
   OdDgECSchemaReference schema;
   if (text.isEmpty())
   {
@@ -823,12 +839,20 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
                                      : name == byPrefix.getSchemaName() ? byPrefix.getPrefix()
                                                                         : OdString());
   }
-  // The namespace names the class; the instance writes it again, and a
-  // standard class would take it for a value it does not have.
-  values.removeItem(kNamespace);
+  // One copy of the child's items, the namespace left out, which the
+  // instance takes over: the block keeps the child as it was read.
+  OdDgProcessedXmlItemList values = OdDgProcessedXmlItemList::constructNamed(children.getName());
+  values.setSecondText(children.getSecondText());
+  bool namespaceLeft = false;
+  children.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    if (!namespaceLeft && item.hasName(kNamespace))
+      namespaceLeft = true;
+    else
+      values.insertAt(item, -1);
+  });
   OdDgECClassReference cls;
   cls.setFromSchema(className, schema);
-  return adoptItems(values, cls, db);
+  return adoptItems(values, cls, db, &values);
 }
 
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,

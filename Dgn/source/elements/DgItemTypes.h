@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/DgElementId.h"
@@ -225,6 +226,12 @@ protected:
   void storeXmlData(const OdDgProcessedXmlItemList& items, bool loaded)
   {
     m_xml = items;
+    m_xmlLoaded = loaded;
+  }
+  // The same for items made for this instance alone: taken over, not copied.
+  void storeXmlData(OdDgProcessedXmlItemList&& items, bool loaded)
+  {
+    m_xml = std::move(items);
     m_xmlLoaded = loaded;
   }
   void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
