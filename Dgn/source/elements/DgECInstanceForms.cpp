@@ -823,14 +823,16 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   else
   {
     OdString name, version;
-    // Split once: the listed class is judged by the same parts.
+    // Split once: the listed schema is judged by the same parts. Listed
+    // as odDgClassReferenceFromSchemaName judges it (the class name is not
+    // empty), without a class reference made for it.
     const bool split = OdDgECForms::splitNamespace(text, name, version);
-    const OdDgECClassReference listed = odDgClassReferenceFromSchemaName(className, name, split, schemas);
-    const bool isListed = !listed.getClassName().isEmpty();
+    OdDgECSchemaReference listed;
+    const bool isListed = split && schemas.findByName(name, listed);
     // A document names the schemas it lists, and its own, by the reference
     // it holds; an element read on its own keeps the namespace's version.
     if (documentSchema && isListed)
-      schema = listed.schemaReference();
+      schema = listed;
     else if (documentSchema && name == documentSchema->getSchemaName())
       schema = *documentSchema;
     else
