@@ -381,11 +381,27 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
     generic->assignClassReference(schemaName, prefix, schemaVersion, className);
     return generic;
   }
-  // Bound before it names its class: taking the class then files it in the
-  // registry once, and the schema's element gives its handle.
-  generic->setDatabase(db);
-  generic->setClassReference(schemaName, prefix, schemaVersion, className);
+  static_cast<OdDgECCustomClassInstance&>(*generic).bindNew(schemaName, prefix, schemaVersion, className, db);
   return generic;
+}
+
+void OdDgECCustomClassInstance::bindNew(const OdString& schemaName, const OdString& prefix,
+                                        const OdString& schemaVersion, const OdString& className, OdDgDatabase* db)
+{
+  // Named while no database holds it, then bound and filed under that
+  // name: the registry sees the instance once, and the schema's element
+  // gives its handle.
+  if (database() || !db)
+  {
+    setDatabase(db);
+    setClassReference(schemaName, prefix, schemaVersion, className);
+    return;
+  }
+  assignClassReference(schemaName, prefix, schemaVersion, className);
+  setDatabase(db);
+  db->registerECInstance(this);
+  if (const OdUInt64 found = odDgFindECSchemaElement(db, schemaName))
+    bindSchemaHandle(found);
 }
 
 void OdDgECClassInstance::setClassReference(const OdString& schemaName, const OdString& prefix,

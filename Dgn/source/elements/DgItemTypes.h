@@ -234,6 +234,8 @@ protected:
     m_xml = std::move(items);
     m_xmlLoaded = loaded;
   }
+  // The handle setClassReference finds, for a class that files itself.
+  void bindSchemaHandle(OdUInt64 handle) { m_schemaHandle = handle; }
   void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
                  const OdString& className)
   {
