@@ -393,8 +393,9 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
       OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
       p->readXml(std::move(item.childList()), references, ownSchema, database);
       taken = m_properties.add(p);
+      // The list holds what it took last: bound without a search by name.
       if (taken)
-        adoptProperty(p->getName());
+        odDgAttachECPropertyToClass(m_properties.getAt(m_properties.size() - 1).get(), this, m_database);
     }
     if (!taken)
       m_keptItems.insertAt(std::move(item), -1);

@@ -53,10 +53,14 @@ public:
     if (!item)
       return false;
     OdDgECItemKey key = Traits::key(item);
-    if (key.first.isEmpty() || m_index.count(key))
+    if (key.first.isEmpty())
+      return false;
+    // One search serves the test and the entry.
+    const auto at = m_index.lower_bound(key);
+    if (at != m_index.end() && !m_index.key_comp()(key, at->first))
       return false;
     m_items.push_back(take(item));
-    m_index[key] = size() - 1;
+    m_index.emplace_hint(at, std::move(key), size() - 1);
     return true;
   }
   // Replaces the item of the same key, or adds it. The replaced item is
