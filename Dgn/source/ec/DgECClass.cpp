@@ -692,8 +692,11 @@ void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRel
 
 void OdDgECRelationshipClass::readRelationshipAttributes(OdDgProcessedXmlItemList& items)
 {
-  m_strength = fromText(takeText(items, L"strength", L"referencing"), kStrengthTexts);
-  m_direction = fromText(takeText(items, L"strengthDirection", L"forward"), kDirectionTexts);
+  // An absent attribute is the first text, which reads as 0: no text is
+  // made for it.
+  OdString text;
+  m_strength = items.takeText(L"strength", text) ? fromText(text, kStrengthTexts) : 0;
+  m_direction = items.takeText(L"strengthDirection", text) ? fromText(text, kDirectionTexts) : 0;
 }
 
 void OdDgECRelationshipClass::writeRelationshipAttributes(OdDgProcessedXmlItemList& element) const

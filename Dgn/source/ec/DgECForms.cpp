@@ -140,8 +140,10 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
                                                           OdDgDatabase* database)
 {
   m_customAttributes.clear();
-  m_keptCustomAttributes = OdDgProcessedXmlItemList();
-  m_customAttributeExtras = OdDgProcessedXmlItemList();
+  // Read into a new definition nearly always: nothing to empty then.
+  for (OdDgProcessedXmlItemList* held : {&m_keptCustomAttributes, &m_customAttributeExtras})
+    if (held->size() || !held->getName().isEmpty() || held->hasSecondText())
+      *held = OdDgProcessedXmlItemList();
   m_customAttributesEdited = false;
   OdDgECCustomAttributeReading reading;
   reading.documentSchema = &documentSchema;
