@@ -306,6 +306,13 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
     end->setSchemaReference(schema);
 }
 
+void OdDgECClass::setSchemaReferenceRead(const OdDgECSchemaReference& schema)
+{
+  m_schemaReference = schema;
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->setSchemaReference(schema);
+}
+
 void OdDgECClass::setDatabase(OdDgDatabase* database)
 {
   m_database = database;

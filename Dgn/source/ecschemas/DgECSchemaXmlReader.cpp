@@ -86,10 +86,15 @@ OdDgECSchemaReference OdDgECSchemaXmlModel::getSchemaReference() const
 
 namespace
 {
-// `reference` is the schema's own (getSchemaReference).
-void attachClass(OdDgECClass& cls, OdDgECSchemaXmlModel& schema, const OdDgECSchemaReference& reference)
+// `reference` is the schema's own (getSchemaReference); `read`: the class
+// was just read with it as its own schema.
+void attachClass(OdDgECClass& cls, OdDgECSchemaXmlModel& schema, const OdDgECSchemaReference& reference,
+                 bool read = false)
 {
-  cls.setSchemaReference(reference);
+  if (read)
+    cls.setSchemaReferenceRead(reference);
+  else
+    cls.setSchemaReference(reference);
   cls.setOwnerSchema(&schema);
   // The id tells a renamed class from a removed and an added one when two
   // states of the schema are compared (an undo, a copy).
@@ -176,7 +181,7 @@ void OdDgECSchemaXmlModel::readECSchemaClasses(OdDgProcessedXmlItemList& root, O
     cls->readXml(std::move(item.childList()), references, own, database);
     // A class made here: attached without a test of its kind, to the
     // reference made once for all of them.
-    attachClass(*cls, *this, own);
+    attachClass(*cls, *this, own, true);
     cls->setModified(false);
     // The class is new and ours: held as it is, not copied as one another
     // schema owns would be.
