@@ -123,6 +123,30 @@ TEST(ECForms, NamespacesSplitAtTheirFirstDot)
   }
 }
 
+// Splits answered again for texts met lately give the parts a first split
+// gives: texts asked in turn, more of them than are remembered, one asked
+// again at once, and a call whose schema name is the text it splits.
+TEST(ECForms, NamespacesSplitTheSameWhenAskedAgain)
+{
+  const std::vector<std::string> texts = {"A.01.00", "B.02", "C", "D.1.2", "E.", "F.9", "A.01.00", "C", "A.01.00"};
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& text : texts)
+    {
+      SCOPED_TRACE(text);
+      const std::size_t dot = text.find('.');
+      const std::string name = dot == std::string::npos ? text : text.substr(0, dot);
+      const std::string version = dot == std::string::npos ? "" : text.substr(dot + 1);
+      OdString gotName, gotVersion;
+      EXPECT_EQ(OdDgECForms::splitNamespace(OdString(text.c_str()), gotName, gotVersion), dot != std::string::npos);
+      EXPECT_EQ(narrow(gotName), name);
+      EXPECT_EQ(narrow(gotVersion), version);
+      OdString same(text.c_str()), rest;
+      OdDgECForms::splitNamespace(same, same, rest);
+      EXPECT_EQ(narrow(same), name);
+      EXPECT_EQ(narrow(rest), version);
+    }
+}
+
 // An attribute's text is taken, peeked and read as a flag from the first
 // item of its name; an absent one gives the fallback, and a flag taken
 // reads as readFlag reads the text taken.

@@ -306,6 +306,13 @@ void OdDgECClass::setSchemaReference(const OdDgECSchemaReference& schema)
     end->setSchemaReference(schema);
 }
 
+void OdDgECClass::setSchemaReferenceRead(const OdDgECSchemaReference& schema)
+{
+  m_schemaReference = schema;
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->setSchemaReference(schema);
+}
+
 void OdDgECClass::setDatabase(OdDgDatabase* database)
 {
   m_database = database;
@@ -393,8 +400,9 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
       OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
       p->readXml(std::move(item.childList()), references, ownSchema, database);
       taken = m_properties.add(p);
+      // The list holds what it took last: bound without a search by name.
       if (taken)
-        adoptProperty(p->getName());
+        odDgAttachECPropertyToClass(m_properties.getAt(m_properties.size() - 1).get(), this, m_database);
     }
     if (!taken)
       m_keptItems.insertAt(std::move(item), -1);
@@ -691,8 +699,11 @@ void OdDgECRelationshipClass::setEnd(OdDgECRelationshipPtr& end, const OdDgECRel
 
 void OdDgECRelationshipClass::readRelationshipAttributes(OdDgProcessedXmlItemList& items)
 {
-  m_strength = fromText(takeText(items, L"strength", L"referencing"), kStrengthTexts);
-  m_direction = fromText(takeText(items, L"strengthDirection", L"forward"), kDirectionTexts);
+  // An absent attribute is the first text, which reads as 0: no text is
+  // made for it.
+  OdString text;
+  m_strength = items.takeText(L"strength", text) ? fromText(text, kStrengthTexts) : 0;
+  m_direction = items.takeText(L"strengthDirection", text) ? fromText(text, kDirectionTexts) : 0;
 }
 
 void OdDgECRelationshipClass::writeRelationshipAttributes(OdDgProcessedXmlItemList& element) const

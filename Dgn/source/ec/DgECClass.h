@@ -82,6 +82,10 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
   OdDgECSchemaReference getSchemaReference() const { return m_schemaReference; }
   // Passed on to the properties as their owner class reference.
   void setSchemaReference(const OdDgECSchemaReference& schema);
+  // setSchemaReference for a class just read (readXml) with `schema` as
+  // its own: its properties and custom attributes took it while they were
+  // read, so only the relationship ends are given it again.
+  void setSchemaReferenceRead(const OdDgECSchemaReference& schema);
   OdDgECDefinitionOwner* getOwnerSchema() const { return m_ownerSchema; }
   void setOwnerSchema(OdDgECDefinitionOwner* schema) { m_ownerSchema = schema; }
   OdDgDatabase* getDatabase() const { return m_database; }

@@ -140,8 +140,10 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
                                                           OdDgDatabase* database)
 {
   m_customAttributes.clear();
-  m_keptCustomAttributes = OdDgProcessedXmlItemList();
-  m_customAttributeExtras = OdDgProcessedXmlItemList();
+  // Read into a new definition nearly always: nothing to empty then.
+  for (OdDgProcessedXmlItemList* held : {&m_keptCustomAttributes, &m_customAttributeExtras})
+    if (held->size() || !held->getName().isEmpty() || held->hasSecondText())
+      *held = OdDgProcessedXmlItemList();
   m_customAttributesEdited = false;
   OdDgECCustomAttributeReading reading;
   reading.documentSchema = &documentSchema;
@@ -452,10 +454,11 @@ bool readFlag(const OdString& text)
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out)
 {
   // One pass to find it: indexed access walks the list from its front.
-  const OdString wanted(name);
+  // Asked of every definition read: the names are compared as they
+  // stand, neither copied nor made into texts.
   int found = -1, index = 0;
   items.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    if (found < 0 && item.isComplex() && item.getName() == wanted)
+    if (found < 0 && item.isComplex() && item.hasName(name))
       found = index;
     ++index;
   });
@@ -468,9 +471,35 @@ bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProces
 
 bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version)
 {
-  const int dot = text.find(L'.');
-  schemaName = dot < 0 ? text : text.left(dot);
-  version = dot < 0 ? OdString() : text.mid(dot + 1);
+  // The thousands of custom attributes of a document name a handful of
+  // namespaces: a text split lately is answered with the same parts again
+  // instead of new copies. The parts depend on the text alone.
+  struct Split
+  {
+    OdString text, schemaName, version;
+    bool dotted = false;
+  };
+  const int kRemembered = 4;
+  thread_local Split recent[kRemembered];
+  thread_local int next = 0;
+  for (const Split& r : recent)
+    if (!r.text.isEmpty() && r.text == text)
+    {
+      schemaName = r.schemaName;
+      version = r.version;
+      return r.dotted;
+    }
+  // Held first: either part may be the text itself.
+  const OdString whole = text;
+  const int dot = whole.find(L'.');
+  schemaName = dot < 0 ? whole : whole.left(dot);
+  version = dot < 0 ? OdString() : whole.mid(dot + 1);
+  Split& kept = recent[next];
+  next = (next + 1) % kRemembered;
+  kept.text = whole;
+  kept.schemaName = schemaName;
+  kept.version = version;
+  kept.dotted = dot >= 0;
   return dot >= 0;
 }
 

@@ -20,6 +20,33 @@
 
 typedef std::pair<OdString, OdString> OdDgECItemKey;
 
+// The index's order: shorter texts first, then code point by code point.
+// Only finding needs an order (the list keeps its own), and most names
+// of a schema's classes differ in length or early, so most comparisons end
+// at once instead of walking a common prefix.
+struct OdDgECItemKeyLess
+{
+  static int compareTexts(const OdString& a, const OdString& b)
+  {
+    const int la = a.getLength(), lb = b.getLength();
+    if (la != lb)
+      return la < lb ? -1 : 1;
+    const OdChar* pa = a.c_str();
+    const OdChar* pb = b.c_str();
+    if (pa == pb)
+      return 0;
+    for (int i = 0; i < la; ++i)
+      if (pa[i] != pb[i])
+        return pa[i] < pb[i] ? -1 : 1;
+    return 0;
+  }
+  bool operator()(const OdDgECItemKey& a, const OdDgECItemKey& b) const
+  {
+    const int first = compareTexts(a.first, b.first);
+    return first != 0 ? first < 0 : compareTexts(a.second, b.second) < 0;
+  }
+};
+
 // Traits give, for one item pointer type: key(item), isFree(item) (may be
 // held as it is), copyOf(item) (a copy owned by nobody), hold(item) (the
 // list now holds it), detach(item) (it left the list).
@@ -53,10 +80,14 @@ public:
     if (!item)
       return false;
     OdDgECItemKey key = Traits::key(item);
-    if (key.first.isEmpty() || m_index.count(key))
+    if (key.first.isEmpty())
+      return false;
+    // One search serves the test and the entry.
+    const auto at = m_index.lower_bound(key);
+    if (at != m_index.end() && !m_index.key_comp()(key, at->first))
       return false;
     m_items.push_back(take(item));
-    m_index[key] = size() - 1;
+    m_index.emplace_hint(at, std::move(key), size() - 1);
     return true;
   }
   // Replaces the item of the same key, or adds it. The replaced item is
@@ -168,5 +199,5 @@ private:
   }
 
   std::vector<ItemPtr> m_items;
-  std::map<OdDgECItemKey, unsigned> m_index;
+  std::map<OdDgECItemKey, unsigned, OdDgECItemKeyLess> m_index;
 };

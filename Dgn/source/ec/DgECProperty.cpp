@@ -36,9 +36,19 @@ const OdChar* typeName(OdUInt32 type)
   return odDgECTypeName(static_cast<OdDgECPropertyType>(type));
 }
 
+const OdChar* const kUnbounded = L"unbounded";
+
 OdInt32 boundFromXml(const OdString& text, OdInt32 unbounded)
 {
-  return text == OdDgECProperty::unboundedText() ? unbounded : odDgParseECBound(text);
+  return text == kUnbounded ? unbounded : odDgParseECBound(text);
+}
+
+// The bound of attribute `name`, taken out of `items`; an absent one is
+// the bound of the text `fallback`, without the text made.
+OdInt32 takeBound(OdDgProcessedXmlItemList& items, const OdChar* name, OdInt32 fallback, OdInt32 unbounded)
+{
+  OdString text;
+  return items.takeText(name, text) ? boundFromXml(text, unbounded) : fallback;
 }
 
 OdInt32 boundFromApi(const OdString& text, OdInt32 unbounded)
@@ -277,8 +287,9 @@ void OdDgECProperty::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaR
   m_data.displayLabel = a.displayLabel;
   m_data.readOnly = a.readOnly;
   m_data.structFlag = a.isStruct;
-  m_data.minOccurs = boundFromXml(takeText(items, L"minOccurs", L"0"), kECUnboundedMinOccurs);
-  m_data.maxOccurs = boundFromXml(takeText(items, L"maxOccurs", L"unbounded"), kECUnboundedMaxOccurs);
+  // Absent: "0" and "unbounded".
+  m_data.minOccurs = takeBound(items, L"minOccurs", 0, kECUnboundedMinOccurs);
+  m_data.maxOccurs = takeBound(items, L"maxOccurs", kECUnboundedMaxOccurs, kECUnboundedMaxOccurs);
   readCustomAttributesXml(items, references, documentSchema, database);
   m_keptItems = std::move(items);
   m_data.database = database;

@@ -373,10 +373,13 @@ bool OdDgECClassReferenceArray::addOrReplace(const OdDgECClassReference& referen
 
 bool OdDgECClassReferenceArray::add(const OdDgECClassReference& reference)
 {
-  if (m_index.count(keyOf(reference)))
+  // One key and one search serve the test and the entry.
+  Key key = keyOf(reference);
+  const auto at = m_index.lower_bound(key);
+  if (at != m_index.end() && !(key < at->first))
     return false;
   m_references.append(reference);
-  m_index[keyOf(reference)] = m_references.size() - 1;
+  m_index.emplace_hint(at, std::move(key), m_references.size() - 1);
   return true;
 }
 

@@ -56,25 +56,26 @@ void OdDgECRelationship::readXml(OdDgProcessedXmlItemList items, const OdDgECSch
 {
   m_loading = true;
   m_roleLabel = takeText(items, L"roleLabel", L"");
-  m_cardinality = takeText(items, L"cardinality", L"(0,1)");
+  // Every end without one takes the same text: shared, not made each time.
+  static const OdString kDefaultCardinality(L"(0,1)");
+  if (!items.takeText(L"cardinality", m_cardinality))
+    m_cardinality = kDefaultCardinality;
   m_polymorphic = takeFlag(items, L"polymorphic", false);
   readCustomAttributesXml(items, references, defaultSchema, database);
   m_keptItems = OdDgProcessedXmlItemList();
-  for (unsigned i = 0; i < items.size(); ++i)
-  {
-    const OdDgProcessedXmlItem& item = items.at(i);
-    if (item.isComplex() && item.getName() == L"Class")
+  // Walked once; the items are ours, so what is kept moves over.
+  items.forEachItem([&](OdDgProcessedXmlItem& item) {
+    if (item.isComplex() && item.hasName(L"Class"))
     {
-      OdDgProcessedXmlItemList entry(item.childList());
-      const OdString name = takeText(entry, L"class", L"");
+      const OdString name = peekText(item.childList(), L"class", L"");
       const OdDgECClassReference cls = odDgResolveECClassName(name, references, defaultSchema);
       // A second entry of one class is dropped, as the class list holds
       // each class once.
       OdDgECForms::addClass(m_classes, cls);
     }
     else
-      m_keptItems.insertAt(item, -1);
-  }
+      m_keptItems.insertAt(std::move(item), -1);
+  });
   m_database = database;
   m_loading = false;
 }

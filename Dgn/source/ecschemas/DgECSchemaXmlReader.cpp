@@ -84,18 +84,32 @@ OdDgECSchemaReference OdDgECSchemaXmlModel::getSchemaReference() const
   return OdDgECSchemaReference(schemaName, version, namespacePrefix);
 }
 
+namespace
+{
+// `reference` is the schema's own (getSchemaReference); `read`: the class
+// was just read with it as its own schema.
+void attachClass(OdDgECClass& cls, OdDgECSchemaXmlModel& schema, const OdDgECSchemaReference& reference,
+                 bool read = false)
+{
+  if (read)
+    cls.setSchemaReferenceRead(reference);
+  else
+    cls.setSchemaReference(reference);
+  cls.setOwnerSchema(&schema);
+  // The id tells a renamed class from a removed and an added one when two
+  // states of the schema are compared (an undo, a copy).
+  if (cls.getId() == 0)
+    cls.setId(odDgNextECItemId());
+}
+} // namespace
+
 void odDgAttachECClassToSchema(OdRxObject* item, OdDgECSchemaXmlModel* schema)
 {
   // A relationship class is a class: one test serves both.
   OdDgECClass* cls = dynamic_cast<OdDgECClass*>(item);
   if (!cls || !schema)
     return;
-  cls->setSchemaReference(schema->getSchemaReference());
-  cls->setOwnerSchema(schema);
-  // The id tells a renamed class from a removed and an added one when two
-  // states of the schema are compared (an undo, a copy).
-  if (cls->getId() == 0)
-    cls->setId(odDgNextECItemId());
+  attachClass(*cls, *schema, schema->getSchemaReference());
 }
 
 bool OdDgECSchemaXmlModel::readXmlText(const OdString& text, OdDgDatabase* database)
@@ -165,7 +179,9 @@ void OdDgECSchemaXmlModel::readECSchemaClasses(OdDgProcessedXmlItemList& root, O
     }
     OdDgECClassPtr cls = odDgCreateECClass(isRelationship);
     cls->readXml(std::move(item.childList()), references, own, database);
-    odDgAttachECClassToSchema(cls.get(), this);
+    // A class made here: attached without a test of its kind, to the
+    // reference made once for all of them.
+    attachClass(*cls, *this, own, true);
     cls->setModified(false);
     // The class is new and ours: held as it is, not copied as one another
     // schema owns would be.

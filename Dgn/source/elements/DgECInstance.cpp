@@ -141,10 +141,31 @@ const std::vector<std::vector<OdDgECPropertyDefinition>>& allDefinitions()
   return table;
 }
 
+// The texts of every class's reference, made once: a schema's custom
+// attributes make hundreds of instances of a few standard classes.
+struct ReferenceTexts
+{
+  OdString schemaName, prefix, version, className;
+};
+const std::vector<ReferenceTexts>& allReferenceTexts()
+{
+  static const std::vector<ReferenceTexts> table = [] {
+    std::vector<ReferenceTexts> t(kStdCount);
+    for (int cls = 0; cls < kStdCount; ++cls)
+    {
+      const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
+      t[static_cast<std::size_t>(cls)] = {schemaNameOf(cls), OdString(s.prefix), OdString(s.version),
+                                          OdString(kClassNames[cls])};
+    }
+    return t;
+  }();
+  return table;
+}
+
 void bindStandard(int cls, OdDgECDefaultClassInstanceImpl& self)
 {
-  const OdDgECStandardSchema& s = kSchemas[kSchemaOf[cls]];
-  self.setClassReference(schemaNameOf(cls), OdString(s.prefix), OdString(s.version), OdString(kClassNames[cls]));
+  const ReferenceTexts& r = allReferenceTexts()[static_cast<std::size_t>(cls)];
+  self.setClassReference(r.schemaName, r.prefix, r.version, r.className);
   for (const OdDgECPropertyDefinition& d : allDefinitions()[static_cast<std::size_t>(cls)])
     self.addPropertyDefinition(d);
 }

@@ -33,6 +33,15 @@ public:
   // empty while none does. The instance's own schema stays as read.
   const OdDgECSchemaReference& getContainerSchemaReference() const { return m_containerSchema; }
   void setContainerSchemaReference(const OdDgECSchemaReference& schema) { m_containerSchema = schema; }
+  // setXmlData of items made for the instance alone (a custom attribute's
+  // copy of its element): taken over instead of copied once more.
+  void takeXmlData(OdDgProcessedXmlItemList&& items) { storeXmlData(std::move(items), false); }
+  // setClassReference and the factory's binding in one for a new instance
+  // of no database yet: named, bound to `db` and filed once, where the
+  // way through setDatabase first takes the unfiled instance out of the
+  // registry before filing it.
+  void bindNew(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
+               const OdString& className, OdDgDatabase* db);
 
 private:
   OdDgElementId m_bound;

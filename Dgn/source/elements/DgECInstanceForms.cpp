@@ -381,11 +381,27 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
     generic->assignClassReference(schemaName, prefix, schemaVersion, className);
     return generic;
   }
-  // Bound before it names its class: taking the class then files it in the
-  // registry once, and the schema's element gives its handle.
-  generic->setDatabase(db);
-  generic->setClassReference(schemaName, prefix, schemaVersion, className);
+  static_cast<OdDgECCustomClassInstance&>(*generic).bindNew(schemaName, prefix, schemaVersion, className, db);
   return generic;
+}
+
+void OdDgECCustomClassInstance::bindNew(const OdString& schemaName, const OdString& prefix,
+                                        const OdString& schemaVersion, const OdString& className, OdDgDatabase* db)
+{
+  // Named while no database holds it, then bound and filed under that
+  // name: the registry sees the instance once, and the schema's element
+  // gives its handle.
+  if (database() || !db)
+  {
+    setDatabase(db);
+    setClassReference(schemaName, prefix, schemaVersion, className);
+    return;
+  }
+  assignClassReference(schemaName, prefix, schemaVersion, className);
+  setDatabase(db);
+  db->registerECInstance(this);
+  if (const OdUInt64 found = odDgFindECSchemaElement(db, schemaName))
+    bindSchemaHandle(found);
 }
 
 void OdDgECClassInstance::setClassReference(const OdString& schemaName, const OdString& prefix,
@@ -587,17 +603,31 @@ bool typedValuesReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXm
 // An instance of `cls` under the bind rule holding `items`: a standard
 // class that does not take them all is replaced by a generic instance, so
 // nothing read is dropped.
+// `mine`, when given, is `items` itself, made for the instance alone: a
+// generic instance takes them over instead of copying them.
 OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const OdDgECClassReference& cls,
-                                  OdDgDatabase* db)
+                                  OdDgDatabase* db, OdDgProcessedXmlItemList* mine = nullptr)
 {
+  auto holdAll = [&](const OdDgECClassInstancePtr& made) {
+    OdDgECCustomClassInstance* generic = mine ? dynamic_cast<OdDgECCustomClassInstance*>(made.get()) : nullptr;
+    if (generic)
+      generic->takeXmlData(std::move(*mine));
+    else
+      made->setXmlData(items);
+  };
+  // The factory makes a standard class or a generic instance, nothing else.
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
                                                           cls.getClassName(), db, true);
-  const bool taken = made->setXmlData(items);
-  if (dynamic_cast<OdDgECCustomClassInstance*>(made.get()) || (taken && typedValuesReadWhole(*made, items)))
+  if (!made->isStandardClass())
+  {
+    holdAll(made);
+    return made;
+  }
+  if (made->setXmlData(items) && typedValuesReadWhole(*made, items))
     return made;
   made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
                                    false);
-  made->setXmlData(items);
+  holdAll(made);
   return made;
 }
 
@@ -787,11 +817,13 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   }
   if (className.isEmpty())
     return OdDgECClassInstancePtr();
-  static const OdString kNamespace("xmlns");
-  OdDgProcessedXmlItemList values = child.childList();
-  OdDgProcessedXmlItem ns;
-  values.getItem(kNamespace, ns);
-  const OdString text = ns.getText();
+  // The namespace names the class; the instance writes it again, and a
+  // standard class would take it for a value it does not have: the
+  // instance holds the child's items without it.
+  const OdChar* const kNamespace = L"xmlns";
+  const OdDgProcessedXmlItemList& children = child.childList();
+  OdString text;
+  children.findText(kNamespace, text);
   OdDgECSchemaReference schema;
   if (text.isEmpty())
   {
@@ -807,14 +839,16 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
   else
   {
     OdString name, version;
-    // Split once: the listed class is judged by the same parts.
+    // Split once: the listed schema is judged by the same parts. Listed
+    // as odDgClassReferenceFromSchemaName judges it (the class name is not
+    // empty), without a class reference made for it.
     const bool split = OdDgECForms::splitNamespace(text, name, version);
-    const OdDgECClassReference listed = odDgClassReferenceFromSchemaName(className, name, split, schemas);
-    const bool isListed = !listed.getClassName().isEmpty();
+    OdDgECSchemaReference listed;
+    const bool isListed = split && schemas.findByName(name, listed);
     // A document names the schemas it lists, and its own, by the reference
     // it holds; an element read on its own keeps the namespace's version.
     if (documentSchema && isListed)
-      schema = listed.schemaReference();
+      schema = listed;
     else if (documentSchema && name == documentSchema->getSchemaName())
       schema = *documentSchema;
     else
@@ -823,12 +857,20 @@ OdDgECClassInstancePtr odDgReadECCustomAttribute(const OdDgProcessedXmlItem& chi
                                      : name == byPrefix.getSchemaName() ? byPrefix.getPrefix()
                                                                         : OdString());
   }
-  // The namespace names the class; the instance writes it again, and a
-  // standard class would take it for a value it does not have.
-  values.removeItem(kNamespace);
+  // One copy of the child's items, the namespace left out, which the
+  // instance takes over: the block keeps the child as it was read.
+  OdDgProcessedXmlItemList values = OdDgProcessedXmlItemList::constructNamed(children.getName());
+  values.setSecondText(children.getSecondText());
+  bool namespaceLeft = false;
+  children.forEachItem([&](const OdDgProcessedXmlItem& item) {
+    if (!namespaceLeft && item.hasName(kNamespace))
+      namespaceLeft = true;
+    else
+      values.insertAt(item, -1);
+  });
   OdDgECClassReference cls;
   cls.setFromSchema(className, schema);
-  return adoptItems(values, cls, db);
+  return adoptItems(values, cls, db, &values);
 }
 
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlItemList& items,

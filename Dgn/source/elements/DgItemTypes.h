@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/DgElementId.h"
@@ -227,6 +228,14 @@ protected:
     m_xml = items;
     m_xmlLoaded = loaded;
   }
+  // The same for items made for this instance alone: taken over, not copied.
+  void storeXmlData(OdDgProcessedXmlItemList&& items, bool loaded)
+  {
+    m_xml = std::move(items);
+    m_xmlLoaded = loaded;
+  }
+  // The handle setClassReference finds, for a class that files itself.
+  void bindSchemaHandle(OdUInt64 handle) { m_schemaHandle = handle; }
   void bindClass(const OdString& schemaName, const OdString& schemaVersion, const OdString& prefix,
                  const OdString& className)
   {
