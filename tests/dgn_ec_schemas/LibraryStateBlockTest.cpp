@@ -99,32 +99,10 @@ protected:
   OdString undoAndRedo(const OdDgElementId& id, const std::vector<std::function<void(Element&)>>& edits,
                        const std::vector<std::string>& expected)
   {
-    const OdDgByteArray record = open<Element>(id)->recordBytes();
-    std::vector<std::string> states = {shape(*open<Element>(id))};
-    for (const auto& edit : edits)
-    {
-      inTransaction<Element>(id, edit);
-      states.push_back(shape(*open<Element>(id)));
-    }
-    EXPECT_EQ(states, expected);
-    EXPECT_EQ(open<Element>(id)->recordBytes(), record);
-    for (std::size_t k = states.size() - 1; k > 0; --k)
-    {
-      db->undo();
-      EXPECT_EQ(shape(*open<Element>(id)), states[k - 1]) << k;
-    }
-    for (std::size_t k = 1; k < states.size(); ++k)
-    {
-      db->redo();
-      EXPECT_EQ(shape(*open<Element>(id)), states[k]) << k;
-    }
-    for (std::size_t k = states.size() - 1; k > 1; --k)
-      db->undo();
-    EXPECT_EQ(shape(*open<Element>(id)), states[1]);
-    OdSmartPtr<Element> w = open<Element>(id, kDgForWrite);
-    EXPECT_TRUE(w->isModelModified());
-    EXPECT_EQ(w->updateDocument(), eOk);
-    return w->getXmlText();
+    OdString text;
+    StateBlockFixture::undoAndRedo<Element>(
+      id, edits, expected, [](const Element& e) { return shape(e); }, text);
+    return text;
   }
 };
 
@@ -141,6 +119,7 @@ TEST_F(LibraryStateBlock, UndoAndRedoCarryTheLibraryNotYetWritten)
      [](OdDgItemTypeLibrary& l) { l.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); },
      [](OdDgItemTypeLibrary& l) { l.setDescription(L"third"); }},
     {": Pump(Maker)", ": Pump(Maker) Valve()", ": Pump(Brand) Valve()", "third: Pump(Brand) Valve()"});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(count(text, L"typeName=\"Valve\""), 1);
   EXPECT_EQ(count(text, L"propertyName=\"Maker\""), 1);
   EXPECT_EQ(count(text, L"Brand"), 0);
@@ -170,6 +149,7 @@ TEST_F(LibraryStateBlock, UndoAndRedoCarryTheContainerNotYetWritten)
      [](OdDgXMLCustomSchemaContainer& c) { c.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); },
      [](OdDgXMLCustomSchemaContainer& c) { c.setDescription(L"third"); }},
     {": Pump(Maker)", ": Pump(Maker) Valve()", ": Pump(Brand) Valve()", "third: Pump(Brand) Valve()"});
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(count(text, L"typeName=\"Valve\""), 1);
   EXPECT_EQ(count(text, L"propertyName=\"Maker\""), 1);
   for (const wchar_t* kept : {L"KeptRootChild", L"KeptAttribute"})
@@ -237,16 +217,9 @@ TEST_F(LibraryStateBlock, TheFormFollowsWhetherTheModelWasReadAndACutBlockChange
   EXPECT_TRUE(changed->isModelModified());
 
   OdDgItemTypeLibraryPtr other = OdDgItemTypeLibrary::createObject();
-  const OdDgByteArray before = other->recordBytes();
   const std::size_t at = recordSizeOf(block) + 10;
-  for (std::size_t cut : {at + 1, at + 30, (at + block.size()) / 2, block.size() - 12})
-  {
-    SCOPED_TRACE(cut);
-    const std::vector<OdUInt8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_THROW(readStateBlock(*other, part, db.get()), OdError);
-    EXPECT_EQ(other->recordBytes(), before);
-    EXPECT_EQ(other->getItemTypeCount(), 0u);
-  }
+  schematest::expectCutsRefused(block, {at + 1, at + 30, (at + block.size()) / 2, block.size() - 12}, *other,
+                                db.get(), [&] { return other->getItemTypeCount(); });
 }
 
 // Copies of a changed library, whole or cloned, carry the change.
@@ -305,24 +278,8 @@ TEST_F(LibraryStateBlock, DamagedFormsAreRefusedOrRead)
   {
     const std::vector<OdUInt8> block = stateBlock(*source, db.get());
     ASSERT_EQ(formWord(block), 0);
-    const std::size_t from = recordSizeOf(block) + 10;
-    int refused = 0;
-    for (std::size_t at = from; at + 4 <= block.size(); ++at)
-    {
-      std::vector<OdUInt8> bad(block);
-      std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
-      OdDgElementPtr target = OdDgElement::cast(source->isA()->create().get());
-      const OdDgByteArray before = target->recordBytes();
-      try
-      {
-        readStateBlock(*target, bad, db.get());
-      }
-      catch (const OdError&)
-      {
-        ++refused;
-        EXPECT_EQ(target->recordBytes(), before) << at;
-      }
-    }
+    const int refused = schematest::refusedDamagedForms(
+      block, db.get(), [&] { return OdDgElementPtr(OdDgElement::cast(source->isA()->create().get())); });
     EXPECT_GT(refused, 0);
   }
 }

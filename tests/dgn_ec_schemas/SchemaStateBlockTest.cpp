@@ -33,6 +33,7 @@ using schematest::count;
 using schematest::stateBlock;
 using schematest::readStateBlock;
 using schematest::formWord;
+using schematest::recordSizeOf;
 
 // Class A with property x, and what the model reads nowhere: an unknown
 // root child, an unknown class child and an unknown property attribute.
@@ -112,36 +113,15 @@ protected:
 TEST_F(SchemaStateBlock, UndoAndRedoCarryTheModelNotYetWritten)
 {
   const OdDgElementId id = addSchema();
-  const OdDgByteArray record = open(id)->recordBytes();
-  std::vector<std::string> states = {shape(*open(id))};
-  inTransaction(id, [](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); });
-  states.push_back(shape(*open(id)));
-  inTransaction(id, [](OdDgECSchema& s) { s.findClass(L"A")->getProperty(L"x")->setName(L"x2"); });
-  states.push_back(shape(*open(id)));
-  inTransaction(id, [](OdDgECSchema& s) { s.setDescription(L"third"); });
-  states.push_back(shape(*open(id)));
-  EXPECT_EQ(states.front(), ": A(x)");
-  EXPECT_EQ(states.back(), "third: A(x2) B(y)");
-  // Nothing of it went into the record yet.
-  EXPECT_EQ(open(id)->recordBytes(), record);
-
-  for (std::size_t k = states.size() - 1; k > 0; --k)
-  {
-    db->undo();
-    EXPECT_EQ(shape(*open(id)), states[k - 1]) << k;
-  }
-  for (std::size_t k = 1; k < states.size(); ++k)
-  {
-    db->redo();
-    EXPECT_EQ(shape(*open(id)), states[k]) << k;
-  }
-  db->undo();
-  db->undo();
-  EXPECT_EQ(shape(*open(id)), states[1]);
-  OdDgECSchemaPtr w = open(id, kDgForWrite);
-  EXPECT_TRUE(w->isModelModified());
-  ASSERT_EQ(w->updateDocument(), eOk);
-  const OdString text = w->getXmlText();
+  OdString text;
+  undoAndRedo<OdDgECSchema>(
+    id,
+    {[](OdDgECSchema& s) { ASSERT_TRUE(s.addClass(classNamed(L"B"))); },
+     [](OdDgECSchema& s) { s.findClass(L"A")->getProperty(L"x")->setName(L"x2"); },
+     [](OdDgECSchema& s) { s.setDescription(L"third"); }},
+    {": A(x)", ": A(x) B(y)", ": A(x2) B(y)", "third: A(x2) B(y)"}, [](const OdDgECSchema& s) { return shape(s); },
+    text);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(count(text, L"typeName=\"B\""), 1);
   EXPECT_EQ(count(text, L"propertyName=\"x\""), 1);
   EXPECT_EQ(count(text, L"x2"), 0);
@@ -294,18 +274,9 @@ TEST_F(SchemaStateBlock, ACutBlockChangesNothing)
   const std::vector<OdUInt8> block = stateBlock(*w, db.get());
   ASSERT_EQ(formWord(block), 0);
   OdDgECSchemaPtr other = OdDgECSchema::createObject();
-  const OdDgByteArray before = other->recordBytes();
-  std::size_t recordSize = 0;
-  for (int i = 0; i < 8; ++i)
-    recordSize |= std::size_t(block[i]) << (8 * i);
-  for (std::size_t cut : {recordSize + 11, recordSize + 40, block.size() / 2, block.size() - 12})
-  {
-    SCOPED_TRACE(cut);
-    const std::vector<OdUInt8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_THROW(readStateBlock(*other, part, db.get()), OdError);
-    EXPECT_EQ(other->recordBytes(), before);
-    EXPECT_EQ(other->getClassCount(), 0u);
-  }
+  const std::size_t recordSize = recordSizeOf(block);
+  schematest::expectCutsRefused(block, {recordSize + 11, recordSize + 40, block.size() / 2, block.size() - 12}, *other,
+                                db.get(), [&] { return other->getClassCount(); });
 }
 
 // Any four bytes of the model's form made all ones are refused or read,
@@ -323,27 +294,9 @@ TEST_F(SchemaStateBlock, DamagedFormsAreRefusedOrRead)
   ASSERT_TRUE(s->addClass(b));
   const std::vector<OdUInt8> block = stateBlock(*s, db.get());
   ASSERT_EQ(formWord(block), 0);
-  std::size_t recordSize = 0;
-  for (int i = 0; i < 8; ++i)
-    recordSize |= std::size_t(block[i]) << (8 * i);
-  int refused = 0;
-  for (std::size_t at = recordSize + 10; at + 4 <= block.size(); ++at)
-  {
-    std::vector<OdUInt8> bad(block);
-    std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
-    OdDgECSchemaPtr target = OdDgECSchema::createObject();
-    const OdDgByteArray before = target->recordBytes();
-    try
-    {
-      readStateBlock(*target, bad, db.get());
-    }
-    catch (const OdError&)
-    {
-      ++refused;
-      EXPECT_EQ(target->recordBytes(), before) << at;
-      EXPECT_EQ(target->getClassCount(), 0u) << at;
-    }
-  }
+  const int refused = schematest::refusedDamagedForms(
+    block, db.get(), [] { return OdDgElementPtr(OdDgECSchema::createObject()); },
+    [](OdDgElement& target, std::size_t at) { EXPECT_EQ(OdDgECSchema::cast(&target)->getClassCount(), 0u) << at; });
   EXPECT_GT(refused, 0);
 }
 

@@ -3,7 +3,10 @@
 // the drawings that carry schemas and libraries.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,10 @@
 #include "OdAnsiString.h"
 #include "OdMemoryStream.h"
 #include "database/DgDatabase.h"
+#include "ec/DgECClass.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgElementUndo.h"
+#include "geometry/DgLinearElements.h"
 #include "itemtypes/DgItemType.h"
 #include "storage/DgFiler.h"
 
@@ -78,6 +84,52 @@ inline OdUInt16 formWord(const std::vector<OdUInt8>& block)
   return static_cast<OdUInt16>(block.at(8 + size) | block.at(9 + size) << 8);
 }
 
+// Each cut of the block (its first `cut` bytes) read into `other` is
+// refused and leaves it as it was: its record, and a model without items.
+inline void expectCutsRefused(const std::vector<OdUInt8>& block, std::initializer_list<std::size_t> cuts,
+                              OdDgElement& other, OdDgDatabase* db, const std::function<OdUInt32()>& itemCount)
+{
+  const OdDgByteArray before = other.recordBytes();
+  for (std::size_t cut : cuts)
+  {
+    SCOPED_TRACE(cut);
+    const std::vector<OdUInt8> part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_THROW(readStateBlock(other, part, db), OdError);
+    EXPECT_EQ(other.recordBytes(), before);
+    EXPECT_EQ(itemCount(), 0u);
+  }
+}
+
+// Every four bytes of the block's model form (past its record) made all
+// ones, each damaged block read into a new element of `make`: answers how
+// many were refused. A refused block leaves the element's record as it
+// was, and whatever more `leftAsItWas` checks of it.
+inline int refusedDamagedForms(const std::vector<OdUInt8>& block, OdDgDatabase* db,
+                               const std::function<OdDgElementPtr()>& make,
+                               const std::function<void(OdDgElement&, std::size_t)>& leftAsItWas = {})
+{
+  int refused = 0;
+  for (std::size_t at = recordSizeOf(block) + 10; at + 4 <= block.size(); ++at)
+  {
+    std::vector<OdUInt8> bad(block);
+    std::fill(bad.begin() + static_cast<std::ptrdiff_t>(at), bad.begin() + static_cast<std::ptrdiff_t>(at + 4), 0xFF);
+    OdDgElementPtr target = make();
+    const OdDgByteArray before = target->recordBytes();
+    try
+    {
+      readStateBlock(*target, bad, db);
+    }
+    catch (const OdError&)
+    {
+      ++refused;
+      EXPECT_EQ(target->recordBytes(), before) << at;
+      if (leftAsItWas)
+        leftAsItWas(*target, at);
+    }
+  }
+  return refused;
+}
+
 // The drawings of the test data that carry schemas and item type
 // libraries; empty when the test data is absent.
 inline std::vector<std::string> schemaDrawings()
@@ -121,6 +173,43 @@ protected:
     db->startTransaction();
     edit(*open<Element>(id, kDgForWrite));
     db->endTransaction();
+  }
+
+  // The edits in a transaction each, none written into the record: the
+  // states `shape` tells of are the expected ones, each undo brings back
+  // the one before, each redo the one after. Undone back to the state
+  // after the first edit, the element writes its document into `text`.
+  template <class Element, class Shape>
+  void undoAndRedo(const OdDgElementId& id, const std::vector<std::function<void(Element&)>>& edits,
+                   const std::vector<std::string>& expected, Shape shape, OdString& text)
+  {
+    const OdDgByteArray record = open<Element>(id)->recordBytes();
+    std::vector<std::string> states = {shape(*open<Element>(id))};
+    for (const auto& edit : edits)
+    {
+      inTransaction<Element>(id, edit);
+      states.push_back(shape(*open<Element>(id)));
+    }
+    EXPECT_EQ(states, expected);
+    // Nothing of it went into the record yet.
+    EXPECT_EQ(open<Element>(id)->recordBytes(), record);
+    for (std::size_t k = states.size() - 1; k > 0; --k)
+    {
+      db->undo();
+      EXPECT_EQ(shape(*open<Element>(id)), states[k - 1]) << k;
+    }
+    for (std::size_t k = 1; k < states.size(); ++k)
+    {
+      db->redo();
+      EXPECT_EQ(shape(*open<Element>(id)), states[k]) << k;
+    }
+    for (std::size_t k = states.size() - 1; k > 1; --k)
+      db->undo();
+    EXPECT_EQ(shape(*open<Element>(id)), states[1]);
+    OdSmartPtr<Element> w = open<Element>(id, kDgForWrite);
+    EXPECT_TRUE(w->isModelModified());
+    ASSERT_EQ(w->updateDocument(), eOk);
+    text = w->getXmlText();
   }
 };
 } // namespace schematest
