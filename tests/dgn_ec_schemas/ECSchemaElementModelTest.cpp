@@ -28,24 +28,17 @@ namespace
 {
 using schematest::narrow;
 using schematest::count;
+using schematest::stringProperty;
 
-std::vector<OdDgElementId> schemas(OdDgDatabase& db)
+// A schema of the database its tag definition set table holds, of the
+// name (given once the table holds it, as a rename).
+OdDgECSchemaPtr tabledSchema(OdDgDatabase& db, const wchar_t* name)
 {
-  std::vector<OdDgElementId> found;
-  db.forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (OdDgECSchema::cast(e.get()).get())
-      found.push_back(e->elementId());
-  });
-  return found;
-}
-
-OdDgECPropertyPtr stringProperty(const wchar_t* name)
-{
-  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
-  p->setName(name);
-  p->setType(kECTypeString, OdDgECClassReference());
-  return p;
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db.addElement(s.get(), 0);
+  db.getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
+  s->setName(name);
+  return s;
 }
 } // namespace
 
@@ -67,7 +60,7 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
     SCOPED_TRACE(path);
     OdDgDatabasePtr file = services->createDatabase();
     file->readFile(OdString(path.c_str()));
-    for (const OdDgElementId& id : schemas(*file))
+    for (const OdDgElementId& id : schematest::elementsOfKind<OdDgECSchema>(*file))
     {
       ++seen;
       OdDgECSchemaPtr s = OdDgECSchema::cast(id.openObject(kDgForWrite).get());
@@ -95,7 +88,7 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
   unsigned classes = 0;
   int properties = 0, references = 0;
   OdString oldName;
-  for (const OdDgElementId& id : schemas(*file))
+  for (const OdDgElementId& id : schematest::elementsOfKind<OdDgECSchema>(*file))
   {
     OdDgECSchemaPtr s = OdDgECSchema::cast(id.openObject(kDgForWrite).get());
     if (s->getName() != OdString(L"EditorCustomAttributes"))
@@ -140,10 +133,7 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
 // schema opened for read they fail and change nothing.
 TEST_F(ECSchemaElementModel, EditsThroughAClassNeedTheSchemaOpenForWrite)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Pumps");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Pumps");
   s->setNamespacePrefix(L"pmp");
   OdDgECClassPtr made = odDgCreateECClass(false);
   made->setName(L"Pump");
@@ -186,10 +176,7 @@ TEST_F(ECSchemaElementModel, EditsThroughAClassNeedTheSchemaOpenForWrite)
 // property and its names.
 TEST_F(ECSchemaElementModel, TheSaveWritesAChangedModel)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Pump Data");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Pump Data");
   s->setNamespacePrefix(L"pd");
   s->setVersion(L"02.01");
   s->setDescription(L"made by a test");
@@ -245,10 +232,7 @@ TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
 // the class under its new name at once.
 TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"S");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
   OdDgECClassPtr made = odDgCreateECClass(false);
   made->setName(L"A");
   ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
@@ -277,18 +261,12 @@ TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
 // the element is written again with its instance under the new names.
 TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
-  s->setName(L"S");
+  OdDgECSchemaPtr s = tabledSchema(*db, L"S");
   OdDgECClassPtr made = odDgCreateECClass(false);
   made->setName(L"A");
   ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
   ASSERT_TRUE(s->addClass(made));
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setEndPoint(OdGePoint3d(10, 0, 0));
-  model->addElement(line.get());
+  OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
   OdDgECClassInstancePtr held = odDgCreateECClassInstance(L"S", L"01.00", L"A", db.get());
   OdDgECPropertyInstance x(L"x");
   x.setString(L"kept");
@@ -379,10 +357,7 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     SCOPED_TRACE(c.held);
     OdDgDatabasePtr file = services->createDatabase();
     file->initialize();
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    file->addElement(s.get(), 0);
-    file->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
-    s->setName(L"S");
+    OdDgECSchemaPtr s = tabledSchema(*file, L"S");
     OdDgECClassPtr made = odDgCreateECClass(false);
     made->setName(L"A");
     ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
@@ -392,13 +367,8 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     other->setName(L"B");
     ASSERT_TRUE(other->addProperty(stringProperty(L"x")));
     ASSERT_TRUE(s->addClass(other));
-    OdDgModelPtr model = OdDgModel::cast(file->getDefaultModelId().openObject().get());
-    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-    line->setEndPoint(OdGePoint3d(10, 0, 0));
-    model->addElement(line.get());
-    OdSmartPtr<OdDgLine3d> bystander = OdDgLine3d::createObject();
-    bystander->setEndPoint(OdGePoint3d(0, 10, 0));
-    model->addElement(bystander.get());
+    OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*file);
+    OdSmartPtr<OdDgLine3d> bystander = schematest::lineInDefaultModel(*file, OdGePoint3d(0, 10, 0));
     OdDgECClassInstancePtr ofOther = odDgCreateECClassInstance(L"S", L"01.00", L"B", file.get());
     OdDgECPropertyInstance otherX(L"x");
     otherX.setString(L"12");
@@ -417,7 +387,6 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     const OdUInt64 schemaHandle = s->elementId().getHandle(), lineHandle = line->elementId().getHandle();
     held.reset();
     line.release();
-    model.release();
     s.release();
     const std::string first = ::testing::TempDir() + "/schema_type_first.dgn";
     file->writeFile(OdString(first.c_str()));
@@ -475,15 +444,8 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
 TEST_F(ECSchemaElementModel, TheTableFindsARenamedSchemaByItsNewName)
 {
   OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
-  auto added = [&](const wchar_t* name) {
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    db->addElement(s.get(), 0);
-    db->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
-    s->setName(name);
-    return s;
-  };
-  OdDgECSchemaPtr earlier = added(L"Earlier");
-  OdDgECSchemaPtr s = added(L"First");
+  OdDgECSchemaPtr earlier = tabledSchema(*db, L"Earlier");
+  OdDgECSchemaPtr s = tabledSchema(*db, L"First");
   ASSERT_EQ(table->getAt(L"First"), s->elementId());
   struct Case
   {
@@ -748,10 +710,7 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
   ASSERT_TRUE(free->addClass(namedClass(L"A")));
   EXPECT_TRUE(free->canRemoveClass(L"A")) << "outside a database";
 
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"S");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
   ASSERT_TRUE(s->addClass(namedClass(L"A")));
   OdDgECClassPtr b = namedClass(L"B");
   ASSERT_TRUE(b->addBaseClass(classOf(L"A", L"S", L"")));
@@ -892,10 +851,7 @@ TEST_F(ECSchemaElementModel, SchemaRenamesReachTheInstancesOfItsClasses)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    db->addElement(s.get(), 0);
-    db->addNonModelElement(s->elementId());
-    s->setName(L"S");
+    OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
     s->setVersion(L"01.00");
     ASSERT_TRUE(s->addClass(namedClass(L"A")));
     OdDgECClassInstance live(L"S", L"01.00", L"A");
@@ -921,10 +877,7 @@ TEST_F(ECSchemaElementModel, ARemovedClassTakesItsStructPropertiesAndAttributes)
   for (const bool byPosition : {false, true})
   {
     SCOPED_TRACE(byPosition ? "by position" : "by name");
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    db->addElement(s.get(), 0);
-    db->addNonModelElement(s->elementId());
-    s->setName(L"S");
+    OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
     s->setNamespacePrefix(L"p");
     ASSERT_TRUE(s->addClass(namedClass(L"Gone")));
     OdDgECClassPtr b = namedClass(L"B");
@@ -995,10 +948,7 @@ TEST_F(ECSchemaElementModel, PropertyNamesLeavingAClassLeaveItsInstances)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    db->addElement(s.get(), 0);
-    db->addNonModelElement(s->elementId());
-    s->setName(L"S");
+    OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
     OdDgECClassPtr a = namedClass(L"A");
     ASSERT_TRUE(a->addProperty(stringProperty(L"First")));
     ASSERT_TRUE(a->addProperty(stringProperty(L"Second")));
@@ -1046,10 +996,7 @@ TEST_F(ECSchemaElementModel, AReplacementOfAnotherTypeConvertsTheValues)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdDgECSchemaPtr s = OdDgECSchema::createObject();
-    db->addElement(s.get(), 0);
-    db->addNonModelElement(s->elementId());
-    s->setName(L"S");
+    OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
     OdDgECClassPtr a = namedClass(L"A");
     ASSERT_TRUE(a->addProperty(typed(L"n", kECTypeString)));
     ASSERT_TRUE(s->addClass(a));
@@ -1111,15 +1058,9 @@ TEST_F(ECSchemaElementModel, RenamesReachTheSchemasOwnItems)
 // holding them; instances of other schemas stay.
 TEST_F(ECSchemaElementModel, AnErasedSchemaTakesItsInstancesAlong)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Doors");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Doors");
   ASSERT_TRUE(s->addClass(namedClass(L"Door")));
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setEndPoint(OdGePoint3d(10, 0, 0));
-  model->addElement(line.get());
+  OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
   for (const wchar_t* schema : {L"Doors", L"Walls"})
     line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(schema, L"01.00", L"Door", db.get()));
   ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
@@ -1148,16 +1089,10 @@ std::vector<std::string> heldClasses(OdDgLine3d& line)
 // takes another's place by force takes its instances too, renamed.
 TEST_F(ECSchemaElementModel, RemovedAndReplacedClassesReachTheDatabasesInstances)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Doors");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Doors");
   for (const wchar_t* name : {L"Door", L"Window", L"Gate", L"Spare"})
     ASSERT_TRUE(s->addClass(namedClass(name)));
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setEndPoint(OdGePoint3d(10, 0, 0));
-  model->addElement(line.get());
+  OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
   for (const wchar_t* name : {L"Door", L"Window", L"Gate"})
     line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(L"Doors", L"01.00", name, db.get()));
   // An instance of another schema's class of the same name stays throughout.

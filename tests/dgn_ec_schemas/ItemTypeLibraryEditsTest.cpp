@@ -61,10 +61,7 @@ std::string shape(const OdDgItemTypeLibrary& lib)
 // A line of the default model carrying an instance of the class.
 OdDgElementId lineWith(OdDgDatabase* db, const OdDgECClassReference& cls)
 {
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setEndPoint(OdGePoint3d(10, 0, 0));
-  model->addElement(line.get());
+  OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
   OdDgECClassInstancePtr i =
     odDgCreateECClassInstance(cls.getSchemaName(), cls.getVersion(), cls.getClassName(), db);
   OdDgECPropertyInstance value{OdString(L"w")};

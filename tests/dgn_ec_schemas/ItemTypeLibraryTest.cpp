@@ -27,17 +27,6 @@ using schematest::narrow;
 using schematest::count;
 using schematest::itemType;
 
-// Every item type library of a database.
-std::vector<OdDgElementId> libraries(OdDgDatabase& db)
-{
-  std::vector<OdDgElementId> found;
-  db.forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (OdDgItemTypeLibrary::cast(e.get()).get())
-      found.push_back(e->elementId());
-  });
-  return found;
-}
 } // namespace
 
 class ItemTypeLibraryModel : public dbtest::FreshDatabase
@@ -305,7 +294,7 @@ TEST_F(ItemTypeLibraryModel, DrawingsLibrariesReadAndRegenerate)
     SCOPED_TRACE(path);
     OdDgDatabasePtr file = services->createDatabase();
     file->readFile(OdString(path.c_str()));
-    for (const OdDgElementId& id : libraries(*file))
+    for (const OdDgElementId& id : schematest::elementsOfKind<OdDgItemTypeLibrary>(*file))
     {
       ++libs;
       OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::cast(id.openObject(kDgForWrite).get());

@@ -176,17 +176,11 @@ TEST_F(SchemaElementWalks, AnErasedContainerTakesItsInstancesAndReferencesAlong)
     L"<ECSchemaReference name=\"Plant\" version=\"01.00\" prefix=\"pl\"/>"
     L"<ECSchemaReference name=\"Other\" version=\"01.00\" prefix=\"o\"/>"
     L"<ECClass typeName=\"Tap\"/></ECSchema>");
-  OdDgECSchemaPtr schema = OdDgECSchema::createObject();
-  db->addElement(schema.get(), 0);
-  db->addNonModelElement(schema->elementId());
-  schema->setName(L"Uses");
+  OdDgECSchemaPtr schema = schematest::looseSchema(*db, L"Uses");
   schema->addReferencedSchema(OdDgECSchemaReference(L"Plant", L"01.00", L"pl"));
   ASSERT_EQ(schema->getReferencedSchemaCount(), 1u);
 
-  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setEndPoint(OdGePoint3d(10, 0, 0));
-  model->addElement(line.get());
+  OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
   for (const wchar_t* s : {L"Plant", L"User"})
     line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(s, L"01.00", L"Valve", db.get()));
   ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 2u);
@@ -226,17 +220,11 @@ TEST_F(SchemaElementWalks, AnErasedLibraryTakesItsInstancesAndReferencesAlong)
     OdDgItemTypeLibraryPtr b = add<OdDgItemTypeLibrary>(kLibraryB);
     OdDgXMLCustomSchemaContainerPtr c = add<OdDgXMLCustomSchemaContainer>(kContainerC);
     ASSERT_EQ(c->getSchemaReferences().size(), 1u);
-    OdDgECSchemaPtr schema = OdDgECSchema::createObject();
-    db->addElement(schema.get(), 0);
-    db->addNonModelElement(schema->elementId());
-    schema->setName(L"Uses");
+    OdDgECSchemaPtr schema = schematest::looseSchema(*db, L"Uses");
     schema->addReferencedSchema(OdDgECSchemaReference(L"DgnCustomItemTypes_A", L"01.00", L"a"));
     ASSERT_EQ(schema->getReferencedSchemaCount(), 1u);
 
-    OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-    line->setEndPoint(OdGePoint3d(10, 0, 0));
-    model->addElement(line.get());
+    OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
     line->itemTypes().addNewItemTypeInstance(
       odDgCreateECClassInstance(L"DgnCustomItemTypes_A", L"01.00", L"Own", db.get()));
     line->itemTypes().addNewItemTypeInstance(odDgCreateECClassInstance(L"Plant", L"01.00", L"Valve", db.get()));
@@ -311,10 +299,7 @@ TEST_F(SchemaElementWalksUndo, UndoAndRedoTakeTheReferringElementsAlong)
 // its name and version changed, the element erased.
 TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
 {
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Fittings");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Fittings");
   s->setNamespacePrefix(L"f");
   OdDgECClassPtr joint = odDgCreateECClass(false);
   joint->setName(L"Joint");
@@ -365,10 +350,7 @@ TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
 TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
 {
   OdDgItemTypeLibraryPtr a = add<OdDgItemTypeLibrary>(kLibraryA);
-  OdDgECSchemaPtr s = OdDgECSchema::createObject();
-  db->addElement(s.get(), 0);
-  db->addNonModelElement(s->elementId());
-  s->setName(L"Users");
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Users");
   s->addReferencedSchema(a->getSchemaReference());
   OdDgECClassPtr user = odDgCreateECClass(false);
   user->setName(L"User");

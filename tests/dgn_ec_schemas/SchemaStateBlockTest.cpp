@@ -30,6 +30,7 @@ namespace
 {
 using schematest::narrow;
 using schematest::count;
+using schematest::stringProperty;
 using schematest::stateBlock;
 using schematest::readStateBlock;
 using schematest::formWord;
@@ -47,14 +48,6 @@ const wchar_t kDocument[] =
   L"</ECClass>"
   L"<KeptRootChild note=\"r\"/>"
   L"</ECSchema>";
-
-OdDgECPropertyPtr stringProperty(const wchar_t* name)
-{
-  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
-  p->setName(name);
-  p->setType(kECTypeString, OdDgECClassReference());
-  return p;
-}
 
 OdDgECClassPtr classNamed(const wchar_t* name)
 {

@@ -46,6 +46,35 @@ inline OdDgItemTypePtr itemType(const wchar_t* name, OdDgItemType::Category cate
   return t;
 }
 
+inline OdDgECPropertyPtr stringProperty(const wchar_t* name)
+{
+  OdDgECPropertyPtr p = odDgCreateECProperty(false, false);
+  p->setName(name);
+  p->setType(kECTypeString, OdDgECClassReference());
+  return p;
+}
+
+// A schema of the database, outside its models, of the name.
+inline OdDgECSchemaPtr looseSchema(OdDgDatabase& db, const wchar_t* name)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db.addElement(s.get(), 0);
+  db.addNonModelElement(s->elementId());
+  s->setName(name);
+  return s;
+}
+
+// A line of the database's default model, from the origin to `end`: an
+// element to hold item type instances.
+inline OdSmartPtr<OdDgLine3d> lineInDefaultModel(OdDgDatabase& db, const OdGePoint3d& end = OdGePoint3d(10, 0, 0))
+{
+  OdDgModelPtr model = OdDgModel::cast(db.getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(end);
+  model->addElement(line.get());
+  return line;
+}
+
 // The element's state block through a copy filer, as bytes.
 inline std::vector<OdUInt8> stateBlock(const OdDgElement& e, OdDgDatabase* db)
 {
