@@ -40,10 +40,31 @@ OdDgECSchemaPtr tabledSchema(OdDgDatabase& db, const wchar_t* name)
   s->setName(name);
   return s;
 }
+
+// The element of the handle, which must be there holding one item type
+// instance.
+void openHolder(OdDgDatabase& db, OdUInt64 handle, OdDgElementPtr& e)
+{
+  e = db.getElementId(handle).openObject();
+  ASSERT_FALSE(e.isNull());
+  ASSERT_EQ(e->itemTypes().getItemTypeInstanceCount(), 1u);
+}
 } // namespace
 
 class ECSchemaElementModel : public dbtest::FreshDatabase
 {
+protected:
+  // The drawing written to the temporary file of the name and read back
+  // into a new database; the file is removed again.
+  OdDgDatabasePtr savedAndReadBack(OdDgDatabase& drawing, const char* name)
+  {
+    const std::string path = ::testing::TempDir() + "/" + name;
+    drawing.writeFile(OdString(path.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    std::remove(path.c_str());
+    return back;
+  }
 };
 
 // Unchanged, every real schema saves its record as read; renaming a class
@@ -297,9 +318,8 @@ TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
     SCOPED_TRACE(c.what);
     OdDgDatabasePtr file = services->createDatabase();
     file->readFile(OdString(first.c_str()));
-    OdDgElementPtr holder = file->getElementId(lineHandle).openObject();
-    ASSERT_FALSE(holder.isNull());
-    ASSERT_EQ(holder->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgElementPtr holder;
+    ASSERT_NO_FATAL_FAILURE(openHolder(*file, lineHandle, holder));
     ASSERT_FALSE(holder->isModified());
     const OdDgOpenMode mode = holder->openMode();
     OdDgECSchemaPtr schema = OdDgECSchema::cast(file->getElementId(schemaHandle).openObject().get());
@@ -311,14 +331,9 @@ TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
     EXPECT_EQ(holder->openMode(), mode);
     schema.release();
     holder.release();
-    const std::string second = ::testing::TempDir() + "/schema_renames_second.dgn";
-    file->writeFile(OdString(second.c_str()));
-    OdDgDatabasePtr back = services->createDatabase();
-    back->readFile(OdString(second.c_str()));
-    std::remove(second.c_str());
-    OdDgElementPtr again = back->getElementId(lineHandle).openObject();
-    ASSERT_FALSE(again.isNull());
-    ASSERT_EQ(again->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgDatabasePtr back = savedAndReadBack(*file, "schema_renames_second.dgn");
+    OdDgElementPtr again;
+    ASSERT_NO_FATAL_FAILURE(openHolder(*back, lineHandle, again));
     OdDgECClassInstancePtr i = again->itemTypes().getItemTypeInstanceAt(0);
     EXPECT_EQ(narrow(i->getSchemaName()), c.schema);
     EXPECT_EQ(narrow(i->getClassName()), c.cls);
@@ -388,21 +403,14 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     held.reset();
     line.release();
     s.release();
-    const std::string first = ::testing::TempDir() + "/schema_type_first.dgn";
-    file->writeFile(OdString(first.c_str()));
+    OdDgDatabasePtr read = savedAndReadBack(*file, "schema_type_first.dgn");
     file.release();
-
-    OdDgDatabasePtr read = services->createDatabase();
-    read->readFile(OdString(first.c_str()));
-    std::remove(first.c_str());
-    OdDgElementPtr holder = read->getElementId(lineHandle).openObject();
-    ASSERT_FALSE(holder.isNull());
-    ASSERT_EQ(holder->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgElementPtr holder;
+    ASSERT_NO_FATAL_FAILURE(openHolder(*read, lineHandle, holder));
     ASSERT_FALSE(holder->isModified());
     const OdDgOpenMode mode = holder->openMode();
-    OdDgElementPtr untouched = read->getElementId(bystanderHandle).openObject();
-    ASSERT_FALSE(untouched.isNull());
-    ASSERT_EQ(untouched->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgElementPtr untouched;
+    ASSERT_NO_FATAL_FAILURE(openHolder(*read, bystanderHandle, untouched));
     OdDgECSchemaPtr schema = OdDgECSchema::cast(read->getElementId(schemaHandle).openObject().get());
     ASSERT_FALSE(schema.isNull());
     schema->findClass(L"A")->getProperty(L"x")->setType(c.type, OdDgECClassReference());
@@ -424,14 +432,9 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     }
     schema.release();
     holder.release();
-    const std::string second = ::testing::TempDir() + "/schema_type_second.dgn";
-    read->writeFile(OdString(second.c_str()));
-    OdDgDatabasePtr back = services->createDatabase();
-    back->readFile(OdString(second.c_str()));
-    std::remove(second.c_str());
-    OdDgElementPtr again = back->getElementId(lineHandle).openObject();
-    ASSERT_FALSE(again.isNull());
-    ASSERT_EQ(again->itemTypes().getItemTypeInstanceCount(), 1u);
+    OdDgDatabasePtr back = savedAndReadBack(*read, "schema_type_second.dgn");
+    OdDgElementPtr again;
+    ASSERT_NO_FATAL_FAILURE(openHolder(*back, lineHandle, again));
     const OdDgECPropertyInstance v = again->itemTypes().getItemTypeInstanceAt(0)->getPropertyValue(L"x");
     EXPECT_EQ(v.getType(), c.valueType);
     EXPECT_EQ(c.read(v), c.expected);

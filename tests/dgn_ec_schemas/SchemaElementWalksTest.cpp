@@ -55,6 +55,15 @@ const wchar_t kLibraryD[] =
   L"<ECSchema schemaName=\"DgnCustomItemTypes_D\" version=\"01.00\" nameSpacePrefix=\"D\">"
   L"<ECClass typeName=\"Duct\"><ECProperty propertyName=\"End\" typeName=\"a:Joint\"/></ECClass>"
   L"</ECSchema>";
+
+// The library refers to one schema only, as "name version prefix" tells.
+void expectOnlyReference(OdDgItemTypeLibrary& l, const char* reference)
+{
+  const std::vector<OdDgECSchemaReference> refs = l.getSchemaReferences();
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(narrow(refs[0].getSchemaName()) + " " + narrow(refs[0].getVersion()) + " " + narrow(refs[0].getPrefix()),
+            reference);
+}
 } // namespace
 
 class SchemaElementWalks : public dbtest::FreshDatabase
@@ -334,10 +343,7 @@ TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
     SCOPED_TRACE(k.what);
     k.change(*s);
     EXPECT_EQ(types(*b->getItemType(L"Pipe")), k.pipe);
-    const std::vector<OdDgECSchemaReference> refs = b->getSchemaReferences();
-    ASSERT_EQ(refs.size(), 1u);
-    EXPECT_EQ(narrow(refs[0].getSchemaName()) + " " + narrow(refs[0].getVersion()) + " " + narrow(refs[0].getPrefix()),
-              k.reference);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyReference(*b, k.reference));
     EXPECT_EQ(c->getSchemaReferences().size(), k.containerReferences);
   }
   EXPECT_TRUE(contains(document(*b), "typeName=\"f:Link\""));
@@ -435,9 +441,6 @@ TEST_F(SchemaElementWalks, ACustomContainersChangesReachTheLibrariesReferringToI
     SCOPED_TRACE(k.what);
     k.change(*c);
     EXPECT_EQ(types(*b->getItemType(L"Pipe")), k.pipe);
-    const std::vector<OdDgECSchemaReference> refs = b->getSchemaReferences();
-    ASSERT_EQ(refs.size(), 1u);
-    EXPECT_EQ(narrow(refs[0].getSchemaName()) + " " + narrow(refs[0].getVersion()) + " " + narrow(refs[0].getPrefix()),
-              k.reference);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyReference(*b, k.reference));
   }
 }
