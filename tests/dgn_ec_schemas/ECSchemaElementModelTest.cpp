@@ -60,8 +60,7 @@ protected:
   {
     const std::string path = ::testing::TempDir() + "/" + name;
     drawing.writeFile(OdString(path.c_str()));
-    OdDgDatabasePtr back = services->createDatabase();
-    back->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr back = schematest::readDrawing(*services, path);
     std::remove(path.c_str());
     return back;
   }
@@ -79,8 +78,7 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     for (const OdDgElementId& id : schematest::elementsOfKind<OdDgECSchema>(*file))
     {
       ++seen;

@@ -386,8 +386,7 @@ TEST_F(ItemTypeLibraryEdits, TheDrawingsLibrariesKeepTheirXAttributes)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     file->forEachStub([&](OdDgElementStub& stub) {
       OdDgItemTypeLibraryPtr lib = OdDgItemTypeLibrary::cast(OdDgElementId(&stub).openObject().get());
       if (lib.isNull() || lib->isKindOf(OdDgXMLSchemaContainer::desc()))

@@ -292,8 +292,7 @@ TEST_F(ItemTypeLibraryModel, DrawingsLibrariesReadAndRegenerate)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     for (const OdDgElementId& id : schematest::elementsOfKind<OdDgItemTypeLibrary>(*file))
     {
       ++libs;

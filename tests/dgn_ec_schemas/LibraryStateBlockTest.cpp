@@ -296,8 +296,7 @@ TEST_F(LibraryStateBlock, RealLibrariesComeBackThroughTheirForm)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     const std::vector<OdDgElementId> ids = schematest::elementsOfKind<OdDgItemTypeLibrary>(*file);
     for (const OdDgElementId& id : ids)
     {

@@ -306,8 +306,7 @@ TEST_F(SchemaStateBlock, RealSchemasComeBackThroughTheirForm)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     const std::vector<OdDgElementId> ids = schematest::elementsOfKind<OdDgECSchema>(*file);
     for (const OdDgElementId& id : ids)
     {

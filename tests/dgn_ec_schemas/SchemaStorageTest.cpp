@@ -484,8 +484,7 @@ TEST_F(SchemaStorage, RealSchemaRecordsAssembleAndReadUnchanged)
   for (const std::string& path : files)
   {
     SCOPED_TRACE(path);
-    OdDgDatabasePtr file = services->createDatabase();
-    file->readFile(OdString(path.c_str()));
+    OdDgDatabasePtr file = schematest::readDrawing(*services, path);
     file->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();
       if (e.isNull() || e->getElementType() != 39)
@@ -534,8 +533,7 @@ TEST_F(SchemaStorage, EditedLargeSchemaStoresAndReadsBack)
   const std::string path = dgel::v8Folder() + "/mspython/GlassColor.dgn";
   if (!dgel::fileExists(path))
     GTEST_SKIP() << path << " is absent";
-  OdDgDatabasePtr file = services->createDatabase();
-  file->readFile(OdString(path.c_str()));
+  OdDgDatabasePtr file = schematest::readDrawing(*services, path);
   OdDgElementId big;
   file->forEachStub([&](OdDgElementStub& stub) {
     OdDgElementPtr e = OdDgElementId(&stub).openObject();

@@ -170,6 +170,14 @@ inline std::vector<std::string> schemaDrawings()
   return files;
 }
 
+// The drawing at the path, read into a new database.
+inline OdDgDatabasePtr readDrawing(OdDgHostAppServices& services, const std::string& path)
+{
+  OdDgDatabasePtr file = services.createDatabase();
+  file->readFile(OdString(path.c_str()));
+  return file;
+}
+
 // The ids of the database's elements of the kind (or one derived from it),
 // in the database's order.
 template <class Kind>
