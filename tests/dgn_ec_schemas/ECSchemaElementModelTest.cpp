@@ -29,6 +29,7 @@ namespace
 using schematest::narrow;
 using schematest::count;
 using schematest::stringProperty;
+using schematest::namedClass;
 
 // A schema of the database its tag definition set table holds, of the
 // name (given once the table holds it, as a rename).
@@ -131,10 +132,7 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
     EXPECT_FALSE(s->isModelModified());
   }
   ASSERT_NE(handle, 0u);
-  const std::string out = ::testing::TempDir() + "/ec_schema_element_model.dgn";
-  file->writeFile(OdString(out.c_str()));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = savedAndReadBack(*file, "ec_schema_element_model.dgn");
   OdDgECSchemaPtr again = OdDgECSchema::cast(back->getElementId(handle).openObject().get());
   ASSERT_FALSE(again.isNull());
   EXPECT_EQ(again->getClassCount(), classes);
@@ -145,7 +143,6 @@ TEST_F(ECSchemaElementModel, RealSchemasEditedRegenerateUnchangedStayAsRead)
   for (OdUInt32 i = 0; i < renamed->getPropertyCount(); ++i)
     added = added || renamed->getPropertyAt(i)->getName() == OdString(L"AddedByTest");
   EXPECT_TRUE(added);
-  std::remove(out.c_str());
 }
 
 // Edits through a class taken from a schema open the schema for write: on a
@@ -154,8 +151,7 @@ TEST_F(ECSchemaElementModel, EditsThroughAClassNeedTheSchemaOpenForWrite)
 {
   OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Pumps");
   s->setNamespacePrefix(L"pmp");
-  OdDgECClassPtr made = odDgCreateECClass(false);
-  made->setName(L"Pump");
+  OdDgECClassPtr made = schematest::namedClass(L"Pump");
   ASSERT_TRUE(s->addClass(made));
   EXPECT_FALSE(s->addClass(made)) << "a second class of one name";
   const OdDgElementId id = s->elementId();
@@ -199,17 +195,13 @@ TEST_F(ECSchemaElementModel, TheSaveWritesAChangedModel)
   s->setNamespacePrefix(L"pd");
   s->setVersion(L"02.01");
   s->setDescription(L"made by a test");
-  OdDgECClassPtr made = odDgCreateECClass(false);
-  made->setName(L"Pump");
+  OdDgECClassPtr made = schematest::namedClass(L"Pump");
   ASSERT_TRUE(made->addProperty(stringProperty(L"Maker")));
   ASSERT_TRUE(s->addClass(made));
   EXPECT_EQ(narrow(s->getName()), "Pump__x0020__Data");
   const OdUInt64 handle = s->elementId().getHandle();
   s.release();
-  const std::string out = ::testing::TempDir() + "/ec_schema_element_save.dgn";
-  db->writeFile(OdString(out.c_str()));
-  OdDgDatabasePtr back = services->createDatabase();
-  back->readFile(OdString(out.c_str()));
+  OdDgDatabasePtr back = savedAndReadBack(*db, "ec_schema_element_save.dgn");
   OdDgECSchemaPtr again = OdDgECSchema::cast(back->getElementId(handle).openObject().get());
   ASSERT_FALSE(again.isNull());
   EXPECT_EQ(narrow(again->getName()), "Pump__x0020__Data");
@@ -223,7 +215,6 @@ TEST_F(ECSchemaElementModel, TheSaveWritesAChangedModel)
   ASSERT_EQ(c->getPropertyCount(), 1u);
   EXPECT_EQ(narrow(c->getPropertyAt(0)->getName()), "Maker");
   EXPECT_EQ(narrow(c->getSchemaReference().getSchemaName()), "Pump__x0020__Data");
-  std::remove(out.c_str());
 }
 
 // A schema whose document did not read is kept as it came: its empty model
@@ -252,8 +243,7 @@ TEST_F(ECSchemaElementModel, AnUnreadSchemaIsNeverRegeneratedEmpty)
 TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
 {
   OdDgECSchemaPtr s = schematest::looseSchema(*db, L"S");
-  OdDgECClassPtr made = odDgCreateECClass(false);
-  made->setName(L"A");
+  OdDgECClassPtr made = schematest::namedClass(L"A");
   ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
   ASSERT_TRUE(s->addClass(made));
   OdDgECClassInstance live(L"S", L"01.00", L"A");
@@ -281,8 +271,7 @@ TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
 TEST_F(ECSchemaElementModel, RenamesReachTheInstancesElementsHoldInTheFile)
 {
   OdDgECSchemaPtr s = tabledSchema(*db, L"S");
-  OdDgECClassPtr made = odDgCreateECClass(false);
-  made->setName(L"A");
+  OdDgECClassPtr made = schematest::namedClass(L"A");
   ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
   ASSERT_TRUE(s->addClass(made));
   OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*db);
@@ -371,13 +360,11 @@ TEST_F(ECSchemaElementModel, ATypeChangeConvertsTheValuesElementsHold)
     OdDgDatabasePtr file = services->createDatabase();
     file->initialize();
     OdDgECSchemaPtr s = tabledSchema(*file, L"S");
-    OdDgECClassPtr made = odDgCreateECClass(false);
-    made->setName(L"A");
+    OdDgECClassPtr made = schematest::namedClass(L"A");
     ASSERT_TRUE(made->addProperty(stringProperty(L"x")));
     ASSERT_TRUE(made->addProperty(stringProperty(L"y")));
     ASSERT_TRUE(s->addClass(made));
-    OdDgECClassPtr other = odDgCreateECClass(false);
-    other->setName(L"B");
+    OdDgECClassPtr other = schematest::namedClass(L"B");
     ASSERT_TRUE(other->addProperty(stringProperty(L"x")));
     ASSERT_TRUE(s->addClass(other));
     OdSmartPtr<OdDgLine3d> line = schematest::lineInDefaultModel(*file);
@@ -504,12 +491,6 @@ OdDgECClassReference classOf(const wchar_t* cls, const wchar_t* schema, const wc
   OdDgECClassReference r;
   r.setFromSchema(cls, OdDgECSchemaReference(schema, L"01.00", prefix));
   return r;
-}
-OdDgECClassPtr namedClass(const wchar_t* name)
-{
-  OdDgECClassPtr c = odDgCreateECClass(false);
-  c->setName(name);
-  return c;
 }
 } // namespace
 
@@ -1204,8 +1185,7 @@ TEST_F(ECSchemaElementModel, NamesAndPrefixesAreStoredEncoded)
     OdDgECSchemaPtr s = OdDgECSchema::createObject();
     db->addElement(s.get(), 0);
     db->addNonModelElement(s->elementId());
-    OdDgECClassPtr made = odDgCreateECClass(false);
-    made->setName(L"Pump");
+    OdDgECClassPtr made = schematest::namedClass(L"Pump");
     ASSERT_TRUE(s->addClass(made));
     s->setName(c.name);
     s->setNamespacePrefix(c.prefix);

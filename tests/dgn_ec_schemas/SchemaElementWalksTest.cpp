@@ -310,8 +310,7 @@ TEST_F(SchemaElementWalks, AnECSchemasChangesReachTheLibrariesReferringToIt)
 {
   OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Fittings");
   s->setNamespacePrefix(L"f");
-  OdDgECClassPtr joint = odDgCreateECClass(false);
-  joint->setName(L"Joint");
+  OdDgECClassPtr joint = schematest::namedClass(L"Joint");
   ASSERT_TRUE(s->addClass(joint));
   OdDgItemTypeLibraryPtr b = add<OdDgItemTypeLibrary>(
     L"<ECSchema schemaName=\"DgnCustomItemTypes_B\" version=\"01.00\" nameSpacePrefix=\"B\">"
@@ -358,8 +357,7 @@ TEST_F(SchemaElementWalks, AnECSchemaReferringToALibraryFollowsIt)
   OdDgItemTypeLibraryPtr a = add<OdDgItemTypeLibrary>(kLibraryA);
   OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Users");
   s->addReferencedSchema(a->getSchemaReference());
-  OdDgECClassPtr user = odDgCreateECClass(false);
-  user->setName(L"User");
+  OdDgECClassPtr user = schematest::namedClass(L"User");
   ASSERT_TRUE(user->addBaseClass(OdDgECClassReference(L"Joint", a->getSchemaReference())));
   OdDgECPropertyPtr end = odDgCreateECProperty(true, false);
   end->setName(L"End");

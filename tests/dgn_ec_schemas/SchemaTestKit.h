@@ -54,6 +54,13 @@ inline OdDgECPropertyPtr stringProperty(const wchar_t* name)
   return p;
 }
 
+inline OdDgECClassPtr namedClass(const wchar_t* name)
+{
+  OdDgECClassPtr c = odDgCreateECClass(false);
+  c->setName(name);
+  return c;
+}
+
 // A schema of the database, outside its models, of the name.
 inline OdDgECSchemaPtr looseSchema(OdDgDatabase& db, const wchar_t* name)
 {
