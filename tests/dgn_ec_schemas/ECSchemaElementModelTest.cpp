@@ -248,8 +248,7 @@ TEST_F(ECSchemaElementModel, RenamesReachTheLiveInstances)
   ASSERT_TRUE(s->addClass(made));
   OdDgECClassInstance live(L"S", L"01.00", L"A");
   live.setPropertyValue(OdDgECPropertyInstance(L"x", true));
-  live.setDatabase(db.get());
-  db->registerECInstance(&live);
+  schematest::registerLive(*db, live);
 
   s->setName(L"T");
   EXPECT_EQ(narrow(live.getSchemaName()), "T");
@@ -699,8 +698,7 @@ TEST_F(ECSchemaElementModel, ClassesWithInstancesAreReplacedOnlyWhenForced)
   ASSERT_TRUE(s->addClass(b));
   ASSERT_TRUE(s->addClass(namedClass(L"Spare")));
   OdDgECClassInstance live(L"S", L"01.00", L"A");
-  live.setDatabase(db.get());
-  db->registerECInstance(&live);
+  schematest::registerLive(*db, live);
 
   struct Probe
   {
@@ -837,16 +835,14 @@ TEST_F(ECSchemaElementModel, SchemaRenamesReachTheInstancesOfItsClasses)
     s->setVersion(L"01.00");
     ASSERT_TRUE(s->addClass(namedClass(L"A")));
     OdDgECClassInstance live(L"S", L"01.00", L"A");
-    live.setDatabase(db.get());
-    db->registerECInstance(&live);
+    schematest::registerLive(*db, live);
     live.setChanged(false);
     ((*s).*(c.set))(c.to);
     EXPECT_EQ(narrow(live.getSchemaName()), c.schema);
     EXPECT_EQ(narrow(live.getSchemaVersion()), c.version);
     EXPECT_EQ(live.isChanged(), c.changed);
     EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString(c.schema), L"A"}).size(), 1u);
-    db->unregisterECInstance(&live);
-    live.setDatabase(nullptr);
+    schematest::unregisterLive(*db, live);
     s->erase();
   }
 }
@@ -880,8 +876,7 @@ TEST_F(ECSchemaElementModel, ARemovedClassTakesItsStructPropertiesAndAttributes)
     OdDgECClassInstance live(L"S", L"01.00", L"B");
     for (const wchar_t* name : {L"Member", L"Other", L"Marked"})
       live.setPropertyValue(OdDgECPropertyInstance(name, true));
-    live.setDatabase(db.get());
-    db->registerECInstance(&live);
+    schematest::registerLive(*db, live);
     ASSERT_EQ(s->updateDocument(), eOk);
 
     ASSERT_TRUE(byPosition ? s->removeClassAt(0, true) : s->removeClass(L"Gone", true));
@@ -899,8 +894,7 @@ TEST_F(ECSchemaElementModel, ARemovedClassTakesItsStructPropertiesAndAttributes)
     EXPECT_EQ(narrow(live.getPropertyValue(L"Marked").getName()), "Marked");
     ASSERT_EQ(s->updateDocument(), eOk);
     EXPECT_LT(s->getXmlText().find(L"Gone"), 0) << narrow(s->getXmlText());
-    db->unregisterECInstance(&live);
-    live.setDatabase(nullptr);
+    schematest::unregisterLive(*db, live);
     s->erase();
   }
 }
@@ -938,15 +932,13 @@ TEST_F(ECSchemaElementModel, PropertyNamesLeavingAClassLeaveItsInstances)
     OdDgECClassInstance live(L"S", L"01.00", L"A");
     live.setPropertyValue(OdDgECPropertyInstance(L"First", OdString(L"1")));
     live.setPropertyValue(OdDgECPropertyInstance(L"Second", OdString(L"2")));
-    live.setDatabase(db.get());
-    db->registerECInstance(&live);
+    schematest::registerLive(*db, live);
     EXPECT_EQ(c.edit(*s->findClass(L"A")), c.done);
     std::string names;
     for (OdUInt32 i = 0; i < live.getPropertyCount(); ++i)
       names += (names.empty() ? "" : " ") + narrow(live.getPropertyValueAt(i).getName());
     EXPECT_EQ(names, c.left);
-    db->unregisterECInstance(&live);
-    live.setDatabase(nullptr);
+    schematest::unregisterLive(*db, live);
     s->erase();
   }
 }
@@ -984,8 +976,7 @@ TEST_F(ECSchemaElementModel, AReplacementOfAnotherTypeConvertsTheValues)
     ASSERT_TRUE(s->addClass(a));
     OdDgECClassInstance live(L"S", L"01.00", L"A");
     live.setPropertyValue(OdDgECPropertyInstance(L"n", OdString(L"12")));
-    live.setDatabase(db.get());
-    db->registerECInstance(&live);
+    schematest::registerLive(*db, live);
     ASSERT_TRUE(c.edit(*s->findClass(L"A")));
     const OdDgECPropertyInstance v = live.getPropertyValue(L"n");
     EXPECT_EQ(v.getType(), c.held);
@@ -993,8 +984,7 @@ TEST_F(ECSchemaElementModel, AReplacementOfAnotherTypeConvertsTheValues)
       EXPECT_EQ(v.getInt32(), 12);
     if (c.held == OdDgECPropertyInstance::kDouble)
       EXPECT_EQ(v.getDouble(), 12.0);
-    db->unregisterECInstance(&live);
-    live.setDatabase(nullptr);
+    schematest::unregisterLive(*db, live);
     s->erase();
   }
 }

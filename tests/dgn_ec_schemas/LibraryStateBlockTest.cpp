@@ -178,8 +178,7 @@ TEST_F(LibraryStateBlock, AnUndoneRenameReachesTheInstances)
   const OdDgElementId id = add<OdDgItemTypeLibrary>(kLibrary);
   OdDgECClassInstance live(L"DgnCustomItemTypes_Kit", L"01.00", L"Pump");
   live.setPropertyValue(OdDgECPropertyInstance(L"Maker", OdString(L"Acme")));
-  live.setDatabase(db.get());
-  db->registerECInstance(&live);
+  schematest::registerLive(*db, live);
   inTransaction<OdDgItemTypeLibrary>(
     id, [](OdDgItemTypeLibrary& l) { l.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); });
   EXPECT_EQ(narrow(live.getPropertyValue(L"Brand").getString()), "Acme");

@@ -144,8 +144,7 @@ TEST_F(SchemaStateBlock, AnUndoneRenameReachesTheLiveInstances)
   const OdDgElementId id = addSchema();
   OdDgECClassInstance live(L"Pumps", L"01.00", L"A");
   live.setPropertyValue(OdDgECPropertyInstance(L"x", true));
-  live.setDatabase(db.get());
-  db->registerECInstance(&live);
+  schematest::registerLive(*db, live);
   inTransaction(id, [](OdDgECSchema& s) { s.findClass(L"A")->getProperty(L"x")->setName(L"x2"); });
   EXPECT_EQ(narrow(live.getPropertyValue(L"x2").getName()), "x2");
   db->undo();
@@ -179,8 +178,7 @@ TEST_F(SchemaStateBlock, AnUndoneClassOrSchemaRenameReachesTheLiveInstances)
     SCOPED_TRACE(c.what);
     const OdDgElementId id = addSchema();
     OdDgECClassInstance live(L"Pumps", L"01.00", L"A");
-    live.setDatabase(db.get());
-    db->registerECInstance(&live);
+    schematest::registerLive(*db, live);
     auto named = [&] {
       return narrow(live.getSchemaName()) + " " + narrow(live.getSchemaVersion()) + " " + narrow(live.getClassName());
     };
@@ -192,8 +190,7 @@ TEST_F(SchemaStateBlock, AnUndoneClassOrSchemaRenameReachesTheLiveInstances)
     db->redo();
     EXPECT_EQ(named(), c.after);
     db->undo();
-    db->unregisterECInstance(&live);
-    live.setDatabase(nullptr);
+    schematest::unregisterLive(*db, live);
     open(id, kDgForWrite)->erase();
   }
 }

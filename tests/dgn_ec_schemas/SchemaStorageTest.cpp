@@ -717,8 +717,7 @@ TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
 {
   OdDgECClassInstance a(L"S", L"01.00", L"A");
   a.setPropertyValue(OdDgECPropertyInstance(L"x", true));
-  a.setDatabase(db.get());
-  db->registerECInstance(&a);
+  schematest::registerLive(*db, a);
   const OdDgECSchemaSnapshot before = snapshot(L"S", {{1, L"A"}}, {{10, 1, L"x"}});
   const OdDgECSchemaSnapshot after = snapshot(L"T", {{1, L"A2"}}, {{10, 1, L"x2"}});
   odDgApplyECSchemaChanges(before, after, nullptr);
@@ -734,8 +733,7 @@ TEST_F(SchemaStorage, RenamesReachTheLiveInstances)
   EXPECT_EQ(a.getSchemaName(), OdString(L"T"));
   EXPECT_EQ(a.getSchemaVersion(), OdString(L"03.00"));
   EXPECT_TRUE(a.isChanged());
-  db->unregisterECInstance(&a);
-  a.setDatabase(nullptr);
+  schematest::unregisterLive(*db, a);
 }
 
 // A schema made here and saved with its chunks reads back as a schema with

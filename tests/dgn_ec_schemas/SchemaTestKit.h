@@ -20,6 +20,7 @@
 #include "database/DgDatabase.h"
 #include "ec/DgECClass.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgECInstance.h"
 #include "elements/DgElementUndo.h"
 #include "geometry/DgLinearElements.h"
 #include "itemtypes/DgItemType.h"
@@ -80,6 +81,20 @@ inline OdSmartPtr<OdDgLine3d> lineInDefaultModel(OdDgDatabase& db, const OdGePoi
   line->setEndPoint(end);
   model->addElement(line.get());
   return line;
+}
+
+// A live instance: one the database keeps following the schema's edits,
+// until it is given up again.
+inline void registerLive(OdDgDatabase& db, OdDgECClassInstance& live)
+{
+  live.setDatabase(&db);
+  db.registerECInstance(&live);
+}
+
+inline void unregisterLive(OdDgDatabase& db, OdDgECClassInstance& live)
+{
+  db.unregisterECInstance(&live);
+  live.setDatabase(nullptr);
 }
 
 // The element's state block through a copy filer, as bytes.
