@@ -92,16 +92,31 @@ protected:
     EXPECT_EQ(e->getItemTypeCount(), 1u);
     return e->elementId();
   }
-  // Three edits in three transactions, none written into the record; each
-  // undo brings back the model before, each redo the one after. Answers
-  // the document the state after the first edit writes.
-  template <class Element>
-  OdString undoAndRedo(const OdDgElementId& id, const std::vector<std::function<void(Element&)>>& edits,
-                       const std::vector<std::string>& expected)
+  // Three edits in three transactions, none written into the record: an
+  // item type Valve added, Pump's Maker renamed Brand, the description
+  // set. Each undo brings back the model before, each redo the one after.
+  // Answers the document the state after the first edit writes: Valve and
+  // Maker in it once each.
+  template <class Holder, class ItemType>
+  OdString undoAndRedoThreeEdits(const OdDgElementId& id)
   {
     OdString text;
-    StateBlockFixture::undoAndRedo<Element>(
-      id, edits, expected, [](const Element& e) { return shape(e); }, text);
+    StateBlockFixture::undoAndRedo<Holder>(
+      id,
+      {[](Holder& h) {
+         OdSmartPtr<ItemType> t = ItemType::createObject();
+         t->setName(L"Valve");
+         h.addItemType(t.get());
+       },
+       [](Holder& h) { h.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); },
+       [](Holder& h) { h.setDescription(L"third"); }},
+      {": Pump(Maker)", ": Pump(Maker) Valve()", ": Pump(Brand) Valve()", "third: Pump(Brand) Valve()"},
+      [](const Holder& h) { return shape(h); }, text);
+    if (!HasFatalFailure())
+    {
+      EXPECT_EQ(count(text, L"typeName=\"Valve\""), 1);
+      EXPECT_EQ(count(text, L"propertyName=\"Maker\""), 1);
+    }
     return text;
   }
 };
@@ -109,19 +124,8 @@ protected:
 TEST_F(LibraryStateBlock, UndoAndRedoCarryTheLibraryNotYetWritten)
 {
   const OdDgElementId id = add<OdDgItemTypeLibrary>(kLibrary);
-  const OdString text = undoAndRedo<OdDgItemTypeLibrary>(
-    id,
-    {[](OdDgItemTypeLibrary& l) {
-       OdDgItemTypePtr t = OdDgItemType::createObject();
-       t->setName(L"Valve");
-       l.addItemType(t.get());
-     },
-     [](OdDgItemTypeLibrary& l) { l.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); },
-     [](OdDgItemTypeLibrary& l) { l.setDescription(L"third"); }},
-    {": Pump(Maker)", ": Pump(Maker) Valve()", ": Pump(Brand) Valve()", "third: Pump(Brand) Valve()"});
+  const OdString text = undoAndRedoThreeEdits<OdDgItemTypeLibrary, OdDgItemType>(id);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(count(text, L"typeName=\"Valve\""), 1);
-  EXPECT_EQ(count(text, L"propertyName=\"Maker\""), 1);
   EXPECT_EQ(count(text, L"Brand"), 0);
   for (const wchar_t* kept : {L"<KeptRootChild", L"<KeptAttribute", L"<DisplayOptions", L"<ECSchemaReference"})
     EXPECT_EQ(count(text, kept), 1) << narrow(kept);
@@ -139,19 +143,8 @@ TEST_F(LibraryStateBlock, UndoAndRedoCarryTheLibraryNotYetWritten)
 TEST_F(LibraryStateBlock, UndoAndRedoCarryTheContainerNotYetWritten)
 {
   const OdDgElementId id = add<OdDgXMLCustomSchemaContainer>(kContainer);
-  const OdString text = undoAndRedo<OdDgXMLCustomSchemaContainer>(
-    id,
-    {[](OdDgXMLCustomSchemaContainer& c) {
-       OdDgCustomItemTypePtr t = OdDgCustomItemType::createObject();
-       t->setName(L"Valve");
-       c.addItemType(t.get());
-     },
-     [](OdDgXMLCustomSchemaContainer& c) { c.getItemType(L"Pump")->getProperty(L"Maker")->setName(L"Brand"); },
-     [](OdDgXMLCustomSchemaContainer& c) { c.setDescription(L"third"); }},
-    {": Pump(Maker)", ": Pump(Maker) Valve()", ": Pump(Brand) Valve()", "third: Pump(Brand) Valve()"});
+  const OdString text = undoAndRedoThreeEdits<OdDgXMLCustomSchemaContainer, OdDgCustomItemType>(id);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(count(text, L"typeName=\"Valve\""), 1);
-  EXPECT_EQ(count(text, L"propertyName=\"Maker\""), 1);
   for (const wchar_t* kept : {L"KeptRootChild", L"KeptAttribute"})
     EXPECT_EQ(count(text, kept), 1) << narrow(kept);
 }
