@@ -168,19 +168,10 @@ public:
         continue;
       }
       onlyDeclarations = false;
-      if (startsWith(L"<!--"))
+      if (startsWith(L"<!"))
       {
-        if (!skipPast(4, L"-->"))
-          return false;
-      }
-      else if (startsWith(L"<![CDATA["))
-      {
-        if (!skipPast(9, L"]]>"))
-          return false;
-      }
-      else if (startsWith(L"<!"))
-      {
-        if (!skipPast(2, L">"))
+        // CDATA outside the root is passed over like text.
+        if (!readMarkup(nullptr))
           return false;
       }
       else if (*m_p == L'<')
@@ -360,6 +351,24 @@ private:
     return readContent(list, name, depth) ? Tag::Open : Tag::Failed;
   }
 
+  // At "<!": a comment or declaration is passed over, CDATA becomes the
+  // text of `list` (when there is one); false when it does not end.
+  bool readMarkup(OdDgProcessedXmlItemList* list)
+  {
+    if (startsWith(L"<!--"))
+      return skipPast(4, L"-->");
+    if (!startsWith(L"<![CDATA["))
+      return skipPast(2, L">");
+    const wchar_t* from = m_p + 9;
+    const wchar_t* at = find(from, L"]]>");
+    if (!at)
+      return false;
+    if (list)
+      list->setSecondText(value(std::wstring_view(from, static_cast<std::size_t>(at - from)), false, false));
+    m_p = at + 3;
+    return true;
+  }
+
   // Children and text up to the end tag of `name`.
   bool readContent(OdDgProcessedXmlItemList& list, std::wstring_view name, int depth)
   {
@@ -384,21 +393,7 @@ private:
         return false;
       if (next == L'!')
       {
-        if (startsWith(L"<!--"))
-        {
-          if (!skipPast(4, L"-->"))
-            return false;
-        }
-        else if (startsWith(L"<![CDATA["))
-        {
-          const wchar_t* from = m_p + 9;
-          const wchar_t* at = find(from, L"]]>");
-          if (!at)
-            return false;
-          list.setSecondText(value(std::wstring_view(from, static_cast<std::size_t>(at - from)), false, false));
-          m_p = at + 3;
-        }
-        else if (!skipPast(2, L">"))
+        if (!readMarkup(&list))
           return false;
         continue;
       }
