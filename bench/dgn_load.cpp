@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,6 +30,8 @@
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "module/DgModule.h"
 #include "OdMemoryStream.h"
+#include "storage/DgElementIterator.h"
+#include "tables/DgTables.h"
 #include "OdError.h"
 
 namespace
@@ -70,38 +73,46 @@ double since(std::chrono::steady_clock::time_point start)
 // Every schema-bearing element's document and the model read from it (the
 // schemas' classes, the libraries' and containers' item types): what a
 // caller asking each for its contents costs; answers the characters read.
+// The elements are found where the database keeps them, in the tag
+// definition set table and among the non-model elements (each once), as
+// its own schema look-ups find them: opening every element of the drawing
+// to ask its type cost a sixth of what the walk measured.
 std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
 {
   std::size_t read = 0;
-  // The three kinds are the schema-bearing elements: asked by their own
-  // classes, not by a cross cast to the schema mix-in on every element of
-  // the drawing, which cost a tenth of what the walk measured.
   auto document = [&read](const OdDgSchemaBearing& s) {
     read += static_cast<std::size_t>(s.getXmlText().getLength());
   };
-  // All three are element type 39: asked first, that keeps the casts (each
-  // a walk up a deep class chain) off the other elements of the drawing.
-  constexpr OdInt32 kSchemaBearingType = 39;
-  db.forEachStub([&](OdDgElementStub& stub) {
-    OdDgElementPtr e = OdDgElementId(&stub).openObject();
-    if (e.isNull() || e->getElementType() != kSchemaBearingType)
+  std::set<OdDgElementId> seen;
+  auto walk = [&](const OdDgCollectionElement* members) {
+    if (!members)
       return;
-    if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
+    for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())
     {
-      document(*schema);
-      items += schema->getClassCount();
+      if (!seen.insert(it->elementId()).second)
+        continue;
+      OdDgElementPtr e = it->elementId().openObject();
+      if (e.isNull())
+        continue;
+      if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
+      {
+        document(*schema);
+        items += schema->getClassCount();
+      }
+      else if (const OdDgItemTypeLibrary* lib = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
+      {
+        document(*lib);
+        items += lib->getItemTypeCount();
+      }
+      else if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(e.get()))
+      {
+        document(*c);
+        items += c->getItemTypeCount();
+      }
     }
-    else if (const OdDgItemTypeLibrary* lib = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
-    {
-      document(*lib);
-      items += lib->getItemTypeCount();
-    }
-    else if (const OdDgXMLCustomSchemaContainer* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(e.get()))
-    {
-      document(*c);
-      items += c->getItemTypeCount();
-    }
-  });
+  };
+  walk(db.getTagDefinitionSetTable().get());
+  walk(db.getNonModelElementCollection().get());
   return read;
 }
 
