@@ -371,42 +371,38 @@ void OdDgECClass::readXml(OdDgProcessedXmlItemList items, const OdDgECSchemaRefe
   m_schemaReference = ownSchema;
   m_database = database;
 
-  OdDgProcessedXmlItemList rest;
-  OdDgProcessedXmlItemList propertyElements;
   // Walked once each: indexed access starts from the front every time.
-  // The items are ours: what is not read moves on instead of being copied.
-  items.forEachItem([&](OdDgProcessedXmlItem& item) {
-    if (item.isComplex() && item.getName() == L"BaseClass")
-    {
-      const OdDgECClassReference base = odDgResolveECClassName(item.getText(), references, ownSchema);
-      // A second entry of one base class is kept as read, not dropped.
-      if (!OdDgECForms::addClass(m_baseClasses, base))
-        rest.insertAt(std::move(item), -1);
-    }
-    else
-      rest.insertAt(std::move(item), -1);
+  // The items are ours: what is read leaves the list in place, what is
+  // not stays where it is, without a copy or a new node for either.
+  items.removeIf([&](OdDgProcessedXmlItem& item) {
+    if (!item.isComplex() || !item.hasName(L"BaseClass"))
+      return false;
+    const OdDgECClassReference base = odDgResolveECClassName(item.getText(), references, ownSchema);
+    // A second entry of one base class is kept as read, not dropped.
+    return OdDgECForms::addClass(m_baseClasses, base);
   });
-  readCustomAttributesXml(rest, references, ownSchema, database);
-  readEnds(rest, references, database);
-  m_keptItems = OdDgProcessedXmlItemList();
-  rest.forEachItem([&](OdDgProcessedXmlItem& item) {
+  readCustomAttributesXml(items, references, ownSchema, database);
+  readEnds(items, references, database);
+  items.removeIf([&](OdDgProcessedXmlItem& item) {
     const PropertyShape* shape = item.isComplex() ? shapeOfElement(item.getName()) : nullptr;
-    bool taken = false;
     // A property of a name already held, or of none, stays as read: judged
     // by its name before the element is moved into a property.
     const OdString name = shape ? propertyNameInXml(item.childList()) : OdString();
-    if (!name.isEmpty() && !m_properties.get(OdDgECItemKey(name, OdString())))
-    {
-      OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
-      p->readXml(std::move(item.childList()), references, ownSchema, database);
-      taken = m_properties.add(p);
-      // The list holds what it took last: bound without a search by name.
-      if (taken)
-        odDgAttachECPropertyToClass(m_properties.getAt(m_properties.size() - 1).get(), this, m_database);
-    }
-    if (!taken)
-      m_keptItems.insertAt(std::move(item), -1);
+    if (name.isEmpty() || m_properties.get(OdDgECItemKey(name, OdString())))
+      return false;
+    OdDgECPropertyPtr p = odDgCreateECProperty(shape->isStruct, shape->isArray);
+    p->readXml(std::move(item.childList()), references, ownSchema, database);
+    const bool taken = m_properties.add(p);
+    // The list holds what it took last: bound without a search by name.
+    if (taken)
+      odDgAttachECPropertyToClass(m_properties.getAt(m_properties.size() - 1).get(), this, m_database);
+    return taken;
   });
+  // What stays is kept as items only: the element's name and text are
+  // written from the class.
+  m_keptItems = std::move(items);
+  m_keptItems.setName(OdString());
+  m_keptItems.setSecondText(OdString());
   m_loading = false;
 }
 
@@ -719,21 +715,17 @@ void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const Od
   {
     const OdChar* name = end == &m_source ? L"Source" : L"Target";
     *end = OdDgECRelationshipPtr();
-    for (unsigned i = 0; i < items.size(); ++i)
-    {
-      OdDgProcessedXmlItem& item = items.at(i);
-      if (item.isComplex() && item.getName() == name)
-      {
-        OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
-        // The element leaves the items: its content moves into the end.
-        made->readXml(std::move(item.childList()), references, m_schemaReference, database);
-        made->setSchemaReference(m_schemaReference);
-        made->setOwner(this);
-        *end = made;
-        items.removeAt(i);
-        break;
-      }
-    }
+    items.removeFirstIf([&](OdDgProcessedXmlItem& item) {
+      if (!item.isComplex() || !item.hasName(name))
+        return false;
+      OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
+      // The element leaves the items: its content moves into the end.
+      made->readXml(std::move(item.childList()), references, m_schemaReference, database);
+      made->setSchemaReference(m_schemaReference);
+      made->setOwner(this);
+      *end = made;
+      return true;
+    });
   }
 }
 

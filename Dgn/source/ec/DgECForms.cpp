@@ -453,20 +453,15 @@ bool readFlag(const OdString& text)
 
 bool takeElement(OdDgProcessedXmlItemList& items, const OdChar* name, OdDgProcessedXmlItemList& out)
 {
-  // One pass to find it: indexed access walks the list from its front.
-  // Asked of every definition read: the names are compared as they
-  // stand, neither copied nor made into texts.
-  int found = -1, index = 0;
-  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
-    if (found < 0 && item.isComplex() && item.hasName(name))
-      found = index;
-    ++index;
+  // One pass to find and take it, stopping there. Asked of every
+  // definition read: the names are compared as they stand, neither copied
+  // nor made into texts.
+  return items.removeFirstIf([&](OdDgProcessedXmlItem& item) {
+    if (!item.isComplex() || !item.hasName(name))
+      return false;
+    out = std::move(item.childList());
+    return true;
   });
-  if (found < 0)
-    return false;
-  out = std::move(items.at(static_cast<unsigned>(found)).childList());
-  items.removeAt(static_cast<unsigned>(found));
-  return true;
 }
 
 bool splitNamespace(const OdString& text, OdString& schemaName, OdString& version)

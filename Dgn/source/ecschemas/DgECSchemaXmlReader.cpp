@@ -26,18 +26,19 @@ OdDgECSchemaHeader odDgReadECSchemaHeader(OdDgProcessedXmlItemList& root, const 
   // The index of the first attribute of that name, -1 for none: an element
   // child of the same name is content the model keeps and writes back, not
   // the attribute.
+  // The walk stops there: the root holds every class after its attributes.
   auto find = [&root](const OdChar* name, OdString& text) {
-    const OdString wanted(name);
-    int found = -1, index = 0;
-    root.forEachItem([&](const OdDgProcessedXmlItem& item) {
-      if (found < 0 && !item.isComplex() && item.getName() == wanted)
+    int index = 0;
+    const bool found = root.findItem([&](const OdDgProcessedXmlItem& item) {
+      if (!item.isComplex() && item.hasName(name))
       {
-        found = index;
         text = item.getText();
+        return true;
       }
       ++index;
+      return false;
     });
-    return found;
+    return found ? index : -1;
   };
   auto read = [&](const OdChar* name, const OdChar* fallback) {
     OdString text(fallback);

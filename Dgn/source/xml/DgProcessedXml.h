@@ -8,9 +8,8 @@
 // each child element a complex item whose child list holds that element.
 #pragma once
 
+#include <iterator>
 #include <list>
-
-#include "xml/DgXmlNodePool.h"
 
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
@@ -64,6 +63,40 @@ public:
     for (OdDgProcessedXmlItem& item : m_items)
       f(item);
   }
+  // The items in order until `f` answers true; true when it did. For a
+  // look-up in a long list (a schema's root holds every class) that stops
+  // at what it looks for.
+  template <class F>
+  bool findItem(F f) const
+  {
+    for (const OdDgProcessedXmlItem& item : m_items)
+      if (f(item))
+        return true;
+    return false;
+  }
+  // Drops in one pass each item for which `f` answers true, the others
+  // keeping their order; `f` may move out what it takes first. Nothing is
+  // copied or made again, where building the list of what stays would
+  // move every item into a new node.
+  template <class F>
+  void removeIf(F f)
+  {
+    for (auto it = m_items.begin(); it != m_items.end();)
+      it = f(*it) ? m_items.erase(it) : std::next(it);
+  }
+  // The same for the first item `f` answers true for, the walk stopping
+  // there; true when there was one.
+  template <class F>
+  bool removeFirstIf(F f)
+  {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+      if (f(*it))
+      {
+        m_items.erase(it);
+        return true;
+      }
+    return false;
+  }
   // Throws OdError(eInvalidIndex) for an index not below size().
   OdDgProcessedXmlItem& at(unsigned index);
   const OdDgProcessedXmlItem& at(unsigned index) const;
@@ -105,7 +138,10 @@ public:
 private:
   // The text reader builds items where they are stored.
   friend class OdDgXmlTextReader;
-  using Items = std::list<OdDgProcessedXmlItem, OdDgXmlNodeAllocator<OdDgProcessedXmlItem>>;
+  // Nodes come from the general heap: a pool of freed nodes reused in the
+  // order they were freed scattered each later document over memory, and
+  // reading the same schema slowed from one drawing to the next.
+  using Items = std::list<OdDgProcessedXmlItem>;
 
   Items::iterator find(const OdString& name);
   Items::const_iterator find(const OdString& name) const;
