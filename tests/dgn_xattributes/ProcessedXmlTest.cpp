@@ -559,3 +559,63 @@ TEST(DgProcessedXml, NamedTextsAreFoundAndTakenFromTheFirstItemOfTheName)
     EXPECT_EQ(again.size(), c.left) << c.xml;
   }
 }
+
+// Readers take what they read out of a list in place: the rest keep their
+// order, a removal of the first match stops there and a look-up stops at
+// what it finds.
+TEST(DgProcessedXml, ItemsTakenInPlaceLeaveTheRestInOrder)
+{
+  auto names = [](const List& list) {
+    std::string out;
+    list.forEachItem([&](const Item& item) { out += utf8(item.getName()) + (item.isComplex() ? "* " : " "); });
+    return out;
+  };
+  const char* xml = "<E a=\"1\" b=\"2\"><b>x</b><c/><b>y</b></E>";
+  struct Case
+  {
+    bool firstOnly;
+    bool complexOnly;
+    bool removed;
+    const char* left;
+    unsigned asked; // items the test was asked of
+  } cases[] = {
+    {false, false, true, "a c* ", 5},
+    {false, true, true, "a b c* ", 5},
+    {true, false, true, "a b* c* b* ", 2},
+    {true, true, true, "a b c* b* ", 3},
+  };
+  for (const Case& c : cases)
+  {
+    List list = parsed(xml);
+    unsigned asked = 0;
+    auto isB = [&](Item& item) {
+      ++asked;
+      return item.hasName(L"b") && (!c.complexOnly || item.isComplex());
+    };
+    const bool removed = c.firstOnly ? list.removeFirstIf(isB) : (list.removeIf(isB), true);
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(names(list), c.left) << c.firstOnly << c.complexOnly;
+    EXPECT_EQ(asked, c.asked) << c.firstOnly << c.complexOnly;
+  }
+  // A taker may move the item out before it leaves: the text goes with it.
+  List list = parsed(xml);
+  OdDgProcessedXmlItemList taken;
+  EXPECT_TRUE(list.removeFirstIf([&](Item& item) {
+    if (!item.isComplex())
+      return false;
+    taken = std::move(item.childList());
+    return true;
+  }));
+  EXPECT_EQ(utf8(taken.getSecondText()), "x");
+  EXPECT_EQ(names(list), "a b c* b* ");
+  EXPECT_FALSE(list.removeFirstIf([](Item& item) { return item.hasName(L"z"); }));
+  EXPECT_EQ(list.size(), 4u);
+  // A look-up stops at the first item it answers true for.
+  unsigned asked = 0;
+  EXPECT_TRUE(list.findItem([&](const Item& item) {
+    ++asked;
+    return item.isComplex();
+  }));
+  EXPECT_EQ(asked, 3u);
+  EXPECT_FALSE(list.findItem([](const Item& item) { return item.hasName(L"z"); }));
+}
