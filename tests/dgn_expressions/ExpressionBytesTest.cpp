@@ -364,3 +364,28 @@ TEST_F(ExpressionBytes, TreesTheFormCannotHoldAreRefused)
   copy->setData(expr->getData());
   EXPECT_EQ(copy->getRootItem()->getOperandCount(), 255u);
 }
+
+TEST_F(ExpressionBytes, WritingStopsWhereReadingWould)
+{
+  // As deep as the reader takes, and one level deeper.
+  auto chain = [](int groups) {
+    OdDgExpressionItemPtr item = name("a");
+    for (int i = 0; i < groups; ++i)
+      item = op(8, {item});
+    return item;
+  };
+  OdDgExpressionVariablePtr expr = OdDgExpressionVariable::createObject();
+  expr->setRootItem(chain(1000).get());
+  OdDgExpressionVariablePtr copy = OdDgExpressionVariable::createObject();
+  copy->setData(expr->getData());
+  EXPECT_EQ(copy->toString().getLength(), expr->toString().getLength());
+  expr->setRootItem(chain(1001).get());
+  EXPECT_EQ(codeOf([&] { expr->getData(); }), eInvalidInput);
+
+  // Forty shared levels stand for 2^40 records: refused, not written.
+  OdDgExpressionItemPtr item = name("x");
+  for (int i = 0; i < 40; ++i)
+    item = op(3, {item, item});
+  expr->setRootItem(item.get());
+  EXPECT_EQ(codeOf([&] { expr->getData(); }), eInvalidInput);
+}

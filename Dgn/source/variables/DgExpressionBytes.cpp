@@ -25,8 +25,11 @@ using OdDgRecordFields::putU16;
 using OdDgRecordFields::putU32;
 
 // Deeper than any expression a user types; a blob nested further is
-// refused.
+// refused, and so is writing a tree that the reader would refuse.
 constexpr unsigned kMaxNesting = 1000;
+// Shared operands are written once per parent, so a small graph in memory
+// can stand for a huge tree; writing stops at this many records.
+constexpr std::size_t kMaxRecords = 1u << 20;
 constexpr std::size_t kRecordFixedSize = 10;
 
 OdBinaryData toBinary(const std::vector<OdUInt8>& bytes)
@@ -123,8 +126,10 @@ bool holdsReal(OdUInt32 type)
          type == OdDgExpressionConstValueVariant::kAngle || type == OdDgExpressionConstValueVariant::kArea;
 }
 
-void writeRecord(std::vector<OdUInt8>& out, const OdDgExpressionItem& item)
+void writeRecord(std::vector<OdUInt8>& out, const OdDgExpressionItem& item, unsigned depth, std::size_t& records)
 {
+  if (depth > kMaxNesting || ++records > kMaxRecords)
+    throw OdError(eInvalidInput);
   const std::size_t start = out.size();
   const OdUInt32 count = item.getOperandCount();
   // The count is one byte: more operands would leave offsets nobody reads.
@@ -156,11 +161,18 @@ void writeRecord(std::vector<OdUInt8>& out, const OdDgExpressionItem& item)
   for (OdUInt32 i = 0; i < count; ++i)
   {
     patch(table + 4 * i, out.size() - start);
-    writeRecord(out, *operands[i]);
+    writeRecord(out, *operands[i], depth + 1, records);
   }
 }
 
-OdDgExpressionItemPtr readRecord(OdByteReader& r, unsigned depth)
+} // namespace
+
+struct OdDgExpressionRecordReader
+{
+  static OdDgExpressionItemPtr read(OdByteReader& r, unsigned depth);
+};
+
+OdDgExpressionItemPtr OdDgExpressionRecordReader::read(OdByteReader& r, unsigned depth)
 {
   if (depth > kMaxNesting)
     throw OdError(eInvalidInput);
@@ -190,14 +202,13 @@ OdDgExpressionItemPtr readRecord(OdByteReader& r, unsigned depth)
     if (at < nextFree || at >= r.size())
       throw OdError(eInvalidInput);
     r.seek(at);
-    OdDgExpressionItemPtr operand = readRecord(r, depth + 1);
+    OdDgExpressionItemPtr operand = read(r, depth + 1);
     nextFree = r.position();
-    item->setOperand(i, operand.get());
+    item->putOperand(i, operand.get());
   }
   r.seek(nextFree);
   return item;
 }
-} // namespace
 
 OdBinaryData OdDgExpressionItem::getData() const { return OdBinaryData(); }
 
@@ -300,8 +311,9 @@ OdBinaryData OdDgExpressionVariable::getData() const
   out.push_back(1);
   putU32(out, 5);
   // Without a root the blob ends after the markers, and reads back rootless.
+  std::size_t records = 0;
   if (!m_root.isNull())
-    writeRecord(out, *m_root);
+    writeRecord(out, *m_root, 0, records);
   return toBinary(out);
 }
 
@@ -320,6 +332,6 @@ void OdDgExpressionVariable::setData(const OdBinaryData& data)
   // The root is replaced only once the whole tree has been read.
   OdDgExpressionItemPtr root;
   if (!r.atEnd())
-    root = readRecord(r, 0);
+    root = OdDgExpressionRecordReader::read(r, 0);
   m_root = root;
 }

@@ -119,7 +119,10 @@ public:
   bool reaches(const OdDgExpressionItem* item) const;
 
 protected:
+  // Sets without the cycle test: for setOperand, and for the reader of the
+  // stored form, whose items are new and so cannot close a cycle.
   virtual void putOperand(OdUInt32 index, OdDgExpressionItem* item) = 0;
+  friend struct OdDgExpressionRecordReader;
 };
 
 // Fixed operand positions: an index outside them reads null and is ignored
