@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpressionTestSupport.h"
+#include "OdError.h"
 
 using namespace exprtest;
 
@@ -182,4 +183,37 @@ TEST_F(ExpressionText, MissingOperandsOrCodesEmptyTheText)
   EXPECT_TRUE(expr->toString().isEmpty());
   expr->setRootItem(op(4, {name("_LOCAL_Variable_1"), name("_LOCAL_Variable__x002D__6")}).get());
   EXPECT_EQ(narrow(expr->toString()), "_LOCAL_Variable_1 - _LOCAL_Variable__x002D__6");
+}
+
+TEST_F(ExpressionText, TextHasABudgetOfDepthAndItems)
+{
+  auto chain = [](int negations) {
+    OdDgExpressionItemPtr item = name("a");
+    for (int i = 0; i < negations; ++i)
+      item = op(9, {item});
+    return item;
+  };
+  std::string expected;
+  for (int i = 0; i < 1000; ++i)
+    expected += "- ";
+  EXPECT_EQ(narrow(chain(1000)->toString()), expected + "a");
+  auto fails = [](const OdDgExpressionItemPtr& item) {
+    try
+    {
+      item->toString();
+    }
+    catch (const OdError& e)
+    {
+      return e.code() == eInvalidInput;
+    }
+    return false;
+  };
+  EXPECT_TRUE(fails(chain(1001)));
+  // Forty shared levels would write 2^40 names.
+  OdDgExpressionItemPtr item = name("x");
+  for (int i = 0; i < 40; ++i)
+    item = op(3, {item, item});
+  EXPECT_TRUE(fails(item));
+  // A failed call leaves no count behind for the next one.
+  EXPECT_EQ(narrow(op(3, {name("a"), name("b")})->toString()), "a + b");
 }

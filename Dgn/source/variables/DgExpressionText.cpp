@@ -4,8 +4,35 @@
 // needs, or holding a code outside its list, writes an empty text.
 #include "variables/DgExpressionItems.h"
 
+#include <cstddef>
+
+#include "OdError.h"
+
 namespace
 {
+// Shared operands are written once per parent, so a small graph can stand
+// for a huge text, and a chain built in memory can be deeper than the
+// stack: one top-level call writes at most this many items this deep, and
+// fails beyond.
+constexpr unsigned kMaxTextDepth = 1000;
+constexpr std::size_t kMaxTextItems = 1u << 20;
+thread_local unsigned t_depth = 0;
+thread_local std::size_t t_items = 0;
+
+OdString text(const OdDgExpressionItemPtr& item)
+{
+  if (t_depth == 0)
+    t_items = 0;
+  if (t_depth >= kMaxTextDepth || ++t_items > kMaxTextItems)
+    throw OdError(eInvalidInput);
+  struct Level
+  {
+    Level() { ++t_depth; }
+    ~Level() { --t_depth; }
+  } level;
+  return item->toString();
+}
+
 OdString formatted(const wchar_t* format, double value)
 {
   OdString text;
@@ -21,7 +48,7 @@ OdString infix(const OdDgExpressionItem& item, const char* op)
   OdDgExpressionItemPtr right = item.getOperand(1);
   if (!op || !*op || left.isNull() || right.isNull())
     return OdString();
-  return left->toString() + OdString(op) + right->toString();
+  return text(left) + OdString(op) + text(right);
 }
 
 const char* itemInfix(OdUInt32 code)
@@ -109,7 +136,7 @@ OdString OdDgLogicalOperator::toString() const
     // A "not" has one operand; a right one set as well is a broken item.
     if (m_operands[0].isNull() || !m_operands[1].isNull())
       return OdString();
-    return OdString("!") + m_operands[0]->toString();
+    return OdString("!") + text(m_operands[0]);
   }
   return (m_type == kLogicalAnd || m_type == kLogicalOr) ? infix(*this, itemInfix(m_type)) : OdString();
 }
@@ -131,20 +158,19 @@ OdString OdDgEqualOrNotOperator::toString() const
 
 OdString OdDgGroupOperator::toString() const
 {
-  return m_operands[0].isNull() ? OdString() : OdString("( ") + m_operands[0]->toString() + OdString(" )");
+  return m_operands[0].isNull() ? OdString() : OdString("( ") + text(m_operands[0]) + OdString(" )");
 }
 
 OdString OdDgNegativeOperator::toString() const
 {
-  return m_operands[0].isNull() ? OdString() : OdString("- ") + m_operands[0]->toString();
+  return m_operands[0].isNull() ? OdString() : OdString("- ") + text(m_operands[0]);
 }
 
 OdString OdDgConditionOperator::toString() const
 {
   if (m_operands[0].isNull() || m_operands[1].isNull() || m_operands[2].isNull())
     return OdString();
-  return m_operands[0]->toString() + OdString(" ? ") + m_operands[1]->toString() + OdString(" : ") +
-         m_operands[2]->toString();
+  return text(m_operands[0]) + OdString(" ? ") + text(m_operands[1]) + OdString(" : ") + text(m_operands[2]);
 }
 
 OdString OdDgSpecialConstant::toString() const
@@ -168,12 +194,12 @@ OdString OdDgFunctionOperator::toString() const
                     (n != 1 && arity == -2);
   if (!name || !fits)
     return OdString();
-  OdString text(name);
+  OdString call(name);
   for (OdUInt32 i = 0; i < n; ++i)
   {
     if (i)
-      text += OdString(",");
-    text += m_operands[i]->toString();
+      call += OdString(",");
+    call += text(m_operands[i]);
   }
-  return text + OdString(")");
+  return call + OdString(")");
 }
