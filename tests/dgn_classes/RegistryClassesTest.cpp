@@ -18,6 +18,7 @@
 #include "OdRxDictionary.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
+#include "variables/DgExpressionItems.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "rsc/DgLineStyleResources.h"
 #include "models/DgPenTable.h"
 #include "storage/DgFiler.h"
+#include "variables/DgExpressionItems.h"
 #include "OdRxObjectImpl.h"
 
 namespace
