@@ -405,7 +405,43 @@ def ec_schema_fixtures():
             b"\x00" + u8(0) + record(8, 8, bytes(8), magic=0x74536574)]
 
 
+def expression_fixtures():
+    # Stored expressions: the name (UTF-16, ended by a 0 unit), the marker,
+    # then the records from the root down, each its length, item code,
+    # payload length and payload, operand count and the operands' offsets
+    # from the root record.
+    def record(code, payload=b"", offsets=()):
+        return (u32(10 + len(payload) + 4 * len(offsets)) + u8(code) + u32(len(payload)) + payload +
+                u8(len(offsets)) + b"".join(u32(o) for o in offsets))
+
+    def name(text):
+        return record(2, text.encode("utf-16-le") + b"\x00\x00")
+
+    def integer(value):
+        return record(1, u16(8) + struct.pack("<i", value))
+
+    def tree(code, children, payload=b""):
+        offsets, at = [], 10 + len(payload) + 4 * len(children)
+        for child in children:
+            offsets.append(at)
+            at += len(child)
+        return record(code, payload, offsets) + b"".join(children)
+
+    def expression(label, root):
+        return label.encode("utf-16-le") + b"\x00\x00" + b"\x01\x05\x00\x00\x00" + root
+
+    seeds = [expression("w", tree(3, [name("a"), integer(2)]))]
+    for code in (4, 5, 6, 7, 13, 14, 16, 17, 18):
+        seeds.append(expression("", tree(code, [name("Variable_1"), integer(-7)])))
+    for code in (8, 9, 15):
+        seeds.append(expression("v", tree(code, [name("x")])))
+    seeds.append(expression("", record(11, u32(3))))
+    seeds.append(expression("", b""))
+    return seeds
+
+
 FIXTURES = {
+    "fuzz_dgn_expressions": expression_fixtures,
     "fuzz_dgn_ec_schemas": ec_schema_fixtures,
     "fuzz_dgn_table_schemas": table_schema_fixtures,
     "fuzz_dgn_terrain": terrain_fixtures,
