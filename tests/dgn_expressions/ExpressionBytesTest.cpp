@@ -251,6 +251,41 @@ TEST_F(ExpressionBytes, ProxiesAndStoredIdCodesKeepWhatTheyHold)
   EXPECT_EQ(narrow(expr->toString()), "r");
 }
 
+// A fixed item takes as many stored operands as it has places for: a
+// "not" keeps its operand and no right-hand one, which no write would
+// carry, so its text survives a write and a read.
+TEST_F(ExpressionBytes, FixedItemsTakeTheOperandsTheyReport)
+{
+  struct Case
+  {
+    OdUInt8 code;
+    const char* text;
+    OdUInt32 count;
+  } cases[] = {
+    {15, "!a", 1},
+    {8, "( a )", 1},
+    {9, "- a", 1},
+    {13, "a && b", 2},
+  };
+  for (const Case& c : cases)
+  {
+    Bytes b = header();
+    putRecord(b, c.code, {18, 32});
+    putNameRecord(b, 'a');
+    putNameRecord(b, 'b');
+    OdDgExpressionVariablePtr expr = OdDgExpressionVariable::createObject();
+    expr->setData(binary(b));
+    OdDgExpressionItemPtr root = expr->getRootItem();
+    ASSERT_FALSE(root.isNull()) << int(c.code);
+    EXPECT_EQ(root->getOperandCount(), c.count) << int(c.code);
+    EXPECT_EQ(root->getOperand(c.count).isNull(), true) << int(c.code);
+    EXPECT_EQ(narrow(expr->toString()), c.text) << int(c.code);
+    OdDgExpressionVariablePtr again = OdDgExpressionVariable::createObject();
+    again->setData(expr->getData());
+    EXPECT_EQ(narrow(again->toString()), c.text) << int(c.code);
+  }
+}
+
 TEST_F(ExpressionBytes, NamesKeepEveryCharacter)
 {
   const OdChar chars[] = {0x00E9, 0x8000, 0xFFFD, 0x1F600, 0x10FFFF, 0};

@@ -196,6 +196,12 @@ OdDgExpressionItemPtr OdDgExpressionRecordReader::read(OdByteReader& r, unsigned
   if (r.position() - start > headerSize)
     throw OdError(eEndOfFile);
   std::size_t nextFree = r.position();
+  // A fixed item takes as many operands as it reports, an array item all
+  // of them. A "not" also has a right-hand field, which the stored form
+  // never writes: an operand set there would vanish from the tree at the
+  // next write and change its text.
+  const bool array = dynamic_cast<const OdDgExpressionItemWithOperandArray*>(item.get()) != nullptr;
+  const OdUInt32 takes = item->getOperandCount();
   for (OdUInt8 i = 0; i < count; ++i)
   {
     const std::size_t at = start + offsets[i];
@@ -204,7 +210,8 @@ OdDgExpressionItemPtr OdDgExpressionRecordReader::read(OdByteReader& r, unsigned
     r.seek(at);
     OdDgExpressionItemPtr operand = read(r, depth + 1);
     nextFree = r.position();
-    item->putOperand(i, operand.get());
+    if (array || i < takes)
+      item->putOperand(i, operand.get());
   }
   r.seek(nextFree);
   return item;
