@@ -1,0 +1,46 @@
+// Units of parametric variable values. Distances, angles and areas are
+// held in the internal units of the model that owns the variables list;
+// values that come from or go to item type properties and the stored
+// parameters carry a units code (DgVariableUnits.def; 0 is no units and no
+// conversion), converted here against the list's copy of the model's
+// master unit (numerator over denominator: internal units per metre).
+#pragma once
+
+#include "elements/DgUnitDefinition.h"
+#include "variables/DgTypedVariableValue.h"
+
+#include "OdString.h"
+
+namespace OdDgVariableUnits
+{
+enum Kind
+{
+  kNoKind = 0,
+  kArea,
+  kAngle,
+  kLength
+};
+
+struct Unit
+{
+  OdInt32 code;
+  const char* name;
+  Kind kind;
+  double factor; // square metres, radians or metres per unit
+};
+
+// The unit of a code; null for 0 and for a code the table does not hold.
+const Unit* byCode(OdInt32 code);
+// The code of a unit name, exactly as the table writes it; 0 for none.
+OdInt32 codeOfName(const OdString& name);
+
+// A value given in the unit of `code` in internal units, and back. Only
+// distances, angles and areas change, and only their real; the type stays.
+// A distance takes a length code, an angle an angle code and an area an
+// area code; any other code leaves the value as it is (unscaled, without
+// the master unit's scale). An angle ignores the master unit.
+OdDgVariableValueVariant toInternal(const OdDgVariableValueVariant& value, OdInt32 code,
+                                    const OdDgUnitDefinition& units);
+OdDgVariableValueVariant fromInternal(const OdDgVariableValueVariant& value, OdInt32 code,
+                                      const OdDgUnitDefinition& units);
+} // namespace OdDgVariableUnits
