@@ -455,8 +455,7 @@ public:
     if (m_root.get() != item)
       m_root = item;
   }
-  // The root's value; false without a root or while the evaluator is
-  // absent.
+  // The root's value; false without a root.
   bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const;
 
   // The variables the tree refers to, appended to `ids` in the order of a
