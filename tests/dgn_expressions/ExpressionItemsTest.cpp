@@ -83,8 +83,9 @@ TEST_F(ExpressionItems, ClassesMadeByDescriptorHoldTheirDefaults)
   EXPECT_TRUE(variable->getName().isEmpty());
   EXPECT_TRUE(variable->getRootItem().isNull());
   OdDgVariableValueVariant result(OdInt32(9));
-  // Evaluation is not this model's: nothing is computed and the result stays.
-  EXPECT_FALSE(op(3, {integer(1), integer(2)})->evaluate(OdDgVariableValuesMap(), result));
+  // Without a root, and for a proxy, there is nothing to compute: the result stays.
+  EXPECT_FALSE(variable->evaluate(OdDgVariableValuesMap(), result));
+  EXPECT_FALSE(make(OdDgProxyExpressionItem::desc())->evaluate(OdDgVariableValuesMap(), result));
   EXPECT_EQ(result.getIntegerValue(), 9);
 }
 

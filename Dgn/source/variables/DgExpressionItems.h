@@ -186,6 +186,7 @@ public:
   OdBinaryData getData() const override;
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdDgExpressionConstValueVariant getValue() const { return m_value; }
   void setValue(const OdDgExpressionConstValueVariant& value) { m_value = value; }
 
@@ -202,6 +203,7 @@ public:
   OdBinaryData getData() const override;
   void setData(const OdBinaryData& data) override;
   OdString toString() const override { return m_name; }
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdString getVariableName() const { return m_name; }
   void setVariableName(const OdString& name) { m_name = name; }
 
@@ -221,6 +223,7 @@ public:
   // OdError(eNotImplementedYet): a stored form names no id.
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdDgElementId getVariableId() const { return m_id; }
   void setVariableId(const OdDgElementId& id) { m_id = id; }
 
@@ -239,6 +242,7 @@ public:
   OdBinaryData getData() const override { return m_payload; }
   void setData(const OdBinaryData& data) override { m_payload = data; }
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   void setType(OdUInt32 code);
   static bool isArithmeticCode(OdUInt32 code) { return (code >= kAddition && code <= kPower) || code == kRemainder; }
 
@@ -255,6 +259,7 @@ public:
   OdBinaryData getData() const override { return m_payload; }
   void setData(const OdBinaryData& data) override { m_payload = data; }
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
 };
 
 class OdDgNegativeOperator : public OdDgExpressionItemWithOperands<1>, public OdDgExpressionPayload
@@ -266,6 +271,7 @@ public:
   OdBinaryData getData() const override { return m_payload; }
   void setData(const OdBinaryData& data) override { m_payload = data; }
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
 };
 
 // The function codes are those of DgExpressionFunctions.def.
@@ -278,6 +284,7 @@ public:
   OdBinaryData getData() const override;
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdUInt32 getFunction() const { return m_function; }
   void setFunction(OdUInt32 code) { m_function = code; }
 
@@ -303,6 +310,7 @@ public:
   // OdError_InvalidIndex for an empty payload.
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdUInt32 getConstant() const { return m_constant; }
   void setConstant(OdUInt32 code) { m_constant = code; }
 
@@ -318,6 +326,7 @@ class OdDgConditionOperator : public OdDgExpressionItemWithOperands<3>
 public:
   OdUInt32 getType() const override { return kCondition; }
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdDgExpressionItemPtr getCondition() const { return getOperand(0); }
   void setCondition(OdDgExpressionItem* item) { setOperand(0, item); }
   OdDgExpressionItemPtr getTrueItem() const { return getOperand(1); }
@@ -339,6 +348,7 @@ public:
   void setData(const OdBinaryData& data) override { m_payload = data; }
   OdUInt32 getOperandCount() const override { return m_type == kLogicalNot ? 1 : 2; }
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   void setType(OdUInt32 code);
   static bool isLogicalCode(OdUInt32 code) { return code >= kLogicalAnd && code <= kLogicalNot; }
 
@@ -361,6 +371,7 @@ public:
   OdBinaryData getData() const override;
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdUInt32 getOperator() const { return m_operator; }
   void setOperator(OdUInt32 code) { m_operator = code; }
 
@@ -386,6 +397,7 @@ public:
   OdBinaryData getData() const override;
   void setData(const OdBinaryData& data) override;
   OdString toString() const override;
+  bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const override;
   OdUInt32 getOperator() const { return m_operator; }
   void setOperator(OdUInt32 code) { m_operator = code; }
 
@@ -443,8 +455,7 @@ public:
     if (m_root.get() != item)
       m_root = item;
   }
-  // The root's value; false without a root or while the evaluator is
-  // absent.
+  // The root's value; false without a root.
   bool evaluate(OdDgVariableValuesMap values, OdDgVariableValueVariant& result) const;
 
   // The variables the tree refers to, appended to `ids` in the order of a
