@@ -1,7 +1,8 @@
 // The stored form of parametric expressions over untrusted bytes. A read
 // either refuses the bytes with OdError, keeping the tree it had, or gives
-// a tree that writes its text; written again, that tree's bytes must read
-// back to a tree of the same bytes and text.
+// a tree that writes its text and evaluates (against no variables, every
+// reference then fails) within its bounds; written again, that tree's
+// bytes must read back to a tree of the same bytes and text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       std::abort();
     return 0;
   }
+  OdDgVariableValueVariant value;
+  (void)read->evaluate(OdDgVariableValuesMap(), value);
   OdString text;
   try
   {
