@@ -134,11 +134,8 @@ OdInt32 arithmeticType(OdInt32 left, OdInt32 right)
 
 bool evaluateArithmetic(const OdDgArithmeticOperator& item, Ev& ev, Value& result)
 {
-  const OdDgExpressionItemPtr leftItem = item.getOperand(0), rightItem = item.getOperand(1);
-  if (leftItem.isNull() || rightItem.isNull())
-    return false;
   Value l, r;
-  if (!ev.value(leftItem.get(), l) || !ev.value(rightItem.get(), r))
+  if (!ev.operands(item, l, r))
     return false;
   if (l.getType() == VT::kBoolean || r.getType() == VT::kBoolean)
     return false;
@@ -186,11 +183,8 @@ bool evaluateArithmetic(const OdDgArithmeticOperator& item, Ev& ev, Value& resul
 
 bool evaluateCompare(const OdDgCompareOperator& item, Ev& ev, Value& result)
 {
-  const OdDgExpressionItemPtr leftItem = item.getOperand(0), rightItem = item.getOperand(1);
-  if (leftItem.isNull() || rightItem.isNull())
-    return false;
   Value l, r;
-  if (!ev.value(leftItem.get(), l) || !ev.value(rightItem.get(), r))
+  if (!ev.operands(item, l, r))
     return false;
   if (!Ev::isNumber(l.getType()) || !Ev::isNumber(r.getType()))
     return false;
@@ -220,11 +214,8 @@ bool evaluateCompare(const OdDgCompareOperator& item, Ev& ev, Value& result)
 
 bool evaluateEqualOrNot(const OdDgEqualOrNotOperator& item, Ev& ev, Value& result)
 {
-  const OdDgExpressionItemPtr leftItem = item.getOperand(0), rightItem = item.getOperand(1);
-  if (leftItem.isNull() || rightItem.isNull())
-    return false;
   Value l, r;
-  if (!ev.value(leftItem.get(), l) || !ev.value(rightItem.get(), r))
+  if (!ev.operands(item, l, r))
     return false;
   const bool lb = l.getType() == VT::kBoolean, rb = r.getType() == VT::kBoolean;
   if (lb != rb)
@@ -249,13 +240,10 @@ bool evaluateLogical(const OdDgLogicalOperator& item, Ev& ev, Value& result)
   }
   if (code != OdDgExpressionItem::kLogicalAnd && code != OdDgExpressionItem::kLogicalOr)
     return false;
-  const OdDgExpressionItemPtr leftItem = item.getOperand(0), rightItem = item.getOperand(1);
-  if (leftItem.isNull() || rightItem.isNull())
-    return false;
   // No short circuit: a broken right operand fails the whole, whatever the
   // left one says.
   Value l, r;
-  if (!ev.value(leftItem.get(), l) || !ev.value(rightItem.get(), r))
+  if (!ev.operands(item, l, r))
     return false;
   if (l.getType() != VT::kBoolean || r.getType() != VT::kBoolean)
     return false;

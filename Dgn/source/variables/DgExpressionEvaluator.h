@@ -23,6 +23,12 @@ public:
   // deeper than a stored expression may be.
   bool value(const OdDgExpressionItem* item, OdDgVariableValueVariant& result);
   const OdDgVariableValuesMap& values() const { return m_values; }
+  // The values of operands 0 and 1 of a two-operand item; false when
+  // either is missing or has no value.
+  bool operands(const OdDgExpressionItem& item, OdDgVariableValueVariant& left, OdDgVariableValueVariant& right)
+  {
+    return value(item.getOperand(0).get(), left) && value(item.getOperand(1).get(), right);
+  }
 
   // Comparisons, the division-by-zero test and several functions use this
   // absolute tolerance.
