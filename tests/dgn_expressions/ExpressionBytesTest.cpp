@@ -38,19 +38,6 @@ void putU32(Bytes& b, OdUInt32 v)
     b.push_back(static_cast<OdUInt8>(v >> (8 * i)));
 }
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
 // w: a + 2, as stored.
 const Bytes kExample = {
   0x77, 0x00, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00,

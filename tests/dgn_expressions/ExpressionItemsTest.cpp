@@ -17,18 +17,6 @@ protected:
   OdDgModuleScope module;
 };
 
-OdResult codeOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 } // namespace
 
 TEST_F(ExpressionItems, TheFactoryMakesTheKindOfEachCode)

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "module/DgModule.h"
 #include "variables/DgExpressionItems.h"
 #include "OdAnsiString.h"
 
 namespace exprtest
 {
+using dbtest::codeOf;
+
 inline std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
 
 inline OdDgExpressionItemPtr name(const char* n)
