@@ -16,7 +16,6 @@ class ExpressionItems : public ::testing::Test
 protected:
   OdDgModuleScope module;
 };
-
 } // namespace
 
 TEST_F(ExpressionItems, TheFactoryMakesTheKindOfEachCode)
