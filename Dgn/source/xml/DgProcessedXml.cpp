@@ -207,7 +207,7 @@ bool OdDgProcessedXmlItemList::takeText(const OdChar* name, OdString& text)
   for (auto it = m_items.begin(); it != m_items.end(); ++it)
     if (it->hasName(name))
     {
-      text = it->getText();
+      text = it->releaseText();
       m_items.erase(it);
       return true;
     }
@@ -509,6 +509,15 @@ void OdDgProcessedXmlItem::setText(const OdString& text)
 {
   m_value = text;
   m_complex = false;
+}
+
+OdString OdDgProcessedXmlItem::releaseText()
+{
+  if (!m_complex)
+    return std::move(m_value);
+  if (m_children.size() == 0)
+    return std::move(m_children.m_secondText);
+  return OdString();
 }
 
 OdString OdDgProcessedXmlItem::getText() const

@@ -136,8 +136,10 @@ public:
   void mergeItem(const OdDgProcessedXmlItem& item);
 
 private:
-  // The text reader builds items where they are stored.
+  // The text reader builds items where they are stored; an item hands
+  // its list's text over when it is taken.
   friend class OdDgXmlTextReader;
+  friend class OdDgProcessedXmlItem;
   // Nodes come from the general heap: a pool of freed nodes reused in the
   // order they were freed scattered each later document over memory, and
   // reading the same schema slowed from one drawing to the next.
@@ -199,6 +201,10 @@ public:
   // A plain item's value; a complex item without children its list's second
   // text; else empty.
   OdString getText() const;
+  // getText, the text moved out of the item (which is left without it): for
+  // a reader that drops the item next, so the text is handed over rather
+  // than shared and released.
+  OdString releaseText();
   // getText with \U+hhhh (and \M+ multibyte) escapes decoded.
   OdString getDecodedText() const;
 
