@@ -247,10 +247,20 @@ OdDgVariablesList::OdDgVariablesList()
   m_units.system = 0;
 }
 
-void OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
+OdResult OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
 {
+  if (units.denominator == 0.0)
+    return eInvalidInput;
   assertWriteEnabled();
   m_units = units;
+  return eOk;
+}
+
+void OdDgVariablesList::renameLocalVariable(const OdString& oldName, const OdString& newName,
+                                            const OdDgElementId& id)
+{
+  m_localVariableNames.erase(oldName);
+  m_localVariableNames[newName] = id;
 }
 
 // ---------------------------------------------------------------------------
