@@ -1134,6 +1134,9 @@ public:
   typedef std::map<OdString, OdDgElementId> NameMap;
 
   OdDgVariablesList();
+  // The children go with the list unless held elsewhere: those lose their
+  // id, as the list that gave it is gone.
+  ~OdDgVariablesList() override;
   OdDgUnitDefinition getUnitsInfo() const { return m_units; }
   // Write check first. A unit with a zero denominator would make every
   // conversion divide by zero: eInvalidInput, nothing changed.
@@ -1148,6 +1151,18 @@ public:
   // A local variable was renamed: the old name's entry goes, the new one
   // names `id`. A cache entry, so no write check.
   void renameLocalVariable(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
+
+  // Gives a variable an id of the list's own (handle 0: the child is no
+  // element of the file; its content is stored with the list) and makes
+  // the list its owner; the adding operations of the variables
+  // (DgVariableElements.h) check its name first. OdError: eNullPtr for no
+  // variable, eEmptyRecordName for an empty name, eDuplicateRecordName for
+  // a variable the list holds already, eAlreadyInDb for an element of a
+  // file. Write check first.
+  OdDgElementId adoptVariable(OdDgElement* variable, const OdString& name, bool itemTypeBased);
+  // The number of ids the list made for its children, copies of it
+  // included.
+  OdInt32 createdIdCount() const { return m_createdIds; }
 
   // Whether the parametric content changed since it was last loaded from
   // the list's X-attributes (saving rewrites them only then); true for a
@@ -1164,6 +1179,9 @@ private:
   NameMap m_itemTypeBasedVariableNames;
   NameMap m_variationSetNames;
   bool m_contentModified = true;
+  // The stubs behind the children's ids, each holding its child.
+  std::vector<std::unique_ptr<OdDgElementStub>> m_childStubs;
+  OdInt32 m_createdIds = 0;
 };
 typedef OdSmartPtr<OdDgVariablesList> OdDgVariablesListPtr;
 

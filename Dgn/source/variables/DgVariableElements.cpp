@@ -440,3 +440,42 @@ OdResult OdDgItemTypeBasedVariable::subClose()
   dropHeldList();
   return OdDgElement::subClose();
 }
+
+// ---------------------------------------------------------------------------
+// Adding to a list
+
+namespace
+{
+template <class Variable>
+OdDgElementId addVariable(OdDgVariablesList& list, Variable* variable, const std::vector<OdDgElementId>& ids,
+                          bool itemTypeBased)
+{
+  if (!variable)
+    throw OdError(eNullPtr);
+  const OdString name = variable->getName();
+  if (name.isEmpty())
+    throw OdError(eEmptyRecordName);
+  for (const OdDgElementId& id : ids)
+  {
+    const OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      continue;
+    const Variable* existing = dynamic_cast<const Variable*>(e.get());
+    if (!existing)
+      throw OdError_NotThatKindOfClass(e->isA(), Variable::desc());
+    if (existing->getName() == name)
+      throw OdError(eDuplicateRecordName);
+  }
+  return list.adoptVariable(variable, name, itemTypeBased);
+}
+} // namespace
+
+OdDgElementId odDgAddLocalVariable(OdDgVariablesList& list, OdDgVariable* variable)
+{
+  return addVariable(list, variable, list.localVariableIds(), false);
+}
+
+OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemTypeBasedVariable* variable)
+{
+  return addVariable(list, variable, list.itemTypeBasedVariableIds(), true);
+}

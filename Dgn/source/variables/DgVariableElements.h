@@ -245,3 +245,11 @@ private:
   OdDgItemTypeBasedVariableImpl m_record;
 };
 typedef OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariablePtr;
+
+// Adding to a list: the variable's name must be free among the live
+// variables of its kind in the list; then it gets its id from the list and
+// the list as its owner. OdError: eNullPtr, eEmptyRecordName,
+// eDuplicateRecordName, eAlreadyInDb, and eNotOpenForWrite for a list open
+// for read. Erased variables do not hold their names.
+OdDgElementId odDgAddLocalVariable(OdDgVariablesList& list, OdDgVariable* variable);
+OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemTypeBasedVariable* variable);
