@@ -212,8 +212,12 @@ TEST_F(VariableElements, AUnitWithAZeroDenominatorIsRefused)
     EXPECT_EQ(list->setUnitsInfo(units), c.expected) << c.numerator << "/" << c.denominator;
     const OdDgUnitDefinition held = list->getUnitsInfo();
     if (c.expected == eOk)
+    {
       EXPECT_TRUE(held == units);
+    }
     else
+    {
       EXPECT_EQ(held.denominator, 1.0);
+    }
   }
 }

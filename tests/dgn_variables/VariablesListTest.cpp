@@ -45,7 +45,9 @@ protected:
     EXPECT_TRUE(v->setName(OdString(name)));
     v->setType(type);
     if (type == OdDgVariableType::kDistance)
+    {
       EXPECT_TRUE(v->setValue(OdDgVariableValueVariant(type, value)));
+    }
     odDgAddLocalVariable(*list, v.get());
     return v;
   }
@@ -234,4 +236,47 @@ TEST(VariablesListLifetime, AVariableHeldBeyondItsListLosesItsId)
   list.release();
   EXPECT_TRUE(kept->elementId().isNull());
   EXPECT_EQ(narrow(kept->getName()), "kept");
+}
+
+TEST_F(VariablesList, VariablesAreFoundByTheirCurrentName)
+{
+  OdDgVariablePtr a = local("a");
+  OdDgVariablePtr gone = local("gone");
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  ASSERT_TRUE(a->setName(OdString("renamed")));
+  ASSERT_EQ(gone->erase(true), eOk);
+  // A stale entry: the map still names `a` under a name it no longer has.
+  list->cacheVariableName(false, OdString("old"), a->elementId());
+  struct Case
+  {
+    const char* name;
+    bool skipErased;
+    OdDgElementId local;
+    OdDgElementId any;
+  } cases[] = {
+    {"renamed", true, a->elementId(), a->elementId()},
+    {"a", true, OdDgElementId(), OdDgElementId()},
+    {"old", true, OdDgElementId(), OdDgElementId()},
+    {"p", true, OdDgElementId(), p->elementId()},
+    {"P", true, OdDgElementId(), OdDgElementId()},
+    {"gone", true, OdDgElementId(), OdDgElementId()},
+    {"gone", false, gone->elementId(), gone->elementId()},
+    {"", true, OdDgElementId(), OdDgElementId()},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(odDgGetLocalVariable(*list, OdString(c.name), c.skipErased), c.local) << c.name;
+    EXPECT_EQ(odDgGetVariable(*list, OdString(c.name), c.skipErased), c.any) << c.name;
+  }
+  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("p")), p->elementId());
+  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("renamed")), OdDgElementId());
+  EXPECT_EQ(list->localVariableNames().count(OdString("old")), 0u);
+}
+
+TEST_F(VariablesList, AVariableWhoseOwnerIsNoListRefusesToOpenForWrite)
+{
+  OdDgVariablePtr a = local("a");
+  a->setOwnerId(model->elementId());
+  EXPECT_THROW(a->subOpen(kDgForWrite), OdError);
+  EXPECT_EQ(a->subOpen(kDgForRead), eOk);
 }

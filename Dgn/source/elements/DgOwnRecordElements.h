@@ -1148,6 +1148,16 @@ public:
   const NameMap& localVariableNames() const { return m_localVariableNames; }
   const NameMap& itemTypeBasedVariableNames() const { return m_itemTypeBasedVariableNames; }
   const NameMap& variationSetNames() const { return m_variationSetNames; }
+  // The lookups by name keep the maps: an entry found stale goes, a name
+  // found by a search is entered. Cache entries, so no write check.
+  void cacheVariableName(bool itemTypeBased, const OdString& name, const OdDgElementId& id)
+  {
+    (itemTypeBased ? m_itemTypeBasedVariableNames : m_localVariableNames)[name] = id;
+  }
+  void forgetVariableName(bool itemTypeBased, const OdString& name)
+  {
+    (itemTypeBased ? m_itemTypeBasedVariableNames : m_localVariableNames).erase(name);
+  }
   // A local variable was renamed: the old name's entry goes, the new one
   // names `id`. A cache entry, so no write check.
   void renameLocalVariable(const OdString& oldName, const OdString& newName, const OdDgElementId& id);

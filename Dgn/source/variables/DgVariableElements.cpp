@@ -479,3 +479,74 @@ OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemType
 {
   return addVariable(list, variable, list.itemTypeBasedVariableIds(), true);
 }
+
+// ---------------------------------------------------------------------------
+// Finding by name
+
+namespace
+{
+// The name of `e` when it is a variable of the kind looked for; false for an
+// item-type-based id that opens as another element. A local variable id of
+// another class is a broken list.
+bool kindName(const OdDgElement& e, bool itemTypeBased, OdString& name)
+{
+  if (itemTypeBased)
+  {
+    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(&e);
+    if (!v)
+      return false;
+    name = v->getName();
+    return true;
+  }
+  const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(&e);
+  if (!v)
+    throw OdError_NotThatKindOfClass(e.isA(), OdDgVariable::desc());
+  name = v->getName();
+  return true;
+}
+
+OdDgElementId findByName(OdDgVariablesList& list, const OdString& name, bool skipErased, bool itemTypeBased)
+{
+  if (name.isEmpty())
+    return OdDgElementId();
+  const OdDgVariablesList::NameMap& names =
+    itemTypeBased ? list.itemTypeBasedVariableNames() : list.localVariableNames();
+  const auto cached = names.find(name);
+  if (cached != names.end())
+  {
+    const OdDgElementId id = cached->second;
+    const OdDgElementPtr e = id.openObject(!skipErased);
+    OdString found;
+    if (!e.isNull() && kindName(*e, itemTypeBased, found) && found == name)
+      return id;
+    list.forgetVariableName(itemTypeBased, name);
+  }
+  for (const OdDgElementId& id : itemTypeBased ? list.itemTypeBasedVariableIds() : list.localVariableIds())
+  {
+    const OdDgElementPtr e = id.openObject(!skipErased);
+    OdString found;
+    if (!e.isNull() && kindName(*e, itemTypeBased, found) && found == name)
+    {
+      list.cacheVariableName(itemTypeBased, name, id);
+      return id;
+    }
+  }
+  return OdDgElementId();
+}
+} // namespace
+
+OdDgElementId odDgGetLocalVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
+{
+  return findByName(list, name, skipErased, false);
+}
+
+OdDgElementId odDgGetItemTypeBasedVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
+{
+  return findByName(list, name, skipErased, true);
+}
+
+OdDgElementId odDgGetVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
+{
+  const OdDgElementId local = odDgGetLocalVariable(list, name, skipErased);
+  return local.isNull() ? odDgGetItemTypeBasedVariable(list, name, skipErased) : local;
+}

@@ -253,3 +253,15 @@ typedef OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariablePtr;
 // for read. Erased variables do not hold their names.
 OdDgElementId odDgAddLocalVariable(OdDgVariablesList& list, OdDgVariable* variable);
 OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemTypeBasedVariable* variable);
+
+// Finding a variable of a list by its (encoded) name, exact and
+// case-sensitive: the list's name map first, checked against the variable
+// it gives, then a search in the order of addition; null for an empty name
+// or none of that name. With `skipErased` false erased variables count too.
+// OdError_NotThatKindOfClass for a local variable id that opens as another
+// class; an item-type-based id that opens as another element is passed
+// over.
+OdDgElementId odDgGetLocalVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);
+OdDgElementId odDgGetItemTypeBasedVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);
+// The local variable of that name, else the item-type-based one.
+OdDgElementId odDgGetVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);
