@@ -221,3 +221,30 @@ TEST_F(VariableElements, AUnitWithAZeroDenominatorIsRefused)
     }
   }
 }
+
+TEST_F(VariableElements, ACopyTakesTheRecordAlong)
+{
+  OdDgVariablePtr source = OdDgVariable::createObject();
+  ASSERT_TRUE(source->setName(OdString("span")));
+  source->setType(OdDgVariableType::kDistance);
+  ASSERT_TRUE(source->setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 7.5)));
+  source->record().setExpression(constantExpression(7).get());
+  OdDgVariablePtr target = OdDgVariable::createObject();
+  target->copyFrom(source.get());
+  EXPECT_EQ(narrow(target->getName()), "span");
+  EXPECT_EQ(target->getValue().getRealValue(), 7.5);
+  ASSERT_TRUE(target->hasExpression());
+  EXPECT_NE(target->getExpression().get(), source->getExpression().get());
+
+  OdDgItemTypeBasedVariablePtr bound = OdDgItemTypeBasedVariable::createObject();
+  bound->record().setName(OdString("Width"));
+  bound->record().setUnitsCode(2);
+  OdDgItemTypeBasedVariablePtr boundTarget = OdDgItemTypeBasedVariable::createObject();
+  boundTarget->copyFrom(bound.get());
+  EXPECT_EQ(narrow(boundTarget->getName()), "Width");
+  EXPECT_EQ(boundTarget->getUnitsCode(), 2);
+
+  // Another class is refused before anything changes.
+  EXPECT_THROW(target->copyFrom(bound.get()), OdError);
+  EXPECT_EQ(narrow(target->getName()), "span");
+}

@@ -359,6 +359,14 @@ OdSmartPtr<OdDgVariable> OdDgVariable::clone() const
   return copy;
 }
 
+void OdDgVariable::copyFrom(const OdRxObject* source)
+{
+  OdDgElement::copyFrom(source);
+  // The element's copy has checked the class.
+  const OdDgVariable* from = static_cast<const OdDgVariable*>(static_cast<const OdDgElement*>(source));
+  m_record.copyFrom(from->m_record);
+}
+
 OdResult OdDgVariable::subOpen(OdDgOpenMode mode)
 {
   if (mode == kDgForWrite)
@@ -426,6 +434,14 @@ OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariable::clone() const
     throw OdError_NotThatKindOfClass(cls, desc());
   copy->m_record.copyFrom(m_record);
   return copy;
+}
+
+void OdDgItemTypeBasedVariable::copyFrom(const OdRxObject* source)
+{
+  OdDgElement::copyFrom(source);
+  // The element's copy has checked the class.
+  const OdDgItemTypeBasedVariable* from = static_cast<const OdDgItemTypeBasedVariable*>(static_cast<const OdDgElement*>(source));
+  m_record.copyFrom(from->m_record);
 }
 
 OdResult OdDgItemTypeBasedVariable::subOpen(OdDgOpenMode mode)

@@ -195,6 +195,9 @@ public:
   // any list. OdError(eNotInitializedYet) while the class is not
   // registered.
   OdSmartPtr<OdDgVariable> clone() const;
+  // The element's copy, and the record with it: the record is no part of
+  // the element bytes a copy goes by.
+  void copyFrom(const OdRxObject* source) override;
 
   OdResult subOpen(OdDgOpenMode mode) override;
   OdResult subClose() override;
@@ -237,6 +240,9 @@ public:
   OdDgItemTypeBasedVariableImpl& record() { return m_record; }
 
   OdSmartPtr<OdDgItemTypeBasedVariable> clone() const;
+  // The element's copy, and the record with it: the record is no part of
+  // the element bytes a copy goes by.
+  void copyFrom(const OdRxObject* source) override;
 
   OdResult subOpen(OdDgOpenMode mode) override;
   OdResult subClose() override;
