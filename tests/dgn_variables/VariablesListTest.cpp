@@ -280,3 +280,19 @@ TEST_F(VariablesList, AVariableWhoseOwnerIsNoListRefusesToOpenForWrite)
   EXPECT_THROW(a->subOpen(kDgForWrite), OdError);
   EXPECT_EQ(a->subOpen(kDgForRead), eOk);
 }
+
+TEST_F(VariablesList, IdsOfTheListsChildrenKeyMapsApart)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 1.0);
+  OdDgVariablePtr b = local("b", OdDgVariableType::kDistance, 2.0);
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  OdDgVariableValuesMap values;
+  values[a->elementId()] = a->getValue();
+  values[b->elementId()] = b->getValue();
+  values[p->elementId()] = p->getValue();
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[a->elementId()].getRealValue(), 1.0);
+  EXPECT_EQ(values[b->elementId()].getRealValue(), 2.0);
+  EXPECT_FALSE(a->elementId() < a->elementId());
+  EXPECT_NE(a->elementId() < b->elementId(), b->elementId() < a->elementId());
+}
