@@ -72,7 +72,8 @@ public:
 
   bool operator==(const OdDgElementId& o) const { return m_stub == o.m_stub; }
   bool operator!=(const OdDgElementId& o) const { return m_stub != o.m_stub; }
-  // Ordered by handle within a database, databases by address.
+  // Ordered by handle within a database, databases by address; ids
+  // without handle by their stubs.
   bool operator<(const OdDgElementId& o) const;
 
 private:

@@ -1012,7 +1012,11 @@ bool OdDgElementId::operator<(const OdDgElementId& o) const
 {
   if (database() != o.database())
     return std::less<const OdDgDatabase*>()(database(), o.database());
-  return getHandle() < o.getHandle();
+  if (getHandle() != o.getHandle() || getHandle() != 0)
+    return getHandle() < o.getHandle();
+  // Ids without handle (the children a variables list makes) are distinct
+  // elements all the same: maps keyed by them must keep them apart.
+  return std::less<const OdDgElementStub*>()(m_stub, o.m_stub);
 }
 
 OdDgElementPtr OdDgElementId::openObject() const

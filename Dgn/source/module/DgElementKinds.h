@@ -13,6 +13,7 @@
 #include "models/DgViewClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariableElements.h"
 #include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"

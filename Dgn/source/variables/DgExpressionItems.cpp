@@ -265,4 +265,3 @@ bool refersToVariable(const OdDgExpressionItem* item, const OdDgElementId& varia
   return !name.isEmpty() && name == byName->getVariableName();
 }
 
-OdString getVariableNameById(const OdDgElementId&) { return OdString(); }

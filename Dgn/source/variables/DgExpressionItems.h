@@ -489,6 +489,5 @@ bool refersToVariable(const OdDgExpressionItem* item, const OdDgElementId& varia
                       const OdDgExpressionVariableLookup& lookup);
 // The name of the variable an id opens, for the text and the stored form of
 // references by id; empty for the null id and for an element that is no
-// variable. Variables carry no name of their own yet, so every id gives an
-// empty name until their records give them one.
+// variable (DgVariableElements.cpp, where the variables are).
 OdString getVariableNameById(const OdDgElementId& id);

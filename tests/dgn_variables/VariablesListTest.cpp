@@ -1,0 +1,298 @@
+// Variables in a list of a model: adding them, the name check, renaming in
+// the list's name map, the list held open and marked while a variable
+// changes, and expressions that keep a variable's value when it changes its
+// type or is erased.
+
+#include <gtest/gtest.h>
+
+#include "../dgn_testkit/DefaultModelFixture.h"
+#include "variables/DgVariableElements.h"
+#include "OdAnsiString.h"
+#include "OdError.h"
+
+namespace
+{
+std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+
+OdResult errorOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+class VariablesList : public dgntest::DefaultModelFixture
+{
+protected:
+  VariablesList() : dgntest::DefaultModelFixture("variables_list") {}
+
+  void SetUp() override
+  {
+    dgntest::DefaultModelFixture::SetUp();
+    list = OdDgVariablesList::createObject();
+    ASSERT_FALSE(model->addElement(list.get()).isNull());
+  }
+
+  OdDgVariablePtr local(const char* name, OdInt32 type = OdDgVariableType::kDistance, double value = 0.0)
+  {
+    OdDgVariablePtr v = OdDgVariable::createObject();
+    EXPECT_TRUE(v->setName(OdString(name)));
+    v->setType(type);
+    if (type == OdDgVariableType::kDistance)
+    {
+      EXPECT_TRUE(v->setValue(OdDgVariableValueVariant(type, value)));
+    }
+    odDgAddLocalVariable(*list, v.get());
+    return v;
+  }
+
+  OdDgItemTypeBasedVariablePtr bound(const char* name)
+  {
+    OdDgItemTypeBasedVariablePtr v = OdDgItemTypeBasedVariable::createObject();
+    v->record().setName(OdString(name));
+    v->record().setType(OdDgVariableType::kScalar);
+    odDgAddItemTypeBasedVariable(*list, v.get());
+    return v;
+  }
+
+  // An expression that reads `source` by id.
+  static OdDgExpressionVariablePtr readingOf(const OdDgElementId& source)
+  {
+    OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();
+    OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kVariableById);
+    static_cast<OdDgVariableIdValue*>(item.get())->setVariableId(source);
+    e->setRootItem(item.get());
+    return e;
+  }
+
+  OdDgVariablesListPtr list;
+};
+} // namespace
+
+TEST_F(VariablesList, AddedVariablesBelongToTheList)
+{
+  OdDgVariablePtr a = local("a");
+  OdDgVariablePtr b = local("b");
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  ASSERT_EQ(list->localVariableIds().size(), 2u);
+  EXPECT_EQ(list->localVariableIds()[0], a->elementId());
+  EXPECT_EQ(list->localVariableIds()[1], b->elementId());
+  ASSERT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
+  EXPECT_EQ(list->itemTypeBasedVariableIds()[0], p->elementId());
+  EXPECT_EQ(list->createdIdCount(), 3);
+  for (OdDgElement* e : {static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(p.get())})
+  {
+    EXPECT_EQ(e->ownerId(), list->elementId());
+    EXPECT_EQ(e->elementId().getHandle(), 0u);
+    EXPECT_EQ(e->elementId().openObject().get(), e);
+    EXPECT_EQ(OdDgVariableElementBase::owningList(*e).get(), list.get());
+  }
+  EXPECT_EQ(list->localVariableNames().at(OdString("b")), b->elementId());
+  EXPECT_EQ(narrow(getVariableNameById(a->elementId())), "a");
+  EXPECT_EQ(narrow(getVariableNameById(p->elementId())), "p");
+}
+
+TEST_F(VariablesList, AddingRefusesWhatTheListCannotTake)
+{
+  local("a");
+  bound("p");
+  OdDgVariablePtr unnamed = OdDgVariable::createObject();
+  OdDgVariablePtr again = OdDgVariable::createObject();
+  again->setName(OdString("a"));
+  OdDgItemTypeBasedVariablePtr boundAgain = OdDgItemTypeBasedVariable::createObject();
+  boundAgain->record().setName(OdString("p"));
+  boundAgain->record().setType(OdDgVariableType::kScalar);
+  struct Case
+  {
+    const char* what;
+    std::function<void()> add;
+    OdResult expected;
+  } cases[] = {
+    {"null", [&] { odDgAddLocalVariable(*list, nullptr); }, eNullPtr},
+    {"null bound", [&] { odDgAddItemTypeBasedVariable(*list, nullptr); }, eNullPtr},
+    {"no name", [&] { odDgAddLocalVariable(*list, unnamed.get()); }, eEmptyRecordName},
+    {"used name", [&] { odDgAddLocalVariable(*list, again.get()); }, eDuplicateRecordName},
+    {"used bound name", [&] { odDgAddItemTypeBasedVariable(*list, boundAgain.get()); }, eDuplicateRecordName},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(errorOf(c.add), c.expected) << c.what;
+  EXPECT_EQ(list->localVariableIds().size(), 1u);
+  EXPECT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
+  EXPECT_TRUE(again->elementId().isNull());
+}
+
+TEST_F(VariablesList, ANameOfAnotherVariableOfTheListIsRefused)
+{
+  OdDgVariablePtr a = local("a");
+  local("b");
+  bound("p");
+  struct Case
+  {
+    const char* name;
+    bool taken;
+    const char* stored;
+  } cases[] = {
+    {"b", false, "a"},
+    {"p", false, "a"},
+    {"a", true, "a"},
+    {"B", true, "B"},
+    {"new name", true, "new__x0020__name"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(a->setName(OdString(c.name)), c.taken) << c.name;
+    EXPECT_EQ(narrow(a->getName()), c.stored) << c.name;
+  }
+  // The list finds the variable under its last name only.
+  EXPECT_EQ(list->localVariableNames().count(OdString("a")), 0u);
+  EXPECT_EQ(list->localVariableNames().count(OdString("B")), 0u);
+  EXPECT_EQ(list->localVariableNames().at(OdString("new__x0020__name")), a->elementId());
+}
+
+TEST_F(VariablesList, AVariableOpenForWriteMarksItsList)
+{
+  OdDgVariablePtr a = local("a");
+  list->setModifiedFlag(false);
+  // Not open for write: the change goes to the variable alone.
+  a->setDisplayLabel(OdString("A"));
+  EXPECT_FALSE(list->getModifiedFlag());
+  ASSERT_EQ(a->subOpen(kDgForWrite), eOk);
+  // Opened twice: the list is taken once and kept.
+  ASSERT_EQ(a->subOpen(kDgForWrite), eOk);
+  a->setReadOnly(true);
+  EXPECT_TRUE(list->getModifiedFlag());
+  a->subClose();
+  list->setModifiedFlag(false);
+  a->setVisible(false);
+  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_FALSE(a->isVisible());
+}
+
+TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAVariableThatChangesType)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 2.5);
+  OdDgVariablePtr b = local("b");
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  OdDgExpressionVariablePtr forB = readingOf(a->elementId());
+  OdDgExpressionVariablePtr forP = readingOf(a->elementId());
+  b->record().setExpression(forB.get());
+  p->record().setExpression(forP.get());
+
+  // Its own type again changes nothing.
+  a->setType(OdDgVariableType::kDistance);
+  EXPECT_NE(dynamic_cast<OdDgVariableIdValue*>(forB->getRootItem().get()), nullptr);
+
+  a->setType(OdDgVariableType::kInteger);
+  for (const OdDgExpressionVariablePtr& e : {forB, forP})
+  {
+    const OdDgConstantValue* c = dynamic_cast<const OdDgConstantValue*>(e->getRootItem().get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getValue().getDoubleValue(), 2.5);
+  }
+  EXPECT_EQ(b->getExpression().get(), forB.get());
+}
+
+TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAnErasedVariable)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 4.0);
+  OdDgVariablePtr b = local("b");
+  OdDgExpressionVariablePtr forB = readingOf(a->elementId());
+  b->record().setExpression(forB.get());
+  ASSERT_EQ(a->erase(true), eOk);
+  const OdDgConstantValue* c = dynamic_cast<const OdDgConstantValue*>(forB->getRootItem().get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->getValue().getDoubleValue(), 4.0);
+  // Its name is free again.
+  EXPECT_NO_THROW(local("a"));
+}
+
+TEST_F(VariablesList, ANonNullExpressionIsNotTakenUntilTheListCanCheckIt)
+{
+  OdDgVariablePtr a = local("a");
+  OdDgVariablePtr b = local("b");
+  OdDgExpressionVariablePtr e = readingOf(a->elementId());
+  EXPECT_FALSE(b->setExpression(e));
+  EXPECT_FALSE(b->hasExpression());
+}
+
+TEST(VariablesListLifetime, AVariableHeldBeyondItsListLosesItsId)
+{
+  OdDgModuleScope module;
+  OdDgVariablesListPtr list = OdDgVariablesList::createObject();
+  OdDgVariablePtr kept = OdDgVariable::createObject();
+  kept->setName(OdString("kept"));
+  OdDgVariablePtr dropped = OdDgVariable::createObject();
+  dropped->setName(OdString("dropped"));
+  odDgAddLocalVariable(*list, kept.get());
+  odDgAddLocalVariable(*list, dropped.get());
+  ASSERT_FALSE(kept->elementId().isNull());
+  dropped.release();
+  list.release();
+  EXPECT_TRUE(kept->elementId().isNull());
+  EXPECT_EQ(narrow(kept->getName()), "kept");
+}
+
+TEST_F(VariablesList, VariablesAreFoundByTheirCurrentName)
+{
+  OdDgVariablePtr a = local("a");
+  OdDgVariablePtr gone = local("gone");
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  ASSERT_TRUE(a->setName(OdString("renamed")));
+  ASSERT_EQ(gone->erase(true), eOk);
+  // A stale entry: the map still names `a` under a name it no longer has.
+  list->cacheVariableName(false, OdString("old"), a->elementId());
+  struct Case
+  {
+    const char* name;
+    bool skipErased;
+    OdDgElementId local;
+    OdDgElementId any;
+  } cases[] = {
+    {"renamed", true, a->elementId(), a->elementId()},
+    {"a", true, OdDgElementId(), OdDgElementId()},
+    {"old", true, OdDgElementId(), OdDgElementId()},
+    {"p", true, OdDgElementId(), p->elementId()},
+    {"P", true, OdDgElementId(), OdDgElementId()},
+    {"gone", true, OdDgElementId(), OdDgElementId()},
+    {"gone", false, gone->elementId(), gone->elementId()},
+    {"", true, OdDgElementId(), OdDgElementId()},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(odDgGetLocalVariable(*list, OdString(c.name), c.skipErased), c.local) << c.name;
+    EXPECT_EQ(odDgGetVariable(*list, OdString(c.name), c.skipErased), c.any) << c.name;
+  }
+  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("p")), p->elementId());
+  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("renamed")), OdDgElementId());
+  EXPECT_EQ(list->localVariableNames().count(OdString("old")), 0u);
+}
+
+TEST_F(VariablesList, AVariableWhoseOwnerIsNoListRefusesToOpenForWrite)
+{
+  OdDgVariablePtr a = local("a");
+  a->setOwnerId(model->elementId());
+  EXPECT_THROW(a->subOpen(kDgForWrite), OdError);
+  EXPECT_EQ(a->subOpen(kDgForRead), eOk);
+}
+
+TEST_F(VariablesList, IdsOfTheListsChildrenKeyMapsApart)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 1.0);
+  OdDgVariablePtr b = local("b", OdDgVariableType::kDistance, 2.0);
+  OdDgItemTypeBasedVariablePtr p = bound("p");
+  OdDgVariableValuesMap values;
+  values[a->elementId()] = a->getValue();
+  values[b->elementId()] = b->getValue();
+  values[p->elementId()] = p->getValue();
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[a->elementId()].getRealValue(), 1.0);
+  EXPECT_EQ(values[b->elementId()].getRealValue(), 2.0);
+  EXPECT_FALSE(a->elementId() < a->elementId());
+  EXPECT_NE(a->elementId() < b->elementId(), b->elementId() < a->elementId());
+}
