@@ -296,3 +296,52 @@ TEST_F(VariablesList, IdsOfTheListsChildrenKeyMapsApart)
   EXPECT_FALSE(a->elementId() < a->elementId());
   EXPECT_NE(a->elementId() < b->elementId(), b->elementId() < a->elementId());
 }
+
+// Expressions naming the list's variables: a reference by name finds the
+// variable of exactly that name among the values given, one by id its own
+// entry, and both print the variable's name.
+TEST_F(VariablesList, ExpressionsReadTheValuesOfTheVariablesTheyName)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 1.5);
+  OdDgVariablePtr b = local("b", OdDgVariableType::kDistance, 2.0);
+  OdDgVariableValuesMap values;
+  values[a->elementId()] = a->getValue();
+  values[b->elementId()] = b->getValue();
+  auto byName = [](const char* n) {
+    OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kVariableByName);
+    static_cast<OdDgVariableValue*>(item.get())->setVariableName(OdString(n));
+    return item;
+  };
+  auto binary = [](OdUInt32 code, OdDgExpressionItem* l, OdDgExpressionItem* r) {
+    OdDgExpressionItemPtr item = createExpressionItem(code);
+    item->setOperand(0, l);
+    item->setOperand(1, r);
+    return item;
+  };
+  OdDgExpressionItemPtr two = createExpressionItem(OdDgExpressionItem::kConstant);
+  static_cast<OdDgConstantValue*>(two.get())->setValue(OdDgExpressionConstValueVariant(OdInt32(2)));
+  OdDgExpressionItemPtr idOfB = createExpressionItem(OdDgExpressionItem::kVariableById);
+  static_cast<OdDgVariableIdValue*>(idOfB.get())->setVariableId(b->elementId());
+
+  // a * 2 + b: a distance times a number is a distance, and so is the sum.
+  OdDgExpressionVariablePtr expr = OdDgExpressionVariable::createObject();
+  expr->setRootItem(binary(OdDgExpressionItem::kAddition,
+                           binary(OdDgExpressionItem::kMultiplication, byName("a").get(), two.get()).get(), idOfB.get())
+                      .get());
+  EXPECT_EQ(narrow(expr->toString()), "a * 2 + b");
+  OdDgVariableValueVariant result;
+  ASSERT_TRUE(expr->evaluate(values, result));
+  EXPECT_EQ(result.getType(), OdDgVariableType::kDistance);
+  EXPECT_DOUBLE_EQ(result.getRealValue(), 5.0);
+
+  // Names are compared exactly, and only the values given are read.
+  for (const char* other : {"A", "c", ""})
+  {
+    OdDgVariableValueVariant untouched(OdInt32(7));
+    EXPECT_FALSE(byName(other)->evaluate(values, untouched)) << other;
+    EXPECT_EQ(untouched.getIntegerValue(), 7) << other;
+  }
+  OdDgVariableValuesMap withoutA;
+  withoutA[b->elementId()] = b->getValue();
+  EXPECT_FALSE(byName("a")->evaluate(withoutA, result));
+}
