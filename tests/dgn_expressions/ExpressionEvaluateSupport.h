@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,5 +65,19 @@ inline OdDgExpressionItemPtr byId(const OdDgElementId& id)
   OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kVariableById);
   static_cast<OdDgVariableIdValue*>(item.get())->setVariableId(id);
   return item;
+}
+// One evaluation case of a table: its text, the tree and what it gives.
+struct Case
+{
+  const char* text;
+  OdDgExpressionItemPtr item;
+  Want want;
+};
+
+inline void expectCases(const std::vector<Case>& cases,
+                        const OdDgVariableValuesMap& values = OdDgVariableValuesMap())
+{
+  for (const Case& c : cases)
+    expectEvaluates(c.item, c.want, c.text, values);
 }
 } // namespace exprtest

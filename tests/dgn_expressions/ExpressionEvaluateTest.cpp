@@ -18,19 +18,6 @@ protected:
   OdDgModuleScope module;
 };
 
-struct Case
-{
-  const char* text;
-  OdDgExpressionItemPtr item;
-  Want want;
-};
-
-void expectCases(const std::vector<Case>& cases, const OdDgVariableValuesMap& values = OdDgVariableValuesMap())
-{
-  for (const Case& c : cases)
-    expectEvaluates(c.item, c.want, c.text, values);
-}
-
 OdDgExpressionItemPtr compare(OdUInt32 code, OdDgExpressionItemPtr l, OdDgExpressionItemPtr r)
 {
   OdDgExpressionItemPtr item = op(OdDgExpressionItem::kCompare, {l, r});

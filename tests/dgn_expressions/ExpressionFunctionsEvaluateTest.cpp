@@ -46,19 +46,6 @@ enum : OdUInt32
   fArea = 24
 };
 
-struct Case
-{
-  const char* text;
-  OdDgExpressionItemPtr item;
-  Want want;
-};
-
-void expectCases(const std::vector<Case>& cases, const OdDgVariableValuesMap& values = OdDgVariableValuesMap())
-{
-  for (const Case& c : cases)
-    expectEvaluates(c.item, c.want, c.text, values);
-}
-
 constexpr double kPi = 3.141592653589793;
 } // namespace
 
