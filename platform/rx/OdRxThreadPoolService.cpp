@@ -70,19 +70,23 @@ void runTask(QueueState& state, Task& task)
 {
   RunningAtom frame{&state, t_running};
   t_running = &frame;
+  std::exception_ptr failed;
   try
   {
     task.atom->execute(task.parameter);
   }
   catch (...)
   {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (!state.firstError)
-      state.firstError = std::current_exception();
+    failed = std::current_exception();
   }
   t_running = frame.outer;
   task.atom.release();
   std::lock_guard<std::mutex> lock(state.mutex);
+  // This thread lets go of the error under the lock: the waiting thread may
+  // destroy it as soon as it has seen the count drop.
+  if (failed && !state.firstError)
+    state.firstError = std::move(failed);
+  failed = nullptr;
   --state.pending;
   if (state.pending == state.blocked)
     state.progress.notify_all();

@@ -141,8 +141,11 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
       }
       t_onLoadingWorker = false;
       std::lock_guard<std::mutex> lock(mutex);
+      // Let go of the error under the lock: the waiting thread takes it and
+      // may destroy it as soon as the count reaches zero.
       if (failed && !error)
-        error = failed;
+        error = std::move(failed);
+      failed = nullptr;
       if (--left == 0)
         done.notify_all();
     }
@@ -164,12 +167,17 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
       break;
     }
   }
+  std::exception_ptr error;
   {
     std::unique_lock<std::mutex> lock(atom->mutex);
     atom->done.wait(lock, [&] { return atom->left <= 0; });
+    // Taken out so that the worker dropping the atom's last reference later
+    // does not destroy the error this thread is raising.
+    error = std::move(atom->error);
+    atom->error = nullptr;
   }
-  if (atom->error)
-    std::rethrow_exception(atom->error);
+  if (error)
+    std::rethrow_exception(error);
   return true;
 }
 
