@@ -14,6 +14,7 @@
 #include "OdAnsiString.h"
 #include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
+#include "variables/DgVariablesList.h"
 #include "OdGiDrawable.h"
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"

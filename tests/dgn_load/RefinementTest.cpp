@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "texttables/DgTablePrototype.h"
 #include "terrain/DgTerrainElements.h"
+#include "variables/DgVariablesList.h"
 #include "module/DgModule.h"
 #include "registry/DgClassRefinement.h"
 #include "storage/Dgn8FileController.h"

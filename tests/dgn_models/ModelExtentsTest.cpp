@@ -15,6 +15,7 @@
 #include "OdRxObjectImpl.h"
 #include "models/DgViewClasses.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

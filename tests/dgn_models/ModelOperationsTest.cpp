@@ -15,6 +15,7 @@
 #include "elements/DgGraphicsElementPE.h"
 #include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

@@ -13,6 +13,7 @@
 #include "../dgn_testkit/ElementFixtures.h"
 #include "dimensions/DgDimTextAttributes.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

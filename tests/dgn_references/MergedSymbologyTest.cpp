@@ -18,6 +18,7 @@
 #include "linkages/DgHatchPatternKinds.h"
 #include "tables/DgTables.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

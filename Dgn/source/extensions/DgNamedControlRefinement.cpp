@@ -17,6 +17,7 @@
 #include "levels/DgLevelMaskGroupElement.h"
 #include "levels/DgLinkSetElement.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

@@ -20,6 +20,7 @@
 #include "models/DgViewClasses.h"
 #include "tables/DgTables.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

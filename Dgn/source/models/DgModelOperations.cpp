@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "models/DgModelRecord.h"
 #include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "elements/DgElement.h"
-#include "elements/DgOwnRecordElements.h"
+#include "variables/DgVariablesList.h"
 #include "variables/DgExpressionItems.h"
 #include "variables/DgTypedVariableValue.h"
 #include "OdString.h"
