@@ -48,7 +48,7 @@ protected:
     {
       EXPECT_TRUE(v->setValue(OdDgVariableValueVariant(type, value)));
     }
-    odDgAddLocalVariable(*list, v.get());
+    list->addLocalVariable(v.get());
     return v;
   }
 
@@ -57,7 +57,7 @@ protected:
     OdDgItemTypeBasedVariablePtr v = OdDgItemTypeBasedVariable::createObject();
     v->record().setName(OdString(name));
     v->record().setType(OdDgVariableType::kScalar);
-    odDgAddItemTypeBasedVariable(*list, v.get());
+    list->addItemTypeBasedVariable(v.get());
     return v;
   }
 
@@ -114,11 +114,12 @@ TEST_F(VariablesList, AddingRefusesWhatTheListCannotTake)
     std::function<void()> add;
     OdResult expected;
   } cases[] = {
-    {"null", [&] { odDgAddLocalVariable(*list, nullptr); }, eNullPtr},
-    {"null bound", [&] { odDgAddItemTypeBasedVariable(*list, nullptr); }, eNullPtr},
-    {"no name", [&] { odDgAddLocalVariable(*list, unnamed.get()); }, eEmptyRecordName},
-    {"used name", [&] { odDgAddLocalVariable(*list, again.get()); }, eDuplicateRecordName},
-    {"used bound name", [&] { odDgAddItemTypeBasedVariable(*list, boundAgain.get()); }, eDuplicateRecordName},
+    {"null", [&] { list->addLocalVariable(nullptr); }, eNullPtr},
+    {"null bound", [&] { list->addItemTypeBasedVariable(nullptr); }, eNullPtr},
+    {"no name", [&] { list->addLocalVariable(unnamed.get()); }, eEmptyRecordName},
+    {"used name", [&] { list->addLocalVariable(again.get()); }, eDuplicateRecordName},
+    // The same bound property again updates the variable there.
+    {"used bound name", [&] { list->addItemTypeBasedVariable(boundAgain.get()); }, eOk},
   };
   for (const Case& c : cases)
     EXPECT_EQ(errorOf(c.add), c.expected) << c.what;
@@ -212,13 +213,25 @@ TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAnErasedVariable)
   EXPECT_NO_THROW(local("a"));
 }
 
-TEST_F(VariablesList, ANonNullExpressionIsNotTakenUntilTheListCanCheckIt)
+TEST_F(VariablesList, ANonNullExpressionIsTakenAsTheListsCheckedCopy)
 {
   OdDgVariablePtr a = local("a");
   OdDgVariablePtr b = local("b");
-  OdDgExpressionVariablePtr e = readingOf(a->elementId());
-  EXPECT_FALSE(b->setExpression(e));
-  EXPECT_FALSE(b->hasExpression());
+  OdDgExpressionVariablePtr given = readingOf(a->elementId());
+  OdDgExpressionVariablePtr e = given;
+  ASSERT_TRUE(b->setExpression(e));
+  ASSERT_TRUE(b->hasExpression());
+  EXPECT_EQ(b->getExpression().get(), e.get());
+  EXPECT_NE(e.get(), given.get());
+  const OdDgVariableIdValue* ref = dynamic_cast<const OdDgVariableIdValue*>(e->getRootItem().get());
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->getVariableId(), a->elementId());
+
+  // Outside a list nothing checks it: refused.
+  OdDgVariablePtr alone = OdDgVariable::createObject();
+  OdDgExpressionVariablePtr forAlone = readingOf(a->elementId());
+  EXPECT_FALSE(alone->setExpression(forAlone));
+  EXPECT_FALSE(alone->hasExpression());
 }
 
 TEST(VariablesListLifetime, AVariableHeldBeyondItsListLosesItsId)
@@ -229,8 +242,8 @@ TEST(VariablesListLifetime, AVariableHeldBeyondItsListLosesItsId)
   kept->setName(OdString("kept"));
   OdDgVariablePtr dropped = OdDgVariable::createObject();
   dropped->setName(OdString("dropped"));
-  odDgAddLocalVariable(*list, kept.get());
-  odDgAddLocalVariable(*list, dropped.get());
+  list->addLocalVariable(kept.get());
+  list->addLocalVariable(dropped.get());
   ASSERT_FALSE(kept->elementId().isNull());
   dropped.release();
   list.release();
@@ -265,11 +278,11 @@ TEST_F(VariablesList, VariablesAreFoundByTheirCurrentName)
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(odDgGetLocalVariable(*list, OdString(c.name), c.skipErased), c.local) << c.name;
-    EXPECT_EQ(odDgGetVariable(*list, OdString(c.name), c.skipErased), c.any) << c.name;
+    EXPECT_EQ(list->getLocalVariable(OdString(c.name), c.skipErased), c.local) << c.name;
+    EXPECT_EQ(list->getVariable(OdString(c.name), c.skipErased), c.any) << c.name;
   }
-  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("p")), p->elementId());
-  EXPECT_EQ(odDgGetItemTypeBasedVariable(*list, OdString("renamed")), OdDgElementId());
+  EXPECT_EQ(list->getItemTypeBasedVariable(OdString("p")), p->elementId());
+  EXPECT_EQ(list->getItemTypeBasedVariable(OdString("renamed")), OdDgElementId());
   EXPECT_EQ(list->localVariableNames().count(OdString("old")), 0u);
 }
 

@@ -216,10 +216,17 @@ bool nameTaken(const OdDgVariablesList& list, const OdString& name, const OdDgEl
 
 // The expression check before a variable takes a new expression: a null
 // one always passes; outside a list any other is refused, and inside one
-// the list's own check (names resolved against it, result type adapted)
-// is not there yet, so nothing that could name a missing variable or make
-// a cycle is taken.
-bool expressionAccepted(const OdDgExpressionVariablePtr& expression) { return expression.isNull(); }
+// the list decides and hands back its rewritten copy (names resolved
+// against it, result type adapted) in place of the caller's.
+bool expressionAccepted(const OdDgElement& variable, OdInt32 type, OdDgExpressionVariablePtr& expression)
+{
+  if (expression.isNull())
+    return true;
+  const OdDgVariablesListPtr list = OdDgVariableElementBase::owningList(variable);
+  if (list.isNull())
+    return false;
+  return list->checkExpression(variable.elementId(), type, expression);
+}
 } // namespace
 
 OdDgVariablesListPtr OdDgVariableElementBase::owningList(const OdDgElement& element, bool openErased)
@@ -332,7 +339,7 @@ void OdDgVariable::setVisible(bool visible)
 
 bool OdDgVariable::setExpression(OdDgExpressionVariablePtr& expression)
 {
-  if (!expressionAccepted(expression))
+  if (!expressionAccepted(*this, getType(), expression))
     return false;
   markList();
   m_record.setExpression(expression.get());
@@ -409,7 +416,7 @@ void OdDgItemTypeBasedVariable::setVisible(bool visible)
 
 bool OdDgItemTypeBasedVariable::setExpression(OdDgExpressionVariablePtr& expression)
 {
-  if (!expressionAccepted(expression))
+  if (!expressionAccepted(*this, getType(), expression))
     return false;
   markList();
   m_record.setExpression(expression.get());
@@ -455,114 +462,4 @@ OdResult OdDgItemTypeBasedVariable::subClose()
 {
   dropHeldList();
   return OdDgElement::subClose();
-}
-
-// ---------------------------------------------------------------------------
-// Adding to a list
-
-namespace
-{
-template <class Variable>
-OdDgElementId addVariable(OdDgVariablesList& list, Variable* variable, const std::vector<OdDgElementId>& ids,
-                          bool itemTypeBased)
-{
-  if (!variable)
-    throw OdError(eNullPtr);
-  const OdString name = variable->getName();
-  if (name.isEmpty())
-    throw OdError(eEmptyRecordName);
-  for (const OdDgElementId& id : ids)
-  {
-    const OdDgElementPtr e = id.openObject();
-    if (e.isNull())
-      continue;
-    const Variable* existing = dynamic_cast<const Variable*>(e.get());
-    if (!existing)
-      throw OdError_NotThatKindOfClass(e->isA(), Variable::desc());
-    if (existing->getName() == name)
-      throw OdError(eDuplicateRecordName);
-  }
-  return list.adoptVariable(variable, name, itemTypeBased);
-}
-} // namespace
-
-OdDgElementId odDgAddLocalVariable(OdDgVariablesList& list, OdDgVariable* variable)
-{
-  return addVariable(list, variable, list.localVariableIds(), false);
-}
-
-OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemTypeBasedVariable* variable)
-{
-  return addVariable(list, variable, list.itemTypeBasedVariableIds(), true);
-}
-
-// ---------------------------------------------------------------------------
-// Finding by name
-
-namespace
-{
-// The name of `e` when it is a variable of the kind looked for; false for an
-// item-type-based id that opens as another element. A local variable id of
-// another class is a broken list.
-bool kindName(const OdDgElement& e, bool itemTypeBased, OdString& name)
-{
-  if (itemTypeBased)
-  {
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(&e);
-    if (!v)
-      return false;
-    name = v->getName();
-    return true;
-  }
-  const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(&e);
-  if (!v)
-    throw OdError_NotThatKindOfClass(e.isA(), OdDgVariable::desc());
-  name = v->getName();
-  return true;
-}
-
-OdDgElementId findByName(OdDgVariablesList& list, const OdString& name, bool skipErased, bool itemTypeBased)
-{
-  if (name.isEmpty())
-    return OdDgElementId();
-  const OdDgVariablesList::NameMap& names =
-    itemTypeBased ? list.itemTypeBasedVariableNames() : list.localVariableNames();
-  const auto cached = names.find(name);
-  if (cached != names.end())
-  {
-    const OdDgElementId id = cached->second;
-    const OdDgElementPtr e = id.openObject(!skipErased);
-    OdString found;
-    if (!e.isNull() && kindName(*e, itemTypeBased, found) && found == name)
-      return id;
-    list.forgetVariableName(itemTypeBased, name);
-  }
-  for (const OdDgElementId& id : itemTypeBased ? list.itemTypeBasedVariableIds() : list.localVariableIds())
-  {
-    const OdDgElementPtr e = id.openObject(!skipErased);
-    OdString found;
-    if (!e.isNull() && kindName(*e, itemTypeBased, found) && found == name)
-    {
-      list.cacheVariableName(itemTypeBased, name, id);
-      return id;
-    }
-  }
-  return OdDgElementId();
-}
-} // namespace
-
-OdDgElementId odDgGetLocalVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
-{
-  return findByName(list, name, skipErased, false);
-}
-
-OdDgElementId odDgGetItemTypeBasedVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
-{
-  return findByName(list, name, skipErased, true);
-}
-
-OdDgElementId odDgGetVariable(OdDgVariablesList& list, const OdString& name, bool skipErased)
-{
-  const OdDgElementId local = odDgGetLocalVariable(list, name, skipErased);
-  return local.isNull() ? odDgGetItemTypeBasedVariable(list, name, skipErased) : local;
 }

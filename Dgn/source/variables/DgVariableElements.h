@@ -176,8 +176,8 @@ public:
   OdDgExpressionVariablePtr getExpression() const { return m_record.getExpression(); }
   // A null expression is always taken. Any other is refused (false,
   // nothing changed) outside a list; inside one the list's expression
-  // check decides, and until the list can check an expression none is
-  // taken.
+  // check decides (OdDgVariablesList::checkExpression), and `expression`
+  // then refers to the list's rewritten copy, which is what is stored.
   bool setExpression(OdDgExpressionVariablePtr& expression);
   OdDgVariableValueVariant getValue() const { return m_record.getValue(); }
   // False, nothing changed, while the variable has an expression or for a
@@ -251,23 +251,3 @@ private:
   OdDgItemTypeBasedVariableImpl m_record;
 };
 typedef OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariablePtr;
-
-// Adding to a list: the variable's name must be free among the live
-// variables of its kind in the list; then it gets its id from the list and
-// the list as its owner. OdError: eNullPtr, eEmptyRecordName,
-// eDuplicateRecordName, eAlreadyInDb, and eNotOpenForWrite for a list open
-// for read. Erased variables do not hold their names.
-OdDgElementId odDgAddLocalVariable(OdDgVariablesList& list, OdDgVariable* variable);
-OdDgElementId odDgAddItemTypeBasedVariable(OdDgVariablesList& list, OdDgItemTypeBasedVariable* variable);
-
-// Finding a variable of a list by its (encoded) name, exact and
-// case-sensitive: the list's name map first, checked against the variable
-// it gives, then a search in the order of addition; null for an empty name
-// or none of that name. With `skipErased` false erased variables count too.
-// OdError_NotThatKindOfClass for a local variable id that opens as another
-// class; an item-type-based id that opens as another element is passed
-// over.
-OdDgElementId odDgGetLocalVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);
-OdDgElementId odDgGetItemTypeBasedVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);
-// The local variable of that name, else the item-type-based one.
-OdDgElementId odDgGetVariable(OdDgVariablesList& list, const OdString& name, bool skipErased = true);

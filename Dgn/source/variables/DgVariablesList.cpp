@@ -43,9 +43,6 @@ OdDgElementId OdDgVariablesList::adoptVariable(OdDgElement* variable, const OdSt
     throw OdError(eNullPtr);
   if (name.isEmpty())
     throw OdError(eEmptyRecordName);
-  const OdDgElementId own = variable->elementId();
-  if (own.database() && own.getHandle() != 0)
-    throw OdError(eAlreadyInDb);
   std::vector<OdDgElementId>& ids = itemTypeBased ? m_itemTypeBasedVariables : m_localVariables;
   NameMap& names = itemTypeBased ? m_itemTypeBasedVariableNames : m_localVariableNames;
   for (const OdDgElementId& id : ids)
@@ -54,6 +51,11 @@ OdDgElementId OdDgVariablesList::adoptVariable(OdDgElement* variable, const OdSt
   assertWriteEnabled();
   std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
   ++m_createdIds;
+  // The stub goes with the refusal; the count stays, as ids once made are
+  // never made again.
+  const OdDgElementId own = variable->elementId();
+  if (own.database() && own.getHandle() != 0)
+    throw OdError(eAlreadyInDb);
   stub->database = database();
   stub->owner = elementId().stub();
   stub->object = variable;
@@ -65,15 +67,6 @@ OdDgElementId OdDgVariablesList::adoptVariable(OdDgElement* variable, const OdSt
   names[name] = id;
   m_contentModified = true;
   return id;
-}
-
-OdResult OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
-{
-  if (units.denominator == 0.0)
-    return eInvalidInput;
-  assertWriteEnabled();
-  m_units = units;
-  return eOk;
 }
 
 void OdDgVariablesList::renameLocalVariable(const OdString& oldName, const OdString& newName,
