@@ -290,3 +290,31 @@ TEST_F(ExpressionCheck, AListWithoutIdRefusesEveryExpression)
   OdDgVariablePtr x = local("x", OdDgVariableType::kInteger);
   EXPECT_TRUE(list->checkExpression(x->elementId(), OdDgVariableType::kInteger, e));
 }
+
+// Layers of two variables, each computed from both of the next layer: the
+// paths down double with every layer, the variables do not.
+TEST_F(ExpressionCheck, ADenseWebOfDependenciesIsFollowedOncePerVariable)
+{
+  const int layers = 40;
+  std::vector<OdDgVariablePtr> vars;
+  for (int i = 0; i < 2 * layers; ++i)
+    vars.push_back(local(("v" + std::to_string(i)).c_str(), OdDgVariableType::kScalar));
+  auto sumOfLayer = [&](int layer) {
+    OdDgExpressionItemPtr l = createExpressionItem(OdDgExpressionItem::kVariableById);
+    static_cast<OdDgVariableIdValue*>(l.get())->setVariableId(vars[2 * layer]->elementId());
+    OdDgExpressionItemPtr r = createExpressionItem(OdDgExpressionItem::kVariableById);
+    static_cast<OdDgVariableIdValue*>(r.get())->setVariableId(vars[2 * layer + 1]->elementId());
+    return expressionOf(binary(OdDgExpressionItem::kAddition, l, r));
+  };
+  for (int layer = 0; layer + 1 < layers; ++layer)
+    for (int k = 0; k < 2; ++k)
+      vars[2 * layer + k]->record().setExpression(sumOfLayer(layer + 1).get());
+  OdDgVariablePtr x = local("x", OdDgVariableType::kScalar);
+  OdArray<OdDgElementId> chain;
+  chain.append(x->elementId());
+  EXPECT_TRUE(list->checkExpressionReferences(chain, *sumOfLayer(0)));
+
+  // The deepest layer reading the top one closes a cycle far down.
+  vars[2 * layers - 1]->record().setExpression(expressionOf(name("v0")).get());
+  EXPECT_FALSE(list->checkExpressionReferences(chain, *sumOfLayer(0)));
+}

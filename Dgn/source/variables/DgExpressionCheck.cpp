@@ -6,6 +6,11 @@
 #include "variables/DgVariableElements.h"
 #include "OdError.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace
 {
 // The list's variables as the walks of an expression see them: names
@@ -82,6 +87,10 @@ void resolveBelow(OdDgVariablesList& list, OdDgExpressionItem* item)
   }
 }
 
+// Far more expressions than any list holds are visited only when many
+// paths lead to the same variables.
+const OdUInt32 kMaxExpressionVisits = 100000;
+
 // The conversion functions that give a number the type of a variable.
 enum ConversionFunction : OdUInt32
 {
@@ -146,13 +155,32 @@ bool OdDgVariablesList::checkExpression(const OdDgElementId& variableId, OdInt32
   return checkExpressionType(type, *expression);
 }
 
+struct OdDgVariablesList::ReferenceWalk
+{
+  // A variable whose expression passed below a chain (as a sorted set of
+  // ids: only membership counts) passes there again.
+  typedef std::pair<OdDgElementId, std::vector<OdDgElementId>> State;
+  std::set<State> passed;
+  OdUInt32 visits = kMaxExpressionVisits;
+};
+
 bool OdDgVariablesList::checkExpressionReferences(const OdArray<OdDgElementId>& chain,
                                                   const OdDgExpressionVariable& expression)
+{
+  ReferenceWalk walk;
+  return checkReferencesWithin(chain, expression, walk);
+}
+
+bool OdDgVariablesList::checkReferencesWithin(const OdArray<OdDgElementId>& chain,
+                                              const OdDgExpressionVariable& expression, ReferenceWalk& walk)
 {
   // References by name are found through the list, which needs an id to
   // be found by.
   if (elementId().isNull())
     return false;
+  if (walk.visits == 0)
+    return false;
+  --walk.visits;
   const ListVariables lookup(*this);
   OdArray<OdDgElementId> refs;
   expression.getDependentVariables(lookup, refs);
@@ -163,13 +191,22 @@ bool OdDgVariablesList::checkExpressionReferences(const OdArray<OdDgElementId>& 
   OdArray<OdDgElementId> longer = chain;
   for (const OdDgElementId& r : refs)
     longer.append(r);
+  std::vector<OdDgElementId> members(longer.begin(), longer.end());
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
   // Each step down adds at least one id not yet in the chain, and the ids
   // are the list's variables, so the depth is bounded by their number.
   for (const OdDgElementId& r : refs)
   {
     const OdDgExpressionVariablePtr next = expressionOf(r.openObject(true));
-    if (!next.isNull() && !checkExpressionReferences(longer, *next))
+    if (next.isNull())
+      continue;
+    ReferenceWalk::State state(r, members);
+    if (walk.passed.count(state))
+      continue;
+    if (!checkReferencesWithin(longer, *next, walk))
       return false;
+    walk.passed.insert(std::move(state));
   }
   return true;
 }

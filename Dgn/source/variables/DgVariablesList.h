@@ -120,7 +120,8 @@ public:
   // the expressions of the variables it refers to. Stricter than a cycle
   // test: a variable reached twice on one path (directly, and through
   // another variable referred to) is refused too. False for a list without
-  // id.
+  // id, and for a dependency web too large to follow (more than 100000
+  // expressions visited).
   bool checkExpressionReferences(const OdArray<OdDgElementId>& chain, const OdDgExpressionVariable& expression);
   // A copy of `expression` (through its stored form) whose references by
   // name to variables of this list refer by id; other names stay.
@@ -170,6 +171,14 @@ public:
   void setModifiedFlag(bool modified) { m_contentModified = modified; }
 
 private:
+  // checkExpressionReferences, remembering which variables passed below
+  // which chains and counting the expressions it may still visit: many
+  // paths may reach the same variable, so the walk of a densely linked
+  // list could otherwise grow exponentially. Running out counts as
+  // refused.
+  struct ReferenceWalk;
+  bool checkReferencesWithin(const OdArray<OdDgElementId>& chain, const OdDgExpressionVariable& expression,
+                             ReferenceWalk& walk);
   // Lookup by name over one kind's ids and name map.
   OdDgElementId findByName(const OdString& name, bool skipErased, bool itemTypeBased);
   // variation sets are told here
