@@ -201,6 +201,46 @@ private:
   // The stubs behind the children's ids, each holding its child.
   std::vector<std::unique_ptr<OdDgElementStub>> m_childStubs;
   OdInt32 m_createdIds = 0;
+
+  // ----- Element bytes, state blocks and undo (DgVariablesListUndo.cpp).
+public:
+  // The list's own bytes behind the generic fields of its record: eight
+  // bytes, kept and written back as they are. A new list writes eight
+  // zero bytes; a record read keeps its bytes as read, and these hold the
+  // first eight of them (zeros where the record is shorter).
+  const OdDgByteArray& rawElementData() const { return m_rawElementData; }
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void writeRecord(OdDgByteArray& record) const override;
+  // The record extension of a state block. The undo filer carries the
+  // whole content instead (writeUndoData), as the children write nothing
+  // of their own; any other filer the generic extension and the eight
+  // bytes.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // The image of the list's content: every live child by name with all
+  // its fields, the units record, the modified flag and the item type
+  // binding and instance. One length-prefixed block, so that a reader
+  // knows before anything changes whether all of it is there.
+  void writeUndoData(OdDgFiler* filer) const;
+  // Takes the list back to an image: children are matched by name (an
+  // erased one comes back, a missing one is added), live children the
+  // image does not hold are erased, and every field takes its image
+  // value. The whole image is read and checked first: a short or damaged
+  // one (OdError eEndOfFile, eInvalidInput), an empty name
+  // (eEmptyRecordName), a class not registered (eNotInitializedYet) or an
+  // id of the list opening as another class (OdError_NotThatKindOfClass)
+  // fails before the list changes.
+  void readUndoData(OdDgFiler* filer);
+
+private:
+  struct UndoImage;
+  // The elements the image's children of one kind go to: the child of the
+  // id the image was taken of, else one of the name; made afresh where
+  // there is none.
+  template <class Children>
+  void resolveImageChildren(Children& children, const std::vector<OdDgElementId>& ids, bool itemTypeBased);
+  void applyUndoImage(UndoImage& image);
+  OdDgByteArray m_rawElementData = OdDgByteArray(8, 0);
 };
 typedef OdSmartPtr<OdDgVariablesList> OdDgVariablesListPtr;
 
