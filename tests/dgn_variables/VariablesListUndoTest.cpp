@@ -62,7 +62,7 @@ std::string describeValue(const OdDgVariableValueVariant& v)
   return o.str();
 }
 
-std::string describeExpression(const OdDgExpressionVariablePtr& e)
+std::string describeExpression(const OdDgExpressionVariablePtr& e, bool withIds)
 {
   if (e.isNull())
     return "-";
@@ -72,7 +72,12 @@ std::string describeExpression(const OdDgExpressionVariablePtr& e)
   std::ostringstream o;
   o << root->getType() << ':' << narrow(root->toString());
   if (const OdDgVariableIdValue* id = dynamic_cast<const OdDgVariableIdValue*>(root.get()))
-    o << '@' << id->getVariableId().stub();
+  {
+    if (withIds)
+      o << '@' << id->getVariableId().stub();
+    else if (const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(id->getVariableId().openObject().get()))
+      o << '@' << narrow(v->getName());
+  }
   return o.str();
 }
 
@@ -85,10 +90,11 @@ std::string describeInstance(const OdDgECClassInstancePtr& instance)
   return o.str();
 }
 
-// Everything the list and its live children hold, ids included, one line
-// per child: two lists described alike hold the same state.
-std::string describe(const OdDgVariablesList& list)
+// Everything the list and its live children hold, ids included unless
+// told, one line per child: two lists described alike hold the same state.
+std::string describe(const OdDgVariablesList& list, bool withIds = true)
 {
+  auto idOf = [&](const OdDgElementId& id) -> const void* { return withIds ? id.stub() : nullptr; };
   std::ostringstream o;
   for (const OdDgElementId& id : list.localVariableIds())
   {
@@ -96,11 +102,11 @@ std::string describe(const OdDgVariablesList& list)
       continue;
     OdDgElementPtr e = id.openObject();
     const OdDgLocalVariableImpl& r = static_cast<const OdDgVariable*>(e.get())->record();
-    o << "local " << id.stub() << ' ' << narrow(r.getName()) << " label=" << narrow(r.getDisplayLabel())
+    o << "local " << idOf(id) << ' ' << narrow(r.getName()) << " label=" << narrow(r.getDisplayLabel())
       << " typeName=" << narrow(r.getTypeName()) << " text=" << narrow(r.getValueText())
       << " units=" << narrow(r.getUnitsName()) << " type=" << r.getType() << " scope=" << r.getDefinitionScope()
       << " ro=" << r.isReadOnly() << " vis=" << r.isVisible() << " value=" << describeValue(r.getValue())
-      << " expr=" << describeExpression(r.getExpression()) << '\n';
+      << " expr=" << describeExpression(r.getExpression(), withIds) << '\n';
   }
   for (const OdDgElementId& id : list.itemTypeBasedVariableIds())
   {
@@ -108,15 +114,15 @@ std::string describe(const OdDgVariablesList& list)
       continue;
     OdDgElementPtr e = id.openObject();
     const OdDgItemTypeBasedVariableImpl& r = static_cast<const OdDgItemTypeBasedVariable*>(e.get())->record();
-    o << "bound " << id.stub() << ' ' << narrow(r.getName()) << " type=" << r.getType()
+    o << "bound " << idOf(id) << ' ' << narrow(r.getName()) << " type=" << r.getType()
       << " scope=" << r.getDefinitionScope() << " units=" << r.getUnitsCode() << " vis=" << r.isVisible()
-      << " value=" << describeValue(r.getValue()) << " expr=" << describeExpression(r.getExpression()) << '\n';
+      << " value=" << describeValue(r.getValue()) << " expr=" << describeExpression(r.getExpression(), withIds) << '\n';
   }
   const OdDgUnitDefinition u = list.getUnitsInfo();
   o << "units " << u.base << ' ' << u.system << ' ' << u.numerator << ' ' << u.denominator << ' '
     << narrow(u.label) << '\n';
   o << "modified " << list.getModifiedFlag() << '\n';
-  o << "library " << list.getItemTypeLibraryId().stub() << ' ' << narrow(list.getItemTypeName()) << '\n';
+  o << "library " << idOf(list.getItemTypeLibraryId()) << ' ' << narrow(list.getItemTypeName()) << '\n';
   o << "instance " << describeInstance(list.getItemTypeInstance()) << '\n';
   return o.str();
 }
@@ -404,6 +410,37 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   EXPECT_EQ(static_cast<OdDgVariableIdValue*>(root.get())->getVariableId(), a->elementId());
 }
 
+// Through the database's own history: a list handed over is rebuilt from
+// its recorded block alone, its children made afresh from the image.
+TEST_F(VariablesListUndo, AHandOverUndoneRebuildsTheListFromItsImage)
+{
+  OdDgVariablePtr a = local("a", OdDgVariableType::kDistance, 2.5);
+  a->setDisplayLabel(OdString("Length"));
+  OdDgVariablePtr c = local("c", OdDgVariableType::kDistance, 0.0);
+  OdDgExpressionVariablePtr forC = expressionOf(byName("a"));
+  ASSERT_TRUE(c->setExpression(forC));
+  bound("Width", OdDgVariableType::kDistance, 28, 1.5);
+  list->setModifiedFlag(false);
+  const std::string before = describe(*list, false);
+  const OdDgElementId id = list->elementId();
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  db->startUndoRecord();
+  OdDgVariablesListPtr replacement = OdDgVariablesList::createObject();
+  list->handOverTo(replacement.get());
+  ASSERT_EQ(id.openObject().get(), replacement.get());
+  EXPECT_TRUE(replacement->localVariableIds().empty());
+
+  db->undo();
+  OdDgVariablesListPtr back = OdDgVariablesList::cast(id.openObject().get());
+  ASSERT_FALSE(back.isNull());
+  EXPECT_NE(back.get(), replacement.get());
+  EXPECT_EQ(describe(*back, false), before);
+  // The rebuilt children belong to the rebuilt list.
+  const OdDgElementId rebuiltA = back->getLocalVariable(OdString("a"));
+  ASSERT_FALSE(rebuiltA.isNull());
+  EXPECT_EQ(rebuiltA.openObject()->ownerId(), id);
+}
+
 TEST_F(VariablesListUndo, AListUndoneToAnImageWithoutAChildErasesIt)
 {
   local("a", OdDgVariableType::kDistance, 1.0);
@@ -555,8 +592,9 @@ TEST_F(VariablesListUndo, AShortImageFailsAtEveryCutWithTheListAsItWas)
   local("new", OdDgVariableType::kInteger, 3);
   list->setModifiedFlag(false);
   const std::string now = describe(*list);
-  // The block ends where the X-attribute size (8 bytes, none) begins.
-  for (std::size_t cut = 0; cut + 8 < whole.size(); ++cut)
+  // Every cut, the X-attributes behind the image (8 bytes of size, none)
+  // included.
+  for (std::size_t cut = 0; cut < whole.size(); ++cut)
   {
     OdDgUndoFilerPtr cutShort = readerOver(OdDgByteArray(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)),
                                        image.get());

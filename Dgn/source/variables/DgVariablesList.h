@@ -234,6 +234,9 @@ public:
 
 private:
   struct UndoImage;
+  // readUndoData; inside a state block the X-attributes behind the image
+  // must be there too before anything changes.
+  void readUndoImage(OdDgFiler* filer, bool inStateBlock);
   // The elements the image's children of one kind go to: the child of the
   // id the image was taken of, else one of the name; made afresh where
   // there is none.

@@ -656,7 +656,7 @@ void OdDgVariablesList::postReadFields(OdDgFiler* filer)
     return;
   if (filer->filerType() == OdDgFiler::kUndoFiler)
   {
-    readUndoData(filer);
+    readUndoImage(filer, true);
     return;
   }
   OdDgElement::postReadFields(filer);
@@ -758,6 +758,11 @@ void OdDgVariablesList::writeUndoData(OdDgFiler* filer) const
 
 void OdDgVariablesList::readUndoData(OdDgFiler* filer)
 {
+  readUndoImage(filer, false);
+}
+
+void OdDgVariablesList::readUndoImage(OdDgFiler* filer, bool inStateBlock)
+{
   if (!filer)
     throw OdError(eNullObjectPointer);
   const OdInt64 size = filer->readInt64();
@@ -823,6 +828,20 @@ void OdDgVariablesList::readUndoData(OdDgFiler* filer)
   for (auto& b : image.bound)
     b.imageId = filer->readId();
   const OdDgElementId libraryById = filer->readId();
+  if (inStateBlock)
+  {
+    // The block's X-attributes follow (their 64-bit size, then the bytes):
+    // a block cut short there would fail after the content was put back,
+    // so it is refused now.
+    const OdUInt64 at = filer->tell();
+    const OdUInt64 rest = filer->length() > at ? filer->length() - at : 0;
+    if (rest < 8)
+      throw OdError(eEndOfFile);
+    const OdInt64 xattr = filer->readInt64();
+    if (xattr < 0 || static_cast<OdUInt64>(xattr) > rest - 8)
+      throw OdError(eEndOfFile);
+    filer->seek(static_cast<OdInt64>(at), 0);
+  }
 
   // The library: the one the image names by identity while it is still a
   // library (whatever its name now), else the one of that name in the tag
