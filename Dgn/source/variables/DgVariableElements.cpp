@@ -1,6 +1,7 @@
 // The variable records, and the variable elements that keep their list
 // consistent around the records' plain operations.
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 
 #include "xml/DgECNames.h"
 #include "OdError.h"

@@ -5,6 +5,7 @@
 #include "elements/DgElement.h"
 #include "database/DgElementId.h"
 #include "elements/DgUnitDefinition.h"
+#include "storage/DgElementIterator.h"
 #include "OdString.h"
 
 #include <map>
@@ -73,6 +74,22 @@ public:
   // new list.
   bool getModifiedFlag() const { return m_contentModified; }
   void setModifiedFlag(bool modified) { m_contentModified = modified; }
+
+  // Variation sets (DgVariationSets.cpp). The set of that name (exact,
+  // case-sensitive), null for an empty name or none; with `skipErased`
+  // false erased sets count too. OdError_NotThatKindOfClass for a set id
+  // that opens as another class.
+  OdDgElementId getVariationSet(const OdString& name, bool skipErased = true);
+  // A new set holding the current value of every variable of the list.
+  // Write check first; OdError: eEmptyRecordName, eDuplicateRecordName
+  // for a live set of that name, eNotInitializedYet while the set class is
+  // not registered.
+  OdDgElementId addVariationSet(const OdString& name);
+  // Over the sets in the order they were added; the list must not gain
+  // sets while the iterator is in use.
+  OdDgElementIteratorPtr createVariationSetsIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Every live set records the variable's name and current value.
+  void addVariableToVariationSets(const OdDgElementId& variableId) const;
 
 private:
   OdDgUnitDefinition m_units;
