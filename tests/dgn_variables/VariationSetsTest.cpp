@@ -48,6 +48,11 @@ const wchar_t kDoorLibrary[] =
   L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
   L"<ECStructProperty propertyName=\"Size\" typeName=\"Size\"/>"
   L"</ECClass>"
+  L"<ECClass typeName=\"Frame\" isDomainClass=\"true\">"
+  L"<ECStructProperty propertyName=\"Hinge\" typeName=\"Missing\"/>"
+  L"<ECArrayProperty propertyName=\"Panes\" typeName=\"Size\" isStruct=\"True\"/>"
+  L"<ECArrayProperty propertyName=\"Marks\" typeName=\"Size\" isStruct=\"True\"/>"
+  L"</ECClass>"
   L"<ECClass typeName=\"Size\" isStruct=\"true\">"
   L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
   L"<ECProperty propertyName=\"Height\" typeName=\"double\"/>"
@@ -479,4 +484,87 @@ TEST_F(VariationSets, AnInstanceWithoutValuesTakesEveryDefault)
   EXPECT_EQ(empty->getPropertyValue(OdString("Glazed")).getType(), OdDgECPropertyInstance::kBool);
   EXPECT_EQ(empty->getPropertyValue(OdString("Width")).getType(), OdDgECPropertyInstance::kDouble);
   EXPECT_EQ(empty->getPropertyValue(OdString("Size")).getType(), OdDgECPropertyInstance::kClassInstance);
+}
+
+// Reals of the instance are in the property's units, the set's values in
+// the model's: 1000 internal units a metre make 0.9 m a value of 900, and
+// a value of 2000 written back 2 m. A variable without units code takes
+// the real as it is.
+TEST_F(VariationSets, RealsCrossTheListsUnitsBetweenInstanceAndSet)
+{
+  const OdDgElementId library = addLibrary();
+  OdDgUnitDefinition units = list->getUnitsInfo();
+  units.numerator = 1000.0;
+  units.denominator = 1.0;
+  ASSERT_EQ(list->setUnitsInfo(units), eOk);
+  OdDgItemTypeBasedVariablePtr width = bound("Width", OdDgVariableType::kDistance, 28);
+  OdDgItemTypeBasedVariablePtr sizeWidth = bound("Size.Width", OdDgVariableType::kDistance, 0);
+  OdDgVariableValuesSetPtr set = addSet("S");
+  set->record().setItemType(library, OdString("Door"));
+  EXPECT_EQ(set->unitsInfo().numerator, 1000.0);
+
+  OdDgECClassInstancePtr given = odDgCreateGenericECClassInstance();
+  given->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 0.9));
+  OdDgECClassInstancePtr size = odDgCreateGenericECClassInstance();
+  size->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 1.5));
+  given->setPropertyValue(OdDgECPropertyInstance(OdString("Size"), size));
+  ASSERT_TRUE(set->setItemTypeInstance(given));
+  EXPECT_DOUBLE_EQ(set->getValueById(width->elementId()).getRealValue(), 900.0);
+  EXPECT_DOUBLE_EQ(set->getValueById(sizeWidth->elementId()).getRealValue(), 1.5);
+
+  ASSERT_TRUE(set->setValueById(width->elementId(), OdDgVariableValueVariant(OdDgVariableType::kDistance, 2000.0)));
+  EXPECT_DOUBLE_EQ(set->getItemTypeInstance()->getPropertyValue(OdString("Width")).getDouble(), 2.0);
+  ASSERT_TRUE(set->setValueById(sizeWidth->elementId(), OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0)));
+  EXPECT_DOUBLE_EQ(set->getItemTypeInstance()
+                     ->getPropertyValue(OdString("Size"))
+                     .getClassInstance()
+                     ->getPropertyValue(OdString("Width"))
+                     .getDouble(),
+                   2500.0);
+}
+
+// No values given: every property at its default, and the bound variables'
+// values of the set taken from those defaults.
+TEST_F(VariationSets, AnInstanceWithoutValuesGivesTheDefaultsToTheBoundVariables)
+{
+  const OdDgElementId library = addLibrary();
+  OdDgItemTypeBasedVariablePtr leaves = bound("Leaves", OdDgVariableType::kInteger);
+  OdDgItemTypeBasedVariablePtr width = bound("Width", OdDgVariableType::kDistance);
+  ASSERT_TRUE(leaves->setValue(OdDgVariableValueVariant(OdInt32(3))));
+  ASSERT_TRUE(width->setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 4.0)));
+  OdDgVariableValuesSetPtr set = addSet("S");
+  EXPECT_EQ(set->getValueById(leaves->elementId()).getIntegerValue(), 3);
+  set->record().setItemType(library, OdString("Door"));
+  ASSERT_TRUE(set->setItemTypeInstance(odDgCreateGenericECClassInstance()));
+  EXPECT_EQ(set->getItemTypeInstance()->getPropertyCount(), 4u);
+  EXPECT_EQ(set->getValueById(leaves->elementId()).getIntegerValue(), 0);
+  EXPECT_EQ(set->getValueById(width->elementId()).getRealValue(), 0.0);
+  EXPECT_EQ(set->getValueById(width->elementId()).getType(), OdDgVariableType::kDistance);
+}
+
+// Struct arrays are kept only when they hold instances of the struct's
+// class; a struct property whose type the library lacks is left out.
+TEST_F(VariationSets, StructPropertiesAreKeptOnlyWhenTheyFit)
+{
+  const OdDgElementId library = addLibrary();
+  OdDgECClassInstancePtr pane = odDgCreateGenericECClassInstance();
+  pane->assignClassReference(OdString("DgnCustomItemTypes_Doors"), OdString("door"), OdString("01.00"),
+                             OdString("Size"));
+  pane->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 0.4));
+  OdDgECClassInstancePtr stranger = odDgCreateGenericECClassInstance();
+  stranger->assignClassReference(OdString("DgnCustomItemTypes_Doors"), OdString("door"), OdString("01.00"),
+                                 OdString("Door"));
+  OdDgECClassInstancePtr given = odDgCreateGenericECClassInstance();
+  given->setPropertyValue(OdDgECPropertyInstance(OdString("Panes"), std::vector<OdDgECClassInstancePtr>{pane}));
+  given->setPropertyValue(OdDgECPropertyInstance(OdString("Marks"), std::vector<OdDgECClassInstancePtr>{stranger}));
+  given->setPropertyValue(OdDgECPropertyInstance(OdString("Hinge"), OdInt32(1)));
+  ASSERT_TRUE(odDgNormalizeItemTypeInstance(*given, library, OdString("Frame"), db.get()));
+  EXPECT_EQ(narrow(given->getClassName()), "Frame");
+  EXPECT_TRUE(given->getPropertyValue(OdString("Hinge")).getName().isEmpty());
+  const OdDgECPropertyInstance panes = given->getPropertyValue(OdString("Panes"));
+  ASSERT_EQ(panes.getClassInstanceCount(), 1u);
+  EXPECT_EQ(panes.getClassInstanceAt(0)->getPropertyValue(OdString("Width")).getDouble(), 0.4);
+  const OdDgECPropertyInstance marks = given->getPropertyValue(OdString("Marks"));
+  EXPECT_FALSE(marks.getName().isEmpty());
+  EXPECT_EQ(marks.getClassInstanceCount(), 0u);
 }
