@@ -289,6 +289,13 @@ TEST_F(VariationSets, AStaleNameCacheEntryIsDroppedOnUse)
   EXPECT_EQ(set->getValueByName(OdString("width")).getRealValue(), 2.5);
   EXPECT_EQ(set->record().nameCache().at(OdString("width")), w->elementId());
   EXPECT_EQ(set->record().findVariable(OdString("width")), w->elementId());
+
+  // Told of a rename, the set answers from its cache at once.
+  w->record().setName(OdString("breadth"));
+  set->record().renameVariable(OdString("width"), OdString("breadth"), w->elementId());
+  EXPECT_EQ(set->record().nameCache().count(OdString("width")), 0u);
+  EXPECT_EQ(set->record().nameCache().at(OdString("breadth")), w->elementId());
+  EXPECT_EQ(set->getValueByName(OdString("breadth")).getRealValue(), 2.5);
 }
 
 // The set's setters take only values that suit the variable.

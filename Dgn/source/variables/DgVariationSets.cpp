@@ -335,6 +335,15 @@ OdDgElementId OdDgVariationSetImpl::findVariable(const OdString& name)
   return OdDgElementId();
 }
 
+void OdDgVariationSetImpl::renameVariable(const OdString& oldName, const OdString& newName,
+                                          const OdDgElementId& id)
+{
+  const auto old = m_nameCache.find(oldName);
+  if (old != m_nameCache.end() && old->second == id)
+    m_nameCache.erase(old);
+  m_nameCache[newName] = id;
+}
+
 OdDgVariableValueVariant OdDgVariationSetImpl::getValueById(const OdDgElementId& id) const
 {
   const auto found = m_values.find(id);

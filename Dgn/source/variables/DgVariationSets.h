@@ -61,6 +61,9 @@ public:
   // first, verified against the variable, then a scan in id order whose
   // find is cached. Null for none.
   OdDgElementId findVariable(const OdString& name);
+  // A variable of the set was renamed: its old name's cache entry goes and
+  // the new name names it.
+  void renameVariable(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
   // A cleared value when the set holds none for the id or name.
   OdDgVariableValueVariant getValueById(const OdDgElementId& id) const;
   OdDgVariableValueVariant getValueByName(const OdString& name);
