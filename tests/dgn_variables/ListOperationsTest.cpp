@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../dgn_testkit/DefaultModelFixture.h"
+#include "ItemTypeLibraryFixture.h"
 #include "elements/DgItemTypes.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
@@ -40,6 +41,17 @@ OdDgExpressionVariablePtr constantExpression(double value)
   e->setRootItem(c.get());
   return e;
 }
+
+// The item type the bound variables of these tests stand for.
+const wchar_t kGaugeLibrary[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"DgnCustomItemTypes_Gauges\" nameSpacePrefix=\"gauge\" version=\"01.00\">"
+  L"<ECClass typeName=\"Door\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
+  L"<ECProperty propertyName=\"Metres\" typeName=\"double\"/>"
+  L"<ECProperty propertyName=\"Plain\" typeName=\"double\"/>"
+  L"</ECClass>"
+  L"</ECSchema>";
 
 class ListOperations : public dgntest::DefaultModelFixture
 {
@@ -277,8 +289,9 @@ TEST_F(ListOperations, ValuesByNameAndForEvaluation)
   // Without a library the bound variable has no value by name.
   EXPECT_EQ(list->getVariableValue(OdString("p")).getType(), OdDgVariableType::kNone);
   EXPECT_EQ(list->getVariableValue(OdString("a")).getRealValue(), 1.5);
-  list->setItemType(model->elementId(), OdString("Door"));
-  EXPECT_EQ(list->getItemTypeLibraryId(), model->elementId());
+  const OdDgElementId library = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary);
+  list->setItemType(library, OdString("Door"));
+  EXPECT_EQ(list->getItemTypeLibraryId(), library);
   EXPECT_EQ(narrow(list->getItemTypeName()), "Door");
   const OdDgVariableValueVariant value = list->getVariableValue(OdString("p"));
   EXPECT_EQ(value.getType(), OdDgVariableType::kScalar);
@@ -301,7 +314,7 @@ TEST_F(ListOperations, AnItemTypeInstanceNeedsALibraryAndIsCopied)
   EXPECT_FALSE(list->setItemTypeInstance(instance));
   EXPECT_FALSE(list->getItemTypeInstance());
 
-  list->setItemType(model->elementId(), OdString("Door"));
+  list->setItemType(dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary), OdString("Door"));
   ASSERT_TRUE(list->setItemTypeInstance(instance));
   const OdDgECClassInstancePtr held = list->getItemTypeInstance();
   ASSERT_TRUE(held);
@@ -360,7 +373,7 @@ TEST_F(ListOperations, NewUnitsRewriteTheBoundValuesOfTheInstance)
   auto instance = std::make_shared<OdDgECClassInstance>(OdString("Doors"), OdString("01.00"), OdString("Door"));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Metres"), 0.0));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Plain"), 0.0));
-  list->setItemType(model->elementId(), OdString("Door"));
+  list->setItemType(dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary), OdString("Door"));
   ASSERT_TRUE(list->setItemTypeInstance(instance));
 
   OdDgUnitDefinition units;

@@ -1,6 +1,7 @@
 // The variable records, and the variable elements that keep their list
 // consistent around the records' plain operations.
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 
 #include "xml/DgECNames.h"
 #include "OdError.h"
@@ -227,6 +228,54 @@ bool expressionAccepted(const OdDgElement& variable, OdInt32 type, OdDgExpressio
     return false;
   return list->checkExpression(variable.elementId(), type, expression);
 }
+
+// Every live variation set of the list.
+template <class Visit>
+void forEachVariationSet(const OdDgVariablesList& list, Visit visit)
+{
+  for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    const OdDgElementPtr e = it->elementId().openObject();
+    if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get()))
+      visit(*set);
+  }
+}
+
+// The variables computed from `variable` follow its value; a bound
+// variable's value goes into the list's item type instance first.
+void updateDependents(const OdDgElement& variable)
+{
+  const OdDgVariablesListPtr list = OdDgVariableElementBase::owningList(variable);
+  if (list.isNull())
+    return;
+  if (const OdDgItemTypeBasedVariable* bound = dynamic_cast<const OdDgItemTypeBasedVariable*>(&variable))
+    OdDgVariablesList::writeValueToItemTypeInstance(*bound, bound->getValue(), list->getItemTypeInstance(),
+                                                    list->getUnitsInfo());
+  odDgUpdateDependents(*list, variable.elementId());
+}
+
+// A variable that took a new expression takes its value from it, in the
+// list and in every variation set, and its dependents follow.
+template <class Record>
+void afterNewExpression(const OdDgElement& variable, Record& record)
+{
+  const OdDgVariablesListPtr list = OdDgVariableElementBase::owningList(variable, true);
+  if (list.isNull())
+    return;
+  if (record.hasExpression())
+  {
+    OdDgVariableValuesMap values;
+    list->collectVariableValues(values);
+    OdDgVariableValueVariant result;
+    if (record.getExpression()->evaluate(values, result))
+    {
+      record.setValue(result);
+      updateDependents(variable);
+    }
+  }
+  const OdDgElementId self = variable.elementId();
+  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { odDgRecomputeVariableInSet(set, self); });
+}
 } // namespace
 
 OdDgVariablesListPtr OdDgVariableElementBase::owningList(const OdDgElement& element, bool openErased)
@@ -278,10 +327,12 @@ bool OdDgVariable::setName(const OdString& name)
   markList();
   const OdString old = m_record.getName();
   m_record.setName(encoded);
-  // Variation sets keep a name cache of their own; they follow once they
-  // exist.
   if (old != encoded && !list.isNull())
+  {
     list->renameLocalVariable(old, encoded, elementId());
+    const OdDgElementId self = elementId();
+    forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { set.record().renameVariable(old, encoded, self); });
+  }
   return true;
 }
 
@@ -317,6 +368,15 @@ void OdDgVariable::setType(OdInt32 type)
   markList();
   replaceReferencesByValue();
   m_record.setType(type);
+  // The sets hold the retyped value too; their instances are not written.
+  const OdDgVariablesListPtr list = owningList(*this);
+  if (list.isNull())
+    return;
+  const OdString name = m_record.getName();
+  const OdDgVariableValueVariant value = m_record.getValue();
+  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) {
+    set.record().setValueByName(name, value, false, set.unitsInfo());
+  });
 }
 
 void OdDgVariable::setDefinitionScope(OdInt32 scope)
@@ -343,6 +403,7 @@ bool OdDgVariable::setExpression(OdDgExpressionVariablePtr& expression)
     return false;
   markList();
   m_record.setExpression(expression.get());
+  afterNewExpression(*this, m_record);
   return true;
 }
 
@@ -351,7 +412,11 @@ bool OdDgVariable::setValue(const OdDgVariableValueVariant& value)
   if (m_record.hasExpression())
     return false;
   markList();
-  return m_record.setValue(value);
+  const bool stored = m_record.setValue(value);
+  // A refused value leaves the old one, from which the dependents are
+  // computed all the same.
+  updateDependents(*this);
+  return stored;
 }
 
 OdSmartPtr<OdDgVariable> OdDgVariable::clone() const
@@ -420,6 +485,7 @@ bool OdDgItemTypeBasedVariable::setExpression(OdDgExpressionVariablePtr& express
     return false;
   markList();
   m_record.setExpression(expression.get());
+  afterNewExpression(*this, m_record);
   return true;
 }
 
@@ -428,7 +494,11 @@ bool OdDgItemTypeBasedVariable::setValue(const OdDgVariableValueVariant& value)
   if (m_record.hasExpression())
     return false;
   markList();
-  return m_record.setValue(value);
+  const bool stored = m_record.setValue(value);
+  // A refused value leaves the old one, from which the dependents are
+  // computed all the same.
+  updateDependents(*this);
+  return stored;
 }
 
 OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariable::clone() const

@@ -124,11 +124,11 @@ OdDgElementId OdDgVariablesList::addLocalVariable(OdDgVariable* variable)
     existing->record().setExpression(variable->getExpression().get());
     m_localVariableNames[name] = id;
     m_contentModified = true;
-    notifyVariationSets(id);
+    addVariableToVariationSets(id);
     return id;
   }
   const OdDgElementId id = adoptVariable(variable, name, false);
-  notifyVariationSets(id);
+  addVariableToVariationSets(id);
   return id;
 }
 
@@ -188,7 +188,7 @@ OdDgVariableValueVariant OdDgVariablesList::getVariableValue(const OdString& nam
   return OdDgVariableValueVariant();
 }
 
-void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values)
+void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values) const
 {
   values.clear();
   for (OdDgElementIteratorPtr it = createLocalVariablesIterator(); !it->done(); it->step())
