@@ -5,10 +5,14 @@
 #include <map>
 #include <string>
 
+#include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "registry/DgModuleNames.h"
+#include "tables/DgTables.h"
+#include "texttables/DgTablePrototype.h"
+#include "OdError.h"
 #include "variables/DgVariableUnits.h"
 
 namespace OdDgParameterStorage
@@ -140,6 +144,12 @@ bool sameRows(const std::vector<ExpressionRow>& a, const std::vector<ExpressionR
   return true;
 }
 
+// A property whose values are structures of another class of the library.
+bool isStructure(const OdDgItemTypeProperty& property)
+{
+  return property.getStructFlag() || property.getType() == OdDgItemTypeProperty::kCustom;
+}
+
 // The fields of a block's fixed items, as its values hold them.
 void takeFields(const OdDgPrototypeBasedElementSchema& s, ValueBlock& b)
 {
@@ -244,7 +254,7 @@ const OdString& setSortOrderItem()
 
 OdInt32 prototypeItemTypeOf(const OdDgItemTypeProperty& property)
 {
-  if (property.getStructFlag())
+  if (isStructure(property))
     return OdDgPrototypeSchemaItem::kNullFlags32;
   OdInt32 code;
   switch (property.getType())
@@ -283,7 +293,7 @@ void addItemTypeItems(const OdDgItemTypeLibrary& library, const OdDgItemType& it
     if (property.isNull())
       continue;
     const OdString name = property->getName();
-    if (!property->getStructFlag())
+    if (!isStructure(*property))
     {
       schema.addNewItem(name, prototypeItemTypeOf(*property), 0, true);
       continue;
@@ -348,6 +358,127 @@ OdUInt16 firstFreeSchemaId(const OdDgTablePrototypeData& prototype)
   while (id < 0xFFFF && prototype.hasSchema(static_cast<OdUInt16>(id)))
     ++id;
   return static_cast<OdUInt16>(id);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+const OdUInt16 kPreferredPrototypeIndex = 9;
+const OdUInt16 kFirstOtherPrototypeIndex = 12;
+
+// The library the id names; null when it does not open.
+OdDgItemTypeLibraryPtr libraryOf(const OdDgElementId& libraryId)
+{
+  const OdDgElementPtr e = libraryId.openObject();
+  if (e.isNull())
+    return OdDgItemTypeLibraryPtr();
+  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
+  if (library.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
+  return library;
+}
+
+OdInt32 writeSchema(const OdDgElementId& libraryId, const OdString& itemTypeName, OdDgPrototypeElement& prototype,
+                    OdInt32 id, bool active)
+{
+  const OdDgItemTypeLibraryPtr library = libraryOf(libraryId);
+  if (library.isNull())
+    return -1;
+  const OdDgItemTypePtr itemType = library->getItemType(itemTypeName);
+  if (itemType.isNull())
+    return -1;
+  const OdDgTablePrototypeData data = prototype.getPrototypeData();
+  const bool fresh = id < 0 || id > 0xFFFF;
+  const OdUInt16 use = fresh ? firstFreeSchemaId(data) : static_cast<OdUInt16>(id);
+  OdDgPrototypeSchema schema = active ? activeParametersSchema(*library, *itemType, use)
+                                      : parameterSetSchema(*library, *itemType, use);
+  // The element keeps its schemas with the fixed-size items first; the
+  // comparison sees the built one in that order too.
+  odDgNormalizePrototypeSchema(schema);
+  if (fresh || !isSameAsStoredSchema(schema, data, use))
+    prototype.setSchema(schema);
+  return use;
+}
+} // namespace
+
+OdUInt16 parameterPrototypeIndex(OdDgDatabase* db)
+{
+  const OdDgPrototypeElementTablePtr table = db ? db->getPrototypeElementTable() : OdDgPrototypeElementTablePtr();
+  if (table.isNull() || table->getAtIndex(kPreferredPrototypeIndex).isNull())
+    return kPreferredPrototypeIndex;
+  OdUInt32 index = kFirstOtherPrototypeIndex;
+  while (index < 0xFFFF && !table->getAtIndex(static_cast<OdUInt16>(index)).isNull())
+    ++index;
+  return static_cast<OdUInt16>(index);
+}
+
+OdDgElementId createParameterPrototypeElement(OdDgDatabase* db, const OdDgElementId& libraryId,
+                                              const OdString& itemTypeName)
+{
+  const OdDgItemTypeLibraryPtr library = libraryOf(libraryId);
+  if (library.isNull() || !db)
+    return OdDgElementId();
+  const OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable(kDgOpenForWrite);
+  OdRxClass* cls = OdDgPrototypeElement::desc();
+  if (!cls || table.isNull())
+    throw OdError(OdResult(255));
+  const OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::cast(cls->create().get());
+  if (prototype.isNull())
+    throw OdError(OdResult(255));
+  prototype->setIndex(parameterPrototypeIndex(db));
+  prototype->setName(itemTypePrototypeName(library->getName()));
+  prototype->setHeaderData(OdBinaryData());
+  prototype->setFirstSetting(1);
+  prototype->setSecondSetting(0);
+  writeActiveParametersSchema(libraryId, itemTypeName, *prototype, -1);
+  writeParameterSetSchema(libraryId, itemTypeName, *prototype, -1);
+  return table->add(prototype.get());
+}
+
+OdDgElementId updateParameterPrototypeSchemas(OdDgDatabase* db, const OdDgElementId& libraryId,
+                                              const OdString& itemTypeName, const OdDgElementId& prototypeId)
+{
+  const OdDgElementPtr e = prototypeId.openObject();
+  if (e.isNull())
+    return createParameterPrototypeElement(db, libraryId, itemTypeName);
+  const OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::cast(e.get());
+  if (prototype.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgPrototypeElement::desc());
+  const OdString activeName = activeParametersSchemaName(itemTypeName);
+  const OdString setName = parameterSetSchemaName(itemTypeName);
+  OdInt32 activeId = -1, setId = -1;
+  for (OdUInt32 i = 0; i < prototype->getSchemaCount() && (activeId < 0 || setId < 0); ++i)
+  {
+    const OdDgPrototypeSchema schema = prototype->getSchemaAt(i);
+    if (activeId < 0 && schema.getName() == activeName)
+      activeId = schema.getId();
+    else if (setId < 0 && schema.getName() == setName)
+      setId = schema.getId();
+  }
+  // Rewritten in place first, so that a schema added after takes an id
+  // neither of them holds.
+  if (activeId >= 0)
+    writeActiveParametersSchema(libraryId, itemTypeName, *prototype, activeId);
+  if (setId >= 0)
+    writeParameterSetSchema(libraryId, itemTypeName, *prototype, setId);
+  if (activeId < 0)
+    writeActiveParametersSchema(libraryId, itemTypeName, *prototype, -1);
+  if (setId < 0)
+    writeParameterSetSchema(libraryId, itemTypeName, *prototype, -1);
+  return prototypeId;
+}
+
+OdInt32 writeActiveParametersSchema(const OdDgElementId& libraryId, const OdString& itemTypeName,
+                                    OdDgPrototypeElement& prototype, OdInt32 id)
+{
+  return writeSchema(libraryId, itemTypeName, prototype, id, true);
+}
+
+OdInt32 writeParameterSetSchema(const OdDgElementId& libraryId, const OdString& itemTypeName,
+                                OdDgPrototypeElement& prototype, OdInt32 id)
+{
+  return writeSchema(libraryId, itemTypeName, prototype, id, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,10 @@
 #include "OdBinaryData.h"
 #include "OdString.h"
 
+class OdDgDatabase;
 class OdDgElement;
+class OdDgElementId;
+class OdDgPrototypeElement;
 class OdDgItemType;
 class OdDgItemTypeLibrary;
 class OdDgItemTypeProperty;
@@ -88,6 +91,37 @@ OdDgPrototypeSchema parameterSetSchema(const OdDgItemTypeLibrary& library, const
 bool isSameAsStoredSchema(const OdDgPrototypeSchema& schema, const OdDgTablePrototypeData& prototype, OdUInt16 id);
 // The smallest id from 0 up that `prototype` does not hold.
 OdUInt16 firstFreeSchemaId(const OdDgTablePrototypeData& prototype);
+
+// The prototype element of a bound item type library. Each operation
+// opens the library `libraryId` names and takes its item type
+// `itemTypeName` (the list's binding): a null id, an id that does not
+// open, or a missing item type make it do nothing; an element of another
+// class than a library throws OdError_NotThatKindOfClass.
+//
+// The table index a new one takes: 9 when free, else the first free one
+// from 12 up (10 and 11 are left to others).
+OdUInt16 parameterPrototypeIndex(OdDgDatabase* db);
+// Creates the element, named by the library, with the active-parameters
+// and the parameter-set schemas, and adds it to the database's prototype
+// table; its id (null when the library does not open). OdError code 255
+// when the prototype element class is not registered.
+OdDgElementId createParameterPrototypeElement(OdDgDatabase* db, const OdDgElementId& libraryId,
+                                              const OdString& itemTypeName);
+// Refreshes both schemas of the prototype element `prototypeId` (another
+// class throws OdError_NotThatKindOfClass): schemas of their names are
+// rewritten under their ids, missing ones are added under the smallest
+// free ids, schemas of other item types stay. An id that does not open
+// creates the element instead. The element's id.
+OdDgElementId updateParameterPrototypeSchemas(OdDgDatabase* db, const OdDgElementId& libraryId,
+                                              const OdString& itemTypeName, const OdDgElementId& prototypeId);
+// Builds one schema and stores it under `id` (negative: the smallest free
+// id); a schema equal to the one stored under `id` is not stored again,
+// so a refresh that changes nothing leaves the element unmodified. The
+// id used, or -1 when nothing could be built.
+OdInt32 writeActiveParametersSchema(const OdDgElementId& libraryId, const OdString& itemTypeName,
+                                    OdDgPrototypeElement& prototype, OdInt32 id);
+OdInt32 writeParameterSetSchema(const OdDgElementId& libraryId, const OdString& itemTypeName,
+                                OdDgPrototypeElement& prototype, OdInt32 id);
 
 // The text of a stored value: reals in the form of 17 significant digits
 // that the files hold ("2", "1.2", "0.80000000000000004"), integers in
