@@ -556,3 +556,57 @@ TEST_F(ParameterStorageFiles, NewRecordsReadBackAsWritten)
   });
   EXPECT_TRUE(done);
 }
+
+TEST(ParameterStorageLayout, ParameterClassesContainer)
+{
+  EXPECT_EQ("Doors (Parametric Modeling)", narrow(parameterClassesDescription(OdString(L"Doors"))));
+  EXPECT_EQ("ECXDProvider", narrow(parameterClassesProvider()));
+  EXPECT_EQ("01.00", narrow(parameterClassesVersion()));
+  const std::vector<OdDgECSchemaReference> refs = parameterClassesSchemaReferences(OdString(L"Doors"));
+  const char* expected[][3] = {{"EditorCustomAttributes", "01.03", "beca"},
+                               {"Bentley_Standard_CustomAttributes", "01.13", "bsca"},
+                               {"DgnComponentSchema", "01.01", "dgncomp"},
+                               {"DgnCustomItemTypes_Doors", "01.00", "domain"}};
+  ASSERT_EQ(4u, refs.size());
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(expected[i][0], narrow(refs[i].getSchemaName()));
+    EXPECT_EQ(expected[i][1], narrow(refs[i].getVersion()));
+    EXPECT_EQ(expected[i][2], narrow(refs[i].getPrefix()));
+  }
+  const std::vector<ParameterClass> classes = parameterClassesOf(OdString(L"Door"));
+  const char* rows[][4] = {
+    {"Door_DgnActiveParameters", "Door", "domain:Door", "dgncomp:DgnActiveParameters"},
+    {"Door_DgnCellParameters", "Door", "domain:Door", "dgncomp:DgnCellParameters"},
+    {"Door_DgnParameterSet", "Variations", "domain:Door", "dgncomp:DgnParameterSet"},
+  };
+  ASSERT_EQ(3u, classes.size());
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(rows[i][0], narrow(classes[i].name));
+    EXPECT_EQ(rows[i][1], narrow(classes[i].label));
+    EXPECT_EQ(rows[i][2], narrow(classes[i].bases[0]));
+    EXPECT_EQ(rows[i][3], narrow(classes[i].bases[1]));
+  }
+}
+
+TEST_F(ParameterStorageFiles, DamagedDescriptionIsKeptAsStored)
+{
+  if (!have({"Barrier.cel"}))
+    GTEST_SKIP() << "no Barrier.cel";
+  forEachList("Barrier.cel", [&](OdDgElement& e) {
+    // The description cut inside its item: unreadable, kept byte for byte.
+    std::vector<OdDgXAttributeEntry> entries = e.getXAttributes(kDescriptionHandlerId);
+    ASSERT_EQ(1u, entries.size());
+    entries[0].data.resize(40);
+    e.replaceXAttributes({kDescriptionHandlerId}, entries);
+    const StoredBytes before = bytesOf(e);
+    Storage s;
+    readStorage(e, s);
+    ASSERT_EQ(1u, s.descriptions.size());
+    EXPECT_FALSE(s.descriptions[0].readable);
+    s.descriptions[0].name = OdString(L"ignored");
+    writeStorage(e, s);
+    EXPECT_TRUE(before == bytesOf(e));
+  });
+}

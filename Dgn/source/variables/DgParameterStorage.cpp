@@ -219,6 +219,51 @@ OdString libraryNameOfPrototype(const OdString& prototypeName)
 OdString activeParametersSchemaName(const OdString& itemTypeName) { return itemTypeName + kActiveSuffix; }
 OdString parameterSetSchemaName(const OdString& itemTypeName) { return itemTypeName + kParameterSetSuffix; }
 
+OdString parameterClassesDescription(const OdString& libraryName)
+{
+  return libraryName + L" (Parametric Modeling)";
+}
+
+const OdString& parameterClassesProvider()
+{
+  static const OdString s(L"ECXDProvider");
+  return s;
+}
+
+const OdString& parameterClassesVersion()
+{
+  static const OdString s(L"01.00");
+  return s;
+}
+
+std::vector<OdDgECSchemaReference> parameterClassesSchemaReferences(const OdString& libraryName)
+{
+  return {OdDgECSchemaReference(L"EditorCustomAttributes", L"01.03", L"beca"),
+          OdDgECSchemaReference(L"Bentley_Standard_CustomAttributes", L"01.13", L"bsca"),
+          OdDgECSchemaReference(componentPrototypeName(), L"01.01", L"dgncomp"),
+          OdDgECSchemaReference(OdDgNames::kItemTypeSchemaPrefix + libraryName, L"01.00", L"domain")};
+}
+
+std::vector<ParameterClass> parameterClassesOf(const OdString& itemTypeName)
+{
+  struct Row
+  {
+    const wchar_t* suffix;
+    bool labelledByItemType;
+  } rows[] = {{L"DgnActiveParameters", true}, {L"DgnCellParameters", true}, {L"DgnParameterSet", false}};
+  std::vector<ParameterClass> classes;
+  for (const Row& r : rows)
+  {
+    ParameterClass c;
+    c.name = itemTypeName + L"_" + r.suffix;
+    c.label = r.labelledByItemType ? itemTypeName : OdString(L"Variations");
+    c.bases[0] = OdString(L"domain:") + itemTypeName;
+    c.bases[1] = OdString(L"dgncomp:") + r.suffix;
+    classes.push_back(c);
+  }
+  return classes;
+}
+
 const OdString& valuesContainerItem()
 {
   static const OdString s(L"ParameterValuesContainer");

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "ec/DgECReferences.h"
 #include "texttables/DgElementSchemaXAttribute.h"
 #include "texttables/DgPrototypeSchema.h"
 #include "texttables/DgSchemaDescription.h"
@@ -60,6 +61,27 @@ OdString libraryNameOfPrototype(const OdString& prototypeName);
 // T + "_DgnActiveParameters" and T + "_DgnParameterSet".
 OdString activeParametersSchemaName(const OdString& itemTypeName);
 OdString parameterSetSchemaName(const OdString& itemTypeName);
+
+// The XML schema container that declares a bound library's parameter
+// classes: named by the library like the prototype element, described as
+// L + " (Parametric Modeling)", of the provider "ECXDProvider", version
+// "01.00", referring to the editor and standard custom attributes, the
+// component schema and the library's own schema, in that order.
+OdString parameterClassesDescription(const OdString& libraryName);
+const OdString& parameterClassesProvider();
+const OdString& parameterClassesVersion();
+std::vector<OdDgECSchemaReference> parameterClassesSchemaReferences(const OdString& libraryName);
+// The three parameter classes of an item type T of class kind 0, in
+// order: T + "_DgnActiveParameters", T + "_DgnCellParameters" (both
+// labelled T) and T + "_DgnParameterSet" ("Variations"), each based on
+// "domain:" + T and the component schema's class of its suffix.
+struct ParameterClass
+{
+  OdString name;
+  OdString label;
+  OdString bases[2];
+};
+std::vector<ParameterClass> parameterClassesOf(const OdString& itemTypeName);
 
 // Items of the value blocks.
 const OdString& valuesContainerItem();      // "ParameterValuesContainer"
