@@ -150,3 +150,30 @@ TEST(ParameterUnits, StoredDistancesAndAreasComeInModelUnits)
   EXPECT_EQ(OdDgVariableType::kBoolean, flag.getType());
   EXPECT_TRUE(flag.getBooleanValue());
 }
+
+TEST(ParameterUnits, ModelValuesGoBackToStoredUnits)
+{
+  OdDgUnitDefinition feet; // internal units per metre: 10000 / 3048
+  feet.numerator = 10000.0;
+  feet.denominator = 3048.0;
+  const OdDgVariableValueVariant values[] = {
+    OdDgVariableValueVariant(OdDgVariableType::kDistance, 1.25),
+    OdDgVariableValueVariant(OdDgVariableType::kArea, 0.8),
+    OdDgVariableValueVariant(OdDgVariableType::kAngle, 1.5),
+    OdDgVariableValueVariant(OdDgVariableType::kScalar, 3.0),
+  };
+  for (const OdDgVariableValueVariant& v : values)
+  {
+    const OdDgVariableValueVariant inside = convertStoredValueToModelUnits(v, feet);
+    const OdDgVariableValueVariant back = convertValueToStoredUnits(inside, feet);
+    EXPECT_EQ(v.getType(), back.getType());
+    EXPECT_NEAR(v.getRealValue(), back.getRealValue(), 1e-12) << v.getType();
+  }
+  // One metre stored is 10000 / 3048 feet inside.
+  EXPECT_DOUBLE_EQ(10000.0 / 3048.0,
+                   convertStoredValueToModelUnits(OdDgVariableValueVariant(OdDgVariableType::kDistance, 1.0), feet)
+                     .getRealValue());
+  EXPECT_DOUBLE_EQ(0.3048, convertValueToStoredUnits(OdDgVariableValueVariant(OdDgVariableType::kDistance, 1.0), feet)
+                             .getRealValue());
+  EXPECT_EQ(5, convertValueToStoredUnits(OdDgVariableValueVariant(OdInt32(5)), feet).getIntegerValue());
+}

@@ -151,8 +151,8 @@ OdInt32 writeParameterSetSchema(const OdDgElementId& libraryId, const OdString& 
 OdString storedValueText(const OdDgVariableValueVariant& value);
 // A stored value text of a variable of `type`, read up to its first zero
 // unit (stored slots keep stale characters behind it). A boolean is true
-// for "true" in any case and false for any other text ("1" too). False,
-// `out` untouched, for an empty text, a text that is not wholly a number
+// for "true" in any case and false for any other text ("1" and the empty
+// text too). Otherwise false, `out` untouched, for an empty text, a text that is not wholly a number
 // of the type, a real out of the double range or not finite, an integer
 // out of the 32-bit range, or a type without values.
 bool parseStoredValueText(const OdString& text, OdInt32 type, OdDgVariableValueVariant& out);

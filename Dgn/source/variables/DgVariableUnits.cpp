@@ -178,4 +178,18 @@ OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueV
     return value;
   }
 }
+
+OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
+                                                   const OdDgUnitDefinition& units)
+{
+  switch (value.getType())
+  {
+  case OdDgVariableType::kDistance:
+    return fromInternal(value, codeOfName(OdString("METRE")), units);
+  case OdDgVariableType::kArea:
+    return fromInternal(value, codeOfName(OdString("METRE_SQUARED")), units);
+  default:
+    return value;
+  }
+}
 } // namespace OdDgVariableUnits

@@ -66,4 +66,8 @@ OdInt32 variableTypeFromPropertyUnits(const OdDgItemTypePropertyUnits& units, Od
 // areas in square metres; every other value is taken as it is.
 OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueVariant& value,
                                                         const OdDgUnitDefinition& units);
+// The way back: a value of the list's units as it is stored, distances
+// in metres and areas in square metres.
+OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
+                                                   const OdDgUnitDefinition& units);
 } // namespace OdDgVariableUnits
