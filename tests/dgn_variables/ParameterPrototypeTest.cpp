@@ -61,7 +61,7 @@ protected:
     library->setName(OdString(L"Doors"));
 
     OdDgItemTypePtr frame = OdDgItemType::createObject();
-    frame->setName(OdString(L"FrameSpec"));
+    frame->setName(OdString(L"FrameSize"));
     frame->setCategory(OdDgItemType::kStruct);
     frame->addProperty(property(L"Depth", OdDgItemTypeProperty::kDouble).get());
     frame->addProperty(property(L"Count", OdDgItemTypeProperty::kInteger).get());
@@ -76,8 +76,8 @@ protected:
     door->setName(OdString(L"Door"));
     door->addProperty(property(L"Width", OdDgItemTypeProperty::kDouble).get());
     door->addProperty(property(L"Tags", OdDgItemTypeProperty::kString, true).get());
-    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSpec").get());
-    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSpec").get());
+    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
+    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
     door->addProperty(property(L"Lost", OdDgItemTypeProperty::kCustom, false, L"Nowhere").get());
     door->addProperty(property(L"Odd", OdDgItemTypeProperty::kCustom, false, L"Plain").get());
     door->addProperty(property(L"Serial", OdDgItemTypeProperty::kLong).get());
@@ -127,8 +127,8 @@ TEST(ParameterPrototypeCodes, CodesOfPropertyTypes)
     EXPECT_EQ(c.code, prototypeItemTypeOf(*property(L"p", c.type))) << c.type;
     EXPECT_EQ(c.array, prototypeItemTypeOf(*property(L"p", c.type, true))) << c.type;
   }
-  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, false, L"Spec")));
-  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, true, L"Spec")));
+  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, false, L"Fitting")));
+  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, true, L"Fitting")));
 }
 
 TEST_F(ParameterPrototype, ItemsOfAnItemType)

@@ -48,7 +48,7 @@ protected:
     library->setName(OdString(L"Doors"));
 
     OdDgItemTypePtr frame = OdDgItemType::createObject();
-    frame->setName(OdString(L"FrameSpec"));
+    frame->setName(OdString(L"FrameSize"));
     frame->setCategory(OdDgItemType::kStruct);
     frame->addProperty(property(L"Depth", OdDgItemTypeProperty::kDouble).get());
     frame->addProperty(property(L"Count", OdDgItemTypeProperty::kInteger).get());
@@ -68,9 +68,9 @@ protected:
     door->addProperty(width.get());
     door->addProperty(property(L"Maker", OdDgItemTypeProperty::kString).get());
     door->addProperty(property(L"Tags", OdDgItemTypeProperty::kString, true).get());
-    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSpec").get());
-    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSpec").get());
-    door->addProperty(property(L"Spares", OdDgItemTypeProperty::kCustom, true, L"FrameSpec").get());
+    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
+    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
+    door->addProperty(property(L"Spares", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
     door->addProperty(property(L"Voids", OdDgItemTypeProperty::kCustom, true, L"Nothing").get());
     library->addItemType(door.get());
 
@@ -90,7 +90,7 @@ protected:
 
   OdDgECClassInstancePtr frameOf(double depth, OdInt32 count)
   {
-    OdDgECClassInstancePtr f = instanceOf(L"FrameSpec");
+    OdDgECClassInstancePtr f = instanceOf(L"FrameSize");
     f->setPropertyValue(OdDgECPropertyInstance(OdString(L"Depth"), depth));
     f->setPropertyValue(OdDgECPropertyInstance(OdString(L"Count"), count));
     return f;
@@ -205,7 +205,7 @@ TEST_F(ParameterValues, StructureArraysStoredApartAndReadBack)
   EXPECT_EQ(14u, context.nextKey);
   // Both arrays share the class's schema, under the cache's id.
   ASSERT_EQ(2u, context.structureSchemas.size());
-  EXPECT_EQ(5, context.structureSchemas.at(OdString(L"FrameSpec")).getId());
+  EXPECT_EQ(5, context.structureSchemas.at(OdString(L"FrameSize")).getId());
   ASSERT_TRUE(block->getProperty(OdString(L"Frame.Count"), v));
   EXPECT_EQ(3, v.getInt32());
 
