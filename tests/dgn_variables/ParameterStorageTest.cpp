@@ -353,10 +353,22 @@ TEST_F(ParameterStorageFiles, SmallAndLargeListsOfTheCountSample)
       EXPECT_EQ("BindableInteger", narrow(d.typeName));
     }
   }
-  // Post_H_Dist is Railing_L / 2 and read-only; two rows of expressions.
+  // Post_H_Dist is Railing_L / 2 and read-only; two rows of expressions,
+  // each an expression variable in its stored form.
   ASSERT_EQ(2u, stored[0].blocks[0].expressions.size());
-  for (const ExpressionRow& row : stored[0].blocks[0].expressions)
-    EXPECT_FALSE(row.expression.isEmpty());
+  for (const Storage& s : stored)
+    for (const ExpressionRow& row : s.blocks[0].expressions)
+    {
+      SCOPED_TRACE(narrow(row.name));
+      EXPECT_FALSE(row.expression.isEmpty());
+      const OdDgExpressionVariablePtr expression = expressionOfRow(row);
+      EXPECT_EQ(row.name, expression->getName());
+      ASSERT_FALSE(expression->getRootItem().isNull());
+      const ExpressionRow back = rowOfExpression(*expression);
+      EXPECT_EQ(row.name, back.name);
+      EXPECT_TRUE(row.expression == back.expression);
+    }
+  EXPECT_EQ("_LOCAL_Variable_3", narrow(stored[0].blocks[0].expressions[0].name));
 
   const auto large = textsByBlock(stored[1]);
   EXPECT_EQ(22u, large.size());

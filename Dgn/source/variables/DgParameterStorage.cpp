@@ -595,6 +595,18 @@ bool parseStoredValueText(const OdString& text, OdInt32 type, OdDgVariableValueV
   }
 }
 
+OdDgExpressionVariablePtr expressionOfRow(const ExpressionRow& row)
+{
+  OdDgExpressionVariablePtr expression = OdDgExpressionVariable::createObject();
+  expression->setData(variableOf(row).getBinaryData());
+  return expression;
+}
+
+ExpressionRow rowOfExpression(const OdDgExpressionVariable& expression)
+{
+  return rowOf(OdDgSchemaVariable(expression.getData()));
+}
+
 OdInt32 valueKindOfType(OdInt32 type)
 {
   switch (type)

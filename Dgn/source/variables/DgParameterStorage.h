@@ -14,6 +14,7 @@
 #include "texttables/DgElementSchemaXAttribute.h"
 #include "texttables/DgPrototypeSchema.h"
 #include "texttables/DgSchemaDescription.h"
+#include "variables/DgExpressionItems.h"
 #include "variables/DgTypedVariableValue.h"
 #include "OdBinaryData.h"
 #include "OdString.h"
@@ -208,6 +209,12 @@ struct ExpressionRow
   OdString name;
   OdBinaryData expression;
 };
+
+// A row as an expression variable (the row's stored form is the
+// variable's own), and back. A row whose bytes do not read throws the
+// reader's OdError.
+OdDgExpressionVariablePtr expressionOfRow(const ExpressionRow& row);
+ExpressionRow rowOfExpression(const OdDgExpressionVariable& expression);
 
 // One value block of the list element: the current parameters or one
 // variation set.
