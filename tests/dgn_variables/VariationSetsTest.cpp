@@ -76,9 +76,13 @@ protected:
     EXPECT_TRUE(v->setName(OdString(name)));
     v->setType(type);
     if (type == OdDgVariableType::kInteger)
+    {
       EXPECT_TRUE(v->setValue(OdDgVariableValueVariant(OdInt32(value))));
+    }
     else if (type != OdDgVariableType::kBoolean)
+    {
       EXPECT_TRUE(v->setValue(OdDgVariableValueVariant(type, value)));
+    }
     list->addLocalVariable(v.get());
     return v;
   }

@@ -10,36 +10,6 @@
 
 namespace
 {
-// The names and values of the variables of the list `listId`, as the
-// dependency walk of an expression needs them.
-class ListVariables : public OdDgExpressionVariableLookup
-{
-public:
-  explicit ListVariables(const OdDgVariablesList& list) : m_list(list) {}
-
-  OdDgElementId variableByName(const OdString& name) const override
-  {
-    for (const std::vector<OdDgElementId>* ids : {&m_list.localVariableIds(), &m_list.itemTypeBasedVariableIds()})
-      for (const OdDgElementId& id : *ids)
-        if (!id.isErased() && getVariableNameById(id) == name)
-          return id;
-    return OdDgElementId();
-  }
-  OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
-  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
-  {
-    const OdDgElementPtr e = id.openObject();
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
-    if (!v)
-      return false;
-    value = v->getValue();
-    return true;
-  }
-
-private:
-  const OdDgVariablesList& m_list;
-};
-
 // The expression of a local or item-type-based variable; null for a
 // variable without one and for other elements.
 OdDgExpressionVariablePtr expressionOf(const OdDgElement* e)
@@ -64,7 +34,7 @@ bool dependencies(const OdDgElement* e, const OdDgVariablesList* list, OdArray<O
   const OdDgExpressionVariablePtr expression = expressionOf(e);
   if (expression.isNull() || !list)
     return false;
-  expression->getDependentVariables(ListVariables(*list), uses);
+  expression->getDependentVariables(OdDgVariablesListLookup(*list), uses);
   return true;
 }
 

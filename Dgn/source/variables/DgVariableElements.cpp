@@ -140,38 +140,6 @@ OdString getVariableNameById(const OdDgElementId& id)
 
 namespace
 {
-// Names and values of the variables of one list, for the expressions that
-// refer to them.
-class ListLookup : public OdDgExpressionVariableLookup
-{
-public:
-  explicit ListLookup(const OdDgVariablesList& list) : m_list(list) {}
-
-  OdDgElementId variableByName(const OdString& name) const override
-  {
-    for (const OdDgElementId& id : m_list.localVariableIds())
-      if (nameOfVariable(id) == name && !id.isErased())
-        return id;
-    for (const OdDgElementId& id : m_list.itemTypeBasedVariableIds())
-      if (nameOfVariable(id) == name && !id.isErased())
-        return id;
-    return OdDgElementId();
-  }
-  OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
-  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
-  {
-    OdDgElementPtr e = id.openObject();
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
-    if (!v)
-      return false;
-    value = v->getValue();
-    return true;
-  }
-
-private:
-  const OdDgVariablesList& m_list;
-};
-
 // Every expression of the list's variables, erased variables passed over;
 // the expressions are shared, so a change reaches the variable holding it.
 template <class Visit>
@@ -353,7 +321,7 @@ void OdDgVariable::replaceReferencesByValue() const
   const OdDgVariablesListPtr list = owningList(*this);
   if (list.isNull())
     return;
-  const ListLookup lookup(*list);
+  const OdDgVariablesListLookup lookup(*list);
   const OdDgElementId self = elementId();
   const OdDgVariableValueVariant value = m_record.getValue();
   forEachExpression(*list, [&](OdDgExpressionVariable& expression) {

@@ -218,6 +218,22 @@ private:
 };
 typedef OdSmartPtr<OdDgVariablesList> OdDgVariablesListPtr;
 
+// The list's variables as the walks and evaluations of an expression see
+// them: names found among the live variables (exact, local ones first),
+// the names of ids, and the values of bound variables.
+class OdDgVariablesListLookup : public OdDgExpressionVariableLookup
+{
+public:
+  explicit OdDgVariablesListLookup(const OdDgVariablesList& list) : m_list(list) {}
+
+  OdDgElementId variableByName(const OdString& name) const override;
+  OdString nameOfVariable(const OdDgElementId& id) const override;
+  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override;
+
+private:
+  const OdDgVariablesList& m_list;
+};
+
 // Fits a copy of an item type instance to the item type `itemTypeName` of
 // the library `libraryId`; false for no library.
 bool odDgNormalizeItemTypeInstance(OdDgECClassInstance& instance, const OdDgElementId& libraryId,

@@ -307,3 +307,27 @@ OdResult OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
       writeValueToItemTypeInstance(*v, v->getValue(), m_itemTypeInstance, m_units);
   return eOk;
 }
+
+// ---------------------------------------------------------------------------
+// The list seen from its expressions
+
+OdDgElementId OdDgVariablesListLookup::variableByName(const OdString& name) const
+{
+  for (const std::vector<OdDgElementId>* ids : {&m_list.localVariableIds(), &m_list.itemTypeBasedVariableIds()})
+    for (const OdDgElementId& id : *ids)
+      if (!id.isErased() && getVariableNameById(id) == name)
+        return id;
+  return OdDgElementId();
+}
+
+OdString OdDgVariablesListLookup::nameOfVariable(const OdDgElementId& id) const { return getVariableNameById(id); }
+
+bool OdDgVariablesListLookup::itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const
+{
+  const OdDgElementPtr e = id.openObject();
+  const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
+  if (!v)
+    return false;
+  value = v->getValue();
+  return true;
+}
