@@ -8,30 +8,18 @@
 #include <functional>
 #include <memory>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
-#include "ItemTypeLibraryFixture.h"
 #include "elements/DgItemTypes.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+using dgntest::errorOf;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
 OdDgExpressionVariablePtr constantExpression(double value)
 {
   OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();
@@ -53,17 +41,10 @@ const wchar_t kGaugeLibrary[] =
   L"</ECClass>"
   L"</ECSchema>";
 
-class ListOperations : public dgntest::DefaultModelFixture
+class ListOperations : public dgntest::VariablesListFixture
 {
 protected:
-  ListOperations() : dgntest::DefaultModelFixture("list_operations") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  ListOperations() : dgntest::VariablesListFixture("list_operations") {}
 
   static OdDgVariablePtr variable(const char* name, OdInt32 type, double value)
   {
@@ -100,8 +81,6 @@ protected:
       ids.push_back(it->elementId());
     return ids;
   }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 

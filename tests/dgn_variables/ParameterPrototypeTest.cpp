@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
@@ -15,25 +16,11 @@
 
 using namespace OdDgParameterStorage;
 
+using dgntest::narrow;
+using dgntest::itemTypeProperty;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdDgItemTypePropertyPtr property(const wchar_t* name, OdDgItemTypeProperty::ItemTypeValueType type,
-                                 bool array = false, const wchar_t* structure = nullptr)
-{
-  OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
-  p->setName(OdString(name));
-  if (structure)
-    p->setTypeName(OdString(structure));
-  else
-    p->setType(type);
-  if (structure)
-    p->setStructFlag(true);
-  p->setArrayFlag(array);
-  return p;
-}
-
 // "name:code:parent:flag" per item.
 std::string itemsOf(const OdDgPrototypeSchema& schema)
 {
@@ -63,24 +50,24 @@ protected:
     OdDgItemTypePtr frame = OdDgItemType::createObject();
     frame->setName(OdString(L"FrameSize"));
     frame->setCategory(OdDgItemType::kStruct);
-    frame->addProperty(property(L"Depth", OdDgItemTypeProperty::kDouble).get());
-    frame->addProperty(property(L"Count", OdDgItemTypeProperty::kInteger).get());
+    frame->addProperty(itemTypeProperty(L"Depth", OdDgItemTypeProperty::kDouble).get());
+    frame->addProperty(itemTypeProperty(L"Count", OdDgItemTypeProperty::kInteger).get());
     library->addItemType(frame.get());
 
     OdDgItemTypePtr plain = OdDgItemType::createObject();
     plain->setName(OdString(L"Plain"));
-    plain->addProperty(property(L"Size", OdDgItemTypeProperty::kDouble).get());
+    plain->addProperty(itemTypeProperty(L"Size", OdDgItemTypeProperty::kDouble).get());
     library->addItemType(plain.get());
 
     OdDgItemTypePtr door = OdDgItemType::createObject();
     door->setName(OdString(L"Door"));
-    door->addProperty(property(L"Width", OdDgItemTypeProperty::kDouble).get());
-    door->addProperty(property(L"Tags", OdDgItemTypeProperty::kString, true).get());
-    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
-    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
-    door->addProperty(property(L"Lost", OdDgItemTypeProperty::kCustom, false, L"Nowhere").get());
-    door->addProperty(property(L"Odd", OdDgItemTypeProperty::kCustom, false, L"Plain").get());
-    door->addProperty(property(L"Serial", OdDgItemTypeProperty::kLong).get());
+    door->addProperty(itemTypeProperty(L"Width", OdDgItemTypeProperty::kDouble).get());
+    door->addProperty(itemTypeProperty(L"Tags", OdDgItemTypeProperty::kString, true).get());
+    door->addProperty(itemTypeProperty(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
+    door->addProperty(itemTypeProperty(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
+    door->addProperty(itemTypeProperty(L"Lost", OdDgItemTypeProperty::kCustom, false, L"Nowhere").get());
+    door->addProperty(itemTypeProperty(L"Odd", OdDgItemTypeProperty::kCustom, false, L"Plain").get());
+    door->addProperty(itemTypeProperty(L"Serial", OdDgItemTypeProperty::kLong).get());
     library->addItemType(door.get());
     ASSERT_FALSE(library->getItemType(OdString(L"Door")).isNull());
   }
@@ -124,11 +111,11 @@ TEST(ParameterPrototypeCodes, CodesOfPropertyTypes)
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(c.code, prototypeItemTypeOf(*property(L"p", c.type))) << c.type;
-    EXPECT_EQ(c.array, prototypeItemTypeOf(*property(L"p", c.type, true))) << c.type;
+    EXPECT_EQ(c.code, prototypeItemTypeOf(*itemTypeProperty(L"p", c.type))) << c.type;
+    EXPECT_EQ(c.array, prototypeItemTypeOf(*itemTypeProperty(L"p", c.type, true))) << c.type;
   }
-  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, false, L"Fitting")));
-  EXPECT_EQ(100, prototypeItemTypeOf(*property(L"s", OdDgItemTypeProperty::kCustom, true, L"Fitting")));
+  EXPECT_EQ(100, prototypeItemTypeOf(*itemTypeProperty(L"s", OdDgItemTypeProperty::kCustom, false, L"Fitting")));
+  EXPECT_EQ(100, prototypeItemTypeOf(*itemTypeProperty(L"s", OdDgItemTypeProperty::kCustom, true, L"Fitting")));
 }
 
 TEST_F(ParameterPrototype, ItemsOfAnItemType)
@@ -195,7 +182,7 @@ TEST_F(ParameterPrototype, RefreshWithoutChangeLeavesTheElementAlone)
 TEST_F(ParameterPrototype, RefreshReplacesChangedSchemasUnderTheirIds)
 {
   const OdDgElementId id = createParameterPrototypeElement(db, library->elementId(), OdString(L"Door"));
-  library->getItemType(OdString(L"Door"))->addProperty(property(L"Glazed", OdDgItemTypeProperty::kBoolean).get());
+  library->getItemType(OdString(L"Door"))->addProperty(itemTypeProperty(L"Glazed", OdDgItemTypeProperty::kBoolean).get());
   updateParameterPrototypeSchemas(db, library->elementId(), OdString(L"Door"), id);
   OdDgPrototypeElementPtr p = prototypeOf(id);
   ASSERT_EQ(2u, p->getSchemaCount());

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "elements/DgElement.h"
 #include "variables/DgParameterStorage.h"
@@ -19,10 +20,10 @@
 
 using namespace OdDgParameterStorage;
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 std::string itemsOf(const OdDgPrototypeSchema& schema)
 {
   std::string out;

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "variables/DgVariableUnits.h"
 #include "OdAnsiString.h"
 
 using namespace OdDgVariableUnits;
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
 } // namespace
 
 TEST(ParameterUnits, TypeNamesAreMatchedExactly)

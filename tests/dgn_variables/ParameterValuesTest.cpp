@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "itemtypes/DgItemType.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
@@ -15,26 +16,11 @@
 
 using namespace OdDgParameterStorage;
 
+using dgntest::narrow;
+using dgntest::itemTypeProperty;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdDgItemTypePropertyPtr property(const wchar_t* name, OdDgItemTypeProperty::ItemTypeValueType type,
-                                 bool array = false, const wchar_t* structure = nullptr)
-{
-  OdDgItemTypePropertyPtr p = OdDgItemTypeProperty::createObject();
-  p->setName(OdString(name));
-  if (structure)
-  {
-    p->setTypeName(OdString(structure));
-    p->setStructFlag(true);
-  }
-  else
-    p->setType(type);
-  p->setArrayFlag(array);
-  return p;
-}
-
 class ParameterValues : public dgntest::DefaultModelFixture
 {
 protected:
@@ -50,8 +36,8 @@ protected:
     OdDgItemTypePtr frame = OdDgItemType::createObject();
     frame->setName(OdString(L"FrameSize"));
     frame->setCategory(OdDgItemType::kStruct);
-    frame->addProperty(property(L"Depth", OdDgItemTypeProperty::kDouble).get());
-    frame->addProperty(property(L"Count", OdDgItemTypeProperty::kInteger).get());
+    frame->addProperty(itemTypeProperty(L"Depth", OdDgItemTypeProperty::kDouble).get());
+    frame->addProperty(itemTypeProperty(L"Count", OdDgItemTypeProperty::kInteger).get());
     library->addItemType(frame.get());
 
     OdDgItemTypePtr empty = OdDgItemType::createObject();
@@ -61,17 +47,17 @@ protected:
 
     OdDgItemTypePtr door = OdDgItemType::createObject();
     door->setName(OdString(L"Door"));
-    OdDgItemTypePropertyPtr width = property(L"Width", OdDgItemTypeProperty::kDouble);
+    OdDgItemTypePropertyPtr width = itemTypeProperty(L"Width", OdDgItemTypeProperty::kDouble);
     OdDgItemTypePropertyValue wide;
     wide.setDoubleValue(0.9);
     width->setDefaultValue(wide);
     door->addProperty(width.get());
-    door->addProperty(property(L"Maker", OdDgItemTypeProperty::kString).get());
-    door->addProperty(property(L"Tags", OdDgItemTypeProperty::kString, true).get());
-    door->addProperty(property(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
-    door->addProperty(property(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
-    door->addProperty(property(L"Spares", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
-    door->addProperty(property(L"Voids", OdDgItemTypeProperty::kCustom, true, L"Nothing").get());
+    door->addProperty(itemTypeProperty(L"Maker", OdDgItemTypeProperty::kString).get());
+    door->addProperty(itemTypeProperty(L"Tags", OdDgItemTypeProperty::kString, true).get());
+    door->addProperty(itemTypeProperty(L"Frame", OdDgItemTypeProperty::kCustom, false, L"FrameSize").get());
+    door->addProperty(itemTypeProperty(L"Panels", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
+    door->addProperty(itemTypeProperty(L"Spares", OdDgItemTypeProperty::kCustom, true, L"FrameSize").get());
+    door->addProperty(itemTypeProperty(L"Voids", OdDgItemTypeProperty::kCustom, true, L"Nothing").get());
     library->addItemType(door.get());
 
     list = OdDgVariablesList::createObject();

@@ -6,16 +6,17 @@
 
 #include <string>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "tables/DgTables.h"
 #include "variables/DgVariationSets.h"
 #include "OdAnsiString.h"
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 OdDgExpressionItemPtr byId(const OdDgElementId& id)
 {
   OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kVariableById);
@@ -59,17 +60,10 @@ const wchar_t kPanelLibrary[] =
   L"</ECClass>"
   L"</ECSchema>";
 
-class Recompute : public dgntest::DefaultModelFixture
+class Recompute : public dgntest::VariablesListFixture
 {
 protected:
-  Recompute() : dgntest::DefaultModelFixture("recompute") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  Recompute() : dgntest::VariablesListFixture("recompute") {}
 
   OdDgVariablePtr local(const char* name, double value = 0.0)
   {
@@ -92,8 +86,6 @@ protected:
   }
 
   static OdDgVariableValueVariant distance(double d) { return OdDgVariableValueVariant(OdDgVariableType::kDistance, d); }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 

@@ -6,38 +6,18 @@
 
 #include <functional>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
-#include "ItemTypeLibraryFixture.h"
 #include "variables/DgVariationSets.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+using dgntest::errorOf;
+using dgntest::constantExpression;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
-OdDgExpressionVariablePtr constantExpression(OdInt32 constant)
-{
-  OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();
-  OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kConstant);
-  static_cast<OdDgConstantValue*>(item.get())->setValue(OdDgExpressionConstValueVariant(constant));
-  e->setRootItem(item.get());
-  return e;
-}
-
 const wchar_t kDoorLibrary[] =
   L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
   L"<ECSchema schemaName=\"DgnCustomItemTypes_Doors\" nameSpacePrefix=\"door\" version=\"01.00\">"
@@ -58,17 +38,10 @@ const wchar_t kDoorLibrary[] =
   L"</ECClass>"
   L"</ECSchema>";
 
-class VariationSets : public dgntest::DefaultModelFixture
+class VariationSets : public dgntest::VariablesListFixture
 {
 protected:
-  VariationSets() : dgntest::DefaultModelFixture("variation_sets") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  VariationSets() : dgntest::VariablesListFixture("variation_sets") {}
 
   OdDgVariablePtr local(const char* name, OdInt32 type = OdDgVariableType::kDistance, double value = 0.0)
   {
@@ -104,8 +77,6 @@ protected:
   }
 
   OdDgElementId addLibrary() { return dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Doors", kDoorLibrary); }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 
