@@ -1,9 +1,10 @@
-// What the tests of variables lists share: texts for messages, the error
-// code of a call, small expressions, item type properties and libraries
-// made from EC schema XML, and a model that holds a variables list.
+// What the tests of variables lists share: texts for messages, small
+// expressions, item type properties and libraries made from EC schema XML,
+// and a model that holds a variables list.
 #pragma once
 
 #include "../dgn_testkit/DefaultModelFixture.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "database/DgDatabase.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "tables/DgTables.h"
@@ -19,20 +20,6 @@
 namespace dgntest
 {
 inline std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-// The code of the OdError `f` throws; eOk when it throws none.
-inline OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
 
 // An expression that is one integer constant.
 inline OdDgExpressionVariablePtr constantExpression(OdInt32 constant)
