@@ -13,11 +13,11 @@
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
 #include "OdError.h"
-#include "ErrorOf.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
-using prototypetest::errorOf;
+using dgntest::errorOf;
 
 namespace
 {

@@ -18,10 +18,10 @@
 #include "text/DgTextElements.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
-#include "ErrorOf.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "OdError.h"
 
-using prototypetest::errorOf;
+using dgntest::errorOf;
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include "module/DgModule.h"
 #include "texttables/DgTablePrototypeSchemas.h"
 #include "OdError.h"
-#include "ErrorOf.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
-using prototypetest::errorOf;
+using dgntest::errorOf;
 
 namespace
 {

@@ -18,11 +18,11 @@
 #include "texttables/DgTablePrototypeSchemas.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
-#include "ErrorOf.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "SchemaFixtures.h"
 
 using namespace schematest;
-using prototypetest::errorOf;
+using dgntest::errorOf;
 
 namespace
 {

@@ -5,15 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 OdDgExpressionItemPtr name(const char* n)
 {
   OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kVariableByName);
@@ -57,17 +58,10 @@ OdDgExpressionVariablePtr expressionOf(const OdDgExpressionItemPtr& root)
   return e;
 }
 
-class ExpressionCheck : public dgntest::DefaultModelFixture
+class ExpressionCheck : public dgntest::VariablesListFixture
 {
 protected:
-  ExpressionCheck() : dgntest::DefaultModelFixture("expression_check") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  ExpressionCheck() : dgntest::VariablesListFixture("expression_check") {}
 
   OdDgVariablePtr local(const char* n, OdInt32 type, double value = 1.0)
   {
@@ -95,8 +89,6 @@ protected:
     list->addItemTypeBasedVariable(v.get());
     return v;
   }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 

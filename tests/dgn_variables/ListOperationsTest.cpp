@@ -8,29 +8,18 @@
 #include <functional>
 #include <memory>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "elements/DgItemTypes.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+using dgntest::errorOf;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
 OdDgExpressionVariablePtr constantExpression(double value)
 {
   OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();
@@ -41,17 +30,21 @@ OdDgExpressionVariablePtr constantExpression(double value)
   return e;
 }
 
-class ListOperations : public dgntest::DefaultModelFixture
+// The item type the bound variables of these tests stand for.
+const wchar_t kGaugeLibrary[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"DgnCustomItemTypes_Gauges\" nameSpacePrefix=\"gauge\" version=\"01.00\">"
+  L"<ECClass typeName=\"Door\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
+  L"<ECProperty propertyName=\"Metres\" typeName=\"double\"/>"
+  L"<ECProperty propertyName=\"Plain\" typeName=\"double\"/>"
+  L"</ECClass>"
+  L"</ECSchema>";
+
+class ListOperations : public dgntest::VariablesListFixture
 {
 protected:
-  ListOperations() : dgntest::DefaultModelFixture("list_operations") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  ListOperations() : dgntest::VariablesListFixture("list_operations") {}
 
   static OdDgVariablePtr variable(const char* name, OdInt32 type, double value)
   {
@@ -88,8 +81,6 @@ protected:
       ids.push_back(it->elementId());
     return ids;
   }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 
@@ -277,8 +268,9 @@ TEST_F(ListOperations, ValuesByNameAndForEvaluation)
   // Without a library the bound variable has no value by name.
   EXPECT_EQ(list->getVariableValue(OdString("p")).getType(), OdDgVariableType::kNone);
   EXPECT_EQ(list->getVariableValue(OdString("a")).getRealValue(), 1.5);
-  list->setItemType(model->elementId(), OdString("Door"));
-  EXPECT_EQ(list->getItemTypeLibraryId(), model->elementId());
+  const OdDgElementId library = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary);
+  list->setItemType(library, OdString("Door"));
+  EXPECT_EQ(list->getItemTypeLibraryId(), library);
   EXPECT_EQ(narrow(list->getItemTypeName()), "Door");
   const OdDgVariableValueVariant value = list->getVariableValue(OdString("p"));
   EXPECT_EQ(value.getType(), OdDgVariableType::kScalar);
@@ -301,7 +293,7 @@ TEST_F(ListOperations, AnItemTypeInstanceNeedsALibraryAndIsCopied)
   EXPECT_FALSE(list->setItemTypeInstance(instance));
   EXPECT_FALSE(list->getItemTypeInstance());
 
-  list->setItemType(model->elementId(), OdString("Door"));
+  list->setItemType(dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary), OdString("Door"));
   ASSERT_TRUE(list->setItemTypeInstance(instance));
   const OdDgECClassInstancePtr held = list->getItemTypeInstance();
   ASSERT_TRUE(held);
@@ -360,7 +352,7 @@ TEST_F(ListOperations, NewUnitsRewriteTheBoundValuesOfTheInstance)
   auto instance = std::make_shared<OdDgECClassInstance>(OdString("Doors"), OdString("01.00"), OdString("Door"));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Metres"), 0.0));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Plain"), 0.0));
-  list->setItemType(model->elementId(), OdString("Door"));
+  list->setItemType(dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary), OdString("Door"));
   ASSERT_TRUE(list->setItemTypeInstance(instance));
 
   OdDgUnitDefinition units;

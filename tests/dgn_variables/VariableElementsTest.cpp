@@ -4,24 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "module/DgModule.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+using dgntest::constantExpression;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdDgExpressionVariablePtr constantExpression(OdInt32 constant)
-{
-  OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();
-  OdDgExpressionItemPtr item = createExpressionItem(OdDgExpressionItem::kConstant);
-  static_cast<OdDgConstantValue*>(item.get())->setValue(OdDgExpressionConstValueVariant(constant));
-  e->setRootItem(item.get());
-  return e;
-}
-
 class VariableElements : public ::testing::Test
 {
 protected:

@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "module/DgModule.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 OdDgExpressionVariablePtr expressionOf(const char* name, OdInt32 constant)
 {
   OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();

@@ -5,39 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "variables/DgVariableElements.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
+using dgntest::narrow;
+using dgntest::errorOf;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
-
-class VariablesList : public dgntest::DefaultModelFixture
+class VariablesList : public dgntest::VariablesListFixture
 {
 protected:
-  VariablesList() : dgntest::DefaultModelFixture("variables_list") {}
-
-  void SetUp() override
-  {
-    dgntest::DefaultModelFixture::SetUp();
-    list = OdDgVariablesList::createObject();
-    ASSERT_FALSE(model->addElement(list.get()).isNull());
-  }
+  VariablesList() : dgntest::VariablesListFixture("variables_list") {}
 
   OdDgVariablePtr local(const char* name, OdInt32 type = OdDgVariableType::kDistance, double value = 0.0)
   {
@@ -70,8 +52,6 @@ protected:
     e->setRootItem(item.get());
     return e;
   }
-
-  OdDgVariablesListPtr list;
 };
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "text/DgTextTableClasses.h"
 #include "elements/DgOwnRecordElements.h"
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"

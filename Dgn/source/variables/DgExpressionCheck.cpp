@@ -13,29 +13,6 @@
 
 namespace
 {
-// The list's variables as the walks of an expression see them: names
-// found as getVariable finds them (live variables, local ones first).
-class ListVariables : public OdDgExpressionVariableLookup
-{
-public:
-  explicit ListVariables(OdDgVariablesList& list) : m_list(list) {}
-
-  OdDgElementId variableByName(const OdString& name) const override { return m_list.getVariable(name, true); }
-  OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
-  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
-  {
-    const OdDgElementPtr e = id.openObject();
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
-    if (!v)
-      return false;
-    value = v->getValue();
-    return true;
-  }
-
-private:
-  OdDgVariablesList& m_list;
-};
-
 // The expression of a variable element, null for a variable without one
 // and for any other element.
 OdDgExpressionVariablePtr expressionOf(const OdDgElementPtr& e)
@@ -181,7 +158,7 @@ bool OdDgVariablesList::checkReferencesWithin(const OdArray<OdDgElementId>& chai
   if (walk.visits == 0)
     return false;
   --walk.visits;
-  const ListVariables lookup(*this);
+  const OdDgVariablesListLookup lookup(*this);
   OdArray<OdDgElementId> refs;
   expression.getDependentVariables(lookup, refs);
   for (const OdDgElementId& r : refs)

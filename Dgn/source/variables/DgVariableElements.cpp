@@ -1,6 +1,7 @@
 // The variable records, and the variable elements that keep their list
 // consistent around the records' plain operations.
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 
 #include "xml/DgECNames.h"
 #include "OdError.h"
@@ -139,38 +140,6 @@ OdString getVariableNameById(const OdDgElementId& id)
 
 namespace
 {
-// Names and values of the variables of one list, for the expressions that
-// refer to them.
-class ListLookup : public OdDgExpressionVariableLookup
-{
-public:
-  explicit ListLookup(const OdDgVariablesList& list) : m_list(list) {}
-
-  OdDgElementId variableByName(const OdString& name) const override
-  {
-    for (const OdDgElementId& id : m_list.localVariableIds())
-      if (nameOfVariable(id) == name && !id.isErased())
-        return id;
-    for (const OdDgElementId& id : m_list.itemTypeBasedVariableIds())
-      if (nameOfVariable(id) == name && !id.isErased())
-        return id;
-    return OdDgElementId();
-  }
-  OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
-  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
-  {
-    OdDgElementPtr e = id.openObject();
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
-    if (!v)
-      return false;
-    value = v->getValue();
-    return true;
-  }
-
-private:
-  const OdDgVariablesList& m_list;
-};
-
 // Every expression of the list's variables, erased variables passed over;
 // the expressions are shared, so a change reaches the variable holding it.
 template <class Visit>
@@ -227,6 +196,54 @@ bool expressionAccepted(const OdDgElement& variable, OdInt32 type, OdDgExpressio
     return false;
   return list->checkExpression(variable.elementId(), type, expression);
 }
+
+// Every live variation set of the list.
+template <class Visit>
+void forEachVariationSet(const OdDgVariablesList& list, Visit visit)
+{
+  for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
+  {
+    const OdDgElementPtr e = it->elementId().openObject();
+    if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get()))
+      visit(*set);
+  }
+}
+
+// The variables computed from `variable` follow its value; a bound
+// variable's value goes into the list's item type instance first.
+void updateDependents(const OdDgElement& variable)
+{
+  const OdDgVariablesListPtr list = OdDgVariableElementBase::owningList(variable);
+  if (list.isNull())
+    return;
+  if (const OdDgItemTypeBasedVariable* bound = dynamic_cast<const OdDgItemTypeBasedVariable*>(&variable))
+    OdDgVariablesList::writeValueToItemTypeInstance(*bound, bound->getValue(), list->getItemTypeInstance(),
+                                                    list->getUnitsInfo());
+  odDgUpdateDependents(*list, variable.elementId());
+}
+
+// A variable that took a new expression takes its value from it, in the
+// list and in every variation set, and its dependents follow.
+template <class Record>
+void afterNewExpression(const OdDgElement& variable, Record& record)
+{
+  const OdDgVariablesListPtr list = OdDgVariableElementBase::owningList(variable, true);
+  if (list.isNull())
+    return;
+  if (record.hasExpression())
+  {
+    OdDgVariableValuesMap values;
+    list->collectVariableValues(values);
+    OdDgVariableValueVariant result;
+    if (record.getExpression()->evaluate(values, result))
+    {
+      record.setValue(result);
+      updateDependents(variable);
+    }
+  }
+  const OdDgElementId self = variable.elementId();
+  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { odDgRecomputeVariableInSet(set, self); });
+}
 } // namespace
 
 OdDgVariablesListPtr OdDgVariableElementBase::owningList(const OdDgElement& element, bool openErased)
@@ -278,10 +295,12 @@ bool OdDgVariable::setName(const OdString& name)
   markList();
   const OdString old = m_record.getName();
   m_record.setName(encoded);
-  // Variation sets keep a name cache of their own; they follow once they
-  // exist.
   if (old != encoded && !list.isNull())
+  {
     list->renameLocalVariable(old, encoded, elementId());
+    const OdDgElementId self = elementId();
+    forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { set.record().renameVariable(old, encoded, self); });
+  }
   return true;
 }
 
@@ -302,7 +321,7 @@ void OdDgVariable::replaceReferencesByValue() const
   const OdDgVariablesListPtr list = owningList(*this);
   if (list.isNull())
     return;
-  const ListLookup lookup(*list);
+  const OdDgVariablesListLookup lookup(*list);
   const OdDgElementId self = elementId();
   const OdDgVariableValueVariant value = m_record.getValue();
   forEachExpression(*list, [&](OdDgExpressionVariable& expression) {
@@ -317,6 +336,15 @@ void OdDgVariable::setType(OdInt32 type)
   markList();
   replaceReferencesByValue();
   m_record.setType(type);
+  // The sets hold the retyped value too; their instances are not written.
+  const OdDgVariablesListPtr list = owningList(*this);
+  if (list.isNull())
+    return;
+  const OdString name = m_record.getName();
+  const OdDgVariableValueVariant value = m_record.getValue();
+  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) {
+    set.record().setValueByName(name, value, false, set.unitsInfo());
+  });
 }
 
 void OdDgVariable::setDefinitionScope(OdInt32 scope)
@@ -343,6 +371,7 @@ bool OdDgVariable::setExpression(OdDgExpressionVariablePtr& expression)
     return false;
   markList();
   m_record.setExpression(expression.get());
+  afterNewExpression(*this, m_record);
   return true;
 }
 
@@ -351,7 +380,11 @@ bool OdDgVariable::setValue(const OdDgVariableValueVariant& value)
   if (m_record.hasExpression())
     return false;
   markList();
-  return m_record.setValue(value);
+  const bool stored = m_record.setValue(value);
+  // A refused value leaves the old one, from which the dependents are
+  // computed all the same.
+  updateDependents(*this);
+  return stored;
 }
 
 OdSmartPtr<OdDgVariable> OdDgVariable::clone() const
@@ -420,6 +453,7 @@ bool OdDgItemTypeBasedVariable::setExpression(OdDgExpressionVariablePtr& express
     return false;
   markList();
   m_record.setExpression(expression.get());
+  afterNewExpression(*this, m_record);
   return true;
 }
 
@@ -428,7 +462,11 @@ bool OdDgItemTypeBasedVariable::setValue(const OdDgVariableValueVariant& value)
   if (m_record.hasExpression())
     return false;
   markList();
-  return m_record.setValue(value);
+  const bool stored = m_record.setValue(value);
+  // A refused value leaves the old one, from which the dependents are
+  // computed all the same.
+  updateDependents(*this);
+  return stored;
 }
 
 OdSmartPtr<OdDgItemTypeBasedVariable> OdDgItemTypeBasedVariable::clone() const

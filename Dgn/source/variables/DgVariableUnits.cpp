@@ -74,4 +74,122 @@ OdDgVariableValueVariant fromInternal(const OdDgVariableValueVariant& value, OdI
   out.setRealValue(value.getType(), value.getRealValue() * (1.0 / factor));
   return out;
 }
+namespace
+{
+struct TypeName
+{
+  OdInt32 type;
+  const char* name;
+};
+
+const TypeName kTypeNames[] = {
+#define DG_VARIABLE_TYPE_NAME(Type, Name) {OdDgVariableType::Type, Name},
+#include "variables/DgVariableTypeNames.def"
+#undef DG_VARIABLE_TYPE_NAME
+};
+
+Kind kindOfType(OdInt32 type)
+{
+  switch (type)
+  {
+  case OdDgVariableType::kDistance:
+    return kLength;
+  case OdDgVariableType::kAngle:
+    return kAngle;
+  case OdDgVariableType::kArea:
+    return kArea;
+  default:
+    return kNoKind;
+  }
+}
+} // namespace
+
+OdInt32 variableTypeFromName(const OdString& name)
+{
+  for (const TypeName& t : kTypeNames)
+    if (name == OdString(t.name))
+      return t.type;
+  return OdDgVariableType::kNone;
+}
+
+OdString variableTypeName(OdInt32 type)
+{
+  for (const TypeName& t : kTypeNames)
+    if (t.type == type)
+      return OdString(t.name);
+  return OdString();
+}
+
+OdInt32 unitCodeFromName(const OdString& name, OdInt32 type)
+{
+  const Kind kind = kindOfType(type);
+  if (name.isEmpty() || kind == kNoKind)
+    return 0;
+  for (const Unit& u : kUnits)
+    if (u.kind == kind && name == OdString(u.name))
+      return u.code;
+  return 0;
+}
+
+OdInt32 variableTypeFromUnitName(const OdString& name)
+{
+  // Areas first, then angles, then lengths, as the names are tried.
+  static const OdInt32 kTypes[] = {OdDgVariableType::kArea, OdDgVariableType::kAngle, OdDgVariableType::kDistance};
+  if (!name.isEmpty())
+    for (OdInt32 type : kTypes)
+      if (unitCodeFromName(name, type) != 0)
+        return type;
+  return OdDgVariableType::kScalar;
+}
+
+OdInt32 variableTypeFromPropertyUnits(const OdDgItemTypePropertyUnits& units, OdInt32& unitCode)
+{
+  unitCode = 0;
+  switch (units.getUnitsType())
+  {
+  case OdDgItemTypePropertyUnits::kCustom:
+  {
+    const OdString name = units.getUnitsName();
+    const OdInt32 type = variableTypeFromUnitName(name);
+    unitCode = unitCodeFromName(name, type);
+    return type;
+  }
+  case OdDgItemTypePropertyUnits::kWorkingUnits:
+    return OdDgVariableType::kDistance;
+  case OdDgItemTypePropertyUnits::kSquareWorkingUnits:
+    return OdDgVariableType::kArea;
+  case OdDgItemTypePropertyUnits::kAngularWorkingUnits:
+    return OdDgVariableType::kAngle;
+  default:
+    return OdDgVariableType::kScalar;
+  }
+}
+
+OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueVariant& value,
+                                                        const OdDgUnitDefinition& units)
+{
+  switch (value.getType())
+  {
+  case OdDgVariableType::kDistance:
+    return toInternal(value, codeOfName(OdString("METRE")), units);
+  case OdDgVariableType::kArea:
+    return toInternal(value, codeOfName(OdString("METRE_SQUARED")), units);
+  default:
+    return value;
+  }
+}
+
+OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
+                                                   const OdDgUnitDefinition& units)
+{
+  switch (value.getType())
+  {
+  case OdDgVariableType::kDistance:
+    return fromInternal(value, codeOfName(OdString("METRE")), units);
+  case OdDgVariableType::kArea:
+    return fromInternal(value, codeOfName(OdString("METRE_SQUARED")), units);
+  default:
+    return value;
+  }
+}
 } // namespace OdDgVariableUnits

@@ -6,6 +6,7 @@
 // master unit (numerator over denominator: internal units per metre).
 #pragma once
 
+#include "ec/DgItemTypeValues.h"
 #include "elements/DgUnitDefinition.h"
 #include "variables/DgTypedVariableValue.h"
 
@@ -43,4 +44,30 @@ OdDgVariableValueVariant toInternal(const OdDgVariableValueVariant& value, OdInt
                                     const OdDgUnitDefinition& units);
 OdDgVariableValueVariant fromInternal(const OdDgVariableValueVariant& value, OdInt32 code,
                                       const OdDgUnitDefinition& units);
+
+// The type of a stored type name (DgVariableTypeNames.def); kNone for any
+// other text, a lower-case "distance" too.
+OdInt32 variableTypeFromName(const OdString& name);
+// The stored name of a type; empty for none and for codes without a name.
+OdString variableTypeName(OdInt32 type);
+// The code of a unit name among the units of one variable type: lengths
+// for a distance, angles for an angle, areas for an area. 0 for an empty
+// name, for any other type and for a name of another kind: a length name
+// is no area unit.
+OdInt32 unitCodeFromName(const OdString& name, OdInt32 type);
+// The variable type a unit name implies: area, angle or distance for a
+// name of that kind, a scalar for an empty or unknown name.
+OdInt32 variableTypeFromUnitName(const OdString& name);
+// The variable type of an item type property by its unit definition, and
+// in `unitCode` the code its values are converted by. Working units give
+// no code: their values are already in the model's units.
+OdInt32 variableTypeFromPropertyUnits(const OdDgItemTypePropertyUnits& units, OdInt32& unitCode);
+// A stored value in the list's units: stored distances are in metres and
+// areas in square metres; every other value is taken as it is.
+OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueVariant& value,
+                                                        const OdDgUnitDefinition& units);
+// The way back: a value of the list's units as it is stored, distances
+// in metres and areas in square metres.
+OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
+                                                   const OdDgUnitDefinition& units);
 } // namespace OdDgVariableUnits

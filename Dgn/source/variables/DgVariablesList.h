@@ -85,7 +85,7 @@ public:
   OdDgVariableValueVariant getVariableValue(const OdString& name);
   // The current values of all live variables, by id: what expressions are
   // evaluated against.
-  void collectVariableValues(OdDgVariableValuesMap& values);
+  void collectVariableValues(OdDgVariableValuesMap& values) const;
 
   // The item type the item-type-based variables are bound to.
   OdDgElementId getItemTypeLibraryId() const { return m_itemTypeLibraryId; }
@@ -170,6 +170,22 @@ public:
   bool getModifiedFlag() const { return m_contentModified; }
   void setModifiedFlag(bool modified) { m_contentModified = modified; }
 
+  // Variation sets (DgVariationSets.cpp). The set of that name (exact,
+  // case-sensitive), null for an empty name or none; with `skipErased`
+  // false erased sets count too. OdError_NotThatKindOfClass for a set id
+  // that opens as another class.
+  OdDgElementId getVariationSet(const OdString& name, bool skipErased = true);
+  // A new set holding the current value of every variable of the list.
+  // Write check first; OdError: eEmptyRecordName, eDuplicateRecordName
+  // for a live set of that name, eNotInitializedYet while the set class is
+  // not registered.
+  OdDgElementId addVariationSet(const OdString& name);
+  // Over the sets in the order they were added; the list must not gain
+  // sets while the iterator is in use.
+  OdDgElementIteratorPtr createVariationSetsIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Every live set records the variable's name and current value.
+  void addVariableToVariationSets(const OdDgElementId& variableId) const;
+
 private:
   // checkExpressionReferences, remembering which variables passed below
   // which chains and counting the expressions it may still visit: many
@@ -181,8 +197,6 @@ private:
                              ReferenceWalk& walk);
   // Lookup by name over one kind's ids and name map.
   OdDgElementId findByName(const OdString& name, bool skipErased, bool itemTypeBased);
-  // variation sets are told here
-  void notifyVariationSets(const OdDgElementId& id) { (void)id; }
   // The item-type-based variables follow the bound item type and its
   // instance.
   void rebuildItemTypeSide() {}
@@ -246,6 +260,22 @@ private:
   OdDgByteArray m_rawElementData = OdDgByteArray(8, 0);
 };
 typedef OdSmartPtr<OdDgVariablesList> OdDgVariablesListPtr;
+
+// The list's variables as the walks and evaluations of an expression see
+// them: names found among the live variables (exact, local ones first),
+// the names of ids, and the values of bound variables.
+class OdDgVariablesListLookup : public OdDgExpressionVariableLookup
+{
+public:
+  explicit OdDgVariablesListLookup(const OdDgVariablesList& list) : m_list(list) {}
+
+  OdDgElementId variableByName(const OdString& name) const override;
+  OdString nameOfVariable(const OdDgElementId& id) const override;
+  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override;
+
+private:
+  const OdDgVariablesList& m_list;
+};
 
 // Fits a copy of an item type instance to the item type `itemTypeName` of
 // the library `libraryId`; false for no library.

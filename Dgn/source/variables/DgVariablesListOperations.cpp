@@ -124,11 +124,11 @@ OdDgElementId OdDgVariablesList::addLocalVariable(OdDgVariable* variable)
     existing->record().setExpression(variable->getExpression().get());
     m_localVariableNames[name] = id;
     m_contentModified = true;
-    notifyVariationSets(id);
+    addVariableToVariationSets(id);
     return id;
   }
   const OdDgElementId id = adoptVariable(variable, name, false);
-  notifyVariationSets(id);
+  addVariableToVariationSets(id);
   return id;
 }
 
@@ -188,7 +188,7 @@ OdDgVariableValueVariant OdDgVariablesList::getVariableValue(const OdString& nam
   return OdDgVariableValueVariant();
 }
 
-void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values)
+void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values) const
 {
   values.clear();
   for (OdDgElementIteratorPtr it = createLocalVariablesIterator(); !it->done(); it->step())
@@ -306,4 +306,28 @@ OdResult OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
     if (const OdDgItemTypeBasedVariable* v = childOfKind<OdDgItemTypeBasedVariable>(it->elementId().openObject()))
       writeValueToItemTypeInstance(*v, v->getValue(), m_itemTypeInstance, m_units);
   return eOk;
+}
+
+// ---------------------------------------------------------------------------
+// The list seen from its expressions
+
+OdDgElementId OdDgVariablesListLookup::variableByName(const OdString& name) const
+{
+  for (const std::vector<OdDgElementId>* ids : {&m_list.localVariableIds(), &m_list.itemTypeBasedVariableIds()})
+    for (const OdDgElementId& id : *ids)
+      if (!id.isErased() && getVariableNameById(id) == name)
+        return id;
+  return OdDgElementId();
+}
+
+OdString OdDgVariablesListLookup::nameOfVariable(const OdDgElementId& id) const { return getVariableNameById(id); }
+
+bool OdDgVariablesListLookup::itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const
+{
+  const OdDgElementPtr e = id.openObject();
+  const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
+  if (!v)
+    return false;
+  value = v->getValue();
+  return true;
 }

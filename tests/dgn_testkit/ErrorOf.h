@@ -1,4 +1,4 @@
-// Test helper shared by the prototype tests: the error code an operation
+// Test helper shared by the DGN tests: the error code an operation
 // throws, eOk when it throws none.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "OdError.h"
 
-namespace prototypetest
+namespace dgntest
 {
 inline OdResult errorOf(const std::function<void()>& f)
 {
@@ -20,4 +20,4 @@ inline OdResult errorOf(const std::function<void()>& f)
   }
   return eOk;
 }
-} // namespace prototypetest
+} // namespace dgntest
