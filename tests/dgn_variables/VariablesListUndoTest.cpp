@@ -10,7 +10,7 @@
 #include <functional>
 #include <sstream>
 
-#include "../dgn_testkit/DefaultModelFixture.h"
+#include "VariablesTestSupport.h"
 #include "elements/DgItemTypes.h"
 #include "elements/DgECInstanceForms.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
@@ -26,20 +26,17 @@
 
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
+using dgntest::errorOf;
+using dgntest::narrow;
 
-OdResult errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+const wchar_t kDoorLibrary[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"DgnCustomItemTypes_Doors\" nameSpacePrefix=\"door\" version=\"01.00\">"
+  L"<ECClass typeName=\"Door\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
+  L"</ECClass>"
+  L"</ECSchema>";
+
 
 OdDgExpressionItemPtr byName(const char* n)
 {
@@ -503,11 +500,18 @@ TEST_F(VariablesListUndo, ValuesComeBackWithAllTheirFields)
 
 TEST_F(VariablesListUndo, TheItemTypeBindingAndInstanceComeBackExactly)
 {
-  const OdDgElementId library = addLibrary(L"DgnCustomItemTypes_Doors");
+  const OdDgElementId library = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Doors", kDoorLibrary);
   list->setItemType(library, OdString("Door"));
-  OdDgECClassInstancePtr instance = odDgCreateECClassInstance(OdString("DgnCustomItemTypes_Doors"), OdString("dct"),
+  OdDgECClassInstancePtr instance = odDgCreateECClassInstance(OdString("DgnCustomItemTypes_Doors"), OdString("door"),
                                                               OdString("01.00"), OdString("Door"), db.get(), false);
   ASSERT_TRUE(instance);
+  instance->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 0.9));
+  ASSERT_TRUE(list->setItemTypeInstance(instance));
+  const OdDgECClassInstancePtr held = list->getItemTypeInstance();
+  ASSERT_TRUE(held);
+  // Values of every kind the image must carry exactly, put into the held
+  // instance itself (fitting a new instance to the item type would keep
+  // only the item type's properties).
   OdDgECPropertyInstance when(OdString("Installed"), 0.0);
   when.setDateTime(OdUInt64(63776462461123ull));     // ticks with milliseconds
   OdDgECPropertyInstance blob(OdString("Blob"), 0.0);
@@ -530,10 +534,7 @@ TEST_F(VariablesListUndo, TheItemTypeBindingAndInstanceComeBackExactly)
   OdDgECPropertyInstance frame(OdString("Frame"), 0.0);
   frame.setClassInstance(nested);
   for (const OdDgECPropertyInstance* p : {&when, &blob, &names, &tiny, &unknown, &frame})
-    instance->setPropertyValue(*p);
-  ASSERT_TRUE(list->setItemTypeInstance(instance));
-  const OdDgECClassInstancePtr held = list->getItemTypeInstance();
-  ASSERT_TRUE(held);
+    held->setPropertyValue(*p);
   ASSERT_EQ(held->getPropertyValue(OdString("Unknown")).getType(), 99);
   const std::string before = describe(*list);
   OdDgUndoFilerPtr image = takeImage();
