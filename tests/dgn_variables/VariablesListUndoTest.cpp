@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "VariablesTestSupport.h"
@@ -20,6 +21,7 @@
 #include "storage/DgUndoFiler.h"
 #include "tables/DgTables.h"
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -114,6 +116,24 @@ std::string describe(const OdDgVariablesList& list, bool withIds = true)
     o << "bound " << idOf(id) << ' ' << narrow(r.getName()) << " type=" << r.getType()
       << " scope=" << r.getDefinitionScope() << " units=" << r.getUnitsCode() << " vis=" << r.isVisible()
       << " value=" << describeValue(r.getValue()) << " expr=" << describeExpression(r.getExpression(), withIds) << '\n';
+  }
+  for (const OdDgElementId& id : list.variationSetIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    const OdDgVariationSetImpl& r = static_cast<const OdDgVariableValuesSet*>(e.get())->record();
+    o << "set " << idOf(id) << ' ' << narrow(r.getName()) << " description=" << narrow(r.getDescription())
+      << " order=" << r.getSortOrder() << " library=" << idOf(r.getItemTypeLibraryId()) << ' '
+      << narrow(r.getItemTypeName()) << " instance=" << describeInstance(r.getItemTypeInstance()) << " values:";
+    // By name: ids order as their stubs lie in memory.
+    std::map<std::string, std::string> values;
+    for (const auto& entry : r.values())
+      if (!entry.first.isErased())
+        values[narrow(getVariableNameById(entry.first))] = describeValue(entry.second);
+    for (const auto& v : values)
+      o << ' ' << v.first << '=' << v.second;
+    o << '\n';
   }
   const OdDgUnitDefinition u = list.getUnitsInfo();
   o << "units " << u.base << ' ' << u.system << ' ' << u.numerator << ' ' << u.denominator << ' '
@@ -369,9 +389,19 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   units.denominator = 1.0;
   units.label = OdString("mm");
   ASSERT_EQ(list->setUnitsInfo(units), eOk);
+  const OdDgElementId high = list->addVariationSet(OdString("High"));
+  const OdDgElementId low = list->addVariationSet(OdString("Low"));
+  const OdDgElementId dropped = list->addVariationSet(OdString("Dropped"));
+  OdDgVariableValuesSetPtr highSet = OdDgVariableValuesSet::cast(high.openObject().get());
+  highSet->setDescription(OdString("tall"));
+  highSet->setSortOrder(2);
+  ASSERT_TRUE(highSet->setValueByName(OdString("a"), OdDgVariableValueVariant(OdDgVariableType::kDistance, 4.0)));
+  ASSERT_TRUE(highSet->setValueByName(OdString("b"), OdDgVariableValueVariant(OdInt32(6))));
+  ASSERT_EQ(OdDgVariableValuesSet::cast(dropped.openObject().get())->erase(true), eOk);
   list->setModifiedFlag(false);
   const std::string before = describe(*list);
   ASSERT_NE(before.find("expr=255:"), std::string::npos) << before;
+  ASSERT_NE(before.find("set "), std::string::npos) << before;
   OdDgUndoFilerPtr image = takeImage();
 
   // Every kind of change the image must take back.
@@ -389,6 +419,13 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   other.label = OdString("ft");
   other.numerator = 3.0;
   ASSERT_EQ(list->setUnitsInfo(other), eOk);
+  highSet->setDescription(OdString("other"));
+  highSet->setSortOrder(5);
+  // b is a scalar by now.
+  EXPECT_TRUE(highSet->setValueByName(OdString("b"), OdDgVariableValueVariant(OdDgVariableType::kScalar, 1.5)));
+  highSet.release();
+  ASSERT_EQ(low.openObject()->erase(true), eOk);
+  list->addVariationSet(OdString("Later"));
   list->setModifiedFlag(true);
   ASSERT_NE(describe(*list), before);
 
@@ -401,6 +438,10 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   EXPECT_TRUE(list->getLocalVariable(OdString("added")).isNull());
   EXPECT_TRUE(list->getItemTypeBasedVariable(OdString("Height")).isNull());
   EXPECT_TRUE(gone->elementId().isErased());
+  EXPECT_FALSE(low.isErased());
+  EXPECT_TRUE(dropped.isErased());
+  EXPECT_TRUE(list->getVariationSet(OdString("Later")).isNull());
+  EXPECT_EQ(list->getVariationSet(OdString("High")), high);
   // c refers to a by id again, and follows it.
   const OdDgExpressionItemPtr root = c->getExpression()->getRootItem();
   ASSERT_EQ(root->getType(), static_cast<OdUInt32>(OdDgExpressionItem::kVariableById));
@@ -417,6 +458,9 @@ TEST_F(VariablesListUndo, AHandOverUndoneRebuildsTheListFromItsImage)
   OdDgExpressionVariablePtr forC = expressionOf(byName("a"));
   ASSERT_TRUE(c->setExpression(forC));
   bound("Width", OdDgVariableType::kDistance, 28, 1.5);
+  const OdDgElementId high = list->addVariationSet(OdString("High"));
+  EXPECT_TRUE(OdDgVariableValuesSet::cast(high.openObject().get())
+                ->setValueByName(OdString("a"), OdDgVariableValueVariant(OdDgVariableType::kDistance, 4.0)));
   list->setModifiedFlag(false);
   const std::string before = describe(*list, false);
   const OdDgElementId id = list->elementId();
@@ -586,6 +630,7 @@ TEST_F(VariablesListUndo, AShortImageFailsAtEveryCutWithTheListAsItWas)
   OdDgExpressionVariablePtr forC = expressionOf(byName("a"));
   ASSERT_TRUE(c->setExpression(forC));
   bound("Width", OdDgVariableType::kDistance, 28, 1.5);
+  list->addVariationSet(OdString("High"));
   OdDgUndoFilerPtr image = takeImage();
   const OdDgByteArray whole = bytesOf(*image);
   // The list changes after the image, so that a half-applied one shows.
@@ -623,7 +668,7 @@ TEST_F(VariablesListUndo, DamagedImagesAreRefusedBeforeTheListChanges)
     {"a negative count", Block().i32(-1).framed(4), eInvalidInput},
     {"an empty name", Block().i32(1).i32(0).zeros(200).framed(), eEmptyRecordName},
     {"an odd text length", Block().i32(1).i32(3).zeros(200).framed(), eInvalidInput},
-    {"bytes left over", Block().i32(0).zeros(24).i32(0).u8(0).i32(0).i32(0).u8(0).i32(0).u8(9).framed(), eInvalidInput},
+    {"bytes left over", Block().i32(0).zeros(24).i32(0).u8(0).i32(0).i32(0).u8(0).i32(0).i32(0).u8(9).framed(), eInvalidInput},
   };
   for (const auto& c : cases)
   {

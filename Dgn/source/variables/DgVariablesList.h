@@ -256,6 +256,8 @@ private:
   // there is none.
   template <class Children>
   void resolveImageChildren(Children& children, const std::vector<OdDgElementId>& ids, bool itemTypeBased);
+  // The same for the sets, by id and name.
+  void resolveImageSets(UndoImage& image);
   void applyUndoImage(UndoImage& image);
   OdDgByteArray m_rawElementData = OdDgByteArray(8, 0);
 };

@@ -28,6 +28,7 @@
 #include "storage/DgFiler.h"
 #include "tables/DgTables.h"
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 
@@ -576,6 +577,24 @@ struct OdDgVariablesList::UndoImage
   };
   std::vector<Child<OdDgVariable, OdDgLocalVariableImpl>> locals;
   std::vector<Child<OdDgItemTypeBasedVariable, OdDgItemTypeBasedVariableImpl>> bound;
+  struct Entry
+  {
+    OdString name;
+    OdDgVariableValueVariant value;
+    OdDgElementId imageId;
+  };
+  // A set: its record without values and instance (those need the
+  // variables back first), its entries and instance.
+  struct Set
+  {
+    OdDgVariationSetImpl record;
+    std::vector<Entry> entries;
+    OdDgECClassInstancePtr instance;
+    OdDgElementId imageId;
+    OdDgElementId imageLibraryId;
+    OdDgElementId found;
+  };
+  std::vector<Set> sets;
   OdDgUnitDefinition units;
   bool modified = true;
   OdDgElementId libraryId;
@@ -586,6 +605,19 @@ struct OdDgVariablesList::UndoImage
 
 namespace
 {
+// The live variables of both kinds.
+std::set<OdDgElementId> liveVariableIdsOf(const OdDgVariablesList& list)
+{
+  std::set<OdDgElementId> ids;
+  for (const OdDgElementId& id : list.localVariableIds())
+    if (!id.isErased())
+      ids.insert(id);
+  for (const OdDgElementId& id : list.itemTypeBasedVariableIds())
+    if (!id.isErased() && dynamic_cast<const OdDgItemTypeBasedVariable*>(id.openObject().get()))
+      ids.insert(id);
+  return ids;
+}
+
 // A record's value whatever its type says: the record takes values of its
 // own type only, so it passes through the value's type first (a value whose
 // type differs from the variable's is one a retyping left behind, and the
@@ -739,6 +771,37 @@ void OdDgVariablesList::writeUndoData(OdDgFiler* filer) const
     writeExpression(w, r.getExpression());
     w.value(r.getValue());
   }
+  live = 0;
+  for (const OdDgElementId& id : m_variationSets)
+    live += id.isErased() ? 0 : 1;
+  w.count(live);
+  std::vector<OdDgElementId> setIds;
+  for (const OdDgElementId& id : m_variationSets)
+  {
+    if (id.isErased())
+      continue;
+    const OdDgVariableValuesSet* set = childOfKind<OdDgVariableValuesSet>(id.openObject());
+    if (!set)
+      throw OdError(eNullObjectId);
+    const OdDgVariationSetImpl& r = set->record();
+    w.text(set->getName());
+    w.text(r.getDescription());
+    w.i32(r.getSortOrder());
+    w.text(r.getItemTypeName());
+    std::size_t entries = 0;
+    for (const auto& entry : r.values())
+      entries += entry.first.isNull() || entry.first.isErased() ? 0 : 1;
+    w.count(entries);
+    for (const auto& entry : r.values())
+    {
+      if (entry.first.isNull() || entry.first.isErased())
+        continue;
+      w.text(getVariableNameById(entry.first));
+      w.value(entry.second);
+    }
+    writeInstance(w, r.getItemTypeInstance().get(), 0);
+    setIds.push_back(id);
+  }
   // The block, then the children and the library by identity: the undo
   // filer carries an id as the stub it names, which finds a child again
   // after it was renamed, and the library after its name changed.
@@ -750,6 +813,15 @@ void OdDgVariablesList::writeUndoData(OdDgFiler* filer) const
     for (const OdDgElementId& id : *ids)
       if (!id.isErased())
         filer->writeId(id);
+  for (const OdDgElementId& id : setIds)
+  {
+    const OdDgVariableValuesSet* set = static_cast<const OdDgVariableValuesSet*>(id.openObject().get());
+    filer->writeId(id);
+    filer->writeId(set->record().getItemTypeLibraryId());
+    for (const auto& entry : set->record().values())
+      if (!entry.first.isNull() && !entry.first.isErased())
+        filer->writeId(entry.first);
+  }
   filer->writeId(library);
 }
 
@@ -821,12 +893,38 @@ void OdDgVariablesList::readUndoImage(OdDgFiler* filer, bool inStateBlock)
     putValue(b.record, type, b.value);
     b.record.setExpression(expression.get());
   }
+  const OdUInt32 sets = r.count(3 * kMinTextSize + 4 + 4 + 5 * kMinTextSize);
+  image.sets.resize(sets);
+  for (auto& set : image.sets)
+  {
+    set.record.setName(r.text());
+    if (set.record.getName().isEmpty())
+      throw OdError(eEmptyRecordName);
+    set.record.setDescription(r.text());
+    set.record.setSortOrder(r.i32());
+    const OdString itemTypeName = r.text();
+    set.record.setItemType(OdDgElementId(), itemTypeName);
+    set.entries.resize(r.count(kMinTextSize + kMinValueSize));
+    for (auto& entry : set.entries)
+    {
+      entry.name = r.text();
+      entry.value = r.value();
+    }
+    set.instance = readInstance(r, db, 0);
+  }
   if (!r.atEnd())
     throw OdError(eInvalidInput);
   for (auto& l : image.locals)
     l.imageId = filer->readId();
   for (auto& b : image.bound)
     b.imageId = filer->readId();
+  for (auto& set : image.sets)
+  {
+    set.imageId = filer->readId();
+    set.imageLibraryId = filer->readId();
+    for (auto& entry : set.entries)
+      entry.imageId = filer->readId();
+  }
   const OdDgElementId libraryById = filer->readId();
   if (inStateBlock)
   {
@@ -862,8 +960,13 @@ void OdDgVariablesList::readUndoImage(OdDgFiler* filer, bool inStateBlock)
   for (const auto& l : image.locals)
     if (!names.insert(l.record.getName()).second)
       throw OdError(eInvalidInput);
+  names.clear();
+  for (const auto& set : image.sets)
+    if (!names.insert(set.record.getName()).second)
+      throw OdError(eInvalidInput);
   resolveImageChildren(image.locals, m_localVariables, false);
   resolveImageChildren(image.bound, m_itemTypeBasedVariables, true);
+  resolveImageSets(image);
   for (const OdDgElementId& id : m_localVariables)
     childOfKind<OdDgVariable>(id.openObject(true));
   assertWriteEnabled();
@@ -906,6 +1009,40 @@ void OdDgVariablesList::resolveImageChildren(Children& children, const std::vect
   }
 }
 
+void OdDgVariablesList::resolveImageSets(UndoImage& image)
+{
+  std::set<OdDgElementId> claimed;
+  const std::set<OdDgElementId> own(m_variationSets.begin(), m_variationSets.end());
+  for (auto& set : image.sets)
+    if (!set.imageId.isNull() && own.count(set.imageId) && !claimed.count(set.imageId))
+      if (dynamic_cast<OdDgVariableValuesSet*>(set.imageId.openObject(true).get()))
+      {
+        set.found = set.imageId;
+        claimed.insert(set.found);
+      }
+  for (auto& set : image.sets)
+  {
+    if (!set.found.isNull())
+      continue;
+    const OdString name = set.record.getName();
+    OdDgElementId id = getVariationSet(name, true);
+    if (id.isNull() || claimed.count(id))
+      id = getVariationSet(name, false);
+    if (!id.isNull() && !claimed.count(id))
+    {
+      set.found = id;
+      claimed.insert(id);
+    }
+  }
+  for (const OdDgElementId& id : m_variationSets)
+    childOfKind<OdDgVariableValuesSet>(id.openObject(true));
+  // A set is made by the list; its class must be there before the list
+  // changes.
+  for (const auto& set : image.sets)
+    if (set.found.isNull() && !OdDgVariableValuesSet::desc())
+      throw OdError(eNotInitializedYet);
+}
+
 void OdDgVariablesList::applyUndoImage(UndoImage& image)
 {
   // Live children the image does not hold go first: erasing a variable
@@ -931,6 +1068,14 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
       if (dynamic_cast<OdDgItemTypeBasedVariable*>(e.get()))
         e->erase(true);
     }
+
+  for (const auto& set : image.sets)
+    if (!set.found.isNull())
+      kept.insert(set.found);
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(m_variationSets))
+    if (!id.isErased() && !kept.count(id))
+      if (OdDgElementPtr e = id.openObject())
+        e->erase(true);
 
   // The children found take their image (names included) before new ones
   // are added, so that no name a child had before stands in an addition's
@@ -974,6 +1119,45 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
   m_itemTypeName = image.itemTypeName;
   m_itemTypeInstance = image.instance;
 
+  // The sets, once every variable is back under its name: found ones are
+  // renamed first, so that a new one never meets a name it takes over.
+  for (auto& set : image.sets)
+    if (!set.found.isNull())
+    {
+      const OdDgElementPtr e = set.found.openObject(true);
+      if (set.found.isErased())
+        e->erase(false);
+      static_cast<OdDgVariableValuesSet*>(e.get())->record().setName(set.record.getName());
+      m_variationSetNames[set.record.getName()] = set.found;
+    }
+  for (auto& set : image.sets)
+  {
+    if (set.found.isNull())
+      set.found = addVariationSet(set.record.getName());
+    OdDgVariableValuesSet* target = static_cast<OdDgVariableValuesSet*>(set.found.openObject(true).get());
+    // The library by identity while it is one, else the list's.
+    OdDgElementId library = image.libraryId;
+    if (dynamic_cast<const OdDgItemTypeLibrary*>(set.imageLibraryId.openObject().get()))
+      library = set.imageLibraryId;
+    OdDgVariationSetImpl record;
+    record.setName(set.record.getName());
+    record.setDescription(set.record.getDescription());
+    record.setSortOrder(set.record.getSortOrder());
+    record.setItemType(library, set.record.getItemTypeName());
+    const std::set<OdDgElementId> variables = liveVariableIdsOf(*this);
+    for (const auto& entry : set.entries)
+    {
+      OdDgElementId id = variables.count(entry.imageId) ? entry.imageId : OdDgElementId();
+      if (id.isNull())
+        id = getVariable(entry.name, true);
+      // An entry for a variable the list no longer has goes.
+      if (!id.isNull())
+        record.values()[id] = entry.value;
+    }
+    record.takeItemTypeInstance(set.instance);
+    target->record() = record;
+  }
+
   // The stored form names the variables an expression refers to: once all
   // of them are back, the references go by id again.
   for (const OdDgElementId& id : withExpression)
@@ -993,3 +1177,4 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
   // Last: adding and erasing above mark the list changed.
   m_contentModified = image.modified;
 }
+

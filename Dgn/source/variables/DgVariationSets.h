@@ -48,6 +48,9 @@ public:
   // otherwise); then the values of the item-type-based variables are taken
   // from the instance, reals converted with `units`.
   bool setItemTypeInstance(const OdDgECClassInstancePtr& instance, const OdDgUnitDefinition& units);
+  // The instance as it is, for undo, which puts back one that was fitted
+  // when it was taken.
+  void takeItemTypeInstance(const OdDgECClassInstancePtr& instance) { m_instance = instance; }
 
   // Variables whose ids are erased (or null) are not counted; the index
   // runs over the others in id order. Null past the end.
