@@ -488,9 +488,11 @@ TEST_F(VariablesListUndo, AListUndoneToAnImageWithoutAChildErasesIt)
   OdDgUndoFilerPtr image = takeImage();
   OdDgVariablePtr later = local("later", OdDgVariableType::kDistance, 2.0);
   OdDgItemTypeBasedVariablePtr laterBound = bound("Depth", OdDgVariableType::kDistance, 0, 1.0);
+  const OdDgElementId laterSet = list->addVariationSet(OdString("Later"));
   putBack(*image);
   EXPECT_TRUE(later->elementId().isErased());
   EXPECT_TRUE(laterBound->elementId().isErased());
+  EXPECT_TRUE(laterSet.isErased());
   EXPECT_FALSE(list->getLocalVariable(OdString("a")).isNull());
   // Redone: an image taken with the child brings it back, same id.
   const OdDgElementId laterId = later->elementId();

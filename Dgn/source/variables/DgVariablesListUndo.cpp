@@ -655,8 +655,7 @@ void OdDgVariablesList::writeRecord(OdDgByteArray& record) const
     return;
   // A list made here has only its head so far: its own bytes go behind
   // the head, before any linkages, and the head counts them.
-  OdDgRecordEditor edit(record);
-  const OdDgRecordView view = edit.view();
+  const OdDgRecordView view(record);
   const std::size_t at = view.headSize();
   const OdUInt32 words = static_cast<OdUInt32>(m_rawElementData.size() / 2);
   const OdUInt32 toFollow = view.wordsToFollow();
@@ -1130,6 +1129,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
       static_cast<OdDgVariableValuesSet*>(e.get())->record().setName(set.record.getName());
       m_variationSetNames[set.record.getName()] = set.found;
     }
+  const std::set<OdDgElementId> variables = liveVariableIdsOf(*this);
   for (auto& set : image.sets)
   {
     if (set.found.isNull())
@@ -1144,7 +1144,6 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
     record.setDescription(set.record.getDescription());
     record.setSortOrder(set.record.getSortOrder());
     record.setItemType(library, set.record.getItemTypeName());
-    const std::set<OdDgElementId> variables = liveVariableIdsOf(*this);
     for (const auto& entry : set.entries)
     {
       OdDgElementId id = variables.count(entry.imageId) ? entry.imageId : OdDgElementId();
