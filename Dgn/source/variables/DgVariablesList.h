@@ -231,15 +231,18 @@ public:
   // bytes.
   void preWriteFields(OdDgFiler* filer) const override;
   void postReadFields(OdDgFiler* filer) override;
-  // The image of the list's content: every live child by name with all
-  // its fields, the units record, the modified flag and the item type
-  // binding and instance. One length-prefixed block, so that a reader
-  // knows before anything changes whether all of it is there.
+  // The image of the list's content: every live child (variables of both
+  // kinds, variation sets with their values) with all its fields, the
+  // units record, the modified flag and the item type binding and
+  // instance. One length-prefixed block, so that a reader knows before
+  // anything changes whether all of it is there; then the children's ids,
+  // which the undo filer carries as identities.
   void writeUndoData(OdDgFiler* filer) const;
-  // Takes the list back to an image: children are matched by name (an
-  // erased one comes back, a missing one is added), live children the
-  // image does not hold are erased, and every field takes its image
-  // value. The whole image is read and checked first: a short or damaged
+  // Takes the list back to an image: a child is matched by the id it had
+  // (renamed since or not), else by name (an erased one comes back, a
+  // missing one is added); live children the image does not hold are
+  // erased, and every field takes its image value. The whole image is
+  // read and checked first: a short or damaged
   // one (OdError eEndOfFile, eInvalidInput), an empty name
   // (eEmptyRecordName), a class not registered (eNotInitializedYet) or an
   // id of the list opening as another class (OdError_NotThatKindOfClass)
