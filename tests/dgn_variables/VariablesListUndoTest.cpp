@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "VariablesTestSupport.h"
+#include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "elements/DgItemTypes.h"
 #include "elements/DgECInstanceForms.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
@@ -693,4 +695,54 @@ TEST_F(VariablesListUndo, DamagedImagesAreRefusedBeforeTheListChanges)
   OdDgUndoFilerPtr patched = readerOver(bytes, image.get());
   EXPECT_EQ(errorOf([&] { list->readUndoData(patched.get()); }), eInvalidInput);
   EXPECT_EQ(describe(*list), withB);
+}
+
+// ---------------------------------------------------------------------------
+// The sample drawings' lists
+
+namespace
+{
+class VariablesListUndoFiles : public DgnV8FilesFixture
+{
+protected:
+  static std::string pathOf(const char* file) { return std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + file; }
+  static bool have(const char* file)
+  {
+    FILE* f = std::fopen(pathOf(file).c_str(), "rb");
+    if (!f)
+      return false;
+    std::fclose(f);
+    return true;
+  }
+};
+} // namespace
+
+// Each list of the drawing has the eight bytes behind its head as its own,
+// and writes its record back as it was read.
+TEST_F(VariablesListUndoFiles, TheSampleListsKeepTheirEightBytes)
+{
+  if (!have("CellsCountSample.dgn"))
+    GTEST_SKIP() << "no CellsCountSample.dgn";
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(pathOf("CellsCountSample.dgn").c_str()));
+  std::vector<OdDgVariablesListPtr> lists;
+  db->forEachStub([&](OdDgElementStub& stub) {
+    OdDgVariablesListPtr l = OdDgVariablesList::cast(OdDgElementId(&stub).openObject().get());
+    if (!l.isNull())
+      lists.push_back(l);
+  });
+  ASSERT_EQ(lists.size(), 2u);
+  for (const OdDgVariablesListPtr& list : lists)
+  {
+    const OdDgByteArray& record = list->recordBytes();
+    const OdDgRecordView view(record);
+    ASSERT_GE(record.size(), view.headSize() + 8);
+    EXPECT_EQ(view.attributeStart(), view.headSize() + 8);
+    EXPECT_EQ(list->rawElementData(),
+              OdDgByteArray(record.begin() + static_cast<std::ptrdiff_t>(view.headSize()),
+                            record.begin() + static_cast<std::ptrdiff_t>(view.headSize() + 8)));
+    OdDgByteArray back;
+    list->writeRecord(back);
+    EXPECT_EQ(back, record);
+  }
 }
