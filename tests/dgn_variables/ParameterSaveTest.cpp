@@ -10,6 +10,7 @@
 
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "ItemTypeLibraryFixture.h"
 #include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
 #include "variables/DgParameterStorage.h"
@@ -317,4 +318,103 @@ TEST_F(ParameterSaveFiles, UnchangedListKeepsItsXAttributesByteForByte)
     ASSERT_EQ(eOk, list->saveStoredParameters());
     EXPECT_EQ(before, bytesOf(*list, {kDescriptionHandlerId, kValueBlockHandlerId, kExtendedTypeHandlerId}));
   }
+}
+
+namespace
+{
+const wchar_t kDoorLibrary[] =
+  L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+  L"<ECSchema schemaName=\"DgnCustomItemTypes_Doors\" nameSpacePrefix=\"door\" version=\"01.00\">"
+  L"<ECClass typeName=\"Door\" isDomainClass=\"true\">"
+  L"<ECProperty propertyName=\"Leaves\" typeName=\"int\"/>"
+  L"<ECProperty propertyName=\"Width\" typeName=\"double\"/>"
+  L"</ECClass>"
+  L"</ECSchema>";
+
+OdString textOf(const ValueBlock& block, const wchar_t* item)
+{
+  OdDgSchemaValue v;
+  if (block.values.isNull() || !block.values->getProperty(OdString(item), v) ||
+      v.getType() != OdDgSchemaValue::kString)
+    return OdString(L"<none>");
+  return v.getString();
+}
+
+std::size_t countOf(const ValueBlock& block, const OdString& name)
+{
+  std::size_t n = 0;
+  for (OdUInt32 i = 0; block.values && i < block.values->getPropertyCount(); ++i)
+    n += block.values->getPropertyAt(i).getName() == name;
+  return n;
+}
+} // namespace
+
+TEST_F(ParameterSave, BoundListWritesFilterTextsAndTheInstancesValues)
+{
+  const OdDgElementId library = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Doors", kDoorLibrary);
+  list->setItemType(library, OdString(L"Door"));
+  OdDgECClassInstancePtr instance = odDgCreateGenericECClassInstance();
+  instance->setPropertyValue(OdDgECPropertyInstance(OdString("Leaves"), OdInt32(2)));
+  instance->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 0.9));
+  ASSERT_TRUE(list->setItemTypeInstance(instance));
+  // Shown, with an expression; scoped and hidden without one; scoped and
+  // shown; neither scoped nor shown.
+  struct Bound
+  {
+    const char* name;
+    OdInt32 scope;
+    bool visible;
+    bool expression;
+  } bound[] = {{"W", 0, true, true}, {"V", 1, false, false}, {"S", 1, true, false}, {"H", 0, false, false}};
+  for (const Bound& b : bound)
+  {
+    OdDgItemTypeBasedVariablePtr v = OdDgItemTypeBasedVariable::createObject();
+    v->record().setName(OdString(b.name));
+    v->record().setType(OdDgVariableType::kScalar);
+    v->record().setDefinitionScope(b.scope);
+    v->record().setVisible(b.visible);
+    if (b.expression)
+      v->record().setExpression(constantExpression(1).get());
+    list->addItemTypeBasedVariable(v.get());
+  }
+  local("L", OdDgVariableValueVariant(OdInt32(5)));
+  addSet("Set");
+
+  const Storage s = saved();
+  ASSERT_EQ(2u, s.blocks.size());
+  const OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::cast(
+    db->getPrototypeElementTable()->getAt(itemTypePrototypeName(OdString(L"Doors"))).openObject().get());
+  ASSERT_FALSE(prototype.isNull());
+  const ValueBlock& active = s.blocks[0];
+  EXPECT_EQ(prototype->getIndex(), active.prototypeId);
+  EXPECT_EQ(prototype->getSchemaIdByName(activeParametersSchemaName(OdString(L"Door"))), active.schemaId);
+  EXPECT_EQ(ValueBlock::kActive, active.kind);
+  EXPECT_EQ("1:W:", narrow(textOf(active, L"PresentationFilterOverrides")));
+  EXPECT_EQ("1:W:2:V:2:S:2:H:", narrow(textOf(active, L"CellPresentationFilterOverrides")));
+  EXPECT_EQ("3:V:1:S:2:H:", narrow(active.domainMetadata));
+  // The instance's values lead the block.
+  OdDgSchemaValue v;
+  ASSERT_TRUE(active.values->getProperty(OdString(L"Width"), v));
+  EXPECT_EQ(0.9, v.getDouble());
+  ASSERT_TRUE(active.values->getProperty(OdString(L"Leaves"), v));
+  EXPECT_EQ(2, v.getInt32());
+  // The one expression row, the bound variable's.
+  ASSERT_EQ(1u, active.expressions.size());
+  EXPECT_EQ("W", narrow(active.expressions[0].name));
+  // The local variable is the only description of each block.
+  ASSERT_EQ(1u, active.valueKeys.size());
+  const ValueBlock& set = s.blocks[1];
+  EXPECT_EQ(prototype->getSchemaIdByName(parameterSetSchemaName(OdString(L"Door"))), set.schemaId);
+  EXPECT_EQ("1:W:", narrow(textOf(set, L"PresentationFilterOverrides")));
+  EXPECT_EQ("Set", narrow(set.setName));
+  EXPECT_EQ(1u, countOf(set, setSortOrderItem()));
+  ASSERT_EQ(1u, set.valueKeys.size());
+  EXPECT_EQ(2u, set.valueKeys[0]);
+  // The descriptions are still laid out by the fixed element.
+  const OdDgPrototypeElementPtr component = OdDgPrototypeElement::cast(
+    db->getPrototypeElementTable()->getAt(componentPrototypeName()).openObject().get());
+  ASSERT_FALSE(component.isNull());
+  ASSERT_EQ(2u, s.descriptions.size());
+  for (const Description& d : s.descriptions)
+    EXPECT_EQ(component->getIndex(), d.prototypeId);
 }
