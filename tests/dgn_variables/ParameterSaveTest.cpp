@@ -418,3 +418,49 @@ TEST_F(ParameterSave, BoundListWritesFilterTextsAndTheInstancesValues)
   for (const Description& d : s.descriptions)
     EXPECT_EQ(component->getIndex(), d.prototypeId);
 }
+
+TEST_F(ParameterSave, StoredTextsAreInStoredUnitsAndKeptTextsStay)
+{
+  // A thousand internal units to the metre.
+  OdDgUnitDefinition units = list->getUnitsInfo();
+  units.numerator = 1000.0;
+  units.denominator = 1.0;
+  ASSERT_EQ(eOk, list->setUnitsInfo(units));
+  local("D", OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0));
+  local("Ar", OdDgVariableValueVariant(OdDgVariableType::kArea, 2.5e6));
+  local("An", OdDgVariableValueVariant(OdDgVariableType::kAngle, 0.5));
+  local("Sc", OdDgVariableValueVariant(OdDgVariableType::kScalar, 2500.0));
+  OdDgVariablePtr kept = OdDgVariable::createObject();
+  ASSERT_TRUE(kept->setName(OdString(L"K")));
+  kept->record().setType(OdDgVariableType::kNone);
+  kept->record().setTypeName(OdString(L"Length3"));
+  kept->record().setValueText(OdString(L"as found"));
+  kept->record().setDefinitionScope(1);
+  list->addLocalVariable(kept.get());
+
+  const Storage s = saved();
+  struct Expected
+  {
+    const char* name;
+    const char* text;
+    const char* type;
+    OdInt32 kind;
+    bool scoped;
+  } expected[] = {{"D", "2.5", "Distance", 3, false},
+                  {"Ar", "2.5", "Area", 3, false},
+                  {"An", "0.5", "Angle", 3, false},
+                  {"Sc", "2500", "BindableScalar", 3, false},
+                  {"K", "as found", "Length3", 0, true}};
+  ASSERT_EQ(5u, s.descriptions.size());
+  for (std::size_t i = 0; i < 5; ++i)
+  {
+    SCOPED_TRACE(expected[i].name);
+    const Description& d = s.descriptions[i];
+    EXPECT_EQ(i + 1, d.key);
+    EXPECT_EQ(expected[i].name, narrow(d.name));
+    EXPECT_EQ(expected[i].text, narrow(d.valueText));
+    EXPECT_EQ(expected[i].type, narrow(d.typeName));
+    EXPECT_EQ(expected[i].kind, d.valueKind);
+    EXPECT_EQ(expected[i].scoped, d.definitionScope);
+  }
+}
