@@ -257,7 +257,7 @@ Description makeCellParamItem(const OdDgVariable& variable, const OdDgVariableVa
   else
   {
     d.typeName = OdDgVariableUnits::variableTypeName(type);
-    if (type <= OdDgVariableType::kArea)
+    if (type > OdDgVariableType::kNone && type <= OdDgVariableType::kArea)
       d.valueText = storedValueText(OdDgVariableUnits::convertValueToStoredUnits(value, units));
   }
   d.valueKind = valueKindOfType(type);
