@@ -18,6 +18,7 @@
 class OdDgDatabase;
 class OdDgVariable;
 class OdDgItemTypeBasedVariable;
+class OdDgFiler;
 
 // The variables list of a model (element type 107, subtype 8). It keeps a
 // copy of its model's master unit, which converts the values of variables
@@ -185,6 +186,37 @@ public:
   OdDgElementIteratorPtr createVariationSetsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Every live set records the variable's name and current value.
   void addVariableToVariationSets(const OdDgElementId& variableId) const;
+
+  // Stored form (DgParameterSchemasEnsure.cpp, DgParameterSave.cpp). The
+  // database these work in: the owner's, when the owner is an element of a
+  // file, else the list's own; null for a list outside any database.
+  OdDgDatabase* parameterDatabase() const;
+  // Makes the prototype elements the stored form is laid out by, when
+  // missing: "DgnComponentSchema" (its five fixed schemas) and, for a list
+  // bound to an item type library, the library's prototype element (whose
+  // schemas are refreshed when it exists). Nothing without a database.
+  // OdError(eNotInitializedYet) while the prototype element class is not
+  // registered; OdError_NotThatKindOfClass for a library id that opens as
+  // another class.
+  void ensureParameterSchemas();
+  // Reports to `filer` (writeIdB) the prototype elements the stored form
+  // refers to: "DgnComponentSchema", then the bound library's, each only
+  // when the database holds it. Creates nothing: reference collection runs
+  // while copying, where the source database must stay as it is.
+  void collectReferences(OdDgFiler* filer) const;
+  // Writes the list's content as its X-attributes: the extended type
+  // X-attribute when missing, then, only while the modified flag is set,
+  // one schema description per local variable (of the list and of every
+  // variation set) and one value block for the current parameters and per
+  // set. The new X-attributes are built whole before they replace the old
+  // ones, so a failure (thrown) leaves the old ones in place. eNoDatabase
+  // or eNotApplicable, old ones kept, when the list has no database or the
+  // prototype element the blocks are laid out by cannot be found. The
+  // modified flag is left as it is.
+  OdResult saveStoredParameters();
+  // saveStoredParameters with the database's undo recording suspended:
+  // the rewrite belongs to the content already recorded.
+  OdResult updateStoredData();
 
 private:
   // checkExpressionReferences, remembering which variables passed below
