@@ -10,7 +10,7 @@
 
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "../dgn_testkit/DgnV8FilesFixture.h"
-#include "ItemTypeLibraryFixture.h"
+#include "VariablesTestSupport.h"
 #include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
 #include "variables/DgParameterStorage.h"
@@ -22,10 +22,10 @@
 
 using namespace OdDgParameterStorage;
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 OdDgExpressionVariablePtr constantExpression(OdInt32 constant)
 {
   OdDgExpressionVariablePtr e = OdDgExpressionVariable::createObject();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DefaultModelFixture.h"
-#include "ItemTypeLibraryFixture.h"
+#include "VariablesTestSupport.h"
 #include "cloning/DgCloneFilers.h"
 #include "storage/DgIdMapping.h"
 #include "tables/DgTables.h"
@@ -19,10 +19,10 @@
 
 using namespace OdDgParameterStorage;
 
+using dgntest::narrow;
+
 namespace
 {
-std::string narrow(const OdString& s) { return std::string(OdAnsiString(s).c_str()); }
-
 const wchar_t kDoorLibrary[] =
   L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
   L"<ECSchema schemaName=\"DgnCustomItemTypes_Doors\" nameSpacePrefix=\"door\" version=\"01.00\">"
