@@ -14,6 +14,7 @@
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "ItemTypeLibraryFixture.h"
+#include "texttables/DgTablePrototype.h"
 #include "variables/DgParameterStorage.h"
 #include "variables/DgVariableUnits.h"
 #include "variables/DgVariationSets.h"
@@ -566,4 +567,137 @@ TEST_F(ParameterLoadBound, ExpressionRowsGoToTheVariableOfTheirName)
   ASSERT_TRUE(bound("Height")->hasExpression());
   EXPECT_EQ(narrow(bound("Height")->getExpression()->toString()), "3");
   EXPECT_FALSE(bound("Depth")->hasExpression());
+}
+
+namespace
+{
+class ParameterLoadStored : public dgntest::DefaultModelFixture
+{
+protected:
+  ParameterLoadStored() : dgntest::DefaultModelFixture("parameter_load_stored") {}
+
+  // The id of the schema of that name in the prototype element.
+  static OdUInt16 schemaIdOf(const OdDgPrototypeElement& prototype, const OdString& name)
+  {
+    for (OdUInt32 i = 0; i < prototype.getSchemaCount(); ++i)
+    {
+      const OdDgPrototypeSchema schema = prototype.getSchemaAt(i);
+      if (schema.getName() == name)
+        return schema.getId();
+    }
+    ADD_FAILURE() << narrow(name);
+    return 0;
+  }
+
+  // The fixed prototype the local variables' descriptions are laid out by,
+  // at the index `index`.
+  void addComponentPrototype(OdUInt16 index)
+  {
+    OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::createObject();
+    prototype->setIndex(index);
+    prototype->setName(componentPrototypeName());
+    prototype->setHeaderData(OdBinaryData());
+    prototype->setFirstSetting(1);
+    prototype->setSecondSetting(0);
+    for (OdDgPrototypeSchema& schema : componentSchemas())
+      prototype->setSchema(schema);
+    db->getPrototypeElementTable(kDgOpenForWrite)->add(prototype.get());
+  }
+
+  static OdDgPrototypeBasedElementSchemaPtr tankValues(double width, double height, double depth, bool full)
+  {
+    OdDgPrototypeBasedElementSchemaPtr values =
+      OdDgPrototypeBasedElementSchema::cast(OdDgElementSchema::createByType(14, OdBinaryData()).get());
+    values->addProperty(OdDgSchemaValue(OdString(L"Width"), width));
+    values->addProperty(OdDgSchemaValue(OdString(L"Height"), height));
+    values->addProperty(OdDgSchemaValue(OdString(L"Depth"), depth));
+    values->addProperty(OdDgSchemaValue(OdString(L"Full"), full));
+    return values;
+  }
+};
+} // namespace
+
+TEST_F(ParameterLoadStored, ABoundListLoadsItsItemTypeValuesAndSets)
+{
+  const OdDgElementId library = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Vessels", kTankLibrary);
+  const OdUInt16 index = parameterPrototypeIndex(db);
+  const OdDgElementId prototypeId = createParameterPrototypeElement(db, library, OdString(L"Tank"));
+  OdSmartPtr<OdDgPrototypeElement> prototype = OdDgPrototypeElement::cast(prototypeId.openObject().get());
+  ASSERT_FALSE(prototype.isNull());
+  EXPECT_EQ(narrow(prototype->getName()), "DgnComponent___DgnCustomItemTypes_Vessels");
+
+  addComponentPrototype(3);
+  Storage s;
+  Description d;
+  d.key = 7;
+  d.prototypeId = 3;
+  d.schemaId = kParameterValuesContainerSchema;
+  d.kindCode = -508;
+  d.name = OdString(L"_LOCAL_Level");
+  d.label = OdString(L"Level");
+  d.typeName = OdString(L"Distance");
+  d.valueText = OdString(L"0.5");
+  d.valueKind = valueKindOfType(OdDgVariableType::kDistance);
+  s.descriptions.push_back(d);
+  ValueBlock active;
+  active.key = 1;
+  active.prototypeId = index;
+  active.schemaId = schemaIdOf(*prototype, activeParametersSchemaName(OdString(L"Tank")));
+  active.kind = ValueBlock::kActive;
+  active.valueKeys.push_back(7);
+  active.valueKeys.push_back(99);
+  active.domainMetadata = OdString(L"3:Depth:");
+  active.values = tankValues(2.5, 1.0, 0.25, true);
+  s.blocks.push_back(active);
+  ValueBlock set;
+  set.key = 2;
+  set.prototypeId = index;
+  set.schemaId = schemaIdOf(*prototype, parameterSetSchemaName(OdString(L"Tank")));
+  set.kind = ValueBlock::kParameterSet;
+  set.valueKeys.push_back(7);
+  set.valueKeys.push_back(99); // no description of its own: passed over
+  set.setName = OdString(L"Half");
+  set.setDescription = OdString(L"half of it");
+  set.sortOrder = 4;
+  set.values = tankValues(1.25, 0.5, 0.125, false);
+  s.blocks.push_back(set);
+
+  OdDgVariablesListPtr list = OdDgVariablesList::createObject();
+  writeStorage(*list, s);
+  ASSERT_FALSE(model->addElement(list.get()).isNull());
+
+  EXPECT_TRUE(list->parametersLoaded());
+  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_EQ(list->getItemTypeLibraryId(), library);
+  EXPECT_EQ(narrow(list->getItemTypeName()), "Tank");
+  const OdDgVariablePtr level =
+    OdDgVariable::cast(list->getLocalVariable(OdString(L"_LOCAL_Level")).openObject().get());
+  ASSERT_FALSE(level.isNull());
+  EXPECT_EQ(level->getValue().getRealValue(), stored(*list, 0.5));
+  EXPECT_EQ(list->localVariableIds().size(), 1u);
+  EXPECT_TRUE(services->warnings().empty());
+  auto bound = [&](const char* name) {
+    return OdDgItemTypeBasedVariable::cast(list->getItemTypeBasedVariable(OdString(name)).openObject().get());
+  };
+  ASSERT_FALSE(bound("Width").isNull());
+  EXPECT_EQ(bound("Width")->getValue().getRealValue(), 2.5);
+  EXPECT_EQ(bound("Depth")->getValue().getRealValue(), 0.25);
+  EXPECT_TRUE(bound("Full")->getValue().getBooleanValue());
+  EXPECT_EQ(bound("Depth")->getDefinitionScope(), 1);
+  EXPECT_FALSE(bound("Depth")->isVisible());
+  EXPECT_TRUE(bound("Width")->isVisible());
+  ASSERT_TRUE(list->getItemTypeInstance());
+  EXPECT_EQ(list->getItemTypeInstance()->getPropertyValue(OdString(L"Height")).getDouble(), 1.0);
+
+  const std::vector<OdDgVariableValuesSetPtr> all = sets(*list);
+  ASSERT_EQ(all.size(), 1u);
+  const OdDgVariableValuesSetPtr& half = all[0];
+  EXPECT_EQ(narrow(half->getName()), "Half");
+  EXPECT_EQ(narrow(half->getDescription()), "half of it");
+  EXPECT_EQ(half->getSortOrder(), 4);
+  EXPECT_EQ(half->getValueByName(OdString(L"Width")).getRealValue(), 1.25);
+  EXPECT_FALSE(half->getValueByName(OdString(L"Full")).getBooleanValue());
+  EXPECT_EQ(half->getValueById(level->elementId()).getRealValue(), stored(*list, 0.5));
+  ASSERT_TRUE(half->getItemTypeInstance());
+  EXPECT_EQ(half->getItemTypeInstance()->getPropertyValue(OdString(L"Depth")).getDouble(), 0.125);
 }
