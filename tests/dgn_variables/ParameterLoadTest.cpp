@@ -404,7 +404,6 @@ TEST_F(ParameterLoadFiles, TheLaterDescriptionOfAKeyWinsAndUnknownTypesKeepTheir
       active = &b;
   ASSERT_NE(active, nullptr);
   const OdUInt32 key = active->valueKeys[0];
-  const OdUInt32 otherKey = active->valueKeys[1];
   Description later;
   for (const Description& d : s.descriptions)
     if (d.key == key)
@@ -414,12 +413,6 @@ TEST_F(ParameterLoadFiles, TheLaterDescriptionOfAKeyWinsAndUnknownTypesKeepTheir
   later.typeName = OdString(L"Length");
   later.valueText = OdString(L"12 feet");
   s.descriptions.push_back(later);
-  for (Description& d : s.descriptions)
-    if (d.key == otherKey)
-    {
-      d.typeName = OdString(L"Distance");
-      d.valueText = OdString(L"1.5e0 m");
-    }
 
   const OdDgVariablesListPtr fresh = loadCopy(source, s);
   const OdDgVariablePtr v = byLabel(*fresh, "Later");
@@ -427,14 +420,72 @@ TEST_F(ParameterLoadFiles, TheLaterDescriptionOfAKeyWinsAndUnknownTypesKeepTheir
   EXPECT_EQ(v->getType(), OdDgVariableType::kNone);
   EXPECT_EQ(narrow(v->getTypeName()), "Length");
   EXPECT_EQ(narrow(v->getValueText()), "12 feet");
-  // A text that reads only in part gives the number it starts with.
-  OdDgVariablePtr other;
-  for (const OdDgVariablePtr& x : locals(*fresh))
-    for (const Description& d : s.descriptions)
-      if (d.key == otherKey && x->getName() == d.name)
-        other = x;
-  ASSERT_FALSE(other.isNull());
-  EXPECT_EQ(other->getValue().getRealValue(), stored(*fresh, 1.5));
+  EXPECT_EQ(locals(*fresh).size(), 6u);
+}
+
+TEST_F(ParameterLoadFiles, StoredValueTextsAreReadByType)
+{
+  if (!have({"CellsCountSample.dgn"}))
+    GTEST_SKIP() << "no CellsCountSample.dgn";
+  const std::vector<OdDgVariablesListPtr> lists = read("CellsCountSample.dgn");
+  ASSERT_EQ(lists.size(), 2u);
+  const OdDgVariablesList& source = *lists[0];
+  // The small list's model works in millimetres.
+  ASSERT_EQ(source.getUnitsInfo().numerator, 1000.0);
+  ASSERT_EQ(source.getUnitsInfo().denominator, 1.0);
+  Storage original;
+  readStorage(source, original);
+  OdUInt32 key = 0;
+  for (const ValueBlock& b : original.blocks)
+    if (b.kind == ValueBlock::kActive)
+      key = b.valueKeys[0];
+  const struct
+  {
+    const wchar_t* typeName;
+    const wchar_t* text;
+    OdInt32 type;
+    double inList; // the list's units: millimetres, square millimetres
+    OdInt32 integer;
+    bool boolean;
+  } cases[] = {
+    {L"Distance", L"1.5", OdDgVariableType::kDistance, 1500.0, 0, false},
+    {L"Distance", L"1.5e0 m", OdDgVariableType::kDistance, 1500.0, 0, false},
+    {L"Distance", L"abc", OdDgVariableType::kDistance, 0.0, 0, false},
+    {L"Distance", L"1e999", OdDgVariableType::kDistance, 0.0, 0, false},
+    {L"Angle", L"90", OdDgVariableType::kAngle, 90.0, 0, false},
+    {L"Area", L"2", OdDgVariableType::kArea, 2.0e6, 0, false},
+    {L"BindableScalar", L"-0.25", OdDgVariableType::kScalar, -0.25, 0, false},
+    {L"BindableInteger", L"12", OdDgVariableType::kInteger, 0.0, 12, false},
+    {L"BindableInteger", L"7.9", OdDgVariableType::kInteger, 0.0, 7, false},
+    {L"BindableInteger", L"99999999999", OdDgVariableType::kInteger, 0.0, 0, false},
+    {L"BindableBoolean", L"TRUE", OdDgVariableType::kBoolean, 0.0, 0, true},
+    {L"BindableBoolean", L"1", OdDgVariableType::kBoolean, 0.0, 0, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(narrow(OdString(c.typeName)) + " " + narrow(OdString(c.text)));
+    Storage s = original;
+    OdString name;
+    for (Description& d : s.descriptions)
+      if (d.key == key)
+      {
+        d.typeName = OdString(c.typeName);
+        d.valueText = OdString(c.text);
+        name = d.name;
+      }
+    const OdDgVariablesListPtr fresh = loadCopy(source, s);
+    const OdDgVariablePtr v = OdDgVariable::cast(fresh->getLocalVariable(name).openObject().get());
+    ASSERT_FALSE(v.isNull());
+    EXPECT_EQ(v->getType(), c.type);
+    const OdDgVariableValueVariant value = v->getValue();
+    ASSERT_EQ(value.getType(), c.type);
+    if (c.type == OdDgVariableType::kInteger)
+      EXPECT_EQ(value.getIntegerValue(), c.integer);
+    else if (c.type == OdDgVariableType::kBoolean)
+      EXPECT_EQ(value.getBooleanValue(), c.boolean);
+    else
+      EXPECT_DOUBLE_EQ(value.getRealValue(), c.inList);
+  }
 }
 
 // ---------------------------------------------------------------------------

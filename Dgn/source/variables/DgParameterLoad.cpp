@@ -330,7 +330,11 @@ void OdDgVariablesList::loadStoredParameters()
         const OdDgElementPtr le = libraryId.openObject();
         library = dynamic_cast<OdDgItemTypeLibrary*>(le.get());
         if (!le.isNull() && library.isNull())
+        {
+          // Bound to it, every later step would fail on it: no binding.
           warn(OdString(L"The item type library of a value block is of the class ") + le->isA()->name());
+          libraryId = OdDgElementId();
+        }
         if (!library.isNull() && library->getItemType(itemTypeName).isNull())
           library.release();
       }
