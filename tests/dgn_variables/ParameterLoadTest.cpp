@@ -193,6 +193,38 @@ TEST_F(ParameterLoadFiles, TheCountSampleGivesItsVariablesAndSets)
     EXPECT_EQ(smallSets[k]->getValueById(count->elementId()).getIntegerValue(), countBySet[k]) << k;
 }
 
+TEST_F(ParameterLoadFiles, EveryWayOfReadingLoadsTheSame)
+{
+  if (!have({"CellsCountSample.dgn"}))
+    GTEST_SKIP() << "no CellsCountSample.dgn";
+  const struct
+  {
+    const char* what;
+    int mode;
+    bool partial;
+  } ways[] = {{"serial", 0, false}, {"on the thread pool", 1, false}, {"partial", 0, true}};
+  for (const auto& w : ways)
+  {
+    SCOPED_TRACE(w.what);
+    db = services->createDatabase();
+    services->clearWarnings();
+    db->setMultithreadingMode(w.mode);
+    db->readFile(OdString(pathOf("CellsCountSample.dgn").c_str()), w.partial);
+    std::vector<std::pair<std::size_t, std::size_t>> counts;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgVariablesListPtr list = OdDgVariablesList::cast(OdDgElementId(&stub).openObject().get());
+      if (list.isNull())
+        return;
+      EXPECT_TRUE(list->parametersLoaded());
+      EXPECT_FALSE(list->getModifiedFlag());
+      counts.emplace_back(locals(*list).size(), sets(*list).size());
+    });
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{6, 3}, {22, 4}};
+    EXPECT_EQ(counts, expected);
+    EXPECT_TRUE(services->warnings().empty());
+  }
+}
+
 TEST_F(ParameterLoadFiles, ExpressionsReferToTheLoadedVariablesAndRecomputeToTheStoredValues)
 {
   if (!have({"CellsCountSample.dgn"}))
