@@ -272,6 +272,10 @@ TEST_F(ListOperations, ValuesByNameAndForEvaluation)
   list->setItemType(library, OdString("Door"));
   EXPECT_EQ(list->getItemTypeLibraryId(), library);
   EXPECT_EQ(narrow(list->getItemTypeName()), "Door");
+  // The binding replaced the bound variables by those of the item type's
+  // properties; one more is added by hand.
+  EXPECT_TRUE(p->elementId().isErased());
+  p = bound("p", OdDgVariableType::kScalar, 0, 4.0);
   const OdDgVariableValueVariant value = list->getVariableValue(OdString("p"));
   EXPECT_EQ(value.getType(), OdDgVariableType::kScalar);
   EXPECT_EQ(value.getRealValue(), 4.0);
@@ -281,9 +285,17 @@ TEST_F(ListOperations, ValuesByNameAndForEvaluation)
   OdDgVariableValuesMap values;
   values[gone->elementId()] = OdDgVariableValueVariant(OdInt32(1));
   list->collectVariableValues(values);
-  ASSERT_EQ(values.size(), 2u);
+  // a, p and the item type's Width, Metres and Plain.
+  ASSERT_EQ(values.size(), 5u);
   EXPECT_EQ(values.at(a->elementId()).getRealValue(), 1.5);
   EXPECT_EQ(values.at(p->elementId()).getRealValue(), 4.0);
+  for (const char* name : {"Width", "Metres", "Plain"})
+  {
+    const OdDgElementId id = list->getItemTypeBasedVariable(OdString(name));
+    ASSERT_FALSE(id.isNull()) << name;
+    EXPECT_EQ(values.at(id).getType(), OdDgVariableType::kScalar) << name;
+    EXPECT_EQ(values.at(id).getRealValue(), 0.0) << name;
+  }
 }
 
 TEST_F(ListOperations, AnItemTypeInstanceNeedsALibraryAndIsCopied)
@@ -347,13 +359,33 @@ TEST_F(ListOperations, ABoundValueIsWrittenIntoItsPropertyOrStructMember)
 
 TEST_F(ListOperations, NewUnitsRewriteTheBoundValuesOfTheInstance)
 {
-  OdDgItemTypeBasedVariablePtr metres = bound("Metres", OdDgVariableType::kDistance, 28, 2500.0);
-  OdDgItemTypeBasedVariablePtr plain = bound("Plain", OdDgVariableType::kDistance, 0, 2500.0);
   auto instance = std::make_shared<OdDgECClassInstance>(OdString("Doors"), OdString("01.00"), OdString("Door"));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Metres"), 0.0));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Plain"), 0.0));
   list->setItemType(dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Gauges", kGaugeLibrary), OdString("Door"));
+  // The binding made the bound variables; these two are made a distance in
+  // metres and one without unit.
+  auto boundOf = [&](const char* name, OdInt32 unitsCode) {
+    OdDgItemTypeBasedVariablePtr v =
+      OdDgItemTypeBasedVariable::cast(list->getItemTypeBasedVariable(OdString(name)).openObject().get());
+    EXPECT_FALSE(v.isNull()) << name;
+    if (!v.isNull())
+    {
+      v->record().setType(OdDgVariableType::kDistance);
+      v->record().setUnitsCode(unitsCode);
+    }
+    return v;
+  };
+  OdDgItemTypeBasedVariablePtr metres = boundOf("Metres", 28);
+  OdDgItemTypeBasedVariablePtr plain = boundOf("Plain", 0);
+  ASSERT_FALSE(metres.isNull());
+  ASSERT_FALSE(plain.isNull());
   ASSERT_TRUE(list->setItemTypeInstance(instance));
+  // The instance's values reached the variables.
+  EXPECT_EQ(metres->getValue().getRealValue(), 0.0);
+  EXPECT_EQ(plain->getValue().getRealValue(), 0.0);
+  EXPECT_TRUE(metres->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0)));
+  EXPECT_TRUE(plain->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0)));
 
   OdDgUnitDefinition units;
   units.numerator = 1000.0;

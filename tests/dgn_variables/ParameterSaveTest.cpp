@@ -198,6 +198,10 @@ TEST_F(ParameterSave, ListWithVariablesExpressionAndSetsReadsBack)
 
 TEST_F(ParameterSave, EmptyListWritesOneEmptyBlock)
 {
+  // A list that joins its model loads what it stores (nothing here) and
+  // counts as unchanged; changed, it writes its one block.
+  EXPECT_FALSE(list->getModifiedFlag());
+  list->setModifiedFlag(true);
   const Storage s = saved();
   EXPECT_TRUE(s.descriptions.empty());
   ASSERT_EQ(1u, s.blocks.size());
@@ -246,6 +250,7 @@ TEST_F(ParameterSave, ShortDataBlockIsFilledOutBeforeTheSettings)
   component->setHeaderData(shortData);
   component->setFirstSetting(0x01020304);
   component->setSecondSetting(7);
+  list->setModifiedFlag(true);
   const Storage s = saved();
   ASSERT_EQ(1u, s.blocks.size());
   ASSERT_FALSE(s.blocks[0].stored.isNull());
@@ -267,7 +272,8 @@ TEST_F(ParameterSave, FailedOrRefusedSaveKeepsTheOldXAttributes)
   // A library id naming an element of another class throws; nothing of
   // the old stored form is lost.
   local("B", OdDgVariableValueVariant(OdInt32(1)));
-  list->setItemType(model->elementId(), OdString(L"Door"));
+  // The binding refuses it already, but keeps the id it was given.
+  EXPECT_THROW(list->setItemType(model->elementId(), OdString(L"Door")), OdError_NotThatKindOfClass);
   list->setModifiedFlag(true);
   EXPECT_THROW(list->saveStoredParameters(), OdError_NotThatKindOfClass);
   EXPECT_EQ(before, storedBytesOf(*list));

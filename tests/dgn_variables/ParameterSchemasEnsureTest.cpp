@@ -160,7 +160,8 @@ TEST_F(ParameterSchemasEnsure, NothingWithoutDatabaseOrLibrary)
 TEST_F(ParameterSchemasEnsure, LibraryIdOfAnotherClassIsRefused)
 {
   OdDgVariablesListPtr list = addList();
-  list->setItemType(model->elementId(), OdString(L"Door"));
+  // The binding refuses it already, but keeps the id it was given.
+  EXPECT_THROW(list->setItemType(model->elementId(), OdString(L"Door")), OdError_NotThatKindOfClass);
   EXPECT_THROW(list->ensureParameterSchemas(), OdError_NotThatKindOfClass);
   EXPECT_THROW(referencesOf(*list), OdError_NotThatKindOfClass);
 }

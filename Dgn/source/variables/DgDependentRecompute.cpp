@@ -6,7 +6,9 @@
 #include "database/DgDatabase.h"
 #include "OdError.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -86,15 +88,23 @@ OdDgRecomputeOutcome evaluateInOrder(std::set<OdDgElementId>& affected, Dependen
   }
   if (outcome.stoppedByCycle())
   {
-    OdString names;
+    // Named in name order: ids without handle order by where they live
+    // in memory, which must not change the message.
+    std::vector<OdString> sorted;
     OdDgDatabase* db = nullptr;
     for (const OdDgElementId& id : outcome.cycle)
     {
-      if (!names.isEmpty())
-        names += OdString(", ");
-      names += getVariableNameById(id);
+      sorted.push_back(getVariableNameById(id));
       if (!db)
         db = id.database();
+    }
+    std::sort(sorted.begin(), sorted.end());
+    OdString names;
+    for (const OdString& name : sorted)
+    {
+      if (!names.isEmpty())
+        names += OdString(", ");
+      names += name;
     }
     if (db)
       db->warning(OdString("Variables that depend on each other in a cycle keep their values: ") + names);

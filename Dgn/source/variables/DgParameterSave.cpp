@@ -479,3 +479,21 @@ OdResult OdDgVariablesList::updateStoredData()
   } suspended(*this);
   return saveStoredParameters();
 }
+
+void OdDgVariablesList::prepareForSave()
+{
+  OdString why;
+  try
+  {
+    const OdResult r = updateStoredData();
+    if (r == eOk || r == eNoDatabase)
+      return;
+    why = OdError(r).description();
+  }
+  catch (const OdError& e)
+  {
+    why = e.description();
+  }
+  if (OdDgDatabase* db = parameterDatabase())
+    db->warning(OdString("The variables of a model keep their stored form: ") + why);
+}

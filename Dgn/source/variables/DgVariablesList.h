@@ -4,6 +4,7 @@
 
 #include "elements/DgElement.h"
 #include "database/DgElementId.h"
+#include "database/DgRecordHooks.h"
 #include "elements/DgECVariant.h"
 #include "elements/DgUnitDefinition.h"
 #include "storage/DgElementIterator.h"
@@ -29,7 +30,7 @@ class OdDgFiler;
 // sets) are kept as ids in the order they were added; erased ones stay.
 // The name maps only spare a search: an entry may be missing or stale, so
 // whoever finds an id there checks the element it opens.
-class OdDgVariablesList : public OdDgElement
+class OdDgVariablesList : public OdDgElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgVariablesList);
 
@@ -108,6 +109,60 @@ public:
   static void writeValueToItemTypeInstance(const OdDgItemTypeBasedVariable& variable,
                                            const OdDgVariableValueVariant& value,
                                            const OdDgECClassInstancePtr& instance, const OdDgUnitDefinition& units);
+
+  // The steps of a change of item type (DgItemTypeBinding.cpp), in the
+  // order setItemType runs them. Each works on the list's current binding
+  // and does nothing for a library or item type that is missing.
+  // The old binding goes: the sets forget it and their values of
+  // item-type-based variables, local expressions keep constants of those
+  // variables' last values, and the item-type-based variables are erased.
+  void unbindItemType();
+  // A new instance of the bound item type, one initial value per property
+  // (none when the library or item type is missing).
+  void createItemTypeInstance();
+  // One item-type-based variable per boolean, 32-bit integer and double
+  // property of the bound item type, and per such member of a structure
+  // property (named "property.member"); other types and arrays give none.
+  void createItemTypeBasedVariables();
+  // The instance's values into the item-type-based variables of their
+  // names, reals converted into the list's units.
+  void pushInstanceValues();
+  // Every variation set records the live item-type-based variables and
+  // takes the list's binding and instance.
+  void rebindVariationSets();
+  // Every variable with an expression recomputed in dependency order; the
+  // changed values reach the records and, for bound ones, the instance.
+  void recomputeAllVariables();
+  // The value of the item-type-based variable of that name, from a value
+  // of the property it stands for (a real in the variable's units); false
+  // when the list has no such variable.
+  bool setItemTypeBasedValueByName(const OdString& name, bool value);
+  bool setItemTypeBasedValueByName(const OdString& name, OdInt32 value);
+  bool setItemTypeBasedValueByName(const OdString& name, double value);
+
+  // Loading what the list element's X-attributes store (DgParameterLoad.cpp).
+  // A list record loads once: when it first joins a model, or after the
+  // read of its file on the reading thread. Entries that do not read are
+  // skipped with a warning of the database; nothing of a damaged entry
+  // stops the others or the file's read.
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  void afterLoad() override;
+  // Its finishing reads the prototypes, libraries and model of the file.
+  bool canInitInThread() const override { return false; }
+  bool finishWhenRestored() const override { return true; }
+  // The local variables, binding, instance, expressions and variation sets
+  // from the stored descriptions and value blocks.
+  void loadStoredParameters();
+  // "flag:name:" entries: flag 1 sets the definition scope of the
+  // item-type-based variable of that name, 2 hides it, 3 does both.
+  void applyDomainParameterMetadata(const OdString& text);
+  // Each row's expression, its names resolved against the list, becomes
+  // the expression of the local variable of the row's name, else of the
+  // item-type-based one; rows of no variable are passed over.
+  void applyExpressionTable(const std::vector<OdDgExpressionVariablePtr>& rows);
+  // True for "true" in any letter case.
+  static bool parseBooleanText(const OdString& text);
+  bool parametersLoaded() const { return m_parametersLoaded; }
 
   // Whether `expression` may become the expression of the variable
   // `variableId` of type `type`: no dependency on the variable itself,
@@ -217,6 +272,10 @@ public:
   // saveStoredParameters with the database's undo recording suspended:
   // the rewrite belongs to the content already recorded.
   OdResult updateStoredData();
+  // A file being written: the stored parameters follow a changed list. A
+  // list that cannot write them keeps the ones it has, and the database
+  // hears why.
+  void prepareForSave() override;
 
 private:
   // checkExpressionReferences, remembering which variables passed below
@@ -231,7 +290,9 @@ private:
   OdDgElementId findByName(const OdString& name, bool skipErased, bool itemTypeBased);
   // The item-type-based variables follow the bound item type and its
   // instance.
-  void rebuildItemTypeSide() {}
+  void rebuildItemTypeSide();
+  // The units of the owning model, and the stored parameters once.
+  void attachToModel();
 
   OdDgUnitDefinition m_units;
   OdDgElementId m_itemTypeLibraryId;
@@ -244,6 +305,7 @@ private:
   NameMap m_itemTypeBasedVariableNames;
   NameMap m_variationSetNames;
   bool m_contentModified = true;
+  bool m_parametersLoaded = false;
   // The stubs behind the children's ids, each holding its child.
   std::vector<std::unique_ptr<OdDgElementStub>> m_childStubs;
   OdInt32 m_createdIds = 0;

@@ -230,7 +230,7 @@ bool OdDgVariablesList::setItemTypeInstance(const OdDgECClassInstancePtr& instan
   assertWriteEnabled();
   m_itemTypeInstance = copy;
   m_contentModified = true;
-  rebuildItemTypeSide();
+  pushInstanceValues();
   return true;
 }
 

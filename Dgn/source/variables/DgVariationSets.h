@@ -18,6 +18,7 @@
 #include "variables/DgVariableElements.h"
 #include "OdString.h"
 
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
   // The instance as it is, for undo, which puts back one that was fitted
   // when it was taken.
   void takeItemTypeInstance(const OdDgECClassInstancePtr& instance) { m_instance = instance; }
+  // The set's instance goes (an unbound set keeps none).
+  void releaseItemTypeInstance() { m_instance.reset(); }
 
   // Variables whose ids are erased (or null) are not counted; the index
   // runs over the others in id order. Null past the end.
@@ -67,6 +70,13 @@ public:
   // A variable of the set was renamed: its old name's cache entry goes and
   // the new name names it.
   void renameVariable(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
+  // The set's value of the variable goes, with the cache entries naming it.
+  void forgetVariable(const OdDgElementId& id)
+  {
+    m_values.erase(id);
+    for (auto it = m_nameCache.begin(); it != m_nameCache.end();)
+      it = it->second == id ? m_nameCache.erase(it) : std::next(it);
+  }
   // A cleared value when the set holds none for the id or name.
   OdDgVariableValueVariant getValueById(const OdDgElementId& id) const;
   OdDgVariableValueVariant getValueByName(const OdString& name);
