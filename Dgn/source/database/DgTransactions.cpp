@@ -137,7 +137,7 @@ namespace
 OdDgByteArray stateFieldsOf(const OdDgElement& element)
 {
   OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
-  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), element.database());
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), element.database());
   try
   {
     element.preWriteFields(filer.get());
@@ -164,7 +164,7 @@ void readStateFields(OdDgElement& element, const OdDgByteArray& fields, OdDgData
     return;
   OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
   stream->putBytes(fields.data(), fields.size());
-  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), db);
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), db);
   filer->rewind();
   try
   {

@@ -50,6 +50,11 @@ OdSmartPtr<OdDgCopyFiler> OdDgCopyFiler::createObject(OdStreamBuf* stream, OdDgD
   return odDgCreateFiler<OdDgCopyFiler>(stream, database);
 }
 
+OdSmartPtr<OdDgUndoStateFiler> OdDgUndoStateFiler::createObject(OdStreamBuf* stream, OdDgDatabase* database)
+{
+  return odDgCreateFiler<OdDgUndoStateFiler>(stream, database);
+}
+
 OdSmartPtr<OdDg2dTo3dFiler> OdDg2dTo3dFiler::createObject(OdStreamBuf* stream, OdDgDatabase* database)
 {
   return odDgCreateFiler<OdDg2dTo3dFiler>(stream, database);

@@ -196,6 +196,15 @@ public:
   int filerType() const override { return kCopyFiler; }
 };
 
+// The state an undo image keeps of a record beside its bytes: the classes
+// that hold content outside their bytes write it for the undo filer.
+class OdDgUndoStateFiler : public OdDgFileFiler
+{
+public:
+  static OdSmartPtr<OdDgUndoStateFiler> createObject(OdStreamBuf* stream, OdDgDatabase* database);
+  int filerType() const override { return kUndoFiler; }
+};
+
 // A 2D record written, a 3D record read: 2D points and vectors travel as
 // 24 bytes with a zero third value.
 class OdDg2dTo3dFiler : public OdDgFileFiler
