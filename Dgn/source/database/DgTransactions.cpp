@@ -332,9 +332,11 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
         e->copyRecordFrom(*scratch);
       else
       {
-        // No record (models, collections): only what they hold.
+        // No record (models, collections, elements never written): only
+        // what they hold.
         e->setXAttributeSet(image.xattr);
         e->setOwnerId(image.owner);
+        e->takeUndoStateFrom(*scratch);
       }
     }
     if (image.model)

@@ -883,6 +883,11 @@ public:
   // owner (the move into a more specific class). Classes that keep values
   // read from the record beside it take those over too.
   virtual void copyRecordFrom(const OdDgElement& other);
+  // Undo puts an image without a record (an element never written) back
+  // through a scratch element of the same class that read the image's
+  // state fields: a class whose state lives outside its record takes it
+  // from there. Nothing for the others.
+  virtual void takeUndoStateFrom(const OdDgElement& scratch) { (void)scratch; }
   // Copies the stored content of an element of the same class into this
   // one (open for write), which keeps its own id and owner. OdError:
   // eNullObjectPointer for no source, eNotThatKindOfClass for one that is

@@ -342,6 +342,11 @@ public:
   // id of the list opening as another class (OdError_NotThatKindOfClass)
   // fails before the list changes.
   void readUndoData(OdDgFiler* filer);
+  // The move into this class keeps the list's own eight bytes; an undo,
+  // which reads its image into a scratch list first, puts the image back
+  // here, reconciled with this list's children.
+  void copyRecordFrom(const OdDgElement& other) override;
+  void takeUndoStateFrom(const OdDgElement& scratch) override;
 
 private:
   struct UndoImage;
@@ -357,6 +362,11 @@ private:
   void resolveImageSets(UndoImage& image);
   void applyUndoImage(UndoImage& image);
   OdDgByteArray m_rawElementData = OdDgByteArray(8, 0);
+  // An undo image read by a list without an id (a scratch copy, which has
+  // no children to reconcile with), kept for the list that takes its
+  // record; the database reads its ids.
+  OdDgByteArray m_pendingUndoImage;
+  OdDgDatabase* m_pendingUndoDatabase = nullptr;
 };
 typedef OdSmartPtr<OdDgVariablesList> OdDgVariablesListPtr;
 

@@ -31,6 +31,7 @@
 #include "variables/DgVariationSets.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 namespace
 {
@@ -696,6 +697,55 @@ void OdDgVariablesList::postReadFields(OdDgFiler* filer)
   m_rawElementData.swap(raw);
 }
 
+void OdDgVariablesList::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  const OdDgVariablesList* from = dynamic_cast<const OdDgVariablesList*>(&other);
+  if (!from)
+  {
+    // Refined from a plain element: the eight bytes come from the record.
+    if (!recordBytes().empty())
+    {
+      const OdDgRecordView view(recordBytes());
+      const std::size_t begin = view.headSize();
+      const std::size_t end =
+        static_cast<std::size_t>(std::min<OdUInt64>(recordBytes().size(), view.attributeStart()));
+      m_rawElementData.assign(8, 0);
+      for (std::size_t i = 0; i < 8 && begin + i < end; ++i)
+        m_rawElementData[i] = recordBytes()[begin + i];
+    }
+    return;
+  }
+  m_rawElementData = from->m_rawElementData;
+  takeUndoStateFrom(*from);
+}
+
+void OdDgVariablesList::takeUndoStateFrom(const OdDgElement& scratch)
+{
+  const OdDgVariablesList* from = dynamic_cast<const OdDgVariablesList*>(&scratch);
+  if (!from || from->m_pendingUndoImage.empty() || elementId().isNull())
+    return;
+  OdMemoryStreamPtr stream = OdMemoryStream::create(from->m_pendingUndoImage.size());
+  stream->putBytes(from->m_pendingUndoImage.data(), static_cast<OdUInt32>(from->m_pendingUndoImage.size()));
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), from->m_pendingUndoDatabase);
+  filer->rewind();
+  // The undo puts the list back as it was: its children are changed as
+  // the list's own changes are, which the redo then records.
+  const OdDgOpenMode mode = openMode();
+  setOpenMode(kDgForWrite);
+  try
+  {
+    // The kept bytes are the image and its ids alone.
+    readUndoImage(filer.get(), false);
+  }
+  catch (const OdError&)
+  {
+    // An image that does not read leaves the list as it is (the reading
+    // changes nothing before it has read the whole image).
+  }
+  setOpenMode(mode);
+}
+
 // ---------------------------------------------------------------------------
 // Writing the image
 
@@ -836,6 +886,18 @@ void OdDgVariablesList::readUndoImage(OdDgFiler* filer, bool inStateBlock)
 {
   if (!filer)
     throw OdError(eNullObjectPointer);
+  if (inStateBlock && elementId().isNull())
+  {
+    const OdUInt64 at = filer->tell();
+    const OdUInt64 end = filer->length();
+    OdDgByteArray pending(static_cast<std::size_t>(end > at ? end - at : 0));
+    if (!pending.empty())
+      filer->readBytes(pending.data(), static_cast<OdUInt32>(pending.size()));
+    filer->seek(static_cast<OdInt64>(at), 0);
+    m_pendingUndoImage.swap(pending);
+    m_pendingUndoDatabase = filer->database();
+    return;
+  }
   const OdInt64 size = filer->readInt64();
   const OdUInt64 left = filer->length() > filer->tell() ? filer->length() - filer->tell() : 0;
   if (size < 0 || static_cast<OdUInt64>(size) > left || static_cast<OdUInt64>(size) > 0xFFFFFFFFu)
@@ -1042,6 +1104,27 @@ void OdDgVariablesList::resolveImageSets(UndoImage& image)
       throw OdError(eNotInitializedYet);
 }
 
+namespace
+{
+// A child erased or revived by the image: the list changes its children as
+// their owner does, whatever they were last opened for.
+void setChildErased(OdDgElement& child, bool erased)
+{
+  const OdDgOpenMode mode = child.openMode();
+  child.setOpenMode(kDgForWrite);
+  try
+  {
+    child.erase(erased);
+  }
+  catch (...)
+  {
+    child.setOpenMode(mode);
+    throw;
+  }
+  child.setOpenMode(mode);
+}
+} // namespace
+
 void OdDgVariablesList::applyUndoImage(UndoImage& image)
 {
   // Live children the image does not hold go first: erasing a variable
@@ -1057,7 +1140,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
   for (const OdDgElementId& id : std::vector<OdDgElementId>(m_localVariables))
     if (!id.isErased() && !kept.count(id))
       if (OdDgElementPtr e = id.openObject())
-        e->erase(true);
+        setChildErased(*e, true);
   // The item type side may hold elements that are no variables: those are
   // the binding's, not the image's.
   for (const OdDgElementId& id : std::vector<OdDgElementId>(m_itemTypeBasedVariables))
@@ -1065,7 +1148,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
     {
       const OdDgElementPtr e = id.openObject();
       if (dynamic_cast<OdDgItemTypeBasedVariable*>(e.get()))
-        e->erase(true);
+        setChildErased(*e, true);
     }
 
   for (const auto& set : image.sets)
@@ -1074,7 +1157,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
   for (const OdDgElementId& id : std::vector<OdDgElementId>(m_variationSets))
     if (!id.isErased() && !kept.count(id))
       if (OdDgElementPtr e = id.openObject())
-        e->erase(true);
+        setChildErased(*e, true);
 
   // The children found take their image (names included) before new ones
   // are added, so that no name a child had before stands in an addition's
@@ -1086,7 +1169,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
     const OdDgElementPtr e = c.found.openObject(true);
     auto* v = static_cast<typename std::decay<decltype(c)>::type::ElementType*>(e.get());
     if (c.found.isErased())
-      v->erase(false);
+      setChildErased(*v, false);
     v->record() = c.record;
     names[c.record.getName()] = c.found;
     if (c.record.hasExpression())
@@ -1125,7 +1208,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
     {
       const OdDgElementPtr e = set.found.openObject(true);
       if (set.found.isErased())
-        e->erase(false);
+        setChildErased(*e, false);
       static_cast<OdDgVariableValuesSet*>(e.get())->record().setName(set.record.getName());
       m_variationSetNames[set.record.getName()] = set.found;
     }
