@@ -186,6 +186,22 @@ public:
   // Every live set records the variable's name and current value.
   void addVariableToVariationSets(const OdDgElementId& variableId) const;
 
+  // A new list of this class holding a deep copy of this one's content
+  // (copyContentFrom), in no model. OdError(eNotInitializedYet) while the
+  // class is not registered.
+  OdSmartPtr<OdDgVariablesList> clone() const;
+  // Fills a list that has no children yet with a copy of `source`: its
+  // item type binding, a copy of its instance, its units and created-ids
+  // count; a clone of every live child, added under an id of this list;
+  // the copied expressions bound to this list's variables; each live set
+  // again with its description, sort order, a copy of its instance and
+  // its values, given by variable name. Erased children stay behind. The
+  // modified flag ends true. Nothing for a null source or the list
+  // itself; eInvalidInput for a list that has children already. Errors of
+  // the adding and of children of the wrong class propagate and leave the
+  // copy partial.
+  void copyContentFrom(const OdDgVariablesList* source);
+
 private:
   // checkExpressionReferences, remembering which variables passed below
   // which chains and counting the expressions it may still visit: many
