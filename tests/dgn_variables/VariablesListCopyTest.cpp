@@ -176,6 +176,10 @@ TEST_F(VariablesListCopy, TheCopyTakesTheListsFieldsAndStartsModified)
   EXPECT_NE(copy.get(), list.get());
   EXPECT_TRUE(copy->getModifiedFlag());
   EXPECT_FALSE(list->getModifiedFlag());
+  // In no model yet, but with the source's database, where its item type
+  // library is.
+  EXPECT_TRUE(copy->elementId().isNull());
+  EXPECT_EQ(copy->database(), db.get());
   EXPECT_EQ(copy->getItemTypeLibraryId(), library);
   EXPECT_EQ(narrow(copy->getItemTypeName()), "Door");
   ASSERT_TRUE(copy->getItemTypeInstance());
