@@ -392,6 +392,50 @@ TEST_F(VariablesListCopy, SetsKeepTheirValuesByNameDescriptionSortOrderAndAnInst
   EXPECT_TRUE(list->getLocalVariable(OdString("b2")).isNull());
 }
 
+// A copy is filled before it has an id: joining a model, it hands its id
+// on, and its children then find it, for their checks and recomputation.
+TEST_F(VariablesListCopy, ACopyThatJoinsAModelIsItsChildrensList)
+{
+  OdDgVariablePtr a = local("a", 2.0);
+  OdDgVariablePtr b = local("b");
+  OdDgExpressionVariablePtr forB = expressionOf(times(name("a"), number(3)));
+  ASSERT_TRUE(b->setExpression(forB));
+  OdDgVariableValuesSetPtr s = addSet("S");
+  ASSERT_TRUE(s->setValueByName(OdString("a"), OdDgVariableValueVariant(OdDgVariableType::kDistance, 4.0)));
+
+  const OdDgVariablesListPtr copy = list->clone();
+  OdDgModelPtr other = OdDgModel::createObject();
+  db->addElement(other.get(), 0);
+  ASSERT_FALSE(other->addElement(copy.get()).isNull());
+  ASSERT_FALSE(copy->elementId().isNull());
+  for (const std::vector<OdDgElementId>* ids : {&copy->localVariableIds(), &copy->variationSetIds()})
+    for (const OdDgElementId& id : *ids)
+    {
+      EXPECT_EQ(id.openObject()->ownerId(), copy->elementId());
+      EXPECT_EQ(id.stub()->owner, copy->elementId().stub());
+    }
+
+  OdDgVariablePtr ca = localOf(*copy, "a");
+  OdDgVariablePtr cb = localOf(*copy, "b");
+  OdDgVariableValuesSetPtr cs = setOf(*copy, "S");
+  ASSERT_FALSE(ca.isNull());
+  ASSERT_FALSE(cb.isNull());
+  ASSERT_FALSE(cs.isNull());
+  EXPECT_EQ(OdDgVariableElementBase::owningList(*ca).get(), copy.get());
+  // The copy's name check knows the copy's variables.
+  EXPECT_FALSE(cb->setName(OdString("a")));
+  // A new value reaches the copy's dependents, in the list and in the set.
+  ASSERT_TRUE(ca->setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 5.0)));
+  EXPECT_DOUBLE_EQ(cb->getValue().getRealValue(), 15.0);
+  ASSERT_TRUE(cs->setValueByName(OdString("a"), OdDgVariableValueVariant(OdDgVariableType::kDistance, 7.0)));
+  EXPECT_DOUBLE_EQ(cs->getValueByName(OdString("b")).getRealValue(), 21.0);
+  // The source is left as it was.
+  EXPECT_DOUBLE_EQ(a->getValue().getRealValue(), 2.0);
+  EXPECT_DOUBLE_EQ(b->getValue().getRealValue(), 6.0);
+  EXPECT_DOUBLE_EQ(s->getValueByName(OdString("a")).getRealValue(), 4.0);
+  EXPECT_DOUBLE_EQ(s->getValueByName(OdString("b")).getRealValue(), 12.0);
+}
+
 TEST_F(VariablesListCopy, CopyingIntoAListRefusesOrIgnoresWhatItCannotTake)
 {
   local("a", 1.0);

@@ -201,6 +201,11 @@ public:
   // the adding and of children of the wrong class propagate and leave the
   // copy partial.
   void copyContentFrom(const OdDgVariablesList* source);
+  // A list filled before it had an id (a copy, which joins its model
+  // after it was filled) hands its id on as it joins: its children and
+  // the stubs behind their ids take it as their owner, so that they find
+  // their list. Nothing for a list without id.
+  void ownChildren();
 
 private:
   // checkExpressionReferences, remembering which variables passed below

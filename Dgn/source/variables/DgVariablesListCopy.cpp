@@ -1,7 +1,8 @@
 // Copying a whole variables list: the list's own fields, and a clone of
 // every live child under an id of the new list, with the copied
 // expressions bound to the new list's variables and the sets' values
-// given by variable name.
+// given by variable name. Also the list's id handed on to children that
+// were added before it had one, as a copy's are.
 #include "variables/DgVariablesList.h"
 
 #include "elements/DgItemTypes.h"
@@ -9,6 +10,7 @@
 #include "variables/DgVariationSets.h"
 #include "OdError.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -144,4 +146,22 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
     record.setSortOrder(from->getSortOrder());
   }
   m_contentModified = true;
+}
+
+void OdDgVariablesList::ownChildren()
+{
+  const OdDgElementId own = elementId();
+  if (own.isNull())
+    return;
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_childStubs)
+  {
+    if (!stub)
+      continue;
+    stub->owner = own.stub();
+    if (!stub->database)
+      stub->database = database();
+    OdDgElement* child = dynamic_cast<OdDgElement*>(stub->object.get());
+    if (child && child->elementId().stub() == stub.get())
+      child->setOwnerId(own);
+  }
 }
