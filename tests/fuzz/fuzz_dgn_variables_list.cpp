@@ -16,7 +16,8 @@
 // then copied, and the copy copied again; each copy must hold the live
 // children of its source by name and in order, sets with the same
 // descriptions, sort orders and values, and expressions that refer to its
-// own variables only.
+// own variables only. The first copy then joins a model of its own, whose
+// id its children must take as their owner's.
 //
 // Seeds: the X-attributes of the sample drawings' lists and fixtures made
 // here, which the program writes itself when started with
@@ -607,5 +608,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   checkCopy(*list, *copy);
   const OdDgVariablesListPtr again = copy->clone();
   checkCopy(*copy, *again);
+  // Joining a model of its own, the copy becomes its children's list.
+  OdDgModelPtr other = OdDgModel::createObject();
+  db->addElement(other.get(), 0);
+  check(!other->addElement(copy.get()).isNull());
+  for (const std::vector<OdDgElementId>* ids : {&copy->localVariableIds(), &copy->variationSetIds()})
+    for (const OdDgElementId& id : *ids)
+      check(id.openObject(true)->ownerId() == copy->elementId());
   return 0;
 }
