@@ -6,9 +6,10 @@
 The real files come from the rows of seeds.txt that name the target, each
 with the row's prefix in front; a missing test data folder gives none.
 Fixtures of our own, made below, seed the targets that read record fields
-rather than files. Inputs an earlier run found (a crash, a hang, a slow
-unit), once mended, stay under regressions/<target>/ and start every run
-of their target, so that each is replayed first. Prints the size of the
+rather than files; targets that read records of the real files take
+them out of the files with their own program (EXTRACTED below). Inputs an
+earlier run found (a crash, a hang, a slow unit), once mended, stay under
+regressions/<target>/ and start every run of their target, so that each is replayed first. Prints the size of the
 largest seed written (0 for none), which the fuzz stage takes as the run's
 -max_len.
 """
@@ -17,7 +18,9 @@ import hashlib
 import math
 import os
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -456,6 +459,37 @@ FIXTURES = {
 }
 
 
+# Targets whose seeds are records of the real files rather than the files:
+# the target's own program takes them out when started with
+# VT_FUZZ_EXTRACT_SEEDS naming a folder and the files as its arguments
+# (and writes fixtures of its own there too). The programs are looked for
+# in VT_FUZZ_PROGRAMS, else in the fuzz build the test stage makes.
+EXTRACTED = {
+    # The variables lists' stored parameters of the sample drawings.
+    "fuzz_dgn_variables_list": ["dgn/v8/mspython/CellsCountSample.dgn", "dgn/v8/mspython/*.cel"],
+}
+
+
+def extracted(target, testdata):
+    if target not in EXTRACTED:
+        return
+    programs = os.environ.get("VT_FUZZ_PROGRAMS",
+                              os.path.join(HERE, "..", "..", "build-fuzz", "tests", "fuzz"))
+    program = os.path.join(programs, target)
+    if not os.access(program, os.X_OK):
+        raise SystemExit("%s is not built: its seeds are taken out by it" % program)
+    files = []
+    if os.path.isdir(testdata):
+        for pattern in EXTRACTED[target]:
+            files += sorted(p for p in glob.glob(os.path.join(testdata, pattern)) if os.path.isfile(p))
+    with tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, VT_FUZZ_EXTRACT_SEEDS=folder, ASAN_OPTIONS="detect_leaks=0")
+        subprocess.run([program] + files, env=env, check=True, stdout=subprocess.DEVNULL)
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                yield f.read()
+
+
 def regressions(target):
     folder = os.path.join(HERE, "regressions", target)
     if not os.path.isdir(folder):
@@ -473,6 +507,7 @@ def main():
     largest = 0
     seeds = list(real_files(target, testdata, limit))
     seeds += FIXTURES.get(target, list)()
+    seeds += list(extracted(target, testdata))
     seeds += list(regressions(target))
     for data in seeds:
         # Named by content, as libFuzzer names its own corpus files.

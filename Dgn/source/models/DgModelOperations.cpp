@@ -152,7 +152,10 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     odDgSetModelIdAndBRepFactor(element, self, factorAfter != 0.0 ? factorBefore / factorAfter : 1.0);
   }
   if (OdDgVariablesList* variables = dynamic_cast<OdDgVariablesList*>(element))
+  {
+    variables->ownChildren();
     variables->setUnitsInfo(model.getMasterUnit());
+  }
   // A detailing symbol that joins marked for update places its children
   // now that they can be reached.
   if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(element))

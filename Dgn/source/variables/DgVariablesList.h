@@ -276,6 +276,26 @@ public:
   // list that cannot write them keeps the ones it has, and the database
   // hears why.
   void prepareForSave() override;
+  // A new list of this class holding a deep copy of this one's content
+  // (copyContentFrom), in no model. OdError(eNotInitializedYet) while the
+  // class is not registered.
+  OdSmartPtr<OdDgVariablesList> clone() const;
+  // Fills a list that has no children yet with a copy of `source`: its
+  // item type binding, a copy of its instance, its units and created-ids
+  // count; a clone of every live child, added under an id of this list;
+  // the copied expressions bound to this list's variables; each live set
+  // again with its description, sort order, a copy of its instance and
+  // its values, given by variable name. Erased children stay behind. The
+  // modified flag ends true. Nothing for a null source or the list
+  // itself; eInvalidInput for a list that has children already. Errors of
+  // the adding and of children of the wrong class propagate and leave the
+  // copy partial.
+  void copyContentFrom(const OdDgVariablesList* source);
+  // A list filled before it had an id (a copy, which joins its model
+  // after it was filled) hands its id on as it joins: its children and
+  // the stubs behind their ids take it as their owner, so that they find
+  // their list. Nothing for a list without id.
+  void ownChildren();
 
 private:
   // checkExpressionReferences, remembering which variables passed below
