@@ -145,10 +145,13 @@ TEST_F(ItemTypeBinding, TheSamePairChangesNothing)
   EXPECT_EQ(list->getItemTypeInstance(), instance);
   EXPECT_EQ(s->getItemTypeInstance(), setInstance);
   EXPECT_FALSE(list->getModifiedFlag());
-  // A name that differs in case is another item type (none here).
+  // A name that differs in case is another item type: none here, so the
+  // binding stays as it is.
   list->setItemType(library, OdString("panel"));
-  EXPECT_TRUE(liveBound().empty());
-  EXPECT_FALSE(list->getItemTypeInstance());
+  EXPECT_EQ(list->itemTypeBasedVariableIds(), before);
+  EXPECT_EQ(narrow(list->getItemTypeName()), "Panel");
+  EXPECT_EQ(list->getItemTypeInstance(), instance);
+  EXPECT_FALSE(list->getModifiedFlag());
 }
 
 TEST_F(ItemTypeBinding, RebindingReplacesTheVariablesAndKeepsExpressionsAsConstants)

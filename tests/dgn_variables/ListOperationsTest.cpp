@@ -117,7 +117,10 @@ TEST_F(ListOperations, AddingALocalVariableRevivesAnErasedOneOfItsNameAndType)
   EXPECT_EQ(first->getDefinitionScope(), 2);
   EXPECT_EQ(narrow(first->getUnitsName()), "mm");
   EXPECT_FALSE(first->isVisible());
-  EXPECT_EQ(first->getExpression().get(), expression.get());
+  // An expression of its own, the same as the one given.
+  ASSERT_FALSE(first->getExpression().isNull());
+  EXPECT_NE(first->getExpression().get(), expression.get());
+  EXPECT_EQ(narrow(first->getExpression()->toString()), narrow(expression->toString()));
 
   // Erased, another type: a second variable of the name.
   ASSERT_EQ(first->erase(true), eOk);
@@ -163,24 +166,23 @@ TEST_F(ListOperations, AddingRefusesBeforeTheListChanges)
   EXPECT_EQ(list->localVariableNames().count(OdString("resident")), 0u);
 }
 
-TEST_F(ListOperations, ABoundVariableOfANameAndTypeTakesTheNewSettings)
+// A used name is refused, of the same type or another, and the list does
+// not change; an erased one's name can be used again.
+TEST_F(ListOperations, ABoundVariableOfAUsedNameIsRefused)
 {
   OdDgItemTypeBasedVariablePtr p = bound("p", OdDgVariableType::kDistance, 0, 1.0);
-  OdDgItemTypeBasedVariablePtr same = boundVariable("p", OdDgVariableType::kDistance, 0,
-                                                    OdDgVariableValueVariant(OdDgVariableType::kDistance, 5.0));
-  same->setDefinitionScope(3);
-  same->setVisible(false);
-  OdDgExpressionVariablePtr expression = constantExpression(5.0);
-  same->record().setExpression(expression.get());
-  EXPECT_EQ(list->addItemTypeBasedVariable(same.get()), p->elementId());
-  EXPECT_TRUE(same->elementId().isNull());
-  EXPECT_EQ(p->getValue().getRealValue(), 5.0);
-  EXPECT_EQ(p->getDefinitionScope(), 3);
-  EXPECT_FALSE(p->isVisible());
-  EXPECT_EQ(p->getExpression().get(), expression.get());
-  ASSERT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
-
-  // Another type: added beside it, and the name finds the newer one.
+  for (OdInt32 type : {OdDgVariableType::kDistance, OdDgVariableType::kInteger})
+  {
+    SCOPED_TRACE(type);
+    OdDgItemTypeBasedVariablePtr again = boundVariable(
+      "p", type, 0,
+      type == OdDgVariableType::kInteger ? OdDgVariableValueVariant(OdInt32(2)) : OdDgVariableValueVariant(type, 5.0));
+    EXPECT_EQ(errorOf([&] { list->addItemTypeBasedVariable(again.get()); }), eDuplicateRecordName);
+    EXPECT_TRUE(again->elementId().isNull());
+    ASSERT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
+    EXPECT_EQ(p->getValue().getRealValue(), 1.0);
+  }
+  ASSERT_EQ(p->erase(true), eOk);
   OdDgItemTypeBasedVariablePtr integer =
     boundVariable("p", OdDgVariableType::kInteger, 0, OdDgVariableValueVariant(OdInt32(2)));
   list->addItemTypeBasedVariable(integer.get());
@@ -311,8 +313,13 @@ TEST_F(ListOperations, AnItemTypeInstanceNeedsALibraryAndIsCopied)
   ASSERT_TRUE(held);
   EXPECT_NE(held.get(), instance.get());
   EXPECT_EQ(held->getPropertyValue(OdString("Width")).getDouble(), 1.0);
+  // No instance: the item type's defaults, for every property.
   EXPECT_TRUE(list->setItemTypeInstance(OdDgECClassInstancePtr()));
-  EXPECT_FALSE(list->getItemTypeInstance());
+  const OdDgECClassInstancePtr defaults = list->getItemTypeInstance();
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->getPropertyCount(), 3u);
+  EXPECT_EQ(defaults->getPropertyValue(OdString("Width")).getDouble(), 0.0);
+  EXPECT_EQ(narrow(defaults->getPropertyValue(OdString("Plain")).getName()), "Plain");
 }
 
 TEST_F(ListOperations, ABoundValueIsWrittenIntoItsPropertyOrStructMember)

@@ -269,13 +269,12 @@ TEST_F(ParameterSave, FailedOrRefusedSaveKeepsTheOldXAttributes)
   ASSERT_EQ(eOk, list->saveStoredParameters());
   const XAttributeBytes before = storedBytesOf(*list);
   ASSERT_EQ(2u, before.size());
-  // A library id naming an element of another class throws; nothing of
-  // the old stored form is lost.
-  local("B", OdDgVariableValueVariant(OdInt32(1)));
-  // The binding refuses it already, but keeps the id it was given.
+  // A library id naming an element of another class is refused by the
+  // binding before anything changes: the stored form writes as before.
   EXPECT_THROW(list->setItemType(model->elementId(), OdString(L"Door")), OdError_NotThatKindOfClass);
+  EXPECT_TRUE(list->getItemTypeLibraryId().isNull());
   list->setModifiedFlag(true);
-  EXPECT_THROW(list->saveStoredParameters(), OdError_NotThatKindOfClass);
+  ASSERT_EQ(eOk, list->saveStoredParameters());
   EXPECT_EQ(before, storedBytesOf(*list));
   // Outside a database there is no layout to write by: refused.
   OdDgVariablesListPtr loose = OdDgVariablesList::createObject();

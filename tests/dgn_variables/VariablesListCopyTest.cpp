@@ -330,7 +330,10 @@ TEST_F(VariablesListCopy, SetsKeepTheirValuesByNameDescriptionSortOrderAndAnInst
   list->setItemType(library, OdString("Door"));
   OdDgVariablePtr a = local("a", 1.0);
   OdDgVariablePtr b = local("b", 2.0);
-  OdDgItemTypeBasedVariablePtr leaves = bound("Leaves", OdDgVariableType::kInteger);
+  // The binding made the variable of the item type's property.
+  OdDgItemTypeBasedVariablePtr leaves =
+    OdDgItemTypeBasedVariable::cast(list->getItemTypeBasedVariable(OdString("Leaves")).openObject().get());
+  ASSERT_FALSE(leaves.isNull());
   OdDgVariableValuesSetPtr s = addSet("S");
   OdDgVariableValuesSetPtr t = addSet("T");
   s->setDescription(OdString("High"));

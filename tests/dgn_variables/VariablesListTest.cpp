@@ -98,8 +98,7 @@ TEST_F(VariablesList, AddingRefusesWhatTheListCannotTake)
     {"null bound", [&] { list->addItemTypeBasedVariable(nullptr); }, eNullPtr},
     {"no name", [&] { list->addLocalVariable(unnamed.get()); }, eEmptyRecordName},
     {"used name", [&] { list->addLocalVariable(again.get()); }, eDuplicateRecordName},
-    // The same bound property again updates the variable there.
-    {"used bound name", [&] { list->addItemTypeBasedVariable(boundAgain.get()); }, eOk},
+    {"used bound name", [&] { list->addItemTypeBasedVariable(boundAgain.get()); }, eDuplicateRecordName},
   };
   for (const Case& c : cases)
     EXPECT_EQ(errorOf(c.add), c.expected) << c.what;
@@ -136,13 +135,15 @@ TEST_F(VariablesList, ANameOfAnotherVariableOfTheListIsRefused)
   EXPECT_EQ(list->localVariableNames().at(OdString("new__x0020__name")), a->elementId());
 }
 
-TEST_F(VariablesList, AVariableOpenForWriteMarksItsList)
+// A changed variable changes its list, open for write or not: a list that
+// was not marked would save its old content.
+TEST_F(VariablesList, AChangedVariableMarksItsList)
 {
   OdDgVariablePtr a = local("a");
   list->setModifiedFlag(false);
-  // Not open for write: the change goes to the variable alone.
   a->setDisplayLabel(OdString("A"));
-  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_TRUE(list->getModifiedFlag());
+  list->setModifiedFlag(false);
   ASSERT_EQ(a->subOpen(kDgForWrite), eOk);
   // Opened twice: the list is taken once and kept.
   ASSERT_EQ(a->subOpen(kDgForWrite), eOk);
@@ -151,8 +152,17 @@ TEST_F(VariablesList, AVariableOpenForWriteMarksItsList)
   a->subClose();
   list->setModifiedFlag(false);
   a->setVisible(false);
-  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_TRUE(list->getModifiedFlag());
   EXPECT_FALSE(a->isVisible());
+  list->setModifiedFlag(false);
+  OdDgVariablePtr b = local("b");
+  list->setModifiedFlag(false);
+  ASSERT_EQ(b->erase(true), eOk);
+  EXPECT_TRUE(list->getModifiedFlag());
+  // A variable outside a list changes alone.
+  OdDgVariablePtr loose = OdDgVariable::createObject();
+  loose->setDisplayLabel(OdString("L"));
+  EXPECT_EQ(narrow(loose->getDisplayLabel()), "L");
 }
 
 TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAVariableThatChangesType)

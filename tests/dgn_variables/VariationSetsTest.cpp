@@ -303,21 +303,26 @@ TEST_F(VariationSets, ValuesOfTheWrongTypeOrForComputedVariablesAreRefused)
   EXPECT_EQ(set->record().values().size(), 2u);
 }
 
-TEST_F(VariationSets, ASetOpenForWriteMarksItsList)
+TEST_F(VariationSets, AChangedSetMarksItsList)
 {
   OdDgVariableValuesSetPtr set = addSet("S");
   list->setModifiedFlag(false);
   set->setDescription(OdString("not held"));
-  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_TRUE(list->getModifiedFlag());
+  list->setModifiedFlag(false);
   ASSERT_EQ(set->subOpen(kDgForWrite), eOk);
   set->setSortOrder(3);
   EXPECT_TRUE(list->getModifiedFlag());
   set->subClose();
   list->setModifiedFlag(false);
   set->setName(OdString("T"));
-  EXPECT_FALSE(list->getModifiedFlag());
+  EXPECT_TRUE(list->getModifiedFlag());
   EXPECT_EQ(narrow(set->getName()), "T");
   EXPECT_EQ(set->getSortOrder(), 3);
+  OdDgVariableValuesSetPtr other = addSet("U");
+  list->setModifiedFlag(false);
+  ASSERT_EQ(other->erase(true), eOk);
+  EXPECT_TRUE(list->getModifiedFlag());
 }
 
 TEST_F(VariationSets, CopiesKeepEverythingButTheList)

@@ -180,7 +180,9 @@ void OdDgVariablesList::attachToModel()
   {
     const OdDgElementPtr e = owner.openObject();
     if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(e.get()))
-      setUnitsInfo(model->getMasterUnit());
+      if (setUnitsInfo(model->getMasterUnit()) != eOk && db)
+        db->warning(OdString("The variables of model \"") + model->getName() +
+                    OdString("\" keep their units: the model's master unit has no denominator"));
   }
   if (m_parametersLoaded)
     return;

@@ -37,11 +37,7 @@ void odDgRetypeVariableValue(OdDgVariableValueVariant& value, OdInt32 type)
   }
 }
 
-namespace
-{
-// An expression of its own, made from the stored form of `source`, so that
-// a copy and its source never change each other's tree.
-OdDgExpressionVariablePtr copyExpression(const OdDgExpressionVariable& source)
+OdDgExpressionVariablePtr odDgCopyExpression(const OdDgExpressionVariable& source)
 {
   OdRxClass* cls = OdDgExpressionVariable::desc();
   if (!cls)
@@ -52,7 +48,6 @@ OdDgExpressionVariablePtr copyExpression(const OdDgExpressionVariable& source)
   copy->setData(source.getData());
   return copy;
 }
-} // namespace
 
 void OdDgLocalVariableImpl::setType(OdInt32 type)
 {
@@ -90,7 +85,7 @@ void OdDgLocalVariableImpl::copyFrom(const OdDgLocalVariableImpl& source)
   m_valueText = source.m_valueText;
   m_value = source.m_value;
   if (!source.m_expression.isNull())
-    m_expression = copyExpression(*source.m_expression);
+    m_expression = odDgCopyExpression(*source.m_expression);
 }
 
 void OdDgItemTypeBasedVariableImpl::setType(OdInt32 type)
@@ -120,7 +115,7 @@ void OdDgItemTypeBasedVariableImpl::copyFrom(const OdDgItemTypeBasedVariableImpl
   m_visible = source.m_visible;
   m_value = source.m_value;
   if (!source.m_expression.isNull())
-    m_expression = copyExpression(*source.m_expression);
+    m_expression = odDgCopyExpression(*source.m_expression);
 }
 
 OdString getVariableNameById(const OdDgElementId& id)
@@ -271,12 +266,13 @@ void OdDgVariableElementBase::takeHeldList(const OdDgElement& element)
   m_heldList = list;
 }
 
-void OdDgVariableElementBase::markList()
+void OdDgVariableElementBase::markList(const OdDgElement& self)
 {
-  if (m_heldList.isNull())
+  const OdDgVariablesListPtr list = m_heldList.isNull() ? owningList(self) : m_heldList;
+  if (list.isNull())
     return;
-  m_heldList->assertWriteEnabled();
-  m_heldList->setModifiedFlag(true);
+  list->assertWriteEnabled();
+  list->setModifiedFlag(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +288,7 @@ bool OdDgVariable::setName(const OdString& name)
   const OdDgVariablesListPtr list = owningList(*this);
   if (!list.isNull() && nameTaken(*list, encoded, elementId()))
     return false;
-  markList();
+  markList(*this);
   const OdString old = m_record.getName();
   m_record.setName(encoded);
   if (old != encoded && !list.isNull())
@@ -306,13 +302,13 @@ bool OdDgVariable::setName(const OdString& name)
 
 void OdDgVariable::setDisplayLabel(const OdString& label)
 {
-  markList();
+  markList(*this);
   m_record.setDisplayLabel(label);
 }
 
 void OdDgVariable::setUnitsName(const OdString& name)
 {
-  markList();
+  markList(*this);
   m_record.setUnitsName(name);
 }
 
@@ -333,7 +329,7 @@ void OdDgVariable::setType(OdInt32 type)
 {
   if (type == m_record.getType())
     return;
-  markList();
+  markList(*this);
   replaceReferencesByValue();
   m_record.setType(type);
   // The sets hold the retyped value too; their instances are not written.
@@ -349,19 +345,19 @@ void OdDgVariable::setType(OdInt32 type)
 
 void OdDgVariable::setDefinitionScope(OdInt32 scope)
 {
-  markList();
+  markList(*this);
   m_record.setDefinitionScope(scope);
 }
 
 void OdDgVariable::setReadOnly(bool readOnly)
 {
-  markList();
+  markList(*this);
   m_record.setReadOnly(readOnly);
 }
 
 void OdDgVariable::setVisible(bool visible)
 {
-  markList();
+  markList(*this);
   m_record.setVisible(visible);
 }
 
@@ -369,7 +365,7 @@ bool OdDgVariable::setExpression(OdDgExpressionVariablePtr& expression)
 {
   if (!expressionAccepted(*this, getType(), expression))
     return false;
-  markList();
+  markList(*this);
   m_record.setExpression(expression.get());
   afterNewExpression(*this, m_record);
   return true;
@@ -379,7 +375,7 @@ bool OdDgVariable::setValue(const OdDgVariableValueVariant& value)
 {
   if (m_record.hasExpression())
     return false;
-  markList();
+  markList(*this);
   const bool stored = m_record.setValue(value);
   // A refused value leaves the old one, from which the dependents are
   // computed all the same.
@@ -423,6 +419,7 @@ OdResult OdDgVariable::subClose()
 OdResult OdDgVariable::subErase(bool erasing)
 {
   // The variables computed from this one keep the value it had.
+  markList(*this);
   if (erasing)
     replaceReferencesByValue();
   return OdDgElement::subErase(erasing);
@@ -437,13 +434,13 @@ OdDgItemTypeBasedVariable::~OdDgItemTypeBasedVariable() = default;
 
 void OdDgItemTypeBasedVariable::setDefinitionScope(OdInt32 scope)
 {
-  markList();
+  markList(*this);
   m_record.setDefinitionScope(scope);
 }
 
 void OdDgItemTypeBasedVariable::setVisible(bool visible)
 {
-  markList();
+  markList(*this);
   m_record.setVisible(visible);
 }
 
@@ -451,7 +448,7 @@ bool OdDgItemTypeBasedVariable::setExpression(OdDgExpressionVariablePtr& express
 {
   if (!expressionAccepted(*this, getType(), expression))
     return false;
-  markList();
+  markList(*this);
   m_record.setExpression(expression.get());
   afterNewExpression(*this, m_record);
   return true;
@@ -461,7 +458,7 @@ bool OdDgItemTypeBasedVariable::setValue(const OdDgVariableValueVariant& value)
 {
   if (m_record.hasExpression())
     return false;
-  markList();
+  markList(*this);
   const bool stored = m_record.setValue(value);
   // A refused value leaves the old one, from which the dependents are
   // computed all the same.
@@ -500,4 +497,10 @@ OdResult OdDgItemTypeBasedVariable::subClose()
 {
   dropHeldList();
   return OdDgElement::subClose();
+}
+
+OdResult OdDgItemTypeBasedVariable::subErase(bool erasing)
+{
+  markList(*this);
+  return OdDgElement::subErase(erasing);
 }

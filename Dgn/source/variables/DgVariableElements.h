@@ -23,6 +23,10 @@
 // value without type. Nothing changes when the value has that type already.
 void odDgRetypeVariableValue(OdDgVariableValueVariant& value, OdInt32 type);
 
+// An expression of its own, made from the stored form of `source`, so that
+// a copy and its source never change each other's tree.
+OdDgExpressionVariablePtr odDgCopyExpression(const OdDgExpressionVariable& source);
+
 // The record of a local variable.
 class OdDgLocalVariableImpl
 {
@@ -136,10 +140,11 @@ protected:
   // owner that is no variables list.
   void takeHeldList(const OdDgElement& element);
   void dropHeldList() { m_heldList.release(); }
-  // The list's write check and changed flag, when a list is held; a
-  // variable outside a list changes alone.
-  void markList();
-  bool holdsList() const { return !m_heldList.isNull(); }
+  // The list's write check and changed flag: the held list's, else the
+  // list `self` belongs to (children change without being opened, and
+  // whatever changes them changes their list); a variable outside a list
+  // changes alone.
+  void markList(const OdDgElement& self);
 
 private:
   OdDgVariablesListPtr m_heldList;
@@ -246,6 +251,8 @@ public:
 
   OdResult subOpen(OdDgOpenMode mode) override;
   OdResult subClose() override;
+  // An erased variable changes its list.
+  OdResult subErase(bool erasing) override;
 
 private:
   OdDgItemTypeBasedVariableImpl m_record;

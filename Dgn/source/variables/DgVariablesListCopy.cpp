@@ -69,6 +69,7 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
   if (!database() && source->database() && elementId().isNull())
     setDatabase(source->database());
 
+  m_rawElementData = source->m_rawElementData;
   m_itemTypeLibraryId = source->m_itemTypeLibraryId;
   m_itemTypeName = source->m_itemTypeName;
   m_itemTypeInstance.reset();

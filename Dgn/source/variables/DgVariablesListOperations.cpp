@@ -4,6 +4,8 @@
 #include "variables/DgVariablesList.h"
 
 #include "elements/DgItemTypes.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
+#include "xml/DgECNames.h"
 #include "variables/DgVariableElements.h"
 #include "variables/DgVariableUnits.h"
 #include "OdError.h"
@@ -121,7 +123,10 @@ OdDgElementId OdDgVariablesList::addLocalVariable(OdDgVariable* variable)
     existing->setDefinitionScope(variable->getDefinitionScope());
     existing->setUnitsName(variable->getUnitsName());
     existing->setVisible(variable->isVisible());
-    existing->record().setExpression(variable->getExpression().get());
+    // The revived variable takes an expression of its own: the caller
+    // keeps the one it gave.
+    const OdDgExpressionVariablePtr given = variable->getExpression();
+    existing->record().setExpression(given.isNull() ? nullptr : odDgCopyExpression(*given).get());
     m_localVariableNames[name] = id;
     m_contentModified = true;
     addVariableToVariationSets(id);
@@ -139,20 +144,14 @@ OdDgElementId OdDgVariablesList::addItemTypeBasedVariable(OdDgItemTypeBasedVaria
   const OdString name = variable->getName();
   if (name.isEmpty())
     throw OdError(eEmptyRecordName);
+  // Two live bound variables of one name could not be told apart by the
+  // expressions and sets that name them, and only one of them would come
+  // back from the file: a used name is refused, whatever the type.
   for (const OdDgElementId& id : m_itemTypeBasedVariables)
   {
-    OdDgItemTypeBasedVariable* existing = childOfKind<OdDgItemTypeBasedVariable>(id.openObject());
-    if (!existing || existing->getName() != name || existing->getType() != variable->getType())
-      continue;
-    // The same bound property again: the variable there takes the new
-    // settings.
-    assertWriteEnabled();
-    existing->setDefinitionScope(variable->getDefinitionScope());
-    existing->setVisible(variable->isVisible());
-    existing->record().setValue(variable->getValue());
-    existing->record().setExpression(variable->getExpression().get());
-    m_contentModified = true;
-    return id;
+    const OdDgItemTypeBasedVariable* existing = childOfKind<OdDgItemTypeBasedVariable>(id.openObject());
+    if (existing && existing->getName() == name)
+      throw OdError(eDuplicateRecordName);
   }
   return adoptVariable(variable, name, true);
 }
@@ -204,11 +203,25 @@ void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values) con
 
 void OdDgVariablesList::setItemType(const OdDgElementId& libraryId, const OdString& itemTypeName)
 {
-  if (libraryId == m_itemTypeLibraryId && itemTypeName == m_itemTypeName)
+  const OdString encoded = odDgEncodeECName(itemTypeName);
+  if (!libraryId.isNull())
+  {
+    // A library that cannot be opened or has no such item type changes
+    // nothing; an element of another class is refused before anything.
+    const OdDgElementPtr e = libraryId.openObject();
+    if (e.isNull())
+      return;
+    const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get());
+    if (!library)
+      throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
+    if (library->getItemType(encoded).isNull())
+      return;
+  }
+  if (libraryId == m_itemTypeLibraryId && encoded == m_itemTypeName)
     return;
   assertWriteEnabled();
   m_itemTypeLibraryId = libraryId;
-  m_itemTypeName = itemTypeName;
+  m_itemTypeName = encoded;
   m_contentModified = true;
   rebuildItemTypeSide();
 }
@@ -216,16 +229,12 @@ void OdDgVariablesList::setItemType(const OdDgElementId& libraryId, const OdStri
 bool OdDgVariablesList::setItemTypeInstance(const OdDgECClassInstancePtr& instance)
 {
   // The caller keeps its object: the list holds a copy it alone changes.
-  OdDgECClassInstancePtr copy;
-  if (instance)
-  {
-    copy = instance->copy();
-    if (!copy)
-      throw OdError(eNotThatKindOfClass);
-    if (!odDgNormalizeItemTypeInstance(*copy, m_itemTypeLibraryId, m_itemTypeName, database()))
-      return false;
-  }
-  else if (m_itemTypeLibraryId.isNull())
+  // No instance gives the item type's defaults, as fitting an empty one
+  // does: a bound list always has the instance its values go to.
+  OdDgECClassInstancePtr copy = instance ? instance->copy() : odDgCreateGenericECClassInstance();
+  if (!copy)
+    throw OdError(eNotThatKindOfClass);
+  if (!odDgNormalizeItemTypeInstance(*copy, m_itemTypeLibraryId, m_itemTypeName, database()))
     return false;
   assertWriteEnabled();
   m_itemTypeInstance = copy;

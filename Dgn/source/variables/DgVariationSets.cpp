@@ -370,25 +370,25 @@ OdDgVariableValuesSet::~OdDgVariableValuesSet() = default;
 
 void OdDgVariableValuesSet::setName(const OdString& name)
 {
-  markList();
+  markList(*this);
   m_record.setName(name);
 }
 
 void OdDgVariableValuesSet::setDescription(const OdString& description)
 {
-  markList();
+  markList(*this);
   m_record.setDescription(description);
 }
 
 void OdDgVariableValuesSet::setSortOrder(OdInt32 order)
 {
-  markList();
+  markList(*this);
   m_record.setSortOrder(order);
 }
 
 bool OdDgVariableValuesSet::setItemTypeInstance(const OdDgECClassInstancePtr& instance)
 {
-  markList();
+  markList(*this);
   return m_record.setItemTypeInstance(instance, unitsInfo());
 }
 
@@ -419,7 +419,7 @@ bool OdDgVariableValuesSet::setValueById(const OdDgElementId& id, const OdDgVari
 {
   if (!valueSuits(id, value) || m_record.values().find(id) == m_record.values().end())
     return false;
-  markList();
+  markList(*this);
   m_record.setValueById(id, value, true, unitsInfo());
   odDgRecomputeDependentsInSet(*this, id);
   return true;
@@ -463,6 +463,12 @@ OdResult OdDgVariableValuesSet::subClose()
 {
   dropHeldList();
   return OdDgElement::subClose();
+}
+
+OdResult OdDgVariableValuesSet::subErase(bool erasing)
+{
+  markList(*this);
+  return OdDgElement::subErase(erasing);
 }
 
 // ---------------------------------------------------------------------------

@@ -158,6 +158,8 @@ public:
 
   OdResult subOpen(OdDgOpenMode mode) override;
   OdResult subClose() override;
+  // An erased set changes its list.
+  OdResult subErase(bool erasing) override;
 
 private:
   OdDgVariationSetImpl m_record;
