@@ -243,6 +243,15 @@ private:
 
 void writeInstance(ImageWriter& w, const OdDgECClassInstance* instance, int depth);
 
+// An array of values: its count, then each value as `put` writes it.
+template <class T, class Put>
+void writeArray(ImageWriter& w, const OdArray<T>& a, Put put)
+{
+  w.count(a.size());
+  for (OdUInt32 i = 0; i < a.size(); ++i)
+    put(a[i]);
+}
+
 void writeProperty(ImageWriter& w, const OdDgECPropertyInstance& p, int depth)
 {
   w.text(p.getName());
@@ -253,114 +262,64 @@ void writeProperty(ImageWriter& w, const OdDgECPropertyInstance& p, int depth)
     w.flag(p.getBool());
     break;
   case OdDgECPropertyInstance::kBoolArray:
-  {
-    const OdArray<OdUInt8> a = p.getBoolArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.u8(a[i]);
+    writeArray(w, p.getBoolArray(), [&](const OdUInt8& x) { w.u8(x); });
     break;
-  }
   case OdDgECPropertyInstance::kByte:
     w.u8(p.getByte());
     break;
   case OdDgECPropertyInstance::kByteArray:
-  {
-    const OdArray<OdUInt8> a = p.getByteArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.u8(a[i]);
+    writeArray(w, p.getByteArray(), [&](const OdUInt8& x) { w.u8(x); });
     break;
-  }
   case OdDgECPropertyInstance::kShort:
     w.i16(p.getShort());
     break;
   case OdDgECPropertyInstance::kShortArray:
-  {
-    const OdArray<OdInt16> a = p.getShortArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.i16(a[i]);
+    writeArray(w, p.getShortArray(), [&](const OdInt16& x) { w.i16(x); });
     break;
-  }
   case OdDgECPropertyInstance::kInt32:
     w.i32(p.getInt32());
     break;
   case OdDgECPropertyInstance::kInt32Array:
-  {
-    const OdArray<OdInt32> a = p.getInt32Array();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.i32(a[i]);
+    writeArray(w, p.getInt32Array(), [&](const OdInt32& x) { w.i32(x); });
     break;
-  }
   case OdDgECPropertyInstance::kInt64:
     w.i64(p.getInt64());
     break;
   case OdDgECPropertyInstance::kInt64Array:
-  {
-    const OdArray<OdInt64> a = p.getInt64Array();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.i64(a[i]);
+    writeArray(w, p.getInt64Array(), [&](const OdInt64& x) { w.i64(x); });
     break;
-  }
   case OdDgECPropertyInstance::kDouble:
     w.real(p.getDouble());
     break;
   case OdDgECPropertyInstance::kDoubleArray:
-  {
-    const OdArray<double> a = p.getDoubleArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.real(a[i]);
+    writeArray(w, p.getDoubleArray(), [&](const double& x) { w.real(x); });
     break;
-  }
   case OdDgECPropertyInstance::kString:
     w.text(p.getString());
     break;
   case OdDgECPropertyInstance::kStringArray:
-  {
-    const OdArray<OdString> a = p.getStringArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.text(a[i]);
+    writeArray(w, p.getStringArray(), [&](const OdString& x) { w.text(x); });
     break;
-  }
   case OdDgECPropertyInstance::kPoint3d:
     w.point(p.getPoint());
     break;
   case OdDgECPropertyInstance::kPoint3dArray:
-  {
-    const OdArray<OdGePoint3d> a = p.getPointArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.point(a[i]);
+    writeArray(w, p.getPointArray(), [&](const OdGePoint3d& x) { w.point(x); });
     break;
-  }
   // The ticks as held: whole seconds would lose the milliseconds, and a
   // time before 1970 would not come back at all.
   case OdDgECPropertyInstance::kDateTime:
     w.i64(static_cast<OdInt64>(p.getDateTime()));
     break;
   case OdDgECPropertyInstance::kDateTimeArray:
-  {
-    const OdArray<OdUInt64> a = p.getDateTimeArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.i64(static_cast<OdInt64>(a[i]));
+    writeArray(w, p.getDateTimeArray(), [&](const OdUInt64& x) { w.i64(static_cast<OdInt64>(x)); });
     break;
-  }
   case OdDgECPropertyInstance::kBinary:
     w.binary(p.getBinary());
     break;
   case OdDgECPropertyInstance::kBinaryArray:
-  {
-    const OdArray<OdBinaryData> a = p.getBinaryArray();
-    w.count(a.size());
-    for (OdUInt32 i = 0; i < a.size(); ++i)
-      w.binary(a[i]);
+    writeArray(w, p.getBinaryArray(), [&](const OdBinaryData& x) { w.binary(x); });
     break;
-  }
   case OdDgECPropertyInstance::kClassInstance:
     writeInstance(w, p.getClassInstance().get(), depth + 1);
     break;
