@@ -402,9 +402,9 @@ TEST_F(ParameterLoadFiles, DamagedAndOddEntriesAreSkipped)
     {"a name twice", [&](Storage& s) { descriptionOf(s, secondKey).name = descriptionOf(s, firstKey).name; },
      nullptr, 5, 3, true},
     {"a description that does not read", nullptr,
-     [&](OdDgElement& e) { cut(e, kDescriptionHandlerId, firstKey); }, 5, 3, false},
+     [&](OdDgElement& e) { cut(e, kDescriptionHandlerId, firstKey); }, 5, 3, true},
     {"a set block that does not read", nullptr,
-     [&](OdDgElement& e) { cut(e, kValueBlockHandlerId, setBlockKey); }, 6, 2, false},
+     [&](OdDgElement& e) { cut(e, kValueBlockHandlerId, setBlockKey); }, 6, 2, true},
     {"no value blocks", [](Storage& s) { s.blocks.clear(); }, nullptr, 0, 0, false},
   };
   for (const auto& c : cases)

@@ -262,7 +262,12 @@ void OdDgVariablesList::loadStoredParameters()
     {
       const Description d = readDescription(OdDgSchemaDescriptionXAttributePtr(xattr));
       if (!d.readable)
+      {
+        // Kept as stored on the element; the list goes without it.
+        warn(OdString(L"A stored variable description could not be read (key ") +
+             OdString(std::to_string(d.key).c_str()) + L")");
         continue;
+      }
       if (d.isStructure)
       {
         state.structures[d.key] = d.structureBytes;
@@ -296,7 +301,12 @@ void OdDgVariablesList::loadStoredParameters()
     try
     {
       ValueBlock block = readValueBlock(OdDgElementSchemaXAttributePtr(xattr), db);
-      if (!block.readable || block.values.isNull())
+      if (!block.readable)
+      {
+        warn(OdString(L"A value block of the variables list could not be read and is skipped"));
+        continue;
+      }
+      if (block.values.isNull())
         continue;
       const OdDgElementId prototypeId = odDgPrototypeTableGetAtIndex(db, block.prototypeId);
       const OdDgElementPtr pe = prototypeId.isNull() ? OdDgElementPtr() : prototypeId.openObject();
