@@ -8,6 +8,7 @@
 #include "VariablesTestSupport.h"
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 
@@ -43,6 +44,7 @@ protected:
     return v;
   }
 
+public:
   // An expression that reads `source` by id.
   static OdDgExpressionVariablePtr readingOf(const OdDgElementId& source)
   {
@@ -235,10 +237,26 @@ TEST(VariablesListLifetime, AVariableHeldBeyondItsListLosesItsId)
   list->addLocalVariable(kept.get());
   list->addLocalVariable(dropped.get());
   ASSERT_FALSE(kept->elementId().isNull());
+  // The kept variable reads the dropped one, and a kept set holds values
+  // of both: neither may keep ids of the list's children once it is gone.
+  dropped->setType(OdDgVariableType::kScalar);
+  ASSERT_TRUE(dropped->setValue(OdDgVariableValueVariant(OdDgVariableType::kScalar, 1.5)));
+  kept->setType(OdDgVariableType::kScalar);
+  kept->record().setExpression(VariablesList::readingOf(dropped->elementId()).get());
+  OdDgVariableValuesSetPtr set = OdDgVariableValuesSet::cast(list->addVariationSet(OdString("S")).openObject().get());
+  ASSERT_FALSE(set.isNull());
+  EXPECT_EQ(set->record().values().size(), 2u);
   dropped.release();
   list.release();
   EXPECT_TRUE(kept->elementId().isNull());
   EXPECT_EQ(narrow(kept->getName()), "kept");
+  ASSERT_TRUE(kept->hasExpression());
+  EXPECT_EQ(narrow(kept->getExpression()->toString()), "1.500000");
+  OdDgVariableValueVariant result;
+  ASSERT_TRUE(kept->getExpression()->evaluate(OdDgVariableValuesMap(), result));
+  EXPECT_EQ(result.getRealValue(), 1.5);
+  EXPECT_TRUE(set->record().values().empty());
+  EXPECT_EQ(set->getVariableCount(), 0u);
 }
 
 TEST_F(VariablesList, VariablesAreFoundByTheirCurrentName)

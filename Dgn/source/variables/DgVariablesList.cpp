@@ -2,6 +2,8 @@
 // caches and the units record.
 #include "variables/DgVariablesList.h"
 
+#include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "OdError.h"
 
 
@@ -12,8 +14,59 @@ OdDgVariablesList::OdDgVariablesList()
   m_units.system = 0;
 }
 
+void OdDgVariablesList::detachHeldChildren()
+{
+  std::vector<OdDgElement*> held;
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_childStubs)
+    if (stub && stub->object.get() && stub->object->numRefs() > 1)
+      if (OdDgElement* child = dynamic_cast<OdDgElement*>(stub->object.get()))
+        held.push_back(child);
+  if (held.empty())
+    return;
+  // Every variable's value, read while the ids still open.
+  OdDgVariableValuesMap values;
+  for (const std::vector<OdDgElementId>* ids : {&m_localVariables, &m_itemTypeBasedVariables})
+    for (const OdDgElementId& id : *ids)
+    {
+      const OdDgElementPtr e = id.openObject(true);
+      if (const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(e.get()))
+        values[id] = v->getValue();
+      else if (const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get()))
+        values[id] = v->getValue();
+    }
+  const OdDgVariablesListLookup lookup(*this);
+  for (OdDgElement* child : held)
+  {
+    OdDgExpressionVariablePtr expression;
+    if (const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(child))
+      expression = v->getExpression();
+    else if (const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(child))
+      expression = v->getExpression();
+    else if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(child))
+    {
+      // A set's values are keyed by ids about to go.
+      for (const auto& entry : values)
+        set->record().forgetVariable(entry.first);
+      set->record().values().clear();
+    }
+    if (!expression.isNull())
+      for (const auto& entry : values)
+        expression->replaceVariableByValue(lookup, entry.first, entry.second);
+  }
+}
+
 OdDgVariablesList::~OdDgVariablesList()
 {
+  // A child a caller still holds outlives the ids of its siblings: its
+  // expression keeps their values in place of references, a set keeps no
+  // values by id.
+  try
+  {
+    detachHeldChildren();
+  }
+  catch (const OdError&)
+  {
+  }
   m_localVariableNames.clear();
   m_itemTypeBasedVariableNames.clear();
   m_variationSetNames.clear();

@@ -372,6 +372,9 @@ public:
   void takeUndoStateFrom(const OdDgElement& scratch) override;
 
 private:
+  // Before the list goes: the children callers still hold no longer refer
+  // to their siblings by id.
+  void detachHeldChildren();
   struct UndoImage;
   // readUndoData; inside a state block the X-attributes behind the image
   // must be there too before anything changes.
