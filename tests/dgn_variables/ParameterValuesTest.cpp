@@ -276,3 +276,44 @@ TEST_F(ParameterValues, ValuesWithoutCounterpartTakeThePropertysDefinition)
   EXPECT_EQ(OdDgECPropertyInstance::kString, back->getPropertyValue(OdString(L"Maker")).getType());
   EXPECT_EQ(OdDgECPropertyInstance::kStringArray, back->getPropertyValue(OdString(L"Tags")).getType());
 }
+
+// A structure whose first member has no fixed-size value (a 64-bit
+// integer) stores no null flags before its values: its later members read
+// back where they were written.
+TEST_F(ParameterValues, AStructureWhoseFirstMemberHasNoFixedValueReadsBack)
+{
+  OdDgItemTypePtr serial = OdDgItemType::createObject();
+  serial->setName(OdString(L"Serial"));
+  serial->setCategory(OdDgItemType::kStruct);
+  serial->addProperty(itemTypeProperty(L"Number", OdDgItemTypeProperty::kLong).get());
+  serial->addProperty(itemTypeProperty(L"Depth", OdDgItemTypeProperty::kDouble).get());
+  serial->addProperty(itemTypeProperty(L"Count", OdDgItemTypeProperty::kInteger).get());
+  library->addItemType(serial.get());
+  OdDgItemTypePtr gate = OdDgItemType::createObject();
+  gate->setName(OdString(L"Gate"));
+  gate->addProperty(itemTypeProperty(L"Serials", OdDgItemTypeProperty::kCustom, true, L"Serial").get());
+  library->addItemType(gate.get());
+
+  OdDgECClassInstancePtr g = instanceOf(L"Gate");
+  OdDgECClassInstancePtr s = instanceOf(L"Serial");
+  s->setPropertyValue(OdDgECPropertyInstance(OdString(L"Depth"), 0.25));
+  s->setPropertyValue(OdDgECPropertyInstance(OdString(L"Count"), OdInt32(7)));
+  OdDgECPropertyInstance serials(OdString(L"Serials"));
+  ASSERT_TRUE(serials.setClassInstanceArray({s}));
+  g->setPropertyValue(serials);
+
+  const OdDgItemTypePtr gateType = library->getItemType(OdString(L"Gate"));
+  const OdDgPrototypeSchema schema = activeParametersSchema(*library, *gateType, 0);
+  OdDgPrototypeBasedElementSchemaPtr block =
+    OdDgPrototypeBasedElementSchema::cast(OdDgElementSchema::createByType(14, OdBinaryData()).get());
+  blockItemsFromInstance(context, schema, *g, *block);
+  Storage stored;
+  readStorage(*list, stored);
+  const OdDgECClassInstancePtr back =
+    instanceFromBlock(db, *library, OdString(L"Gate"), *block, structureDataOf(stored));
+  ASSERT_TRUE(back);
+  const OdDgECPropertyInstance p = back->getPropertyValue(OdString(L"Serials"));
+  ASSERT_EQ(1u, p.getClassInstanceCount());
+  EXPECT_EQ(0.25, p.getClassInstanceAt(0)->getPropertyValue(OdString(L"Depth")).getDouble());
+  EXPECT_EQ(7, p.getClassInstanceAt(0)->getPropertyValue(OdString(L"Count")).getInt32());
+}

@@ -779,7 +779,9 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::readValues(const OdDgPrototypeSche
     case 8: m_values.push_back(OdDgSchemaValue(name, checkedPoint(r))); break;
     case 100:
     case 101:
-      if (i == 0)
+      // A part standing alone has no null-flags word: its first item of
+      // these codes is a value without data, as any later one.
+      if (i == 0 && !valuesOnly)
       {
         m_wideNullFlags = item.getType() == 101;
         m_nullFlags = r.readU32();
