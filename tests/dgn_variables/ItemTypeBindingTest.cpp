@@ -288,3 +288,26 @@ TEST_F(ItemTypeBinding, RecomputingReachesLocalDependentsAndTheInstance)
   ASSERT_TRUE(size);
   EXPECT_DOUBLE_EQ(size->getPropertyValue(OdString("Y")).getDouble(), 12.0);
 }
+
+// A list not yet in a model (a copy) has no id: its expressions are
+// recomputed all the same.
+TEST_F(ItemTypeBinding, AListWithoutAnIdRecomputesToo)
+{
+  list->setItemType(library, OdString("Panel"));
+  OdDgItemTypeBasedVariablePtr x = boundVariable("Size.X");
+  ASSERT_FALSE(x.isNull());
+  ASSERT_TRUE(x->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kScalar, 4.0)));
+  OdDgVariablePtr local = OdDgVariable::createObject();
+  ASSERT_TRUE(local->setName(OdString("Twice")));
+  local->setType(OdDgVariableType::kScalar);
+  list->addLocalVariable(local.get());
+  local->record().setExpression(referenceTo(x->elementId(), 2.0).get());
+
+  const OdDgVariablesListPtr copy = list->clone();
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_TRUE(copy->elementId().isNull());
+  const OdDgVariablePtr copied = OdDgVariable::cast(copy->getLocalVariable(OdString("Twice")).openObject().get());
+  ASSERT_FALSE(copied.isNull());
+  copy->recomputeAllVariables();
+  EXPECT_DOUBLE_EQ(copied->getValue().getRealValue(), 8.0);
+}

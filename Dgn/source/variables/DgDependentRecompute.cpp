@@ -170,13 +170,21 @@ OdDgRecomputeOutcome odDgRecomputeAll(const OdDgElementId& listId, OdDgVariableV
   if (listId.isNull())
     return OdDgRecomputeOutcome();
   const OdDgVariablesListPtr list = listOf(listId);
+  return odDgRecomputeAll(list.get(), values, out);
+}
+
+OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
+                                      OdDgVariableValuesMap& out)
+{
+  if (!list)
+    return OdDgRecomputeOutcome();
   std::set<OdDgElementId> affected;
   DependencyTable table;
   for (const auto& entry : values)
   {
     const OdDgElementPtr e = entry.first.openObject();
     OdArray<OdDgElementId> uses;
-    if (e.isNull() || !dependencies(e.get(), list.get(), uses))
+    if (e.isNull() || !dependencies(e.get(), list, uses))
       continue;
     affected.insert(entry.first);
     table[entry.first] = uses;

@@ -323,7 +323,7 @@ void OdDgVariablesList::recomputeAllVariables()
 {
   OdDgVariableValuesMap values, changed;
   collectVariableValues(values);
-  odDgRecomputeAll(elementId(), values, changed);
+  odDgRecomputeAll(this, values, changed);
   for (const auto& entry : changed)
   {
     const OdDgElementPtr e = entry.first.isNull() ? OdDgElementPtr() : entry.first.openObject();

@@ -198,6 +198,10 @@ OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, cons
 // with the names resolved against the list `listId`.
 OdDgRecomputeOutcome odDgRecomputeAll(const OdDgElementId& listId, OdDgVariableValuesMap& values,
                                       OdDgVariableValuesMap& out);
+// The same with the list itself, which need not have an id yet (a copy
+// not yet in a model).
+OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
+                                      OdDgVariableValuesMap& out);
 
 // After a variable's value changed in the list: the dependents' records
 // take their new values. A list that has no item type instance yet keeps
