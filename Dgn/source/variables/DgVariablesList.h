@@ -276,9 +276,6 @@ public:
   // list that cannot write them keeps the ones it has, and the database
   // hears why.
   void prepareForSave() override;
-  // A copy takes the content from memory (copyContentFrom): the source is
-  // not written first, which would make its prototypes in its database.
-  bool prepareCopySource() const override { return false; }
   // A new list of this class holding a deep copy of this one's content
   // (copyContentFrom), in no model. OdError(eNotInitializedYet) while the
   // class is not registered.
