@@ -31,6 +31,21 @@ OdUInt16 componentPrototypeIndex(const OdDgPrototypeElementTable& table)
   return static_cast<OdUInt16>(index);
 }
 
+// The library a list is bound to; null for an unbound list or an id that
+// opens nothing (an erased library still opens).
+OdDgItemTypeLibraryPtr boundLibrary(const OdDgElementId& libraryId)
+{
+  if (libraryId.isNull())
+    return OdDgItemTypeLibraryPtr();
+  const OdDgElementPtr e = libraryId.openObject(true);
+  if (e.isNull())
+    return OdDgItemTypeLibraryPtr();
+  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
+  if (library.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
+  return library;
+}
+
 void createComponentSchemaPrototype(OdDgDatabase& db)
 {
   const OdDgPrototypeElementTablePtr table = db.getPrototypeElementTable(kDgOpenForWrite);
@@ -52,7 +67,7 @@ void createComponentSchemaPrototype(OdDgDatabase& db)
 
 void ensureItemTypePrototype(OdDgDatabase& db, const OdDgElementId& libraryId, const OdString& itemTypeName)
 {
-  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId);
+  const OdDgItemTypeLibraryPtr library = boundLibrary(libraryId);
   if (library.isNull())
     return;
   const OdDgPrototypeElementTablePtr table = db.getPrototypeElementTable(kDgOpenForWrite);
@@ -96,24 +111,11 @@ void OdDgVariablesList::collectReferences(OdDgFiler* filer) const
     return;
   const OdDgElementId component = table->getAt(componentPrototypeName());
   OdDgElementId bound;
-  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(m_itemTypeLibraryId);
+  const OdDgItemTypeLibraryPtr library = boundLibrary(m_itemTypeLibraryId);
   if (!library.isNull())
     bound = table->getAt(itemTypePrototypeName(library->getName()));
   if (!component.isNull())
     filer->writeIdB(component);
   if (!bound.isNull())
     filer->writeIdB(bound);
-}
-
-OdDgItemTypeLibraryPtr odDgOpenItemTypeLibrary(const OdDgElementId& libraryId)
-{
-  if (libraryId.isNull())
-    return OdDgItemTypeLibraryPtr();
-  const OdDgElementPtr e = libraryId.openObject(true);
-  if (e.isNull())
-    return OdDgItemTypeLibraryPtr();
-  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
-  if (library.isNull())
-    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
-  return library;
 }

@@ -185,7 +185,23 @@ bool OdDgVariationSetImpl::setItemTypeInstance(const OdDgECClassInstancePtr& ins
       break;
     }
   };
-  odDgForEachBoundValue(*m_instance, take);
+  for (OdUInt32 i = 0; i < m_instance->getPropertyCount(); ++i)
+  {
+    const OdDgECPropertyInstance value = m_instance->getPropertyValueAt(i);
+    if (value.getType() != OdDgECPropertyInstance::kClassInstance)
+    {
+      take(value.getName(), value);
+      continue;
+    }
+    const OdDgECClassInstancePtr nested = value.getClassInstance();
+    if (!nested)
+      continue;
+    for (OdUInt32 j = 0; j < nested->getPropertyCount(); ++j)
+    {
+      const OdDgECPropertyInstance member = nested->getPropertyValueAt(j);
+      take(value.getName() + OdString(".") + member.getName(), member);
+    }
+  }
   return true;
 }
 
