@@ -10,6 +10,7 @@
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "variables/DgVariableElements.h"
 #include "variables/DgVariableUnits.h"
+#include "variables/DgParameterValues.h"
 #include "variables/DgVariationSets.h"
 #include "OdError.h"
 
@@ -281,23 +282,7 @@ void OdDgVariablesList::pushInstanceValues()
   // The instance is the list's own: held here so that a change through a
   // variable cannot drop it halfway.
   const OdDgECClassInstancePtr instance = m_itemTypeInstance;
-  for (OdUInt32 i = 0; i < instance->getPropertyCount(); ++i)
-  {
-    const OdDgECPropertyInstance value = instance->getPropertyValueAt(i);
-    if (value.getType() != OdDgECPropertyInstance::kClassInstance)
-    {
-      take(value.getName(), value);
-      continue;
-    }
-    const OdDgECClassInstancePtr nested = value.getClassInstance();
-    if (!nested)
-      continue;
-    for (OdUInt32 j = 0; j < nested->getPropertyCount(); ++j)
-    {
-      const OdDgECPropertyInstance member = nested->getPropertyValueAt(j);
-      take(value.getName() + L"." + member.getName(), member);
-    }
-  }
+  odDgForEachBoundValue(*instance, take);
 }
 
 void OdDgVariablesList::rebindVariationSets()

@@ -37,19 +37,6 @@ struct StorageLayout
   OdUInt16 setSchemaId = 0;
 };
 
-OdDgItemTypeLibraryPtr libraryOpened(const OdDgElementId& libraryId)
-{
-  if (libraryId.isNull())
-    return OdDgItemTypeLibraryPtr();
-  const OdDgElementPtr e = libraryId.openObject(true);
-  if (e.isNull())
-    return OdDgItemTypeLibraryPtr();
-  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
-  if (library.isNull())
-    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
-  return library;
-}
-
 OdDgPrototypeElementPtr prototypeOf(const OdDgElementId& id)
 {
   const OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
@@ -79,7 +66,7 @@ StorageLayout findParameterStorage(OdDgDatabase* db, const OdDgElementId& librar
   }
   if (!bound)
     return out;
-  const OdDgItemTypeLibraryPtr library = libraryOpened(libraryId);
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId);
   if (library.isNull())
     return out;
   const OdDgPrototypeElementPtr prototype = prototypeOf(table->getAt(itemTypePrototypeName(library->getName())));
@@ -328,7 +315,7 @@ OdResult OdDgVariablesList::saveStoredParameters()
     return eNotApplicable;
   const OdBinaryData blockData = blockDataOf(*prototype);
   const bool bound = !m_itemTypeLibraryId.isNull();
-  const OdDgItemTypeLibraryPtr library = bound ? libraryOpened(m_itemTypeLibraryId) : OdDgItemTypeLibraryPtr();
+  const OdDgItemTypeLibraryPtr library = bound ? odDgOpenItemTypeLibrary(m_itemTypeLibraryId) : OdDgItemTypeLibraryPtr();
 
   Storage storage;
   // Structure values of the bound properties are written as descriptions

@@ -9,6 +9,7 @@
 #include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
 #include "variables/DgParameterStorage.h"
+#include "variables/DgParameterValues.h"
 #include "OdError.h"
 
 using namespace OdDgParameterStorage;
@@ -29,21 +30,6 @@ OdUInt16 componentPrototypeIndex(const OdDgPrototypeElementTable& table)
   while (index < 0xFFFF && !table.getAtIndex(static_cast<OdUInt16>(index)).isNull())
     ++index;
   return static_cast<OdUInt16>(index);
-}
-
-// The library a list is bound to; null for an unbound list or an id that
-// opens nothing (an erased library still opens).
-OdDgItemTypeLibraryPtr boundLibrary(const OdDgElementId& libraryId)
-{
-  if (libraryId.isNull())
-    return OdDgItemTypeLibraryPtr();
-  const OdDgElementPtr e = libraryId.openObject(true);
-  if (e.isNull())
-    return OdDgItemTypeLibraryPtr();
-  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
-  if (library.isNull())
-    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
-  return library;
 }
 
 void createComponentSchemaPrototype(OdDgDatabase& db)
@@ -67,7 +53,7 @@ void createComponentSchemaPrototype(OdDgDatabase& db)
 
 void ensureItemTypePrototype(OdDgDatabase& db, const OdDgElementId& libraryId, const OdString& itemTypeName)
 {
-  const OdDgItemTypeLibraryPtr library = boundLibrary(libraryId);
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId);
   if (library.isNull())
     return;
   const OdDgPrototypeElementTablePtr table = db.getPrototypeElementTable(kDgOpenForWrite);
@@ -111,11 +97,24 @@ void OdDgVariablesList::collectReferences(OdDgFiler* filer) const
     return;
   const OdDgElementId component = table->getAt(componentPrototypeName());
   OdDgElementId bound;
-  const OdDgItemTypeLibraryPtr library = boundLibrary(m_itemTypeLibraryId);
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(m_itemTypeLibraryId);
   if (!library.isNull())
     bound = table->getAt(itemTypePrototypeName(library->getName()));
   if (!component.isNull())
     filer->writeIdB(component);
   if (!bound.isNull())
     filer->writeIdB(bound);
+}
+
+OdDgItemTypeLibraryPtr odDgOpenItemTypeLibrary(const OdDgElementId& libraryId)
+{
+  if (libraryId.isNull())
+    return OdDgItemTypeLibraryPtr();
+  const OdDgElementPtr e = libraryId.openObject(true);
+  if (e.isNull())
+    return OdDgItemTypeLibraryPtr();
+  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
+  if (library.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
+  return library;
 }

@@ -76,3 +76,33 @@ OdDgECPropertyInstance propertyFromBlockValue(const OdDgSchemaValue& value, cons
 // empty value of its type.
 OdDgECPropertyInstance initialPropertyValue(const OdDgItemTypeProperty& property);
 } // namespace OdDgParameterStorage
+
+// The item type library of `libraryId`, erased ones too; null for the null
+// id or one that opens nothing. OdError_NotThatKindOfClass for an element
+// of another class.
+OdSmartPtr<OdDgItemTypeLibrary> odDgOpenItemTypeLibrary(const OdDgElementId& libraryId);
+
+// Each value of an item type instance under the name its bound variable
+// has: a property's own name, a struct property's members as
+// "property.member".
+template <class Take>
+void odDgForEachBoundValue(const OdDgECClassInstance& instance, Take take)
+{
+  for (OdUInt32 i = 0; i < instance.getPropertyCount(); ++i)
+  {
+    const OdDgECPropertyInstance value = instance.getPropertyValueAt(i);
+    if (value.getType() != OdDgECPropertyInstance::kClassInstance)
+    {
+      take(value.getName(), value);
+      continue;
+    }
+    const OdDgECClassInstancePtr nested = value.getClassInstance();
+    if (!nested)
+      continue;
+    for (OdUInt32 j = 0; j < nested->getPropertyCount(); ++j)
+    {
+      const OdDgECPropertyInstance member = nested->getPropertyValueAt(j);
+      take(value.getName() + OdString(".") + member.getName(), member);
+    }
+  }
+}

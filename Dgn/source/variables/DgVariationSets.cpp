@@ -7,6 +7,7 @@
 #include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "variables/DgVariableUnits.h"
+#include "variables/DgParameterValues.h"
 #include "OdError.h"
 
 namespace
@@ -185,23 +186,7 @@ bool OdDgVariationSetImpl::setItemTypeInstance(const OdDgECClassInstancePtr& ins
       break;
     }
   };
-  for (OdUInt32 i = 0; i < m_instance->getPropertyCount(); ++i)
-  {
-    const OdDgECPropertyInstance value = m_instance->getPropertyValueAt(i);
-    if (value.getType() != OdDgECPropertyInstance::kClassInstance)
-    {
-      take(value.getName(), value);
-      continue;
-    }
-    const OdDgECClassInstancePtr nested = value.getClassInstance();
-    if (!nested)
-      continue;
-    for (OdUInt32 j = 0; j < nested->getPropertyCount(); ++j)
-    {
-      const OdDgECPropertyInstance member = nested->getPropertyValueAt(j);
-      take(value.getName() + OdString(".") + member.getName(), member);
-    }
-  }
+  odDgForEachBoundValue(*m_instance, take);
   return true;
 }
 
