@@ -461,6 +461,32 @@ OdResult OdDgSchemaBearing::setXmlText(const OdString& text)
   return eOk;
 }
 
+OdResult OdDgSchemaBearing::setRecordLayout(OdUInt32 word0, OdUInt32 word2, const std::vector<OdUInt8>* leading)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_loadMutex);
+  const Loaded& now = loaded();
+  if (now.state != OdDgSchemaRecordState::kRead)
+    return eNotApplicable;
+  std::vector<OdUInt8> payload = now.payload;
+  if (leading)
+  {
+    // The payload read, so its container reads again.
+    OdDgTagDefinitionXmlPtr container = OdDgTagDefinitionXml::createObject();
+    container->readFromBytes(now.payload);
+    container->setLeadingData(std::make_shared<const std::vector<OdUInt8>>(*leading));
+    container->writeToBytes(payload);
+  }
+  if (payload.size() > kOdDgSchemaChunkSize && !m_self.elementId().database())
+    return eNoDatabase;
+  if (payload.size() > kOdDgSchemaPayloadLimit)
+    return eInvalidInput;
+  m_self.assertWriteEnabled();
+  OdDgSchemaRecordWriter::store(m_self, word0, word2, payload);
+  m_modified = true;
+  m_haveLoaded = false;
+  return eOk;
+}
+
 OdString OdDgSchemaBearing::stringXAttribute(OdUInt32 handler) const
 {
   const std::vector<OdDgXAttributePtr> list = m_self.getXAttributeObjects(handler);
@@ -522,6 +548,21 @@ void OdDgSchemaBearing::setWriteProviderFlag(bool on)
     m_self.assertWriteEnabled();
     m_self.removeXAttributes(kProviderHandler);
   }
+}
+
+OdString OdDgSchemaBearing::getStoredProvider() const { return stringXAttribute(kProviderHandler); }
+
+void OdDgSchemaBearing::setStoredProvider(const OdString& provider)
+{
+  if (!provider.isEmpty())
+  {
+    setStringXAttribute(kProviderHandler, provider);
+    return;
+  }
+  if (!m_self.hasXAttribute(kProviderHandler))
+    return;
+  m_self.assertWriteEnabled();
+  m_self.removeXAttributes(kProviderHandler);
 }
 
 bool OdDgSchemaBearing::getWriteExtendedTypeFlag() const

@@ -164,6 +164,10 @@ public:
   // Setting a flag adds its X-attribute; clearing it removes it.
   bool getWriteProviderFlag() const;
   void setWriteProviderFlag(bool on);
+  // The provider X-attribute's text, whatever provider it names (empty for
+  // none); an empty text removes the X-attribute.
+  OdString getStoredProvider() const;
+  void setStoredProvider(const OdString& provider);
   bool getWriteExtendedTypeFlag() const;
   void setWriteExtendedTypeFlag(bool on);
 
@@ -180,6 +184,12 @@ protected:
   std::vector<OdUInt8> currentXmlData() const;
   // A new element: an empty record with the default words.
   void initSchemaRecord(OdUInt32 word2);
+  // Composes the record again around the document it holds, with these
+  // words and, when `leading` is given, these leading bytes of its XML
+  // container; the document itself does not change. Write check;
+  // eNotApplicable, nothing changed, while the record holds no document
+  // that reads (a new element's first document comes from setXmlText).
+  OdResult setRecordLayout(OdUInt32 word0, OdUInt32 word2, const std::vector<OdUInt8>* leading);
 
 private:
   struct Loaded

@@ -212,6 +212,13 @@ void OdDgItemType::readFromCopyFiler(OdDgFiler* f)
   takeOver(r);
 }
 
+void OdDgItemType::setCustomImageSpecification(const CustomImageAttribute& image)
+{
+  assertWriteEnabled();
+  m_customImage = image;
+  m_modified = true;
+}
+
 void OdDgItemType::addBaseClass(const OdString& name)
 {
   m_baseClasses.push_back(name);

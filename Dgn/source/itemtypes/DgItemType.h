@@ -44,9 +44,17 @@ public:
   void setDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances);
   bool getHidden() const { return m_hidden; }
   bool getHideInstances() const { return m_hideInstances; }
-  void setHostNamespace(const OdString& namespaceText) { m_hostNamespace = namespaceText; }
-  void setCustomImageSpecification(const OdDgItemTypeXml::CustomImageAttribute& image) { m_customImage = image; }
-  void setInstanceLabelNamespace(const OdString& namespaceText) { m_instanceLabelNamespace = namespaceText; }
+  // The namespaces of the custom attributes an item type carries (an
+  // empty one leaves its attribute out of the document) and the custom
+  // image's four texts. A change is written with the next document.
+  void setHostNamespace(const OdString& namespaceText) { change(m_hostNamespace, namespaceText); }
+  void setCustomImageSpecification(const OdDgItemTypeXml::CustomImageAttribute& image);
+  const OdDgItemTypeXml::CustomImageAttribute& getCustomImageSpecification() const { return m_customImage; }
+  void setInstanceLabelNamespace(const OdString& namespaceText) { change(m_instanceLabelNamespace, namespaceText); }
+  OdString getInstanceLabelNamespace() const { return m_instanceLabelNamespace; }
+  void setComponentNamespace(const OdString& namespaceText) { change(m_componentNamespace, namespaceText); }
+  OdString getComponentNamespace() const { return m_componentNamespace; }
+  OdString getDisplayOptionsNamespace() const { return m_displayOptionsNamespace; }
   const OdDgItemTypeXml::ReferencePropertiesAttribute& classReferenceProperties() const
   {
     return m_classReferenceProperties;

@@ -9,6 +9,7 @@
 #include "itemtypes/DgItemTypeLibraryModel.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "tables/DgTables.h"
+#include "tags/DgTagDefinitions.h"
 #include "xml/DgECNames.h"
 
 using namespace OdDgItemTypeXml;
@@ -363,7 +364,9 @@ OdDgECSchemaReference OdDgItemTypeLibrary::getSchemaReference() const
   return OdDgECSchemaReference(name, m.parts.version, m.parts.namespacePrefix);
 }
 
-bool OdDgItemTypeLibrary::setName(const OdString& name)
+bool OdDgItemTypeLibrary::setName(const OdString& name) { return renameSchema(name, true); }
+
+bool OdDgItemTypeLibrary::renameSchema(const OdString& name, bool withLibraryPrefix)
 {
   Model& m = changeModel();
   OdDgSchemaDocumentParts& p = m.parts;
@@ -372,8 +375,9 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
   const OdString oldName = p.schemaName;
   const OdString oldPrefix = p.namespacePrefix;
   p.namespacePrefix = odDgEncodeECName(name);
-  p.schemaName = startsWithPrefix(name, kPrefixLength) ? odDgEncodeECName(name)
-                                                       : odDgEncodeECName(OdString(kOdDgItemTypeSchemaPrefix) + name);
+  p.schemaName = !withLibraryPrefix || startsWithPrefix(name, kPrefixLength)
+                   ? odDgEncodeECName(name)
+                   : odDgEncodeECName(OdString(kOdDgItemTypeSchemaPrefix) + name);
   // True when the name went in as given: a name carrying the prefix
   // counts as well as one without (comparing the stored name without its
   // prefix with the given one would call every prefixed name changed).
@@ -402,6 +406,35 @@ bool OdDgItemTypeLibrary::setName(const OdString& name)
   if (oldName != p.schemaName)
     renameSchemaInstances(from, to);
   return plain;
+}
+
+void OdDgItemTypeLibrary::setSchemaVersion(const OdString& version)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  Model& m = changeModel();
+  m.parts.version = version;
+  const OdDgECSchemaReference own = getSchemaReference();
+  for (const OdDgItemTypePtr& t : m.itemTypes)
+    t->setSchemaReference(own);
+}
+
+void OdDgItemTypeLibrary::rewriteRecord(const OdUInt32* words, const std::vector<OdUInt8>* leading)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());
+  // Marked, so that a new element's model writes its first document: the
+  // record has no document to compose around before that.
+  Model& m = changeModel();
+  OdResult res = updateDocument();
+  if (res == eOk)
+  {
+    const OdDgSchemaRecord record = getStoredRecord();
+    res = setRecordLayout(words ? words[0] : record.word0, words ? words[1] : record.word2, leading);
+  }
+  if (res != eOk)
+    throw OdError(res);
+  // The record was read again, but its document is the one the model
+  // wrote: the model stays current rather than being read back.
+  m.generation = documentGeneration();
 }
 
 void OdDgItemTypeLibrary::tellTableOfRename(const OdString& oldEntryName, const OdString& newEntryName)
@@ -712,7 +745,72 @@ bool OdDgItemTypeLibrary::renameSchemaReference(const OdDgECSchemaReference& fro
 
 
 
-// The read-only container: copies out, no changes in.
+// The container: built through its own setters, read-only through the
+// library's (copies out, no changes in).
+
+const OdChar* const kOdDgXMLSchemaProvider = L"ECXDProvider";
+
+bool OdDgXMLSchemaContainer::setContainerName(const OdString& name) { return renameSchema(name, false); }
+
+void OdDgXMLSchemaContainer::setContainerDescription(const OdString& description)
+{
+  OdDgItemTypeLibrary::setDescription(description);
+}
+
+void OdDgXMLSchemaContainer::setRecordSettings(OdUInt32 first, OdUInt32 second)
+{
+  const OdUInt32 words[2] = {first, second};
+  rewriteRecord(words, nullptr);
+}
+
+void OdDgXMLSchemaContainer::getRecordSettings(OdUInt32& first, OdUInt32& second) const
+{
+  const OdDgSchemaRecord record = getStoredRecord();
+  first = record.word0;
+  second = record.word2;
+}
+
+void OdDgXMLSchemaContainer::setProvider(const OdString& provider) { setStoredProvider(provider); }
+
+OdString OdDgXMLSchemaContainer::getProvider() const { return getStoredProvider(); }
+
+void OdDgXMLSchemaContainer::setVersion(const OdString& version)
+{
+  setSchemaVersion(version);
+  setStoredVersion(version);
+}
+
+void OdDgXMLSchemaContainer::setLeadingData(const std::vector<OdUInt8>& bytes) { rewriteRecord(nullptr, &bytes); }
+
+std::vector<OdUInt8> OdDgXMLSchemaContainer::getLeadingData() const
+{
+  const std::vector<OdUInt8> payload = getXmlData();
+  if (payload.empty())
+    return std::vector<OdUInt8>();
+  OdDgTagDefinitionXmlPtr container = OdDgTagDefinitionXml::createObject();
+  try
+  {
+    container->readFromBytes(payload);
+  }
+  catch (const OdError&)
+  {
+    return std::vector<OdUInt8>();
+  }
+  const std::shared_ptr<const std::vector<OdUInt8>> leading = container->getLeadingData();
+  return leading ? *leading : std::vector<OdUInt8>();
+}
+
+void OdDgXMLSchemaContainer::setContainerSchemaReferences(const std::vector<OdDgECSchemaReference>& references)
+{
+  OdDgItemTypeLibrary::setSchemaReferences(references);
+}
+
+void OdDgXMLSchemaContainer::addContainerItemType(OdDgItemType* itemType) { OdDgItemTypeLibrary::addItemType(itemType); }
+
+void OdDgXMLSchemaContainer::setContainerDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances)
+{
+  OdDgItemTypeLibrary::setDisplayOptions(namespaceText, hidden, hideInstances);
+}
 
 bool OdDgXMLSchemaContainer::setName(const OdString&) { return false; }
 

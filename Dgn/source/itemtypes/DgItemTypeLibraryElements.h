@@ -143,6 +143,19 @@ public:
 
 protected:
   OdDgItemTypeLibrary(OdUInt8 subtype, OdDgSchemaElementKind kind);
+  // setName's work: with the flag off the name goes in encoded but
+  // without the library prefix in front.
+  bool renameSchema(const OdString& name, bool withLibraryPrefix);
+  // The document's version, which the item types' schema reference
+  // follows.
+  void setSchemaVersion(const OdString& version);
+  // The model's document is written into the record first (a new
+  // element's first document), then the record is composed again around
+  // it with these words (the record's own when none are given) and
+  // leading bytes (those held when none are given); the model stays the
+  // truth, as its document did not change. OdError(eNotApplicable) for a
+  // record kept as stored.
+  void rewriteRecord(const OdUInt32* words, const std::vector<OdUInt8>* leading);
   // What the item types ask of their library.
   void assertLibraryWriteEnabled() override;
   // An erased library takes the database's instances of its classes off
@@ -195,12 +208,46 @@ private:
 };
 typedef OdSmartPtr<OdDgItemTypeLibrary> OdDgItemTypeLibraryPtr;
 
+// The provider a schema container's provider X-attribute names; a tag set
+// record that names it is read as a schema container.
+extern const OdChar* const kOdDgXMLSchemaProvider;
+
 class OdDgXMLSchemaContainer : public OdDgItemTypeLibrary
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgXMLSchemaContainer);
 
 public:
   OdDgXMLSchemaContainer();
+
+  // Building a container: a schema the drawing declares for its own
+  // users, set up once when it is made. These are apart from the
+  // library's setters below, which a container refuses (it is never
+  // edited as a library is). Each has the write check.
+  //
+  // The schema name, encoded, without the library prefix in front; the
+  // name X-attribute follows, by which the tag set table finds the
+  // container. True when the name needed no encoding.
+  bool setContainerName(const OdString& name);
+  void setContainerDescription(const OdString& description);
+  // The record's first and second words (a container's: 0 and the
+  // handler id 0x56FF0001).
+  void setRecordSettings(OdUInt32 first, OdUInt32 second);
+  void getRecordSettings(OdUInt32& first, OdUInt32& second) const;
+  // The provider X-attribute's text.
+  void setProvider(const OdString& provider);
+  OdString getProvider() const;
+  // The document's version and the version X-attribute.
+  void setVersion(const OdString& version);
+  // The bytes the XML container holds ahead of the document.
+  void setLeadingData(const std::vector<OdUInt8>& bytes);
+  std::vector<OdUInt8> getLeadingData() const;
+  void setContainerSchemaReferences(const std::vector<OdDgECSchemaReference>& references);
+  // The item type joins as it would join a library; the caller may go on
+  // setting it up through its pointer.
+  void addContainerItemType(OdDgItemType* itemType);
+  // The schema's DisplayOptions custom attribute.
+  void setContainerDisplayOptions(const OdString& namespaceText, bool hidden, bool hideInstances);
+
   // Item types are handed out as copies; the setters change nothing.
   bool setName(const OdString& name) override;
   OdDgECSchemaReference getSchemaReference() const override;

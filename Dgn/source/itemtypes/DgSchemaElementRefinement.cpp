@@ -30,6 +30,15 @@ OdDgElementPtr refineTagDefinitionSet(OdDgElement* set, OdUInt32 childCount)
   // what it is.
   if ((static_cast<OdUInt64>(childCount) + 1) * fields.storedSize < fields.totalSize)
     return OdDgElementPtr();
+  // A schema container names its own provider: without it, its document
+  // would make it an EC schema below.
+  for (const OdSmartPtr<OdDgXAttribute>& x :
+       odDgXAttributesOfClass(*set, 0x56D20054, OdDgItemLibProviderXAttribute::desc()))
+  {
+    if (static_cast<const OdDgItemLibProviderXAttribute*>(x.get())->getString() == OdString(kOdDgXMLSchemaProvider))
+      return odDgConvertElementClass(OdDgXMLSchemaContainer::desc(), set);
+    break;
+  }
   OdUInt32 ext = 0;
   if (odDgExtendedElementType(set->xAttributeSet(), ext) && ext == 0xEC340000)
   {
