@@ -1,9 +1,12 @@
-// The prototype elements a variables list's stored form is laid out by:
-// made when missing, and reported as the list's references.
+// The prototype elements a variables list's stored form is laid out by
+// and the schema container declaring a bound library's parameter classes:
+// made when missing, the prototype elements reported as the list's
+// references.
 
 #include "variables/DgVariablesList.h"
 
 #include "database/DgDatabase.h"
+#include "itemtypes/DgItemTypeCustomAttributes.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "storage/DgFiler.h"
 #include "tables/DgTables.h"
@@ -65,6 +68,97 @@ void ensureItemTypePrototype(OdDgDatabase& db, const OdDgElementId& libraryId, c
   else
     updateParameterPrototypeSchemas(&db, libraryId, itemTypeName, found);
 }
+// The record words of the parameter classes' container: nothing, then
+// the handler id of the X-attributes that carry its classes' instances.
+const OdUInt32 kContainerFirstSetting = 0;
+const OdUInt32 kContainerHandlerId = 0x56FF0001;
+
+OdDgItemTypePtr newItemType()
+{
+  OdRxClass* cls = OdDgItemType::desc();
+  const OdRxObjectPtr made = cls ? cls->create() : OdRxObjectPtr();
+  if (made.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdDgItemTypePtr itemType = OdDgItemType::cast(made.get());
+  if (itemType.isNull())
+    throw OdError_NotThatKindOfClass(made->isA(), OdDgItemType::desc());
+  return itemType;
+}
+
+// The three parameter classes of one item type of the library. The
+// container's DisplayOptions are set again with each item type's first
+// class, to the same value.
+void addParameterClasses(OdDgXMLSchemaContainer& container, const OdString& itemTypeName)
+{
+  const OdString standard(OdDgItemTypeXml::kStandardNamespace);
+  bool first = true;
+  for (const ParameterClass& c : parameterClassesOf(itemTypeName))
+  {
+    const OdDgItemTypePtr t = newItemType();
+    t->setName(c.name);
+    t->setDisplayLabel(c.label);
+    t->setCategory(OdDgItemType::kItemType);
+    // No run-time id yet: the container gives one as the class joins.
+    t->setRuntimeId(0);
+    container.addContainerItemType(t.get());
+    if (first)
+      container.setContainerDisplayOptions(standard, true, false);
+    first = false;
+    for (const OdString& base : c.bases)
+      t->addBaseClass(base);
+    t->setDisplayOptions(standard, true, false);
+    // The parameter classes are no entries of a library: no entry id, and
+    // none of the custom attributes a new item type carries.
+    t->setEntryId(0);
+    t->setCustomImageSpecification(OdDgItemTypeXml::CustomImageAttribute());
+    t->setInstanceLabelNamespace(OdString());
+    t->setComponentNamespace(OdString());
+  }
+}
+
+// An existing live container of the name is never updated, even when the
+// library changed since; an erased one is made anew. The container joins
+// the table only once all its classes were made, so that a failure leaves
+// none behind.
+void createParameterClassesContainer(OdDgDatabase* db, const OdDgElementId& libraryId)
+{
+  if (!db)
+    return;
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId);
+  if (library.isNull())
+    return;
+  const OdString libraryName = library->getName();
+  const OdString name = itemTypePrototypeName(libraryName);
+  {
+    const OdDgTagDefinitionSetTablePtr sets = db->getTagDefinitionSetTable();
+    if (sets.isNull())
+      throw OdError(eNotInitializedYet);
+    const OdDgElementId found = sets->getAt(name);
+    if (!found.isNull() && !found.isErased())
+      return;
+  }
+  OdRxClass* cls = OdDgXMLSchemaContainer::desc();
+  const OdRxObjectPtr made = cls ? cls->create() : OdRxObjectPtr();
+  if (made.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdDgXMLSchemaContainerPtr container = OdDgXMLSchemaContainer::cast(made.get());
+  if (container.isNull())
+    throw OdError_NotThatKindOfClass(made->isA(), OdDgXMLSchemaContainer::desc());
+  container->setContainerDescription(parameterClassesDescription(libraryName));
+  container->setContainerName(name);
+  container->setRecordSettings(kContainerFirstSetting, kContainerHandlerId);
+  container->setProvider(parameterClassesProvider());
+  container->setVersion(parameterClassesVersion());
+  container->setLeadingData(std::vector<OdUInt8>(2, 0));
+  container->setContainerSchemaReferences(parameterClassesSchemaReferences(libraryName));
+  for (unsigned i = 0; i < library->getItemTypeCount(); ++i)
+  {
+    const OdDgItemTypePtr itemType = library->getItemType(i);
+    if (!itemType.isNull() && itemType->getCategory() == OdDgItemType::kItemType)
+      addParameterClasses(*container, itemType->getName());
+  }
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(container.get());
+}
 } // namespace
 
 OdDgDatabase* OdDgVariablesList::parameterDatabase() const
@@ -84,7 +178,10 @@ void OdDgVariablesList::ensureParameterSchemas()
   if (table.isNull() || table->getAt(componentPrototypeName()).isNull())
     createComponentSchemaPrototype(*db);
   if (!m_itemTypeLibraryId.isNull())
+  {
     ensureItemTypePrototype(*db, m_itemTypeLibraryId, m_itemTypeName);
+    createParameterClassesContainer(db, m_itemTypeLibraryId);
+  }
 }
 
 void OdDgVariablesList::collectReferences(OdDgFiler* filer) const

@@ -249,8 +249,10 @@ public:
   // Makes the prototype elements the stored form is laid out by, when
   // missing: "DgnComponentSchema" (its five fixed schemas) and, for a list
   // bound to an item type library, the library's prototype element (whose
-  // schemas are refreshed when it exists). Nothing without a database.
-  // OdError(eNotInitializedYet) while the prototype element class is not
+  // schemas are refreshed when it exists) and the XML schema container of
+  // the library's parameter classes (never changed once made; made again
+  // when erased). Nothing without a database. OdError(eNotInitializedYet)
+  // while the prototype element, container or item type class is not
   // registered; OdError_NotThatKindOfClass for a library id that opens as
   // another class.
   void ensureParameterSchemas();
