@@ -1138,8 +1138,24 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
   for (const OdDgElementId* id = first; id != end; ++id)
     if (OdDgElementPtr element = id->openObject())
     {
-      const auto collect = [&tableReferences](OdDgElement& e) {
+      const auto collect = [&](OdDgElement& e) {
         odDgCollectTableCloneReferences(e, tableReferences);
+        // A variables list's stored form is laid out by prototype elements
+        // and names its item type library by name: the destination's
+        // library of that name serves, else the library comes along.
+        OdDgElementId library;
+        odDgCollectVariablesListCloneReferences(e, tableReferences, library);
+        OdDgIdPair known(library);
+        if (!library.isNull() && !(mapping->lookup(known) && !known.value.isNull()))
+        {
+          const OdDgElementPtr l = library.openObject();
+          const OdDgItemTypeLibrary* named = dynamic_cast<const OdDgItemTypeLibrary*>(l.get());
+          const OdDgElementId held = named ? odDgItemTypeLibraryNamed(*this, named->getName()) : OdDgElementId();
+          if (!held.isNull())
+            mapping->assign(OdDgIdPair(library, held, false, true));
+          else
+            tableReferences.push_back(library);
+        }
         // A custom schema container's referred schemas come along as well.
         if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&e))
           c->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
@@ -1291,6 +1307,9 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
     translate(*clone, OdDgElementId());
     eraseElement(clone->elementId(), true);
   }
+  // Placed and translated, the prototype elements and libraries that came
+  // along are where the cloned lists' content is written against.
+  odDgFillClonedVariablesLists(*this, *mapping);
   if (m_nonModel.size() != nonModelBefore)
     fileNonModelElements();
 }
@@ -1376,6 +1395,9 @@ void OdDgDatabase::deepCloneInDatabase(OdDgDatabase* database, const std::vector
           odDgModelTranslateReferences(*model, *mapping);
       }
     }
+    // Copied lists, components of copied models among them, take their
+    // content from the lists they were made from.
+    odDgFillClonedVariablesLists(*this, *mapping);
     if (m_nonModel.size() != nonModelBefore)
       fileNonModelElements();
     endCloneOperation(*this, mapping);

@@ -32,3 +32,20 @@ void odDgCollectTableCloneReferences(OdDgElement& element, std::vector<OdDgEleme
 // destination's prototype of that name, else the copy placed at a free
 // index); its schema instances then name the destination's index.
 OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgCloneIdMap& map);
+// What a variables list names for a copy into another database: the
+// prototype elements its stored form is laid out by, as its reference
+// collection reports them to a clone filer (appended to `prototypes`),
+// and the item type library it is bound to (into `library`, when it
+// opens). Nothing for any other element.
+void odDgCollectVariablesListCloneReferences(const OdDgElement& element, std::vector<OdDgElementId>& prototypes,
+                                             OdDgElementId& library);
+// The live item type library of that name in `db`; null for none.
+OdDgElementId odDgItemTypeLibraryNamed(OdDgDatabase& db, const OdString& name);
+// A cloned variables list takes the content its source holds in memory
+// (OdDgVariablesList::takeClonedContent), bound to the library `mapped`
+// gives for the source's library when the clone is in another database.
+// Nothing unless both are lists.
+void odDgFillClonedVariablesList(OdDgElement& clone, const OdDgElement& source,
+                                 const std::function<OdDgElementId(const OdDgElementId&)>& mapped);
+// Every variables list the mapping cloned into `destination` fills so.
+void odDgFillClonedVariablesLists(OdDgDatabase& destination, OdDgIdMapping& mapping);

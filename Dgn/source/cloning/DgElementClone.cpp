@@ -28,7 +28,9 @@
 #include "terrain/DgTerrainElements.h"
 #include "extensions/DgNamedControls.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
+#include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableElement.h"
 #include "OdError.h"
@@ -107,18 +109,22 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     return moved;
   }
   std::vector<OdDgElementPtr> clones;
+  // The element each clone was made from, beside it.
+  std::vector<OdDgElementPtr> sources;
   // The elements that linkages and X-attributes of what is cloned name are
   // cloned with it, through one work list: an element reached twice, or a
   // chain of references that loops, is cloned once.
   std::vector<OdDgElementPtr> work;
   auto cloneWithComponents = [&](const OdDgElement& element) {
     clones.push_back(cloneOne(element, map));
-    work.push_back(OdDgElementPtr(const_cast<OdDgElement*>(&element)));
+    sources.push_back(OdDgElementPtr(const_cast<OdDgElement*>(&element)));
+    work.push_back(sources.back());
     odDgVisitDescendants(element, true, [&](OdDgElement& child) {
       if (map.lookup(child.elementId()).isNull())
       {
         clones.push_back(cloneOne(child, map));
-        work.push_back(OdDgElementPtr(&child));
+        sources.push_back(OdDgElementPtr(&child));
+        work.push_back(sources.back());
       }
     });
   };
@@ -168,6 +174,30 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     OdDgIdPair pair(id);
     map.destination()->placePrototypeElement(clone.get(), pair);
     clones.push_back(clone);
+    sources.push_back(prototype);
+  };
+  // A variables list is bound to its library by the library's name: the
+  // destination's library of that name, else a copy filed in its tag set
+  // table, where a reader finds it.
+  auto followLibrary = [&](const OdDgElementId& id) {
+    if (id.isNull() || id.isErased() || id.database() != source.database() || !map.lookup(id).isNull())
+      return;
+    OdDgElementPtr e = id.openObject();
+    const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get());
+    if (!library)
+      return;
+    const OdDgElementId held = odDgItemTypeLibraryNamed(*map.destination(), library->getName());
+    if (!held.isNull())
+    {
+      map.assign(id, held);
+      return;
+    }
+    const std::size_t at = clones.size();
+    cloneWithComponents(*library);
+    OdDgTagDefinitionSetTablePtr table = map.destination()->getTagDefinitionSetTable(kDgOpenForWrite);
+    if (table.isNull())
+      throw OdError(eNotApplicable);
+    table->add(clones[at].get());
   };
   for (std::size_t i = 0; i < work.size(); ++i)
   {
@@ -178,6 +208,18 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       odDgCollectTableCloneReferences(*original, tableReferences);
       for (const OdDgElementId& id : tableReferences)
         followPrototype(id);
+    }
+    // A variables list takes along the prototype elements its stored form
+    // is laid out by and its item type library; its clone then writes its
+    // stored form against them (below).
+    if (source.database() != map.destination())
+    {
+      std::vector<OdDgElementId> prototypes;
+      OdDgElementId library;
+      odDgCollectVariablesListCloneReferences(*original, prototypes, library);
+      for (const OdDgElementId& id : prototypes)
+        followPrototype(id);
+      followLibrary(library);
     }
     original->collectDependencyReferences(follow);
     original->collectItemTypeReferences(follow);
@@ -318,11 +360,16 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
   }
   // Level masks name levels by entry id, which another database gives to
   // other levels: a copied mask shows the levels of the names it showed.
-  // Each clone was made from the original beside it in the work list.
   if (source.database() != map.destination())
-    for (std::size_t i = 0; i < clones.size() && i < work.size(); ++i)
+    for (std::size_t i = 0; i < clones.size(); ++i)
       if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(clones[i].get()))
-        if (const OdDgLevelMask* from = dynamic_cast<const OdDgLevelMask*>(work[i].get()))
+        if (const OdDgLevelMask* from = dynamic_cast<const OdDgLevelMask*>(sources[i].get()))
           mask->takeVisibilityByName(*from);
+  // A variables list holds its content in memory, not in the record the
+  // clone read: the clone takes it from its source, bound to the library
+  // that came along, once every prototype element it needs stands where
+  // it landed.
+  for (std::size_t i = 0; i < clones.size(); ++i)
+    odDgFillClonedVariablesList(*clones[i], *sources[i], [&](const OdDgElementId& id) { return map.lookup(id); });
   return clones.front();
 }

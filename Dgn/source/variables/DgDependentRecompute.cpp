@@ -232,6 +232,9 @@ OdDgRecomputeOutcome odDgRecomputeVariableInSet(OdDgVariableValuesSet& set, cons
   if (expression.isNull() || !expression->evaluate(set.record().values(), result))
     return OdDgRecomputeOutcome();
   set.record().values()[variable] = result;
+  // A bound variable's value in a set is saved from the set's instance:
+  // the variable's own new value goes there too, not only its dependents'.
+  writeBoundValues(set, OdDgVariableValuesMap{{variable, result}});
   OdDgVariableValuesMap recomputed;
   const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(set.record().values(), variable, recomputed);
   writeBoundValues(set, recomputed);

@@ -293,6 +293,17 @@ public:
   // the adding and of children of the wrong class propagate and leave the
   // copy partial.
   void copyContentFrom(const OdDgVariablesList* source);
+  // A clone of `source` takes its content from there, as a copy does,
+  // bound to `libraryId`: the library of the source's binding in the
+  // clone's database (the source's own within one database, its clone or
+  // namesake in another; null drops the binding). Then the stored form the
+  // clone's record came with, laid out by prototype elements of the
+  // source's database, is written again against its own database's (made
+  // there when missing); a list that cannot write it keeps the old one,
+  // and the database hears why. Nothing for a list that holds content or
+  // read its stored form already, nor from a source that never read its
+  // own and holds nothing: the stored form is all there is then.
+  void takeClonedContent(const OdDgVariablesList& source, const OdDgElementId& libraryId);
   // A list filled before it had an id (a copy, which joins its model
   // after it was filled) hands its id on as it joins: its children and
   // the stubs behind their ids take it as their owner, so that they find
@@ -300,6 +311,8 @@ public:
   void ownChildren();
 
 private:
+  // copyContentFrom, bound to `libraryId` instead of the source's library.
+  void copyContent(const OdDgVariablesList& source, const OdDgElementId& libraryId);
   // checkExpressionReferences, remembering which variables passed below
   // which chains and counting the expressions it may still visit: many
   // paths may reach the same variable, so the walk of a densely linked

@@ -60,6 +60,37 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
 {
   if (!source || source == this)
     return;
+  copyContent(*source, source->m_itemTypeLibraryId);
+}
+
+void OdDgVariablesList::takeClonedContent(const OdDgVariablesList& source, const OdDgElementId& libraryId)
+{
+  if (&source == this)
+    return;
+  // Filled once: a clone translated again, or one that read its stored
+  // form already, keeps what it holds.
+  if (m_parametersLoaded || !m_localVariables.empty() || !m_itemTypeBasedVariables.empty() ||
+      !m_variationSets.empty())
+    return;
+  // A source that never read its stored form holds nothing in memory: the
+  // stored form the clone came with is all there is, and it stays.
+  if (!source.m_parametersLoaded && source.m_localVariables.empty() && source.m_itemTypeBasedVariables.empty() &&
+      source.m_variationSets.empty() && source.m_itemTypeLibraryId.isNull())
+    return;
+  copyContent(source, libraryId);
+  // Loading the stored form beside the copy, once the clone joins a model,
+  // would double every variable.
+  m_parametersLoaded = true;
+  // The stored form the record came with names prototype elements by index
+  // in the source's database; another database keeps other elements under
+  // those indices, or none. Written again here, it is laid out by this
+  // database's own, which the writing makes where missing.
+  prepareForSave();
+}
+
+void OdDgVariablesList::copyContent(const OdDgVariablesList& original, const OdDgElementId& libraryId)
+{
+  const OdDgVariablesList* source = &original;
   // Adding the source's children to a list that has its own would mix
   // two lists' ids and refuse names half way through.
   if (!m_localVariables.empty() || !m_itemTypeBasedVariables.empty() || !m_variationSets.empty())
@@ -70,10 +101,13 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
     setDatabase(source->database());
 
   m_rawElementData = source->m_rawElementData;
-  m_itemTypeLibraryId = source->m_itemTypeLibraryId;
-  m_itemTypeName = source->m_itemTypeName;
+  // A binding without its library goes whole: name, instance and the
+  // variables of the item type's properties.
+  const bool keepBinding = !libraryId.isNull() || source->m_itemTypeLibraryId.isNull();
+  m_itemTypeLibraryId = libraryId;
+  m_itemTypeName = keepBinding ? source->m_itemTypeName : OdString();
   m_itemTypeInstance.reset();
-  if (source->m_itemTypeInstance)
+  if (keepBinding && source->m_itemTypeInstance)
   {
     OdDgECClassInstancePtr instance = source->m_itemTypeInstance->copy();
     if (!instance)
@@ -101,7 +135,7 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
   }
   for (const OdDgElementId& id : source->m_itemTypeBasedVariables)
   {
-    if (!liveId(id))
+    if (!keepBinding || !liveId(id))
       continue;
     const OdDgItemTypeBasedVariablePtr variable = openChild<OdDgItemTypeBasedVariable>(id);
     if (variable.isNull())
@@ -143,6 +177,8 @@ void OdDgVariablesList::copyContentFrom(const OdDgVariablesList* source)
     OdDgVariationSetImpl own;
     own.copyFrom(from->record());
     record.copyValuesFrom(own);
+    if (!keepBinding)
+      record.releaseItemTypeInstance();
     record.setDescription(from->getDescription());
     record.setSortOrder(from->getSortOrder());
   }
