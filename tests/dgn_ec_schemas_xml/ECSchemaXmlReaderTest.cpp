@@ -785,3 +785,64 @@ TEST_F(ECSchemaXmlReader, SchemaClassesAreReadFromARootAgainstTheSchemaAsItStand
   EXPECT_EQ(narrow(door->getBaseClassAt(0).getSchemaName()), "Other");
   EXPECT_EQ(narrow(door->getBaseClassAt(0).getClassName()), "Panel");
 }
+
+// The custom attributes of a document's definitions are made when first
+// asked for: they come out as the document had them whatever happened to
+// the model between (references changed, the class copied, the schema
+// written back), and asking is no change.
+TEST_F(ECSchemaXmlReader, CustomAttributesAskedForLateReadAsTheDocumentHadThem)
+{
+  const OdString text = document(
+    "schemaName=\"S\" version=\"01.00\"",
+    "<ECSchemaReference name=\"Ref\" version=\"01.02\" prefix=\"r\"/>"
+    "<ECClass typeName=\"Door\"><ECCustomAttributes><r:A><V>1</V></r:A><Own xmlns=\"S.01.00\"/>"
+    "<Own xmlns=\"S.01.00\"><V>2</V></Own></ECCustomAttributes>"
+    "<ECProperty propertyName=\"Width\" typeName=\"double\"><ECCustomAttributes><Theirs xmlns=\"Ref.01.02\"/>"
+    "</ECCustomAttributes></ECProperty></ECClass>");
+  const auto attributesOf = [](const OdDgECCustomAttributeHolder& h) {
+    std::string out;
+    for (OdUInt32 i = 0; i < h.getCustomAttributeCount(); ++i)
+    {
+      const OdDgECClassInstancePtr ca = h.getCustomAttributeAt(i);
+      out += (out.empty() ? "" : " ") + narrow(ca->getSchemaName()) + ":" + narrow(ca->getSchemaPrefix()) + ":" +
+             narrow(ca->getClassName());
+    }
+    return out;
+  };
+  const std::string door = "Ref:r:A S::Own";
+  const std::string width = "Ref:r:Theirs";
+
+  OdDgECSchemaXmlModel eager;
+  ASSERT_TRUE(eager.readXmlText(text, nullptr));
+  const std::string asRead = narrow(eager.writeXmlText());
+  ASSERT_EQ(eager.classes.size(), 1u);
+  EXPECT_EQ(attributesOf(*eager.classes.getAt(0)), door);
+  EXPECT_EQ(attributesOf(*eager.classes.getAt(0)->getPropertyAt(0)), width);
+  EXPECT_FALSE(eager.classes.getAt(0)->isModified());
+  // Written back unasked and asked alike: the block as read.
+  EXPECT_EQ(narrow(eager.writeXmlText()), asRead);
+  EXPECT_NE(asRead.find("<V>2</V>"), std::string::npos) << asRead;
+
+  // The references as the document gave them, not as they are when asked.
+  OdDgECSchemaXmlModel changed;
+  ASSERT_TRUE(changed.readXmlText(text, nullptr));
+  changed.references.clear();
+  EXPECT_EQ(attributesOf(*changed.classes.getAt(0)), door);
+  EXPECT_EQ(attributesOf(*changed.classes.getAt(0)->getPropertyAt(0)), width);
+
+  // A copy taken before anyone asked has them, and so does its source.
+  OdDgECSchemaXmlModel copied;
+  ASSERT_TRUE(copied.readXmlText(text, nullptr));
+  const OdDgECClassPtr copy = copied.classes.getAt(0)->clone();
+  EXPECT_EQ(attributesOf(*copy), door);
+  EXPECT_EQ(attributesOf(*copy->getPropertyAt(0)), width);
+  EXPECT_EQ(attributesOf(*copied.classes.getAt(0)), door);
+
+  // The second instance of a class is kept for the writer either way.
+  OdDgECSchemaXmlModel edited;
+  ASSERT_TRUE(edited.readXmlText(text, nullptr));
+  ASSERT_TRUE(edited.classes.getAt(0)->removeCustomAttributeAt(0));
+  const std::string written = narrow(edited.writeXmlText());
+  EXPECT_EQ(written.find("<A "), std::string::npos) << written;
+  EXPECT_NE(written.find("<V>2</V>"), std::string::npos) << written;
+}

@@ -504,7 +504,7 @@ void OdDgECClass::removePropertiesTypedBy(const std::function<bool(const OdDgECC
 void OdDgECClass::writeLists(OdDgFiler& filer) const
 {
   m_baseClasses.writeFields(&filer);
-  writeCustomAttributes(filer, m_customAttributes);
+  writeCustomAttributes(filer, customAttributes());
   filer.writeInt32(static_cast<OdInt32>(m_properties.size()));
   for (const OdDgECPropertyPtr& p : m_properties.items())
   {
@@ -517,7 +517,7 @@ void OdDgECClass::writeLists(OdDgFiler& filer) const
 void OdDgECClass::readLists(OdDgFiler& filer, OdDgDatabase* database)
 {
   readClassList(filer, m_baseClasses);
-  readCustomAttributes(filer, database, m_customAttributes);
+  readCustomAttributes(filer, database, customAttributesToReplace());
   stampContainerSchema();
   m_properties.clear();
   const OdUInt32 count = static_cast<OdUInt32>(filer.readInt32());

@@ -674,6 +674,12 @@ bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& 
   return readXml(xml, 0);
 }
 
+bool OdDgECDefaultClassInstanceImpl::takeXmlData(OdDgProcessedXmlItemList&& xml)
+{
+  storeXmlData(std::move(xml), true);
+  return readXml(storedXmlData(), 0);
+}
+
 OdUInt32 OdDgECDefaultClassInstanceImpl::parseXmlData(const OdDgECClassShape*)
 {
   const OdDgProcessedXmlItemList items = OdDgECClassInstance::getXmlData();

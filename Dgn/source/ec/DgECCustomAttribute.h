@@ -127,6 +127,9 @@ public:
   // taken before it stay. Attributes of the element (xmlns) are no values.
   // Nesting deeper than a fixed bound is refused.
   bool setXmlData(const OdDgProcessedXmlItemList& xml) override;
+  // The same for items made for this instance alone: taken over, not
+  // copied.
+  bool takeXmlData(OdDgProcessedXmlItemList&& xml);
   // The generic instance's deferred reading (setXmlData through
   // OdDgECClassInstance, then loadProperties) reads with this instance's
   // own definitions, struct lists included; a definition looked up

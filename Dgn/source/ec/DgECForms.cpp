@@ -23,12 +23,12 @@ OdDgECClassInstancePtr withValuesRead(const OdDgECClassInstancePtr& instance)
 
 OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttribute(const OdDgECClassReference& cls) const
 {
-  return withValuesRead(m_customAttributes.get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName())));
+  return withValuesRead(customAttributes().get(OdDgECItemKey(cls.getClassName(), cls.getSchemaName())));
 }
 
 OdDgECClassInstancePtr OdDgECCustomAttributeHolder::getCustomAttributeAt(OdUInt32 index) const
 {
-  return withValuesRead(m_customAttributes.getAt(index));
+  return withValuesRead(customAttributes().getAt(index));
 }
 
 // Announced first: the owner opens its schema element before the list
@@ -50,35 +50,38 @@ bool OdDgECCustomAttributeHolder::entered(bool done) const
 bool OdDgECCustomAttributeHolder::addCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
   beginEdit();
-  return entered(m_customAttributes.add(instance));
+  return entered(customAttributes().add(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttribute(const OdDgECClassInstancePtr& instance)
 {
   beginEdit();
-  return entered(m_customAttributes.set(instance));
+  return entered(customAttributes().set(instance));
 }
 
 bool OdDgECCustomAttributeHolder::setCustomAttributeAt(OdUInt32 index, const OdDgECClassInstancePtr& instance)
 {
   beginEdit();
-  return entered(m_customAttributes.setAt(index, instance));
+  return entered(customAttributes().setAt(index, instance));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttribute(const OdDgECClassReference& cls)
 {
   beginEdit();
-  return m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  return customAttributes().remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributeAt(OdUInt32 index)
 {
   beginEdit();
-  return m_customAttributes.removeAt(index);
+  return customAttributes().removeAt(index);
 }
 
 void OdDgECCustomAttributeHolder::stampContainerSchema() const
 {
+  // Instances still to be made take the schema when they are made.
+  if (m_deferred)
+    return;
   const OdDgECSchemaReference schema = containerSchema();
   for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
     if (OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(ca.get()))
@@ -87,6 +90,7 @@ void OdDgECCustomAttributeHolder::stampContainerSchema() const
 
 bool OdDgECCustomAttributeHolder::anyCustomAttributeChanged() const
 {
+  // No instance was handed out before they were made: none changed.
   for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
     if (ca && ca->isChanged())
       return true;
@@ -95,6 +99,7 @@ bool OdDgECCustomAttributeHolder::anyCustomAttributeChanged() const
 
 void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
 {
+  // Instances still to be made start unmarked.
   for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
     if (ca)
       ca->setChanged(false);
@@ -102,7 +107,7 @@ void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassReference& cls)
 {
-  const bool removed = m_customAttributes.remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
+  const bool removed = customAttributes().remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
   m_customAttributesEdited = m_customAttributesEdited || removed;
   return removed;
 }
@@ -110,11 +115,11 @@ bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassRefe
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
 {
   bool any = false;
-  for (unsigned i = m_customAttributes.size(); i-- > 0;)
+  for (unsigned i = customAttributes().size(); i-- > 0;)
   {
-    OdDgECClassInstancePtr ca = m_customAttributes.getAt(i);
+    OdDgECClassInstancePtr ca = customAttributes().getAt(i);
     if (ca && ca->getSchemaName() == schemaName)
-      any = m_customAttributes.removeAt(i) || any;
+      any = customAttributes().removeAt(i) || any;
   }
   m_customAttributesEdited = m_customAttributesEdited || any;
   return any;
@@ -122,16 +127,53 @@ bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString&
 
 void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttributeHolder& source)
 {
-  for (const OdDgECClassInstancePtr& ca : source.m_customAttributes.items())
+  for (const OdDgECClassInstancePtr& ca : source.customAttributes().items())
     if (ca)
       addCustomAttribute(ca);
 }
 
 void OdDgECCustomAttributeHolder::bindCustomAttributes(OdDgDatabase* database) const
 {
+  // Instances still to be made are made for that database.
+  if (m_deferred)
+  {
+    auto rebound = std::make_shared<DeferredReading>(*m_deferred);
+    rebound->database = database;
+    m_deferred = rebound;
+    return;
+  }
   for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
     if (dynamic_cast<OdDgECCustomClassInstance*>(ca.get()))
       ca->setDatabase(database);
+}
+
+namespace
+{
+thread_local OdDgECCustomAttributeHolder::DeferredReadingScope* t_deferredReading = nullptr;
+} // namespace
+
+OdDgECCustomAttributeHolder::DeferredReadingScope::DeferredReadingScope(const OdDgECSchemaReferenceArray& references)
+  : m_source(&references), m_outer(t_deferredReading)
+{
+  t_deferredReading = this;
+}
+
+OdDgECCustomAttributeHolder::DeferredReadingScope::~DeferredReadingScope()
+{
+  t_deferredReading = m_outer;
+}
+
+OdDgECCustomAttributeList& OdDgECCustomAttributeHolder::customAttributes() const
+{
+  if (m_deferred)
+    readDeferred();
+  return m_customAttributes;
+}
+
+OdDgECCustomAttributeList& OdDgECCustomAttributeHolder::customAttributesToReplace()
+{
+  m_deferred.reset();
+  return m_customAttributes;
 }
 
 void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemList& items,
@@ -139,21 +181,56 @@ void OdDgECCustomAttributeHolder::readCustomAttributesXml(OdDgProcessedXmlItemLi
                                                           const OdDgECSchemaReference& documentSchema,
                                                           OdDgDatabase* database)
 {
+  m_deferred.reset();
   m_customAttributes.clear();
   // Read into a new definition nearly always: nothing to empty then.
   for (OdDgProcessedXmlItemList* held : {&m_keptCustomAttributes, &m_customAttributeExtras})
     if (held->size() || !held->getName().isEmpty() || held->hasSecondText())
       *held = OdDgProcessedXmlItemList();
   m_customAttributesEdited = false;
+  OdDgECForms::takeElement(items, L"ECCustomAttributes", m_keptCustomAttributes);
+  m_hasKeptCustomAttributes = !m_keptCustomAttributes.getName().isEmpty();
+  if (!m_keptCustomAttributes.size())
+    return;
+  DeferredReadingScope* scope = t_deferredReading;
+  if (scope && scope->m_source == &references)
+  {
+    // One copy of the references serves every definition of the read.
+    if (!scope->m_copy)
+      scope->m_copy = std::make_shared<const OdDgECSchemaReferenceArray>(references);
+    auto deferred = std::make_shared<DeferredReading>();
+    deferred->references = scope->m_copy;
+    deferred->documentSchema = documentSchema;
+    deferred->database = database;
+    m_deferred = std::move(deferred);
+    return;
+  }
+  readBlock(references, documentSchema, database);
+}
+
+void OdDgECCustomAttributeHolder::readDeferred() const
+{
+  const std::shared_ptr<const DeferredReading> deferred = std::move(m_deferred);
+  m_deferred.reset();
+  // The attributes of one definition ask for the same few schemas.
+  const OdDgECSchemaElementLookupScope lookups(deferred->database);
+  readBlock(*deferred->references, deferred->documentSchema, deferred->database);
+}
+
+void OdDgECCustomAttributeHolder::readBlock(const OdDgECSchemaReferenceArray& references,
+                                            const OdDgECSchemaReference& documentSchema,
+                                            OdDgDatabase* database) const
+{
   OdDgECCustomAttributeReading reading;
   reading.documentSchema = &documentSchema;
-  reading.block = &m_keptCustomAttributes;
   // A second instance of a class is kept with what names none.
   reading.keep = [this](const OdDgECClassInstancePtr& instance) { return m_customAttributes.add(instance); };
-  odDgReadECCustomAttributes(items, references, database, &m_customAttributeExtras, reading);
-  m_hasKeptCustomAttributes = !m_keptCustomAttributes.getName().isEmpty();
+  odDgReadECCustomAttributeBlock(m_keptCustomAttributes, references, database, &m_customAttributeExtras, reading);
   stampContainerSchema();
-  clearCustomAttributeMarks();
+  // What was read is no change.
+  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+    if (ca)
+      ca->setChanged(false);
 }
 
 void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemList& element) const
@@ -165,7 +242,7 @@ void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemL
     return;
   }
   OdDgProcessedXmlItemList block = OdDgProcessedXmlItemList::constructNamed(L"ECCustomAttributes");
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+  for (const OdDgECClassInstancePtr& ca : customAttributes().items())
     if (ca)
     {
       ca->loadProperties();
@@ -178,6 +255,8 @@ void OdDgECCustomAttributeHolder::writeCustomAttributesXml(OdDgProcessedXmlItemL
 
 void OdDgECCustomAttributeHolder::writeKeptForm(OdDgFiler& filer) const
 {
+  // What gave no instance is known once the instances are made.
+  customAttributes();
   filer.writeInt16(static_cast<OdInt16>((m_hasKeptCustomAttributes ? 1 : 0) | (m_customAttributesEdited ? 2 : 0)));
   OdDgECForms::writeXmlList(filer, m_keptItems);
   OdDgECForms::writeXmlList(filer, m_keptCustomAttributes);
@@ -190,6 +269,8 @@ void OdDgECCustomAttributeHolder::readKeptForm(OdDgFiler& filer)
   OdDgProcessedXmlItemList kept = OdDgECForms::readXmlList(filer);
   OdDgProcessedXmlItemList block = OdDgECForms::readXmlList(filer);
   OdDgProcessedXmlItemList extras = OdDgECForms::readXmlList(filer);
+  // The form replaces what was read: its instances come with it.
+  m_deferred.reset();
   m_hasKeptCustomAttributes = (flags & 1) != 0;
   m_customAttributesEdited = (flags & 2) != 0;
   m_keptItems = kept;
@@ -204,6 +285,7 @@ void OdDgECCustomAttributeHolder::writeKeptItems(OdDgProcessedXmlItemList& eleme
 
 void OdDgECCustomAttributeHolder::copyKept(const OdDgECCustomAttributeHolder& source)
 {
+  source.customAttributes();
   m_keptItems = source.m_keptItems;
   m_keptCustomAttributes = source.m_keptCustomAttributes;
   m_customAttributeExtras = source.m_customAttributeExtras;

@@ -334,7 +334,7 @@ void OdDgECProperty::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt32(static_cast<OdInt32>(m_data.id));
   writeClassName(filer, m_data.ownerClassReference);
   writeKeptForm(filer);
-  writeCustomAttributes(filer, m_customAttributes);
+  writeCustomAttributes(filer, customAttributes());
 }
 
 void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
@@ -353,7 +353,7 @@ void OdDgECProperty::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database)
   m_data.ownerClassReference = readClassName(filer);
   m_data.database = database;
   readKeptForm(filer);
-  readCustomAttributes(filer, database, m_customAttributes);
+  readCustomAttributes(filer, database, customAttributesToReplace());
   stampContainerSchema();
   // A property that came through a copy is one its new holder has not
   // written yet.

@@ -107,7 +107,29 @@ typedef OdDgECItemList<OdDgECClassInstancePtr, OdDgECClassInstanceItemTraits> Od
 class OdDgECCustomAttributeHolder
 {
 public:
-  OdUInt32 getCustomAttributeCount() const { return m_customAttributes.size(); }
+  // While one lives on this thread, definitions read with `references`
+  // (the very array) take their "ECCustomAttributes" block out of their
+  // element as always but make its instances only when first asked for
+  // them: a schema document's custom attributes cost a reader of its
+  // classes nearly half as much again as the classes, and most readers
+  // never ask. The instances are made as they would have been at once,
+  // against a copy of the references as they stand now. Scopes nest.
+  class DeferredReadingScope
+  {
+  public:
+    explicit DeferredReadingScope(const OdDgECSchemaReferenceArray& references);
+    ~DeferredReadingScope();
+    DeferredReadingScope(const DeferredReadingScope&) = delete;
+    DeferredReadingScope& operator=(const DeferredReadingScope&) = delete;
+
+  private:
+    friend class OdDgECCustomAttributeHolder;
+    const OdDgECSchemaReferenceArray* m_source;
+    std::shared_ptr<const OdDgECSchemaReferenceArray> m_copy;
+    DeferredReadingScope* m_outer;
+  };
+
+  OdUInt32 getCustomAttributeCount() const { return customAttributes().size(); }
   // The custom attribute of that class (by class and schema name).
   OdDgECClassInstancePtr getCustomAttribute(const OdDgECClassReference& cls) const;
   // Both getters hand out the instance with its values read; reading them
@@ -163,12 +185,43 @@ protected:
   void writeKeptForm(OdDgFiler& filer) const;
   void readKeptForm(OdDgFiler& filer);
 
-  OdDgECCustomAttributeList m_customAttributes;
+  // The instances, made first when their reading was put off.
+  OdDgECCustomAttributeList& customAttributes() const;
+  // The same for a reader that fills the list anew: a reading put off is
+  // dropped unread.
+  OdDgECCustomAttributeList& customAttributesToReplace();
+  // What the block held that gave no instance (texts, a second element of
+  // one class).
+  const OdDgProcessedXmlItemList& customAttributeExtras() const
+  {
+    customAttributes();
+    return m_customAttributeExtras;
+  }
+
   OdDgProcessedXmlItemList m_keptItems;
   OdDgProcessedXmlItemList m_keptCustomAttributes;
-  OdDgProcessedXmlItemList m_customAttributeExtras;
   bool m_hasKeptCustomAttributes = false;
   bool m_customAttributesEdited = false;
+
+private:
+  // What a put-off reading needs of the reader that put it off.
+  struct DeferredReading
+  {
+    std::shared_ptr<const OdDgECSchemaReferenceArray> references;
+    OdDgECSchemaReference documentSchema;
+    OdDgDatabase* database = nullptr;
+  };
+  // Makes the instances of the kept block as readCustomAttributesXml
+  // would have made them.
+  void readBlock(const OdDgECSchemaReferenceArray& references, const OdDgECSchemaReference& documentSchema,
+                 OdDgDatabase* database) const;
+  void readDeferred() const;
+
+  // Made on first use when the reading was put off: mutable so that the
+  // getters, which are const, can make them.
+  mutable OdDgECCustomAttributeList m_customAttributes;
+  mutable OdDgProcessedXmlItemList m_customAttributeExtras;
+  mutable std::shared_ptr<const DeferredReading> m_deferred;
 };
 
 class OdDgECProperty;

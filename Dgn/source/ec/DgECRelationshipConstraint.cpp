@@ -140,7 +140,7 @@ void OdDgECRelationship::writeInMemoryForm(OdDgFiler& filer) const
   filer.writeInt32(m_tag);
   writeKeptForm(filer);
   m_classes.writeFields(&filer);
-  writeCustomAttributes(filer, m_customAttributes);
+  writeCustomAttributes(filer, customAttributes());
 }
 
 void OdDgECRelationship::setSchemaReference(const OdDgECSchemaReference& schema)
@@ -148,7 +148,7 @@ void OdDgECRelationship::setSchemaReference(const OdDgECSchemaReference& schema)
   const OdString before = m_schemaReference.getSchemaName();
   m_schemaReference = schema;
   bool rekeyed = false;
-  for (const OdDgECClassInstancePtr& ca : m_customAttributes.items())
+  for (const OdDgECClassInstancePtr& ca : customAttributes().items())
   {
     OdDgECCustomClassInstance* generic = dynamic_cast<OdDgECCustomClassInstance*>(ca.get());
     if (!generic)
@@ -165,7 +165,7 @@ void OdDgECRelationship::setSchemaReference(const OdDgECSchemaReference& schema)
   }
   // The list finds its attributes by class and schema name.
   if (rekeyed)
-    m_customAttributes.reindex();
+    customAttributes().reindex();
   stampContainerSchema();
 }
 
@@ -178,7 +178,7 @@ void OdDgECRelationship::readInMemoryForm(OdDgFiler& filer, OdDgDatabase* databa
   m_tag = filer.readInt32();
   readKeptForm(filer);
   readClassList(filer, m_classes);
-  readCustomAttributes(filer, database, m_customAttributes);
+  readCustomAttributes(filer, database, customAttributesToReplace());
   stampContainerSchema();
   m_database = database;
 }

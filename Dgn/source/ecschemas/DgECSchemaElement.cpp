@@ -822,7 +822,7 @@ void OdDgECSchema::Model::writeForm(OdDgFiler& f, bool provider, bool extendedTy
   f.writeInt8(provider ? 1 : 0);
   f.writeInt16(extendedType ? 1 : 0);
   references.writeFields(&f);
-  OdDgECForms::writeCustomAttributes(f, m_customAttributes);
+  OdDgECForms::writeCustomAttributes(f, customAttributes());
   odDgWriteECClassList(classes, f);
   writeKeptForm(f);
   f.writeInt16(anyChange() ? 1 : 0);
@@ -840,7 +840,7 @@ void OdDgECSchema::Model::readForm(OdDgFiler& f, OdDgDatabase* database)
   f.readInt16();
   if (!references.readFields(&f))
     throw OdError(eInvalidInput);
-  OdDgECForms::readCustomAttributes(f, database, m_customAttributes);
+  OdDgECForms::readCustomAttributes(f, database, customAttributesToReplace());
   stampContainerSchema();
   odDgReadECClassList(classes, f, database);
   readKeptForm(f);

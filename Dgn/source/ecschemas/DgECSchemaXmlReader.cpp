@@ -150,6 +150,9 @@ bool OdDgECSchemaXmlModel::readRoot(OdDgProcessedXmlItemList& root, OdDgDatabase
   }
 
   const OdDgECSchemaReference own = getSchemaReference();
+  // Most readers of a document ask for its classes, few for the custom
+  // attributes of each: those are made when asked for.
+  const DeferredReadingScope deferred(references);
   readCustomAttributesXml(root, references, own, database);
 
   readECSchemaClasses(root, database);

@@ -96,7 +96,7 @@ public:
   const OdDgProcessedXmlItemList& keptItems() const { return m_keptItems; }
   // The custom-attribute elements that gave no instance (a second one of a
   // class, texts).
-  const OdDgProcessedXmlItemList& unreadCustomAttributes() const { return m_customAttributeExtras; }
+  const OdDgProcessedXmlItemList& unreadCustomAttributes() const { return customAttributeExtras(); }
 
   // The model has no element to open for write; changes of its classes
   // and attributes are seen when it is written.

@@ -575,29 +575,25 @@ bool judgedType(V::ValueType type, V::ValueType& scalar, bool& array)
 // number into 0, a date-time text of another form into its leading number
 // and a word other than the boolean ones into false, which would lose what
 // the file holds.
-bool typedValuesReadWhole(const OdDgECClassInstance& made, const OdDgProcessedXmlItemList& items)
+bool typedValuesReadWhole(const OdDgECDefaultClassInstanceImpl& made, const OdDgProcessedXmlItemList& items)
 {
-  for (unsigned k = 0; k < items.size(); ++k)
-  {
-    const OdDgProcessedXmlItem& item = items.at(k);
+  // In one pass each, and the values looked at where they are held: the
+  // walk runs for every custom attribute of a schema document.
+  const bool broken = items.findItem([&](const OdDgProcessedXmlItem& item) {
     if (!item.isComplex())
-      continue;
+      return false;
+    const OdDgECPropertyInstance* taken = made.findPropertyValue(item.getName());
     V::ValueType scalar = V::kEmpty;
     bool array = false;
-    if (!judgedType(made.getPropertyValue(item.getName()).getType(), scalar, array))
-      continue;
+    if (!judgedType(taken ? taken->getType() : V::kEmpty, scalar, array))
+      return false;
     if (!array)
-    {
-      if (item.childList().size() == 0 && !textReadsWhole(item.getText(), scalar))
-        return false;
-      continue;
-    }
-    const OdDgProcessedXmlItemList& entries = item.childList();
-    for (unsigned i = 0; i < entries.size(); ++i)
-      if (entries.at(i).isComplex() && !textReadsWhole(entries.at(i).getText(), scalar))
-        return false;
-  }
-  return true;
+      return item.childList().size() == 0 && !textReadsWhole(item.getText(), scalar);
+    return item.childList().findItem([&](const OdDgProcessedXmlItem& entry) {
+      return entry.isComplex() && !textReadsWhole(entry.getText(), scalar);
+    });
+  });
+  return !broken;
 }
 
 // An instance of `cls` under the bind rule holding `items`: a standard
@@ -613,7 +609,7 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
     if (generic)
       generic->takeXmlData(std::move(*mine));
     else
-      made->setXmlData(items);
+      made->setXmlData(mine ? *mine : items);
   };
   // The factory makes a standard class or a generic instance, nothing else.
   OdDgECClassInstancePtr made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(),
@@ -623,8 +619,19 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
     holdAll(made);
     return made;
   }
-  if (made->setXmlData(items) && typedValuesReadWhole(*made, items))
+  // A standard class reads what it holds: items of its own are taken
+  // over, not copied once more.
+  auto* standard = static_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
+  const bool read = mine ? standard->takeXmlData(std::move(*mine)) : standard->setXmlData(items);
+  if (read && typedValuesReadWhole(*standard, standard->storedXmlData()))
     return made;
+  // Rare: the items go back to the generic instance that holds them all.
+  OdDgProcessedXmlItemList kept;
+  if (mine)
+  {
+    kept = standard->getXmlData();
+    mine = &kept;
+  }
   made = odDgCreateECClassInstance(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName(), db,
                                    false);
   holdAll(made);
@@ -878,11 +885,19 @@ std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(OdDgProcessedXmlI
                                                                OdDgDatabase* db, OdDgProcessedXmlItemList* unread,
                                                                const OdDgECCustomAttributeReading& reading)
 {
-  std::vector<OdDgECClassInstancePtr> out;
   OdDgProcessedXmlItemList taken;
   OdDgProcessedXmlItemList& block = reading.block ? *reading.block : taken;
   if (!OdDgECForms::takeElement(items, L"ECCustomAttributes", block))
-    return out;
+    return std::vector<OdDgECClassInstancePtr>();
+  return odDgReadECCustomAttributeBlock(block, schemas, db, unread, reading);
+}
+
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributeBlock(const OdDgProcessedXmlItemList& block,
+                                                                   const OdDgECSchemaReferenceArray& schemas,
+                                                                   OdDgDatabase* db, OdDgProcessedXmlItemList* unread,
+                                                                   const OdDgECCustomAttributeReading& reading)
+{
+  std::vector<OdDgECClassInstancePtr> out;
   block.forEachItem([&](const OdDgProcessedXmlItem& child) {
     OdDgECClassInstancePtr instance = odDgReadECCustomAttribute(child, schemas, db, reading.documentSchema);
     if (instance && (!reading.keep || reading.keep(instance)))

@@ -209,6 +209,11 @@ struct OdDgECCustomAttributeReading
 std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributes(
   OdDgProcessedXmlItemList& items, const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
   OdDgProcessedXmlItemList* unread = nullptr, const OdDgECCustomAttributeReading& reading = {});
+// The same for the children of an "ECCustomAttributes" element already
+// taken out (`reading.block` is not looked at).
+std::vector<OdDgECClassInstancePtr> odDgReadECCustomAttributeBlock(
+  const OdDgProcessedXmlItemList& block, const OdDgECSchemaReferenceArray& schemas, OdDgDatabase* db,
+  OdDgProcessedXmlItemList* unread = nullptr, const OdDgECCustomAttributeReading& reading = {});
 
 // An instance of `cls` under the bind rule for `db` holding `items`
 // unparsed; a standard class that refuses them gives way to a generic

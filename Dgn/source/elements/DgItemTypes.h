@@ -194,6 +194,8 @@ public:
   // answer true when every item was taken.
   virtual bool setXmlData(const OdDgProcessedXmlItemList& items);
   OdDgProcessedXmlItemList getXmlData() const { return m_xml; }
+  // The same where it is held, for a reader that only looks.
+  const OdDgProcessedXmlItemList& storedXmlData() const { return m_xml; }
   bool isXmlLoaded() const { return m_xmlLoaded; }
   // Once: reads the stored items into values with the class definition the
   // bound database gives (odDgFindECClassShape), or without one
