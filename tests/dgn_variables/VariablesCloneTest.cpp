@@ -216,25 +216,13 @@ protected:
   // distance and a set holding other values of each.
   void fillLocal()
   {
-    OdDgVariablePtr a = OdDgVariable::createObject();
-    ASSERT_TRUE(a->setName(OdString("A")));
-    a->setType(OdDgVariableType::kDistance);
-    ASSERT_TRUE(a->setValue(distance(1.5)));
-    list->addLocalVariable(a.get());
-    OdDgVariablePtr n = OdDgVariable::createObject();
-    ASSERT_TRUE(n->setName(OdString("N")));
-    n->setType(OdDgVariableType::kInteger);
-    ASSERT_TRUE(n->setValue(OdDgVariableValueVariant(OdInt32(3))));
-    list->addLocalVariable(n.get());
-    OdDgVariablePtr f = OdDgVariable::createObject();
-    ASSERT_TRUE(f->setName(OdString("F")));
-    f->setType(OdDgVariableType::kBoolean);
-    ASSERT_TRUE(f->setValue(OdDgVariableValueVariant(true)));
-    list->addLocalVariable(f.get());
-    OdDgVariablePtr b = OdDgVariable::createObject();
-    ASSERT_TRUE(b->setName(OdString("B")));
-    b->setType(OdDgVariableType::kDistance);
-    list->addLocalVariable(b.get());
+    const OdDgVariableValueVariant a0 = distance(1.5), n0(OdInt32(3)), f0(true);
+    OdDgVariablePtr a = addLocal("A", OdDgVariableType::kDistance, &a0);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(addLocal("N", OdDgVariableType::kInteger, &n0).isNull());
+    ASSERT_FALSE(addLocal("F", OdDgVariableType::kBoolean, &f0).isNull());
+    OdDgVariablePtr b = addLocal("B", OdDgVariableType::kDistance);
+    ASSERT_FALSE(b.isNull());
     OdDgExpressionVariablePtr twice = times(a->elementId(), 2);
     ASSERT_TRUE(b->setExpression(twice));
     OdDgVariableValuesSetPtr tall =

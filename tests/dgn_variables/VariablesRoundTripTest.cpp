@@ -36,15 +36,11 @@ protected:
   // A = 1.5, B = A * 2, a set "Tall" holding A = 4.
   void fill()
   {
-    OdDgVariablePtr a = OdDgVariable::createObject();
-    ASSERT_TRUE(a->setName(OdString("A")));
-    a->setType(OdDgVariableType::kDistance);
-    ASSERT_TRUE(a->setValue(distance(1.5)));
-    list->addLocalVariable(a.get());
-    OdDgVariablePtr b = OdDgVariable::createObject();
-    ASSERT_TRUE(b->setName(OdString("B")));
-    b->setType(OdDgVariableType::kDistance);
-    list->addLocalVariable(b.get());
+    const OdDgVariableValueVariant a0 = distance(1.5);
+    OdDgVariablePtr a = addLocal("A", OdDgVariableType::kDistance, &a0);
+    ASSERT_FALSE(a.isNull());
+    OdDgVariablePtr b = addLocal("B", OdDgVariableType::kDistance);
+    ASSERT_FALSE(b.isNull());
     OdDgExpressionVariablePtr e = twice(a->elementId());
     ASSERT_TRUE(b->setExpression(e));
     OdDgVariableValuesSetPtr tall = OdDgVariableValuesSet::cast(list->addVariationSet(OdString("Tall")).openObject().get());

@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "tables/DgTables.h"
+#include "variables/DgVariableElements.h"
 #include "variables/DgVariablesList.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -73,6 +74,21 @@ protected:
     DefaultModelFixture::SetUp();
     list = OdDgVariablesList::createObject();
     ASSERT_FALSE(model->addElement(list.get()).isNull());
+  }
+
+  // A local variable of the list of that name and type, with `value`
+  // when given; null when the name or value is refused.
+  OdDgVariablePtr addLocal(const char* name, OdInt32 type,
+                           const OdDgVariableValueVariant* value = nullptr)
+  {
+    OdDgVariablePtr v = OdDgVariable::createObject();
+    if (!v->setName(OdString(name)))
+      return OdDgVariablePtr();
+    v->setType(type);
+    if (value && !v->setValue(*value))
+      return OdDgVariablePtr();
+    list->addLocalVariable(v.get());
+    return v;
   }
 
   OdDgVariablesListPtr list;

@@ -43,6 +43,7 @@
 #include "tags/DgTagElements.h"
 #include "terrain/DgTerrainElements.h"
 #include "texttables/DgTableElement.h"
+#include "variables/DgParameterStorage.h"
 
 namespace
 {
@@ -1150,7 +1151,7 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
         {
           const OdDgElementPtr l = library.openObject();
           const OdDgItemTypeLibrary* named = dynamic_cast<const OdDgItemTypeLibrary*>(l.get());
-          const OdDgElementId held = named ? odDgItemTypeLibraryNamed(*this, named->getName()) : OdDgElementId();
+          const OdDgElementId held = named ? odDgFindItemTypeLibraryByName(this, named->getName()) : OdDgElementId();
           if (!held.isNull())
             mapping->assign(OdDgIdPair(library, held, false, true));
           else

@@ -39,8 +39,6 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
 // opens). Nothing for any other element.
 void odDgCollectVariablesListCloneReferences(const OdDgElement& element, std::vector<OdDgElementId>& prototypes,
                                              OdDgElementId& library);
-// The live item type library of that name in `db`; null for none.
-OdDgElementId odDgItemTypeLibraryNamed(OdDgDatabase& db, const OdString& name);
 // A cloned variables list takes the content its source holds in memory
 // (OdDgVariablesList::takeClonedContent), bound to the library `mapped`
 // gives for the source's library when the clone is in another database.

@@ -33,6 +33,7 @@
 #include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableElement.h"
+#include "variables/DgParameterStorage.h"
 #include "OdError.h"
 
 namespace
@@ -186,7 +187,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get());
     if (!library)
       return;
-    const OdDgElementId held = odDgItemTypeLibraryNamed(*map.destination(), library->getName());
+    const OdDgElementId held = odDgFindItemTypeLibraryByName(map.destination(), library->getName());
     if (!held.isNull())
     {
       map.assign(id, held);

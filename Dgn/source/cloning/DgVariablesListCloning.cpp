@@ -29,23 +29,6 @@ void odDgCollectVariablesListCloneReferences(const OdDgElement& element, std::ve
     library = bound;
 }
 
-OdDgElementId odDgItemTypeLibraryNamed(OdDgDatabase& db, const OdString& name)
-{
-  if (name.isEmpty())
-    return OdDgElementId();
-  const OdDgTagDefinitionSetTablePtr table = db.getTagDefinitionSetTable();
-  if (table.isNull())
-    return OdDgElementId();
-  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-  {
-    const OdDgElementPtr e = it->elementId().openObject();
-    if (const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
-      if (library->getName() == name)
-        return it->elementId();
-  }
-  return OdDgElementId();
-}
-
 void odDgFillClonedVariablesList(OdDgElement& clone, const OdDgElement& source,
                                  const std::function<OdDgElementId(const OdDgElementId&)>& mapped)
 {

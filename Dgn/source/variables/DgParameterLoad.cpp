@@ -116,14 +116,7 @@ OdDgElementId libraryByName(OdDgDatabase* db, const OdString& name)
     if (!id.isNull())
       return id;
   }
-  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-  {
-    const OdDgElementPtr e = it->elementId().openObject();
-    if (const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
-      if (library->getName() == name)
-        return it->elementId();
-  }
-  return OdDgElementId();
+  return odDgFindItemTypeLibraryByName(db, name);
 }
 } // namespace
 

@@ -203,15 +203,3 @@ void OdDgVariablesList::collectReferences(OdDgFiler* filer) const
     filer->writeIdB(bound);
 }
 
-OdDgItemTypeLibraryPtr odDgOpenItemTypeLibrary(const OdDgElementId& libraryId)
-{
-  if (libraryId.isNull())
-    return OdDgItemTypeLibraryPtr();
-  const OdDgElementPtr e = libraryId.openObject(true);
-  if (e.isNull())
-    return OdDgItemTypeLibraryPtr();
-  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
-  if (library.isNull())
-    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
-  return library;
-}

@@ -412,22 +412,11 @@ namespace
 const OdUInt16 kPreferredPrototypeIndex = 9;
 const OdUInt16 kFirstOtherPrototypeIndex = 12;
 
-// The library the id names; null when it does not open.
-OdDgItemTypeLibraryPtr libraryOf(const OdDgElementId& libraryId)
-{
-  const OdDgElementPtr e = libraryId.openObject();
-  if (e.isNull())
-    return OdDgItemTypeLibraryPtr();
-  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
-  if (library.isNull())
-    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
-  return library;
-}
 
 OdInt32 writeSchema(const OdDgElementId& libraryId, const OdString& itemTypeName, OdDgPrototypeElement& prototype,
                     OdInt32 id, bool active)
 {
-  const OdDgItemTypeLibraryPtr library = libraryOf(libraryId);
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId, false);
   if (library.isNull())
     return -1;
   const OdDgItemTypePtr itemType = library->getItemType(itemTypeName);
@@ -461,7 +450,7 @@ OdUInt16 parameterPrototypeIndex(OdDgDatabase* db)
 OdDgElementId createParameterPrototypeElement(OdDgDatabase* db, const OdDgElementId& libraryId,
                                               const OdString& itemTypeName)
 {
-  const OdDgItemTypeLibraryPtr library = libraryOf(libraryId);
+  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(libraryId, false);
   if (library.isNull() || !db)
     return OdDgElementId();
   const OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable(kDgOpenForWrite);
@@ -914,3 +903,33 @@ void writeStorage(OdDgElement& listElement, const Storage& storage)
   listElement.replaceXAttributes({kDescriptionHandlerId, kValueBlockHandlerId}, added);
 }
 } // namespace OdDgParameterStorage
+
+OdDgItemTypeLibraryPtr odDgOpenItemTypeLibrary(const OdDgElementId& libraryId, bool openErased)
+{
+  if (libraryId.isNull())
+    return OdDgItemTypeLibraryPtr();
+  const OdDgElementPtr e = libraryId.openObject(openErased);
+  if (e.isNull())
+    return OdDgItemTypeLibraryPtr();
+  OdDgItemTypeLibraryPtr library = OdDgItemTypeLibrary::cast(e.get());
+  if (library.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgItemTypeLibrary::desc());
+  return library;
+}
+
+OdDgElementId odDgFindItemTypeLibraryByName(OdDgDatabase* db, const OdString& name)
+{
+  if (!db || name.isEmpty())
+    return OdDgElementId();
+  const OdDgTagDefinitionSetTablePtr table = db->getTagDefinitionSetTable();
+  if (table.isNull())
+    return OdDgElementId();
+  for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+  {
+    const OdDgElementPtr e = it->elementId().openObject();
+    if (const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
+      if (library->getName() == name)
+        return it->elementId();
+  }
+  return OdDgElementId();
+}

@@ -277,3 +277,13 @@ OdDgElementSchemaXAttributePtr valueBlockXAttribute(const ValueBlock& record);
 // open for write, or not in a database).
 void writeStorage(OdDgElement& listElement, const Storage& storage);
 } // namespace OdDgParameterStorage
+
+template <class T> class OdSmartPtr;
+
+// The item type library of `libraryId`, erased ones too unless
+// `openErased` is false; null for the null id or one that opens nothing.
+// OdError_NotThatKindOfClass for an element of another class.
+OdSmartPtr<OdDgItemTypeLibrary> odDgOpenItemTypeLibrary(const OdDgElementId& libraryId, bool openErased = true);
+// The first item type library of the tag definition set table of `db`
+// whose own name is `name`; the null id for none (or no database).
+OdDgElementId odDgFindItemTypeLibraryByName(OdDgDatabase* db, const OdString& name);

@@ -77,11 +77,6 @@ OdDgECPropertyInstance propertyFromBlockValue(const OdDgSchemaValue& value, cons
 OdDgECPropertyInstance initialPropertyValue(const OdDgItemTypeProperty& property);
 } // namespace OdDgParameterStorage
 
-// The item type library of `libraryId`, erased ones too; null for the null
-// id or one that opens nothing. OdError_NotThatKindOfClass for an element
-// of another class.
-OdSmartPtr<OdDgItemTypeLibrary> odDgOpenItemTypeLibrary(const OdDgElementId& libraryId);
-
 // Each value of an item type instance under the name its bound variable
 // has: a property's own name, a struct property's members as
 // "property.member".
