@@ -137,11 +137,13 @@ TEST(ParameterStorageValues, TextsOfValues)
 
 TEST(ParameterStorageValues, ParsedTextsWithRangeChecks)
 {
+  // `whole`: the text is wholly the number; the value is what loading
+  // takes either way (the leading number, else 0).
   struct Case
   {
     std::wstring text;
     OdInt32 type;
-    bool ok;
+    bool whole;
     double real;
     OdInt32 integer;
     bool flag;
@@ -151,8 +153,9 @@ TEST(ParameterStorageValues, ParsedTextsWithRangeChecks)
     // A slot's stale digits behind the zero unit are not part of the value.
     {std::wstring(L"2") + L'\0' + L"80000000000000004", OdDgVariableType::kDistance, true, 2.0, 0, false},
     {L"-1.5e3", OdDgVariableType::kArea, true, -1500.0, 0, false},
+    {L" +2", OdDgVariableType::kDistance, false, 2.0, 0, false},
     {L"", OdDgVariableType::kDistance, false, 0, 0, false},
-    {L"2m", OdDgVariableType::kDistance, false, 0, 0, false},
+    {L"2m", OdDgVariableType::kDistance, false, 2.0, 0, false},
     {L"1e999", OdDgVariableType::kScalar, false, 0, 0, false},
     {L"inf", OdDgVariableType::kScalar, false, 0, 0, false},
     {L"nan", OdDgVariableType::kAngle, false, 0, 0, false},
@@ -160,31 +163,34 @@ TEST(ParameterStorageValues, ParsedTextsWithRangeChecks)
     {L"4", OdDgVariableType::kInteger, true, 0, 4, false},
     {L"-2147483648", OdDgVariableType::kInteger, true, 0, -2147483647 - 1, false},
     {L"2147483648", OdDgVariableType::kInteger, false, 0, 0, false},
-    {L"2.5", OdDgVariableType::kInteger, false, 0, 0, false},
+    {L"2.5", OdDgVariableType::kInteger, false, 0, 2, false},
     {L"TrUe", OdDgVariableType::kBoolean, true, 0, 0, true},
     {L"1", OdDgVariableType::kBoolean, true, 0, 0, false},
     {L"false", OdDgVariableType::kBoolean, true, 0, 0, false},
+    {L"true ", OdDgVariableType::kBoolean, true, 0, 0, false},
     {L"2", OdDgVariableType::kNone, false, 0, 0, false},
     {L"2", 9, false, 0, 0, false},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(narrow(OdString(c.text.c_str(), static_cast<int>(c.text.size()))) + " type " +
-                 std::to_string(c.type));
-    const OdDgVariableValueVariant untouched(OdDgVariableType::kScalar, 99.0);
-    OdDgVariableValueVariant out = untouched;
-    ASSERT_EQ(c.ok, parseStoredValueText(OdString(c.text.c_str(), static_cast<int>(c.text.size())), c.type, out));
-    if (!c.ok)
+    const OdString text(c.text.c_str(), static_cast<int>(c.text.size()));
+    SCOPED_TRACE(narrow(text) + " type " + std::to_string(c.type));
+    bool whole = !c.whole;
+    const OdDgVariableValueVariant out = storedValueOfText(text, c.type, &whole);
+    EXPECT_EQ(c.whole, whole);
+    if (c.type == OdDgVariableType::kNone || c.type == 9)
     {
-      EXPECT_EQ(OdDgVariableType::kScalar, out.getType());
-      EXPECT_EQ(99.0, out.getRealValue());
+      EXPECT_EQ(OdDgVariableType::kNone, out.getType());
       continue;
     }
     EXPECT_EQ(c.type, out.getType());
     if (c.type == OdDgVariableType::kInteger)
       EXPECT_EQ(c.integer, out.getIntegerValue());
     else if (c.type == OdDgVariableType::kBoolean)
+    {
       EXPECT_EQ(c.flag, out.getBooleanValue());
+      EXPECT_EQ(c.flag, OdDgVariablesList::parseBooleanText(text));
+    }
     else
       EXPECT_EQ(c.real, out.getRealValue());
   }
@@ -311,9 +317,11 @@ TEST_F(ParameterStorageFiles, SmallAndLargeListsOfTheCountSample)
       // Every stored text reads as its type, and the text written for
       // that value reads as the same value again.
       const OdInt32 type = OdDgVariableUnits::variableTypeFromName(d.typeName);
-      OdDgVariableValueVariant v, back;
-      ASSERT_TRUE(parseStoredValueText(d.valueText, type, v)) << narrow(d.valueText);
-      ASSERT_TRUE(parseStoredValueText(storedValueText(v), type, back)) << narrow(d.valueText);
+      bool whole = false, wholeAgain = false;
+      const OdDgVariableValueVariant v = storedValueOfText(d.valueText, type, &whole);
+      ASSERT_TRUE(whole) << narrow(d.valueText);
+      const OdDgVariableValueVariant back = storedValueOfText(storedValueText(v), type, &wholeAgain);
+      ASSERT_TRUE(wholeAgain) << narrow(d.valueText);
       EXPECT_EQ(v.getType(), back.getType());
       EXPECT_EQ(v.getRealValue(), back.getRealValue()) << narrow(d.valueText);
       EXPECT_EQ(v.getIntegerValue(), back.getIntegerValue()) << narrow(d.valueText);
@@ -373,10 +381,11 @@ TEST_F(ParameterStorageFiles, SmallAndLargeListsOfTheCountSample)
 
   const auto large = textsByBlock(stored[1]);
   EXPECT_EQ(22u, large.size());
-  OdDgVariableValueVariant h, base, panel;
-  ASSERT_TRUE(parseStoredValueText(OdString(large.at("Door_H")[0].c_str()), 1, h));
-  ASSERT_TRUE(parseStoredValueText(OdString(large.at("Panel_Base_H")[0].c_str()), 1, base));
-  ASSERT_TRUE(parseStoredValueText(OdString(large.at("Panel_H")[0].c_str()), 1, panel));
+  bool whole[3] = {};
+  const OdDgVariableValueVariant h = storedValueOfText(OdString(large.at("Door_H")[0].c_str()), 1, &whole[0]);
+  const OdDgVariableValueVariant base = storedValueOfText(OdString(large.at("Panel_Base_H")[0].c_str()), 1, &whole[1]);
+  const OdDgVariableValueVariant panel = storedValueOfText(OdString(large.at("Panel_H")[0].c_str()), 1, &whole[2]);
+  ASSERT_TRUE(whole[0] && whole[1] && whole[2]);
   EXPECT_EQ("2.34", large.at("Door_H")[0]);
   EXPECT_EQ("0.10000000000000001", large.at("Panel_Base_H")[0]);
   EXPECT_EQ("2.2399999999999998", large.at("Panel_H")[0]);

@@ -173,8 +173,9 @@ std::map<OdUInt32, OdDgVariablePtr> addVariables(OdDgVariablesList& list, const 
     v->setDefinitionScope(d.definitionScope ? 1 : 0);
     const OdInt32 type = OdDgVariableUnits::variableTypeFromName(d.typeName);
     v->setType(type);
-    OdDgVariableValueVariant value;
-    if (parseStoredValueText(d.valueText, type, value))
+    bool whole = false;
+    const OdDgVariableValueVariant value = storedValueOfText(d.valueText, type, &whole);
+    if (whole)
       v->record().setValue(OdDgVariableUnits::convertStoredValueToModelUnits(value, list.getUnitsInfo()));
     try
     {
@@ -245,8 +246,9 @@ void addSet(OdDgVariablesList& list, const ValueBlock& block, const std::map<OdU
       target = v->second;
     if (target.isNull())
       continue;
-    OdDgVariableValueVariant value;
-    if (parseStoredValueText(d->second->valueText, target->getType(), value))
+    bool whole = false;
+    const OdDgVariableValueVariant value = storedValueOfText(d->second->valueText, target->getType(), &whole);
+    if (whole)
       (void)set->setValueById(target->elementId(),
                               OdDgVariableUnits::convertStoredValueToModelUnits(value, list.getUnitsInfo()));
   }

@@ -26,52 +26,6 @@ using namespace OdDgParameterStorage;
 
 namespace
 {
-// The text up to its first zero unit, as ASCII; anything past ASCII ends
-// the number.
-std::string asciiOf(const OdString& text)
-{
-  std::string out;
-  for (int i = 0; i < text.getLength(); ++i)
-  {
-    const OdChar c = text[i];
-    if (c == 0)
-      break;
-    out.push_back(c < 0x80 ? static_cast<char>(c) : '\x7f');
-  }
-  return out;
-}
-
-// The number a stored value text starts with, after blanks and a plus
-// sign; 0 when it starts with none. Values beyond the type's range and
-// reals that are not finite are no numbers either.
-const char* numberStart(const std::string& s)
-{
-  const char* p = s.c_str();
-  while (*p == ' ' || *p == '\t')
-    ++p;
-  if (*p == '+' && p[1] != '-')
-    ++p;
-  return p;
-}
-
-OdInt32 leadingInteger(const OdString& text)
-{
-  const std::string s = asciiOf(text);
-  const char* first = numberStart(s);
-  OdInt32 v = 0;
-  const auto r = std::from_chars(first, s.c_str() + s.size(), v, 10);
-  return r.ec == std::errc() ? v : 0;
-}
-
-double leadingReal(const OdString& text)
-{
-  const std::string s = asciiOf(text);
-  const char* first = numberStart(s);
-  double v = 0.0;
-  const auto r = std::from_chars(first, s.c_str() + s.size(), v, std::chars_format::general);
-  return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
-}
-
 OdString describe(const OdError& e)
 {
   const OdString text = e.description();
@@ -122,14 +76,7 @@ OdDgElementId libraryByName(OdDgDatabase* db, const OdString& name)
 
 bool OdDgVariablesList::parseBooleanText(const OdString& text)
 {
-  const std::string s = asciiOf(text);
-  if (s.size() != 4)
-    return false;
-  std::string upper = s;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return upper == "TRUE";
+  return OdDgParameterStorage::storedValueOfText(text, OdDgVariableType::kBoolean).getBooleanValue();
 }
 
 // ---------------------------------------------------------------------------
@@ -223,13 +170,7 @@ OdDgVariablePtr variableOfDescription(const Description& d, const OdDgUnitDefini
     record.setValueText(d.valueText);
     return v;
   }
-  OdDgVariableValueVariant value;
-  if (type == OdDgVariableType::kInteger)
-    value = OdDgVariableValueVariant(leadingInteger(d.valueText));
-  else if (type == OdDgVariableType::kBoolean)
-    value = OdDgVariableValueVariant(OdDgVariablesList::parseBooleanText(d.valueText));
-  else
-    value = OdDgVariableValueVariant(type, leadingReal(d.valueText));
+  const OdDgVariableValueVariant value = storedValueOfText(d.valueText, type);
   record.setValue(OdDgVariableUnits::convertStoredValueToModelUnits(value, units));
   return v;
 }

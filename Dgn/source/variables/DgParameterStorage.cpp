@@ -547,11 +547,20 @@ OdString storedValueText(const OdDgVariableValueVariant& value)
   }
 }
 
-bool parseStoredValueText(const OdString& text, OdInt32 type, OdDgVariableValueVariant& out)
+OdDgVariableValueVariant storedValueOfText(const OdString& text, OdInt32 type, bool* whole)
 {
+  bool read = false;
   const std::string digits = narrowDigits(text);
+  const char* const end = digits.c_str() + digits.size();
+  // Blanks and a plus sign before the number are passed over: the number
+  // is still read, but the text is not wholly one.
   const char* first = digits.c_str();
-  const char* last = first + digits.size();
+  while (*first == ' ' || *first == '\t')
+    ++first;
+  if (*first == '+' && first[1] != '-')
+    ++first;
+  const bool fromStart = first == digits.c_str();
+  OdDgVariableValueVariant out;
   switch (type)
   {
   case OdDgVariableType::kDistance:
@@ -560,28 +569,31 @@ bool parseStoredValueText(const OdString& text, OdInt32 type, OdDgVariableValueV
   case OdDgVariableType::kArea:
   {
     double v = 0.0;
-    const auto r = std::from_chars(first, last, v, std::chars_format::general);
-    if (digits.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
-      return false;
-    out = OdDgVariableValueVariant(type, v);
-    return true;
+    const auto r = std::from_chars(first, end, v, std::chars_format::general);
+    const bool number = r.ec == std::errc() && std::isfinite(v);
+    read = number && fromStart && r.ptr == end;
+    out = OdDgVariableValueVariant(type, number ? v : 0.0);
+    break;
   }
   case OdDgVariableType::kInteger:
   {
     OdInt32 v = 0;
-    const auto r = std::from_chars(first, last, v, 10);
-    if (digits.empty() || r.ec != std::errc() || r.ptr != last)
-      return false;
-    out = OdDgVariableValueVariant(v);
-    return true;
+    const auto r = std::from_chars(first, end, v, 10);
+    const bool number = r.ec == std::errc();
+    read = number && fromStart && r.ptr == end;
+    out = OdDgVariableValueVariant(number ? v : 0);
+    break;
   }
   case OdDgVariableType::kBoolean:
-    // Only a "true" in any case is true; any other text, "1" too, is false.
+    read = true;
     out = OdDgVariableValueVariant(upper(digits) == OdString(L"TRUE"));
-    return true;
+    break;
   default:
-    return false;
+    break;
   }
+  if (whole)
+    *whole = read;
+  return out;
 }
 
 OdDgExpressionVariablePtr expressionOfRow(const ExpressionRow& row)

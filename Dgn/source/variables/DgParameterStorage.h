@@ -150,13 +150,15 @@ OdInt32 writeParameterSetSchema(const OdDgElementId& libraryId, const OdString& 
 // that the files hold ("2", "1.2", "0.80000000000000004"), integers in
 // decimal, booleans as "True" and "False"; empty for no typed value.
 OdString storedValueText(const OdDgVariableValueVariant& value);
-// A stored value text of a variable of `type`, read up to its first zero
-// unit (stored slots keep stale characters behind it). A boolean is true
-// for "true" in any case and false for any other text ("1" and the empty
-// text too). Otherwise false, `out` untouched, for an empty text, a text that is not wholly a number
-// of the type, a real out of the double range or not finite, an integer
-// out of the 32-bit range, or a type without values.
-bool parseStoredValueText(const OdString& text, OdInt32 type, OdDgVariableValueVariant& out);
+// The value a stored value text gives a variable of `type`, read up to the
+// text's first zero unit (stored slots keep stale characters behind it):
+// for a real or an integer type the number the text starts with after
+// blanks and a plus sign, 0 when it starts with none or with one out of
+// the type's range (reals not finite too); for a boolean true for "true"
+// in any case and false for any other text ("1" and the empty text too).
+// Empty for a type without values. `whole`, when given, tells whether the
+// text was wholly such a number (always for a boolean).
+OdDgVariableValueVariant storedValueOfText(const OdString& text, OdInt32 type, bool* whole = nullptr);
 
 // One schema description of the list element: a local variable of one
 // stored parameter set, or the bytes of one stored structure value.
