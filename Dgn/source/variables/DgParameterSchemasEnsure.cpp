@@ -41,9 +41,12 @@ void createComponentSchemaPrototype(OdDgDatabase& db)
   OdRxClass* cls = OdDgPrototypeElement::desc();
   if (!cls || table.isNull())
     throw OdError(eNotInitializedYet);
-  const OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::cast(cls->create().get());
-  if (prototype.isNull())
+  const OdRxObjectPtr made = cls->create();
+  if (made.isNull())
     throw OdError(eNotInitializedYet);
+  const OdDgPrototypeElementPtr prototype = OdDgPrototypeElement::cast(made.get());
+  if (prototype.isNull())
+    throw OdError_NotThatKindOfClass(made->isA(), OdDgPrototypeElement::desc());
   prototype->setIndex(componentPrototypeIndex(*table));
   prototype->setName(componentPrototypeName());
   prototype->setHeaderData(prototype->getDefaultHeaderData());
@@ -157,7 +160,11 @@ void createParameterClassesContainer(OdDgDatabase* db, const OdDgElementId& libr
     if (!itemType.isNull() && itemType->getCategory() == OdDgItemType::kItemType)
       addParameterClasses(*container, itemType->getName());
   }
-  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(container.get());
+  // The table opened for write now: the container is complete.
+  const OdDgTagDefinitionSetTablePtr sets = db->getTagDefinitionSetTable(kDgOpenForWrite);
+  if (sets.isNull())
+    throw OdError(eNotInitializedYet);
+  sets->add(container.get());
 }
 } // namespace
 
