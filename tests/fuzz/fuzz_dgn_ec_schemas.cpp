@@ -1,5 +1,9 @@
 // The stored record of the schema-bearing elements over untrusted bytes.
-// An even first byte: the second says how many continuation chunks follow
+// An even first byte with its second bit set: the rest is a schema
+// document as text, read into a model whose classes, properties and their
+// custom attributes are asked for (the attributes are made on first use),
+// a class copied, and the model written: asking changes nothing written.
+// Another even first byte: the second says how many continuation chunks follow
 // and how long each is; the rest is the element's own fields and then the
 // chunks' data. The record is read, assembled and its document read; a
 // record that reads must give back the payload its sizes promise, and a
@@ -10,8 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "ec/DgECClass.h"
+#include "ecschemas/DgECSchemaXmlReader.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "OdError.h"
 #include "FuzzDgnFile.h"
@@ -22,6 +29,37 @@ void require(bool ok)
 {
   if (!ok)
     std::abort();
+}
+
+void askFor(const OdDgECCustomAttributeHolder& holder)
+{
+  for (OdUInt32 i = 0; i < holder.getCustomAttributeCount(); ++i)
+    if (const OdDgECClassInstancePtr ca = holder.getCustomAttributeAt(i))
+      (void)ca->getPropertyCount();
+}
+
+void schemaDocument(const OdString& text)
+{
+  OdDgECSchemaXmlModel model;
+  if (!model.readXmlText(text, nullptr))
+    return;
+  const OdString written = model.writeXmlText();
+  askFor(model);
+  for (const OdDgECClassPtr& cls : model.classes.items())
+  {
+    if (!cls)
+      continue;
+    askFor(*cls);
+    for (OdUInt32 i = 0; i < cls->getPropertyCount(); ++i)
+      if (const OdDgECPropertyPtr p = cls->getPropertyAt(i))
+        askFor(*p);
+  }
+  if (model.classes.size())
+    if (const OdDgECClassPtr first = model.classes.getAt(0))
+      askFor(*first->clone());
+  require(model.writeXmlText() == written);
+  OdDgECSchemaXmlModel back;
+  (void)back.readXmlText(written, nullptr);
 }
 
 void storedRecord(const std::uint8_t* data, std::size_t size)
@@ -56,7 +94,8 @@ void storedRecord(const std::uint8_t* data, std::size_t size)
   }
   require(payload.size() == record.payloadSize);
   OdString text;
-  (void)odDgReadSchemaDocument(payload, text);
+  if (odDgReadSchemaDocument(payload, text) == OdDgSchemaRecordState::kRead)
+    schemaDocument(text);
   (void)odDgXmlRootName(text);
   std::vector<OdUInt8> fields;
   std::vector<OdDgSchemaChunk> again;
@@ -91,6 +130,7 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
       if (state != OdDgSchemaRecordState::kRead)
         continue;
       require(s->getXmlData().size() == s->getStoredRecord().payloadSize);
+      schemaDocument(text);
       OdDgElementPtr w = id.openObject(kDgForWrite);
       OdDgSchemaBearing* sw = dynamic_cast<OdDgSchemaBearing*>(w.get());
       require(sw && sw->setXmlText(text) == eOk);
@@ -110,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   if (data[0] & 1)
     wholeDrawing(data + 1, size - 1);
+  else if (data[0] & 2)
+    schemaDocument(OdString(std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str()));
   else
     storedRecord(data + 1, size - 1);
   return 0;
