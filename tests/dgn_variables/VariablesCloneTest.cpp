@@ -122,20 +122,6 @@ std::string contentOf(OdDgVariablesList& list)
   return out.str();
 }
 
-OdDgVariablesListPtr listIn(OdDgDatabase& d)
-{
-  OdSmartPtr<OdDgModel> m = d.getDefaultModelId().openObject();
-  if (!m.get())
-    return OdDgVariablesListPtr();
-  for (const OdDgElementId& id : m->controlElementIds())
-  {
-    OdDgVariablesListPtr l = OdDgVariablesList::cast(id.openObject().get());
-    if (!l.isNull())
-      return l;
-  }
-  return OdDgVariablesListPtr();
-}
-
 // The index of the prototype element of that name in `d`; -1 for none.
 int prototypeIndexOf(OdDgDatabase& d, const OdString& name)
 {
@@ -204,7 +190,9 @@ void expectStoredFormLaidOutBy(const OdDgVariablesList& list, int blockIndex, in
   EXPECT_EQ(active, 1);
   for (const Description& d : stored.descriptions)
     if (!d.isStructure)
+    {
       EXPECT_EQ(int(d.prototypeId), descriptionIndex) << narrow(d.name);
+    }
 }
 
 class VariablesClone : public dgntest::VariablesListFixture
@@ -335,7 +323,9 @@ TEST_F(VariablesClone, IntoAnotherDrawingTheListKeepsItsContentAndIsStoredAgains
       const std::string expected = contentOf(*list);
       ASSERT_NE(expected.find("local B 1:3 [A * 2]"), std::string::npos);
       if (c.bound)
+      {
         ASSERT_NE(expected.find("bound Width 3:30 [num(N * 10)]"), std::string::npos) << expected;
+      }
       // Written once, the source's database holds the prototype elements
       // its stored form is laid out by.
       list->prepareForSave();
@@ -387,7 +377,9 @@ TEST_F(VariablesClone, IntoAnotherDrawingTheListKeepsItsContentAndIsStoredAgains
       const OdDgElementId component = odDgPrototypeTableGetAt(into.get(), componentPrototypeName());
       EXPECT_EQ(mappedComponent, component);
       if (c.held)
+      {
         EXPECT_EQ(component, heldComponent);
+      }
       const int componentIndex = prototypeIndexOf(*into, componentPrototypeName());
       EXPECT_EQ(componentIndex, c.held ? 12 : 8);
       int blockIndex = componentIndex;
