@@ -388,13 +388,19 @@ TEST_F(VariablesClone, IntoAnotherDrawingTheListKeepsItsContentAndIsStoredAgains
         EXPECT_EQ(prototypeCount(*into, boundName), 1);
         blockIndex = prototypeIndexOf(*into, boundName);
         if (c.held)
+        {
           EXPECT_TRUE(blockIndex != 8 && blockIndex != 9 && blockIndex != 12) << blockIndex;
+        }
         else
+        {
           EXPECT_EQ(blockIndex, 9);
+        }
         const OdDgElementId library = copy->getItemTypeLibraryId();
         EXPECT_EQ(library.database(), into.get());
         if (c.held)
+        {
           EXPECT_EQ(library, heldLibrary);
+        }
         EXPECT_EQ(librariesNamed(*into, "Parts"), std::vector<OdDgElementId>{library});
       }
       expectStoredFormLaidOutBy(*copy, blockIndex, componentIndex);
