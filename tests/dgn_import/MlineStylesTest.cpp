@@ -532,23 +532,43 @@ TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
   dgn->readFile(OdString(path.c_str()));
   std::remove(path.c_str());
   const double factor = runUnitFactor(dgn.get());
-  // The colours are compared under the colour map of the file.
-  DgnImportContextScope scope(static_cast<DgnImporter*>(run.get()), false);
-  setColorIndexMapFromDatabase(dgn.get());
-  OdDbDictionaryPtr styles = styleDictionary(db.get());
   OdDgMultilineStyleTablePtr table = dgn->getMultilineStyleTable();
-  int seen = 0;
-  for (const wchar_t* name : {L"Wall", L"Road"})
   {
-    OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(table->getAt(name).openObject().get());
-    ASSERT_FALSE(record.isNull());
-    OdDbMlineStylePtr style = openStyle(styles->getAt(name));
-    ASSERT_FALSE(style.isNull()) << OdAnsiString(OdString(name)).c_str();
-    expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
-    ++seen;
+    // The colours are compared under the colour map of the file.
+    DgnImportContextScope scope(static_cast<DgnImporter*>(run.get()), false);
+    setColorIndexMapFromDatabase(dgn.get());
+    OdDbDictionaryPtr styles = styleDictionary(db.get());
+    int seen = 0;
+    for (const wchar_t* name : {L"Wall", L"Road"})
+    {
+      OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(table->getAt(name).openObject().get());
+      ASSERT_FALSE(record.isNull());
+      OdDbMlineStylePtr style = openStyle(styles->getAt(name));
+      ASSERT_FALSE(style.isNull()) << OdAnsiString(OdString(name)).c_str();
+      expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
+      ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(db->headerText("$CMLSTYLE"), OdString(L"Road"));
   }
-  EXPECT_EQ(seen, 2);
-  EXPECT_EQ(db->headerText("$CMLSTYLE"), OdString(L"Road"));
+
+  // Erasing what nothing uses keeps the current style only: the
+  // multilines themselves come in exploded.
+  OdDgnImportPtr erasing = importModule->create();
+  erasing->properties()->putAt(OdString("Services"), services.get());
+  erasing->properties()->putAt(OdString("DgnDatabase"), dgn.get());
+  erasing->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+  erasing->properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
+  ASSERT_EQ(erasing->import(), 0);
+  OdDbDatabasePtr erased = OdDbDatabase::cast(erasing->properties()->getAt(OdString("Database")).get());
+  ASSERT_FALSE(erased.isNull());
+  OdDbDictionaryPtr left = styleDictionary(erased.get());
+  ASSERT_FALSE(left->getAt(L"Road").isNull());
+  ASSERT_FALSE(left->getAt(L"Wall").isNull());
+  EXPECT_FALSE(left->getAt(L"Road").isErased());
+  EXPECT_TRUE(left->getAt(L"Wall").isErased());
+  EXPECT_EQ(erased->headerText("$CMLSTYLE"), OdString(L"Road"));
+  erasing.release();
   run.release();
   importModule.release();
   odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
