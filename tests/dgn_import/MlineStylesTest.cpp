@@ -45,7 +45,7 @@ struct Line
   OdUInt32 lineStyle;
 };
 
-struct StyleSpec
+struct StyleValues
 {
   const wchar_t* name;
   std::vector<Line> lines;
@@ -57,13 +57,13 @@ struct StyleSpec
 
 const OdUInt32 kLine = 1u << 21, kInner = 1u << 19, kOuter = 1u << 20;
 
-OdDgElementId addStyle(OdDgDatabase* dgn, const StyleSpec& spec, OdUInt64 handle = 0)
+OdDgElementId addStyle(OdDgDatabase* dgn, const StyleValues& values, OdUInt64 handle = 0)
 {
   OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::createObject();
   dgn->addElement(style.get(), handle);
-  if (spec.name)
-    style->setName(OdString(spec.name));
-  for (const Line& l : spec.lines)
+  if (values.name)
+    style->setName(OdString(values.name));
+  for (const Line& l : values.lines)
   {
     OdDgMultilineProfile p;
     p.distance = l.distance;
@@ -74,15 +74,15 @@ OdDgElementId addStyle(OdDgDatabase* dgn, const StyleSpec& spec, OdUInt64 handle
     style->addProfile(p);
   }
   OdDgMultilineSymbology cap;
-  cap.flags = spec.originFlags;
+  cap.flags = values.originFlags;
   style->setOriginCap(cap);
-  cap.flags = spec.endFlags;
+  cap.flags = values.endFlags;
   style->setEndCap(cap);
-  cap.flags = spec.middleFlags;
+  cap.flags = values.middleFlags;
   style->setMiddleCap(cap);
-  style->setCapAngles(spec.originAngle, spec.endAngle);
-  style->setFillFlag(spec.fill);
-  style->setFillColorIndex(spec.fillColor);
+  style->setCapAngles(values.originAngle, values.endAngle);
+  style->setFillFlag(values.fill);
+  style->setFillColorIndex(values.fillColor);
   odDgAppendTableRecord(dgn->getMultilineStyleTable(kDgOpenForWrite).get(), style.get());
   return style->elementId();
 }
@@ -225,9 +225,9 @@ OdDgnImportMlineStyleData plainDescription(const wchar_t* name, std::vector<doub
 
 TEST_F(MlineStyles, ARecordIsDescribedWithItsNameHandleCapsFillAnglesAndLines)
 {
-  StyleSpec wall{L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine | kInner, kOuter, kLine, 90.0, 45.0,
+  StyleValues wall{L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine | kInner, kOuter, kLine, 90.0, 45.0,
                  true, 6};
-  StyleSpec unnamed{nullptr, {}, 0, 0, 0, -30.0, 180.0, false, 9};
+  StyleValues unnamed{nullptr, {}, 0, 0, 0, -30.0, 180.0, false, 9};
   const OdDgElementId wallId = addStyle(dgn.get(), wall, 0x7100);
   const OdDgElementId unnamedId = addStyle(dgn.get(), unnamed, 0x7101);
 
@@ -278,7 +278,7 @@ TEST_F(MlineStyles, TheStepMakesAStylePerRecordInTheModelsWorkingUnitsAndRecords
   const double factor = model->convertUORsToWorkingUnits(1.0);
   ASSERT_DOUBLE_EQ(factor, 0.001);
 
-  const StyleSpec specs[] = {
+  const StyleValues records[] = {
       {L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine, kLine, kLine, 90.0, 90.0, false, 0},
       {L"Road", {{-2000, 1, 0}, {2000, 2, 0}}, kLine | kOuter, kInner | kOuter, 0, 60.0, 120.0, true, 4},
       {L"Fence", {{250, 7, 3}}, 0, 0, 0, 45.0, -45.0, false, 0},
@@ -286,7 +286,7 @@ TEST_F(MlineStyles, TheStepMakesAStylePerRecordInTheModelsWorkingUnitsAndRecords
       {L"Empty", {}, kLine, kLine, 0, 90.0, 90.0, true, 2},
   };
   std::vector<OdDgElementId> ids;
-  for (const StyleSpec& s : specs)
+  for (const StyleValues& s : records)
     ids.push_back(addStyle(dgn.get(), s));
   importer.properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
 
@@ -380,6 +380,16 @@ TEST_F(MlineStyles, AnEqualDescriptionFindsTheSameStyleAndADifferentOneNeverChan
   const OdDbObjectId other = getMlineStyle(plainDescription(L"Partition", {0.5, -0.5}), drawing.get(), dgn.get());
   EXPECT_NE(other, first);
   EXPECT_EQ(other, styles->getAt(L"Partition"));
+
+  // The DGN style's handle is kept while the drawing has no object of it.
+  OdDgnImportMlineStyleData kerb = plainDescription(L"Kerb", {0.1});
+  kerb.handle = 0x7F00;
+  EXPECT_EQ(getMlineStyle(kerb, drawing.get(), dgn.get()).handle(), OdDbHandle(0x7F00));
+  OdDgnImportMlineStyleData taken = plainDescription(L"Verge", {0.2});
+  taken.handle = OdUInt64(drawing->getModelSpaceId().handle());
+  const OdDbObjectId moved = getMlineStyle(taken, drawing.get(), dgn.get());
+  EXPECT_NE(moved, drawing->getModelSpaceId());
+  EXPECT_EQ(openStyle(moved)->name(), OdString(L"Verge"));
 }
 
 TEST_F(MlineStyles, ALaterImportFindsTheStyleTheDrawingHoldsWhenItIsEqual)
@@ -484,7 +494,7 @@ TEST_F(MlineStyles, CapAnglesOutsideAHalfTurnAndBadDescriptionsAreHandled)
 
 TEST_F(MlineStyles, TheStepPassesOverWhatIsNoStyleAndNeedsBothDatabases)
 {
-  addStyle(dgn.get(), StyleSpec{L"Kept", {{100, 1, 0}}});
+  addStyle(dgn.get(), StyleValues{L"Kept", {{100, 1, 0}}});
   // A level record does not belong in this table.
   OdDgElementPtr stranger = odDgCreateLevelRecord(OdString(L"Stranger"), 7);
   dgn->addElement(stranger.get(), 0);
@@ -507,8 +517,8 @@ TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
     OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
     OdDgDatabasePtr dgn = dgnServices->createDatabase();
     dgn->initialize();
-    addStyle(dgn.get(), StyleSpec{L"Wall", {{0, 3, 0}, {50000, 4, 0}, {-50000, 5, 0}}, kLine, kLine, kLine});
-    const OdDgElementId road = addStyle(dgn.get(), StyleSpec{L"Road", {{20000, 1, 0}, {-20000, 2, 0}}, kOuter,
+    addStyle(dgn.get(), StyleValues{L"Wall", {{0, 3, 0}, {50000, 4, 0}, {-50000, 5, 0}}, kLine, kLine, kLine});
+    const OdDgElementId road = addStyle(dgn.get(), StyleValues{L"Road", {{20000, 1, 0}, {-20000, 2, 0}}, kOuter,
                                                              kOuter, 0, 90.0, 90.0, true, 4});
     dgn->getMultilineStyleTable(kDgOpenForWrite)
         ->setActiveStyle(OdDgMultilineStyleTableRecord::cast(road.openObject().get()).get());
