@@ -142,7 +142,9 @@ void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDb
   EXPECT_NEAR(style->endAngle(), angle(record->getEndCapAngle()), 1e-9);
   EXPECT_EQ(style->filled(), record->getUseFillFlag());
   if (record->getUseFillFlag())
+  {
     EXPECT_EQ(style->fillColor(), lineColor(dgn, record->getFillColorIndex()));
+  }
 
   struct Expected
   {
