@@ -73,6 +73,9 @@
 //   tables/DgnTableImport.h       registered applications, text styles,
 //                                 levels as layers, the active settings
 //   linetypes/OdDgnImportLineStyle.h  DGN line styles as named dash arrays
+//   mlinestyles/OdDgnImportMlineStyle.h  DGN multiline styles as drawing
+//                                 multiline styles, found again by name
+//                                 and content
 //   cells/DgnCellImport.h         cells as blocks and clipped block
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
@@ -99,6 +102,7 @@
 #include "levels/DgnLevelMasks.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "model/DgnModelImport.h"
 #include "module/OdDgnImport.h"
 #include "polylines/DgnChainPolylines.h"

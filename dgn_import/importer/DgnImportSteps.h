@@ -31,6 +31,10 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
 // main file's are imported without a prefix and with an empty path.
 void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* db, bool prefixNames,
                   const OdString& filePath);
+// The DGN multiline styles as drawing multiline styles, distances in the
+// working units of `model`, the model of model space (as stored when
+// null).
+void importMultilineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db, OdDgModel* model);
 // Shared cell definitions become blocks in two calls, each making all its
 // blocks before filling any: the first takes the "_..." definitions that
 // serve as dimension terminators and brings them to unit size, the second

@@ -516,9 +516,10 @@ OdUInt8 DgnImporter::import()
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials, display styles, views and multiline and dimension styles
-    // are not carried over as objects of their own: what uses them is drawn
-    // with its resolved symbology.
+    // Materials, display styles, views and dimension styles are not
+    // carried over as objects of their own: what uses them is drawn with
+    // its resolved symbology.
+    importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), true);
     importHeader(*this, dgnDb.get(), db.get());

@@ -347,3 +347,69 @@ TEST(DwgStyleRecords, MultileaderStylesSurviveDwgCopies)
 }
 
 } // namespace
+
+// A multiline style made in a drawing keeps its caps, joints, fill, angles
+// and lines through DWG copies of every version, and the current style
+// stays current.
+TEST(DwgStyleRecords, AMadeMultilineStyleAndTheCurrentOneSurviveDwgCopies)
+{
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.createDatabase();
+  OdDbDictionaryPtr pStyles = OdDbDictionary::cast(pDb->getMLStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
+  ASSERT_FALSE(pStyles.isNull());
+  OdDbMlineStylePtr pWall = OdDbMlineStyle::createObject();
+  pWall->setName(L"Wall");
+  pWall->setShowMiters(true);
+  pWall->setStartSquareCap(true);
+  pWall->setStartInnerArcs(true);
+  pWall->setEndRoundCap(true);
+  pWall->setStartAngle(M_PI / 3);
+  pWall->setEndAngle(3 * M_PI / 4);
+  pWall->setFilled(true);
+  OdCmEntityColor fill;
+  fill.setColorIndex(4);
+  pWall->setFillColor(fill);
+  OdCmEntityColor red;
+  red.setColorIndex(1);
+  pWall->addElement(5.0, red, pDb->getLinetypeContinuousId());
+  pWall->addElement(-5.0, OdCmEntityColor(OdCmEntityColor::kByLayer), OdDbObjectId());
+  pStyles->setAt(L"Wall", pWall.get());
+  pStyles.release();
+  pWall.release();
+  pDb->setHeaderText("$CMLSTYLE", 2, L"Wall");
+
+  for (OdDb::DwgVersion version : {OdDb::vAC15, OdDb::vAC18, OdDb::vAC24, OdDb::vAC27, OdDb::vAC32})
+  {
+    SCOPED_TRACE(version);
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), version);
+    OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+    ASSERT_FALSE(pCopy.isNull());
+    EXPECT_EQ(pCopy->headerText("$CMLSTYLE"), OdString(L"Wall"));
+    OdDbDictionaryPtr pRead = OdDbDictionary::cast(pCopy->getMLStyleDictionaryId(false).openObject().get());
+    ASSERT_FALSE(pRead.isNull());
+    OdDbMlineStylePtr pStyle = OdDbMlineStyle::cast(pRead->getAt(L"Wall", OdDb::kForRead).get());
+    ASSERT_FALSE(pStyle.isNull());
+    EXPECT_TRUE(pStyle->showMiters());
+    EXPECT_TRUE(pStyle->startSquareCap());
+    EXPECT_TRUE(pStyle->startInnerArcs());
+    EXPECT_FALSE(pStyle->startRoundCap());
+    EXPECT_FALSE(pStyle->endSquareCap());
+    EXPECT_TRUE(pStyle->endRoundCap());
+    EXPECT_NEAR(pStyle->startAngle(), M_PI / 3, 1e-9);
+    EXPECT_NEAR(pStyle->endAngle(), 3 * M_PI / 4, 1e-9);
+    EXPECT_TRUE(pStyle->filled());
+    EXPECT_EQ(pStyle->fillColor().colorIndex(), 4);
+    ASSERT_EQ(pStyle->numElements(), 2);
+    double offset = 0;
+    OdCmEntityColor color;
+    OdDbObjectId linetype;
+    pStyle->getElementAt(0, offset, color, linetype);
+    EXPECT_DOUBLE_EQ(offset, 5.0);
+    EXPECT_EQ(color.colorIndex(), 1);
+    EXPECT_EQ(linetype, pCopy->getLinetypeContinuousId());
+    pStyle->getElementAt(1, offset, color, linetype);
+    EXPECT_DOUBLE_EQ(offset, -5.0);
+    EXPECT_TRUE(color.isByLayer());
+    EXPECT_EQ(linetype, pCopy->getLinetypeByLayerId());
+  }
+}

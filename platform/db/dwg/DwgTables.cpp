@@ -275,7 +275,7 @@ void DwgDrawing::readHeader(const std::vector<OdUInt8>& section, int maintenance
   if (m_version >= DwgVersion::kR2007)
     refs.readH();                                   // CMATERIAL
   m_headerHandles["$DIMSTYLE"] = refs.readH().value;
-  refs.readH();                                     // CMLSTYLE
+  m_headerHandles["$CMLSTYLE"] = refs.readH().value;
   if (!r13)
     data.readBD();                                  // PSVPSCALE
   // Paper space, then model space: insertion base, extents, limits,

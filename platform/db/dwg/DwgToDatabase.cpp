@@ -257,7 +257,7 @@ private:
     group(9, "$DWGCODEPAGE");
     group(3, "UTF8");
     static const std::pair<const char*, int> kNamed[] = {
-      {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}};
+      {"$CLAYER", 8}, {"$TEXTSTYLE", 7}, {"$CELTYPE", 6}, {"$DIMSTYLE", 2}, {"$CMLSTYLE", 2}};
     for (const auto& [name, code] : kNamed)
     {
       const auto found = m_drawing.headerHandles().find(name);

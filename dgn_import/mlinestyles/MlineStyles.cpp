@@ -1,0 +1,334 @@
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "OdCmEntityColor.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbMlineStyle.h"
+#include "OdError.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "mlinestyles/OdDgnImportMlineStyle.h"
+#include "tables/DgnTableImport.h"
+#include "tables/DgnTableRecords.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+const double kPi = 3.14159265358979323846;
+const double kTolerance = 1e-10;
+// What a drawing multiline style name may hold.
+const int kMaxStyleName = 32;
+
+// The lines, caps and fill of a drawing multiline style, as the style
+// holds them: lines from the largest offset to the smallest.
+struct DrawingStyleForm
+{
+  struct Line
+  {
+    double offset = 0.0;
+    OdCmEntityColor color;
+    OdDbObjectId linetype;
+  };
+  bool miters = false;
+  bool startSquare = false, startInner = false, startRound = false;
+  bool endSquare = false, endInner = false, endRound = false;
+  bool filled = false;
+  OdCmEntityColor fillColor{OdCmEntityColor::kByLayer};
+  double startAngle = kPi / 2, endAngle = kPi / 2;
+  std::vector<Line> lines;
+
+  bool sameAs(const DrawingStyleForm& o) const
+  {
+    if (miters != o.miters || startSquare != o.startSquare || startInner != o.startInner ||
+        startRound != o.startRound || endSquare != o.endSquare || endInner != o.endInner ||
+        endRound != o.endRound || filled != o.filled || (filled && !(fillColor == o.fillColor)) ||
+        std::fabs(startAngle - o.startAngle) > kTolerance || std::fabs(endAngle - o.endAngle) > kTolerance ||
+        lines.size() != o.lines.size())
+      return false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (std::fabs(lines[i].offset - o.lines[i].offset) > kTolerance || !(lines[i].color == o.lines[i].color) ||
+          lines[i].linetype != o.lines[i].linetype)
+        return false;
+    return true;
+  }
+};
+
+// A drawing style takes cap angles strictly between 0 and a half turn. A
+// negative DGN angle is measured the other way round; what is still out of
+// range after the half turn is taken off, or lies along the line itself,
+// cannot be drawn as a cap and becomes a square one.
+double drawingCapAngle(double angle)
+{
+  if (!std::isfinite(angle))
+    return kPi / 2;
+  if (angle < 0)
+    angle += kPi;
+  angle = std::fmod(angle, kPi);
+  if (angle < 0)
+    angle += kPi;
+  if (angle <= kTolerance || angle >= kPi - kTolerance)
+    return kPi / 2;
+  return angle;
+}
+
+OdCmEntityColor drawingColor(const OdDgDatabase* dgn, OdUInt32 index)
+{
+  if (index == 0xFFFFFFFF)
+    return OdCmEntityColor(OdCmEntityColor::kByLayer);
+  if (index == 0xFFFFFFFE)
+    return OdCmEntityColor(OdCmEntityColor::kByBlock);
+  return colorFromDgnIndex(dgn, index);
+}
+
+DrawingStyleForm formOfDescription(const OdDgnImportMlineStyleData& d, OdDbDatabase* db, OdDgDatabase* dgn)
+{
+  DrawingStyleForm f;
+  f.miters = d.middleCapLine;
+  f.startSquare = d.startCapLine;
+  f.startInner = d.startCapBit19;
+  f.startRound = d.startCapBit20;
+  f.endSquare = d.endCapLine;
+  f.endInner = d.endCapBit19;
+  f.endRound = d.endCapBit20;
+  f.filled = d.fill;
+  if (d.fill)
+    f.fillColor = drawingColor(dgn, d.fillColor);
+  f.startAngle = drawingCapAngle(d.startCapAngle);
+  f.endAngle = drawingCapAngle(d.endCapAngle);
+  f.lines.reserve(d.offsets.size());
+  for (std::size_t i = 0; i < d.offsets.size(); ++i)
+  {
+    DrawingStyleForm::Line line;
+    line.offset = d.offsets[i];
+    line.color = drawingColor(dgn, d.colors[i]);
+    // A line style the drawing has no linetype for leaves the line by
+    // layer, which is what the style then reads back.
+    line.linetype = linetypeFromDgn(db, dgn, d.lineStyles[i]);
+    if (line.linetype.isNull())
+      line.linetype = db->getLinetypeByLayerId();
+    // The style keeps its lines by falling offset, a line after those of
+    // its own offset (OdDbMlineStyle::addElement).
+    std::size_t at = 0;
+    while (at < f.lines.size() && f.lines[at].offset >= line.offset)
+      ++at;
+    f.lines.insert(f.lines.begin() + std::ptrdiff_t(at), line);
+  }
+  return f;
+}
+
+DrawingStyleForm formOfStyle(const OdDbMlineStyle* style)
+{
+  DrawingStyleForm f;
+  f.miters = style->showMiters();
+  f.startSquare = style->startSquareCap();
+  f.startInner = style->startInnerArcs();
+  f.startRound = style->startRoundCap();
+  f.endSquare = style->endSquareCap();
+  f.endInner = style->endInnerArcs();
+  f.endRound = style->endRoundCap();
+  f.filled = style->filled();
+  f.fillColor = style->fillColor();
+  f.startAngle = style->startAngle();
+  f.endAngle = style->endAngle();
+  const int count = style->numElements();
+  f.lines.resize(std::size_t(count));
+  for (int i = 0; i < count; ++i)
+    style->getElementAt(i, f.lines[std::size_t(i)].offset, f.lines[std::size_t(i)].color,
+                        f.lines[std::size_t(i)].linetype);
+  return f;
+}
+
+void applyForm(OdDbMlineStyle* style, const DrawingStyleForm& f)
+{
+  style->setShowMiters(f.miters);
+  style->setStartSquareCap(f.startSquare);
+  style->setStartInnerArcs(f.startInner);
+  style->setStartRoundCap(f.startRound);
+  style->setEndSquareCap(f.endSquare);
+  style->setEndInnerArcs(f.endInner);
+  style->setEndRoundCap(f.endRound);
+  style->setStartAngle(f.startAngle);
+  style->setEndAngle(f.endAngle);
+  style->setFilled(f.filled);
+  if (f.filled)
+    style->setFillColor(f.fillColor);
+  for (const DrawingStyleForm::Line& line : f.lines)
+    style->addElement(line.offset, line.color, line.linetype);
+}
+
+MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
+{
+  auto caps = [](bool line, bool inner, bool outer) {
+    return OdUInt32((line ? 1u : 0u) | (inner ? 2u : 0u) | (outer ? 4u : 0u));
+  };
+  MultilineStyleSignature s;
+  s.startCaps = caps(d.startCapLine, d.startCapBit19, d.startCapBit20);
+  s.endCaps = caps(d.endCapLine, d.endCapBit19, d.endCapBit20);
+  s.joints = d.middleCapLine ? 1u : 0u;
+  s.filled = d.fill;
+  s.fillColor = d.fill ? d.fillColor : 0;
+  s.startAngle = d.startCapAngle;
+  s.endAngle = d.endCapAngle;
+  s.offsetMode = OdUInt8(d.justification);
+  s.tableStyle = d.tableStyle != 0;
+  s.name = d.name;
+  for (std::size_t i = 0; i < d.offsets.size(); ++i)
+    s.lines.push_back(MultilineStyleSignature::Line{d.offsets[i], d.colors[i], d.lineStyles[i]});
+  return s;
+}
+
+// A name is taken by a live entry only: an erased style leaves its entry
+// behind until the drawing is saved.
+OdDbObjectId liveEntry(const OdDbDictionary* styles, const OdString& name)
+{
+  const OdDbObjectId id = styles->getAt(name);
+  return id.isNull() || id.isErased() ? OdDbObjectId() : id;
+}
+
+OdString styleName(const OdString& name, const OdDbDatabase* db)
+{
+  OdString repaired = repairedSymbolName(name, db);
+  if (repaired.getLength() > kMaxStyleName)
+    repaired = repaired.left(kMaxStyleName);
+  return repaired;
+}
+
+// The first "MLStyle_%d" that no live style holds; one of entries + 1
+// numbers is free.
+OdString numberedName(const OdDbDictionary* styles)
+{
+  OdString name;
+  const OdUInt32 limit = styles->numEntries() + 1;
+  for (OdUInt32 n = 0; n <= limit; ++n)
+  {
+    name.format(L"MLStyle_%u", n);
+    if (liveEntry(styles, name).isNull())
+      break;
+  }
+  return name;
+}
+
+OdDbObjectId createStyle(OdDbDatabase* db, OdDbDictionary* styles, const OdString& name, OdUInt64 dgnHandle,
+                         const DrawingStyleForm& form)
+{
+  if (!OdDbMlineStyle::desc())
+    throw OdError(OdString(L"OdDbOdDbMlineStyleis not loaded"));
+  OdDbMlineStylePtr style = OdDbMlineStyle::createObject();
+  style->setName(name);
+  applyForm(style.get(), form);
+  // The drawing keeps the DGN style's handle when it is free, as the
+  // records of the other tables do.
+  const OdDbHandle handle(dgnHandle);
+  if (dgnHandle != 0 && db->getOdDbObjectId(handle).isNull())
+    db->addOdDbObject(style.get(), styles->objectId(), handle);
+  return styles->setAt(name, style.get());
+}
+} // namespace
+
+OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord* style, double unitFactor)
+{
+  if (!style)
+    throw OdError(eNullObjectPointer);
+  OdDgnImportMlineStyleData d;
+  try
+  {
+    d.name = style->getName();
+    if (d.name.isEmpty())
+      d.name = L"Default";
+    d.handle = style->elementId().getHandle();
+    OdDgMultilineSymbology origin, end, middle;
+    style->getOriginCap(origin);
+    style->getEndCap(end);
+    style->getMiddleCap(middle);
+    d.middleCapLine = middle.getFlagBit21();
+    d.startCapLine = origin.getFlagBit21();
+    d.startCapBit19 = origin.getFlagBit19();
+    d.startCapBit20 = origin.getFlagBit20();
+    d.endCapLine = end.getFlagBit21();
+    d.endCapBit19 = end.getFlagBit19();
+    d.endCapBit20 = end.getFlagBit20();
+    d.fill = style->getUseFillFlag();
+    d.fillColor = style->getFillColorIndex();
+    d.startCapAngle = style->getOriginCapAngle() * kPi / 180.0;
+    d.endCapAngle = style->getEndCapAngle() * kPi / 180.0;
+    const OdUInt32 count = style->getProfilesCount();
+    d.offsets.reserve(count);
+    d.colors.reserve(count);
+    d.lineStyles.reserve(count);
+    for (OdUInt32 i = 0; i < count; ++i)
+    {
+      OdDgMultilineProfile profile;
+      style->getProfile(i, profile);
+      d.offsets.push_back(profile.getDistance() * unitFactor);
+      d.colors.push_back(profile.symbologyConst().getColorIndex());
+      d.lineStyles.push_back(profile.symbologyConst().getLineStyleEntryId());
+    }
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+  return d;
+}
+
+OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDatabase* database,
+                           OdDgDatabase* dgnDatabase)
+{
+  if (!database)
+    return OdDbObjectId();
+  if (description.colors.size() != description.offsets.size() ||
+      description.lineStyles.size() != description.offsets.size())
+    throw OdError(eInvalidInput);
+  try
+  {
+    const MultilineStyleSignature signature = signatureOf(description);
+    DgnImportContext* context = currentImportContext();
+    if (context)
+      for (const auto& made : context->multilineStyles)
+        if (made.second == signature && !made.first.isErased() && made.first.database() == database)
+          return made.first;
+
+    OdDbDictionaryPtr styles =
+        OdDbDictionary::cast(database->getMLStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
+    if (styles.isNull())
+      throw OdError(eNotThatKindOfClass);
+    const DrawingStyleForm form = formOfDescription(description, database, dgnDatabase);
+    OdString name = description.name.isEmpty() ? OdString() : styleName(description.name, database);
+    OdDbObjectId id;
+    if (!name.isEmpty())
+    {
+      const OdDbObjectId present = liveEntry(styles.get(), name);
+      if (!present.isNull())
+      {
+        OdDbMlineStylePtr style = OdDbMlineStyle::cast(present.openObject().get());
+        if (!style.isNull() && formOfStyle(style.get()).sameAs(form))
+          id = present;
+        else
+          name.empty();
+      }
+    }
+    if (id.isNull())
+    {
+      if (name.isEmpty())
+        name = numberedName(styles.get());
+      id = createStyle(database, styles.get(), name, description.handle, form);
+    }
+    if (context)
+    {
+      context->multilineStyles[id] = signature;
+      if (description.handle != 0)
+        context->multilineStylesByDgnStyle[description.handle] = id;
+    }
+    return id;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+} // namespace TD_DGN_IMPORT

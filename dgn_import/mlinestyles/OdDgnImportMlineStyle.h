@@ -1,0 +1,77 @@
+// Multiline styles into the drawing: the neutral description of one DGN
+// multiline style, and the service that answers the drawing multiline style
+// of a description, one made earlier for an equal description or a new one.
+//
+// A described style with a name becomes the drawing style of that name
+// (repaired as a drawing symbol name, cut to the 32 characters a drawing
+// style name may have). A style of that name the drawing holds already
+// serves when it has the same lines, caps, angles and fill; one that differs
+// is never changed, because the multilines drawn with it keep one set of
+// parameters per line of their style, and the new style takes the first
+// free name "MLStyle_0", "MLStyle_1", ... instead. An unnamed description
+// is given such a name from the start.
+#pragma once
+
+#include <vector>
+
+#include "OdDbObjectId.h"
+#include "OdPlatformTypes.h"
+#include "OdString.h"
+
+class OdDbDatabase;
+class OdDgDatabase;
+class OdDgMultilineStyleTableRecord;
+
+namespace TD_DGN_IMPORT
+{
+// One DGN multiline style. The caps keep the three DGN cap marks: a line
+// across the ends (bit 21 of the cap symbology), arcs joining inner pairs
+// of lines (bit 19) and an arc joining the outermost lines (bit 20); the
+// joints show when bit 21 of the middle cap symbology is set. The three
+// per-line arrays always have one entry per profile line, in DGN order.
+struct OdDgnImportMlineStyleData
+{
+  bool middleCapLine = false;
+  bool startCapLine = false;
+  bool startCapBit19 = false;
+  bool startCapBit20 = false;
+  bool endCapLine = false;
+  bool endCapBit19 = false;
+  bool endCapBit20 = false;
+  bool fill = false;
+  // 1: a style of the DGN table, kept apart from the styles built for
+  // single multiline elements, which never share it.
+  OdUInt32 tableStyle = 1;
+  // Cap angles in radians.
+  double startCapAngle = 0.0;
+  double endCapAngle = 0.0;
+  // DGN colour index of the fill.
+  OdUInt32 fillColor = 0;
+  // The DGN justification the offsets are measured from; 0 (from the work
+  // line) for a table style.
+  OdUInt32 justification = 0;
+  // Handle of the DGN style's element.
+  OdUInt64 handle = 0;
+  // Distances of the lines in the drawing's units.
+  std::vector<double> offsets;
+  // DGN colour indexes and line style entry ids of the lines.
+  std::vector<OdUInt32> colors;
+  std::vector<OdUInt32> lineStyles;
+  OdString name;
+};
+
+// The description of a DGN multiline style record: its name ("Default"
+// when it has none), element handle, caps, fill, cap angles (stored in
+// degrees) and one entry per profile line with its distance times
+// `unitFactor`. Profile line weights and the symbologies' "use" marks are
+// not part of it.
+OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord* style, double unitFactor);
+
+// The drawing multiline style of a description: found or made as the
+// header says, and noted in the import context so that an equal
+// description of the same import finds it again. The null id without a
+// drawing; OdError(eInvalidInput) when the three line arrays differ in
+// length.
+OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDatabase* database,
+                           OdDgDatabase* dgnDatabase);
+} // namespace TD_DGN_IMPORT

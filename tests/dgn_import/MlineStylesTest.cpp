@@ -1,0 +1,654 @@
+// DGN multiline styles as drawing multiline styles: the description of a
+// DGN style record, the drawing style made for it (lines, caps, angles,
+// fill, name), the same style found again for an equal description, names
+// repaired, taken or missing, and the table step with its element records,
+// inside whole runs and on the real drawings that have multiline styles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "DgnImport.h"
+#include "OdAnsiString.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbHostAppServicesObject.h"
+#include "OdDbMlineStyle.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbSymbolTableRecord.h"
+#include "OdRxDynamicLinker.h"
+#include "OdVariant.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgUnitDefinition.h"
+#include "linestyles/DgMultilineStyle.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "module/DgElementKinds.h"
+#include "module/DgModule.h"
+#include "tables/DgTables.h"
+#include "tables/DgnTableRecords.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+
+struct Line
+{
+  double distance;
+  OdUInt32 color;
+  OdUInt32 lineStyle;
+};
+
+struct StyleValues
+{
+  const wchar_t* name;
+  std::vector<Line> lines;
+  OdUInt32 originFlags = 0, endFlags = 0, middleFlags = 0;
+  double originAngle = 90.0, endAngle = 90.0;
+  bool fill = false;
+  OdUInt32 fillColor = 0;
+};
+
+const OdUInt32 kLine = 1u << 21, kInner = 1u << 19, kOuter = 1u << 20;
+
+OdDgElementId addStyle(OdDgDatabase* dgn, const StyleValues& values, OdUInt64 handle = 0)
+{
+  OdDgMultilineStyleTableRecordPtr style = OdDgMultilineStyleTableRecord::createObject();
+  dgn->addElement(style.get(), handle);
+  if (values.name)
+    style->setName(OdString(values.name));
+  for (const Line& l : values.lines)
+  {
+    OdDgMultilineProfile p;
+    p.distance = l.distance;
+    p.symbology.colorIndex = l.color;
+    p.symbology.lineStyle = l.lineStyle;
+    // The "use" marks of the symbology are not the drawing's concern.
+    p.symbology.flags = CDGMultiLineStyle::kOwnColor;
+    style->addProfile(p);
+  }
+  OdDgMultilineSymbology cap;
+  cap.flags = values.originFlags;
+  style->setOriginCap(cap);
+  cap.flags = values.endFlags;
+  style->setEndCap(cap);
+  cap.flags = values.middleFlags;
+  style->setMiddleCap(cap);
+  style->setCapAngles(values.originAngle, values.endAngle);
+  style->setFillFlag(values.fill);
+  style->setFillColorIndex(values.fillColor);
+  odDgAppendTableRecord(dgn->getMultilineStyleTable(kDgOpenForWrite).get(), style.get());
+  return style->elementId();
+}
+
+OdDbMlineStylePtr openStyle(const OdDbObjectId& id)
+{
+  return OdDbMlineStyle::cast(id.openObject().get());
+}
+
+OdDbDictionaryPtr styleDictionary(OdDbDatabase* db)
+{
+  return OdDbDictionary::cast(db->getMLStyleDictionaryId(true).openObject().get());
+}
+
+OdDbObjectId linetypeNamed(OdDbDatabase* db, const wchar_t* name)
+{
+  OdDbSymbolTablePtr types = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());
+  return types->getAt(OdString(name));
+}
+
+// By level and by cell are the drawing's by layer and by block; the
+// other indexes go through the file's colours.
+OdCmEntityColor lineColor(const OdDgDatabase* dgn, OdUInt32 index)
+{
+  if (index == 0xFFFFFFFF)
+    return OdCmEntityColor(OdCmEntityColor::kByLayer);
+  if (index == 0xFFFFFFFE)
+    return OdCmEntityColor(OdCmEntityColor::kByBlock);
+  return colorFromDgnIndex(dgn, index);
+}
+
+// The drawing style a DGN style record must give, read from the record
+// itself: caps from bits 21, 19 and 20, angles, fill, and the lines by
+// falling offset with their colour numbers and linetypes.
+void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDbMlineStyle* style, double factor,
+                         OdDbDatabase* db, OdDgDatabase* dgn)
+{
+  SCOPED_TRACE(OdAnsiString(record->getName()).c_str());
+  OdDgMultilineSymbology origin, end, middle;
+  record->getOriginCap(origin);
+  record->getEndCap(end);
+  record->getMiddleCap(middle);
+  EXPECT_EQ(style->showMiters(), middle.getFlagBit21());
+  EXPECT_EQ(style->startSquareCap(), origin.getFlagBit21());
+  EXPECT_EQ(style->startInnerArcs(), origin.getFlagBit19());
+  EXPECT_EQ(style->startRoundCap(), origin.getFlagBit20());
+  EXPECT_EQ(style->endSquareCap(), end.getFlagBit21());
+  EXPECT_EQ(style->endInnerArcs(), end.getFlagBit19());
+  EXPECT_EQ(style->endRoundCap(), end.getFlagBit20());
+  auto angle = [](double degrees) {
+    double a = degrees * kPi / 180.0;
+    if (a < 0)
+      a += kPi;
+    return a > 1e-10 && a < kPi - 1e-10 ? a : kPi / 2;
+  };
+  EXPECT_NEAR(style->startAngle(), angle(record->getOriginCapAngle()), 1e-9);
+  EXPECT_NEAR(style->endAngle(), angle(record->getEndCapAngle()), 1e-9);
+  EXPECT_EQ(style->filled(), record->getUseFillFlag());
+  if (record->getUseFillFlag())
+  {
+    EXPECT_EQ(style->fillColor(), lineColor(dgn, record->getFillColorIndex()));
+  }
+
+  struct Expected
+  {
+    double offset;
+    OdUInt32 color;
+    OdUInt32 lineStyle;
+  };
+  std::vector<Expected> lines;
+  for (OdUInt32 i = 0; i < record->getProfilesCount(); ++i)
+  {
+    OdDgMultilineProfile p;
+    record->getProfile(i, p);
+    Expected e{p.getDistance() * factor, p.symbologyConst().getColorIndex(),
+               p.symbologyConst().getLineStyleEntryId()};
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].offset >= e.offset)
+      ++at;
+    lines.insert(lines.begin() + std::ptrdiff_t(at), e);
+  }
+  ASSERT_EQ(style->numElements(), int(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+  {
+    double offset = 0;
+    OdCmEntityColor color;
+    OdDbObjectId linetype;
+    style->getElementAt(int(i), offset, color, linetype);
+    EXPECT_NEAR(offset, lines[i].offset, 1e-9 * std::max(1.0, std::fabs(lines[i].offset)));
+    EXPECT_EQ(color, lineColor(dgn, lines[i].color));
+    OdDbObjectId expected = linetypeFromDgn(db, dgn, lines[i].lineStyle);
+    EXPECT_EQ(linetype, expected.isNull() ? db->getLinetypeByLayerId() : expected);
+  }
+}
+
+class MlineStyles : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    dgn = services->createDatabase();
+    dgn->initialize();
+    drawing = drawingServices.createDatabase();
+  }
+  void TearDown() override
+  {
+    while (importContextDepth() > 0)
+      popImportContext();
+  }
+  OdDgModelPtr defaultModel() { return OdDgModel::cast(dgn->getDefaultModelId().openObject().get()); }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbHostAppServices drawingServices;
+  OdDgDatabasePtr dgn;
+  OdDbDatabasePtr drawing;
+  DgnImporter importer;
+};
+
+// The working-unit factor of the model a run puts into model space: the
+// active model, else the first model that is no sheet.
+double runUnitFactor(OdDgDatabase* dgn)
+{
+  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  for (OdUInt32 i = 0; model.isNull() && i < dgn->numModels(); ++i)
+    if (!dgn->modelAt(i)->isKindOf(OdDgSheetModel::desc()))
+      model = dgn->modelAt(i);
+  return model.isNull() ? 1.0 : model->convertUORsToWorkingUnits(1.0);
+}
+
+OdDgnImportMlineStyleData plainDescription(const wchar_t* name, std::vector<double> offsets)
+{
+  OdDgnImportMlineStyleData d;
+  d.name = name;
+  d.startCapAngle = d.endCapAngle = kPi / 2;
+  d.offsets = offsets;
+  d.colors.assign(offsets.size(), 1);
+  d.lineStyles.assign(offsets.size(), 0);
+  return d;
+}
+} // namespace
+
+TEST_F(MlineStyles, ARecordIsDescribedWithItsNameHandleCapsFillAnglesAndLines)
+{
+  StyleValues wall{L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine | kInner, kOuter, kLine, 90.0, 45.0,
+                 true, 6};
+  StyleValues unnamed{nullptr, {}, 0, 0, 0, -30.0, 180.0, false, 9};
+  const OdDgElementId wallId = addStyle(dgn.get(), wall, 0x7100);
+  const OdDgElementId unnamedId = addStyle(dgn.get(), unnamed, 0x7101);
+
+  const OdDgnImportMlineStyleData w =
+      describeMlineStyle(OdDgMultilineStyleTableRecord::cast(wallId.openObject().get()).get(), 0.001);
+  EXPECT_EQ(w.name, OdString(L"Wall"));
+  EXPECT_EQ(w.handle, 0x7100u);
+  EXPECT_TRUE(w.middleCapLine);
+  EXPECT_TRUE(w.startCapLine);
+  EXPECT_TRUE(w.startCapBit19);
+  EXPECT_FALSE(w.startCapBit20);
+  EXPECT_FALSE(w.endCapLine);
+  EXPECT_FALSE(w.endCapBit19);
+  EXPECT_TRUE(w.endCapBit20);
+  EXPECT_TRUE(w.fill);
+  EXPECT_EQ(w.fillColor, 6u);
+  EXPECT_EQ(w.tableStyle, 1u);
+  EXPECT_EQ(w.justification, 0u);
+  EXPECT_DOUBLE_EQ(w.startCapAngle, kPi / 2);
+  EXPECT_DOUBLE_EQ(w.endCapAngle, kPi / 4);
+  EXPECT_EQ(w.offsets, (std::vector<double>{0, 5, -5}));
+  EXPECT_EQ(w.colors, (std::vector<OdUInt32>{3, 4, 5}));
+  EXPECT_EQ(w.lineStyles, (std::vector<OdUInt32>{0, 2, 7}));
+
+  const OdDgnImportMlineStyleData u =
+      describeMlineStyle(OdDgMultilineStyleTableRecord::cast(unnamedId.openObject().get()).get(), 1.0);
+  EXPECT_EQ(u.name, OdString(L"Default"));
+  EXPECT_FALSE(u.fill);
+  EXPECT_EQ(u.fillColor, 9u);
+  EXPECT_DOUBLE_EQ(u.startCapAngle, -kPi / 6);
+  EXPECT_DOUBLE_EQ(u.endCapAngle, kPi);
+  EXPECT_TRUE(u.offsets.empty());
+  EXPECT_TRUE(u.colors.empty());
+  EXPECT_TRUE(u.lineStyles.empty());
+
+  EXPECT_THROW(describeMlineStyle(nullptr, 1.0), OdError);
+}
+
+TEST_F(MlineStyles, TheStepMakesAStylePerRecordInTheModelsWorkingUnitsAndRecordsIt)
+{
+  // 1000 UORs to the master unit, in which the model works.
+  OdDgModelPtr model = defaultModel();
+  ASSERT_FALSE(model.isNull());
+  OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  storage.uorPerStorage = 1000.0;
+  model->setStorageUnit(storage);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double factor = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_DOUBLE_EQ(factor, 0.001);
+
+  const StyleValues records[] = {
+      {L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine, kLine, kLine, 90.0, 90.0, false, 0},
+      {L"Road", {{-2000, 1, 0}, {2000, 2, 0}}, kLine | kOuter, kInner | kOuter, 0, 60.0, 120.0, true, 4},
+      {L"Fence", {{250, 7, 3}}, 0, 0, 0, 45.0, -45.0, false, 0},
+      {nullptr, {{500, 0, 0}, {-500, 0, 0}}, 0, 0, 0, 90.0, 90.0, false, 0},
+      {L"Empty", {}, kLine, kLine, 0, 90.0, 90.0, true, 2},
+  };
+  std::vector<OdDgElementId> ids;
+  for (const StyleValues& s : records)
+    ids.push_back(addStyle(dgn.get(), s));
+  importer.properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
+
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  importLineStyles(importer, dgn.get(), drawing.get());
+  importMultilineStyles(importer, dgn.get(), drawing.get(), model.get());
+
+  OdDbDictionaryPtr styles = styleDictionary(drawing.get());
+  const wchar_t* names[] = {L"Wall", L"Road", L"Fence", L"Default", L"Empty"};
+  const OdDbObjectIdArray unused = importer.unusedResources();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDgnImportPathData path;
+    ASSERT_TRUE(importer.getImportedPath(ids[i], path));
+    ASSERT_EQ(path.objectIds.size(), 1u);
+    EXPECT_EQ(path.objectIds[0], styles->getAt(OdString(names[i])));
+    EXPECT_EQ(path.value32, 0u);
+    EXPECT_EQ(path.value64, 0u);
+    EXPECT_TRUE(path.wholeElement);
+    EXPECT_NE(std::find(unused.begin(), unused.end(), path.objectIds[0]), unused.end());
+    OdDbMlineStylePtr style = openStyle(path.objectIds[0]);
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->name(), OdString(names[i]));
+    OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(ids[i].openObject().get());
+    expectStyleOfRecord(record.get(), style.get(), factor, drawing.get(), dgn.get());
+  }
+  // A few values written out, beside the comparison with the records.
+  OdDbMlineStylePtr wall = openStyle(styles->getAt(L"Wall"));
+  double offset = 0;
+  OdCmEntityColor color;
+  OdDbObjectId linetype;
+  wall->getElementAt(0, offset, color, linetype);
+  EXPECT_DOUBLE_EQ(offset, 5.0);
+  EXPECT_EQ(linetype, linetypeNamed(drawing.get(), L"DGN2"));
+  wall->getElementAt(2, offset, color, linetype);
+  EXPECT_DOUBLE_EQ(offset, -5.0);
+  EXPECT_EQ(linetype, linetypeNamed(drawing.get(), L"DGN7"));
+  wall->getElementAt(1, offset, color, linetype);
+  EXPECT_EQ(linetype, drawing->getLinetypeContinuousId());
+  OdDbMlineStylePtr fence = openStyle(styles->getAt(L"Fence"));
+  EXPECT_NEAR(fence->endAngle(), 3 * kPi / 4, 1e-9);  // a negative angle measured the other way
+  OdDbMlineStylePtr road = openStyle(styles->getAt(L"Road"));
+  EXPECT_NEAR(road->startAngle(), kPi / 3, 1e-9);
+  EXPECT_TRUE(road->filled());
+}
+
+TEST_F(MlineStyles, AnEqualDescriptionFindsTheSameStyleAndADifferentOneNeverChangesIt)
+{
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  OdDbDictionaryPtr styles = styleDictionary(drawing.get());
+  const OdUInt32 before = styles->numEntries();
+
+  const OdDgnImportMlineStyleData wall = plainDescription(L"Wall", {0.5, -0.5});
+  const OdDbObjectId first = getMlineStyle(wall, drawing.get(), dgn.get());
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(getMlineStyle(wall, drawing.get(), dgn.get()), first);
+  EXPECT_EQ(styles->numEntries(), before + 1);
+
+  // The same name with other lines, caps or fill: the first stays as it
+  // was, each other one gets the next free number.
+  OdDgnImportMlineStyleData wider = plainDescription(L"Wall", {1.0, -1.0});
+  OdDgnImportMlineStyleData capped = wall;
+  capped.startCapLine = true;
+  OdDgnImportMlineStyleData filled = wall;
+  filled.fill = true;
+  filled.fillColor = 3;
+  const struct
+  {
+    const OdDgnImportMlineStyleData* description;
+    const wchar_t* name;
+  } cases[] = {{&wider, L"MLStyle_0"}, {&capped, L"MLStyle_1"}, {&filled, L"MLStyle_2"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
+    const OdDbObjectId id = getMlineStyle(*c.description, drawing.get(), dgn.get());
+    EXPECT_EQ(id, styles->getAt(OdString(c.name)));
+    // Asked again, the same description finds it under its new name.
+    EXPECT_EQ(getMlineStyle(*c.description, drawing.get(), dgn.get()), id);
+  }
+  EXPECT_EQ(styles->numEntries(), before + 4);
+  OdDbMlineStylePtr kept = openStyle(first);
+  EXPECT_EQ(kept->name(), OdString(L"Wall"));
+  EXPECT_EQ(kept->numElements(), 2);
+  EXPECT_FALSE(kept->startSquareCap());
+  EXPECT_FALSE(kept->filled());
+
+  // Another name with the same lines is a style of its own.
+  const OdDbObjectId other = getMlineStyle(plainDescription(L"Partition", {0.5, -0.5}), drawing.get(), dgn.get());
+  EXPECT_NE(other, first);
+  EXPECT_EQ(other, styles->getAt(L"Partition"));
+
+  // The DGN style's handle is kept while the drawing has no object of it.
+  OdDgnImportMlineStyleData kerb = plainDescription(L"Kerb", {0.1});
+  kerb.handle = 0x7F00;
+  EXPECT_EQ(getMlineStyle(kerb, drawing.get(), dgn.get()).handle(), OdDbHandle(0x7F00));
+  OdDgnImportMlineStyleData taken = plainDescription(L"Verge", {0.2});
+  taken.handle = OdUInt64(drawing->getModelSpaceId().handle());
+  const OdDbObjectId moved = getMlineStyle(taken, drawing.get(), dgn.get());
+  EXPECT_NE(moved, drawing->getModelSpaceId());
+  EXPECT_EQ(openStyle(moved)->name(), OdString(L"Verge"));
+}
+
+TEST_F(MlineStyles, ALaterImportFindsTheStyleTheDrawingHoldsWhenItIsEqual)
+{
+  const OdDgnImportMlineStyleData wall = plainDescription(L"Wall", {0.5, 0.0, -0.5});
+  OdDbObjectId first;
+  {
+    DgnImportContextScope run(&importer, false);
+    setColorIndexMapFromDatabase(dgn.get());
+    first = getMlineStyle(wall, drawing.get(), dgn.get());
+  }
+  // A style the drawing was given by someone else: by-layer lines.
+  OdDbDictionaryPtr styles = OdDbDictionary::cast(drawing->getMLStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
+  OdDbMlineStylePtr given = OdDbMlineStyle::createObject();
+  given->setName(L"Given");
+  given->addElement(1.0, OdCmEntityColor(OdCmEntityColor::kByLayer), OdDbObjectId());
+  given->addElement(-1.0, OdCmEntityColor(OdCmEntityColor::kByLayer), OdDbObjectId());
+  const OdDbObjectId givenId = styles->setAt(L"Given", given.get());
+  given.release();
+
+  DgnImporter second;
+  DgnImportContextScope run(&second, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  EXPECT_EQ(getMlineStyle(wall, drawing.get(), dgn.get()), first);
+  OdDgnImportMlineStyleData same = plainDescription(L"Given", {-1.0, 1.0});
+  same.colors.assign(2, 0xFFFFFFFF);
+  same.lineStyles.assign(2, 0x7FFFFFFF);
+  EXPECT_EQ(getMlineStyle(same, drawing.get(), dgn.get()), givenId);
+  OdDgnImportMlineStyleData red = same;
+  red.colors[0] = 3;
+  const OdDbObjectId other = getMlineStyle(red, drawing.get(), dgn.get());
+  EXPECT_NE(other, givenId);
+  EXPECT_EQ(openStyle(other)->name(), OdString(L"MLStyle_0"));
+  double offset = 0;
+  OdCmEntityColor color;
+  OdDbObjectId linetype;
+  openStyle(givenId)->getElementAt(0, offset, color, linetype);
+  EXPECT_TRUE(color.isByLayer());
+}
+
+TEST_F(MlineStyles, NamesAreRepairedCutToThirtyTwoCharactersOrNumberedWhenMissing)
+{
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  const OdString longName(L"A multiline style name longer than thirty-two characters");
+  const struct
+  {
+    OdString name;
+    OdString expected;
+  } cases[] = {
+      {L"Wall<inner>", repairedSymbolName(L"Wall<inner>", drawing.get())},
+      {longName, longName.left(32)},
+      {OdString(), L"MLStyle_0"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(OdAnsiString(c.expected).c_str());
+    EXPECT_NE(c.expected, c.name);
+    const OdDbObjectId id = getMlineStyle(plainDescription(c.name, {1.0}), drawing.get(), dgn.get());
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(openStyle(id)->name(), c.expected);
+    EXPECT_EQ(styleDictionary(drawing.get())->getAt(c.expected), id);
+  }
+  // Unnamed descriptions that are equal share their style; another one
+  // takes the next number.
+  EXPECT_EQ(getMlineStyle(plainDescription(L"", {1.0}), drawing.get(), dgn.get()),
+            styleDictionary(drawing.get())->getAt(L"MLStyle_0"));
+  const OdDbObjectId next = getMlineStyle(plainDescription(L"", {2.0}), drawing.get(), dgn.get());
+  EXPECT_EQ(openStyle(next)->name(), OdString(L"MLStyle_1"));
+}
+
+TEST_F(MlineStyles, CapAnglesOutsideAHalfTurnAndBadDescriptionsAreHandled)
+{
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  const struct
+  {
+    double angle, drawn;
+  } cases[] = {
+      {kPi / 3, kPi / 3},   {-kPi / 3, 2 * kPi / 3}, {0.0, kPi / 2},
+      {kPi, kPi / 2},       {2.5 * kPi, kPi / 2},    {std::nan(""), kPi / 2},
+      {kPi + 0.5, 0.5},
+  };
+  int n = 0;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(n);
+    OdDgnImportMlineStyleData d = plainDescription(L"", {});
+    d.name.format(L"Angle%d", n++);
+    d.startCapAngle = c.angle;
+    d.endCapAngle = kPi / 2;
+    OdDbMlineStylePtr style = openStyle(getMlineStyle(d, drawing.get(), dgn.get()));
+    ASSERT_FALSE(style.isNull());
+    EXPECT_NEAR(style->startAngle(), c.drawn, 1e-9);
+  }
+
+  OdDgnImportMlineStyleData uneven = plainDescription(L"Uneven", {1.0, 2.0});
+  uneven.colors.pop_back();
+  EXPECT_THROW(getMlineStyle(uneven, drawing.get(), dgn.get()), OdError);
+  EXPECT_TRUE(getMlineStyle(plainDescription(L"None", {1.0}), nullptr, dgn.get()).isNull());
+}
+
+TEST_F(MlineStyles, TheStepPassesOverWhatIsNoStyleAndNeedsBothDatabases)
+{
+  addStyle(dgn.get(), StyleValues{L"Kept", {{100, 1, 0}}});
+  // A level record does not belong in this table.
+  OdDgElementPtr stranger = odDgCreateLevelRecord(OdString(L"Stranger"), 7);
+  dgn->addElement(stranger.get(), 0);
+  odDgAppendTableRecord(dgn->getMultilineStyleTable(kDgOpenForWrite).get(), stranger.get());
+  DgnImportContextScope run(&importer, false);
+  setColorIndexMapFromDatabase(dgn.get());
+  importMultilineStyles(importer, dgn.get(), drawing.get(), nullptr);
+  OdDgnImportPathData path;
+  EXPECT_FALSE(importer.getImportedPath(stranger->elementId(), path));
+  EXPECT_FALSE(styleDictionary(drawing.get())->getAt(L"Kept").isNull());
+  EXPECT_THROW(importMultilineStyles(importer, nullptr, drawing.get(), nullptr), OdError);
+  EXPECT_THROW(importMultilineStyles(importer, dgn.get(), nullptr, nullptr), OdError);
+}
+
+TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
+{
+  OdDgModuleScope module;
+  const std::string path = "/tmp/vt_mlinestyles_" + std::to_string(::getpid()) + ".dgn";
+  {
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgn = dgnServices->createDatabase();
+    dgn->initialize();
+    addStyle(dgn.get(), StyleValues{L"Wall", {{0, 3, 0}, {50000, 4, 0}, {-50000, 5, 0}}, kLine, kLine, kLine});
+    const OdDgElementId road = addStyle(dgn.get(), StyleValues{L"Road", {{20000, 1, 0}, {-20000, 2, 0}}, kOuter,
+                                                             kOuter, 0, 90.0, 90.0, true, 4});
+    dgn->getMultilineStyleTable(kDgOpenForWrite)
+        ->setActiveStyle(OdDgMultilineStyleTableRecord::cast(road.openObject().get()).get());
+    dgn->writeFile(OdString(path.c_str()));
+  }
+  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
+  OdDgnImportModulePtr importModule =
+      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+  ASSERT_FALSE(importModule.isNull());
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
+  OdDgnImportPtr run = importModule->create();
+  run->properties()->putAt(OdString("Services"), services.get());
+  run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+  ASSERT_EQ(run->import(), 0);
+  OdDbDatabasePtr db = OdDbDatabase::cast(run->properties()->getAt(OdString("Database")).get());
+  ASSERT_FALSE(db.isNull());
+
+  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = readServices->createDatabase();
+  dgn->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  const double factor = runUnitFactor(dgn.get());
+  OdDgMultilineStyleTablePtr table = dgn->getMultilineStyleTable();
+  {
+    // The colours are compared under the colour map of the file.
+    DgnImportContextScope scope(static_cast<DgnImporter*>(run.get()), false);
+    setColorIndexMapFromDatabase(dgn.get());
+    OdDbDictionaryPtr styles = styleDictionary(db.get());
+    int seen = 0;
+    for (const wchar_t* name : {L"Wall", L"Road"})
+    {
+      OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(table->getAt(name).openObject().get());
+      ASSERT_FALSE(record.isNull());
+      OdDbMlineStylePtr style = openStyle(styles->getAt(name));
+      ASSERT_FALSE(style.isNull()) << OdAnsiString(OdString(name)).c_str();
+      expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
+      ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(db->headerText("$CMLSTYLE"), OdString(L"Road"));
+  }
+
+  // Erasing what nothing uses keeps the current style only: the
+  // multilines themselves come in exploded.
+  OdDgnImportPtr erasing = importModule->create();
+  erasing->properties()->putAt(OdString("Services"), services.get());
+  erasing->properties()->putAt(OdString("DgnDatabase"), dgn.get());
+  erasing->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+  erasing->properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
+  ASSERT_EQ(erasing->import(), 0);
+  OdDbDatabasePtr erased = OdDbDatabase::cast(erasing->properties()->getAt(OdString("Database")).get());
+  ASSERT_FALSE(erased.isNull());
+  OdDbDictionaryPtr left = styleDictionary(erased.get());
+  ASSERT_FALSE(left->getAt(L"Road").isNull());
+  ASSERT_FALSE(left->getAt(L"Wall").isNull());
+  EXPECT_FALSE(left->getAt(L"Road").isErased());
+  EXPECT_TRUE(left->getAt(L"Wall").isErased());
+  EXPECT_EQ(erased->headerText("$CMLSTYLE"), OdString(L"Road"));
+  erasing.release();
+  run.release();
+  importModule.release();
+  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
+
+TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
+{
+  OdDgModuleScope module;
+  std::vector<std::string> paths;
+  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
+  for (const std::string& p : dgntest::v8TestFiles())
+  {
+    OdDgDatabasePtr dgn = readServices->createDatabase();
+    try
+    {
+      dgn->readFile(OdString(p.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdDgMultilineStyleTablePtr table = dgn->getMultilineStyleTable();
+    if (!table.isNull() && !liveRecords(table.get()).empty())
+      paths.push_back(p);
+  }
+  if (paths.empty())
+    GTEST_SKIP() << "no test drawing with multiline styles";
+  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
+  OdDgnImportModulePtr importModule =
+      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+  ASSERT_FALSE(importModule.isNull());
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr dgn = readServices->createDatabase();
+    dgn->readFile(OdString(path.c_str()));
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDgnImportPtr run = importModule->create();
+    run->properties()->putAt(OdString("Services"), services.get());
+    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
+    run->properties()->putAt(OdString("Database"), db.get());
+    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+    ASSERT_EQ(run->import(), 0);
+    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
+
+    const double factor = runUnitFactor(dgn.get());
+    DgnImportContextScope scope(importer, false);
+    setColorIndexMapFromDatabase(dgn.get());
+    // The styles are in the drawing under the records' names, each with
+    // the record's lines, and the importer's records lead to them.
+    OdDbDictionaryPtr styles = styleDictionary(db.get());
+    int compared = 0;
+    for (const OdDgElementId& id : liveRecords(dgn->getMultilineStyleTable().get()))
+    {
+      OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(id.openObject().get());
+      if (record.isNull())
+        continue;
+      const OdString name = record->getName().isEmpty() ? OdString(L"Default") : record->getName();
+      OdDbMlineStylePtr style = openStyle(styles->getAt(repairedSymbolName(name, db.get()).left(32)));
+      ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
+      EXPECT_EQ(importer->findElementObject(id), style->objectId());
+      expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
+      ++compared;
+    }
+    EXPECT_GT(compared, 0);
+  }
+  importModule.release();
+  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
