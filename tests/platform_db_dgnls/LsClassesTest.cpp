@@ -1,0 +1,248 @@
+// Class registration, the filing layout of every class and what the objects
+// do with DXF.
+
+#include <gtest/gtest.h>
+
+#include "DgnLsFixtures.h"
+#include "OdAnsiString.h"
+#include "OdRxClass.h"
+
+using namespace dgnls;
+
+namespace
+{
+const ::testing::Environment* const g_classes = ::testing::AddGlobalTestEnvironment(new RegisteredClasses);
+
+struct ClassCase
+{
+  OdRxClass* (*desc)();
+  const wchar_t* name;
+  const wchar_t* parent;
+  const wchar_t* dxfName;
+  bool creatable;
+};
+
+const ClassCase kClasses[] = {
+    {&OdDbLSObject::desc, L"AcDbLSObject", L"OdDbObject", L"", false},
+    {&OdDbLSDefinition::desc, L"AcDbLSDefinition", L"AcDbLSObject", L"LSDEFINITION", true},
+    {&OdDbLSComponent::desc, L"AcDbLSComponent", L"AcDbLSObject", L"", false},
+    {&OdDbLSCompoundComponent::desc, L"AcDbLSCompoundComponent", L"AcDbLSComponent", L"LSCOMPOUNDCOMPONENT", true},
+    {&OdDbLSStrokePatternComponent::desc, L"AcDbLSStrokePatternComponent", L"AcDbLSComponent",
+     L"LSSTROKEPATTERNCOMPONENT", true},
+    {&OdDbLSInternalComponent::desc, L"AcDbLSInternalComponent", L"AcDbLSStrokePatternComponent",
+     L"LSINTERNALCOMPONENT", true},
+    {&OdDbLSSymbolComponent::desc, L"AcDbLSSymbolComponent", L"AcDbLSComponent", L"LSSYMBOLCOMPONENT", true},
+    {&OdDbLSPointComponent::desc, L"AcDbLSPointComponent", L"AcDbLSComponent", L"LSPOINTCOMPONENT", true},
+};
+
+// One object of every creatable class, each list holding one entry so that
+// the entry's layout is filed too.
+struct Sample
+{
+  const char* what;
+  std::function<OdDbLSObjectPtr(OdDbDatabase*)> make;
+  // The expected values' kinds, one string per class level after the root
+  // part; every level opens with its version word.
+  std::vector<std::string> parts;
+};
+
+const char* const kRootPart = "SlO";
+const char* const kComponentPart = "sstx";
+const char* const kStrokePart = "sbbsldd" "l" "bbbbbdddss";
+
+std::vector<Sample> samples()
+{
+  return {
+      {"definition", [](OdDbDatabase*) { return OdDbLSObjectPtr(OdDbLSDefinition::createObject().get()); },
+       {"sddsblbbbbHtx"}},
+      {"compound",
+       [](OdDbDatabase*) {
+         OdDbLSCompoundComponentPtr p = OdDbLSCompoundComponent::createObject();
+         p->addComponent(OdDbObjectId(), 0.5);
+         return OdDbLSObjectPtr(p.get());
+       },
+       {kComponentPart, "sl" "dH"}},
+      {"stroke pattern",
+       [](OdDbDatabase*) {
+         OdDbLSStrokePatternComponentPtr p = OdDbLSStrokePatternComponent::createObject();
+         p->addStroke(1, 2, 3.0, 0.1, 0.2);
+         return OdDbLSObjectPtr(p.get());
+       },
+       {kComponentPart, kStrokePart}},
+      {"internal",
+       [](OdDbDatabase*) {
+         OdDbLSInternalComponentPtr p = OdDbLSInternalComponent::createObject();
+         p->addStroke(0, 0, 1.0, 0.0, 0.0);
+         return OdDbLSObjectPtr(p.get());
+       },
+       {kComponentPart, kStrokePart, "slbl"}},
+      {"symbol", [](OdDbDatabase*) { return OdDbLSObjectPtr(OdDbLSSymbolComponent::createObject().get()); },
+       {kComponentPart, "sHddbb"}},
+      {"point",
+       [](OdDbDatabase*) {
+         OdDbLSPointComponentPtr p = OdDbLSPointComponent::createObject();
+         p->setSymbolAtStroke(OdDbObjectId(), 0);
+         return OdDbLSObjectPtr(p.get());
+       },
+       {kComponentPart, "sHl" "bbbbbbsssdddlH"}},
+  };
+}
+} // namespace
+
+TEST(LsClasses, RegisteredWithTheirNamesParentsAndVersions)
+{
+  for (const ClassCase& c : kClasses)
+  {
+    SCOPED_TRACE(testing::Message() << OdAnsiString(OdString(c.name), CP_UTF_8).c_str());
+    OdRxClass* pClass = c.desc();
+    ASSERT_NE(pClass, nullptr);
+    EXPECT_EQ(pClass->name(), OdString(c.name));
+    ASSERT_NE(pClass->myParent(), nullptr);
+    EXPECT_EQ(pClass->myParent()->name(), OdString(c.parent));
+    EXPECT_EQ(pClass->dxfName(), OdString(c.dxfName));
+    EXPECT_EQ(pClass->appName(), c.creatable ? OdString(L"AcDgnLS") : OdString());
+    EXPECT_EQ(pClass->dwgVersion(), 31);
+    EXPECT_EQ(pClass->maintenanceVersion(), 8);
+    EXPECT_EQ(pClass->proxyFlags(), 0u);
+    EXPECT_EQ(pClass->customFlags(), c.creatable ? 0x180u : 0u);
+    ASSERT_NE(pClass->constructor(), nullptr);
+    OdRxObjectPtr pObj = pClass->constructor()();
+    EXPECT_EQ(pObj.isNull(), !c.creatable);
+    if (!pObj.isNull())
+    {
+      EXPECT_EQ(pObj->isA(), pClass);
+      EXPECT_TRUE(pObj->isKindOf(OdDbLSObject::desc()));
+      EXPECT_EQ(OdDbObject::cast(pObj.get())->dxfName(), OdString(c.dxfName));
+    }
+  }
+}
+
+TEST(LsClasses, RegisteringTwiceAndRemovingTwiceFail)
+{
+  EXPECT_EQ(errorOf([] { odDbLSRegisterClasses(); }), eExtendedError);
+  EXPECT_EQ(errorOf([] { OdDbLSPointComponent::rxInit(); }), eExtendedError);
+  odDbLSUnregisterClasses();
+  for (const ClassCase& c : kClasses)
+    EXPECT_EQ(c.desc(), nullptr);
+  EXPECT_EQ(errorOf([] { odDbLSUnregisterClasses(); }), eNotInitializedYet);
+  // Without its class no object can be made.
+  EXPECT_EQ(errorOf([] { OdDbLSDefinition::createObject(); }), eNotInitializedYet);
+  odDbLSRegisterClasses();
+  EXPECT_FALSE(OdDbLSDefinition::createObject().isNull());
+}
+
+TEST(LsClasses, AbstractClassesMakeNoObjects)
+{
+  EXPECT_TRUE(OdDbLSObject::pseudoConstructor().isNull());
+  EXPECT_TRUE(OdDbLSComponent::pseudoConstructor().isNull());
+  EXPECT_EQ(errorOf([] { OdDbLSComponent::createObject(); }), eNotApplicable);
+}
+
+TEST(LsClasses, EveryLevelFilesItsPartAfterItsParents)
+{
+  for (const Sample& s : samples())
+  {
+    SCOPED_TRACE(s.what);
+    OdDbLSObjectPtr pObj = s.make(nullptr);
+    RecordingFiler filer;
+    pObj->writeDwgFields(&filer);
+    std::string expected = kRootPart;
+    for (const std::string& part : s.parts)
+      expected += part;
+    EXPECT_EQ(filer.kinds(), expected);
+    // Every part's version word is 1.
+    std::size_t at = std::string(kRootPart).size();
+    for (const std::string& part : s.parts)
+    {
+      EXPECT_EQ(filer.values[at].integer, 1) << "part at " << at;
+      at += part.size();
+    }
+    // Read back into a fresh object of the class, every value is consumed.
+    OdDbLSObjectPtr pCopy = OdDbLSObject::cast(pObj->isA()->create().get());
+    filer.rewind();
+    EXPECT_EQ(pCopy->readDwgFields(&filer), eOk);
+    EXPECT_EQ(filer.position, filer.values.size());
+  }
+}
+
+TEST(LsClasses, AnotherVersionWordAtAnyLevelAsksForAProxy)
+{
+  for (const Sample& s : samples())
+  {
+    std::size_t at = std::string(kRootPart).size();
+    for (const std::string& part : s.parts)
+    {
+      SCOPED_TRACE(testing::Message() << s.what << ", part at " << at);
+      OdDbLSObjectPtr pObj = s.make(nullptr);
+      RecordingFiler filer;
+      pObj->writeDwgFields(&filer);
+      filer.values[at].integer = 2;
+      OdDbLSObjectPtr pCopy = OdDbLSObject::cast(pObj->isA()->create().get());
+      filer.rewind();
+      EXPECT_EQ(pCopy->readDwgFields(&filer), eMakeMeProxy);
+      // Nothing after the version word is read.
+      EXPECT_EQ(filer.position, at + 1);
+      at += part.size();
+    }
+  }
+}
+
+TEST(LsClasses, DxfIsNeitherReadNorWritten)
+{
+  OdDbDxfGroups body;
+  body.append(100, "AcDbLSDefinition");
+  body.append(40, 2.5);
+  for (const Sample& s : samples())
+  {
+    SCOPED_TRACE(s.what);
+    OdDbLSObjectPtr pObj = s.make(nullptr);
+    OdDbDxfGroups xdata;
+    xdata.append(1001, "ACAD");
+    xdata.append(1000, "kept apart");
+    pObj->setXData(xdata);
+
+    OdDbDxfFiler reader(body);
+    EXPECT_EQ(pObj->readDxfFields(&reader), eMakeMeProxy);
+    EXPECT_EQ(reader.position(), 0u);
+
+    OdDbDxfFiler writer;
+    pObj->writeDxfFields(&writer);
+    EXPECT_TRUE(writer.written().empty());
+  }
+}
+
+TEST(LsClasses, AnObjectWithItsBodyInDxfFilesItThroughTheRoot)
+{
+  // The root's own DXF filing, which the line-style classes leave out.
+  OdDbXrecordPtr pRec = OdDbXrecord::createObject();
+  OdDbDxfGroups body;
+  body.append(100, "AcDbXrecord");
+  body.append(1, "text");
+  OdDbDxfFiler reader(body);
+  EXPECT_EQ(pRec->readDxfFields(&reader), eOk);
+  EXPECT_TRUE(reader.atEOF());
+  OdDbDxfFiler writer;
+  pRec->writeDxfFields(&writer);
+  EXPECT_EQ(writer.written(), body);
+}
+
+TEST(LsClasses, ADrawingWithLineStyleObjectsWritesDxfThatReadsThemAsProxies)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSDefinitionPtr pDef = OdDbLSDefinition::createObject();
+  pDef->setName(L"Dashes");
+  pDef->setScale(4.0);
+  const OdDbObjectId id = pDb->addOdDbObject(pDef, pDb->getNamedObjectsDictionaryId());
+  pDef.release();
+
+  const std::string dxf = odDbWriteDxf(pDb.get(), false, OdDb::vAC27);
+  EXPECT_NE(dxf.find("LSDEFINITION"), std::string::npos);
+  // None of the definition's fields reach the file.
+  EXPECT_EQ(dxf.find("Dashes"), std::string::npos);
+
+  OdDbDatabasePtr pRead = odDbReadDxf(dxf.data(), dxf.size());
+  OdDbObjectPtr pObj = pRead->getOdDbObjectId(id.handle()).openObject();
+  ASSERT_FALSE(pObj.isNull());
+  EXPECT_TRUE(pObj->isKindOf(OdDbProxyObject::desc()));
+  EXPECT_EQ(pObj->dxfName(), OdString(L"LSDEFINITION"));
+}
