@@ -16,8 +16,8 @@ const OdChar* const kOdDbLSAppName = L"AcDgnLS";
 
 namespace
 {
-// Every class level's DWG part opens with this version word.
-const OdInt16 kPartVersion = 1;
+// Every class level's DWG fields open with this version word.
+const OdInt16 kLevelVersion = 1;
 const std::size_t kIdSize = 16;
 
 // The least number of data bits one list entry takes, so that a count read
@@ -68,12 +68,12 @@ class OdDbLSObjectImpl : public OdDbObjectImpl
 {
 public:
   // The record's DWG part after its parent's; the root part holds nothing.
-  virtual OdResult readDwgPart(OdDbDwgFiler*) { return eOk; }
-  virtual void writeDwgPart(OdDbDwgFiler*) const {}
-  // The objects take no part in DXF: the public object answers before a
+  virtual OdResult readDwgLevel(OdDbDwgFiler*) { return eOk; }
+  virtual void writeDwgLevel(OdDbDwgFiler*) const {}
+  // The objects have no place in DXF: the public object answers before a
   // record would be asked.
-  virtual OdResult readDxfPart(OdDbDxfFiler*) { throw OdError(eNotImplementedYet); }
-  virtual void writeDxfPart(OdDbDxfFiler*) const { throw OdError(eNotImplementedYet); }
+  virtual OdResult readDxfLevel(OdDbDxfFiler*) { throw OdError(eNotImplementedYet); }
+  virtual void writeDxfLevel(OdDbDxfFiler*) const { throw OdError(eNotImplementedYet); }
 
   void onReadFailure(bool eraseObject) override
   {
@@ -108,12 +108,12 @@ public:
   OdString name;
   OdUInt8 componentId[kIdSize] = {};
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSObjectImpl::readDwgPart(f);
+    const OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     scale = f->rdDouble();
     unitsScale = f->rdDouble();
@@ -130,10 +130,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSObjectImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSObjectImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrDouble(scale);
     f->wrDouble(unitsScale);
     f->wrInt16(OdInt16(unitsType));
@@ -158,16 +158,16 @@ public:
   OdString description;
   OdUInt8 componentId[kIdSize] = {};
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    OdResult res = OdDbLSObjectImpl::readDwgPart(f);
+    OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    // A recovering read takes a damaged component part as a result, for the
+    // A recovering read takes damaged component fields as a result, for the
     // object to be reported and dropped; any other read lets the error go on.
     try
     {
-      if (f->rdInt16() != kPartVersion)
+      if (f->rdInt16() != kLevelVersion)
         return eMakeMeProxy;
       componentType = f->rdInt16();
       description = f->rdString();
@@ -183,10 +183,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSObjectImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSObjectImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrInt16(OdInt16(componentType));
     f->wrString(description);
     f->wrBytes(componentId, kIdSize);
@@ -205,12 +205,12 @@ public:
   };
   std::vector<Entry> entries;
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgPart(f);
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     const OdUInt32 n = checkedCount(f, kCompoundEntryBits);
     entries.resize(n);
@@ -222,10 +222,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSComponentImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrInt32(OdInt32(entries.size()));
     for (const Entry& e : entries)
     {
@@ -246,12 +246,12 @@ public:
   double phaseFraction = 0.0;
   EntryList<OdDbLSStroke> strokes;
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgPart(f);
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     lineCodeOption3 = f->rdBool();
     lineCodeOption4 = f->rdBool();
@@ -276,10 +276,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSComponentImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrBool(lineCodeOption3);
     f->wrBool(lineCodeOption4);
     f->wrInt16(OdInt16(phaseMode));
@@ -310,12 +310,12 @@ public:
   bool hardwareStyle = false;
   OdInt32 hardwareLineCode = 0;
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSStrokePatternComponentImpl::readDwgPart(f);
+    const OdResult res = OdDbLSStrokePatternComponentImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     lineCode = f->rdInt32();
     hardwareStyle = f->rdBool();
@@ -323,10 +323,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSStrokePatternComponentImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSStrokePatternComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrInt32(lineCode);
     f->wrBool(hardwareStyle);
     f->wrInt32(hardwareLineCode);
@@ -339,12 +339,12 @@ public:
   OdDbObjectId baseStrokeComponent;
   EntryList<OdDbLSSymbolPlacement> placements;
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgPart(f);
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     baseStrokeComponent = f->rdHardPointerId();
     resizeList(placements, checkedCount(f, kPlacementBits));
@@ -368,10 +368,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSComponentImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrHardPointerId(baseStrokeComponent);
     f->wrInt32(OdInt32(placements.size()));
     for (const auto& p : placements)
@@ -437,12 +437,12 @@ public:
   bool reservedFlag = false;
   bool symbolFlag0 = false;
 
-  OdResult readDwgPart(OdDbDwgFiler* f) override
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgPart(f);
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
     if (res != eOk)
       return res;
-    if (f->rdInt16() != kPartVersion)
+    if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     symbolBlock = f->rdHardPointerId();
     symbolScale = f->rdDouble();
@@ -452,10 +452,10 @@ public:
     return eOk;
   }
 
-  void writeDwgPart(OdDbDwgFiler* f) const override
+  void writeDwgLevel(OdDbDwgFiler* f) const override
   {
-    OdDbLSComponentImpl::writeDwgPart(f);
-    f->wrInt16(kPartVersion);
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
     f->wrHardPointerId(symbolBlock);
     f->wrDouble(symbolScale);
     f->wrDouble(symbolScale2);
@@ -568,7 +568,7 @@ OdResult OdDbLSObject::readDwgFields(OdDbDwgFiler* pFiler)
   assertWriteEnabled();
   OdResult res = OdDbObject::readDwgFields(pFiler);
   if (res == eOk)
-    res = m_pImpl->readDwgPart(pFiler);
+    res = m_pImpl->readDwgLevel(pFiler);
   if (res != eOk && pFiler->auditInfo())
   {
     OdDbDatabase* pDb = database() ? database() : pFiler->database();
@@ -589,7 +589,18 @@ void OdDbLSObject::writeDwgFields(OdDbDwgFiler* pFiler) const
 {
   assertReadEnabled();
   OdDbObject::writeDwgFields(pFiler);
-  m_pImpl->writeDwgPart(pFiler);
+  m_pImpl->writeDwgLevel(pFiler);
+}
+
+bool OdDbLSObject::saveOwnFields(OdDbDwgFiler* pFiler) const
+{
+  m_pImpl->writeDwgLevel(pFiler);
+  return true;
+}
+
+void OdDbLSObject::loadOwnFields(OdDbDwgFiler* pFiler)
+{
+  m_pImpl->readDwgLevel(pFiler);
 }
 
 OdResult OdDbLSObject::readDxfFields(OdDbDxfFiler*)

@@ -269,3 +269,12 @@ void OdDbObject::writeDxfFields(OdDbDxfFiler* pFiler) const
     throw OdError(eNullPtr);
   pFiler->wrGroups(m_groups);
 }
+
+bool OdDbObject::saveOwnFields(OdDbDwgFiler*) const
+{
+  return false;
+}
+
+void OdDbObject::loadOwnFields(OdDbDwgFiler*)
+{
+}

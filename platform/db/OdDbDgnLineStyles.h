@@ -14,9 +14,9 @@
 //
 // The classes exist while registered (odDbLSRegisterClasses); objects of an
 // unregistered class cannot be made (OdError(eNotInitializedYet)). They file
-// to DWG field by field, one part per class level, each part after its
+// to DWG field by field, class level by class level, each level after its
 // parent's and opening with a 16-bit version word of value 1; a stored
-// version other than 1 ends the read with eMakeMeProxy. They take no part in
+// version other than 1 ends the read with eMakeMeProxy. They have no place in
 // DXF: reading answers eMakeMeProxy without taking a group, writing writes
 // nothing.
 //
@@ -57,7 +57,7 @@ class OdDbLSObject : public OdDbObject
   RX_DECLARE_MEMBERS(OdDbLSObject)
 
 public:
-  // The root's fields, then each class level's part. A non-zero result in a
+  // The root's fields, then each class level's fields. A non-zero result in a
   // recovering read (the filer has audit information) is reported to the
   // database's host services' warning and the object is erased; the result
   // is answered in every case.
@@ -76,6 +76,10 @@ public:
 
 protected:
   explicit OdDbLSObject(OdDbLSObjectImpl* pImpl);
+  // Transactions keep the record's fields.
+  bool saveOwnFields(OdDbDwgFiler* pFiler) const override;
+  void loadOwnFields(OdDbDwgFiler* pFiler) override;
+
   OdDbLSObjectImpl* m_pImpl;
 };
 

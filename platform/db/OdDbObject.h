@@ -151,6 +151,12 @@ protected:
   virtual void addedToDatabase();
   // Called before the erased flag changes; throws to refuse.
   virtual void subErase(bool erasing);
+  // What a transaction keeps of an object besides its body and the fields
+  // every object shares: classes whose data lives in fields of their own
+  // file them here and answer true. Called in any open state, so neither
+  // checks access; loading reads what saving wrote.
+  virtual bool saveOwnFields(OdDbDwgFiler* pFiler) const;
+  virtual void loadOwnFields(OdDbDwgFiler* pFiler);
 
   OdDbDxfGroups m_groups;
   OdUInt32 m_bodyVersion = 0;

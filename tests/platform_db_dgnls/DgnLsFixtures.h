@@ -1,4 +1,4 @@
-// Shared pieces of the line-style object tests: the classes registered for
+// Shared helpers of the line-style object tests: the classes registered for
 // the whole program, a filer that keeps every value with its kind (so that
 // tests can read the layout back and change one value), and host services
 // that keep their warnings.

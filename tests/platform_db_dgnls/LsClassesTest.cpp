@@ -42,13 +42,13 @@ struct Sample
   const char* what;
   std::function<OdDbLSObjectPtr(OdDbDatabase*)> make;
   // The expected values' kinds, one string per class level after the root
-  // part; every level opens with its version word.
-  std::vector<std::string> parts;
+  // fields; every level opens with its version word.
+  std::vector<std::string> levels;
 };
 
-const char* const kRootPart = "SlO";
-const char* const kComponentPart = "sstx";
-const char* const kStrokePart = "sbbsldd" "l" "bbbbbdddss";
+const char* const kRootFields = "SlO";
+const char* const kComponentFields = "sstx";
+const char* const kStrokeFields = "sbbsldd" "l" "bbbbbdddss";
 
 std::vector<Sample> samples()
 {
@@ -61,30 +61,30 @@ std::vector<Sample> samples()
          p->addComponent(OdDbObjectId(), 0.5);
          return OdDbLSObjectPtr(p.get());
        },
-       {kComponentPart, "sl" "dH"}},
+       {kComponentFields, "sl" "dH"}},
       {"stroke pattern",
        [](OdDbDatabase*) {
          OdDbLSStrokePatternComponentPtr p = OdDbLSStrokePatternComponent::createObject();
          p->addStroke(1, 2, 3.0, 0.1, 0.2);
          return OdDbLSObjectPtr(p.get());
        },
-       {kComponentPart, kStrokePart}},
+       {kComponentFields, kStrokeFields}},
       {"internal",
        [](OdDbDatabase*) {
          OdDbLSInternalComponentPtr p = OdDbLSInternalComponent::createObject();
          p->addStroke(0, 0, 1.0, 0.0, 0.0);
          return OdDbLSObjectPtr(p.get());
        },
-       {kComponentPart, kStrokePart, "slbl"}},
+       {kComponentFields, kStrokeFields, "slbl"}},
       {"symbol", [](OdDbDatabase*) { return OdDbLSObjectPtr(OdDbLSSymbolComponent::createObject().get()); },
-       {kComponentPart, "sHddbb"}},
+       {kComponentFields, "sHddbb"}},
       {"point",
        [](OdDbDatabase*) {
          OdDbLSPointComponentPtr p = OdDbLSPointComponent::createObject();
          p->setSymbolAtStroke(OdDbObjectId(), 0);
          return OdDbLSObjectPtr(p.get());
        },
-       {kComponentPart, "sHl" "bbbbbbsssdddlH"}},
+       {kComponentFields, "sHl" "bbbbbbsssdddlH"}},
   };
 }
 } // namespace
@@ -146,16 +146,16 @@ TEST(LsClasses, EveryLevelFilesItsPartAfterItsParents)
     OdDbLSObjectPtr pObj = s.make(nullptr);
     RecordingFiler filer;
     pObj->writeDwgFields(&filer);
-    std::string expected = kRootPart;
-    for (const std::string& part : s.parts)
-      expected += part;
+    std::string expected = kRootFields;
+    for (const std::string& level : s.levels)
+      expected += level;
     EXPECT_EQ(filer.kinds(), expected);
-    // Every part's version word is 1.
-    std::size_t at = std::string(kRootPart).size();
-    for (const std::string& part : s.parts)
+    // Every level's version word is 1.
+    std::size_t at = std::string(kRootFields).size();
+    for (const std::string& level : s.levels)
     {
-      EXPECT_EQ(filer.values[at].integer, 1) << "part at " << at;
-      at += part.size();
+      EXPECT_EQ(filer.values[at].integer, 1) << "level at " << at;
+      at += level.size();
     }
     // Read back into a fresh object of the class, every value is consumed.
     OdDbLSObjectPtr pCopy = OdDbLSObject::cast(pObj->isA()->create().get());
@@ -169,10 +169,10 @@ TEST(LsClasses, AnotherVersionWordAtAnyLevelAsksForAProxy)
 {
   for (const Sample& s : samples())
   {
-    std::size_t at = std::string(kRootPart).size();
-    for (const std::string& part : s.parts)
+    std::size_t at = std::string(kRootFields).size();
+    for (const std::string& level : s.levels)
     {
-      SCOPED_TRACE(testing::Message() << s.what << ", part at " << at);
+      SCOPED_TRACE(testing::Message() << s.what << ", level at " << at);
       OdDbLSObjectPtr pObj = s.make(nullptr);
       RecordingFiler filer;
       pObj->writeDwgFields(&filer);
@@ -182,7 +182,7 @@ TEST(LsClasses, AnotherVersionWordAtAnyLevelAsksForAProxy)
       EXPECT_EQ(pCopy->readDwgFields(&filer), eMakeMeProxy);
       // Nothing after the version word is read.
       EXPECT_EQ(filer.position, at + 1);
-      at += part.size();
+      at += level.size();
     }
   }
 }

@@ -34,7 +34,7 @@ struct Ids
 };
 } // namespace
 
-TEST(LsComponent, TheCommonPartSurvivesFiling)
+TEST(LsComponent, TheCommonFieldsSurviveFiling)
 {
   OdDbLSSymbolComponentPtr p = OdDbLSSymbolComponent::createObject();
   EXPECT_EQ(p->componentType(), 0);
@@ -184,7 +184,7 @@ TEST(LsStrokePattern, CountsTheDataCannotHoldAreRefusedBeforeTheListGrows)
   }
 }
 
-TEST(LsInternal, FilesTheWholeStrokePatternThenItsOwnPart)
+TEST(LsInternal, FilesTheWholeStrokePatternThenItsOwnFields)
 {
   OdDbLSInternalComponentPtr p = OdDbLSInternalComponent::createObject();
   p->setComponentType(6);
@@ -196,7 +196,7 @@ TEST(LsInternal, FilesTheWholeStrokePatternThenItsOwnPart)
   RecordingFiler filer;
   p->writeDwgFields(&filer);
   EXPECT_EQ(filer.kinds(), std::string("SlO") + "sstx" + "sbbsldd" + "l" + "bbbbbdddss" + "slbl");
-  // Two version words: one opening the stroke-pattern part, one the own part.
+  // Two version words: one opening the stroke-pattern fields, one its own.
   EXPECT_EQ(filer.values[7].integer, 1);
   EXPECT_EQ(filer.values[filer.values.size() - 4].integer, 1);
 
@@ -387,7 +387,7 @@ TEST(LsSymbol, ExtentsComeFromTheSymbolBlock)
   EXPECT_EQ(p->getGeomExtents(ext), blockAnswer);
 }
 
-TEST(LsComponent, AFilerErrorInTheComponentPartIsAResultOnlyInARecover)
+TEST(LsComponent, AFilerErrorInTheComponentFieldsIsAResultOnlyInARecover)
 {
   WarningServices services;
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
@@ -396,7 +396,7 @@ TEST(LsComponent, AFilerErrorInTheComponentPartIsAResultOnlyInARecover)
   const OdDbObjectId id = pDb->addOdDbObject(p.get());
   RecordingFiler filer(pDb.get());
   p->writeDwgFields(&filer);
-  // Data that ends inside the component part (after its type).
+  // Data that ends inside the component fields (after its type).
   filer.values.resize(5);
 
   filer.rewind();

@@ -131,7 +131,7 @@ TEST(LsDefinition, AStoredVersionTwoKeepsTheFieldsItDidNotRead)
   p->setScale(7.0);
   RecordingFiler filer;
   p->writeDwgFields(&filer);
-  filer.values[3].integer = 2;                       // the definition part's version word
+  filer.values[3].integer = 2;                       // the definition's version word
   OdDbLSDefinitionPtr q = OdDbLSDefinition::createObject();
   q->setScale(3.0);
   q->setName(L"before");
@@ -175,7 +175,7 @@ TEST(LsDefinition, AFailedReadOutsideARecoverIsOnlyAnswered)
   EXPECT_FALSE(id.isErased());
 }
 
-TEST(LsDefinition, DataThatEndsInsideTheDefinitionPartIsThrownEvenInARecover)
+TEST(LsDefinition, DataThatEndsInsideTheDefinitionFieldsIsThrownEvenInARecover)
 {
   Drawing d;
   OdDbLSDefinitionPtr p = OdDbLSDefinition::createObject();
@@ -203,4 +203,39 @@ TEST(LsDefinition, TheBitFilerRefusesWritesWhileReading)
   EXPECT_EQ(errorOf([&] { filer.wrHardPointerId(OdDbObjectId()); }), eNotApplicable);
   EXPECT_EQ(filer.rdInt16(), 1);
   EXPECT_EQ(errorOf([&] { filer.rdInt16(); }), eEndOfFile);
+}
+
+TEST(LsDefinition, AnAbortedTransactionGivesBackTheFields)
+{
+  Drawing d;
+  OdDbLSDefinitionPtr pNew = OdDbLSDefinition::createObject();
+  pNew->setName(L"kept");
+  pNew->setScale(2.0);
+  const OdDbObjectId id = d.add(pNew);
+  pNew.release();
+  OdDbLSPointComponentPtr pPointNew = OdDbLSPointComponent::createObject();
+  pPointNew->setSymbolAtStroke(id, 1, 0.5);
+  const OdDbObjectId pointId = d.add(pPointNew);
+  pPointNew.release();
+
+  d.pDb->startTransaction();
+  {
+    OdDbLSDefinitionPtr p = id.safeOpenObject(OdDb::kForWrite);
+    p->setName(L"changed");
+    p->setScale(9.0);
+    setIdBytes(p.get(), 1);
+    OdDbLSPointComponentPtr pPoint = pointId.safeOpenObject(OdDb::kForWrite);
+    pPoint->removeSymbolAtStroke(1);
+    pPoint->setSymbolAtVertex(id, 4);
+  }
+  d.pDb->abortTransaction();
+
+  OdDbLSDefinitionPtr p = id.safeOpenObject();
+  EXPECT_EQ(p->name(), OdString(L"kept"));
+  EXPECT_EQ(p->scale(), 2.0);
+  EXPECT_EQ(idOf(p.get()), std::vector<OdUInt8>(16, 0));
+  OdDbLSPointComponentPtr pPoint = pointId.safeOpenObject();
+  ASSERT_EQ(pPoint->numSymbols(), 1u);
+  EXPECT_EQ(pPoint->symbolAt(0)->strokeNumber, 1);
+  EXPECT_EQ(pPoint->symbolAt(0)->xOffset, 0.5);
 }
