@@ -1,6 +1,11 @@
 // Class registration, the filing layout of every class and what the objects
 // do with DXF.
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "DgnLsFixtures.h"
@@ -245,4 +250,31 @@ TEST(LsClasses, ADrawingWithLineStyleObjectsWritesDxfThatReadsThemAsProxies)
   ASSERT_FALSE(pObj.isNull());
   EXPECT_TRUE(pObj->isKindOf(OdDbProxyObject::desc()));
   EXPECT_EQ(pObj->dxfName(), OdString(L"LSDEFINITION"));
+}
+
+TEST(LsClasses, AnOutsideReaderTakesTheDxfWithLineStyleObjects)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSCompoundComponentPtr pCompound = OdDbLSCompoundComponent::createObject();
+  pDb->addOdDbObject(pCompound, pDb->getNamedObjectsDictionaryId());
+  pCompound->addComponent(pDb->addOdDbObject(OdDbLSSymbolComponent::createObject().get()), 1.0);
+  pCompound.release();
+  const std::string dir = std::string(VT_BINARY_DIR) + "/tests/platform_db_dgnls";
+  const std::string dxfPath = dir + "/ls_objects.dxf";
+  const std::string outPath = dir + "/ls_objects.txt";
+  {
+    const std::string dxf = odDbWriteDxf(pDb.get(), false, OdDb::vAC27);
+    std::ofstream(dxfPath, std::ios::binary) << dxf;
+  }
+  std::remove(outPath.c_str());
+  const std::string script = "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "kinds = sorted(e.dxftype() for e in doc.objects if e.dxftype().startswith('LS'))\n"
+                             "open(sys.argv[2], 'w').write(' '.join(kinds) + ' errors=%d' % len(doc.audit().errors))\n";
+  const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + dxfPath + "' '" + outPath + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0)
+    FAIL() << "python3-ezdxf is missing or refused the file; scripts/setup.sh installs it";
+  std::stringstream got;
+  got << std::ifstream(outPath).rdbuf();
+  EXPECT_EQ(got.str(), "LSCOMPOUNDCOMPONENT LSSYMBOLCOMPONENT errors=0");
 }
