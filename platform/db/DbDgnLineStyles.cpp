@@ -598,9 +598,9 @@ bool OdDbLSObject::saveOwnFields(OdDbDwgFiler* pFiler) const
   return true;
 }
 
-void OdDbLSObject::loadOwnFields(OdDbDwgFiler* pFiler)
+OdResult OdDbLSObject::loadOwnFields(OdDbDwgFiler* pFiler)
 {
-  m_pImpl->readDwgLevel(pFiler);
+  return m_pImpl->readDwgLevel(pFiler);
 }
 
 OdResult OdDbLSObject::readDxfFields(OdDbDxfFiler*)

@@ -275,6 +275,7 @@ bool OdDbObject::saveOwnFields(OdDbDwgFiler*) const
   return false;
 }
 
-void OdDbObject::loadOwnFields(OdDbDwgFiler*)
+OdResult OdDbObject::loadOwnFields(OdDbDwgFiler*)
 {
+  return eOk;
 }

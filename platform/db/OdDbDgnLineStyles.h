@@ -74,12 +74,12 @@ public:
   // component's). Callers write through it after asserting write access.
   virtual OdUInt8* componentId() const;
 
+  // Every class level's fields after the root's.
+  bool saveOwnFields(OdDbDwgFiler* pFiler) const override;
+  OdResult loadOwnFields(OdDbDwgFiler* pFiler) override;
+
 protected:
   explicit OdDbLSObject(OdDbLSObjectImpl* pImpl);
-  // Transactions keep the record's fields.
-  bool saveOwnFields(OdDbDwgFiler* pFiler) const override;
-  void loadOwnFields(OdDbDwgFiler* pFiler) override;
-
   OdDbLSObjectImpl* m_pImpl;
 };
 

@@ -116,6 +116,15 @@ public:
   // the object as a proxy.
   virtual OdResult readDwgFields(OdDbDwgFiler* pFiler);
   virtual void writeDwgFields(OdDbDwgFiler* pFiler) const;
+  // The fields of a class whose data lives in fields of its own rather than
+  // in its DXF body, without the root's: saving answers true for such a
+  // class (false, filing nothing, for the others), loading reads what
+  // saving wrote and answers as readDwgFields. Transactions keep objects
+  // and the DWG writer stores them through these; they are called in any
+  // open state, so neither checks access.
+  virtual bool saveOwnFields(OdDbDwgFiler* pFiler) const;
+  virtual OdResult loadOwnFields(OdDbDwgFiler* pFiler);
+
   // The DXF body through a DXF filer: the root takes every group from the
   // filer's position on as its body (write access, eOk), and writes its
   // body.
@@ -151,12 +160,6 @@ protected:
   virtual void addedToDatabase();
   // Called before the erased flag changes; throws to refuse.
   virtual void subErase(bool erasing);
-  // What a transaction keeps of an object besides its body and the fields
-  // every object shares: classes whose data lives in fields of their own
-  // file them here and answer true. Called in any open state, so neither
-  // checks access; loading reads what saving wrote.
-  virtual bool saveOwnFields(OdDbDwgFiler* pFiler) const;
-  virtual void loadOwnFields(OdDbDwgFiler* pFiler);
 
   OdDbDxfGroups m_groups;
   OdUInt32 m_bodyVersion = 0;

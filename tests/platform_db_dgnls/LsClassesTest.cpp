@@ -11,6 +11,8 @@
 #include "DgnLsFixtures.h"
 #include "OdAnsiString.h"
 #include "OdRxClass.h"
+#include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 using namespace dgnls;
 
@@ -277,4 +279,64 @@ TEST(LsClasses, AnOutsideReaderTakesTheDxfWithLineStyleObjects)
   std::stringstream got;
   got << std::ifstream(outPath).rdbuf();
   EXPECT_EQ(got.str(), "LSCOMPOUNDCOMPONENT LSSYMBOLCOMPONENT errors=0");
+}
+
+TEST(LsClasses, DwgFilesStoreTheObjectsWithTheirClasses)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSDefinitionPtr pDef = OdDbLSDefinition::createObject();
+  const OdDbObjectId defId = pDb->addOdDbObject(pDef, pDb->getNamedObjectsDictionaryId());
+  OdDbLSInternalComponentPtr pTop = OdDbLSInternalComponent::createObject();
+  const OdDbObjectId topId = pDb->addOdDbObject(pTop, pDb->getNamedObjectsDictionaryId());
+  pTop->setLineCode(2);
+  pTop->addStroke(0, 0, 0.5, 0, 0)->dash = true;
+  pDef->setTopComponent(topId);
+  pDef->setName(L"Code 2");
+  pDef.release();
+  pTop.release();
+  for (OdDb::DwgVersion version : {OdDb::vAC15, OdDb::vAC18, OdDb::vAC27})
+  {
+    SCOPED_TRACE(OdDb::versionName(version));
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), version);
+    for (const std::string& note : written.notes)
+      EXPECT_EQ(note.find("LS"), std::string::npos) << note;
+    OdDbDatabasePtr pRead = odDbReadDwg(written.bytes.data(), written.bytes.size());
+    OdDbLSDefinitionPtr pDefRead = OdDbLSDefinition::cast(pRead->getOdDbObjectId(defId.handle()).openObject());
+    ASSERT_FALSE(pDefRead.isNull());
+    EXPECT_EQ(pDefRead->name(), OdString(L"Code 2"));
+    EXPECT_EQ(pDefRead->topComponent().handle(), topId.handle());
+    EXPECT_EQ(pDefRead->ownerId(), pRead->getNamedObjectsDictionaryId());
+    OdDbLSInternalComponentPtr pTopRead = OdDbLSInternalComponent::cast(pDefRead->topComponent().openObject());
+    ASSERT_FALSE(pTopRead.isNull());
+    EXPECT_EQ(pTopRead->lineCode(), 2);
+    ASSERT_EQ(pTopRead->numStrokes(), 1u);
+    EXPECT_TRUE(pTopRead->strokeAt(0)->dash);
+    EXPECT_EQ(pTopRead->strokeAt(0)->length, 0.5);
+    // Saved again from what was read, the file keeps the classes.
+    const std::string dxf = odDbWriteDxf(pRead.get(), false, OdDb::vAC27);
+    for (const char* text : {"AcDbLSDefinition", "AcDbLSInternalComponent", "AcDgnLS", "LSINTERNALCOMPONENT"})
+      EXPECT_NE(dxf.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(LsClasses, DwgObjectsOfClassesNotRegisteredStayProxiesThatKeepTheirData)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSSymbolComponentPtr pSymbol = OdDbLSSymbolComponent::createObject();
+  const OdDbObjectId id = pDb->addOdDbObject(pSymbol, pDb->getNamedObjectsDictionaryId());
+  pSymbol->setSymbolScale(3.0);
+  pSymbol.release();
+  const DwgWriteResult written = odDbWriteDwg(pDb.get(), OdDb::vAC18);
+  odDbLSUnregisterClasses();
+  OdDbDatabasePtr pRead = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  const DwgWriteResult again = odDbWriteDwg(pRead.get(), OdDb::vAC18);
+  const bool proxy = pRead->getOdDbObjectId(id.handle()).openObject()->isKindOf(OdDbProxyObject::desc());
+  odDbLSRegisterClasses();
+  EXPECT_TRUE(proxy);
+  // The proxy goes back into a file of its version as stored: with the
+  // classes registered again the object reads as it was written.
+  OdDbDatabasePtr pBack = odDbReadDwg(again.bytes.data(), again.bytes.size());
+  OdDbLSSymbolComponentPtr pBackSymbol = OdDbLSSymbolComponent::cast(pBack->getOdDbObjectId(id.handle()).openObject());
+  ASSERT_FALSE(pBackSymbol.isNull());
+  EXPECT_EQ(pBackSymbol->symbolScale(), 3.0);
 }
