@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "OdDbAuditInfo.h"
@@ -43,6 +44,20 @@ void checkIndex(OdUInt32 index, std::size_t count)
     throw OdError(eOutOfRange);
 }
 
+// A list that cannot grow for want of memory reports it the platform's way.
+template <class F>
+auto growing(F&& grow) -> decltype(grow())
+{
+  try
+  {
+    return grow();
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
 // Lists hand out pointers to their entries, which must outlive growth of the
 // list: each entry is allocated on its own.
 template <class T>
@@ -55,9 +70,11 @@ void resizeList(EntryList<T>& list, OdUInt32 n)
 {
   if (list.size() > n)
     list.resize(n);
-  list.reserve(n);
-  while (list.size() < n)
-    list.push_back(std::make_unique<T>());
+  growing([&] {
+    list.reserve(n);
+    while (list.size() < n)
+      list.push_back(std::make_unique<T>());
+  });
 }
 } // namespace
 
@@ -213,7 +230,7 @@ public:
     if (f->rdInt16() != kLevelVersion)
       return eMakeMeProxy;
     const OdUInt32 n = checkedCount(f, kCompoundEntryBits);
-    entries.resize(n);
+    growing([&] { entries.resize(n); });
     for (Entry& e : entries)
     {
       e.offset = f->rdDouble();
@@ -413,7 +430,7 @@ public:
   {
     if (pFound)
       return pFound;
-    placements.push_back(std::make_unique<OdDbLSSymbolPlacement>());
+    growing([&] { placements.push_back(std::make_unique<OdDbLSSymbolPlacement>()); });
     return placements.back().get();
   }
 
@@ -710,7 +727,7 @@ void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, doub
   OdDbLSCompoundComponentImpl::Entry e;
   e.offset = offset;
   e.component = componentId;
-  impl()->entries.push_back(e);
+  growing([&] { impl()->entries.push_back(e); });
 }
 
 void OdDbLSCompoundComponent::removeComponent(OdUInt32 index)
@@ -763,13 +780,15 @@ OdDbLSStroke* OdDbLSStrokePatternComponent::addStroke(OdInt32 widthMode, OdInt32
                                                       double startWidth, double endWidth)
 {
   assertWriteEnabled();
-  auto pStroke = std::make_unique<OdDbLSStroke>();
-  pStroke->widthMode = widthMode;
-  pStroke->capMode = capMode;
-  pStroke->length = length;
-  pStroke->startWidth = startWidth;
-  pStroke->endWidth = endWidth;
-  impl()->strokes.push_back(std::move(pStroke));
+  growing([&] {
+    auto pStroke = std::make_unique<OdDbLSStroke>();
+    pStroke->widthMode = widthMode;
+    pStroke->capMode = capMode;
+    pStroke->length = length;
+    pStroke->startWidth = startWidth;
+    pStroke->endWidth = endWidth;
+    impl()->strokes.push_back(std::move(pStroke));
+  });
   return impl()->strokes.back().get();
 }
 
@@ -778,7 +797,7 @@ OdDbLSStroke* OdDbLSStrokePatternComponent::appendStroke(const OdDbLSStroke* pSt
   assertWriteEnabled();
   if (!pStroke)
     throw OdError(eNullPtr);
-  impl()->strokes.push_back(std::make_unique<OdDbLSStroke>(*pStroke));
+  growing([&] { impl()->strokes.push_back(std::make_unique<OdDbLSStroke>(*pStroke)); });
   return impl()->strokes.back().get();
 }
 

@@ -3474,7 +3474,8 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
   const int type = typeOf(r);
   if (type < 0)
     return dxfProxy(r, type, out);
-  if (!r.entity)
+  // Only classes file their own fields: fixed types never do.
+  if (!r.entity && type >= 500)
     if (const OdDbObjectPtr pObj = ownFieldsObject(r); !pObj.isNull())
     {
       ObjectOut o;
