@@ -107,11 +107,15 @@ public:
   }
 
   virtual OdUInt8* idBytes() { return nullptr; }
+  // The DXF record name of the object's class, known whether or not the
+  // class is registered.
+  virtual const OdChar* recordName() const { return L""; }
 };
 
 class OdDbLSDefinitionImpl : public OdDbLSObjectImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSDEFINITION"; }
   double scale = 0.0;
   double unitsScale = 1.0;
   OdInt32 unitsType = 0;
@@ -215,6 +219,7 @@ public:
 class OdDbLSCompoundComponentImpl : public OdDbLSComponentImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSCOMPOUNDCOMPONENT"; }
   struct Entry
   {
     double offset = 0.0;
@@ -255,6 +260,7 @@ public:
 class OdDbLSStrokePatternComponentImpl : public OdDbLSComponentImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSSTROKEPATTERNCOMPONENT"; }
   bool lineCodeOption3 = false;
   bool lineCodeOption4 = false;
   OdInt32 phaseMode = 0;
@@ -323,6 +329,7 @@ public:
 class OdDbLSInternalComponentImpl : public OdDbLSStrokePatternComponentImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSINTERNALCOMPONENT"; }
   OdInt32 lineCode = 0;
   bool hardwareStyle = false;
   OdInt32 hardwareLineCode = 0;
@@ -353,6 +360,7 @@ public:
 class OdDbLSPointComponentImpl : public OdDbLSComponentImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSPOINTCOMPONENT"; }
   OdDbObjectId baseStrokeComponent;
   EntryList<OdDbLSSymbolPlacement> placements;
 
@@ -448,6 +456,7 @@ public:
 class OdDbLSSymbolComponentImpl : public OdDbLSComponentImpl
 {
 public:
+  const OdChar* recordName() const override { return L"LSSYMBOLCOMPONENT"; }
   OdDbObjectId symbolBlock;
   double symbolScale = 1000.0;
   double symbolScale2 = 1000.0;
@@ -551,7 +560,20 @@ struct Maker<TInterface, TImpl, false>
     return (Creatable) ? OdRxObjectPtr(Cls::createObject().get()) : OdRxObjectPtr();                   \
   }                                                                                                    \
   OdSmartPtr<Cls> Cls::createObject() { return Maker<Cls, Cls##Impl, (Creatable)>::make(); }          \
-  RX_DEFINE_RTTI_MEMBERS(Cls, Parent)
+  /* An object that outlives its class's registration answers as one of */                            \
+  /* the nearest class still there, ending at the database object's.    */                            \
+  OdRxClass* Cls::isA() const { return g_pDesc ? g_pDesc : Parent::isA(); }                            \
+  OdRxObject* Cls::queryX(const OdRxClass* pClass) const                                               \
+  {                                                                                                    \
+    OdRxObject* pRes = ::odrxQueryXOwn(this, Cls::desc(), pClass);                                     \
+    return pRes ? pRes : Parent::queryX(pClass);                                                       \
+  }                                                                                                    \
+  OdSmartPtr<Cls> Cls::cast(const OdRxObject* pObj)                                                    \
+  {                                                                                                    \
+    if (!pObj || !Cls::desc())                                                                         \
+      return OdSmartPtr<Cls>();                                                                        \
+    return OdSmartPtr<Cls>(static_cast<Cls*>(pObj->queryX(Cls::desc())), kOdRxAttach);                 \
+  }
 
 OD_DB_LS_CLASSES(OD_DB_LS_DEFINE_MEMBERS)
 
@@ -633,8 +655,7 @@ void OdDbLSObject::writeDxfFields(OdDbDxfFiler*) const
 
 OdString OdDbLSObject::dxfName() const
 {
-  const OdRxClass* pClass = isA();
-  return pClass ? pClass->dxfName() : OdString();
+  return OdString(m_pImpl->recordName());
 }
 
 OdUInt8* OdDbLSObject::componentId() const

@@ -340,3 +340,21 @@ TEST(LsClasses, DwgObjectsOfClassesNotRegisteredStayProxiesThatKeepTheirData)
   ASSERT_FALSE(pBackSymbol.isNull());
   EXPECT_EQ(pBackSymbol->symbolScale(), 3.0);
 }
+
+TEST(LsClasses, ObjectsThatOutliveTheirClassesAnswerAsDatabaseObjects)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSPointComponentPtr pPoint = OdDbLSPointComponent::createObject();
+  pDb->addOdDbObject(pPoint, pDb->getNamedObjectsDictionaryId());
+  odDbLSUnregisterClasses();
+  const OdRxClass* pClass = pPoint->isA();
+  const OdString name = pPoint->dxfName();
+  const bool isObject = pPoint->isKindOf(OdDbObject::desc());
+  const std::string dxf = odDbWriteDxf(pDb.get(), false, OdDb::vAC27);
+  odDbLSRegisterClasses();
+  EXPECT_EQ(pClass, OdDbObject::desc());
+  EXPECT_EQ(name, OdString(L"LSPOINTCOMPONENT"));
+  EXPECT_TRUE(isObject);
+  EXPECT_NE(dxf.find("LSPOINTCOMPONENT"), std::string::npos);
+  EXPECT_EQ(pPoint->isA(), OdDbLSPointComponent::desc());
+}
