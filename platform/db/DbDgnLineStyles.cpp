@@ -633,7 +633,8 @@ void OdDbLSObject::writeDwgFields(OdDbDwgFiler* pFiler) const
 
 bool OdDbLSObject::saveOwnFields(OdDbDwgFiler* pFiler) const
 {
-  m_pImpl->writeDwgLevel(pFiler);
+  if (pFiler)
+    m_pImpl->writeDwgLevel(pFiler);
   return true;
 }
 

@@ -204,9 +204,11 @@ private:
     Kept k;
     k.object = OdDbObjectPtr(p);
     transfer(true, k, p);
-    auto pFields = std::make_shared<OdDbDwgBitFiler>(p->database());
-    if (p->saveOwnFields(pFields.get()))
-      k.ownFields = std::move(pFields);
+    if (p->saveOwnFields(nullptr))
+    {
+      k.ownFields = std::make_shared<OdDbDwgBitFiler>(p->database());
+      p->saveOwnFields(k.ownFields.get());
+    }
     return k;
   }
 

@@ -118,7 +118,8 @@ public:
   virtual void writeDwgFields(OdDbDwgFiler* pFiler) const;
   // The fields of a class whose data lives in fields of its own rather than
   // in its DXF body, without the root's: saving answers true for such a
-  // class (false, filing nothing, for the others), loading reads what
+  // class (false, filing nothing, for the others; a null filer only asks
+  // which it is), loading reads what
   // saving wrote and answers as readDwgFields. Transactions keep objects
   // and the DWG writer stores them through these; they are called in any
   // open state, so neither checks access.

@@ -979,8 +979,7 @@ void makeOwnFieldObjects(const DwgDrawing& drawing, OdCodePageId codePage, OdDbD
       try
       {
         pNew = OdDbObject::cast(pClass->create().get());
-        OdDbDwgBitFiler probe;
-        if (pNew.isNull() || !pNew->saveOwnFields(&probe))
+        if (pNew.isNull() || !pNew->saveOwnFields(nullptr))
           break;
         if (dwgReadOwnFields(object, drawing.version(), codePage, pDb, pNew.get(), pAudit) != eOk)
           continue;

@@ -511,8 +511,7 @@ private:
   OdDbObjectPtr ownFieldsObject(const Record& r) const
   {
     OdDbObjectPtr pObj = m_db->getOdDbObjectId(OdDbHandle(r.handle)).openObject(OdDb::kForRead, true);
-    OdDbDwgBitFiler probe;
-    if (pObj.isNull() || !pObj->saveOwnFields(&probe))
+    if (pObj.isNull() || !pObj->saveOwnFields(nullptr))
       return OdDbObjectPtr();
     return pObj;
   }
