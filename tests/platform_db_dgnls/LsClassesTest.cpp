@@ -11,6 +11,7 @@
 #include "DgnLsFixtures.h"
 #include "OdAnsiString.h"
 #include "OdRxClass.h"
+#include "dwg/DwgBitReader.h"
 #include "dwg/OdDbDwgReader.h"
 #include "dwg/OdDbDwgWriter.h"
 
@@ -357,4 +358,95 @@ TEST(LsClasses, ObjectsThatOutliveTheirClassesAnswerAsDatabaseObjects)
   EXPECT_TRUE(isObject);
   EXPECT_NE(dxf.find("LSPOINTCOMPONENT"), std::string::npos);
   EXPECT_EQ(pPoint->isA(), OdDbLSPointComponent::desc());
+}
+
+namespace
+{
+// The stored data of a proxy as its 310 groups hold it (hex text), and the
+// same data put back.
+std::string proxyData(const OdDbObject* pProxy)
+{
+  std::string bytes;
+  for (auto it = pProxy->dxfGroups().begin(); it != pProxy->dxfGroups().end(); ++it)
+    if (it.code() == 310)
+    {
+      const std::string_view hex = (*it).value;
+      for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    }
+  return bytes;
+}
+
+void setProxyData(OdDbObject* pProxy, const std::string& bytes)
+{
+  OdDbDxfGroups& g = pProxy->dxfGroupsForWrite();
+  const std::size_t first = g.find(310);
+  ASSERT_NE(first, OdDbDxfGroups::npos);
+  std::size_t end = first;
+  while (end < g.byteSize() && g.codeAt(end) == 310)
+    end = g.next(end);
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string hex;
+  for (char c : bytes)
+  {
+    hex += kHex[(OdUInt8(c) >> 4) & 15];
+    hex += kHex[OdUInt8(c) & 15];
+  }
+  g.eraseRange(g.next(first), end);
+  g.replaceGroup(first, 310, hex);
+}
+} // namespace
+
+TEST(LsClasses, ADwgObjectStoredWithAnotherVersionWordStaysAProxyThatKeepsItsData)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbLSDefinitionPtr pDef = OdDbLSDefinition::createObject();
+  const OdDbObjectId id = pDb->addOdDbObject(pDef, pDb->getNamedObjectsDictionaryId());
+  pDef->setName(L"stored");
+  pDef.release();
+  const DwgWriteResult first = odDbWriteDwg(pDb.get(), OdDb::vAC18);
+
+  // Read without the classes, the object is a proxy holding its stored
+  // data; its definition version word is patched to 2.
+  odDbLSUnregisterClasses();
+  OdDbDatabasePtr pProxyDb = odDbReadDwg(first.bytes.data(), first.bytes.size());
+  OdDbObjectPtr pProxy = pProxyDb->getOdDbObjectId(id.handle()).openObject(OdDb::kForWrite);
+  odDbLSRegisterClasses();
+  ASSERT_TRUE(pProxy->isKindOf(OdDbProxyObject::desc()));
+  std::string data = proxyData(pProxy.get());
+  DwgBitReader in(reinterpret_cast<const OdUInt8*>(data.data()), data.size(), DwgVersion::kR2004);
+  in.readBS();                                     // type
+  in.readRL();                                     // where the handles start
+  in.readH();                                      // own handle
+  ASSERT_EQ(in.readBS(), 0);                       // no extended data
+  ASSERT_EQ(in.readBL(), 0);                       // no reactors
+  in.readB();                                      // no extension dictionary
+  const OdUInt64 versionBit = in.bitPosition();
+  ASSERT_EQ(in.readBB(), 1);                       // a BS held in one byte
+  ASSERT_EQ(in.readRC(), 1);
+  const OdUInt64 valueBit = versionBit + 2;
+  for (unsigned k = 0; k < 8; ++k)
+  {
+    const OdUInt64 bit = valueBit + k;
+    const bool set = ((2 >> (7 - k)) & 1) != 0;
+    char& byte = data[std::size_t(bit / 8)];
+    const char mask = char(0x80 >> (bit % 8));
+    byte = set ? char(byte | mask) : char(byte & ~mask);
+  }
+  setProxyData(pProxy.get(), data);
+  pProxy.release();
+  const DwgWriteResult patched = odDbWriteDwg(pProxyDb.get(), OdDb::vAC18);
+
+  // With the classes registered, the object still cannot be read: it stays
+  // the proxy with the data as stored, in a plain read and in a recover.
+  for (bool recover : {false, true})
+  {
+    SCOPED_TRACE(recover ? "recover" : "read");
+    OdDbAuditInfo audit;
+    OdDbDatabasePtr pRead = odDbReadDwg(patched.bytes.data(), patched.bytes.size(), recover ? &audit : nullptr);
+    OdDbObjectPtr pObj = pRead->getOdDbObjectId(id.handle()).openObject();
+    ASSERT_FALSE(pObj.isNull());
+    EXPECT_TRUE(pObj->isKindOf(OdDbProxyObject::desc()));
+    EXPECT_EQ(proxyData(pObj.get()), data);
+  }
 }
