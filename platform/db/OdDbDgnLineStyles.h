@@ -18,7 +18,10 @@
 // parent's and opening with a 16-bit version word of value 1; a stored
 // version other than 1 ends the read with eMakeMeProxy. They have no place in
 // DXF: reading answers eMakeMeProxy without taking a group, writing writes
-// nothing.
+// nothing (a DXF file holds the bare records, which read back as proxies).
+// DWG files store them under their own classes; reading one gives them
+// back while their classes are registered and keeps proxies with the data
+// as stored otherwise, or when their fields cannot be read.
 //
 // Every getter checks read access, every setter, adder and remover write
 // access (OdError(eNotOpenForRead) / OdError(eNotOpenForWrite)). Values are

@@ -6,8 +6,9 @@
 //                      references; the database to resolve references in and,
 //                      in a recovering read, the audit information
 //   OdDbDwgBitFiler    an OdDbDwgFiler in memory: values coded as DWG object
-//                      data (BS, BL, BD, TU), references in a handle stream
-//                      of their own, read back from the start
+//                      data (BS, BL, BD, TU: texts beyond 32764 UTF-16 units
+//                      are cut), references in a handle stream of their
+//                      own, read back from the start
 //   OdDbDxfFiler       groups read from a body from a position on, or
 //                      written into groups of its own
 //   OdDbObjectImpl     the record of a class whose public object holds only
