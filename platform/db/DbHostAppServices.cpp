@@ -133,6 +133,13 @@ OdDbHostAppServices::OdDbHostAppServices()
 }
 OdDbHostAppServices::~OdDbHostAppServices() = default;
 
+void OdDbHostAppServices::warning(const OdString&) {}
+
+OdString OdDbHostAppServices::getErrorDescription(OdResult code)
+{
+  return OdString(odResultDescription(code));
+}
+
 void OdDbHostAppServices::setDwgReader(DwgReaderFn reader) { g_dwgReader = reader; }
 void OdDbHostAppServices::setDwgWriter(DwgWriterFn writer) { g_dwgWriter = writer; }
 OdDbHostAppServices::DwgReaderFn OdDbHostAppServices::dwgReader() { return g_dwgReader; }

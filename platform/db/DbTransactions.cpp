@@ -7,6 +7,7 @@
 // as it was (handles once given stay used).
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbFiler.h"
 #include "OdDbStub.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
@@ -107,6 +109,8 @@ private:
     OdString fileName, bigFont;
     double size = 0, xScale = 1, oblique = 0, prior = 0.2;
     int generation = 0;
+    // Classes with fields of their own, filed.
+    std::shared_ptr<OdDbDwgBitFiler> ownFields;
   };
 
   // One walk over the fields a transaction keeps, both ways: keeping copies
@@ -200,6 +204,11 @@ private:
     Kept k;
     k.object = OdDbObjectPtr(p);
     transfer(true, k, p);
+    if (p->saveOwnFields(nullptr))
+    {
+      k.ownFields = std::make_shared<OdDbDwgBitFiler>(p->database());
+      p->saveOwnFields(k.ownFields.get());
+    }
     return k;
   }
 
@@ -209,6 +218,11 @@ private:
     if (pStub->object != p)
       return;
     transfer(false, k, p);
+    if (k.ownFields)
+    {
+      k.ownFields->startReading();
+      p->loadOwnFields(k.ownFields.get());
+    }
     ++p->m_bodyVersion;
   }
 

@@ -27,6 +27,11 @@
 //              progress), odDbReadDxf / odDbWriteDxf
 //   audit      OdAuditInfo / OdDbAuditInfo (fix switch, counters, last
 //              message, report hooks the readers' repairs call)
+//   filing     OdDbFiler.h: DWG and DXF filers for classes that keep their
+//              data in fields of their own, object records
+//              (OdDbObjectImpl, OdObjectWithImpl)
+//   DGN        OdDbDgnLineStyles.h (not included here): DGN line-style
+//              definitions and components, registered on demand
 // Failures throw OdError with the code named at each operation.
 #pragma once
 
@@ -36,6 +41,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
+#include "OdDbFiler.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbHyperlink.h"
 #include "OdDbHandle.h"

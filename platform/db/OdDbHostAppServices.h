@@ -102,6 +102,12 @@ public:
   virtual OdDbHostAppProgressMeter* newProgressMeter();
   virtual void releaseProgressMeter(OdDbHostAppProgressMeter* pMeter);
 
+  // A warning of the database floor for the user (a damaged object left
+  // out of a recovered drawing). Nothing happens here.
+  virtual void warning(const OdString& message);
+  // The text shown for a result code in such warnings.
+  virtual OdString getErrorDescription(OdResult code);
+
   // Readers register here to be told of DWG files; null when none.
   typedef OdDbDatabasePtr (*DwgReaderFn)(OdDbHostAppServices* pServices, const OdString& path,
                                          OdDbAuditInfo* pAudit);

@@ -19,6 +19,8 @@
 #include "OdSmartPtr.h"
 
 class OdDbDatabase;
+class OdDbDwgFiler;
+class OdDbDxfFiler;
 
 // Run-time class members of a creatable database class: the built-in class
 // members (the descriptor exists from first use, so no module has to
@@ -104,6 +106,31 @@ public:
   // Changes with every write access to the body, so that classes can keep
   // what they parsed from it until it changes.
   OdUInt32 bodyVersion() const { return m_bodyVersion; }
+
+  // Field by field filing through the platform's filers (OdDbFiler.h), for
+  // classes whose data does not live in the DXF body. The root files what
+  // every object shares outside its body: the owner, the persistent
+  // reactors and the extension dictionary. Reading needs write access and
+  // answers eOk; what the filer throws (eEndOfFile on data that runs out)
+  // passes through. A class answering eMakeMeProxy asks its reader to keep
+  // the object as a proxy.
+  virtual OdResult readDwgFields(OdDbDwgFiler* pFiler);
+  virtual void writeDwgFields(OdDbDwgFiler* pFiler) const;
+  // The fields of a class whose data lives in fields of its own rather than
+  // in its DXF body, without the root's: saving answers true for such a
+  // class (false, filing nothing, for the others; a null filer only asks
+  // which it is), loading reads what
+  // saving wrote and answers as readDwgFields. Transactions keep objects
+  // and the DWG writer stores them through these; they are called in any
+  // open state, so neither checks access.
+  virtual bool saveOwnFields(OdDbDwgFiler* pFiler) const;
+  virtual OdResult loadOwnFields(OdDbDwgFiler* pFiler);
+
+  // The DXF body through a DXF filer: the root takes every group from the
+  // filer's position on as its body (write access, eOk), and writes its
+  // body.
+  virtual OdResult readDxfFields(OdDbDxfFiler* pFiler);
+  virtual void writeDxfFields(OdDbDxfFiler* pFiler) const;
 
   // The extension dictionary; null when the object has none.
   OdDbObjectId extensionDictionary() const;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OdResult.h"
 #include "OdString.h"
 #include "dwg/DwgBitReader.h"
 #include "dwg/DwgFile.h"
@@ -98,6 +99,16 @@ std::string dwgNumber(double value);
 std::string dwgDxfProxyData(const std::vector<DwgGroup>& groups);
 // False when the bytes do not hold such data whole (groups is left empty).
 bool dwgReadDxfProxyData(const std::string& bytes, std::vector<DwgGroup>& groups);
+
+class OdDbAuditInfo;
+class OdDbDatabase;
+class OdDbObject;
+
+// Reads, from an object's stored data, the fields that its class files
+// itself (OdDbObject::loadOwnFields) into pTarget; references name objects
+// of pDb. Answers what loading answers; damaged data throws OdError.
+OdResult dwgReadOwnFields(const DwgObject& object, DwgVersion version, OdCodePageId codePage, OdDbDatabase* pDb,
+                          OdDbObject* pTarget, OdDbAuditInfo* pAudit);
 
 class DwgDrawing
 {

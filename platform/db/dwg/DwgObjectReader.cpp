@@ -5,6 +5,8 @@
 
 #include "OdCmEntityColor.h"
 #include "DbLineWeights.h"
+#include "OdDbDatabase.h"
+#include "OdDbFiler.h"
 #include "OdError.h"
 #include "dwg/DwgDrawing.h"
 #include "OdByteReader.h"
@@ -3503,4 +3505,114 @@ DwgObject DwgDrawing::readObject(const std::vector<OdUInt8>& objects, OdUInt64 o
     object.graphics = graphics.readBytes(static_cast<std::size_t>(s.graphicsSize));
   }
   return object;
+}
+
+// ---------------------------------------------------------------------------
+// Objects whose classes file their own fields
+
+namespace {
+
+// The rest of an object's stored data, past its common data, handed to
+// OdDbObject::loadOwnFields.
+class OwnFieldsIn : public OdDbDwgFiler
+{
+public:
+  OwnFieldsIn(Streams& s, OdDbDatabase* pDb, OdDbAuditInfo* pAudit) : m_s(s), m_pDb(pDb), m_pAudit(pAudit) {}
+
+  OdDbDatabase* database() const override { return m_pDb; }
+  OdDbAuditInfo* auditInfo() const override { return m_pAudit; }
+  OdUInt64 bitsRemaining() const override { return m_s.data.bitsRemaining(); }
+
+  bool rdBool() override { return m_s.data.readB(); }
+  OdInt16 rdInt16() override { return m_s.data.readBS(); }
+  OdInt32 rdInt32() override { return m_s.data.readBL(); }
+  double rdDouble() override { return m_s.data.readBD(); }
+  OdString rdString() override { return m_s.text(); }
+  void rdBytes(void* pBytes, OdUInt32 size) override
+  {
+    const std::string bytes = m_s.data.readBytes(size);
+    if (size)
+      std::memcpy(pBytes, bytes.data(), size);
+  }
+  OdDbObjectId rdHardPointerId() override { return id(); }
+  OdDbObjectId rdSoftPointerId() override { return id(); }
+  OdDbObjectId rdHardOwnershipId() override { return id(); }
+
+  void wrBool(bool) override { throw OdError(eNotApplicable); }
+  void wrInt16(OdInt16) override { throw OdError(eNotApplicable); }
+  void wrInt32(OdInt32) override { throw OdError(eNotApplicable); }
+  void wrDouble(double) override { throw OdError(eNotApplicable); }
+  void wrString(const OdString&) override { throw OdError(eNotApplicable); }
+  void wrBytes(const void*, OdUInt32) override { throw OdError(eNotApplicable); }
+  void wrHardPointerId(const OdDbObjectId&) override { throw OdError(eNotApplicable); }
+  void wrSoftPointerId(const OdDbObjectId&) override { throw OdError(eNotApplicable); }
+  void wrHardOwnershipId(const OdDbObjectId&) override { throw OdError(eNotApplicable); }
+
+private:
+  OdDbObjectId id()
+  {
+    const OdUInt64 handle = m_s.ref();
+    return handle && m_pDb ? m_pDb->getOdDbObjectId(OdDbHandle(handle), true) : OdDbObjectId();
+  }
+
+  Streams& m_s;
+  OdDbDatabase* m_pDb;
+  OdDbAuditInfo* m_pAudit;
+};
+
+} // namespace
+
+OdResult dwgReadOwnFields(const DwgObject& object, DwgVersion version, OdCodePageId codePage, OdDbDatabase* pDb,
+                          OdDbObject* pTarget, OdDbAuditInfo* pAudit)
+{
+  const std::string& stored = object.data;
+  const OdUInt8* bytes = reinterpret_cast<const OdUInt8*>(stored.data());
+  const OdUInt64 size = stored.size();
+  DwgObject scratch;
+  Streams s{DwgBitReader(bytes, stored.size(), version), DwgBitReader(), DwgBitReader(), nullptr, version, codePage, 0,
+            &scratch};
+  s.strings = &s.data;
+  // The same framing as readObject: type, where the handles start, the
+  // object's own handle and its extended data (already taken by the
+  // object's proxy).
+  s.data.readOT();
+  OdUInt64 handleStart = 0;
+  if (version >= DwgVersion::kR2010)
+  {
+    if (object.handleBits > size * 8)
+      return eDwgObjectImproperlyRead;
+    handleStart = size * 8 - object.handleBits;
+  }
+  else if (version >= DwgVersion::kR2000)
+  {
+    handleStart = static_cast<OdUInt32>(s.data.readRL());
+    if (handleStart > size * 8)
+      return eDwgObjectImproperlyRead;
+  }
+  s.handle = s.data.readH().value;
+  for (;;)
+  {
+    const OdUInt16 eedSize = static_cast<OdUInt16>(s.data.readBS());
+    if (eedSize == 0)
+      break;
+    s.data.readH();
+    s.data.skipBits(OdUInt64(eedSize) * 8);
+  }
+  s.handles = s.data;
+  if (handleStart != 0)
+  {
+    s.handles.seekBit(handleStart);
+    s.data.setBitLimit(std::max(handleStart, s.data.bitPosition()));
+  }
+  if (version >= DwgVersion::kR2007)
+  {
+    s.stringStream = dwgStringStream(s.data, handleStart);
+    s.strings = &s.stringStream;
+  }
+  OdUInt64 r13HandleStart = 0;
+  readCommon(s, false, 0, r13HandleStart);
+  if (version < DwgVersion::kR2000)
+    s.data.setBitLimit(std::max(r13HandleStart, s.data.bitPosition()));
+  OwnFieldsIn filer(s, pDb, pAudit);
+  return pTarget->loadOwnFields(&filer);
 }

@@ -8,7 +8,11 @@
 
 #include "DbDxfText.h"
 #include "DbGiContext.h"
+#include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbFiler.h"
+#include "OdRxClass.h"
+#include "OdRxDictionary.h"
 #include "OdDbSymbolTableRecord.h"
 #include "dwg/DwgStoredTables.h"
 #include "OdError.h"
@@ -950,6 +954,52 @@ OdDbDatabasePtr odDbReadDwg(const void* data, std::size_t size, OdDbAuditInfo* p
 
 namespace {
 
+// Objects of classes that file their own fields arrive from the DXF form as
+// proxies keeping their stored data. Where such a class is registered, the
+// object is made of its class and takes the proxy's place (handle, owner,
+// extended data, extension dictionary, reactors); one whose fields cannot
+// be read stays the proxy.
+void makeOwnFieldObjects(const DwgDrawing& drawing, OdCodePageId codePage, OdDbDatabase* pDb, OdDbAuditInfo* pAudit)
+{
+  const OdRxDictionaryPtr pClasses = odrxClassDictionary();
+  for (const DwgClass& cls : drawing.classes())
+  {
+    OdRxClass* pClass = OdRxClass::cast(pClasses->getAt(cls.cppName).get()).get();
+    if (!pClass || cls.isEntity || pClass->dxfName() != cls.dxfName)
+      continue;
+    for (const auto& [handle, object] : drawing.objects())
+    {
+      if (object.type != cls.number || object.decoded)
+        continue;
+      const OdDbObjectId proxyId = pDb->getOdDbObjectId(OdDbHandle(handle));
+      OdDbObjectPtr pProxy = proxyId.openObject(OdDb::kForWrite);
+      if (pProxy.isNull() || !pProxy->isKindOf(OdDbProxyObject::desc()))
+        continue;
+      OdDbObjectPtr pNew;
+      try
+      {
+        pNew = OdDbObject::cast(pClass->create().get());
+        if (pNew.isNull() || !pNew->saveOwnFields(nullptr))
+          break;
+        if (dwgReadOwnFields(object, drawing.version(), codePage, pDb, pNew.get(), pAudit) != eOk)
+          continue;
+      }
+      catch (const OdError& error)
+      {
+        if (pAudit)
+          pAudit->printInfo(OdString("DWG object ") + OdDbHandle(handle).ascii() + OdString(" kept as a proxy: ") +
+                            error.description());
+        continue;
+      }
+      pDb->addOdDbObject(pNew.get(), pProxy->ownerId());
+      pNew->swapIdWith(proxyId, true, true);
+      for (const OdDbObjectId& reactor : pProxy->getPersistentReactors())
+        pNew->addPersistentReactor(reactor);
+      pProxy->erase();
+    }
+  }
+}
+
 OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudit, OdDbHostAppServices* pServices,
                         const std::string& folder)
 {
@@ -971,6 +1021,7 @@ OdDbDatabasePtr readDwg(const void* data, std::size_t size, OdDbAuditInfo* pAudi
   OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), pAudit, pServices);
   nameShapes(drawing, pDb.get(), folder);
   dwgKeepStoredTables(pDb.get(), drawing);
+  makeOwnFieldObjects(drawing, file.codePage(), pDb.get(), pAudit);
   pDb->setDWGCODEPAGE(file.codePage());
   // The database keeps the preview image as read (a bitmap, as DXF files
   // carry it, where the file has one).

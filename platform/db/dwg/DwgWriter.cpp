@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -20,7 +21,10 @@
 #include "DbLineWeights.h"
 #include "DbGiContext.h"
 #include "OdDbHostAppServices.h"
+#include "OdAnsiString.h"
+#include "OdDbFiler.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "dwg/DwgBitWriter.h"
 #include "dwg/DwgCompression.h"
 #include "dwg/DwgDrawing.h"
@@ -400,6 +404,65 @@ struct ObjectOut
   void ref(unsigned code, OdUInt64 handle) { refs.writeH(code, handle); }
 };
 
+// The fields of an object that files them itself (OdDbObject::
+// saveOwnFields), in the forms of the version written: texts as the
+// version keeps them, references to records not written as null ones.
+class OwnFieldsOut : public OdDbDwgFiler
+{
+public:
+  OwnFieldsOut(ObjectOut& o, OdDbDatabase* pDb, bool unicode, OdCodePageId codePage,
+               std::function<OdUInt64(OdUInt64)> ifWritten)
+      : m_o(o), m_pDb(pDb), m_unicode(unicode), m_codePage(codePage), m_ifWritten(std::move(ifWritten))
+  {
+  }
+
+  OdDbDatabase* database() const override { return m_pDb; }
+  OdDbAuditInfo* auditInfo() const override { return nullptr; }
+  OdUInt64 bitsRemaining() const override { return 0; }
+
+  bool rdBool() override { throw OdError(eNotApplicable); }
+  OdInt16 rdInt16() override { throw OdError(eNotApplicable); }
+  OdInt32 rdInt32() override { throw OdError(eNotApplicable); }
+  double rdDouble() override { throw OdError(eNotApplicable); }
+  OdString rdString() override { throw OdError(eNotApplicable); }
+  void rdBytes(void*, OdUInt32) override { throw OdError(eNotApplicable); }
+  OdDbObjectId rdHardPointerId() override { throw OdError(eNotApplicable); }
+  OdDbObjectId rdSoftPointerId() override { throw OdError(eNotApplicable); }
+  OdDbObjectId rdHardOwnershipId() override { throw OdError(eNotApplicable); }
+
+  void wrBool(bool value) override { m_o.data.writeB(value); }
+  void wrInt16(OdInt16 value) override { m_o.data.writeBS(value); }
+  void wrInt32(OdInt32 value) override { m_o.data.writeBL(value); }
+  void wrDouble(double value) override { m_o.data.writeBD(value); }
+  void wrString(const OdString& value) override
+  {
+    if (m_unicode)
+      m_o.strings.writeTU(value);
+    else
+      m_o.data.writeTV(OdAnsiString(value, m_codePage).str());
+  }
+  void wrBytes(const void* pBytes, OdUInt32 size) override
+  {
+    if (size)
+      m_o.data.writeBytes(pBytes, size);
+  }
+  void wrHardPointerId(const OdDbObjectId& id) override { ref(5, id); }
+  void wrSoftPointerId(const OdDbObjectId& id) override { ref(4, id); }
+  void wrHardOwnershipId(const OdDbObjectId& id) override { ref(3, id); }
+
+private:
+  void ref(unsigned code, const OdDbObjectId& id)
+  {
+    m_o.ref(code, id.isNull() ? 0 : m_ifWritten(OdUInt64(id.handle())));
+  }
+
+  ObjectOut& m_o;
+  OdDbDatabase* m_pDb;
+  bool m_unicode;
+  OdCodePageId m_codePage;
+  std::function<OdUInt64(OdUInt64)> m_ifWritten;
+};
+
 class DwgWriter
 {
 public:
@@ -443,6 +506,15 @@ private:
   // `graphics`: the entity's drawing instructions (proxies keep theirs).
   void entityCommon(ObjectOut& o, const Record& r, const std::string& graphics = std::string());
   void objectCommon(ObjectOut& o, const Record& r);
+  // The object of a record when its class files fields of its own (which
+  // then are its DWG form), else null.
+  OdDbObjectPtr ownFieldsObject(const Record& r) const
+  {
+    OdDbObjectPtr pObj = m_db->getOdDbObjectId(OdDbHandle(r.handle)).openObject(OdDb::kForRead, true);
+    if (pObj.isNull() || !pObj->saveOwnFields(nullptr))
+      return OdDbObjectPtr();
+    return pObj;
+  }
   void commonRefs(ObjectOut& o, const Record& r);
   bool body(ObjectOut& o, const Record& r, int type);
   bool objectBody(ObjectOut& o, const Record& r, int type);
@@ -639,11 +711,21 @@ void DwgWriter::index()
     if (typeOf(r) >= 0 || r.type == "ACAD_PROXY_ENTITY" || r.type == "ACAD_PROXY_OBJECT")
       continue;
     std::string cppName = r.entity ? "AcDbEntity" : "AcDbObject";
+    std::string appName = "ObjectDBX Classes";
+    std::string proxyFlags = "0";
     for (const DwgGroup& g : r.body)
       if (g.code == 100)
         cppName = trim(g.value);
+    // A class whose objects file their own fields says what it is.
+    if (const OdDbObjectPtr pObj = ownFieldsObject(r); !pObj.isNull() && pObj->isA())
+    {
+      cppName = pObj->isA()->name().toUtf8();
+      if (!pObj->isA()->appName().isEmpty())
+        appName = pObj->isA()->appName().toUtf8();
+      proxyFlags = std::to_string(pObj->isA()->proxyFlags());
+    }
     m_image.classes.push_back(
-      {{1, r.type}, {2, cppName}, {3, "ObjectDBX Classes"}, {90, "0"}, {280, "0"}, {281, r.entity ? "1" : "0"}});
+      {{1, r.type}, {2, cppName}, {3, appName}, {90, proxyFlags}, {280, "0"}, {281, r.entity ? "1" : "0"}});
     m_classNumbers.emplace(r.type, 500 + static_cast<int>(m_classNumbers.size()));
   }
 }
@@ -3391,6 +3473,17 @@ bool DwgWriter::writeObject(const Record& r, std::vector<OdUInt8>& out)
   const int type = typeOf(r);
   if (type < 0)
     return dxfProxy(r, type, out);
+  // Only classes file their own fields: fixed types never do.
+  if (!r.entity && type >= 500)
+    if (const OdDbObjectPtr pObj = ownFieldsObject(r); !pObj.isNull())
+    {
+      ObjectOut o;
+      objectCommon(o, r);
+      OwnFieldsOut fields(o, m_db, m_unicode, m_codePage, [this](OdUInt64 h) { return ifWritten(h); });
+      pObj->saveOwnFields(&fields);
+      out = finish(o, type, r.handle, &r);
+      return true;
+    }
   ObjectOut o;
   if (r.entity)
     entityCommon(o, r);

@@ -1,0 +1,1013 @@
+// DGN line-style objects: their records, filing and class registration.
+
+#include "OdDbDgnLineStyles.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "OdDbAuditInfo.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdError.h"
+
+const OdChar* const kOdDbLSAppName = L"AcDgnLS";
+
+namespace
+{
+// Every class level's DWG fields open with this version word.
+const OdInt16 kLevelVersion = 1;
+const std::size_t kIdSize = 16;
+
+// The least number of data bits one list entry takes, so that a count read
+// from the data is refused before the list grows when the data cannot hold
+// that many entries.
+const OdUInt64 kCompoundEntryBits = 2;    // BD offset (the reference is in the handle stream)
+const OdUInt64 kStrokeBits = 15;          // 5 B, 3 BD, 2 BS
+const OdUInt64 kPlacementBits = 20;       // 6 B, 3 BS, 3 BD, BL
+
+OdUInt32 checkedCount(OdDbDwgFiler* pFiler, OdUInt64 bitsEach)
+{
+  const OdInt32 n = pFiler->rdInt32();
+  if (n < 0)
+    throw OdError(eDwgObjectImproperlyRead, OdString("negative count of line-style entries"));
+  if (OdUInt64(n) * bitsEach > pFiler->bitsRemaining())
+    throw OdError(eEndOfFile, OdString("line-style entries beyond the data"));
+  return OdUInt32(n);
+}
+
+void checkIndex(OdUInt32 index, std::size_t count)
+{
+  if (index >= count)
+    throw OdError(eOutOfRange);
+}
+
+// A list that cannot grow for want of memory reports it the platform's way.
+template <class F>
+auto growing(F&& grow) -> decltype(grow())
+{
+  try
+  {
+    return grow();
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
+// Lists hand out pointers to their entries, which must outlive growth of the
+// list: each entry is allocated on its own.
+template <class T>
+using EntryList = std::vector<std::unique_ptr<T>>;
+
+// Sets the list to n entries: the first ones stay, new ones take the
+// defaults, surplus ones go.
+template <class T>
+void resizeList(EntryList<T>& list, OdUInt32 n)
+{
+  if (list.size() > n)
+    list.resize(n);
+  growing([&] {
+    list.reserve(n);
+    while (list.size() < n)
+      list.push_back(std::make_unique<T>());
+  });
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+class OdDbLSObjectImpl : public OdDbObjectImpl
+{
+public:
+  // The record's DWG part after its parent's; the root part holds nothing.
+  virtual OdResult readDwgLevel(OdDbDwgFiler*) { return eOk; }
+  virtual void writeDwgLevel(OdDbDwgFiler*) const {}
+  // The objects have no place in DXF: the public object answers before a
+  // record would be asked.
+  virtual OdResult readDxfLevel(OdDbDxfFiler*) { throw OdError(eNotImplementedYet); }
+  virtual void writeDxfLevel(OdDbDxfFiler*) const { throw OdError(eNotImplementedYet); }
+
+  void onReadFailure(bool eraseObject) override
+  {
+    OdDbObject* pObj = objectOf();
+    if (!eraseObject || !pObj)
+    {
+      OdDbObjectImpl::onReadFailure(eraseObject);
+      return;
+    }
+    // Only an object of a database can be erased; one that is not in any
+    // is the caller's to throw away.
+    if (pObj->database() && !pObj->isErased())
+      pObj->erase(true);
+  }
+
+  virtual OdUInt8* idBytes() { return nullptr; }
+  // The DXF record name of the object's class, known whether or not the
+  // class is registered.
+  virtual const OdChar* recordName() const { return L""; }
+};
+
+class OdDbLSDefinitionImpl : public OdDbLSObjectImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSDEFINITION"; }
+  double scale = 0.0;
+  double unitsScale = 1.0;
+  OdInt32 unitsType = 0;
+  bool styleOption7 = false;
+  OdInt32 reserved = 0;
+  bool styleFlag1 = false;
+  bool styleOption3 = false;
+  bool fileStyle = false;
+  bool styleOption5 = false;
+  OdDbObjectId topComponent;
+  OdString name;
+  OdUInt8 componentId[kIdSize] = {};
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    scale = f->rdDouble();
+    unitsScale = f->rdDouble();
+    unitsType = f->rdInt16();
+    styleOption7 = f->rdBool();
+    reserved = f->rdInt32();
+    styleFlag1 = f->rdBool();
+    styleOption3 = f->rdBool();
+    fileStyle = f->rdBool();
+    styleOption5 = f->rdBool();
+    topComponent = f->rdHardPointerId();
+    name = f->rdString();
+    f->rdBytes(componentId, kIdSize);
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSObjectImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrDouble(scale);
+    f->wrDouble(unitsScale);
+    f->wrInt16(OdInt16(unitsType));
+    f->wrBool(styleOption7);
+    f->wrInt32(reserved);
+    f->wrBool(styleFlag1);
+    f->wrBool(styleOption3);
+    f->wrBool(fileStyle);
+    f->wrBool(styleOption5);
+    f->wrHardPointerId(topComponent);
+    f->wrString(name);
+    f->wrBytes(componentId, kIdSize);
+  }
+
+  OdUInt8* idBytes() override { return componentId; }
+};
+
+class OdDbLSComponentImpl : public OdDbLSObjectImpl
+{
+public:
+  OdInt32 componentType = 0;
+  OdString description;
+  OdUInt8 componentId[kIdSize] = {};
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    // A recovering read takes damaged component fields as a result, for the
+    // object to be reported and dropped; any other read lets the error go on.
+    try
+    {
+      if (f->rdInt16() != kLevelVersion)
+        return eMakeMeProxy;
+      componentType = f->rdInt16();
+      description = f->rdString();
+      f->rdBytes(componentId, kIdSize);
+    }
+    catch (const OdError& e)
+    {
+      if (!f->auditInfo())
+        throw;
+      res = e.code();
+      return res == eOk ? eDwgObjectImproperlyRead : res;
+    }
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSObjectImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrInt16(OdInt16(componentType));
+    f->wrString(description);
+    f->wrBytes(componentId, kIdSize);
+  }
+
+  OdUInt8* idBytes() override { return componentId; }
+};
+
+class OdDbLSCompoundComponentImpl : public OdDbLSComponentImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSCOMPOUNDCOMPONENT"; }
+  struct Entry
+  {
+    double offset = 0.0;
+    OdDbObjectId component;
+  };
+  std::vector<Entry> entries;
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    const OdUInt32 n = checkedCount(f, kCompoundEntryBits);
+    growing([&] { entries.resize(n); });
+    for (Entry& e : entries)
+    {
+      e.offset = f->rdDouble();
+      e.component = f->rdHardPointerId();
+    }
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrInt32(OdInt32(entries.size()));
+    for (const Entry& e : entries)
+    {
+      f->wrDouble(e.offset);
+      f->wrHardPointerId(e.component);
+    }
+  }
+};
+
+class OdDbLSStrokePatternComponentImpl : public OdDbLSComponentImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSSTROKEPATTERNCOMPONENT"; }
+  bool lineCodeOption3 = false;
+  bool lineCodeOption4 = false;
+  OdInt32 phaseMode = 0;
+  OdInt32 maxIterations = 0;
+  double phase = 0.0;
+  double phaseFraction = 0.0;
+  EntryList<OdDbLSStroke> strokes;
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    lineCodeOption3 = f->rdBool();
+    lineCodeOption4 = f->rdBool();
+    phaseMode = f->rdInt16();
+    maxIterations = f->rdInt32();
+    phase = f->rdDouble();
+    phaseFraction = f->rdDouble();
+    resizeList(strokes, checkedCount(f, kStrokeBits));
+    for (const auto& s : strokes)
+    {
+      s->dash = f->rdBool();
+      s->noStrokeOption3 = f->rdBool();
+      s->noStrokeOption4 = f->rdBool();
+      s->strokeOption2 = f->rdBool();
+      s->strokeOption1 = f->rdBool();
+      s->length = f->rdDouble();
+      s->startWidth = f->rdDouble();
+      s->endWidth = f->rdDouble();
+      s->capMode = f->rdInt16();
+      s->widthMode = f->rdInt16();
+    }
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrBool(lineCodeOption3);
+    f->wrBool(lineCodeOption4);
+    f->wrInt16(OdInt16(phaseMode));
+    f->wrInt32(maxIterations);
+    f->wrDouble(phase);
+    f->wrDouble(phaseFraction);
+    f->wrInt32(OdInt32(strokes.size()));
+    for (const auto& s : strokes)
+    {
+      f->wrBool(s->dash);
+      f->wrBool(s->noStrokeOption3);
+      f->wrBool(s->noStrokeOption4);
+      f->wrBool(s->strokeOption2);
+      f->wrBool(s->strokeOption1);
+      f->wrDouble(s->length);
+      f->wrDouble(s->startWidth);
+      f->wrDouble(s->endWidth);
+      f->wrInt16(OdInt16(s->capMode));
+      f->wrInt16(OdInt16(s->widthMode));
+    }
+  }
+};
+
+class OdDbLSInternalComponentImpl : public OdDbLSStrokePatternComponentImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSINTERNALCOMPONENT"; }
+  OdInt32 lineCode = 0;
+  bool hardwareStyle = false;
+  OdInt32 hardwareLineCode = 0;
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSStrokePatternComponentImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    lineCode = f->rdInt32();
+    hardwareStyle = f->rdBool();
+    hardwareLineCode = f->rdInt32();
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSStrokePatternComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrInt32(lineCode);
+    f->wrBool(hardwareStyle);
+    f->wrInt32(hardwareLineCode);
+  }
+};
+
+class OdDbLSPointComponentImpl : public OdDbLSComponentImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSPOINTCOMPONENT"; }
+  OdDbObjectId baseStrokeComponent;
+  EntryList<OdDbLSSymbolPlacement> placements;
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    baseStrokeComponent = f->rdHardPointerId();
+    resizeList(placements, checkedCount(f, kPlacementBits));
+    for (const auto& p : placements)
+    {
+      p->noFlag10 = f->rdBool();
+      p->noFlag9 = f->rdBool();
+      p->noFlag8 = f->rdBool();
+      p->flag11 = f->rdBool();
+      p->flag14 = f->rdBool();
+      p->flag15 = f->rdBool();
+      p->symbolMode = f->rdInt16();
+      p->strokeMode = f->rdInt16();
+      p->vertexMask = OdUInt16(f->rdInt16());
+      p->xOffset = f->rdDouble();
+      p->yOffset = f->rdDouble();
+      p->angle = f->rdDouble();
+      p->strokeNumber = f->rdInt32();
+      p->symbolComponent = f->rdHardPointerId();
+    }
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrHardPointerId(baseStrokeComponent);
+    f->wrInt32(OdInt32(placements.size()));
+    for (const auto& p : placements)
+    {
+      f->wrBool(p->noFlag10);
+      f->wrBool(p->noFlag9);
+      f->wrBool(p->noFlag8);
+      f->wrBool(p->flag11);
+      f->wrBool(p->flag14);
+      f->wrBool(p->flag15);
+      f->wrInt16(OdInt16(p->symbolMode));
+      f->wrInt16(OdInt16(p->strokeMode));
+      f->wrInt16(OdInt16(p->vertexMask));
+      f->wrDouble(p->xOffset);
+      f->wrDouble(p->yOffset);
+      f->wrDouble(p->angle);
+      f->wrInt32(p->strokeNumber);
+      f->wrHardPointerId(p->symbolComponent);
+    }
+  }
+
+  OdDbLSSymbolPlacement* atStroke(OdInt32 strokeNumber) const
+  {
+    for (const auto& p : placements)
+      if (p->strokeNumber == strokeNumber)
+        return p.get();
+    return nullptr;
+  }
+
+  OdDbLSSymbolPlacement* atVertex(OdUInt16 mask) const
+  {
+    for (const auto& p : placements)
+      if ((p->vertexMask & mask) != 0)
+        return p.get();
+    return nullptr;
+  }
+
+  OdDbLSSymbolPlacement* foundOrNew(OdDbLSSymbolPlacement* pFound)
+  {
+    if (pFound)
+      return pFound;
+    growing([&] { placements.push_back(std::make_unique<OdDbLSSymbolPlacement>()); });
+    return placements.back().get();
+  }
+
+  void remove(const OdDbLSSymbolPlacement* pPlacement)
+  {
+    for (auto it = placements.begin(); it != placements.end(); ++it)
+      if (it->get() == pPlacement)
+      {
+        placements.erase(it);
+        return;
+      }
+  }
+};
+
+class OdDbLSSymbolComponentImpl : public OdDbLSComponentImpl
+{
+public:
+  const OdChar* recordName() const override { return L"LSSYMBOLCOMPONENT"; }
+  OdDbObjectId symbolBlock;
+  double symbolScale = 1000.0;
+  double symbolScale2 = 1000.0;
+  bool reservedFlag = false;
+  bool symbolFlag0 = false;
+
+  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  {
+    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
+    if (res != eOk)
+      return res;
+    if (f->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    symbolBlock = f->rdHardPointerId();
+    symbolScale = f->rdDouble();
+    symbolScale2 = f->rdDouble();
+    reservedFlag = f->rdBool();
+    symbolFlag0 = f->rdBool();
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* f) const override
+  {
+    OdDbLSComponentImpl::writeDwgLevel(f);
+    f->wrInt16(kLevelVersion);
+    f->wrHardPointerId(symbolBlock);
+    f->wrDouble(symbolScale);
+    f->wrDouble(symbolScale2);
+    f->wrBool(reservedFlag);
+    f->wrBool(symbolFlag0);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Run-time classes: one table, expanded into the members and registration.
+
+#define OD_DB_LS_CLASSES(X)                                                                              \
+  X(OdDbLSObject, OdDbObject, "AcDbLSObject", nullptr, false)                                          \
+  X(OdDbLSDefinition, OdDbLSObject, "AcDbLSDefinition", "LSDEFINITION", true)                          \
+  X(OdDbLSComponent, OdDbLSObject, "AcDbLSComponent", nullptr, false)                                  \
+  X(OdDbLSCompoundComponent, OdDbLSComponent, "AcDbLSCompoundComponent", "LSCOMPOUNDCOMPONENT", true)  \
+  X(OdDbLSStrokePatternComponent, OdDbLSComponent, "AcDbLSStrokePatternComponent",                     \
+    "LSSTROKEPATTERNCOMPONENT", true)                                                                  \
+  X(OdDbLSInternalComponent, OdDbLSStrokePatternComponent, "AcDbLSInternalComponent",                  \
+    "LSINTERNALCOMPONENT", true)                                                                       \
+  X(OdDbLSSymbolComponent, OdDbLSComponent, "AcDbLSSymbolComponent", "LSSYMBOLCOMPONENT", true)        \
+  X(OdDbLSPointComponent, OdDbLSComponent, "AcDbLSPointComponent", "LSPOINTCOMPONENT", true)
+
+namespace
+{
+const int kClassDwgVersion = 31;
+const int kClassMaintenanceVersion = 8;
+const int kCreatableClassFlags = 0x180;
+
+template <class TInterface, class TImpl, bool creatable>
+struct Maker;
+
+template <class TInterface, class TImpl>
+struct Maker<TInterface, TImpl, true>
+{
+  static OdSmartPtr<TInterface> make()
+  {
+    // An object of a class that is not registered would have no class to
+    // answer for it.
+    if (!TInterface::desc())
+      throw OdError(eNotInitializedYet);
+    return OdObjectWithImpl<TInterface, TImpl>::createObject();
+  }
+};
+
+template <class TInterface, class TImpl>
+struct Maker<TInterface, TImpl, false>
+{
+  static OdSmartPtr<TInterface> make() { throw OdError(eNotApplicable); }
+};
+} // namespace
+
+#define OD_DB_LS_DEFINE_MEMBERS(Cls, Parent, Name, DxfName, Creatable)                                  \
+  OdRxClass* Cls::g_pDesc = nullptr;                                                                   \
+  OdRxClass* Cls::desc() { return g_pDesc; }                                                           \
+  void Cls::rxInit() { Cls::rxInit(nullptr); }                                                         \
+  void Cls::rxInit(AppNameChangeFuncPtr pCallback)                                                     \
+  {                                                                                                    \
+    if (g_pDesc)                                                                                       \
+      throw OdError(eExtendedError);                                                                   \
+    const char* dxf = DxfName;                                                                         \
+    g_pDesc = ::odrxCreateClass(OdString(Name), Parent::desc(), &Cls::pseudoConstructor,                     \
+                                kClassDwgVersion, kClassMaintenanceVersion, 0, dxf ? OdString(dxf) : OdString(), \
+                                (Creatable) ? OdString(kOdDbLSAppName) : OdString(), pCallback,            \
+                                (Creatable) ? kCreatableClassFlags : 0, nullptr, nullptr);             \
+  }                                                                                                    \
+  void Cls::rxUninit()                                                                                 \
+  {                                                                                                    \
+    if (!g_pDesc)                                                                                      \
+      throw OdError(eNotInitializedYet);                                                               \
+    ::odrxDeleteClass(g_pDesc);                                                                        \
+    g_pDesc = nullptr;                                                                                 \
+  }                                                                                                    \
+  OdRxObjectPtr Cls::pseudoConstructor()                                                               \
+  {                                                                                                    \
+    return (Creatable) ? OdRxObjectPtr(Cls::createObject().get()) : OdRxObjectPtr();                   \
+  }                                                                                                    \
+  OdSmartPtr<Cls> Cls::createObject() { return Maker<Cls, Cls##Impl, (Creatable)>::make(); }          \
+  /* An object that outlives its class's registration answers as one of */                            \
+  /* the nearest class still there, ending at the database object's.    */                            \
+  OdRxClass* Cls::isA() const { return g_pDesc ? g_pDesc : Parent::isA(); }                            \
+  OdRxObject* Cls::queryX(const OdRxClass* pClass) const                                               \
+  {                                                                                                    \
+    OdRxObject* pRes = ::odrxQueryXOwn(this, Cls::desc(), pClass);                                     \
+    return pRes ? pRes : Parent::queryX(pClass);                                                       \
+  }                                                                                                    \
+  OdSmartPtr<Cls> Cls::cast(const OdRxObject* pObj)                                                    \
+  {                                                                                                    \
+    if (!pObj || !Cls::desc())                                                                         \
+      return OdSmartPtr<Cls>();                                                                        \
+    return OdSmartPtr<Cls>(static_cast<Cls*>(pObj->queryX(Cls::desc())), kOdRxAttach);                 \
+  }
+
+OD_DB_LS_CLASSES(OD_DB_LS_DEFINE_MEMBERS)
+
+void odDbLSRegisterClasses()
+{
+#define OD_DB_LS_REGISTER(Cls, Parent, Name, DxfName, Creatable) Cls::rxInit();
+  OD_DB_LS_CLASSES(OD_DB_LS_REGISTER)
+#undef OD_DB_LS_REGISTER
+}
+
+void odDbLSUnregisterClasses()
+{
+  // Children go before their parents, which they hold.
+  OdDbLSPointComponent::rxUninit();
+  OdDbLSSymbolComponent::rxUninit();
+  OdDbLSInternalComponent::rxUninit();
+  OdDbLSStrokePatternComponent::rxUninit();
+  OdDbLSCompoundComponent::rxUninit();
+  OdDbLSComponent::rxUninit();
+  OdDbLSDefinition::rxUninit();
+  OdDbLSObject::rxUninit();
+}
+
+// ---------------------------------------------------------------------------
+// OdDbLSObject
+
+OdDbLSObject::OdDbLSObject(OdDbLSObjectImpl* pImpl) : m_pImpl(pImpl) {}
+
+OdResult OdDbLSObject::readDwgFields(OdDbDwgFiler* pFiler)
+{
+  assertWriteEnabled();
+  OdResult res = OdDbObject::readDwgFields(pFiler);
+  if (res == eOk)
+    res = m_pImpl->readDwgLevel(pFiler);
+  if (res != eOk && pFiler->auditInfo())
+  {
+    OdDbDatabase* pDb = database() ? database() : pFiler->database();
+    if (OdDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
+    {
+      const OdRxClass* pClass = isA();
+      OdString message;
+      message.format(L"AcDbLSObject: %ls(%ls): %ls", pClass ? pClass->name().c_str() : L"",
+                     objectId().handle().ascii().c_str(), pServices->getErrorDescription(res).c_str());
+      pServices->warning(message);
+    }
+    m_pImpl->onReadFailure(true);
+  }
+  return res;
+}
+
+void OdDbLSObject::writeDwgFields(OdDbDwgFiler* pFiler) const
+{
+  assertReadEnabled();
+  OdDbObject::writeDwgFields(pFiler);
+  m_pImpl->writeDwgLevel(pFiler);
+}
+
+bool OdDbLSObject::saveOwnFields(OdDbDwgFiler* pFiler) const
+{
+  if (pFiler)
+    m_pImpl->writeDwgLevel(pFiler);
+  return true;
+}
+
+OdResult OdDbLSObject::loadOwnFields(OdDbDwgFiler* pFiler)
+{
+  return m_pImpl->readDwgLevel(pFiler);
+}
+
+OdResult OdDbLSObject::readDxfFields(OdDbDxfFiler*)
+{
+  assertWriteEnabled();
+  return eMakeMeProxy;
+}
+
+void OdDbLSObject::writeDxfFields(OdDbDxfFiler*) const
+{
+  assertReadEnabled();
+}
+
+OdString OdDbLSObject::dxfName() const
+{
+  return OdString(m_pImpl->recordName());
+}
+
+OdUInt8* OdDbLSObject::componentId() const
+{
+  assertReadEnabled();
+  return m_pImpl->idBytes();
+}
+
+// ---------------------------------------------------------------------------
+// Accessors: read access for getters, write access for everything else.
+
+#define OD_DB_LS_GET(Cls, Type, field)                                                                   \
+  Type Cls::field() const                                                                              \
+  {                                                                                                    \
+    assertReadEnabled();                                                                               \
+    return impl()->field;                                                                              \
+  }
+#define OD_DB_LS_SET(Cls, Type, field, Setter)                                                           \
+  void Cls::Setter(Type value)                                                                         \
+  {                                                                                                    \
+    assertWriteEnabled();                                                                              \
+    impl()->field = value;                                                                             \
+  }
+#define OD_DB_LS_FIELD(Cls, Type, field, Setter) OD_DB_LS_GET(Cls, Type, field) OD_DB_LS_SET(Cls, Type, field, Setter)
+
+// OdDbLSDefinition
+
+OdDbLSDefinition::OdDbLSDefinition(OdDbLSDefinitionImpl* pImpl) : OdDbLSObject(pImpl) {}
+OdDbLSDefinitionImpl* OdDbLSDefinition::impl() const { return static_cast<OdDbLSDefinitionImpl*>(m_pImpl); }
+
+OD_DB_LS_FIELD(OdDbLSDefinition, double, scale, setScale)
+OD_DB_LS_FIELD(OdDbLSDefinition, double, unitsScale, setUnitsScale)
+OD_DB_LS_FIELD(OdDbLSDefinition, OdInt32, unitsType, setUnitsType)
+OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption7, setStyleOption7)
+OD_DB_LS_FIELD(OdDbLSDefinition, OdInt32, reserved, setReserved)
+OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleFlag1, setStyleFlag1)
+OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption3, setStyleOption3)
+OD_DB_LS_FIELD(OdDbLSDefinition, bool, fileStyle, setFileStyle)
+OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption5, setStyleOption5)
+OD_DB_LS_GET(OdDbLSDefinition, OdDbObjectId, topComponent)
+OD_DB_LS_GET(OdDbLSDefinition, OdString, name)
+
+void OdDbLSDefinition::setTopComponent(const OdDbObjectId& componentId)
+{
+  assertWriteEnabled();
+  impl()->topComponent = componentId;
+}
+
+void OdDbLSDefinition::setName(const OdString& name)
+{
+  assertWriteEnabled();
+  impl()->name = name;
+}
+
+OdUInt8* OdDbLSDefinition::componentId() const
+{
+  return OdDbLSObject::componentId();
+}
+
+// OdDbLSComponent
+
+OdDbLSComponent::OdDbLSComponent(OdDbLSComponentImpl* pImpl) : OdDbLSObject(pImpl) {}
+OdDbLSComponentImpl* OdDbLSComponent::impl() const { return static_cast<OdDbLSComponentImpl*>(m_pImpl); }
+
+OD_DB_LS_FIELD(OdDbLSComponent, OdInt32, componentType, setComponentType)
+OD_DB_LS_GET(OdDbLSComponent, OdString, description)
+
+void OdDbLSComponent::setDescription(const OdString& text)
+{
+  assertWriteEnabled();
+  impl()->description = text;
+}
+
+OdUInt8* OdDbLSComponent::componentId() const
+{
+  return OdDbLSObject::componentId();
+}
+
+// OdDbLSCompoundComponent
+
+OdDbLSCompoundComponent::OdDbLSCompoundComponent(OdDbLSCompoundComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
+OdDbLSCompoundComponentImpl* OdDbLSCompoundComponent::impl() const
+{
+  return static_cast<OdDbLSCompoundComponentImpl*>(m_pImpl);
+}
+
+void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, double offset)
+{
+  assertWriteEnabled();
+  OdDbLSCompoundComponentImpl::Entry e;
+  e.offset = offset;
+  e.component = componentId;
+  growing([&] { impl()->entries.push_back(e); });
+}
+
+void OdDbLSCompoundComponent::removeComponent(OdUInt32 index)
+{
+  assertWriteEnabled();
+  auto& entries = impl()->entries;
+  checkIndex(index, entries.size());
+  entries.erase(entries.begin() + index);
+}
+
+OdUInt32 OdDbLSCompoundComponent::numComponents() const
+{
+  assertReadEnabled();
+  return OdUInt32(impl()->entries.size());
+}
+
+OdDbObjectId OdDbLSCompoundComponent::componentAt(OdUInt32 index) const
+{
+  assertReadEnabled();
+  checkIndex(index, impl()->entries.size());
+  return impl()->entries[index].component;
+}
+
+double OdDbLSCompoundComponent::offsetAt(OdUInt32 index) const
+{
+  assertReadEnabled();
+  checkIndex(index, impl()->entries.size());
+  return impl()->entries[index].offset;
+}
+
+void OdDbLSCompoundComponent::setOffsetAt(OdUInt32 index, double offset)
+{
+  assertWriteEnabled();
+  checkIndex(index, impl()->entries.size());
+  impl()->entries[index].offset = offset;
+}
+
+// OdDbLSStrokePatternComponent
+
+OdDbLSStrokePatternComponent::OdDbLSStrokePatternComponent(OdDbLSStrokePatternComponentImpl* pImpl)
+  : OdDbLSComponent(pImpl)
+{
+}
+OdDbLSStrokePatternComponentImpl* OdDbLSStrokePatternComponent::impl() const
+{
+  return static_cast<OdDbLSStrokePatternComponentImpl*>(m_pImpl);
+}
+
+OdDbLSStroke* OdDbLSStrokePatternComponent::addStroke(OdInt32 widthMode, OdInt32 capMode, double length,
+                                                      double startWidth, double endWidth)
+{
+  assertWriteEnabled();
+  growing([&] {
+    auto pStroke = std::make_unique<OdDbLSStroke>();
+    pStroke->widthMode = widthMode;
+    pStroke->capMode = capMode;
+    pStroke->length = length;
+    pStroke->startWidth = startWidth;
+    pStroke->endWidth = endWidth;
+    impl()->strokes.push_back(std::move(pStroke));
+  });
+  return impl()->strokes.back().get();
+}
+
+OdDbLSStroke* OdDbLSStrokePatternComponent::appendStroke(const OdDbLSStroke* pStroke)
+{
+  assertWriteEnabled();
+  if (!pStroke)
+    throw OdError(eNullPtr);
+  growing([&] { impl()->strokes.push_back(std::make_unique<OdDbLSStroke>(*pStroke)); });
+  return impl()->strokes.back().get();
+}
+
+OdDbLSStroke* OdDbLSStrokePatternComponent::strokeAt(OdUInt32 index) const
+{
+  assertReadEnabled();
+  checkIndex(index, impl()->strokes.size());
+  return impl()->strokes[index].get();
+}
+
+void OdDbLSStrokePatternComponent::removeStroke(OdUInt32 index)
+{
+  assertWriteEnabled();
+  auto& strokes = impl()->strokes;
+  checkIndex(index, strokes.size());
+  strokes.erase(strokes.begin() + index);
+}
+
+OdUInt32 OdDbLSStrokePatternComponent::numStrokes() const
+{
+  assertReadEnabled();
+  return OdUInt32(impl()->strokes.size());
+}
+
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, OdInt32, phaseMode, setPhaseMode)
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, double, phase, setPhase)
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, double, phaseFraction, setPhaseFraction)
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, OdInt32, maxIterations, setMaxIterations)
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, bool, lineCodeOption3, setLineCodeOption3)
+OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, bool, lineCodeOption4, setLineCodeOption4)
+
+// OdDbLSInternalComponent
+
+OdDbLSInternalComponent::OdDbLSInternalComponent(OdDbLSInternalComponentImpl* pImpl)
+  : OdDbLSStrokePatternComponent(pImpl)
+{
+}
+OdDbLSInternalComponentImpl* OdDbLSInternalComponent::impl() const
+{
+  return static_cast<OdDbLSInternalComponentImpl*>(m_pImpl);
+}
+
+OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, lineCode, setLineCode)
+OD_DB_LS_FIELD(OdDbLSInternalComponent, bool, hardwareStyle, setHardwareStyle)
+OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, hardwareLineCode, setHardwareLineCode)
+
+// OdDbLSPointComponent
+
+OdDbLSPointComponent::OdDbLSPointComponent(OdDbLSPointComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
+OdDbLSPointComponentImpl* OdDbLSPointComponent::impl() const
+{
+  return static_cast<OdDbLSPointComponentImpl*>(m_pImpl);
+}
+
+OD_DB_LS_GET(OdDbLSPointComponent, OdDbObjectId, baseStrokeComponent)
+
+void OdDbLSPointComponent::setBaseStrokeComponent(const OdDbObjectId& componentId)
+{
+  assertWriteEnabled();
+  impl()->baseStrokeComponent = componentId;
+}
+
+OdUInt32 OdDbLSPointComponent::numSymbols() const
+{
+  assertReadEnabled();
+  return OdUInt32(impl()->placements.size());
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::symbolAt(OdUInt32 index) const
+{
+  assertReadEnabled();
+  checkIndex(index, impl()->placements.size());
+  return impl()->placements[index].get();
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::findSymbolAtStroke(OdInt32 strokeNumber) const
+{
+  assertReadEnabled();
+  return impl()->atStroke(strokeNumber);
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::findSymbolAtVertex(OdUInt16 mask) const
+{
+  assertReadEnabled();
+  return impl()->atVertex(mask);
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtStroke(const OdDbObjectId& symbolId, OdInt32 strokeNumber,
+                                                               double xOffset, double yOffset, double angle)
+{
+  assertWriteEnabled();
+  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atStroke(strokeNumber));
+  p->symbolComponent = symbolId;
+  p->xOffset = xOffset;
+  p->yOffset = yOffset;
+  p->angle = angle;
+  p->strokeNumber = strokeNumber;
+  p->vertexMask = 0;
+  return p;
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtVertex(const OdDbObjectId& symbolId, OdUInt16 mask,
+                                                               double xOffset, double yOffset, double angle)
+{
+  assertWriteEnabled();
+  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atVertex(mask));
+  p->symbolComponent = symbolId;
+  p->xOffset = xOffset;
+  p->yOffset = yOffset;
+  p->angle = angle;
+  p->strokeNumber = -1;
+  p->vertexMask = mask;
+  return p;
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToStroke(const OdDbLSSymbolPlacement* pPlacement,
+                                                                OdInt32 strokeNumber)
+{
+  assertWriteEnabled();
+  if (!pPlacement)
+    throw OdError(eNullPtr);
+  // The source may be an entry of this list that the placement below
+  // overwrites: its values are taken first.
+  const OdDbLSSymbolPlacement source = *pPlacement;
+  OdDbLSSymbolPlacement* p = setSymbolAtStroke(source.symbolComponent, strokeNumber);
+  *p = source;
+  p->strokeNumber = strokeNumber;
+  p->vertexMask = 0;
+  return p;
+}
+
+OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToVertex(const OdDbLSSymbolPlacement* pPlacement,
+                                                                OdUInt16 mask)
+{
+  assertWriteEnabled();
+  if (!pPlacement)
+    throw OdError(eNullPtr);
+  const OdDbLSSymbolPlacement source = *pPlacement;
+  OdDbLSSymbolPlacement* p = setSymbolAtVertex(source.symbolComponent, mask);
+  *p = source;
+  p->strokeNumber = -1;
+  p->vertexMask = mask;
+  return p;
+}
+
+void OdDbLSPointComponent::removeSymbolAtStroke(OdInt32 strokeNumber)
+{
+  assertWriteEnabled();
+  if (const OdDbLSSymbolPlacement* p = impl()->atStroke(strokeNumber))
+    impl()->remove(p);
+}
+
+void OdDbLSPointComponent::removeSymbolAtVertex(OdUInt16 mask)
+{
+  assertWriteEnabled();
+  if (const OdDbLSSymbolPlacement* p = impl()->atVertex(mask))
+    impl()->remove(p);
+}
+
+// OdDbLSSymbolComponent
+
+OdDbLSSymbolComponent::OdDbLSSymbolComponent(OdDbLSSymbolComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
+OdDbLSSymbolComponentImpl* OdDbLSSymbolComponent::impl() const
+{
+  return static_cast<OdDbLSSymbolComponentImpl*>(m_pImpl);
+}
+
+OD_DB_LS_GET(OdDbLSSymbolComponent, OdDbObjectId, symbolBlock)
+
+void OdDbLSSymbolComponent::setSymbolBlock(const OdDbObjectId& blockId)
+{
+  assertWriteEnabled();
+  impl()->symbolBlock = blockId;
+}
+
+OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale, setSymbolScale)
+OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale2, setSymbolScale2)
+OD_DB_LS_FIELD(OdDbLSSymbolComponent, bool, reservedFlag, setReservedFlag)
+OD_DB_LS_FIELD(OdDbLSSymbolComponent, bool, symbolFlag0, setSymbolFlag0)
+
+OdResult OdDbLSSymbolComponent::getGeomExtents(OdGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  OdDbObjectPtr pObj = impl()->symbolBlock.openObject(OdDb::kForRead);
+  const OdDbBlockTableRecord* pBlock =
+      pObj.get() && pObj->isKindOf(OdDbBlockTableRecord::desc()) ? static_cast<const OdDbBlockTableRecord*>(pObj.get())
+                                                                 : nullptr;
+  if (!pBlock)
+    return eNullObjectId;
+  return pBlock->getGeomExtents(extents);
+}
