@@ -503,6 +503,12 @@ TEST_F(DisplayStyleRecord, ADocumentSettlesAfterOneWrite)
     "<DisplayStyle Name=\x22""&#x4E2\xF1""D;&#x6587\xDF""\x22"" Flags=\x22""plaHLineTrans BackgrounMaterialtrue\x22""/><Overrides BackgroundColor=\x22""7\x22"" DisplayMode=\x22""3\x22""/>text</DisplayStyle>",
     "<DisplayStyle Name=\"a &amp;#x4E2D; b\" EnvironmentName=\"&#x4E2D;\"/>",
     "<DisplayStyle Flags=\"plain\"><Flags DisplayShadows=\"true\"/></DisplayStyle>",
+    // A second element of a known name after the first: the first is read
+    // and written where it was, the second kept as it came.
+    "<DisplayStyle><Overrides BackgroundColor=\"7\" DisplayMode=\"3\"/>t<Overrides BackgroundColor=\"5\" "
+    "Odd=\"1\"/><Flags DisplayShadows=\"true\"/>text</DisplayStyle>",
+    "<DisplayStyle><Flags DisplayShadows=\"true\"/><Overrides DisplayMode=\"3\"/><Flags DisplayShadows=\"false\" "
+    "Extra=\"x\"/></DisplayStyle>",
   };
   for (const std::string& xml : cases)
   {
@@ -532,5 +538,9 @@ TEST_F(DisplayStyleRecord, ADocumentSettlesAfterOneWrite)
     second->writeToXAttribute(*twice);
     EXPECT_EQ(twice->getXmlString().toUtf8(), once->getXmlString().toUtf8());
     EXPECT_TRUE(twice->getData() == once->getData());
+    const std::string written = once->getXmlString().toUtf8().c_str();
+    for (const char* kept : {"BackgroundColor=\"5\" Odd=\"1\"", "Extra=\"x\""})
+      if (xml.find(kept) != std::string::npos)
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " in " << written;
   }
 }

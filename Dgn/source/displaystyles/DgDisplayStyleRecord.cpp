@@ -151,10 +151,18 @@ int elementAt(const OdDgProcessedXmlItemList& list, const wchar_t* name)
 }
 
 // After its known members were taken out, an element that still holds
-// something stays (in place) with only that; an empty one goes.
+// something stays (in place) with only that; an empty one goes, unless a
+// second element of its name follows: then it stays empty, so that the
+// writer fills it where it was instead of overwriting the second one (the
+// document would come back with its elements in another order and the
+// second element's content lost).
 void keepRest(OdDgProcessedXmlItemList& list, int at, OdDgProcessedXmlItemList& rest)
 {
-  if (rest.size() > 0 || rest.hasSecondText())
+  const OdString name = list.at(static_cast<unsigned>(at)).getName();
+  bool twinFollows = false;
+  for (unsigned i = static_cast<unsigned>(at) + 1; i < list.size() && !twinFollows; ++i)
+    twinFollows = list.at(i).isComplex() && list.at(i).getName() == name;
+  if (rest.size() > 0 || rest.hasSecondText() || twinFollows)
   {
     OdDgProcessedXmlItem kept;
     kept.setComplex(rest);
