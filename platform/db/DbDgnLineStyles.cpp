@@ -669,11 +669,15 @@ OdUInt8* OdDbLSObject::componentId() const
     impl()->field = value;                                                                             \
   }
 #define OD_DB_LS_FIELD(Cls, Type, field, Setter) OD_DB_LS_GET(Cls, Type, field) OD_DB_LS_SET(Cls, Type, field, Setter)
+// A class's constructor taking its record, and the record seen as its own
+// kind: the root holds the record for every class below it.
+#define OD_DB_LS_RECORD(Cls, Parent)                                                                     \
+  Cls::Cls(Cls##Impl* pImpl) : Parent(pImpl) {}                                                        \
+  Cls##Impl* Cls::impl() const { return static_cast<Cls##Impl*>(m_pImpl); }
 
 // OdDbLSDefinition
 
-OdDbLSDefinition::OdDbLSDefinition(OdDbLSDefinitionImpl* pImpl) : OdDbLSObject(pImpl) {}
-OdDbLSDefinitionImpl* OdDbLSDefinition::impl() const { return static_cast<OdDbLSDefinitionImpl*>(m_pImpl); }
+OD_DB_LS_RECORD(OdDbLSDefinition, OdDbLSObject)
 
 OD_DB_LS_FIELD(OdDbLSDefinition, double, scale, setScale)
 OD_DB_LS_FIELD(OdDbLSDefinition, double, unitsScale, setUnitsScale)
@@ -685,19 +689,9 @@ OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption3, setStyleOption3)
 OD_DB_LS_FIELD(OdDbLSDefinition, bool, fileStyle, setFileStyle)
 OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption5, setStyleOption5)
 OD_DB_LS_GET(OdDbLSDefinition, OdDbObjectId, topComponent)
+OD_DB_LS_SET(OdDbLSDefinition, const OdDbObjectId&, topComponent, setTopComponent)
 OD_DB_LS_GET(OdDbLSDefinition, OdString, name)
-
-void OdDbLSDefinition::setTopComponent(const OdDbObjectId& componentId)
-{
-  assertWriteEnabled();
-  impl()->topComponent = componentId;
-}
-
-void OdDbLSDefinition::setName(const OdString& name)
-{
-  assertWriteEnabled();
-  impl()->name = name;
-}
+OD_DB_LS_SET(OdDbLSDefinition, const OdString&, name, setName)
 
 OdUInt8* OdDbLSDefinition::componentId() const
 {
@@ -706,17 +700,11 @@ OdUInt8* OdDbLSDefinition::componentId() const
 
 // OdDbLSComponent
 
-OdDbLSComponent::OdDbLSComponent(OdDbLSComponentImpl* pImpl) : OdDbLSObject(pImpl) {}
-OdDbLSComponentImpl* OdDbLSComponent::impl() const { return static_cast<OdDbLSComponentImpl*>(m_pImpl); }
+OD_DB_LS_RECORD(OdDbLSComponent, OdDbLSObject)
 
 OD_DB_LS_FIELD(OdDbLSComponent, OdInt32, componentType, setComponentType)
 OD_DB_LS_GET(OdDbLSComponent, OdString, description)
-
-void OdDbLSComponent::setDescription(const OdString& text)
-{
-  assertWriteEnabled();
-  impl()->description = text;
-}
+OD_DB_LS_SET(OdDbLSComponent, const OdString&, description, setDescription)
 
 OdUInt8* OdDbLSComponent::componentId() const
 {
@@ -725,11 +713,7 @@ OdUInt8* OdDbLSComponent::componentId() const
 
 // OdDbLSCompoundComponent
 
-OdDbLSCompoundComponent::OdDbLSCompoundComponent(OdDbLSCompoundComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSCompoundComponentImpl* OdDbLSCompoundComponent::impl() const
-{
-  return static_cast<OdDbLSCompoundComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSCompoundComponent, OdDbLSComponent)
 
 void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, double offset)
 {
@@ -777,14 +761,7 @@ void OdDbLSCompoundComponent::setOffsetAt(OdUInt32 index, double offset)
 
 // OdDbLSStrokePatternComponent
 
-OdDbLSStrokePatternComponent::OdDbLSStrokePatternComponent(OdDbLSStrokePatternComponentImpl* pImpl)
-  : OdDbLSComponent(pImpl)
-{
-}
-OdDbLSStrokePatternComponentImpl* OdDbLSStrokePatternComponent::impl() const
-{
-  return static_cast<OdDbLSStrokePatternComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSStrokePatternComponent, OdDbLSComponent)
 
 OdDbLSStroke* OdDbLSStrokePatternComponent::addStroke(OdInt32 widthMode, OdInt32 capMode, double length,
                                                       double startWidth, double endWidth)
@@ -841,14 +818,7 @@ OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, bool, lineCodeOption4, setLineCodeO
 
 // OdDbLSInternalComponent
 
-OdDbLSInternalComponent::OdDbLSInternalComponent(OdDbLSInternalComponentImpl* pImpl)
-  : OdDbLSStrokePatternComponent(pImpl)
-{
-}
-OdDbLSInternalComponentImpl* OdDbLSInternalComponent::impl() const
-{
-  return static_cast<OdDbLSInternalComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSInternalComponent, OdDbLSStrokePatternComponent)
 
 OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, lineCode, setLineCode)
 OD_DB_LS_FIELD(OdDbLSInternalComponent, bool, hardwareStyle, setHardwareStyle)
@@ -856,19 +826,10 @@ OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, hardwareLineCode, setHardwareLi
 
 // OdDbLSPointComponent
 
-OdDbLSPointComponent::OdDbLSPointComponent(OdDbLSPointComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSPointComponentImpl* OdDbLSPointComponent::impl() const
-{
-  return static_cast<OdDbLSPointComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSPointComponent, OdDbLSComponent)
 
 OD_DB_LS_GET(OdDbLSPointComponent, OdDbObjectId, baseStrokeComponent)
-
-void OdDbLSPointComponent::setBaseStrokeComponent(const OdDbObjectId& componentId)
-{
-  assertWriteEnabled();
-  impl()->baseStrokeComponent = componentId;
-}
+OD_DB_LS_SET(OdDbLSPointComponent, const OdDbObjectId&, baseStrokeComponent, setBaseStrokeComponent)
 
 OdUInt32 OdDbLSPointComponent::numSymbols() const
 {
@@ -969,19 +930,10 @@ void OdDbLSPointComponent::removeSymbolAtVertex(OdUInt16 mask)
 
 // OdDbLSSymbolComponent
 
-OdDbLSSymbolComponent::OdDbLSSymbolComponent(OdDbLSSymbolComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSSymbolComponentImpl* OdDbLSSymbolComponent::impl() const
-{
-  return static_cast<OdDbLSSymbolComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSSymbolComponent, OdDbLSComponent)
 
 OD_DB_LS_GET(OdDbLSSymbolComponent, OdDbObjectId, symbolBlock)
-
-void OdDbLSSymbolComponent::setSymbolBlock(const OdDbObjectId& blockId)
-{
-  assertWriteEnabled();
-  impl()->symbolBlock = blockId;
-}
+OD_DB_LS_SET(OdDbLSSymbolComponent, const OdDbObjectId&, symbolBlock, setSymbolBlock)
 
 OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale, setSymbolScale)
 OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale2, setSymbolScale2)
