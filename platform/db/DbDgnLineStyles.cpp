@@ -446,6 +446,36 @@ public:
     return placements.back().get();
   }
 
+  // A placement stands on a stroke (mask 0) or at line-level vertices
+  // (stroke -1); the caller names the position and the placement found there.
+  OdDbLSSymbolPlacement* placeSymbol(OdDbLSSymbolPlacement* pFound, OdInt32 strokeNumber, OdUInt16 mask,
+                                     const OdDbObjectId& symbolId, double xOffset, double yOffset, double angle)
+  {
+    OdDbLSSymbolPlacement* p = foundOrNew(pFound);
+    p->symbolComponent = symbolId;
+    p->xOffset = xOffset;
+    p->yOffset = yOffset;
+    p->angle = angle;
+    p->strokeNumber = strokeNumber;
+    p->vertexMask = mask;
+    return p;
+  }
+
+  OdDbLSSymbolPlacement* copySymbol(const OdDbLSSymbolPlacement* pSource, OdDbLSSymbolPlacement* pFound,
+                                    OdInt32 strokeNumber, OdUInt16 mask)
+  {
+    if (!pSource)
+      throw OdError(eNullPtr);
+    // The source may be an entry of this list that the copy overwrites: its
+    // values are taken first.
+    const OdDbLSSymbolPlacement source = *pSource;
+    OdDbLSSymbolPlacement* p = foundOrNew(pFound);
+    *p = source;
+    p->strokeNumber = strokeNumber;
+    p->vertexMask = mask;
+    return p;
+  }
+
   void remove(const OdDbLSSymbolPlacement* pPlacement)
   {
     for (auto it = placements.begin(); it != placements.end(); ++it)
@@ -860,58 +890,28 @@ OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtStroke(const OdDbObjectI
                                                                double xOffset, double yOffset, double angle)
 {
   assertWriteEnabled();
-  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atStroke(strokeNumber));
-  p->symbolComponent = symbolId;
-  p->xOffset = xOffset;
-  p->yOffset = yOffset;
-  p->angle = angle;
-  p->strokeNumber = strokeNumber;
-  p->vertexMask = 0;
-  return p;
+  return impl()->placeSymbol(impl()->atStroke(strokeNumber), strokeNumber, 0, symbolId, xOffset, yOffset, angle);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtVertex(const OdDbObjectId& symbolId, OdUInt16 mask,
                                                                double xOffset, double yOffset, double angle)
 {
   assertWriteEnabled();
-  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atVertex(mask));
-  p->symbolComponent = symbolId;
-  p->xOffset = xOffset;
-  p->yOffset = yOffset;
-  p->angle = angle;
-  p->strokeNumber = -1;
-  p->vertexMask = mask;
-  return p;
+  return impl()->placeSymbol(impl()->atVertex(mask), -1, mask, symbolId, xOffset, yOffset, angle);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToStroke(const OdDbLSSymbolPlacement* pPlacement,
                                                                 OdInt32 strokeNumber)
 {
   assertWriteEnabled();
-  if (!pPlacement)
-    throw OdError(eNullPtr);
-  // The source may be an entry of this list that the placement below
-  // overwrites: its values are taken first.
-  const OdDbLSSymbolPlacement source = *pPlacement;
-  OdDbLSSymbolPlacement* p = setSymbolAtStroke(source.symbolComponent, strokeNumber);
-  *p = source;
-  p->strokeNumber = strokeNumber;
-  p->vertexMask = 0;
-  return p;
+  return impl()->copySymbol(pPlacement, impl()->atStroke(strokeNumber), strokeNumber, 0);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToVertex(const OdDbLSSymbolPlacement* pPlacement,
                                                                 OdUInt16 mask)
 {
   assertWriteEnabled();
-  if (!pPlacement)
-    throw OdError(eNullPtr);
-  const OdDbLSSymbolPlacement source = *pPlacement;
-  OdDbLSSymbolPlacement* p = setSymbolAtVertex(source.symbolComponent, mask);
-  *p = source;
-  p->strokeNumber = -1;
-  p->vertexMask = mask;
-  return p;
+  return impl()->copySymbol(pPlacement, impl()->atVertex(mask), -1, mask);
 }
 
 void OdDbLSPointComponent::removeSymbolAtStroke(OdInt32 strokeNumber)
