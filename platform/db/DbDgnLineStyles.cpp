@@ -44,6 +44,20 @@ void checkIndex(OdUInt32 index, std::size_t count)
     throw OdError(eOutOfRange);
 }
 
+template <class List>
+auto entryAt(List& list, OdUInt32 index) -> decltype(list[index])
+{
+  checkIndex(index, list.size());
+  return list[index];
+}
+
+template <class List>
+void eraseAt(List& list, OdUInt32 index)
+{
+  checkIndex(index, list.size());
+  list.erase(list.begin() + index);
+}
+
 // A list that cannot grow for want of memory reports it the platform's way.
 template <class F>
 auto growing(F&& grow) -> decltype(grow())
@@ -66,7 +80,7 @@ using EntryList = std::vector<std::unique_ptr<T>>;
 // Sets the list to n entries: the first ones stay, new ones take the
 // defaults, surplus ones go.
 template <class T>
-void resizeList(EntryList<T>& list, OdUInt32 n)
+void setSize(EntryList<T>& list, OdUInt32 n)
 {
   if (list.size() > n)
     list.resize(n);
@@ -76,6 +90,12 @@ void resizeList(EntryList<T>& list, OdUInt32 n)
       list.push_back(std::make_unique<T>());
   });
 }
+
+template <class T>
+void setSize(std::vector<T>& list, OdUInt32 n)
+{
+  growing([&] { list.resize(n); });
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -84,18 +104,6 @@ void resizeList(EntryList<T>& list, OdUInt32 n)
 
 namespace
 {
-template <class T>
-void setSize(std::vector<T>& list, OdUInt32 n)
-{
-  growing([&] { list.resize(n); });
-}
-
-template <class T>
-void setSize(EntryList<T>& list, OdUInt32 n)
-{
-  resizeList(list, n);
-}
-
 template <class T>
 T& entryOf(T& entry)
 {
@@ -448,6 +456,13 @@ public:
 
   // A placement stands on a stroke (mask 0) or at line-level vertices
   // (stroke -1); the caller names the position and the placement found there.
+  static OdDbLSSymbolPlacement* standAt(OdDbLSSymbolPlacement* p, OdInt32 strokeNumber, OdUInt16 mask)
+  {
+    p->strokeNumber = strokeNumber;
+    p->vertexMask = mask;
+    return p;
+  }
+
   OdDbLSSymbolPlacement* placeSymbol(OdDbLSSymbolPlacement* pFound, OdInt32 strokeNumber, OdUInt16 mask,
                                      const OdDbObjectId& symbolId, double xOffset, double yOffset, double angle)
   {
@@ -456,9 +471,7 @@ public:
     p->xOffset = xOffset;
     p->yOffset = yOffset;
     p->angle = angle;
-    p->strokeNumber = strokeNumber;
-    p->vertexMask = mask;
-    return p;
+    return standAt(p, strokeNumber, mask);
   }
 
   OdDbLSSymbolPlacement* copySymbol(const OdDbLSSymbolPlacement* pSource, OdDbLSSymbolPlacement* pFound,
@@ -471,9 +484,7 @@ public:
     const OdDbLSSymbolPlacement source = *pSource;
     OdDbLSSymbolPlacement* p = foundOrNew(pFound);
     *p = source;
-    p->strokeNumber = strokeNumber;
-    p->vertexMask = mask;
-    return p;
+    return standAt(p, strokeNumber, mask);
   }
 
   void remove(const OdDbLSSymbolPlacement* pPlacement)
@@ -757,9 +768,7 @@ void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, doub
 void OdDbLSCompoundComponent::removeComponent(OdUInt32 index)
 {
   assertWriteEnabled();
-  auto& entries = impl()->entries;
-  checkIndex(index, entries.size());
-  entries.erase(entries.begin() + index);
+  eraseAt(impl()->entries, index);
 }
 
 OdUInt32 OdDbLSCompoundComponent::numComponents() const
@@ -771,22 +780,19 @@ OdUInt32 OdDbLSCompoundComponent::numComponents() const
 OdDbObjectId OdDbLSCompoundComponent::componentAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->entries.size());
-  return impl()->entries[index].component;
+  return entryAt(impl()->entries, index).component;
 }
 
 double OdDbLSCompoundComponent::offsetAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->entries.size());
-  return impl()->entries[index].offset;
+  return entryAt(impl()->entries, index).offset;
 }
 
 void OdDbLSCompoundComponent::setOffsetAt(OdUInt32 index, double offset)
 {
   assertWriteEnabled();
-  checkIndex(index, impl()->entries.size());
-  impl()->entries[index].offset = offset;
+  entryAt(impl()->entries, index).offset = offset;
 }
 
 // OdDbLSStrokePatternComponent
@@ -821,16 +827,13 @@ OdDbLSStroke* OdDbLSStrokePatternComponent::appendStroke(const OdDbLSStroke* pSt
 OdDbLSStroke* OdDbLSStrokePatternComponent::strokeAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->strokes.size());
-  return impl()->strokes[index].get();
+  return entryAt(impl()->strokes, index).get();
 }
 
 void OdDbLSStrokePatternComponent::removeStroke(OdUInt32 index)
 {
   assertWriteEnabled();
-  auto& strokes = impl()->strokes;
-  checkIndex(index, strokes.size());
-  strokes.erase(strokes.begin() + index);
+  eraseAt(impl()->strokes, index);
 }
 
 OdUInt32 OdDbLSStrokePatternComponent::numStrokes() const
@@ -870,8 +873,7 @@ OdUInt32 OdDbLSPointComponent::numSymbols() const
 OdDbLSSymbolPlacement* OdDbLSPointComponent::symbolAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->placements.size());
-  return impl()->placements[index].get();
+  return entryAt(impl()->placements, index).get();
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::findSymbolAtStroke(OdInt32 strokeNumber) const
