@@ -44,6 +44,20 @@ void checkIndex(OdUInt32 index, std::size_t count)
     throw OdError(eOutOfRange);
 }
 
+template <class List>
+auto entryAt(List& list, OdUInt32 index) -> decltype(list[index])
+{
+  checkIndex(index, list.size());
+  return list[index];
+}
+
+template <class List>
+void eraseAt(List& list, OdUInt32 index)
+{
+  checkIndex(index, list.size());
+  list.erase(list.begin() + index);
+}
+
 // A list that cannot grow for want of memory reports it the platform's way.
 template <class F>
 auto growing(F&& grow) -> decltype(grow())
@@ -66,7 +80,7 @@ using EntryList = std::vector<std::unique_ptr<T>>;
 // Sets the list to n entries: the first ones stay, new ones take the
 // defaults, surplus ones go.
 template <class T>
-void resizeList(EntryList<T>& list, OdUInt32 n)
+void setSize(EntryList<T>& list, OdUInt32 n)
 {
   if (list.size() > n)
     list.resize(n);
@@ -76,6 +90,133 @@ void resizeList(EntryList<T>& list, OdUInt32 n)
       list.push_back(std::make_unique<T>());
   });
 }
+
+template <class T>
+void setSize(std::vector<T>& list, OdUInt32 n)
+{
+  growing([&] { list.resize(n); });
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Filing: each record names its DWG fields once, in one list that a reader
+// and a writer both walk, so that reading can never drift from writing.
+
+namespace
+{
+template <class T>
+T& entryOf(T& entry)
+{
+  return entry;
+}
+
+// An entry of an owning list is seen with the list's constness, so that a
+// writer cannot change what it files.
+template <class T>
+T& entryOf(std::unique_ptr<T>& pEntry)
+{
+  return *pEntry;
+}
+
+template <class T>
+const T& entryOf(const std::unique_ptr<T>& pEntry)
+{
+  return *pEntry;
+}
+
+// Takes each field from the filer, in list order.
+class LevelReader
+{
+public:
+  explicit LevelReader(OdDbDwgFiler* pFiler) : m_pFiler(pFiler) {}
+
+  void flag(bool& value) { value = m_pFiler->rdBool(); }
+  // Wider members keep their 16-bit filed value as it was stored.
+  template <class T>
+  void int16(T& value)
+  {
+    value = T(m_pFiler->rdInt16());
+  }
+  void int32(OdInt32& value) { value = m_pFiler->rdInt32(); }
+  void real(double& value) { value = m_pFiler->rdDouble(); }
+  void text(OdString& value) { value = m_pFiler->rdString(); }
+  void hardPointer(OdDbObjectId& value) { value = m_pFiler->rdHardPointerId(); }
+  void id(OdUInt8 (&bytes)[kIdSize]) { m_pFiler->rdBytes(bytes, kIdSize); }
+
+  // A count, then each entry's fields; the count is checked against the
+  // data left before the list grows.
+  template <class List, class F>
+  void list(List& entries, OdUInt64 bitsEach, F&& eachEntry)
+  {
+    setSize(entries, checkedCount(m_pFiler, bitsEach));
+    for (auto& e : entries)
+      eachEntry(entryOf(e));
+  }
+
+private:
+  OdDbDwgFiler* m_pFiler;
+};
+
+// Puts each field to the filer, in the same list order.
+class LevelWriter
+{
+public:
+  explicit LevelWriter(OdDbDwgFiler* pFiler) : m_pFiler(pFiler) {}
+
+  void flag(bool value) { m_pFiler->wrBool(value); }
+  template <class T>
+  void int16(T value)
+  {
+    m_pFiler->wrInt16(OdInt16(value));
+  }
+  void int32(OdInt32 value) { m_pFiler->wrInt32(value); }
+  void real(double value) { m_pFiler->wrDouble(value); }
+  void text(const OdString& value) { m_pFiler->wrString(value); }
+  void hardPointer(const OdDbObjectId& value) { m_pFiler->wrHardPointerId(value); }
+  void id(const OdUInt8 (&bytes)[kIdSize]) { m_pFiler->wrBytes(bytes, kIdSize); }
+
+  template <class List, class F>
+  void list(const List& entries, OdUInt64, F&& eachEntry)
+  {
+    m_pFiler->wrInt32(OdInt32(entries.size()));
+    for (const auto& e : entries)
+      eachEntry(entryOf(e));
+  }
+
+private:
+  OdDbDwgFiler* m_pFiler;
+};
+
+// A record's own level, filed after its parent's: the version word, then the
+// fields that TRecord::fileFields(record, filer) lists. The list is a template
+// over the record's constness, so that writing sees the record as const and
+// reading may change it.
+template <class TRecord, class TParent>
+class FiledLevel : public TParent
+{
+public:
+  OdResult readDwgLevel(OdDbDwgFiler* pFiler) override
+  {
+    const OdResult res = TParent::readDwgLevel(pFiler);
+    if (res != eOk)
+      return res;
+    // A level stored by another version is not read at all: the object
+    // stays a proxy that keeps its data.
+    if (pFiler->rdInt16() != kLevelVersion)
+      return eMakeMeProxy;
+    LevelReader reader(pFiler);
+    TRecord::fileFields(static_cast<TRecord&>(*this), reader);
+    return eOk;
+  }
+
+  void writeDwgLevel(OdDbDwgFiler* pFiler) const override
+  {
+    TParent::writeDwgLevel(pFiler);
+    pFiler->wrInt16(kLevelVersion);
+    LevelWriter writer(pFiler);
+    TRecord::fileFields(static_cast<const TRecord&>(*this), writer);
+  }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,7 +253,7 @@ public:
   virtual const OdChar* recordName() const { return L""; }
 };
 
-class OdDbLSDefinitionImpl : public OdDbLSObjectImpl
+class OdDbLSDefinitionImpl : public FiledLevel<OdDbLSDefinitionImpl, OdDbLSObjectImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSDEFINITION"; }
@@ -129,94 +270,62 @@ public:
   OdString name;
   OdUInt8 componentId[kIdSize] = {};
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    scale = f->rdDouble();
-    unitsScale = f->rdDouble();
-    unitsType = f->rdInt16();
-    styleOption7 = f->rdBool();
-    reserved = f->rdInt32();
-    styleFlag1 = f->rdBool();
-    styleOption3 = f->rdBool();
-    fileStyle = f->rdBool();
-    styleOption5 = f->rdBool();
-    topComponent = f->rdHardPointerId();
-    name = f->rdString();
-    f->rdBytes(componentId, kIdSize);
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSObjectImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrDouble(scale);
-    f->wrDouble(unitsScale);
-    f->wrInt16(OdInt16(unitsType));
-    f->wrBool(styleOption7);
-    f->wrInt32(reserved);
-    f->wrBool(styleFlag1);
-    f->wrBool(styleOption3);
-    f->wrBool(fileStyle);
-    f->wrBool(styleOption5);
-    f->wrHardPointerId(topComponent);
-    f->wrString(name);
-    f->wrBytes(componentId, kIdSize);
+    f.real(r.scale);
+    f.real(r.unitsScale);
+    f.int16(r.unitsType);
+    f.flag(r.styleOption7);
+    f.int32(r.reserved);
+    f.flag(r.styleFlag1);
+    f.flag(r.styleOption3);
+    f.flag(r.fileStyle);
+    f.flag(r.styleOption5);
+    f.hardPointer(r.topComponent);
+    f.text(r.name);
+    f.id(r.componentId);
   }
 
   OdUInt8* idBytes() override { return componentId; }
 };
 
-class OdDbLSComponentImpl : public OdDbLSObjectImpl
+class OdDbLSComponentImpl : public FiledLevel<OdDbLSComponentImpl, OdDbLSObjectImpl>
 {
 public:
   OdInt32 componentType = 0;
   OdString description;
   OdUInt8 componentId[kIdSize] = {};
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    OdResult res = OdDbLSObjectImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
+    f.int16(r.componentType);
+    f.text(r.description);
+    f.id(r.componentId);
+  }
+
+  OdResult readDwgLevel(OdDbDwgFiler* pFiler) override
+  {
     // A recovering read takes damaged component fields as a result, for the
     // object to be reported and dropped; any other read lets the error go on.
     try
     {
-      if (f->rdInt16() != kLevelVersion)
-        return eMakeMeProxy;
-      componentType = f->rdInt16();
-      description = f->rdString();
-      f->rdBytes(componentId, kIdSize);
+      return FiledLevel::readDwgLevel(pFiler);
     }
     catch (const OdError& e)
     {
-      if (!f->auditInfo())
+      if (!pFiler->auditInfo())
         throw;
-      res = e.code();
+      const OdResult res = e.code();
       return res == eOk ? eDwgObjectImproperlyRead : res;
     }
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSObjectImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrInt16(OdInt16(componentType));
-    f->wrString(description);
-    f->wrBytes(componentId, kIdSize);
   }
 
   OdUInt8* idBytes() override { return componentId; }
 };
 
-class OdDbLSCompoundComponentImpl : public OdDbLSComponentImpl
+class OdDbLSCompoundComponentImpl : public FiledLevel<OdDbLSCompoundComponentImpl, OdDbLSComponentImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSCOMPOUNDCOMPONENT"; }
@@ -227,37 +336,18 @@ public:
   };
   std::vector<Entry> entries;
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    const OdUInt32 n = checkedCount(f, kCompoundEntryBits);
-    growing([&] { entries.resize(n); });
-    for (Entry& e : entries)
-    {
-      e.offset = f->rdDouble();
-      e.component = f->rdHardPointerId();
-    }
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSComponentImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrInt32(OdInt32(entries.size()));
-    for (const Entry& e : entries)
-    {
-      f->wrDouble(e.offset);
-      f->wrHardPointerId(e.component);
-    }
+    f.list(r.entries, kCompoundEntryBits, [&f](auto& e) {
+      f.real(e.offset);
+      f.hardPointer(e.component);
+    });
   }
 };
 
-class OdDbLSStrokePatternComponentImpl : public OdDbLSComponentImpl
+class OdDbLSStrokePatternComponentImpl
+  : public FiledLevel<OdDbLSStrokePatternComponentImpl, OdDbLSComponentImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSSTROKEPATTERNCOMPONENT"; }
@@ -269,64 +359,32 @@ public:
   double phaseFraction = 0.0;
   EntryList<OdDbLSStroke> strokes;
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    lineCodeOption3 = f->rdBool();
-    lineCodeOption4 = f->rdBool();
-    phaseMode = f->rdInt16();
-    maxIterations = f->rdInt32();
-    phase = f->rdDouble();
-    phaseFraction = f->rdDouble();
-    resizeList(strokes, checkedCount(f, kStrokeBits));
-    for (const auto& s : strokes)
-    {
-      s->dash = f->rdBool();
-      s->noStrokeOption3 = f->rdBool();
-      s->noStrokeOption4 = f->rdBool();
-      s->strokeOption2 = f->rdBool();
-      s->strokeOption1 = f->rdBool();
-      s->length = f->rdDouble();
-      s->startWidth = f->rdDouble();
-      s->endWidth = f->rdDouble();
-      s->capMode = f->rdInt16();
-      s->widthMode = f->rdInt16();
-    }
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSComponentImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrBool(lineCodeOption3);
-    f->wrBool(lineCodeOption4);
-    f->wrInt16(OdInt16(phaseMode));
-    f->wrInt32(maxIterations);
-    f->wrDouble(phase);
-    f->wrDouble(phaseFraction);
-    f->wrInt32(OdInt32(strokes.size()));
-    for (const auto& s : strokes)
-    {
-      f->wrBool(s->dash);
-      f->wrBool(s->noStrokeOption3);
-      f->wrBool(s->noStrokeOption4);
-      f->wrBool(s->strokeOption2);
-      f->wrBool(s->strokeOption1);
-      f->wrDouble(s->length);
-      f->wrDouble(s->startWidth);
-      f->wrDouble(s->endWidth);
-      f->wrInt16(OdInt16(s->capMode));
-      f->wrInt16(OdInt16(s->widthMode));
-    }
+    f.flag(r.lineCodeOption3);
+    f.flag(r.lineCodeOption4);
+    f.int16(r.phaseMode);
+    f.int32(r.maxIterations);
+    f.real(r.phase);
+    f.real(r.phaseFraction);
+    f.list(r.strokes, kStrokeBits, [&f](auto& s) {
+      f.flag(s.dash);
+      f.flag(s.noStrokeOption3);
+      f.flag(s.noStrokeOption4);
+      f.flag(s.strokeOption2);
+      f.flag(s.strokeOption1);
+      f.real(s.length);
+      f.real(s.startWidth);
+      f.real(s.endWidth);
+      f.int16(s.capMode);
+      f.int16(s.widthMode);
+    });
   }
 };
 
-class OdDbLSInternalComponentImpl : public OdDbLSStrokePatternComponentImpl
+class OdDbLSInternalComponentImpl
+  : public FiledLevel<OdDbLSInternalComponentImpl, OdDbLSStrokePatternComponentImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSINTERNALCOMPONENT"; }
@@ -334,88 +392,42 @@ public:
   bool hardwareStyle = false;
   OdInt32 hardwareLineCode = 0;
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSStrokePatternComponentImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    lineCode = f->rdInt32();
-    hardwareStyle = f->rdBool();
-    hardwareLineCode = f->rdInt32();
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSStrokePatternComponentImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrInt32(lineCode);
-    f->wrBool(hardwareStyle);
-    f->wrInt32(hardwareLineCode);
+    f.int32(r.lineCode);
+    f.flag(r.hardwareStyle);
+    f.int32(r.hardwareLineCode);
   }
 };
 
-class OdDbLSPointComponentImpl : public OdDbLSComponentImpl
+class OdDbLSPointComponentImpl : public FiledLevel<OdDbLSPointComponentImpl, OdDbLSComponentImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSPOINTCOMPONENT"; }
   OdDbObjectId baseStrokeComponent;
   EntryList<OdDbLSSymbolPlacement> placements;
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    baseStrokeComponent = f->rdHardPointerId();
-    resizeList(placements, checkedCount(f, kPlacementBits));
-    for (const auto& p : placements)
-    {
-      p->noFlag10 = f->rdBool();
-      p->noFlag9 = f->rdBool();
-      p->noFlag8 = f->rdBool();
-      p->flag11 = f->rdBool();
-      p->flag14 = f->rdBool();
-      p->flag15 = f->rdBool();
-      p->symbolMode = f->rdInt16();
-      p->strokeMode = f->rdInt16();
-      p->vertexMask = OdUInt16(f->rdInt16());
-      p->xOffset = f->rdDouble();
-      p->yOffset = f->rdDouble();
-      p->angle = f->rdDouble();
-      p->strokeNumber = f->rdInt32();
-      p->symbolComponent = f->rdHardPointerId();
-    }
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSComponentImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrHardPointerId(baseStrokeComponent);
-    f->wrInt32(OdInt32(placements.size()));
-    for (const auto& p : placements)
-    {
-      f->wrBool(p->noFlag10);
-      f->wrBool(p->noFlag9);
-      f->wrBool(p->noFlag8);
-      f->wrBool(p->flag11);
-      f->wrBool(p->flag14);
-      f->wrBool(p->flag15);
-      f->wrInt16(OdInt16(p->symbolMode));
-      f->wrInt16(OdInt16(p->strokeMode));
-      f->wrInt16(OdInt16(p->vertexMask));
-      f->wrDouble(p->xOffset);
-      f->wrDouble(p->yOffset);
-      f->wrDouble(p->angle);
-      f->wrInt32(p->strokeNumber);
-      f->wrHardPointerId(p->symbolComponent);
-    }
+    f.hardPointer(r.baseStrokeComponent);
+    f.list(r.placements, kPlacementBits, [&f](auto& p) {
+      f.flag(p.noFlag10);
+      f.flag(p.noFlag9);
+      f.flag(p.noFlag8);
+      f.flag(p.flag11);
+      f.flag(p.flag14);
+      f.flag(p.flag15);
+      f.int16(p.symbolMode);
+      f.int16(p.strokeMode);
+      f.int16(p.vertexMask);
+      f.real(p.xOffset);
+      f.real(p.yOffset);
+      f.real(p.angle);
+      f.int32(p.strokeNumber);
+      f.hardPointer(p.symbolComponent);
+    });
   }
 
   OdDbLSSymbolPlacement* atStroke(OdInt32 strokeNumber) const
@@ -442,6 +454,39 @@ public:
     return placements.back().get();
   }
 
+  // A placement stands on a stroke (mask 0) or at line-level vertices
+  // (stroke -1); the caller names the position and the placement found there.
+  static OdDbLSSymbolPlacement* standAt(OdDbLSSymbolPlacement* p, OdInt32 strokeNumber, OdUInt16 mask)
+  {
+    p->strokeNumber = strokeNumber;
+    p->vertexMask = mask;
+    return p;
+  }
+
+  OdDbLSSymbolPlacement* placeSymbol(OdDbLSSymbolPlacement* pFound, OdInt32 strokeNumber, OdUInt16 mask,
+                                     const OdDbObjectId& symbolId, double xOffset, double yOffset, double angle)
+  {
+    OdDbLSSymbolPlacement* p = foundOrNew(pFound);
+    p->symbolComponent = symbolId;
+    p->xOffset = xOffset;
+    p->yOffset = yOffset;
+    p->angle = angle;
+    return standAt(p, strokeNumber, mask);
+  }
+
+  OdDbLSSymbolPlacement* copySymbol(const OdDbLSSymbolPlacement* pSource, OdDbLSSymbolPlacement* pFound,
+                                    OdInt32 strokeNumber, OdUInt16 mask)
+  {
+    if (!pSource)
+      throw OdError(eNullPtr);
+    // The source may be an entry of this list that the copy overwrites: its
+    // values are taken first.
+    const OdDbLSSymbolPlacement source = *pSource;
+    OdDbLSSymbolPlacement* p = foundOrNew(pFound);
+    *p = source;
+    return standAt(p, strokeNumber, mask);
+  }
+
   void remove(const OdDbLSSymbolPlacement* pPlacement)
   {
     for (auto it = placements.begin(); it != placements.end(); ++it)
@@ -453,7 +498,7 @@ public:
   }
 };
 
-class OdDbLSSymbolComponentImpl : public OdDbLSComponentImpl
+class OdDbLSSymbolComponentImpl : public FiledLevel<OdDbLSSymbolComponentImpl, OdDbLSComponentImpl>
 {
 public:
   const OdChar* recordName() const override { return L"LSSYMBOLCOMPONENT"; }
@@ -463,30 +508,14 @@ public:
   bool reservedFlag = false;
   bool symbolFlag0 = false;
 
-  OdResult readDwgLevel(OdDbDwgFiler* f) override
+  template <class TSelf, class TFiler>
+  static void fileFields(TSelf& r, TFiler& f)
   {
-    const OdResult res = OdDbLSComponentImpl::readDwgLevel(f);
-    if (res != eOk)
-      return res;
-    if (f->rdInt16() != kLevelVersion)
-      return eMakeMeProxy;
-    symbolBlock = f->rdHardPointerId();
-    symbolScale = f->rdDouble();
-    symbolScale2 = f->rdDouble();
-    reservedFlag = f->rdBool();
-    symbolFlag0 = f->rdBool();
-    return eOk;
-  }
-
-  void writeDwgLevel(OdDbDwgFiler* f) const override
-  {
-    OdDbLSComponentImpl::writeDwgLevel(f);
-    f->wrInt16(kLevelVersion);
-    f->wrHardPointerId(symbolBlock);
-    f->wrDouble(symbolScale);
-    f->wrDouble(symbolScale2);
-    f->wrBool(reservedFlag);
-    f->wrBool(symbolFlag0);
+    f.hardPointer(r.symbolBlock);
+    f.real(r.symbolScale);
+    f.real(r.symbolScale2);
+    f.flag(r.reservedFlag);
+    f.flag(r.symbolFlag0);
   }
 };
 
@@ -681,11 +710,15 @@ OdUInt8* OdDbLSObject::componentId() const
     impl()->field = value;                                                                             \
   }
 #define OD_DB_LS_FIELD(Cls, Type, field, Setter) OD_DB_LS_GET(Cls, Type, field) OD_DB_LS_SET(Cls, Type, field, Setter)
+// A class's constructor taking its record, and the record seen as its own
+// kind: the root holds the record for every class below it.
+#define OD_DB_LS_RECORD(Cls, Parent)                                                                     \
+  Cls::Cls(Cls##Impl* pImpl) : Parent(pImpl) {}                                                        \
+  Cls##Impl* Cls::impl() const { return static_cast<Cls##Impl*>(m_pImpl); }
 
 // OdDbLSDefinition
 
-OdDbLSDefinition::OdDbLSDefinition(OdDbLSDefinitionImpl* pImpl) : OdDbLSObject(pImpl) {}
-OdDbLSDefinitionImpl* OdDbLSDefinition::impl() const { return static_cast<OdDbLSDefinitionImpl*>(m_pImpl); }
+OD_DB_LS_RECORD(OdDbLSDefinition, OdDbLSObject)
 
 OD_DB_LS_FIELD(OdDbLSDefinition, double, scale, setScale)
 OD_DB_LS_FIELD(OdDbLSDefinition, double, unitsScale, setUnitsScale)
@@ -697,19 +730,9 @@ OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption3, setStyleOption3)
 OD_DB_LS_FIELD(OdDbLSDefinition, bool, fileStyle, setFileStyle)
 OD_DB_LS_FIELD(OdDbLSDefinition, bool, styleOption5, setStyleOption5)
 OD_DB_LS_GET(OdDbLSDefinition, OdDbObjectId, topComponent)
+OD_DB_LS_SET(OdDbLSDefinition, const OdDbObjectId&, topComponent, setTopComponent)
 OD_DB_LS_GET(OdDbLSDefinition, OdString, name)
-
-void OdDbLSDefinition::setTopComponent(const OdDbObjectId& componentId)
-{
-  assertWriteEnabled();
-  impl()->topComponent = componentId;
-}
-
-void OdDbLSDefinition::setName(const OdString& name)
-{
-  assertWriteEnabled();
-  impl()->name = name;
-}
+OD_DB_LS_SET(OdDbLSDefinition, const OdString&, name, setName)
 
 OdUInt8* OdDbLSDefinition::componentId() const
 {
@@ -718,17 +741,11 @@ OdUInt8* OdDbLSDefinition::componentId() const
 
 // OdDbLSComponent
 
-OdDbLSComponent::OdDbLSComponent(OdDbLSComponentImpl* pImpl) : OdDbLSObject(pImpl) {}
-OdDbLSComponentImpl* OdDbLSComponent::impl() const { return static_cast<OdDbLSComponentImpl*>(m_pImpl); }
+OD_DB_LS_RECORD(OdDbLSComponent, OdDbLSObject)
 
 OD_DB_LS_FIELD(OdDbLSComponent, OdInt32, componentType, setComponentType)
 OD_DB_LS_GET(OdDbLSComponent, OdString, description)
-
-void OdDbLSComponent::setDescription(const OdString& text)
-{
-  assertWriteEnabled();
-  impl()->description = text;
-}
+OD_DB_LS_SET(OdDbLSComponent, const OdString&, description, setDescription)
 
 OdUInt8* OdDbLSComponent::componentId() const
 {
@@ -737,11 +754,7 @@ OdUInt8* OdDbLSComponent::componentId() const
 
 // OdDbLSCompoundComponent
 
-OdDbLSCompoundComponent::OdDbLSCompoundComponent(OdDbLSCompoundComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSCompoundComponentImpl* OdDbLSCompoundComponent::impl() const
-{
-  return static_cast<OdDbLSCompoundComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSCompoundComponent, OdDbLSComponent)
 
 void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, double offset)
 {
@@ -755,9 +768,7 @@ void OdDbLSCompoundComponent::addComponent(const OdDbObjectId& componentId, doub
 void OdDbLSCompoundComponent::removeComponent(OdUInt32 index)
 {
   assertWriteEnabled();
-  auto& entries = impl()->entries;
-  checkIndex(index, entries.size());
-  entries.erase(entries.begin() + index);
+  eraseAt(impl()->entries, index);
 }
 
 OdUInt32 OdDbLSCompoundComponent::numComponents() const
@@ -769,34 +780,24 @@ OdUInt32 OdDbLSCompoundComponent::numComponents() const
 OdDbObjectId OdDbLSCompoundComponent::componentAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->entries.size());
-  return impl()->entries[index].component;
+  return entryAt(impl()->entries, index).component;
 }
 
 double OdDbLSCompoundComponent::offsetAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->entries.size());
-  return impl()->entries[index].offset;
+  return entryAt(impl()->entries, index).offset;
 }
 
 void OdDbLSCompoundComponent::setOffsetAt(OdUInt32 index, double offset)
 {
   assertWriteEnabled();
-  checkIndex(index, impl()->entries.size());
-  impl()->entries[index].offset = offset;
+  entryAt(impl()->entries, index).offset = offset;
 }
 
 // OdDbLSStrokePatternComponent
 
-OdDbLSStrokePatternComponent::OdDbLSStrokePatternComponent(OdDbLSStrokePatternComponentImpl* pImpl)
-  : OdDbLSComponent(pImpl)
-{
-}
-OdDbLSStrokePatternComponentImpl* OdDbLSStrokePatternComponent::impl() const
-{
-  return static_cast<OdDbLSStrokePatternComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSStrokePatternComponent, OdDbLSComponent)
 
 OdDbLSStroke* OdDbLSStrokePatternComponent::addStroke(OdInt32 widthMode, OdInt32 capMode, double length,
                                                       double startWidth, double endWidth)
@@ -826,16 +827,13 @@ OdDbLSStroke* OdDbLSStrokePatternComponent::appendStroke(const OdDbLSStroke* pSt
 OdDbLSStroke* OdDbLSStrokePatternComponent::strokeAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->strokes.size());
-  return impl()->strokes[index].get();
+  return entryAt(impl()->strokes, index).get();
 }
 
 void OdDbLSStrokePatternComponent::removeStroke(OdUInt32 index)
 {
   assertWriteEnabled();
-  auto& strokes = impl()->strokes;
-  checkIndex(index, strokes.size());
-  strokes.erase(strokes.begin() + index);
+  eraseAt(impl()->strokes, index);
 }
 
 OdUInt32 OdDbLSStrokePatternComponent::numStrokes() const
@@ -853,14 +851,7 @@ OD_DB_LS_FIELD(OdDbLSStrokePatternComponent, bool, lineCodeOption4, setLineCodeO
 
 // OdDbLSInternalComponent
 
-OdDbLSInternalComponent::OdDbLSInternalComponent(OdDbLSInternalComponentImpl* pImpl)
-  : OdDbLSStrokePatternComponent(pImpl)
-{
-}
-OdDbLSInternalComponentImpl* OdDbLSInternalComponent::impl() const
-{
-  return static_cast<OdDbLSInternalComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSInternalComponent, OdDbLSStrokePatternComponent)
 
 OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, lineCode, setLineCode)
 OD_DB_LS_FIELD(OdDbLSInternalComponent, bool, hardwareStyle, setHardwareStyle)
@@ -868,19 +859,10 @@ OD_DB_LS_FIELD(OdDbLSInternalComponent, OdInt32, hardwareLineCode, setHardwareLi
 
 // OdDbLSPointComponent
 
-OdDbLSPointComponent::OdDbLSPointComponent(OdDbLSPointComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSPointComponentImpl* OdDbLSPointComponent::impl() const
-{
-  return static_cast<OdDbLSPointComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSPointComponent, OdDbLSComponent)
 
 OD_DB_LS_GET(OdDbLSPointComponent, OdDbObjectId, baseStrokeComponent)
-
-void OdDbLSPointComponent::setBaseStrokeComponent(const OdDbObjectId& componentId)
-{
-  assertWriteEnabled();
-  impl()->baseStrokeComponent = componentId;
-}
+OD_DB_LS_SET(OdDbLSPointComponent, const OdDbObjectId&, baseStrokeComponent, setBaseStrokeComponent)
 
 OdUInt32 OdDbLSPointComponent::numSymbols() const
 {
@@ -891,8 +873,7 @@ OdUInt32 OdDbLSPointComponent::numSymbols() const
 OdDbLSSymbolPlacement* OdDbLSPointComponent::symbolAt(OdUInt32 index) const
 {
   assertReadEnabled();
-  checkIndex(index, impl()->placements.size());
-  return impl()->placements[index].get();
+  return entryAt(impl()->placements, index).get();
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::findSymbolAtStroke(OdInt32 strokeNumber) const
@@ -911,58 +892,28 @@ OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtStroke(const OdDbObjectI
                                                                double xOffset, double yOffset, double angle)
 {
   assertWriteEnabled();
-  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atStroke(strokeNumber));
-  p->symbolComponent = symbolId;
-  p->xOffset = xOffset;
-  p->yOffset = yOffset;
-  p->angle = angle;
-  p->strokeNumber = strokeNumber;
-  p->vertexMask = 0;
-  return p;
+  return impl()->placeSymbol(impl()->atStroke(strokeNumber), strokeNumber, 0, symbolId, xOffset, yOffset, angle);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::setSymbolAtVertex(const OdDbObjectId& symbolId, OdUInt16 mask,
                                                                double xOffset, double yOffset, double angle)
 {
   assertWriteEnabled();
-  OdDbLSSymbolPlacement* p = impl()->foundOrNew(impl()->atVertex(mask));
-  p->symbolComponent = symbolId;
-  p->xOffset = xOffset;
-  p->yOffset = yOffset;
-  p->angle = angle;
-  p->strokeNumber = -1;
-  p->vertexMask = mask;
-  return p;
+  return impl()->placeSymbol(impl()->atVertex(mask), -1, mask, symbolId, xOffset, yOffset, angle);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToStroke(const OdDbLSSymbolPlacement* pPlacement,
                                                                 OdInt32 strokeNumber)
 {
   assertWriteEnabled();
-  if (!pPlacement)
-    throw OdError(eNullPtr);
-  // The source may be an entry of this list that the placement below
-  // overwrites: its values are taken first.
-  const OdDbLSSymbolPlacement source = *pPlacement;
-  OdDbLSSymbolPlacement* p = setSymbolAtStroke(source.symbolComponent, strokeNumber);
-  *p = source;
-  p->strokeNumber = strokeNumber;
-  p->vertexMask = 0;
-  return p;
+  return impl()->copySymbol(pPlacement, impl()->atStroke(strokeNumber), strokeNumber, 0);
 }
 
 OdDbLSSymbolPlacement* OdDbLSPointComponent::copySymbolToVertex(const OdDbLSSymbolPlacement* pPlacement,
                                                                 OdUInt16 mask)
 {
   assertWriteEnabled();
-  if (!pPlacement)
-    throw OdError(eNullPtr);
-  const OdDbLSSymbolPlacement source = *pPlacement;
-  OdDbLSSymbolPlacement* p = setSymbolAtVertex(source.symbolComponent, mask);
-  *p = source;
-  p->strokeNumber = -1;
-  p->vertexMask = mask;
-  return p;
+  return impl()->copySymbol(pPlacement, impl()->atVertex(mask), -1, mask);
 }
 
 void OdDbLSPointComponent::removeSymbolAtStroke(OdInt32 strokeNumber)
@@ -981,19 +932,10 @@ void OdDbLSPointComponent::removeSymbolAtVertex(OdUInt16 mask)
 
 // OdDbLSSymbolComponent
 
-OdDbLSSymbolComponent::OdDbLSSymbolComponent(OdDbLSSymbolComponentImpl* pImpl) : OdDbLSComponent(pImpl) {}
-OdDbLSSymbolComponentImpl* OdDbLSSymbolComponent::impl() const
-{
-  return static_cast<OdDbLSSymbolComponentImpl*>(m_pImpl);
-}
+OD_DB_LS_RECORD(OdDbLSSymbolComponent, OdDbLSComponent)
 
 OD_DB_LS_GET(OdDbLSSymbolComponent, OdDbObjectId, symbolBlock)
-
-void OdDbLSSymbolComponent::setSymbolBlock(const OdDbObjectId& blockId)
-{
-  assertWriteEnabled();
-  impl()->symbolBlock = blockId;
-}
+OD_DB_LS_SET(OdDbLSSymbolComponent, const OdDbObjectId&, symbolBlock, setSymbolBlock)
 
 OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale, setSymbolScale)
 OD_DB_LS_FIELD(OdDbLSSymbolComponent, double, symbolScale2, setSymbolScale2)

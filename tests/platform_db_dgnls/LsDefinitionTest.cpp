@@ -21,6 +21,22 @@ struct Drawing
     return pDb->addOdDbObject(pObj.get(), pDb->getNamedObjectsDictionaryId());
   }
 };
+
+// A definition of a drawing, filed with a version word its reader does not
+// know, so that reading it back fails.
+struct UnknownVersionDefinition
+{
+  Drawing d;
+  OdDbLSDefinitionPtr p = OdDbLSDefinition::createObject();
+  OdDbObjectId id = d.add(p);
+  RecordingFiler filer{d.pDb.get()};
+
+  UnknownVersionDefinition()
+  {
+    p->writeDwgFields(&filer);
+    filer.values[3].integer = 2;
+  }
+};
 } // namespace
 
 TEST(LsDefinition, StartsWithItsDefaults)
@@ -143,36 +159,25 @@ TEST(LsDefinition, AStoredVersionTwoKeepsTheFieldsItDidNotRead)
 
 TEST(LsDefinition, AFailedReadInARecoverIsReportedOnceAndErasesTheObject)
 {
-  Drawing d;
-  OdDbLSDefinitionPtr p = OdDbLSDefinition::createObject();
-  const OdDbObjectId id = d.add(p);
-  RecordingFiler filer(d.pDb.get());
-  p->writeDwgFields(&filer);
-  filer.values[3].integer = 2;
-
+  UnknownVersionDefinition s;
   OdDbAuditInfo audit;
-  filer.rewind(&audit);
-  EXPECT_EQ(p->readDwgFields(&filer), eMakeMeProxy);
-  ASSERT_EQ(d.services.warnings.size(), 1u);
+  s.filer.rewind(&audit);
+  EXPECT_EQ(s.p->readDwgFields(&s.filer), eMakeMeProxy);
+  ASSERT_EQ(s.d.services.warnings.size(), 1u);
   OdString expected;
-  expected.format(L"AcDbLSObject: %ls(%ls): %ls", L"AcDbLSDefinition", id.handle().ascii().c_str(),
-                  d.services.getErrorDescription(eMakeMeProxy).c_str());
-  EXPECT_EQ(d.services.warnings[0], expected);
-  EXPECT_TRUE(id.isErased());
+  expected.format(L"AcDbLSObject: %ls(%ls): %ls", L"AcDbLSDefinition", s.id.handle().ascii().c_str(),
+                  s.d.services.getErrorDescription(eMakeMeProxy).c_str());
+  EXPECT_EQ(s.d.services.warnings[0], expected);
+  EXPECT_TRUE(s.id.isErased());
 }
 
 TEST(LsDefinition, AFailedReadOutsideARecoverIsOnlyAnswered)
 {
-  Drawing d;
-  OdDbLSDefinitionPtr p = OdDbLSDefinition::createObject();
-  const OdDbObjectId id = d.add(p);
-  RecordingFiler filer(d.pDb.get());
-  p->writeDwgFields(&filer);
-  filer.values[3].integer = 2;
-  filer.rewind();
-  EXPECT_EQ(p->readDwgFields(&filer), eMakeMeProxy);
-  EXPECT_TRUE(d.services.warnings.empty());
-  EXPECT_FALSE(id.isErased());
+  UnknownVersionDefinition s;
+  s.filer.rewind();
+  EXPECT_EQ(s.p->readDwgFields(&s.filer), eMakeMeProxy);
+  EXPECT_TRUE(s.d.services.warnings.empty());
+  EXPECT_FALSE(s.id.isErased());
 }
 
 TEST(LsDefinition, DataThatEndsInsideTheDefinitionFieldsIsThrownEvenInARecover)
