@@ -447,6 +447,13 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
   EXPECT_EQ(x->getEntry(L"k"), back->getEntry(L"k"));
   EXPECT_EQ(x->getEntry(L"end"), back->getEntry(L"end"));
   EXPECT_EQ(rebuilt, back->getData());
+  // New data replace the entries read before: a record without entries
+  // leaves none.
+  OdBinaryData bare;
+  OdDgSetVariableAsPropertyXAttribute::createObject()->writeData(bare);
+  back->readData(bare, nullptr);
+  EXPECT_EQ(0u, back->getEntryCount());
+  EXPECT_TRUE(back->getEntry(L"k").isEmpty());
   // The marker word 0xECDA reads as the set flag and writes back as it is.
   std::vector<OdUInt8> marked = rebuilt;
   marked[10] = 0xDA;

@@ -70,7 +70,15 @@ void xattribute(const uint8_t* data, size_t size)
   if (size < 8)
     return;
   OdDgXAttributePtr x = odDgCreateXAttribute(u32(data), u32(data + 4), data + 8, size - 8);
-  if (x->getHandlerId() != u32(data) || x->getData().size() != size - 8)
+  if (x->getHandlerId() != u32(data))
+    std::abort();
+  // The bytes are kept as given, or, by a kind that writes a record read
+  // whole back from its fields, once in that form: which then stays.
+  const std::vector<OdUInt8> held = x->getData();
+  if (held.size() == size - 8 && std::equal(held.begin(), held.end(), data + 8))
+    return;
+  OdDgXAttributePtr again = odDgCreateXAttribute(u32(data), u32(data + 4), held.data(), held.size());
+  if (again->getData() != held)
     std::abort();
 }
 

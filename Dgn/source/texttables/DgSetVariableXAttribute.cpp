@@ -68,6 +68,8 @@ void OdDgSetVariableAsPropertyXAttribute::parse()
   m_number = r.readI32();
   m_marker = r.readU16() == kMarkerSet;
   m_text = OdString();
+  // New data replace the entries: none of the former record stays.
+  m_entries.clear();
   m_text = readText(r);
   while (!r.atEnd())
   {
