@@ -584,6 +584,11 @@ TEST_F(Cli, BlockCyclesConvertAndRunawayExpansionsEndCleanly)
 TEST_F(Cli, APdfClaimingMorePagesThanItHoldsEndsQuicklyInLittleMemory)
 {
   fs::create_directories(path("out"));
+  // The same drawing claiming the one page it holds: what the program
+  // itself takes in this build (sanitizers take several times more).
+  std::ofstream(path("honest.pdf"), std::ios::binary) << pdftest::pdfClaimingPages("1");
+  const RunResult honest = runVt({path("honest.pdf"), path("out/honest.svg"), "-F=SVG"}, dir);
+  ASSERT_EQ(honest.status, 0) << honest.output;
   std::ofstream(path("claims.pdf"), std::ios::binary) << pdftest::pdfClaimingPages("2147483647");
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = runVt({path("claims.pdf"), path("out/claims.svg"), "-F=SVG"}, dir);
@@ -591,7 +596,8 @@ TEST_F(Cli, APdfClaimingMorePagesThanItHoldsEndsQuicklyInLittleMemory)
   EXPECT_EQ(r.status, 2) << r.output;
   EXPECT_NE(r.output.find("*** PDF Import Failed"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("the page tree claims 2147483647 pages"), std::string::npos) << r.output;
-  EXPECT_LT(r.maxResidentKb, 512 * 1024);
+  // Nothing is sized by the claim: no more memory than the honest run.
+  EXPECT_LT(r.maxResidentKb, honest.maxResidentKb + 64 * 1024);
   EXPECT_FALSE(fs::exists(path("out/claims.svg")));
 }
 } // namespace
