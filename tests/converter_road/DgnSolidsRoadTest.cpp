@@ -96,6 +96,9 @@ TEST_F(Road, ADgnSolidConvertsToSvgAndItsEdgesAreDrawn)
                                [](CDrawingConverter& conv) { conv.SetModelSpaceMode(); });
   EXPECT_EQ(bare.read, 0) << bare.log;
   EXPECT_NE(bare.convert, 0) << bare.log;
-  EXPECT_NE(bare.log.find("No output was written"), std::string::npos) << bare.log;
+  // The log prints a line once per process, so an earlier conversion in
+  // the same process may already have said "No output was written": the
+  // missing file is what shows this run wrote nothing.
+  EXPECT_FALSE(fs::exists(path("bare.svg"))) << bare.log;
 }
 } // namespace
