@@ -23,6 +23,7 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
+#include "TextTestKit.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
@@ -765,4 +766,48 @@ TEST(DimStylesRun, TheRealDrawingsGiveAStyleForEveryDimensionStyleTheyHold)
   }
   importModule.release();
   odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
+
+namespace
+{
+class DimStyleTextStyle : public texttest::TextDrawings
+{
+};
+} // namespace
+
+TEST_F(DimStyleTextStyle, TheStylesTextStyleGivesTheFontUnlessTheStyleGivesItsOwn)
+{
+  texttest::ImportScope import;
+  OdDgTextStyleTableRecordPtr textStyle = OdDgTextStyleTableRecord::createObject();
+  textStyle->setName(L"Typeface");
+  textStyle->setFontEntryId(trueTypeFont);
+  const OdDgElementId textStyleId = dgn->getTextStyleTable(kDgOpenForWrite)->add(textStyle.get());
+  ASSERT_FALSE(textStyleId.isNull());
+  const OdUInt32 entryId = OdDgTextStyleTableRecord::cast(textStyleId.openObject().get())->getEntryId();
+  const struct
+  {
+    bool ownFont;
+    const wchar_t* name;  // the font the drawing style names
+  } cases[] = {{false, L"dejavu sans"}, {true, L"simplex"}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.ownFont);
+    OdDgDimStyleTableRecordPtr style = OdDgDimStyleTableRecord::createObject();
+    style->setName(k.ownFont ? OdString(L"Own") : OdString(L"Theirs"));
+    CDGDimStyleTable(dgn->getDimStyleTable(kDgOpenForWrite).get()).add(style.get());
+    style->setTextStyleEntryId(entryId);
+    style->setUseTextFont(k.ownFont);
+    style->setTextFontEntryId(shxFont);
+    const OdDbObjectId id = getTextStyleForElement(style.get(), db, 2.5, 2.0);
+    ASSERT_FALSE(id.isNull());
+    OdDbTextStyleTableRecordPtr record = id.safeOpenObject();
+    EXPECT_DOUBLE_EQ(record->textSize(), 2.5);
+    EXPECT_DOUBLE_EQ(record->xScale(), 0.8);
+    OdString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    record->font(typeface, bold, italic, charset, pitch);
+    const OdString named = typeface + L"|" + record->fileName();
+    EXPECT_GE(OdString(named).makeLower().find(k.name), 0) << OdAnsiString(named).c_str();
+  }
 }
