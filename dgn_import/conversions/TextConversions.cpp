@@ -3,6 +3,7 @@
 
 #include "OdGiTextStyle.h"
 #include "database/DgDatabase.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "elements/DgElement.h"
 #include "elements/DgTextRecord.h"
 #include "levels/DgLevelClasses.h"
@@ -120,18 +121,25 @@ OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* dr
       return OdDgTextStyleTableRecordPtr();
     return OdDgTextStyleTableRecord::cast(styles->getAtEntryId(entryId).openObject().get());
   };
+  // A dimension style names its text style by entry id and may give its
+  // own font, as a text does.
+  const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(element);
   if (text)
   {
     const OdInt32 own = text->getTextProperties().textStyleId;
     if (own > 0)
       style = styleOf(static_cast<OdUInt32>(own));
   }
+  else if (dimStyle)
+    style = styleOf(dimStyle->getTextStyleEntryId());
   if (style.isNull())
     style = styleOf(dgn->getActiveTextStyleEntryId());
 
-  const OdUInt32 fontNumber = text && (text->getFontOverrideFlag() || style.isNull()) ? text->getFontEntryId()
-                              : style.isNull()                                       ? 0
-                                                                                     : style->getFontEntryId();
+  OdUInt32 fontNumber = text && (text->getFontOverrideFlag() || style.isNull()) ? text->getFontEntryId()
+                        : style.isNull()                                       ? 0
+                                                                               : style->getFontEntryId();
+  if (dimStyle && dimStyle->getUseTextFont())
+    fontNumber = dimStyle->getTextFontEntryId();
   OdDgFontTableRecordPtr font = OdDgFontTable::getFontOrDefault(dgn, fontNumber);
 
   OdGiTextStyle gi;

@@ -15,6 +15,7 @@
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimstyles/OdDgnImportDimStyle.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImportSteps.h"
 #include "importer/DgnProperties.h"
@@ -516,11 +517,14 @@ OdUInt8 DgnImporter::import()
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials, display styles, views and dimension styles are not
-    // carried over as objects of their own: what uses them is drawn with
-    // its resolved symbology.
+    // Materials, display styles and views are not carried over as objects
+    // of their own: what uses them is drawn with its resolved symbology.
     importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
+    // Between the passes: the terminator blocks of the first are there
+    // for the styles' arrows, and the cells of the second may hold
+    // dimensions that look for their style.
+    importDimensionStyles(*this, dgnDb.get(), db.get());
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), true);
     importHeader(*this, dgnDb.get(), db.get());
     db->setLWDISPLAY(true);

@@ -396,6 +396,20 @@ OdDbObjectId OdDbDatabase::getDIMSTYLE() const
   return id.isNull() ? m_dimStyleStandardId : id;
 }
 
+void OdDbDatabase::setDIMSTYLE(const OdDbObjectId& styleId)
+{
+  if (styleId.isNull())
+    throw OdError(eNullObjectId);
+  if (styleId.database() != this)
+    throw OdError(eWrongDatabase);
+  OdDbObject* pObject = styleId.stub()->object;
+  if (!pObject || !pObject->isKindOf(OdDbDimStyleTableRecord::desc()))
+    throw OdError(eWrongObjectType);
+  if (styleId.isErased())
+    throw OdError(eWasErased);
+  setHeaderText("$DIMSTYLE", 2, static_cast<OdDbSymbolTableRecord*>(pObject)->getName());
+}
+
 OdDb::DwgVersion OdDbDatabase::originalFileVersion() const { return m_originalVersion; }
 void OdDbDatabase::setOriginalFileVersion(OdDb::DwgVersion version) { m_originalVersion = version; }
 OdString OdDbDatabase::getFilename() const { return m_fileName; }

@@ -696,11 +696,130 @@ OdGeVector3d OdDbUCSTableRecord::yAxis() const
 double OdDbDimStyleTableRecord::getDouble(int code, double def) const { return m_groups.getDouble(code, def); }
 int OdDbDimStyleTableRecord::getInt(int code, int def) const { return int(m_groups.getInt(code, def)); }
 OdString OdDbDimStyleTableRecord::getText(int code) const { return odDbDxfDecodeText(m_groups.getText(code)); }
-OdDbObjectId OdDbDimStyleTableRecord::dimtxsty() const
+
+namespace
 {
-  OdDbDatabase* pDb = database();
-  const OdUInt64 h = m_groups.getHandle(340);
-  return pDb && h ? pDb->getOdDbObjectId(OdDbHandle(h)) : OdDbObjectId();
+// A style keeps colours as DXF does: the colour number alone.
+int dimColorNumber(const OdCmEntityColor& color)
+{
+  if (color.isByLayer())
+    return 256;
+  if (color.isByBlock())
+    return 0;
+  if (color.isByColor())
+    return OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue());
+  if (color.isByACI())
+    return color.colorIndex();
+  return 0;
+}
+
+OdCmEntityColor dimColorOfNumber(int number)
+{
+  if (number == 256)
+    return OdCmEntityColor(OdCmEntityColor::kByLayer);
+  if (number <= 0 || number > 256)
+    return OdCmEntityColor(OdCmEntityColor::kByBlock);
+  OdCmEntityColor color(OdCmEntityColor::kByACI);
+  color.setColorIndex(OdInt16(number));
+  return color;
+}
+} // namespace
+
+#define DIMVAR_REAL(name, Name, code, def)                                                                          \
+  double OdDbDimStyleTableRecord::name() const { return m_groups.getDouble(code, def); }                            \
+  void OdDbDimStyleTableRecord::set##Name(double value)                                                              \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    m_groups.setDouble(code, value);                                                                                 \
+  }
+#define DIMVAR_INT(name, Name, code, def)                                                                           \
+  int OdDbDimStyleTableRecord::name() const { return int(m_groups.getInt(code, def)); }                             \
+  void OdDbDimStyleTableRecord::set##Name(int value)                                                                 \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    m_groups.setInt(code, value);                                                                                    \
+  }
+#define DIMVAR_FLAG(name, Name, code, def)                                                                          \
+  bool OdDbDimStyleTableRecord::name() const { return m_groups.getInt(code, def ? 1 : 0) != 0; }                    \
+  void OdDbDimStyleTableRecord::set##Name(bool value)                                                                \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    m_groups.setInt(code, value ? 1 : 0);                                                                            \
+  }
+#define DIMVAR_TEXT(name, Name, code)                                                                               \
+  OdString OdDbDimStyleTableRecord::name() const { return odDbDxfDecodeText(m_groups.getText(code)); }              \
+  void OdDbDimStyleTableRecord::set##Name(const OdString& value)                                                     \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    m_groups.set(code, odDbDxfUtf8(value));                                                                          \
+  }
+#define DIMVAR_COLOR(name, Name, code)                                                                              \
+  OdCmEntityColor OdDbDimStyleTableRecord::name() const { return dimColorOfNumber(int(m_groups.getInt(code, 0))); } \
+  void OdDbDimStyleTableRecord::set##Name(const OdCmEntityColor& value)                                              \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    m_groups.setInt(code, dimColorNumber(value));                                                                    \
+  }
+#define DIMVAR_REF(name, Name, code)                                                                                \
+  OdDbObjectId OdDbDimStyleTableRecord::name() const                                                                 \
+  {                                                                                                                  \
+    OdDbDatabase* pDb = database();                                                                                  \
+    const OdUInt64 h = m_groups.getHandle(code);                                                                     \
+    return pDb && h ? pDb->getOdDbObjectId(OdDbHandle(h)) : OdDbObjectId();                                          \
+  }                                                                                                                  \
+  void OdDbDimStyleTableRecord::set##Name(const OdDbObjectId& value)                                                 \
+  {                                                                                                                  \
+    assertWriteEnabled();                                                                                            \
+    if (value.isNull())                                                                                              \
+      m_groups.remove(code);                                                                                         \
+    else                                                                                                             \
+      m_groups.setHandle(code, OdUInt64(value.handle()));                                                            \
+  }
+#include "OdDbDimStyleVars.def"
+
+void OdDbDimStyleTableRecord::setDimmzf(double value)
+{
+  assertWriteEnabled();
+  m_mzf = value;
+}
+void OdDbDimStyleTableRecord::setDimmzs(const OdString& value)
+{
+  assertWriteEnabled();
+  m_mzs = value;
+}
+void OdDbDimStyleTableRecord::setDimaltmzf(double value)
+{
+  assertWriteEnabled();
+  m_altMzf = value;
+}
+void OdDbDimStyleTableRecord::setDimaltmzs(const OdString& value)
+{
+  assertWriteEnabled();
+  m_altMzs = value;
+}
+
+void OdDbDimStyleTableRecord::copyDimVarsFrom(const OdDbDimStyleTableRecord& other)
+{
+  assertWriteEnabled();
+  // Group by group, so that a variable the other style leaves out goes
+  // here as well and the kept form (text of the value) stays exact.
+  const auto copy = [&](int code) {
+    m_groups.remove(code);
+    const std::size_t at = other.m_groups.find(code);
+    if (at != OdDbDxfGroups::npos)
+      m_groups.set(code, other.m_groups.at(at).value);
+  };
+#define DIMVAR_REAL(name, Name, code, def) copy(code);
+#define DIMVAR_INT(name, Name, code, def) copy(code);
+#define DIMVAR_FLAG(name, Name, code, def) copy(code);
+#define DIMVAR_TEXT(name, Name, code) copy(code);
+#define DIMVAR_COLOR(name, Name, code) copy(code);
+#define DIMVAR_REF(name, Name, code) copy(code);
+#include "OdDbDimStyleVars.def"
+  m_mzf = other.m_mzf;
+  m_mzs = other.m_mzs;
+  m_altMzf = other.m_altMzf;
+  m_altMzs = other.m_altMzs;
 }
 
 namespace

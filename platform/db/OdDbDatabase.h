@@ -179,6 +179,10 @@ public:
   double getDIMTXT() const;
   OdDbObjectId getTEXTSTYLE() const;
   OdDbObjectId getDIMSTYLE() const;
+  // The current dimension style, kept by name as files keep it: a
+  // dimension style record of this drawing (eNullObjectId, eWrongDatabase,
+  // eWrongObjectType, eWasErased otherwise).
+  void setDIMSTYLE(const OdDbObjectId& styleId);
   OdInt16 getMaintenanceReleaseVer() const;
 
   // The version of the file the drawing was read from (the newest when it

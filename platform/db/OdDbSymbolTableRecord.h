@@ -319,13 +319,45 @@ public:
   double getDouble(int code, double def = 0.0) const;
   int getInt(int code, int def = 0) const;
   OdString getText(int code) const;
-  double dimscale() const { return getDouble(40, 1.0); }
-  double dimasz() const { return getDouble(41, 0.18); }
-  double dimtxt() const { return getDouble(140, 0.18); }
-  double dimgap() const { return getDouble(147, 0.09); }
-  OdDbObjectId dimtxsty() const;
+
+  // The variables by name (OdDbDimStyleVars.def): each getter answers the
+  // default when the style leaves the variable out, each setter needs
+  // write access and keeps the value under its group code, so that DXF
+  // and DWG copies carry it. An object reference set to the null id is
+  // left out (the drawing's default: no text style, the default arrow,
+  // the line type by block).
+#define DIMVAR_REAL(name, Name, code, def) double name() const; void set##Name(double value);
+#define DIMVAR_INT(name, Name, code, def) int name() const; void set##Name(int value);
+#define DIMVAR_FLAG(name, Name, code, def) bool name() const; void set##Name(bool value);
+#define DIMVAR_TEXT(name, Name, code) OdString name() const; void set##Name(const OdString& value);
+#define DIMVAR_COLOR(name, Name, code) OdCmEntityColor name() const; void set##Name(const OdCmEntityColor& value);
+#define DIMVAR_REF(name, Name, code) OdDbObjectId name() const; void set##Name(const OdDbObjectId& value);
+#include "OdDbDimStyleVars.def"
+
+  // The sub-unit settings of the main and the alternate units (DIMMZF,
+  // DIMMZS, DIMALTMZF, DIMALTMZS). DXF files have no group code for them
+  // in a style record, so they live with the object only: copies into
+  // files do not keep them.
+  double dimmzf() const { return m_mzf; }
+  void setDimmzf(double value);
+  OdString dimmzs() const { return m_mzs; }
+  void setDimmzs(const OdString& value);
+  double dimaltmzf() const { return m_altMzf; }
+  void setDimaltmzf(double value);
+  OdString dimaltmzs() const { return m_altMzs; }
+  void setDimaltmzs(const OdString& value);
+
+  // Every variable of `other` into this style (write access): those it
+  // leaves out are left out here too. The name and flags stay.
+  void copyDimVarsFrom(const OdDbDimStyleTableRecord& other);
 
 protected:
   OdDbDimStyleTableRecord();
+
+private:
+  double m_mzf = 100.0;
+  OdString m_mzs;
+  double m_altMzf = 100.0;
+  OdString m_altMzs;
 };
 typedef OdSmartPtr<OdDbDimStyleTableRecord> OdDbDimStyleTableRecordPtr;
