@@ -317,43 +317,59 @@ void importDimensionStyles(DgnImporter& importer, OdDgDatabase* dgnDatabase, OdD
   const DgnDimModelUnits units = activeModelUnits(dgnDatabase);
   for (const OdDgElementId& id : liveRecords(dgnTable.get()))
   {
-    OdDgElementPtr element = id.openObject();
-    OdDgDimStyleTableRecordPtr dgnStyle = OdDgDimStyleTableRecord::cast(element.get());
-    if (dgnStyle.isNull())
-      throw OdError(eNotThatKindOfClass);
-    const DgnDimStyleSettings settings = readDimStyleSettings(dgnStyle.get());
-    if (!settings.name.isEmpty())
+    try
     {
-      // The name the drawing would give the style decides whether it is
-      // there already: two DGN names that repair alike, or a DGN name that
-      // repairs to a drawing style's name, must not make a second style of
-      // that name.
-      if (!table->getAt(repairedSymbolName(settings.name, database)).isNull())
+      OdDgElementPtr element = id.openObject();
+      OdDgDimStyleTableRecordPtr dgnStyle = OdDgDimStyleTableRecord::cast(element.get());
+      // Another kind of record in the table is no style: passed over.
+      if (dgnStyle.isNull())
         continue;
-      OdDbDimStyleTableRecordPtr style = newDimStyle();
-      setDimStyleFromDgn(settings, units, style.get(), database, dgnStyle.get());
-      recordStyle(importer, id, table->add(style.get()));
-      continue;
-    }
+      const DgnDimStyleSettings settings = readDimStyleSettings(dgnStyle.get());
+      if (!settings.name.isEmpty())
+      {
+        // The name the drawing would give the style decides whether it is
+        // there already: two DGN names that repair alike, or a DGN name that
+        // repairs to a drawing style's name, must not make a second style of
+        // that name.
+        if (!table->getAt(repairedSymbolName(settings.name, database)).isNull())
+          continue;
+        OdDbDimStyleTableRecordPtr style = newDimStyle();
+        setDimStyleFromDgn(settings, units, style.get(), database, dgnStyle.get());
+        recordStyle(importer, id, table->add(style.get()));
+        continue;
+      }
 
-    // The DGN default style: its settings go to the drawing's standard
-    // style when there is one, which keeps its name.
-    OdDbDimStyleTableRecordPtr filled = newDimStyle();
-    setDimStyleFromDgn(settings, units, filled.get(), database, dgnStyle.get());
-    filled->setName(OdString(L"Standard"));
-    const OdDbObjectId standardId = database->getDimStyleStandardId();
-    OdDbDimStyleTableRecordPtr standard =
-        standardId.isNull() ? OdDbDimStyleTableRecordPtr()
-                            : OdDbDimStyleTableRecord::cast(standardId.openObject(OdDb::kForWrite).get());
-    if (!standard.isNull())
-    {
-      standard->copyDimVarsFrom(*filled);
-      recordStyle(importer, id, standardId);
-      continue;
+      // The DGN default style: its settings go to the drawing's standard
+      // style when there is one, which keeps its name.
+      OdDbDimStyleTableRecordPtr filled = newDimStyle();
+      setDimStyleFromDgn(settings, units, filled.get(), database, dgnStyle.get());
+      filled->setName(OdString(L"Standard"));
+      const OdDbObjectId standardId = database->getDimStyleStandardId();
+      OdDbDimStyleTableRecordPtr standard =
+          standardId.isNull() ? OdDbDimStyleTableRecordPtr()
+                              : OdDbDimStyleTableRecord::cast(standardId.openObject(OdDb::kForWrite).get());
+      if (!standard.isNull())
+      {
+        standard->copyDimVarsFrom(*filled);
+        recordStyle(importer, id, standardId);
+        continue;
+      }
+      const OdDbObjectId added = table->add(filled.get());
+      database->setDIMSTYLE(added);
+      recordStyle(importer, id, added);
     }
-    const OdDbObjectId added = table->add(filled.get());
-    database->setDIMSTYLE(added);
-    recordStyle(importer, id, added);
+    catch (const std::bad_alloc&)
+    {
+      throw OdError(eOutOfMemory);
+    }
+    catch (const OdError& error)
+    {
+      // One style that cannot be read or taken by the drawing is passed
+      // over and the others still come; running out of memory or a
+      // missing drawing class ends the run.
+      if (error.code() == eOutOfMemory || isMissingClassError(error))
+        throw;
+    }
   }
 }
 } // namespace TD_DGN_IMPORT

@@ -568,6 +568,24 @@ TEST_F(DimStyles, TheStepMakesAStylePerNamedRecordAndRecordsIt)
   EXPECT_THROW(importDimensionStyles(importer, nullptr, drawing.get()), OdError);
 }
 
+TEST_F(DimStyles, ARecordOfAnotherKindIsPassedOverAndTheOthersStillCome)
+{
+  addStyle(L"Kept");
+  // A level record does not belong in this table: one bad record must
+  // not cost the drawing its other styles.
+  OdDgElementPtr stranger = odDgCreateLevelRecord(OdString(L"Stranger"), 7);
+  dgn->addElement(stranger.get(), 0);
+  odDgAppendTableRecord(dgn->getDimStyleTable(kDgOpenForWrite).get(), stranger.get());
+  addStyle(L"AfterIt");
+  DgnImportContextScope scope(&importer, false);
+  EXPECT_NO_THROW(importDimensionStyles(importer, dgn.get(), drawing.get()));
+  OdDgnImportPathData path;
+  EXPECT_FALSE(importer.getImportedPath(stranger->elementId(), path));
+  EXPECT_FALSE(styleNamed(drawing.get(), L"Kept").isNull());
+  EXPECT_FALSE(styleNamed(drawing.get(), L"AfterIt").isNull());
+  EXPECT_TRUE(styleNamed(drawing.get(), L"Stranger").isNull());
+}
+
 TEST_F(DimStyles, TheDefaultStyleGivesItsSettingsToTheStandardStyleWhichKeepsItsName)
 {
   {
