@@ -19,6 +19,7 @@
 #include "importer/DgnImportSteps.h"
 #include "importer/DgnProperties.h"
 #include "importer/DgnServicesPreparation.h"
+#include "views/DgnViews.h"
 #include "module/DgElementKinds.h"
 
 namespace TD_DGN_IMPORT
@@ -516,9 +517,11 @@ OdUInt8 DgnImporter::import()
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials, display styles, views and dimension styles are not
-    // carried over as objects of their own: what uses them is drawn with
-    // its resolved symbology.
+    // Materials, display styles and dimension styles are not carried over
+    // as objects of their own: what uses them is drawn with its resolved
+    // symbology.
+    importActiveView(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
+    importNamedViews(*this, dgnDb.get(), db.get());
     importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), true);
@@ -559,6 +562,7 @@ OdUInt8 DgnImporter::import()
       }
     }
     transaction.end();
+    fitActiveViewToModelSpace(db.get());
 
     if (!p.breakDimensionAssociation)
       createDimensionAssociations(dgnDb.get());
