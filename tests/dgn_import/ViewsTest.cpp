@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "DbLayoutSource.h"
 #include "OdDbBlockTableRecord.h"
@@ -418,7 +421,7 @@ TEST_F(Views, ViewRecordValuesGoThroughADxfCopy)
   EXPECT_THROW(pe->setRenderMode(vp.get(), 7), OdError);
   vp.release();
 
-  const std::string path = ::testing::TempDir() + "views_copy.dxf";
+  const std::string path = ::testing::TempDir() + "views_copy_" + std::to_string(::getpid()) + ".dxf";
   drawing->writeFile(OdString(path.c_str()), OdDb::kDxf, OdDb::kDHL_CURRENT);
   OdDbDatabasePtr back = drawingServices.readFile(OdString(path.c_str()));
   std::remove(path.c_str());
@@ -461,7 +464,7 @@ TEST_F(Views, ADwgCopyKeepsBackClippingApartFromUcsFollow)
     vp->setHeight(10.0);
     vp->dxfGroupsForWrite().setInt(71, mode);
     vp.release();
-    const std::string path = ::testing::TempDir() + "views_copy.dwg";
+    const std::string path = ::testing::TempDir() + "views_copy_" + std::to_string(::getpid()) + ".dwg";
     drawing->writeFile(OdString(path.c_str()), OdDb::kDwg, OdDb::vAC18);
     OdDbDatabasePtr back = drawingServices.readFile(OdString(path.c_str()));
     std::remove(path.c_str());
