@@ -31,6 +31,14 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
 // main file's are imported without a prefix and with an empty path.
 void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* db, bool prefixNames,
                   const OdString& filePath);
+// The view of `model` (the model of model space; nothing without one) that
+// ImportViewIndex names, or in automatic mode the first view that is on,
+// becomes the drawing's active viewport; in automatic mode ImportViewIndex
+// then names that view for the rest of the run.
+void importActiveView(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db, OdDgModel* model);
+// Each named view as a drawing view of its repaired name; a name the
+// drawing has already is passed over.
+void importNamedViews(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 // The DGN multiline styles as drawing multiline styles, distances in the
 // working units of `model`, the model of model space (as stored when
 // null).

@@ -20,6 +20,7 @@
 #include "importer/DgnImportSteps.h"
 #include "importer/DgnProperties.h"
 #include "importer/DgnServicesPreparation.h"
+#include "views/DgnViews.h"
 #include "module/DgElementKinds.h"
 
 namespace TD_DGN_IMPORT
@@ -517,8 +518,10 @@ OdUInt8 DgnImporter::import()
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials, display styles and views are not carried over as objects
-    // of their own: what uses them is drawn with its resolved symbology.
+    // Materials and display styles are not carried over as objects of
+    // their own: what uses them is drawn with its resolved symbology.
+    importActiveView(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
+    importNamedViews(*this, dgnDb.get(), db.get());
     importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
     // Between the passes: the terminator blocks of the first are there
@@ -563,6 +566,7 @@ OdUInt8 DgnImporter::import()
       }
     }
     transaction.end();
+    fitActiveViewToModelSpace(db.get());
 
     if (!p.breakDimensionAssociation)
       createDimensionAssociations(dgnDb.get());

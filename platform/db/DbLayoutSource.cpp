@@ -384,7 +384,163 @@ OdStaticRxObject<DbViewportAbstractViewPE>& viewportPE()
   static OdStaticRxObject<DbViewportAbstractViewPE> pe;
   return pe;
 }
+
+// The view of a view or viewport record ("*Active" is the model view the
+// drawing opens with), kept in the record's groups: the target with the
+// centre at the origin of the eye plane, the direction as given (its length
+// is the camera's distance in perspective), the twist that turns the eye
+// axes of the direction onto the up vector.
+class DbViewRecordAbstractViewPE : public OdAbstractViewPE
+{
+  static const OdDbAbstractViewTableRecord* record(const OdRxObject* p)
+  {
+    const auto* obj = dynamic_cast<const OdDbObject*>(p);
+    if (!obj || !obj->isKindOf(OdDbAbstractViewTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    return static_cast<const OdDbAbstractViewTableRecord*>(obj);
+  }
+  static OdDbAbstractViewTableRecord* recordForWrite(OdRxObject* p)
+  {
+    return const_cast<OdDbAbstractViewTableRecord*>(record(p));
+  }
+  static void axes(const OdDbAbstractViewTableRecord* r, OdGeVector3d& x, OdGeVector3d& y)
+  {
+    eyeAxes(r->viewDirection(), r->viewTwist(), x, y);
+  }
+
+public:
+  OdGePoint3d target(const OdRxObject* p) const override
+  {
+    const OdDbAbstractViewTableRecord* r = record(p);
+    OdGeVector3d x, y;
+    axes(r, x, y);
+    const OdGePoint2d c = r->centerPoint();
+    return r->target() + x * c.x + y * c.y;
+  }
+  OdGeVector3d direction(const OdRxObject* p) const override { return record(p)->viewDirection(); }
+  OdGeVector3d upVector(const OdRxObject* p) const override
+  {
+    OdGeVector3d x, y;
+    axes(record(p), x, y);
+    return y;
+  }
+  double fieldWidth(const OdRxObject* p) const override { return record(p)->width(); }
+  double fieldHeight(const OdRxObject* p) const override { return record(p)->height(); }
+  bool isPerspective(const OdRxObject* p) const override { return record(p)->perspectiveEnabled(); }
+  void setView(OdRxObject* p, const OdGePoint3d& target, const OdGeVector3d& direction, const OdGeVector3d& up,
+               double w, double h, bool perspective) const override
+  {
+    OdDbAbstractViewTableRecord* r = recordForWrite(p);
+    if (!finite(target) || !std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0 ||
+        !std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
+      throw OdError(eInvalidInput);
+    const OdGeVector3d dir = direction.isZeroLength() ? OdGeVector3d::kZAxis : direction;
+    // The twist that brings the untwisted eye y axis onto the up vector
+    // (an up vector along the direction keeps no twist).
+    OdGeVector3d x0, y0;
+    eyeAxes(dir, 0.0, x0, y0);
+    const OdGeVector3d n = dbdraw::safeNormal(dir);
+    OdGeVector3d u = up - n * up.dotProduct(n);
+    double twist = 0.0;
+    if (std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(u.z) && u.length() > 1e-12)
+    {
+      u.normalize();
+      twist = -std::atan2(n.dotProduct(y0.crossProduct(u)), y0.dotProduct(u));
+      // 0 to 2 pi, and a turn that comes back within rounding is none.
+      const double turn = 2.0 * 3.14159265358979323846;
+      if (twist < 0.0)
+        twist += turn;
+      if (twist > turn - 1e-12 || twist < 1e-12)
+        twist = 0.0;
+    }
+    r->setTarget(target);
+    r->setCenterPoint(OdGePoint2d(0.0, 0.0));
+    r->setViewDirection(dir);
+    r->setViewTwist(twist);
+    r->setHeight(h);
+    r->setWidth(w);
+    r->setPerspectiveEnabled(perspective);
+  }
+  bool viewExtents(const OdRxObject* p, OdGeExtents3d& eyeExtents) const override
+  {
+    const OdDbAbstractViewTableRecord* r = record(p);
+    OdDbDatabase* pDb = r->database();
+    if (!pDb)
+      return false;
+    // A paper-space view shows its layout's sheet, the others the model.
+    OdDbObjectId shown = pDb->getModelSpaceId();
+    if (const auto* view = OdDbViewTableRecord::cast(r).get())
+      if (view->isPaperspaceView())
+        if (OdDbLayoutPtr layout = OdDbLayout::cast(view->getLayout().openObject().get()))
+          shown = layout->getBlockTableRecordId();
+    OdDbObjectPtr block = shown.openObject();
+    if (block.isNull())
+      return false;
+    OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+    ctx->setDatabase(pDb);
+    OdGiExtCalc calc;
+    calc.setDrawContext(ctx.get());
+    calc.setRegenType(kOdGiForExtents);
+    calc.setWorldToDeviceTransform(eyeToWorld(p).inverse());
+    calc.draw(block.get());
+    return calc.getExtents(eyeExtents);
+  }
+
+  double lensLength(const OdRxObject* p) const override { return record(p)->lensLength(); }
+  void setLensLength(OdRxObject* p, double lens) const override { recordForWrite(p)->setLensLength(lens); }
+  void viewport(const OdRxObject* p, OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override
+  {
+    const auto* vp = OdDbViewportTableRecord::cast(record(p)).get();
+    if (!vp)
+      throw OdError(eNotApplicable);
+    lowerLeft = vp->lowerLeftCorner();
+    upperRight = vp->upperRightCorner();
+  }
+  void setViewport(OdRxObject* p, const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) const override
+  {
+    // Only a viewport record has a place on the screen.
+    auto* vp = OdDbViewportTableRecord::cast(recordForWrite(p)).get();
+    if (!vp)
+      throw OdError(eNotApplicable);
+    vp->setLowerLeftCorner(lowerLeft);
+    vp->setUpperRightCorner(upperRight);
+  }
+  bool isFrontClipped(const OdRxObject* p) const override { return record(p)->frontClipEnabled(); }
+  void setFrontClipOn(OdRxObject* p, bool on) const override { recordForWrite(p)->setFrontClipEnabled(on); }
+  double frontClipDistance(const OdRxObject* p) const override { return record(p)->frontClipDistance(); }
+  void setFrontClipDistance(OdRxObject* p, double d) const override { recordForWrite(p)->setFrontClipDistance(d); }
+  bool isFrontClipAtEye(const OdRxObject* p) const override { return record(p)->frontClipAtEye(); }
+  void setFrontClipAtEye(OdRxObject* p, bool atEye) const override { recordForWrite(p)->setFrontClipAtEye(atEye); }
+  bool isBackClipped(const OdRxObject* p) const override { return record(p)->backClipEnabled(); }
+  void setBackClipOn(OdRxObject* p, bool on) const override { recordForWrite(p)->setBackClipEnabled(on); }
+  double backClipDistance(const OdRxObject* p) const override { return record(p)->backClipDistance(); }
+  void setBackClipDistance(OdRxObject* p, double d) const override { recordForWrite(p)->setBackClipDistance(d); }
+  OdUInt32 renderMode(const OdRxObject* p) const override { return OdUInt32(record(p)->renderMode()); }
+  void setRenderMode(OdRxObject* p, OdUInt32 mode) const override
+  {
+    if (mode > OdGsView::kGouraudShadedWithWireframe)
+      throw OdError(eInvalidInput);
+    recordForWrite(p)->setRenderMode(int(mode));
+  }
+  OdDbStub* visualStyleId(const OdRxObject* p) const override { return record(p)->visualStyle().stub(); }
+  void setVisualStyleId(OdRxObject* p, OdDbStub* id) const override
+  {
+    recordForWrite(p)->setVisualStyle(OdDbObjectId(id));
+  }
+};
+
+OdStaticRxObject<DbViewRecordAbstractViewPE>& viewRecordPE()
+{
+  static OdStaticRxObject<DbViewRecordAbstractViewPE> pe;
+  return pe;
+}
 } // namespace
+
+OdAbstractViewPE* odDbViewRecordAbstractViewPE(const OdRxObject* pRecord)
+{
+  const auto* obj = dynamic_cast<const OdDbObject*>(pRecord);
+  return obj && obj->isKindOf(OdDbAbstractViewTableRecord::desc()) ? &viewRecordPE() : nullptr;
+}
 
 OdAbstractViewPE* odDbViewportAbstractViewPE(const OdRxObject* pViewport)
 {
@@ -394,5 +550,9 @@ OdAbstractViewPE* odDbViewportAbstractViewPE(const OdRxObject* pViewport)
 void odDbRegisterViewportAbstractView()
 {
   static std::once_flag once;
-  std::call_once(once, [] { OdDbViewport::desc()->addX(OdAbstractViewPE::desc(), &viewportPE()); });
+  std::call_once(once, [] {
+    OdDbViewport::desc()->addX(OdAbstractViewPE::desc(), &viewportPE());
+    OdDbViewTableRecord::desc()->addX(OdAbstractViewPE::desc(), &viewRecordPE());
+    OdDbViewportTableRecord::desc()->addX(OdAbstractViewPE::desc(), &viewRecordPE());
+  });
 }

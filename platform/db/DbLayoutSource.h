@@ -35,6 +35,11 @@ bool odDbDrawnExtents(const OdGiDrawable* pDrawable, OdGiContext* pContext, OdGe
 // groups, their extents from what they show. Null for other objects.
 // setView needs the viewport open for write.
 OdAbstractViewPE* odDbViewportAbstractViewPE(const OdRxObject* pViewport);
-// Enters the interface as the viewport class's protocol extension, so that
-// OdAbstractViewPE::cast of a viewport answers it (repeating is harmless).
+// The abstract view interface of view and viewport records: the view
+// kept in the record's groups (setView and the other setters need the
+// record open for write). Null for other objects.
+OdAbstractViewPE* odDbViewRecordAbstractViewPE(const OdRxObject* pRecord);
+// Enters both interfaces as the protocol extensions of the viewport entity
+// and of the view and viewport record classes, so that
+// OdAbstractViewPE::cast answers them (repeating is harmless).
 void odDbRegisterViewportAbstractView();

@@ -670,6 +670,129 @@ double OdDbAbstractViewTableRecord::viewTwist() const { return m_groups.getDoubl
 bool OdDbAbstractViewTableRecord::perspectiveEnabled() const { return (m_groups.getInt(71, 0) & 1) != 0; }
 double OdDbAbstractViewTableRecord::lensLength() const { return m_groups.getDouble(42, 50.0); }
 
+namespace
+{
+// A view record and a viewport record keep the same view under different
+// group codes.
+struct ViewCodes
+{
+  int center, target, direction, twist;
+};
+ViewCodes viewCodes(const OdDbAbstractViewTableRecord* record)
+{
+  return record->isKindOf(OdDbViewportTableRecord::desc()) ? ViewCodes{12, 17, 16, 51} : ViewCodes{10, 12, 11, 50};
+}
+constexpr OdInt64 kPerspectiveMode = 1, kFrontClipMode = 2, kBackClipMode = 4, kFrontClipNotAtEyeMode = 16;
+} // namespace
+
+void OdDbAbstractViewTableRecord::setCenterPoint(const OdGePoint2d& center)
+{
+  dxfGroupsForWrite().setPoint(viewCodes(this).center, OdGePoint3d(center.x, center.y, 0.0));
+}
+void OdDbAbstractViewTableRecord::setHeight(double height) { dxfGroupsForWrite().setDouble(40, height); }
+void OdDbAbstractViewTableRecord::setWidth(double width)
+{
+  // A viewport record keeps its width as the ratio to its height.
+  if (isKindOf(OdDbViewportTableRecord::desc()))
+  {
+    const double h = height();
+    dxfGroupsForWrite().setDouble(41, h != 0.0 ? width / h : 1.0);
+  }
+  else
+    dxfGroupsForWrite().setDouble(41, width);
+}
+void OdDbAbstractViewTableRecord::setTarget(const OdGePoint3d& target)
+{
+  dxfGroupsForWrite().setPoint(viewCodes(this).target, target);
+}
+void OdDbAbstractViewTableRecord::setViewDirection(const OdGeVector3d& direction)
+{
+  dxfGroupsForWrite().setPoint(viewCodes(this).direction, OdGePoint3d(direction.x, direction.y, direction.z));
+}
+void OdDbAbstractViewTableRecord::setViewTwist(double twist)
+{
+  dxfGroupsForWrite().setDouble(viewCodes(this).twist, twist / kDegree);
+}
+void OdDbAbstractViewTableRecord::setViewModeBit(OdInt64 bit, bool on)
+{
+  const OdInt64 mode = m_groups.getInt(71, 0);
+  dxfGroupsForWrite().setInt(71, on ? (mode | bit) : (mode & ~bit));
+}
+void OdDbAbstractViewTableRecord::setPerspectiveEnabled(bool enabled) { setViewModeBit(kPerspectiveMode, enabled); }
+void OdDbAbstractViewTableRecord::setLensLength(double lensLength) { dxfGroupsForWrite().setDouble(42, lensLength); }
+bool OdDbAbstractViewTableRecord::frontClipEnabled() const { return (m_groups.getInt(71, 0) & kFrontClipMode) != 0; }
+void OdDbAbstractViewTableRecord::setFrontClipEnabled(bool enabled) { setViewModeBit(kFrontClipMode, enabled); }
+bool OdDbAbstractViewTableRecord::backClipEnabled() const { return (m_groups.getInt(71, 0) & kBackClipMode) != 0; }
+void OdDbAbstractViewTableRecord::setBackClipEnabled(bool enabled) { setViewModeBit(kBackClipMode, enabled); }
+bool OdDbAbstractViewTableRecord::frontClipAtEye() const
+{
+  return (m_groups.getInt(71, 0) & kFrontClipNotAtEyeMode) == 0;
+}
+void OdDbAbstractViewTableRecord::setFrontClipAtEye(bool atEye) { setViewModeBit(kFrontClipNotAtEyeMode, !atEye); }
+double OdDbAbstractViewTableRecord::frontClipDistance() const { return m_groups.getDouble(43, 0.0); }
+void OdDbAbstractViewTableRecord::setFrontClipDistance(double distance) { dxfGroupsForWrite().setDouble(43, distance); }
+double OdDbAbstractViewTableRecord::backClipDistance() const { return m_groups.getDouble(44, 0.0); }
+void OdDbAbstractViewTableRecord::setBackClipDistance(double distance) { dxfGroupsForWrite().setDouble(44, distance); }
+int OdDbAbstractViewTableRecord::renderMode() const { return int(m_groups.getInt(281, 0)); }
+void OdDbAbstractViewTableRecord::setRenderMode(int mode)
+{
+  if (mode < 0 || mode > 6)
+    throw OdError(eInvalidInput);
+  dxfGroupsForWrite().setInt(281, mode);
+}
+OdDbObjectId OdDbAbstractViewTableRecord::visualStyle() const
+{
+  const OdUInt64 handle = m_groups.getHandle(348);
+  OdDbDatabase* db = database();
+  return handle && db ? db->getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
+}
+void OdDbAbstractViewTableRecord::setVisualStyle(const OdDbObjectId& visualStyleId)
+{
+  if (visualStyleId.isNull())
+    dxfGroupsForWrite().remove(348);
+  else
+    dxfGroupsForWrite().setHandle(348, OdUInt64(visualStyleId.handle()));
+}
+
+bool OdDbViewTableRecord::isPaperspaceView() const { return (flags() & 1) != 0; }
+void OdDbViewTableRecord::setIsPaperspaceView(bool paper)
+{
+  assertWriteEnabled();
+  setFlags(paper ? (flags() | 1) : (flags() & ~1));
+}
+OdDbObjectId OdDbViewTableRecord::getLayout() const { return m_layoutId; }
+void OdDbViewTableRecord::setLayout(const OdDbObjectId& layoutId)
+{
+  assertWriteEnabled();
+  m_layoutId = layoutId;
+}
+
+void OdDbViewportTableRecord::setLowerLeftCorner(const OdGePoint2d& corner)
+{
+  dxfGroupsForWrite().setPoint(10, OdGePoint3d(corner.x, corner.y, 0.0));
+}
+void OdDbViewportTableRecord::setUpperRightCorner(const OdGePoint2d& corner)
+{
+  dxfGroupsForWrite().setPoint(11, OdGePoint3d(corner.x, corner.y, 0.0));
+}
+
+OdDbObjectId OdDbViewportTableRecord::findOrCreateActive(OdDbDatabase* database)
+{
+  if (!database)
+    return OdDbObjectId();
+  OdDbSymbolTablePtr table = OdDbSymbolTable::cast(database->getViewportTableId().openObject().get());
+  if (table.isNull())
+    return OdDbObjectId();
+  const OdString name(L"*Active");
+  const OdDbObjectId found = table->getAt(name);
+  if (!found.isNull())
+    return found;
+  table = OdDbSymbolTable::cast(database->getViewportTableId().openObject(OdDb::kForWrite).get());
+  OdDbViewportTableRecordPtr record = OdDbViewportTableRecord::createObject();
+  record->setName(name);
+  return table->add(record.get());
+}
+
 OdGePoint2d OdDbViewportTableRecord::lowerLeftCorner() const
 {
   const OdGePoint3d p = m_groups.getPoint(10);

@@ -273,15 +273,64 @@ public:
   bool perspectiveEnabled() const;
   double lensLength() const;
 
+  // The setters need write access and keep the values in the groups files
+  // hold them in (a view and a viewport record name them differently), so
+  // that DXF and DWG copies carry them. The centre is in eye coordinates
+  // (relative to the target); the twist in radians.
+  void setCenterPoint(const OdGePoint2d& center);
+  void setHeight(double height);
+  void setWidth(double width);
+  void setTarget(const OdGePoint3d& target);
+  void setViewDirection(const OdGeVector3d& direction);
+  void setViewTwist(double twist);
+  void setPerspectiveEnabled(bool enabled);
+  void setLensLength(double lensLength);
+  // The view mode switches (group 71): front clipping 2, back clipping 4,
+  // UCS follow 8, front clip not at the eye 16. Distances from the target
+  // toward the camera (groups 43 and 44).
+  bool frontClipEnabled() const;
+  void setFrontClipEnabled(bool enabled);
+  bool backClipEnabled() const;
+  void setBackClipEnabled(bool enabled);
+  bool frontClipAtEye() const;
+  void setFrontClipAtEye(bool atEye);
+  double frontClipDistance() const;
+  void setFrontClipDistance(double distance);
+  double backClipDistance() const;
+  void setBackClipDistance(double distance);
+  // The render mode (group 281): 0 2D optimised, 1 wireframe, 2 hidden
+  // line, 3 flat, 4 Gouraud, 5 and 6 those two with wireframe. Values
+  // outside 0..6 are refused (OdError(eInvalidInput)).
+  int renderMode() const;
+  void setRenderMode(int mode);
+  // The visual style (group 348); null for none.
+  OdDbObjectId visualStyle() const;
+  void setVisualStyle(const OdDbObjectId& visualStyleId);
+
 protected:
   OdDbAbstractViewTableRecord();
+
+private:
+  void setViewModeBit(OdInt64 bit, bool on);
 };
 
 class OdDbViewTableRecord : public OdDbAbstractViewTableRecord
 {
   DB_DECLARE_MEMBERS(OdDbViewTableRecord)
+public:
+  // A view of paper space (bit 1 of the flags, group 70).
+  bool isPaperspaceView() const;
+  void setIsPaperspaceView(bool paper);
+  // The layout a paper-space view belongs to; null for none. Kept with the
+  // object: the files written here have no field for it.
+  OdDbObjectId getLayout() const;
+  void setLayout(const OdDbObjectId& layoutId);
+
 protected:
   OdDbViewTableRecord();
+
+private:
+  OdDbObjectId m_layoutId;
 };
 typedef OdSmartPtr<OdDbViewTableRecord> OdDbViewTableRecordPtr;
 
@@ -289,8 +338,16 @@ class OdDbViewportTableRecord : public OdDbAbstractViewTableRecord
 {
   DB_DECLARE_MEMBERS(OdDbViewportTableRecord)
 public:
+  // Where the viewport lies on the screen, corners from 0 to 1.
   OdGePoint2d lowerLeftCorner() const;
   OdGePoint2d upperRightCorner() const;
+  void setLowerLeftCorner(const OdGePoint2d& corner);
+  void setUpperRightCorner(const OdGePoint2d& corner);
+
+  // The record that names the drawing's current model view ("*Active"), made
+  // (with a view of the whole unit square) when the table has none; null
+  // without a viewport table.
+  static OdDbObjectId findOrCreateActive(OdDbDatabase* database);
 
 protected:
   OdDbViewportTableRecord();

@@ -139,6 +139,30 @@ bool OdAbstractViewPE::zoomExtents(OdRxObject* pView, double coef) const
 
 namespace
 {
+[[noreturn]] void notKept() { throw OdError(eNotApplicable); }
+} // namespace
+
+double OdAbstractViewPE::lensLength(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setLensLength(OdRxObject*, double) const { notKept(); }
+void OdAbstractViewPE::viewport(const OdRxObject*, OdGePoint2d&, OdGePoint2d&) const { notKept(); }
+void OdAbstractViewPE::setViewport(OdRxObject*, const OdGePoint2d&, const OdGePoint2d&) const { notKept(); }
+bool OdAbstractViewPE::isFrontClipped(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setFrontClipOn(OdRxObject*, bool) const { notKept(); }
+double OdAbstractViewPE::frontClipDistance(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setFrontClipDistance(OdRxObject*, double) const { notKept(); }
+bool OdAbstractViewPE::isFrontClipAtEye(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setFrontClipAtEye(OdRxObject*, bool) const { notKept(); }
+bool OdAbstractViewPE::isBackClipped(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setBackClipOn(OdRxObject*, bool) const { notKept(); }
+double OdAbstractViewPE::backClipDistance(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setBackClipDistance(OdRxObject*, double) const { notKept(); }
+OdUInt32 OdAbstractViewPE::renderMode(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setRenderMode(OdRxObject*, OdUInt32) const { notKept(); }
+OdDbStub* OdAbstractViewPE::visualStyleId(const OdRxObject*) const { notKept(); }
+void OdAbstractViewPE::setVisualStyleId(OdRxObject*, OdDbStub*) const { notKept(); }
+
+namespace
+{
 class GsViewAbstractViewPE : public OdAbstractViewPE
 {
   static const OdGsView* view(const OdRxObject* p) { return dynamic_cast<const OdGsView*>(p); }

@@ -123,6 +123,35 @@ public:
   virtual OdGeMatrix3d eyeToWorld(const OdRxObject* pView) const;
   // Fits the view to its extents, enlarged by the factor.
   virtual bool zoomExtents(OdRxObject* pView, double coef = 1.02) const;
+
+  // What a stored view keeps beside its frame. A view that keeps none of
+  // it (the graphics system's views, viewport entities) answers
+  // OdError(eNotApplicable) and changes nothing.
+  // The camera's lens in millimetres of a 36 x 24 mm frame.
+  virtual double lensLength(const OdRxObject* pView) const;
+  virtual void setLensLength(OdRxObject* pView, double lensLength) const;
+  // The part of the device the view takes, corners from 0 to 1.
+  virtual void viewport(const OdRxObject* pView, OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const;
+  virtual void setViewport(OdRxObject* pView, const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) const;
+  // Clipping planes, at distances from the target along the direction
+  // (toward the camera positive). A front plane "at the eye" clips at the
+  // camera whatever its distance says.
+  virtual bool isFrontClipped(const OdRxObject* pView) const;
+  virtual void setFrontClipOn(OdRxObject* pView, bool on) const;
+  virtual double frontClipDistance(const OdRxObject* pView) const;
+  virtual void setFrontClipDistance(OdRxObject* pView, double distance) const;
+  virtual bool isFrontClipAtEye(const OdRxObject* pView) const;
+  virtual void setFrontClipAtEye(OdRxObject* pView, bool atEye) const;
+  virtual bool isBackClipped(const OdRxObject* pView) const;
+  virtual void setBackClipOn(OdRxObject* pView, bool on) const;
+  virtual double backClipDistance(const OdRxObject* pView) const;
+  virtual void setBackClipDistance(OdRxObject* pView, double distance) const;
+  // The render mode, 0 to 6 as OdGsView::RenderMode numbers them.
+  virtual OdUInt32 renderMode(const OdRxObject* pView) const;
+  virtual void setRenderMode(OdRxObject* pView, OdUInt32 mode) const;
+  // The visual style object; null for none.
+  virtual OdDbStub* visualStyleId(const OdRxObject* pView) const;
+  virtual void setVisualStyleId(OdRxObject* pView, OdDbStub* visualStyleId) const;
 };
 
 typedef OdSmartPtr<OdAbstractViewPE> OdAbstractViewPEPtr;

@@ -15,6 +15,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelClasses.h"
+#include "models/DgViewClasses.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "module/OdDgnImport.h"
 #include "tables/DgnTableImport.h"
@@ -49,6 +50,13 @@ TEST(TablesRun, EachRunMakesALayerPerNamedLevelAndTheInternalLinetypes)
     OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
     OdDgDatabasePtr dgn = dgnServices->createDatabase();
     dgn->readFile(OdString(path.c_str()));
+    // The run names the view it drew with; the levels that view hides are
+    // off in the drawing as well.
+    const OdUInt8 viewIndex =
+        OdUInt8(OdRxVariant::cast(props->getAt(OdString("ImportViewIndex")))->getInt8());
+    OdDgViewPtr shown;
+    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(dgn->getActiveViewGroupId().openObject().get()))
+      shown = OdDgView::cast(group->getViewAt(viewIndex).openObject().get());
     OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
     for (const OdDgElementId& id : dgn->getLevelTable()->childIds())
     {
@@ -59,7 +67,10 @@ TEST(TablesRun, EachRunMakesALayerPerNamedLevelAndTheInternalLinetypes)
                                                                         : repairedSymbolName(level->getName(), db.get());
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(layers->getAt(name).openObject().get());
       ASSERT_FALSE(layer.isNull()) << OdAnsiString(name).c_str();
-      EXPECT_EQ(layer->isOff(), !level->getIsDisplayed());
+      if (!level->getIsDisplayed())
+        EXPECT_TRUE(layer->isOff());
+      else if (layer->isOff())
+        EXPECT_TRUE(!shown.isNull() && !shown->isLevelVisible(level->getEntryId()));
       EXPECT_EQ(layer->isFrozen(), level->getFlagBit14());
     }
     OdDbSymbolTablePtr linetypes = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());

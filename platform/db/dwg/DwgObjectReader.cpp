@@ -514,6 +514,9 @@ void readViewportRecord(Streams& s)
   const ViewCamera c = readViewCamera(s);
   const OdGePoint2d lowerLeft = s.data.read2RD();
   const OdGePoint2d upperRight = s.data.read2RD();
+  // UCS follow is stored apart from the four view mode bits; in the view
+  // mode it is bit 3 (8).
+  const int viewMode = c.viewMode | (s.data.readB() ? 8 : 0);
   s.point(10, lowerLeft);
   s.point(11, upperRight);
   s.point(12, c.center);
@@ -525,7 +528,7 @@ void readViewportRecord(Streams& s)
   s.group(43, c.front);
   s.group(44, c.back);
   s.group(51, c.twist * 180.0 / M_PI);
-  s.groupInt(71, c.viewMode);
+  s.groupInt(71, viewMode);
   s.groupInt(281, c.renderMode);
 }
 

@@ -2171,8 +2171,12 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
       o.ref(5, handleOf(345));
     }
     if (m_unicode)
-      for (int k = 0; k < 4; ++k)
-        o.ref(5, 0);                                // background, visual style, sun, live section
+    {
+      o.ref(5, 0);                                  // background
+      o.ref(5, written(handleOf(348)) ? handleOf(348) : 0); // visual style, when the copy has it
+      o.ref(5, 0);                                  // sun
+      o.ref(5, 0);                                  // live section
+    }
     return true;
   }
   case 0x3F:
@@ -2208,7 +2212,7 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     cameraLights(w, r);
     w.write2RD(r.d(10), r.d(20));
     w.write2RD(r.d(11, 1), r.d(21, 1));
-    w.writeB((mode & 4) != 0);                      // UCS follows the view
+    w.writeB((mode & 8) != 0);                      // UCS follows the view (4 is back clipping)
     bs(72, 1000);
     b(73, 1);
     const long long icon = r.i(74, 3);
@@ -2236,8 +2240,11 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     }
     o.ref(5, 0);
     if (m_unicode)
-      for (int k = 0; k < 3; ++k)
-        o.ref(5, 0);                                // background, visual style, sun
+    {
+      o.ref(5, 0);                                  // background
+      o.ref(5, written(handleOf(348)) ? handleOf(348) : 0); // visual style, when the copy has it
+      o.ref(5, 0);                                  // sun
+    }
     o.ref(5, handleOf(345));
     o.ref(5, handleOf(346));
     return true;

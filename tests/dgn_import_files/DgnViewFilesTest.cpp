@@ -1,0 +1,166 @@
+// The views of real DGN drawings through the whole program. A drawing whose
+// model of model space has a view group opens, in its DXF copy (read back
+// by ezdxf), on the view the converter's run picks (view number 0, else the
+// group's first view): an "*Active" viewport looking along that view's
+// direction, a perspective one for a camera. Every drawing with a camera
+// view over a model with elements converts to an SVG with something in it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdGeMatrix3d.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "models/DgViewClasses.h"
+#include "module/DgModule.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kConverter = VT_BINARY_DIR "/vt2020";
+
+int runCommand(const std::string& cmd, std::string& output)
+{
+  output.clear();
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p)
+    return -1;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p))
+    output += buf;
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quote(const std::string& s)
+{
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The view the converter's run opens the drawing on: in the model's view
+// group (the active one when it shows the model, else the first that
+// does), view number 0, else the first view. Null when there is none.
+OdDgViewPtr convertedView(OdDgDatabase* db)
+{
+  OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+  if (model.isNull())
+    return OdDgViewPtr();
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(db->getActiveViewGroupId().openObject().get());
+  if (!group.isNull() && group->getModelId() != model->elementId())
+    group.release();
+  for (OdDgElementIteratorPtr it = db->getViewGroupTable()->createIterator(); group.isNull() && !it->done(); it->step())
+  {
+    OdDgViewGroupPtr candidate = OdDgViewGroup::cast(it->elementId().openObject().get());
+    if (!candidate.isNull() && candidate->getModelId() == model->elementId())
+      group = candidate;
+  }
+  if (group.isNull())
+    return OdDgViewPtr();
+  OdDgViewPtr first;
+  for (const OdDgElementId& id : group->getViewIds())
+  {
+    OdDgViewPtr v = OdDgView::cast(id.openObject().get());
+    if (v.isNull())
+      continue;
+    if (v->getIndex() == 0)
+      return v;
+    if (first.isNull())
+      first = v;
+  }
+  return first;
+}
+
+// The world direction from the view's target toward its eye.
+OdGeVector3d towardEye(const OdDgView* view)
+{
+  const std::array<double, 9> r = view->getViewFlag22() ? view->getCameraRotation() : view->getOrthographyRotation();
+  OdGeMatrix3d m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      m[i][j] = r[i * 3 + j];
+  return (m.inverse() * OdGeVector3d::kZAxis).normal();
+}
+} // namespace
+
+TEST(DgnViewFiles, DrawingsOpenOnTheirViewAndCameraViewsStillDraw)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test drawings";
+  const fs::path dir = fs::temp_directory_path() / ("vt_dgn_views_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int withView = 0, cameras = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    OdDgViewPtr view = convertedView(db.get());
+    if (view.isNull())
+      continue;
+    const fs::path dxf = dir / "plan.dxf";
+    std::string log;
+    ASSERT_EQ(runCommand(quote(kConverter) + " " + quote(file) + " " + quote(dxf.string()) +
+                             " -F=DXF -TREATAS=DGN -QUIET 2>&1",
+                         log),
+              0)
+        << log;
+    std::string active;
+    ASSERT_EQ(runCommand("/usr/bin/python3 -c " +
+                             quote("import sys, ezdxf\n"
+                                   "d = ezdxf.readfile(sys.argv[1])\n"
+                                   "v = d.viewports.get('*Active')[0]\n"
+                                   "x, y, z = v.dxf.direction\n"
+                                   "print(x, y, z, v.dxf.view_mode)\n") +
+                             " " + quote(dxf.string()) + " 2>&1",
+                         active),
+              0)
+        << active;
+    std::istringstream in(active);
+    double x = 0, y = 0, z = 0;
+    int mode = -1;
+    in >> x >> y >> z >> mode;
+    ASSERT_FALSE(in.fail()) << active;
+    ++withView;
+    const OdGeVector3d expected = towardEye(view.get());
+    const OdGeVector3d written = OdGeVector3d(x, y, z).normal();
+    EXPECT_TRUE(written.isEqualTo(expected, OdGeTol(1e-9))) << active;
+    EXPECT_EQ((mode & 1) != 0, view->getViewFlag22()) << active;
+    // A camera over a model with nothing in it has nothing to draw.
+    OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
+    if (!view->getViewFlag22() || model->createGraphicElementsIterator()->done())
+      continue;
+    ++cameras;
+    const fs::path svg = dir / "plan.svg";
+    EXPECT_EQ(runCommand(quote(kConverter) + " " + quote(file) + " " + quote(svg.string()) + " -F=SVG 2>&1", log), 0)
+        << log;
+    EXPECT_EQ(log.find("Empty View"), std::string::npos) << log;
+    fs::remove(svg);
+  }
+  fs::remove_all(dir);
+  EXPECT_GT(withView, 0);
+  EXPECT_GT(cameras, 0);
+}
