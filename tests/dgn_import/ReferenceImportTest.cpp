@@ -1,0 +1,457 @@
+// Reference attachments in the import: referenced DGN models as blocks
+// (nest depths, cycles, self references), missing files reported, display
+// flag, underlays under mode 3, DXF drawings as external references, the
+// rectangle-in-boundary test of the clip crop and the chain's bracket. The
+// DGN and DXF fixtures are written by the test into a folder of its own;
+// the real drawings of the test data run when present.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServicesObject.h"
+#include "OdDbSpatialFilter.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbUnderlay.h"
+#include "OdGePlane.h"
+#include "OdRxDynamicLinker.h"
+#include "OdAnsiString.h"
+#include "OdRxObjectImpl.h"
+#include "OdVariant.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
+#include "module/OdDgnImport.h"
+#include "references/DgReferenceAttachment.h"
+#include "references/DgnReferenceImport.h"
+
+using namespace TD_DGN_IMPORT;
+namespace fs = std::filesystem;
+
+namespace
+{
+OdRxObjectPtr box(const OdVariant& v)
+{
+  return OdRxObjectPtr(OdRxVariant::createObject(v));
+}
+
+struct Attach
+{
+  std::string file;
+  int nestDepth = 1;
+  bool displayed = true;
+  OdGePoint3d masterOrigin;
+};
+
+class ReferenceImport : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
+    module = OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+    ASSERT_FALSE(module.isNull());
+    services = OdDbHostAppServicesObject::create(&dbServices);
+    folder = fs::temp_directory_path() / ("vt_reference_import_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override
+  {
+    fs::remove_all(folder);
+    module.release();
+    odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+  }
+
+  // A DGN file of one model with `lines` lines and the attachments.
+  std::string writeDgn(const std::string& name, int lines, const std::vector<Attach>& attachments)
+  {
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    for (int i = 0; i < lines; ++i)
+    {
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setStartPoint(OdGePoint2d(i, 0));
+      line->setEndPoint(OdGePoint2d(i + 1, 2));
+      model->addElement(line.get());
+    }
+    for (const Attach& a : attachments)
+    {
+      OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+      model->addElement(reference.get());
+      reference->setFileName(OdString(a.file.c_str()));
+      reference->setNestDepth(OdUInt16(a.nestDepth));
+      reference->setDisplayFlag(a.displayed);
+      reference->setScale(1.0);
+      reference->setMasterOrigin(a.masterOrigin);
+    }
+    const std::string path = (folder / name).string();
+    dgnDb->writeFile(OdString(path.c_str()));
+    return path;
+  }
+
+  void writeDxf(const std::string& name)
+  {
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setEndPoint(OdGePoint3d(10, 10, 0));
+    space->appendOdDbEntity(line.get());
+    db->writeFile(OdString((folder / name).string().c_str()), OdDb::kDxf, db->originalFileVersion());
+  }
+
+  OdDbDatabasePtr run(const std::string& path, int mode = 2)
+  {
+    OdDgnImportPtr importer = module->create();
+    OdRxDictionaryPtr props = importer->properties();
+    props->putAt(OdString("Services"), services.get());
+    props->putAt(OdString("DgnPath"), box(OdVariant(OdString(path.c_str()))).get());
+    props->putAt(OdString("XRefImportMode"), box(OdVariant(OdInt8(mode))).get());
+    EXPECT_EQ(importer->import(), 0);
+    EXPECT_EQ(getReferenceNestingDepth(), 0u);
+    EXPECT_EQ(currentImportContext(), nullptr);
+    return OdDbDatabase::cast(props->getAt(OdString("Database")).get());
+  }
+
+  bool warned(const std::string& part) const
+  {
+    for (const std::string& w : services->warnings())
+      if (w.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  fs::path folder;
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr services;
+  OdDgnImportModulePtr module;
+};
+
+template <class T> std::vector<OdSmartPtr<T>> entitiesOf(const OdDbObjectId& blockId)
+{
+  std::vector<OdSmartPtr<T>> out;
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject().get());
+  if (block.isNull())
+    return out;
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+    if (OdSmartPtr<T> e = T::cast(it->entity().get()))
+      out.push_back(e);
+  return out;
+}
+
+size_t linesIn(const OdDbObjectId& blockId)
+{
+  return entitiesOf<OdDbLine>(blockId).size();
+}
+} // namespace
+
+TEST_F(ReferenceImport, AReferencedModelBecomesABlockPlacedAtTheMasterOrigin)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach a;
+  a.file = "b.dgn";
+  a.masterOrigin = OdGePoint3d(100, 50, 0);
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = run(host);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  EXPECT_EQ(linesIn(inserts[0]->blockTableRecord()), 3u);
+  EXPECT_EQ(inserts[0]->visibility(), OdDb::kVisible);
+  EXPECT_TRUE(inserts[0]->position().isEqualTo(OdGePoint3d(100, 50, 0), OdGeTol(1e-6)))
+      << inserts[0]->position().x << " " << inserts[0]->position().y;
+  EXPECT_EQ(linesIn(db->getModelSpaceId()), 1u);
+}
+
+TEST_F(ReferenceImport, TheNestDepthDecidesWhetherAReferencedFilesOwnReferencesCome)
+{
+  writeDgn("c.dgn", 2, {});
+  for (int depth : {0, 1})
+  {
+    SCOPED_TRACE(depth);
+    Attach toC;
+    toC.file = "c.dgn";
+    writeDgn("b.dgn", 3, {toC});
+    Attach toB;
+    toB.file = "b.dgn";
+    toB.nestDepth = depth;
+    OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {toB}));
+    ASSERT_FALSE(db.isNull());
+    auto outer = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_EQ(linesIn(outer[0]->blockTableRecord()), 3u);
+    auto inner = entitiesOf<OdDbBlockReference>(outer[0]->blockTableRecord());
+    ASSERT_EQ(inner.size(), depth == 0 ? 0u : 1u);
+    if (depth == 1)
+      EXPECT_EQ(linesIn(inner[0]->blockTableRecord()), 2u);
+  }
+}
+
+TEST_F(ReferenceImport, AFileThatReferencesItselfIsNotImportedAgain)
+{
+  Attach self;
+  self.file = "self.dgn";
+  self.nestDepth = 99;
+  OdDbDatabasePtr db = run(writeDgn("self.dgn", 2, {self}));
+  ASSERT_FALSE(db.isNull());
+  EXPECT_EQ(linesIn(db->getModelSpaceId()), 2u);
+  EXPECT_TRUE(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).empty());
+  EXPECT_TRUE(warned("Reference cycle not followed: "));
+  EXPECT_TRUE(warned("self.dgn"));
+}
+
+TEST_F(ReferenceImport, ACycleThroughTwoFilesEndsAndTheRunGoesOn)
+{
+  Attach toA, toB;
+  toA.file = "a.dgn";
+  toA.nestDepth = 999;
+  toB.file = "b.dgn";
+  toB.nestDepth = 999;
+  writeDgn("b.dgn", 3, {toA});
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 1, {toB}));
+  ASSERT_FALSE(db.isNull());
+  auto outer = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(outer.size(), 1u);
+  EXPECT_EQ(linesIn(outer[0]->blockTableRecord()), 3u);
+  // Whatever stops it, a shows b once and b does not show a again.
+  EXPECT_TRUE(entitiesOf<OdDbBlockReference>(outer[0]->blockTableRecord()).empty());
+  EXPECT_FALSE(warned("not found"));
+}
+
+TEST_F(ReferenceImport, AMissingFileIsReportedAndTheOtherReferencesStillCome)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach missing, present;
+  missing.file = "nowhere.dgn";
+  present.file = "b.dgn";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 1, {missing, present}));
+  ASSERT_FALSE(db.isNull());
+  EXPECT_TRUE(warned("Reference file not found: nowhere.dgn"));
+  EXPECT_FALSE(warned("b.dgn"));
+  EXPECT_EQ(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).size(), 1u);
+}
+
+TEST_F(ReferenceImport, AnAttachmentNotDisplayedGivesAnInvisibleReference)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach hidden;
+  hidden.file = "b.dgn";
+  hidden.displayed = false;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {hidden}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  EXPECT_EQ(inserts[0]->visibility(), OdDb::kInvisible);
+}
+
+TEST_F(ReferenceImport, TwoAttachmentsOfOneModelShareTheirBlock)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach first, second;
+  first.file = second.file = "b.dgn";
+  second.masterOrigin = OdGePoint3d(20, 0, 0);
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {first, second}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+}
+
+TEST_F(ReferenceImport, ModeZeroLeavesReferencesOutAndModeThreeMakesUnderlays)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach first, second;
+  first.file = second.file = "b.dgn";
+  second.masterOrigin = OdGePoint3d(10, 0, 0);
+  const std::string host = writeDgn("a.dgn", 1, {first, second});
+
+  OdDbDatabasePtr none = run(host, 0);
+  EXPECT_TRUE(entitiesOf<OdDbBlockReference>(none->getModelSpaceId()).empty());
+
+  OdDbDatabasePtr db = run(host, 3);
+  EXPECT_TRUE(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).empty());
+  auto underlays = entitiesOf<OdDbDgnReference>(db->getModelSpaceId());
+  ASSERT_EQ(underlays.size(), 2u);
+  EXPECT_EQ(underlays[0]->definitionId(), underlays[1]->definitionId());
+  EXPECT_TRUE(underlays[1]->position().isEqualTo(OdGePoint3d(10, 0, 0), OdGeTol(1e-6)));
+  OdDbDictionaryPtr named = OdDbDictionary::cast(db->getNamedObjectsDictionaryId().openObject().get());
+  OdDbDictionaryPtr definitions =
+      OdDbDictionary::cast(named->getAt(OdDbDgnDefinition::dictionaryKey()).openObject().get());
+  ASSERT_FALSE(definitions.isNull());
+  EXPECT_EQ(definitions->numEntries(), 1u);
+  OdDbDgnDefinitionPtr definition = OdDbDgnDefinition::cast(definitions->getAt(L"dgnUnderlay_0").openObject().get());
+  ASSERT_FALSE(definition.isNull());
+  EXPECT_EQ(fs::path(OdAnsiString(definition->sourceFileName()).c_str()).filename(), "b.dgn");
+}
+
+TEST_F(ReferenceImport, ADxfDrawingBecomesOneExternalReferenceUsedByEachAttachment)
+{
+  writeDxf("site.dxf");
+  Attach first, second;
+  first.file = second.file = "site.dxf";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {first, second}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+  OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(xref.isNull());
+  EXPECT_TRUE(xref->isFromExternalReference());
+  EXPECT_EQ(xref->getName(), OdString(L"site"));
+  EXPECT_EQ(fs::path(OdAnsiString(xref->pathName()).c_str()).filename(), "site.dxf");
+}
+
+TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
+{
+  auto closed = [](std::initializer_list<OdGePoint2d> pts) {
+    OdArray<OdGePoint2d> out;
+    for (const OdGePoint2d& p : pts)
+      out.append(p);
+    out.append(*pts.begin());
+    return out;
+  };
+  const OdArray<OdGePoint2d> square =
+      closed({OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)});
+  // An L whose notch cuts into the box of the rectangle below.
+  const OdArray<OdGePoint2d> ell = closed({OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 5),
+                                           OdGePoint2d(5, 5), OdGePoint2d(5, 10), OdGePoint2d(0, 10)});
+  struct Case
+  {
+    const char* name;
+    OdArray<OdGePoint2d> rectangle;
+    OdArray<OdGePoint2d> boundary;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"well inside", closed({OdGePoint2d(2, 2), OdGePoint2d(8, 2), OdGePoint2d(8, 8), OdGePoint2d(2, 8)}), square,
+       true},
+      {"sticking out", closed({OdGePoint2d(2, 2), OdGePoint2d(12, 2), OdGePoint2d(12, 8), OdGePoint2d(2, 8)}),
+       square, false},
+      {"far away", closed({OdGePoint2d(20, 20), OdGePoint2d(30, 20), OdGePoint2d(30, 30), OdGePoint2d(20, 30)}),
+       square, false},
+      {"crossed by the notch", closed({OdGePoint2d(2, 2), OdGePoint2d(8, 2), OdGePoint2d(8, 8), OdGePoint2d(2, 8)}),
+       ell, false},
+      {"in the foot of the L", closed({OdGePoint2d(1, 1), OdGePoint2d(9, 1), OdGePoint2d(9, 4), OdGePoint2d(1, 4)}),
+       ell, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isRectangleInsideBoundary(c.rectangle, c.boundary), c.inside);
+  }
+  EXPECT_THROW(isRectangleInsideBoundary(square, OdArray<OdGePoint2d>()), OdError);
+}
+
+TEST(ReferenceNesting, TheBracketPopsWhatItPushedAndRefusesLoopsAndDepth)
+{
+  ASSERT_EQ(getReferenceNestingDepth(), 0u);
+  try
+  {
+    DgnReferenceNestingScope outer(L"k1", L"file-a", 1, OdDgElementId(), L"root");
+    ASSERT_TRUE(outer.entered());
+    EXPECT_EQ(getReferenceNestingDepth(), 1u);
+    EXPECT_TRUE(referenceNestingAllowsAnother());
+    DgnReferenceNestingScope again(L"k2", L"file-a", 5, OdDgElementId(), L"root");
+    EXPECT_FALSE(again.entered());
+    DgnReferenceNestingScope root(L"k3", L"root", 5, OdDgElementId(), L"root");
+    EXPECT_FALSE(root.entered());
+    DgnReferenceNestingScope inner(L"k4", L"file-b", 0, OdDgElementId(), L"root");
+    ASSERT_TRUE(inner.entered());
+    EXPECT_EQ(getReferenceNestingKey(1), OdString(L"k4"));
+    EXPECT_TRUE(isReferenceKeyNested(L"k1"));
+    // Entry 0 allows one level under it, entry 1 none.
+    EXPECT_FALSE(referenceNestingAllowsAnother());
+    throw OdError(eInvalidInput);
+  }
+  catch (const OdError&)
+  {
+  }
+  EXPECT_EQ(getReferenceNestingDepth(), 0u);
+  EXPECT_FALSE(isModelOnReferenceChain(L"root"));
+
+  // However large the stored nest depths, the chain stops at its cap.
+  std::vector<std::unique_ptr<DgnReferenceNestingScope>> chain;
+  for (OdUInt32 i = 0; i < kMaxReferenceNesting + 3; ++i)
+  {
+    OdString name;
+    name.format(L"file-%u", i);
+    chain.push_back(std::make_unique<DgnReferenceNestingScope>(name, name, 65535, OdDgElementId(), L"root"));
+    EXPECT_EQ(chain.back()->entered(), i < kMaxReferenceNesting) << i;
+  }
+  EXPECT_EQ(getReferenceNestingDepth(), kMaxReferenceNesting);
+  chain.clear();
+  EXPECT_EQ(getReferenceNestingDepth(), 0u);
+}
+
+TEST(ReferenceUnderlay, TheTransformReadsBackAsSetAndSkewIsRefused)
+{
+  OdDbDgnReferencePtr underlay = OdDbDgnReference::createObject();
+  const OdGeMatrix3d placements[] = {
+      OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)) * OdGeMatrix3d::scaling(2.0),
+      OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3)) * OdGeMatrix3d::rotation(0.7, OdGeVector3d::kZAxis) *
+          OdGeMatrix3d::scaling(0.5),
+      OdGeMatrix3d::rotation(0.3, OdGeVector3d(1, 1, 0)) * OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis)),
+  };
+  for (const OdGeMatrix3d& m : placements)
+  {
+    underlay->setTransform(m);
+    EXPECT_TRUE(underlay->transform().isEqualTo(m, OdGeTol(1e-9)));
+  }
+  OdGeMatrix3d skew;
+  skew(0, 1) = 0.5;
+  const OdGeMatrix3d before = underlay->transform();
+  EXPECT_THROW(underlay->setTransform(skew), OdError);
+  EXPECT_TRUE(underlay->transform().isEqualTo(before, OdGeTol(1e-12)));
+}
+
+TEST(ReferenceUnits, ForeignUnitCodesGiveTheirLengthInMetres)
+{
+  const std::pair<int, double> cases[] = {{2, 0.1},     {4, 1e-6},      {5, 0.001},  {6, 0.01},
+                                          {8, 1000.0},  {9, 2.54e-8},   {10, 2.54e-5}, {11, 0.0254},
+                                          {12, 0.3048}, {13, 0.9144},   {14, 1609.344}, {3, 1.0},
+                                          {1, 1.0},     {0, 1.0},       {99, 1.0}};
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(referenceUnitToMeters(c.first), c.second) << c.first;
+}
+
+TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
+{
+  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
+  if (!fs::is_directory(dir))
+    GTEST_SKIP() << "no test data";
+  struct Case
+  {
+    const char* file;
+    size_t attachmentsMissing;
+  };
+  // ref4's two and problem_dims's and leader_only's one reference lie
+  // outside the test data; leader's attachments lie in a model that is
+  // not imported.
+  const Case cases[] = {{"ref4.dgn", 2}, {"problem_dims.dgn", 1}, {"leader_only.dgn", 1}, {"leader.dgn", 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const size_t before = services->warnings().size();
+    OdDbDatabasePtr db = run(dir + c.file);
+    ASSERT_FALSE(db.isNull());
+    size_t reported = 0;
+    for (size_t i = before; i < services->warnings().size(); ++i)
+      reported += services->warnings()[i].find("Reference file not found") != std::string::npos;
+    EXPECT_EQ(reported, c.attachmentsMissing);
+  }
+  // Reference.dgn shows a model of its own file: one block reference to it.
+  OdDbDatabasePtr db = run(dir + "Reference.dgn");
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  EXPECT_GT(entitiesOf<OdDbEntity>(inserts[0]->blockTableRecord()).size(), 0u);
+}
