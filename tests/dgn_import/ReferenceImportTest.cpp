@@ -30,6 +30,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "references/DgReferenceAttachment.h"
@@ -51,6 +52,11 @@ struct Attach
   int nestDepth = 1;
   bool displayed = true;
   OdGePoint3d masterOrigin;
+  std::vector<OdGePoint2d> clip;
+  // The host level the attachment is on (none when empty) and whether it
+  // is displayed.
+  std::string level;
+  bool levelDisplayed = true;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -96,6 +102,20 @@ protected:
       reference->setDisplayFlag(a.displayed);
       reference->setScale(1.0);
       reference->setMasterOrigin(a.masterOrigin);
+      if (!a.level.empty())
+      {
+        OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+        level->setName(OdString(a.level.c_str()));
+        level->setIsDisplayed(a.levelDisplayed);
+        dgnDb->getLevelTable(kDgOpenForWrite)->add(level.get());
+        reference->setLevelEntryId(level->getEntryId());
+      }
+      if (!a.clip.empty())
+      {
+        reference->setClipPointsCount(OdUInt32(a.clip.size()));
+        for (size_t i = 0; i < a.clip.size(); ++i)
+          reference->setClipPoint(OdUInt32(i), a.clip[i]);
+      }
     }
     const std::string path = (folder / name).string();
     dgnDb->writeFile(OdString(path.c_str()));
@@ -113,13 +133,17 @@ protected:
     db->writeFile(OdString((folder / name).string().c_str()), OdDb::kDxf, db->originalFileVersion());
   }
 
-  OdDbDatabasePtr run(const std::string& path, int mode = 2)
+  OdDbDatabasePtr run(const std::string& path, int mode = 2, bool crop = true, bool dropInvisible = false,
+                      int viewIndex = 255)
   {
     OdDgnImportPtr importer = module->create();
     OdRxDictionaryPtr props = importer->properties();
     props->putAt(OdString("Services"), services.get());
     props->putAt(OdString("DgnPath"), box(OdVariant(OdString(path.c_str()))).get());
     props->putAt(OdString("XRefImportMode"), box(OdVariant(OdInt8(mode))).get());
+    props->putAt(OdString("CropXRefExtraClipByExtents"), box(OdVariant(crop)).get());
+    props->putAt(OdString("DontImportInvisibleElements"), box(OdVariant(dropInvisible)).get());
+    props->putAt(OdString("ImportViewIndex"), box(OdVariant(OdInt8(viewIndex))).get());
     EXPECT_EQ(importer->import(), 0);
     EXPECT_EQ(getReferenceNestingDepth(), 0u);
     EXPECT_EQ(currentImportContext(), nullptr);
@@ -309,6 +333,115 @@ TEST_F(ReferenceImport, ADxfDrawingBecomesOneExternalReferenceUsedByEachAttachme
   EXPECT_TRUE(xref->isFromExternalReference());
   EXPECT_EQ(xref->getName(), OdString(L"site"));
   EXPECT_EQ(fs::path(OdAnsiString(xref->pathName()).c_str()).filename(), "site.dxf");
+}
+
+TEST_F(ReferenceImport, ARectangularClipAroundTheWholeContentShrinksToTheContentWhenCropping)
+{
+  // b's three lines cover (0, 0) to (3, 2).
+  writeDgn("b.dgn", 3, {});
+  typedef std::vector<OdGePoint2d> Points;
+  const Points around = {OdGePoint2d(-100, -100), OdGePoint2d(100, -100), OdGePoint2d(100, 100),
+                         OdGePoint2d(-100, 100), OdGePoint2d(-100, -100)};
+  const Points cutting = {OdGePoint2d(1, -100), OdGePoint2d(100, -100), OdGePoint2d(100, 100),
+                          OdGePoint2d(1, 100), OdGePoint2d(1, -100)};
+  const Points sevenPoints = {OdGePoint2d(-100, -100), OdGePoint2d(100, -100), OdGePoint2d(100, 100),
+                              OdGePoint2d(0, 120),     OdGePoint2d(-100, 100), OdGePoint2d(-110, 0),
+                              OdGePoint2d(-100, -100)};
+  // The content's box grown by a thousandth of its size on each side.
+  const Points content = {OdGePoint2d(-0.003, -0.002), OdGePoint2d(3.003, -0.002), OdGePoint2d(3.003, 2.002),
+                          OdGePoint2d(-0.003, 2.002), OdGePoint2d(-0.003, -0.002)};
+  struct Case
+  {
+    const char* name;
+    Points clip;
+    bool crop;
+    Points expected;
+  };
+  const Case cases[] = {
+      {"cropped to the content", around, true, content},
+      {"cropping off keeps the rectangle", around, false, around},
+      {"a clip through the content stays", cutting, true, cutting},
+      {"seven points are never cropped", sevenPoints, true, sevenPoints},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Attach clipped;
+    clipped.file = "b.dgn";
+    clipped.clip = c.clip;
+    OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {clipped}), 2, c.crop);
+    auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    ASSERT_EQ(inserts.size(), 1u);
+    OdDbSpatialFilterPtr filter =
+        OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(inserts[0].get()).openObject().get());
+    ASSERT_FALSE(filter.isNull());
+    EXPECT_TRUE(filter->isEnabled());
+    EXPECT_FALSE(filter->isInverted());
+    OdGiClipBoundary boundary;
+    ASSERT_TRUE(filter->getDefinition(boundary));
+    ASSERT_EQ(boundary.m_Points.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_TRUE(boundary.m_Points[i].isEqualTo(c.expected[i], OdGeTol(1e-9)))
+          << i << ": " << boundary.m_Points[i].x << " " << boundary.m_Points[i].y;
+  }
+}
+
+TEST_F(ReferenceImport, AMaskClipGivesAnInvertedFilter)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach masked;
+  masked.file = "b.dgn";
+  // A separator first: the loop after it is a mask, what it covers hidden.
+  masked.clip = {OdGePoint2d(2e200, 0), OdGePoint2d(1, 0.5), OdGePoint2d(2, 0.5), OdGePoint2d(2, 1.5),
+                 OdGePoint2d(1, 1.5), OdGePoint2d(1, 0.5)};
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {masked}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbSpatialFilterPtr filter =
+      OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(inserts[0].get()).openObject().get());
+  ASSERT_FALSE(filter.isNull());
+  EXPECT_TRUE(filter->isInverted());
+}
+
+TEST_F(ReferenceImport, TheReferenceIsOnTheLayerOfItsAttachmentsLevel)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach onLevel, onNone;
+  onLevel.file = onNone.file = "b.dgn";
+  onLevel.level = "Refs";
+  onNone.masterOrigin = OdGePoint3d(50, 0, 0);
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {onLevel, onNone}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_EQ(inserts[0]->layer(), OdString(L"Refs"));
+  EXPECT_EQ(inserts[1]->layer(), OdString(L"0"));
+}
+
+TEST_F(ReferenceImport, AnAttachmentOnALevelSwitchedOffComesOnlyWhileInvisibleElementsAreImported)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach hidden;
+  hidden.file = "b.dgn";
+  hidden.level = "Off";
+  hidden.levelDisplayed = false;
+  const std::string host = writeDgn("a.dgn", 0, {hidden});
+  for (bool dropInvisible : {true, false})
+  {
+    SCOPED_TRACE(dropInvisible);
+    OdDbDatabasePtr db = run(host, 2, true, dropInvisible, 0);
+    EXPECT_EQ(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).size(), dropInvisible ? 0u : 1u);
+  }
+}
+
+TEST_F(ReferenceImport, AnAttachmentWithoutClipIsNotFiltered)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach plain;
+  plain.file = "b.dgn";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  EXPECT_TRUE(OdDbSpatialFilter::filterOf(inserts[0].get()).isNull());
 }
 
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
