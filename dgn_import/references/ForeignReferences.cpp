@@ -2,6 +2,7 @@
 // drawings become external references of the drawing (the whole drawing,
 // or the layout the attachment names, its viewports shown as clipped
 // external references). Files that are not found are reported to the run.
+#include <algorithm>
 #include <cmath>
 
 #include "OdDbBlockTableRecord.h"
@@ -113,10 +114,38 @@ OdDbDatabasePtr readDrawing(const OdString& path, bool partial)
   }
 }
 
-// Model space to paper space of a viewport: the view's eye coordinates
-// (target at the origin, view direction out of the screen, turned by the
-// twist) scaled so that the view height fills the viewport, the view
-// centre on the viewport's centre.
+// A search may answer another file than the one named (a name tried with
+// an extension added, a bare name found in another folder under another
+// spelling of its type): a drawing is attached only when the file found
+// carries the very file name asked for, whatever its folder and the case
+// of its letters.
+OdString namedDrawing(const OdString& found, const OdString& asked)
+{
+  if (found.isEmpty())
+    return found;
+  const OdString ext = found.getLength() > 4 ? upper(found.right(4)) : OdString();
+  if (ext != L".DWG" && ext != L".DXF")
+    return found;
+  auto leaf = [](const OdString& path) {
+    const int cut = std::max(path.reverseFind(L'\\'), path.reverseFind(L'/'));
+    return upper(cut >= 0 ? path.mid(cut + 1) : path);
+  };
+  return leaf(found) == leaf(asked) ? found : OdString();
+}
+
+// The view's own coordinates (target at the origin, view direction out of
+// the screen, turned by the twist) to paper space: the view height fills
+// the viewport, the view centre on the viewport's centre.
+OdGeMatrix3d viewportViewToPaper(const OdDbViewport* viewport)
+{
+  const double s = viewport->height() / safeDivisor(viewport->viewHeight());
+  const OdGePoint2d c = viewport->viewCenter();
+  return OdGeMatrix3d::translation(viewport->centerPoint().asVector()) * OdGeMatrix3d::scaling(s) *
+         OdGeMatrix3d::translation(OdGeVector3d(-c.x, -c.y, 0.0));
+}
+
+// Model space to paper space of a viewport: into the view's coordinates,
+// then onto the sheet.
 OdGeMatrix3d viewportModelToPaper(const OdDbViewport* viewport)
 {
   OdGeVector3d direction = viewport->viewDirection();
@@ -125,10 +154,7 @@ OdGeMatrix3d viewportModelToPaper(const OdDbViewport* viewport)
   const OdGeMatrix3d eye = OdGeMatrix3d::rotation(-viewport->twistAngle(), OdGeVector3d::kZAxis) *
                            OdGeMatrix3d::worldToPlane(direction.normal()) *
                            OdGeMatrix3d::translation(-viewport->viewTarget().asVector());
-  const double s = viewport->height() / safeDivisor(viewport->viewHeight());
-  const OdGePoint2d c = viewport->viewCenter();
-  return OdGeMatrix3d::translation(viewport->centerPoint().asVector()) * OdGeMatrix3d::scaling(s) *
-         OdGeMatrix3d::translation(OdGeVector3d(-c.x, -c.y, 0.0)) * eye;
+  return viewportViewToPaper(viewport) * eye;
 }
 } // namespace
 
@@ -158,9 +184,9 @@ void importMissingReference(OdDbBlockTableRecord* owner, OdDgReferenceAttachment
   const OdString fullName = attachment->getFullFileName();
   OdString path;
   if (services && !fullName.isEmpty())
-    path = services->findFile(fullName, dgn, OdDgHostAppServices::kReferenceFile);
+    path = namedDrawing(services->findFile(fullName, dgn, OdDgHostAppServices::kReferenceFile), fullName);
   if (services && path.isEmpty() && !fileName.isEmpty())
-    path = services->findFile(fileName, dgn, OdDgHostAppServices::kReferenceFile);
+    path = namedDrawing(services->findFile(fileName, dgn, OdDgHostAppServices::kReferenceFile), fileName);
   if (path.isEmpty())
   {
     // The drawing lacks what the attachment shows: the run says so, once
@@ -313,8 +339,9 @@ void setViewportClipFilter(const OdDbViewport* viewport, OdDbBlockReference* ref
   clip.m_xToClipSpace = viewportTransform;
   clip.m_xInverseBlockRefXForm = OdGeMatrix3d::kIdentity;
   clip.m_bDrawBoundary = true;
-  // A clip by an entity is taken by its corners too: the entity's own
-  // outline is not drawn here, so the view's rectangle stands for it.
+  // The corners are in the view's coordinates, whose origin is the view
+  // target: they reach the sheet without the model's move to the target.
+  const OdGeMatrix3d toPaper = viewportViewToPaper(viewport);
   const double h = viewport->viewHeight() / 2.0;
   const double w = viewport->width() * h / safeDivisor(viewport->height());
   const OdGePoint2d c = viewport->viewCenter();
@@ -322,7 +349,7 @@ void setViewportClipFilter(const OdDbViewport* viewport, OdDbBlockReference* ref
                                   OdGePoint3d(c.x + w, c.y + h, 0.0), OdGePoint3d(c.x + w, c.y - h, 0.0)};
   for (OdGePoint3d p : corners)
   {
-    p.transformBy(viewportTransform);
+    p.transformBy(toPaper);
     clip.m_Points.append(OdGePoint2d(p.x, p.y));
   }
   setSpatialFilter(reference, clip, false);

@@ -46,6 +46,19 @@ OdRxObjectPtr box(const OdVariant& v)
   return OdRxObjectPtr(OdRxVariant::createObject(v));
 }
 
+// DGN services that answer one name with another file.
+class RedirectingServices : public OdDgHostAppServices
+{
+public:
+  OdString findFile(const OdString& fileName, const OdDgDatabase* database, FindFileHint hint) const override
+  {
+    if (fileName == asked)
+      return answer;
+    return OdDgHostAppServices::findFile(fileName, database, hint);
+  }
+  OdString asked, answer;
+};
+
 struct Attach
 {
   std::string file;
@@ -57,6 +70,8 @@ struct Attach
   // is displayed.
   std::string level;
   bool levelDisplayed = true;
+  // The model name, for a DWG or DXF drawing the layout shown.
+  std::string model;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -98,6 +113,8 @@ protected:
       OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
       model->addElement(reference.get());
       reference->setFileName(OdString(a.file.c_str()));
+      if (!a.model.empty())
+        reference->setModelName(OdString(a.model.c_str()));
       reference->setNestDepth(OdUInt16(a.nestDepth));
       reference->setDisplayFlag(a.displayed);
       reference->setScale(1.0);
@@ -134,10 +151,12 @@ protected:
   }
 
   OdDbDatabasePtr run(const std::string& path, int mode = 2, bool crop = true, bool dropInvisible = false,
-                      int viewIndex = 255)
+                      int viewIndex = 255, OdDgHostAppServices* dgnServices = nullptr)
   {
     OdDgnImportPtr importer = module->create();
     OdRxDictionaryPtr props = importer->properties();
+    if (dgnServices)
+      props->putAt(OdString("DgnServices"), dgnServices);
     props->putAt(OdString("Services"), services.get());
     props->putAt(OdString("DgnPath"), box(OdVariant(OdString(path.c_str()))).get());
     props->putAt(OdString("XRefImportMode"), box(OdVariant(OdInt8(mode))).get());
@@ -442,6 +461,95 @@ TEST_F(ReferenceImport, AnAttachmentWithoutClipIsNotFiltered)
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   EXPECT_TRUE(OdDbSpatialFilter::filterOf(inserts[0].get()).isNull());
+}
+
+TEST_F(ReferenceImport, AFoundDrawingOfAnotherNameIsNotAttached)
+{
+  writeDxf("other.dxf");
+  writeDxf("plan.dxf");
+  OdSmartPtr<RedirectingServices> services(new OdRxObjectImpl<RedirectingServices>(), kOdRxAttach);
+  services->asked = L"plan.dxf";
+  services->answer = OdString((folder / "other.dxf").string().c_str());
+  Attach redirected;
+  redirected.file = "plan.dxf";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {redirected}), 2, true, false, 255, services.get());
+  ASSERT_FALSE(db.isNull());
+  EXPECT_TRUE(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).empty());
+  EXPECT_TRUE(warned("Reference file not found: plan.dxf"));
+
+  // The same name in other letters is the file named.
+  services->answer = OdString((folder / "plan.dxf").string().c_str());
+  redirected.file = "PLAN.DXF";
+  services->asked = L"PLAN.DXF";
+  db = run(writeDgn("a.dgn", 0, {redirected}), 2, true, false, 255, services.get());
+  EXPECT_EQ(entitiesOf<OdDbBlockReference>(db->getModelSpaceId()).size(), 1u);
+}
+
+TEST_F(ReferenceImport, ALayoutTheDrawingLacksSkipsThatAttachmentOnly)
+{
+  writeDxf("site.dxf");
+  Attach badLayout, whole;
+  badLayout.file = whole.file = "site.dxf";
+  badLayout.model = "NoSuchLayout";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {badLayout, whole}));
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_TRUE(xref->isFromExternalReference());
+  EXPECT_TRUE(warned("OdDgReferenceAttachmentHeader"));
+}
+
+TEST_F(ReferenceImport, ALayoutOfADxfDrawingBecomesABlockOfItsViewportsClipped)
+{
+  const fs::path source = fs::path(VT_TESTDATA) / "dxf/ezdxf/uncommon.dxf";
+  if (!fs::is_regular_file(source))
+    GTEST_SKIP() << "no test data";
+  fs::copy_file(source, folder / "uncommon.dxf");
+  // The floating viewport of the layout, as the drawing holds it.
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString(source.string().c_str()));
+  OdDbLayoutPtr sheet = OdDbLayout::cast(drawing->findLayoutNamed(L"Layout1").openObject().get());
+  ASSERT_FALSE(sheet.isNull());
+  auto sheetViewports = entitiesOf<OdDbViewport>(sheet->getBlockTableRecordId());
+  ASSERT_EQ(sheetViewports.size(), 2u);
+  const OdDbViewportPtr sheetViewport = sheetViewports[1];
+  Attach first, second;
+  first.file = second.file = "uncommon.dxf";
+  first.model = second.model = "Layout1";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {first, second}));
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  const char* const names[] = {"uncommon", "uncommon_2"};
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    OdDbBlockTableRecordPtr layout = OdDbBlockTableRecord::cast(inserts[i]->blockTableRecord().openObject().get());
+    ASSERT_FALSE(layout.isNull());
+    EXPECT_EQ(layout->getName(), OdString(names[i]));
+    EXPECT_FALSE(layout->isFromExternalReference());
+    // The sheet's own viewport shows nothing; the floating one an external
+    // reference cut to its rectangle.
+    auto views = entitiesOf<OdDbBlockReference>(layout->objectId());
+    ASSERT_EQ(views.size(), 1u);
+    OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::cast(views[0]->blockTableRecord().openObject().get());
+    EXPECT_TRUE(xref->isFromExternalReference());
+    EXPECT_EQ(xref->getName(), OdString(names[i]) + L"_viewport_1");
+    OdDbSpatialFilterPtr filter =
+        OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(views[0].get()).openObject().get());
+    ASSERT_FALSE(filter.isNull());
+    OdGiClipBoundary boundary;
+    ASSERT_TRUE(filter->getDefinition(boundary));
+    ASSERT_EQ(boundary.m_Points.size(), 4u);
+    // The corners of the viewport on the sheet, lower left first, turning
+    // clockwise.
+    const OdGePoint2d lo(sheetViewport->centerPoint().x - sheetViewport->width() / 2,
+                         sheetViewport->centerPoint().y - sheetViewport->height() / 2);
+    const OdGePoint2d hi(lo.x + sheetViewport->width(), lo.y + sheetViewport->height());
+    const OdGePoint2d corners[4] = {lo, OdGePoint2d(lo.x, hi.y), hi, OdGePoint2d(hi.x, lo.y)};
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(boundary.m_Points[k].isEqualTo(corners[k], OdGeTol(1e-9))) << k;
+  }
 }
 
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
