@@ -17,6 +17,7 @@
 #include "database/DgDatabase.h"
 #include "importer/DgnImporter.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgnClipLoops.h"
 #include "references/DgnReferenceImport.h"
 #include "tables/DgnTableImport.h"
 
@@ -339,6 +340,25 @@ void setViewportClipFilter(const OdDbViewport* viewport, OdDbBlockReference* ref
   clip.m_xToClipSpace = viewportTransform;
   clip.m_xInverseBlockRefXForm = OdGeMatrix3d::kIdentity;
   clip.m_bDrawBoundary = true;
+  if (viewport->isNonRectClipOn())
+  {
+    OdDbEntityPtr entity = OdDbEntity::cast(viewport->nonRectClipEntityId().openObject().get());
+    if (!entity.isNull())
+    {
+      OdGeExtents3d extents;
+      const bool sized = entity->getGeomExtents(extents) == eOk && extents.isValidExtents();
+      const double diagonal = sized ? extents.maxPoint().distanceTo(extents.minPoint()) : 0.0;
+      OdClippingBoundaryCreate outline(diagonal > 0.0 ? diagonal / 1000.0 : 1e-6);
+      outline.draw(entity.get());
+      if (outline.loops().loopCount() > 0)
+      {
+        for (const OdGePoint3d& p : outline.loops().points())
+          clip.m_Points.append(OdGePoint2d(p.x, p.y));
+        setSpatialFilter(reference, clip, false);
+        return;
+      }
+    }
+  }
   // The corners are in the view's coordinates, whose origin is the view
   // target: they reach the sheet without the model's move to the target.
   const OdGeMatrix3d toPaper = viewportViewToPaper(viewport);

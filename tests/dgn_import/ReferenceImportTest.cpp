@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgnClipLoops.h"
 #include "references/DgnReferenceImport.h"
 
 using namespace TD_DGN_IMPORT;
@@ -695,4 +697,85 @@ TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   EXPECT_GT(entitiesOf<OdDbEntity>(inserts[0]->blockTableRecord()).size(), 0u);
+}
+
+TEST(ReferenceClipLoops, PolylinesJoinWhereTheyMeetAndMeshesAndShellsGiveTheirOutlines)
+{
+  typedef std::vector<OdGePoint3d> Points;
+  const OdGePoint3d a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0), e(5, 5, 0);
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdClippingBoundaryCreate::Loops&)> feed;
+    std::vector<OdUInt32> counts;
+    Points points;
+  };
+  const Case cases[] = {
+      {"a stroke going on extends the loop",
+       [&](OdClippingBoundaryCreate::Loops& l) {
+         const OdGePoint3d p1[] = {a, b}, p2[] = {b, c, d};
+         l.polylineProc(2, p1);
+         l.polylineProc(3, p2);
+       },
+       {4},
+       {a, b, c, d}},
+      {"a stroke elsewhere starts a loop",
+       [&](OdClippingBoundaryCreate::Loops& l) {
+         const OdGePoint3d p1[] = {a, b}, p2[] = {e, c};
+         l.polylineProc(2, p1);
+         l.polylineProc(2, p2);
+       },
+       {2, 2},
+       {a, b, e, c}},
+      {"a closed stroke from the end starts a loop",
+       [&](OdClippingBoundaryCreate::Loops& l) {
+         const OdGePoint3d p1[] = {a, b}, p2[] = {b, c, b};
+         l.polylineProc(2, p1);
+         l.polylineProc(3, p2);
+       },
+       {2, 3},
+       {a, b, b, c, b}},
+      {"single points are ignored",
+       [&](OdClippingBoundaryCreate::Loops& l) { l.polylineProc(1, &a); },
+       {},
+       {}},
+      {"a mesh of three by two gives the outline of its first cell",
+       [&](OdClippingBoundaryCreate::Loops& l) {
+         const OdGePoint3d grid[] = {a, b, d, c, e, e};
+         l.meshProc(3, 2, grid);
+       },
+       {5},
+       {a, b, c, d, a}},
+      {"a shell gives a loop per face; a face past the list ends it",
+       [&](OdClippingBoundaryCreate::Loops& l) {
+         const OdGePoint3d vertices[] = {a, b, c, d, e};
+         const OdInt32 faces[] = {3, 0, 1, 2, 3, 2, 3, 4, 9, 0};
+         l.shellProc(5, vertices, 10, faces);
+       },
+       {4, 4},
+       {a, b, c, a, c, d, e, c}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    OdClippingBoundaryCreate::Loops loops;
+    k.feed(loops);
+    EXPECT_EQ(loops.counts(), k.counts);
+    ASSERT_EQ(loops.points().size(), k.points.size());
+    for (size_t i = 0; i < k.points.size(); ++i)
+      EXPECT_TRUE(loops.points()[i].isEqualTo(k.points[i])) << i;
+  }
+}
+
+TEST(ReferenceClipLoops, AClipEntityDrawnThroughTheCollectorGivesItsOutline)
+{
+  OdDbCirclePtr circle = OdDbCircle::createObject();
+  circle->setCenter(OdGePoint3d(10, 10, 0));
+  circle->setRadius(5);
+  OdClippingBoundaryCreate outline(0.005);
+  outline.draw(circle.get());
+  ASSERT_EQ(outline.loops().loopCount(), 1u);
+  ASSERT_GT(outline.loops().points().size(), 16u);
+  for (const OdGePoint3d& p : outline.loops().points())
+    EXPECT_NEAR(p.distanceTo(OdGePoint3d(10, 10, 0)), 5.0, 0.006);
 }
