@@ -74,6 +74,8 @@ struct Attach
   bool levelDisplayed = true;
   // The model name, for a DWG or DXF drawing the layout shown.
   std::string model;
+  double scale = 1.0;
+  int units = 0;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -119,7 +121,9 @@ protected:
         reference->setModelName(OdString(a.model.c_str()));
       reference->setNestDepth(OdUInt16(a.nestDepth));
       reference->setDisplayFlag(a.displayed);
-      reference->setScale(1.0);
+      reference->setScale(a.scale);
+      if (a.units != 0)
+        reference->setReferenceUnits(a.units);
       reference->setMasterOrigin(a.masterOrigin);
       if (!a.level.empty())
       {
@@ -554,6 +558,38 @@ TEST_F(ReferenceImport, ALayoutOfADxfDrawingBecomesABlockOfItsViewportsClipped)
   }
 }
 
+TEST_F(ReferenceImport, AnUnderlayTakesTheAttachmentsScaleAndMasterOrigin)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach scaled;
+  scaled.file = "b.dgn";
+  scaled.scale = 2.0;
+  scaled.masterOrigin = OdGePoint3d(10, 0, 0);
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {scaled}), 3);
+  auto underlays = entitiesOf<OdDbDgnReference>(db->getModelSpaceId());
+  ASSERT_EQ(underlays.size(), 1u);
+  // The reference origin of b (its global origin: 0 here) lands on the
+  // master origin, and lengths double.
+  const OdGeMatrix3d m = underlays[0]->transform();
+  OdGePoint3d origin = OdGePoint3d::kOrigin;
+  EXPECT_TRUE(origin.transformBy(m).isEqualTo(OdGePoint3d(10, 0, 0), OdGeTol(1e-6))) << origin.x << " " << origin.y;
+  OdGeVector3d unit = OdGeVector3d::kXAxis;
+  EXPECT_NEAR(unit.transformBy(m).length(), 2.0, 1e-9);
+}
+
+TEST_F(ReferenceImport, AForeignReferenceInFeetIsScaledByAFootAgainstOneInMetres)
+{
+  writeDxf("site.dxf");
+  Attach metres, feet;
+  metres.file = feet.file = "site.dxf";
+  metres.units = 1;
+  feet.units = 12;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {metres, feet}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_NEAR(inserts[1]->scaleFactors().sx / inserts[0]->scaleFactors().sx, 0.3048, 1e-12);
+}
+
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
 {
   auto closed = [](std::initializer_list<OdGePoint2d> pts) {
@@ -778,4 +814,36 @@ TEST(ReferenceClipLoops, AClipEntityDrawnThroughTheCollectorGivesItsOutline)
   ASSERT_GT(outline.loops().points().size(), 16u);
   for (const OdGePoint3d& p : outline.loops().points())
     EXPECT_NEAR(p.distanceTo(OdGePoint3d(10, 10, 0)), 5.0, 0.006);
+}
+
+TEST(ReferenceExtents, TheDrawnContentOfAReferenceGrowsByAThousandthOnEachSide)
+{
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(L"content");
+  const OdDbObjectId blockId = blocks->add(block.get());
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(10, 20, 0));
+  block->appendOdDbEntity(line.get());
+  OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  OdDbBlockReferencePtr placed = OdDbBlockReference::createObject();
+  space->appendOdDbEntity(placed.get());
+  placed->setBlockTableRecord(blockId);
+  placed->setPosition(OdGePoint3d(100, 0, 0));
+
+  const OdGeExtents3d e = computeXRefBlockExtents(placed.get());
+  EXPECT_TRUE(e.minPoint().isEqualTo(OdGePoint3d(99.99, -0.02, 0), OdGeTol(1e-9)))
+      << e.minPoint().x << " " << e.minPoint().y;
+  EXPECT_TRUE(e.maxPoint().isEqualTo(OdGePoint3d(110.01, 20.02, 0), OdGeTol(1e-9)))
+      << e.maxPoint().x << " " << e.maxPoint().y;
+
+  // An empty block draws nothing: the extents stay invalid.
+  OdDbBlockTableRecordPtr empty = OdDbBlockTableRecord::createObject();
+  empty->setName(L"empty");
+  placed->setBlockTableRecord(blocks->add(empty.get()));
+  const OdGeExtents3d none = computeXRefBlockExtents(placed.get());
+  EXPECT_LT(none.maxPoint().x, none.minPoint().x);
 }
