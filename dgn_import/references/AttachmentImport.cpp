@@ -4,6 +4,8 @@
 // visibility, transparency, clip).
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "DbGiContext.h"
 #include "OdDbBlockTableRecord.h"
@@ -20,7 +22,8 @@
 #include "importer/DgnProperties.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgnLevelMasks.h"
-#include "models/DgReferenceMerge.h"
+#include "elements/DgRecordOnlyElements.h"
+#include "levels/DgLevelMaskGroupElement.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
 #include "references/DgnReferenceImport.h"
@@ -331,18 +334,108 @@ bool isRectangleInsideBoundary(const OdArray<OdGePoint2d>& rectangle, const OdAr
 
 namespace TD_DGN_IMPORT
 {
+namespace
+{
+std::vector<OdDgElementPtr> openChildren(const std::vector<OdDgElementId>& ids)
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : ids)
+    if (!id.isNull() && !id.isErased())
+      if (OdDgElementPtr e = id.openObject())
+        out.push_back(e);
+  return out;
+}
+
+std::vector<OdDgElementPtr> childrenOf(const OdDgElement* element)
+{
+  return element ? openChildren(element->childIds()) : std::vector<OdDgElementPtr>();
+}
+
+// The first level mask of `candidates` that `matches`.
+bool firstMask(const std::vector<OdDgElementPtr>& candidates, const std::function<bool(const OdDgLevelMask&)>& matches,
+               OdSmartPtr<OdDgLevelMask>& mask)
+{
+  for (const OdDgElementPtr& e : candidates)
+  {
+    OdSmartPtr<OdDgLevelMask> candidate = OdDgLevelMask::cast(e.get());
+    if (!candidate.isNull() && matches(*candidate))
+    {
+      mask = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The handles of the chain's attachments from the second on, then `last`:
+// the path by which the outermost attachment names a nested one.
+std::vector<OdUInt64> nestedPath(OdUInt64 last)
+{
+  std::vector<OdUInt64> path;
+  for (OdUInt32 i = 1; i < getReferenceNestingDepth(); ++i)
+    path.push_back(getReferenceNestingAttachment(i).getHandle());
+  path.push_back(last);
+  return path;
+}
+} // namespace
+
 bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdInt8 viewIndex,
                            OdSmartPtr<OdDgLevelMask>& mask)
 {
-  // Nested attachments keep their masks in the outermost attachment's
-  // overrides; only a top-level attachment's own masks are read here.
-  if (!attachment || viewIndex < 0 || getReferenceNestingDepth() > 0)
+  if (!attachment)
     return false;
-  OdDgElementPtr found = odDgReferenceFindChildLevelMask(*attachment, OdUInt16(viewIndex));
-  OdSmartPtr<OdDgLevelMask> levelMask = OdDgLevelMask::cast(found.get());
-  if (levelMask.isNull())
+  const OdUInt64 handle = attachment->elementId().getHandle();
+  const OdUInt32 depth = getReferenceNestingDepth();
+  OdDgViewPtr view = getCurrentView();
+  if (!view.isNull() && depth > 0)
+  {
+    // The view keeps a group of masks per attachment of the chain, each
+    // inside the group of the attachment above it.
+    std::vector<OdDgElementPtr> candidates = childrenOf(view.get());
+    for (OdUInt32 i = 0; i < depth; ++i)
+    {
+      const OdUInt64 entry = getReferenceNestingAttachment(i).getHandle();
+      for (const OdDgElementPtr& e : candidates)
+      {
+        const OdDgReferenceAttachmentLevelMaskGroup* group =
+            dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(e.get());
+        if (group && group->getReferenceAttachHandle() == entry)
+        {
+          candidates = childrenOf(group);
+          break;
+        }
+      }
+    }
+    return firstMask(candidates, [handle](const OdDgLevelMask& m) { return m.getLevelTableHandle() == handle; },
+                     mask);
+  }
+  if (viewIndex < 0)
     return false;
-  mask = levelMask;
-  return true;
+  std::vector<OdDgElementPtr> candidates;
+  if (depth == 0)
+    candidates = childrenOf(attachment);
+  else
+  {
+    OdDgElementPtr outermost = getReferenceNestingAttachment(0).isNull()
+                                   ? OdDgElementPtr()
+                                   : getReferenceNestingAttachment(0).openObject();
+    const std::vector<OdUInt64> wanted = nestedPath(handle);
+    for (const OdDgElementPtr& e : childrenOf(outermost.get()))
+    {
+      const OdDgReferenceOverride* override = dynamic_cast<const OdDgReferenceOverride*>(e.get());
+      if (!override)
+        continue;
+      std::vector<OdUInt64> path;
+      override->getPath(path);
+      if (path == wanted)
+      {
+        candidates = childrenOf(override);
+        break;
+      }
+    }
+  }
+  const OdUInt16 wantedView = static_cast<OdUInt16>(viewIndex);
+  return firstMask(candidates, [wantedView](const OdDgLevelMask& m) { return m.getViewIndex() == wantedView; },
+                   mask);
 }
 } // namespace TD_DGN_IMPORT

@@ -31,6 +31,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
@@ -846,4 +847,50 @@ TEST(ReferenceExtents, TheDrawnContentOfAReferenceGrowsByAThousandthOnEachSide)
   placed->setBlockTableRecord(blocks->add(empty.get()));
   const OdGeExtents3d none = computeXRefBlockExtents(placed.get());
   EXPECT_LT(none.maxPoint().x, none.minPoint().x);
+}
+
+TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughTheOutermostOverride)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> outer = OdDgReferenceAttachmentHeader::createObject();
+  OdSmartPtr<OdDgReferenceAttachmentHeader> inner = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(outer.get());
+  model->addElement(inner.get());
+  auto maskFor = [&](OdUInt16 view) {
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    mask->setViewIndex(view);
+    return mask;
+  };
+  OdSmartPtr<OdDgLevelMask> view0 = maskFor(0), view3 = maskFor(3);
+  outer->addLevelMask(view0.get());
+  outer->addLevelMask(view3.get());
+
+  OdSmartPtr<OdDgLevelMask> found;
+  EXPECT_TRUE(getReferenceLevelMask(outer.get(), 3, found));
+  EXPECT_EQ(found.get(), view3.get());
+  EXPECT_TRUE(getReferenceLevelMask(outer.get(), 0, found));
+  EXPECT_EQ(found.get(), view0.get());
+  found = nullptr;
+  EXPECT_FALSE(getReferenceLevelMask(outer.get(), 5, found));
+  EXPECT_FALSE(getReferenceLevelMask(outer.get(), -1, found));
+  EXPECT_TRUE(found.isNull());
+
+  // Nested below `outer`, `inner` is named by an override of `outer` whose
+  // path ends with `inner`; its own masks no longer count.
+  OdSmartPtr<OdDgReferenceOverride> override = OdDgReferenceOverride::createObject();
+  outer->add(override.get());
+  ASSERT_EQ(override->setPath({inner->elementId().getHandle()}), eOk);
+  OdSmartPtr<OdDgLevelMask> nested2 = maskFor(2);
+  override->add(nested2.get());
+  OdSmartPtr<OdDgLevelMask> own2 = maskFor(2);
+  inner->addLevelMask(own2.get());
+  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, outer->elementId(), L"host");
+  ASSERT_TRUE(entry.entered());
+  EXPECT_TRUE(getReferenceLevelMask(inner.get(), 2, found));
+  EXPECT_EQ(found.get(), nested2.get());
+  EXPECT_FALSE(getReferenceLevelMask(inner.get(), 3, found));
 }
