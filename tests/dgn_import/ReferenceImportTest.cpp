@@ -343,6 +343,19 @@ TEST_F(ReferenceImport, ModeZeroLeavesReferencesOutAndModeThreeMakesUnderlays)
   OdDbDgnDefinitionPtr definition = OdDbDgnDefinition::cast(definitions->getAt(L"dgnUnderlay_0").openObject().get());
   ASSERT_FALSE(definition.isNull());
   EXPECT_EQ(fs::path(OdAnsiString(definition->sourceFileName()).c_str()).filename(), "b.dgn");
+
+  // A DXF copy keeps both underlays on their one definition.
+  const OdString copy((folder / "copy.dxf").string().c_str());
+  db->writeFile(copy, OdDb::kDxf, db->originalFileVersion());
+  OdDbDatabasePtr back = dbServices.readFile(copy);
+  auto read = entitiesOf<OdDbDgnReference>(back->getModelSpaceId());
+  ASSERT_EQ(read.size(), 2u);
+  OdDbDgnDefinitionPtr readDefinition = OdDbDgnDefinition::cast(read[0]->definitionId().openObject().get());
+  ASSERT_FALSE(readDefinition.isNull());
+  EXPECT_EQ(read[1]->definitionId(), read[0]->definitionId());
+  EXPECT_EQ(readDefinition->sourceFileName(), definition->sourceFileName());
+  EXPECT_EQ(readDefinition->itemName(), definition->itemName());
+  EXPECT_TRUE(read[1]->transform().isEqualTo(underlays[1]->transform(), OdGeTol(1e-9)));
 }
 
 TEST_F(ReferenceImport, ADxfDrawingBecomesOneExternalReferenceUsedByEachAttachment)
@@ -359,6 +372,16 @@ TEST_F(ReferenceImport, ADxfDrawingBecomesOneExternalReferenceUsedByEachAttachme
   EXPECT_TRUE(xref->isFromExternalReference());
   EXPECT_EQ(xref->getName(), OdString(L"site"));
   EXPECT_EQ(fs::path(OdAnsiString(xref->pathName()).c_str()).filename(), "site.dxf");
+
+  // A DXF copy of the drawing keeps the external reference.
+  const OdString copy((folder / "copy.dxf").string().c_str());
+  db->writeFile(copy, OdDb::kDxf, db->originalFileVersion());
+  OdDbDatabasePtr back = dbServices.readFile(copy);
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(back->getBlockTableId().openObject().get());
+  OdDbBlockTableRecordPtr site = OdDbBlockTableRecord::cast(blocks->getAt(L"site").openObject().get());
+  ASSERT_FALSE(site.isNull());
+  EXPECT_TRUE(site->isFromExternalReference());
+  EXPECT_EQ(site->pathName(), xref->pathName());
 }
 
 TEST_F(ReferenceImport, ARectangularClipAroundTheWholeContentShrinksToTheContentWhenCropping)
