@@ -614,6 +614,44 @@ TEST_F(ReferenceImport, AForeignReferenceInFeetIsScaledByAFootAgainstOneInMetres
   EXPECT_NEAR(inserts[1]->scaleFactors().sx / inserts[0]->scaleFactors().sx, 0.3048, 1e-12);
 }
 
+TEST_F(ReferenceImport, WithoutAnImporterAReferenceBecomesABlock)
+{
+  writeDgn("b.dgn", 3, {});
+  Attach plain;
+  plain.file = "b.dgn";
+  const std::string host = writeDgn("a.dgn", 0, {plain});
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+  dgnDb->readFile(OdString(host.c_str()));
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+  OdDgElementPtr attachment;
+  for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && attachment.isNull();
+       it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    if (!e.isNull() && e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
+      attachment = e;
+  }
+  ASSERT_FALSE(attachment.isNull());
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  OdDbBlockTableRecordPtr space =
+      OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  ASSERT_EQ(currentImporter(), nullptr);
+  EXPECT_EQ(referenceImportMode(), 2);
+  referenceAttachmentImporter()->runImport(attachment.get(), space.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  // Outside a run no element carries an importer, so the block stays
+  // empty; it is named after the referenced model all the same.
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_FALSE(block->getName().isEmpty());
+  EXPECT_EQ(getReferenceNestingDepth(), 0u);
+  EXPECT_EQ(currentImportContext(), nullptr);
+}
+
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
 {
   auto closed = [](std::initializer_list<OdGePoint2d> pts) {
@@ -738,8 +776,8 @@ TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
     size_t attachmentsMissing;
   };
   // ref4's two and problem_dims's and leader_only's one reference lie
-  // outside the test data; leader's attachments lie in a model that is
-  // not imported.
+  // outside the test data; leader's 21 attachments lie in its first model,
+  // not the active one that fills model space, so none is even looked for.
   const Case cases[] = {{"ref4.dgn", 2}, {"problem_dims.dgn", 1}, {"leader_only.dgn", 1}, {"leader.dgn", 0}};
   for (const Case& c : cases)
   {
