@@ -153,9 +153,9 @@ bool anyEdgeIntersects(const OdArray<OdGePoint2d>& polyline, const OdGePoint2d& 
   return false;
 }
 
-// The clip of step "crop to extents": a rectangle of five points (closed)
-// that holds all of the referenced content is replaced by the content's own
-// box, so that the filter does not reach far past what it clips.
+// A clip rectangle (five points, closed) that holds all of the referenced
+// content is replaced by the content's own box, so that the filter does not
+// reach far past what it clips.
 void cropToExtents(OdGiClipBoundary& clip, const OdGeMatrix3d& blockTransform, const OdDbBlockReference* reference)
 {
   if (clip.m_Points.size() != 5)
