@@ -955,3 +955,42 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   EXPECT_EQ(found.get(), nested2.get());
   EXPECT_FALSE(getReferenceLevelMask(inner.get(), 3, found));
 }
+
+TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)
+{
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(L"content");
+  const OdDbObjectId blockId = blocks->add(block.get());
+  const OdGePoint3d ends[2][2] = {{OdGePoint3d(1, 1, 0), OdGePoint3d(2, 2, 0)},
+                                  {OdGePoint3d(10, 10, 0), OdGePoint3d(11, 11, 0)}};
+  for (const auto& e : ends)
+  {
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(e[0]);
+    line->setEndPoint(e[1]);
+    block->appendOdDbEntity(line.get());
+  }
+  OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  OdDbBlockReferencePtr placed = OdDbBlockReference::createObject();
+  space->appendOdDbEntity(placed.get());
+  placed->setBlockTableRecord(blockId);
+
+  OdGiClipBoundary square;
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(3, 0), OdGePoint2d(3, 3), OdGePoint2d(0, 3)})
+    square.m_Points.append(p);
+  for (bool inverted : {false, true})
+  {
+    SCOPED_TRACE(inverted);
+    setSpatialFilter(placed.get(), square, inverted);
+    OdDbSpatialFilterPtr filter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(placed.get()).openObject(OdDb::kForWrite).get());
+    filter->setInverted(inverted);
+    const OdGeExtents3d drawn = computeXRefBlockExtents(placed.get());
+    // Only the line the clip keeps is drawn: inside the square, or outside.
+    const OdGePoint3d& kept = inverted ? ends[1][0] : ends[0][0];
+    EXPECT_NEAR(drawn.minPoint().x, kept.x, 0.01) << drawn.minPoint().x << " " << drawn.maxPoint().x;
+    EXPECT_NEAR(drawn.maxPoint().x, kept.x + 1, 0.01);
+  }
+}
