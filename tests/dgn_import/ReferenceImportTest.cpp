@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -158,10 +159,13 @@ protected:
   }
 
   OdDbDatabasePtr run(const std::string& path, int mode = 2, bool crop = true, bool dropInvisible = false,
-                      int viewIndex = 255, OdDgHostAppServices* dgnServices = nullptr)
+                      int viewIndex = 255, OdDgHostAppServices* dgnServices = nullptr,
+                      OdDbDatabase* into = nullptr)
   {
     OdDgnImportPtr importer = module->create();
     OdRxDictionaryPtr props = importer->properties();
+    if (into)
+      props->putAt(OdString("Database"), into);
     if (dgnServices)
       props->putAt(OdString("DgnServices"), dgnServices);
     props->putAt(OdString("Services"), services.get());
@@ -650,6 +654,65 @@ TEST_F(ReferenceImport, WithoutAnImporterAReferenceBecomesABlock)
   EXPECT_FALSE(block->getName().isEmpty());
   EXPECT_EQ(getReferenceNestingDepth(), 0u);
   EXPECT_EQ(currentImportContext(), nullptr);
+}
+
+TEST_F(ReferenceImport, TheBlockOfAModelTakesTheModelsNameOrTheNextFreeNumberedOne)
+{
+  const std::string referenced = writeDgn("b.dgn", 1, {});
+  std::string modelName;
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(referenced.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    modelName = OdAnsiString(model->getName()).c_str();
+  }
+  ASSERT_FALSE(modelName.empty());
+  struct Case
+  {
+    std::vector<std::string> present;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, modelName},
+      {{modelName}, modelName + "_1"},
+      {{modelName, modelName + "_1"}, modelName + "_2"},
+  };
+  Attach plain;
+  plain.file = "b.dgn";
+  const std::string host = writeDgn("a.dgn", 0, {plain});
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.expected);
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+    for (const std::string& name : c.present)
+    {
+      OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+      block->setName(OdString(name.c_str()));
+      blocks->add(block.get());
+    }
+    run(host, 2, true, false, 255, nullptr, db.get());
+    auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    ASSERT_EQ(inserts.size(), 1u);
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+    EXPECT_EQ(std::string(OdAnsiString(block->getName()).c_str()), c.expected);
+  }
+}
+
+TEST_F(ReferenceImport, ADwgDrawingIsAttachedUnderItsNameWithoutTheExtension)
+{
+  // Attaching the whole drawing reads nothing of it.
+  { std::ofstream(folder / "Site Plan.dwg") << "not read"; }
+  Attach dwg;
+  dwg.file = "Site Plan.dwg";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {dwg}));
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_TRUE(xref->isFromExternalReference());
+  EXPECT_EQ(std::string(OdAnsiString(xref->getName()).c_str()), "Site Plan");
 }
 
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
