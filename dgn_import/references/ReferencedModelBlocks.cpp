@@ -118,9 +118,15 @@ OdDbObjectId buildModelBlock(OdDbDatabase* db, OdDgReferenceAttachmentHeader* at
   DgnImportContextScope nested(importer, true);
   if (importer && otherFile)
   {
+    // The referenced file's own tables first, as for the main file: its
+    // elements name its text styles, line styles, levels and shared cells.
+    importTextStyles(*importer, referenced, db);
+    importLineStyles(*importer, referenced, db);
     OdSmartPtr<OdDgLevelTable> levels = referenced->getLevelTable(kDgOpenForRead);
     if (!levels.isNull())
       importLevels(*importer, levels.get(), db, true, referenced->getFilename());
+    importSharedCellDefinitions(*importer, referenced, db, false);
+    importSharedCellDefinitions(*importer, referenced, db, true);
   }
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   block->setName(name);
