@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -63,6 +64,13 @@ public:
   OdString asked, answer;
 };
 
+// What a file holds besides its lines: a shared cell "Door" of one line,
+// placed once.
+struct Extras
+{
+  bool door = false;
+};
+
 struct Attach
 {
   std::string file;
@@ -101,7 +109,8 @@ protected:
   }
 
   // A DGN file of one model with `lines` lines and the attachments.
-  std::string writeDgn(const std::string& name, int lines, const std::vector<Attach>& attachments)
+  std::string writeDgn(const std::string& name, int lines, const std::vector<Attach>& attachments,
+                       Extras extras = Extras())
   {
     OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
     OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
@@ -113,6 +122,14 @@ protected:
       line->setStartPoint(OdGePoint2d(i, 0));
       line->setEndPoint(OdGePoint2d(i + 1, 2));
       model->addElement(line.get());
+    }
+    if (extras.door)
+    {
+      OdDgSharedCellDefinitionPtr door = dgntest::addSharedCellDefinition(*dgnDb, OdString("Door"));
+      OdSmartPtr<OdDgLine3d> leaf = OdDgLine3d::createObject();
+      leaf->setEndPoint(OdGePoint3d(1, 2, 0));
+      door->add(leaf.get());
+      dgntest::addSharedCellReference(*dgnDb, *model, OdString("Door"));
     }
     for (const Attach& a : attachments)
     {
@@ -713,6 +730,24 @@ TEST_F(ReferenceImport, ADwgDrawingIsAttachedUnderItsNameWithoutTheExtension)
   OdDbBlockTableRecordPtr xref = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
   EXPECT_TRUE(xref->isFromExternalReference());
   EXPECT_EQ(std::string(OdAnsiString(xref->getName()).c_str()), "Site Plan");
+}
+
+TEST_F(ReferenceImport, AReferencedFilesSharedCellsComeWithIt)
+{
+  Extras withDoor;
+  withDoor.door = true;
+  writeDgn("b.dgn", 0, {}, withDoor);
+  Attach plain;
+  plain.file = "b.dgn";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain}));
+  auto outer = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(outer.size(), 1u);
+  auto cells = entitiesOf<OdDbBlockReference>(outer[0]->blockTableRecord());
+  ASSERT_EQ(cells.size(), 1u);
+  OdDbBlockTableRecordPtr door = OdDbBlockTableRecord::cast(cells[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(door.isNull());
+  EXPECT_EQ(std::string(OdAnsiString(door->getName()).c_str()), "Door");
+  EXPECT_EQ(linesIn(door->objectId()), 1u);
 }
 
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
