@@ -107,13 +107,38 @@ void drawAttributes(const OdDbBlockReference* pRef, OdGiWorldDraw* pWd)
 // drawing as it was when clipped into clip space, and the inverse block
 // transform stored with it leads back to block coordinates, so the clip
 // follows the reference wherever it has moved since.
-bool clipOf(const OdDbBlockReference* pRef, OdGiClipBoundary& clip)
+bool clipOf(const OdDbBlockReference* pRef, OdGiClipBoundary& clip, OdGiComplexClipBoundary& loops)
 {
   if (pRef->extensionDictionary().isNull())
     return false;
   OdDbSpatialFilterPtr pFilter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(pRef).openObject().get());
   if (pFilter.isNull() || !pFilter->isEnabled() || !pFilter->getDefinition(clip))
     return false;
+  loops.m_loopCounts.clear();
+  loops.m_loopPoints.clear();
+  if (pFilter->isInverted() && clip.m_Points.size() >= 3)
+  {
+    // An inverted clip hides what lies inside the boundary: the boundary is
+    // a hole in a square far around it (side 2e10, as masks are given
+    // elsewhere), and the even-odd fill of the two loops keeps the rest.
+    double cx = 0.0, cy = 0.0;
+    for (const OdGePoint2d& p : clip.m_Points)
+    {
+      cx += p.x;
+      cy += p.y;
+    }
+    cx /= clip.m_Points.size();
+    cy /= clip.m_Points.size();
+    const double r = 1e10;
+    const OdGePoint2d square[4] = {OdGePoint2d(cx - r, cy - r), OdGePoint2d(cx + r, cy - r),
+                                   OdGePoint2d(cx + r, cy + r), OdGePoint2d(cx - r, cy + r)};
+    loops.m_loopCounts.append(4);
+    for (const OdGePoint2d& p : square)
+      loops.m_loopPoints.append(p);
+    loops.m_loopCounts.append(OdInt32(clip.m_Points.size()));
+    for (const OdGePoint2d& p : clip.m_Points)
+      loops.m_loopPoints.append(p);
+  }
   OdGeMatrix3d blockAtClip;
   if (!clip.m_xInverseBlockRefXForm.inverse(blockAtClip, 1e-12))
     return false;
@@ -145,7 +170,8 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
           OdGeMatrix3d::planeToWorld(safeNormal(pRef->normal())) * OdGeMatrix3d::rotation(pRef->rotation(),
                                                                                             OdGeVector3d::kZAxis);
       OdGiClipBoundary clip;
-      const bool clipped = clipOf(pRef, clip);
+      OdGiComplexClipBoundary loops;
+      const bool clipped = clipOf(pRef, clip, loops);
       OdUInt64 drawn = 0;
       for (OdUInt64 r = 0; r < rows && drawn < kMaxInsertCopies; ++r)
         for (OdUInt64 c = 0; c < cols && drawn < kMaxInsertCopies; ++c, ++drawn)
@@ -156,7 +182,9 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
           if (!finite(step))
             continue;
           pWd->geometry().pushModelTransform(OdGeMatrix3d::translation(step) * xform);
-          if (clipped)
+          if (clipped && !loops.m_loopCounts.isEmpty())
+            pWd->geometry().pushClipBoundary(&clip, &loops);
+          else if (clipped)
             pWd->geometry().pushClipBoundary(&clip);
           const bool more = drawBlockEntities(block.get(), walk, pWd);
           if (clipped)

@@ -3,6 +3,7 @@
 
 #include "DbDxfReader.h"
 #include "OdDbSpatialFilter.h"
+#include "OdDbUnderlay.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1227,6 +1228,8 @@ const ClassEntry kClasses[] = {
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
     {"SPATIAL_FILTER", &make<OdDbSpatialFilter>},
+    {"DGNDEFINITION", &make<OdDbDgnDefinition>},
+    {"DGNUNDERLAY", &make<OdDbDgnReference>},
 };
 
 const std::unordered_map<std::string_view, Creator>& classTable()

@@ -975,6 +975,10 @@ void OdDbDxfWriter::blocks()
     g.set(2, name, "AcDbBlockBegin");
     if (!g.has(70, "AcDbBlockBegin"))
       g.setInt(70, pBlock->m_name.getLength() > 0 && pBlock->m_name.getAt(0) == L'*' && !space ? 1 : 0, "AcDbBlockBegin");
+    // Readers know an external reference by flag 4 beside its path; a
+    // block made as one has no begin record of its own to carry it.
+    if (!pBlock->m_pathName.isEmpty())
+      g.setInt(70, g.getInt(70, 0, "AcDbBlockBegin") | 4, "AcDbBlockBegin");
     if (!g.has(10, "AcDbBlockBegin"))
       g.setPoint(10, pBlock->m_origin, "AcDbBlockBegin");
     g.set(3, name, "AcDbBlockBegin");

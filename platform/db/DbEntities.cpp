@@ -530,7 +530,8 @@ bool clippedExtents(const OdDbBlockReference* pRef, const OdGeMatrix3d& xform, O
     return true;
   OdDbSpatialFilterPtr pFilter = OdDbSpatialFilter::cast(OdDbSpatialFilter::filterOf(pRef).openObject().get());
   OdGiClipBoundary clip;
-  if (pFilter.isNull() || !pFilter->isEnabled() || !pFilter->getDefinition(clip))
+  // An inverted clip hides only what lies inside: the box stays whole.
+  if (pFilter.isNull() || !pFilter->isEnabled() || pFilter->isInverted() || !pFilter->getDefinition(clip))
     return true;
   OdGeMatrix3d blockAtClip, clipToBlock;
   if (!clip.m_xInverseBlockRefXForm.inverse(blockAtClip, 1e-12) ||

@@ -165,6 +165,12 @@ void OdDbSpatialFilter::setEnabled(bool enabled)
   dxfGroupsForWrite().setInt(71, enabled ? 1 : 0, kSpatial);
 }
 
+void OdDbSpatialFilter::setInverted(bool inverted)
+{
+  assertWriteEnabled();
+  m_inverted = inverted;
+}
+
 OdDbObjectId OdDbSpatialFilter::filterOf(const OdDbBlockReference* pReference)
 {
   if (!pReference)

@@ -30,6 +30,10 @@ public:
   bool getDefinition(OdGiClipBoundary& boundary) const;
   bool isEnabled() const;
   void setEnabled(bool enabled);
+  // An inverted clip keeps what lies outside the boundary. The file record
+  // has no group for it: the flag lives with the object. Needs write access.
+  bool isInverted() const { return m_inverted; }
+  void setInverted(bool inverted);
 
   // The filter of a block reference: its extension dictionary's
   // "ACAD_FILTER" / "SPATIAL" entry; null when there is none (or the entry
@@ -41,5 +45,8 @@ public:
 
 protected:
   OdDbSpatialFilter();
+
+private:
+  bool m_inverted = false;
 };
 typedef OdSmartPtr<OdDbSpatialFilter> OdDbSpatialFilterPtr;

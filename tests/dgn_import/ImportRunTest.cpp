@@ -33,6 +33,7 @@
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
+#include "references/DgnReferenceImport.h"
 #include "text/DgnTextImport.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -259,7 +260,7 @@ TEST_F(ImportRun, DuringARunEveryClassCarriesTheImporterOfItsRowOrOfItsNearestBa
       {"the generic conversion at the root", OdDgElement::desc(), baseElementImporter()},
       {"a class without a row inherits it", OdDgGraphicsElement::desc(), baseElementImporter()},
       {"point clouds are dropped", OdDgMeshPointCloud::desc(), ignoredElementImporter()},
-      {"references are dropped", OdDgReferenceAttachmentHeader::desc(), ignoredElementImporter()},
+      {"references have their own importer", OdDgReferenceAttachmentHeader::desc(), referenceAttachmentImporter()},
       {"dimensions are exploded", OdDgDimRadius::desc(), baseElementImporter()},
       {"tags are exploded", OdDgTagElement::desc(), baseElementImporter()},
   };

@@ -33,6 +33,7 @@
 #include "geometry/DgLinearElements.h"
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
+#include "references/DgReferenceAttachment.h"
 #include "text/DgTextElements.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,10 @@ struct Expected
   std::set<std::string> cells;
   std::vector<OdGePoint3d> linePoints; // start and end of each line, in order
   int zeroSizeConics = 0;              // arcs and ellipses of no size: not imported
+  // Reference attachments whose model is found: a block reference each,
+  // to a block named after that model.
+  int references = 0;
+  std::set<std::string> referencedModels;
   int count(int type) const
   {
     const auto it = byType.find(type);
@@ -119,6 +124,16 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
   {
     why = "no active model";
     return false;
+  }
+  for (OdDgElementIteratorPtr it = modelObj->createControlElementsIterator(); !it->done(); it->step())
+  {
+    OdSmartPtr<OdDgReferenceAttachmentHeader> reference =
+        OdDgReferenceAttachmentHeader::cast(it->elementId().openObject().get());
+    OdSmartPtr<OdDgModel> shown = reference.isNull() ? OdSmartPtr<OdDgModel>() : reference->getReferencedModel();
+    if (shown.isNull())
+      continue;
+    ++out.references;
+    out.referencedModels.insert(narrow(shown->getName()));
   }
   for (OdDgElementIteratorPtr it = modelObj->createGraphicElementsIterator(); !it->done(); it->step())
   {
@@ -454,7 +469,8 @@ TEST_P(DgnImportFiles, DxfHoldsWhatTheDrawingSays)
       EXPECT_GE(got, want) << what;
   };
   compare(expected.count(kLine), written.count({"LINE"}), "LINE per line");
-  compare(expected.count(kCell) + expected.count(kSharedCell), written.count({"INSERT"}), "INSERT per cell");
+  compare(expected.count(kCell) + expected.count(kSharedCell) + expected.references, written.count({"INSERT"}),
+          "INSERT per cell and per reference");
   compare(expected.count(kText), written.count({"TEXT"}), "TEXT per text");
   compare(expected.count(kTextNode), written.count({"MTEXT"}), "MTEXT per text node");
   compare(expected.count(kEllipse) + expected.count(kArc) - expected.zeroSizeConics,
@@ -472,7 +488,8 @@ TEST_P(DgnImportFiles, DxfHoldsWhatTheDrawingSays)
   for (const char* level : row.levels)
     EXPECT_TRUE(written.layers.count(level)) << "layer " << level;
   for (const std::string& block : written.inserts)
-    EXPECT_TRUE(blockNamedAfterACell(block, expected.cells)) << "block " << block;
+    EXPECT_TRUE(blockNamedAfterACell(block, expected.cells) || blockNamedAfterACell(block, expected.referencedModels))
+        << "block " << block;
   for (const char* cell : row.cells)
     EXPECT_TRUE(expected.cells.count(cell)) << cell << " among " << joined(expected.cells);
   if (exact)

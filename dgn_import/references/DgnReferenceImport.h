@@ -1,0 +1,159 @@
+// Reference attachments in the drawing: the importer the attachment class
+// carries, the chain of referenced models being imported (with the guards
+// that keep a chain from looping or growing without end), the block of a
+// referenced DGN model, external references to DWG and DXF drawings, DGN
+// underlays, and the clip that a placed reference gets from its attachment.
+//
+// XRefImportMode decides what a DGN reference becomes: 1 a drawing file of
+// its own attached as an external reference, 2 a block with a block
+// reference (the default, and the mode without an importer), 3 a DGN
+// underlay. Mode 0 keeps references out of the model walk altogether.
+#pragma once
+
+#include "OdArray.h"
+#include "OdDbObjectId.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
+#include "OdSmartPtr.h"
+#include "OdString.h"
+#include "database/DgElementId.h"
+#include "protocol/OdDgnImportPE.h"
+
+class OdDbBlockReference;
+class OdDbDatabase;
+class OdDbViewport;
+class OdDgElement;
+class OdDgLevelMask;
+class OdDgModel;
+class OdDgReferenceAttachmentHeader;
+struct OdGiClipBoundary;
+
+namespace TD_DGN_IMPORT
+{
+// ---------------------------------------------------------------------------
+// The importer of reference attachments
+
+class OdDgReferenceAttachmentImportPE : public OdDgnImportPE
+{
+public:
+  // The attachment's own level decides under the active level map, unless
+  // invisible elements are imported, no map is active, it has no level or
+  // bit 22 of its second flag word exempts it.
+  bool canImportElement(OdDgElement* element) override;
+  // At most one block reference (or underlay) in `owner`, placed, layered,
+  // shown or hidden and clipped as the attachment says.
+  void convertElement(OdDgElement* element, OdDbBlockTableRecord* owner) override;
+};
+OdDgnImportPE* referenceAttachmentImporter();
+
+// XRefImportMode of the current importer; 2 without one.
+OdUInt8 referenceImportMode();
+
+// ---------------------------------------------------------------------------
+// The chain of referenced models being imported
+
+// A file shows another which shows the first again, or an attachment shows
+// the model that holds it: the nest depths stored in files would end such a
+// loop only after as many rounds as they allow (up to 65535). The chain is
+// cut here instead: a model already on the chain (by canonical file path
+// and model handle) is not imported again, and no chain grows past this.
+constexpr OdUInt32 kMaxReferenceNesting = 16;
+
+// Entries, innermost last; 0 at the top level of an import.
+OdUInt32 getReferenceNestingDepth();
+// The attachment, nest depth and key of entry `index` (0 outermost); a null
+// id, 0 and empty past the count.
+OdDgElementId getReferenceNestingAttachment(OdUInt32 index);
+OdUInt32 getReferenceNestingNestDepth(OdUInt32 index);
+OdString getReferenceNestingKey(OdUInt32 index);
+// Whether one more level may be entered: for each entry i of n (counted
+// from 0), its nest depth is at least n minus i.
+bool referenceNestingAllowsAnother();
+// Whether an entry carries exactly this key.
+bool isReferenceKeyNested(const OdString& key);
+
+// What a referenced model is on the chain: the file's canonical path
+// (symbolic links, "." and ".." resolved, so that two spellings of one
+// file are one) followed by the model's handle as "%08X".
+OdString referencedModelIdentity(const OdDgModel* model);
+// Whether the model is the one the chain started from or is on it.
+bool isModelOnReferenceChain(const OdString& identity);
+
+// One entry on the chain for the life of the bracket. `entered()` is false,
+// and nothing is pushed, when the model is already on the chain or the
+// chain is kMaxReferenceNesting long; the run is then warned once per
+// attachment, naming `label` (the file and model). The bracket pops what it pushed also when the import inside
+// it throws.
+class DgnReferenceNestingScope
+{
+public:
+  DgnReferenceNestingScope(const OdString& key, const OdString& identity, OdUInt32 nestDepth,
+                           const OdDgElementId& attachment, const OdString& hostIdentity,
+                           const OdString& label = OdString());
+  ~DgnReferenceNestingScope();
+  DgnReferenceNestingScope(const DgnReferenceNestingScope&) = delete;
+  DgnReferenceNestingScope& operator=(const DgnReferenceNestingScope&) = delete;
+  bool entered() const { return m_entered; }
+
+private:
+  bool m_entered = false;
+  bool m_rootSet = false;
+};
+
+// A warning to the run's services (nothing without an importer or services).
+void warnReference(const OdString& text);
+
+// ---------------------------------------------------------------------------
+// What an attachment becomes
+
+// The referenced DGN model (mode 3: a DGN underlay; modes 1 and 2: a block
+// of its content) placed in `owner`; `reference` receives the block
+// reference and `transform` the placement it was given.
+void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,
+                           OdGeMatrix3d& transform, OdUInt8 mode, OdSmartPtr<OdDbBlockReference>& reference);
+
+// An attachment whose file does not load as a DGN model: a DWG or DXF
+// drawing becomes an external reference (the whole drawing, or a block of
+// the layout the attachment names with its viewports as clipped external
+// references). A file that is not found is reported to the run; any other
+// file gives nothing.
+void importMissingReference(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,
+                            OdGeMatrix3d& transform, OdSmartPtr<OdDbBlockReference>& reference);
+// The layout block of `layoutName` of `drawing` for the drawing of `owner`;
+// false when the caller is to attach the whole drawing (no databases, the
+// model layout). OdError from the platform when the drawing has no layout
+// of that name.
+bool importDwgLayoutReference(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,
+                              OdDbDatabase* drawing, const OdString& path, const OdString& layoutName,
+                              OdGeMatrix3d& transform, OdDbObjectId& block);
+// The clip of a viewport as the spatial filter of the block reference that
+// shows the viewport's view; `viewportTransform` maps model to paper space.
+void setViewportClipFilter(const OdDbViewport* viewport, OdDbBlockReference* reference,
+                           const OdGeMatrix3d& viewportTransform);
+// The metres one unit of a foreign reference's code measures (1 for codes
+// without a length of their own, 3 among them).
+double referenceUnitToMeters(int unitCode);
+
+// Mode 3: a DGN underlay of the referenced file and model in `owner`.
+void importDgnUnderlay(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,
+                       OdGeMatrix3d& transform);
+
+// ---------------------------------------------------------------------------
+// Placement helpers
+
+// The attachment's level mask for host view `viewIndex`, outside nested
+// files its own child; false, `mask` untouched, when none.
+bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdInt8 viewIndex,
+                           OdSmartPtr<OdDgLevelMask>& mask);
+// The extents of the block reference as drawn, grown by a thousandth of
+// their size on every side; invalid when nothing was drawn.
+OdGeExtents3d computeXRefBlockExtents(const OdDbBlockReference* reference);
+// Both closed 2D point lists. OdError(eInvalidIndex) for an empty boundary
+// or a rectangle of one point.
+bool isRectangleInsideBoundary(const OdArray<OdGePoint2d>& rectangle, const OdArray<OdGePoint2d>& boundary);
+// The reference's extension dictionary "ACAD_FILTER" / "SPATIAL" filter
+// (each made and stored when missing or of another class) given the
+// boundary, enabled; inverted when `inverted`.
+void setSpatialFilter(OdDbBlockReference* reference, const OdGiClipBoundary& boundary, bool inverted);
+} // namespace TD_DGN_IMPORT
