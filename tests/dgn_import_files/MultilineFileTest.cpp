@@ -43,17 +43,21 @@ std::string quoted(const std::string& s)
 
 // One line per MLINE: its style's name as the copy's MLINESTYLE objects
 // know it (by handle), the style's line count and whether every vertex
-// lays out that many lines; then the MLINESTYLE count.
+// lays out that many lines; then the MLINESTYLE count and the number of
+// line pieces the MLINEs have between their vertices.
 const char* const kSummary = R"(import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 styles = {s.dxf.handle: s for s in doc.objects.query('MLINESTYLE')}
+segments = 0
 for m in doc.modelspace().query('MLINE'):
     s = styles.get(m.dxf.style_handle)
     name = s.dxf.name if s is not None else '-'
     count = len(s.elements) if s is not None else -1
     laid = all(len(v.line_params) == count for v in m.vertices)
     print('MLINE', name, count, len(m.vertices), int(laid))
+    segments += count * (len(m.vertices) - (0 if m.is_closed else 1))
 print('STYLES', len(styles))
+print('SEGMENTS', segments)
 )";
 
 class MultilineFile : public ::testing::Test
@@ -79,8 +83,24 @@ protected:
                    " -QUIET 2>&1",
                log);
   }
+  // The summary's lines of the DXF copy, read by the outside reader.
+  std::string summarise(const fs::path& dxf)
+  {
+    const fs::path script = out / "summary.py";
+    std::ofstream(script) << kSummary;
+    std::string summary;
+    EXPECT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", summary), 0)
+        << summary;
+    return summary;
+  }
   fs::path out;
 };
+
+int valueAfter(const std::string& text, const std::string& key)
+{
+  const std::size_t at = text.find(key + " ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 1));
+}
 } // namespace
 
 TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
@@ -88,11 +108,7 @@ TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
   const fs::path dxf = out / "plan.dxf";
   std::string log;
   ASSERT_EQ(convert(dxf, "DXF", log), 0) << log;
-  const fs::path script = out / "summary.py";
-  std::ofstream(script) << kSummary;
-  std::string summary;
-  ASSERT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", summary), 0)
-      << summary;
+  const std::string summary = summarise(dxf);
   std::istringstream lines(summary);
   std::string key, name;
   int mlines = 0, styles = 0;
@@ -101,6 +117,11 @@ TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
     if (key == "STYLES")
     {
       lines >> styles;
+      continue;
+    }
+    if (key == "SEGMENTS")
+    {
+      lines >> key;
       continue;
     }
     int count = 0, vertices = 0, laid = 0;
@@ -115,13 +136,27 @@ TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
   EXPECT_GT(styles, 0);
 }
 
-TEST_F(MultilineFile, TheSvgDrawsTheMultilines)
+TEST_F(MultilineFile, TheSvgDrawsEveryLineOfTheMultilines)
 {
+  const fs::path dxf = out / "plan.dxf";
   const fs::path svg = out / "plan.svg";
   std::string log;
+  ASSERT_EQ(convert(dxf, "DXF", log), 0) << log;
   ASSERT_EQ(convert(svg, "SVG", log), 0) << log;
+  const int segments = valueAfter(summarise(dxf), "SEGMENTS");
+  ASSERT_GT(segments, 0);
   std::ifstream in(svg);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("<path"), std::string::npos);
+  // Every straight piece the SVG draws is one line, horizontal or vertical
+  // command of a path: at least one per line of each multiline segment.
+  int drawn = 0;
+  const std::string s = text.str();
+  for (std::size_t at = s.find(" d=\""); at != std::string::npos; at = s.find(" d=\"", at + 1))
+  {
+    const std::size_t end = s.find('"', at + 4);
+    for (std::size_t i = at + 4; i < end && end != std::string::npos; ++i)
+      drawn += std::string("LHVlhv").find(s[i]) != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GE(drawn, segments);
 }
