@@ -574,6 +574,18 @@ TEST_F(Multilines, DegenerateOrSuppressedMultilinesBecomeNothing)
   EXPECT_EQ(styles()->numEntries(), stylesBefore);
 }
 
+TEST_F(Multilines, AMultilineThatFailsHalfWayLeavesNothingBehind)
+{
+  OdSmartPtr<OdDgMultiline> ml =
+      multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(std::nan(""), 0, 0), OdGePoint3d(5, 5, 0)}, {1.0});
+  EXPECT_NE(errorOf([&] { multilineImporter()->convertElement(ml.get(), owner.get()); }), eOk);
+  EXPECT_TRUE(entities().empty());
+  EXPECT_TRUE(recordedFor(ml.get()).isNull());
+  // The run swallows the failure and still leaves nothing.
+  multilineImporter()->runImport(ml.get(), owner.get());
+  EXPECT_TRUE(entities().empty());
+}
+
 TEST_F(Multilines, AClosedMultilineDropsARepeatedLastPoint)
 {
   std::vector<OdGePoint3d> square{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
