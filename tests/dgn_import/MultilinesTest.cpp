@@ -13,6 +13,7 @@
 #include "OdDbMlineStyle.h"
 #include "OdGeVector3d.h"
 #include "geometry/DgMultilineElements.h"
+#include "importer/DgnImportRegistry.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "multilines/DgnMultilineImport.h"
@@ -560,6 +561,29 @@ TEST_F(Multilines, AnElementBecomesOneWholeDrawingMultiline)
   multilineImporter()->convertElement(mixed.get(), owner.get());
   ASSERT_EQ(mlines().size(), 2u);
   EXPECT_EQ(mlines()[1]->lineWeight(), OdDb::LineWeight(convertLineWeight(7)));
+}
+
+TEST_F(Multilines, DuringARunMultilinesCarryTheMultilineImporter)
+{
+  // The protocol class lives while an import module is loaded; here the
+  // test holds it.
+  const bool held = OdDgnImportPE::desc() != nullptr;
+  if (!held)
+    OdDgnImportPE::rxInit();
+  OdRxClass* protocol = OdDgnImportPE::desc();
+  registerElementImportPEs(false);
+  EXPECT_EQ(OdDgMultiline::desc()->getX(protocol).get(), multilineImporter());
+  // Through the run's entry point the element becomes its multiline.
+  OdSmartPtr<OdDgMultiline> ml = multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(6, 8, 0)}, {0.5, -0.5});
+  OdDgnImportPEPtr importer = OdDgnImportPE::cast(OdDgMultiline::desc()->getX(protocol).get());
+  ASSERT_FALSE(importer.isNull());
+  importer->runImport(ml.get(), owner.get());
+  unregisterElementImportPEs();
+  EXPECT_TRUE(OdDgMultiline::desc()->getX(protocol).isNull());
+  if (!held)
+    OdDgnImportPE::rxUninit();
+  ASSERT_EQ(mlines().size(), 1u);
+  EXPECT_EQ(mlines()[0]->numVertices(), 2);
 }
 
 TEST_F(Multilines, DegenerateOrSuppressedMultilinesBecomeNothing)
