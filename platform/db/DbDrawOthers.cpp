@@ -417,8 +417,25 @@ bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
       pWd->geometry().polyline(OdInt32(run.size()), run.data());
     run.clear();
   };
+  // A line of the style with a colour of its own is drawn in it; the
+  // others take the multiline's.
+  const OdDbMline* mline = OdDbMline::cast(o).get();
+  OdDbMlineStylePtr style = mline ? OdDbMlineStyle::cast(mline->style().openObject().get()) : OdDbMlineStylePtr();
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdCmEntityColor entityColor = traits.trueColor();
   for (std::size_t k = 0; k < lineCount; ++k)
   {
+    OdCmEntityColor lineColor = entityColor;
+    if (!style.isNull() && k < std::size_t(style->numElements()))
+    {
+      double offset = 0.0;
+      OdCmEntityColor color;
+      OdDbObjectId linetype;
+      style->getElementAt(int(k), offset, color, linetype);
+      if (!color.isByLayer() && !color.isByBlock())
+        lineColor = color;
+    }
+    traits.setTrueColor(lineColor);
     for (std::size_t i = 0; i < segments; ++i)
     {
       const MlineVertexGroups& a = vertices[i];
@@ -461,11 +478,10 @@ bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
     }
     flush();
   }
+  traits.setTrueColor(entityColor);
   // Square caps join the outermost lines' starts across the first vertex's
   // miter and their ends across the last one's, as the style asks and the
   // multiline does not suppress.
-  const OdDbMline* mline = OdDbMline::cast(o).get();
-  OdDbMlineStylePtr style = mline ? OdDbMlineStyle::cast(mline->style().openObject().get()) : OdDbMlineStylePtr();
   if (drewLines && !closed && !style.isNull())
   {
     auto cap = [&](const MlineVertexGroups& v) {

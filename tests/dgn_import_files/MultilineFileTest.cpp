@@ -1,7 +1,8 @@
 // The real drawing with multilines through the whole program: its DXF copy,
 // read by an outside reader (ezdxf), holds one MLINE per multiline of the
 // drawing, each naming an MLINESTYLE of the copy whose lines it lays out at
-// every vertex; its SVG draws them.
+// every vertex; its SVG draws them. A multiline whose style gives a line a
+// colour of its own draws that line in it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -159,4 +160,43 @@ TEST_F(MultilineFile, TheSvgDrawsEveryLineOfTheMultilines)
       drawn += std::string("LHVlhv").find(s[i]) != std::string::npos ? 1 : 0;
   }
   EXPECT_GE(drawn, segments);
+}
+
+TEST(MultilineDrawing, ALineWithAColourOfItsOwnIsDrawnInIt)
+{
+  const fs::path dir = fs::temp_directory_path() / ("vt_mline_colour_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path dxf = dir / "red.dxf", svg = dir / "red.svg", script = dir / "make.py";
+  // One multiline of a style whose upper line is red (colour 1) and whose
+  // lower line follows the entity, which is green (3).
+  std::ofstream(script) << R"(import sys, ezdxf
+doc = ezdxf.new('R2010')
+style = doc.mline_styles.new('RED')
+style.elements.append(0.5, 1)
+style.elements.append(-0.5, 256)
+doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'RED', 'color': 3})
+doc.saveas(sys.argv[1])
+)";
+  std::string log;
+  ASSERT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", log), 0) << log;
+  ASSERT_EQ(run(quoted(kProgram) + " " + quoted(dxf.string()) + " " + quoted(svg.string()) + " -F=SVG -QUIET 2>&1",
+                log),
+            0)
+      << log;
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  // Each colour is one group of the SVG holding a path.
+  for (const char* stroke : {"stroke=\"#F00\"", "stroke=\"#0F0\""})
+  {
+    const std::size_t group = s.find(stroke);
+    ASSERT_NE(group, std::string::npos) << stroke << "\n" << s;
+    const std::size_t path = s.find("<path", group);
+    EXPECT_NE(path, std::string::npos) << stroke;
+    EXPECT_LT(path, s.find("</g>", group)) << stroke;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
