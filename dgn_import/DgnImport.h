@@ -76,6 +76,9 @@
 //   mlinestyles/OdDgnImportMlineStyle.h  DGN multiline styles as drawing
 //                                 multiline styles, found again by name
 //                                 and content
+//   multilines/DgnMultilineImport.h  multilines as drawing multilines with
+//                                 the style of their lines, caps and fill,
+//                                 breaks as gaps in the lines
 //   cells/DgnCellImport.h         cells as blocks and clipped block
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
@@ -104,6 +107,7 @@
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "model/DgnModelImport.h"
+#include "multilines/DgnMultilineImport.h"
 #include "module/OdDgnImport.h"
 #include "polylines/DgnChainPolylines.h"
 #include "polylines/DgnComplexChainImport.h"

@@ -341,21 +341,57 @@ void setCellTransform(const OdGeMatrix3d& transform)
     c->cellTransform = transform;
 }
 
-bool MultilineStyleSignature::Line::operator==(const Line& o) const
-{
-  return std::fabs(offset - o.offset) <= 1e-10 && color == o.color && lineStyle == o.lineStyle;
-}
-
 bool MultilineStyleSignature::operator==(const MultilineStyleSignature& o) const
 {
-  if (startCaps != o.startCaps || endCaps != o.endCaps || joints != o.joints || filled != o.filled ||
-      fillColor != o.fillColor || std::fabs(startAngle - o.startAngle) > 1e-10 ||
-      std::fabs(endAngle - o.endAngle) > 1e-10 || offsetMode != o.offsetMode || tableStyle != o.tableStyle ||
-      name != o.name || lines.size() != o.lines.size())
+  if (showJoints != o.showJoints || startLineCap != o.startLineCap || startInnerArcs != o.startInnerArcs ||
+      startOuterArcs != o.startOuterArcs || endLineCap != o.endLineCap || endInnerArcs != o.endInnerArcs ||
+      endOuterArcs != o.endOuterArcs || filled != o.filled || fillColorIndex != o.fillColorIndex ||
+      std::fabs(startAngle - o.startAngle) > 1e-10 || std::fabs(endAngle - o.endAngle) > 1e-10 ||
+      offsetMode != o.offsetMode || isTableStyle != o.isTableStyle || dgnStyleKey != o.dgnStyleKey ||
+      name != o.name || offsets.size() != o.offsets.size() || lineColorIndexes != o.lineColorIndexes ||
+      lineStyleIds != o.lineStyleIds)
     return false;
-  for (unsigned i = 0; i < lines.size(); ++i)
-    if (!(lines[i] == o.lines[i]))
+  for (unsigned i = 0; i < offsets.size(); ++i)
+    if (std::fabs(offsets[i] - o.offsets[i]) > 1e-10)
       return false;
+  return true;
+}
+
+bool MultilineStyleSignature::isEqualTo(const MultilineStyleSignature& q) const
+{
+  if (showJoints != q.showJoints || offsets.size() != q.offsets.size())
+    return false;
+  if (startLineCap != q.startLineCap || startInnerArcs != q.startInnerArcs || startOuterArcs != q.startOuterArcs ||
+      endLineCap != q.endLineCap || endInnerArcs != q.endInnerArcs || endOuterArcs != q.endOuterArcs ||
+      filled != q.filled)
+    return false;
+  if (std::fabs(startAngle - q.startAngle) > 1e-10 || std::fabs(endAngle - q.endAngle) > 1e-10)
+    return false;
+  if (filled && fillColorIndex != q.fillColorIndex)
+    return false;
+  // A re-centred multiline is drawn about its vertices: only a style whose
+  // lines lie so serves it.
+  if (q.offsetMode == 1 && !centred && offsetMode != 1)
+    return false;
+  if (lineColorIndexes.size() != offsets.size() || lineStyleIds.size() != offsets.size() ||
+      q.lineColorIndexes.size() != q.offsets.size() || q.lineStyleIds.size() != q.offsets.size())
+    return false;
+  const bool spacingOnly = q.offsetMode == 2 || q.offsetMode == 3;
+  for (unsigned i = 0; i < offsets.size(); ++i)
+  {
+    if (lineColorIndexes[i] != q.lineColorIndexes[i] || lineStyleIds[i] != q.lineStyleIds[i])
+      return false;
+    if (spacingOnly)
+    {
+      // Measured from its highest or lowest line, a multiline keeps only
+      // the distances between its lines; the last one has no next.
+      if (i + 1 < offsets.size() &&
+          std::fabs((q.offsets[i] - q.offsets[i + 1]) - (offsets[i] - offsets[i + 1])) > 1e-10)
+        return false;
+    }
+    else if (std::fabs(offsets[i] - q.offsets[i]) > 1e-10)
+      return false;
+  }
   return true;
 }
 } // namespace TD_DGN_IMPORT

@@ -47,28 +47,36 @@ typedef std::map<OdUInt32, DgnColorMapEntry> DgnColorIndexMap;
 typedef std::map<OdUInt32, bool> DgnLevelVisibilityMap;
 typedef std::map<OdDgElementId, OdDgElementId> DgnLevelIdMap;
 
-// The definition a drawing multiline style was built from: two styles are
-// one when their definitions are equal.
+// The definition a drawing multiline style was built from. isEqualTo is
+// the test by which a multiline reuses a style (its tolerances and its
+// offset modes, see mlinestyles/OdDgnImportMlineStyle.h); == compares
+// every field and serves the table step, which keeps one style per record.
 struct MultilineStyleSignature
 {
-  struct Line
-  {
-    double offset = 0.0;
-    OdUInt32 color = 0;
-    OdUInt32 lineStyle = 0;
-    bool operator==(const Line& o) const;
-  };
-  OdUInt32 startCaps = 0;
-  OdUInt32 endCaps = 0;
-  OdUInt32 joints = 0;
+  bool showJoints = false;
+  bool startLineCap = false;
+  bool startInnerArcs = false;
+  bool startOuterArcs = false;
+  bool endLineCap = false;
+  bool endInnerArcs = false;
+  bool endOuterArcs = false;
   bool filled = false;
-  OdUInt32 fillColor = 0;
+  bool isTableStyle = false;
+  // The midpoint of the smallest and largest offset lies on the work line.
+  bool centred = false;
   double startAngle = 0.0;
   double endAngle = 0.0;
-  OdUInt8 offsetMode = 0;
-  OdArray<Line> lines;
-  bool tableStyle = false;
+  OdUInt32 fillColorIndex = 0;
+  // 1: lines re-centred on the work line; 2, 3: only the spacing between
+  // neighbouring lines counts; other values: the offsets count as they are.
+  OdUInt32 offsetMode = 0;
+  OdUInt64 dgnStyleKey = 0;
+  // One entry per line in each array.
+  OdArray<double> offsets;
+  OdArray<OdUInt32> lineColorIndexes;
+  OdArray<OdUInt32> lineStyleIds;
   OdString name;
+  bool isEqualTo(const MultilineStyleSignature& searched) const;
   bool operator==(const MultilineStyleSignature& o) const;
   bool operator!=(const MultilineStyleSignature& o) const { return !(*this == o); }
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
+#include "symbology/DgnElementSymbology.h"
 #include "tables/DgnTableImport.h"
 #include "tables/DgnTableRecords.h"
 
@@ -161,24 +163,48 @@ void applyForm(OdDbMlineStyle* style, const DrawingStyleForm& f)
     style->addElement(line.offset, line.color, line.linetype);
 }
 
+// Half the sum of the smallest and the largest offset; 0 without lines.
+template <class Offsets> double offsetCentre(const Offsets& offsets)
+{
+  double low = 1e20, high = -1e20;
+  for (const double o : offsets)
+  {
+    low = std::min(low, o);
+    high = std::max(high, o);
+  }
+  return offsets.empty() ? 0.0 : (low + high) / 2.0;
+}
+
+template <class Offsets> bool isCentred(const Offsets& offsets)
+{
+  return std::fabs(offsetCentre(offsets)) <= kTolerance;
+}
+
 MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
 {
-  auto caps = [](bool line, bool inner, bool outer) {
-    return OdUInt32((line ? 1u : 0u) | (inner ? 2u : 0u) | (outer ? 4u : 0u));
-  };
   MultilineStyleSignature s;
-  s.startCaps = caps(d.startCapLine, d.startCapBit19, d.startCapBit20);
-  s.endCaps = caps(d.endCapLine, d.endCapBit19, d.endCapBit20);
-  s.joints = d.middleCapLine ? 1u : 0u;
+  s.showJoints = d.middleCapLine;
+  s.startLineCap = d.startCapLine;
+  s.startInnerArcs = d.startCapBit19;
+  s.startOuterArcs = d.startCapBit20;
+  s.endLineCap = d.endCapLine;
+  s.endInnerArcs = d.endCapBit19;
+  s.endOuterArcs = d.endCapBit20;
   s.filled = d.fill;
-  s.fillColor = d.fill ? d.fillColor : 0;
+  s.fillColorIndex = d.fill ? d.fillColor : 0;
   s.startAngle = d.startCapAngle;
   s.endAngle = d.endCapAngle;
-  s.offsetMode = OdUInt8(d.justification);
-  s.tableStyle = d.tableStyle != 0;
+  s.offsetMode = d.justification;
+  s.isTableStyle = d.tableStyle != 0;
+  s.dgnStyleKey = d.handle;
   s.name = d.name;
   for (std::size_t i = 0; i < d.offsets.size(); ++i)
-    s.lines.push_back(MultilineStyleSignature::Line{d.offsets[i], d.colors[i], d.lineStyles[i]});
+  {
+    s.offsets.push_back(d.offsets[i]);
+    s.lineColorIndexes.push_back(d.colors[i]);
+    s.lineStyleIds.push_back(d.lineStyles[i]);
+  }
+  s.centred = isCentred(d.offsets);
   return s;
 }
 
@@ -323,6 +349,112 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
       context->multilineStyles[id] = signature;
       if (description.handle != 0)
         context->multilineStylesByDgnStyle[description.handle] = id;
+    }
+    return id;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
+OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched)
+{
+  const DgnImportContext* context = currentImportContext();
+  if (!context)
+    return OdDbObjectId();
+  if (!searched.isTableStyle)
+  {
+    const auto own = context->multilineStylesByDgnStyle.find(searched.dgnStyleKey);
+    if (own != context->multilineStylesByDgnStyle.end() && !own->second.isNull())
+    {
+      const auto made = context->multilineStyles.find(own->second);
+      if (made != context->multilineStyles.end() && made->second.isEqualTo(searched))
+        return own->second;
+    }
+  }
+  for (const auto& made : context->multilineStyles)
+    if (!made.second.isTableStyle && made.second.isEqualTo(searched))
+      return made.first;
+  return OdDbObjectId();
+}
+
+void clearMultilineStyles()
+{
+  if (DgnImportContext* context = currentImportContext())
+    context->multilineStyles.clear();
+}
+
+OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
+                                  const OdDgDatabase* dgnDatabase)
+{
+  if (!database)
+    throw OdError(eNoDatabase);
+  const std::size_t count = signature.offsets.size();
+  if (signature.lineColorIndexes.size() != count || signature.lineStyleIds.size() != count)
+    throw OdError(eInvalidInput);
+  try
+  {
+    OdDbDictionaryPtr styles =
+        OdDbDictionary::cast(database->getMLStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
+    if (styles.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (!OdDbMlineStyle::desc())
+      throw OdError(OdString(L"OdDbOdDbMlineStyleis not loaded"));
+    OdDbMlineStylePtr style = OdDbMlineStyle::createObject();
+
+    OdString name(L"MLStyle_0");
+    if (!signature.name.isEmpty())
+    {
+      OdString given = signature.name;
+      given.remove(L' ');
+      const OdString repaired = given.isEmpty() ? given : repairedSymbolName(given, database);
+      if (!repaired.isEmpty())
+        name = repaired;
+    }
+    // One of entries + 1 generated names is free, so the walk ends.
+    const OdUInt32 limit = styles->numEntries() + 2;
+    for (OdUInt32 n = 0; (!liveEntry(styles.get(), name).isNull() || name.getLength() > kMaxStyleName) && n <= limit;)
+      name.format(L"MLStyle_%u", ++n);
+
+    style->initMlineStyle();
+    style->setName(name);
+    style->setShowMiters(signature.showJoints);
+    style->setStartSquareCap(signature.startLineCap);
+    style->setStartInnerArcs(signature.startInnerArcs);
+    style->setStartRoundCap(signature.startOuterArcs);
+    style->setStartAngle(drawingCapAngle(signature.startAngle));
+    style->setEndSquareCap(signature.endLineCap);
+    style->setEndInnerArcs(signature.endInnerArcs);
+    style->setEndRoundCap(signature.endOuterArcs);
+    style->setEndAngle(drawingCapAngle(signature.endAngle));
+    style->setFilled(signature.filled);
+    OdCmEntityColor fill;
+    convertDgnColor(dgnDatabase, fill, signature.fillColorIndex);
+    style->setFillColor(fill);
+
+    MultilineStyleSignature stored = signature;
+    const double centre = offsetCentre(signature.offsets);
+    stored.centred = std::fabs(centre) <= kTolerance;
+    // A re-centred multiline lies symmetrically about its vertices; the
+    // drawing style's lines are added last to first, each after the lines
+    // of its own offset.
+    const double shift = signature.offsetMode == 1 ? centre : 0.0;
+    for (std::size_t k = count; k-- > 0;)
+    {
+      const unsigned i = unsigned(k);
+      OdCmEntityColor color;
+      convertDgnColor(dgnDatabase, color, signature.lineColorIndexes[i]);
+      OdDbObjectId linetype;
+      getLinetypeForLineStyle(database, dgnDatabase, signature.lineStyleIds[i], linetype);
+      style->addElement(signature.offsets[i] - shift, color, linetype);
+    }
+    const OdDbObjectId id = styles->setAt(name, style.get());
+    if (DgnImportContext* context = currentImportContext())
+    {
+      context->multilineStyles[id] = stored;
+      if (stored.isTableStyle)
+        context->multilineStylesByDgnStyle[stored.dgnStyleKey] = id;
     }
     return id;
   }

@@ -24,6 +24,8 @@ class OdDgMultilineStyleTableRecord;
 
 namespace TD_DGN_IMPORT
 {
+struct MultilineStyleSignature;
+
 // One DGN multiline style. The caps keep the three DGN cap marks: a line
 // across the ends (bit 21 of the cap symbology), arcs joining inner pairs
 // of lines (bit 19) and an arc joining the outermost lines (bit 20); the
@@ -74,4 +76,25 @@ OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord
 // length.
 OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDatabase* database,
                            OdDgDatabase* dgnDatabase);
+
+// The styles of single multiline elements. An element whose definition is
+// its own DGN table style's (MultilineStyleSignature::isEqualTo) takes
+// that style; otherwise the first style made earlier in this import for an
+// equal element definition serves (in order of style id); table styles of
+// other DGN styles are never taken. Null when none serves or no import
+// runs.
+OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched);
+// Forgets the styles made so far in this import (the table styles by DGN
+// key stay); nothing with no import.
+void clearMultilineStyles();
+// Always a new drawing style from the definition, in the drawing's
+// multiline style dictionary (made when missing): named after the
+// definition (spaces taken out, repaired as a symbol name), or
+// "MLStyle_0", and when that name is taken or longer than the 32
+// characters a style name may have, "MLStyle_1", "MLStyle_2", ... . Offset
+// mode 1 re-centres the lines on the work line. Entered in the import
+// context, with the definition as given and whether it was centred.
+// OdError("OdDbOdDbMlineStyleis not loaded") without the style class.
+OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
+                                  const OdDgDatabase* dgnDatabase);
 } // namespace TD_DGN_IMPORT

@@ -1,11 +1,15 @@
 // The remaining entities: solids, traces and 3D faces, viewport frames,
 // leaders and multileaders, raster images and wipeouts, OLE frames and
 // multilines. Modeller data (regions, solids, bodies) has no graphics here.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbMlineStyle.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiRasterImageFile.h"
@@ -334,27 +338,181 @@ bool drawOleFrame(const OdDbObject* o, OdGiWorldDraw* pWd)
   return true;
 }
 
-bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
+// One vertex of a multiline as its groups hold it: the point (11), the
+// direction of the segment that starts there (12), the miter (13) and per
+// line of the style its parameters (74 count, then 41 values).
+struct MlineVertexGroups
 {
-  // The multiline's vertices (group 11) show its course.
-  const OdDbDxfGroups& g = o->dxfGroups();
-  std::vector<OdGePoint3d> pts;
-  for (auto it = g.begin(); it != g.end() && pts.size() < 1000000; ++it)
+  OdGePoint3d point, direction, miter;
+  std::vector<std::vector<double>> lines;
+};
+
+std::vector<MlineVertexGroups> mlineVertices(const OdDbDxfGroups& g)
+{
+  std::vector<MlineVertexGroups> vertices;
+  for (auto it = g.begin(); it != g.end() && vertices.size() < 1000000; ++it)
   {
     const OdDbDxfGroups::Group grp = *it;
     double d = 0.0;
     if (!OdDbDxfGroups::parseDouble(grp.value, d))
       continue;
-    if (grp.code == 11)
-      pts.emplace_back(d, 0, 0);
-    else if (grp.code == 21 && !pts.empty())
-      pts.back().y = d;
-    else if (grp.code == 31 && !pts.empty())
-      pts.back().z = d;
+    auto component = [&](int base, OdGePoint3d MlineVertexGroups::*member) {
+      if (vertices.empty())
+        return;
+      OdGePoint3d& p = vertices.back().*member;
+      (grp.code == base ? p.x : grp.code == base + 10 ? p.y : p.z) = d;
+    };
+    switch (grp.code)
+    {
+    case 11:
+      vertices.emplace_back();
+      vertices.back().point.x = d;
+      break;
+    case 21:
+    case 31:
+      component(11, &MlineVertexGroups::point);
+      break;
+    case 12:
+    case 22:
+    case 32:
+      component(12, &MlineVertexGroups::direction);
+      break;
+    case 13:
+    case 23:
+    case 33:
+      component(13, &MlineVertexGroups::miter);
+      break;
+    case 74:
+      if (!vertices.empty())
+        vertices.back().lines.emplace_back();
+      break;
+    case 41:
+      if (!vertices.empty() && !vertices.back().lines.empty() && vertices.back().lines.back().size() < 100000)
+        vertices.back().lines.back().push_back(d);
+      break;
+    default:
+      break;
+    }
   }
+  return vertices;
+}
+
+bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const OdDbDxfGroups& g = o->dxfGroups();
+  const std::vector<MlineVertexGroups> vertices = mlineVertices(g);
+  const bool closed = (g.getInt(71, 0, "AcDbMline") & 2) != 0;
+  const std::size_t n = vertices.size();
+  // Each line of the style runs from its start on one vertex's miter to its
+  // start on the next one's; its parameters after the first are the
+  // distances along the segment at which it is drawn and broken (dash
+  // start, dash end, ...; an open last dash runs to the segment's end).
+  // A line unbroken across a vertex goes on as one polyline.
+  bool drewLines = false;
+  const std::size_t lineCount = n >= 2 ? vertices[0].lines.size() : 0;
+  const std::size_t segments = closed ? n : n - 1;
+  std::vector<OdGePoint3d> run;
+  auto flush = [&] {
+    if (run.size() >= 2)
+      pWd->geometry().polyline(OdInt32(run.size()), run.data());
+    run.clear();
+  };
+  // A line of the style with a colour of its own is drawn in it; the
+  // others take the multiline's.
+  const OdDbMline* mline = OdDbMline::cast(o).get();
+  OdDbMlineStylePtr style = mline ? OdDbMlineStyle::cast(mline->style().openObject().get()) : OdDbMlineStylePtr();
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdCmEntityColor entityColor = traits.trueColor();
+  for (std::size_t k = 0; k < lineCount; ++k)
+  {
+    OdCmEntityColor lineColor = entityColor;
+    if (!style.isNull() && k < std::size_t(style->numElements()))
+    {
+      double offset = 0.0;
+      OdCmEntityColor color;
+      OdDbObjectId linetype;
+      style->getElementAt(int(k), offset, color, linetype);
+      if (!color.isByLayer() && !color.isByBlock())
+        lineColor = color;
+    }
+    traits.setTrueColor(lineColor);
+    for (std::size_t i = 0; i < segments; ++i)
+    {
+      const MlineVertexGroups& a = vertices[i];
+      const MlineVertexGroups& b = vertices[(i + 1) % n];
+      if (k >= a.lines.size() || k >= b.lines.size() || a.lines[k].empty() || b.lines[k].empty())
+      {
+        flush();
+        continue;
+      }
+      const std::vector<double>& pa = a.lines[k];
+      const OdGeVector3d dir = a.direction - OdGePoint3d::kOrigin;
+      const OdGePoint3d from = a.point + (a.miter - OdGePoint3d::kOrigin) * pa[0];
+      const OdGePoint3d to = b.point + (b.miter - OdGePoint3d::kOrigin) * b.lines[k][0];
+      const double length = (to - from).dotProduct(dir);
+      if (!std::isfinite(length) || !odgiAllFinite(&from, 1) || !odgiAllFinite(&to, 1))
+      {
+        flush();
+        continue;
+      }
+      drewLines = true;
+      auto dash = [&](double s, double e) {
+        s = std::max(s, 0.0);
+        e = std::min(e, length);
+        if (!(e > s))
+          return;
+        const OdGePoint3d first = s <= 0.0 ? from : from + dir * s;
+        if (run.empty() || s > 0.0 || !run.back().isEqualTo(first))
+        {
+          flush();
+          run.push_back(first);
+        }
+        run.push_back(e >= length ? to : from + dir * e);
+        if (e < length)
+          flush();
+      };
+      if (pa.size() <= 1)
+        dash(0.0, length);
+      for (std::size_t j = 1; j < pa.size(); j += 2)
+        dash(pa[j], j + 1 < pa.size() ? pa[j + 1] : length);
+    }
+    flush();
+  }
+  traits.setTrueColor(entityColor);
+  // Square caps join the outermost lines' starts across the first vertex's
+  // miter and their ends across the last one's, as the style asks and the
+  // multiline does not suppress.
+  if (drewLines && !closed && !style.isNull())
+  {
+    auto cap = [&](const MlineVertexGroups& v) {
+      double low = 0.0, high = 0.0;
+      bool any = false;
+      for (const std::vector<double>& line : v.lines)
+        if (!line.empty())
+        {
+          low = any ? std::min(low, line[0]) : line[0];
+          high = any ? std::max(high, line[0]) : line[0];
+          any = true;
+        }
+      const OdGeVector3d miter = v.miter - OdGePoint3d::kOrigin;
+      const OdGePoint3d pts[2] = {v.point + miter * low, v.point + miter * high};
+      if (any && high > low && odgiAllFinite(pts, 2))
+        pWd->geometry().polyline(2, pts);
+    };
+    if (style->startSquareCap() && !(g.getInt(71, 0, "AcDbMline") & 4))
+      cap(vertices.front());
+    if (style->endSquareCap() && !(g.getInt(71, 0, "AcDbMline") & 8))
+      cap(vertices.back());
+  }
+  if (drewLines)
+    return true;
+  // Without the lines' layout the vertices show the multiline's course.
+  std::vector<OdGePoint3d> pts;
+  for (const MlineVertexGroups& v : vertices)
+    pts.push_back(v.point);
   if (pts.size() >= 2 && odgiAllFinite(pts.data(), OdInt32(pts.size())))
   {
-    if ((g.getInt(71, 0, "AcDbMline") & 2) != 0)
+    if (closed)
       pts.push_back(pts.front());
     pWd->geometry().polyline(OdInt32(pts.size()), pts.data());
   }

@@ -427,6 +427,40 @@ void OdDbMline::setNormal(const OdGeVector3d& normal)
   change(this, [&](MlineData& d) { d.normal = unitOr(normal, OdGeVector3d::kZAxis); });
 }
 
+OdResult OdDbMline::transformBy(const OdGeMatrix3d& xform)
+{
+  if (!xform.isUniScaledOrtho())
+    return eCannotScaleNonUniformly;
+  const double s = xform.scale();
+  if (!std::isfinite(s) || s <= 0.0)
+    return eCannotScaleNonUniformly;
+  assertWriteEnabled();
+  change(this, [&](MlineData& d) {
+    OdGeVector3d n = d.normal;
+    n.transformBy(xform);
+    // The lines lie to the left of the path about the normal: a mirror
+    // keeps them on their side only with the normal turned round.
+    if (xform.det() < 0.0)
+      n = -n;
+    d.normal = unitOr(n, OdGeVector3d::kZAxis);
+    d.scale *= s;
+    for (Vertex& v : d.vertices)
+    {
+      v.point.transformBy(xform);
+      // The first value, the start on the miter, is laid out again from
+      // the new scale; the rest are distances along the line.
+      for (OdMLSegment& line : v.lines)
+      {
+        for (unsigned i = 1; i < line.m_SegParams.size(); ++i)
+          line.m_SegParams[i] *= s;
+        for (unsigned i = 0; i < line.m_AreaFillParams.size(); ++i)
+          line.m_AreaFillParams[i] *= s;
+      }
+    }
+  });
+  return eOk;
+}
+
 #define MLINE_FLAG(Getter, Setter, Bit)                                                                \
   bool OdDbMline::Getter() const { return (readMline(m_groups).flags & (Bit)) != 0; }                 \
   void OdDbMline::Setter(bool on)                                                                      \

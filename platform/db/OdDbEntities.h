@@ -1177,6 +1177,10 @@ class OdDbMline : public OdDbEntity
   void setSupressStartCaps(bool on);
   bool supressEndCaps() const;
   void setSupressEndCaps(bool on);
+  // Vertices and normal move; the scale and the breaks along the lines
+  // grow with the matrix's scale. eCannotScaleNonUniformly for a matrix
+  // that does not keep angles.
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
 };
 typedef OdSmartPtr<OdDbMline> OdDbMlinePtr;
 

@@ -377,13 +377,17 @@ TEST_F(ImportContext, TheCurrentViewIsHeldWhileSetAndSharedWithANestedContext)
 TEST_F(ImportContext, MultilineStylesAreOneWhenTheirDefinitionsAre)
 {
   MultilineStyleSignature a, b;
-  a.lines.push_back(MultilineStyleSignature::Line{0.5, 3, 0});
-  b.lines.push_back(MultilineStyleSignature::Line{0.5, 3, 0});
+  for (MultilineStyleSignature* s : {&a, &b})
+  {
+    s->offsets.push_back(0.5);
+    s->lineColorIndexes.push_back(3);
+    s->lineStyleIds.push_back(0);
+  }
   EXPECT_EQ(a, b);
-  b.lines[0].color = 4;
+  b.lineColorIndexes[0] = 4;
   EXPECT_NE(a, b);
-  b.lines[0].color = 3;
-  b.endCaps = 1u << 21;
+  b.lineColorIndexes[0] = 3;
+  b.endLineCap = true;
   EXPECT_NE(a, b);
 }
 

@@ -564,8 +564,8 @@ TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
     EXPECT_EQ(db->headerText("$CMLSTYLE"), OdString(L"Road"));
   }
 
-  // Erasing what nothing uses keeps the current style only: the
-  // multilines themselves come in exploded.
+  // Erasing what nothing uses keeps the current style only: no multiline
+  // of the file uses the other.
   OdDgnImportPtr erasing = importModule->create();
   erasing->properties()->putAt(OdString("Services"), services.get());
   erasing->properties()->putAt(OdString("DgnDatabase"), dgn.get());

@@ -408,7 +408,7 @@ std::string testdataFile(const std::string& rel)
 // those of the plain kinds, so that a count of the plain kinds is a floor.
 bool explodesKinds(const Expected& e)
 {
-  for (int type : {kDimension, kTag, kMultiline, kSolid, kSurface})
+  for (int type : {kDimension, kTag, kSolid, kSurface})
     if (e.count(type) > 0)
       return true;
   return false;

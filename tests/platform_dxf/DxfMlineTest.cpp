@@ -11,6 +11,9 @@
 #include "OdDbEntities.h"
 #include "OdDbMlineStyle.h"
 #include "OdError.h"
+#include "OdGeMatrix3d.h"
+#include "OdGePlane.h"
+#include "OdGeScale3d.h"
 
 using namespace dxftest;
 
@@ -139,4 +142,88 @@ TEST(DxfMline, BreaksSurviveChangesAndBadInputIsRefused)
     EXPECT_NE(r, eOk) << c.first;
   }
   EXPECT_EQ(pMline->numVertices(), 3) << "refused changes leave the multiline as it was";
+}
+
+TEST(DxfMline, TransformingMovesVerticesAndScalesBreaks)
+{
+  const struct
+  {
+    const char* what;
+    OdGeMatrix3d xform;
+  } cases[] = {
+      {"moved", OdGeMatrix3d::translation(OdGeVector3d(5, -2, 1))},
+      {"scaled about a point", OdGeMatrix3d::scaling(2.0, OdGePoint3d(1, 1, 0))},
+      {"turned", OdGeMatrix3d::rotation(0.7, OdGeVector3d::kZAxis, OdGePoint3d(3, 0, 0))},
+      {"mirrored", OdGeMatrix3d::mirroring(OdGePlane(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis))},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Drawing d;
+    OdDbMlinePtr pMline =
+        d.add({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)}, OdDbMline::kZero, false, 1.0);
+    OdMLSegmentArray params;
+    pMline->getParametersAt(0, params);
+    params[0].m_SegParams.append(2.0);
+    params[0].m_SegParams.append(3.0);
+    pMline->setParametersAt(0, params);
+    const OdGePoint3d v1 = pMline->vertexAt(1);
+    const double start0 = params[0].m_SegParams[0];
+    ASSERT_EQ(pMline->transformBy(c.xform), eOk);
+    const double s = c.xform.scale();
+    for (int i = 0; i < 3; ++i)
+    {
+      OdGePoint3d expected = i == 0 ? OdGePoint3d(0, 0, 0) : i == 1 ? v1 : OdGePoint3d(10, 10, 0);
+      expected.transformBy(c.xform);
+      EXPECT_TRUE(pMline->vertexAt(i).isEqualTo(expected, OdGeTol(1e-9)));
+    }
+    EXPECT_NEAR(pMline->scale(), s, 1e-12);
+    pMline->getParametersAt(0, params);
+    ASSERT_EQ(params[0].m_SegParams.length(), 4u);
+    EXPECT_NEAR(params[0].m_SegParams[2], 2.0 * s, 1e-9);
+    EXPECT_NEAR(params[0].m_SegParams[3], 3.0 * s, 1e-9);
+    EXPECT_NEAR(params[0].m_SegParams[0], start0 * s, 1e-9);
+    // The top line (offset 0.75) stays the image of where it was: at the
+    // first vertex it lay at (0, 0.75), on the left of the path.
+    OdGePoint3d top(0, 0.75, 0);
+    top.transformBy(c.xform);
+    const OdGeVector3d side = pMline->normal().crossProduct(pMline->vertexAt(1) - pMline->vertexAt(0)).normal();
+    EXPECT_TRUE((pMline->vertexAt(0) + side * params[0].m_SegParams[0]).isEqualTo(top, OdGeTol(1e-9)));
+  }
+  Drawing d;
+  OdDbMlinePtr pMline = d.add({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}, OdDbMline::kZero, false, 1.0);
+  OdGeMatrix3d stretch;
+  stretch.setToScaling(OdGeScale3d(2.0, 1.0, 1.0));
+  EXPECT_EQ(pMline->transformBy(stretch), eCannotScaleNonUniformly);
+  EXPECT_EQ(pMline->vertexAt(1), OdGePoint3d(10, 0, 0));
+}
+
+TEST(DxfMline, DrawingFollowsEachLineWithItsBreaks)
+{
+  ASSERT_TRUE(haveEzdxf()) << "python3-ezdxf is missing (scripts/setup.sh installs it)";
+  Drawing d;
+  OdDbMlinePtr pMline =
+      d.add({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)}, OdDbMline::kZero, false, 1.0);
+  OdMLSegmentArray params;
+  pMline->getParametersAt(0, params);
+  // The top line (offset 0.75) stops at 2 and starts again at 3.
+  params[0].m_SegParams.append(2.0);
+  params[0].m_SegParams.append(3.0);
+  pMline->setParametersAt(0, params);
+  // An R12 copy holds the multiline as its drawing gives it.
+  const std::string path = tempDir() + "/mline_drawn.dxf";
+  writeBytes(path, odDbWriteDxf(d.pDb, false, OdDb::vAC12));
+  const std::string script = tempDir() + "/mline_drawn.py";
+  writeBytes(script, R"(import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[1])
+for p in doc.modelspace().query('POLYLINE'):
+    print(' '.join('%.6g,%.6g' % (v.dxf.location.x, v.dxf.location.y) for v in p.vertices))
+)");
+  const std::string out = run(std::string(kPython) + " '" + script + "' '" + path + "' 2>&1");
+  // The top line in two pieces, the others whole, each unbroken piece one
+  // polyline round the corner.
+  EXPECT_NE(out.find("0,0.75 2,0.75\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("3,0.75 9.25,0.75 9.25,10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("0,0 10,0 10,10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("0,-0.25 10.25,-0.25 10.25,10\n"), std::string::npos) << out;
 }

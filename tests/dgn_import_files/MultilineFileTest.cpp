@@ -1,0 +1,202 @@
+// The real drawing with multilines through the whole program: its DXF copy,
+// read by an outside reader (ezdxf), holds one MLINE per multiline of the
+// drawing, each naming an MLINESTYLE of the copy whose lines it lays out at
+// every vertex; its SVG draws them. A multiline whose style gives a line a
+// colour of its own draws that line in it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kProgram = VT_BINARY_DIR "/vt2020";
+const std::string kDrawing = std::string(VT_TESTDATA) + "/dgn/v8/mspython/FindMultiLinesByScanCriteria.dgn";
+
+int run(const std::string& cmd, std::string& output)
+{
+  output.clear();
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p)
+    return -1;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p))
+    output += buf;
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const std::string& s)
+{
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// One line per MLINE: its style's name as the copy's MLINESTYLE objects
+// know it (by handle), the style's line count and whether every vertex
+// lays out that many lines; then the MLINESTYLE count and the number of
+// line pieces the MLINEs have between their vertices.
+const char* const kSummary = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+styles = {s.dxf.handle: s for s in doc.objects.query('MLINESTYLE')}
+segments = 0
+for m in doc.modelspace().query('MLINE'):
+    s = styles.get(m.dxf.style_handle)
+    name = s.dxf.name if s is not None else '-'
+    count = len(s.elements) if s is not None else -1
+    laid = all(len(v.line_params) == count for v in m.vertices)
+    print('MLINE', name, count, len(m.vertices), int(laid))
+    segments += count * (len(m.vertices) - (0 if m.is_closed else 1))
+print('STYLES', len(styles))
+print('SEGMENTS', segments)
+)";
+
+class MultilineFile : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!fs::is_regular_file(kDrawing))
+      GTEST_SKIP() << "no test drawing " << kDrawing;
+    out = fs::temp_directory_path() / ("vt_dgn_multilines_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+  void TearDown() override
+  {
+    std::error_code ec;
+    if (!out.empty())
+      fs::remove_all(out, ec);
+  }
+  int convert(const fs::path& output, const char* format, std::string& log)
+  {
+    return run(quoted(kProgram) + " " + quoted(kDrawing) + " " + quoted(output.string()) + " -F=" + format +
+                   " -QUIET 2>&1",
+               log);
+  }
+  // The summary's lines of the DXF copy, read by the outside reader.
+  std::string summarise(const fs::path& dxf)
+  {
+    const fs::path script = out / "summary.py";
+    std::ofstream(script) << kSummary;
+    std::string summary;
+    EXPECT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", summary), 0)
+        << summary;
+    return summary;
+  }
+  fs::path out;
+};
+
+int valueAfter(const std::string& text, const std::string& key)
+{
+  const std::size_t at = text.find(key + " ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 1));
+}
+} // namespace
+
+TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
+{
+  const fs::path dxf = out / "plan.dxf";
+  std::string log;
+  ASSERT_EQ(convert(dxf, "DXF", log), 0) << log;
+  const std::string summary = summarise(dxf);
+  std::istringstream lines(summary);
+  std::string key, name;
+  int mlines = 0, styles = 0;
+  while (lines >> key)
+  {
+    if (key == "STYLES")
+    {
+      lines >> styles;
+      continue;
+    }
+    if (key == "SEGMENTS")
+    {
+      lines >> key;
+      continue;
+    }
+    int count = 0, vertices = 0, laid = 0;
+    lines >> name >> count >> vertices >> laid;
+    ++mlines;
+    EXPECT_NE(name, "-") << "an MLINE names no style of the copy";
+    EXPECT_GT(count, 0);
+    EXPECT_GE(vertices, 2);
+    EXPECT_EQ(laid, 1) << name;
+  }
+  EXPECT_EQ(mlines, 2) << summary;
+  EXPECT_GT(styles, 0);
+}
+
+TEST_F(MultilineFile, TheSvgDrawsEveryLineOfTheMultilines)
+{
+  const fs::path dxf = out / "plan.dxf";
+  const fs::path svg = out / "plan.svg";
+  std::string log;
+  ASSERT_EQ(convert(dxf, "DXF", log), 0) << log;
+  ASSERT_EQ(convert(svg, "SVG", log), 0) << log;
+  const int segments = valueAfter(summarise(dxf), "SEGMENTS");
+  ASSERT_GT(segments, 0);
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  // Every straight piece the SVG draws is one line, horizontal or vertical
+  // command of a path: at least one per line of each multiline segment.
+  int drawn = 0;
+  const std::string s = text.str();
+  for (std::size_t at = s.find(" d=\""); at != std::string::npos; at = s.find(" d=\"", at + 1))
+  {
+    const std::size_t end = s.find('"', at + 4);
+    for (std::size_t i = at + 4; i < end && end != std::string::npos; ++i)
+      drawn += std::string("LHVlhv").find(s[i]) != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GE(drawn, segments);
+}
+
+TEST(MultilineDrawing, ALineWithAColourOfItsOwnIsDrawnInIt)
+{
+  const fs::path dir = fs::temp_directory_path() / ("vt_mline_colour_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path dxf = dir / "red.dxf", svg = dir / "red.svg", script = dir / "make.py";
+  // One multiline of a style whose upper line is red (colour 1) and whose
+  // lower line follows the entity, which is green (3).
+  std::ofstream(script) << R"(import sys, ezdxf
+doc = ezdxf.new('R2010')
+style = doc.mline_styles.new('RED')
+style.elements.append(0.5, 1)
+style.elements.append(-0.5, 256)
+doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'RED', 'color': 3})
+doc.saveas(sys.argv[1])
+)";
+  std::string log;
+  ASSERT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", log), 0) << log;
+  ASSERT_EQ(run(quoted(kProgram) + " " + quoted(dxf.string()) + " " + quoted(svg.string()) + " -F=SVG -QUIET 2>&1",
+                log),
+            0)
+      << log;
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  // Each colour is one group of the SVG holding a path.
+  for (const char* stroke : {"stroke=\"#F00\"", "stroke=\"#0F0\""})
+  {
+    const std::size_t group = s.find(stroke);
+    ASSERT_NE(group, std::string::npos) << stroke << "\n" << s;
+    const std::size_t path = s.find("<path", group);
+    EXPECT_NE(path, std::string::npos) << stroke;
+    EXPECT_LT(path, s.find("</g>", group)) << stroke;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
