@@ -20,7 +20,7 @@
 #include "OdGiDgLinetypeModifiers.h"
 #include "dwg/OdDbDwgReader.h"
 #include "dwg/OdDbDwgWriter.h"
-#include "linestyles/DgLinetyper.h"
+#include "module/DgModule.h"
 
 using namespace lsdraw;
 
@@ -28,16 +28,20 @@ namespace
 {
 StartedModule* const g_module = startedModule();
 
-// The DGN line-style renderer's node, registered as the DGN library's module
-// registers it.
+// The DGN line-style renderer with what it draws symbols with: the DGN
+// library's module started, as the DGN import starts it.
 struct Renderer
 {
-  std::vector<std::function<void()>> undo;
-  Renderer() { odDgRegisterLineStyleRenderer(undo); }
+  OdRxModulePtr module;
+  Renderer()
+  {
+    odDgRegisterStaticModule();
+    module = odrxDynamicLinker()->loadModule(L"" OD_DGN_MODULE_NAME, false);
+  }
   ~Renderer()
   {
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-      (*it)();
+    module.release();
+    odrxDynamicLinker()->unloadModule(L"" OD_DGN_MODULE_NAME);
   }
 };
 
@@ -300,4 +304,48 @@ TEST(LsRealFiles, TheDgnImportRunsWithTheLineStyleModuleStarted)
 
   EXPECT_TRUE(odrxDynamicLinker()->unloadModule(L"AcDgnLS"));
   g_module->module()->initApp();
+}
+
+// A point component's symbol is a block of the drawing: its geometry is
+// placed along the line.
+TEST(LsDrawing, SymbolsOfAPointComponentAreDrawnFromTheirBlocks)
+{
+  Renderer renderer;
+  LsDrawing d;
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(L"TICK");
+  OdDbSymbolTablePtr blocks = d.pDb->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+  const OdDbObjectId blockId = blocks->add(block.get());
+  OdDbLinePtr tick = OdDbLine::createObject();
+  tick->setStartPoint(OdGePoint3d(0, -0.5, 0));
+  tick->setEndPoint(OdGePoint3d(0, 0.5, 0));
+  block->appendOdDbEntity(tick.get());
+
+  OdDbLSSymbolComponentPtr symbol = OdDbLSSymbolComponent::createObject();
+  symbol->setSymbolBlock(blockId);
+  const OdDbObjectId symbolId = d.addComponent(symbol, 1);
+  const OdDbObjectId base = d.strokePattern({{true, 2.0}, {false, 1.0}});
+  OdDbLSPointComponentPtr point = OdDbLSPointComponent::createObject();
+  point->setBaseStrokeComponent(base);
+  // Mode 1: the symbol stands at the start of its stroke.
+  point->setSymbolAtStroke(symbolId, 0)->symbolMode = 1;
+  const OdDbObjectId pointId = d.addComponent(point, 4);
+  d.define(pointId);
+
+  OdDbLinePtr line = addLine(d.pDb.get(), d.linetypeId, 9.0);
+  Scene scene(d.pDb.get());
+  scene.pieces(line.get());
+  // A tick across the line at the start of every dash: 0, 3 and 6 (the
+  // pattern's repetitions on 9).
+  std::vector<double> ticks;
+  for (const gitest::Prim& p : scene.rec.prims)
+    if (p.points.size() == 2 && std::fabs(p.points[0].x - p.points[1].x) < 1e-9 &&
+        std::fabs(std::fabs(p.points[0].y - p.points[1].y) - 1.0) < 1e-9)
+      ticks.push_back(p.points[0].x);
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_NEAR(ticks[0], 0.0, 1e-9);
+  EXPECT_NEAR(ticks[1], 3.0, 1e-9);
+  EXPECT_NEAR(ticks[2], 6.0, 1e-9);
+  // The point component's own dashes carry the symbols and are not drawn.
+  EXPECT_EQ(scene.rec.prims.size(), 3u);
 }
