@@ -445,3 +445,22 @@ TEST(LsModifiers, RemoveTakesOnlyItsOwnGroup)
   EXPECT_FALSE(xdata().hasModifiers(line.get()));
   EXPECT_FALSE(line->xData(L"ACAD").empty());
 }
+
+TEST(LsModifiers, AStoredScaleOfNothingLeavesTheWidthsAsStored)
+{
+  Drawing d;
+  OdDbLinePtr line = d.addLine();
+  // Scale 0 and a start width: dividing the width by the scale would give
+  // no number at all.
+  setRaw(line.get(), {{1071, "9"}, {1040, "0"}, {1040, "0.5"}});
+  Mods back;
+  double scale = -1;
+  ASSERT_TRUE(xdata().getModifiers(line.get(), back, &scale));
+  EXPECT_EQ(scale, 0.0);
+  EXPECT_DOUBLE_EQ(back.getStartWidth(), 0.5);
+  // A scale of 4 is divided out.
+  setRaw(line.get(), {{1071, "9"}, {1040, "4"}, {1040, "2"}});
+  Mods scaled;
+  ASSERT_TRUE(xdata().getModifiers(line.get(), scaled));
+  EXPECT_DOUBLE_EQ(scaled.getStartWidth(), 0.5);
+}
