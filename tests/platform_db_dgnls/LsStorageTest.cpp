@@ -19,6 +19,8 @@
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdRxSystemServices.h"
+#include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 using namespace dgnls;
 
@@ -463,4 +465,40 @@ TEST(LsModifiers, AStoredScaleOfNothingLeavesTheWidthsAsStored)
   Mods scaled;
   ASSERT_TRUE(xdata().getModifiers(line.get(), scaled));
   EXPECT_DOUBLE_EQ(scaled.getStartWidth(), 0.5);
+}
+
+TEST(LsModifiers, ModifiersSurviveADwgRoundTrip)
+{
+  Drawing d;
+  OdDbLinePtr line = d.addLine();
+  line->setEndPoint(OdGePoint3d(5, 0, 0));
+  Mods m;
+  m.setDashScaleFlag(true);
+  m.setDashScale(2.5);
+  m.setWidthFlag(true);
+  m.setWidthMode(Mods::kLsWidthTapered);
+  m.setStartWidth(0.25);
+  m.setEndWidth(0.75);
+  m.setCornersMode(Mods::kLsRunThroughCorners);
+  const double scale = 2.0;
+  ASSERT_TRUE(xdata().setModifiers(line.get(), m, &scale));
+  const OdDbHandle handle = line->objectId().handle();
+
+  const DwgWriteResult written = odDbWriteDwg(d.pDb.get(), OdDb::vAC18);
+  ASSERT_FALSE(written.bytes.empty());
+  OdDbDatabasePtr back = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  ASSERT_FALSE(back.isNull());
+  OdDbEntityPtr again = OdDbEntity::cast(back->getOdDbObjectId(handle).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  Mods read;
+  double readScale = 0;
+  ASSERT_TRUE(xdata().getModifiers(again.get(), read, &readScale));
+  EXPECT_DOUBLE_EQ(readScale, 2.0);
+  EXPECT_DOUBLE_EQ(read.getDashScale(), 2.5);
+  EXPECT_EQ(read.getWidthMode(), Mods::kLsWidthTapered);
+  EXPECT_DOUBLE_EQ(read.getStartWidth(), 0.25);
+  EXPECT_DOUBLE_EQ(read.getEndWidth(), 0.75);
+  EXPECT_EQ(read.getCornersMode(), Mods::kLsRunThroughCorners);
+  OdDbSymbolTablePtr apps = back->getRegAppTableId().safeOpenObject();
+  EXPECT_FALSE(apps->getAt(L"ACAD_DGNLS").isNull());
 }
