@@ -59,8 +59,8 @@ struct Scene
     vec.setDestGeometry(&rec);
     rec.ctx = &vec;
   }
-  // The drawn pieces of line: each polyline's length.
-  std::vector<double> pieces(const OdGiDrawable* d)
+  // The drawn segments of line: each polyline's length.
+  std::vector<double> segments(const OdGiDrawable* d)
   {
     rec.prims.clear();
     vec.draw(d);
@@ -90,12 +90,12 @@ OdDbLinePtr addLine(OdDbDatabase* pDb, const OdDbObjectId& linetype, double leng
 
 // Dashes along a line several patterns long: at least four, none longer
 // than a dash, the first a whole one.
-void expectDashes(const std::vector<double>& pieces, double dash)
+void expectDashes(const std::vector<double>& segments, double dash)
 {
-  ASSERT_GE(pieces.size(), 4u);
-  for (double p : pieces)
+  ASSERT_GE(segments.size(), 4u);
+  for (double p : segments)
     EXPECT_LE(p, dash + 1e-6);
-  EXPECT_NEAR(pieces[0], dash, 1e-6);
+  EXPECT_NEAR(segments[0], dash, 1e-6);
 }
 } // namespace
 
@@ -172,11 +172,11 @@ TEST(LsDrawing, ALineOfADgnLineStyleIsDrawnWithItsDashes)
   d.define(d.strokePattern({{true, 2.0}, {false, 1.0}}));
   OdDbLinePtr line = addLine(d.pDb.get(), d.linetypeId, 11.0);
   Scene scene(d.pDb.get());
-  expectDashes(scene.pieces(line.get()), 2.0);
+  expectDashes(scene.segments(line.get()), 2.0);
 
-  // An ordinary continuous line draws as one piece.
+  // An ordinary continuous line draws as one segment.
   OdDbLinePtr plain = addLine(d.pDb.get(), d.pDb->getLinetypeContinuousId(), 11.0);
-  const std::vector<double> whole = scene.pieces(plain.get());
+  const std::vector<double> whole = scene.segments(plain.get());
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_NEAR(whole[0], 11.0, 1e-9);
 }
@@ -189,9 +189,9 @@ TEST(LsDrawing, AStyleThatCannotBeBuiltDrawsTheLineWhole)
   d.define(d.addComponent(symbol, 1));
   OdDbLinePtr line = addLine(d.pDb.get(), d.linetypeId, 11.0);
   Scene scene(d.pDb.get());
-  const std::vector<double> pieces = scene.pieces(line.get());
-  ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_NEAR(pieces[0], 11.0, 1e-9);
+  const std::vector<double> segments = scene.segments(line.get());
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_NEAR(segments[0], 11.0, 1e-9);
 }
 
 TEST(LsDrawing, TheModifiersAnEntityKeepsChangeItsDashes)
@@ -208,14 +208,14 @@ TEST(LsDrawing, TheModifiersAnEntityKeepsChangeItsDashes)
   d.define(pattern);
   OdDbLinePtr line = addLine(d.pDb.get(), d.linetypeId, 30.0);
   Scene scene(d.pDb.get());
-  const std::vector<double> before = scene.pieces(line.get());
+  const std::vector<double> before = scene.segments(line.get());
   expectDashes(before, 2.0);
 
   OdGiDgLinetypeModifiers m;
   m.setDashScaleFlag(true);
   m.setDashScale(2.0);
   ASSERT_TRUE(OdDbDgnLSXData::instance().setModifiers(line.get(), m));
-  const std::vector<double> after = scene.pieces(line.get());
+  const std::vector<double> after = scene.segments(line.get());
   ASSERT_FALSE(after.empty());
   EXPECT_NEAR(after[0], 4.0, 1e-6);
   EXPECT_LT(after.size(), before.size());
@@ -251,7 +251,7 @@ TEST(LsDrawing, ADwgRoundTripKeepsTheStyleAndItsDrawing)
   ASSERT_FALSE(it->done());
   OdDbEntityPtr line = it->entity();
   Scene scene(back.get());
-  expectDashes(scene.pieces(line.get()), 3.0);
+  expectDashes(scene.segments(line.get()), 3.0);
 }
 
 // A real DGN drawing through the import module: the import starts the
@@ -334,7 +334,7 @@ TEST(LsDrawing, SymbolsOfAPointComponentAreDrawnFromTheirBlocks)
 
   OdDbLinePtr line = addLine(d.pDb.get(), d.linetypeId, 9.0);
   Scene scene(d.pDb.get());
-  scene.pieces(line.get());
+  scene.segments(line.get());
   // A tick across the line at the start of every dash: 0, 3 and 6 (the
   // pattern's repetitions on 9).
   std::vector<double> ticks;
