@@ -438,9 +438,12 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     SCOPED_TRACE(secondary);
     Rig rig;
     OdGiDgLinetypeModifiers modifiers;
+    modifiers.setDashScaleFlag(true);
+    modifiers.setDashScale(2.5);
     OdUInt32 flagsAfter = 0, locksAfter = 0;
     OdCmEntityColor colorAfter;
-    const OdGiDgLinetypeModifiers* modifiersSeen = nullptr;
+    bool modifiersSeen = false;
+    OdGiDgLinetypeModifiers modifiersKept;
     OdGiMapper mapper;
     const OdGiMapper* mapperSeen = nullptr;
     auto d = makeDrawable([&](OdGiWorldDraw* wd) {
@@ -459,7 +462,11 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
       flagsAfter = t.drawFlags();
       locksAfter = t.lockFlags();
       colorAfter = t.trueColor();
-      modifiersSeen = rig.vect.effectiveTraits().lineStyleModifiers;
+      if (const OdGiDgLinetypeModifiers* seen = rig.vect.effectiveTraits().lineStyleModifiers)
+      {
+        modifiersSeen = true;
+        modifiersKept = *seen;
+      }
       mapperSeen = rig.vect.effectiveTraits().mapper;
     });
     rig.vect.draw(d.get());
@@ -479,9 +486,46 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     EXPECT_EQ(flagsAfter, OdUInt32(OdGiSubEntityTraits::kDrawContourFill));
     EXPECT_EQ(colorAfter.color(), red.color());
     EXPECT_EQ(locksAfter, 0x9u);
-    EXPECT_EQ(modifiersSeen, &modifiers);
+    // The vectorizer keeps its own copy of the modifiers for the drawable.
+    ASSERT_TRUE(modifiersSeen);
+    EXPECT_TRUE(modifiersKept.getDashScaleFlag());
+    EXPECT_DOUBLE_EQ(modifiersKept.getDashScale(), 2.5);
     EXPECT_EQ(mapperSeen, &mapper);
   }
+}
+
+// A drawable may set its line-style modifiers from a record that lives only
+// while it sets its attributes: the vectorizer keeps its own copy for the
+// drawable, and a nested drawable's record does not replace its parent's.
+TEST(GiVectorizer, LineStyleModifiersAreKeptPerDrawable)
+{
+  Rig rig;
+  double innerSeen = 0, outerSeenAfter = 0;
+  auto inner = makeDrawable([&](OdGiWorldDraw*) {
+    const OdGiDgLinetypeModifiers* m = rig.vect.effectiveTraits().lineStyleModifiers;
+    innerSeen = m ? m->getDashScale() : -1;
+  });
+  inner->attributes = [](OdGiDrawableTraits* t) {
+    OdGiDgLinetypeModifiers local;
+    local.setDashScale(5.0);
+    t->setLineStyleModifiers(&local);
+    local.setDashScale(-7.0);
+    return OdUInt32(0);
+  };
+  auto outer = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().draw(inner.get());
+    const OdGiDgLinetypeModifiers* m = rig.vect.effectiveTraits().lineStyleModifiers;
+    outerSeenAfter = m ? m->getDashScale() : -1;
+  });
+  outer->attributes = [](OdGiDrawableTraits* t) {
+    OdGiDgLinetypeModifiers local;
+    local.setDashScale(3.0);
+    t->setLineStyleModifiers(&local);
+    return OdUInt32(0);
+  };
+  rig.vect.draw(outer.get());
+  EXPECT_DOUBLE_EQ(innerSeen, 5.0);
+  EXPECT_DOUBLE_EQ(outerSeenAfter, 3.0);
 }
 
 // A light asks the traits it is given for its kind's interface; the
