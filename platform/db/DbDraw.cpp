@@ -9,6 +9,7 @@
 
 #include "DbDrawKit.h"
 #include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
 #include "OdError.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGsDevice.h"
@@ -297,6 +298,11 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   // Null: the layer's (the vectorizer takes it).
   pTraits->setPlotStyleName(pEnt->plotStyleNameId().stub());
   pTraits->setFillType(kOdGiFillNever);
+  // DGN line-style modifiers kept as extended data; only an entity that has
+  // extended data at all is asked.
+  if (pEnt->dxfGroups().xdataOffset() < pEnt->dxfGroups().byteSize())
+    if (OdDbDgnLSModifiersPE* pModifiers = odDbDgnLSModifiersPE(pEnt))
+      pModifiers->applyModifiers(pEnt, pTraits);
 
   OdUInt32 flags = kDrawableIsAnEntity;
   if (pEnt->visibility() == OdDb::kInvisible)

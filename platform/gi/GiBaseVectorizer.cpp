@@ -549,7 +549,19 @@ void OdGiBaseVectorizer::setLineTypeScale(double s) { VT_SET_TRAIT(lineTypeScale
 void OdGiBaseVectorizer::setThickness(double t) { VT_SET_TRAIT(thickness, t); }
 void OdGiBaseVectorizer::setSecondaryTrueColor(const OdCmEntityColor& c) { VT_SET_TRAIT(secondaryTrueColor, c); }
 void OdGiBaseVectorizer::setLockFlags(OdUInt32 flags) { VT_SET_TRAIT(lockFlags, flags); }
-void OdGiBaseVectorizer::setLineStyleModifiers(const OdGiDgLinetypeModifiers* p) { VT_SET_TRAIT(lineStyleModifiers, p); }
+void OdGiBaseVectorizer::setLineStyleModifiers(const OdGiDgLinetypeModifiers* p)
+{
+  if (p && !m_drawnModifiers.empty())
+  {
+    std::unique_ptr<OdGiDgLinetypeModifiers>& kept = m_drawnModifiers.back();
+    if (!kept)
+      kept = std::make_unique<OdGiDgLinetypeModifiers>(*p);
+    else if (kept.get() != p)
+      *kept = *p;
+    p = kept.get();
+  }
+  VT_SET_TRAIT(lineStyleModifiers, p);
+}
 void OdGiBaseVectorizer::setMapper(const OdGiMapper* p) { VT_SET_TRAIT(mapper, p); }
 void OdGiBaseVectorizer::setPlotStyleName(OdDbStub* id) { VT_SET_TRAIT(plotStyleName, id); }
 void OdGiBaseVectorizer::setTransparency(const OdGiTransparency& t) { VT_SET_TRAIT(transparency, t); }
@@ -872,6 +884,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
     {
       v.m_drawables.pop_back();
       v.m_drawnAux.pop_back();
+      v.m_drawnModifiers.pop_back();
       v.m_blockTraits.pop_back();
       v.m_traits = traits;
       v.m_traitsChanged = true;
@@ -893,6 +906,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
   m_blockTraits.push_back(parent);
   m_drawables.push_back(pDrawable);
   m_drawnAux.push_back(m_auxData.get());
+  m_drawnModifiers.emplace_back();
   Restore restore{*this, m_traits, m_modelToWorld.size(), m_clipStack.size()};
   m_traits = OdGiSubEntityTraitsData();
   m_traitsChanged = true;

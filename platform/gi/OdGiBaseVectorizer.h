@@ -12,6 +12,7 @@
 
 #include "OdGiClipRegion.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGiLinetype.h"
 #include "OdGiPlotStyle.h"
 
@@ -319,6 +320,9 @@ private:
   std::vector<const OdGiDrawable*> m_drawables;
   // The auxiliary data each of them was drawn under.
   std::vector<const OdGiAuxiliaryData*> m_drawnAux;
+  // The line-style modifiers each drawable set, copied: a drawable may hand
+  // a record that lives only while it sets its attributes.
+  std::vector<std::unique_ptr<OdGiDgLinetypeModifiers>> m_drawnModifiers;
 
   double m_deviation = 0.5;
   bool m_linetypesOn = true;

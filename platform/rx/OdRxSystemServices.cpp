@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,36 @@ OdString OdRxSystemServices::formatMessage(unsigned int code)
 OdInt64 OdRxSystemServices::currentTimeSeconds()
 {
   return static_cast<OdInt64>(std::time(nullptr));
+}
+
+OdString OdRxSystemServices::createGuid()
+{
+  // One generator per thread, seeded once from the system's entropy.
+  thread_local std::mt19937_64 generator{(OdUInt64(std::random_device{}()) << 32) ^ std::random_device{}()};
+  OdUInt8 bytes[16];
+  for (int i = 0; i < 16; i += 8)
+  {
+    const OdUInt64 v = generator();
+    for (int j = 0; j < 8; ++j)
+      bytes[i + j] = OdUInt8(v >> (8 * j));
+  }
+  // Version 4 (random) and the standard variant.
+  bytes[6] = OdUInt8((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = OdUInt8((bytes[8] & 0x3F) | 0x80);
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[39];
+  int pos = 0;
+  text[pos++] = '{';
+  for (int i = 0; i < 16; ++i)
+  {
+    if (i == 4 || i == 6 || i == 8 || i == 10)
+      text[pos++] = '-';
+    text[pos++] = kDigits[bytes[i] >> 4];
+    text[pos++] = kDigits[bytes[i] & 0xF];
+  }
+  text[pos++] = '}';
+  text[pos] = 0;
+  return OdString(text);
 }
 
 namespace

@@ -41,6 +41,10 @@ public:
 
   // Seconds since 1 January 1970, UTC.
   virtual OdInt64 currentTimeSeconds();
+
+  // A new random GUID as text: a brace, 8, 4, 4, 4 and 12 upper-case
+  // hexadecimal digits separated by hyphens, and a closing brace.
+  virtual OdString createGuid();
 };
 typedef OdSmartPtr<OdRxSystemServices> OdRxSystemServicesPtr;
 

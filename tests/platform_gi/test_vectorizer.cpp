@@ -438,9 +438,12 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     SCOPED_TRACE(secondary);
     Rig rig;
     OdGiDgLinetypeModifiers modifiers;
+    modifiers.setDashScaleFlag(true);
+    modifiers.setDashScale(2.5);
     OdUInt32 flagsAfter = 0, locksAfter = 0;
     OdCmEntityColor colorAfter;
-    const OdGiDgLinetypeModifiers* modifiersSeen = nullptr;
+    bool modifiersSeen = false;
+    OdGiDgLinetypeModifiers modifiersKept;
     OdGiMapper mapper;
     const OdGiMapper* mapperSeen = nullptr;
     auto d = makeDrawable([&](OdGiWorldDraw* wd) {
@@ -459,7 +462,11 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
       flagsAfter = t.drawFlags();
       locksAfter = t.lockFlags();
       colorAfter = t.trueColor();
-      modifiersSeen = rig.vect.effectiveTraits().lineStyleModifiers;
+      if (const OdGiDgLinetypeModifiers* seen = rig.vect.effectiveTraits().lineStyleModifiers)
+      {
+        modifiersSeen = true;
+        modifiersKept = *seen;
+      }
       mapperSeen = rig.vect.effectiveTraits().mapper;
     });
     rig.vect.draw(d.get());
@@ -479,7 +486,10 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
     EXPECT_EQ(flagsAfter, OdUInt32(OdGiSubEntityTraits::kDrawContourFill));
     EXPECT_EQ(colorAfter.color(), red.color());
     EXPECT_EQ(locksAfter, 0x9u);
-    EXPECT_EQ(modifiersSeen, &modifiers);
+    // The vectorizer keeps its own copy of the modifiers for the drawable.
+    ASSERT_TRUE(modifiersSeen);
+    EXPECT_TRUE(modifiersKept.getDashScaleFlag());
+    EXPECT_DOUBLE_EQ(modifiersKept.getDashScale(), 2.5);
     EXPECT_EQ(mapperSeen, &mapper);
   }
 }
