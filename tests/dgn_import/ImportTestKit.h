@@ -10,6 +10,7 @@
 
 #include "DgnImport.h"
 #include "OdDbDatabase.h"
+#include "OdDbDgnLineStyles.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbObjectId.h"
 #include "OdDbStub.h"
@@ -40,8 +41,34 @@ private:
   std::deque<OdDgElementStub> m_dgStubs;
 };
 
+// The drawing's line-style classes for the life of the scope, unless
+// something registered them before.
+class LineStyleClassesScope
+{
+public:
+  LineStyleClassesScope() : m_registered(!OdDbLSDefinition::desc())
+  {
+    if (m_registered)
+      odDbLSRegisterClasses();
+  }
+  ~LineStyleClassesScope()
+  {
+    if (m_registered)
+      odDbLSUnregisterClasses();
+  }
+  LineStyleClassesScope(const LineStyleClassesScope&) = delete;
+  LineStyleClassesScope& operator=(const LineStyleClassesScope&) = delete;
+  // Whether the scope registered them (and may take them away for a
+  // while).
+  bool owns() const { return m_registered; }
+
+private:
+  bool m_registered;
+};
+
 // A DGN database made from its seed and an empty drawing of the drawing
-// services, with the DGN module up for the whole test. Import contexts a
+// services, with the DGN module and the drawing's line-style classes up
+// for the whole test. Import contexts a
 // test leaves open are closed at its end, so that the next test starts
 // outside any run.
 class DgnAndDrawing : public ::testing::Test
@@ -60,6 +87,7 @@ protected:
   }
 
   OdDgModuleScope module;
+  LineStyleClassesScope lineStyleClasses;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDbHostAppServices drawingServices;
   OdDgDatabasePtr dgn;
