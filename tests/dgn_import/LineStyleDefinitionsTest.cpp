@@ -762,3 +762,78 @@ TEST_F(LineStyleDefinitions, WithoutTheLineStyleClassesALinetypeKeepsOnlyItsDash
   EXPECT_TRUE(made->extensionDictionary().isNull());
   EXPECT_FALSE(dictionaryMade);
 }
+
+TEST_F(LineStyleDefinitions, AStyleByNameBringsItsWholeDefinitionIntoTheTarget)
+{
+  const OdDgElementId cell = symbolCell({{0, 0, 3, 0}, {0, 0, 0, 1}});
+  const OdDgElementId symbol = pointSymbol("mark", cell, 1.0);
+  const OdDgElementId base = lineCode("base", {stroke(5000, true), stroke(2000, false)});
+  const OdDgElementId point = define<OdDgLinePointResource>(
+      OdDgLineStyleResource::kLinePoint, "marks", [&](OdDgLinePointResource& p) {
+        p.setLineCodeType(kLsTypeLineCode);
+        p.setLineCodeHandle(base.getHandle());
+        OdDgLinePointSymbolInfo s;
+        s.setType(kLsTypePointSymbolV8);
+        s.handle = symbol.getHandle();
+        s.strokeNumber = 1;
+        p.addSymbol(s);
+      });
+  const OdUInt64 handle = freeHandle(20);
+  define<OdDgCompoundLineStyleResource>(
+      OdDgLineStyleResource::kCompound, "rail",
+      [&](OdDgCompoundLineStyleResource& c) {
+        for (OdUInt64 part : {handle, point.getHandle()})
+        {
+          OdDgCompoundComponentInfo info;
+          info.setType(part == handle ? kLsTypeCompound : kLsTypeLinePoint);
+          info.handle = part;
+          info.offset = 2.0;
+          c.addComponent(info);
+        }
+      },
+      handle);
+  fileStyle("Rail", dgn->getElementId(handle));
+  // No run is on: the call puts the element importers in place for
+  // itself and takes them away again.
+  unregisterElementImportPEs();
+  ASSERT_TRUE(OdDgElement::desc()->getX(OdDgnImportPE::desc()).isNull());
+
+  OdDgnImportLineStylePtr byName = OdDgnImportLineStyleImpl::createObject();
+  const OdDbObjectId id = byName->importLineStyle(dgn.get(), drawing.get(), L"Rail");
+  EXPECT_TRUE(OdDgElement::desc()->getX(OdDgnImportPE::desc()).isNull());
+  registerElementImportPEs(false);
+  OdDbLinetypeTableRecordPtr made = open<OdDbLinetypeTableRecord>(id);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made->objectId(), linetype(L"Rail")->objectId());
+  OdDbLSDefinitionPtr definition = definitionOf(made.get());
+  ASSERT_FALSE(definition.isNull());
+  EXPECT_EQ(definition->database(), drawing.get());
+  EXPECT_TRUE(definition->fileStyle());
+  EXPECT_DOUBLE_EQ(definition->unitsScale(), 0.01);
+  OdDbLSCompoundComponentPtr rail = open<OdDbLSCompoundComponent>(definition->topComponent());
+  ASSERT_FALSE(rail.isNull());
+  EXPECT_EQ(rail->database(), drawing.get());
+  EXPECT_EQ(std::memcmp(rail->componentId(), definition->componentId(), 16), 0);
+  EXPECT_EQ(componentName(rail->objectId()), named("Compound", handle));
+  ASSERT_EQ(rail->numComponents(), 2u);
+  EXPECT_EQ(rail->componentAt(0), rail->objectId());
+  EXPECT_DOUBLE_EQ(rail->offsetAt(1), 2.0);
+  OdDbLSPointComponentPtr marks = open<OdDbLSPointComponent>(rail->componentAt(1));
+  ASSERT_FALSE(marks.isNull());
+  EXPECT_EQ(componentName(marks->objectId()), named("Point", point.getHandle()));
+  OdDbLSStrokePatternComponentPtr pattern = open<OdDbLSStrokePatternComponent>(marks->baseStrokeComponent());
+  ASSERT_FALSE(pattern.isNull());
+  ASSERT_EQ(pattern->numStrokes(), 2u);
+  EXPECT_DOUBLE_EQ(pattern->strokeAt(0)->length, 5000.0);
+  ASSERT_EQ(marks->numSymbols(), 1u);
+  OdDbLSSymbolComponentPtr mark = open<OdDbLSSymbolComponent>(marks->findSymbolAtStroke(1)->symbolComponent);
+  ASSERT_FALSE(mark.isNull());
+  EXPECT_EQ(mark->database(), drawing.get());
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(mark->symbolBlock().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(block->database(), drawing.get());
+  EXPECT_TRUE(block->isAnonymous());
+  EXPECT_EQ(block->entityIds().size(), 2u);
+  // Asked again, the linetype the target has is the answer.
+  EXPECT_EQ(byName->importLineStyle(dgn.get(), drawing.get(), L"Rail"), id);
+}
