@@ -837,3 +837,110 @@ TEST_F(LineStyleDefinitions, AStyleByNameBringsItsWholeDefinitionIntoTheTarget)
   // Asked again, the linetype the target has is the answer.
   EXPECT_EQ(byName->importLineStyle(dgn.get(), drawing.get(), L"Rail"), id);
 }
+
+namespace
+{
+// The object and the components it reaches, each once.
+void collectComponents(const OdDbObjectId& id, std::set<OdDbObjectId>& seen)
+{
+  if (id.isNull() || !seen.insert(id).second)
+    return;
+  OdDbObjectPtr object = id.openObject();
+  if (const OdDbLSCompoundComponent* compound = OdDbLSCompoundComponent::cast(object.get()).get())
+    for (OdUInt32 i = 0; i < compound->numComponents(); ++i)
+      collectComponents(compound->componentAt(i), seen);
+  else if (const OdDbLSPointComponent* point = OdDbLSPointComponent::cast(object.get()).get())
+  {
+    collectComponents(point->baseStrokeComponent(), seen);
+    for (OdUInt32 i = 0; i < point->numSymbols(); ++i)
+      collectComponents(point->symbolAt(i)->symbolComponent, seen);
+  }
+}
+} // namespace
+
+TEST_F(LineStyleDefinitions, EveryStyleOfTheDrawingsWithALineDefinitionCarriesItIntoTheDxfCopy)
+{
+  if (dgntest::v8TestFiles().empty())
+    GTEST_SKIP() << "no test data";
+  int definitionsSeen = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    OdDbDatabasePtr target = drawingServices.createDatabase();
+    DgnImporter host;
+    DgnImportContextScope run(&host, false);
+    prepareLineStyleSymbols(db.get());
+    importLineStyles(host, db.get(), target.get());
+    OdDbDictionaryPtr named = OdDbDictionary::cast(target->getNamedObjectsDictionaryId().openObject().get());
+    OdDbDictionaryPtr stored = OdDbDictionary::cast(named->getAt(L"ACAD_DGNLINESTYLECOMP").openObject().get());
+    int definitions = 0;
+    std::set<OdDbObjectId> reached;
+    for (const OdDgElementId& id : db->getLineStyleTable()->childIds())
+    {
+      OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(id.openObject().get());
+      if (style.isNull() || id.isErased() || !style->getFlagBit0())
+        continue;
+      OdDgLineStyleDefTableRecordPtr record =
+          OdDgLineStyleDefTableRecord::cast(style->getDefinitionId().openObject().get());
+      if (record.isNull())
+        continue;  // nothing to convert: the drawing's Continuous stands for it
+      OdDbLinetypeTableRecordPtr made = OdDbLinetypeTableRecord::cast(host.findElementObject(id).openObject().get());
+      ASSERT_FALSE(made.isNull());
+      if (made->objectId() == target->getLinetypeContinuousId() || made->comments() != record->getName())
+        continue;  // a name the drawing had, or a style of the same name made it: reused unchanged
+      SCOPED_TRACE(std::string(OdAnsiString(style->getName()).c_str()));
+      // Stroke patterns, points and compounds are lines; a point symbol
+      // alone is not.
+      const int kind = record->getResourceKind();
+      const bool line = kind == OdDgLineStyleResource::kLineCode || kind == OdDgLineStyleResource::kLinePoint ||
+                        kind == OdDgLineStyleResource::kCompound;
+      OdDbLSDefinitionPtr definition = definitionOf(made.get());
+      ASSERT_EQ(!definition.isNull(), line);
+      if (definition.isNull())
+        continue;
+      ++definitions;
+      EXPECT_TRUE(definition->fileStyle());
+      OdDbLSComponentPtr top = open<OdDbLSComponent>(definition->topComponent());
+      ASSERT_FALSE(top.isNull());
+      EXPECT_EQ(std::memcmp(top->componentId(), definition->componentId(), 16), 0);
+      EXPECT_EQ(top->componentType(), kind == OdDgLineStyleResource::kLineCode    ? 3
+                                      : kind == OdDgLineStyleResource::kLinePoint ? 4
+                                                                                  : 2);
+      collectComponents(top->objectId(), reached);
+    }
+    // Every component a definition reaches lives in the dictionary, and
+    // each definition record of the file gives at most one component
+    // however many styles share it.
+    for (const OdDbObjectId& id : reached)
+    {
+      ASSERT_FALSE(stored.isNull());
+      EXPECT_TRUE(stored->has(id));
+    }
+    if (!stored.isNull())
+    {
+      OdUInt32 records = 0, made = 0;
+      for (const OdDgElementId& id : db->getLineStyleDefTable()->childIds())
+        records += OdDgLineStyleDefTableRecord::cast(id.openObject().get()).isNull() ? 0 : 1;
+      for (OdDbDictionaryIteratorPtr it = stored->newIterator(); !it->done(); it->next())
+        made += OdDbLSInternalComponent::cast(it->getObject().get()).isNull() ? 1 : 0;
+      EXPECT_LE(made, records);
+    }
+    definitionsSeen += definitions;
+    if (definitions == 0)
+      return;
+    // The DXF copy keeps the definitions under their key.
+    const std::string dxf = ::testing::TempDir() + "vt_lsdef_" + std::to_string(::getpid()) + ".dxf";
+    target->writeFile(OdString(dxf.c_str()), OdDb::kDxf, OdDb::vAC32);
+    std::ifstream in(dxf);
+    int keys = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      keys += line == "DGNLSDEF" ? 1 : 0;
+    }
+    std::remove(dxf.c_str());
+    EXPECT_GE(keys, definitions);
+  });
+  if (definitionsSeen == 0)
+    GTEST_SKIP() << "no drawing defines a line style of its own";
+}
