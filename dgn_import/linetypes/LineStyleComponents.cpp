@@ -210,23 +210,38 @@ OdString OdDgnImportLineStyleContext::makeComponentName(const OdDgLineStyleResou
     case OdDgLineStyleResource::kCompound: kind = L"Compound"; counter = &m_compoundCount; break;
     default: return OdString();
     }
-  OdString base;
+  const bool fileStyle = m_currentStyle && m_currentStyle->getFlagBit0();
+  const OdString base = fileStyle ? getFileNamePart(m_dgn->getFilename())
+                                  : (m_currentStyle ? getFileNamePart(m_currentStyle->getRscFileName()) : OdString());
+  OdSmartPtr<OdDbDictionary> dictionary = componentDictionary();
+  auto form = [&](OdUInt32 n) {
+    OdString text;
+    if (!base.isEmpty())
+      text.format(L"%ls-%ls-%u", base.c_str(), kind.c_str(), n);
+    else
+      text.format(L"%ls-%u", kind.c_str(), n);
+    const OdString repaired = lineStyleSymbolName(text);
+    return repaired.isEmpty() ? text : repaired;
+  };
   // A file style's components are numbered by their records, which the
-  // file keeps unique; an RSC style's by the order they are made.
-  if (m_currentStyle && m_currentStyle->getFlagBit0())
-    base = getFileNamePart(m_dgn->getFilename());
-  else
+  // file keeps unique; an RSC style's by the order they are made. Another
+  // conversion into the same drawing (a second context, a reference of the
+  // same name) numbers the same way: a name the dictionary holds already
+  // stays with its component, which a definition may draw with, and the
+  // new one moves on.
+  if (!fileStyle)
   {
-    base = m_currentStyle ? getFileNamePart(m_currentStyle->getRscFileName()) : OdString();
-    number = ++*counter;
+    OdString name;
+    do
+      name = form(++*counter);
+    while (dictionary->has(name));
+    return name;
   }
-  OdString text;
-  if (!base.isEmpty())
-    text.format(L"%ls-%ls-%u", base.c_str(), kind.c_str(), number);
-  else
-    text.format(L"%ls-%u", kind.c_str(), number);
-  const OdString repaired = lineStyleSymbolName(text);
-  return repaired.isEmpty() ? text : repaired;
+  const OdString name = form(number);
+  OdString free = name;
+  for (OdUInt32 k = 1; dictionary->has(free); ++k)
+    free.format(L"%ls-%u", name.c_str(), k);
+  return free;
 }
 
 OdDbLSComponentPtr OdDgnImportLineStyleContext::storeComponent(OdDbLSComponent* component,

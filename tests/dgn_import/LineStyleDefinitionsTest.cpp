@@ -302,6 +302,15 @@ TEST_F(LineStyleDefinitions, AFileLineCodeGivesADefinitionWithItsFlagsUnitsAndSt
   const OdUInt32 before = components()->numEntries();
   EXPECT_EQ(context.importLineStyle(style.get())->objectId(), made->objectId());
   EXPECT_EQ(components()->numEntries(), before);
+  // Another context, another style of the same record: a component of its
+  // own under a name of its own; the first keeps its name.
+  OdDgnImportLineStyleContext later(dgn.get(), drawing.get());
+  OdDbLinetypeTableRecordPtr again = later.importLineStyle(fileStyle("Again", code).get());
+  ASSERT_FALSE(again.isNull());
+  const OdDbObjectId againTop = definitionOf(again.get())->topComponent();
+  EXPECT_NE(againTop, pattern->objectId());
+  EXPECT_EQ(componentName(againTop), named("StrokePattern", handle) + L"-1");
+  EXPECT_EQ(componentName(pattern->objectId()), named("StrokePattern", handle));
 }
 
 TEST_F(LineStyleDefinitions, StrokesKeepTheirFlagsWidthsTapersAndCaps)
@@ -659,7 +668,7 @@ TEST_F(LineStyleDefinitions, EveryComponentTakesTheNextIdentifier)
   EXPECT_EQ(low64(context.componentSeed()) - low64(seed), 3u);
 }
 
-TEST_F(LineStyleDefinitions, RscStylesNumberTheirComponentsPerKindWithTheirFileName)
+TEST_F(LineStyleDefinitions, RscStylesNumberTheirComponentsWithTheirFileNameAndNeverTakeAGivenName)
 {
   using namespace rsctest;
   const std::string file = "vt_lsdef_" + std::to_string(::getpid()) + ".rsc";
@@ -671,27 +680,33 @@ TEST_F(LineStyleDefinitions, RscStylesNumberTheirComponentsPerKindWithTheirFileN
   OdDgLineStyleDefRscMap::loadFile(rsc.od());
   const OdDgLineStyleTableRecordPtr rail = rscStyle("Rail"), tie = rscStyle("Tie");
   const OdString base(file.c_str());
-  for (int pass = 0; pass < 2; ++pass)
+  auto expected = [&](int n) {
+    OdString text;
+    text.format(L"%ls-StrokePattern-%d", base.c_str(), n);
+    return text;
+  };
+  OdDbObjectId railTop;
   {
-    SCOPED_TRACE(pass);
-    // Each context numbers from 1 again; the names are set over the
-    // earlier ones.
     OdDgnImportLineStyleContext context(dgn.get(), drawing.get());
-    for (const auto& c : {std::make_pair(rail, 1), std::make_pair(tie, 2)})
-    {
-      OdDbLinetypeTableRecordPtr made = context.importLineStyle(c.first.get());
-      ASSERT_FALSE(made.isNull());
-      if (pass == 1)
-        continue;  // the linetype is found by name: nothing made
-      OdDbLSDefinitionPtr definition = definitionOf(made.get());
-      ASSERT_FALSE(definition.isNull());
-      EXPECT_FALSE(definition->fileStyle());
-      EXPECT_EQ(definition->unitsType(), OdDbLSDefinition::createObject()->unitsType());
-      OdString expected;
-      expected.format(L"%ls-StrokePattern-%d", base.c_str(), c.second);
-      EXPECT_EQ(componentName(definition->topComponent()), expected);
-    }
+    OdDbLinetypeTableRecordPtr made = context.importLineStyle(rail.get());
+    ASSERT_FALSE(made.isNull());
+    OdDbLSDefinitionPtr definition = definitionOf(made.get());
+    ASSERT_FALSE(definition.isNull());
+    EXPECT_FALSE(definition->fileStyle());
+    EXPECT_EQ(definition->unitsType(), OdDbLSDefinition::createObject()->unitsType());
+    railTop = definition->topComponent();
+    EXPECT_EQ(componentName(railTop), expected(1));
   }
+  // A second context numbers from 1 again: the name the first one gave
+  // stays with its component, the new component takes the next free one.
+  OdDgnImportLineStyleContext context(dgn.get(), drawing.get());
+  OdDbLinetypeTableRecordPtr made = context.importLineStyle(tie.get());
+  ASSERT_FALSE(made.isNull());
+  const OdDbObjectId tieTop = definitionOf(made.get())->topComponent();
+  EXPECT_EQ(componentName(tieTop), expected(2));
+  EXPECT_EQ(components()->getAt(expected(1)), railTop);
+  EXPECT_EQ(open<OdDbLSStrokePatternComponent>(railTop)->strokeAt(0)->length, 4.0);
+  EXPECT_EQ(open<OdDbLSStrokePatternComponent>(tieTop)->strokeAt(0)->length, 1.0);
   odDgReleaseRscLineStyleMap();
 }
 
