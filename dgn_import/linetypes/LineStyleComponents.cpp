@@ -2,11 +2,13 @@
 // resource (line code, line point, point symbol, compound) and one per
 // internal line code, each under a name of its own in the component
 // dictionary.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
@@ -16,7 +18,6 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "OdDbDgnLSModifiers.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "protocol/OdDgnImportPE.h"
 #include "rsc/DgLineStyleResources.h"

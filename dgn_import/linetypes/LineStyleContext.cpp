@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
 #include "OdDbDictionary.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSymUtil.h"
@@ -9,7 +11,6 @@
 #include "elements/DgElement.h"
 #include "elements/DgUnitDefinition.h"
 #include "linestyles/DgTableRecordClasses.h"
-#include "OdDbDgnLSModifiers.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "models/DgViewClasses.h"
 #include "rsc/DgLineStyleResources.h"
@@ -173,7 +174,7 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
     OdSmartPtr<OdDgLineStyleDefTable> definitions = m_dgn->getLineStyleDefTable();
     OdSmartPtr<OdDgRscLineStyleDef> rsc =
         definitions.isNull() ? OdSmartPtr<OdDgRscLineStyleDef>() : definitions->getRscDefinition(style->getName());
-    if (!rsc.isNull() && rsc->getResource())
+    if (!rsc.isNull())
     {
       definition.name = rsc->getName();
       definition.ref.key = rsc.get();
