@@ -4,58 +4,54 @@
 #include "symbology/DgnElementSymbology.h"
 
 #include <cmath>
-#include <vector>
 
-#include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
 #include "OdDbEntity.h"
-#include "OdDbSymbolTable.h"
-#include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdGiDgLinetypeModifiers.h"
 
 namespace TD_DGN_IMPORT
 {
 namespace
 {
 typedef OdDgLineStyleModifierValues Values;
+typedef OdGiDgLinetypeModifiers Modifiers;
 
-enum XDataBits : OdUInt32
+// The element's record as the drawing's modifiers. Where the element's
+// flags say more than one thing, the fraction shift goes before the
+// centred one and that before the distance, and running through corners
+// before breaking at them.
+Modifiers modifiersOf(const Values& m)
 {
-  kXScale = 0x1,
-  kXDashScale = 0x2,
-  kXGapScale = 0x4,
-  kXStartWidth = 0x8,
-  kXEndWidth = 0x10,
-  kXShiftDistance = 0x20,
-  kXShiftFraction = 0x40,
-  kXShiftCentered = 0x80,
-  kXTrueWidth = 0x2000,
-  kXBreakAtCorners = 0x40000000,
-  kXRunThroughCorners = 0x80000000
-};
-
-const char* const kApplication = "ACAD_DGNLS";
-
-bool isValidFlags(OdUInt32 flags)
-{
-  if (flags == 0 || (flags & ~(0xFFu | kXTrueWidth | kXBreakAtCorners | kXRunThroughCorners)) != 0)
-    return false;
-  if ((flags & kXEndWidth) && !(flags & kXStartWidth))
-    return false;
-  const OdUInt32 shifts = flags & (kXShiftDistance | kXShiftFraction | kXShiftCentered);
-  return (shifts & (shifts - 1)) == 0;
-}
-
-void registerApplication(OdDbDatabase* db)
-{
-  OdDbRegAppTablePtr table = OdDbRegAppTable::cast(db->getRegAppTableId().openObject().get());
-  if (table.isNull())
-    throw OdError(eNotThatKindOfClass);
-  if (table->has(OdString(kApplication)))
-    return;
-  OdDbRegAppTableRecordPtr record = OdDbRegAppTableRecord::createObject();
-  record->setName(OdString(kApplication));
-  table->upgradeOpen();
-  table->add(record.get());
+  Modifiers out;
+  out.setDashScaleFlag((m.flags & Values::kDashScale) != 0);
+  out.setDashScale(m.dashScale);
+  out.setGapScaleFlag((m.flags & Values::kGapScale) != 0);
+  out.setGapScale(m.gapScale);
+  out.setWidthFlag((m.flags & Values::kWidth) != 0);
+  out.setWidthMode((m.flags & Values::kTaperedWidth) ? Modifiers::kLsWidthTapered
+                   : (m.flags & Values::kWidth)      ? Modifiers::kLsWidthConstant
+                                                     : Modifiers::kLsNoWidth);
+  out.setStartWidth(m.startWidth);
+  out.setEndWidth(m.endWidth);
+  out.setTrueWidthFlag((m.flags & Values::kTrueWidth) != 0);
+  if (m.flags & Values::kShiftFraction)
+  {
+    out.setShiftMode(Modifiers::kLsShiftFraction);
+    out.setShiftFraction(m.shift);
+  }
+  else if (m.flags & Values::kShiftCentered)
+    out.setShiftMode(Modifiers::kLsShiftCentered);
+  else if (m.flags & Values::kShiftDistance)
+  {
+    out.setShiftMode(Modifiers::kLsShiftDistance);
+    out.setShiftDistance(m.shift);
+  }
+  if (m.flags & Values::kRunThroughCorners)
+    out.setCornersMode(Modifiers::kLsRunThroughCorners);
+  else if (m.flags & Values::kBreakAtCorners)
+    out.setCornersMode(Modifiers::kLsBreakAtCorners);
+  return out;
 }
 } // namespace
 
@@ -67,66 +63,8 @@ void writeDgnLineStyleXData(OdDbEntity* entity, const OdDgLineStyleModifierValue
   // entity meaningless; it is kept off the entity like a scale of 1.
   if (!std::isfinite(scale))
     scale = 1.0;
-  OdUInt32 flags = 0;
-  std::vector<double> values;
-  const bool scaled = std::fabs(scale - 1.0) > 1e-10;
-  if (scaled)
-  {
-    flags |= kXScale;
-    values.push_back(scale);
-  }
-  if (m.flags & Values::kDashScale)
-  {
-    flags |= kXDashScale;
-    values.push_back(m.dashScale);
-  }
-  if (m.flags & Values::kGapScale)
-  {
-    flags |= kXGapScale;
-    values.push_back(m.gapScale);
-  }
-  const bool trueWidth = (m.flags & Values::kTrueWidth) != 0;
-  const double widthScale = trueWidth ? 1.0 : scale;
-  if (m.flags & Values::kWidth)
-  {
-    flags |= kXStartWidth;
-    values.push_back(m.startWidth * widthScale);
-  }
-  if (m.flags & Values::kTaperedWidth)
-  {
-    flags |= kXEndWidth;
-    values.push_back(m.endWidth * widthScale);
-  }
-  if (m.flags & (Values::kShiftDistance | Values::kShiftFraction | Values::kShiftCentered))
-  {
-    if (m.flags & Values::kShiftFraction)
-    {
-      flags |= kXShiftFraction;
-      values.push_back(m.shift);
-    }
-    else if (m.flags & Values::kShiftCentered)
-      flags |= kXShiftCentered;
-    else
-    {
-      flags |= kXShiftDistance;
-      values.push_back(m.shift);
-    }
-  }
-  if (trueWidth)
-    flags |= kXTrueWidth;
-  if (m.flags & Values::kRunThroughCorners)
-    flags |= kXRunThroughCorners;
-  else if (m.flags & Values::kBreakAtCorners)
-    flags |= kXBreakAtCorners;
-  if (!isValidFlags(flags))
-    return;
-  if (OdDbDatabase* db = entity->database())
-    registerApplication(db);
-  OdDbDxfGroups groups;
-  groups.append(1001, std::string_view(kApplication));
-  groups.append(1071, OdInt64(static_cast<OdInt32>(flags)));
-  for (double v : values)
-    groups.append(1040, v);
-  entity->setXData(groups);
+  // The drawing's modifier store writes the data; it refuses a record with
+  // nothing to keep or with an end width but no width.
+  OdDbDgnLSXData::instance().setModifiers(entity, modifiersOf(m), &scale);
 }
 } // namespace TD_DGN_IMPORT

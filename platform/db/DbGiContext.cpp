@@ -217,6 +217,13 @@ void fillTextStyle(OdGiTextStyle& style, const OdDbTextStyleTableRecord* rec, Od
 }
 } // namespace
 
+OdGiDrawablePtr OdGiContextForDbDatabase::drawableOf(OdDbStub* id) const
+{
+  if (!id)
+    return OdGiDrawablePtr();
+  return OdGiDrawablePtr(OdDbObjectId(id).openObject().get());
+}
+
 const OdGiLinetype* OdGiContextForDbDatabase::lineType(OdDbStub* lineTypeId) const
 {
   if (!lineTypeId)

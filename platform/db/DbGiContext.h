@@ -56,6 +56,7 @@ public:
   bool hasPlotStyleTable() const override { return m_hasPlotStyles.load(std::memory_order_relaxed); }
   bool plotStylePen(const OdGiSubEntityTraitsData& traits, OdGiPlotStylePen& pen) const override;
   const OdGiLinetype* lineType(OdDbStub* lineTypeId) const override;
+  OdGiDrawablePtr drawableOf(OdDbStub* id) const override;
   int defaultLineWeight() const override { return 25; }
   bool isLineWeightDisplayOn() const override;
   OdString findFile(const OdString& fileName) const override;

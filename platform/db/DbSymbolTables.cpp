@@ -7,6 +7,7 @@
 #include "DbNameKey.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
 #include "OdDbStub.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -381,6 +382,17 @@ void OdDbTextStyleTableRecord::setFileName(const OdString& fileName)
 }
 
 OdDbLinetypeTableRecord::OdDbLinetypeTableRecord() = default;
+
+OdUInt32 OdDbLinetypeTableRecord::setAttributes(OdGiDrawableTraits* pTraits) const
+{
+  OdUInt32 flags = OdDbSymbolTableRecord::setAttributes(pTraits);
+  // The extension leaves the flags as they are for a linetype without a
+  // DGN line style.
+  OdRxObjectPtr x = OdDbDgnLSPE::desc() ? isA()->getX(OdDbDgnLSPE::desc()) : OdRxObjectPtr();
+  if (!x.isNull())
+    static_cast<const OdDbDgnLSPE*>(x.get())->setAttributes(this, flags, pTraits);
+  return flags;
+}
 
 const OdDbLinetypeTableRecord::Dash& OdDbLinetypeTableRecord::dashAt(int index) const
 {

@@ -137,9 +137,10 @@ OdDbDgnLSModifiersPE* odDbDgnLSModifiersPE(const OdDbEntity* pEntity);
 // ---------------------------------------------------------------------------
 // Linetype drawing
 
-// Drawing of linetypes that carry a DGN line style. Attribute flags it adds:
-// 0x400000 a DGN line style, 0x200000 its pattern was handed over, 0x80000
-// its pattern could not be built (draw continuous).
+// Drawing of linetypes that carry a DGN line style. Attribute flags it adds
+// (those the DGN line-style drawing reads): 0x400000 a DGN line style,
+// 0x200000 its pattern was handed over and scales with the model, 0x80000
+// its pattern could not be built (the line is drawn continuous).
 class OdDbDgnLSPE : public OdRxObject
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdDbDgnLSPE)
@@ -147,8 +148,8 @@ class OdDbDgnLSPE : public OdRxObject
 public:
   enum AttributeFlags : OdUInt32
   {
-    kLSBuildFailed = 0x80000,
-    kLSHandedOver = 0x200000,
+    kLSContinuous = 0x80000,
+    kLSScaleFollowsModel = 0x200000,
     kLSDgnLineStyle = 0x400000
   };
 

@@ -223,6 +223,11 @@ public:
   bool shapeIsUcsOrientedAt(int index) const;
   void setShapeIsUcsOrientedAt(int index, bool ucsOriented);
 
+  // A linetype that carries a DGN line style is set up by the line-style
+  // drawing extension (OdDbDgnLSPE) when one is attached: its flags
+  // (0x400000 and more); otherwise the flags of any record.
+  OdUInt32 setAttributes(OdGiDrawableTraits* pTraits) const override;
+
 protected:
   OdDbLinetypeTableRecord();
 

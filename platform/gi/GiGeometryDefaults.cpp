@@ -292,6 +292,11 @@ const OdGiLinetype* OdGiContext::lineType(OdDbStub*) const
   return nullptr;
 }
 
+OdGiDrawablePtr OdGiContext::drawableOf(OdDbStub*) const
+{
+  return OdGiDrawablePtr();
+}
+
 OdString OdGiContext::findFile(const OdString&) const
 {
   return OdString();

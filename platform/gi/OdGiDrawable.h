@@ -16,6 +16,7 @@ class OdGiTextStyle;
 struct OdGiPlotStylePen;
 struct OdGiSubEntityTraitsData;
 class OdGiDgLinetypeModifiers;
+class OdGiDrawable;
 class OdGsCache;
 
 // Line weight in hundredths of a millimetre; the negative values say where
@@ -158,8 +159,9 @@ public:
   // 0x1 the colour). The traits only keep it; drawing code honours it.
   virtual void setLockFlags(OdUInt32 lockFlags) { (void)lockFlags; }
   virtual OdUInt32 lockFlags() const { return 0; }
-  // The line style modifiers of what follows (null: none). The traits keep
-  // the pointer: the caller keeps the modifiers alive while it draws.
+  // The line style modifiers of what follows (null: none). Traits may keep
+  // the pointer: the caller keeps the modifiers alive while it draws (the
+  // vectorizer keeps a copy for each drawable instead).
   virtual void setLineStyleModifiers(const OdGiDgLinetypeModifiers* pModifiers) { (void)pModifiers; }
   virtual const OdGiDgLinetypeModifiers* lineStyleModifiers() const { return nullptr; }
   // The material mapping of what follows (null: the material's own); kept
@@ -315,6 +317,9 @@ public:
   virtual OdGiLayerTraits layerTraits(OdDbStub* layerId) const;
   // The line type of an id, null for continuous (and unknown ids).
   virtual const OdGiLinetype* lineType(OdDbStub* lineTypeId) const;
+  // The drawable an id of the context's database stands for (a linetype,
+  // a block), opened for read; null when it opens to none.
+  virtual OdSmartPtr<OdGiDrawable> drawableOf(OdDbStub* id) const;
   // The line weight drawn for kOdGiLnWtByLwDefault.
   virtual int defaultLineWeight() const { return 25; }
   // What every line type of the drawing is scaled by, besides the scale

@@ -19,6 +19,8 @@
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdRxSystemServices.h"
+#include "dwg/OdDbDwgReader.h"
+#include "dwg/OdDbDwgWriter.h"
 
 using namespace dgnls;
 
@@ -444,4 +446,59 @@ TEST(LsModifiers, RemoveTakesOnlyItsOwnGroup)
   EXPECT_TRUE(xdata().removeModifiers(line.get()));
   EXPECT_FALSE(xdata().hasModifiers(line.get()));
   EXPECT_FALSE(line->xData(L"ACAD").empty());
+}
+
+TEST(LsModifiers, AStoredScaleOfNothingLeavesTheWidthsAsStored)
+{
+  Drawing d;
+  OdDbLinePtr line = d.addLine();
+  // Scale 0 and a start width: dividing the width by the scale would give
+  // no number at all.
+  setRaw(line.get(), {{1071, "9"}, {1040, "0"}, {1040, "0.5"}});
+  Mods back;
+  double scale = -1;
+  ASSERT_TRUE(xdata().getModifiers(line.get(), back, &scale));
+  EXPECT_EQ(scale, 0.0);
+  EXPECT_DOUBLE_EQ(back.getStartWidth(), 0.5);
+  // A scale of 4 is divided out.
+  setRaw(line.get(), {{1071, "9"}, {1040, "4"}, {1040, "2"}});
+  Mods scaled;
+  ASSERT_TRUE(xdata().getModifiers(line.get(), scaled));
+  EXPECT_DOUBLE_EQ(scaled.getStartWidth(), 0.5);
+}
+
+TEST(LsModifiers, ModifiersSurviveADwgRoundTrip)
+{
+  Drawing d;
+  OdDbLinePtr line = d.addLine();
+  line->setEndPoint(OdGePoint3d(5, 0, 0));
+  Mods m;
+  m.setDashScaleFlag(true);
+  m.setDashScale(2.5);
+  m.setWidthFlag(true);
+  m.setWidthMode(Mods::kLsWidthTapered);
+  m.setStartWidth(0.25);
+  m.setEndWidth(0.75);
+  m.setCornersMode(Mods::kLsRunThroughCorners);
+  const double scale = 2.0;
+  ASSERT_TRUE(xdata().setModifiers(line.get(), m, &scale));
+  const OdDbHandle handle = line->objectId().handle();
+
+  const DwgWriteResult written = odDbWriteDwg(d.pDb.get(), OdDb::vAC18);
+  ASSERT_FALSE(written.bytes.empty());
+  OdDbDatabasePtr back = odDbReadDwg(written.bytes.data(), written.bytes.size());
+  ASSERT_FALSE(back.isNull());
+  OdDbEntityPtr again = OdDbEntity::cast(back->getOdDbObjectId(handle).openObject().get());
+  ASSERT_FALSE(again.isNull());
+  Mods read;
+  double readScale = 0;
+  ASSERT_TRUE(xdata().getModifiers(again.get(), read, &readScale));
+  EXPECT_DOUBLE_EQ(readScale, 2.0);
+  EXPECT_DOUBLE_EQ(read.getDashScale(), 2.5);
+  EXPECT_EQ(read.getWidthMode(), Mods::kLsWidthTapered);
+  EXPECT_DOUBLE_EQ(read.getStartWidth(), 0.25);
+  EXPECT_DOUBLE_EQ(read.getEndWidth(), 0.75);
+  EXPECT_EQ(read.getCornersMode(), Mods::kLsRunThroughCorners);
+  OdDbSymbolTablePtr apps = back->getRegAppTableId().safeOpenObject();
+  EXPECT_FALSE(apps->getAt(L"ACAD_DGNLS").isNull());
 }

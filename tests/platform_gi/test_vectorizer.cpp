@@ -494,6 +494,40 @@ TEST(GiVectorizer, ContourFillUsesTheSecondaryColourForTheArea)
   }
 }
 
+// A drawable may set its line-style modifiers from a record that lives only
+// while it sets its attributes: the vectorizer keeps its own copy for the
+// drawable, and a nested drawable's record does not replace its parent's.
+TEST(GiVectorizer, LineStyleModifiersAreKeptPerDrawable)
+{
+  Rig rig;
+  double innerSeen = 0, outerSeenAfter = 0;
+  auto inner = makeDrawable([&](OdGiWorldDraw*) {
+    const OdGiDgLinetypeModifiers* m = rig.vect.effectiveTraits().lineStyleModifiers;
+    innerSeen = m ? m->getDashScale() : -1;
+  });
+  inner->attributes = [](OdGiDrawableTraits* t) {
+    OdGiDgLinetypeModifiers local;
+    local.setDashScale(5.0);
+    t->setLineStyleModifiers(&local);
+    local.setDashScale(-7.0);
+    return OdUInt32(0);
+  };
+  auto outer = makeDrawable([&](OdGiWorldDraw* wd) {
+    wd->geometry().draw(inner.get());
+    const OdGiDgLinetypeModifiers* m = rig.vect.effectiveTraits().lineStyleModifiers;
+    outerSeenAfter = m ? m->getDashScale() : -1;
+  });
+  outer->attributes = [](OdGiDrawableTraits* t) {
+    OdGiDgLinetypeModifiers local;
+    local.setDashScale(3.0);
+    t->setLineStyleModifiers(&local);
+    return OdUInt32(0);
+  };
+  rig.vect.draw(outer.get());
+  EXPECT_DOUBLE_EQ(innerSeen, 5.0);
+  EXPECT_DOUBLE_EQ(outerSeenAfter, 3.0);
+}
+
 // A light asks the traits it is given for its kind's interface; the
 // vectorizer offers none, so the light hands over nothing and the drawing
 // goes on with what the light draws.

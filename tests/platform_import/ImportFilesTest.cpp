@@ -97,10 +97,12 @@ TEST(ImportModuleTable, EveryModuleLoadsByItsName)
 {
   std::size_t count = 0;
   const OdRxStaticModuleEntry* entries = odImportStaticModules(count);
-  ASSERT_EQ(count, 3u);
+  ASSERT_EQ(count, 4u);
   EXPECT_EQ(OdString(entries[0].moduleName), OdString(L"TD_Dwf7Import"));
   EXPECT_EQ(OdString(entries[1].moduleName), OdString(L"TD_PdfImport"));
   EXPECT_EQ(OdString(entries[2].moduleName), OdString(L"TD_DgnImport"));
+  // The DGN line-style module, which the DGN import loads by name.
+  EXPECT_EQ(OdString(entries[3].moduleName), OdString(L"AcDgnLS"));
   registerModules();
   EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(L"TD_PdfImport"));
   EXPECT_FALSE(pdfImporter().isNull());

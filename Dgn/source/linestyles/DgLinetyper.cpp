@@ -410,17 +410,22 @@ void OdGiDgLinetyperImpl::reset()
   OdGiDgLinetypeCache::moveAssignEntry(m_defaultEntry, fresh);
   m_hasLast = false;
   m_lastId = nullptr;
+  m_databaseLineStyles.clear();
   m_pDgApplier->setComponents(m_pCurrentEntry, m_linetypeScale);
 }
 
 OdGiDrawablePtr OdGiDgLinetyperImpl::openDrawable(OdDbStub* id) const
 {
-  OdGiContextForDgDatabase* context =
-    m_pDrawContext ? OdGiContextForDgDatabase::fromContext(m_pDrawContext->giContext()) : nullptr;
-  if (!context || !id)
+  OdGiContext* giContext = m_pDrawContext ? m_pDrawContext->giContext() : nullptr;
+  if (!giContext || !id)
     return OdGiDrawablePtr();
+  OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromContext(giContext);
   try
   {
+    // A drawing database's linetypes and symbol blocks open through its
+    // own context.
+    if (!context)
+      return giContext->drawableOf(id);
     return context->openDrawable(OdDgElementId(reinterpret_cast<OdDgElementStub*>(id)));
   }
   catch (const OdError&)
@@ -432,8 +437,23 @@ OdGiDrawablePtr OdGiDgLinetyperImpl::openDrawable(OdDbStub* id) const
 
 bool OdGiDgLinetyperImpl::isDgLineStyle(OdDbStub* lineTypeId)
 {
+  if (!lineTypeId || !m_pDrawContext)
+    return false;
   // Every line type of a DGN drawing is a line-style record.
-  return lineTypeId && m_pDrawContext && OdGiContextForDgDatabase::fromContext(m_pDrawContext->giContext());
+  OdGiContext* giContext = m_pDrawContext->giContext();
+  if (OdGiContextForDgDatabase::fromContext(giContext))
+    return true;
+  if (!giContext)
+    return false;
+  // Another drawing's linetype is one when its record says so; asked
+  // without traits, which builds nothing.
+  auto found = m_databaseLineStyles.find(lineTypeId);
+  if (found != m_databaseLineStyles.end())
+    return found->second;
+  OdGiDrawablePtr drawable = openDrawable(lineTypeId);
+  const bool dgn = !drawable.isNull() && (drawable->setAttributes(nullptr) & kDatabaseLineStyle) != 0;
+  m_databaseLineStyles.emplace(lineTypeId, dgn);
+  return dgn;
 }
 
 double OdGiDgLinetyperImpl::modelTransformScale() const

@@ -194,6 +194,8 @@ public:
     kByLevel = 0x40000,
     kContinuous = 0x80000,
     kScaleFollowsModel = 0x200000,
+    // A drawing database's linetype that carries a DGN line style.
+    kDatabaseLineStyle = 0x400000,
     kTooShort = 0x800000,
     kPassMask = 0x8E0000,        // any: geometry passes unchanged
     kDisabled = 0x1000000,
@@ -317,6 +319,9 @@ private:
   bool m_noNormal = true;
   const OdGeVector3d* m_pExtrusion = nullptr;
   OdDbStub* m_lastId = nullptr;
+  // Whether a linetype of another drawing than a DGN one carries a DGN line
+  // style, by id: asked once per id, not for every primitive.
+  std::map<OdDbStub*, bool> m_databaseLineStyles;
   bool m_hasLast = false;
   double m_requestedScale = 1.0;
   double m_linetypeScale = 1.0;

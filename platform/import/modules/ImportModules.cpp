@@ -1,5 +1,6 @@
 #include "OdImportModules.h"
 
+#include "OdDgnLSModule.h"
 #include "OdDwfImport.h"
 #include "OdPdfImport.h"
 #include "module/OdDgnImport.h"
@@ -10,6 +11,7 @@ const OdRxStaticModuleEntry kImportModules[] = {
   {L"TD_Dwf7Import", odDwfImportCreateModule},
   {L"TD_PdfImport", odPdfImportCreateModule},
   {L"TD_DgnImport", odDgnImportCreateModule},
+  {L"AcDgnLS", odDgnLSCreateModule},
 };
 } // namespace
 
