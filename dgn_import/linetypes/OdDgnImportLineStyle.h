@@ -81,7 +81,9 @@ void setBlockEntitiesColorByBlock(OdDbBlockTableRecord* block);
 // The working state of one conversion run over one pair of databases:
 // the target's linetype table stays open for write while it lives.
 // Components made from the same resource during its life are one; the
-// names of RSC styles' components number per kind from 1 in each context.
+// names of RSC styles' components number per kind from 1 in each context,
+// those of file styles by their definition records, and a name the
+// component dictionary holds already is never taken again.
 class OdDgnImportLineStyleContext
 {
 public:
@@ -95,8 +97,8 @@ public:
 
   // Components of the target's component dictionary, made from resources
   // of the style being converted; null for no resource (or, for
-  // importComponent, a resource of a kind that is no line). `number` is
-  // the handle of the resource's definition record.
+  // importComponent, a resource of a kind that is no line). `rsc` resolves
+  // references without handle in the RSC map instead of the file.
   OdDbLSComponentPtr importComponent(const LineStyleDefinitionRef& definition, bool rsc);
   OdDbLSComponentPtr importStrokePatternComponent(const LineStyleDefinitionRef& definition);
   OdDbLSComponentPtr importPointComponent(const LineStyleDefinitionRef& definition, bool rsc);
