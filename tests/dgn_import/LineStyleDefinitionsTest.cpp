@@ -959,3 +959,40 @@ TEST_F(LineStyleDefinitions, EveryStyleOfTheDrawingsWithALineDefinitionCarriesIt
   if (definitionsSeen == 0)
     GTEST_SKIP() << "no drawing defines a line style of its own";
 }
+
+TEST(LineStyleFileNames, TheNamePartFollowsTheLastSlashOfEitherKind)
+{
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+    {L"/data/plan.dgn", L"plan.dgn"}, {L"C:\\styles\\lines.rsc", L"lines.rsc"}, {L"a\\b/c.rsc", L"c.rsc"},
+    {L"a/b\\c.rsc", L"c.rsc"},        {L"plain.rsc", L"plain.rsc"},             {L"folder/", L""},
+    {L"", L""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(getFileNamePart(OdString(c.first)), OdString(c.second)) << OdAnsiString(OdString(c.first)).c_str();
+}
+
+TEST_F(LineStyleDefinitions, AChainOfCompoundsTooDeepToFollowStillConverts)
+{
+  // Each compound names the next, a hundred deep, built from the bottom.
+  const unsigned depth = 100;
+  OdDgElementId next;
+  for (unsigned i = 0; i < depth; ++i)
+    next = define<OdDgCompoundLineStyleResource>(
+        OdDgLineStyleResource::kCompound, "link", [&](OdDgCompoundLineStyleResource& c) {
+          OdDgCompoundComponentInfo info;
+          info.setType(next.isNull() ? kLsTypeNone : kLsTypeCompound);
+          info.handle = next.getHandle();
+          c.addComponent(info);
+        });
+  OdDgnImportLineStyleContext context(dgn.get(), drawing.get());
+  OdDbLinetypeTableRecordPtr made = context.importLineStyle(fileStyle("Chain", next).get());
+  ASSERT_FALSE(made.isNull());
+  OdDbLSDefinitionPtr definition = definitionOf(made.get());
+  ASSERT_FALSE(definition.isNull());
+  unsigned followed = 0;
+  for (OdDbLSCompoundComponentPtr link = open<OdDbLSCompoundComponent>(definition->topComponent()); !link.isNull();
+       link = link->numComponents() ? open<OdDbLSCompoundComponent>(link->componentAt(0)) : OdDbLSCompoundComponentPtr())
+    ++followed;
+  EXPECT_GT(followed, 1u);
+  EXPECT_LT(followed, depth);
+}
