@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
 
 #include "OdDbDatabase.h"
+#include "OdDbDgnLSModifiers.h"
+#include "OdDbDictionary.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSymUtil.h"
 #include "OdError.h"
@@ -19,10 +22,30 @@ namespace
 {
 bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
 
-// Linetype names keep what the style is called: characters a symbol name
-// may not hold become blanks (the drawing's own repair takes no blank as
+const OdDgLineStyleResource* lineCodeOf(const OdSmartPtr<OdDgLineStyleResource>& resource)
+{
+  return !resource.isNull() && resource->getKind() == OdDgLineStyleResource::kLineCode ? resource.get() : nullptr;
+}
+
+// UORs per master unit of the default model: the storage unit's share of
+// a metre over the master unit's, times the UORs per storage unit. Units
+// that would divide by zero, or give no size at all, count as 1.
+double uorsPerMasterUnit(const OdDgStorageUnitDefinition& storage, const OdDgUnitDefinition& master)
+{
+  if (nearZero(storage.denominator) || nearZero(master.denominator))
+    return 1.0;
+  const double masterShare = master.numerator / master.denominator;
+  if (nearZero(masterShare))
+    return 1.0;
+  const double uors = storage.numerator / storage.denominator / masterShare * storage.uorPerStorage;
+  return std::isfinite(uors) && !nearZero(uors) ? uors : 1.0;
+}
+} // namespace
+
+// Names keep what the style is called: characters a symbol name may not
+// hold become blanks (the drawing's own repair takes no blank as
 // substitute), trailing blanks go.
-OdString linetypeName(const OdString& name, const OdDbDatabase*)
+OdString lineStyleSymbolName(const OdString& name)
 {
   OdString out;
   for (int i = 0; i < name.getLength(); ++i)
@@ -35,12 +58,6 @@ OdString linetypeName(const OdString& name, const OdDbDatabase*)
     --end;
   return out.left(end);
 }
-
-const OdDgLineStyleResource* lineCodeOf(const OdSmartPtr<OdDgLineStyleResource>& resource)
-{
-  return !resource.isNull() && resource->getKind() == OdDgLineStyleResource::kLineCode ? resource.get() : nullptr;
-}
-} // namespace
 
 InternalLineCodePattern internalLineCodePattern(OdUInt32 entryId)
 {
@@ -98,6 +115,7 @@ OdDgnImportLineStyleContext::OdDgnImportLineStyleContext(OdDgDatabase* dgn, OdDb
 {
   if (!dgn || !database)
     throw OdError(eNullObjectPointer);
+  ::componentIdFromGuid(m_componentSeed);
   OdDbObjectPtr table = database->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
   m_linetypes = OdDbSymbolTable::cast(table.get());
   if (m_linetypes.isNull())
@@ -117,17 +135,23 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
 {
   if (!style)
     return OdDbLinetypeTableRecordPtr();
+  m_currentStyle = style;
   m_componentScale = 1.0;
+  m_uorsPerMasterUnit = 1.0;
   Definition definition;
   bool internal = false;
+  const bool fileStyle = style->getFlagBit0();
   const OdUInt32 entryId = style->getEntryId();
-  if (style->getFlagBit0())
+  if (fileStyle)
   {
-    OdDgElementPtr element = style->getDefinitionId().openObject();
+    const OdDgElementId definitionId = style->getDefinitionId();
+    OdDgElementPtr element = definitionId.openObject();
     if (OdDgLineStyleDefTableRecord* record = OdDgLineStyleDefTableRecord::cast(element.get()).get())
     {
       definition.name = record->getName();
-      definition.resource = record->getResource();
+      definition.ref.key = definitionId.stub();
+      definition.ref.handle = definitionId.getHandle();
+      definition.ref.resource = record->getResource();
     }
     OdDgElementPtr modelElement = m_dgn->getDefaultModelId().openObject();
     if (!modelElement.isNull())
@@ -137,10 +161,13 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
         throw OdError(eNotThatKindOfClass);
       // File styles give their strokes in UORs: the dash array is in
       // storage units. A unit record without UORs divides by 1.
-      m_componentScale = model->getStorageUnit().uorPerStorage;
-      if (nearZero(m_componentScale))
-        m_componentScale = 1.0;
+      const OdDgStorageUnitDefinition storage = model->getStorageUnit();
+      m_componentScale = nearZero(storage.uorPerStorage) ? 1.0 : storage.uorPerStorage;
+      m_uorsPerMasterUnit = uorsPerMasterUnit(storage, model->getMasterUnit());
     }
+    // Units type 0: the style's lengths are master units already.
+    if (style->getUnitsType() == 0)
+      m_uorsPerMasterUnit = 1.0;
   }
   else
   {
@@ -150,12 +177,13 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
     if (!rsc.isNull())
     {
       definition.name = rsc->getName();
-      definition.resource = rsc->getResource();
+      definition.ref.key = rsc.get();
+      definition.ref.resource = rsc->getResource();
     }
     else
       internal = entryId >= 1 && entryId <= 7;
   }
-  if (!internal && definition.resource.isNull())
+  if (!internal && definition.ref.isNull())
     return OdDbLinetypeTableRecordPtr();
 
   OdString name;
@@ -167,7 +195,7 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
   }
   else
   {
-    name = linetypeName(style->getName(), m_database);
+    name = lineStyleSymbolName(style->getName());
     if (name.isEmpty())
       return OdDbLinetypeTableRecordPtr();
     const OdDbObjectId existing = m_linetypes->getAt(name);
@@ -180,33 +208,82 @@ OdDbLinetypeTableRecordPtr OdDgnImportLineStyleContext::importLineStyle(const Od
   if (!existing.isNull())
     return OdDbLinetypeTableRecord::cast(existing.openObject().get());
   OdDbLinetypeTableRecordPtr linetype = addLinetype(name, comments);
-  completeLinetype(linetype.get(), definition, internal, entryId);
+  completeLinetype(linetype.get(), definition, fileStyle, internal);
   return linetype;
 }
 
 void OdDgnImportLineStyleContext::completeLinetype(OdDbLinetypeTableRecord* linetype, const Definition& definition,
-                                                   bool internal, OdUInt32 entryId)
+                                                   bool fileStyle, bool internal)
 {
-  setLinetypeDashes(linetype, definition, internal, entryId);
+  // The dashes divide by the file style's UORs per storage unit; the
+  // definition keeps UORs and says so in its units scale.
+  setLinetypeDashes(linetype, definition, internal);
+  createLineStyleDefinition(linetype, definition, fileStyle, internal);
   m_componentScale = 1.0;
 }
 
+void OdDgnImportLineStyleContext::createLineStyleDefinition(OdDbLinetypeTableRecord* linetype,
+                                                            const Definition& definition, bool fileStyle,
+                                                            bool internal)
+{
+  // The exact form belongs to the drawing's line-style module; a program
+  // without it still gets every linetype with its dashes.
+  if (!OdDbLSDefinition::desc())
+    return;
+  OdDbLSDefinitionPtr made = OdDbLSDefinition::createObject();
+  OdDbLSComponentPtr component;
+  if (internal)
+  {
+    made->setStyleOption3(true);
+    component = getInternalComponent(m_currentStyle->getEntryId(), true);
+  }
+  else
+  {
+    made->setStyleOption3(m_currentStyle->getFlagB3());
+    made->setFileStyle(fileStyle);
+    made->setStyleOption7(m_currentStyle->getFlagB7());
+    if (fileStyle)
+    {
+      made->setUnitsType(1);
+      made->setUnitsScale(nearZero(m_uorsPerMasterUnit) ? 1.0 : 1.0 / m_uorsPerMasterUnit);
+      m_componentScale = 1.0;
+    }
+    made->setStyleOption5(m_currentStyle->getFlagB5());
+    made->setStyleFlag1(m_currentStyle->getFlagBit1());
+    made->setName(lineStyleSymbolName(m_currentStyle->getName()));
+    component = importComponent(definition.ref, !fileStyle);
+  }
+  if (component.isNull())
+    return;
+  made->setTopComponent(component->objectId());
+  made->assertWriteEnabled();
+  std::copy(component->componentId(), component->componentId() + 16, made->componentId());
+  OdDbObjectId dictionaryId = linetype->extensionDictionary();
+  if (dictionaryId.isNull())
+    dictionaryId = linetype->createExtensionDictionary();
+  OdDbDictionaryPtr dictionary = OdDbDictionary::cast(dictionaryId.openObject(OdDb::kForWrite).get());
+  if (dictionary.isNull())
+    throw OdError(eNotThatKindOfClass);
+  dictionary->setAt(lineStyleDefinitionKey(), made.get());
+}
+
 void OdDgnImportLineStyleContext::setLinetypeDashes(OdDbLinetypeTableRecord* linetype, const Definition& definition,
-                                                    bool internal, OdUInt32 entryId)
+                                                    bool internal)
 {
   if (internal)
   {
-    setInternalLineCodeDashes(linetype, entryId);
+    setInternalLineCodeDashes(linetype, m_currentStyle->getEntryId());
     return;
   }
-  if (const OdDgLineStyleResource* lineCode = lineCodeOf(definition.resource))
+  const OdSmartPtr<OdDgLineStyleResource>& resource = definition.ref.resource;
+  if (const OdDgLineStyleResource* lineCode = lineCodeOf(resource))
   {
     setDashesFromLineCode(linetype, lineCode);
     return;
   }
-  if (definition.resource.isNull() || definition.resource->getKind() != OdDgLineStyleResource::kLinePoint)
+  if (resource.isNull() || resource->getKind() != OdDgLineStyleResource::kLinePoint)
     return;
-  const OdDgLinePointResource* point = static_cast<const OdDgLinePointResource*>(definition.resource.get());
+  const OdDgLinePointResource* point = static_cast<const OdDgLinePointResource*>(resource.get());
   OdSmartPtr<OdDgLineStyleResource> base;
   if (point->getLineCodeHandle() != 0)
   {

@@ -12,52 +12,8 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-// A definition and what identifies it: compounds may name each other in
-// a ring, and the resources handed out are copies.
-struct FoundDefinition
-{
-  const void* key = nullptr;
-  OdSmartPtr<OdDgLineStyleResource> resource;
-};
-
 // Deeper nesting than this is no line style any file needs.
 constexpr std::size_t kMaxCompoundDepth = 64;
-
-FoundDefinition findDefinition(OdDgDatabase* dgn, OdUInt64 handle, OdInt32 id, int kind, bool rsc)
-{
-  FoundDefinition found;
-  if (handle != 0)
-  {
-    const OdDgElementId element = dgn->getElementId(handle);
-    OdDgElementPtr record = element.openObject();
-    if (OdDgLineStyleDefTableRecord* definition = OdDgLineStyleDefTableRecord::cast(record.get()).get())
-    {
-      found.key = element.stub();
-      found.resource = definition->getResource();
-    }
-    return found;
-  }
-  if (rsc)
-  {
-    OdSmartPtr<OdDgLineStyleDefTable> table = dgn->getLineStyleDefTable();
-    OdSmartPtr<OdDgRscLineStyleDef> definition =
-        table.isNull() || id < 0 ? OdSmartPtr<OdDgRscLineStyleDef>() : table->getRscDefinitionAt(OdUInt32(id), kind);
-    if (!definition.isNull())
-    {
-      found.key = definition.get();
-      found.resource = definition->getResource();
-    }
-    return found;
-  }
-  const OdDgElementId element = id < 0 ? OdDgElementId() : findLineStyleDefinitionByOrdinal(dgn, OdUInt32(id), kind);
-  OdDgElementPtr record = element.openObject();
-  if (OdDgLineStyleDefTableRecord* definition = OdDgLineStyleDefTableRecord::cast(record.get()).get())
-  {
-    found.key = element.stub();
-    found.resource = definition->getResource();
-  }
-  return found;
-}
 
 void prepareLinePointSymbols(OdDgDatabase* dgn, const OdDgLineStyleResource* resource, bool rsc)
 {
@@ -70,7 +26,7 @@ void prepareLinePointSymbols(OdDgDatabase* dgn, const OdDgLineStyleResource* res
     if (!points->getSymbol(i, symbol))
       continue;
     const int kind = odDgLsTypeCodeToTypeIndex(symbol.typeCode);
-    const FoundDefinition found = findDefinition(dgn, symbol.handle, symbol.id, kind, rsc);
+    const LineStyleDefinitionRef found = findLineStyleDefinition(dgn, symbol.handle, symbol.id, kind, rsc);
     if (found.resource.isNull() || found.resource->getKind() != OdDgLineStyleResource::kPointSymbol)
       continue;
     // Asking for the cell makes it exist before any element draws it.
@@ -79,7 +35,7 @@ void prepareLinePointSymbols(OdDgDatabase* dgn, const OdDgLineStyleResource* res
   }
 }
 
-void prepareCompoundSymbols(OdDgDatabase* dgn, const FoundDefinition& compound, std::vector<const void*>& visited,
+void prepareCompoundSymbols(OdDgDatabase* dgn, const LineStyleDefinitionRef& compound, std::vector<const void*>& visited,
                             bool rsc)
 {
   if (compound.resource.isNull() || compound.resource->getKind() != OdDgLineStyleResource::kCompound)
@@ -93,7 +49,7 @@ void prepareCompoundSymbols(OdDgDatabase* dgn, const FoundDefinition& compound, 
     if (!parts->getComponent(i, component))
       continue;
     const int kind = component.getType();
-    const FoundDefinition found = findDefinition(dgn, component.handle, component.id, kind, rsc);
+    const LineStyleDefinitionRef found = findLineStyleDefinition(dgn, component.handle, component.id, kind, rsc);
     if (found.resource.isNull())
       continue;
     if (kind == kLsTypeCompound)
@@ -157,7 +113,7 @@ void prepareLineStyleSymbols(OdDgDatabase* dgn)
     OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(element.get());
     if (style.isNull())
       throw OdError(eNotThatKindOfClass);
-    FoundDefinition definition;
+    LineStyleDefinitionRef definition;
     const bool rsc = !style->getFlagBit0();
     if (!rsc)
     {

@@ -2,11 +2,17 @@
 // approximates the style for every drawing consumer. Line codes give their
 // strokes, line points the strokes of their base line code, the internal
 // codes 1 to 7 their screen patterns in drawing units; compound and
-// point-symbol styles stay continuous.
+// point-symbol styles stay continuous. A style with a definition also gets
+// its exact form: an OdDbLSDefinition under "DGNLSDEF" in the linetype's
+// extension dictionary, whose tree of components (stroke patterns, points,
+// symbols as anonymous blocks, compounds, internal line codes) lives in the
+// component dictionary "ACAD_DGNLINESTYLECOMP".
 #pragma once
 
+#include <map>
 #include <vector>
 
+#include "OdDbDgnLineStyles.h"
 #include "OdDbObjectId.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
@@ -16,10 +22,18 @@
 #include "database/DgElementId.h"
 #include "importer/DgnImportSteps.h"
 
+class OdDbBlockTableRecord;
 class OdDbDatabase;
+class OdDbDictionary;
+class OdDgCompoundLineStyleResource;
 class OdDgDatabase;
+class OdDgLineCodeResource;
+class OdDgLinePointResource;
 class OdDgLineStyleResource;
 class OdDgLineStyleTableRecord;
+class OdDgPointSymbolResource;
+class OdGeMatrix3d;
+struct OdDgLinePointSymbolInfo;
 
 namespace TD_DGN_IMPORT
 {
@@ -35,8 +49,41 @@ InternalLineCodePattern internalLineCodePattern(OdUInt32 entryId);
 // without one.
 double internalLineCodeUnit(OdDgDatabase* dgn);
 
+// A definition as a reference names it: the resource, the handle of the
+// definition record it comes from (0 for one of the RSC map) and what
+// identifies it. Records hand out copies of their resources, so the
+// identity is the record (its element stub) or the RSC map's definition.
+struct LineStyleDefinitionRef
+{
+  const void* key = nullptr;
+  OdUInt64 handle = 0;
+  OdSmartPtr<OdDgLineStyleResource> resource;
+  bool isNull() const { return resource.isNull(); }
+};
+// The definition of a reference (a compound's component, a line point's
+// base pattern or symbol): by its handle when not 0 (null when that
+// element is no definition record); else, for an RSC style, the RSC map's
+// definition at the id for the kind; else the file's definition of that
+// kind at the id's position (findLineStyleDefinitionByOrdinal).
+LineStyleDefinitionRef findLineStyleDefinition(OdDgDatabase* dgn, OdUInt64 handle, OdInt32 id, int kind, bool rsc);
+
+// A line style's name as a drawing's symbol name: characters a name may
+// not hold become blanks, trailing blanks go.
+OdString lineStyleSymbolName(const OdString& name);
+// The text after the last "\" or "/" of a path; all of it without either.
+OdString getFileNamePart(const OdString& path);
+// Every entity of the block transformed by the matrix.
+void transformBlockEntities(OdDbBlockTableRecord* block, const OdGeMatrix3d& matrix);
+// Every entity of the block, its vertices and attributes too, drawn in
+// the colour of the block reference (index 0).
+void setBlockEntitiesColorByBlock(OdDbBlockTableRecord* block);
+
 // The working state of one conversion run over one pair of databases:
 // the target's linetype table stays open for write while it lives.
+// Components made from the same resource during its life are one; the
+// names of RSC styles' components number per kind from 1 in each context,
+// those of file styles by their definition records, and a name the
+// component dictionary holds already is never taken again.
 class OdDgnImportLineStyleContext
 {
 public:
@@ -48,26 +95,64 @@ public:
   // for no record, a style that cannot be converted or an empty name.
   OdDbLinetypeTableRecordPtr importLineStyle(const OdDgLineStyleTableRecord* style);
 
+  // Components of the target's component dictionary, made from resources
+  // of the style being converted; null for no resource (or, for
+  // importComponent, a resource of a kind that is no line). `rsc` resolves
+  // references without handle in the RSC map instead of the file.
+  OdDbLSComponentPtr importComponent(const LineStyleDefinitionRef& definition, bool rsc);
+  OdDbLSComponentPtr importStrokePatternComponent(const LineStyleDefinitionRef& definition);
+  OdDbLSComponentPtr importPointComponent(const LineStyleDefinitionRef& definition, bool rsc);
+  OdDbLSComponentPtr importSymbolComponent(const LineStyleDefinitionRef& definition,
+                                           const OdDgLinePointSymbolInfo& symbol, double scaleX, double scaleY,
+                                           double offsetX, double offsetY, bool rsc);
+  OdDbLSComponentPtr importCompoundComponent(const LineStyleDefinitionRef& definition, bool rsc);
+  // The component of an internal line code, "DGN<code>" in the component
+  // dictionary, made once per drawing.
+  OdDbLSComponentPtr getInternalComponent(OdUInt32 lineCode, bool forDefinition);
+
   OdDbDatabase* database() const { return m_database; }
+  // The identifier the next component gets.
+  const OdUInt8* componentSeed() const { return m_componentSeed; }
 
 private:
   struct Definition
   {
     OdString name;
-    OdSmartPtr<OdDgLineStyleResource> resource;
+    LineStyleDefinitionRef ref;
   };
-  void completeLinetype(OdDbLinetypeTableRecord* linetype, const Definition& definition, bool internal,
-                        OdUInt32 entryId);
-  void setLinetypeDashes(OdDbLinetypeTableRecord* linetype, const Definition& definition, bool internal,
-                         OdUInt32 entryId);
+  void completeLinetype(OdDbLinetypeTableRecord* linetype, const Definition& definition, bool fileStyle,
+                        bool internal);
+  void setLinetypeDashes(OdDbLinetypeTableRecord* linetype, const Definition& definition, bool internal);
   void setInternalLineCodeDashes(OdDbLinetypeTableRecord* linetype, OdUInt32 entryId);
   void setDashesFromLineCode(OdDbLinetypeTableRecord* linetype, const OdDgLineStyleResource* lineCode);
+  void createLineStyleDefinition(OdDbLinetypeTableRecord* linetype, const Definition& definition, bool fileStyle,
+                                 bool internal);
   OdDbLinetypeTableRecordPtr addLinetype(const OdString& name, const OdString& comments);
 
+  // The first three fields of every component, in this order: its type,
+  // its description and the next identifier of the seed.
+  void startComponent(OdDbLSComponent* component, OdInt32 type, const OdString& description);
+  OdDbLSComponentPtr findComponent(const void* key) const;
+  OdString makeComponentName(const OdDgLineStyleResource* resource, OdUInt32 number,
+                             const OdDgLinePointSymbolInfo* symbol);
+  OdDbLSComponentPtr storeComponent(OdDbLSComponent* component, const LineStyleDefinitionRef& definition,
+                                    const OdDgLinePointSymbolInfo* symbol = nullptr);
+  OdSmartPtr<OdDbDictionary> componentDictionary();
+  OdString nextAnonymousBlockName();
+
+  OdUInt8 m_componentSeed[16] = {};
+  OdUInt32 m_symbolCount = 0, m_compoundCount = 0, m_strokePatternCount = 0, m_pointCount = 0;
   OdDgDatabase* m_dgn;
   OdDbDatabase* m_database;
   OdDbSymbolTablePtr m_linetypes;
+  std::map<const void*, OdDbObjectId> m_components;
+  const OdDgLineStyleTableRecord* m_currentStyle = nullptr;
+  double m_uorsPerMasterUnit = 1.0;
   double m_componentScale = 1.0;
+  OdUInt32 m_anonymousBlocks = 0;
+  // Compounds reach each other: each resource is made once, and a chain
+  // of distinct compounds is followed to a depth.
+  unsigned m_depth = 0;
 };
 
 // The table step (importLineStyles of importer/DgnImportSteps.h): the

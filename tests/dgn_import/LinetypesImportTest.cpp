@@ -15,6 +15,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "ImportTestKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgUnitDefinition.h"
@@ -31,20 +32,9 @@ using namespace TD_DGN_IMPORT;
 
 namespace
 {
-class LinetypesImport : public ::testing::Test
+class LinetypesImport : public importtest::DgnAndDrawing
 {
 protected:
-  void SetUp() override
-  {
-    dgn = services->createDatabase();
-    dgn->initialize();
-    drawing = drawingServices.createDatabase();
-  }
-  void TearDown() override
-  {
-    while (importContextDepth() > 0)
-      popImportContext();
-  }
   OdDbLinetypeTableRecordPtr linetype(OdDbDatabase* db, const OdString& name)
   {
     OdDbSymbolTablePtr table = OdDbSymbolTable::cast(db->getLinetypeTableId().openObject().get());
@@ -105,12 +95,6 @@ protected:
     odDgAppendTableRecord(definitions.get(), e.get());
     return e->elementId();
   }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDbHostAppServices drawingServices;
-  OdDgDatabasePtr dgn;
-  OdDbDatabasePtr drawing;
-  DgnImporter importer;
 };
 
 struct InternalCase

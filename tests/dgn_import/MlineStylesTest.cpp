@@ -22,6 +22,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "ImportTestKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgUnitDefinition.h"
@@ -178,28 +179,11 @@ void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDb
   }
 }
 
-class MlineStyles : public ::testing::Test
+class MlineStyles : public importtest::DgnAndDrawing
 {
 protected:
-  void SetUp() override
-  {
-    dgn = services->createDatabase();
-    dgn->initialize();
-    drawing = drawingServices.createDatabase();
-  }
-  void TearDown() override
-  {
-    while (importContextDepth() > 0)
-      popImportContext();
-  }
   OdDgModelPtr defaultModel() { return OdDgModel::cast(dgn->getDefaultModelId().openObject().get()); }
 
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDbHostAppServices drawingServices;
-  OdDgDatabasePtr dgn;
-  OdDbDatabasePtr drawing;
-  DgnImporter importer;
 };
 
 // The working-unit factor of the model a run puts into model space: the

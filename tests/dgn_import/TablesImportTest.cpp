@@ -17,6 +17,7 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdGiTextStyle.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "ImportTestKit.h"
 #include "database/DgDatabase.h"
 #include "database/DgHeaderSettings.h"
 #include "database/DgHostAppServices.h"
@@ -35,20 +36,9 @@ using namespace TD_DGN_IMPORT;
 
 namespace
 {
-class TablesImport : public ::testing::Test
+class TablesImport : public importtest::DgnAndDrawing
 {
 protected:
-  void SetUp() override
-  {
-    dgn = services->createDatabase();
-    dgn->initialize();
-    drawing = drawingServices.createDatabase();
-  }
-  void TearDown() override
-  {
-    while (importContextDepth() > 0)
-      popImportContext();
-  }
   OdDgElementId addLevel(const char* name)
   {
     OdDgLevelTablePtr table = dgn->getLevelTable(kDgOpenForWrite);
@@ -71,12 +61,6 @@ protected:
     l->setName(OdString(name));
     return layers->add(l.get());
   }
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDbHostAppServices drawingServices;
-  OdDgDatabasePtr dgn;
-  OdDbDatabasePtr drawing;
-  DgnImporter importer;
 };
 
 // The layer a level must give, read from the level itself.
