@@ -511,14 +511,15 @@ OdUInt8 DgnImporter::import()
 
     importRegApps(*this, dgnDb.get(), db.get());
     importTextStyles(*this, dgnDb.get(), db.get());
+    importMaterials(*this, dgnDb.get(), db.get());
     importLineStyles(*this, dgnDb.get(), db.get());
     {
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials, display styles, views and dimension styles are not
-    // carried over as objects of their own: what uses them is drawn with
-    // its resolved symbology.
+    importDisplayStyles(*this, dgnDb.get(), db.get());
+    // Views and dimension styles are not carried over as objects of their
+    // own: what uses them is drawn with its resolved symbology.
     importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), true);
