@@ -144,6 +144,10 @@ int slotOfMapCode(int code, MaterialPhase phase, int& field)
           continue;
         if (slot == kRefractionMap && code == 273 && phase != kInRefraction)
           continue;
+        // Past the refraction map the codes of the first maps belong to the
+        // normal map, which newer files write there: kept as they are.
+        if (slot < kBumpMap && phase >= kInRefraction)
+          return -1;
         field = f;
         return slot;
       }

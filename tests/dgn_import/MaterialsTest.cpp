@@ -393,3 +393,21 @@ TEST(MaterialsRun, TheRealDrawingsGiveADrawingMaterialForEveryMaterialTheyHold)
   importModule.release();
   odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
 }
+
+TEST_F(Materials, MaterialsNoEntityUsesAreErasedWhenUnusedResourcesGo)
+{
+  importer.properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
+  OdSmartPtr<OdDgMaterialTableRecord> used = addMaterial(L"Used");
+  OdSmartPtr<OdDgMaterialTableRecord> idle = addMaterial(L"Idle");
+  DgnImportContextScope run(&importer, false);
+  importMaterials(importer, dgn.get(), drawing.get());
+  const OdDbObjectId usedId = dictionary()->getAt(L"Used");
+  const OdDbObjectId idleId = dictionary()->getAt(L"Idle");
+  ASSERT_FALSE(usedId.isNull());
+  ASSERT_FALSE(idleId.isNull());
+  // An element drawn with the material marks it used.
+  EXPECT_EQ(getMaterialForDgnMaterial(used->elementId(), drawing.get()), usedId);
+  EXPECT_EQ(importer.eraseUnusedResources(), 1u);
+  EXPECT_FALSE(usedId.isErased());
+  EXPECT_TRUE(idleId.isErased());
+}

@@ -286,3 +286,20 @@ TEST(DbMaterial, DwgCopiesReadBackBothKinds)
     expectBoth(pCopy.get());
   }
 }
+
+TEST(DbMaterial, ANormalMapAfterTheOthersLeavesTheDiffuseMapAlone)
+{
+  // Newer files write a normal map after the refraction map with the codes
+  // of the diffuse map.
+  OdDbDatabasePtr pDb = drawingWithBoth();
+  std::string dxf = odDbWriteDxf(pDb.get(), false, OdDb::vAC24);
+  const std::size_t material = dxf.find("AcDbMaterial");
+  ASSERT_NE(material, std::string::npos);
+  const std::size_t at = dxf.find("\n462\n", material);
+  ASSERT_NE(at, std::string::npos);
+  dxf.insert(at + 1, "271\n1\n465\n1.0\n42\n0.125\n72\n1\n3\nnormal.png\n73\n4\n");
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pCopy = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  ASSERT_FALSE(pCopy.isNull());
+  expectBoth(pCopy.get());
+}
