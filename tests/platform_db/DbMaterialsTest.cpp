@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 #include "OdDbCore.h"
 #include "OdDbDictionary.h"
@@ -302,4 +307,48 @@ TEST(DbMaterial, ANormalMapAfterTheOthersLeavesTheDiffuseMapAlone)
   OdDbDatabasePtr pCopy = odDbReadDxf(dxf.data(), dxf.size(), &audit);
   ASSERT_FALSE(pCopy.isNull());
   expectBoth(pCopy.get());
+}
+
+// A drawing another program wrote: every material ezdxf finds in it is a
+// material here, with the same name and diffuse map file.
+TEST(DbMaterial, TheMaterialsOfARealDrawingReadAsMaterials)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dxf/libredwg/2004/material.dxf";
+  if (!std::ifstream(path))
+    GTEST_SKIP() << "no test drawing " << path;
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "for m in d.objects:\n"
+      "  if m.dxftype()=='MATERIAL': print(m.dxf.name+'|'+m.dxf.get('diffuse_map_file_name',''))\n";
+  std::string listed;
+  {
+    FILE* p = ::popen(("/usr/bin/python3 -c \"" + script + "\" '" + path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p))
+      listed += buf;
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << listed;
+  }
+  std::set<std::string> expected, got;
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);)
+    expected.insert(line);
+  ASSERT_FALSE(expected.empty());
+
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.readFile(OdString(path.c_str()));
+  OdDbDictionaryPtr materials = OdDbDictionary::cast(pDb->getMaterialDictionaryId(false).openObject().get());
+  ASSERT_FALSE(materials.isNull());
+  for (OdDbDictionaryIteratorPtr it = materials->newIterator(); !it->done(); it->next())
+  {
+    OdDbMaterialPtr m = OdDbMaterial::cast(it->getObject().get());
+    ASSERT_FALSE(m.isNull()) << it->name().toUtf8();
+    OdGiMaterialColor c;
+    OdGiMaterialMap map;
+    m->diffuse(c, map);
+    got.insert(m->name().toUtf8() + "|" + map.sourceFileName().toUtf8());
+  }
+  EXPECT_EQ(got, expected);
 }
