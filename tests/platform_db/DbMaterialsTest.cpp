@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -351,4 +352,33 @@ TEST(DbMaterial, TheMaterialsOfARealDrawingReadAsMaterials)
     got.insert(m->name().toUtf8() + "|" + map.sourceFileName().toUtf8());
   }
   EXPECT_EQ(got, expected);
+}
+
+// The class list names the two kinds once when the drawing holds them,
+// also after a copy is read and written again, and not when it holds none.
+TEST(DbMaterial, TheClassListNamesBothKindsOnceWhenTheDrawingHoldsThem)
+{
+  auto classEntries = [](const std::string& dxf, const char* name) {
+    const std::string classes = dxf.substr(0, dxf.find("ENTITIES"));
+    std::size_t n = 0;
+    for (std::size_t at = classes.find(std::string("\nCLASS\n")); at != std::string::npos;
+         at = classes.find("\nCLASS\n", at + 1))
+      n += classes.compare(classes.find('\n', at + 7) + 1, std::strlen(name) + 1, std::string(name) + "\n") == 0;
+    return n;
+  };
+  OdDbDatabasePtr pDb = drawingWithBoth();
+  const std::string dxf = odDbWriteDxf(pDb.get(), false, OdDb::vAC24);
+  EXPECT_EQ(classEntries(dxf, "MATERIAL"), 1u);
+  EXPECT_EQ(classEntries(dxf, "VISUALSTYLE"), 1u);
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pCopy = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  const std::string again = odDbWriteDxf(pCopy.get(), false, OdDb::vAC24);
+  EXPECT_EQ(classEntries(again, "MATERIAL"), 1u);
+  EXPECT_EQ(classEntries(again, "VISUALSTYLE"), 1u);
+
+  OdDbDatabasePtr pEmpty = OdDbDatabase::createObject();
+  pEmpty->getMaterialDictionaryId(true);
+  const std::string none = odDbWriteDxf(pEmpty.get(), false, OdDb::vAC24);
+  EXPECT_EQ(classEntries(none, "MATERIAL"), 0u);
+  EXPECT_EQ(classEntries(none, "VISUALSTYLE"), 0u);
 }
