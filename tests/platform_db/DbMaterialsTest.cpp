@@ -382,3 +382,42 @@ TEST(DbMaterial, TheClassListNamesBothKindsOnceWhenTheDrawingHoldsThem)
   EXPECT_EQ(classEntries(none, "MATERIAL"), 0u);
   EXPECT_EQ(classEntries(none, "VISUALSTYLE"), 0u);
 }
+
+// An entity drawn with a material names it in DWG copies of 2007 and later
+// (older versions keep no materials of entities).
+TEST(DbMaterial, AnEntitysMaterialComesBackFromDwgCopies)
+{
+  OdDbDatabasePtr pDb = drawingWithBoth();
+  OdDbDictionaryPtr materials = pDb->getMaterialDictionaryId(false).safeOpenObject();
+  OdDbBlockTableRecordPtr space = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbLinePtr line = OdDbLine::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(10, 5, 0));
+  space->appendOdDbEntity(line);
+  line->setMaterial(materials->getAt(L"Brick red"));
+  OdDbLinePtr plain = OdDbLine::createObject();
+  plain->setEndPoint(OdGePoint3d(1, 1, 0));
+  space->appendOdDbEntity(plain);
+  for (OdDb::DwgVersion version : {OdDb::vAC24, OdDb::vAC27, OdDb::vAC32})
+  {
+    SCOPED_TRACE(int(version));
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), version);
+    OdDbAuditInfo audit;
+    OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size(), &audit);
+    ASSERT_FALSE(pCopy.isNull());
+    expectBoth(pCopy.get());
+    OdDbBlockTableRecordPtr copySpace = pCopy->getModelSpaceId().safeOpenObject();
+    int withMaterial = 0, without = 0;
+    for (OdDbObjectIteratorPtr it = copySpace->newIterator(); !it->done(); it->step())
+    {
+      OdDbEntityPtr e = it->entity();
+      OdDbMaterialPtr m = OdDbMaterial::cast(e->materialId().openObject().get());
+      if (m.isNull())
+        ++without;
+      else if (m->name() == OdString(L"Brick red"))
+        ++withMaterial;
+    }
+    EXPECT_EQ(withMaterial, 1);
+    EXPECT_EQ(without, 1);
+  }
+}
