@@ -76,6 +76,10 @@
 //   mlinestyles/OdDgnImportMlineStyle.h  DGN multiline styles as drawing
 //                                 multiline styles, found again by name
 //                                 and content
+//   materials/DgnMaterials.h      DGN materials as drawing materials, named
+//                                 free in the material dictionary
+//   displaystyles/DgnDisplayStyles.h  DGN display styles as drawing visual
+//                                 styles
 //   cells/DgnCellImport.h         cells as blocks and clipped block
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
@@ -95,6 +99,7 @@
 #include "curves/DgnCurveImporters.h"
 #include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
+#include "displaystyles/DgnDisplayStyles.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImportSteps.h"
 #include "importer/DgnImporter.h"
@@ -102,6 +107,7 @@
 #include "levels/DgnLevelMasks.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "materials/DgnMaterials.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "model/DgnModelImport.h"
 #include "module/OdDgnImport.h"
