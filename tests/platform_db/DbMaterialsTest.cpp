@@ -421,3 +421,44 @@ TEST(DbMaterial, AnEntitysMaterialComesBackFromDwgCopies)
     EXPECT_EQ(without, 1);
   }
 }
+
+// Records other programs wrote badly: numbers that are no numbers, more
+// transform numbers than a matrix holds, codes out of their order. Reading
+// them gives values, never a crash or a matrix grown past its size.
+TEST(DbMaterial, BadlyWrittenRecordsReadWithoutHarm)
+{
+  std::string body = "0\nMATERIAL\n5\nA1\n330\nC\n100\nAcDbMaterial\n1\nOdd\n40\nfast\n72\n7\n";
+  for (int i = 0; i < 40; ++i)
+    body += "43\n" + std::to_string(i) + "\n";
+  body += "270\n9\n272\n2\n290\nx\n";
+  const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+                          "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_MATERIAL\n350\nD\n"
+                          "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n3\nOdd\n350\nA1\n" +
+                          body + "0\nENDSEC\n0\nEOF\n";
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  ASSERT_FALSE(pDb.isNull());
+  OdDbMaterialPtr m = OdDbMaterial::cast(pDb->getOdDbObjectId(OdDbHandle(0xA1)).openObject().get());
+  ASSERT_FALSE(m.isNull());
+  EXPECT_EQ(m->name(), OdString(L"Odd"));
+  OdGiMaterialColor c;
+  OdGiMaterialMap map;
+  m->ambient(c);
+  EXPECT_DOUBLE_EQ(c.factor(), 1.0);
+  m->diffuse(c, map);
+  // Source numbers other than the scene's are files; the first sixteen
+  // numbers make the transform.
+  EXPECT_EQ(map.source(), OdGiMaterialMap::kFile);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_DOUBLE_EQ(map.mapper().transform().entry[i / 4][i % 4], double(i));
+  // Outside a bump map 270 is no bump projection, and 272 is the global
+  // illumination.
+  m->bump(map);
+  EXPECT_EQ(map.mapper().projection(), 1);
+  EXPECT_EQ(m->globalIllumination(), OdDbMaterial::kGlobalIlluminationReceive);
+  // Writing it again keeps what it read.
+  m->upgradeOpen();
+  m->setTranslucence(0.5);
+  EXPECT_EQ(m->name(), OdString(L"Odd"));
+  EXPECT_DOUBLE_EQ(m->translucence(), 0.5);
+}
