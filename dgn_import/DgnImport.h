@@ -79,6 +79,10 @@
 //   multilines/DgnMultilineImport.h  multilines as drawing multilines with
 //                                 the style of their lines, caps and fill,
 //                                 breaks as gaps in the lines
+//   materials/DgnMaterials.h      DGN materials as drawing materials, named
+//                                 free in the material dictionary
+//   displaystyles/DgnDisplayStyles.h  DGN display styles as drawing visual
+//                                 styles
 //   cells/DgnCellImport.h         cells as blocks and clipped block
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
@@ -98,6 +102,7 @@
 #include "curves/DgnCurveImporters.h"
 #include "curves/DgnImportedEntities.h"
 #include "context/DgnImportScopes.h"
+#include "displaystyles/DgnDisplayStyles.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImportSteps.h"
 #include "importer/DgnImporter.h"
@@ -105,6 +110,7 @@
 #include "levels/DgnLevelMasks.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "materials/DgnMaterials.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "model/DgnModelImport.h"
 #include "multilines/DgnMultilineImport.h"

@@ -26,11 +26,18 @@ void prepareLineStyleSymbols(OdDgDatabase* dgnDb);
 
 void importRegApps(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 void importTextStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+// Each DGN material as a drawing material in the material dictionary (made
+// even when the file has no materials), recorded for its DGN material.
+void importMaterials(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 // `prefixNames` and `filePath` name the levels of a referenced file; the
 // main file's are imported without a prefix and with an empty path.
 void importLevels(DgnImporter& importer, OdDgLevelTable* levels, OdDbDatabase* db, bool prefixNames,
                   const OdString& filePath);
+// Each DGN display style as a drawing visual style of its name (repaired
+// as a symbol name) in the visual style dictionary, recorded for its
+// display style; a name the dictionary holds already is passed over.
+void importDisplayStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 // The view of `model` (the model of model space; nothing without one) that
 // ImportViewIndex names, or in automatic mode the first view that is on,
 // becomes the drawing's active viewport; in automatic mode ImportViewIndex

@@ -513,13 +513,13 @@ OdUInt8 DgnImporter::import()
 
     importRegApps(*this, dgnDb.get(), db.get());
     importTextStyles(*this, dgnDb.get(), db.get());
+    importMaterials(*this, dgnDb.get(), db.get());
     importLineStyles(*this, dgnDb.get(), db.get());
     {
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
-    // Materials and display styles are not carried over as objects of
-    // their own: what uses them is drawn with its resolved symbology.
+    importDisplayStyles(*this, dgnDb.get(), db.get());
     importActiveView(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
     importNamedViews(*this, dgnDb.get(), db.get());
     importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);

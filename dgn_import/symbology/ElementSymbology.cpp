@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbEntity.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymUtil.h"
@@ -23,6 +24,8 @@
 #include "levels/DgnLevelMasks.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "elements/DgOwnRecordElements.h"
+#include "materials/DgnMaterials.h"
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
@@ -386,12 +389,27 @@ OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers)
 
 OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing)
 {
-  // Drawing materials come only from the material table step, which
-  // registers each one under its DGN material; a material that step did not
-  // make is left out rather than made half here.
+  // The material table step registers each material of the file's table
+  // under its DGN material; one met only now (a material a palette file
+  // gave on demand) goes through the same conversion and is registered
+  // the same way, so that the next element finds it.
   if (material.isNull() || !drawing)
     return OdDbObjectId();
-  const OdDbObjectId id = findCreatedObject(material);
+  OdDbObjectId id = findCreatedObject(material);
+  if (id.isNull())
+  {
+    DgnImporter* importer = currentImporter();
+    OdDgElementPtr element = importer ? material.openObject() : OdDgElementPtr();
+    OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(element.get());
+    if (record.isNull())
+      return OdDbObjectId();
+    OdDbDictionaryPtr dictionary =
+        OdDbDictionary::cast(drawing->getMaterialDictionaryId(true).openObject(OdDb::kForWrite).get());
+    if (dictionary.isNull())
+      return OdDbObjectId();
+    id = addDrawingMaterial(*importer, material, record.get(), dictionary.get());
+    markResourceUsed(id);
+  }
   if (!id.isNull() && id.database() != drawing)
     return OdDbObjectId();
   return id;

@@ -20,7 +20,9 @@
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbMLeaderStyle.h"
+#include "OdDbMaterial.h"
 #include "OdDbMlineStyle.h"
+#include "OdDbVisualStyle.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "OdRxClass.h"
@@ -1225,6 +1227,8 @@ const ClassEntry kClasses[] = {
     {"PLOTSETTINGS", &make<OdDbPlotSettings>},
     {"MLINESTYLE", &make<OdDbMlineStyle>},
     {"MLEADERSTYLE", &make<OdDbMLeaderStyle>},
+    {"MATERIAL", &make<OdDbMaterial>},
+    {"VISUALSTYLE", &make<OdDbVisualStyle>},
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
     {"SPATIAL_FILTER", &make<OdDbSpatialFilter>},

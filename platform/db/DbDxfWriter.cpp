@@ -650,6 +650,34 @@ void OdDbDxfWriter::classes()
     group(0, "CLASS");
     groups(g);
   }
+  // Materials and visual styles are objects of classes: a drawing that did
+  // not come with their class entries (one an import filled) gets them, so
+  // that readers that go by the class list know the records.
+  const struct
+  {
+    const char* dxfName;
+    const char* cppName;
+    int proxyFlags;
+    OdDbObjectId (OdDbDatabase::*dictionary)(bool);
+  } kObjectClasses[] = {{"MATERIAL", "AcDbMaterial", 1153, &OdDbDatabase::getMaterialDictionaryId},
+                        {"VISUALSTYLE", "AcDbVisualStyle", 4095, &OdDbDatabase::getVisualStyleDictionaryId}};
+  for (const auto& c : kObjectClasses)
+  {
+    bool listed = false;
+    for (const OdDbDxfGroups& g : m_db->m_classes)
+      listed = listed || odDbDxfEqualsNoCase(g.getText(1), c.dxfName);
+    const OdDbDictionary* held = as<OdDbDictionary>((m_db->*c.dictionary)(false));
+    if (listed || !held || held->numEntries() == 0)
+      continue;
+    group(0, "CLASS");
+    group(1, c.dxfName);
+    group(2, c.cppName);
+    group(3, "ObjectDBX Classes");
+    groupInt(90, c.proxyFlags);
+    groupInt(91, 0);
+    groupInt(280, 0);
+    groupInt(281, 0);
+  }
   group(0, "ENDSEC");
 }
 

@@ -111,6 +111,10 @@ public:
   // with a root dictionary; null otherwise).
   OdDbObjectId getMLStyleDictionaryId(bool createIfNotFound = true);
   OdDbObjectId getMLeaderStyleDictionaryId(bool createIfNotFound = true);
+  // The material ("ACAD_MATERIAL") and visual style ("ACAD_VISUALSTYLE")
+  // dictionaries, made in the same way.
+  OdDbObjectId getMaterialDictionaryId(bool createIfNotFound = true);
+  OdDbObjectId getVisualStyleDictionaryId(bool createIfNotFound = true);
   OdDbObjectId getRegAppAcadId() const;
   OdDbObjectId getDimStyleStandardId() const;
 

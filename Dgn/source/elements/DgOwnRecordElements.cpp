@@ -475,6 +475,11 @@ void OdDgMaterialTableRecord::setDiffuse(const OdGiMaterialColor& colour)
   }
 }
 
+double OdDgMaterialTableRecord::getGloss() const
+{
+  return 1.0 - std::min(getFinishFactor(), 2.0) * 0.5;
+}
+
 void OdDgMaterialTableRecord::getSpecular(OdGiMaterialColor& colour, double& gloss) const
 {
   sync();

@@ -860,6 +860,15 @@ public:
   void setReflection(double value, bool lock);
   double getOpacity() const { sync(); return 1.0 - m_transmit; }
   void setOpacity(double opacity) { sync(); m_transmit = 1.0 - opacity; }
+  // The gloss of the specular channel alone (what getSpecular gives).
+  double getGloss() const;
+  // Whether the material takes part in global illumination: the radiosity
+  // bit of the flags.
+  bool getGlobalIlluminationFlag() const { return getRadiosity(); }
+  // The palette the database's material assignments take this material
+  // from (materials/DgMaterialTable.cpp): the palette file's name without
+  // folders and extension; empty when no palette names the material.
+  OdString getPaletteName() const;
 
   // The maps with their placement for drawing (materials/DgMaterialMapping.cpp).
   // The diffuse colour with the pattern map's mapper data, the bump map's;

@@ -249,3 +249,29 @@ void OdDgMaterialTable::setEnvironmentMaps(const OdDgMaterialEnvironmentMaps& ma
   setRight(maps.right);
 }
 
+
+OdString OdDgMaterialTableRecord::getPaletteName() const
+{
+  OdDgDatabase* db = database();
+  if (!db)
+    return OdString();
+  const OdString name = getName();
+  OdDgMaterialAssignments& store = db->materialAssignments();
+  std::lock_guard<std::recursive_mutex> lock(*store.paletteLock);
+  for (const auto& pair : store.paletteMaterials)
+  {
+    if (pair.first != name)
+      continue;
+    // Assignment files name palettes as paths of the machine that wrote
+    // them, with either separator.
+    std::wstring file(pair.second.c_str());
+    const std::size_t slash = file.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+      file.erase(0, slash + 1);
+    const std::size_t dot = file.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+      file.erase(dot);
+    return OdString(file.c_str());
+  }
+  return OdString();
+}

@@ -54,6 +54,7 @@ struct DwgObject
   OdUInt64 layer = 0;
   OdUInt64 linetype = 0;                           // 0 with linetypeFlags 0..2 (by layer/block/continuous)
   int linetypeFlags = 0;
+  OdUInt64 material = 0;                           // 0 by layer (or by block)
   DwgColor color;
   double linetypeScale = 1.0;
   int lineWeight = -1;

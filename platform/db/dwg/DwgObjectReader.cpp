@@ -1116,7 +1116,7 @@ void readCommon(Streams& s, bool entity, OdUInt64 r13BitSizeBase, OdUInt64& hand
       o.linetype = s.ref();
   }
   if (materialFlags == 3)
-    s.ref();
+    o.material = s.ref();
   if (plotStyleFlags == 3)
     s.ref();
   if (fullVisualStyle) s.ref();

@@ -447,6 +447,8 @@ private:
       group(48, std::to_string(o.linetypeScale));
     if (o.invisible)
       group(60, "1");
+    if (o.material && object(o.material))
+      handle(347, o.material);
   }
 
   // A decoded entity as itself, anything else as a proxy with its bytes.

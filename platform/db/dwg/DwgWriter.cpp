@@ -1321,9 +1321,12 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r, const std::string& g
                                                                      : 3;
   w.writeBB(named("LTYPE", linetype) || linetypeFlags < 3 ? linetypeFlags : 0);
   w.writeBB(0);                                     // plot style by layer
+  // A material of its own (2007 on): flag 3 and the material among the
+  // references.
+  const OdUInt64 material = m_unicode ? ifWritten(parseHandle(trim(r.commonValue(347)))) : 0;
   if (m_unicode)
   {
-    w.writeBB(0);                                   // material by layer
+    w.writeBB(material ? 3 : 0);
     w.writeRC(0);                                   // shadows
     w.writeB(false);                                // no visual styles of its own
     w.writeB(false);
@@ -1350,6 +1353,8 @@ void DwgWriter::entityCommon(ObjectOut& o, const Record& r, const std::string& g
   o.ref(5, layer ? layer : named("LAYER", "0"));
   if (linetypeFlags == 3 && named("LTYPE", linetype))
     o.ref(5, named("LTYPE", linetype));
+  if (material)
+    o.ref(5, material);
 }
 
 void DwgWriter::objectCommon(ObjectOut& o, const Record& r)
