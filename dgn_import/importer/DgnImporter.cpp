@@ -211,6 +211,15 @@ void DgnImporter::pushElementMap()
   m_elements.clear();
 }
 
+OdDbObjectId DgnImporter::findOutermostElementObject(const OdDgElementId& element) const
+{
+  const DgnElementMap& outermost = m_savedMaps.empty() ? m_elements : m_savedMaps.first();
+  const auto found = outermost.find(element);
+  if (found == outermost.end() || found->second.objectIds.empty())
+    return OdDbObjectId();
+  return found->second.objectIds.first();
+}
+
 void DgnImporter::popElementMap()
 {
   if (m_savedMaps.empty())

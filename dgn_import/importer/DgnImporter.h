@@ -98,6 +98,9 @@ public:
   void pushElementMap();
   void popElementMap();
   unsigned elementMapDepth() const { return m_savedMaps.size(); }
+  // The entity the outermost run recorded for an element of its own file
+  // (the map saved first, or the current one outside a nested import).
+  OdDbObjectId findOutermostElementObject(const OdDgElementId& element) const;
 
   // With "EraseUnusedResources" on: enters a resource as not used (a
   // present one keeps its flag); marks an entered one used (an id never

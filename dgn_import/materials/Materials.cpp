@@ -179,17 +179,26 @@ void importMaterials(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* d
     return;
   for (const OdDgElementId& id : liveRecords(table.get()))
   {
-    OdDgElementPtr element = id.openObject();
-    OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(element.get());
-    if (record.isNull())
-      throw OdError(eNotThatKindOfClass);
     try
     {
+      OdDgElementPtr element = id.openObject();
+      OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(element.get());
+      // Another kind of record in the table is no material: passed over.
+      if (record.isNull())
+        continue;
       addDrawingMaterial(importer, id, record.get(), dictionary.get());
     }
     catch (const std::bad_alloc&)
     {
       throw OdError(eOutOfMemory);
+    }
+    catch (const OdError& error)
+    {
+      // One material that cannot be read or taken by the drawing is passed
+      // over and the others still come; running out of memory or a
+      // missing drawing class ends the run.
+      if (error.code() == eOutOfMemory || isMissingClassError(error))
+        throw;
     }
   }
 }

@@ -3,7 +3,9 @@
 #include "symbology/DgnElementSymbology.h"
 
 #include <cmath>
+#include <filesystem>
 
+#include "OdAnsiString.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
@@ -387,6 +389,39 @@ OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers)
   return odDgLineStyleModifierValuesOf(modifiers).flags;
 }
 
+namespace
+{
+// A reference to another model of the file being imported shows that
+// file's materials again (from the same database, or from the file loaded
+// a second time under the same handles): they are the ones the table step
+// already brought and must not come again as numbered copies.
+OdDgElementId sameMaterialOfTheImportedFile(const OdDgElementId& material)
+{
+  DgnImporter* importer = currentImporter();
+  OdDgDatabase* imported = importer ? importer->dgnDatabase() : nullptr;
+  OdDgDatabase* source = material.database();
+  if (!imported || !source)
+    return OdDgElementId();
+  // The referenced model may be a model of the very database being
+  // imported: its material is the one recorded before the nested map.
+  if (imported == source)
+    return material;
+  const auto canonical = [](OdDgDatabase* db) {
+    const OdString name = db->getFilename();
+    if (name.isEmpty())
+      return std::filesystem::path();
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::weakly_canonical(
+        std::filesystem::u8path(OdAnsiString(name, CP_UTF_8).c_str()), error);
+    return error ? std::filesystem::path() : path;
+  };
+  const std::filesystem::path file = canonical(imported);
+  if (file.empty() || file != canonical(source))
+    return OdDgElementId();
+  return imported->getElementId(material.getHandle());
+}
+} // namespace
+
 OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing)
 {
   // The material table step registers each material of the file's table
@@ -396,6 +431,16 @@ OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDataba
   if (material.isNull() || !drawing)
     return OdDbObjectId();
   OdDbObjectId id = findCreatedObject(material);
+  if (id.isNull())
+  {
+    DgnImporter* importer = currentImporter();
+    const OdDgElementId twin = sameMaterialOfTheImportedFile(material);
+    if (importer && !twin.isNull())
+    {
+      id = importer->findOutermostElementObject(twin);
+      importer->markResourceUsed(id);
+    }
+  }
   if (id.isNull())
   {
     DgnImporter* importer = currentImporter();

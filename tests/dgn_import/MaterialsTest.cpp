@@ -28,6 +28,7 @@
 #include "materials/DgnMaterials.h"
 #include "module/DgModule.h"
 #include "symbology/DgnElementSymbology.h"
+#include "tables/DgTables.h"
 #include "tables/DgnTableImport.h"
 #include "tables/DgnTableRecords.h"
 
@@ -308,6 +309,24 @@ TEST_F(Materials, TheStepAddsEachMaterialUnderAFreeNameAndRecordsIt)
     EXPECT_EQ(materialNamed(OdString(e.name))->name(), OdString(e.name));
   }
   EXPECT_EQ(dictionary()->numEntries(), 3u);
+}
+
+TEST_F(Materials, ARecordOfAnotherKindIsPassedOverAndTheOthersStillCome)
+{
+  addMaterial(L"Before");
+  // A level record does not belong in this table: one bad record must
+  // not cost the drawing its other materials.
+  OdDgElementPtr stranger = odDgCreateLevelRecord(OdString(L"Stranger"), 7);
+  OdSmartPtr<OdDgMaterialTable> table = dgn->getMaterialTable(kDgOpenForWrite);
+  table->appendChildId(dgn->addElement(stranger.get(), 0, table->elementId()));
+  addMaterial(L"After");
+  DgnImportContextScope run(&importer, false);
+  EXPECT_NO_THROW(importMaterials(importer, dgn.get(), drawing.get()));
+  OdDgnImportPathData path;
+  EXPECT_FALSE(importer.getImportedPath(stranger->elementId(), path));
+  EXPECT_FALSE(materialNamed(L"Before").isNull());
+  EXPECT_FALSE(materialNamed(L"After").isNull());
+  EXPECT_EQ(dictionary()->numEntries(), 2u);
 }
 
 TEST_F(Materials, WithoutMaterialsTheDictionaryIsStillMadeAndStaysEmpty)
