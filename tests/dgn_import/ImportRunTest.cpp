@@ -33,6 +33,7 @@
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
+#include "tags/DgnTagImport.h"
 #include "text/DgnTextImport.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -261,7 +262,7 @@ TEST_F(ImportRun, DuringARunEveryClassCarriesTheImporterOfItsRowOrOfItsNearestBa
       {"point clouds are dropped", OdDgMeshPointCloud::desc(), ignoredElementImporter()},
       {"references are dropped", OdDgReferenceAttachmentHeader::desc(), ignoredElementImporter()},
       {"dimensions are exploded", OdDgDimRadius::desc(), baseElementImporter()},
-      {"tags are exploded", OdDgTagElement::desc(), baseElementImporter()},
+      {"tags have their own importer", OdDgTagElement::desc(), tagImporter()},
   };
   for (const auto& c : cases)
   {
