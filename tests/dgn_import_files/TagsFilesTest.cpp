@@ -19,7 +19,11 @@
 #include <string>
 
 #include "OdAnsiString.h"
+#include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "geometry/DgLinearElements.h"
+#include "tables/DgTables.h"
+#include "tags/DgTagDefinitions.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
@@ -238,6 +242,110 @@ TEST_P(TagsFiles, TheSvgPictureShowsTheTagValues)
 
 INSTANTIATE_TEST_SUITE_P(Drawings, TagsFiles,
                          ::testing::Values("tags.dgn", "problem_dims.dgn", "dim_with_dflt_txt_and_zero_style_size.dgn"));
+
+// A drawing of one cell "DOOR" holding a line, tagged "name" = "Room 12"
+// (shown) and "code" = "secret" (hidden), and one free tag "name" =
+// "Hall": the cell's block reference carries both attributes, the block the
+// definitions, the free tag is a text.
+void writeTaggedCell(const std::string& path)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  set->setName(L"room");
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(set.get());
+  const OdUInt16 name = set->addDefinition(1, L"name")->getEntryId();
+  const OdUInt16 code = set->addDefinition(1, L"code")->getEntryId();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  model->addElement(cell.get());
+  cell->setName(L"DOOR");
+  cell->setOrigin(OdGePoint3d(100, 50, 0));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(100, 50, 0));
+  line->setEndPoint(OdGePoint3d(140, 90, 0));
+  cell->add(line.get());
+  auto tag = [&](OdUInt16 entry, const wchar_t* value, const OdDgElement* host, const OdGePoint3d& at) {
+    OdDgTagElementPtr t = OdDgTagElement::createObject();
+    t->set3dFlag(true);
+    model->addElement(t.get());
+    t->setTagDefinition(set->elementId(), entry);
+    t->setStringValue(value);
+    t->setOrigin(at);
+    t->setHeight(5.0);
+    t->setWidth(5.0);
+    if (host)
+      t->setAssociation(host->elementId());
+    return t;
+  };
+  tag(name, L"Room 12", cell.get(), OdGePoint3d(100, 40, 0));
+  tag(code, L"secret", cell.get(), OdGePoint3d(100, 30, 0))->setHidden(1);
+  tag(name, L"Hall", nullptr, OdGePoint3d(0, 0, 0));
+  db->writeFile(OdString(path.c_str()));
+}
+
+class TaggedCellDrawing : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    out = fs::temp_directory_path() / ("vt_dgn_tagged_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    input = (out / "door.dgn").string();
+    writeTaggedCell(input);
+    ASSERT_TRUE(fs::is_regular_file(input));
+  }
+  void TearDown() override
+  {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+  }
+  int convert(const fs::path& output, const char* format, std::string& log)
+  {
+    return runTool(shellQuoted(kProgram) + " " + shellQuoted(input) + " " + shellQuoted(output.string()) + " -F=" +
+                       format + " -QUIET 2>&1",
+                   log);
+  }
+  fs::path out;
+  std::string input;
+};
+
+TEST_F(TaggedCellDrawing, TheDxfCopyHoldsAttributesDefinitionsAndTheFreeTagsText)
+{
+  const fs::path dxf = out / "door.dxf";
+  std::string log;
+  ASSERT_EQ(convert(dxf, "DXF", log), 0) << log;
+  std::string text;
+  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_attributes.py") +
+                        " " + shellQuoted(dxf.string()) + " 2>&1",
+                    text),
+            0)
+      << text;
+  EXPECT_NE(text.find("ATTRIB name=Room 12\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ATTRIB code=secret\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(":name\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(":code\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TEXT Hall\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TEXT Room 12"), std::string::npos) << text;
+  EXPECT_NE(text.find("AUDIT 0"), std::string::npos) << text;
+}
+
+TEST_F(TaggedCellDrawing, TheSvgPictureShowsTheShownAttributeOnly)
+{
+  const fs::path svg = out / "door.svg";
+  std::string log;
+  ASSERT_EQ(convert(svg, "SVG", log), 0) << log;
+  std::ifstream in(svg);
+  const std::string picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(picture.find(">Room 12</text>"), std::string::npos);
+  EXPECT_NE(picture.find(">Hall</text>"), std::string::npos);
+  // Hidden: neither the value nor the definition's tag name shows.
+  EXPECT_EQ(picture.find(">secret</text>"), std::string::npos);
+  EXPECT_EQ(picture.find(">code</text>"), std::string::npos);
+}
 
 // The figures of the three drawings as their records give them: what the
 // import has to carry (and what it must leave out) is not nothing.
