@@ -15,7 +15,9 @@
 #include "tags/DgTagDefinitions.h"
 #include "tags/DgTagElements.h"
 #include "tags/DgnTagImport.h"
+#include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
+#include "text/DgnTextImport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -477,6 +479,56 @@ TEST_F(TagImport, ATrueTypeFontKeepsTheCaret)
   const std::vector<OdDbTextPtr> texts = plainTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->textString(), OdString(L"30^"));
+}
+
+TEST_F(TagImport, ATagWhoseSetIsNoTagSetFailsAndTheRunCountsIt)
+{
+  OdSmartPtr<OdDgLine3d> line = place(OdSmartPtr<OdDgLine3d>(OdDgLine3d::createObject()));
+  OdDgTagElementPtr tag = modelTag(nameEntry, L"astray");
+  tag->setTagDefinitionId(line->elementId(), nameEntry);
+  try
+  {
+    convert(tag.get());
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  import(tag.get());
+  EXPECT_TRUE(entities().empty());
+  EXPECT_EQ(importer.elementErrors().count(OdDgTagElement::desc()->name()), 1u);
+}
+
+TEST_F(TagImport, A3dTagIsTurnedAsA3dTextOfTheSameOrientation)
+{
+  // A quarter turn about x, then about the new z: the text leaves the
+  // model's plane.
+  const OdGeQuaternion q(0.5, 0.5, 0.5, 0.5);
+  OdDgTagElementPtr tagged = newTag();
+  tagged->set3dFlag(true);
+  place(tagged);
+  tagged->setTagDefinition(set->elementId(), nameEntry);
+  tagged->setStringValue(L"turned");
+  tagged->setRotation3d(q);
+  tagged->setJustification(2); // left, base line: placed by its position
+  convert(tagged.get());
+
+  OdSmartPtr<OdDgText3d> text = place(OdSmartPtr<OdDgText3d>(OdDgText3d::createObject()));
+  ASSERT_EQ(eOk, text->setText(L"turned"));
+  ASSERT_EQ(eOk, text->setTextHeight(2.0));
+  ASSERT_EQ(eOk, text->setTextWidth(1.0));
+  ASSERT_EQ(eOk, text->setRotation(q));
+  text->setOrigin(OdGePoint3d(10, 20, 0));
+  text->setJustification(2);
+  text3dImporter()->convertElement(text.get(), owner.get());
+
+  const std::vector<OdDbTextPtr> texts = plainTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(texts[0]->normal().isEqualTo(texts[1]->normal(), OdGeTol(1e-9)));
+  EXPECT_FALSE(texts[0]->normal().isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-6)));
+  EXPECT_NEAR(texts[0]->rotation(), texts[1]->rotation(), 1e-9);
+  EXPECT_TRUE(texts[0]->position().isEqualTo(OdGePoint3d(10, 20, 0), OdGeTol(1e-9)));
 }
 
 TEST_F(TagImport, TheRegistrationAttachesTheTagImporter)
