@@ -28,6 +28,7 @@
 #include "support/DgnImportSupport.h"
 #include "tables/DgTables.h"
 #include "viewflags/OdDgnImportViewFlags.h"
+#include "tags/DgnTagImport.h"
 #include "references/DgReferenceAttachment.h"
 
 namespace TD_DGN_IMPORT
@@ -356,6 +357,8 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
   else
     referencesAfter = references;
 
+  // Tags met before the cell they belong to wait for the whole walk.
+  WaitingTagsScope waitingTags;
   for (const OdDgElementId& id : backRasters)
     importElement(id, block);
   for (const OdDgElementId& id : referencesBefore)
@@ -366,6 +369,7 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
     importElement(id, block);
   for (const OdDgElementId& id : otherRasters)
     importElement(id, block);
+  waitingTags.importWaitingTags();
 
   if (!keepGlobalOrigin)
   {
@@ -406,6 +410,7 @@ void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBloc
     importModel(model, block, false, viewIndex, false);
     return;
   }
+  WaitingTagsScope waitingTags;
   for (const OdDgElementId& id : namedGroupMembers(*group, model->database()))
   {
     if (id.isNull() || id.isErased())
@@ -417,5 +422,6 @@ void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBloc
     if (!importer.isNull())
       importer->runImport(element.get(), block);
   }
+  waitingTags.importWaitingTags();
 }
 } // namespace TD_DGN_IMPORT

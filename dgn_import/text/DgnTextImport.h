@@ -16,6 +16,7 @@
 
 class OdDbBlockTableRecord;
 class OdDbText;
+class OdDgDatabase;
 class OdDgText2d;
 class OdDgText3d;
 class OdDgTextElement;
@@ -40,6 +41,26 @@ OdString singleLineStyleName(const OdString& fontName, bool vertical, bool trueT
 // (which must be in its database). Without a font record the text keeps
 // its style.
 void applyTextStyle(const OdDgTextElement* element, OdDbText* text);
+
+// What the style choice of a single-line text reads of the DGN element it
+// comes from (a text or a tag).
+struct DgnTextStyleSource
+{
+  OdDgDatabase* database = nullptr;
+  OdUInt32 textStyleEntryId = 0;
+  OdUInt32 fontEntryId = 0;
+  bool bold = false;
+  // Slant flag set and no slant angle.
+  bool italic = false;
+  bool vertical = false;
+};
+// applyTextStyle for any element that reads so.
+void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text);
+
+// Whether the font number names a resource font or no font of the
+// database's font table (a database without one counts as such): its text
+// takes the resource-font characters.
+bool usesResourceFontCharacters(OdDgDatabase* database, OdUInt32 fontEntryId);
 
 // Resource fonts draw three characters in other places: "^" as a degree
 // sign, U+00C8 as an acute accent, U+00C9 as an empty set.

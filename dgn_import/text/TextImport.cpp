@@ -70,12 +70,7 @@ void planeOf(const OdGeMatrix3d& orientation, OdGeVector3d& normal, double& rota
 
 bool usesResourceCharacters(const OdDgTextElement* element)
 {
-  OdDgDatabase* db = element->database();
-  const OdDgFontTablePtr fonts = db ? db->getFontTable() : OdDgFontTablePtr();
-  if (fonts.isNull())
-    return true;
-  const OdDgFontTableRecordPtr font = fonts->getFont(element->getFontEntryId());
-  return font.isNull() || font->getType() == kResourceFont;
+  return usesResourceFontCharacters(element->database(), element->getFontEntryId());
 }
 
 OdString fieldsMarked(const OdDgTextElement* element, OdString s)
@@ -255,22 +250,45 @@ OdString singleLineStyleName(const OdString& fontName, bool vertical, bool trueT
   return name;
 }
 
+bool usesResourceFontCharacters(OdDgDatabase* database, OdUInt32 fontEntryId)
+{
+  const OdDgFontTablePtr fonts = database ? database->getFontTable() : OdDgFontTablePtr();
+  if (fonts.isNull())
+    return true;
+  const OdDgFontTableRecordPtr font = fonts->getFont(fontEntryId);
+  return font.isNull() || font->getType() == kResourceFont;
+}
+
 void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
 {
   if (!element || !text)
     return;
-  OdDgDatabase* dgnDb = element->database();
+  DgnTextStyleSource source;
+  source.database = element->database();
+  source.textStyleEntryId = OdUInt32(element->getTextStyleEntryId());
+  source.fontEntryId = element->getFontEntryId();
+  source.bold = element->getBoldFlag();
+  source.italic = element->getSlantFlag() && isZero(element->getSlantAngle());
+  source.vertical = element->getVerticalFlag();
+  applyTextStyle(source, text);
+}
+
+void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
+{
+  if (!text)
+    return;
+  OdDgDatabase* dgnDb = source.database;
   OdDbDatabase* db = text->database() ? text->database() : nullptr;
   OdDgElementId styleId;
-  if (dgnDb && element->getTextStyleEntryId() > 0)
+  if (dgnDb && source.textStyleEntryId > 0)
   {
     const OdDgTextStyleTablePtr styles = dgnDb->getTextStyleTable();
     if (!styles.isNull())
-      styleId = styles->getAtEntryId(OdUInt32(element->getTextStyleEntryId()));
+      styleId = styles->getAtEntryId(source.textStyleEntryId);
   }
-  const bool bold = element->getBoldFlag();
-  const bool italic = element->getSlantFlag() && isZero(element->getSlantAngle());
-  const OdDgFontTableRecordPtr font = dgnDb ? OdDgFontTable::getFontOrDefault(dgnDb, element->getFontEntryId())
+  const bool bold = source.bold;
+  const bool italic = source.italic;
+  const OdDgFontTableRecordPtr font = dgnDb ? OdDgFontTable::getFontOrDefault(dgnDb, source.fontEntryId)
                                             : OdDgFontTableRecordPtr();
   if (!styleId.isNull())
   {
@@ -281,7 +299,7 @@ void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
       if (!object->isKindOf(OdDgTextStyleTableRecord::desc()))
         throw OdError(eNotThatKindOfClass);
       const OdDgTextStyleTableRecord* style = static_cast<const OdDgTextStyleTableRecord*>(object.get());
-      fontMatches = element->getFontEntryId() == style->getFontEntryId();
+      fontMatches = source.fontEntryId == style->getFontEntryId();
       if (!font.isNull() && font->getType() == kTrueTypeFont)
       {
         boldMatches = bold == style->getBoldFlag();
@@ -301,7 +319,7 @@ void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
     return;
   const OdUInt32 kind = font->getType();
   const OdString fontName = font->getName();
-  const OdString name = singleLineStyleName(fontName, element->getVerticalFlag(), kind == kTrueTypeFont, bold, italic);
+  const OdString name = singleLineStyleName(fontName, source.vertical, kind == kTrueTypeFont, bold, italic);
   const OdDbTextStyleTablePtr table = OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
   if (table.isNull())
     return;
@@ -328,7 +346,7 @@ void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
     rec->setFont(fontName, bold, italic, 0, 0);
   if (known)
   {
-    rec->setIsVertical(element->getVerticalFlag());
+    rec->setIsVertical(source.vertical);
     text->setTextStyle(id);
   }
 }

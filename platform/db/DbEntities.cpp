@@ -508,7 +508,25 @@ OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* pAttribute)
   OdDbDatabase* pDb = database();
   if (!pDb)
     throw OdError(eNoDatabase);
-  const OdDbObjectId id = pDb->addOdDbObject(reinterpret_cast<OdDbObject*>(pAttribute), objectId());
+  if (!pAttribute)
+    throw OdError(eNullObjectPointer);
+  OdDbObject* pObject = reinterpret_cast<OdDbObject*>(pAttribute);
+  OdDbObjectId id;
+  // An attribute that is in the database already (made there to take its
+  // layer and styles before it was complete) is only listed, once; one of
+  // another database or owner cannot follow this reference.
+  if (OdDbDatabase* pOwn = pObject->database())
+  {
+    if (pOwn != pDb)
+      throw OdError(eWrongDatabase);
+    id = pObject->objectId();
+    if (pObject->ownerId() != objectId())
+      throw OdError(eWrongObjectType);
+    if (std::find(m_attributes.begin(), m_attributes.end(), id) != m_attributes.end())
+      return id;
+  }
+  else
+    id = pDb->addOdDbObject(pObject, objectId());
   m_attributes.push_back(id);
   if (m_seqEnd.isNull())
   {

@@ -1622,22 +1622,55 @@ OdResult OdDbText::getGeomExtents(OdGeExtents3d& extents) const
   return eOk;
 }
 
+namespace
+{
+// The attribute's own section follows the text's: made before any text
+// group it would come first, and readers take an attribute whose text
+// section comes second for a broken one. A body of groups without any
+// marker (read from an R12 file) is left as it is.
+OdDbDxfGroups& afterTextSection(OdDbDxfGroups& g)
+{
+  const bool empty = g.xdataOffset() == 0;
+  if (empty || (g.has(100) && !g.findSection(kText).found()))
+    g.insert(g.xdataOffset(), 100, kText);
+  return g;
+}
+} // namespace
+
 DB_DEFINE_ENTITY(OdDbAttributeDefinition, OdDbText, "ATTDEF")
 OdString OdDbAttributeDefinition::tag() const { return odDbDxfDecodeText(m_groups.getText(2)); }
-void OdDbAttributeDefinition::setTag(const OdString& t) { dxfGroupsForWrite().set(2, odDbDxfUtf8(t), "AcDbAttributeDefinition"); }
+void OdDbAttributeDefinition::setTag(const OdString& t)
+{
+  afterTextSection(dxfGroupsForWrite()).set(2, odDbDxfUtf8(t), "AcDbAttributeDefinition");
+}
 OdString OdDbAttributeDefinition::prompt() const { return odDbDxfDecodeText(m_groups.getText(3)); }
-void OdDbAttributeDefinition::setPrompt(const OdString& t) { dxfGroupsForWrite().set(3, odDbDxfUtf8(t), "AcDbAttributeDefinition"); }
+void OdDbAttributeDefinition::setPrompt(const OdString& t)
+{
+  afterTextSection(dxfGroupsForWrite()).set(3, odDbDxfUtf8(t), "AcDbAttributeDefinition");
+}
 bool OdDbAttributeDefinition::isInvisible() const { return (m_groups.getInt(70, 0) & 1) != 0; }
 bool OdDbAttributeDefinition::isConstant() const { return (m_groups.getInt(70, 0) & 2) != 0; }
+bool OdDbAttributeDefinition::isVerifiable() const { return (m_groups.getInt(70, 0) & 4) != 0; }
+void OdDbAttributeDefinition::setInvisible(bool invisible) { setAttributeFlag(1, invisible); }
+void OdDbAttributeDefinition::setConstant(bool constant) { setAttributeFlag(2, constant); }
+void OdDbAttributeDefinition::setVerifiable(bool verifiable) { setAttributeFlag(4, verifiable); }
+void OdDbAttributeDefinition::setAttributeFlag(OdInt64 bit, bool on)
+{
+  const OdInt64 f = m_groups.getInt(70, 0);
+  afterTextSection(dxfGroupsForWrite()).setInt(70, on ? (f | bit) : (f & ~bit), "AcDbAttributeDefinition");
+}
 
 DB_DEFINE_ENTITY(OdDbAttribute, OdDbText, "ATTRIB")
 OdString OdDbAttribute::tag() const { return odDbDxfDecodeText(m_groups.getText(2)); }
-void OdDbAttribute::setTag(const OdString& t) { dxfGroupsForWrite().set(2, odDbDxfUtf8(t), "AcDbAttribute"); }
+void OdDbAttribute::setTag(const OdString& t)
+{
+  afterTextSection(dxfGroupsForWrite()).set(2, odDbDxfUtf8(t), "AcDbAttribute");
+}
 bool OdDbAttribute::isInvisible() const { return (m_groups.getInt(70, 0) & 1) != 0; }
 void OdDbAttribute::setInvisible(bool invisible)
 {
   const OdInt64 f = m_groups.getInt(70, 0);
-  dxfGroupsForWrite().setInt(70, invisible ? (f | 1) : (f & ~OdInt64(1)), "AcDbAttribute");
+  afterTextSection(dxfGroupsForWrite()).setInt(70, invisible ? (f | 1) : (f & ~OdInt64(1)), "AcDbAttribute");
 }
 bool OdDbAttribute::isConstant() const { return (m_groups.getInt(70, 0) & 2) != 0; }
 

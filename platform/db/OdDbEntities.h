@@ -510,11 +510,19 @@ class OdDbAttributeDefinition : public OdDbText
   void setTag(const OdString& tag);
   OdString prompt() const;
   void setPrompt(const OdString& prompt);
+  // The flags of group 70: 1 invisible, 2 constant, 4 verified on entry.
   bool isInvisible() const;
+  void setInvisible(bool invisible);
   bool isConstant() const;
+  void setConstant(bool constant);
+  bool isVerifiable() const;
+  void setVerifiable(bool verifiable);
 
 protected:
   int verticalModeCode() const override { return 74; }
+
+private:
+  void setAttributeFlag(OdInt64 bit, bool on);
 };
 typedef OdSmartPtr<OdDbAttributeDefinition> OdDbAttributeDefinitionPtr;
 

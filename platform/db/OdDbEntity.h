@@ -237,6 +237,10 @@ public:
   void setBlockTransform(const OdGeMatrix3d& xform);
   // The attributes that follow the reference (OdDbAttribute).
   OdDbObjectIdArray attributeIds() const;
+  // Needs write access and a reference in a database. A new attribute is
+  // added to it, owned by the reference; one already there must be owned by
+  // the reference (OdError(eWrongObjectType); another database:
+  // OdError(eWrongDatabase)) and is listed once.
   OdDbObjectId appendAttribute(class OdDbAttribute* pAttribute);
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   OdResult transformBy(const OdGeMatrix3d& xform) override;

@@ -34,6 +34,7 @@
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "references/DgnReferenceImport.h"
+#include "tags/DgnTagImport.h"
 #include "text/DgnTextImport.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -262,7 +263,7 @@ TEST_F(ImportRun, DuringARunEveryClassCarriesTheImporterOfItsRowOrOfItsNearestBa
       {"point clouds are dropped", OdDgMeshPointCloud::desc(), ignoredElementImporter()},
       {"references have their own importer", OdDgReferenceAttachmentHeader::desc(), referenceAttachmentImporter()},
       {"dimensions are exploded", OdDgDimRadius::desc(), baseElementImporter()},
-      {"tags are exploded", OdDgTagElement::desc(), baseElementImporter()},
+      {"tags have their own importer", OdDgTagElement::desc(), tagImporter()},
   };
   for (const auto& c : cases)
   {
